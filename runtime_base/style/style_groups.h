@@ -147,8 +147,30 @@ class ExtraData : public StyleDataGroup<ExtraData> {
   int32_t order = 0;
   LengthPair perspective_origin = {Length::Percent(50), Length::Percent(50)};
   LengthPair object_position = {Length::Percent(50), Length::Percent(50)};
-  int32_t line_clamp_unit = 0;  // 1: the value is a percentage
-  int32_t line_clamp = -1;      // -1: none
+  // The offset path's anchor and starting position; automatic lengths stand for auto.
+  LengthPair offset_anchor = {Length::Auto(), Length::Auto()};
+  LengthPair offset_position = {Length::Auto(), Length::Auto()};
+  // The touch actions the page allows: bit 0 pan-left, 1 pan-right, 2 pan-up, 3 pan-down, 4
+  // pinch-zoom, 5 double-tap zoom; all six are auto, none is none.
+  uint8_t touch_action = 0x3F;
+  // The containment the page asks for: bit 0 layout, 1 style, 2 paint, 3 size.
+  uint8_t contain = 0;
+  // The changes the page announces: bit 0 contents, bit 1 scroll-position, and the properties
+  // in the order given; none of them is auto.
+  uint8_t will_change_flags = 0;
+  std::vector<int32_t> will_change_properties;
+  // The older scroll snapping: the element's snap coordinates (none while empty), the snap
+  // destination, and the snap points along x and y (none unless `repeat`).
+  std::vector<LengthPair> scroll_snap_coordinates;
+  LengthPair scroll_snap_destination = {Length::Fixed(0), Length::Fixed(0)};
+  struct SnapPoints {
+    bool repeat = false;
+    Length length = Length::Fixed(0);
+    bool operator==(const SnapPoints& other) const = default;
+  };
+  SnapPoints scroll_snap_points[2];  // x, y
+  int32_t line_clamp_unit = 0;       // 1: the value is a percentage
+  int32_t line_clamp = -1;           // -1: none
   int32_t app_region = 0;
   // The page box's size: 0 auto, 1 landscape, 2 portrait, 3 the explicit size below (pixels).
   int32_t page_size_type = 0;
@@ -244,6 +266,11 @@ class InheritedExtraData : public StyleDataGroup<InheritedExtraData> {
   float tab_size = 8;
   uint8_t tab_size_is_length = 0;
   float text_size_adjust = -1;  // negative: auto
+  // The painting order of fill, stroke and markers: 0 normal, else three 2-bit items from the
+  // low bits (1 fill, 2 stroke, 3 markers).
+  uint8_t paint_order = 0;
+  // What text decorations skip: bit 0 objects, bit 1 ink.
+  uint8_t text_decoration_skip = 1;
   // Null while the quotes are the initial ones.
   StyleGroupRef<QuoteList> quotes;
   // The element's direction, or an ancestor's, comes from its content (dir=auto, or bdi without
@@ -362,13 +389,14 @@ class FillData : public StyleDataGroup<FillData> {
   bool operator==(const FillData& other) const = default;
 };
 
-// FIXME: the dash array arrives with the list values that hold it.
 class StrokeData : public StyleDataGroup<StrokeData> {
  public:
   float opacity = 1;
   float miter_limit = 4;
   Length width = Length::Fixed(1);
   Length dash_offset = Length::Fixed(0);
+  // The dash lengths in zoomed pixels or percentages; none while empty.
+  std::vector<Length> dash_array;
   PaintRecord paint{0, 0, 0, 0};  // kind 0: none
   bool operator==(const StrokeData& other) const = default;
 };

@@ -15,6 +15,7 @@
 
 #include <stdint.h>
 
+#include <optional>
 #include <vector>
 
 #include "runtime_base/style/style_data_group.h"
@@ -104,11 +105,36 @@ struct TransformMatrix {
 void ApplyTransformOperations(const TransformOperationList& operations, float width, float height,
                               TransformMatrix* matrix);
 
+// The individual transform properties, each absent ("none") until a declaration sets it. The
+// translation keeps its lengths unresolved like a translate operation (zoomed pixels, z in
+// zoomed pixels); the rotation is about an axis that need not be of unit length, in degrees.
+struct TranslateRecord {
+  Length x = Length::Fixed(0);
+  Length y = Length::Fixed(0);
+  float z = 0;
+  bool operator==(const TranslateRecord& other) const = default;
+};
+
+struct RotateRecord {
+  double axis_x = 0;
+  double axis_y = 0;
+  double axis_z = 1;
+  double angle = 0;
+  bool operator==(const RotateRecord& other) const = default;
+};
+
+struct ScaleRecord {
+  double x = 1;
+  double y = 1;
+  double z = 1;
+  bool operator==(const ScaleRecord& other) const = default;
+};
+
 inline constexpr uint32_t kOffsetRotateAuto = 0;
 inline constexpr uint32_t kOffsetRotateFixed = 1;
 
-// The transform of a style (ExtraData::transform): its operations, its origin and the offset
-// rotation.
+// The transform of a style (ExtraData::transform): its operations, its origin, the offset
+// rotation and the individual translation, rotation and scale.
 class TransformData : public StyleDataGroup<TransformData> {
  public:
   TransformOperationList operations;
@@ -120,6 +146,9 @@ class TransformData : public StyleDataGroup<TransformData> {
   // alone). The initial rotation is the path's direction.
   float offset_rotate_angle = 0;
   uint32_t offset_rotate_kind = 0;
+  std::optional<TranslateRecord> translate;
+  std::optional<RotateRecord> rotate;
+  std::optional<ScaleRecord> scale;
 
   bool operator==(const TransformData& other) const = default;
 };

@@ -217,7 +217,7 @@ bool StylePropertiesEqual(int32_t property, const ComputedStyle& a, const Comput
     case kPropertyVisibility:
       return KeywordFieldsEqual(property, a, b);
     case kPropertyTextDecorationSkip:
-      return ((a.inherited_extra().bits_b >> 14) & 7) == ((b.inherited_extra().bits_b >> 14) & 7);
+      return a.inherited_extra().text_decoration_skip == b.inherited_extra().text_decoration_skip;
     case kPropertyTextDecorationColor:
       return a.extra().text_decoration_color == b.extra().text_decoration_color &&
              a.extra().visited_colors[runtime_base::kVisitedDecorationColor] ==
@@ -401,6 +401,20 @@ bool StylePropertiesEqual(int32_t property, const ComputedStyle& a, const Comput
       return a.extra().perspective_origin.second == b.extra().perspective_origin.second;
     case kPropertyTransform:
       return a.extra().transform->operations == b.extra().transform->operations;
+    case kPropertyOffsetAnchor:
+      return a.extra().offset_anchor == b.extra().offset_anchor;
+    case kPropertyContain:
+      return a.extra().contain == b.extra().contain;
+    case kPropertyStrokeDasharray:
+      return a.paint().stroke->dash_array == b.paint().stroke->dash_array;
+    case kPropertyOffsetPosition:
+      return a.extra().offset_position == b.extra().offset_position;
+    case kPropertyTranslate:
+      return a.extra().transform->translate == b.extra().transform->translate;
+    case kPropertyRotate:
+      return a.extra().transform->rotate == b.extra().transform->rotate;
+    case kPropertyScale:
+      return a.extra().transform->scale == b.extra().transform->scale;
     case kPropertyTransformOrigin:
       return a.extra().transform->origin_x == b.extra().transform->origin_x &&
              a.extra().transform->origin_y == b.extra().transform->origin_y &&

@@ -42,7 +42,7 @@ float Unzoomed(float pixels, const ComputedStyle& style) {
   return zoom > 0 ? pixels / zoom : pixels;
 }
 
-const StyleValue* Pixels(float pixels, const ComputedStyle& style) {
+const StyleValue* PixelsValue(float pixels, const ComputedStyle& style) {
   return Pool().CreateNumeric(Unzoomed(pixels, style), kUnitPixels);
 }
 
@@ -68,10 +68,10 @@ const StyleValue* CalculatedLengthStyleValue(const runtime_base::StyleCalculatio
 
 namespace {
 
-const StyleValue* LengthValue(const Length& length, const ComputedStyle& style) {
+const StyleValue* StyleValueFromLength(const Length& length, const ComputedStyle& style) {
   switch (length.type()) {
     case LengthType::kFixed:
-      return Pixels(length.Value(), style);
+      return PixelsValue(length.Value(), style);
     case LengthType::kPercent:
       return Pool().CreateNumeric(length.Value(), kUnitPercentage);
     case LengthType::kAuto:
@@ -138,98 +138,260 @@ const StyleValue* LayerValue(int32_t property, const runtime_base::LayerRecord& 
       return Keyword(kRepeats[(bits >> (property == kPropertyBackgroundRepeatX ? 6 : 9)) & 7]);
     }
     case kPropertyBackgroundPositionX:
-      return LengthValue(layer.x_position, style);
+      return StyleValueFromLength(layer.x_position, style);
     case kPropertyBackgroundPositionY:
-      return LengthValue(layer.y_position, style);
+      return StyleValueFromLength(layer.y_position, style);
     default: {
       uint32_t kind = (bits >> 16) & 3;
       if (kind == 0) return Keyword(kKeywordContain);
       if (kind == 1) return Keyword(kKeywordCover);
-      if (layer.height.IsAuto()) return LengthValue(layer.width, style);
+      if (layer.height.IsAuto()) return StyleValueFromLength(layer.width, style);
       StyleValueList* pair = StyleValueList::Create(kSpaceSeparator);
-      pair->Append(LengthValue(layer.width, style));
-      pair->Append(LengthValue(layer.height, style));
+      pair->Append(StyleValueFromLength(layer.width, style));
+      pair->Append(StyleValueFromLength(layer.height, style));
       return pair;
     }
   }
 }
 
-// An alignment word as a list of keywords (see the alignment appliers for the layout).
-const StyleValue* AlignmentValue(int32_t property, const ComputedStyle& style) {
-  bool content = property == kPropertyAlignContent || property == kPropertyJustifyContent;
+// The alignment word of an alignment property (see the alignment appliers for the layout).
+uint32_t AlignmentWord(int32_t property, const ComputedStyle& style) {
   uint32_t slot = property == kPropertyAlignContent     ? 0
                   : property == kPropertyAlignItems     ? 1
                   : property == kPropertyAlignSelf      ? 2
                   : property == kPropertyJustifyContent ? 3
                   : property == kPropertyJustifyItems   ? 4
                                                         : 5;
-  uint32_t word = style.extra().alignment_words[slot];
+  return style.extra().alignment_words[slot];
+}
+
+const StyleValue* SingleOrList(StyleValueList* list) {
+  return list->size() == 1 ? list->item(0) : list;
+}
+
+// "last baseline" as a pair, plain "baseline" alone.
+void AppendBaseline(bool last, StyleValueList* list) {
+  list->Append(last ? CreatePairValue(Keyword(kKeywordLast), Keyword(kKeywordBaseline), 0)
+                    : Keyword(kKeywordBaseline));
+}
+
+// Content alignment (align-content, justify-content): the distribution, the position and the
+// overflow position, as keywords.
+const StyleValue* AlignmentValue(int32_t property, const ComputedStyle& style) {
+  static constexpr int32_t kDistributions[] = {
+      0, kKeywordSpaceBetween, kKeywordSpaceAround, kKeywordSpaceEvenly, kKeywordStretch, 0, 0, 0};
+  static constexpr int32_t kPositions[] = {kKeywordNormal,
+                                           kKeywordBaseline,
+                                           0,
+                                           kKeywordCenter,
+                                           kKeywordStart,
+                                           kKeywordEnd,
+                                           kKeywordFlexStart,
+                                           kKeywordFlexEnd,
+                                           kKeywordLeft,
+                                           kKeywordRight,
+                                           0,
+                                           0,
+                                           0,
+                                           0,
+                                           0,
+                                           0};
+  uint32_t word = AlignmentWord(property, style);
+  uint32_t position = word & 0xF;
+  uint32_t distribution = (word >> 4) & 7;
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  if (distribution != 0) list->Append(Keyword(kDistributions[distribution]));
+  if (position == 2) {
+    AppendBaseline(true, list);
+  } else if (position != 0 || distribution == 0) {
+    list->Append(Keyword(kPositions[position]));
+  }
+  uint32_t overflow = (word >> 7) & 3;
+  if (overflow != 0 && (position > 2 || distribution != 0)) {
+    list->Append(Keyword(overflow == 1 ? kKeywordUnsafe : kKeywordSafe));
+  }
+  return SingleOrList(list);
+}
+
+// Self and item alignment (align-items, align-self, justify-items, justify-self): "legacy",
+// the position and the overflow position, as keywords.
+const StyleValue* AlignmentPairValue(int32_t property, const ComputedStyle& style) {
+  static constexpr int32_t kPositions[] = {kKeywordNormal,
+                                           kKeywordNormal,
+                                           kKeywordStretch,
+                                           0,
+                                           0,
+                                           kKeywordCenter,
+                                           kKeywordStart,
+                                           kKeywordEnd,
+                                           kKeywordSelfStart,
+                                           kKeywordSelfEnd,
+                                           kKeywordFlexStart,
+                                           kKeywordFlexEnd,
+                                           kKeywordLeft,
+                                           kKeywordRight,
+                                           0,
+                                           0};
+  uint32_t word = AlignmentWord(property, style);
   uint32_t position = word & 0xF;
   StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
-  auto baseline = [&](bool last) {
-    if (last) list->Append(Keyword(kKeywordLast));
-    list->Append(Keyword(kKeywordBaseline));
-  };
-  if (content) {
-    static constexpr int32_t kDistributions[] = {
-        0, kKeywordSpaceBetween, kKeywordSpaceAround, kKeywordSpaceEvenly, kKeywordStretch, 0, 0,
-        0};
-    static constexpr int32_t kPositions[] = {kKeywordNormal,
-                                             kKeywordBaseline,
-                                             0,
-                                             kKeywordCenter,
-                                             kKeywordStart,
-                                             kKeywordEnd,
-                                             kKeywordFlexStart,
-                                             kKeywordFlexEnd,
-                                             kKeywordLeft,
-                                             kKeywordRight,
-                                             0,
-                                             0,
-                                             0,
-                                             0,
-                                             0,
-                                             0};
-    uint32_t distribution = (word >> 4) & 7;
-    if (distribution != 0) list->Append(Keyword(kDistributions[distribution]));
-    if (position == 2) {
-      baseline(true);
-    } else if (position != 0 || distribution == 0) {
-      list->Append(Keyword(kPositions[position]));
-    }
-    uint32_t overflow = (word >> 7) & 3;
-    if (overflow != 0 && (position > 2 || distribution != 0)) {
-      list->Append(Keyword(overflow == 1 ? kKeywordUnsafe : kKeywordSafe));
-    }
-  } else {
-    static constexpr int32_t kPositions[] = {kKeywordNormal,
-                                             kKeywordNormal,
-                                             kKeywordStretch,
-                                             0,
-                                             0,
-                                             kKeywordCenter,
-                                             kKeywordStart,
-                                             kKeywordEnd,
-                                             kKeywordSelfStart,
-                                             kKeywordSelfEnd,
-                                             kKeywordFlexStart,
-                                             kKeywordFlexEnd,
-                                             kKeywordLeft,
-                                             kKeywordRight,
-                                             0,
-                                             0};
-    if (word & (1u << 4)) list->Append(Keyword(kKeywordLegacy));
-    if (position == 3 || position == 4) {
-      baseline(position == 4);
-    } else if (position != 0 || (word & (1u << 4)) == 0) {
-      list->Append(Keyword(kPositions[position]));
-    }
-    uint32_t overflow = (word >> 5) & 3;
-    if (overflow != 0 && position > 4) {
-      list->Append(Keyword(overflow == 1 ? kKeywordUnsafe : kKeywordSafe));
-    }
+  if (word & (1u << 4)) list->Append(Keyword(kKeywordLegacy));
+  if (position == 3 || position == 4) {
+    AppendBaseline(position == 4, list);
+  } else if (position != 0 || (word & (1u << 4)) == 0) {
+    list->Append(Keyword(kPositions[position]));
   }
-  return list->size() == 1 ? list->item(0) : list;
+  uint32_t overflow = (word >> 5) & 3;
+  if (overflow != 0 && position > 4) {
+    list->Append(Keyword(overflow == 1 ? kKeywordUnsafe : kKeywordSafe));
+  }
+  return SingleOrList(list);
+}
+
+// One radius of a corner: percentages as they are, lengths in pixels.
+const StyleValue* CornerComponent(const Length& length, const ComputedStyle& style) {
+  if (length.IsPercent()) return Pool().CreateNumeric(length.Value(), kUnitPercentage);
+  return StyleValueFromLength(length, style);
+}
+
+// The horizontal and the vertical radius of a corner.
+const StyleValue* CornerPairList(const runtime_base::LengthPair& corner,
+                                 const ComputedStyle& style) {
+  const StyleValue* first = CornerComponent(corner.first, style);
+  const StyleValue* second = CornerComponent(corner.second, style);
+  if (first == nullptr || second == nullptr) return nullptr;
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  list->Append(first);
+  list->Append(second);
+  return list;
+}
+
+// A corner: its one radius when both say the same, else the pair.
+const StyleValue* CornerValue(const runtime_base::LengthPair& corner, const ComputedStyle& style) {
+  const StyleValue* pair = CornerPairList(corner, style);
+  if (pair == nullptr) return nullptr;
+  const auto& list = To<StyleValueList>(*pair);
+  return StyleValue::Equals(*list.item(0), *list.item(1)) ? list.item(0) : pair;
+}
+
+// A length whose percentages are of the font size (the line height): in pixels, normal for the
+// negative percentage that stands for it.
+const StyleValue* FontSizeRelativeLengthValue(const Length& length, const ComputedStyle& style) {
+  if (!length.IsCalculated() && length.type() != LengthType::kNone && length.Value() < 0) {
+    return Keyword(kKeywordNormal);
+  }
+  return PixelsValue(runtime_base::ResolveLengthFloat(length, style.FontSize()), style);
+}
+
+// Decoration lines as keywords in their order (bit 0 underline, 1 overline, 2 line-through,
+// 3 blink); none without any.
+const StyleValue* FlagListA(uint32_t lines) {
+  if (lines == 0) return Keyword(kKeywordNone);
+  static constexpr int32_t kLineKeywords[] = {kKeywordUnderline, kKeywordOverline,
+                                              kKeywordLineThrough, kKeywordBlink};
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  for (int bit = 0; bit < 4; ++bit) {
+    if (lines & (1u << bit)) list->Append(Keyword(kLineKeywords[bit]));
+  }
+  return list;
+}
+
+// What decorations skip: objects (bit 0), then ink (bit 1); an empty list for neither.
+const StyleValue* FlagListB(uint32_t skip) {
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  if (skip & 1) list->Append(Keyword(kKeywordObjects));
+  if (skip & 2) list->Append(Keyword(kKeywordInk));
+  return list;
+}
+
+// The touch actions: auto for all six, none for no pan and no zoom, manipulation for every pan
+// and pinch-zoom; else the pans (pan-x for both directions) and pinch-zoom. Double-tap zoom
+// alone has no word and gives an empty list.
+const StyleValue* SixFlagSetValue(uint32_t bits) {
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  if (bits == 0x3F) {
+    list->Append(Keyword(kKeywordAuto));
+    return list;
+  }
+  if (bits == 0) {
+    list->Append(Keyword(kKeywordNone));
+    return list;
+  }
+  if (bits == 0x1F) {
+    list->Append(Keyword(kKeywordManipulation));
+    return list;
+  }
+  uint32_t horizontal = bits & 3;
+  uint32_t vertical = (bits >> 2) & 3;
+  if (horizontal != 0) {
+    list->Append(Keyword(horizontal == 3   ? kKeywordPanX
+                         : horizontal == 1 ? kKeywordPanLeft
+                                           : kKeywordPanRight));
+  }
+  if (vertical != 0) {
+    list->Append(Keyword(vertical == 3   ? kKeywordPanY
+                         : vertical == 1 ? kKeywordPanUp
+                                         : kKeywordPanDown));
+  }
+  if (bits & 0x10) list->Append(Keyword(kKeywordPinchZoom));
+  return list;
+}
+
+// The containment: none, strict for all four kinds, content for all but size; else the kinds
+// in the order size, layout, style, paint.
+const StyleValue* ContainmentValue(uint32_t bits) {
+  if (bits == 0) return Keyword(kKeywordNone);
+  if (bits == 0xF) return Keyword(kKeywordStrict);
+  if (bits == 0x7) return Keyword(kKeywordContent);
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  if (bits & 0x8) list->Append(Keyword(kKeywordSize));
+  if (bits & 0x1) list->Append(Keyword(kKeywordLayout));
+  if (bits & 0x2) list->Append(Keyword(kKeywordStyle));
+  if (bits & 0x4) list->Append(Keyword(kKeywordPaint));
+  return list;
+}
+
+// The announced changes: contents, scroll-position, then each property; auto for none.
+const StyleValue* PropertyIdListValue(const runtime_base::ExtraData& extra) {
+  StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+  if (extra.will_change_flags & 1) list->Append(Keyword(kKeywordContents));
+  if (extra.will_change_flags & 2) list->Append(Keyword(kKeywordScrollPosition));
+  for (int32_t property : extra.will_change_properties) {
+    list->Append(CreatePropertyIdValue(property));
+  }
+  if (list->size() == 0) list->Append(Keyword(kKeywordAuto));
+  return list;
+}
+
+// The paint order: normal, else the shortest run of items that, with the ones left out
+// following in their usual order (fill, stroke, markers), says the same.
+const StyleValue* PaintOrderValue(uint32_t order) {
+  if (order == 0) return Keyword(kKeywordNormal);
+  static constexpr int32_t kItems[] = {0, kKeywordFill, kKeywordStroke, kKeywordMarkers};
+  uint32_t items[3] = {order & 3, (order >> 2) & 3, (order >> 4) & 3};
+  // The first item is always written; a later one only when the usual order would not put it
+  // there.
+  uint32_t written = 1;
+  for (uint32_t count = 1; count < 3; ++count) {
+    uint32_t next = 1;
+    bool matches = true;
+    for (uint32_t i = count; i < 3; ++i) {
+      auto given = [&](uint32_t item) {
+        for (uint32_t j = 0; j < count; ++j) {
+          if (items[j] == item) return true;
+        }
+        return false;
+      };
+      while (given(next)) ++next;
+      if (items[i] != next) matches = false;
+      ++next;
+    }
+    if (matches) break;
+    written = count + 1;
+  }
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  for (uint32_t i = 0; i < written; ++i) list->Append(Keyword(kItems[items[i]]));
+  return list;
 }
 
 // The family list: the well-known generic names read as their keywords, whichever way they were
@@ -286,7 +448,7 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
     case kPropertyBorderLeftWidth:
     case kPropertyBorderRightWidth:
     case kPropertyBorderTopWidth:
-      return Pixels(box.edges.edges[EdgeFor(property)].UsedWidth(), style);
+      return PixelsValue(box.edges.edges[EdgeFor(property)].UsedWidth(), style);
     case kPropertyFloat:
       if (DisplayKindOf(style) != kDisplayNone &&
           (PositionKindOf(style) == kPositionAbsolute || PositionKindOf(style) == kPositionFixed)) {
@@ -294,7 +456,7 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
       }
       break;
     case kPropertyFontSize:
-      return Pixels(style.FontSize(), style);
+      return PixelsValue(style.FontSize(), style);
     case kPropertyFontFamily: {
       static constexpr int32_t kGenericKeywords[] = {0,
                                                      0,
@@ -311,56 +473,50 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
       }
       return FontFamilyListValue(families);
     }
-    case kPropertyLineHeight: {
-      const Length& line_height = style.font().line_height;
-      if (line_height.IsPercent() && line_height.Value() < 0) return Keyword(kKeywordNormal);
-      if (line_height.IsPercent()) {
-        return Pixels(style.FontSize() * line_height.Value() / 100, style);
-      }
-      return LengthValue(line_height, style);
-    }
+    case kPropertyLineHeight:
+      return FontSizeRelativeLengthValue(style.font().line_height, style);
     case kPropertyLetterSpacing:
       return style.FontDescription().letter_spacing == 0
                  ? Keyword(kKeywordNormal)
-                 : Pixels(style.FontDescription().letter_spacing, style);
+                 : PixelsValue(style.FontDescription().letter_spacing, style);
     case kPropertyWordSpacing:
-      return Pixels(style.FontDescription().word_spacing, style);
+      return PixelsValue(style.FontDescription().word_spacing, style);
     case kPropertyMarginBottom:
-      return LengthValue(box.margins[kBottomSide], style);
+      return StyleValueFromLength(box.margins[kBottomSide], style);
     case kPropertyMarginLeft:
-      return LengthValue(box.margins[kLeftSide], style);
+      return StyleValueFromLength(box.margins[kLeftSide], style);
     case kPropertyMarginRight:
-      return LengthValue(box.margins[kRightSide], style);
+      return StyleValueFromLength(box.margins[kRightSide], style);
     case kPropertyMarginTop:
-      return LengthValue(box.margins[kTopSide], style);
+      return StyleValueFromLength(box.margins[kTopSide], style);
     case kPropertyPaddingBottom:
-      return LengthValue(box.paddings[kBottomSide], style);
+      return StyleValueFromLength(box.paddings[kBottomSide], style);
     case kPropertyPaddingLeft:
-      return LengthValue(box.paddings[kLeftSide], style);
+      return StyleValueFromLength(box.paddings[kLeftSide], style);
     case kPropertyPaddingRight:
-      return LengthValue(box.paddings[kRightSide], style);
+      return StyleValueFromLength(box.paddings[kRightSide], style);
     case kPropertyPaddingTop:
-      return LengthValue(box.paddings[kTopSide], style);
+      return StyleValueFromLength(box.paddings[kTopSide], style);
     case kPropertyBottom:
-      return LengthValue(box.insets[kBottomSide], style);
+      return StyleValueFromLength(box.insets[kBottomSide], style);
     case kPropertyLeft:
-      return LengthValue(box.insets[kLeftSide], style);
+      return StyleValueFromLength(box.insets[kLeftSide], style);
     case kPropertyRight:
-      return LengthValue(box.insets[kRightSide], style);
+      return StyleValueFromLength(box.insets[kRightSide], style);
     case kPropertyTop:
-      return LengthValue(box.insets[kTopSide], style);
+      return StyleValueFromLength(box.insets[kTopSide], style);
     case kPropertyWidth:
-      return LengthValue(size.width, style);
+      return StyleValueFromLength(size.width, style);
     case kPropertyHeight:
-      return LengthValue(size.height, style);
+      return StyleValueFromLength(size.height, style);
     case kPropertyMinWidth:
-      return LengthValue(size.min_width, style);
+      return StyleValueFromLength(size.min_width, style);
     case kPropertyMinHeight:
-      return LengthValue(size.min_height, style);
+      return StyleValueFromLength(size.min_height, style);
     case kPropertyMaxWidth:
-      return LengthValue(size.max_width, style);
+      return StyleValueFromLength(size.max_width, style);
     case kPropertyMaxHeight:
-      return LengthValue(size.max_height, style);
+      return StyleValueFromLength(size.max_height, style);
     case kPropertyOpacity:
       return Pool().CreateNumeric(style.extra().opacity, kUnitNumber);
     case kPropertyOrder:
@@ -369,10 +525,10 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
       if (ZIndexIsAuto(style)) return Keyword(kKeywordAuto);
       return Pool().CreateNumeric(size.z_index, kUnitInteger);
     case kPropertyTextIndent:
-      return LengthValue(style.inherited_extra().text_indent, style);
+      return StyleValueFromLength(style.inherited_extra().text_indent, style);
     case kPropertyVerticalAlign: {
       uint32_t kind = VerticalAlignKindOf(style);
-      if (kind == 9) return LengthValue(size.vertical_align, style);
+      if (kind == 9) return StyleValueFromLength(size.vertical_align, style);
       return kind <= 8 ? Keyword(kKeywordBaseline + static_cast<int32_t>(kind)) : nullptr;
     }
     case kPropertyOutlineColor: {
@@ -381,7 +537,7 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
     }
     case kPropertyOutlineOffset: {
       const runtime_base::OutlineRecord& outline = style.extra().outline;
-      return Pixels(outline.edge.LineStyle() != 0 ? outline.offset : 0, style);
+      return PixelsValue(outline.edge.LineStyle() != 0 ? outline.offset : 0, style);
     }
     case kPropertyOutlineStyle: {
       const runtime_base::OutlineRecord& outline = style.extra().outline;
@@ -390,13 +546,13 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
       return Keyword(line == 0 ? kKeywordNone : static_cast<int32_t>(line) + 3);
     }
     case kPropertyOutlineWidth:
-      return Pixels(style.extra().outline.edge.UsedWidth(), style);
+      return PixelsValue(style.extra().outline.edge.UsedWidth(), style);
     case kPropertyFlexGrow:
       return Pool().CreateNumeric(style.extra().flex->grow, kUnitNumber);
     case kPropertyFlexShrink:
       return Pool().CreateNumeric(style.extra().flex->shrink, kUnitNumber);
     case kPropertyFlexBasis:
-      return LengthValue(style.extra().flex->basis, style);
+      return StyleValueFromLength(style.extra().flex->basis, style);
     case kPropertyWidows:
       return Pool().CreateNumeric(style.inherited_extra().widows, kUnitInteger);
     case kPropertyOrphans:
@@ -413,12 +569,12 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
     case kPropertyColumnGap: {
       const runtime_base::ColumnData& columns = *style.extra().columns;
       if (columns.flags & 4) return Keyword(kKeywordNormal);
-      return Pixels(columns.gap, style);
+      return PixelsValue(columns.gap, style);
     }
     case kPropertyColumnWidth: {
       const runtime_base::ColumnData& columns = *style.extra().columns;
       if (columns.flags & 1) return Keyword(kKeywordAuto);
-      return Pixels(columns.width, style);
+      return PixelsValue(columns.width, style);
     }
     case kPropertyColumnRuleColor: {
       const runtime_base::ColumnData& columns = *style.extra().columns;
@@ -430,20 +586,21 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
     }
     case kPropertyColumnRuleWidth:
       // Used widths of column rules are whole pixels.
-      return Pixels(static_cast<float>(static_cast<uint16_t>(
-                        static_cast<int32_t>(style.extra().columns->rule.UsedWidth()))),
-                    style);
+      return PixelsValue(static_cast<float>(static_cast<uint16_t>(
+                             static_cast<int32_t>(style.extra().columns->rule.UsedWidth()))),
+                         style);
     case kPropertyTabSize:
       return style.inherited_extra().tab_size_is_length != 0
-                 ? Pixels(style.inherited_extra().tab_size, style)
+                 ? PixelsValue(style.inherited_extra().tab_size, style)
                  : Pool().CreateNumeric(style.inherited_extra().tab_size, kUnitNumber);
     case kPropertyAlignContent:
+    case kPropertyJustifyContent:
+      return AlignmentValue(property, style);
     case kPropertyAlignItems:
     case kPropertyAlignSelf:
-    case kPropertyJustifyContent:
     case kPropertyJustifyItems:
     case kPropertyJustifySelf:
-      return AlignmentValue(property, style);
+      return AlignmentPairValue(property, style);
     case kPropertyCaretColor:
     case kPropertyWebkitTextEmphasisColor:
     case kPropertyWebkitTextFillColor:
@@ -461,7 +618,7 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
       return ColorValue(color);
     }
     case kPropertyWebkitTextStrokeWidth:
-      return Pixels(style.inherited_extra().text_stroke_width, style);
+      return PixelsValue(style.inherited_extra().text_stroke_width, style);
     case kPropertyBackgroundAttachment:
     case kPropertyBackgroundClip:
     case kPropertyBackgroundOrigin:
@@ -478,32 +635,25 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
       return list->size() == 1 ? list->item(0) : list;
     }
     case kPropertyBorderTopLeftRadius:
+      return CornerValue(box.edges.corners[0], style);
     case kPropertyBorderTopRightRadius:
+      return CornerValue(box.edges.corners[1], style);
     case kPropertyBorderBottomLeftRadius:
-    case kPropertyBorderBottomRightRadius: {
-      int corner = property == kPropertyBorderTopLeftRadius      ? 0
-                   : property == kPropertyBorderTopRightRadius   ? 1
-                   : property == kPropertyBorderBottomLeftRadius ? 2
-                                                                 : 3;
-      const runtime_base::LengthPair& radius = box.edges.corners[corner];
-      const StyleValue* first = LengthValue(radius.first, style);
-      if (radius.first == radius.second) return first;
-      StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
-      list->Append(first);
-      list->Append(LengthValue(radius.second, style));
-      return list;
-    }
-    case kPropertyTextDecorationLine: {
-      uint32_t lines = style.rect().decoration_lines;
-      if (lines == 0) return Keyword(kKeywordNone);
-      StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
-      static constexpr int32_t kLineKeywords[] = {kKeywordUnderline, kKeywordOverline,
-                                                  kKeywordLineThrough, kKeywordBlink};
-      for (int bit = 0; bit < 4; ++bit) {
-        if (lines & (1u << bit)) list->Append(Keyword(kLineKeywords[bit]));
-      }
-      return list;
-    }
+      return CornerValue(box.edges.corners[2], style);
+    case kPropertyBorderBottomRightRadius:
+      return CornerValue(box.edges.corners[3], style);
+    case kPropertyTextDecorationLine:
+      return FlagListA(style.rect().decoration_lines);
+    case kPropertyTextDecorationSkip:
+      return FlagListB(style.inherited_extra().text_decoration_skip);
+    case kPropertyTouchAction:
+      return SixFlagSetValue(style.extra().touch_action);
+    case kPropertyContain:
+      return ContainmentValue(style.extra().contain);
+    case kPropertyWillChange:
+      return PropertyIdListValue(style.extra());
+    case kPropertyPaintOrder:
+      return PaintOrderValue(style.inherited_extra().paint_order);
     default:
       break;
   }
@@ -517,7 +667,7 @@ namespace {
 // --- Values that read the layout node ---
 
 const StyleValue* LayoutPixels(SubpixelLength length, const ComputedStyle& style) {
-  return Pixels(length.ToFloat(), style);
+  return PixelsValue(length.ToFloat(), style);
 }
 
 bool IsRelativeLength(const Length& length) { return length.IsPercent() || length.IsCalculated(); }
@@ -530,11 +680,58 @@ const StyleValue* PairList(const StyleValue* first, const StyleValue* second) {
   return list;
 }
 
+// A position that may be auto (its first length automatic): auto, else the two lengths.
+const StyleValue* OptionalPairValue(const runtime_base::LengthPair& pair,
+                                    const ComputedStyle& style) {
+  if (pair.first.IsAuto()) return Keyword(kKeywordAuto);
+  return PairList(StyleValueFromLength(pair.first, style),
+                  StyleValueFromLength(pair.second, style));
+}
+
+// Two lengths of a pair, x then y.
+const StyleValue* LengthPairList(const runtime_base::LengthPair& pair, const ComputedStyle& style) {
+  return PairList(StyleValueFromLength(pair.first, style),
+                  StyleValueFromLength(pair.second, style));
+}
+
+// A list of lengths (the stroke's dashes): none while empty.
+const StyleValue* LengthListValue(const std::vector<Length>& lengths, const ComputedStyle& style) {
+  if (lengths.empty()) return Keyword(kKeywordNone);
+  StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+  for (const Length& length : lengths) {
+    const StyleValue* value = StyleValueFromLength(length, style);
+    if (value == nullptr) return nullptr;
+    list->Append(value);
+  }
+  return list;
+}
+
+// A list of pairs (the snap coordinates): none while empty.
+const StyleValue* PairListValue(const std::vector<runtime_base::LengthPair>& pairs,
+                                const ComputedStyle& style) {
+  if (pairs.empty()) return Keyword(kKeywordNone);
+  StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+  for (const runtime_base::LengthPair& pair : pairs) {
+    const StyleValue* value = LengthPairList(pair, style);
+    if (value == nullptr) return nullptr;
+    list->Append(value);
+  }
+  return list;
+}
+
+// Snap points: none, or repeat() of their length.
+const StyleValue* FunctionLengthValue(const runtime_base::ExtraData::SnapPoints& points,
+                                      const ComputedStyle& style) {
+  if (!points.repeat) return Keyword(kKeywordNone);
+  const StyleValue* length = StyleValueFromLength(points.length, style);
+  return length != nullptr ? CreateFunctionValue(kKeywordRepeat, length) : nullptr;
+}
+
 // Width and height: the used size once laid out, auto for a node without one.
 const StyleValue* SizeValue(bool width, const ComputedStyle& style,
                             const ComputedValueContext& context) {
   const Length& stored = width ? style.size().width : style.size().height;
-  if (context.layout == nullptr) return LengthValue(stored, style);
+  if (context.layout == nullptr) return StyleValueFromLength(stored, style);
   if (!context.layout->HasUsedSize()) return Keyword(kKeywordAuto);
   SubpixelRect rect = context.layout->UsedSizeRect(style);
   return LayoutPixels(width ? rect.width() : rect.height(), style);
@@ -543,12 +740,12 @@ const StyleValue* SizeValue(bool width, const ComputedStyle& style,
 // Minimum sizes: an automatic minimum is auto inside a flexible or grid container, else 0.
 const StyleValue* MinimumSizeValue(const Length& stored, const ComputedStyle& style,
                                    const ComputedValueContext& context) {
-  if (!stored.IsAuto()) return LengthValue(stored, style);
+  if (!stored.IsAuto()) return StyleValueFromLength(stored, style);
   if (context.parent_style != nullptr) {
     uint32_t display = DisplayKindOf(*context.parent_style);
     if (display >= kDisplayFlex && display <= kDisplayInlineGrid) return Keyword(kKeywordAuto);
   }
-  return Pixels(0, style);
+  return PixelsValue(0, style);
 }
 
 const StyleValue* MarginValue(int side, const ComputedStyle& style,
@@ -556,7 +753,7 @@ const StyleValue* MarginValue(int side, const ComputedStyle& style,
   const Length& stored = style.box().margins[side];
   const ComputedValueLayout* layout = context.layout;
   if (stored.IsFixed() || layout == nullptr || !layout->IsBox()) {
-    return LengthValue(stored, style);
+    return StyleValueFromLength(stored, style);
   }
   switch (side) {
     case runtime_base::kLeftSide:
@@ -580,7 +777,7 @@ const StyleValue* PaddingValue(int side, const ComputedStyle& style,
   const Length& stored = style.box().paddings[side];
   const ComputedValueLayout* layout = context.layout;
   if (stored.IsFixed() || layout == nullptr || !layout->IsBox()) {
-    return LengthValue(stored, style);
+    return StyleValueFromLength(stored, style);
   }
   SubpixelLength base = IsRelativeLength(stored) ? layout->PercentBaseWidth() : SubpixelLength();
   return LayoutPixels(ResolveLayoutLength(stored, base), style);
@@ -614,18 +811,18 @@ const StyleValue* InsetValue(int side, const ComputedStyle& style,
   if (IsRelativeLength(inset) && box && positioning != ComputedValueLayout::kStaticPositioning) {
     return LayoutPixels(ResolveLayoutLength(inset, base()), style);
   }
-  if (!inset.IsAuto()) return LengthValue(inset, style);
+  if (!inset.IsAuto()) return StyleValueFromLength(inset, style);
   if (layout == nullptr) return Keyword(kKeywordAuto);
   if (positioning == ComputedValueLayout::kRelativePositioning ||
       positioning == ComputedValueLayout::kStickyPositioning) {
     // An automatic inset of a relatively positioned box is the negated opposite one.
-    if (opposite.IsAuto()) return Pixels(0, style);
+    if (opposite.IsAuto()) return PixelsValue(0, style);
     if (IsRelativeLength(opposite)) {
       if (!box) return Keyword(kKeywordAuto);
-      return Pixels(-runtime_base::ResolveLengthFloat(opposite, base().ToFloat()), style);
+      return PixelsValue(-runtime_base::ResolveLengthFloat(opposite, base().ToFloat()), style);
     }
-    if (opposite.IsFixed()) return Pixels(-opposite.Value(), style);
-    return LengthValue(opposite, style);
+    if (opposite.IsFixed()) return PixelsValue(-opposite.Value(), style);
+    return StyleValueFromLength(opposite, style);
   }
   if (positioning == ComputedValueLayout::kOutOfFlowPositioning && box) {
     const ComputedValueLayout* container = layout->ContainingBlock();
@@ -655,7 +852,8 @@ const StyleValue* InsetValue(int side, const ComputedStyle& style,
 const StyleValue* BoxPairValue(const runtime_base::LengthPair& pair, const ComputedStyle& style,
                                const ComputedValueContext& context) {
   if (context.layout == nullptr) {
-    return PairList(LengthValue(pair.first, style), LengthValue(pair.second, style));
+    return PairList(StyleValueFromLength(pair.first, style),
+                    StyleValueFromLength(pair.second, style));
   }
   SubpixelRect frame = context.layout->IsBox() ? context.layout->FrameRect() : SubpixelRect();
   return PairList(LayoutPixels(ResolveLayoutLength(pair.first, frame.width()), style),
@@ -666,9 +864,6 @@ const StyleValue* BoxPairValue(const runtime_base::LengthPair& pair, const Compu
 
 constexpr uint32_t kTransformLayerBit = 1u << 21;
 
-// Note: the translate, rotate and scale properties are not kept in the computed style yet; when
-// their records arrive, a style that sets one of them has a transform here too, and the matrix
-// below composes them (translate also reads back through its own record then).
 bool StyleHasTransform(const ComputedStyle& style) {
   return !style.extra().transform->operations.empty() ||
          (style.extra().bits_a & kTransformLayerBit) != 0;
@@ -724,7 +919,53 @@ const StyleValue* TransformOriginValue(const ComputedStyle& style,
   const StyleValue* pair = BoxPairValue({transform.origin_x, transform.origin_y}, style, context);
   if (pair == nullptr || transform.origin_z == 0) return pair;
   StyleValueList* list = To<StyleValueList>(*pair).Copy();
-  list->Append(Pixels(transform.origin_z, style));
+  list->Append(PixelsValue(transform.origin_z, style));
+  return list;
+}
+
+// The individual translation: x, then y when it or z is not 0, then z when it is not 0; against
+// the laid-out box, percentages are of its size.
+const StyleValue* TranslateValue(const ComputedStyle& style, const ComputedValueContext& context) {
+  const auto& translate = style.extra().transform->translate;
+  if (!translate) return Keyword(kKeywordNone);
+  auto length = [&](const Length& value, bool horizontal) {
+    if (context.layout == nullptr || !context.layout->IsBox()) {
+      return StyleValueFromLength(value, style);
+    }
+    SubpixelRect frame = context.layout->FrameRect();
+    return LayoutPixels(ResolveLayoutLength(value, horizontal ? frame.width() : frame.height()),
+                        style);
+  };
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  list->Append(length(translate->x, true));
+  bool y_is_zero = translate->y.IsFixed() && translate->y.Value() == 0;
+  if (!y_is_zero || translate->z != 0) list->Append(length(translate->y, false));
+  if (translate->z != 0) list->Append(PixelsValue(translate->z, style));
+  return list;
+}
+
+// The individual rotation: the axis when it is not the z axis, then the angle in degrees.
+const StyleValue* RotateValue(const ComputedStyle& style) {
+  const auto& rotate = style.extra().transform->rotate;
+  if (!rotate) return Keyword(kKeywordNone);
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  if (rotate->axis_x != 0 || rotate->axis_y != 0 || rotate->axis_z != 1) {
+    for (double component : {rotate->axis_x, rotate->axis_y, rotate->axis_z}) {
+      list->Append(Pool().CreateNumeric(component, kUnitNumber));
+    }
+  }
+  list->Append(Pool().CreateNumeric(rotate->angle, kUnitDegrees));
+  return list;
+}
+
+// The individual scale: x, then y unless y and z are both 1, then z unless it is 1.
+const StyleValue* ScaleValue(const ComputedStyle& style) {
+  const auto& scale = style.extra().transform->scale;
+  if (!scale) return Keyword(kKeywordNone);
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  list->Append(Pool().CreateNumeric(scale->x, kUnitNumber));
+  if (scale->y != 1 || scale->z != 1) list->Append(Pool().CreateNumeric(scale->y, kUnitNumber));
+  if (scale->z != 1) list->Append(Pool().CreateNumeric(scale->z, kUnitNumber));
   return list;
 }
 
@@ -746,8 +987,8 @@ const StyleValue* OffsetRotateValue(const ComputedStyle& style) {
 const StyleValue* ShadowValue(const runtime_base::ShadowData& shadow, bool with_spread,
                               const ComputedStyle& style) {
   return CreateShadowValue(
-      Pixels(shadow.x, style), Pixels(shadow.y, style), Pixels(shadow.blur, style),
-      with_spread ? Pixels(shadow.spread, style) : nullptr,
+      PixelsValue(shadow.x, style), PixelsValue(shadow.y, style), PixelsValue(shadow.blur, style),
+      with_spread ? PixelsValue(shadow.spread, style) : nullptr,
       shadow.inset ? Keyword(kKeywordInset) : nullptr, StyleColorValue(shadow.color, style));
 }
 
@@ -771,7 +1012,7 @@ InternedString InternedText(const std::string& text) {
 
 // One function per operation: amounts as plain numbers, the hue rotation in degrees, the blur
 // radius in pixels and a drop shadow without spread.
-const StyleValue* FilterListValue(
+const StyleValue* OperationListValue(
     const runtime_base::StyleGroupRef<runtime_base::FilterOperationList>& filters,
     const ComputedStyle& style) {
   using Operation = runtime_base::FilterOperation;
@@ -796,21 +1037,22 @@ const StyleValue* FilterListValue(
                                                  InternedText(operation.absolute_url)));
       continue;
     }
-    FunctionStyleValue* function = FunctionStyleValue::Create(kFunctions[operation.kind]);
+    const StyleValue* argument;
     switch (operation.kind) {
       case Operation::kDropShadow:
-        function->Append(ShadowValue(operation.shadow, false, style));
+        argument = ShadowValue(operation.shadow, false, style);
         break;
       case Operation::kHueRotate:
-        function->Append(Pool().CreateNumeric(operation.amount, kUnitDegrees));
+        argument = Pool().CreateNumeric(operation.amount, kUnitDegrees);
         break;
       case Operation::kBlur:
-        function->Append(Pixels(static_cast<float>(operation.amount), style));
+        argument = PixelsValue(static_cast<float>(operation.amount), style);
         break;
       default:
-        function->Append(Pool().CreateNumeric(operation.amount, kUnitNumber));
+        argument = Pool().CreateNumeric(operation.amount, kUnitNumber);
         break;
     }
+    const StyleValue* function = CreateFunctionValue(kFunctions[operation.kind], argument);
     list->Append(function);
   }
   return list;
@@ -820,42 +1062,42 @@ const StyleValue* FilterListValue(
 
 const StyleValue* CustomIdent(const std::string& name);
 
-const StyleValue* GridBreadthValue(const runtime_base::GridTrackBreadth& breadth,
-                                   const ComputedStyle& style) {
+const StyleValue* TrackSizeValue(const runtime_base::GridTrackBreadth& breadth,
+                                 const ComputedStyle& style) {
   if (breadth.is_flex) return Pool().CreateNumeric(breadth.flex, kUnitFraction);
-  return LengthValue(breadth.length, style);
+  return StyleValueFromLength(breadth.length, style);
 }
 
 // A track size; minmax(auto, <flex>) reads as the flexible factor alone.
-const StyleValue* GridTrackSizeValue(const runtime_base::GridTrackSize& size,
-                                     const ComputedStyle& style) {
+const StyleValue* TrackSizeEntryValue(const runtime_base::GridTrackSize& size,
+                                      const ComputedStyle& style) {
   using runtime_base::GridTrackSize;
   switch (size.kind) {
     case GridTrackSize::kBreadth:
-      return GridBreadthValue(size.min, style);
+      return TrackSizeValue(size.min, style);
     case GridTrackSize::kMinMax: {
       if (!size.min.is_flex && size.min.length.IsAuto() && size.max.is_flex) {
-        return GridBreadthValue(size.max, style);
+        return TrackSizeValue(size.max, style);
       }
       FunctionStyleValue* function = FunctionStyleValue::Create(kKeywordMinmax);
-      function->Append(GridBreadthValue(size.min, style));
-      function->Append(GridBreadthValue(size.max, style));
+      function->Append(TrackSizeValue(size.min, style));
+      function->Append(TrackSizeValue(size.max, style));
       return function;
     }
     case GridTrackSize::kFitContent: {
       FunctionStyleValue* function = FunctionStyleValue::Create(kKeywordFitContent);
-      function->Append(LengthValue(size.fit_content, style));
+      function->Append(StyleValueFromLength(size.fit_content, style));
       return function;
     }
   }
   return nullptr;
 }
 
-const StyleValue* GridTrackSizeListValue(const std::vector<runtime_base::GridTrackSize>& sizes,
-                                         const ComputedStyle& style) {
+const StyleValue* TrackSizeListValue(const std::vector<runtime_base::GridTrackSize>& sizes,
+                                     const ComputedStyle& style) {
   StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
   for (const runtime_base::GridTrackSize& size : sizes) {
-    list->Append(GridTrackSizeValue(size, style));
+    list->Append(TrackSizeEntryValue(size, style));
   }
   return list;
 }
@@ -890,12 +1132,12 @@ const StyleValue* GridTrackListValue(const runtime_base::GridTrackList& tracks,
       int64_t repeat_count = static_cast<int64_t>(tracks.repeat_tracks.size());
       for (int64_t i = 0; i <= repeat_count; ++i) {
         AppendGridLineNames(GridLineNamesAt(tracks.repeat_line_names, i), repeat);
-        if (i < repeat_count) repeat->Append(GridTrackSizeValue(tracks.repeat_tracks[i], style));
+        if (i < repeat_count) repeat->Append(TrackSizeEntryValue(tracks.repeat_tracks[i], style));
       }
       list->Append(repeat);
       AppendGridLineNames(&tracks.names_after_repeat, list);
     }
-    if (line < count) list->Append(GridTrackSizeValue(tracks.tracks[line], style));
+    if (line < count) list->Append(TrackSizeEntryValue(tracks.tracks[line], style));
   }
   return list;
 }
@@ -904,33 +1146,39 @@ void AppendNames(const std::vector<std::string>* names, std::vector<std::string>
   if (names != nullptr) out->insert(out->end(), names->begin(), names->end());
 }
 
+// Appends the names of line `index` of `map`, if it has any.
+void LineNamesAtIndex(const runtime_base::GridLineNameMap& map, int64_t index,
+                      std::vector<std::string>* names) {
+  AppendNames(GridLineNamesAt(map, index), names);
+}
+
 // The names of used line `line` once the automatic repetition made `repeated` tracks: the
 // repetition's first line joins the line before it, each further repetition starts with the
 // names of the previous one's last line, and the explicit lines after it move along.
-std::vector<std::string> UsedGridLineNames(const runtime_base::GridTrackList& tracks, int64_t line,
+std::vector<std::string> LineNamesForTrack(const runtime_base::GridTrackList& tracks, int64_t line,
                                            int64_t repeated) {
   std::vector<std::string> names;
   int64_t start = tracks.insertion_point;
   int64_t period = static_cast<int64_t>(tracks.repeat_tracks.size());
   if (tracks.repeat == runtime_base::GridTrackList::kNoRepeat || period == 0 || line < start) {
-    AppendNames(GridLineNamesAt(tracks.line_names, line), &names);
+    LineNamesAtIndex(tracks.line_names, line, &names);
     return names;
   }
   if (line > start + repeated) {
-    AppendNames(GridLineNamesAt(tracks.line_names, line - repeated), &names);
+    LineNamesAtIndex(tracks.line_names, line - repeated, &names);
     return names;
   }
-  if (line == start) AppendNames(GridLineNamesAt(tracks.line_names, start), &names);
+  if (line == start) LineNamesAtIndex(tracks.line_names, start, &names);
   int64_t offset = line - start;
   if (offset > 0 && offset % period == 0) {
-    AppendNames(GridLineNamesAt(tracks.repeat_line_names, period), &names);
+    LineNamesAtIndex(tracks.repeat_line_names, period, &names);
   } else if (offset > 0) {
-    AppendNames(GridLineNamesAt(tracks.repeat_line_names, offset % period), &names);
+    LineNamesAtIndex(tracks.repeat_line_names, offset % period, &names);
   }
   if (line == start + repeated) {
     AppendNames(&tracks.names_after_repeat, &names);
   } else if (offset % period == 0) {
-    AppendNames(GridLineNamesAt(tracks.repeat_line_names, 0), &names);
+    LineNamesAtIndex(tracks.repeat_line_names, 0, &names);
   }
   return names;
 }
@@ -943,16 +1191,15 @@ const StyleValue* UsedGridTrackListValue(const runtime_base::GridTrackList& trac
   StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
   int64_t count = static_cast<int64_t>(sizes.size());
   for (int64_t line = 0; line <= count; ++line) {
-    std::vector<std::string> names = UsedGridLineNames(tracks, line, repeated);
+    std::vector<std::string> names = LineNamesForTrack(tracks, line, repeated);
     AppendGridLineNames(&names, list);
     if (line < count) list->Append(LayoutPixels(sizes[line], style));
   }
   return list;
 }
 
-const StyleValue* GridTemplateValue(const runtime_base::GridTrackList& tracks, bool columns,
-                                    const ComputedStyle& style,
-                                    const ComputedValueContext& context) {
+const StyleValue* TrackListValue(const runtime_base::GridTrackList& tracks, bool columns,
+                                 const ComputedStyle& style, const ComputedValueContext& context) {
   if (tracks.empty()) return Keyword(kKeywordNone);
   const ComputedValueLayout* layout = context.layout;
   std::vector<SubpixelLength> sizes;
@@ -964,7 +1211,7 @@ const StyleValue* GridTemplateValue(const runtime_base::GridTrackList& tracks, b
   return GridTrackListValue(tracks, style);
 }
 
-const StyleValue* GridPlacementValue(const runtime_base::GridPlacement& placement) {
+const StyleValue* PlacementValue(const runtime_base::GridPlacement& placement) {
   using runtime_base::GridPlacement;
   if (placement.kind == GridPlacement::kAuto) return Keyword(kKeywordAuto);
   if (placement.kind == GridPlacement::kName) return CustomIdent(placement.name);
@@ -1003,25 +1250,25 @@ const StyleValue* GridValue(int32_t property, const ComputedStyle& style,
   const runtime_base::GridData& grid = *style.extra().grid;
   switch (property) {
     case kPropertyGridTemplateRows:
-      return GridTemplateValue(grid.rows, false, style, context);
+      return TrackListValue(grid.rows, false, style, context);
     case kPropertyGridTemplateColumns:
-      return GridTemplateValue(grid.columns, true, style, context);
+      return TrackListValue(grid.columns, true, style, context);
     case kPropertyGridAutoRows:
-      return GridTrackSizeListValue(grid.auto_rows, style);
+      return TrackSizeListValue(grid.auto_rows, style);
     case kPropertyGridAutoColumns:
-      return GridTrackSizeListValue(grid.auto_columns, style);
+      return TrackSizeListValue(grid.auto_columns, style);
     case kPropertyGridAutoFlow:
       return GridAutoFlowValue(grid.flow);
     case kPropertyGridTemplateAreas:
       return GridAreasValue(grid);
     case kPropertyGridRowStart:
-      return GridPlacementValue(grid.row_start);
+      return PlacementValue(grid.row_start);
     case kPropertyGridRowEnd:
-      return GridPlacementValue(grid.row_end);
+      return PlacementValue(grid.row_end);
     case kPropertyGridColumnStart:
-      return GridPlacementValue(grid.column_start);
+      return PlacementValue(grid.column_start);
     case kPropertyGridColumnEnd:
-      return GridPlacementValue(grid.column_end);
+      return PlacementValue(grid.column_end);
     default:
       return nullptr;
   }
@@ -1032,7 +1279,7 @@ const StyleValue* GridValue(int32_t property, const ComputedStyle& style,
 const StyleValue* ImageLengthValue(const runtime_base::ImageLength& length,
                                    const ComputedStyle& style) {
   if (length.kind == 1) return Pool().CreateNumeric(length.number, kUnitNumber);
-  return LengthValue(length.length, style);
+  return StyleValueFromLength(length.length, style);
 }
 
 // Boxes are stored left, right, top, bottom and written top, right, bottom, left with the
@@ -1086,8 +1333,8 @@ const StyleValue* ImageSliceValueOf(const runtime_base::EdgeImageData& image) {
 const StyleValue* EdgeRepeatValue(const runtime_base::EdgeImageData& image) {
   static constexpr int32_t kRepeats[] = {kKeywordStretch, kKeywordRound, kKeywordSpace,
                                          kKeywordRepeat};
-  return StyleValuePair::Create(Keyword(kRepeats[(image.flags >> 1) & 3]),
-                                Keyword(kRepeats[(image.flags >> 3) & 3]), 0);
+  return CreatePairValue(Keyword(kRepeats[(image.flags >> 1) & 3]),
+                         Keyword(kRepeats[(image.flags >> 3) & 3]), 0);
 }
 
 // The initial edge images: no image, stretched; slices of 100%, widths of 1 and outsets of 0
@@ -1163,12 +1410,12 @@ const StyleValue* UnzoomedLengthValue(const Length& length, const ComputedStyle&
   if (length.type() == LengthType::kFixed) {
     return Pool().CreateNumeric(length.Value(), kUnitPixels);
   }
-  return LengthValue(length, style);
+  return StyleValueFromLength(length, style);
 }
 
 // --- Fonts ---
 
-const StyleValue* FontCapsValue(const ComputedStyle& style) {
+const StyleValue* FontEnumKeywordValue(const ComputedStyle& style) {
   uint32_t caps = (style.FontDescription().bits_a >> 6) & 7;
   if (caps == 0) return Keyword(kKeywordNormal);
   return caps <= 6 ? Keyword(kKeywordSmallCaps + static_cast<int32_t>(caps) - 1) : nullptr;
@@ -1176,7 +1423,7 @@ const StyleValue* FontCapsValue(const ComputedStyle& style) {
 
 // Ligatures: four two-bit fields (common, discretionary, historical, contextual), 1 meaning the
 // "no-" form.
-const StyleValue* FontLigaturesValue(const ComputedStyle& style) {
+const StyleValue* FontKeywordSetA(const ComputedStyle& style) {
   uint32_t bits = style.FontDescription().bits_a >> 23;
   uint32_t fields[4] = {bits & 3, (bits >> 2) & 3, (bits >> 4) & 3, (bits >> 6) & 3};
   if ((fields[0] | fields[1] | fields[2] | fields[3]) == 0) return Keyword(kKeywordNormal);
@@ -1193,7 +1440,7 @@ const StyleValue* FontLigaturesValue(const ComputedStyle& style) {
   return list;
 }
 
-const StyleValue* FontNumericValue(const ComputedStyle& style) {
+const StyleValue* FontKeywordSetB(const ComputedStyle& style) {
   uint32_t bits = (style.FontDescription().bits_b >> 14) & 0xFF;
   if (bits == 0) return Keyword(kKeywordNormal);
   StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
@@ -1250,7 +1497,7 @@ const StyleValue* CounterNameValue(const std::string& name) {
 
 // Generated content: normal without a list, none for an empty one; else one value per item
 // (strings, counter functions, quote keywords; no-open-quote by its name).
-const StyleValue* ContentValue(const ComputedStyle& style) {
+const StyleValue* ContentListValue(const ComputedStyle& style) {
   const runtime_base::ContentList* content = style.extra().content.get();
   if (content == nullptr) return Keyword(kKeywordNormal);
   if (content->items.empty()) return Keyword(kKeywordNone);
@@ -1294,7 +1541,7 @@ const StyleValue* ContentValue(const ComputedStyle& style) {
 
 // counter-reset or counter-increment: each counter the style names for it with its value, none
 // when it names none.
-const StyleValue* CounterDirectivesValue(const ComputedStyle& style, bool reset) {
+const StyleValue* CounterListValue(const ComputedStyle& style, bool reset) {
   StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
   if (const runtime_base::CounterDirectiveList* counters = style.extra().counters.get()) {
     for (const runtime_base::CounterDirective& directive : counters->directives) {
@@ -1382,11 +1629,6 @@ const StyleValue* BorderShorthandValue(const ComputedStyle& style,
   return top;
 }
 
-const StyleValue* CornerComponent(const Length& length, const ComputedStyle& style) {
-  if (length.IsPercent()) return Pool().CreateNumeric(length.Value(), kUnitPercentage);
-  return LengthValue(length, style);
-}
-
 // The corners in the order top-left, top-right, bottom-right, bottom-left, horizontal radii
 // then (when they differ) vertical ones after a slash.
 const StyleValue* CornerShorthandValue(const ComputedStyle& style) {
@@ -1427,11 +1669,11 @@ const StyleValue* CornerShorthandValue(const ComputedStyle& style) {
 // The font shorthand: only when the variant longhands it cannot say hold their defaults.
 const StyleValue* FontShorthandValue(const ComputedStyle& style,
                                      const ComputedValueContext& context) {
-  if (!IsKeywordValue(FontLigaturesValue(style), kKeywordNormal) ||
-      !IsKeywordValue(FontNumericValue(style), kKeywordNormal)) {
+  if (!IsKeywordValue(FontKeywordSetA(style), kKeywordNormal) ||
+      !IsKeywordValue(FontKeywordSetB(style), kKeywordNormal)) {
     return nullptr;
   }
-  const StyleValue* caps = FontCapsValue(style);
+  const StyleValue* caps = FontEnumKeywordValue(style);
   if (!IsKeywordValue(caps, kKeywordNormal) && !IsKeywordValue(caps, kKeywordSmallCaps)) {
     return nullptr;
   }
@@ -1439,7 +1681,7 @@ const StyleValue* FontShorthandValue(const ComputedStyle& style,
                                ValueWithContext(kPropertyFontWeight, style, context),
                                ValueWithContext(kPropertyFontStretch, style, context)};
   StyleValueList* size = StyleValueList::Create(kSlashSeparator);
-  size->Append(Pixels(style.FontSize(), style));
+  size->Append(PixelsValue(style.FontSize(), style));
   size->Append(ValueWithContext(kPropertyLineHeight, style, context));
   const StyleValue* family = ValueWithContext(kPropertyFontFamily, style, context);
   StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
@@ -1588,6 +1830,12 @@ const StyleValue* OneItemList(const StyleValue* value) {
   return list;
 }
 
+// transition-property: one member per transition; all without transitions.
+const StyleValue* TransitionPropertiesValue(const runtime_base::TransitionDataList* record) {
+  if (record == nullptr) return OneItemList(Keyword(kKeywordAll));
+  return ListOf(record->properties, TransitionPropertyValue);
+}
+
 const StyleValue* DefaultTimingFunction() {
   return TimingFunctionValue(runtime_base::StyleTimingFunction());
 }
@@ -1672,7 +1920,7 @@ const StyleValue* TransitionsValue(int32_t property, const ComputedStyle& style)
       case kPropertyTransitionTimingFunction:
         return OneItemList(DefaultTimingFunction());
       case kPropertyTransitionProperty:
-        return OneItemList(Keyword(kKeywordAll));
+        return TransitionPropertiesValue(nullptr);
       default: {
         StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
         for (const StyleValue* value :
@@ -1691,7 +1939,7 @@ const StyleValue* TransitionsValue(int32_t property, const ComputedStyle& style)
     case kPropertyTransitionTimingFunction:
       return ListOf(record->timing_functions, TimingFunctionValue);
     case kPropertyTransitionProperty:
-      return ListOf(record->properties, TransitionPropertyValue);
+      return TransitionPropertiesValue(record);
     default: {
       StyleValueList* list = StyleValueList::Create(kCommaSeparator);
       for (size_t k = 0; k < record->properties.size(); ++k) {
@@ -1725,7 +1973,8 @@ const StyleValue* RepeatPairValue(const runtime_base::LayerRecord& layer,
 
 const StyleValue* LayerPositionValue(const runtime_base::LayerRecord& layer,
                                      const ComputedStyle& style) {
-  return PairList(LengthValue(layer.x_position, style), LengthValue(layer.y_position, style));
+  return PairList(StyleValueFromLength(layer.x_position, style),
+                  StyleValueFromLength(layer.y_position, style));
 }
 
 // One member per layer, from the first layer along the chain.
@@ -1820,9 +2069,23 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
       return InsetValue(kBottomSide, style, context);
     case kPropertyPerspectiveOrigin:
       return BoxPairValue(style.extra().perspective_origin, style, context);
+    case kPropertyStrokeDasharray:
+      return LengthListValue(style.paint().stroke->dash_array, style);
+    case kPropertyScrollSnapCoordinate:
+      return PairListValue(style.extra().scroll_snap_coordinates, style);
+    case kPropertyScrollSnapDestination:
+      return LengthPairList(style.extra().scroll_snap_destination, style);
+    case kPropertyScrollSnapPointsX:
+      return FunctionLengthValue(style.extra().scroll_snap_points[0], style);
+    case kPropertyScrollSnapPointsY:
+      return FunctionLengthValue(style.extra().scroll_snap_points[1], style);
+    case kPropertyOffsetAnchor:
+      return OptionalPairValue(style.extra().offset_anchor, style);
+    case kPropertyOffsetPosition:
+      return OptionalPairValue(style.extra().offset_position, style);
     case kPropertyObjectPosition:
-      return PairList(LengthValue(style.extra().object_position.first, style),
-                      LengthValue(style.extra().object_position.second, style));
+      return PairList(StyleValueFromLength(style.extra().object_position.first, style),
+                      StyleValueFromLength(style.extra().object_position.second, style));
     case kPropertyTransform:
       return TransformValue(style, context);
     case kPropertyTransformOrigin:
@@ -1830,6 +2093,12 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
     case kPropertyOffsetRotate:
     case kPropertyOffsetRotation:
       return OffsetRotateValue(style);
+    case kPropertyTranslate:
+      return TranslateValue(style, context);
+    case kPropertyRotate:
+      return RotateValue(style);
+    case kPropertyScale:
+      return ScaleValue(style);
     case kPropertyGridTemplateRows:
     case kPropertyGridTemplateColumns:
     case kPropertyGridAutoRows:
@@ -1842,12 +2111,12 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
     case kPropertyGridColumnEnd:
       return GridValue(property, style, context);
     case kPropertyPerspective:
-      return style.extra().perspective > 0 ? Pixels(style.extra().perspective, style)
+      return style.extra().perspective > 0 ? PixelsValue(style.extra().perspective, style)
                                            : Keyword(kKeywordNone);
     case kPropertyFilter:
-      return FilterListValue(style.extra().filter, style);
+      return OperationListValue(style.extra().filter, style);
     case kPropertyBackdropFilter:
-      return FilterListValue(style.extra().backdrop_filter, style);
+      return OperationListValue(style.extra().backdrop_filter, style);
     case kPropertyBoxShadow:
       return ShadowListValue(style.extra().box_shadows, true, style);
     case kPropertyTextShadow:
@@ -1859,15 +2128,15 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
     case kPropertyStrokeWidth:
       return UnzoomedLengthValue(style.paint().stroke->width, style);
     case kPropertyFontVariantCaps:
-      return FontCapsValue(style);
+      return FontEnumKeywordValue(style);
     case kPropertyFontVariantLigatures:
-      return FontLigaturesValue(style);
+      return FontKeywordSetA(style);
     case kPropertyFontVariantNumeric:
-      return FontNumericValue(style);
+      return FontKeywordSetB(style);
     case kPropertyWebkitBorderHorizontalSpacing:
-      return Pixels(style.font().horizontal_border_spacing, style);
+      return PixelsValue(style.font().horizontal_border_spacing, style);
     case kPropertyWebkitBorderVerticalSpacing:
-      return Pixels(style.font().vertical_border_spacing, style);
+      return PixelsValue(style.font().vertical_border_spacing, style);
     case kPropertyWebkitTapHighlightColor:
       return ColorValue(style.inherited_extra().tap_highlight_color);
     case kPropertyWebkitTextDecorationsInEffect: {
@@ -1875,14 +2144,7 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
       for (const auto& decoration : style.inherited_extra().propagated_decorations) {
         lines |= decoration.lines;
       }
-      if (lines == 0) return Keyword(kKeywordNone);
-      StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
-      static constexpr int32_t kLineKeywords[] = {kKeywordUnderline, kKeywordOverline,
-                                                  kKeywordLineThrough, kKeywordBlink};
-      for (int bit = 0; bit < 4; ++bit) {
-        if (lines & (1u << bit)) list->Append(Keyword(kLineKeywords[bit]));
-      }
-      return list;
+      return FlagListA(lines);
     }
     case kPropertyFontFeatureSettings:
       return FontSettingsValue(style.FontDescription().settings, false);
@@ -1895,10 +2157,10 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
     case kPropertyWebkitLocale:
       return FontLocaleValue(style);
     case kPropertyContent:
-      return ContentValue(style);
+      return ContentListValue(style);
     case kPropertyCounterIncrement:
     case kPropertyCounterReset:
-      return CounterDirectivesValue(style, property == kPropertyCounterReset);
+      return CounterListValue(style, property == kPropertyCounterReset);
     case kPropertyQuotes:
       return QuotesValue(style);
     // Shorthands.

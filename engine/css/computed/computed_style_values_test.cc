@@ -75,6 +75,166 @@ TEST_F(ComputedValuesTest, ShorthandsCollapseTheirLonghands) {
   }
 }
 
+// Line heights are of the font size: numbers, percentages and calculations read as pixels.
+TEST_F(ComputedValuesTest, LineHeightsResolveAgainstTheFontSize) {
+  const TextCase cases[] = {
+      {kPropertyLineHeight, "font-size: 20px", "normal"},
+      {kPropertyLineHeight, "font-size: 20px; line-height: 2", "40px"},
+      {kPropertyLineHeight, "font-size: 20px; line-height: 150%", "30px"},
+      {kPropertyLineHeight, "font-size: 20px; line-height: 7px", "7px"},
+      {kPropertyLineHeight, "font-size: 20px; line-height: calc(50% + 10px)", "20px"},
+      {kPropertyLineHeight, "font-size: 20px; line-height: 0", "0px"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;
+  }
+}
+
+// A corner reads as one radius when its two say the same, else as the pair.
+TEST_F(ComputedValuesTest, CornersCollapseEqualRadii) {
+  const TextCase cases[] = {
+      {kPropertyBorderTopLeftRadius, "", "0px"},
+      {kPropertyBorderTopLeftRadius, "border-top-left-radius: 4px", "4px"},
+      {kPropertyBorderTopRightRadius, "border-top-right-radius: 4px 4px", "4px"},
+      {kPropertyBorderBottomLeftRadius, "border-bottom-left-radius: 10% 10%", "10%"},
+      {kPropertyBorderBottomRightRadius, "border-bottom-right-radius: 10px 20%", "10px 20%"},
+      {kPropertyBorderBottomRightRadius, "border-bottom-right-radius: 10% 10px", "10% 10px"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;
+  }
+}
+
+// The individual transforms read back as their records, with the parts that say nothing left
+// out; they exist only while their switch is on.
+TEST_F(ComputedValuesTest, IndividualTransformsReadBackTheirRecords) {
+  ScopedStyleSwitch on(StyleSwitch::kIndividualTransforms, true);
+  const TextCase cases[] = {
+      {kPropertyTranslate, "", "none"},
+      {kPropertyTranslate, "translate: 10px", "10px"},
+      {kPropertyTranslate, "translate: 10px 0px", "10px"},
+      {kPropertyTranslate, "translate: 10% 5px", "10% 5px"},
+      {kPropertyTranslate, "translate: 1px 0px 3px", "1px 0px 3px"},
+      {kPropertyTranslate, "translate: calc(50% + 2px) 1em; font-size: 10px",
+       "calc(50% + 2px) 10px"},
+      {kPropertyTranslate, "translate: 1px 2px 3%", "none"},
+      {kPropertyRotate, "", "none"},
+      {kPropertyRotate, "rotate: 45deg", "45deg"},
+      {kPropertyRotate, "rotate: 0.5turn", "180deg"},
+      {kPropertyRotate, "rotate: z 45deg", "45deg"},
+      {kPropertyRotate, "rotate: X 10deg", "1 0 0 10deg"},
+      {kPropertyRotate, "rotate: 10deg y", "0 1 0 10deg"},
+      {kPropertyRotate, "rotate: 1 2 3 10deg", "1 2 3 10deg"},
+      {kPropertyRotate, "rotate: 0 0 1 10deg", "10deg"},
+      {kPropertyRotate, "rotate: x y 10deg", "none"},
+      {kPropertyRotate, "rotate: 10deg 20deg", "none"},
+      {kPropertyRotate, "rotate: x", "none"},
+      {kPropertyScale, "", "none"},
+      {kPropertyScale, "scale: 1", "1"},
+      {kPropertyScale, "scale: 2", "2 2"},
+      {kPropertyScale, "scale: 2 1", "2"},
+      {kPropertyScale, "scale: 1 1 3", "1 1 3"},
+      {kPropertyScale, "scale: 2 3 4 5", "none"},
+      {kPropertyScale, "scale: 2px", "none"},
+      {kPropertyScale, "scale: none", "none"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;
+  }
+  // Inherited only when asked, and zoom does not scale the factors.
+  ComputedStyle* parent = Resolve("rotate: 1 1 0 30deg; scale: 2 3; translate: 4px");
+  EXPECT_EQ(Text(kPropertyRotate, *Resolve("", parent)), "none");
+  ComputedStyle* child = Resolve("rotate: inherit; scale: inherit; translate: inherit", parent);
+  EXPECT_EQ(Text(kPropertyRotate, *child), "1 1 0 30deg");
+  EXPECT_EQ(Text(kPropertyScale, *child), "2 3");
+  EXPECT_EQ(Text(kPropertyTranslate, *child), "4px");
+  EXPECT_EQ(Text(kPropertyScale, *Resolve("scale: 2 3; scale: initial")), "none");
+}
+
+// The properties that say how a page uses or paints an element read back as keyword lists.
+TEST_F(ComputedValuesTest, HintsReadBackAsTheirKeywords) {
+  const TextCase cases[] = {
+      {kPropertyTouchAction, "", "auto"},
+      {kPropertyTouchAction, "touch-action: none", "none"},
+      {kPropertyTouchAction, "touch-action: manipulation", "manipulation"},
+      {kPropertyTouchAction, "touch-action: pan-x pan-y pinch-zoom", "manipulation"},
+      {kPropertyTouchAction, "touch-action: pinch-zoom pan-left", "pan-left pinch-zoom"},
+      {kPropertyTouchAction, "touch-action: pan-down pan-x", "pan-x pan-down"},
+      {kPropertyTouchAction, "touch-action: pan-x pan-left", "auto"},
+      {kPropertyTouchAction, "touch-action: none pan-x", "auto"},
+      {kPropertyWillChange, "", "auto"},
+      {kPropertyWillChange, "will-change: transform, opacity", "transform, opacity"},
+      {kPropertyWillChange, "will-change: opacity, contents, scroll-position",
+       "contents, scroll-position, opacity"},
+      // A name of no property is allowed and means nothing.
+      {kPropertyWillChange, "will-change: no-such-thing", "auto"},
+      {kPropertyWillChange, "will-change: transform, transform", "transform"},
+      {kPropertyWillChange, "will-change: will-change", "auto"},
+      {kPropertyWillChange, "will-change: none", "auto"},
+      {kPropertyWillChange, "will-change: transform,", "auto"},
+      {kPropertyPaintOrder, "", "normal"},
+      {kPropertyPaintOrder, "paint-order: stroke", "stroke"},
+      {kPropertyPaintOrder, "paint-order: fill", "fill"},
+      {kPropertyPaintOrder, "paint-order: fill markers", "fill markers"},
+      {kPropertyPaintOrder, "paint-order: stroke markers fill", "stroke markers"},
+      {kPropertyPaintOrder, "paint-order: markers stroke", "markers stroke"},
+      {kPropertyPaintOrder, "paint-order: stroke stroke", "normal"},
+      {kPropertyTextDecorationSkip, "", "objects"},
+      {kPropertyTextDecorationSkip, "text-decoration-skip: ink", "ink"},
+      {kPropertyTextDecorationSkip, "text-decoration-skip: ink objects", "objects ink"},
+      {kPropertyTextDecorationSkip, "text-decoration-skip: ink ink", "objects"},
+      {kPropertyOffsetAnchor, "", "auto"},
+      {kPropertyOffsetAnchor, "offset-anchor: left bottom", "0% 100%"},
+      {kPropertyOffsetPosition, "offset-position: 10px 20%", "10px 20%"},
+      {kPropertyOffsetPosition, "offset-position: 10px 20%; offset-position: auto", "auto"},
+      {kPropertyContain, "", "none"},
+      {kPropertyContain, "contain: strict", "strict"},
+      {kPropertyContain, "contain: paint style layout", "content"},
+      {kPropertyContain, "contain: paint size", "size paint"},
+      {kPropertyContain, "contain: size layout style paint", "strict"},
+      {kPropertyContain, "contain: paint paint", "none"},
+      {kPropertyContain, "contain: none paint", "none"},
+      {kPropertyStrokeDasharray, "", "none"},
+      {kPropertyStrokeDasharray, "stroke-dasharray: 1px, 2 10%", "1px, 2px, 10%"},
+      {kPropertyStrokeDasharray, "stroke-dasharray: 3, 4; zoom: 2", "3px, 4px"},
+      {kPropertyStrokeDasharray, "stroke-dasharray: 1px,", "none"},
+      {kPropertyStrokeDasharray, "stroke-dasharray: -1px", "none"},
+      {kPropertyScrollSnapCoordinate, "", "none"},
+      {kPropertyScrollSnapCoordinate, "scroll-snap-coordinate: 1px 2px, center",
+       "1px 2px, 50% 50%"},
+      {kPropertyScrollSnapCoordinate, "scroll-snap-coordinate: 1px 2px,", "none"},
+      {kPropertyScrollSnapDestination, "", "0px 0px"},
+      {kPropertyScrollSnapDestination, "scroll-snap-destination: 10% 3px", "10% 3px"},
+      {kPropertyScrollSnapPointsX, "", "none"},
+      {kPropertyScrollSnapPointsX, "scroll-snap-points-x: repeat(50%)", "repeat(50%)"},
+      {kPropertyScrollSnapPointsY, "scroll-snap-points-y: repeat(2em); font-size: 10px",
+       "repeat(20px)"},
+      {kPropertyScrollSnapPointsY, "scroll-snap-points-y: repeat(0px)", "none"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;
+  }
+  // Paint order and decoration skipping inherit; the others do not.
+  ComputedStyle* parent = Resolve(
+      "paint-order: markers; text-decoration-skip: ink; touch-action: none;"
+      " will-change: opacity");
+  ComputedStyle* child = Resolve("", parent);
+  EXPECT_EQ(Text(kPropertyPaintOrder, *child), "markers");
+  EXPECT_EQ(Text(kPropertyTextDecorationSkip, *child), "ink");
+  EXPECT_EQ(Text(kPropertyTouchAction, *child), "auto");
+  EXPECT_EQ(Text(kPropertyWillChange, *child), "auto");
+  ComputedStyle* inheriting = Resolve("touch-action: inherit; will-change: inherit", parent);
+  EXPECT_EQ(Text(kPropertyTouchAction, *inheriting), "none");
+  EXPECT_EQ(Text(kPropertyWillChange, *inheriting), "opacity");
+}
+
+// Double-tap zoom alone has no word of its own.
+TEST_F(ComputedValuesTest, TouchActionsWithoutAWordReadAsAnEmptyList) {
+  ComputedStyle* style = Resolve("");
+  style->MutableExtra()->touch_action = 0x20;
+  EXPECT_EQ(Text(kPropertyTouchAction, *style), "");
+}
+
 // Family lists keep their order; names are quoted as declarations write them, and the generic
 // names read as keywords.
 TEST_F(ComputedValuesTest, FamilyListsReadBackInOrder) {

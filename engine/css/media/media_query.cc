@@ -150,7 +150,7 @@ RefString MediaFeatureExpression::ToText() const {
   return text;
 }
 
-MediaQuery* MediaQuery::Create(int32_t restrictor, const RefString& media_type,
+MediaQuery* MediaQuery::Create(MediaQueryRestrictor restrictor, const RefString& media_type,
                                BufferVector<MediaFeatureExpression> expressions) {
   void* memory = runtime_base::PartitionedAllocator::Allocate(sizeof(MediaQuery), "MediaQuery");
   MediaQuery* query = new (memory) MediaQuery();

@@ -21,9 +21,12 @@
 
 namespace engine {
 
-inline constexpr int32_t kMediaRestrictorOnly = 0;
-inline constexpr int32_t kMediaRestrictorNot = 1;
-inline constexpr int32_t kMediaRestrictorNone = 2;
+// The word before a query's media type; kMediaRestrictorNone when there is none.
+enum MediaQueryRestrictor : int32_t {
+  kMediaRestrictorOnly = 0,
+  kMediaRestrictorNot = 1,
+  kMediaRestrictorNone = 2,
+};
 
 struct MediaFeatureValue {
   int32_t keyword = 0;
@@ -64,7 +67,7 @@ class MediaFeatureExpression {
 class MediaQuery {
  public:
   // The media type is lower-cased and interned; the expressions are sorted and freed of repeats.
-  static MediaQuery* Create(int32_t restrictor, const RefString& media_type,
+  static MediaQuery* Create(MediaQueryRestrictor restrictor, const RefString& media_type,
                             BufferVector<MediaFeatureExpression> expressions);
   // "not all", the query that stands for an invalid one.
   static MediaQuery* CreateNotAll();
@@ -72,7 +75,7 @@ class MediaQuery {
   static void Destroy(MediaQuery* query);
   static bool Equals(const MediaQuery& a, const MediaQuery& b);
 
-  int32_t restrictor() const { return restrictor_; }
+  MediaQueryRestrictor restrictor() const { return restrictor_; }
   const InternedString& media_type() const { return media_type_; }
   const BufferVector<MediaFeatureExpression>& expressions() const { return expressions_; }
   RefString ToText() const;
@@ -81,7 +84,7 @@ class MediaQuery {
   MediaQuery() = default;
   void SortAndDeduplicate();
 
-  int32_t restrictor_ = kMediaRestrictorNone;
+  MediaQueryRestrictor restrictor_ = kMediaRestrictorNone;
   InternedString media_type_;
   BufferVector<MediaFeatureExpression> expressions_;
   mutable RefString text_;

@@ -121,7 +121,7 @@ BufferVector<MediaFeatureExpression> Expressions(
   return out;
 }
 
-std::string QueryText(int32_t restrictor, const char* type,
+std::string QueryText(MediaQueryRestrictor restrictor, const char* type,
                       BufferVector<MediaFeatureExpression> expressions) {
   MediaQuery* query = MediaQuery::Create(restrictor, StyleText(type), std::move(expressions));
   std::string text = EscapeForDump(query->ToText());

@@ -17,224 +17,253 @@ bool IsMediaQueryKeyword(const StyleToken& token) {
           token.TextEqualsIgnoringCase("or") || token.TextEqualsIgnoringCase("only"));
 }
 
-RefString AllText() {
-  RefString all;
-  MakeRefString(&all, "all");
-  return all;
-}
+// The query under construction: what the states have read of it so far.
+class PendingMediaQuery {
+ public:
+  PendingMediaQuery() { Reset(); }
 
-// The state machine over the tokens of one list or condition.
+  MediaQueryRestrictor restrictor() const { return restrictor_; }
+  void set_restrictor(MediaQueryRestrictor restrictor) { restrictor_ = restrictor; }
+  void SetMediaType(const StyleToken& token) {
+    media_type_ = token.TextString();
+    media_type_set_ = true;
+  }
+  void SetFeatureName(const StyleToken& token) { feature_name_ = token.TextString(); }
+  // Whether anything was read that makes a query of its own at the end of the input.
+  bool HasContent() const {
+    return restrictor_ != kMediaRestrictorNone || media_type_set_ || expressions_.size() > 0;
+  }
+
+  // Takes a value token of the expression being read; other kinds of token are refused.
+  bool AppendValueToken(StyleTokenType type, const StyleToken& token) {
+    if (type != kIdentToken && (type < kDelimiterToken || type > kDimensionToken)) return false;
+    value_tokens_.Append(token);
+    return true;
+  }
+
+  // Ends the expression being read and keeps it whatever its validity (an invalid one leaves
+  // with the query when the machine recovers); answers whether it is valid.
+  bool CloseExpression() {
+    MediaFeatureExpression expression =
+        MediaFeatureExpression::Create(feature_name_, value_tokens_.data(), value_tokens_.size());
+    value_tokens_.Clear();
+    bool valid = expression.IsValid();
+    expressions_.Append(std::move(expression));
+    return valid;
+  }
+
+  // The query read so far, which is then forgotten.
+  MediaQuery* Finish() {
+    MediaQuery* query = MediaQuery::Create(restrictor_, media_type_, std::move(expressions_));
+    Reset();
+    return query;
+  }
+
+  void Reset() {
+    restrictor_ = kMediaRestrictorNone;
+    MakeRefString(&media_type_, "all");
+    media_type_set_ = false;
+    feature_name_ = RefString();
+    value_tokens_.Clear();
+    expressions_ = BufferVector<MediaFeatureExpression>();
+  }
+
+ private:
+  MediaQueryRestrictor restrictor_;
+  RefString media_type_;
+  BufferVector<MediaFeatureExpression> expressions_;
+  RefString feature_name_;
+  InlineVector<StyleToken, 4> value_tokens_;
+  bool media_type_set_;
+};
+
+// The state machine over the tokens of one list or condition. Each state is a routine taking
+// the next token that is not whitespace; the run tracks block nesting, so a block where none
+// may stand sends the machine to the end of that block and then to the next top-level comma.
 class MediaQueryListParser {
  public:
-  enum class State {
-    kExpectQueryStart,
-    kExpectMediaType,
-    kExpectConditionStart,
-    kExpectAndOrComma,
-    kExpectOpenParenthesis,
-    kExpectFeatureName,
-    kExpectColonOrClose,
-    kExpectValueToken,
-    kExpectCloseOrSlash,
-    kSkipToTopLevelComma,
-    kSkipToBlockEnd,
-    kFinished,
-  };
+  enum Mode { kQueryList = 0, kSingleCondition = 1 };
 
-  explicit MediaQueryListParser(bool condition)
-      : condition_(condition),
-        state_(condition ? State::kExpectConditionStart : State::kExpectQueryStart),
-        list_(ParsedMediaQueryList::Create()) {
-    Reset();
-  }
-  ~MediaQueryListParser() { ParsedMediaQueryList::Release(list_); }
+  explicit MediaQueryListParser(Mode mode)
+      : state_(mode == kQueryList ? &MediaQueryListParser::ExpectQueryStart
+                                  : &MediaQueryListParser::ExpectConditionStart),
+        mode_(mode),
+        list_(ParsedMediaQueryList::Create()) {}
+  virtual ~MediaQueryListParser() { ParsedMediaQueryList::Release(list_); }
 
+  // The list of the range, with one reference for the caller.
   ParsedMediaQueryList* Run(StyleTokenRange range) {
     while (!range.AtEnd()) {
       const StyleToken& token = range.Consume();
       bool opens = token.block_kind() == kTokenBlockStart;
       if (opens && (token.type() != kLeftParenthesisToken || block_level_ != 0)) {
-        state_ = State::kSkipToBlockEnd;
+        state_ = &MediaQueryListParser::SkipToBlockEnd;
       }
       if (opens) ++block_level_;
       if (token.block_kind() == kTokenBlockEnd) --block_level_;
-      if (token.type() != kWhitespaceToken && token.type() != kCommentToken) Step(token);
+      if (token.type() != kWhitespaceToken && token.type() != kCommentToken) {
+        (this->*state_)(token.type(), token);
+      }
     }
-    if (!condition_) Step(StyleTokenRange::EndOfFile());
-    if (state_ != State::kExpectAndOrComma && state_ != State::kExpectQueryStart &&
-        state_ != State::kFinished && state_ != State::kExpectConditionStart) {
+    if (mode_ == kQueryList) {
+      const StyleToken& end = StyleTokenRange::EndOfFile();
+      (this->*state_)(end.type(), end);
+    }
+    // Input that ends inside a query makes it "not all"; a query read whole is kept.
+    if (state_ != &MediaQueryListParser::ExpectAndOrComma &&
+        state_ != &MediaQueryListParser::ExpectQueryStart &&
+        state_ != &MediaQueryListParser::Finished &&
+        state_ != &MediaQueryListParser::ExpectConditionStart) {
       list_->Append(MediaQuery::CreateNotAll());
-    } else if (restrictor_ != kMediaRestrictorNone || type_set_ || expressions_.size() > 0) {
-      Finish();
+    } else if (pending_.HasContent()) {
+      list_->Append(pending_.Finish());
     }
-    return std::exchange(list_, nullptr);
+    ParsedMediaQueryList::AddReference(list_);
+    return list_;
   }
 
  private:
-  void Skip() { state_ = State::kSkipToTopLevelComma; }
+  using State = void (MediaQueryListParser::*)(StyleTokenType, const StyleToken&);
 
-  void Reset() {
-    restrictor_ = kMediaRestrictorNone;
-    media_type_ = AllText();
-    type_set_ = false;
-    feature_ = RefString();
-    values_.Clear();
-    expressions_.Clear();
+  void Skip() { state_ = &MediaQueryListParser::SkipToTopLevelComma; }
+
+  // The start of a query, where "not" and "only" may still come.
+  void ExpectQueryStart(StyleTokenType type, const StyleToken& token) {
+    ReadMediaType(type, token, true);
+  }
+  // After "not" or "only": a media type, or a parenthesis that makes the query invalid.
+  void ExpectMediaType(StyleTokenType type, const StyleToken& token) {
+    ReadMediaType(type, token, false);
   }
 
-  void Finish() {
-    list_->Append(MediaQuery::Create(restrictor_, media_type_, std::move(expressions_)));
-    expressions_ = BufferVector<MediaFeatureExpression>();
-    Reset();
+  void ReadMediaType(StyleTokenType type, const StyleToken& token, bool at_start) {
+    if (type == kLeftParenthesisToken) {
+      if (pending_.restrictor() != kMediaRestrictorNone) return Skip();
+      state_ = &MediaQueryListParser::ExpectFeatureName;
+      return;
+    }
+    if (type == kIdentToken && at_start && token.TextEqualsIgnoringCase("not")) {
+      pending_.set_restrictor(kMediaRestrictorNot);
+      state_ = &MediaQueryListParser::ExpectMediaType;
+      return;
+    }
+    if (type == kIdentToken && at_start && token.TextEqualsIgnoringCase("only")) {
+      pending_.set_restrictor(kMediaRestrictorOnly);
+      state_ = &MediaQueryListParser::ExpectMediaType;
+      return;
+    }
+    if (type == kIdentToken) {
+      if (pending_.restrictor() != kMediaRestrictorNone && IsMediaQueryKeyword(token)) {
+        return Skip();
+      }
+      pending_.SetMediaType(token);
+      state_ = &MediaQueryListParser::ExpectAndOrComma;
+      return;
+    }
+    if (type == kEndOfFileToken) {
+      // A list that ends after a comma ends in an empty, invalid query.
+      if (list_->size() > 0 && at_start) return Skip();
+      state_ = &MediaQueryListParser::Finished;
+      return;
+    }
+    Skip();
+    // The comma that ends an empty query is that query's end too.
+    if (type == kCommaToken) SkipToTopLevelComma(type, token);
   }
 
-  // Ends an expression; false when it is invalid.
-  bool CloseExpression() {
-    MediaFeatureExpression e =
-        MediaFeatureExpression::Create(feature_, values_.data(), values_.size());
-    values_.Clear();
-    bool valid = e.IsValid();
-    expressions_.Append(std::move(e));
-    return valid;
-  }
-
-  void Step(const StyleToken& token) {
-    StyleTokenType type = token.type();
-    switch (state_) {
-      case State::kExpectQueryStart:
-      case State::kExpectMediaType:
-        if (type == kLeftParenthesisToken) {
-          if (restrictor_ == kMediaRestrictorNone) {
-            state_ = State::kExpectFeatureName;
-          } else {
-            Skip();
-          }
-        } else if (type == kIdentToken && state_ == State::kExpectQueryStart &&
-                   token.TextEqualsIgnoringCase("not")) {
-          restrictor_ = kMediaRestrictorNot;
-          state_ = State::kExpectMediaType;
-        } else if (type == kIdentToken && state_ == State::kExpectQueryStart &&
-                   token.TextEqualsIgnoringCase("only")) {
-          restrictor_ = kMediaRestrictorOnly;
-          state_ = State::kExpectMediaType;
-        } else if (type == kIdentToken && restrictor_ != kMediaRestrictorNone &&
-                   IsMediaQueryKeyword(token)) {
-          Skip();
-        } else if (type == kIdentToken) {
-          media_type_ = token.TextString();
-          type_set_ = true;
-          state_ = State::kExpectAndOrComma;
-        } else if (type == kEndOfFileToken) {
-          if (list_->size() > 0 && state_ == State::kExpectQueryStart) {
-            Skip();
-          } else {
-            state_ = State::kFinished;
-          }
-        } else {
-          Skip();
-          if (type == kCommaToken) Step(token);
-        }
-        return;
-      case State::kExpectConditionStart:
-        if (type == kIdentToken && token.TextEqualsIgnoringCase("not")) {
-          restrictor_ = kMediaRestrictorNot;
-          state_ = State::kExpectOpenParenthesis;
-        } else if (type == kLeftParenthesisToken) {
-          state_ = State::kExpectFeatureName;
-        } else {
-          Skip();
-        }
-        return;
-      case State::kExpectAndOrComma:
-        if (type == kIdentToken && token.TextEqualsIgnoringCase("and")) {
-          state_ = State::kExpectOpenParenthesis;
-        } else if (type == kCommaToken && !condition_) {
-          Finish();
-          state_ = State::kExpectQueryStart;
-        } else if (type == kEndOfFileToken) {
-          state_ = State::kFinished;
-        } else {
-          Skip();
-        }
-        return;
-      case State::kExpectOpenParenthesis:
-        if (type == kLeftParenthesisToken) {
-          state_ = State::kExpectFeatureName;
-        } else {
-          Skip();
-        }
-        return;
-      case State::kExpectFeatureName:
-        if (type == kIdentToken) {
-          feature_ = token.TextString();
-          state_ = State::kExpectColonOrClose;
-        } else {
-          Skip();
-        }
-        return;
-      case State::kExpectColonOrClose:
-        if (type == kColonToken) {
-          state_ = State::kExpectValueToken;
-        } else if (type == kRightParenthesisToken || type == kEndOfFileToken) {
-          if (CloseExpression()) {
-            state_ = State::kExpectAndOrComma;
-          } else {
-            Skip();
-          }
-        } else {
-          state_ = State::kSkipToBlockEnd;
-        }
-        return;
-      case State::kExpectValueToken:
-        if (type == kDimensionToken && token.unit() == 0) {
-          Skip();
-        } else if (type == kIdentToken || type == kDelimiterToken || type == kNumberToken ||
-                   type == kPercentageToken || type == kDimensionToken) {
-          values_.Append(token);
-          state_ = State::kExpectCloseOrSlash;
-        } else {
-          state_ = State::kSkipToBlockEnd;
-        }
-        return;
-      case State::kExpectCloseOrSlash:
-        if (type == kRightParenthesisToken || type == kEndOfFileToken) {
-          if (CloseExpression()) {
-            state_ = State::kExpectAndOrComma;
-          } else {
-            Skip();
-          }
-        } else if (token.IsDelimiter('/')) {
-          values_.Append(token);
-          state_ = State::kExpectValueToken;
-        } else {
-          state_ = State::kSkipToBlockEnd;
-        }
-        return;
-      case State::kSkipToTopLevelComma:
-        if ((type == kCommaToken && block_level_ == 0) || type == kEndOfFileToken) {
-          state_ = State::kExpectQueryStart;
-          Reset();
-          list_->Append(MediaQuery::CreateNotAll());
-        }
-        return;
-      case State::kSkipToBlockEnd:
-        if (token.block_kind() == kTokenBlockEnd && block_level_ == 0) Skip();
-        return;
-      case State::kFinished:
-        return;
+  // The start of a single condition: "not" or a parenthesis.
+  void ExpectConditionStart(StyleTokenType type, const StyleToken& token) {
+    if (type == kIdentToken && token.TextEqualsIgnoringCase("not")) {
+      pending_.set_restrictor(kMediaRestrictorNot);
+      state_ = &MediaQueryListParser::ExpectOpenParenthesis;
+    } else if (type == kLeftParenthesisToken) {
+      state_ = &MediaQueryListParser::ExpectFeatureName;
+    } else {
+      Skip();
     }
   }
 
-  bool condition_;
+  // After a media type or an expression: "and", the comma ending the query, or the end.
+  void ExpectAndOrComma(StyleTokenType type, const StyleToken& token) {
+    if (type == kIdentToken && token.TextEqualsIgnoringCase("and")) {
+      state_ = &MediaQueryListParser::ExpectOpenParenthesis;
+    } else if (type == kCommaToken && mode_ == kQueryList) {
+      list_->Append(pending_.Finish());
+      state_ = &MediaQueryListParser::ExpectQueryStart;
+    } else if (type == kEndOfFileToken) {
+      state_ = &MediaQueryListParser::Finished;
+    } else {
+      Skip();
+    }
+  }
+
+  void ExpectOpenParenthesis(StyleTokenType type, const StyleToken&) {
+    if (type != kLeftParenthesisToken) return Skip();
+    state_ = &MediaQueryListParser::ExpectFeatureName;
+  }
+
+  void ExpectFeatureName(StyleTokenType type, const StyleToken& token) {
+    if (type != kIdentToken) return Skip();
+    pending_.SetFeatureName(token);
+    state_ = &MediaQueryListParser::ExpectColonOrClose;
+  }
+
+  void ExpectColonOrClose(StyleTokenType type, const StyleToken&) {
+    if (type == kColonToken) {
+      state_ = &MediaQueryListParser::ExpectValueToken;
+    } else if (type == kRightParenthesisToken || type == kEndOfFileToken) {
+      CloseExpression();
+    } else {
+      state_ = &MediaQueryListParser::SkipToBlockEnd;
+    }
+  }
+
+  void ExpectValueToken(StyleTokenType type, const StyleToken& token) {
+    // A dimension in a unit of no meaning makes the query invalid.
+    if (type == kDimensionToken && token.unit() == 0) return Skip();
+    if (pending_.AppendValueToken(type, token)) {
+      state_ = &MediaQueryListParser::ExpectCloseOrSlash;
+    } else {
+      state_ = &MediaQueryListParser::SkipToBlockEnd;
+    }
+  }
+
+  void ExpectCloseOrSlash(StyleTokenType type, const StyleToken& token) {
+    if (type == kRightParenthesisToken || type == kEndOfFileToken) {
+      CloseExpression();
+    } else if (token.IsDelimiter('/')) {
+      // A ratio: the solidus and the number after it join the value.
+      (void)pending_.AppendValueToken(type, token);
+      state_ = &MediaQueryListParser::ExpectValueToken;
+    } else {
+      state_ = &MediaQueryListParser::SkipToBlockEnd;
+    }
+  }
+
+  void CloseExpression() {
+    if (!pending_.CloseExpression()) return Skip();
+    state_ = &MediaQueryListParser::ExpectAndOrComma;
+  }
+
+  // Recovery: the invalid query becomes "not all" at the next comma outside any block.
+  void SkipToTopLevelComma(StyleTokenType type, const StyleToken&) {
+    if ((type != kCommaToken || block_level_ != 0) && type != kEndOfFileToken) return;
+    state_ = &MediaQueryListParser::ExpectQueryStart;
+    pending_.Reset();
+    list_->Append(MediaQuery::CreateNotAll());
+  }
+
+  void SkipToBlockEnd(StyleTokenType, const StyleToken& token) {
+    if (token.block_kind() == kTokenBlockEnd && block_level_ == 0) Skip();
+  }
+
+  void Finished(StyleTokenType, const StyleToken&) {}
+
   State state_;
-  ParsedMediaQueryList* list_;
+  Mode mode_;
+  PendingMediaQuery pending_;
+  ParsedMediaQueryList* list_;  // one reference, dropped with the parser
   int32_t block_level_ = 0;
-  int32_t restrictor_ = kMediaRestrictorNone;
-  RefString media_type_;
-  bool type_set_ = false;
-  RefString feature_;
-  InlineVector<StyleToken, 4> values_;
-  BufferVector<MediaFeatureExpression> expressions_;
 };
 
 }  // namespace
@@ -251,11 +280,11 @@ ParsedMediaQueryList* ParsedMediaQueryList::ParseText(const RefString& text) {
 }
 
 ParsedMediaQueryList* ParsedMediaQueryList::Parse(StyleTokenRange range) {
-  return MediaQueryListParser(false).Run(range);
+  return MediaQueryListParser(MediaQueryListParser::kQueryList).Run(range);
 }
 
 ParsedMediaQueryList* ParsedMediaQueryList::ParseCondition(StyleTokenRange range) {
-  return MediaQueryListParser(true).Run(range);
+  return MediaQueryListParser(MediaQueryListParser::kSingleCondition).Run(range);
 }
 
 ParsedMediaQueryList* ParsedMediaQueryList::Copy(const ParsedMediaQueryList& source) {
@@ -273,8 +302,11 @@ void ParsedMediaQueryList::Release(ParsedMediaQueryList* list) {
   runtime_base::PartitionedAllocator::Free(list);
 }
 
-ParsedMediaQueryList::~ParsedMediaQueryList() {
+ParsedMediaQueryList::~ParsedMediaQueryList() { DestroyQueries(); }
+
+void ParsedMediaQueryList::DestroyQueries() {
   for (uint32_t i = 0; i < queries_.size(); ++i) MediaQuery::Destroy(queries_[i]);
+  queries_.Clear();
 }
 
 void ParsedMediaQueryList::RemoveAt(uint32_t index) {
@@ -284,8 +316,7 @@ void ParsedMediaQueryList::RemoveAt(uint32_t index) {
 
 void ParsedMediaQueryList::Set(const RefString& text) {
   ParsedMediaQueryList* parsed = text.IsEmpty() ? Create() : ParseText(text);
-  for (uint32_t i = 0; i < queries_.size(); ++i) MediaQuery::Destroy(queries_[i]);
-  queries_.Clear();
+  DestroyQueries();
   for (uint32_t i = 0; i < parsed->queries_.size(); ++i) queries_.Append(parsed->queries_[i]);
   parsed->queries_.Clear();
   Release(parsed);

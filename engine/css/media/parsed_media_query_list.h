@@ -67,6 +67,8 @@ class ParsedMediaQueryList {
  private:
   ParsedMediaQueryList() = default;
   ~ParsedMediaQueryList();
+  // Destroys every query and empties the list.
+  void DestroyQueries();
 
   int32_t count_ = 1;
   BufferVector<MediaQuery*> queries_;  // owned

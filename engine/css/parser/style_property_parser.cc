@@ -15,11 +15,13 @@
 #include "engine/css/parser/style_tokenizer.h"
 #include "engine/css/parser/style_value_consumers.h"
 #include "engine/css/parser/value_fast_path.h"
+#include "engine/css/property_predicates.h"
 #include "engine/css/property_set.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/values/font_face_source_value.h"
 #include "engine/css/values/numeric_style_value.h"
+#include "engine/css/values/style_value_constructors.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/css/values/token_sequence.h"
 #include "engine/heap/string_accumulator.h"
@@ -458,10 +460,251 @@ static const StyleValue* ParseTransformOrigin(StyleTokenRange& range, int32_t mo
   return list;
 }
 
+// translate: none, or x, then an optional y, then (after a y) an optional z length.
+static const StyleValue* ParseTranslate(StyleTokenRange& range, int32_t mode) {
+  if (range.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(range);
+  const StyleValue* x = ConsumeLengthOrPercent(range, mode, kValueRangeAll, kUnitlessQuirkForbid);
+  if (x == nullptr) return nullptr;
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  list->Append(x);
+  if (range.AtEnd()) return list;
+  const StyleValue* y = ConsumeLengthOrPercent(range, mode, kValueRangeAll, kUnitlessQuirkForbid);
+  if (y == nullptr) return nullptr;
+  list->Append(y);
+  if (range.AtEnd()) return list;
+  const StyleValue* z = ConsumeLength(range, mode, kValueRangeAll, kUnitlessQuirkForbid);
+  if (z == nullptr) return nullptr;
+  list->Append(z);
+  return list;
+}
+
+// The axis word of a rotation (x, y or z), written back in lower case.
+static const StyleValue* ConsumeRotationAxisName(StyleTokenRange& range) {
+  const StyleToken& token = range.Peek();
+  if (token.type() != kIdentToken) return nullptr;
+  for (const char* name : {"x", "y", "z"}) {
+    if (!token.TextEqualsIgnoringCase(name)) continue;
+    range.ConsumeIncludingWhitespace();
+    RefString text;
+    MakeRefString(&text, name);
+    return CreateCustomIdentValue(text);
+  }
+  return nullptr;
+}
+
+// rotate: none, or an angle with an optional axis before or after it (a word or three numbers).
+// The value is the axis (when given) followed by the angle.
+static const StyleValue* ParseRotate(StyleTokenRange& range) {
+  if (range.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(range);
+  StyleValueList* axis = StyleValueList::Create(kSpaceSeparator);
+  const StyleValue* angle = nullptr;
+  while (!range.AtEnd()) {
+    // Note: a number is never taken as an angle here (even a unitless zero), so that the
+    // axis "0 0 1" reads as numbers.
+    if (angle == nullptr && range.Peek().type() != kNumberToken) {
+      angle = ConsumeAngle(range);
+      if (angle != nullptr) continue;
+    }
+    if (axis->size() != 0) return nullptr;
+    if (const StyleValue* name = ConsumeRotationAxisName(range)) {
+      axis->Append(name);
+      continue;
+    }
+    for (int i = 0; i < 3; ++i) {
+      const StyleValue* number = ConsumeNumber(range, kValueRangeAll);
+      if (number == nullptr) return nullptr;
+      axis->Append(number);
+    }
+  }
+  if (angle == nullptr) return nullptr;
+  axis->Append(angle);
+  return axis;
+}
+
+// scale: none, or one to three numbers.
+static const StyleValue* ParseScale(StyleTokenRange& range) {
+  if (range.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(range);
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  while (!range.AtEnd() && list->size() < 3) {
+    const StyleValue* number = ConsumeNumber(range, kValueRangeAll);
+    if (number == nullptr) return nullptr;
+    list->Append(number);
+  }
+  return list->size() != 0 && range.AtEnd() ? list : nullptr;
+}
+
+// The keyword of an identifier value, else 0.
+static int32_t KeywordIdOf(const StyleValue* value) {
+  if (value == nullptr || !value->IsA(StyleValueClass::kIdentifier)) return 0;
+  return To<IdentifierStyleValue>(*value).keyword();
+}
+
+// touch-action: auto, none, manipulation, or any of a horizontal pan, a vertical pan and
+// pinch-zoom, each at most once and in any order.
+static const StyleValue* ParseTouchAction(StyleTokenRange& range) {
+  int32_t keyword = range.Peek().KeywordId();
+  if (keyword == kKeywordAuto || keyword == kKeywordNone || keyword == kKeywordManipulation) {
+    return ConsumeIdent(range);
+  }
+  static constexpr int32_t kHorizontal[] = {kKeywordPanX, kKeywordPanLeft, kKeywordPanRight, 0};
+  static constexpr int32_t kVertical[] = {kKeywordPanY, kKeywordPanUp, kKeywordPanDown, 0};
+  static constexpr int32_t kZoom[] = {kKeywordPinchZoom, 0};
+  const int32_t* groups[] = {kHorizontal, kVertical, kZoom};
+  bool seen[3] = {};
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  while (!range.AtEnd()) {
+    const StyleValue* item = nullptr;
+    for (int group = 0; group < 3 && item == nullptr; ++group) {
+      if (seen[group]) continue;
+      item = ConsumeIdentIfOneOf(range, groups[group]);
+      seen[group] = item != nullptr;
+    }
+    if (item == nullptr) return nullptr;
+    list->Append(item);
+  }
+  return list->size() != 0 ? list : nullptr;
+}
+
+// contain: none, strict, content, or any of size, layout, style and paint, each at most once.
+static const StyleValue* ParseContain(StyleTokenRange& range) {
+  int32_t keyword = range.Peek().KeywordId();
+  if (keyword == kKeywordNone || keyword == kKeywordStrict || keyword == kKeywordContent) {
+    return ConsumeIdent(range);
+  }
+  static constexpr int32_t kItems[] = {kKeywordSize, kKeywordLayout, kKeywordStyle, kKeywordPaint,
+                                       0};
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  while (!range.AtEnd()) {
+    int32_t next = range.Peek().KeywordId();
+    for (uint32_t i = 0; i < list->size(); ++i) {
+      if (KeywordIdOf(list->item(i)) == next) return nullptr;
+    }
+    const StyleValue* item = ConsumeIdentIfOneOf(range, kItems);
+    if (item == nullptr) return nullptr;
+    list->Append(item);
+  }
+  return list->size() != 0 ? list : nullptr;
+}
+
+// will-change: auto, or a comma-separated list of contents, scroll-position and property names
+// (names of no property are kept and mean nothing; will-change itself, none, all and auto may
+// not be named).
+static const StyleValue* ParseWillChange(StyleTokenRange& range) {
+  if (range.Peek().KeywordId() == kKeywordAuto) return ConsumeIdent(range);
+  StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+  do {
+    const StyleToken& token = range.Peek();
+    if (token.type() != kIdentToken) return nullptr;
+    int32_t keyword = token.KeywordId();
+    if (keyword == kKeywordContents || keyword == kKeywordScrollPosition) {
+      list->Append(ConsumeIdent(range));
+      continue;
+    }
+    if (keyword == kKeywordNone || keyword == kKeywordAll || keyword == kKeywordAuto) {
+      return nullptr;
+    }
+    RefString name = token.TextString();
+    int32_t property = PropertyIdFromString(name) & kBaseIdMask;
+    if (property == kPropertyWillChange) return nullptr;
+    if (property >= kFirstPropertyId && property <= kLastPropertyId) {
+      range.ConsumeIncludingWhitespace();
+      list->Append(CreatePropertyIdValue(property));
+      continue;
+    }
+    const StyleValue* ident = ConsumeCustomIdent(range);
+    if (ident == nullptr) return nullptr;
+    list->Append(ident);
+  } while (ConsumeComma(range));
+  return list;
+}
+
+// paint-order: normal, or fill, stroke and markers in the order they paint, each at most once
+// (those left out follow in their usual order).
+static const StyleValue* ParsePaintOrder(StyleTokenRange& range) {
+  if (range.Peek().KeywordId() == kKeywordNormal) return ConsumeIdent(range);
+  static constexpr int32_t kItems[] = {kKeywordFill, kKeywordStroke, kKeywordMarkers, 0};
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  while (!range.AtEnd()) {
+    int32_t keyword = range.Peek().KeywordId();
+    for (uint32_t i = 0; i < list->size(); ++i) {
+      if (KeywordIdOf(list->item(i)) == keyword) return nullptr;
+    }
+    const StyleValue* item = ConsumeIdentIfOneOf(range, kItems);
+    if (item == nullptr) return nullptr;
+    list->Append(item);
+  }
+  return list->size() != 0 ? list : nullptr;
+}
+
+// text-decoration-skip: objects, ink, or both.
+static const StyleValue* ParseDecorationSkip(StyleTokenRange& range) {
+  static constexpr int32_t kItems[] = {kKeywordObjects, kKeywordInk, 0};
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  while (!range.AtEnd()) {
+    int32_t keyword = range.Peek().KeywordId();
+    if (list->size() == 1 && KeywordIdOf(list->item(0)) == keyword) return nullptr;
+    const StyleValue* item = list->size() < 2 ? ConsumeIdentIfOneOf(range, kItems) : nullptr;
+    if (item == nullptr) return nullptr;
+    list->Append(item);
+  }
+  return list->size() != 0 ? list : nullptr;
+}
+
+// scroll-snap-coordinate: none or a comma-separated list of positions.
+static const StyleValue* ParseSnapCoordinates(StyleTokenRange& range, int32_t mode) {
+  if (range.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(range);
+  StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+  do {
+    const StyleValue* x = nullptr;
+    const StyleValue* y = nullptr;
+    if (!ConsumePosition(range, mode, kUnitlessQuirkForbid, &x, &y)) return nullptr;
+    list->Append(StyleValuePair::Create(x, y, 1));
+  } while (ConsumeComma(range));
+  return list;
+}
+
+// stroke-dasharray: none, or dash lengths (lengths, percentages or plain numbers of user units)
+// separated by commas, spaces or both.
+static const StyleValue* ParseDashArray(StyleTokenRange& range, int32_t mode) {
+  if (range.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(range);
+  StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+  while (!range.AtEnd()) {
+    const StyleValue* dash =
+        ConsumeLengthOrPercent(range, mode, kValueRangeNonNegative, kUnitlessQuirkForbid);
+    if (dash == nullptr) dash = ConsumeNumber(range, kValueRangeNonNegative);
+    if (dash == nullptr) return nullptr;
+    list->Append(dash);
+    if (ConsumeComma(range) && range.AtEnd()) return nullptr;
+  }
+  return list->size() != 0 ? list : nullptr;
+}
+
+// offset-anchor, offset-position: auto or a position.
+static const StyleValue* ParseOptionalPosition(StyleTokenRange& range, int32_t mode) {
+  if (range.Peek().KeywordId() == kKeywordAuto) return ConsumeIdent(range);
+  const StyleValue* x = nullptr;
+  const StyleValue* y = nullptr;
+  if (!ConsumePosition(range, mode, kUnitlessQuirkForbid, &x, &y)) return nullptr;
+  return StyleValuePair::Create(x, y, 1);
+}
+
 const StyleValue* StylePropertyParser::ParseSingleValue(int32_t full_id, int32_t shorthand) {
   int32_t id = full_id & kBaseIdMask;
   if (id == kPropertySize) return ParsePageSize(range_, mode());
   if (id == kPropertyTransformOrigin) return ParseTransformOrigin(range_, mode());
+  if (id == kPropertyTranslate) return ParseTranslate(range_, mode());
+  if (id == kPropertyRotate) return ParseRotate(range_);
+  if (id == kPropertyScale) return ParseScale(range_);
+  if (id == kPropertyTouchAction) return ParseTouchAction(range_);
+  if (id == kPropertyContain) return ParseContain(range_);
+  if (id == kPropertyWillChange) return ParseWillChange(range_);
+  if (id == kPropertyPaintOrder) return ParsePaintOrder(range_);
+  if (id == kPropertyTextDecorationSkip) return ParseDecorationSkip(range_);
+  if (id == kPropertyScrollSnapCoordinate) return ParseSnapCoordinates(range_, mode());
+  if (id == kPropertyStrokeDasharray) return ParseDashArray(range_, mode());
+  if (id == kPropertyOffsetAnchor || id == kPropertyOffsetPosition) {
+    return ParseOptionalPosition(range_, mode());
+  }
   if (id == kPropertyContent) return ParseContentList(range_, context_);
   if (id == kPropertyCounterReset) return ParseCounterDirectives(range_, 0);
   if (id == kPropertyCounterIncrement) return ParseCounterDirectives(range_, 1);

@@ -125,12 +125,27 @@ void ApplyCounterDirectives(StyleResolutionState& state, int32_t id, const Style
 void SetQuotes(ComputedStyle& style, runtime_base::StyleGroupRef<runtime_base::QuoteList> quotes);
 void ApplyQuotes(StyleResolutionState& state, const StyleValue* value);
 
+// touch-action, will-change, paint-order, text-decoration-skip, offset-anchor,
+// offset-position, the scroll-snap-coordinate, -destination and -points properties and
+// stroke-dasharray and contain: each reset
+// to its initial value, copied from `parent`, or set from a value of its shape (any other value
+// changes nothing).
+void ResetHintProperty(ComputedStyle& style, int32_t id);
+void InheritHintProperty(ComputedStyle& style, int32_t id, const ComputedStyle& parent);
+void ApplyHintProperty(StyleResolutionState& state, int32_t id, const StyleValue* value);
+
 runtime_base::TransformData* MutableTransform(ComputedStyle& style);
 bool ToTransformOperation(StyleResolutionState& state, const FunctionStyleValue& function,
                           runtime_base::TransformOperation* out);
 void SetTransformOperations(ComputedStyle& style, runtime_base::TransformOperationList operations);
 void ApplyTransform(StyleResolutionState& state, const StyleValue* value);
 void SetOffsetRotate(ComputedStyle& style, uint32_t kind, float angle);
+// translate, rotate and scale: the inherited record (absent for none) is stored as it is;
+// "none" or a value of the property's shape becomes the record, any other value changes nothing.
+void SetIndividualTransform(ComputedStyle& style, int32_t id,
+                            const runtime_base::TransformData& from);
+void ResetIndividualTransform(ComputedStyle& style, int32_t id);
+void ApplyIndividualTransform(StyleResolutionState& state, int32_t id, const StyleValue* value);
 void ApplyOffsetRotate(StyleResolutionState& state, const StyleValue* value);
 const runtime_base::StyleGroupRef<runtime_base::ShadowList>& ShadowsOf(const ComputedStyle& style,
                                                                        int32_t id);

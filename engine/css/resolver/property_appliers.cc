@@ -52,7 +52,11 @@ enum class ApplierKind : uint8_t {
   kTextColor,  // caret, emphasis, fill and stroke colours
   kTextStrokeWidth,
   kTransform,
-  kOffsetRotate,  // offset-rotate, offset-rotation
+  kOffsetRotate,         // offset-rotate, offset-rotation
+  kIndividualTransform,  // translate, rotate, scale
+  // touch-action, will-change, paint-order, text-decoration-skip, offset-anchor, offset-position,
+  // the older scroll snapping, stroke-dasharray and contain
+  kHint,
   kShadow,
   kGrid,
   kFilter,
@@ -193,6 +197,16 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   table[kPropertyTransform] = ApplierKind::kTransform;
   table[kPropertyOffsetRotate] = ApplierKind::kOffsetRotate;
   table[kPropertyOffsetRotation] = ApplierKind::kOffsetRotate;
+  table[kPropertyTranslate] = ApplierKind::kIndividualTransform;
+  table[kPropertyRotate] = ApplierKind::kIndividualTransform;
+  table[kPropertyScale] = ApplierKind::kIndividualTransform;
+  for (int32_t hint :
+       {kPropertyTouchAction, kPropertyWillChange, kPropertyPaintOrder, kPropertyTextDecorationSkip,
+        kPropertyOffsetAnchor, kPropertyOffsetPosition, kPropertyScrollSnapCoordinate,
+        kPropertyScrollSnapDestination, kPropertyScrollSnapPointsX, kPropertyScrollSnapPointsY,
+        kPropertyStrokeDasharray, kPropertyContain}) {
+    table[hint] = ApplierKind::kHint;
+  }
   table[kPropertyBoxShadow] = ApplierKind::kShadow;
   table[kPropertyTextShadow] = ApplierKind::kShadow;
   table[kPropertyFilter] = ApplierKind::kFilter;
@@ -617,6 +631,12 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kOffsetRotate:
       SetOffsetRotate(style, runtime_base::kOffsetRotateAuto, 0);
       return;
+    case ApplierKind::kIndividualTransform:
+      ResetIndividualTransform(style, id);
+      return;
+    case ApplierKind::kHint:
+      ResetHintProperty(style, id);
+      return;
     case ApplierKind::kShadow:
       SetShadows(style, id, {});
       return;
@@ -799,6 +819,12 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kOffsetRotate:
       SetOffsetRotate(style, parent->extra().transform->offset_rotate_kind,
                       parent->extra().transform->offset_rotate_angle);
+      return;
+    case ApplierKind::kIndividualTransform:
+      SetIndividualTransform(style, id, *parent->extra().transform);
+      return;
+    case ApplierKind::kHint:
+      InheritHintProperty(style, id, *parent);
       return;
     case ApplierKind::kShadow:
       SetShadows(style, id, ShadowsOf(*parent, id));
@@ -1231,6 +1257,12 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       return;
     case ApplierKind::kOffsetRotate:
       ApplyOffsetRotate(state, value);
+      return;
+    case ApplierKind::kIndividualTransform:
+      ApplyIndividualTransform(state, id, value);
+      return;
+    case ApplierKind::kHint:
+      ApplyHintProperty(state, id, value);
       return;
     case ApplierKind::kShadow:
       ApplyShadows(state, id, value);

@@ -207,6 +207,117 @@ void ApplyOffsetRotate(StyleResolutionState& state, const StyleValue* value) {
   SetOffsetRotate(style, runtime_base::kOffsetRotateAuto, degrees);
 }
 
+// --- Individual transforms ---
+
+void SetIndividualTransform(ComputedStyle& style, int32_t id,
+                            const runtime_base::TransformData& from) {
+  const runtime_base::TransformData& current = *style.extra().transform;
+  switch (id) {
+    case kPropertyTranslate:
+      if (current.translate != from.translate) MutableTransform(style)->translate = from.translate;
+      return;
+    case kPropertyRotate:
+      if (current.rotate != from.rotate) MutableTransform(style)->rotate = from.rotate;
+      return;
+    case kPropertyScale:
+      if (current.scale != from.scale) MutableTransform(style)->scale = from.scale;
+      return;
+    default:
+      return;
+  }
+}
+
+void ResetIndividualTransform(ComputedStyle& style, int32_t id) {
+  SetIndividualTransform(style, id, runtime_base::TransformData());
+}
+
+namespace {
+
+// x, then y (0 without), then a depth in pixels (0 without).
+bool ToTranslateRecord(StyleResolutionState& state, const StyleValueList& list,
+                       runtime_base::TranslateRecord* out) {
+  if (list.size() == 0 || list.size() > 3) return false;
+  auto length = [&](uint32_t i, Length* value) {
+    return ToLength(state, list.item(i), value) &&
+           (value->IsFixed() || value->IsPercent() || value->IsCalculated());
+  };
+  if (!length(0, &out->x)) return false;
+  if (list.size() > 1 && !length(1, &out->y)) return false;
+  if (list.size() > 2) {
+    const NumericStyleValue* depth = NumericOf(list.item(2));
+    if (depth == nullptr || !ToPixels(state, *depth, &out->z)) return false;
+  }
+  return true;
+}
+
+// An axis (a word or three numbers) or none, then the angle; the axis defaults to z.
+bool ToRotateRecord(const StyleValueList& list, runtime_base::RotateRecord* out) {
+  uint32_t count = list.size();
+  if (count != 1 && count != 2 && count != 4) return false;
+  const NumericStyleValue* angle = NumericOf(list.item(count - 1));
+  if (angle == nullptr || UnitCategoryOf(angle->UnitType()) != kUnitCategoryAngle) return false;
+  out->angle = Finite(angle->ComputeDegrees());
+  if (count == 2) {
+    const StyleValue* name = list.item(0);
+    if (name == nullptr || !name->IsA(StyleValueClass::kCustomIdent)) return false;
+    const RefString& text = To<CustomIdentStyleValue>(*name).text().string();
+    if (text.Length() != 1) return false;
+    out->axis_x = text[0] == 'x' ? 1 : 0;
+    out->axis_y = text[0] == 'y' ? 1 : 0;
+    out->axis_z = text[0] == 'z' ? 1 : 0;
+    return out->axis_x + out->axis_y + out->axis_z == 1;
+  }
+  if (count == 4) {
+    double* axis[] = {&out->axis_x, &out->axis_y, &out->axis_z};
+    for (uint32_t i = 0; i < 3; ++i) {
+      const NumericStyleValue* number = NumericOf(list.item(i));
+      if (number == nullptr) return false;
+      *axis[i] = Finite(number->DoubleValue());
+    }
+  }
+  return true;
+}
+
+// One to three factors; a missing y is x, a missing z is 1.
+bool ToScaleRecord(const StyleValueList& list, runtime_base::ScaleRecord* out) {
+  if (list.size() == 0 || list.size() > 3) return false;
+  double factors[3] = {1, 1, 1};
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    const NumericStyleValue* number = NumericOf(list.item(i));
+    if (number == nullptr) return false;
+    factors[i] = Finite(number->DoubleValue());
+  }
+  out->x = factors[0];
+  out->y = list.size() > 1 ? factors[1] : factors[0];
+  out->z = factors[2];
+  return true;
+}
+
+}  // namespace
+
+void ApplyIndividualTransform(StyleResolutionState& state, int32_t id, const StyleValue* value) {
+  if (value == nullptr) return;
+  ComputedStyle& style = *state.style();
+  if (KeywordOf(value) == kKeywordNone) return ResetIndividualTransform(style, id);
+  if (!value->IsA(StyleValueClass::kList)) return;
+  const auto& list = To<StyleValueList>(*value);
+  runtime_base::TransformData record;
+  switch (id) {
+    case kPropertyTranslate:
+      if (!ToTranslateRecord(state, list, &record.translate.emplace())) return;
+      break;
+    case kPropertyRotate:
+      if (!ToRotateRecord(list, &record.rotate.emplace())) return;
+      break;
+    case kPropertyScale:
+      if (!ToScaleRecord(list, &record.scale.emplace())) return;
+      break;
+    default:
+      return;
+  }
+  SetIndividualTransform(style, id, record);
+}
+
 // --- Shadows ---
 
 // Box shadows live with the box's other rarely set values; text shadows inherit.

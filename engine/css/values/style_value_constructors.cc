@@ -26,6 +26,22 @@ const StringStyleValue* CreateStringValue(RefString text) {
   return MakeStyleValue<StringStyleValue>(std::move(text));
 }
 
+const StyleValuePair* CreatePairValue(const StyleValue* first, const StyleValue* second,
+                                      int32_t policy) {
+  return StyleValuePair::Create(first, second, policy);
+}
+
+const FunctionStyleValue* CreateFunctionValue(int32_t function, const StyleValue* argument) {
+  FunctionStyleValue* value = FunctionStyleValue::Create(function);
+  value->Append(argument);
+  return value;
+}
+
+const UrlStyleValue* CreateUrlValue(InternedString text) {
+  InternedString absolute = text;
+  return MakeStyleValue<UrlStyleValue>(std::move(text), std::move(absolute));
+}
+
 const CursorImageValue* CreateTaggedValue(const StyleValue* image, int32_t x, int32_t y,
                                           bool has_hot_spot) {
   return MakeStyleValue<CursorImageValue>(image, x, y, has_hot_spot);
@@ -51,9 +67,9 @@ const FontVariationValue* CreateVariationValue(InternedString tag, float value) 
   return MakeStyleValue<FontVariationValue>(std::move(tag), value);
 }
 
-const KeywordOffsetValue* CreateKeywordOffsetValue(const StyleValue* keyword,
-                                                   const StyleValue* offset,
-                                                   const StyleValue* mask) {
+const KeywordOffsetValue* CreatePositionedPathValue(const StyleValue* keyword,
+                                                    const StyleValue* offset,
+                                                    const StyleValue* mask) {
   return MakeStyleValue<KeywordOffsetValue>(keyword, offset, mask);
 }
 

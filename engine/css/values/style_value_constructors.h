@@ -36,9 +36,10 @@ const StepsTimingValue* CreateStepsValue(int32_t steps, int32_t position);
 const ImageSliceValue* CreateImageSliceValue(const StyleValue* slices, bool fill);
 const FontFeatureValue* CreateFeatureValue(InternedString tag, int32_t value);
 const FontVariationValue* CreateVariationValue(InternedString tag, float value);
-const KeywordOffsetValue* CreateKeywordOffsetValue(const StyleValue* keyword,
-                                                   const StyleValue* offset,
-                                                   const StyleValue* mask);
+// A reflection (class 30): its direction keyword, offset and mask edge image (null without).
+const KeywordOffsetValue* CreatePositionedPathValue(const StyleValue* keyword,
+                                                    const StyleValue* offset,
+                                                    const StyleValue* mask);
 const ShadowStyleValue* CreateShadowValue(const StyleValue* x, const StyleValue* y,
                                           const StyleValue* blur, const StyleValue* spread,
                                           const StyleValue* style, const StyleValue* color);
@@ -51,6 +52,13 @@ const CustomPropertyDeclarationValue* CreateCustomPropertyValue(InternedString n
 // A value with var() references (class 35) over the record `*data` holds; takes over that
 // reference (the caller's pointer is null on return).
 const VariableReferenceValue* CreateVariableReferenceValue(TokenSequenceData** data);
+// A pair of values; `policy` says how the pair writes itself (0: one value when both are equal).
+const StyleValuePair* CreatePairValue(const StyleValue* first, const StyleValue* second,
+                                      int32_t policy);
+// A function of `function` (a keyword id) over one argument.
+const FunctionStyleValue* CreateFunctionValue(int32_t function, const StyleValue* argument);
+// A URL value of `text` as written and as resolved (both the same text).
+const UrlStyleValue* CreateUrlValue(InternedString text);
 // An empty list of line names (class 42), four names held inline.
 GridLineNamesValue* CreateLineNameList();
 // The value of a nine-part edge image: a space-separated list of the image, then the slice with

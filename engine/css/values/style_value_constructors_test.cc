@@ -47,7 +47,7 @@ TEST(StyleValueConstructorsTest, EachValueCarriesItsClassAndNothingBelow) {
       {CreateImageSliceValue(a, true), StyleValueClass::kImageSlice},
       {CreateFeatureValue(tag, 1), StyleValueClass::kFontFeature},
       {CreateVariationValue(tag, 1.5f), StyleValueClass::kFontVariation},
-      {CreateKeywordOffsetValue(a, b, nullptr), StyleValueClass::kKeywordOffset},
+      {CreatePositionedPathValue(a, b, nullptr), StyleValueClass::kKeywordOffset},
       {CreateShadowValue(a, a, nullptr, nullptr, nullptr, b), StyleValueClass::kShadow},
       {CreateAreasValue(NamedGridAreaMap(), 0, 0), StyleValueClass::kGridTemplateAreas},
       {CreateCustomPropertyValue(InternedString("--x"), &data),

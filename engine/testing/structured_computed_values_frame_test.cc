@@ -1,0 +1,70 @@
+// Computed values of structured properties as a page's scripts read them: line heights against
+// the font size, corners, custom properties, the hints a page gives about an element (touch
+// actions, announced changes, paint order), and the individual transforms behind their switch.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/css/style_ids.h"
+#include "engine/css/style_tables.h"
+#include "engine/testing/rendered_frame_fixture.h"
+
+namespace engine {
+namespace {
+
+class StructuredComputedValuesFrameTest : public RenderedFrameTest {
+ protected:
+  void Show(const std::string& style, const std::string& body) {
+    ShowPage("<!doctype html><style>html,body,div{display:block}" + style + "</style>" + body);
+  }
+  void RunCases(const std::vector<std::pair<const char*, const char*>>& cases) {
+    for (const auto& [script, text] : cases) {
+      SCOPED_TRACE(script);
+      EXPECT_EQ(Run(script), text);
+    }
+  }
+};
+
+TEST_F(StructuredComputedValuesFrameTest, ScriptsReadResolvedStructuredValues) {
+  Show(
+      "#a{font-size:20px; line-height:calc(50% + 4px); border-top-left-radius:3px 3px;"
+      " border-top-right-radius:10% 3px; --gap: 1px  2px; --one: 1; --joined: "
+      "var(--one)var(--one); align-self: last baseline; rotate: 45deg}"
+      " #b{line-height:1.5; font-size:10px; touch-action: pan-y pinch-zoom;"
+      " will-change: scroll-position, transform; paint-order: stroke}",
+      "<div id=a><div id=b></div></div>");
+  RunCases({
+      {"const a = getComputedStyle(document.getElementById('a'));"
+       "[a.lineHeight, a.borderTopLeftRadius, a.borderTopRightRadius, a.alignSelf].join('|')",
+       "14px|3px|10% 3px|last baseline"},
+      {"const s = getComputedStyle(document.getElementById('b'));"
+       "[s.lineHeight, s.touchAction, s.willChange, s.paintOrder, a.paintOrder].join('|')",
+       "15px|pan-y pinch-zoom|scroll-position, transform|stroke|normal"},
+      // Custom properties read back as the style keeps them, inherited ones too, with the
+      // separator that keeps two joined references apart; unknown ones are empty.
+      {"const b = getComputedStyle(document.getElementById('b'));"
+       "[a.getPropertyValue('--gap').trim(), b.getPropertyValue('--gap').trim(),"
+       " a.getPropertyValue('--none'), a.getPropertyValue('--joined')].join('|')",
+       "1px 2px|1px 2px||1/**/1"},
+      // Without their switch the individual transforms have no name: nothing is kept or read.
+      {"'[' + a.getPropertyValue('rotate') + ']'", "[]"},
+  });
+}
+
+TEST_F(StructuredComputedValuesFrameTest, IndividualTransformsReadBackWithTheirSwitchOn) {
+  ScopedStyleSwitch on(StyleSwitch::kIndividualTransforms, true);
+  Show("#t{rotate: y 45deg; scale: 2 3; translate: 5px 0px}", "<div id=t></div>");
+  RunCases({
+      {"const u = getComputedStyle(document.getElementById('t'));"
+       "[u.getPropertyValue('rotate'), u.getPropertyValue('scale'),"
+       " u.getPropertyValue('translate')].join('|')",
+       "0 1 0 45deg|2 3|5px"},
+      {"document.getElementById('t').style.setProperty('rotate', 'none');"
+       "getComputedStyle(document.getElementById('t')).getPropertyValue('rotate')",
+       "none"},
+  });
+}
+
+}  // namespace
+}  // namespace engine
