@@ -168,6 +168,7 @@ WrapperMarkingVisitor::~WrapperMarkingVisitor() {
   runtime_base::SetGcCollectionDriver(heap_data_, nullptr, nullptr);
   runtime_base::RemoveGcWeakProcessingHook(heap_data_, &WeakProcessingHook, this);
   runtime_base::RemoveGcRootProvider(heap_data_, &RootProvider, this);
+  ForgetWorldMapEntries();
   *self_ = nullptr;
   g_current_visitor = previous_current_;
 }
@@ -433,6 +434,25 @@ void WrapperMarkingVisitor::ProcessWeakRecords() {
     }
   }
   data_->tracked_objects()->DropDeadEntries();
+  if (dropped == 0) return;
+  runtime_base::GcHeap* heap = heap_data_->heap;
+  heap->wrapper_count.fetch_sub(dropped, std::memory_order_relaxed);
+  heap->collected_wrapper_count.fetch_add(dropped, std::memory_order_relaxed);
+}
+
+void WrapperMarkingVisitor::ForgetWorldMapEntries() {
+  // The wrapper handles go with the instance, but a world of the thread may outlive it, and with
+  // no weak processing left its map would keep the addresses of natives collected later: another
+  // object made at one of them would be handed the old entry.
+  int64_t dropped = 0;
+  std::vector<PlainCountedPtr<ScriptWorld>> worlds;
+  AllWorldsInCurrentThread(&worlds);
+  for (const PlainCountedPtr<ScriptWorld>& world : worlds) {
+    if (WorldWrapperMap* map = world->wrapper_store()->map()) {
+      dropped +=
+          static_cast<int64_t>(map->DropEntriesOf([](const WrappableObject*) { return true; }));
+    }
+  }
   if (dropped == 0) return;
   runtime_base::GcHeap* heap = heap_data_->heap;
   heap->wrapper_count.fetch_sub(dropped, std::memory_order_relaxed);

@@ -177,6 +177,8 @@ class WrapperMarkingVisitor final : public v8::EmbedderHeapTracer {
   void ReportMarkedWrappers();
   // Drops the records of dead natives (every collection of the heap, in weak processing).
   void ProcessWeakRecords();
+  // Forgets every entry of the thread's world maps (the instance, and its handles, end).
+  void ForgetWorldMapEntries();
   void FreeMarkingStore();
   static void WeakProcessingHook(void* visitor);
   static void RootProvider(runtime_base::GcTracer* tracer, void* visitor);

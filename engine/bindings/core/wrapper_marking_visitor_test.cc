@@ -167,6 +167,26 @@ TEST_F(WrapperCollectionTest, AnIsolatedWorldsEntryGoesWithItsNative) {
   EXPECT_EQ(map->size(), 4u);
 }
 
+TEST_F(WrapperCollectionTest, AWorldThatOutlivesTheInstanceForgetsItsEntries) {
+  // A native that outlives the instance, wrapped in a world something else still holds.
+  GcRootHandle<GcTestNode> native(MakeGarbageCollected<GcTestNode>());
+  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 44);
+  {
+    v8::Local<v8::Context> other = NewContext(world.get());
+    v8::HandleScope scope(isolate());
+    v8::Context::Scope in_other(other);
+    WrapNative(native.Get(), {}, isolate());
+  }
+  WorldWrapperMap* map = world->wrapper_store()->map();
+  ASSERT_EQ(map->size(), 1u);
+  const int64_t live = LiveWrappers();
+  BindingTest::TearDown();
+  // Collections from here on have no instance to drop the entries of dead natives.
+  EXPECT_EQ(map->size(), 0u);
+  EXPECT_EQ(LiveWrappers(), live - 1);
+  BindingTest::SetUp();
+}
+
 TEST_F(WrapperCollectionTest, ATracedScriptHandleOfALiveObjectKeepsItsValue) {
   GcRootHandle<GcTestNode> holder(MakeGarbageCollected<GcTestNode>());
   v8::Global<v8::Object> watch;
