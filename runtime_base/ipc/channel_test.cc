@@ -585,7 +585,13 @@ TEST_F(ChannelTest, AFloodingPeerIsHeldAtTheBoundAndTheListenersThreadStaysRespo
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   for (;;) {
     const bool took = flood.Pump();
-    if (!took && channel->reading_stopped()) break;
+    if (!took && channel->reading_stopped()) {
+      // The read round that stopped reading may still take its last bytes from the socket: let
+      // it end, then look again.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (!flood.Pump()) break;
+      continue;
+    }
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the channel never stopped reading";
     if (!took) std::this_thread::yield();
   }
