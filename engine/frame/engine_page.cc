@@ -590,9 +590,19 @@ void EnginePageFrame::FrameElementReached(const runtime_base::EngineFrameElement
 }
 
 void EnginePageFrame::SizeChanged(int32_t width, int32_t height) {
+  page_scale_constraints_.DidChangeInitialViewportSize(width, height);
+  UpdatePageDefinedConstraints();
   if (frame_view_ == nullptr) return;
   frame_view_->Resize({width, height});
   UpdateLayout();
+}
+
+void EnginePageFrame::UpdatePageDefinedConstraints() {
+  // Legacy descriptions that name no width lay out as wide as pages written for wide screens
+  // expect.
+  constexpr float kLegacyLayoutWidth = 980;
+  page_scale_constraints_.UpdatePageDefinedConstraints(
+      viewport_description_, runtime_base::Length::Fixed(kLegacyLayoutWidth));
 }
 
 void EnginePageFrame::ServiceAnimationFrames() {

@@ -43,6 +43,7 @@
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page_client.h"
+#include "engine/frame/page_scale_constraints_set.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/html/window_object.h"
 #include "runtime_base/page/engine_view.h"
@@ -221,9 +222,11 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   // The User-Agent its document's request sent, else its parent's (empty: none known).
   std::string UserAgentText() const;
   // The viewport description the main frame's document asks for (the default one before any).
-  // FIXME: the page keeps it for the scale limits it will resolve once it has a page scale; the
-  // view's layout size stays the view's own.
   const ViewportDescription& viewport_description() const { return viewport_description_; }
+  // That description resolved against the view's size, again whenever either changes.
+  // FIXME: nothing applies the constraints yet: without a page scale the view's layout size
+  // stays the view's own.
+  const PageScaleConstraintsSet& page_scale_constraints() const { return page_scale_constraints_; }
   // The view's size reached the frame view: its document is laid out again.
   void SizeChanged(int32_t width, int32_t height);
   // One animation frame: the queued frame work of this frame's document, then of its children's.
@@ -252,8 +255,11 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   void DidChangeViewportDescription(InProcessFrame* frame,
                                     const ViewportDescription& description) override {
     viewport_description_ = description;
+    UpdatePageDefinedConstraints();
   }
 
+  // Resolves the viewport description against the current initial viewport size.
+  void UpdatePageDefinedConstraints();
   // Tells the client `title` unless it was the last one told.
   void ReportTitleText(const std::u16string& title);
   // Stops loading once the window's load is done and every child stopped; tells the parent.
@@ -284,6 +290,7 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   runtime_base::EngineHeaderFields response_headers_;
   GcRootHandle<Document> headers_document_;
   ViewportDescription viewport_description_;
+  PageScaleConstraintsSet page_scale_constraints_;
   base::RefPtr<runtime_base::SecurityOrigin> origin_;
   bool loading_ = false;
   bool load_event_done_ = false;

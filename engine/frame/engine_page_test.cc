@@ -243,6 +243,29 @@ TEST_F(EnginePageTest, TheMainFramesViewportDescriptionReachesItsPageFrame) {
   EXPECT_EQ(main->viewport_description().zoom, 2.0f);
 }
 
+// The page resolves its main document's description against the view's size, again when the
+// view is resized, and says the constraints changed each time.
+TEST_F(EnginePageTest, TheViewportDescriptionIsResolvedAgainstTheViewsSize) {
+  Commit("<p>x</p>");
+  auto* main = static_cast<EnginePageFrame*>(main_.frame);
+  view_->Resize(400, 300);
+  ViewportDescription asked;
+  asked.max_width = runtime_base::Length::Fixed(200);
+  asked.zoom = 3.0f;
+  asked.max_zoom = 2.0f;
+  main->in_process_frame()->document()->SetViewportDescription(asked);
+  const PageScaleConstraintsSet& set = main->page_scale_constraints();
+  EXPECT_TRUE(set.constraints_dirty());
+  EXPECT_EQ(set.page_defined_constraints().layout_width, 200);
+  EXPECT_EQ(set.page_defined_constraints().layout_height, 150);
+  EXPECT_EQ(set.page_defined_constraints().initial_scale, 2);
+  EXPECT_EQ(set.page_defined_constraints().maximum_scale, 2);
+  view_->Resize(100, 300);
+  EXPECT_EQ(set.initial_viewport_width(), 100);
+  EXPECT_EQ(set.page_defined_constraints().layout_width, 100);
+  EXPECT_EQ(set.page_defined_constraints().layout_height, 300);
+}
+
 TEST_F(EnginePageTest, ACommitReplacesTheDocumentAndItsChildren) {
   Commit("<iframe srcdoc='x'></iframe>");
   ASSERT_NE(main_.frame->first_child(), nullptr);

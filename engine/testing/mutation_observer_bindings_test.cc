@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/bindings/contexts/engine_debugger_link.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/dom/nodes/document.h"
@@ -88,6 +93,57 @@ TEST_F(MutationObserverBindingsTest, ARecordHandsOutOneListObjectPerAttribute) {
                        " rs[1].addedNodes === rs[1].addedNodes,"
                        " rs[1].addedNodes.length, rs[0].addedNodes[0].nodeName].join()"),
       "true,true,true,0,p");
+}
+
+// Writes what the debugger hears of asynchronous tasks as "scheduled:attributes:0" and the like,
+// a task named by the order in which it was first scheduled.
+class AsyncTaskLog final : public EngineDebuggerLink {
+ public:
+  using EngineDebuggerLink::EngineDebuggerLink;
+  void AsyncTaskScheduled(const char* name, const void* task) override {
+    ids_.emplace(task, ids_.size());
+    Add(std::string("scheduled:") + name, task);
+  }
+  void AsyncTaskStarted(const void* task) override { Add("started", task); }
+  void AsyncTaskFinished(const void* task) override { Add("finished", task); }
+  void AsyncTaskCanceled(const void* task) override { Add("canceled", task); }
+  // The entries since the last call, space-separated.
+  std::string Take() {
+    std::string text;
+    for (const std::string& entry : entries_) text += (text.empty() ? "" : " ") + entry;
+    entries_.clear();
+    return text;
+  }
+
+ private:
+  void Add(const std::string& what, const void* task) {
+    auto found = ids_.find(task);
+    entries_.push_back(what + ":" + (found == ids_.end() ? "?" : std::to_string(found->second)));
+  }
+  std::map<const void*, size_t> ids_;
+  std::vector<std::string> entries_;
+};
+
+// Every record is a task the debugger sees scheduled; a delivery runs as the task of its first
+// record, and records that will never be delivered (dropped by disconnect, taken by takeRecords)
+// have their tasks cancelled.
+TEST_F(MutationObserverBindingsTest, TheDebuggerSeesRecordsAsAsynchronousTasks) {
+  AsyncTaskLog log(isolate());
+  EngineDebuggerLink* previous = EngineDebuggerLink::From(isolate());
+  EngineDebuggerLink::Install(isolate(), &log);
+  RunAndCheckpoint(
+      "var calls = 0; var d = document.createElement('div'); document.appendChild(d);"
+      "var mo = new MutationObserver(function() { ++calls; });"
+      "mo.observe(d, {attributes: true, childList: true});"
+      "d.id = 'a'; d.appendChild(document.createElement('p'));");
+  EXPECT_EQ(log.Take(),
+            "scheduled:attributes:0 scheduled:childList:1 started:0 finished:0 canceled:0");
+  RunAndCheckpoint("d.id = 'b'; d.id = 'c'; mo.disconnect();");
+  EXPECT_EQ(log.Take(), "scheduled:attributes:2 scheduled:attributes:3 canceled:2 canceled:3");
+  RunAndCheckpoint("mo.observe(d, {attributes: true}); d.id = 'e'; mo.takeRecords();");
+  EXPECT_EQ(log.Take(), "scheduled:attributes:4 canceled:4");
+  EXPECT_EQ(RunInFrame(frame_, "calls"), "1");
+  EngineDebuggerLink::Install(isolate(), previous);
 }
 
 TEST_F(MutationObserverBindingsTest, BadArgumentsThrowTypeErrors) {

@@ -11,6 +11,12 @@
 #include <memory>
 
 #include "base/callback/bind.h"
+#include "base/trace/trace_category.h"
+#include "base/trace/trace_event.h"
+#include "base/trace/trace_recorder.h"
+#include "engine/bindings/callbacks/pending_promise.h"
+#include "engine/bindings/contexts/engine_debugger_link.h"
+#include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/support/microtask_closure.h"
 #include "engine/dom/events/event.h"
@@ -91,6 +97,32 @@ bool IsPaused(const MutationObserver* observer) {
   MutationObserverDelegate* delegate = observer->delegate();
   ExecutionContext* context = delegate != nullptr ? delegate->GetExecutionContext() : nullptr;
   return context != nullptr && context->IsContextPaused();
+}
+
+// The debugger attached to the engine instance the observer's callback runs on: the main one for a
+// document's observer, else the calling thread's. Null when none is attached.
+EngineDebuggerLink* DebuggerOf(const MutationObserver* observer) {
+  v8::Isolate* main = MainEngineInstance();
+  v8::Isolate* current = runtime_base::CurrentScriptIsolateIfAny();
+  EngineDebuggerLink* main_link = main != nullptr ? EngineDebuggerLink::From(main) : nullptr;
+  EngineDebuggerLink* current_link =
+      current != nullptr ? EngineDebuggerLink::From(current) : nullptr;
+  // Optimization: when both candidates give the same answer (most often: no debugger at all),
+  // the context, which costs a script-handle lookup, need not be asked.
+  if (main_link == current_link) return main_link;
+  MutationObserverDelegate* delegate = observer->delegate();
+  ExecutionContext* context = delegate != nullptr ? delegate->GetExecutionContext() : nullptr;
+  return context != nullptr && context->IsDocument() ? main_link : current_link;
+}
+
+// Marks, on the timeline, the end of a record's asynchronous task (delivered or dropped), keyed
+// by the record.
+void TraceRecordTaskEnd(const MutationRecord* record) {
+  static const base::TraceCategory* category = base::GetCategoryEnabled(kAsyncTaskTraceCategory);
+  if (!category->IsEnabledForScope()) return;
+  base::GetTraceRecorder()->AddTraceEventNow(
+      'f', category, kAsyncTaskTraceEvent, nullptr, reinterpret_cast<uintptr_t>(record), 0, nullptr,
+      nullptr, nullptr, nullptr, base::kTraceFlagHasLocalId | base::kTraceFlagBindToEnclosing);
 }
 
 }  // namespace
@@ -182,6 +214,7 @@ const char* MutationObserver::ObserveOptionsRefusal(uint32_t options) {
 }
 
 void MutationObserver::Disconnect() {
+  CancelAsyncTaskProbes();
   pending_.clear();
   std::vector<MutationObserverRegistration*> registrations = registrations_;
   for (MutationObserverRegistration* registration : registrations) {
@@ -200,6 +233,7 @@ void MutationObserver::Disconnect() {
 }
 
 std::vector<MutationRecord*> MutationObserver::TakeRecords() {
+  CancelAsyncTaskProbes();
   std::vector<MutationRecord*> records = std::move(pending_);
   pending_.clear();
   return records;
@@ -215,6 +249,16 @@ void MutationObserver::EnqueueRecord(MutationRecord* record) {
   HeapWriteBarrier(this, record);
   EnsureDeliveryScheduled();
   AddOnce(&Queues()->active, this);
+  if (EngineDebuggerLink* link = DebuggerOf(this)) link->AsyncTaskScheduled(record->type(), record);
+}
+
+void MutationObserver::CancelAsyncTaskProbes() {
+  if (pending_.empty()) return;
+  EngineDebuggerLink* link = DebuggerOf(this);
+  for (MutationRecord* record : pending_) {
+    if (link != nullptr) link->AsyncTaskCanceled(record);
+    TraceRecordTaskEnd(record);
+  }
 }
 
 void MutationObserver::EnsureDeliveryScheduled() {
@@ -235,10 +279,21 @@ void MutationObserver::Deliver() {
   }
   if (pending_.empty()) return;
   // Held in a traced member while the callback runs, which may collect.
-  std::vector<MutationRecord*> records = TakeRecords();
+  std::vector<MutationRecord*> records = std::move(pending_);
+  pending_.clear();
   delivering_.insert(delivering_.end(), records.begin(), records.end());
   size_t mark = delivering_.size() - records.size();
+  // The debugger sees one task per delivery, named by its first record; the other records'
+  // tasks end with it.
+  const MutationRecord* task = records.front();
+  EngineDebuggerLink* link = DebuggerOf(this);
+  if (link != nullptr) link->AsyncTaskStarted(task);
+  TraceRecordTaskEnd(task);
   if (delegate_ != nullptr) delegate_->Deliver(records, *this);
+  if (link != nullptr) {
+    link->AsyncTaskFinished(task);
+    link->AsyncTaskCanceled(task);  // it does not recur
+  }
   delivering_.resize(mark);
 }
 

@@ -92,8 +92,12 @@ class MutationObserver final : public WrappableObject, public TrackedObjectMixin
   // The pending records, which are no longer pending.
   std::vector<MutationRecord*> TakeRecords();
 
-  // Appends the record and makes sure a delivery is scheduled.
+  // Appends the record and makes sure a delivery is scheduled; an attached debugger sees the
+  // record as a scheduled asynchronous task (named by its type, keyed by the record).
   void EnqueueRecord(MutationRecord* record);
+  // Tells an attached debugger (and the timeline) that the pending records' tasks will not run;
+  // the records stay pending.
+  void CancelAsyncTaskProbes();
   bool HasPendingActivity() const override { return !pending_.empty(); }
   WrappableObject* TrackedWrappable() override { return this; }
   bool IsContextDestroyed() const;

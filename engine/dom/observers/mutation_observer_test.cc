@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "engine/bindings/callbacks/pending_promise.h"
+#include "engine/bindings/support/test/trace_reader.h"
 #include "engine/dom/nodes/static_node_list.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/observers/mutation_record.h"
@@ -324,6 +326,31 @@ TEST_F(MutationObserverTest, RecordsAndObserversSurviveACollectionInTheCallback)
   };
   RunMicrotasks();
   EXPECT_EQ(seen, " attributes a old=null attributes a old=1");
+}
+
+// On the timeline a delivery ends the task of its first record only; records that disconnect
+// drops end their tasks one by one.
+TEST_F(MutationObserverTest, DeliveriesAndDroppedRecordsEndTheirTimelineTasks) {
+  MutationObserver* delivered = NewObserver("delivered");
+  MutationObserver* dropped = NewObserver("dropped");
+  Observe(delivered, target_, {.attributes = true});
+  Observe(dropped, target_, {.attributes = true});
+  TraceReader trace;
+  trace.Start(kAsyncTaskTraceCategory);
+  target_->SetAttributeByName(Str("a"), Str("1"), &errors_);
+  target_->SetAttributeByName(Str("a"), Str("2"), &errors_);
+  dropped->Disconnect();
+  RunMicrotasks();
+  std::string events = trace.Finish();
+  ASSERT_EQ(log_.size(), 1u);
+  size_t task_ends = 0;
+  for (size_t at = events.find("\"name\":\"AsyncTask\""); at != std::string::npos;
+       at = events.find("\"name\":\"AsyncTask\"", at + 1)) {
+    ++task_ends;
+  }
+  // The two records share their objects between the observers: both are dropped, then the first
+  // one's task is the delivery's.
+  EXPECT_EQ(task_ends, 3u) << events;
 }
 
 TEST_F(MutationObserverTest, DisconnectAndTakeRecordsEmptyTheQueue) {
