@@ -5,7 +5,10 @@
 #include <memory>
 
 #include "base/metrics/histogram.h"
-#include "base/trace/trace_scope.h"
+#include "base/trace/trace_argument.h"
+#include "base/trace/trace_category.h"
+#include "base/trace/trace_recorder.h"
+#include "base/trace/traced_value.h"
 #include "engine/bindings/compilation/streamed_script.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "runtime_base/loader/script_resource.h"
@@ -37,19 +40,59 @@ base::Histogram* CompileTimeHistogram(int32_t kind) {
   return kind == kCompiledWithoutCacheHandler ? no_cache : no_cache_at_start;
 }
 
+// Samples the time since `start` into the compile-time histogram of `kind`.
+void RecordCompileTime(int32_t kind, base::MonotonicTime start) {
+  CompileTimeHistogram(kind)->Add(
+      static_cast<int32_t>((base::MonotonicTime::Now() - start).ToMicroseconds()));
+}
+
 // Records the compile time of its kind when it goes.
 class CompileTimer {
  public:
   explicit CompileTimer(int32_t kind) : kind_(kind), start_(base::MonotonicTime::Now()) {}
-  ~CompileTimer() {
-    CompileTimeHistogram(kind_)->Add(
-        static_cast<int32_t>((base::MonotonicTime::Now() - start_).ToMicroseconds()));
-  }
-  void set_kind(int32_t kind) { kind_ = kind; }
+  ~CompileTimer() { RecordCompileTime(kind_, start_); }
 
  private:
   int32_t kind_;
   base::MonotonicTime start_;
+};
+
+// A complete trace event around one compilation, with the file name and the start position.
+class CompileTraceEvent {
+ public:
+  CompileTraceEvent(const std::string& file_name, int32_t line, int32_t column)
+      : category_(Category()) {
+    if (!category_->IsEnabled()) return;
+    auto data = std::make_unique<base::TracedValue>();
+    data->SetString("url", base::StringSpan(file_name));
+    data->SetInt("lineNumber", line);
+    data->SetInt("columnNumber", column);
+    const char* names[] = {"data"};
+    uint8_t types[] = {base::kTraceArgObject};
+    base::TraceArgumentValue values[] = {base::TraceArgumentValue::FromUint(0)};
+    std::unique_ptr<base::TraceArgumentObject> objects[] = {std::move(data)};
+    handle_ = base::GetTraceRecorder()->AddTraceEventNow(
+        'X', category_, kScriptCompileTraceEvent, nullptr, 0, 1, names, types, values, objects, 0);
+    active_ = true;
+  }
+  CompileTraceEvent(const CompileTraceEvent&) = delete;
+  CompileTraceEvent& operator=(const CompileTraceEvent&) = delete;
+  ~CompileTraceEvent() {
+    if (active_ && category_->IsEnabled()) {
+      base::GetTraceRecorder()->SetTraceEventDuration(category_, kScriptCompileTraceEvent, handle_);
+    }
+  }
+
+ private:
+  static const base::TraceCategory* Category() {
+    static const base::TraceCategory* category =
+        base::GetCategoryEnabled(kScriptCompileTraceCategory);
+    return category;
+  }
+
+  const base::TraceCategory* category_;
+  base::RecordedEventHandle handle_;
+  bool active_ = false;
 };
 
 // How one compilation uses the cache.
@@ -98,7 +141,7 @@ v8::MaybeLocal<v8::Script> CompileScriptCore(v8::Local<v8::Context> context,
                                              int32_t column, StreamedScript* streamer,
                                              CachedMetadataHandler* handler, int32_t access_status,
                                              int32_t option) {
-  KILN_TRACE_SCOPE(kScriptCompileTraceCategory, kScriptCompileTraceEvent);
+  CompileTraceEvent trace_event(file_name, line, column);
   v8::Isolate* isolate = context->GetIsolate();
   v8::Local<v8::String> name = EngineStringFromText(isolate, file_name.c_str());
   v8::Local<v8::String> map_url = EngineStringFromText(isolate, source_map_url.c_str());
@@ -223,7 +266,10 @@ v8::MaybeLocal<v8::Script> CompileScript(v8::Local<v8::Context> context,
       RefStringToEngineString(isolate, RefStringSpan::FromRefString(input.source));
   CachedMetadataHandler* handler =
       input.resource != nullptr ? input.resource->cached_metadata_handler() : nullptr;
-  return CompileScriptCore(context, text, length, input.url, SourceMapUrlOf(input.resource),
+  // A source given no URL of its own is named by its resource's response URL.
+  const std::string& file_name =
+      input.url.empty() && input.resource != nullptr ? input.resource->url() : input.url;
+  return CompileScriptCore(context, text, length, file_name, SourceMapUrlOf(input.resource),
                            input.line, input.column, input.streamer, handler, access_status,
                            cache_option);
 }

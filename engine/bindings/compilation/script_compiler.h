@@ -81,7 +81,8 @@ inline constexpr char kCodeCacheSizeRatioHistogram[] = "Kiln.Script.CodeCacheSiz
 // What one compilation reads: the text, where it came from, and the links of its loading.
 struct ScriptCompileInput {
   RefString source;
-  std::string url;  // the file name errors and debugging tools show
+  // The file name errors and debugging tools show; empty: the resource's response URL.
+  std::string url;
   int32_t line = 0;
   int32_t column = 0;
   // The fetched resource (its headers name a source map; its handler keeps the cache), or null.

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "base/callback/bind.h"
+#include "base/metrics/histogram.h"
+#include "base/metrics/histogram_registry.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/task_runner_handle.h"
 #include "engine/bindings/compilation/script_streamer.h"
@@ -46,6 +48,11 @@ std::string EntryOf(CachedMetadataHandler* handler) {
     return "stamp";
   }
   return "none";
+}
+
+int32_t SampleCount(const char* histogram_name) {
+  base::HistogramRoot* histogram = base::HistogramRegistry::FindHistogram(histogram_name);
+  return histogram == nullptr ? 0 : histogram->CopySamples()->TotalCount();
 }
 
 class ScriptCompilerTest : public BindingTest {
@@ -217,14 +224,59 @@ TEST_F(ScriptCompilerTest, EachCompilationIsTraced) {
   trace.Start(kScriptCompileTraceCategory);
   EXPECT_EQ(CompileAndRun({Text("1 + 1"), "https://a.example/one.js"}, kScriptCacheDefault), "2");
   EXPECT_EQ(CompileAndRun({Text("2 + 2"), "https://a.example/two.js"}, kScriptCacheDefault), "4");
+  base::RefPtr<ScriptResource> resource = ScriptResource::Create("https://a.example/three.js");
+  EXPECT_EQ(CompileAndRun({Text("3 + 3"), "", 7, 3, resource.get()}, kScriptCacheDefault), "6");
   std::string events = trace.Finish();
+  // The event's data names the file and where the script starts in it.
+  EXPECT_NE(events.find("{\"columnNumber\":0,\"lineNumber\":0,"
+                        "\"url\":\"https://a.example/two.js\"}"),
+            std::string::npos)
+      << events;
+  // A source without a URL of its own is named by its resource.
+  EXPECT_NE(events.find("{\"columnNumber\":3,\"lineNumber\":7,"
+                        "\"url\":\"https://a.example/three.js\"}"),
+            std::string::npos)
+      << events;
   size_t compiles = 0;
   for (size_t at = events.find("\"name\":\"CompileScript\""); at != std::string::npos;
        at = events.find("\"name\":\"CompileScript\"", at + 1)) {
     ++compiles;
   }
-  EXPECT_EQ(compiles, 2u) << events;
+  EXPECT_EQ(compiles, 3u) << events;
   EXPECT_NE(events.find("\"ph\":\"X\""), std::string::npos) << events;
+}
+
+TEST_F(ScriptCompilerTest, CompileTimesGoToTheHistogramOfTheirKind) {
+  base::RefPtr<ScriptResource> resource = ScriptResource::Create("https://a.example/app.js");
+  struct Case {
+    const char* label;
+    ScriptCompileInput input;
+    const char* histogram;
+  } cases[] = {
+      {"no handler, at the start",
+       {Text("1"), "https://a.example/a.js", 0, 0},
+       kCompileTimeNoCacheAtStartHistogram},
+      {"no handler, further in",
+       {Text("1"), "https://a.example/b.js", 5, 0},
+       kCompileTimeNoCacheHistogram},
+      {"no handler, a column further",
+       {Text("1"), "https://a.example/c.js", 0, 4},
+       kCompileTimeNoCacheHistogram},
+      {"a handler, a short script",
+       {Text("1"), "https://a.example/d.js", 0, 0, resource.get()},
+       kCompileTimeWithCacheHistogram},
+  };
+  const char* all[] = {kCompileTimeNoCacheAtStartHistogram, kCompileTimeNoCacheHistogram,
+                       kCompileTimeWithCacheHistogram};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    int32_t before[3];
+    for (int i = 0; i < 3; ++i) before[i] = SampleCount(all[i]);
+    EXPECT_EQ(CompileAndRun(c.input, kScriptCacheDefault), "1");
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(SampleCount(all[i]) - before[i], all[i] == c.histogram ? 1 : 0) << all[i];
+    }
+  }
 }
 
 }  // namespace

@@ -216,6 +216,7 @@ TEST_F(BindingErrorStateTest, NativeErrorKindsAreDistinct) {
   for (int32_t code = 1000; code <= 1004; ++code) {
     SetGlobal("made", MakeNativeEngineError(isolate(), code, RefString()));
     EXPECT_EQ(RunString("made.constructor.name"), kKinds[code - 1000]);
+    EXPECT_EQ(RunString("made.message"), "");  // no message is the empty one
   }
   SetGlobal("step", CreateIteratorResultObject(isolate(), true, v8::Local<v8::Value>()));
   EXPECT_TRUE(

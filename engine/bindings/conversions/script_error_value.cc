@@ -29,9 +29,9 @@ void CompanionStackSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
       .FromMaybe(false);
 }
 
-v8::Local<v8::String> MessageString(v8::Isolate* isolate, const RefString& message,
-                                    const char* fallback) {
-  if (message.IsNull()) return EngineStringFromText(isolate, fallback);
+// A null message is the empty string.
+v8::Local<v8::String> MessageString(v8::Isolate* isolate, const RefString& message) {
+  if (message.IsNull()) return v8::String::Empty(isolate);
   return RefStringToEngineString(isolate, RefStringSpan::FromRefString(message));
 }
 
@@ -41,15 +41,15 @@ v8::Local<v8::Value> MakeNativeEngineError(v8::Isolate* isolate, int32_t code,
                                            const RefString& message) {
   switch (code) {
     case 1000:
-      return v8::Exception::Error(MessageString(isolate, message, "Error"));
+      return v8::Exception::Error(MessageString(isolate, message));
     case 1001:
-      return v8::Exception::TypeError(MessageString(isolate, message, "Type error"));
+      return v8::Exception::TypeError(MessageString(isolate, message));
     case 1002:
-      return v8::Exception::RangeError(MessageString(isolate, message, "Range error"));
+      return v8::Exception::RangeError(MessageString(isolate, message));
     case 1003:
-      return v8::Exception::SyntaxError(MessageString(isolate, message, "Syntax error"));
+      return v8::Exception::SyntaxError(MessageString(isolate, message));
     case 1004:
-      return v8::Exception::ReferenceError(MessageString(isolate, message, "Reference error"));
+      return v8::Exception::ReferenceError(MessageString(isolate, message));
     default:
       KILN_NOTREACHED("not a native error code");
   }
@@ -77,7 +77,7 @@ void GiveErrorCompanionStack(v8::Isolate* isolate, v8::Local<v8::Object> wrapper
   // The companion error carries the stack of the place the exception was made.
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   v8::Local<v8::Object> companion =
-      v8::Exception::Error(MessageString(isolate, message, "")).As<v8::Object>();
+      v8::Exception::Error(MessageString(isolate, message)).As<v8::Object>();
   EngineInstanceData* data = EngineInstanceData::From(isolate);
   wrapper->SetPrivate(context, data->ErrorCompanionKey(), companion).Check();
   v8::Local<v8::Function> getter =

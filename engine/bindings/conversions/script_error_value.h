@@ -19,7 +19,7 @@
 namespace engine {
 
 // The native error of `code` (1000 error, 1001 type error, 1002 range error, 1003 syntax error,
-// 1004 reference error) with `message`, or its fixed default message when it is null.
+// 1004 reference error) with `message` (a null message is the empty string).
 v8::Local<v8::Value> MakeNativeEngineError(v8::Isolate* isolate, int32_t code,
                                            const RefString& message);
 
