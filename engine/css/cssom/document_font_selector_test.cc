@@ -170,6 +170,40 @@ TEST_F(DocumentFontSelectorTest, DrawingCountsTheFamilysCharactersAndLoadsOnlyCo
   EXPECT_EQ(selector_->registry().Get("Other"), nullptr);
 }
 
+TEST_F(DocumentFontSelectorTest, DrawingLoadsOnlyTheLastFaceEachCharacterTakesItsFontFrom) {
+  auto face = [&](const char* source, const char* range) {
+    FontFaceDescriptors descriptors;
+    if (range != nullptr) descriptors.unicode_range = Text(range);
+    FontFace* made =
+        FontFace::CreateFromSourceText(document_.Get(), Text("Body"), Text(source), descriptors);
+    kept_.emplace_back(made);
+    selector_->registry().AddFontFace(made, false);
+    return made;
+  };
+  // The last face covers every character: the first one is never needed.
+  FontFace* first = face("local(\"DejaVu Sans\")", nullptr);
+  FontFace* last = face("local(\"DejaVu Sans\")", nullptr);
+  selector_->WillUseFontData({{}, 12}, "Body", u"ab");
+  EXPECT_EQ(last->status(), kLoaded);
+  EXPECT_EQ(first->status(), kUnloaded);
+  // A face that covers only some characters loads for those; the others keep the last face.
+  FontFace* digits = face("local(\"DejaVu Sans\")", "U+30-39");
+  selector_->WillUseFontData({{}, 12}, "Body", u"a");
+  EXPECT_EQ(digits->status(), kUnloaded);
+  selector_->WillUseFontData({{}, 12}, "Body", u"a1");
+  EXPECT_EQ(digits->status(), kLoaded);
+  EXPECT_EQ(first->status(), kUnloaded);
+  // A face that fails hands its characters on to the face before it.
+  FontFace* broken = face("local(No Such Family)", "U+41-5A");
+  FontFace* upper = face("local(\"DejaVu Sans\")", "U+41-5A");
+  FontFace* broken_again = face("local(No Such Family)", "U+41-5A");
+  selector_->WillUseFontData({{}, 12}, "Body", u"A");
+  EXPECT_EQ(broken_again->status(), kError);
+  EXPECT_EQ(upper->status(), kLoaded);
+  EXPECT_EQ(broken->status(), kUnloaded);
+  EXPECT_EQ(first->status(), kUnloaded);
+}
+
 TEST_F(DocumentFontSelectorTest, FontsOfAFaceLackingTheStyleMarkTheSynthesisedBoldAndItalic) {
   selector_->registry().AddFontFace(DataFace("Body", "DejaVuSans.ttf"), false);
   struct Case {

@@ -106,9 +106,22 @@ bool CompositeFontFace::CheckFont(const runtime_base::FontDescription& descripti
 void CompositeFontFace::WillUseFontData(const runtime_base::FontDescription& description,
                                         std::u16string_view text) {
   approximate_character_count_ += text.size();
-  std::vector<FontFace*> matched;
-  Match(description, text, &matched);
-  for (FontFace* face : matched) face->Load();
+  // Each character takes its font from the last face that covers it, so only that face needs
+  // loading; an earlier face covering it too is loaded only once every later one has failed.
+  std::vector<FontFace*> matches = BestMatches(description);
+  for (size_t i = 0; i < text.size();) {
+    size_t units = 1;
+    const uint32_t code_point = CodePointAt(text, i, &units);
+    i += units;
+    for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+      FontFace* face = *it;
+      if (face->core() == nullptr || !face->core()->Covers(code_point)) continue;
+      // Note: a local source loads at once, so a face may fail inside Load and hand the
+      // character on to the face before it.
+      if (face->status() == kUnloaded) face->Load();
+      if (face->status() != kError) break;
+    }
+  }
 }
 
 void CompositeFontFace::LoadBestMatches(const runtime_base::FontDescription& description) {

@@ -43,8 +43,9 @@ class CompositeFontFace {
   // Whether every face Match finds for the text has loaded (true for text outside every face's
   // ranges; a face in error makes it false).
   bool CheckFont(const runtime_base::FontDescription& description, std::u16string_view text) const;
-  // Layout is about to draw `text` with this family: counts its characters and starts loading
-  // the faces Match finds for it.
+  // Layout is about to draw `text` with this family: counts its characters and, for each
+  // character, starts loading the last best-matching face that covers it (passing over faces in
+  // error), so that faces the text never takes a font from stay unloaded.
   void WillUseFontData(const runtime_base::FontDescription& description, std::u16string_view text);
   // About how many characters layout drew with this family (UTF-16 code units).
   uint64_t approximate_character_count() const { return approximate_character_count_; }

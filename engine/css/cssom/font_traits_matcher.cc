@@ -68,6 +68,13 @@ bool FontTraitsMatcher::IsBetterCandidate(uint32_t wanted, uint32_t a, uint32_t 
   const int32_t distance_a = std::abs(stretch - static_cast<int32_t>(FontTraitsStretch(a)));
   const int32_t distance_b = std::abs(stretch - static_cast<int32_t>(FontTraitsStretch(b)));
   if (distance_a != distance_b) return distance_a < distance_b;
+  // Note: a narrower and a wider face at the same distance are told apart by the direction in
+  // which widths are tried (narrower first for a wanted width up to normal, wider first above),
+  // so the choice never depends on the order the faces were added in.
+  if (FontTraitsStretch(a) != FontTraitsStretch(b)) {
+    const bool a_narrower = FontTraitsStretch(a) < FontTraitsStretch(b);
+    return stretch <= static_cast<int32_t>(kFontStretchNormal) ? a_narrower : !a_narrower;
+  }
   const int32_t style_a = StylePreference(FontTraitsStyle(wanted), FontTraitsStyle(a));
   const int32_t style_b = StylePreference(FontTraitsStyle(wanted), FontTraitsStyle(b));
   if (style_a != style_b) return style_a > style_b;

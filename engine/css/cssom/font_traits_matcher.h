@@ -6,7 +6,8 @@
 //   if (FontTraitsMatcher::IsBetterCandidate(wanted, a, b)) ...  // a over b
 //   uint32_t flags = SyntheticStyleFlags(face_traits, wanted);   // bold and italic to synthesise
 //
-// The comparison is the font matching order of style sheets: stretch distance first, then the
+// The comparison is the font matching order of style sheets: stretch distance first (at equal
+// distance the narrower face for a wanted width up to normal, the wider one above), then the
 // style preference, then the weight preference (for a wanted weight up to 500, lighter faces come
 // before heavier ones, 400 and 500 preferring each other first; above 500 heavier faces first).
 

@@ -34,6 +34,13 @@ TEST(FontTraitsMatcherTest, StretchThenStyleThenWeightDecide) {
       // Stretch decides before style and weight.
       {Traits(kNormal, 3, 5), Traits(kItalic, 8, 6), Traits(kNormal, 3, 3), true},
       {Traits(kNormal, 3, 5), Traits(kNormal, 3, 9), Traits(kItalic, 0, 4), false},
+      // At equal stretch distance the direction widths are tried in decides, whichever face
+      // comes first: narrower up to normal, wider above it.
+      {Traits(kNormal, 3, 5), Traits(kItalic, 0, 4), Traits(kNormal, 3, 6), true},
+      {Traits(kNormal, 3, 5), Traits(kNormal, 3, 6), Traits(kItalic, 0, 4), false},
+      {Traits(kNormal, 3, 3), Traits(kNormal, 3, 2), Traits(kNormal, 3, 4), true},
+      {Traits(kNormal, 3, 7), Traits(kNormal, 3, 8), Traits(kNormal, 3, 6), true},
+      {Traits(kNormal, 3, 7), Traits(kNormal, 3, 6), Traits(kNormal, 3, 8), false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FontTraitsMatcher::IsBetterCandidate(c.wanted, c.a, c.b), c.a_better)
