@@ -104,9 +104,10 @@ TEST_F(GeneratedContentFrameTest, ContentDecidesWhetherAPseudoElementIsMade) {
 }
 
 TEST_F(GeneratedContentFrameTest, AnElementKeptWithoutABoxStillGetsBeforeAndAfter) {
-  Show("#c{display:contents} #c::before{content:'<'} #c::after{content:'>'}"
-       " #c::first-letter{color:red}",
-       "<p id=p><span id=c>mid</span></p>");
+  Show(
+      "#c{display:contents} #c::before{content:'<'} #c::after{content:'>'}"
+      " #c::first-letter{color:red}",
+      "<p id=p><span id=c>mid</span></p>");
   Element* c = ById("c");
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->GetLayoutNode(), nullptr);
@@ -168,24 +169,29 @@ TEST_F(GeneratedContentFrameTest, TheFirstLetterTakesItsLetterFromTheFirstText) 
 }
 
 TEST_F(GeneratedContentFrameTest, CountersNumberTheirElementsInTreeOrder) {
-  Show("ol{counter-reset:item; display:block} li{display:block}"
-       " li::before{counter-increment:item; content:counters(item, '.') ' '}"
-       " .skip::before{counter-increment:item 0} .reset{counter-reset:item 10}"
-       " #none::after{content:counter(other) counter(item, none) '|'}",
-       "<ol><li id=a>a</li><li id=b>b<ol><li id=c>c</li><li id=d>d</li></ol></li>"
-       "<li id=e class=skip>e</li><li id=f class=reset>f</li><li id=g>g</li>"
-       "<li id=h style='counter-reset:item 4'>h</li></ol>"
-       "<p id=none>x</p>");
+  Show(
+      "ol{counter-reset:item; display:block} li{display:block}"
+      " li::before{counter-increment:item; content:counters(item, '.') ' '}"
+      " .skip::before{counter-increment:item 0} .reset{counter-reset:item 10}"
+      " #none::after{content:counter(other) counter(item, none) '|'}",
+      "<ol><li id=a>a</li><li id=b>b<ol><li id=c>c</li><li id=d>d</li></ol></li>"
+      "<li id=e class=skip>e</li><li id=f class=reset>f</li><li id=g>g</li>"
+      "<li id=h style='counter-reset:item 4'>h</li></ol>"
+      "<p id=none>x</p>");
   struct Case {
     const char* id;
     const char* text;
   } cases[] = {
-      {"a", "1"}, {"b", "2"}, {"c", "2.1"}, {"d", "2.2"},
+      {"a", "1"},
+      {"b", "2"},
+      {"c", "2.1"},
+      {"d", "2.2"},
       // An increment of 0 leaves the value; the nested list's counter ended with it.
       {"e", "2"},
       // A reset on the element itself comes before its pseudo-element's increment; the new
       // counter nests inside the list's and reaches the following siblings.
-      {"f", "2.11"}, {"g", "2.12"},
+      {"f", "2.11"},
+      {"g", "2.12"},
       // A second reset among siblings replaces the first one's counter instead of nesting.
       {"h", "2.5"},
   };
@@ -201,18 +207,18 @@ TEST_F(GeneratedContentFrameTest, CountersNumberTheirElementsInTreeOrder) {
                   "\"\n  TextLayoutNode \" \"\n");
   }
   // A counter out of scope reads 0; the list style none writes nothing.
-  EXPECT_NE(Dump("none").find("TextLayoutNode \"0\"\n    TextLayoutNode \"\"\n"),
-            std::string::npos)
+  EXPECT_NE(Dump("none").find("TextLayoutNode \"0\"\n    TextLayoutNode \"\"\n"), std::string::npos)
       << Dump("none");
 }
 
 TEST_F(GeneratedContentFrameTest, QuotesFollowTheirDepthInTreeOrder) {
-  Show("q{display:inline} q::before{content:open-quote} q::after{content:close-quote}"
-       " .own{quotes:'<' '>' '[' ']'} .none{quotes:none}"
-       " #extra::before{content:close-quote 'x'}",
-       "<p id=p><q id=a>a<q id=b>b<q id=c>c</q></q></q></p>"
-       "<p class=own><q id=d>d<q id=e>e<q id=f>f</q></q></q></p>"
-       "<p class=none><q id=g>g</q></p><p id=extra>y</p>");
+  Show(
+      "q{display:inline} q::before{content:open-quote} q::after{content:close-quote}"
+      " .own{quotes:'<' '>' '[' ']'} .none{quotes:none}"
+      " #extra::before{content:close-quote 'x'}",
+      "<p id=p><q id=a>a<q id=b>b<q id=c>c</q></q></q></p>"
+      "<p class=own><q id=d>d<q id=e>e<q id=f>f</q></q></q></p>"
+      "<p class=none><q id=g>g</q></p><p id=extra>y</p>");
   auto text_of = [&](const char* id, int32_t kind) -> std::string {
     Element* element = ById(id);
     PseudoElement* pseudo = element != nullptr ? element->GetPseudoElement(kind) : nullptr;
@@ -246,8 +252,7 @@ TEST_F(GeneratedContentFrameTest, QuotesFollowTheirDepthInTreeOrder) {
 }
 
 TEST_F(GeneratedContentFrameTest, AttrAndStringsJoinIntoOneTextBox) {
-  Show("p::after{content:' [' attr(title) attr(missing) ']'}",
-       "<p id=p title=note>a</p>");
+  Show("p::after{content:' [' attr(title) attr(missing) ']'}", "<p id=p title=note>a</p>");
   EXPECT_EQ(Dump("p"),
             "BlockFlowBox <p> rect=0,0 51200x640\n"
             "  RootLineBox rect=0,0 5120x640 baseline=512\n"
@@ -432,7 +437,8 @@ TEST_F(GeneratedContentFrameTest, ContentCountersAndQuotesReadBackAsComputedValu
       " li::before{content:counter(item, upper-roman) '. ' counters(item, '.') open-quote"
       " no-open-quote close-quote no-close-quote}"
       " li::after{content:counters(item, '/', lower-greek)}"
-      " #q{quotes:'<' '>' '[' ']'} #n{quotes:none; content:none}",
+      " #q{quotes:'<' '>' '[' ']'} #q::before{content:counters(item, '')}"
+      " #n{quotes:none; content:none}",
       "<ol id=o><li id=l>a</li></ol><p id=q>q</p><p id=n>n</p>");
   struct Case {
     const char* script;
@@ -444,6 +450,8 @@ TEST_F(GeneratedContentFrameTest, ContentCountersAndQuotesReadBackAsComputedValu
        "no-close-quote"},
       {"getComputedStyle(document.getElementById('l'), '::after').content",
        "counters(item, \"/\", lower-greek)"},
+      {"getComputedStyle(document.getElementById('q'), '::before').content",
+       "counters(item, \"\")"},
       {"getComputedStyle(document.getElementById('l')).content", "normal"},
       {"getComputedStyle(document.getElementById('n')).content", "none"},
       {"getComputedStyle(document.getElementById('o')).counterReset", "item 2 other 0"},
@@ -458,12 +466,12 @@ TEST_F(GeneratedContentFrameTest, ContentCountersAndQuotesReadBackAsComputedValu
   }
 }
 
-
 TEST_F(GeneratedContentFrameTest, AFirstLetterIsCutFromTheCounterText) {
-  Show("ol{display:block; counter-reset:item 11} li{display:block}"
-       " li::before{counter-increment:item; content:counter(item, upper-roman) '. '}"
-       " li::first-letter{color:red}",
-       "<ol><li id=a>a</li></ol>");
+  Show(
+      "ol{display:block; counter-reset:item 11} li{display:block}"
+      " li::before{counter-increment:item; content:counter(item, upper-roman) '. '}"
+      " li::first-letter{color:red}",
+      "<ol><li id=a>a</li></ol>");
   EXPECT_NE(Dump("a").find("  InlineLayoutBox <pseudo:before>\n"
                            "    InlineLayoutBox <pseudo:first-letter>\n"
                            "      TextLayoutNode \"X\"\n"

@@ -1512,7 +1512,7 @@ const StyleValue* ContentListValue(const ComputedStyle& style) {
                                     ->KeywordOf(static_cast<uint32_t>(item.list_style));
         list->Append(CreateCounterValue(CounterNameValue(item.counter_name),
                                         Keyword(keyword != 0 ? keyword : kKeywordDecimal),
-                                        StringValue16(item.text)));
+                                        item.has_separator ? StringValue16(item.text) : nullptr));
         break;
       }
       case runtime_base::ContentItem::kQuote:

@@ -269,6 +269,11 @@ bool ShapeValuesEqual(const StyleValue& a, const StyleValue& b) {
              eq(x.center_x(), y.center_x()) && eq(x.center_y(), y.center_y());
     }
     case StyleValueClass::kPolygonShape: {
+      // Note: the fill rule decides which points are inside, so two polygons through the same
+      // points under different rules clip differently and are different values.
+      if (To<PolygonShapeValue>(a).fill_rule() != To<PolygonShapeValue>(b).fill_rule()) {
+        return false;
+      }
       const auto& x = To<PolygonShapeValue>(a).coordinates();
       const auto& y = To<PolygonShapeValue>(b).coordinates();
       if (x.size() != y.size()) return false;

@@ -63,8 +63,8 @@ class EllipseShapeValue : public StyleValue {
   const StyleValue* center_y_ = nullptr;
 };
 
-// Class 11: fill rule 0 (nonzero) or 1 (evenodd), and x, y pairs. Equality ignores the fill
-// rule.
+// Class 11: fill rule 0 (nonzero) or 1 (evenodd), and x, y pairs. Two polygons are equal when
+// their rules and all their coordinates are.
 class PolygonShapeValue : public StyleValue {
  public:
   PolygonShapeValue() : StyleValue(StyleValueClass::kPolygonShape) {}

@@ -435,10 +435,11 @@ RefString StyleValue::ToText() const {
     }
     case StyleValueClass::kCounter: {
       const auto& counter = To<CounterStyleValue>(*this);
-      RefString separator =
-          counter.separator() != nullptr ? counter.separator()->ToText() : RefString();
+      // A null separator string means counter(). Note: an empty one was written as
+      // counters(name, "") and joins every level's number with nothing between them, which
+      // counter() (the innermost level only) does not draw, so it keeps the plural form.
       bool plural = counter.separator() != nullptr &&
-                    To<StringStyleValue>(*counter.separator()).text().Length() != 0;
+                    !To<StringStyleValue>(*counter.separator()).text().IsNull();
       text.AppendCString(plural ? "counters(" : "counter(");
       AppendText(counter.name(), &text);
       if (plural) {

@@ -119,6 +119,7 @@ TEST(StyleValueTest, CountersWriteTheirSeparatorAndANonDecimalStyle) {
   const StyleValue* roman = pool.GetIdentifierStyleValue(kKeywordUpperRoman);
   const StyleValue* none = MakeStyleValue<StringStyleValue>(RefString());
   const StyleValue* dot = MakeStyleValue<StringStyleValue>(StyleText("."));
+  const StyleValue* empty = MakeStyleValue<StringStyleValue>(StyleText(""));
   struct Case {
     const StyleValue* style;
     const StyleValue* separator;
@@ -129,6 +130,9 @@ TEST(StyleValueTest, CountersWriteTheirSeparatorAndANonDecimalStyle) {
       {roman, none, "counter(item, upper-roman)"},
       {decimal, dot, "counters(item, \\\".\\\")"},
       {roman, dot, "counters(item, \\\".\\\", upper-roman)"},
+      // An empty separator joins the levels with nothing between them: still counters().
+      {decimal, empty, "counters(item, \\\"\\\")"},
+      {roman, empty, "counters(item, \\\"\\\", upper-roman)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
