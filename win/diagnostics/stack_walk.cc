@@ -70,13 +70,24 @@ __attribute__((noinline)) uint16_t RtlCaptureStackBackTrace(DWORD frames_to_skip
                                                             DWORD* hash) {
   if (hash != nullptr) *hash = 0;
   if (frames == nullptr || frames_to_capture == 0) return 0;
-  // One more than asked is skipped: the unwinder's first frame lies in this function.
+  // The caller's frame is the first reported: the unwinder's frames before it lie in this
+  // function and, in instrumented builds, in a wrapper of the unwinder that the checkers add.
+  constexpr int kOwnFramesAtMost = 4;
   void* unwound[kUnwindCapacity];
-  const uint64_t wanted = uint64_t{frames_to_skip} + 1 + frames_to_capture;
+  const uint64_t wanted = uint64_t{frames_to_skip} + kOwnFramesAtMost + frames_to_capture;
   const int count =
       backtrace(unwound, wanted < kUnwindCapacity ? static_cast<int>(wanted) : kUnwindCapacity);
+  void* const caller = __builtin_extract_return_addr(__builtin_return_address(0));
+  int first = 1;
+  for (int i = 0; i < count && i < kOwnFramesAtMost; ++i) {
+    if (unwound[i] == caller) {
+      first = i;
+      break;
+    }
+  }
   uint16_t stored = 0;
-  for (int i = static_cast<int>(frames_to_skip) + 1; i < count && stored < frames_to_capture; ++i) {
+  for (uint64_t i = uint64_t{frames_to_skip} + static_cast<uint64_t>(first);
+       i < static_cast<uint64_t>(count) && stored < frames_to_capture; ++i) {
     frames[stored++] = unwound[i];
   }
   return stored;
