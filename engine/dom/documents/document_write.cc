@@ -9,6 +9,7 @@
 #include "engine/bindings/support/console_source_codes.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_target.h"
+#include "engine/dom/events/page_transition_event.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/console_message.h"
@@ -295,7 +296,7 @@ void Document::DispatchUnloadEvents() {
       load_event_progress_ = 5;
       if (window != nullptr) {
         (void)window->DispatchTrustedEvent(
-            Event::CreateWithCurrentTime(EventType("pagehide"), false, false));
+            CreatePageTransitionEvent(EventType("pagehide"), /*persisted=*/false));
       }
     }
     if (frame_ != nullptr) {

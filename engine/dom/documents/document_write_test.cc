@@ -7,6 +7,7 @@
 
 #include "engine/bindings/support/console_source_codes.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/events/page_transition_event.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/console_message.h"
@@ -161,14 +162,28 @@ TEST_F(DocumentWriteTest, TheUnloadEventsEndInProgressEightAndAHiddenPage) {
   html.window = window.Get();
   ScopedDomServices services({.html = &html});
   DomLog log;
-  RecordEvents(window.Get(), &log, {"pagehide", "unload", "beforeunload"});
+  RecordingEventListener* window_events =
+      RecordEvents(window.Get(), &log, {"pagehide", "unload", "beforeunload"});
+  // The page hides with a page-transition event that bubbles, can be canceled and is not kept.
+  window_events->on_event = [&log](Node*, Event* event) {
+    if (std::string(event->InterfaceName()) != "PageTransitionEvent") {
+      log.push_back(std::string("not a page transition: ") + event->InterfaceName());
+      return;
+    }
+    auto* hide = static_cast<PageTransitionEvent*>(event);
+    log.push_back(std::string(hide->InterfaceName()) + " bubbles " +
+                  std::to_string(hide->bubbles()) + " cancelable " +
+                  std::to_string(hide->cancelable()) + " persisted " +
+                  std::to_string(hide->persisted()));
+  };
   RecordEvents(document(), &log, {"click"});
   document()->DispatchUnloadEvents();
   EXPECT_EQ(document()->load_event_progress(), 8);
   EXPECT_EQ(document()->PageVisibilityState(), kPageVisibilityHidden);
   EXPECT_EQ(document()->PageDismissalType(), 0);
   // A frameless document's page hides; no unload follows without a frame.
-  EXPECT_EQ(log, DomLog{"event pagehide at div (script forbidden: 0)"});
+  EXPECT_EQ(log, (DomLog{"event pagehide at div (script forbidden: 0)",
+                         "PageTransitionEvent bubbles 1 cancelable 1 persisted 0"}));
   // The document's own listeners are gone.
   log.clear();
   document()->DispatchTrustedEvent(Event::CreateWithCurrentTime(Str("click"), false, false));

@@ -9,6 +9,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
+#include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
 namespace {
@@ -63,8 +64,11 @@ TEST_F(ElementMarkupInsertionTest, OuterHtmlReplacesTheElementAndMergesTheTextsA
 }
 
 TEST_F(ElementMarkupInsertionTest, OuterHtmlNeedsAParentElement) {
+  // The document element's parent is the document, which the message names.
   html_->SetOuterHtml(Str("<p>"), &errors_);
   EXPECT_EQ(errors_.code(), kNoModificationAllowedErrorCode);
+  EXPECT_NE(RefStringToUtf8(errors_.message()).find("'#document'"), std::string::npos)
+      << RefStringToUtf8(errors_.message());
   EXPECT_EQ(document()->documentElement(), html_);
   errors_.Clear();
   NewElement("div")->SetOuterHtml(Str("<p>"), &errors_);

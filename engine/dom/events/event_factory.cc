@@ -8,6 +8,7 @@
 #include "engine/bindings/support/plain_counted.h"
 #include "engine/dom/events/custom_event.h"
 #include "engine/dom/events/event_stand_ins.h"
+#include "engine/dom/events/page_transition_event.h"
 #include "engine/heap/gc_allocation.h"
 #include "runtime_base/process/script_engine_support.h"
 

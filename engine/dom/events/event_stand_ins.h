@@ -6,11 +6,10 @@
 //
 // Stand-ins, each replaced by its own class with its fields and script interface: the user
 // interface events (TouchEvent, WheelEvent, InputEvent, CompositionEvent, TextEvent, DragEvent)
-// by the input handling of frames; the document and
-// window events (BeforeUnloadEvent, HashChangeEvent, PageTransitionEvent) by the window object
-// and the loaders; the animation and transition events by the animation engine. MutationEvent,
-// MessageEvent, UIEvent, FocusEvent, MouseEvent, KeyboardEvent and ProgressEvent have headers of
-// their own.
+// by the input handling of frames; the document and window events (BeforeUnloadEvent,
+// HashChangeEvent) by the window object and the loaders; the animation and transition events by
+// the animation engine. MutationEvent, MessageEvent, PageTransitionEvent, UIEvent, FocusEvent,
+// MouseEvent, KeyboardEvent and ProgressEvent have headers of their own.
 // ErrorEvent keeps what its creation must record (the calling script world, the error's message
 // and source position); the thrown value travels on its wrapper (error_event_creation.h), and its
 // script interface (message, filename, lineno, colno, error and the constructor) is in
@@ -47,7 +46,6 @@ inline constexpr char kBeforeUnloadEventName[] = "BeforeUnloadEvent";
 inline constexpr char kCompositionEventName[] = "CompositionEvent";
 inline constexpr char kDragEventName[] = "DragEvent";
 inline constexpr char kHashChangeEventName[] = "HashChangeEvent";
-inline constexpr char kPageTransitionEventName[] = "PageTransitionEvent";
 inline constexpr char kTextEventName[] = "TextEvent";
 inline constexpr char kTouchEventName[] = "TouchEvent";
 inline constexpr char kTransitionEventName[] = "TransitionEvent";
@@ -59,7 +57,6 @@ using BeforeUnloadEvent = EventStandIn<kBeforeUnloadEventName>;
 using CompositionEvent = EventStandIn<kCompositionEventName>;
 using DragEvent = EventStandIn<kDragEventName>;
 using HashChangeEvent = EventStandIn<kHashChangeEventName>;
-using PageTransitionEvent = EventStandIn<kPageTransitionEventName>;
 using TextEvent = EventStandIn<kTextEventName>;
 using TouchEvent = EventStandIn<kTouchEventName>;
 using TransitionEvent = EventStandIn<kTransitionEventName>;

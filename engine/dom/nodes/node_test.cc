@@ -97,6 +97,46 @@ TEST_F(NodeRecordTest, LayoutDataIsPrivateFromTheFirstLayoutNodeOnAndSurvivesExt
   EXPECT_EQ(text->GetLayoutNode(), nullptr);
 }
 
+// A reattach request detaches and marks the ancestors only for a connected node of an active
+// document.
+TEST_F(NodeRecordTest, AReattachRequestNeedsAConnectedNodeOfAnActiveDocument) {
+  Element* root = document()->documentElement();
+  if (root == nullptr) {
+    root = NewElement("html");
+    document()->AppendChild(root, &errors_);
+  }
+  struct Case {
+    const char* what;
+    bool connected;
+    int32_t lifecycle_state;
+    bool reattach_pending;
+    bool marks;
+  };
+  const Case cases[] = {
+      {"connected, active", true, kLifecycleStyleClean, false, true},
+      {"detached", false, kLifecycleStyleClean, false, false},
+      {"connected, document only constructed", true, kLifecycleConstructed, false, false},
+      {"reattach already pending", true, kLifecycleStyleClean, true, false},
+  };
+  const int32_t state_before = document()->lifecycle_state();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Element* parent = NewElement("div");
+    if (c.connected) root->AppendChild(parent, &errors_);
+    Element* child = NewElement("span");
+    parent->AppendChild(child, &errors_);
+    // A node just inserted waits for its first attach; a style recalculation leaves it with no
+    // change of its own pending.
+    ASSERT_EQ(child->StyleChangeType(), kNodeReattachStyleChange);
+    if (!c.reattach_pending) child->ClearFlag(kNodeStyleChangeMask);
+    parent->ClearFlag(kNodeChildNeedsStyleRecalc);
+    document()->SetLifecycleState(c.lifecycle_state);
+    child->DetachAndMarkForReattach();
+    document()->SetLifecycleState(state_before);
+    EXPECT_EQ(parent->HasFlag(kNodeChildNeedsStyleRecalc), c.marks);
+  }
+}
+
 TEST_F(NodeRecordTest, ElementsGetElementExtraDataOnce) {
   Element* element = NewElement("p");
   NodeExtraData* extra = element->EnsureExtraData();
