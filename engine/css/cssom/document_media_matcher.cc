@@ -66,33 +66,23 @@ void DocumentMediaMatcher::RemoveViewportListener(ViewportChangeListener* listen
 
 void DocumentMediaMatcher::MediaFeaturesChanged() {
   if (document_ == nullptr) return;
-  // Every list is evaluated now; what their flips call for waits for the next frame. Each
-  // legacy listener is remembered with the list that collected it.
+  // Every list is evaluated now; what their flips call for waits for the next frame, where a
+  // listener queued by several flips before it is called once.
   std::vector<MediaQueryListListener*> legacy;
-  std::vector<GcRootHandle<MediaQueryList>> legacy_lists;
   // Rooted for the walk: making events allocates, and a collection then must not take a list
   // that is still being walked.
   std::vector<GcRootHandle<MediaQueryList>> lists(lists_.begin(), lists_.end());
   AnimationFrameQueue* queue = document_->EnsureAnimationFrameQueue();
   for (const GcRootHandle<MediaQueryList>& list : lists) {
     bool wants_event = list->MediaStateChanged(&legacy);
-    legacy_lists.resize(legacy.size(), list);
     if (!wants_event) continue;
     Event* event = MediaQueryListEvent::Create(list.Get());
     // A second change before the frame finds this list's event waiting and adds none.
     queue->QueueEventOncePerFrame(event);
   }
   if (legacy.empty()) return;
-  std::vector<GcRootHandle<MediaQueryListListener>> listeners(legacy.begin(), legacy.end());
-  queue->QueueFrameTask([listeners = std::move(listeners), lists = std::move(legacy_lists)] {
-    // A listener removed before its call (by an earlier one, say) is no longer called.
-    for (size_t i = 0; i < listeners.size(); ++i) {
-      const auto& kept = lists[i]->listeners();
-      if (std::find(kept.begin(), kept.end(), listeners[i].Get()) != kept.end()) {
-        listeners[i]->Call(lists[i].Get());
-      }
-    }
-  });
+  queue->QueueMediaQueryListeners(
+      std::vector<MediaQueryChangeListener*>(legacy.begin(), legacy.end()));
 }
 
 void DocumentMediaMatcher::ViewportChanged() {

@@ -3,7 +3,8 @@
 // document's media features change (a viewport resize, a new device scale), re-evaluates every
 // list, oldest first, and queues for the document's next animation frame a change event at each
 // list whose result flipped and that has change listeners (one per list per frame, however many
-// changes come before it), then the legacy listeners those lists collected, in the same order.
+// changes come before it), and the legacy listeners those lists collected, in the same order and
+// each once per frame; the frame dispatches the events before it notifies the listeners.
 // After a viewport change the viewport listeners are called at the next frame, oldest first.
 //
 //   DocumentMediaMatcher* matcher = DocumentMediaMatcher::For(*document);

@@ -68,7 +68,20 @@ void MediaQueryList::AddListener(MediaQueryListListener* listener) {
   for (MediaQueryListListener* kept : listeners_) {
     if (kept->SameAs(listener)) return;
   }
+  listener->set_list(this);
   listeners_.push_back(listener);
+}
+
+void MediaQueryListListener::NotifyMediaQueryChanged() {
+  if (list_ == nullptr) return;
+  const std::vector<MediaQueryListListener*>& kept = list_->listeners();
+  if (std::find(kept.begin(), kept.end(), this) == kept.end()) return;
+  Call(list_);
+}
+
+void MediaQueryListListener::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(list_);
+  TraceListener(tracer);
 }
 
 void MediaQueryList::RemoveListener(MediaQueryListListener* listener) {

@@ -21,6 +21,7 @@
 
 #include "engine/bindings/contexts/context_lifecycle.h"
 #include "engine/dom/events/event_target.h"
+#include "engine/dom/scheduling/animation_frame_queue.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {
@@ -29,14 +30,25 @@ class DocumentMediaMatcher;
 class MediaQueryList;
 class ParsedMediaQueryList;
 
-// A legacy listener: called with the list after its result flipped. Collected.
-class MediaQueryListListener {
+// A legacy listener: called with the list after its result flipped, at the next animation frame
+// (once however often the result flipped before it). A listener belongs to the list it was kept
+// by. Collected; subclasses trace their own members in TraceListener.
+class MediaQueryListListener : public MediaQueryChangeListener {
  public:
-  virtual ~MediaQueryListListener() = default;
   virtual void Call(MediaQueryList* list) = 0;
   // Whether this listener stands for the same callback as `other` (adding it twice keeps one).
   virtual bool SameAs(const MediaQueryListListener* other) const { return this == other; }
-  virtual void Trace(GcTracer* tracer) const {}
+  virtual void TraceListener(GcTracer* tracer) const {}
+
+  // Calls the listener with its list unless the list no longer keeps it (removed before the
+  // frame, or its context went).
+  void NotifyMediaQueryChanged() final;
+  void Trace(GcTracer* tracer) const final;
+  MediaQueryList* list() const { return list_; }
+  void set_list(MediaQueryList* list) { list_ = list; }
+
+ private:
+  MediaQueryList* list_ = nullptr;
 };
 
 class MediaQueryList final : public EventTargetWithStore, public LifecycleObserver {
@@ -63,7 +75,7 @@ class MediaQueryList final : public EventTargetWithStore, public LifecycleObserv
   bool Matches();
   bool matches_dirty() const { return matches_dirty_ != 0; }
 
-  // Null is ignored; a listener already kept keeps its place.
+  // Null is ignored; a listener already kept keeps its place. A kept listener belongs to this list.
   void AddListener(MediaQueryListListener* listener);
   // Null and listeners never added are ignored.
   void RemoveListener(MediaQueryListListener* listener);

@@ -52,7 +52,7 @@ class ScriptMediaQueryListListener final : public MediaQueryListListener {
   bool SameAs(const MediaQueryListListener* other) const override {
     return listener_ == static_cast<const ScriptMediaQueryListListener*>(other)->listener_;
   }
-  void Trace(GcTracer* tracer) const override { tracer->TraceMember(listener_); }
+  void TraceListener(GcTracer* tracer) const override { tracer->TraceMember(listener_); }
 
  private:
   ScriptEventListener* listener_;

@@ -124,7 +124,7 @@ TEST_F(MediaQueryListTest, OnlyAFlippedResultCollectsListenersAndFiresChange) {
   EXPECT_FALSE(empty->MediaStateChanged(&collected));
   EXPECT_EQ(collected.size(), 1u);
 
-  // Through the matcher: the change event first, then the legacy listeners.
+  // Through the matcher: the legacy listeners and the change event wait for the frame.
   DomLog events;
   RecordEvents(flips, &events, {"change"});
   environment_.viewport_width = 900;
@@ -192,7 +192,8 @@ TEST_F(MediaQueryListTest, ChangesWaitForTheFrameWithOneEventPerListInCreationOr
   }
   narrow->AddListener(Listener("narrow"));
   wide->AddListener(Listener("wide"));
-  // Two flips before the frame: one event per list, lists and listeners in creation order.
+  // Two flips before the frame: one event and one call per list and listener, lists and
+  // listeners in creation order.
   environment_.viewport_width = 300;
   matcher_->MediaFeaturesChanged();
   environment_.viewport_width = 800;
@@ -202,12 +203,40 @@ TEST_F(MediaQueryListTest, ChangesWaitForTheFrameWithOneEventPerListInCreationOr
   ServiceFrame();
   EXPECT_EQ(order, (std::vector<std::string>{"wide", "narrow"}));
   EXPECT_EQ(log_,
-            (std::vector<std::string>{"wide (min-width: 500px)", "narrow (max-width: 499px)",
-                                      "wide (min-width: 500px)", "narrow (max-width: 499px)"}));
+            (std::vector<std::string>{"wide (min-width: 500px)", "narrow (max-width: 499px)"}));
   // Without a document nothing is made or queued.
   GcRootHandle<DocumentMediaMatcher> detached(MakeGarbageCollected<DocumentMediaMatcher>(nullptr));
   EXPECT_EQ(detached->MatchMedia(StyleText("screen")), nullptr);
   detached->MediaFeaturesChanged();
+}
+
+TEST_F(MediaQueryListTest, LegacyListenersAreToldOnceAfterTheChangeEvents) {
+  MediaQueryList* list = List("(min-width: 500px)");
+  DomLog events;
+  RecordEvents(list, &events, {"change"})->on_event = [&](Node*, Event*) {
+    log_.push_back("change event");
+  };
+  list->AddListener(Listener("legacy"));
+  MediaQueryList* removed = List("(min-width: 500px)");
+  LoggingListener* gone = Listener("removed");
+  removed->AddListener(gone);
+  environment_.viewport_width = 300;
+  matcher_->MediaFeaturesChanged();
+  removed->RemoveListener(gone);  // before the frame: not called
+  environment_.viewport_width = 900;
+  matcher_->MediaFeaturesChanged();  // flipped back before the frame: one event, one call
+  environment_.viewport_width = 300;
+  matcher_->MediaFeaturesChanged();
+  ServiceFrame();
+  EXPECT_EQ(log_, (std::vector<std::string>{"change event", "legacy (min-width: 500px)"}));
+
+  // The document's out-of-turn dispatch of change events notifies the listeners as well.
+  log_.clear();
+  environment_.viewport_width = 900;
+  matcher_->MediaFeaturesChanged();
+  document_->DispatchQueuedEventsOfOneKind();
+  EXPECT_EQ(log_, (std::vector<std::string>{"change event", "legacy (min-width: 500px)"}));
+  EXPECT_FALSE(document_->animation_frame_queue()->HasScheduledWork());
 }
 
 // Logs its calls.

@@ -71,6 +71,7 @@ void Document::EnqueueResizeEvent() {
 void Document::DispatchQueuedEventsOfOneKind() {
   if (animation_frame_queue_ == nullptr) return;
   animation_frame_queue_->DispatchQueuedEvents(ChangeType());
+  animation_frame_queue_->NotifyMediaQueryListeners();
 }
 
 Event* Document::CreateEventForScript(const RefString& interface_name, BindingErrorState* errors) {

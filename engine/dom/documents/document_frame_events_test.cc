@@ -11,6 +11,10 @@
 #include "engine/dom/nodes/attr.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/scheduling/animation_frame_queue.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_collection.h"
+#include "engine/heap/gc_root_handle.h"
+#include "runtime_base/heap/gc_thread_data.h"
 
 namespace engine {
 namespace {
@@ -69,6 +73,52 @@ TEST_F(DocumentFrameEventsTest, OnlyTheChangeEventsDispatchOutOfTurn) {
   EXPECT_EQ(heard, std::vector<std::string>({"change"}));
   EXPECT_EQ(document()->animation_frame_queue()->event_count(), 1u);
   EXPECT_EQ(tasks, 0);
+}
+
+// Logs its notices; the first one queues `requeue` again, as a listener whose callback changes
+// the media features would.
+class LoggingMediaQueryListener final : public MediaQueryChangeListener {
+ public:
+  LoggingMediaQueryListener(std::vector<std::string>* log, const char* name,
+                            AnimationFrameQueue* queue)
+      : log_(log), name_(name), queue_(queue) {}
+  void NotifyMediaQueryChanged() override {
+    log_->push_back(name_);
+    if (requeue != nullptr) queue_->QueueMediaQueryListeners({requeue});
+    requeue = nullptr;
+  }
+  MediaQueryChangeListener* requeue = nullptr;
+
+ private:
+  std::vector<std::string>* log_;
+  std::string name_;
+  AnimationFrameQueue* queue_;
+};
+
+TEST_F(DocumentFrameEventsTest, MediaQueryListenersAreToldOncePerFrameAfterEvents) {
+  std::vector<std::string> heard;
+  RecordingEventListener* listener = RecordEvents(element_, &log_, {"scroll"});
+  listener->on_event = [&](Node*, Event* event) { heard.push_back(Utf8(event->type())); };
+  AnimationFrameQueue* queue = document()->EnsureAnimationFrameQueue();
+  while (queue->suspension_count() != 0) queue->Resume();
+  GcRootHandle<LoggingMediaQueryListener> a(
+      MakeGarbageCollected<LoggingMediaQueryListener>(&heard, "a", queue));
+  GcRootHandle<LoggingMediaQueryListener> b(
+      MakeGarbageCollected<LoggingMediaQueryListener>(&heard, "b", queue));
+  document()->EnqueueScrollEventForNode(element_);
+  queue->QueueMediaQueryListeners({a.Get(), b.Get(), nullptr});
+  queue->QueueMediaQueryListeners({b.Get(), a.Get()});  // waiting already: they keep their place
+  EXPECT_EQ(queue->media_query_listener_count(), 2u);
+  EXPECT_TRUE(queue->HasScheduledWork());
+  a->requeue = b.Get();
+  queue->ServiceAnimationFrame();
+  // b, queued again while the listeners ran, waits for the next frame.
+  EXPECT_EQ(heard, (std::vector<std::string>{"scroll", "a", "b"}));
+  EXPECT_EQ(queue->media_query_listener_count(), 1u);
+  heard.clear();
+  queue->ServiceAnimationFrame();
+  EXPECT_EQ(heard, (std::vector<std::string>{"b"}));
+  EXPECT_FALSE(queue->HasScheduledWork());
 }
 
 TEST_F(DocumentFrameEventsTest, TouchNumbersThatAreNotFiniteBecomeZero) {

@@ -729,7 +729,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // (suspended once when the document has no frame); a task or an event for it; a scroll event
   // for `node`, queued once per frame (it bubbles only when `node` is the document); the
   // window's resize event. DispatchQueuedEventsOfOneKind dispatches the waiting change events
-  // of media query lists at once.
+  // of media query lists at once, then notifies the waiting media query listeners.
   AnimationFrameQueue* EnsureAnimationFrameQueue();
   AnimationFrameQueue* animation_frame_queue() const { return animation_frame_queue_; }
   void EnqueueAnimationFrameTask(std::function<void()> task);

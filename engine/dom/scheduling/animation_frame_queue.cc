@@ -1,15 +1,19 @@
 #include "engine/dom/scheduling/animation_frame_queue.h"
 
+#include <algorithm>
+
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/heap/gc_declared_member.h"
+#include "engine/heap/gc_root_handle.h"
 
 namespace engine {
 
 void AnimationFrameQueue::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(document_);
   for (Event* event : events_) tracer->TraceMember(event);
+  for (MediaQueryChangeListener* listener : media_query_listeners_) tracer->TraceMember(listener);
 }
 
 KILN_DEFINE_DECLARED_MEMBER_TRACE(AnimationFrameQueue)
@@ -56,11 +60,37 @@ void AnimationFrameQueue::DispatchQueuedEvents(const InternedString& filter) {
     }
     events_ = std::move(kept);
   }
-  for (Event* event : taken) {
+  // Rooted while they run: the queue no longer holds them, and a listener's script may collect.
+  std::vector<GcRootHandle<Event>> rooted(taken.begin(), taken.end());
+  for (const GcRootHandle<Event>& held : rooted) {
+    Event* event = held.Get();
     EventTarget* target = event != nullptr ? event->target() : nullptr;
     if (target == nullptr) continue;
     event->SetTrusted();
     target->DispatchEventInternal(event);
+  }
+}
+
+void AnimationFrameQueue::QueueMediaQueryListeners(
+    const std::vector<MediaQueryChangeListener*>& listeners) {
+  for (MediaQueryChangeListener* listener : listeners) {
+    if (listener == nullptr) continue;
+    if (std::find(media_query_listeners_.begin(), media_query_listeners_.end(), listener) !=
+        media_query_listeners_.end()) {
+      continue;
+    }
+    media_query_listeners_.push_back(listener);
+  }
+  AskForFrame();
+}
+
+void AnimationFrameQueue::NotifyMediaQueryListeners() {
+  // Rooted while they run: a listener's script may allocate and so collect.
+  std::vector<GcRootHandle<MediaQueryChangeListener>> listeners(media_query_listeners_.begin(),
+                                                                media_query_listeners_.end());
+  media_query_listeners_.clear();
+  for (const GcRootHandle<MediaQueryChangeListener>& listener : listeners) {
+    listener->NotifyMediaQueryChanged();
   }
 }
 
@@ -72,7 +102,10 @@ void AnimationFrameQueue::RunQueuedTasks() {
 
 void AnimationFrameQueue::ServiceAnimationFrame() {
   if (suspension_count_ != 0 || !HasScheduledWork()) return;
+  // Note: the change events of media query lists go before their legacy listeners, as they did
+  // when those listeners were frame tasks; pages see the two in that order.
   DispatchQueuedEvents(InternedString());
+  NotifyMediaQueryListeners();
   RunQueuedTasks();
 }
 

@@ -1,12 +1,16 @@
-// AnimationFrameQueue: the work a document keeps for its page's next animation frame: plain
-// tasks and events (scroll and resize among them), the events de-duplicated per frame by (target,
-// type). Made by the document on first use (Document::EnsureAnimationFrameQueue).
+// AnimationFrameQueue: the work a document keeps for its page's next animation frame: media query
+// listeners to notify, plain tasks and events (scroll and resize among them), the events
+// de-duplicated per frame by (target, type) and the listeners by identity.
+// MediaQueryChangeListener is what the queue notifies. Made by the document on first use
+// (Document::EnsureAnimationFrameQueue).
 //
 //   document->EnqueueScrollEventForNode(element);   // twice before a frame: one event
 //   document->EnsureAnimationFrameQueue()->ServiceAnimationFrame();
 //
-// A frame services the queue as events in queuing order, then tasks; work queued while it runs
-// waits for the next frame. Queued work asks the document for a frame (so a page view that
+// A frame services the queue as the events in queuing order, then the listeners in queuing order,
+// then the tasks; each step takes its own kind of work out first, so work of that kind queued
+// while the step runs waits for the next frame (a task queued by a listener still runs in the same
+// frame). Queued work asks the document for a frame (so a page view that
 // services its documents' queues at each paint gets one); while the suspension count is above 0
 // (a document made without a frame starts at 1) the queue asks for no frame, and it asks once
 // the count is back at 0 with work waiting. Dispatch marks an event as the engine's own (0x200)
@@ -35,6 +39,15 @@ class Document;
 class Event;
 class EventTarget;
 
+// Notified once at the next frame however often it was queued before it (a media query list's
+// legacy listener, which calls its script callback). Collected; its Trace is virtual.
+class MediaQueryChangeListener {
+ public:
+  virtual ~MediaQueryChangeListener() = default;
+  virtual void NotifyMediaQueryChanged() = 0;
+  virtual void Trace(runtime_base::GcTracer* tracer) const {}
+};
+
 class AnimationFrameQueue {
  public:
   AnimationFrameQueue(Document* document, int32_t suspension_count)
@@ -44,8 +57,11 @@ class AnimationFrameQueue {
   int32_t suspension_count() const { return suspension_count_; }
   void Suspend() { ++suspension_count_; }
   void Resume();
-  bool HasScheduledWork() const { return !tasks_.empty() || !events_.empty(); }
+  bool HasScheduledWork() const {
+    return !tasks_.empty() || !events_.empty() || !media_query_listeners_.empty();
+  }
   size_t event_count() const { return events_.size(); }
+  size_t media_query_listener_count() const { return media_query_listeners_.size(); }
 
   void QueueFrameTask(std::function<void()> task);
   void EnqueueEvent(Event* event);
@@ -53,8 +69,13 @@ class AnimationFrameQueue {
   void QueueEventOncePerFrame(Event* event);
   // Dispatches the waiting events of type `filter` (null: all) in order; the others stay.
   void DispatchQueuedEvents(const InternedString& filter);
+  // Adds each listener not waiting already at the end of the waiting ones (a waiting one keeps its
+  // place; null is skipped).
+  void QueueMediaQueryListeners(const std::vector<MediaQueryChangeListener*>& listeners);
+  // Notifies the waiting listeners once each in queuing order; those queued meanwhile wait.
+  void NotifyMediaQueryListeners();
   void RunQueuedTasks();
-  // One frame: the events, then the tasks (nothing while suspended).
+  // One frame: the events, the listeners, then the tasks (nothing while suspended).
   void ServiceAnimationFrame();
 
  private:
@@ -68,6 +89,7 @@ class AnimationFrameQueue {
   std::vector<std::function<void()>> tasks_;
   std::vector<Event*> events_;
   std::set<PerFrameKey> per_frame_;
+  std::vector<MediaQueryChangeListener*> media_query_listeners_;
 };
 
 }  // namespace engine
