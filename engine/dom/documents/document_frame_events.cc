@@ -9,6 +9,7 @@
 #include "engine/dom/events/event_type_names.h"
 #include "engine/dom/events/plain_event_factories.h"
 #include "engine/dom/events/touch_list.h"
+#include "engine/dom/hooks/dom_frame_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/qualified_name.h"
@@ -95,9 +96,33 @@ Touch* Document::CreateTouch(EventTarget* window, EventTarget* target, int32_t i
                  static_cast<float>(FiniteOrZero(radius_y))};
   init.rotation_angle = static_cast<float>(FiniteOrZero(rotation_angle));
   init.force = static_cast<float>(FiniteOrZero(force));
-  // FIXME: the frame view's scroll offset and page zoom map the page point to the client point
-  // once frame views keep them; until then the client point is the page point.
+  if (init.radius.x != 0 || init.radius.y != 0 || init.rotation_angle != 0 || init.force != 0) {
+    CountFeatureUse(kTouchContactDetailsFeature);
+  }
+  // The frame of the given window when it is one of this process, else the document's.
+  InProcessFrame* frame = frame_;
+  if (window != nullptr && window->IsWindow()) {
+    ExecutionContext* context = window->GetExecutionContext();
+    if (context != nullptr && context->IsDocument())
+      frame = static_cast<Document*>(context)->frame();
+  }
+  // The client point is the page point less the view's scroll offset (both in CSS pixels); the
+  // absolute location is the page point in the frame's zoomed pixels.
   init.client = init.page;
+  float zoom = 1;
+  if (frame != nullptr) {
+    DomFrameHooks& frames = *DomServices::Current().frame;
+    if (FrameView* view = frames.ViewOf(frame)) {
+      float scroll_x = 0;
+      float scroll_y = 0;
+      frames.ViewScrollOffset(view, &scroll_x, &scroll_y);
+      init.client = {init.page.x - scroll_x, init.page.y - scroll_y};
+    }
+    float device_scale = 1;
+    if (!frames.PageScaleFactors(frame, &device_scale, &zoom) || !(zoom > 0)) zoom = 1;
+  }
+  init.absolute_location = {runtime_base::SubpixelLength::FromFloat(init.page.x * zoom),
+                            runtime_base::SubpixelLength::FromFloat(init.page.y * zoom)};
   return MakeGarbageCollected<Touch>(target, init);
 }
 

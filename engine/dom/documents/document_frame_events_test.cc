@@ -138,6 +138,40 @@ TEST_F(DocumentFrameEventsTest, TouchNumbersThatAreNotFiniteBecomeZero) {
   EXPECT_EQ(init.force, 0);
 }
 
+// A document shown in a recording frame whose view is scrolled.
+class FramedTouchTest : public testing::Test {
+ protected:
+  FramedTouchTest()
+      : heap_((runtime_base::SetUpEngineHeap(), 0)),
+        frames_(&log_),
+        services_({.frame = &frames_}) {}
+  void TearDown() override {
+    frames_.Clear();
+    CollectGarbageNow();
+  }
+  int heap_;
+  DomLog log_;
+  TestFrameHooks frames_;
+  ScopedDomServices services_;
+};
+
+TEST_F(FramedTouchTest, TheClientPointIsThePagePointLessTheViewScrollOffset) {
+  TestFrame* record = frames_.NewFrame("a");
+  record->scroll_x = 30;
+  record->scroll_y = 5;
+  Document* document = record->document;
+  Touch* touch = document->CreateTouch(nullptr, document, 1, NAN, 40, 0, 0, 0, 0, 0, 0);
+  const Touch::Init& init = touch->init();
+  EXPECT_EQ(init.client.x, -30);
+  EXPECT_EQ(init.client.y, 35);
+  EXPECT_EQ(init.absolute_location,
+            (runtime_base::SubpixelPoint{runtime_base::SubpixelLength::FromFloat(0),
+                                         runtime_base::SubpixelLength::FromFloat(40)}));
+  EXPECT_EQ(document->FeatureUseCount(kTouchContactDetailsFeature), 0);
+  (void)document->CreateTouch(nullptr, document, 2, 1, 1, 0, 0, 0, 0, 0, 0.5f);
+  EXPECT_EQ(document->FeatureUseCount(kTouchContactDetailsFeature), 1);
+}
+
 TEST_F(DocumentFrameEventsTest, AttributeFactoriesCheckTheirNames) {
   Attr* lowered = document()->CreateAttribute(Str("ABC"), &errors_);
   ASSERT_NE(lowered, nullptr);

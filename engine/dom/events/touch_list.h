@@ -18,6 +18,7 @@
 #include "engine/heap/buffer_vector.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
+#include "runtime_base/layout/subpixel_geometry.h"
 
 namespace engine {
 
@@ -33,6 +34,8 @@ class Touch {
     FloatPoint radius;
     float rotation_angle = 0;
     float force = 0;
+    // The page point in the zoomed pixels of the frame's content.
+    runtime_base::SubpixelPoint absolute_location;
   };
 
   Touch(EventTarget* target, const Init& init) : target_(target), init_(init) {}

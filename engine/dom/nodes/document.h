@@ -151,6 +151,8 @@ inline constexpr uint16_t kProcessingInstructionInHtmlFeature = 1825;
 inline constexpr uint16_t kBodyOverflowNotPropagatedFeature = 1128;
 // Counted on each document.write (a discouraged use).
 inline constexpr uint16_t kDocumentWriteFeature = 2001;
+// Counted when script makes a touch with a contact radius, rotation angle or force.
+inline constexpr uint16_t kTouchContactDetailsFeature = 1612;
 
 // Page visibility states.
 inline constexpr int32_t kPageVisibilityVisible = 0;
@@ -738,7 +740,10 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void EnqueueResizeEvent();
   void DispatchQueuedEventsOfOneKind();
   // The script factories of events, touches and attribute nodes: an event of the class named
-  // by `interface_name` (code 7 when none); a touch whose non-finite numbers become 0; an
+  // by `interface_name` (code 7 when none); a touch whose non-finite numbers become 0, whose
+  // client point is its page point less the scroll offset of the view of the window's frame (the
+  // document's frame when the window is none of this process) and whose absolute location is its
+  // page point in that frame's zoomed pixels; an
   // attribute named `name` (lower-cased in an HTML document) or by namespace and qualified name
   // with the DOM Standard's checks (code 4 or 12 when refused, unless `skip_namespace_checks`).
   Event* CreateEventForScript(const RefString& interface_name, BindingErrorState* errors);
