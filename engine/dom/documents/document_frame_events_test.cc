@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/dom/events/event.h"
+#include "engine/dom/events/event_factory.h"
 #include "engine/dom/events/touch_list.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/attr.h"
@@ -216,6 +217,18 @@ TEST_F(DocumentFrameEventsTest, UnknownEventInterfaceIsNotSupported) {
   Event* event = document()->CreateEventForScript(Str("uievents"), &errors);
   ASSERT_NE(event, nullptr);
   EXPECT_STREQ(event->InterfaceName(), "UIEvent");
+}
+
+TEST_F(DocumentFrameEventsTest, TheTouchEventInterfaceGoesWithTheTouchSwitch) {
+  BindingErrorState on;
+  Event* event = document()->CreateEventForScript(Str("TouchEvent"), &on);
+  ASSERT_NE(event, nullptr);
+  EXPECT_STREQ(event->InterfaceName(), "TouchEvent");
+  SetTouchEventsEnabled(false);
+  BindingErrorState off;
+  EXPECT_EQ(document()->CreateEventForScript(Str("touchevent"), &off), nullptr);
+  EXPECT_EQ(off.code(), kNotSupportedErrorCode);
+  SetTouchEventsEnabled(true);
 }
 
 }  // namespace

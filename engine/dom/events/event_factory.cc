@@ -75,11 +75,18 @@ const EventRow kRows[] = {
     {"webkittransitionevent", 1191, &MakeEmpty<TransitionEvent>},
 };
 
+bool g_touch_events_enabled = true;
+
 }  // namespace
+
+void SetTouchEventsEnabled(bool enabled) { g_touch_events_enabled = enabled; }
+bool TouchEventsEnabled() { return g_touch_events_enabled; }
 
 Event* CreateEventByInterfaceName(ExecutionContext* context, const RefString& interface_name) {
   for (const EventRow& row : kRows) {
     if (!EqualsIgnoringAsciiCase(interface_name, row.name)) continue;
+    // Without touch input the touch event interface is not offered, as the standard asks.
+    if (row.create == &MakeEmpty<TouchEvent> && !g_touch_events_enabled) return nullptr;
     if (row.feature_id != kNotCounted) CountFeatureUse(context, row.feature_id);
     return row.create();
   }

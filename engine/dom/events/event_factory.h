@@ -20,8 +20,13 @@ namespace engine {
 
 class ExecutionContext;
 
-// A new empty event of the class named by `interface_name`, or null.
+// A new empty event of the class named by `interface_name`, or null (also for the touch event
+// interface while touch events are switched off).
 Event* CreateEventByInterfaceName(ExecutionContext* context, const RefString& interface_name);
+
+// The process-wide switch of touch events (on unless switched off, at start-up or by tests).
+void SetTouchEventsEnabled(bool enabled);
+bool TouchEventsEnabled();
 
 }  // namespace engine
 
