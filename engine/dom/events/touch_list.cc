@@ -8,6 +8,10 @@ namespace engine {
 
 void Touch::Trace(runtime_base::GcTracer* tracer) const { tracer->TraceMember(target_); }
 
+Touch* Touch::CloneWithTarget(EventTarget* target) const {
+  return MakeGarbageCollected<Touch>(target, init_);
+}
+
 void TouchList::Append(Touch* touch) {
   touches_.Append(touch);
   HeapWriteBarrier(this, touch);

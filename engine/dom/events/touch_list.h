@@ -40,6 +40,8 @@ class Touch {
 
   Touch(EventTarget* target, const Init& init) : target_(target), init_(init) {}
 
+  // A new touch with the same numbers and `target`.
+  Touch* CloneWithTarget(EventTarget* target) const;
   EventTarget* target() const { return target_; }
   int32_t identifier() const { return init_.identifier; }
   const Init& init() const { return init_; }

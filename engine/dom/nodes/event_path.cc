@@ -299,49 +299,62 @@ void EventPath::EnsureWindowContext() {
   HeapWriteBarrier(this, window_target_);
 }
 
-void EventPath::AdjustForRelatedTarget(Node* target, EventTarget* related) {
-  if (related == nullptr) return;
-  Node* related_node = related->ToNode();
-  if (related_node == nullptr || related_node->document() != target->document()) return;
-  // What each scope on the related node's own path sees of it.
-  struct Seen {
-    NodeScope* scope;
-    EventTarget* target;
-  };
-  InlineVector<Seen, 8> map;
-  {
-    EventPath related_path(related_node, nullptr);
-    related_path.Initialize();
-    for (EventScopeContext* context : related_path.scope_contexts())
-      map.Append(Seen{context->scope(), context->target()});
-  }
-  auto find = [&map](const NodeScope* scope) -> Seen* {
-    for (Seen& seen : map) {
+namespace {
+
+// What each scope on a node's own path sees of that node.
+struct SeenFromScope {
+  NodeScope* scope;
+  EventTarget* target;
+};
+using RelatedTargetMap = InlineVector<SeenFromScope, 8>;
+
+RelatedTargetMap BuildRelatedTargetMap(Node* related_node) {
+  RelatedTargetMap map;
+  EventPath related_path(related_node, nullptr);
+  related_path.Initialize();
+  for (EventScopeContext* context : related_path.scope_contexts())
+    map.Append(SeenFromScope{context->scope(), context->target()});
+  return map;
+}
+
+// What `scope` sees of the node `map` was built for: the answer of the nearest scope up the
+// chain that the node's path saw; every scope visited on the way is remembered with the answer.
+EventTarget* FindRelatedTargetForScope(NodeScope* from, RelatedTargetMap* map) {
+  auto find = [map](const NodeScope* scope) -> SeenFromScope* {
+    for (SeenFromScope& seen : *map) {
       if (seen.scope == scope) return &seen;
     }
     return nullptr;
   };
+  InlineVector<NodeScope*, 8> visited;
+  EventTarget* answer = nullptr;
+  for (NodeScope* scope = from; scope != nullptr; scope = ParentInScopeChain(scope)) {
+    SeenFromScope* seen = find(scope);
+    if (seen != nullptr && seen->target != nullptr) {
+      answer = seen->target;
+      break;
+    }
+    visited.Append(scope);
+  }
+  for (NodeScope* scope : visited) {
+    if (SeenFromScope* seen = find(scope)) {
+      seen->target = answer;
+    } else {
+      map->Append(SeenFromScope{scope, answer});
+    }
+  }
+  return answer;
+}
+
+}  // namespace
+
+void EventPath::AdjustForRelatedTarget(Node* target, EventTarget* related) {
+  if (related == nullptr) return;
+  Node* related_node = related->ToNode();
+  if (related_node == nullptr || related_node->document() != target->document()) return;
+  RelatedTargetMap map = BuildRelatedTargetMap(related_node);
   for (EventScopeContext* context : scope_contexts_) {
-    // The nearest scope up the chain that the related node's path saw answers; every scope
-    // visited on the way is remembered with the answer.
-    InlineVector<NodeScope*, 8> visited;
-    EventTarget* answer = nullptr;
-    for (NodeScope* scope = context->scope(); scope != nullptr; scope = ParentInScopeChain(scope)) {
-      Seen* seen = find(scope);
-      if (seen != nullptr && seen->target != nullptr) {
-        answer = seen->target;
-        break;
-      }
-      visited.Append(scope);
-    }
-    for (NodeScope* scope : visited) {
-      if (Seen* seen = find(scope)) {
-        seen->target = answer;
-      } else {
-        map.Append(Seen{scope, answer});
-      }
-    }
-    context->set_related_target(answer);
+    context->set_related_target(FindRelatedTargetForScope(context->scope(), &map));
   }
   // The event stops short of the scopes where it would reach its own related target.
   bool trusted = event_ != nullptr && event_->IsTrusted();
@@ -352,6 +365,29 @@ void EventPath::AdjustForRelatedTarget(Node* target, EventTarget* related) {
     if (trusted || (seen != nullptr && seen->scope() != target->scope())) {
       entries_.Resize(i);
       return;
+    }
+  }
+}
+
+void EventPath::AdjustTouchLists(const TouchList* touches, const TouchList* target_touches,
+                                 const TouchList* changed_touches) {
+  for (EventScopeContext* context : scope_contexts_) (void)context->EnsureTouchLists();
+  const TouchList* given[] = {touches, target_touches, changed_touches};
+  for (int which = 0; which < 3; ++which) {
+    if (given[which] == nullptr) continue;
+    for (uint32_t i = 0; i < given[which]->length(); ++i) {
+      Touch* touch = given[which]->item(i);
+      Node* touch_node = touch->target() != nullptr ? touch->target()->ToNode() : nullptr;
+      // A touch of no node has no place in any scope.
+      if (touch_node == nullptr) continue;
+      RelatedTargetMap map = BuildRelatedTargetMap(touch_node);
+      for (EventScopeContext* context : scope_contexts_) {
+        TouchListsRecord* lists = context->touch_lists();
+        TouchList* into = which == 0   ? lists->touches()
+                          : which == 1 ? lists->target_touches()
+                                       : lists->changed_touches();
+        into->Append(touch->CloneWithTarget(FindRelatedTargetForScope(context->scope(), &map)));
+      }
     }
   }
 }

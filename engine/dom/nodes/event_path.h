@@ -48,6 +48,7 @@ class Node;
 class NodeScope;
 class ShadowRoot;
 
+class TouchList;
 class TouchListsRecord;
 class EventPath;
 
@@ -154,6 +155,11 @@ class EventPath {
   // the first one whose scope sees the related target as its own target on, when the event is
   // trusted or that target is a node of another scope than `target`.
   void AdjustForRelatedTarget(Node* target, EventTarget* related);
+  // Gives every scope context its own copies of a touch event's three lists (any may be null):
+  // each touch of a node, its target retargeted as that scope sees it; touches of no node are
+  // left out of every scope's lists.
+  void AdjustTouchLists(const TouchList* touches, const TouchList* target_touches,
+                        const TouchList* changed_touches);
 
   Node* node() const { return node_; }
   uint32_t size() const { return entries_.size(); }
