@@ -87,6 +87,17 @@ TEST_F(CompiledSelectorCacheTest, SameTextGivesTheSameQueryParsedOnce) {
   EXPECT_EQ(cache().size(), 3u);
 }
 
+TEST_F(CompiledSelectorCacheTest, ACompatibilityModeChangeEmptiesTheCache) {
+  (void)Parse("div > .a");
+  document()->SetCompatibilityMode(document()->compatibility_mode());  // no change: kept
+  EXPECT_EQ(cache().size(), 1u);
+  document()->SetCompatibilityMode(kQuirksMode);
+  EXPECT_EQ(document()->compiled_selector_cache(), nullptr);
+  (void)Parse("div > .a");
+  document()->SetCompatibilityMode(kNoQuirksMode);
+  EXPECT_EQ(document()->compiled_selector_cache(), nullptr);
+}
+
 TEST_F(CompiledSelectorCacheTest, BadTextsRaiseSyntaxErrorsAndAreNotCached) {
   struct Case {
     const char* text;

@@ -352,6 +352,8 @@ Node* XmlDocument::Clone(bool deep) { return Document::Clone(deep); }
 void Document::SetCompatibilityMode(int32_t mode) {
   if (compatibility_mode_locked_ || mode == compatibility_mode_) return;
   compatibility_mode_ = mode;
+  // Compiled selectors were parsed for the old mode.
+  compiled_selector_cache_.reset();
 }
 
 void Document::IncrementTreeVersion() { tree_version_ = ++TreeVersionCounter(); }

@@ -498,6 +498,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
 
   // Document state.
   int32_t compatibility_mode() const { return compatibility_mode_; }
+  // Sets the mode unless it is locked; a change empties the compiled selector cache.
   void SetCompatibilityMode(int32_t mode);
   bool InQuirksMode() const { return compatibility_mode_ == kQuirksMode; }
   int32_t ready_state() const { return ready_state_; }
