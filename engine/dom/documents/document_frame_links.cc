@@ -26,6 +26,18 @@ NodeObserverCacheFactory SetNodeObserverCacheFactory(NodeObserverCacheFactory fa
   return previous;
 }
 
+ScopedNodeObserverCache::ScopedNodeObserverCache(Document& document) : document_(&document) {
+  if (document.GetNodeObserverCache() != nullptr || Factory() == nullptr) return;
+  private_cache_ = Factory()(document);
+}
+
+ScopedNodeObserverCache::~ScopedNodeObserverCache() = default;
+
+NodeObserverCache* ScopedNodeObserverCache::Get() const {
+  if (private_cache_ != nullptr) return private_cache_.get();
+  return document_->GetNodeObserverCache();
+}
+
 Document* Document::TopDocument() {
   DomFrameHooks& frames = *DomServices::Current().frame;
   Document* document = this;

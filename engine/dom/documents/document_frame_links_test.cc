@@ -118,6 +118,33 @@ TEST_F(DocumentFrameLinksTest, ANestedFrameReachesItsTopDocumentsCache) {
   EXPECT_EQ(cache_log_, DomLog{"cache made"});
 }
 
+TEST_F(DocumentFrameLinksTest, AScopedCacheIsTheDocumentsOrAPrivateOneForTheScope) {
+  TestFrame* top = Attached("top");
+  {
+    // The page's settings give the document none: the scope makes its own and disposes of it.
+    ScopedNodeObserverCache scoped(*top->document);
+    ASSERT_NE(scoped.Get(), nullptr);
+    EXPECT_EQ(top->document->ExistingNodeObserverCache(), nullptr);
+    EXPECT_EQ(cache_log_, DomLog{"cache made"});
+  }
+  EXPECT_EQ(cache_log_, (DomLog{"cache made", "cache destroyed"}));
+  cache_log_.clear();
+  frames_.page_settings_flags = kNodeObserverCacheSetting;
+  NodeObserverCache* own = top->document->GetNodeObserverCache();
+  ASSERT_NE(own, nullptr);
+  {
+    ScopedNodeObserverCache scoped(*top->document);
+    EXPECT_EQ(scoped.Get(), own);
+  }
+  EXPECT_EQ(cache_log_, DomLog{"cache made"});  // the document's cache is not disposed of
+  // Without a factory a document without a cache gets none.
+  NodeObserverCacheFactory factory = SetNodeObserverCacheFactory(nullptr);
+  frames_.page_settings_flags = 0;
+  ScopedNodeObserverCache none(*Attached("other")->document);
+  EXPECT_EQ(none.Get(), nullptr);
+  SetNodeObserverCacheFactory(factory);
+}
+
 TEST_F(DocumentFrameLinksTest, TheCacheHearsOfRemovalsAndGoesWithTheTopDocument) {
   frames_.page_settings_flags = kNodeObserverCacheSetting;
   TestFrame* top = Attached("top");

@@ -16,6 +16,8 @@
 
 #include <memory>
 
+#include "engine/heap/gc_root_handle.h"
+
 namespace engine {
 
 class Document;
@@ -37,6 +39,28 @@ class NodeObserverCache {
   virtual void RadioButtonLeftGroup(Node* first_remaining) {}
   // What `node` shows inside it changed (a frame owner's box took or dropped its frame's view).
   virtual void LayoutChildrenChanged(LayoutNode* node) {}
+};
+
+// A node observer cache for the length of one operation on a document: the document's own cache
+// when it has one (GetNodeObserverCache), else a private one made by the installed factory for
+// the document and disposed of when the holder goes; none without either. Keeps the document
+// alive while it lives. Main thread only.
+//
+//   engine::ScopedNodeObserverCache scoped(*document);
+//   if (engine::NodeObserverCache* cache = scoped.Get()) ...
+class ScopedNodeObserverCache {
+ public:
+  explicit ScopedNodeObserverCache(Document& document);
+  ~ScopedNodeObserverCache();
+  ScopedNodeObserverCache(const ScopedNodeObserverCache&) = delete;
+  ScopedNodeObserverCache& operator=(const ScopedNodeObserverCache&) = delete;
+
+  // The private cache when one was made, else the document's (or null).
+  NodeObserverCache* Get() const;
+
+ private:
+  GcRootHandle<Document> document_;
+  std::unique_ptr<NodeObserverCache> private_cache_;
 };
 
 // Makes the cache of a top document.
