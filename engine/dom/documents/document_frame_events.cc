@@ -41,8 +41,9 @@ double FiniteOrZero(double value) { return isfinite(value) ? value : 0; }
 
 AnimationFrameQueue* Document::EnsureAnimationFrameQueue() {
   if (animation_frame_queue_ == nullptr) {
-    animation_frame_queue_ =
-        MakeGarbageCollected<AnimationFrameQueue>(this, frame_ == nullptr ? 1 : 0);
+    // Without a page to produce frames the queue starts suspended.
+    bool has_page = frame_ != nullptr && DomServices::Current().frame->HasPage(frame_);
+    animation_frame_queue_ = MakeGarbageCollected<AnimationFrameQueue>(this, has_page ? 0 : 1);
     HeapWriteBarrier(this, animation_frame_queue_);
   }
   return animation_frame_queue_;

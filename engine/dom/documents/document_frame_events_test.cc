@@ -139,10 +139,10 @@ TEST_F(DocumentFrameEventsTest, TouchNumbersThatAreNotFiniteBecomeZero) {
   EXPECT_EQ(init.force, 0);
 }
 
-// A document shown in a recording frame whose view is scrolled.
-class FramedTouchTest : public testing::Test {
+// A document shown in a recording frame (its view scrolled, its page there or not, as a test sets).
+class FramedDocumentTest : public testing::Test {
  protected:
-  FramedTouchTest()
+  FramedDocumentTest()
       : heap_((runtime_base::SetUpEngineHeap(), 0)),
         frames_(&log_),
         services_({.frame = &frames_}) {}
@@ -156,7 +156,7 @@ class FramedTouchTest : public testing::Test {
   ScopedDomServices services_;
 };
 
-TEST_F(FramedTouchTest, TheClientPointIsThePagePointLessTheViewScrollOffset) {
+TEST_F(FramedDocumentTest, TheClientPointIsThePagePointLessTheViewScrollOffset) {
   TestFrame* record = frames_.NewFrame("a");
   record->scroll_x = 30;
   record->scroll_y = 5;
@@ -171,6 +171,14 @@ TEST_F(FramedTouchTest, TheClientPointIsThePagePointLessTheViewScrollOffset) {
   EXPECT_EQ(document->FeatureUseCount(kTouchContactDetailsFeature), 0);
   (void)document->CreateTouch(nullptr, document, 2, 1, 1, 0, 0, 0, 0, 0, 0.5f);
   EXPECT_EQ(document->FeatureUseCount(kTouchContactDetailsFeature), 1);
+}
+
+TEST_F(FramedDocumentTest, AQueueMadeWhileTheFrameHasNoPageStartsSuspended) {
+  EXPECT_EQ(frames_.NewFrame("paged")->document->EnsureAnimationFrameQueue()->suspension_count(),
+            0);
+  frames_.pageless = true;
+  EXPECT_EQ(frames_.NewFrame("pageless")->document->EnsureAnimationFrameQueue()->suspension_count(),
+            1);
 }
 
 TEST_F(DocumentFrameEventsTest, AttributeFactoriesCheckTheirNames) {

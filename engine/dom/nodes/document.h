@@ -729,7 +729,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // ORs mutation-event listener bits in, unless the context features disable mutation events.
   void AddMutationEventListenerTypeIfEnabled(uint16_t bits);
   // Work for the next animation frame (document_frame_events.cc): the queue, made on first use
-  // (suspended once when the document has no frame); a task or an event for it; a scroll event
+  // (suspended once when the document has no frame or its frame no page); a task or an event for it; a scroll event
   // for `node`, queued once per frame (it bubbles only when `node` is the document); the
   // window's resize event. DispatchQueuedEventsOfOneKind dispatches the waiting change events
   // of media query lists at once, then notifies the waiting media query listeners.
