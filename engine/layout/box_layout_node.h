@@ -169,6 +169,9 @@ class BoxLayoutNode : public LayoutNode {
   bool UsesBorderBoxSizing() const;
 
   // --- Client geometry ---
+  // Whether the box clips its overflow (and so scrolls it), as its style last set it: block
+  // containers whose overflow is not visible, other than the box whose overflow the viewport
+  // takes.
   bool ClipsOverflow() const;
   // Scrollbars take no room yet (there are none): both are 0.
   int32_t VerticalScrollbarWidth() const { return 0; }

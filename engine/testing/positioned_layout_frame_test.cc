@@ -414,6 +414,107 @@ TEST_F(PositionedLayoutFrameTest, ScriptsMoveBoxesInAndOutOfTheFlow) {
   EXPECT_EQ(Run("after.offsetTop"), "17");
 }
 
+TEST_F(PositionedLayoutFrameTest, BoxesTakenOverByANewContainingBlockLayOutAgainstIt) {
+  // The absolute and fixed boxes sit below a block in flow between them and the block whose
+  // style changes, so only the registration brings them to it.
+  Load(
+      "<div id=outer style='margin-left:30px; margin-top:20px'><div style='padding-top:5px'>"
+      "<div id=abs style='position:absolute; left:20px; top:10px; width:5px; height:5px'></div>"
+      "<div id=fixed style='position:fixed; left:2px; top:3px; width:5px; height:5px'></div>"
+      "<div style='height:40px'></div></div></div>");
+  auto relayout = [this] {
+    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+    view_->RunFullLifecycle();
+  };
+  auto container_of = [this](const char* id) {
+    return BlockContainerBox::OutOfFlowContainerOf(
+        static_cast<BoxLayoutNode*>(ById(id)->GetLayoutBox()));
+  };
+  LayoutNode* outer = ById("outer")->GetLayoutBox();
+  LayoutNode* view = frame_->document()->layout_view();
+  EXPECT_EQ(Rect("abs"), "20,10 5x5");
+  // Positioned: the absolute box moves into its set, the fixed one stays with the viewport.
+  Run("outer.style.position = 'relative'");
+  relayout();
+  EXPECT_EQ(container_of("abs"), outer);
+  EXPECT_EQ(container_of("fixed"), view);
+  EXPECT_EQ(Rect("abs"), "50,30 5x5");
+  EXPECT_EQ(Run("abs.offsetParent.id"), "outer");
+  // Static again: back to the viewport.
+  Run("outer.style.position = 'static'");
+  relayout();
+  EXPECT_EQ(container_of("abs"), view);
+  EXPECT_EQ(Rect("abs"), "20,10 5x5");
+  // A transform makes the block the containing block of both; without it they go back.
+  Run("outer.style.transform = 'translateX(0px)'");
+  relayout();
+  EXPECT_EQ(container_of("abs"), outer);
+  EXPECT_EQ(container_of("fixed"), outer);
+  EXPECT_EQ(Rect("fixed"), "32,23 5x5");
+  Run("outer.style.transform = 'none'");
+  relayout();
+  EXPECT_EQ(container_of("abs"), view);
+  EXPECT_EQ(container_of("fixed"), view);
+  EXPECT_EQ(Rect("fixed"), "2,3 5x5");
+  // An absolute block moving to fixed hands its own absolute descendants over to itself as
+  // before; a block destroyed with its set leaves none of its boxes registered.
+  Run("outer.style.position = 'absolute'");
+  relayout();
+  EXPECT_EQ(container_of("abs"), outer);
+  EXPECT_EQ(container_of("outer"), view);
+  Run("outer.style.position = 'fixed'");
+  relayout();
+  EXPECT_EQ(container_of("abs"), outer);
+  EXPECT_EQ(container_of("outer"), view);
+  const BoxLayoutNode* abs_box = static_cast<BoxLayoutNode*>(ById("abs")->GetLayoutBox());
+  Run("outer.remove()");
+  relayout();
+  EXPECT_EQ(BlockContainerBox::OutOfFlowContainerOf(abs_box), nullptr);
+}
+
+// The root's overflow, or the body's when the root's is visible, is the viewport's: that box
+// does not clip itself, does not scroll and is no formatting-context root.
+TEST_F(PositionedLayoutFrameTest, TheViewportTakesTheOverflowOfTheRootOrTheBody) {
+  Load(
+      "<style>body { overflow: hidden; height: 20px }</style>"
+      "<div id=f style='float:left; width:10px; height:50px'></div>"
+      "<div id=tall style='height:50px'></div>");
+  auto relayout = [this] {
+    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+    view_->RunFullLifecycle();
+  };
+  Document* document = frame_->document();
+  auto clips = [](Element* element) {
+    return static_cast<BoxLayoutNode*>(element->GetLayoutBox())->ClipsOverflow();
+  };
+  auto hit = [this](int32_t x, int32_t y) {
+    HitTestResult result = HitTestFrameAtContentPoint(
+        *frame_, {SubpixelLength::FromInt(x), SubpixelLength::FromInt(y)}, 0x2);
+    return result.inner_node();
+  };
+  EXPECT_FALSE(clips(document->Body()));
+  EXPECT_FALSE(clips(document->documentElement()));
+  // What reaches past the body shows and is hit; the body scrolls nothing of its own, and the
+  // float inside it stays out of its height (no formatting-context root).
+  EXPECT_EQ(hit(20, 40), static_cast<Node*>(ById("tall")));
+  EXPECT_EQ(Run("document.body.scrollTop = 10; document.body.scrollTop"), "0");
+  EXPECT_EQ(Rect("tall"), "0,0 800x50");
+  EXPECT_EQ(Run("document.body.getBoundingClientRect().height"), "20");
+  // Once the root's overflow is not visible, it is the viewport's and the body clips its own.
+  Run("document.documentElement.style.overflow = 'hidden'");
+  relayout();
+  EXPECT_FALSE(clips(document->documentElement()));
+  EXPECT_TRUE(clips(document->Body()));
+  EXPECT_EQ(hit(20, 40), static_cast<Node*>(document->documentElement()));
+  EXPECT_EQ(Run("document.body.scrollTop = 10; document.body.scrollTop"), "10");
+  // A root with overflow visible again gives the body's back to the viewport.
+  Run("document.documentElement.style.overflow = ''");
+  relayout();
+  EXPECT_FALSE(clips(document->Body()));
+  EXPECT_EQ(Run("document.body.scrollTop"), "0");
+  EXPECT_EQ(hit(20, 40), static_cast<Node*>(ById("tall")));
+}
+
 TEST_F(PositionedLayoutFrameTest, MovingAnAbsoluteBoxLaysOutNothingInFlow) {
   Load(
       "<div id=outer style='position:relative'><div>in flow</div>"
