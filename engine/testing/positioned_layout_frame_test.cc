@@ -515,6 +515,51 @@ TEST_F(PositionedLayoutFrameTest, TheViewportTakesTheOverflowOfTheRootOrTheBody)
   EXPECT_EQ(hit(20, 40), static_cast<Node*>(ById("tall")));
 }
 
+// A right-to-left box that scrolls starts at its right end: scripts read the position from the
+// left end of its overflow, which reaches past its left side.
+TEST_F(PositionedLayoutFrameTest, ARightToLeftScrollerReachesItsOverflowOnTheLeft) {
+  Load(
+      "<div id=r style='direction:rtl; overflow:auto; width:100px; height:20px;"
+      " border-left:4px solid'><div id=wide style='width:300px; height:10px'></div></div>");
+  auto left_of_wide = [this] {
+    return Run("wide.getBoundingClientRect().left - r.getBoundingClientRect().left - 4");
+  };
+  EXPECT_EQ(Run("[r.scrollWidth, r.clientWidth, r.scrollLeft].join()"), "300,100,200");
+  EXPECT_EQ(left_of_wide(), "-200");
+  struct Case {
+    const char* script;
+    const char* left;  // scrollLeft after it
+    const char* wide;  // the wide child's left in the client area
+  } cases[] = {
+      {"r.scrollLeft = 0", "0", "0"},     {"r.scrollLeft = 50", "50", "-50"},
+      {"r.scrollBy(10, 0)", "60", "-60"}, {"r.scrollTo({left: 1000})", "200", "-200"},
+      {"r.scrollLeft = -30", "0", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Run(c.script);
+    EXPECT_EQ(Run("r.scrollLeft"), c.left);
+    EXPECT_EQ(left_of_wide(), c.wide);
+  }
+  // A box that hides its overflow takes scripts' scrolling only when its style makes it
+  // editable.
+  Run("r.style.overflow = 'hidden'");
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  auto* box = static_cast<BoxLayoutNode*>(ById("r")->GetLayoutBox());
+  EXPECT_FALSE(box->AcceptsScriptScrolling());
+  Run("r.style.cssText += '; -webkit-user-modify: read-write'");
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  box = static_cast<BoxLayoutNode*>(ById("r")->GetLayoutBox());
+  EXPECT_TRUE(box->AcceptsScriptScrolling());
+  EXPECT_TRUE(box->HasScrollableOverflowArea());
+  // Scrolled all the way left, the child's left end is under the box's left edge.
+  HitTestResult result = HitTestFrameAtContentPoint(
+      *frame_, {SubpixelLength::FromInt(6), SubpixelLength::FromInt(5)}, 0x2);
+  EXPECT_EQ(result.inner_node(), static_cast<Node*>(ById("wide")));
+}
+
 TEST_F(PositionedLayoutFrameTest, MovingAnAbsoluteBoxLaysOutNothingInFlow) {
   Load(
       "<div id=outer style='position:relative'><div>in flow</div>"
