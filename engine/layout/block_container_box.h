@@ -45,6 +45,12 @@ class BlockContainerBox : public BoxLayoutNode {
   static BlockContainerBox* MakeAnonymousWrapper(const LayoutNode& parent, uint32_t display);
   BlockContainerBox* CreateAnonymousBoxLike(const LayoutNode& parent) const;
 
+  // The box whose ::first-line style applies to this block's first line: this block when its
+  // style has ::first-line rules, else, as long as the block is in flow, not atomic inline-level
+  // and the first child of a parent that lays out like a block, the parent's answer. Null when
+  // no ::first-line style reaches the line.
+  const LayoutNode* FirstLineStyleSource() const;
+
   // --- Layout ---
   // Whether the block is the root of a block formatting context: its children's margins and
   // floats stay inside it.

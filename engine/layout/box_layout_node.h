@@ -364,9 +364,10 @@ class BoxLayoutNode : public LayoutNode {
   // (an inline one answers through its containing block), else the layout view; a fixed box is
   // placed against the layout view. Null for a box outside a view.
   BlockContainerBox* ContainerForOutOfFlow() const;
-  // How far a relatively positioned box is moved from where the flow put it: left (else minus
-  // right) and top (else minus bottom); percentages resolve against the containing block's
-  // content width and, when definite, its height. (0, 0) for other boxes.
+  // How far a relatively positioned box (a float too) is moved from where the flow put it:
+  // left, or minus right (with both given, left wins in a left-to-right containing block and
+  // right in a right-to-left one), and top, else minus bottom; percentages resolve against the
+  // containing block's content width and, when definite, its height. (0, 0) for other boxes.
   runtime_base::SubpixelPoint RelativeOffset() const;
   // An out-of-flow box's border-box width, inline margins and left in its containing block's
   // padding box (CSS 2.1 10.3.7); its height, block margins and top against the content height

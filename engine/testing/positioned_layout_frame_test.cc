@@ -161,6 +161,61 @@ TEST_F(PositionedLayoutFrameTest, RelativeOffsetsMoveTheBoxButNotWhatFollows) {
   EXPECT_EQ(Run("[a.offsetLeft, a.offsetTop, s.offsetLeft, s.offsetTop].join()"), "9,-3,2,60");
 }
 
+TEST_F(PositionedLayoutFrameTest, RelativeOffsetsOfFloatsAndOverConstrainedOffsets) {
+  Load(
+      "<div style='width:100px'>"
+      "<div id=f style='float:left; position:relative; left:5px; top:3px; width:20px;"
+      " height:20px'></div><span id=t>aa</span></div>"
+      "<div id=ltr style='width:100px; height:20px'>"
+      "<div id=both style='position:relative; left:4px; right:9px; height:5px'></div></div>"
+      "<div id=rtl style='direction:rtl; width:100px; height:20px'>"
+      "<div id=rboth style='position:relative; left:4px; right:9px; height:5px'></div>"
+      "<div id=rleft style='position:relative; left:4px; height:5px'></div>"
+      "<div id=lbox style='direction:ltr; position:relative; left:4px; right:9px;"
+      " height:5px'></div></div>");
+  // The float moves; the text beside it stays beside the place it left.
+  EXPECT_EQ(Rect("f"), "5,3 20x20");
+  EXPECT_EQ(Run("t.getBoundingClientRect().left"), "20");
+  // Both given: left wins in a left-to-right containing block, right in a right-to-left one,
+  // whatever the box's own direction; one alone is taken as it is.
+  EXPECT_EQ(Run("[both, rboth, rleft, lbox].map(e => e.getBoundingClientRect().left).join()"),
+            "4,-9,4,-9");
+}
+
+// The ::first-line style of a block reaches the first line of the blocks that start it, down
+// through first children in flow.
+TEST_F(PositionedLayoutFrameTest, FirstLineStylesComeFromTheBlocksThatBeginTheLine) {
+  Load(
+      "<style>#outer::first-line { color: red } #own::first-line { color: blue }</style>"
+      "<div id=outer><div id=first><p id=p>x</p></div><div id=second>y</div></div>"
+      "<div id=plain><div id=plainchild>z</div></div>"
+      "<div id=outer2 style='display:flow-root'><div id=fl style='float:left'>f</div></div>"
+      "<div id=outer3><span style='display:inline-block' id=ib>i</span></div>"
+      "<div id=own>o</div>");
+  struct Case {
+    const char* id;
+    const char* source;
+  } cases[] = {
+      {"outer", "outer"},
+      {"first", "outer"},
+      {"p", "outer"},
+      // Not the first child; no rules above; a float and an atomic inline box begin no line.
+      {"second", "none"},
+      {"plainchild", "none"},
+      {"fl", "none"},
+      {"ib", "none"},
+      {"own", "own"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    LayoutNode* box = ById(c.id)->GetLayoutBox();
+    ASSERT_TRUE(box != nullptr && box->IsBlockContainer());
+    const LayoutNode* expected =
+        std::string(c.source) == "none" ? nullptr : ById(c.source)->GetLayoutBox();
+    EXPECT_EQ(static_cast<BlockContainerBox*>(box)->FirstLineStyleSource(), expected);
+  }
+}
+
 TEST_F(PositionedLayoutFrameTest, LinesAndBlocksFlowAroundFloats) {
   Load(
       "<div style='width:100px'>"
