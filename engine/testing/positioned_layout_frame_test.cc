@@ -575,7 +575,8 @@ TEST_F(PositionedLayoutFrameTest, TheViewportTakesTheOverflowOfTheRootOrTheBody)
 TEST_F(PositionedLayoutFrameTest, ARightToLeftScrollerReachesItsOverflowOnTheLeft) {
   Load(
       "<div id=r style='direction:rtl; overflow:auto; width:100px; height:20px;"
-      " border-left:4px solid'><div id=wide style='width:300px; height:10px'></div></div>");
+      " border-left:4px solid'><div id=wide style='width:300px; height:10px'>"
+      "<div id=mark style='float:left; width:5px; height:5px'></div></div></div>");
   auto left_of_wide = [this] {
     return Run("wide.getBoundingClientRect().left - r.getBoundingClientRect().left - 4");
   };
@@ -596,6 +597,8 @@ TEST_F(PositionedLayoutFrameTest, ARightToLeftScrollerReachesItsOverflowOnTheLef
     EXPECT_EQ(Run("r.scrollLeft"), c.left);
     EXPECT_EQ(left_of_wide(), c.wide);
   }
+  // Scrolling into view reaches the left end too.
+  EXPECT_EQ(Run("r.scrollLeft = 200; mark.scrollIntoView(); r.scrollLeft"), "0");
   // A box that hides its overflow takes scripts' scrolling only when its style makes it
   // editable.
   Run("r.style.overflow = 'hidden'");
