@@ -156,6 +156,47 @@ BlockContainerBox* BlockContainerBox::CreateAnonymousBoxLike(const LayoutNode& p
   return MakeAnonymousWrapper(parent, Display());
 }
 
+namespace {
+
+// The pseudo kind of first lines, and the pseudo rule bit that says a style has rules for it.
+constexpr int32_t kFirstLineKind = 1;
+
+bool HasFirstLineRules(const LayoutNode& node) {
+  const ComputedStyle* style = node.style();
+  return style != nullptr && (style->extra().pseudo_rule_kinds & (1u << kFirstLineKind)) != 0;
+}
+
+// Whether `node` lays out its first line as a block does, so that its ::first-line style
+// reaches into its first child: a block flow of display block, list-item, inline-block,
+// table-cell, table-caption or flow-root, or a box of kind 18.
+bool PassesFirstLineToFirstChild(const LayoutNode& node) {
+  if (node.IsOfKind(18)) return true;
+  if (!node.IsBlockFlow()) return false;
+  const uint32_t display = node.Display();
+  // Display values 1, 2, 3, 12, 13 and 21.
+  return display <= 21 && ((0x20300Eu >> display) & 1u) != 0;
+}
+
+}  // namespace
+
+const LayoutNode* BlockContainerBox::FirstLineStyleSource() const {
+  const LayoutNode* block = this;
+  // Each step goes one level up, so the walk ends at the root at the latest.
+  while (!HasFirstLineRules(*block)) {
+    if (block->HasFlagA(kAtomicInlineLevel) || block->IsFloating() ||
+        block->IsOutOfFlowPositioned()) {
+      return nullptr;
+    }
+    const LayoutNode* parent = block->Parent();
+    if (parent == nullptr || !PassesFirstLineToFirstChild(*parent) ||
+        parent->FirstChild() != block) {
+      return nullptr;
+    }
+    block = parent;
+  }
+  return block;
+}
+
 bool IsTableInternalBox(const LayoutNode& node) {
   return node.IsOfKind(kLayoutKindTableCell) || node.IsOfKind(9) ||
          node.IsOfKind(kLayoutKindTableCaption) || node.IsOfKind(kLayoutKindTableRow) ||

@@ -45,6 +45,12 @@ class BlockContainerBox : public BoxLayoutNode {
   static BlockContainerBox* MakeAnonymousWrapper(const LayoutNode& parent, uint32_t display);
   BlockContainerBox* CreateAnonymousBoxLike(const LayoutNode& parent) const;
 
+  // The box whose ::first-line style applies to this block's first line: this block when its
+  // style has ::first-line rules, else, as long as the block is in flow, not atomic inline-level
+  // and the first child of a parent that lays out like a block, the parent's answer. Null when
+  // no ::first-line style reaches the line.
+  const LayoutNode* FirstLineStyleSource() const;
+
   // --- Layout ---
   // Whether the block is the root of a block formatting context: its children's margins and
   // floats stay inside it.
@@ -67,6 +73,31 @@ class BlockContainerBox : public BoxLayoutNode {
   // Marks an in-flow child for layout before the block lays it out: always when the children are
   // relaid out, and when the child's height depends on the block's.
   void PrepareChildDirtyBits(bool relayout_children, BoxLayoutNode* child);
+
+  // --- Style changes (block_container_style_change.cc) ---
+  // Before the swap: a block that stops being a containing block for absolutely or fixed
+  // positioned descendants gives them up, and one that becomes one takes its descendants from
+  // the block that held them; either way they register again where they now belong as the
+  // blocks above them lay out.
+  void BeforeStyleChange(uint32_t difference, const ComputedStyle* new_style) override;
+  // After the swap: a block whose position changes re-registers itself and its descendants,
+  // keeps whether it can contain fixed-position boxes, and records whether the width or height
+  // available to its children changed.
+  void AfterStyleChange(uint32_t difference, const ComputedStyle* old_style) override;
+  // The base flags, then whether the block clips its overflow: overflow-x other than visible,
+  // unless the block's overflow is the viewport's (MayClipOverflow).
+  void ApplyStyleFlags() override;
+  // False for the box of the element whose overflow the viewport takes (CSS 2.1 11.1.1): the
+  // document element, or the body when the document element is an HTML html element with
+  // overflow visible. Boxes without an element may clip.
+  virtual bool MayClipOverflow() const;
+  // Whether the boxes taken out of a block's set get a new containing block (they then lay out
+  // again themselves) or keep theirs.
+  enum ContainingBlockState { kSameContainingBlock, kNewContainingBlock };
+  // Takes out of this block's set every box below `limit` (every box when `limit` is null) and
+  // marks the block above each box for layout, so that it registers the box again with the
+  // containing block it has then.
+  void RemoveOutOfFlowDescendants(const LayoutNode* limit, ContainingBlockState state);
 
   // --- Out-of-flow descendants (out_of_flow_layout.cc) ---
   // The out-of-flow boxes this block is the containing block of, in the order they were
@@ -147,6 +178,8 @@ class BlockContainerBox : public BoxLayoutNode {
  private:
   // Drops this block's set of out-of-flow boxes (as the block goes).
   void ForgetOutOfFlowSet();
+  // Sets or clears the clips-overflow flag from the style, with the paint marks a change needs.
+  void UpdateClipsOverflow();
 
   bool width_availability_changed_ = false;
   bool height_availability_changed_ = false;
@@ -155,6 +188,15 @@ class BlockContainerBox : public BoxLayoutNode {
 // The empty line's baseline of `block` with its font: ascent and half the leading below its
 // border and padding before; -1 without a font.
 int32_t EmptyLineBaseline(const BlockContainerBox& block, int32_t direction);
+
+// The logical axes of a box: its width and its height.
+enum LogicalAxis : int32_t { kLogicalWidthAxis = 0, kLogicalHeightAxis = 1 };
+
+// Whether a border width (0 for line styles none and hidden) or a padding on `axis` of the new
+// style differs between `old_style` and `new_style`; the axis is read in the new style's
+// writing mode.
+bool AxisBordersOrPaddingDiffer(const ComputedStyle& old_style, const ComputedStyle& new_style,
+                                LogicalAxis axis);
 
 // Whether `node` is the box of the document element, or of an HTML body element.
 bool IsDocumentElementBox(const LayoutNode& node);

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "engine/dom/names/geometry_conversions.h"
 #include "engine/layout/affinity_position.h"
 #include "engine/layout/layout_node.h"
 #include "runtime_base/layout/layout_lengths.h"
@@ -169,6 +170,9 @@ class BoxLayoutNode : public LayoutNode {
   bool UsesBorderBoxSizing() const;
 
   // --- Client geometry ---
+  // Whether the box clips its overflow (and so scrolls it), as its style last set it: block
+  // containers whose overflow is not visible, other than the box whose overflow the viewport
+  // takes.
   bool ClipsOverflow() const;
   // Scrollbars take no room yet (there are none): both are 0.
   int32_t VerticalScrollbarWidth() const { return 0; }
@@ -195,14 +199,50 @@ class BoxLayoutNode : public LayoutNode {
   // client size grown by what reaches past it, to the right (to the left in right to left).
   SubpixelLength ScrollWidth() const;
   SubpixelLength ScrollHeight() const;
+  // How far the contents are moved by scrolling: 0 shows the client area's start (its right
+  // side in right to left), and the offset runs from minus the scroll origin to the scroll size
+  // less the client size less the origin on each axis.
   runtime_base::SubpixelPoint ScrollOffset() const;
   runtime_base::SubpixelPoint ContentsScrollOffset() const override { return ScrollOffset(); }
+  // Where offset 0 lies in the scrollable overflow, in whole pixels: how far the overflow
+  // reaches before the client area, which a clipping box lets it do only on the left in right
+  // to left horizontal writing, and at the top in right to left vertical writing. (0, 0) for a
+  // box without a scrollable area.
+  IntPoint ScrollOrigin() const;
+  // The scroll position scripts read and set: the offset plus the origin, so that it runs from
+  // 0 to the scroll size less the client size whatever the direction (a right-to-left box
+  // starts at its largest). 0 for a box without a scrollable area, where setting does nothing.
+  SubpixelLength ScrollLeft() const;
+  SubpixelLength ScrollTop() const;
+  void SetScrollLeft(SubpixelLength value);
+  void SetScrollTop(SubpixelLength value);
+  // Scrolling a box whose vertical scrollbar sits on the left (vertical-rl, or right to left in
+  // horizontal writing) moves its contents' origin by that scrollbar's width, in whole pixels.
+  IntPoint ScrollbarOriginAdjustment() const;
+  // The offset to paint a clipping box's contents by: the scroll offset floored to whole pixels
+  // with the scrollbar's origin adjustment, less a left scrollbar's width in horizontal writing.
+  IntPoint ScrolledContentOffset() const;
+  // Whether the page may resize the box: it clips its overflow (or is an embedded frame) and its
+  // resize is not none.
+  bool CanResize() const;
+  // Whether scripts' scrolling reaches the box: a document's box always; else a box that clips
+  // and either scrolls along an axis where its content is larger than its client area, or has
+  // a node that its style makes editable.
+  bool AcceptsScriptScrolling() const;
+  // AcceptsScriptScrolling, and the content is larger than the client area along some axis.
+  bool HasScrollableOverflowArea() const;
+  // The client and scroll sizes snapped to whole pixels against where the client area starts
+  // (the box's location in its container, past its left or top border and a left scrollbar).
+  int32_t PixelSnappedClientWidth() const;
+  int32_t PixelSnappedClientHeight() const;
+  int32_t PixelSnappedScrollWidth() const;
+  int32_t PixelSnappedScrollHeight() const;
   // While a selection is dragged past the box's edges: how far to scroll for a pointer at
   // `point` (document coordinates), 20 px towards each edge the pointer is within 20 px of or
   // past, else 0, on each axis.
   runtime_base::SubpixelPoint AutoscrollDelta(runtime_base::SubpixelPoint point) const;
-  // Scrolls to `offset`, clamped to the range the scroll size leaves (0 to scroll size less
-  // client size on each axis); nothing for a box without a scrollable area.
+  // Scrolls to `offset` (a ScrollOffset), clamped to the range the scroll size and the origin
+  // leave; nothing for a box without a scrollable area.
   void ScrollTo(runtime_base::SubpixelPoint offset);
   // The content box: the client area less the paddings on both sides, never below 0. Each
   // subtraction saturates, so a huge client size less a negative padding stays the largest
@@ -324,9 +364,10 @@ class BoxLayoutNode : public LayoutNode {
   // (an inline one answers through its containing block), else the layout view; a fixed box is
   // placed against the layout view. Null for a box outside a view.
   BlockContainerBox* ContainerForOutOfFlow() const;
-  // How far a relatively positioned box is moved from where the flow put it: left (else minus
-  // right) and top (else minus bottom); percentages resolve against the containing block's
-  // content width and, when definite, its height. (0, 0) for other boxes.
+  // How far a relatively positioned box (a float too) is moved from where the flow put it:
+  // left, or minus right (with both given, left wins in a left-to-right containing block and
+  // right in a right-to-left one), and top, else minus bottom; percentages resolve against the
+  // containing block's content width and, when definite, its height. (0, 0) for other boxes.
   runtime_base::SubpixelPoint RelativeOffset() const;
   // An out-of-flow box's border-box width, inline margins and left in its containing block's
   // padding box (CSS 2.1 10.3.7); its height, block margins and top against the content height

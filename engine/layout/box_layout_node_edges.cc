@@ -202,10 +202,7 @@ SubpixelLength BoxLayoutNode::ContentLogicalHeightForBoxSizing(float height) con
 
 // --- Client geometry ---
 
-bool BoxLayoutNode::ClipsOverflow() const {
-  // overflow-x and overflow-y (word 1 bits 25-27 and 28-30): anything but visible clips.
-  return style() != nullptr && (style()->Bits(1, 25, 3) != 0 || style()->Bits(1, 28, 3) != 0);
-}
+bool BoxLayoutNode::ClipsOverflow() const { return HasFlagA(kClipsOverflow); }
 
 SubpixelLength BoxLayoutNode::BlockDirectionScrollbar() const {
   return SubpixelLength::FromInt(IsHorizontal() ? HorizontalScrollbarHeight()

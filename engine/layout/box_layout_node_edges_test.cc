@@ -113,9 +113,8 @@ TEST_F(BoxEdgesTest, OverflowValuesThatScrollEachAxis) {
     uint32_t x, y;
     bool horizontally, vertically;
   };
-  for (const Case& c : {Case{0, 0, false, false}, Case{1, 1, false, false},
-                        Case{2, 3, true, true}, Case{4, 4, true, true}, Case{5, 6, false, true},
-                        Case{3, 5, true, false}}) {
+  for (const Case& c : {Case{0, 0, false, false}, Case{1, 1, false, false}, Case{2, 3, true, true},
+                        Case{4, 4, true, true}, Case{5, 6, false, true}, Case{3, 5, true, false}}) {
     SCOPED_TRACE(testing::Message() << "overflow " << c.x << "/" << c.y);
     Style([&c](ComputedStyle* s) {
       s->SetBits(1, 25, 3, c.x);
@@ -154,6 +153,97 @@ TEST_F(BoxEdgesTest, ARightToLeftBoxScrollsOverWhatReachesPastItsLeftSide) {
     EXPECT_EQ(box_->ScrollableOverflowRect(),
               rtl ? SubpixelRect::FromInt(-25, 0, 125, 40) : SubpixelRect::FromInt(5, 0, 130, 40));
   }
+}
+
+// The scroll origin of a box that clips: a right-to-left box's overflow reaches past its left
+// side, so its offsets run negative, while the position scripts read runs from 0 (all the way
+// left) to the largest (where it starts).
+TEST_F(BoxEdgesTest, ScrollPositionsCountFromTheScrollOrigin) {
+  BlockFlowBox* child = new BlockFlowBox(nullptr);
+  box_->AddChild(child);
+  struct Case {
+    bool rtl;
+    int32_t set_left;  // scrollLeft set, pixels
+    int32_t offset;    // the scroll offset it gives
+    int32_t left;      // scrollLeft read back
+  } cases[] = {
+      // 30px reach past the left border, 35px past the right; the client area is 95px wide.
+      {false, 10, 10, 10}, {false, 100, 35, 35}, {false, -5, 0, 0},  {true, 0, -30, 0},
+      {true, 10, -20, 10}, {true, 100, 0, 30},   {true, -5, -30, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.rtl ? "rtl " : "ltr ") << c.set_left);
+    Style([&c](ComputedStyle* s) {
+      Border(s, kLeftSide, 5, runtime_base::kEdgeStyleSolid);
+      s->SetBits(3, 5, 1, c.rtl ? 1 : 0);
+      s->SetBits(1, 25, 3, 3);
+      s->SetBits(1, 28, 3, 3);
+    });
+    box_->geometry().frame_rect = SubpixelRect::FromInt(0, 0, 100, 40);
+    child->geometry().frame_rect = SubpixelRect::FromInt(-25, 0, 160, 10);
+    box_->RebuildOverflow();
+    EXPECT_EQ(box_->ScrollOrigin(), (IntPoint{c.rtl ? 30 : 0, 0}));
+    // Before any scrolling, a right-to-left box shows its right end.
+    box_->ScrollTo({});
+    EXPECT_EQ(box_->ScrollLeft(), Px(c.rtl ? 30 : 0));
+    box_->SetScrollLeft(Px(c.set_left));
+    EXPECT_EQ(box_->ScrollOffset().x(), Px(c.offset));
+    EXPECT_EQ(box_->ScrollLeft(), Px(c.left));
+    EXPECT_EQ(box_->ScrollTop(), Px(0));
+  }
+  // The painted offset is floored, below 0 too.
+  box_->ScrollTo({SubpixelLength::FromRaw(-29 * 64 - 32), SubpixelLength()});
+  EXPECT_EQ(box_->ScrolledContentOffset(), (IntPoint{-30, 0}));
+  // A box that does not clip has nothing to scroll.
+  Style([](ComputedStyle* s) { s->SetBits(3, 5, 1, 1); });
+  box_->SetScrollLeft(Px(10));
+  EXPECT_EQ(box_->ScrollLeft(), Px(0));
+  EXPECT_EQ(box_->ScrollOrigin(), IntPoint{});
+}
+
+TEST_F(BoxEdgesTest, WhatScriptsMayScrollAndResize) {
+  BlockFlowBox* child = new BlockFlowBox(nullptr);
+  box_->AddChild(child);
+  struct Case {
+    const char* what;
+    uint32_t overflow;
+    uint32_t resize;       // extra word B bits 25-26
+    uint32_t user_modify;  // inherited word A bits 12-13
+    int32_t child_height;
+    bool resizes, accepts, scrollable;
+  } cases[] = {
+      {"visible", 0, 1, 0, 80, false, false, false},
+      {"auto, taller content", 3, 0, 0, 80, false, true, true},
+      {"auto, content that fits", 3, 0, 0, 20, false, false, false},
+      // Hidden does not scroll for the user; a box of an editable element still would (frame
+      // tests show it), but an anonymous box has no element.
+      {"hidden, taller content", 1, 1, 0, 80, true, false, false},
+      {"hidden and editable, anonymous", 1, 0, 1, 80, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Style([&c](ComputedStyle* s) {
+      s->SetBits(1, 25, 3, c.overflow);
+      s->SetBits(1, 28, 3, c.overflow);
+      s->MutableExtra()->bits_b |= c.resize << 25;
+      s->MutableInheritedExtra()->bits_a |= c.user_modify << 12;
+    });
+    box_->geometry().frame_rect = SubpixelRect::FromInt(0, 0, 100, 40);
+    child->geometry().frame_rect = SubpixelRect::FromInt(0, 0, 100, c.child_height);
+    box_->RebuildOverflow();
+    EXPECT_EQ(box_->CanResize(), c.resizes);
+    EXPECT_EQ(box_->AcceptsScriptScrolling(), c.accepts);
+    EXPECT_EQ(box_->HasScrollableOverflowArea(), c.scrollable);
+  }
+}
+
+TEST_F(BoxEdgesTest, PixelSnappedSizesCoverTheirSnappedEdges) {
+  Style([](ComputedStyle*) {});
+  // From 10.5 to 31: the edges snap to 11 and 31, 20 pixels, where rounding 20.5 alone gives 21.
+  box_->geometry().frame_rect.location = {SubpixelLength::FromRaw(10 * 64 + 32), Px(0)};
+  box_->geometry().frame_rect.size = {SubpixelLength::FromRaw(20 * 64 + 32), Px(10)};
+  EXPECT_EQ(box_->PixelSnappedClientWidth(), 20);
+  EXPECT_EQ(box_->PixelSnappedClientHeight(), 10);
 }
 
 // A box whose paddings are given directly, as a box kind with its own padding rules may give

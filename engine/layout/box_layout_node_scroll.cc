@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/dom/nodes/node.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_geometry.h"
 
@@ -68,15 +69,114 @@ SubpixelPoint BoxLayoutNode::ScrollOffset() const {
   return rare_data() != nullptr ? rare_data()->scroll_offset : SubpixelPoint();
 }
 
+IntPoint BoxLayoutNode::ScrollOrigin() const {
+  if (!HasScrollableArea()) return {};
+  // A clipping box's overflow is cut off on the side it cannot reach, so only the reachable
+  // side's distance is ever positive.
+  const runtime_base::SubpixelRect overflow = ScrollableOverflowRect();
+  const runtime_base::SubpixelRect client = OverflowClientRect();
+  return {std::max(0, (client.x() - overflow.x()).Round()),
+          std::max(0, (client.y() - overflow.y()).Round())};
+}
+
 void BoxLayoutNode::ScrollTo(SubpixelPoint offset) {
   if (!HasScrollableArea()) return;
-  SubpixelLength max_x = std::max(SubpixelLength(), ScrollWidth() - ClientWidth());
-  SubpixelLength max_y = std::max(SubpixelLength(), ScrollHeight() - ClientHeight());
-  SubpixelPoint clamped{std::clamp(offset.x(), SubpixelLength(), max_x),
-                        std::clamp(offset.y(), SubpixelLength(), max_y)};
+  const IntPoint origin = ScrollOrigin();
+  const SubpixelLength min_x = SubpixelLength() - SubpixelLength::FromInt(origin.x);
+  const SubpixelLength min_y = SubpixelLength() - SubpixelLength::FromInt(origin.y);
+  const SubpixelLength max_x = std::max(SubpixelLength(), ScrollWidth() - ClientWidth()) + min_x;
+  const SubpixelLength max_y = std::max(SubpixelLength(), ScrollHeight() - ClientHeight()) + min_y;
+  // Note: the maximum is never below the minimum, as std::clamp requires.
+  SubpixelPoint clamped{std::clamp(offset.x(), min_x, std::max(min_x, max_x)),
+                        std::clamp(offset.y(), min_y, std::max(min_y, max_y))};
   if (clamped == ScrollOffset()) return;
   EnsureRareData().scroll_offset = clamped;
   MarkMayNeedPaintInvalidation();
+}
+
+SubpixelLength BoxLayoutNode::ScrollLeft() const {
+  if (!HasScrollableArea()) return SubpixelLength();
+  return ScrollOffset().x() + SubpixelLength::FromInt(ScrollOrigin().x);
+}
+
+SubpixelLength BoxLayoutNode::ScrollTop() const {
+  if (!HasScrollableArea()) return SubpixelLength();
+  return ScrollOffset().y() + SubpixelLength::FromInt(ScrollOrigin().y);
+}
+
+void BoxLayoutNode::SetScrollLeft(SubpixelLength value) {
+  if (!HasScrollableArea()) return;
+  ScrollTo({value - SubpixelLength::FromInt(ScrollOrigin().x), ScrollOffset().y()});
+}
+
+void BoxLayoutNode::SetScrollTop(SubpixelLength value) {
+  if (!HasScrollableArea()) return;
+  ScrollTo({ScrollOffset().x(), value - SubpixelLength::FromInt(ScrollOrigin().y)});
+}
+
+IntPoint BoxLayoutNode::ScrollbarOriginAdjustment() const {
+  const int32_t width = VerticalScrollbarWidth();
+  const bool vertical_rl = style() != nullptr && style()->GetWritingMode() ==
+                                                     runtime_base::kVerticalRightToLeftWritingMode;
+  if (vertical_rl || (HasFlagA(kHorizontalWritingMode) && VerticalScrollbarOnLeft())) {
+    return {width, 0};
+  }
+  return {};
+}
+
+IntPoint BoxLayoutNode::ScrolledContentOffset() const {
+  const SubpixelPoint offset = ScrollOffset();
+  const IntPoint adjustment = ScrollbarOriginAdjustment();
+  // Floored: an arithmetic shift of the 1/64 px value rounds towards minus infinity.
+  IntPoint result{(offset.x().Raw() >> 6) + adjustment.x, (offset.y().Raw() >> 6) + adjustment.y};
+  if (HasFlagA(kHorizontalWritingMode) && VerticalScrollbarOnLeft()) {
+    result.x -= VerticalScrollbarWidth();
+  }
+  return result;
+}
+
+bool BoxLayoutNode::CanResize() const {
+  if (!ClipsOverflow() && !IsOfKind(kLayoutKindEmbeddedFrame)) return false;
+  // resize: extra word B bits 25-26, none 0.
+  return style() != nullptr && ((style()->extra().bits_b >> 25) & 3u) != 0;
+}
+
+int32_t BoxLayoutNode::PixelSnappedClientWidth() const {
+  return runtime_base::SnapSizeToPixel(ClientWidth(), FrameRect().x() + ClientLeft());
+}
+
+int32_t BoxLayoutNode::PixelSnappedClientHeight() const {
+  return runtime_base::SnapSizeToPixel(ClientHeight(), FrameRect().y() + BorderTop());
+}
+
+int32_t BoxLayoutNode::PixelSnappedScrollWidth() const {
+  return runtime_base::SnapSizeToPixel(ScrollWidth(), FrameRect().x() + ClientLeft());
+}
+
+int32_t BoxLayoutNode::PixelSnappedScrollHeight() const {
+  return runtime_base::SnapSizeToPixel(ScrollHeight(), FrameRect().y() + BorderTop());
+}
+
+bool BoxLayoutNode::AcceptsScriptScrolling() const {
+  Node* node = GetNode();
+  if (node != nullptr && node->IsDocumentNode()) return true;
+  if (!ClipsOverflow()) return false;
+  const bool horizontally = ScrollsHorizontally();
+  const bool vertically = ScrollsVertically();
+  if ((horizontally && PixelSnappedScrollWidth() != PixelSnappedClientWidth()) ||
+      (vertically && PixelSnappedScrollHeight() != PixelSnappedClientHeight())) {
+    return true;
+  }
+  // An editable box scrolls to show the caret wherever it is: -webkit-user-modify (inherited
+  // word A bits 12-13) other than read-only.
+  return node != nullptr && style() != nullptr &&
+         ((style()->inherited_extra().bits_a >> 12) & 3u) != 0;
+}
+
+bool BoxLayoutNode::HasScrollableOverflowArea() const {
+  if (!AcceptsScriptScrolling()) return false;
+  return PixelSnappedScrollHeight() != PixelSnappedClientHeight() ||
+         PixelSnappedScrollWidth() != PixelSnappedClientWidth();
 }
 
 void BoxLayoutNode::UpdateScrollableAreaAfterLayout() {

@@ -173,7 +173,10 @@ void BlockFlowBox::PlaceLaidOutFloat(BoxLayoutNode* child, SubpixelLength top) {
   const SubpixelRect margin_box = MarginBoxOf(*child);
   const SubpixelPoint location = ComputeFloatLocation(margin_box.size, left, top);
   const runtime_base::BoxOutsets& m = child->geometry().margins;
-  child->geometry().frame_rect.location = {location.x() + m.left, location.y() + m.top};
+  // A relatively positioned float is moved from its place; the lines and blocks beside it flow
+  // around the place.
+  child->geometry().frame_rect.location =
+      SubpixelPoint{location.x() + m.left, location.y() + m.top} + child->RelativeOffset();
   floats_.Add({child, SubpixelRect{location, margin_box.size}, left});
 }
 

@@ -390,14 +390,18 @@ bool LayoutDomHooks::BoxMetrics(LayoutNode* box, LayoutBoxMetrics* metrics) {
       runtime_base::SnapSizeToPixel(node->ClientHeight(), border_box.y() + node->ClientTop()));
   metrics->scroll_width = node->ScrollWidth();
   metrics->scroll_height = node->ScrollHeight();
-  metrics->scroll_offset = node->ScrollOffset();
+  metrics->scroll_offset = {node->ScrollLeft(), node->ScrollTop()};
   metrics->has_scrollable_area = node->HasScrollableArea();
   return true;
 }
 
 void LayoutDomHooks::ScrollBoxTo(LayoutNode* box, runtime_base::SubpixelPoint offset) {
   if (box == nullptr || !box->IsBox()) return;
-  static_cast<BoxLayoutNode*>(box)->ScrollTo(offset);
+  // Scripts give the position from the scroll origin.
+  auto* node = static_cast<BoxLayoutNode*>(box);
+  const IntPoint origin = node->ScrollOrigin();
+  node->ScrollTo({offset.x() - SubpixelLength::FromInt(origin.x),
+                  offset.y() - SubpixelLength::FromInt(origin.y)});
 }
 
 Element* LayoutDomHooks::OffsetParentOf(LayoutNode* layout_node,

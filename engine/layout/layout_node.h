@@ -113,6 +113,10 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
   // for layout (and its ancestors), or only for a positioned move, and for a repaint.
   virtual void BeforeStyleChange(uint32_t difference, const ComputedStyle* new_style) {}
   virtual void AfterStyleChange(uint32_t difference, const ComputedStyle* old_style);
+  // Reads the flags the node keeps from its style, right after each swap: inline level,
+  // floating, positioning and, for boxes, whether a transform-related property is set. Block
+  // containers add whether they clip their overflow.
+  virtual void ApplyStyleFlags();
 
   // --- Geometry (layout_geometry.cc) ---
   // The rectangles and quads the node shows, in document coordinates, appended in order: a box
@@ -155,6 +159,10 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
 inline constexpr uint32_t kPaintCheckForLayout = 3;
 // The whole-repaint reason of a box whose embedded frame view came, went or was replaced.
 inline constexpr uint32_t kPaintInvalidationForEmbeddedContent = 4;
+
+// Whether `style` sets a transform of any kind: the transform list, or one of the translate,
+// rotate and scale properties.
+bool HasTransformRelatedStyle(const ComputedStyle& style);
 
 // Whether `holder`'s layout node is a grid container (kind 22); false for a null node.
 bool IsKind22(const LayoutNode* holder);

@@ -32,8 +32,8 @@ LayoutNode* ViewRootOf(LayoutNode& node) {
   return root->IsLayoutView() ? root : nullptr;
 }
 
-// The flags a node reads from its style: inline level, floating and positioning.
-void ApplyStyleFlags(LayoutNode& node, const ComputedStyle& style) {
+// The flags a node reads from its style: inline level, floating, positioning and transforms.
+void ApplyBaseStyleFlags(LayoutNode& node, const ComputedStyle& style) {
   uint32_t display = DisplayKindOf(style);
   bool inline_level = display == kDisplayInline || display == kDisplayInlineBlock ||
                       display == kDisplayInlineTable || display == kDisplayInlineBox ||
@@ -56,9 +56,17 @@ void ApplyStyleFlags(LayoutNode& node, const ComputedStyle& style) {
     node.SetFlagA(LayoutNode::kAtomicInlineLevel,
                   node.IsInlineLevel() && display != kDisplayInline);
   }
+  // A transformed box is the containing block of its out-of-flow descendants, fixed ones too.
+  node.SetFlagA(LayoutNode::kHasTransformRelated, node.IsBox() && HasTransformRelatedStyle(style));
 }
 
 }  // namespace
+
+bool HasTransformRelatedStyle(const ComputedStyle& style) {
+  const runtime_base::TransformData& transform = *style.extra().transform;
+  return !transform.operations.empty() || transform.translate.has_value() ||
+         transform.rotate.has_value() || transform.scale.has_value();
+}
 
 void LayoutNode::SetStyle(ComputedStyle* style) {
   SetStyleWithDifference(style, runtime_base::kStyleDifferenceEverything);
@@ -70,7 +78,7 @@ void LayoutNode::SetStyleWithDifference(ComputedStyle* style, uint32_t differenc
   ComputedStyle* old_style = this->style();
   if (old_style != nullptr) old_style->Retain();
   SetStyleReference(style);
-  if (style != nullptr) ApplyStyleFlags(*this, *style);
+  ApplyStyleFlags();
   // A box that gains, loses or changes its app region changes the document's regions.
   const AppRegion old_region = old_style != nullptr ? AppRegionOf(*old_style) : AppRegion::kNone;
   const AppRegion new_region = style != nullptr ? AppRegionOf(*style) : AppRegion::kNone;
@@ -83,6 +91,10 @@ void LayoutNode::SetStyleWithDifference(ComputedStyle* style, uint32_t differenc
   }
   AfterStyleChange(difference, old_style);
   ComputedStyle::Release(old_style);
+}
+
+void LayoutNode::ApplyStyleFlags() {
+  if (style() != nullptr) ApplyBaseStyleFlags(*this, *style());
 }
 
 void LayoutNode::AfterStyleChange(uint32_t difference, const ComputedStyle* old_style) {

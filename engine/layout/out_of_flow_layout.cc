@@ -179,9 +179,14 @@ SubpixelPoint BoxLayoutNode::RelativeOffset() const {
   const BlockContainerBox* cb = ContainingBlock();
   const SubpixelLength width = cb != nullptr ? cb->ContentLogicalWidth() : SubpixelLength();
   SubpixelPoint offset;
-  if (!insets[runtime_base::kLeftSide].IsAuto()) {
+  // With both left and right given, left wins in a left-to-right containing block and right in
+  // a right-to-left one.
+  const bool has_left = !insets[runtime_base::kLeftSide].IsAuto();
+  const bool has_right = !insets[runtime_base::kRightSide].IsAuto();
+  const bool cb_ltr = cb == nullptr || cb->IsLeftToRight();
+  if (has_left && (!has_right || cb_ltr)) {
     offset.first = LengthMinimumValue(insets[runtime_base::kLeftSide], width);
-  } else if (!insets[runtime_base::kRightSide].IsAuto()) {
+  } else if (has_right) {
     offset.first = SubpixelLength() - LengthMinimumValue(insets[runtime_base::kRightSide], width);
   }
   // A percentage of an indefinite height is auto.

@@ -161,6 +161,61 @@ TEST_F(PositionedLayoutFrameTest, RelativeOffsetsMoveTheBoxButNotWhatFollows) {
   EXPECT_EQ(Run("[a.offsetLeft, a.offsetTop, s.offsetLeft, s.offsetTop].join()"), "9,-3,2,60");
 }
 
+TEST_F(PositionedLayoutFrameTest, RelativeOffsetsOfFloatsAndOverConstrainedOffsets) {
+  Load(
+      "<div style='width:100px'>"
+      "<div id=f style='float:left; position:relative; left:5px; top:3px; width:20px;"
+      " height:20px'></div><span id=t>aa</span></div>"
+      "<div id=ltr style='width:100px; height:20px'>"
+      "<div id=both style='position:relative; left:4px; right:9px; height:5px'></div></div>"
+      "<div id=rtl style='direction:rtl; width:100px; height:20px'>"
+      "<div id=rboth style='position:relative; left:4px; right:9px; height:5px'></div>"
+      "<div id=rleft style='position:relative; left:4px; height:5px'></div>"
+      "<div id=lbox style='direction:ltr; position:relative; left:4px; right:9px;"
+      " height:5px'></div></div>");
+  // The float moves; the text beside it stays beside the place it left.
+  EXPECT_EQ(Rect("f"), "5,3 20x20");
+  EXPECT_EQ(Run("t.getBoundingClientRect().left"), "20");
+  // Both given: left wins in a left-to-right containing block, right in a right-to-left one,
+  // whatever the box's own direction; one alone is taken as it is.
+  EXPECT_EQ(Run("[both, rboth, rleft, lbox].map(e => e.getBoundingClientRect().left).join()"),
+            "4,-9,4,-9");
+}
+
+// The ::first-line style of a block reaches the first line of the blocks that start it, down
+// through first children in flow.
+TEST_F(PositionedLayoutFrameTest, FirstLineStylesComeFromTheBlocksThatBeginTheLine) {
+  Load(
+      "<style>#outer::first-line { color: red } #own::first-line { color: blue }</style>"
+      "<div id=outer><div id=first><p id=p>x</p></div><div id=second>y</div></div>"
+      "<div id=plain><div id=plainchild>z</div></div>"
+      "<div id=outer2 style='display:flow-root'><div id=fl style='float:left'>f</div></div>"
+      "<div id=outer3><span style='display:inline-block' id=ib>i</span></div>"
+      "<div id=own>o</div>");
+  struct Case {
+    const char* id;
+    const char* source;
+  } cases[] = {
+      {"outer", "outer"},
+      {"first", "outer"},
+      {"p", "outer"},
+      // Not the first child; no rules above; a float and an atomic inline box begin no line.
+      {"second", "none"},
+      {"plainchild", "none"},
+      {"fl", "none"},
+      {"ib", "none"},
+      {"own", "own"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    LayoutNode* box = ById(c.id)->GetLayoutBox();
+    ASSERT_TRUE(box != nullptr && box->IsBlockContainer());
+    const LayoutNode* expected =
+        std::string(c.source) == "none" ? nullptr : ById(c.source)->GetLayoutBox();
+    EXPECT_EQ(static_cast<BlockContainerBox*>(box)->FirstLineStyleSource(), expected);
+  }
+}
+
 TEST_F(PositionedLayoutFrameTest, LinesAndBlocksFlowAroundFloats) {
   Load(
       "<div style='width:100px'>"
@@ -412,6 +467,155 @@ TEST_F(PositionedLayoutFrameTest, ScriptsMoveBoxesInAndOutOfTheFlow) {
   Run("child.remove()");
   relayout();
   EXPECT_EQ(Run("after.offsetTop"), "17");
+}
+
+TEST_F(PositionedLayoutFrameTest, BoxesTakenOverByANewContainingBlockLayOutAgainstIt) {
+  // The absolute and fixed boxes sit below a block in flow between them and the block whose
+  // style changes, so only the registration brings them to it.
+  Load(
+      "<div id=outer style='margin-left:30px; margin-top:20px'><div style='padding-top:5px'>"
+      "<div id=abs style='position:absolute; left:20px; top:10px; width:5px; height:5px'></div>"
+      "<div id=fixed style='position:fixed; left:2px; top:3px; width:5px; height:5px'></div>"
+      "<div style='height:40px'></div></div></div>");
+  auto relayout = [this] {
+    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+    view_->RunFullLifecycle();
+  };
+  auto container_of = [this](const char* id) {
+    return BlockContainerBox::OutOfFlowContainerOf(
+        static_cast<BoxLayoutNode*>(ById(id)->GetLayoutBox()));
+  };
+  LayoutNode* outer = ById("outer")->GetLayoutBox();
+  LayoutNode* view = frame_->document()->layout_view();
+  EXPECT_EQ(Rect("abs"), "20,10 5x5");
+  // Positioned: the absolute box moves into its set, the fixed one stays with the viewport.
+  Run("outer.style.position = 'relative'");
+  relayout();
+  EXPECT_EQ(container_of("abs"), outer);
+  EXPECT_EQ(container_of("fixed"), view);
+  EXPECT_EQ(Rect("abs"), "50,30 5x5");
+  EXPECT_EQ(Run("abs.offsetParent.id"), "outer");
+  // Static again: back to the viewport.
+  Run("outer.style.position = 'static'");
+  relayout();
+  EXPECT_EQ(container_of("abs"), view);
+  EXPECT_EQ(Rect("abs"), "20,10 5x5");
+  // A transform makes the block the containing block of both; without it they go back.
+  Run("outer.style.transform = 'translateX(0px)'");
+  relayout();
+  EXPECT_EQ(container_of("abs"), outer);
+  EXPECT_EQ(container_of("fixed"), outer);
+  EXPECT_EQ(Rect("fixed"), "32,23 5x5");
+  Run("outer.style.transform = 'none'");
+  relayout();
+  EXPECT_EQ(container_of("abs"), view);
+  EXPECT_EQ(container_of("fixed"), view);
+  EXPECT_EQ(Rect("fixed"), "2,3 5x5");
+  // An absolute block moving to fixed hands its own absolute descendants over to itself as
+  // before; a block destroyed with its set leaves none of its boxes registered.
+  Run("outer.style.position = 'absolute'");
+  relayout();
+  EXPECT_EQ(container_of("abs"), outer);
+  EXPECT_EQ(container_of("outer"), view);
+  Run("outer.style.position = 'fixed'");
+  relayout();
+  EXPECT_EQ(container_of("abs"), outer);
+  EXPECT_EQ(container_of("outer"), view);
+  const BoxLayoutNode* abs_box = static_cast<BoxLayoutNode*>(ById("abs")->GetLayoutBox());
+  Run("outer.remove()");
+  relayout();
+  EXPECT_EQ(BlockContainerBox::OutOfFlowContainerOf(abs_box), nullptr);
+}
+
+// The root's overflow, or the body's when the root's is visible, is the viewport's: that box
+// does not clip itself, does not scroll and is no formatting-context root.
+TEST_F(PositionedLayoutFrameTest, TheViewportTakesTheOverflowOfTheRootOrTheBody) {
+  Load(
+      "<style>body { overflow: hidden; height: 20px }</style>"
+      "<div id=f style='float:left; width:10px; height:50px'></div>"
+      "<div id=tall style='height:50px'></div>");
+  auto relayout = [this] {
+    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+    view_->RunFullLifecycle();
+  };
+  Document* document = frame_->document();
+  auto clips = [](Element* element) {
+    return static_cast<BoxLayoutNode*>(element->GetLayoutBox())->ClipsOverflow();
+  };
+  auto hit = [this](int32_t x, int32_t y) {
+    HitTestResult result = HitTestFrameAtContentPoint(
+        *frame_, {SubpixelLength::FromInt(x), SubpixelLength::FromInt(y)}, 0x2);
+    return result.inner_node();
+  };
+  EXPECT_FALSE(clips(document->Body()));
+  EXPECT_FALSE(clips(document->documentElement()));
+  // What reaches past the body shows and is hit; the body scrolls nothing of its own, and the
+  // float inside it stays out of its height (no formatting-context root).
+  EXPECT_EQ(hit(20, 40), static_cast<Node*>(ById("tall")));
+  EXPECT_EQ(Run("document.body.scrollTop = 10; document.body.scrollTop"), "0");
+  EXPECT_EQ(Rect("tall"), "0,0 800x50");
+  EXPECT_EQ(Run("document.body.getBoundingClientRect().height"), "20");
+  // Once the root's overflow is not visible, it is the viewport's and the body clips its own.
+  Run("document.documentElement.style.overflow = 'hidden'");
+  relayout();
+  EXPECT_FALSE(clips(document->documentElement()));
+  EXPECT_TRUE(clips(document->Body()));
+  EXPECT_EQ(hit(20, 40), static_cast<Node*>(document->documentElement()));
+  EXPECT_EQ(Run("document.body.scrollTop = 10; document.body.scrollTop"), "10");
+  // A root with overflow visible again gives the body's back to the viewport.
+  Run("document.documentElement.style.overflow = ''");
+  relayout();
+  EXPECT_FALSE(clips(document->Body()));
+  EXPECT_EQ(Run("document.body.scrollTop"), "0");
+  EXPECT_EQ(hit(20, 40), static_cast<Node*>(ById("tall")));
+}
+
+// A right-to-left box that scrolls starts at its right end: scripts read the position from the
+// left end of its overflow, which reaches past its left side.
+TEST_F(PositionedLayoutFrameTest, ARightToLeftScrollerReachesItsOverflowOnTheLeft) {
+  Load(
+      "<div id=r style='direction:rtl; overflow:auto; width:100px; height:20px;"
+      " border-left:4px solid'><div id=wide style='width:300px; height:10px'>"
+      "<div id=mark style='float:left; width:5px; height:5px'></div></div></div>");
+  auto left_of_wide = [this] {
+    return Run("wide.getBoundingClientRect().left - r.getBoundingClientRect().left - 4");
+  };
+  EXPECT_EQ(Run("[r.scrollWidth, r.clientWidth, r.scrollLeft].join()"), "300,100,200");
+  EXPECT_EQ(left_of_wide(), "-200");
+  struct Case {
+    const char* script;
+    const char* left;  // scrollLeft after it
+    const char* wide;  // the wide child's left in the client area
+  } cases[] = {
+      {"r.scrollLeft = 0", "0", "0"},     {"r.scrollLeft = 50", "50", "-50"},
+      {"r.scrollBy(10, 0)", "60", "-60"}, {"r.scrollTo({left: 1000})", "200", "-200"},
+      {"r.scrollLeft = -30", "0", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Run(c.script);
+    EXPECT_EQ(Run("r.scrollLeft"), c.left);
+    EXPECT_EQ(left_of_wide(), c.wide);
+  }
+  // Scrolling into view reaches the left end too.
+  EXPECT_EQ(Run("r.scrollLeft = 200; mark.scrollIntoView(); r.scrollLeft"), "0");
+  // A box that hides its overflow takes scripts' scrolling only when its style makes it
+  // editable.
+  Run("r.style.overflow = 'hidden'");
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  auto* box = static_cast<BoxLayoutNode*>(ById("r")->GetLayoutBox());
+  EXPECT_FALSE(box->AcceptsScriptScrolling());
+  Run("r.style.cssText += '; -webkit-user-modify: read-write'");
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  box = static_cast<BoxLayoutNode*>(ById("r")->GetLayoutBox());
+  EXPECT_TRUE(box->AcceptsScriptScrolling());
+  EXPECT_TRUE(box->HasScrollableOverflowArea());
+  // Scrolled all the way left, the child's left end is under the box's left edge.
+  HitTestResult result = HitTestFrameAtContentPoint(
+      *frame_, {SubpixelLength::FromInt(6), SubpixelLength::FromInt(5)}, 0x2);
+  EXPECT_EQ(result.inner_node(), static_cast<Node*>(ById("wide")));
 }
 
 TEST_F(PositionedLayoutFrameTest, MovingAnAbsoluteBoxLaysOutNothingInFlow) {

@@ -611,14 +611,10 @@ struct PaintContext {
   int32_t layer_depth = 0;
 };
 
-// Whether `node` clips what it holds to its padding box: overflow other than visible on either
-// axis (word 1 bits 25-27 and 28-30). The root's and the body's overflow belong to the viewport.
-bool ClipsContents(const LayoutNodeBase& node, const CanvasRoots& roots) {
-  if (!node.IsBox() || node.style() == nullptr || &node == roots.root_box ||
-      &node == roots.body_box) {
-    return false;
-  }
-  return node.style()->Bits(1, 25, 3) != 0 || node.style()->Bits(1, 28, 3) != 0;
+// Whether `node` clips what it holds to its padding box: the box's clips-overflow flag, which
+// layout keeps from its style (never set on the box whose overflow the viewport takes).
+bool ClipsContents(const LayoutNodeBase& node) {
+  return node.IsBox() && node.HasFlagA(LayoutNodeBase::kClipsOverflow);
 }
 
 // Layers nested deeper than this are not painted, so that painting's recursion through
@@ -628,7 +624,8 @@ inline constexpr int32_t kMaxPaintedLayerDepth = 512;
 // Gathers the layer that `start` (placed in a container at `container_offset`) begins (out of
 // line, as PaintLayerContents is).
 [[gnu::noinline]] PaintLayer GatherLayer(const LayoutNodeBase& start, SubpixelPair container_offset,
-                                         const LayoutNodeBase* tree_root, const CanvasRoots& roots) {
+                                         const LayoutNodeBase* tree_root,
+                                         const CanvasRoots& roots) {
   PaintLayer layer;
   struct Pending {
     const LayoutNodeBase* node;
@@ -650,7 +647,7 @@ inline constexpr int32_t kMaxPaintedLayerDepth = 512;
                                           ? SubpixelRect{SubpixelPair(), geometry->frame_rect.size}
                                           : BorderBoxAt(*geometry, pending.container_offset);
       children_offset = border_box.location;
-      const bool clips = &node != &start && ClipsContents(node, roots);
+      const bool clips = &node != &start && ClipsContents(node);
       layer.boxes.push_back({&node, border_box, clips});
       if (clips) continue;
     }

@@ -33,7 +33,9 @@ class Text;
 
 // What element geometry reads of a box, in 1/64 px of the box's own (zoomed) space: its client
 // edges and size (pixel-snapped), the size of its scrollable content, where it is scrolled to
-// and whether it scrolls its overflow at all.
+// (the position scripts see, measured from the start of its scrollable overflow, so 0 to the
+// scroll size less the client size in every direction) and whether it scrolls its overflow at
+// all.
 struct LayoutBoxMetrics {
   runtime_base::SubpixelLength client_left;
   runtime_base::SubpixelLength client_top;
@@ -170,10 +172,11 @@ class DomLayoutHooks {
   virtual float LayoutViewFallbackTop(LayoutNode* view) { return 0; }
 
   // What element geometry reads and changes (the base: no boxes, so nothing). A box's metrics
-  // (false for anything that is not a box); scrolling a box with a scrollable area to an offset
-  // (clamped to its range); the offset parent of a layout node's element with the element's
-  // border-box position relative to it (its padding edge; the document's origin when the parent
-  // is the body or there is none); the quads a layout node shows, in document coordinates.
+  // (false for anything that is not a box); scrolling a box with a scrollable area to a position
+  // as scripts give it (clamped to its range); the offset parent of a layout node's element with
+  // the element's border-box position relative to it (its padding edge; the document's origin when
+  // the parent is the body or there is none); the quads a layout node shows, in document
+  // coordinates.
   virtual bool BoxMetrics(LayoutNode* box, LayoutBoxMetrics* metrics) { return false; }
   virtual void ScrollBoxTo(LayoutNode* box, runtime_base::SubpixelPoint offset) {}
   virtual Element* OffsetParentOf(LayoutNode* layout_node, runtime_base::SubpixelPoint* offset) {

@@ -4,7 +4,9 @@
 // positioned container's padding box (its offsets read from that container, its offset parent), a
 // relative offset that moves a box but not what follows it, a shrink-to-fit absolute box as wide as
 // its text, and a scroll container whose child scrolls into view at its top, at its bottom and
-// centred, and not at all once in view.
+// centred, and not at all once in view; a right-to-left scroll container that starts scrolled to
+// its right end and scrolls left to 0; a box taken over by a block that becomes positioned; and
+// the overflow of a 50px high body, which the viewport takes, so the body does not scroll.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { DesktopWindow } = process._linkedBinding('desktop_window');
@@ -22,12 +24,19 @@ body { margin: 0; font: 16px sans-serif; }
 #fitref { display: inline-block; white-space: nowrap; }
 #scroller { overflow: auto; height: 100px; width: 100px; }
 #scroller div { height: 60px; }
+#rtl { direction: rtl; overflow: auto; width: 100px; height: 20px; }
+#rtl div { width: 250px; height: 10px; }
+#later { margin-left: 15px; }
+#laterabs { position: absolute; left: 5px; top: 6px; width: 5px; height: 5px; }
+body { overflow: hidden; height: 50px; }
 </style>
 <div id="box"><div id="float"></div><span id="text">beside the float</span>
 <div id="cleared"></div><div id="rel"></div><div id="after"></div>
 <div id="abs"></div><div id="fit">shrink to fit</div></div>
 <span id="fitref">shrink to fit</span>
 <div id="scroller"><div></div><div></div><div id="target"></div><div></div><div></div></div>
+<div id="rtl"><div id="rtlwide"></div></div>
+<div id="later"><div><div id="laterabs"></div></div></div>
 <script>
 requestAnimationFrame(() => setTimeout(check));
 
@@ -48,6 +57,17 @@ function check() {
   scroller.scrollTop = 110;
   target.scrollIntoViewIfNeeded(true);
   scrolled.push(scroller.scrollTop);
+  const rtl = byId('rtl');
+  const rtlStart = rtl.scrollLeft;
+  rtl.scrollLeft = 0;
+  const rtlLeftEnd = [rtl.scrollLeft, rect('rtlwide').left - rect('rtl').left];
+  // The block becomes the containing block of the absolute box below it.
+  byId('later').style.position = 'relative';
+  const later = [rect('laterabs').left - rect('later').left, rect('laterabs').top - rect('later').top,
+                 byId('laterabs').offsetParent.id];
+  // The body's content reaches far past its 50px: were the body a scroll container, it would
+  // scroll.
+  document.body.scrollTop = 10;
   const answers = {
     beside: rect('text').left - box.left,
     cleared: rect('cleared').top - box.top,
@@ -58,6 +78,9 @@ function check() {
     fit: rect('fit').width === rect('fitref').width,
     fitRight: box.right - rect('fit').right,
     scrolled,
+    rtl: [rtlStart, rtl.scrollWidth - rtl.clientWidth, ...rtlLeftEnd],
+    later,
+    body: [document.body.scrollTop, document.body.scrollHeight > 50],
   };
   console.log(Object.entries(answers).map(([name, answer]) => name + ':' + JSON.stringify(answer)).join(' '));
 }

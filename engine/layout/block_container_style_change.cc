@@ -1,0 +1,203 @@
+// What a block container does when its style is replaced: it keeps the sets of out-of-flow boxes
+// sound when it starts or stops being their containing block, records whether the room it gives
+// its children changed, and decides whether it clips its overflow, which the box whose overflow
+// the viewport takes never does.
+
+#include "base/check/check.h"
+#include "engine/css/resolver/style_flags.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/layout/block_container_box.h"
+#include "engine/layout/layout_invalidation.h"
+#include "runtime_base/style/style_difference.h"
+
+namespace engine {
+namespace {
+
+using runtime_base::StyleDifferenceNeedsFullLayout;
+
+// Whether a box of `style` is the containing block of fixed-position descendants, and of
+// absolutely positioned ones.
+bool ContainsFixed(const ComputedStyle& style) { return HasTransformRelatedStyle(style); }
+bool ContainsAbsolute(const ComputedStyle& style) {
+  return ContainsFixed(style) || PositionKindOf(style) != kPositionStatic;
+}
+
+// The nearest block container at or above `node`.
+BlockContainerBox* BlockAtOrAbove(LayoutNode* node) {
+  for (; node != nullptr; node = node->Parent()) {
+    if (node->IsBlockContainer()) return static_cast<BlockContainerBox*>(node);
+  }
+  return nullptr;
+}
+
+// The block that an absolutely positioned box placed at `node`'s place would have as its
+// containing block: the nearest positioned or transformed box above it (an inline one answers
+// through its block), else the layout view.
+BlockContainerBox* AbsoluteContainingBlockAbove(const LayoutNode& node) {
+  for (LayoutNode* n = node.Parent(); n != nullptr; n = n->Parent()) {
+    if (n->IsLayoutView()) return static_cast<BlockContainerBox*>(n);
+    if (n->positioning() != LayoutNode::kStaticPositioning ||
+        n->HasFlagA(LayoutNode::kHasTransformRelated)) {
+      return BlockAtOrAbove(n);
+    }
+  }
+  return nullptr;
+}
+
+// The nearest block above `node` that can contain fixed-position boxes.
+BlockContainerBox* FixedContainingBlockAbove(const LayoutNode& node) {
+  for (LayoutNode* n = node.Parent(); n != nullptr; n = n->Parent()) {
+    if (n->IsBlockContainer() && n->HasFlagA(LayoutNode::kCanContainFixedPosition)) {
+      return static_cast<BlockContainerBox*>(n);
+    }
+  }
+  return nullptr;
+}
+
+// The layout box of `element` when it is a block container, else null.
+BlockContainerBox* BlockBoxOf(const Element* element) {
+  LayoutNode* box = element != nullptr ? element->GetLayoutBox() : nullptr;
+  return box != nullptr && box->IsBlockContainer() ? static_cast<BlockContainerBox*>(box) : nullptr;
+}
+
+// One side's border width as layout uses it, and the pair of sides of an axis.
+float BorderWidth(const ComputedStyle& style, int32_t side) {
+  return style.box().edges.edges[side].UsedWidth();
+}
+
+}  // namespace
+
+bool AxisBordersOrPaddingDiffer(const ComputedStyle& old_style, const ComputedStyle& new_style,
+                                LogicalAxis axis) {
+  const bool horizontal = new_style.IsHorizontalWritingMode();
+  const bool left_and_right = (axis == kLogicalWidthAxis) == horizontal;
+  const int32_t first = left_and_right ? runtime_base::kLeftSide : runtime_base::kTopSide;
+  const int32_t second = left_and_right ? runtime_base::kRightSide : runtime_base::kBottomSide;
+  for (int32_t side : {first, second}) {
+    // Note: compared as floats with !=, so that a NaN on either side counts as a difference.
+    if (!(BorderWidth(old_style, side) == BorderWidth(new_style, side))) return true;
+    if (!(old_style.box().paddings[side] == new_style.box().paddings[side])) return true;
+  }
+  return false;
+}
+
+void BlockContainerBox::BeforeStyleChange(uint32_t difference, const ComputedStyle* new_style) {
+  const ComputedStyle* old_style = style();
+  if (old_style != nullptr && new_style != nullptr && Parent() != nullptr) {
+    const bool old_fixed = ContainsFixed(*old_style);
+    const bool new_fixed = ContainsFixed(*new_style);
+    const bool old_absolute = ContainsAbsolute(*old_style);
+    const bool new_absolute = ContainsAbsolute(*new_style);
+    // No longer their containing block: the boxes go back to the blocks above, which take them
+    // at the next layout.
+    if ((old_fixed && !new_fixed) || (old_absolute && !new_absolute)) {
+      RemoveOutOfFlowDescendants(nullptr, kNewContainingBlock);
+    }
+    // Their containing block from now on: the block that held this block's descendants gives
+    // them up, and they register here as this block lays out.
+    if (!old_absolute && new_absolute) {
+      if (BlockContainerBox* holder = AbsoluteContainingBlockAbove(*this)) {
+        holder->RemoveOutOfFlowDescendants(this, kNewContainingBlock);
+      }
+    }
+    if (!old_fixed && new_fixed) {
+      if (BlockContainerBox* holder = FixedContainingBlockAbove(*this)) {
+        holder->RemoveOutOfFlowDescendants(this, kNewContainingBlock);
+      }
+    }
+  }
+  BoxLayoutNode::BeforeStyleChange(difference, new_style);
+}
+
+void BlockContainerBox::AfterStyleChange(uint32_t difference, const ComputedStyle* old_style) {
+  BoxLayoutNode::AfterStyleChange(difference, old_style);
+  const ComputedStyle* new_style = style();
+  if (old_style != nullptr && new_style != nullptr && Parent() != nullptr &&
+      PositionKindOf(*old_style) != PositionKindOf(*new_style) &&
+      PositionKindOf(*new_style) != kPositionStatic) {
+    // Between two positioned values (relative to absolute, absolute to fixed) the checks before
+    // the swap saw no change of containing block: the block that held this block's
+    // descendants gives them up here. An out-of-flow block joins its own containing block's
+    // set ahead of them, so that it is laid out before them.
+    if (BlockContainerBox* holder = AbsoluteContainingBlockAbove(*this)) {
+      holder->RemoveOutOfFlowDescendants(this, kNewContainingBlock);
+    }
+    if (IsOutOfFlowPositioned()) {
+      if (BlockContainerBox* container = ContainerForOutOfFlow()) {
+        container->AddOutOfFlowDescendant(this);
+      }
+    }
+  }
+  SetFlagA(kCanContainFixedPosition, IsLayoutView() || IsOfKind(61) || IsOfKind(44) ||
+                                         (new_style != nullptr && ContainsFixed(*new_style)));
+  // The root's overflow decides whether the body's belongs to the viewport.
+  if (IsDocumentElementBox(*this)) {
+    Document* document = GetDocument();
+    BlockContainerBox* body = document != nullptr ? BlockBoxOf(document->Body()) : nullptr;
+    if (body != nullptr && body != this && body->style() != nullptr &&
+        body->ClipsOverflow() != (body->style()->Bits(1, 25, 3) != 0 && body->MayClipOverflow())) {
+      body->UpdateClipsOverflow();
+      body->MarkNeedsLayout(layout_reason::kStyleChange);
+    }
+  }
+  if (old_style == nullptr || new_style == nullptr || !NeedsLayout()) return;
+  const bool full_layout = StyleDifferenceNeedsFullLayout(difference);
+  MarkAvailableSizesChanged(
+      full_layout || AxisBordersOrPaddingDiffer(*old_style, *new_style, kLogicalWidthAxis),
+      full_layout && AxisBordersOrPaddingDiffer(*old_style, *new_style, kLogicalHeightAxis));
+}
+
+void BlockContainerBox::ApplyStyleFlags() {
+  BoxLayoutNode::ApplyStyleFlags();
+  UpdateClipsOverflow();
+}
+
+void BlockContainerBox::UpdateClipsOverflow() {
+  // overflow-x (word 1 bits 25-27): the adjuster makes it other than visible whenever
+  // overflow-y is.
+  const bool should_clip = style() != nullptr && style()->Bits(1, 25, 3) != 0 && MayClipOverflow();
+  if (should_clip == ClipsOverflow()) return;
+  if (!should_clip && rare_data() != nullptr) {
+    // No scrollable area any more: nothing stays scrolled.
+    rare_data()->scroll_offset = {};
+  }
+  MarkForPaintCheck();
+  SetPaintPropertiesNeedUpdate();
+  SetFlagA(kClipsOverflow, should_clip);
+}
+
+bool BlockContainerBox::MayClipOverflow() const {
+  Node* node = GetNode();
+  if (node == nullptr || !node->IsElementNode()) return true;
+  Document* document = node->document();
+  Element* root = document != nullptr ? document->documentElement() : nullptr;
+  if (root == nullptr) return true;
+  // The root's style as its box has it now: the root's own box may be taking a new one.
+  const ComputedStyle* root_style = node == root ? style() : nullptr;
+  if (root_style == nullptr) {
+    LayoutNode* root_box = root->GetLayoutBox();
+    if (root_box != nullptr) root_style = root_box->style();
+  }
+  return document->ViewportDefiningElement(root_style) != node;
+}
+
+void BlockContainerBox::RemoveOutOfFlowDescendants(const LayoutNode* limit,
+                                                   ContainingBlockState state) {
+  const std::vector<BoxLayoutNode*>* registered = OutOfFlowDescendants();
+  if (registered == nullptr) return;
+  std::vector<BoxLayoutNode*> leaving;
+  for (BoxLayoutNode* box : *registered) {
+    if (limit == nullptr || (box != limit && box->IsDescendantOf(limit))) leaving.push_back(box);
+  }
+  for (BoxLayoutNode* box : leaving) {
+    if (state == kNewContainingBlock) box->SetFlagA(kNeedsSelfLayout);
+    // The block the box sits in registers it again with its containing block as it lays out.
+    if (BlockContainerBox* parent_block = BlockAtOrAbove(box->Parent())) {
+      parent_block->MarkNeedsLayout(layout_reason::kStyleChange);
+    }
+    RemoveOutOfFlowDescendant(box);
+  }
+}
+
+}  // namespace engine
