@@ -21,10 +21,10 @@ namespace engine {
 namespace {
 
 // Units whose values are the same for every element: everything but lengths, and the absolute
-// lengths, which convert to pixels by a fixed factor.
+// lengths (user units among them), which convert to pixels by a fixed factor.
 bool IsIndependentUnit(int32_t unit) {
   if (!IsLengthUnit(unit)) return unit < 32 || unit > 35;
-  return unit >= kUnitPixels && unit <= kUnitPicas;
+  return (unit >= kUnitPixels && unit <= kUnitPicas) || unit == kUnitUserUnits;
 }
 
 // Whether tokens hold a reference that is resolved per element (var() or env()).
