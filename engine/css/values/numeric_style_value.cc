@@ -8,6 +8,7 @@
 #include "engine/css/length_conversion.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/values/calc_value.h"
+#include "engine/css/values/style_value_pool.h"
 #include "engine/heap/string_accumulator.h"
 
 namespace engine {
@@ -207,6 +208,20 @@ int32_t RoundToInt(double value) {
 }
 
 RefString NumericStyleValue::ToText() const {
+  // Optimization: the text is made once per value (values never change) and kept in the
+  // thread's pool, which drops it with the value.
+  StyleValuePool& pool = StyleValuePool::Instance();
+  if ((header_ & kTextCachedMark) != 0) {
+    const RefString* cached = pool.FindNumericText(this);
+    return cached != nullptr ? *cached : RefString();
+  }
+  RefString text = MakeText();
+  pool.StoreNumericText(this, text);
+  const_cast<NumericStyleValue*>(this)->header_ |= kTextCachedMark;
+  return text;
+}
+
+RefString NumericStyleValue::MakeText() const {
   int32_t unit = stored_unit();
   if (unit == kUnitCalculated) return payload_.calc->Text();
   if (unit == kUnitNone || (unit >= 32 && unit != kUnitQuirkyEms)) return RefString();

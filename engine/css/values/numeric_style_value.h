@@ -123,11 +123,19 @@ class NumericStyleValue : public StyleValue {
   // The pixels rounded (with RoundToInt's bias); 0 outside the result type's range.
   int16_t ComputeInt16(const LengthConversionData& conversion) const;
   uint8_t ComputeUInt8(const LengthConversionData& conversion) const;
+  // The text form (a null text for unit 0 and the mixed kinds), made on the first call and
+  // cached for the value's life.
   RefString ToText() const;
+  // Whether the text cache holds this value's text.
+  bool HasCachedText() const { return (header_ & kTextCachedMark) != 0; }
   static bool Equals(const NumericStyleValue& a, const NumericStyleValue& b);
   void TraceMembers(GcTracer* tracer) const;
 
  private:
+  // Set once the text cache holds this value's text.
+  static constexpr uint32_t kTextCachedMark = 0x80;
+  RefString MakeText() const;
+
   union {
     double number;
     const CalcValue* calc;

@@ -11,6 +11,8 @@
 #include "engine/css/values/calc_value.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value_pool.h"
+#include "engine/heap/gc_collection.h"
+#include "engine/heap/gc_root_handle.h"
 #include "gtest/gtest.h"
 
 namespace engine {
@@ -90,6 +92,29 @@ TEST(NumericStyleValueTest, LengthConversionsRoundAndSaturate) {
   ASSERT_TRUE(mixed.IsCalculated());
   EXPECT_FLOAT_EQ(mixed.Calculation().pixels, 20);
   EXPECT_FLOAT_EQ(mixed.Calculation().percent, 50);
+}
+
+// A numeric value's text is made once: asking again answers the same record. The cache holds
+// its entries weakly, so a collected value's text goes with it while a rooted one's stays.
+TEST(StyleValuePoolTest, NumericTextsAreMadeOnceAndGoWithTheirValues) {
+  StyleValuePool& pool = StyleValuePool::Instance();
+  GcRootHandle<const NumericStyleValue> kept(MakeStyleValue<NumericStyleValue>(12.5, kUnitEms));
+  EXPECT_FALSE(kept->HasCachedText());
+  RefString first = kept->ToText();
+  EXPECT_TRUE(kept->HasCachedText());
+  EXPECT_EQ(EscapeForDumpText(first), "12.5em");
+  EXPECT_EQ(kept->ToText().record(), first.record());
+  EXPECT_EQ(kept->stored_unit(), kUnitEms);
+  // A null text is cached too.
+  GcRootHandle<const NumericStyleValue> none(MakeStyleValue<NumericStyleValue>(1, kUnitNone));
+  EXPECT_TRUE(none->ToText().IsNull());
+  EXPECT_TRUE(none->ToText().IsNull());
+
+  MakeStyleValue<NumericStyleValue>(7.25, kUnitPixels)->ToText();
+  const uint32_t before = pool.numeric_text_cache_size();
+  ASSERT_TRUE(CollectGarbageNow());
+  EXPECT_LT(pool.numeric_text_cache_size(), before);
+  EXPECT_EQ(kept->ToText().record(), first.record());
 }
 
 TEST(StyleValuePoolTest, NumericEqualityAndText) {
