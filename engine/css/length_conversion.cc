@@ -37,7 +37,8 @@ double LengthConversionData::ToPixels(double number, uint32_t unit) const {
     case kUnitQuirkyEms:
       return font_size * number;
     case kUnitExs: {
-      const runtime_base::PrimaryFaceMetrics* metrics = font->PrimaryFontMetrics();
+      const runtime_base::PrimaryFaceMetrics* metrics =
+          font != nullptr ? font->PrimaryFontMetrics() : nullptr;
       if (metrics != nullptr && metrics->has_x_height && metrics->x_height > 0)
         return metrics->x_height * number;
       return font_size * kFallbackXHeightFraction * number;
@@ -52,22 +53,23 @@ double LengthConversionData::ToPixels(double number, uint32_t unit) const {
     case kUnitPicas:
       return zoom * (number * ConversionFactorToCanonicalUnit(static_cast<int32_t>(unit)));
     case kUnitViewportWidth:
-      style->SetUsesViewportUnits();
+      if (style != nullptr) style->SetUsesViewportUnits();
       return viewport_width / kViewportUnitDivisor * number * zoom;
     case kUnitViewportHeight:
-      style->SetUsesViewportUnits();
+      if (style != nullptr) style->SetUsesViewportUnits();
       return viewport_height / kViewportUnitDivisor * number * zoom;
     case kUnitViewportMin:
-      style->SetUsesViewportUnits();
+      if (style != nullptr) style->SetUsesViewportUnits();
       return std::min(viewport_height, viewport_width) / kViewportUnitDivisor * number * zoom;
     case kUnitViewportMax:
-      style->SetUsesViewportUnits();
+      if (style != nullptr) style->SetUsesViewportUnits();
       return std::max(viewport_height, viewport_width) / kViewportUnitDivisor * number * zoom;
     case kUnitRems:
-      style->SetUsesRootFontUnits();
+      if (style != nullptr) style->SetUsesRootFontUnits();
       return root_font_size * number;
     case kUnitChs: {
-      const runtime_base::PrimaryFaceMetrics* metrics = font->PrimaryFontMetrics();
+      const runtime_base::PrimaryFaceMetrics* metrics =
+          font != nullptr ? font->PrimaryFontMetrics() : nullptr;
       return metrics != nullptr ? metrics->zero_width * number : 0;
     }
     default:

@@ -33,6 +33,8 @@ inline constexpr double kFallbackXHeightFraction = 0.5;
 // Zooms below this are raised to it.
 inline constexpr float kMinimumZoom = 1e-6f;
 
+// A record made without Init (no style, no font) converts too: with no style to mark, and with
+// the fallback x-height and no ch width.
 struct LengthConversionData {
   runtime_base::ComputedStyle* style = nullptr;
   float font_size = 0;

@@ -251,6 +251,10 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
     if (client_ != nullptr) client_->DidChangeDocumentRegions();
   }
   void ExitFullScreenForFrame(InProcessFrame* frame) override;
+  // PageClient: the screen is the one the client of this (the main) frame describes.
+  bool GetScreenInfo(const InProcessFrame& frame, runtime_base::ScreenInfo* info) override {
+    return client_ != nullptr && client_->GetScreenInfo(info);
+  }
   // PageClient: the main frame's document asks for a viewport description.
   void DidChangeViewportDescription(InProcessFrame* frame,
                                     const ViewportDescription& description) override {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/css/media/cached_media_values.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/engine_page.h"
@@ -87,6 +88,45 @@ TEST_F(EnginePageTest, ChangesOfTheMediaSettingsReachThePagesQueries) {
   EXPECT_NE(record.find(kNarrowColour), std::string::npos) << record;
   EXPECT_EQ(RunInFrame(frame, "print.matches + ' ' + wide.matches + ' ' + heard.join()"),
             "false false true,false");
+}
+
+// Device and colour queries see the screen the page's embedder describes: its size (in device
+// pixels when the settings ask for them), and its depth as colour or monochrome bits. A screen the
+// embedder cannot describe answers as the defaults do.
+TEST_F(EnginePageTest, DeviceAndColourQueriesSeeTheEmbeddersScreen) {
+  Commit("<p>x</p>");
+  InProcessFrame* frame = MainInProcessFrame();
+  const char* kProbe =
+      "['(device-width: 1280px)', '(device-width: 2560px)', '(device-height: 1600px)', "
+      "'(color: 10)', '(monochrome: 8)', '(color)'].map(q => matchMedia(q).matches ? 1 : 0)"
+      ".join('')";
+  struct Case {
+    const char* what;
+    bool known;
+    bool monochrome;
+    bool physical;
+    const char* matches;
+  } cases[] = {
+      {"unknown", false, false, false, "000001"},
+      {"colour", true, false, false, "100101"},
+      {"monochrome", true, true, false, "100010"},
+      {"in device pixels", true, false, true, "011101"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    main_.screen_known = c.known;
+    main_.screen.device_scale_factor = 2;
+    main_.screen.width = 1280;
+    main_.screen.height = 800;
+    main_.screen.depth = c.monochrome ? 8 : 10;
+    main_.screen.is_monochrome = c.monochrome;
+    frame->page()->settings().SetScreenSizeInPhysicalPixels(c.physical);
+    const MediaValuesData data = MediaValuesData::FillFromDocument(frame->document());
+    EXPECT_EQ(data.device_width, c.known ? (c.physical ? 2560 : 1280) : 0);
+    EXPECT_EQ(data.color_bits, !c.known ? 24 : c.monochrome ? 0 : 10);
+    EXPECT_EQ(data.monochrome_bits, c.known && c.monochrome ? 8 : 0);
+    EXPECT_EQ(RunInFrame(frame, kProbe), c.matches);
+  }
 }
 
 // The settings that scripts, elements and the parser read, each in a page of its own.

@@ -73,6 +73,34 @@ TEST_F(EnginePageTest, ThePropertiesAPageDeclaresAndAnimatesAreCountedOncePerLoa
 // Script that writes a style attribute or a style sheet later in the load declares for the page;
 // the object model's own declarations (style.setProperty) are parsed for no document and count
 // nothing.
+// window[name] counts what it found: a child frame of that name (a same-origin one only as
+// found), or the elements the name names.
+TEST_F(EnginePageTest, NamedWindowPropertiesCountWhatTheyFind) {
+  struct Case {
+    const char* what;
+    const char* name;
+    bool frame;
+    bool element;
+  } cases[] = {
+      {"a child frame", "kid", true, false},
+      {"an element by id", "lone", false, true},
+      {"two elements by id", "twin", false, true},
+      {"nothing", "missing", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Commit(
+        "<iframe name=kid srcdoc='inside'></iframe><p id=lone></p><p id=twin></p>"
+        "<p id=twin></p>");
+    FeatureUseRecorder& recorder = MainInProcessFrame()->page()->feature_use_recorder();
+    EXPECT_EQ(RunInFrame(MainInProcessFrame(), std::string("typeof window.") + c.name),
+              c.frame || c.element ? "object" : "undefined");
+    EXPECT_EQ(recorder.IsCounted(1871), c.frame);
+    EXPECT_FALSE(recorder.IsCounted(1872));
+    EXPECT_EQ(recorder.IsCounted(1824), c.element);
+  }
+}
+
 TEST_F(EnginePageTest, StyleTextThatScriptWritesIsCountedWhenItIsParsed) {
   Commit("<div id=d>a</div>");
   FeatureUseRecorder& recorder = MainInProcessFrame()->page()->feature_use_recorder();

@@ -1,8 +1,12 @@
 #include "engine/frame/frame_media_values.h"
 
+#include <math.h>
+
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/page.h"
+#include "engine/frame/page_client.h"
 #include "engine/frame/page_settings.h"
 
 namespace engine {
@@ -19,7 +23,60 @@ double UnscaledSide(int32_t side, float zoom) {
   return static_cast<double>(static_cast<float>(side) * (1.0f / zoom));
 }
 
+// The screen the frame's page is shown on; false (the record keeps its defaults, a 24-bit screen
+// of no size, as a document without a frame sees) without a page or when the page's embedder
+// cannot tell.
+bool ScreenInfoOf(const InProcessFrame& frame, runtime_base::ScreenInfo* info) {
+  if (!frame.has_page()) return false;
+  return frame.page()->client().GetScreenInfo(frame, info);
+}
+
+// A screen side, in device pixels where the settings ask for them.
+int32_t DeviceSide(const InProcessFrame& frame, int32_t side, float scale) {
+  const PageSettings* settings = frame.GetSettings();
+  if (settings == nullptr || !settings->ScreenSizeInPhysicalPixels()) return side;
+  double scaled = nearbyint(static_cast<double>(side) * scale);
+  if (!(scaled > -2147483648.0 && scaled < 2147483647.0)) return 0;
+  return static_cast<int32_t>(scaled);
+}
+
 }  // namespace
+
+int32_t FrameMediaDeviceWidth(const InProcessFrame& frame) {
+  runtime_base::ScreenInfo info;
+  (void)ScreenInfoOf(frame, &info);
+  return DeviceSide(frame, info.width, info.device_scale_factor);
+}
+
+int32_t FrameMediaDeviceHeight(const InProcessFrame& frame) {
+  runtime_base::ScreenInfo info;
+  (void)ScreenInfoOf(frame, &info);
+  return DeviceSide(frame, info.height, info.device_scale_factor);
+}
+
+int32_t FrameMediaColorBits(const InProcessFrame& frame) {
+  runtime_base::ScreenInfo info;
+  (void)ScreenInfoOf(frame, &info);
+  return info.is_monochrome ? 0 : info.depth;
+}
+
+int32_t FrameMediaMonochromeBits(const InProcessFrame& frame) {
+  runtime_base::ScreenInfo info;
+  (void)ScreenInfoOf(frame, &info);
+  return info.is_monochrome ? info.depth : 0;
+}
+
+int32_t FrameMediaScreenField(const InProcessFrame& frame) {
+  runtime_base::ScreenInfo info;
+  (void)ScreenInfoOf(frame, &info);
+  return info.shape;
+}
+
+int32_t FrameMediaScreenDerived(const InProcessFrame& frame) {
+  runtime_base::ScreenInfo info;
+  (void)ScreenInfoOf(frame, &info);
+  return info.color_gamut;
+}
 
 double FrameMediaViewportWidth(const InProcessFrame& frame) {
   if (frame.view() == nullptr) return 0;
@@ -49,6 +106,12 @@ bool FillMediaValuesFromFrame(const Document& document, MediaValuesData* data) {
   // The page's device scale factor times the frame's zoom; 0 for a frame without a page.
   data->device_pixel_ratio = document.DevicePixelRatio();
   data->media_type = FrameMediaType(*frame);
+  data->device_width = FrameMediaDeviceWidth(*frame);
+  data->device_height = FrameMediaDeviceHeight(*frame);
+  data->color_bits = FrameMediaColorBits(*frame);
+  data->monochrome_bits = FrameMediaMonochromeBits(*frame);
+  data->screen_shape = FrameMediaScreenField(*frame);
+  data->color_gamut = FrameMediaScreenDerived(*frame);
   const PageSettings* settings = frame->GetSettings();
   if (settings == nullptr) return true;
   data->settings_values[0] = settings->MediaValue1();

@@ -9,6 +9,8 @@
 #ifndef ENGINE_FRAME_PAGE_CLIENT_H_
 #define ENGINE_FRAME_PAGE_CLIENT_H_
 
+#include "runtime_base/page/screen_info.h"
+
 namespace engine {
 
 class Element;
@@ -40,6 +42,10 @@ class PageClient {
                                             const ViewportDescription& description) {}
   // The strip at the top of the page view changed its height or how much of it is shown.
   virtual void DidUpdateTopBar() {}
+  // The screen `frame` is shown on; false (the default) when the embedder cannot tell.
+  virtual bool GetScreenInfo(const InProcessFrame& frame, runtime_base::ScreenInfo* info) {
+    return false;
+  }
 };
 
 }  // namespace engine

@@ -60,6 +60,12 @@ namespace {
 
 WindowAccessCheck g_access_check = nullptr;
 
+// Feature uses counted by window[name]: a child frame found by name, one whose document this
+// window may not reach, and an element (or collection of them) found by name or id.
+constexpr uint16_t kNamedChildFrameFeature = 1871;
+constexpr uint16_t kNamedCrossOriginChildFrameFeature = 1872;
+constexpr uint16_t kNamedElementFeature = 1824;
+
 WindowObject* AsWindow(WrappableObject* object) {
   return IsWindowObject(object) ? static_cast<WindowObject*>(object) : nullptr;
 }
@@ -131,6 +137,11 @@ void WindowNamedPropertyGetter(v8::Local<v8::Name> name,
     RefString frame_name;
     MakeRefStringFromUtf8(&frame_name, text.data(), text.size());
     if (WindowObject* child = frames->ChildWindowNamed(*window, frame_name)) {
+      document->CountFeatureUse(kNamedChildFrameFeature);
+      if (child->document() == nullptr ||
+          !document->origin().CanAccess(child->document()->origin())) {
+        document->CountFeatureUse(kNamedCrossOriginChildFrameFeature);
+      }
       ReturnWindow(info, child);
       return;
     }
@@ -141,6 +152,7 @@ void WindowNamedPropertyGetter(v8::Local<v8::Name> name,
   BufferVector<Element*> by_id = document->GetAllElementsById(key);
   if (!named && by_id.size() == 0) return;
   if (!named && by_id.size() == 1) {
+    document->CountFeatureUse(kNamedElementFeature);
     v8::Local<v8::Value> wrapper = WrapNative(by_id[0], info.Holder(), isolate);
     if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
     return;
@@ -149,6 +161,7 @@ void WindowNamedPropertyGetter(v8::Local<v8::Name> name,
       document->EnsureCachedCollection(kWindowNamedItemsCollection, key));
   uint32_t length = collection->Length();
   if (length == 0) return;
+  document->CountFeatureUse(kNamedElementFeature);
   WrappableObject* result = length == 1 ? static_cast<WrappableObject*>(collection->Item(0))
                                         : static_cast<WrappableObject*>(collection);
   v8::Local<v8::Value> wrapper = WrapNative(result, info.Holder(), isolate);

@@ -112,5 +112,36 @@ TEST_F(CustomPropertyFrameTest, RegisteredPropertiesTakeTheirInitialValueAndInhe
             "5px|3px|8px|3px|8px|3px|3px|3px|8px|5px");
 }
 
+// A registered initial value is kept in its computed form: absolute lengths in pixels, a
+// calculation of lengths and percentages as its two parts, lists item by item; values of other
+// kinds as written.
+TEST_F(CustomPropertyFrameTest, RegisteredInitialValuesAreKeptComputed) {
+  Show("", "<div id=d></div>");
+  struct Case {
+    const char* syntax;
+    const char* initial;
+    const char* computed;
+  } cases[] = {
+      {"<length>", "1in", "96px"},
+      {"<length>", "10px", "10px"},
+      {"<length-percentage>", "calc(1in + 10%)", "calc(10% + 96px)"},
+      {"<length-percentage>", "25%", "25%"},
+      {"<length>+", "1in 2pt", "96px 2.66667px"},
+      {"<number>", "3", "3"},
+      {"<angle>", "1turn", "1turn"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.syntax) + " " + c.initial);
+    const std::string name = "--p" + std::to_string(n++);
+    EXPECT_EQ(Run("CSS.registerProperty({name: '" + name + "', syntax: '" + c.syntax +
+                  "', inherits: false, initialValue: '" + c.initial +
+                  "'});"
+                  "getComputedStyle(document.getElementById('d')).getPropertyValue('" +
+                  name + "')"),
+              c.computed);
+  }
+}
+
 }  // namespace
 }  // namespace engine

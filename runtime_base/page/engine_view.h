@@ -40,6 +40,7 @@
 #include "runtime_base/ipc/message_codecs.h"
 #include "runtime_base/loader/cross_origin_fetch.h"
 #include "runtime_base/page/engine_node.h"
+#include "runtime_base/page/screen_info.h"
 #include "runtime_base/ui/input_event_records.h"
 #include "runtime_base/url/security_origin.h"
 
@@ -162,6 +163,9 @@ class EngineFrameClient {
   // default the frame has no cookies and keeps none.
   virtual std::string DocumentCookies() { return std::string(); }
   virtual void SetDocumentCookie(const std::string& line) {}
+  // The screen the frame is shown on; false (the default) when the owner cannot tell, and media
+  // queries then see a screen of no size and no colour.
+  virtual bool GetScreenInfo(ScreenInfo* info) { return false; }
 
  protected:
   virtual ~EngineFrameClient() = default;

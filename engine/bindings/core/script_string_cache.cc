@@ -124,13 +124,21 @@ RefStringRecord* OwnRecordOf(v8::Local<v8::String> string) {
   return resource == nullptr ? nullptr : resource->record();
 }
 
+// The external string over `record`. Note: the engine disposes a resource it does not use (an
+// empty text), but one it refuses (a text longer than its longest string) stays ours: it is
+// disposed here, giving its reference back, and the empty string stands in.
 v8::Local<v8::String> NewExternalString(v8::Isolate* isolate, RefStringRecord* record) {
-  v8::MaybeLocal<v8::String> made =
-      record->Is8Bit()
-          ? v8::String::NewExternalOneByte(isolate, new Resource8(isolate, record, false))
-          : v8::String::NewExternalTwoByte(isolate, new Resource16(isolate, record, false));
-  // The engine disposes the resource itself when it refuses it.
-  return made.ToLocalChecked();
+  v8::Local<v8::String> string;
+  if (record->Is8Bit()) {
+    auto* resource = new Resource8(isolate, record, false);
+    if (v8::String::NewExternalOneByte(isolate, resource).ToLocal(&string)) return string;
+    resource->Dispose();
+  } else {
+    auto* resource = new Resource16(isolate, record, false);
+    if (v8::String::NewExternalTwoByte(isolate, resource).ToLocal(&string)) return string;
+    resource->Dispose();
+  }
+  return v8::String::Empty(isolate);
 }
 
 // Makes `string` external over `record` when the engine allows it (interned: the record is its

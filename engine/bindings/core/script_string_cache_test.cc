@@ -6,6 +6,7 @@
 
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/test/binding_test_fixture.h"
+#include "runtime_base/strings/string_storage.h"
 
 namespace engine {
 namespace {
@@ -214,6 +215,31 @@ TEST_F(ScriptStringCacheTest, CachingAnEqualTextReplacesTheOldEntryAndItsKey) {
   EXPECT_EQ(cache()->Get(isolate(), RefStringSpan::FromRefString(second)), new_string);
   EXPECT_EQ(ScriptStringToNativeString(isolate(), new_string, kCopyString).record(),
             second.record());
+}
+
+// A text longer than the script engine's longest string is refused by it: the lookup answers the
+// empty string, caches nothing and gives back the reference the refused resource took.
+TEST_F(ScriptStringCacheTest, ATextTheEngineRefusesReadsAsTheEmptyString) {
+  struct Case {
+    const char* what;
+    bool eight_bit;
+  } cases[] = {{"8-bit", true}, {"16-bit", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Note: the characters stay untouched, so the pages behind them are never made real.
+    const uint32_t length = static_cast<uint32_t>(v8::String::kMaxLength) + 1;
+    uint8_t* narrow = nullptr;
+    char16_t* wide = nullptr;
+    RefString text = RefString::Adopt(
+        c.eight_bit ? runtime_base::MakeUninitializedStringRecord8(length, &narrow)
+                    : runtime_base::MakeUninitializedStringRecord16(length, &wide));
+    cache()->Dispose();
+    v8::Local<v8::String> made = cache()->Get(isolate(), RefStringSpan::FromRefString(text));
+    ASSERT_FALSE(made.IsEmpty());
+    EXPECT_EQ(made->Length(), 0);
+    EXPECT_EQ(cache()->size(), 0u);
+    EXPECT_EQ(text.record()->count, 1);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "engine/css/cssom/custom_property_registration.h"
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/css/computed/computed_style_values.h"
+#include "engine/css/length_conversion.h"
 #include "engine/css/parser/style_token.h"
 #include "engine/css/parser/style_tokenizer.h"
 #include "engine/css/property_registry.h"
@@ -10,6 +12,7 @@
 #include "engine/css/values/calc_value.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value.h"
+#include "engine/css/values/style_value_pool.h"
 #include "engine/css/values/token_sequence.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document.h"
@@ -18,10 +21,10 @@ namespace engine {
 namespace {
 
 // Units whose values are the same for every element: everything but lengths, and the absolute
-// lengths, which convert to pixels by a fixed factor.
+// lengths (user units among them), which convert to pixels by a fixed factor.
 bool IsIndependentUnit(int32_t unit) {
   if (!IsLengthUnit(unit)) return unit < 32 || unit > 35;
-  return unit >= kUnitPixels && unit <= kUnitPicas;
+  return (unit >= kUnitPixels && unit <= kUnitPicas) || unit == kUnitUserUnits;
 }
 
 // Whether tokens hold a reference that is resolved per element (var() or env()).
@@ -32,6 +35,35 @@ bool HoldsVariableReference(const TokenSequenceData& data) {
     if (token->TextEqualsIgnoringCase("var") || token->TextEqualsIgnoringCase("env")) return true;
   }
   return false;
+}
+
+// The computed form of a computationally independent value, as an element with no font or
+// viewport of its own would compute it at the default zoom: a length in pixels, a calculation of
+// lengths and percentages as its pixel and percentage parts, a list item by item. Anything else
+// stays as it is.
+const StyleValue* ComputedIndependentValue(const StyleValue& value,
+                                           const LengthConversionData& conversion) {
+  if (value.value_class() == StyleValueClass::kList) {
+    const auto& list = static_cast<const StyleValueList&>(value);
+    StyleValueList* computed = StyleValueList::Create(list.separator());
+    for (uint32_t i = 0; i < list.size(); ++i) {
+      const StyleValue* item = list.item(i);
+      computed->Append(item != nullptr ? ComputedIndependentValue(*item, conversion) : nullptr);
+    }
+    return computed;
+  }
+  if (value.value_class() != StyleValueClass::kNumeric) return &value;
+  const auto& numeric = static_cast<const NumericStyleValue&>(value);
+  const int32_t unit = numeric.UnitType();
+  if (IsLengthUnit(unit)) {
+    return StyleValuePool::Instance().CreateNumeric(numeric.ComputeLengthPx(conversion),
+                                                    kUnitPixels);
+  }
+  if (numeric.IsCalculated() && unit == kUnitCalculatedPercentWithLength) {
+    const runtime_base::Length length = numeric.ConvertToLength(conversion);
+    return CalculatedLengthStyleValue(length.Calculation(), conversion.zoom);
+  }
+  return &value;
 }
 
 bool Fail(BindingErrorState* errors, int32_t code, const char* message) {
@@ -100,9 +132,10 @@ bool RegisterCustomProperty(Document& document, const CustomPropertyDescriptor& 
       return Fail(errors, kSyntaxErrorCode,
                   "The initial value provided is not computationally independent.");
     }
-    // FIXME: the initial value is kept as parsed; lengths other than pixels (absolute units and
-    // calculations of them) convert to their computed form once conversion runs without an
-    // element.
+    LengthConversionData conversion;
+    conversion.font_size = runtime_base::kDefaultFontSize;
+    conversion.root_font_size = runtime_base::kDefaultFontSize;
+    initial = ComputedIndependentValue(*initial, conversion);
     initial_tokens = TokenSequenceData::Create(tokenizer.Range());
   } else if (!syntax.IsUniversal()) {
     return Fail(errors, kSyntaxErrorCode,

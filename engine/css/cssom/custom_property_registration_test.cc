@@ -6,6 +6,7 @@
 #include "engine/css/property_syntax.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/test/style_dump.h"
+#include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value.h"
 
 namespace engine {
@@ -40,6 +41,10 @@ TEST(CustomPropertyRegistrationTest, InitialValuesIndependentOfTheElement) {
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(IsComputationallyIndependent(*value), c.independent);
   }
+  // A length in user units (a length written without a unit where that is allowed) is a pixel
+  // length; the font- and viewport-relative units are not independent.
+  EXPECT_TRUE(IsComputationallyIndependent(*MakeStyleValue<NumericStyleValue>(3, kUnitUserUnits)));
+  EXPECT_FALSE(IsComputationallyIndependent(*MakeStyleValue<NumericStyleValue>(3, kUnitChs)));
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 // the default font size, the presentation mode and the media type override). Without a filler
 // (the style layer alone), or where it cannot tell, the viewport comes through the DOM's frame
 // hooks (DomFrameHooks::ViewportSize) and the pixel ratio from the page's scale factors, and the
-// settings fields keep their defaults. The device and screen fields keep their defaults until
-// the page's screen information provides them. Main thread.
+// settings fields keep their defaults. The device and screen fields come from the screen the
+// page's embedder describes, through the same filler. Main thread.
 
 #ifndef ENGINE_CSS_MEDIA_CACHED_MEDIA_VALUES_H_
 #define ENGINE_CSS_MEDIA_CACHED_MEDIA_VALUES_H_

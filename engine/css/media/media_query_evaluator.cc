@@ -203,7 +203,7 @@ bool Evaluate(const char* base, int32_t kind, const MediaFeatureValue& v,
   if (is("color-index")) return boolean ? false : CompareZero(v, kind);
   if (is("monochrome")) {
     if (env.MonochromeBitsPerComponent() != 0) {
-      return EvaluateColor(v, kind, env.ColorBitsPerComponent());
+      return EvaluateColor(v, kind, env.MonochromeBitsPerComponent());
     }
     return boolean ? false : CompareZero(v, kind);
   }

@@ -85,6 +85,24 @@ TEST(MediaQueryEvaluatorTest, FeaturesAgainstAFixedEnvironment) {
   }
 }
 
+// A monochrome screen answers the monochrome feature with its own bits, not the colour bits
+// (which it has none of).
+TEST(MediaQueryEvaluatorTest, MonochromeQueriesReadTheMonochromeBits) {
+  FixedMediaEnvironment environment;
+  environment.color_bits = 0;
+  environment.monochrome_bits = 8;
+  struct Case {
+    const char* text;
+    bool expected;
+  } cases[] = {{"(monochrome)", true},        {"(monochrome: 8)", true},
+               {"(min-monochrome: 4)", true}, {"(max-monochrome: 4)", false},
+               {"(monochrome: 0)", false},    {"(color)", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Matches(c.text, &environment), c.expected);
+  }
+}
+
 TEST(MediaQueryEvaluatorTest, LengthsAreComparedWithATolerance) {
   FixedMediaEnvironment environment;
   environment.viewport_width = 100 - kMediaLengthTolerance / 2;

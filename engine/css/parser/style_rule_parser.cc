@@ -2,6 +2,8 @@
 // rule kind, after CSS Syntax Level 3's "consume a list of rules".
 
 #include "base/check/check.h"
+#include "base/trace/trace_category.h"
+#include "base/trace/trace_recorder.h"
 #include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/css/parser/deferred_property_set.h"
@@ -145,6 +147,13 @@ SelectorList ParsePageSelector(StyleTokenRange range, const ParsedStyleSheet* sh
   SelectorBuilderNodeVector chains;
   chains.Append(std::move(chain));
   return SelectorList::AdoptSelectorVector(&chains);
+}
+
+// A begin ('B') or end ('E') event of `name` without arguments, when `category` is on.
+void RecordTracePhaseEvent(char phase, const base::TraceCategory* category, const char* name) {
+  if (!category->IsEnabledForScope()) return;
+  base::GetTraceRecorder()->AddTraceEventNow(phase, category, name, nullptr, 0, 0, nullptr, nullptr,
+                                             nullptr, nullptr, 0);
 }
 
 // Rules after which the allowed set narrows.
@@ -456,7 +465,23 @@ void StyleSheetParser::ConsumeApplyRule(StyleTokenRange prelude) {
 void ParseStyleSheetText(const RefString& text, const StyleParserContext& context,
                          ParsedStyleSheet* sheet, bool defer_declarations) {
   const double started = StyleTimingNow();
+  // The whole parse is one event (with the sheet's base URL and parser mode at its start, the
+  // token count and text length at its end) around a tokenize event and a rules event.
+  static const base::TraceCategory* category =
+      base::GetCategoryEnabled(kStyleSheetParseTraceCategory);
+  if (category->IsEnabledForScope()) {
+    const char* names[] = {"baseUrl", "mode"};
+    uint8_t types[] = {base::kTraceArgCopiedString, base::kTraceArgInt};
+    base::TraceArgumentValue values[] = {
+        base::TraceArgumentValue::FromString(context.base_url().text().c_str()),
+        base::TraceArgumentValue::FromInt(context.mode())};
+    base::GetTraceRecorder()->AddTraceEventNow('B', category, kStyleSheetParseTraceEvent, nullptr,
+                                               0, 2, names, types, values, nullptr, 0);
+  }
+  RecordTracePhaseEvent('B', category, kStyleSheetTokenizeTraceEvent);
   StyleTokenizer tokenizer(text);
+  RecordTracePhaseEvent('E', category, kStyleSheetTokenizeTraceEvent);
+  RecordTracePhaseEvent('B', category, kStyleSheetRulesTraceEvent);
   StyleSheetParser parser(context, nullptr, sheet);
   DeferredDeclarationState* state = nullptr;
   if (defer_declarations) {
@@ -467,6 +492,16 @@ void ParseStyleSheetText(const RefString& text, const StyleParserContext& contex
   bool first_valid = parser.ConsumeRuleList(tokenizer.Range());
   sheet->SetFlag(ParsedStyleSheet::kFirstRuleValid, first_valid);
   if (state != nullptr) state->FinishInitialParse();
+  RecordTracePhaseEvent('E', category, kStyleSheetRulesTraceEvent);
+  if (category->IsEnabledForScope()) {
+    const char* names[] = {"tokenCount", "length"};
+    uint8_t types[] = {base::kTraceArgUint, base::kTraceArgUint};
+    base::TraceArgumentValue values[] = {
+        base::TraceArgumentValue::FromUint(tokenizer.token_count()),
+        base::TraceArgumentValue::FromUint(text.IsNull() ? 0 : text.Length())};
+    base::GetTraceRecorder()->AddTraceEventNow('E', category, kStyleSheetParseTraceEvent, nullptr,
+                                               0, 2, names, types, values, nullptr, 0);
+  }
   if (Document* document = context.owner()) {
     if (StyleTimingRecord* timing = StyleTimingRecord::From(*document)) {
       timing->AddParseTime(StyleTimingNow() - started);

@@ -1,3 +1,4 @@
+#include "base/trace/test/trace_test_support.h"
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/css/parser/style_sheet_parser.h"
 #include "engine/css/property_set.h"
@@ -6,6 +7,7 @@
 #include "engine/css/test/style_dump.h"
 #include "engine/css/test/style_golden.h"
 #include "gtest/gtest.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace engine {
 namespace {
@@ -153,6 +155,46 @@ TEST(StyleRuleParserTest, DeeplyNestedMediaBlocksAreCutOff) {
   // The unclosed blocks swallow the rest of the text, as CSS Syntax says.
   EXPECT_EQ(sheet->RuleCount(), 1u);
   EXPECT_NE(StyleRule::Copy(*sheet->RuleAt(0)), nullptr);
+}
+
+using StyleSheetParseTraceTest = base::TraceRecorderTest;
+
+// A whole-sheet parse records one parse event, its base URL and parser mode at the start and its
+// token count and text length at the end, around a tokenize event and a rules event.
+TEST_F(StyleSheetParseTraceTest, AWholeSheetParseIsTracedWithItsSizes) {
+  EnableRecording(kStyleSheetParseTraceCategory);
+  const StyleParserContext* context = StyleParserContext::CreateDerived(
+      *StyleParserContext::Create(kQuirksParserMode, 0, nullptr),
+      runtime_base::ParsedUrl("https://a.example/site.css"), 0, RefString(), nullptr);
+  const std::string text = "a { color: red }";
+  ParsedStyleSheet* sheet = ParsedStyleSheet::Create(nullptr, RefString(), context);
+  sheet->ParseText(StyleText(text));
+  std::vector<const base::TraceEvent*> events = base::TraceRecorderTest::TakeEvents();
+  struct Expected {
+    char phase;
+    const char* name;
+  } expected[] = {{'B', kStyleSheetParseTraceEvent},    {'B', kStyleSheetTokenizeTraceEvent},
+                  {'E', kStyleSheetTokenizeTraceEvent}, {'B', kStyleSheetRulesTraceEvent},
+                  {'E', kStyleSheetRulesTraceEvent},    {'E', kStyleSheetParseTraceEvent}};
+  ASSERT_EQ(events.size(), std::size(expected));
+  for (size_t i = 0; i < events.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(events[i]->phase(), expected[i].phase);
+    EXPECT_STREQ(events[i]->name(), expected[i].name);
+  }
+  std::vector<std::string> json;
+  for (const base::TraceEvent* event : events) {
+    json.emplace_back();
+    event->AppendAsJson(&json.back(), {});
+  }
+  EXPECT_NE(json.front().find("\"baseUrl\":\"https://a.example/site.css\""), std::string::npos)
+      << json.front();
+  EXPECT_NE(json.front().find("\"mode\":" + std::to_string(kQuirksParserMode)), std::string::npos)
+      << json.front();
+  // a, whitespace, {, whitespace, color, :, whitespace, red, whitespace, }
+  EXPECT_NE(json.back().find("\"tokenCount\":10"), std::string::npos) << json.back();
+  EXPECT_NE(json.back().find("\"length\":" + std::to_string(text.size())), std::string::npos)
+      << json.back();
 }
 
 }  // namespace

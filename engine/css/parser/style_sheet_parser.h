@@ -128,6 +128,13 @@ class StyleSheetParser {
   PropertySetEntryVector parsed_;
 };
 
+// The trace events of a whole-sheet parse: the parse (begun with the base URL and the parser mode,
+// ended with the token count and the text length) around its tokenizing and its rules.
+inline constexpr char kStyleSheetParseTraceCategory[] = "kiln.style";
+inline constexpr char kStyleSheetParseTraceEvent[] = "ParseStyleSheet";
+inline constexpr char kStyleSheetTokenizeTraceEvent[] = "TokenizeStyleSheet";
+inline constexpr char kStyleSheetRulesTraceEvent[] = "ParseStyleSheetRules";
+
 // Parses a whole sheet text into `sheet` (rules appended) and records in its flags whether the
 // first rule parsed. With `defer_declarations`, most style rules keep their blocks as tokens
 // until their properties are first asked for (deferred_property_set.h).

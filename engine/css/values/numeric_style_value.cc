@@ -5,8 +5,10 @@
 #include <math.h>
 
 #include "engine/css/cssom/style_serialization.h"
+#include "engine/css/length_conversion.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/values/calc_value.h"
+#include "engine/css/values/style_value_pool.h"
 #include "engine/heap/string_accumulator.h"
 
 namespace engine {
@@ -15,6 +17,11 @@ namespace {
 
 // Less than 1/96: a value this close below an integer rounds up to it.
 constexpr double kRoundingBias = 0.01;
+
+// The bounds of stored lengths.
+constexpr double kLengthBound = FLT_MAX / 2;
+
+double Biased(double value) { return value >= 0 ? value + kRoundingBias : value - kRoundingBias; }
 
 }  // namespace
 
@@ -138,13 +145,83 @@ int32_t NumericStyleValue::IntValueClamped() const {
   return static_cast<int32_t>(value);
 }
 
+double NumericStyleValue::ComputeLengthPx(const LengthConversionData& conversion) const {
+  if (const CalcValue* calc = this->calc()) {
+    double pixels = 0;
+    double percent = 0;
+    calc->root()->AccumulatePixelsAndPercent(conversion, 1, &pixels, &percent);
+    return calc->non_negative() && pixels < 0 ? 0 : pixels;
+  }
+  int32_t unit = stored_unit();
+  if (!IsLengthUnit(unit)) return 0;
+  return conversion.ToPixels(payload_.number, static_cast<uint32_t>(unit));
+}
+
+float NumericStyleValue::ToPixels(const LengthConversionData& conversion) const {
+  double pixels = ComputeLengthPx(conversion);
+  if (pixels >= FLT_MAX) return FLT_MAX;
+  if (pixels <= -FLT_MAX) return -FLT_MAX;
+  return static_cast<float>(pixels);
+}
+
+runtime_base::Length NumericStyleValue::ToLength(const LengthConversionData& conversion) const {
+  double pixels = ComputeLengthPx(conversion);
+  // Note: NaN, which no comparison admits, is stored as 0.
+  if (!(pixels == pixels)) pixels = 0;
+  if (pixels > kLengthBound) pixels = kLengthBound;
+  if (pixels < -kLengthBound) pixels = -kLengthBound;
+  return runtime_base::Length::Fixed(static_cast<float>(pixels));
+}
+
+runtime_base::Length NumericStyleValue::ConvertToLength(
+    const LengthConversionData& conversion) const {
+  int32_t unit = UnitType();
+  if (IsLengthUnit(unit)) return ToLength(conversion);
+  if (unit == kUnitPercentage) {
+    return runtime_base::Length::Percent(static_cast<float>(DoubleValue()));
+  }
+  double pixels = 0;
+  double percent = 0;
+  if (const CalcValue* calc = this->calc()) {
+    calc->root()->AccumulatePixelsAndPercent(conversion, 1, &pixels, &percent);
+  }
+  return runtime_base::Length::Calculated(static_cast<float>(pixels), static_cast<float>(percent),
+                                          IsCalculated() && calc()->non_negative());
+}
+
+int16_t NumericStyleValue::ComputeInt16(const LengthConversionData& conversion) const {
+  double biased = Biased(ComputeLengthPx(conversion));
+  if (!(biased >= -32768.0 && biased < 32768.0)) return 0;
+  return static_cast<int16_t>(biased);
+}
+
+uint8_t NumericStyleValue::ComputeUInt8(const LengthConversionData& conversion) const {
+  double biased = Biased(ComputeLengthPx(conversion));
+  if (!(biased > -1.0 && biased < 256.0)) return 0;
+  return static_cast<uint8_t>(biased);
+}
+
 int32_t RoundToInt(double value) {
-  double biased = value >= 0 ? value + kRoundingBias : value - kRoundingBias;
+  double biased = Biased(value);
   if (!(biased <= 2147483647.0 && biased >= -2147483648.0)) return 0;
   return static_cast<int32_t>(biased);
 }
 
 RefString NumericStyleValue::ToText() const {
+  // Optimization: the text is made once per value (values never change) and kept in the
+  // thread's pool, which drops it with the value.
+  StyleValuePool& pool = StyleValuePool::Instance();
+  if ((header_ & kTextCachedMark) != 0) {
+    const RefString* cached = pool.FindNumericText(this);
+    return cached != nullptr ? *cached : RefString();
+  }
+  RefString text = MakeText();
+  pool.StoreNumericText(this, text);
+  const_cast<NumericStyleValue*>(this)->header_ |= kTextCachedMark;
+  return text;
+}
+
+RefString NumericStyleValue::MakeText() const {
   int32_t unit = stored_unit();
   if (unit == kUnitCalculated) return payload_.calc->Text();
   if (unit == kUnitNone || (unit >= 32 && unit != kUnitQuirkyEms)) return RefString();

@@ -15,8 +15,11 @@
 #include <stdint.h>
 
 #include "engine/css/values/style_value.h"
+#include "runtime_base/style/style_length.h"
 
 namespace engine {
+
+struct LengthConversionData;
 
 inline constexpr int32_t kUnitNone = 0;
 inline constexpr int32_t kUnitNumber = 1;
@@ -50,6 +53,11 @@ inline constexpr int32_t kUnitDotsPerCentimeter = 28;
 inline constexpr int32_t kUnitFraction = 29;
 inline constexpr int32_t kUnitInteger = 30;
 inline constexpr int32_t kUnitCalculated = 31;
+// What UnitType reports for a calculation that mixes kinds (never stored).
+inline constexpr int32_t kUnitCalculatedPercentWithNumber = 32;
+inline constexpr int32_t kUnitCalculatedPercentWithLength = 33;
+inline constexpr int32_t kUnitCalculatedLengthWithNumber = 34;
+inline constexpr int32_t kUnitCalculatedPercentWithLengthAndNumber = 35;
 inline constexpr int32_t kUnitQuirkyEms = 36;
 
 // Unit categories.
@@ -96,11 +104,38 @@ class NumericStyleValue : public StyleValue {
   float FloatValueClamped() const;
   // The number truncated and saturated to the 32-bit range.
   int32_t IntValueClamped() const;
+
+  // Conversions of a length (the units IsLengthUnit names, or a calculation of lengths and
+  // percentages) under `conversion`. A calculation gives its pixel part (its percentages left
+  // out), 0 when that is negative and the calculation is non-negative; a value of another unit
+  // gives 0.
+  //
+  // ComputeLengthPx: the pixels, not clamped.
+  double ComputeLengthPx(const LengthConversionData& conversion) const;
+  // The pixels saturated to the finite float range.
+  float ToPixels(const LengthConversionData& conversion) const;
+  // A fixed Length of the pixels, saturated to the bounds of stored lengths (half the largest
+  // float either way).
+  runtime_base::Length ToLength(const LengthConversionData& conversion) const;
+  // A length as ToLength gives it, a percentage as a percent Length, and anything else (a
+  // calculation) as a calculated Length of its pixel and percentage parts.
+  runtime_base::Length ConvertToLength(const LengthConversionData& conversion) const;
+  // The pixels rounded (with RoundToInt's bias); 0 outside the result type's range.
+  int16_t ComputeInt16(const LengthConversionData& conversion) const;
+  uint8_t ComputeUInt8(const LengthConversionData& conversion) const;
+  // The text form (a null text for unit 0 and the mixed kinds), made on the first call and
+  // cached for the value's life.
   RefString ToText() const;
+  // Whether the text cache holds this value's text.
+  bool HasCachedText() const { return (header_ & kTextCachedMark) != 0; }
   static bool Equals(const NumericStyleValue& a, const NumericStyleValue& b);
   void TraceMembers(GcTracer* tracer) const;
 
  private:
+  // Set once the text cache holds this value's text.
+  static constexpr uint32_t kTextCachedMark = 0x80;
+  RefString MakeText() const;
+
   union {
     double number;
     const CalcValue* calc;

@@ -6,6 +6,7 @@
 #include "base/check/check.h"
 #include "engine/css/style_tables.h"
 #include "engine/heap/gc_root_handle.h"
+#include "engine/heap/gc_tracing.h"
 #include "engine/heap/per_thread_value.h"
 #include "runtime_base/ui/system_settings.h"
 
@@ -257,7 +258,18 @@ const FontFamilyValue* StyleValuePool::FontFamilyNameValue(const RefString& name
   return bucket->value;
 }
 
+const RefString* StyleValuePool::FindNumericText(const NumericStyleValue* value) const {
+  auto* found = numeric_texts_.Find(value);
+  return found != nullptr ? &found->value : nullptr;
+}
+
+void StyleValuePool::StoreNumericText(const NumericStyleValue* value, RefString text) {
+  auto [bucket, is_new] = numeric_texts_.Add(value, text);
+  if (!is_new) bucket->value = std::move(text);
+}
+
 void StyleValuePool::Trace(GcTracer* tracer) const {
+  TraceWeakTable(numeric_texts_, tracer);
   tracer->TraceMember(static_cast<const StyleValue*>(inherit_));
   tracer->TraceMember(static_cast<const StyleValue*>(initial_));
   tracer->TraceMember(static_cast<const StyleValue*>(unset_));

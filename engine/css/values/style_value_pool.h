@@ -46,6 +46,13 @@ class StyleValuePool {
   const FontFamilyValue* FontFamilyNameValue(const RefString& name);
   uint32_t color_cache_size() const { return colors_.size(); }
   uint32_t family_cache_size() const { return families_.size(); }
+  // The text cache of numeric values (NumericStyleValue::ToText): the text stored for `value`,
+  // or null. Entries are held weakly: one goes with its value at the collection that finds the
+  // value dead.
+  const RefString* FindNumericText(const NumericStyleValue* value) const;
+  // Stores `text` for `value`, replacing an older entry of the same address.
+  void StoreNumericText(const NumericStyleValue* value, RefString text);
+  uint32_t numeric_text_cache_size() const { return numeric_texts_.size(); }
 
   void Trace(GcTracer* tracer) const;
   StyleValuePool();
@@ -64,6 +71,7 @@ class StyleValuePool {
   const NumericStyleValue* numbers_[256] = {};
   IntHashMap<const ColorStyleValue*> colors_;
   OpenHashTable<RefStringKeyTraits, const FontFamilyValue*> families_;
+  GcOpenHashTable<PointerKeyTraits<const NumericStyleValue>, RefString> numeric_texts_;
 };
 
 // A colour keyword's colour (named colours; others are resolved by their users).

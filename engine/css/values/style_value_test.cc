@@ -1,12 +1,18 @@
 #include "engine/css/values/style_value.h"
 
+#include <float.h>
 #include <math.h>
 
+#include "engine/css/length_conversion.h"
+#include "engine/css/parser/style_tokenizer.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/test/style_dump.h"
 #include "engine/css/values/byte_stream_style_value.h"
+#include "engine/css/values/calc_value.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value_pool.h"
+#include "engine/heap/gc_collection.h"
+#include "engine/heap/gc_root_handle.h"
 #include "gtest/gtest.h"
 
 namespace engine {
@@ -27,6 +33,88 @@ TEST(StyleValuePoolTest, NumbersZeroTo255ArePooled) {
   const NumericStyleValue* nan = pool.CreateNumeric(NAN, kUnitPixels);
   EXPECT_NE(nan, pool.CreateNumeric(NAN, kUnitPixels));
   EXPECT_FALSE(StyleValue::Equals(*nan, *nan));
+}
+
+// The pixel conversions of a length value: a calculation gives its pixel part; the float form
+// saturates, the stored form saturates to the length bounds, and the small integer forms round
+// with the bias and give 0 outside their range.
+TEST(NumericStyleValueTest, LengthConversionsRoundAndSaturate) {
+  StyleValuePool& pool = StyleValuePool::Instance();
+  LengthConversionData conversion;
+  conversion.font_size = 10;
+  conversion.root_font_size = 16;
+  conversion.zoom = 2;
+  StyleTokenizer calc_tokens(StyleText("10px + 50%"));
+  const NumericStyleValue* calc =
+      NumericStyleValue::CreateCalculated(ParseCalcValue(calc_tokens.Range(), kValueRangeAll));
+  StyleTokenizer negative_tokens(StyleText("10% - 30px"));
+  const NumericStyleValue* clamped = NumericStyleValue::CreateCalculated(
+      ParseCalcValue(negative_tokens.Range(), kValueRangeNonNegative));
+  struct Case {
+    const char* what;
+    const NumericStyleValue* value;
+    double pixels;
+    float float_pixels;
+    int16_t int16;
+    uint8_t uint8;
+  } cases[] = {
+      {"10px", pool.CreateNumeric(10, kUnitPixels), 20, 20, 20, 20},
+      {"2em (not zoomed again)", pool.CreateNumeric(2, kUnitEms), 20, 20, 20, 20},
+      {"200px", pool.CreateNumeric(200, kUnitPixels), 400, 400, 400, 0},
+      {"-5px", MakeStyleValue<NumericStyleValue>(-5, kUnitPixels), -10, -10, -10, 0},
+      {"a hair below 2", MakeStyleValue<NumericStyleValue>(0.999, kUnitPixels), 1.998, 1.998f, 2,
+       2},
+      {"clearly below 2", MakeStyleValue<NumericStyleValue>(0.98, kUnitPixels), 1.96, 1.96f, 1, 1},
+      {"3e38px", MakeStyleValue<NumericStyleValue>(3e38, kUnitPixels), 6e38, FLT_MAX, 0, 0},
+      {"a number", pool.CreateNumeric(3, kUnitNumber), 0, 0, 0, 0},
+      {"calc(10px + 50%)", calc, 20, 20, 20, 20},
+      {"non-negative calc(10% - 30px)", clamped, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.value, nullptr);
+    EXPECT_DOUBLE_EQ(c.value->ComputeLengthPx(conversion), c.pixels);
+    EXPECT_FLOAT_EQ(c.value->ToPixels(conversion), c.float_pixels);
+    EXPECT_EQ(c.value->ComputeInt16(conversion), c.int16);
+    EXPECT_EQ(c.value->ComputeUInt8(conversion), c.uint8);
+  }
+  EXPECT_FLOAT_EQ(cases[6].value->ToLength(conversion).Value(), FLT_MAX / 2);
+
+  // Lengths become fixed lengths, percentages percent lengths, calculations calculated ones.
+  runtime_base::Length fixed = pool.CreateNumeric(3, kUnitInches)->ConvertToLength(conversion);
+  EXPECT_TRUE(fixed.IsFixed());
+  EXPECT_FLOAT_EQ(fixed.Value(), 576);
+  runtime_base::Length percent =
+      pool.CreateNumeric(40, kUnitPercentage)->ConvertToLength(conversion);
+  EXPECT_TRUE(percent.IsPercent());
+  EXPECT_FLOAT_EQ(percent.Value(), 40);
+  runtime_base::Length mixed = calc->ConvertToLength(conversion);
+  ASSERT_TRUE(mixed.IsCalculated());
+  EXPECT_FLOAT_EQ(mixed.Calculation().pixels, 20);
+  EXPECT_FLOAT_EQ(mixed.Calculation().percent, 50);
+}
+
+// A numeric value's text is made once: asking again answers the same record. The cache holds
+// its entries weakly, so a collected value's text goes with it while a rooted one's stays.
+TEST(StyleValuePoolTest, NumericTextsAreMadeOnceAndGoWithTheirValues) {
+  StyleValuePool& pool = StyleValuePool::Instance();
+  GcRootHandle<const NumericStyleValue> kept(MakeStyleValue<NumericStyleValue>(12.5, kUnitEms));
+  EXPECT_FALSE(kept->HasCachedText());
+  RefString first = kept->ToText();
+  EXPECT_TRUE(kept->HasCachedText());
+  EXPECT_EQ(EscapeForDumpText(first), "12.5em");
+  EXPECT_EQ(kept->ToText().record(), first.record());
+  EXPECT_EQ(kept->stored_unit(), kUnitEms);
+  // A null text is cached too.
+  GcRootHandle<const NumericStyleValue> none(MakeStyleValue<NumericStyleValue>(1, kUnitNone));
+  EXPECT_TRUE(none->ToText().IsNull());
+  EXPECT_TRUE(none->ToText().IsNull());
+
+  MakeStyleValue<NumericStyleValue>(7.25, kUnitPixels)->ToText();
+  const uint32_t before = pool.numeric_text_cache_size();
+  ASSERT_TRUE(CollectGarbageNow());
+  EXPECT_LT(pool.numeric_text_cache_size(), before);
+  EXPECT_EQ(kept->ToText().record(), first.record());
 }
 
 TEST(StyleValuePoolTest, NumericEqualityAndText) {

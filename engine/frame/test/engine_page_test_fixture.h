@@ -66,6 +66,13 @@ class RecordingFrameClient final : public runtime_base::EngineFrameClient {
   void ExitFullScreen() override;
   int region_changes = 0;
   void DidChangeDocumentRegions() override;
+  // The screen the frame is shown on, when `screen_known`.
+  bool screen_known = false;
+  runtime_base::ScreenInfo screen;
+  bool GetScreenInfo(runtime_base::ScreenInfo* info) override {
+    if (screen_known) *info = screen;
+    return screen_known;
+  }
 
  private:
   void Log(const std::string& what);

@@ -1,0 +1,34 @@
+// ScreenInfo: the screen a page is shown on, as the page's owner describes it: the device scale
+// factor, the screen's size, its colour depth and whether it is monochrome, its shape and its
+// colour gamut. Media queries read it (device-width, color, monochrome and the others).
+//
+//   runtime_base::ScreenInfo screen;
+//   if (client->GetScreenInfo(&screen)) pixels = screen.width * screen.device_scale_factor;
+//
+// A plain value; the defaults describe a 24-bit rectangular screen of unknown size.
+
+#ifndef RUNTIME_BASE_PAGE_SCREEN_INFO_H_
+#define RUNTIME_BASE_PAGE_SCREEN_INFO_H_
+
+#include <stdint.h>
+
+namespace runtime_base {
+
+struct ScreenInfo {
+  // Device pixels per CSS pixel.
+  float device_scale_factor = 1;
+  // The screen rectangle's size in CSS pixels.
+  int32_t width = 0;
+  int32_t height = 0;
+  // The colour depth the colour and monochrome features report.
+  int32_t depth = 24;
+  bool is_monochrome = false;
+  // The value the screen-shape feature reports (1 rectangular).
+  int32_t shape = 1;
+  // The value the colour-gamut feature reports (0 the standard gamut).
+  int32_t color_gamut = 0;
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_PAGE_SCREEN_INFO_H_
