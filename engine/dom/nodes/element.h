@@ -725,6 +725,10 @@ class HtmlElement : public Element {
   bool IsPresentationAttribute(const QualifiedName* name) const override;
   virtual void ApplyPresentationAttributeStyle(const QualifiedName* name, const RefString& value,
                                                MutablePropertySet* style);
+  // The markup parser made this element while `form` (an HTML form element) was its form
+  // element pointer, outside any template: a form-associated element takes it as its form owner
+  // unless its own form attribute names one. Other elements ignore it.
+  virtual void AssociateWithFormWhileParsing(HtmlElement* form) {}
 };
 
 // A generic element of the vector-graphics namespace (the second element kind).
