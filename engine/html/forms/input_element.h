@@ -28,6 +28,10 @@ enum class ValueChangeEventBehavior : uint8_t;
 
 class InputElement : public FormControlElement {
  public:
+  // HTMLInputElement (form_bindings.cc).
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
   static InputElement* Create(Document& document);
   explicit InputElement(Document* document);
   void Trace(GcTracer* tracer) const override;
