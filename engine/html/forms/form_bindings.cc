@@ -1,8 +1,8 @@
 // The script interfaces of the form controls: HTMLInputElement (value, type, checked, name,
 // required, min, max, step, stepUp and stepDown, validity, validationMessage, willValidate,
-// checkValidity, reportValidity, setCustomValidity, form and files), HTMLFormElement (elements,
-// length, checkValidity, reportValidity), HTMLFormControlsCollection with its RadioNodeList
-// named items, ValidityState and FileList.
+// checkValidity, reportValidity, setCustomValidity, form, files and labels), HTMLFormElement
+// (elements, length, checkValidity, reportValidity), HTMLFormControlsCollection with its
+// RadioNodeList named items, ValidityState and FileList.
 //
 // ValidityState and FileList objects are plain script objects that keep their input element's
 // wrapper in a private property and ask the element on every read, so they stay current and the
@@ -393,6 +393,13 @@ void FilesGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnElementBoundObject(info, &kFileListRecord, "kiln.input.files");
 }
 
+void LabelsGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  InputElement* input = HolderOf<InputElement>(info);
+  if (input == nullptr) return;
+  // A hidden input has no labels list.
+  ReturnWrapper(info, input->Labels());
+}
+
 void ValidationMessageGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   InputElement* input = HolderOf<InputElement>(info);
   if (input == nullptr) return;
@@ -472,6 +479,7 @@ const MemberEntry kInputAccessors[] = {
     {"willValidate", &WillValidateGetter, nullptr, nullptr, nullptr, kReader},
     {"form", &FormGetter, nullptr, nullptr, nullptr, kReader},
     {"files", &FilesGetter, nullptr, nullptr, nullptr, kReader},
+    {"labels", &LabelsGetter, nullptr, nullptr, nullptr, kReader},
 };
 
 const MethodEntry kInputMethods[] = {

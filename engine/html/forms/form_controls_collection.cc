@@ -5,6 +5,7 @@
 #include "engine/html/forms/form_element.h"
 #include "engine/html/forms/form_names.h"
 #include "engine/html/forms/input_element.h"
+#include "engine/html/forms/labels_node_list.h"
 #include "engine/html/forms/radio_node_list.h"
 
 namespace engine {
@@ -60,6 +61,7 @@ void RegisterFormCollectionCreators() {
   if (previous != &CreateControls) g_previous_controls_creator = previous;
   (void)SetCollectionCreator(kRadioNodeListType, &CreateRadioNodeList);
   (void)SetCollectionCreator(kRadioImageNodeListType, &CreateRadioNodeList);
+  (void)SetCollectionCreator(kLabelsNodeListType, &CreateLabelsNodeList);
 }
 
 }  // namespace engine

@@ -32,9 +32,9 @@ class FormControlsCollection final : public ElementCollection {
   RadioNodeList* RadioNodeListFor(const InternedString& name);
 };
 
-// Registers the creators of the form lists (the controls of a form, and its radio node lists)
-// with the collection cache; the controls of any other owner (a fieldset) stay the generic
-// collection's.
+// Registers the creators of the form lists (the controls of a form, its radio node lists, and the
+// labels of labelable elements) with the collection cache; the controls of any other owner (a
+// fieldset) stay the generic collection's.
 void RegisterFormCollectionCreators();
 
 }  // namespace engine

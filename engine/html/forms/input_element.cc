@@ -130,6 +130,8 @@ void InputElement::SetCheckedFromScript(bool checked) {
   MarkValidityDirty();
 }
 
+bool InputElement::IsLabelable() const { return !type_keyword_.string().EqualsCString("hidden"); }
+
 bool InputElement::IsRadioButton() const { return type_keyword_ == RadioTypeKeyword(); }
 
 InputElement* InputElement::CheckedRadioButtonForGroup() const {

@@ -73,6 +73,9 @@ class InputElement : public FormControlElement {
   void SetCheckedFromScript(bool checked);
   bool checked_dirty() const { return checked_dirty_; }
 
+  // Every input but a hidden one can be labelled.
+  bool IsLabelable() const override;
+
   // Whether the type is the radio button.
   bool IsRadioButton() const;
   // The group the element is a member of: null unless it is a radio button with a non-empty name

@@ -6,7 +6,7 @@ const { create } = process._linkedBinding('page_view');
 
 const page = `<body><form id="f">
 <input id="n" type="number" min="-100" max="10" step="3" value="3">
-<input id="req" name="who" required>
+<label for="req">Name</label><input id="req" name="who" required>
 <input type="radio" name="colour" value="red" checked>
 <input type="radio" name="colour" value="blue">
 <input id="mail" type="email" value="not an address">
@@ -75,6 +75,13 @@ note('elements', form.elements.length);
 // The form in a table holds nothing: the cell's input has it only through the parser.
 note('parserOwner', $('cell').form === $('tf') && !$('tf').contains($('cell')));
 note('namedSingle', form.elements.namedItem('who') === req);
+note('labels', req.labels.length + ':' + req.labels[0].textContent);
+note('labelsLive', (() => {
+  const extra = document.createElement('label');
+  extra.setAttribute('for', 'req');
+  document.body.appendChild(extra);
+  return req.labels.length;
+})());
 note('files', $('file').files.length);
 note('noFiles', n.files);
 note('formValid', form.checkValidity());
