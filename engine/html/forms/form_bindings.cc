@@ -531,12 +531,15 @@ void FormCheckValidityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   FormElement* form = HolderOf<FormElement>(info);
   if (form == nullptr) return;
   FormControlsCollection* controls = ElementsOf(form);
-  std::vector<InputElement*> inputs;
-  for (uint32_t i = 0; i < controls->Length(); ++i) {
-    if (auto* input = dynamic_cast<InputElement*>(controls->Item(i))) inputs.push_back(input);
-  }
   bool valid = true;
-  for (InputElement* input : inputs) valid = CheckControlValidity(*input) && valid;
+  // Note: the controls are read from the live list one at a time, so that an invalid listener
+  // that removes a control leaves nothing behind that a collection could free; a control it
+  // removes is then not checked.
+  for (uint32_t i = 0; i < controls->Length(); ++i) {
+    if (auto* input = dynamic_cast<InputElement*>(controls->Item(i))) {
+      valid = CheckControlValidity(*input) && valid;
+    }
+  }
   info.GetReturnValue().Set(valid);
 }
 
