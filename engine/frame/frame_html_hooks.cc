@@ -24,6 +24,7 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page_settings.h"
 #include "engine/frame/window_proxy.h"
+#include "engine/html/forms/form_element_classes.h"
 #include "engine/html/html_element_classes.h"
 #include "engine/html/html_parser_script_hook.h"
 #include "engine/html/performance.h"
@@ -388,6 +389,7 @@ void InstallFrameHtmlHooks() {
   InstallMutationObserverDomHooks();
   InstallCustomElementDomHooks();
   InstallHtmlElementClasses();
+  InstallFormElementClasses();
   InstallStyleDomHooks();
   InstallLayoutDomHooks();
   InstallFrameDomHooks();

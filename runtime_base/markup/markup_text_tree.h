@@ -66,6 +66,12 @@ class MarkupTextTree final : public MarkupTreeSink {
   size_t node_count() const { return nodes_.size(); }
   // Encodings the tree builder asked to change to, by name.
   const std::vector<std::string>& encoding_changes() const { return encoding_changes_; }
+  // The elements the tree builder offered a form element pointer to, with that form, in order.
+  struct FormOffer {
+    const Node* element;
+    const Node* form;
+  };
+  const std::vector<FormOffer>& form_offers() const { return form_offers_; }
 
   // MarkupTreeSink.
   MarkupNode Root() override { return root_; }
@@ -86,6 +92,9 @@ class MarkupTextTree final : public MarkupTreeSink {
   void AppendDoctype(MarkupName name, const MarkupText& public_id,
                      const MarkupText& system_id) override;
   void SetQuirksMode(MarkupQuirksMode mode) override { quirks_mode_ = mode; }
+  void AssociateWithFormWhileParsing(MarkupNode element, MarkupNode form, MarkupNode) override {
+    form_offers_.push_back({static_cast<Node*>(element), static_cast<Node*>(form)});
+  }
   void ChangeEncoding(TextEncoding encoding) override {
     encoding_changes_.push_back(encoding.name());
   }
@@ -97,6 +106,7 @@ class MarkupTextTree final : public MarkupTreeSink {
   Node* root_;
   MarkupQuirksMode quirks_mode_ = MarkupQuirksMode::kNoQuirks;
   std::vector<std::string> encoding_changes_;
+  std::vector<FormOffer> form_offers_;
 };
 
 // What ParseMarkup parses: the whole text, or the text cut into chunks of `chunk_size`

@@ -912,6 +912,11 @@ MarkupTreeBuilder::OpenElement MarkupTreeBuilder::CreateElementFrom(
   element.ns = ns;
   element.node =
       sink_->CreateElement(ns, name, attributes.data(), attributes.size(), intended_parent);
+  // A form-associated element made while the form element pointer is set, outside templates,
+  // is offered that form as its owner.
+  if (ns == NS::kHtml && form_ != nullptr && element.node != nullptr && !InStack(Tag::kTemplate)) {
+    sink_->AssociateWithFormWhileParsing(element.node, form_, intended_parent);
+  }
   if (ns == NS::kSvg) {
     element.html_integration_point = TagIn(tag, {Tag::kForeignObject, Tag::kDesc, Tag::kTitle});
   } else if (ns == NS::kMathMl && tag == Tag::kAnnotationXml) {

@@ -64,6 +64,11 @@ class MarkupTreeSink {
                              const MarkupText& system_id) = 0;
   virtual void SetQuirksMode(MarkupQuirksMode mode) = 0;
 
+  // `element`, just made for a token, was made while `form` was the form element pointer and
+  // no template element was open; `intended_parent` is where it goes. The sink associates a
+  // form-associated element with the form when the parent lies in the form's tree.
+  virtual void AssociateWithFormWhileParsing(MarkupNode element, MarkupNode form,
+                                             MarkupNode intended_parent) {}
   // The element was popped off the stack of open elements (its children are parsed).
   virtual void ElementPopped(MarkupNode element) {}
   // A meta element declared `encoding` in the document (the HTML Standard's "change the

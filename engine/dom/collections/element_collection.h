@@ -43,6 +43,8 @@ inline constexpr uint32_t kClassNameCollectionType = 20;
 inline constexpr uint32_t kTagNameCollectionType = 21;
 inline constexpr uint32_t kHtmlTagNameCollectionType = 22;
 inline constexpr uint32_t kNameNodeListType = 23;
+// The labels of a labelable element (a NodeList; its creator is the form layer's).
+inline constexpr uint32_t kLabelsNodeListType = 26;
 
 // Makes the collection of `type` rooted at `root` for `name` (the null name for types that take
 // none). Element classes register the creator of each collection type they own.

@@ -109,6 +109,11 @@ LiveListBase* ParentNode::EnsureCachedCollection(uint32_t type, const InternedSt
   return list;
 }
 
+LiveListBase* Element::Labels() {
+  if (!IsLabelable() || GetCollectionCreator(kLabelsNodeListType) == nullptr) return nullptr;
+  return EnsureCachedCollectionOfType(kLabelsNodeListType);
+}
+
 LiveListBase* ParentNode::EnsureCachedCollectionOfType(uint32_t type) {
   return EnsureCachedCollection(type, InternedString());
 }

@@ -358,6 +358,12 @@ class Element : public ParentNode {
   bool InlineStyleNeedsUrlRebase(const Document* old_document, const Document* new_document) const;
   // Completes the URLs of the values of `set` against `document` again.
   static void RebaseInlineStyleUrls(Document& document, PropertySet* set);
+  // Whether a label element can label this element (the form layer's controls answer).
+  virtual bool IsLabelable() const { return false; }
+  // The live list of the labels of the element, made on first use and kept in the element's list
+  // cache (parent_node_collections.cc); null when the element is not labelable or no layer
+  // registered the list's creator.
+  LiveListBase* Labels();
   // Whether the element's id and name are the document's named items.
   virtual bool IdIsNamedItem() const { return false; }
   virtual bool NameIsNamedItem() const { return false; }
@@ -725,6 +731,10 @@ class HtmlElement : public Element {
   bool IsPresentationAttribute(const QualifiedName* name) const override;
   virtual void ApplyPresentationAttributeStyle(const QualifiedName* name, const RefString& value,
                                                MutablePropertySet* style);
+  // The markup parser made this element while `form` (an HTML form element) was its form
+  // element pointer, outside any template: a form-associated element takes it as its form owner
+  // unless its own form attribute names one. Other elements ignore it.
+  virtual void AssociateWithFormWhileParsing(HtmlElement* form) {}
 };
 
 // A generic element of the vector-graphics namespace (the second element kind).

@@ -235,6 +235,21 @@ void DomTreeSink::SetQuirksMode(runtime_base::MarkupQuirksMode mode) {
   document_->SetCompatibilityMode(static_cast<int32_t>(mode));
 }
 
+void DomTreeSink::AssociateWithFormWhileParsing(MarkupNode element, MarkupNode form,
+                                                MarkupNode intended_parent) {
+  Node* node = AsNode(element);
+  Node* form_node = AsNode(form);
+  if (node == nullptr || form_node == nullptr || !node->IsHtmlElement() ||
+      !form_node->IsHtmlElement()) {
+    return;
+  }
+  // Only an element going into the form's own tree is associated with it.
+  Node* parent = AsNode(intended_parent);
+  if (parent == nullptr || parent->GetRootNode(false) != form_node->GetRootNode(false)) return;
+  static_cast<HtmlElement*>(node)->AssociateWithFormWhileParsing(
+      static_cast<HtmlElement*>(form_node));
+}
+
 void DomTreeSink::ElementPopped(MarkupNode element) {
   FlushPendingText();
   Node* node = AsNode(element);

@@ -65,6 +65,9 @@ class DomTreeSink final : public runtime_base::MarkupTreeSink {
   void AppendDoctype(runtime_base::MarkupName name, const runtime_base::MarkupText& public_id,
                      const runtime_base::MarkupText& system_id) override;
   void SetQuirksMode(runtime_base::MarkupQuirksMode mode) override;
+  void AssociateWithFormWhileParsing(runtime_base::MarkupNode element,
+                                     runtime_base::MarkupNode form,
+                                     runtime_base::MarkupNode intended_parent) override;
   void ElementPopped(runtime_base::MarkupNode element) override;
   void ChangeEncoding(runtime_base::TextEncoding encoding) override;
 

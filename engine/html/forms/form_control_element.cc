@@ -55,6 +55,11 @@ bool FormControlElement::IsReadOnly() const {
   return !GetStoredAttribute(GetFormNames().readonly_attr).IsNull();
 }
 
+void FormControlElement::AssociateWithFormWhileParsing(HtmlElement* form) {
+  if (!GetStoredAttribute(GetFormNames().form_attr).IsNull() || !IsFormElement(form)) return;
+  AssociateWhileParsing(static_cast<FormElement*>(form));
+}
+
 bool FormControlElement::WillValidate() const { return !IsDisabledFormControl() && !IsReadOnly(); }
 
 int32_t FormControlElement::InsertedInto(ParentNode* insertion_point) {

@@ -50,6 +50,8 @@ class FormControlElement : public HtmlElement, public FormAssociation {
   int32_t InsertedInto(ParentNode* insertion_point) override;
   void RemovedFrom(ParentNode* insertion_point) override;
   void OnAttributeChanged(const AttributeChange& change) override;
+  // The parser's form element pointer becomes the owner unless the form attribute names one.
+  void AssociateWithFormWhileParsing(HtmlElement* form) override;
 
  private:
   bool validity_dirty_ = false;

@@ -31,6 +31,10 @@ class FormElement : public HtmlElement {
   static constexpr uint8_t kAssociatedThroughFormAttribute = 8;
   static constexpr uint8_t kFinishedParsingChildren = 16;
 
+  // HTMLFormElement (form_bindings.cc).
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
   static FormElement* Create(Document& document);
   explicit FormElement(Document* document);
   void Trace(GcTracer* tracer) const override;

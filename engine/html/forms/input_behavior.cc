@@ -69,6 +69,13 @@ InternedString InputBehavior::CanonicalTypeName(const RefString& type) {
 
 InternedString InputBehavior::FormControlType() const { return TextTypeKeyword(); }
 
+bool InputBehavior::BarsConstraintValidation() const {
+  InternedString type = FormControlType();
+  const RefString& keyword = type.string();
+  return keyword.EqualsCString("hidden") || keyword.EqualsCString("reset") ||
+         keyword.EqualsCString("button");
+}
+
 bool InputBehavior::ContributesToFormData() { return !element().name().IsEmpty(); }
 
 void InputBehavior::AddToFormData(FormData& data) {

@@ -85,6 +85,10 @@ class InputBehavior {
                         ValueChangeEventBehavior events);
   // The value in the filename value mode (file controls); the null string for other types.
   virtual bool UsesFilenameValueMode() const { return false; }
+  // Whether the value is the value attribute, or "on" without one (checkboxes, radio buttons).
+  virtual bool UsesDefaultOnValueMode() const { return false; }
+  // Whether the type keeps its element out of constraint validation (hidden, reset, button).
+  virtual bool BarsConstraintValidation() const;
   virtual RefString FilenameModeValue() { return RefString(); }
 
   // Numbers: the type's parse of value text (`fallback` when it is not one of its values), and

@@ -3,6 +3,7 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/forms/file_input_behavior.h"
 #include "engine/html/forms/input_behavior.h"
+#include "engine/html/forms/input_types.h"
 
 namespace engine {
 namespace {
@@ -20,11 +21,6 @@ class KeywordInputBehavior final : public InputBehavior {
   InternedString keyword_;
 };
 
-class TextInputBehavior final : public InputBehavior {
- public:
-  using InputBehavior::InputBehavior;
-};
-
 }  // namespace
 
 const InputBehaviorRegistry& InputBehaviorRegistry::Get() {
@@ -33,13 +29,15 @@ const InputBehaviorRegistry& InputBehaviorRegistry::Get() {
 }
 
 InputBehaviorRegistry::InputBehaviorRegistry() {
-  // Every type but the file type makes the shared behaviour for its keyword for now.
+  // The file type, the text fields, number and the checkable types have their classes; the
+  // others make the shared behaviour for their keyword for now.
   static constexpr const char* kKeywords[] = {
       "button", "checkbox", "color",  "date",   "datetime-local", "email", "file",
       "hidden", "image",    "month",  "number", "password",       "radio", "range",
       "reset",  "search",   "submit", "tel",    "time",           "url",   "week"};
   for (const char* keyword : kKeywords) {
-    Add(keyword, std::string_view(keyword) == "file" ? &FileInputBehavior::Create : nullptr);
+    Add(keyword, std::string_view(keyword) == "file" ? &FileInputBehavior::Create
+                                                     : BuiltInputTypeFactory(keyword));
   }
 }
 
@@ -62,7 +60,7 @@ const InternedString* InputBehaviorRegistry::CanonicalKey(const RefString& type)
 InputBehavior* InputBehaviorRegistry::Create(const InternedString& type,
                                              InputElement& element) const {
   auto* bucket = type.IsNull() ? nullptr : table_.Find(type.record());
-  if (bucket == nullptr) return MakeGarbageCollected<TextInputBehavior>(element);
+  if (bucket == nullptr) return BuiltInputTypeFactory("text")(element);
   if (bucket->value != nullptr) return bucket->value(element);
   return MakeGarbageCollected<KeywordInputBehavior>(element, type);
 }

@@ -70,7 +70,8 @@ RefString InputElement::Value() {
   if (behavior_->UsesFilenameValueMode()) return behavior_->FilenameModeValue();
   if (value_dirty_) return non_attribute_value_;
   RefString attribute = GetStoredAttribute(GetFormNames().value_attr);
-  if (attribute.IsNull()) MakeRefString(&attribute, "");
+  if (attribute.IsNull())
+    MakeRefString(&attribute, behavior_->UsesDefaultOnValueMode() ? "on" : "");
   return behavior_->SanitizeValue(attribute);
 }
 
@@ -86,6 +87,11 @@ void InputElement::SetValue(const RefString& value, ValueChangeEventBehavior eve
 void InputElement::SetValueFromScript(const RefString& value, BindingErrorState* errors) {
   if (!behavior_->CanSetValue(value)) {
     errors->ThrowDomException(9, "This input element accepts only the empty string as value.");
+    return;
+  }
+  // Types whose value is the attribute's set the attribute.
+  if (behavior_->UsesDefaultOnValueMode()) {
+    SetAttribute(GetFormNames().value_attr, value.IsNull() ? RefString() : value);
     return;
   }
   SetValue(value, ValueChangeEventBehavior::kNone);
@@ -117,6 +123,14 @@ void InputElement::SetChecked(bool checked) {
   checked_ = checked;
   if (radio_group_ != nullptr) radio_group_->UpdateCheckedState(this);
 }
+
+void InputElement::SetCheckedFromScript(bool checked) {
+  checked_dirty_ = true;
+  SetChecked(checked);
+  MarkValidityDirty();
+}
+
+bool InputElement::IsLabelable() const { return !type_keyword_.string().EqualsCString("hidden"); }
 
 bool InputElement::IsRadioButton() const { return type_keyword_ == RadioTypeKeyword(); }
 
@@ -218,6 +232,17 @@ bool InputElement::StepMismatch() const {
   return WillValidate() && behavior_->StepMismatch(self->Value());
 }
 
+bool InputElement::TypeMismatch() const { return WillValidate() && behavior_->TypeMismatch(); }
+
+bool InputElement::PatternMismatch() const {
+  auto* self = const_cast<InputElement*>(this);
+  return WillValidate() && behavior_->PatternMismatch(self->Value());
+}
+
+bool InputElement::WillValidate() const {
+  return FormControlElement::WillValidate() && !behavior_->BarsConstraintValidation();
+}
+
 bool InputElement::ValueMissing() const {
   if (!WillValidate()) return false;
   if (IsRadioButton()) return RadioValueMissing();
@@ -239,8 +264,8 @@ void InputElement::OnAttributeChanged(const AttributeChange& change) {
   } else if (change.name == names.multiple_attr) {
     behavior_->MultipleAttributeChanged();
   } else if (change.name == names.checked_attr) {
-    // FIXME: the dirty-checkedness rule comes with the element's own work.
-    SetChecked(!change.new_value.IsNull());
+    // The attribute sets the state only until a script or the user set it.
+    if (!checked_dirty_) SetChecked(!change.new_value.IsNull());
   }
 }
 
@@ -253,6 +278,8 @@ void InputElement::CopyNonAttributeState(Element* source) {
   UpdateType();
   non_attribute_value_ = input->non_attribute_value_;
   value_dirty_ = input->value_dirty_;
+  checked_ = input->checked_;
+  checked_dirty_ = input->checked_dirty_;
   behavior_->CopyNonAttributeState(*input);
 }
 

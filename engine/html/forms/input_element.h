@@ -28,6 +28,10 @@ enum class ValueChangeEventBehavior : uint8_t;
 
 class InputElement : public FormControlElement {
  public:
+  // HTMLInputElement (form_bindings.cc).
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
   static InputElement* Create(Document& document);
   explicit InputElement(Document* document);
   void Trace(GcTracer* tracer) const override;
@@ -64,6 +68,13 @@ class InputElement : public FormControlElement {
   // Sets the checked state; a change is told to the element's radio-button group, which
   // unchecks its previously checked button.
   virtual void SetChecked(bool checked);
+  // The script setter: as SetChecked, and from then on the checked attribute no longer sets the
+  // state (the checkedness is dirty).
+  void SetCheckedFromScript(bool checked);
+  bool checked_dirty() const { return checked_dirty_; }
+
+  // Every input but a hidden one can be labelled.
+  bool IsLabelable() const override;
 
   // Whether the type is the radio button.
   bool IsRadioButton() const;
@@ -86,10 +97,15 @@ class InputElement : public FormControlElement {
   bool TooShort() const override;
 
   // FormAssociation's conditions, answered by the type.
+  bool HasBadInput() const override { return ViewHasBadInput(); }
+  bool TypeMismatch() const override;
+  bool PatternMismatch() const override;
   bool RangeOverflow() const override;
   bool RangeUnderflow() const override;
   bool StepMismatch() const override;
   bool ValueMissing() const override;
+  // Constraint validation, less the types that bar it.
+  bool WillValidate() const override;
 
   // Group membership follows insertion, removal and the form owner.
   int32_t InsertedInto(ParentNode* insertion_point) override;
@@ -121,6 +137,7 @@ class InputElement : public FormControlElement {
   RefString value_at_last_change_;
   bool value_dirty_ = false;
   bool checked_ = false;
+  bool checked_dirty_ = false;
   RadioGroup* radio_group_ = nullptr;
 };
 

@@ -26,6 +26,10 @@ inline constexpr uint32_t kRadioNodeListInvalidation = 5;
 
 class RadioNodeList final : public ElementCollection {
  public:
+  // RadioNodeList (form_bindings.cc).
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
   RadioNodeList(ParentNode* owner, uint32_t type, const InternedString& name);
   static RadioNodeList* Construct(ParentNode* owner, uint32_t type, const InternedString& name);
   void Trace(GcTracer* tracer) const override;

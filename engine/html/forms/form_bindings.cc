@@ -1,0 +1,750 @@
+// The script interfaces of the form controls: HTMLInputElement (value, type, checked, name,
+// required, min, max, step, stepUp and stepDown, validity, validationMessage, willValidate,
+// checkValidity, reportValidity, setCustomValidity, form, files and labels), HTMLFormElement
+// (elements, length, checkValidity, reportValidity), HTMLFormControlsCollection with its
+// RadioNodeList named items, ValidityState and FileList.
+//
+// ValidityState and FileList objects are plain script objects that keep their input element's
+// wrapper in a private property and ask the element on every read, so they stay current and the
+// element lives as long as they do. Main thread only.
+
+#include <v8.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_value_conversion.h"
+#include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/script_context_state.h"
+#include "engine/bindings/core/script_string_cache.h"
+#include "engine/bindings/core/wrappable_object.h"
+#include "engine/bindings/core/wrapper_edge_visitor.h"
+#include "engine/dom/events/event.h"
+#include "engine/dom/nodes/event_dispatcher.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/html/fileapi/blob_file.h"
+#include "engine/html/forms/file_input_behavior.h"
+#include "engine/html/forms/form_controls_collection.h"
+#include "engine/html/forms/form_element.h"
+#include "engine/html/forms/form_names.h"
+#include "engine/html/forms/input_behavior.h"
+#include "engine/html/forms/input_element.h"
+#include "engine/html/forms/radio_node_list.h"
+
+namespace engine {
+namespace {
+
+constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
+constexpr uint32_t kMethod = kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds;
+constexpr int32_t kInvalidStateError = 9;
+
+void TraceNodeWrappersOf(void* visitor, const WrappableObject* object) {
+  static_cast<const Node*>(object)->TraceWrappers(static_cast<WrapperEdgeVisitor*>(visitor));
+}
+
+template <typename T>
+T* HolderOf(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Local<v8::Object> holder = info.Holder();
+  if (holder->InternalFieldCount() < 2) return nullptr;
+  WrappableObject* native = NativeOfWrapper(holder);
+  if (native == nullptr || native->GetWrapperTypeRecord() != &T::kWrapperTypeRecord) {
+    return nullptr;
+  }
+  return static_cast<T*>(native);
+}
+
+void ReturnString(const v8::FunctionCallbackInfo<v8::Value>& info, const RefString& text) {
+  if (text.IsNull()) {
+    info.GetReturnValue().SetEmptyString();
+    return;
+  }
+  info.GetReturnValue().Set(
+      RefStringToEngineString(info.GetIsolate(), RefStringSpan::FromRefString(text)));
+}
+
+void ReturnWrapper(const v8::FunctionCallbackInfo<v8::Value>& info, WrappableObject* object) {
+  if (object == nullptr) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  v8::Local<v8::Value> wrapper = WrapNative(object, info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+RefString Utf16(const std::u16string& text) {
+  return MakeRefString16(text.data(), static_cast<uint32_t>(text.size()));
+}
+
+v8::Local<v8::Private> PrivateKey(v8::Isolate* isolate, const char* name) {
+  return v8::Private::ForApi(isolate, MemberName(isolate, name));
+}
+
+// Reflected string attributes: the attribute's text, or the empty string.
+template <QualifiedName* FormNames::*kName>
+void ReflectedGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  InputElement* input = HolderOf<InputElement>(info);
+  if (input == nullptr) return;
+  ReturnString(info, input->GetStoredAttribute(GetFormNames().*kName));
+}
+
+template <QualifiedName* FormNames::*kName>
+void ReflectedSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  InputElement* input = HolderOf<InputElement>(info);
+  if (input == nullptr || info.Length() < 1) return;
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, "HTMLInputElement", "attribute");
+  RefString value = ConvertToRefString(info.GetIsolate(), info[0], errors);
+  if (errors.HadError()) return;
+  input->SetAttribute(GetFormNames().*kName, value);
+}
+
+// Reflected boolean attributes: present or not.
+template <QualifiedName* FormNames::*kName>
+void BooleanGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  InputElement* input = HolderOf<InputElement>(info);
+  if (input == nullptr) return;
+  info.GetReturnValue().Set(!input->GetStoredAttribute(GetFormNames().*kName).IsNull());
+}
+
+template <QualifiedName* FormNames::*kName>
+void BooleanSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  InputElement* input = HolderOf<InputElement>(info);
+  if (input == nullptr || info.Length() < 1) return;
+  QualifiedName* name = GetFormNames().*kName;
+  if (info[0]->BooleanValue(info.GetIsolate())) {
+    RefString empty;
+    MakeRefString(&empty, "");
+    input->SetAttribute(name, empty);
+  } else {
+    input->RemoveAttribute(name);
+  }
+}
+
+// Validity. --------------------------------------------------------------------------------------
+
+// The element behind a ValidityState or FileList object: the wrapper kept in its private
+// property.
+FormAssociation* AssociationOfObject(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Value> element;
+  if (!info.Holder()
+           ->GetPrivate(isolate->GetCurrentContext(), PrivateKey(isolate, "kiln.validity.element"))
+           .ToLocal(&element) ||
+      !element->IsObject()) {
+    return nullptr;
+  }
+  v8::Local<v8::Object> wrapper = element.As<v8::Object>();
+  if (wrapper->InternalFieldCount() < 2) return nullptr;
+  WrappableObject* native = NativeOfWrapper(wrapper);
+  if (native == nullptr || native->GetWrapperTypeRecord() != &InputElement::kWrapperTypeRecord) {
+    return nullptr;
+  }
+  return static_cast<InputElement*>(native);
+}
+
+template <bool (ValidityState::*kFlag)() const>
+void ValidityFlagGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  FormAssociation* part = AssociationOfObject(info);
+  if (part == nullptr) return;
+  info.GetReturnValue().Set((part->Validity()->*kFlag)());
+}
+
+const MemberEntry kValidityAccessors[] = {
+    {"valueMissing", &ValidityFlagGetter<&ValidityState::valueMissing>, nullptr, nullptr, nullptr,
+     kReader},
+    {"typeMismatch", &ValidityFlagGetter<&ValidityState::typeMismatch>, nullptr, nullptr, nullptr,
+     kReader},
+    {"patternMismatch", &ValidityFlagGetter<&ValidityState::patternMismatch>, nullptr, nullptr,
+     nullptr, kReader},
+    {"tooLong", &ValidityFlagGetter<&ValidityState::tooLong>, nullptr, nullptr, nullptr, kReader},
+    {"tooShort", &ValidityFlagGetter<&ValidityState::tooShort>, nullptr, nullptr, nullptr, kReader},
+    {"rangeUnderflow", &ValidityFlagGetter<&ValidityState::rangeUnderflow>, nullptr, nullptr,
+     nullptr, kReader},
+    {"rangeOverflow", &ValidityFlagGetter<&ValidityState::rangeOverflow>, nullptr, nullptr, nullptr,
+     kReader},
+    {"stepMismatch", &ValidityFlagGetter<&ValidityState::stepMismatch>, nullptr, nullptr, nullptr,
+     kReader},
+    {"badInput", &ValidityFlagGetter<&ValidityState::badInput>, nullptr, nullptr, nullptr, kReader},
+    {"customError", &ValidityFlagGetter<&ValidityState::customError>, nullptr, nullptr, nullptr,
+     kReader},
+    {"valid", &ValidityFlagGetter<&ValidityState::valid>, nullptr, nullptr, nullptr, kReader},
+};
+
+v8::Local<v8::FunctionTemplate> ValidityStateTemplate(v8::Isolate* isolate,
+                                                      const ScriptWorld& world);
+v8::Local<v8::FunctionTemplate> FileListTemplate(v8::Isolate* isolate, const ScriptWorld& world);
+
+// The records of the two plain-object interfaces (not exposed on the window).
+const WrapperTypeRecord kValidityStateRecord = {
+    kEngineOwnedWrapperTag, &ValidityStateTemplate,   nullptr, nullptr, nullptr,
+    "ValidityState",        kWrapperClassIdOther << 1};
+const WrapperTypeRecord kFileListRecord = {
+    kEngineOwnedWrapperTag,   &FileListTemplate, nullptr, nullptr, nullptr, "FileList",
+    kWrapperClassIdOther << 1};
+
+void InstallValidityState(v8::Isolate* isolate, const ScriptWorld& world,
+                          v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, "ValidityState", {}, 0);
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, {},
+                  kValidityAccessors, std::size(kValidityAccessors));
+}
+
+v8::Local<v8::FunctionTemplate> ValidityStateTemplate(v8::Isolate* isolate,
+                                                      const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &kValidityStateRecord,
+                                       &InstallValidityState);
+}
+
+// The object of `record` made for the holder's element once and kept on its wrapper under
+// `cache_key`; it keeps the wrapper in its own private property.
+void ReturnElementBoundObject(const v8::FunctionCallbackInfo<v8::Value>& info,
+                              const WrapperTypeRecord* record, const char* cache_key) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Object> holder = info.Holder();
+  v8::Local<v8::Private> key = PrivateKey(isolate, cache_key);
+  v8::Local<v8::Value> cached;
+  if (holder->GetPrivate(context, key).ToLocal(&cached) && cached->IsObject()) {
+    info.GetReturnValue().Set(cached);
+    return;
+  }
+  ScriptContextState* state = ScriptContextState::FromContext(context);
+  if (state == nullptr) return;
+  v8::Local<v8::Object> made;
+  if (!record->template_getter(isolate, state->world())
+           ->InstanceTemplate()
+           ->NewInstance(context)
+           .ToLocal(&made)) {
+    return;
+  }
+  if (!made->SetPrivate(context, PrivateKey(isolate, "kiln.validity.element"), holder)
+           .FromMaybe(false) ||
+      !holder->SetPrivate(context, key, made).FromMaybe(false)) {
+    return;
+  }
+  info.GetReturnValue().Set(made);
+}
+
+// Files. -----------------------------------------------------------------------------------------
+
+FileList* FilesOfObject(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto* input = static_cast<InputElement*>(AssociationOfObject(info));
+  if (input == nullptr) return nullptr;
+  auto* files = dynamic_cast<FileInputBehavior*>(input->behavior());
+  return files != nullptr ? files->files() : nullptr;
+}
+
+// A File as scripts read it here: its name, size and modification time.
+v8::Local<v8::Value> FileObject(v8::Isolate* isolate, BlobFile* file) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Object> object = v8::Object::New(isolate);
+  RefString name = Utf16(file->name());
+  double size = file->length() < 0 ? 0.0 : static_cast<double>(file->length());
+  if (object
+          ->Set(context, MemberName(isolate, "name"),
+                RefStringToEngineString(isolate, RefStringSpan::FromRefString(name)))
+          .IsNothing() ||
+      object->Set(context, MemberName(isolate, "size"), v8::Number::New(isolate, size))
+          .IsNothing()) {
+    return v8::Null(isolate);
+  }
+  return object;
+}
+
+void FileListLengthGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  FileList* files = FilesOfObject(info);
+  info.GetReturnValue().Set(files != nullptr ? files->length() : 0u);
+}
+
+void FileListItemMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "FileList", "item");
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+    return;
+  }
+  uint32_t index = ConvertToUnsigned32(info.GetIsolate(), info[0], kWrapConversion, errors);
+  if (errors.HadError()) return;
+  FileList* files = FilesOfObject(info);
+  BlobFile* file = files != nullptr ? files->item(index) : nullptr;
+  if (file == nullptr) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  info.GetReturnValue().Set(FileObject(info.GetIsolate(), file));
+}
+
+const MemberEntry kFileListAccessors[] = {
+    {"length", &FileListLengthGetter, nullptr, nullptr, nullptr, kReader}};
+const MethodEntry kFileListMethods[] = {{"item", &FileListItemMethod, 1, kMethod}};
+
+void InstallFileList(v8::Isolate* isolate, const ScriptWorld& world,
+                     v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, "FileList", {}, 0);
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, {},
+                  kFileListAccessors, std::size(kFileListAccessors));
+  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, {},
+                kFileListMethods, std::size(kFileListMethods));
+}
+
+v8::Local<v8::FunctionTemplate> FileListTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &kFileListRecord, &InstallFileList);
+}
+
+// Constraint validation shared by inputs and forms. ----------------------------------------------
+
+// Fires `invalid` (cancelable, not bubbling) at the control; answers whether it is valid.
+bool CheckControlValidity(InputElement& input) {
+  if (!input.WillValidate() || input.Valid()) return true;
+  Event* event = Event::CreateWithCurrentTime(InternedString("invalid").string(), false, true);
+  event->SetTrusted();
+  DispatchEventOrQueue(&input, event->CreateDispatchRecord());
+  return false;
+}
+
+// HTMLInputElement. ------------------------------------------------------------------------------
+
+void ValueGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (InputElement* input = HolderOf<InputElement>(info)) ReturnString(info, input->Value());
+}
+
+void ValueSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  InputElement* input = HolderOf<InputElement>(info);
+  if (input == nullptr || info.Length() < 1) return;
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, "HTMLInputElement", "value");
+  // The value is a nullable string treated as empty for null.
+  RefString value;
+  if (info[0]->IsNull()) {
+    MakeRefString(&value, "");
+  } else {
+    value = ConvertToRefString(info.GetIsolate(), info[0], errors);
+    if (errors.HadError()) return;
+  }
+  input->SetValueFromScript(value, &errors);
+}
+
+void TypeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (InputElement* input = HolderOf<InputElement>(info)) {
+    ReturnString(info, input->type_keyword().string());
+  }
+}
+
+void CheckedGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (InputElement* input = HolderOf<InputElement>(info)) {
+    info.GetReturnValue().Set(input->checked());
+  }
+}
+
+void CheckedSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  InputElement* input = HolderOf<InputElement>(info);
+  if (input == nullptr || info.Length() < 1) return;
+  input->SetCheckedFromScript(info[0]->BooleanValue(info.GetIsolate()));
+}
+
+void Step(const v8::FunctionCallbackInfo<v8::Value>& info, const char* name, int32_t sign) {
+  InputElement* input = HolderOf<InputElement>(info);
+  if (input == nullptr) return;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "HTMLInputElement", name);
+  int32_t count = 1;
+  if (info.Length() >= 1 && !info[0]->IsUndefined()) {
+    count = ConvertToInt32(info.GetIsolate(), info[0], kWrapConversion, errors);
+    if (errors.HadError()) return;
+  }
+  input->behavior()->StepUp(static_cast<double>(count) * sign, &errors);
+}
+
+void StepUpMethod(const v8::FunctionCallbackInfo<v8::Value>& info) { Step(info, "stepUp", 1); }
+void StepDownMethod(const v8::FunctionCallbackInfo<v8::Value>& info) { Step(info, "stepDown", -1); }
+
+void ValueAsNumberGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (InputElement* input = HolderOf<InputElement>(info)) {
+    info.GetReturnValue().Set(input->behavior()->ValueAsDouble());
+  }
+}
+
+void ValueAsNumberSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  InputElement* input = HolderOf<InputElement>(info);
+  if (input == nullptr || info.Length() < 1) return;
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, "HTMLInputElement", "valueAsNumber");
+  v8::Local<v8::Number> number;
+  if (!info[0]->ToNumber(info.GetIsolate()->GetCurrentContext()).ToLocal(&number)) return;
+  double value = number->Value();
+  if (std::isinf(value)) {
+    errors.ThrowTypeError("The value provided is infinite.");
+    return;
+  }
+  input->behavior()->SetValueAsDouble(value, ValueChangeEventBehavior::kNone, &errors);
+}
+
+void ValidityGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (HolderOf<InputElement>(info) == nullptr) return;
+  ReturnElementBoundObject(info, &kValidityStateRecord, "kiln.input.validity");
+}
+
+void FilesGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  InputElement* input = HolderOf<InputElement>(info);
+  if (input == nullptr) return;
+  // Only file controls have a list.
+  if (dynamic_cast<FileInputBehavior*>(input->behavior()) == nullptr) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  ReturnElementBoundObject(info, &kFileListRecord, "kiln.input.files");
+}
+
+void LabelsGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  InputElement* input = HolderOf<InputElement>(info);
+  if (input == nullptr) return;
+  // A hidden input has no labels list.
+  ReturnWrapper(info, input->Labels());
+}
+
+void ValidationMessageGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  InputElement* input = HolderOf<InputElement>(info);
+  if (input == nullptr) return;
+  if (!input->WillValidate()) {
+    ReturnString(info, RefString());
+    return;
+  }
+  // The custom message comes first; then the type's message for the first failing condition.
+  RefString custom = input->ValidationMessage();
+  if (!custom.IsEmpty()) {
+    ReturnString(info, custom);
+    return;
+  }
+  ReturnString(info, input->behavior()->ValidationMessage().first);
+}
+
+void WillValidateGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (InputElement* input = HolderOf<InputElement>(info)) {
+    info.GetReturnValue().Set(input->WillValidate());
+  }
+}
+
+void FormGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (InputElement* input = HolderOf<InputElement>(info)) ReturnWrapper(info, input->form_owner());
+}
+
+void CheckValidityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (InputElement* input = HolderOf<InputElement>(info)) {
+    info.GetReturnValue().Set(CheckControlValidity(*input));
+  }
+}
+
+void SetCustomValidityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  InputElement* input = HolderOf<InputElement>(info);
+  if (input == nullptr) return;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "HTMLInputElement",
+                           "setCustomValidity");
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+    return;
+  }
+  RefString message = ConvertToRefString(info.GetIsolate(), info[0], errors);
+  if (errors.HadError()) return;
+  input->SetCustomValidity(message);
+  input->MarkValidityDirty();
+}
+
+const MemberEntry kInputAccessors[] = {
+    {"value", &ValueGetter, &ValueSetter, nullptr, nullptr, kReader},
+    {"type", &TypeGetter, &ReflectedSetter<&FormNames::type_attr>, nullptr, nullptr, kReader},
+    {"checked", &CheckedGetter, &CheckedSetter, nullptr, nullptr, kReader},
+    {"defaultChecked", &BooleanGetter<&FormNames::checked_attr>,
+     &BooleanSetter<&FormNames::checked_attr>, nullptr, nullptr, kReader},
+    {"defaultValue", &ReflectedGetter<&FormNames::value_attr>,
+     &ReflectedSetter<&FormNames::value_attr>, nullptr, nullptr, kReader},
+    {"name", &ReflectedGetter<&FormNames::name_attr>, &ReflectedSetter<&FormNames::name_attr>,
+     nullptr, nullptr, kReader},
+    {"min", &ReflectedGetter<&FormNames::min_attr>, &ReflectedSetter<&FormNames::min_attr>, nullptr,
+     nullptr, kReader},
+    {"max", &ReflectedGetter<&FormNames::max_attr>, &ReflectedSetter<&FormNames::max_attr>, nullptr,
+     nullptr, kReader},
+    {"step", &ReflectedGetter<&FormNames::step_attr>, &ReflectedSetter<&FormNames::step_attr>,
+     nullptr, nullptr, kReader},
+    {"pattern", &ReflectedGetter<&FormNames::pattern_attr>,
+     &ReflectedSetter<&FormNames::pattern_attr>, nullptr, nullptr, kReader},
+    {"required", &BooleanGetter<&FormNames::required_attr>,
+     &BooleanSetter<&FormNames::required_attr>, nullptr, nullptr, kReader},
+    {"disabled", &BooleanGetter<&FormNames::disabled_attr>,
+     &BooleanSetter<&FormNames::disabled_attr>, nullptr, nullptr, kReader},
+    {"readOnly", &BooleanGetter<&FormNames::readonly_attr>,
+     &BooleanSetter<&FormNames::readonly_attr>, nullptr, nullptr, kReader},
+    {"multiple", &BooleanGetter<&FormNames::multiple_attr>,
+     &BooleanSetter<&FormNames::multiple_attr>, nullptr, nullptr, kReader},
+    {"valueAsNumber", &ValueAsNumberGetter, &ValueAsNumberSetter, nullptr, nullptr, kReader},
+    {"validity", &ValidityGetter, nullptr, nullptr, nullptr, kReader},
+    {"validationMessage", &ValidationMessageGetter, nullptr, nullptr, nullptr, kReader},
+    {"willValidate", &WillValidateGetter, nullptr, nullptr, nullptr, kReader},
+    {"form", &FormGetter, nullptr, nullptr, nullptr, kReader},
+    {"files", &FilesGetter, nullptr, nullptr, nullptr, kReader},
+    {"labels", &LabelsGetter, nullptr, nullptr, nullptr, kReader},
+};
+
+const MethodEntry kInputMethods[] = {
+    {"stepUp", &StepUpMethod, 0, kMethod},
+    {"stepDown", &StepDownMethod, 0, kMethod},
+    {"checkValidity", &CheckValidityMethod, 0, kMethod},
+    // Without a user interface to show the message in, reporting is checking.
+    {"reportValidity", &CheckValidityMethod, 0, kMethod},
+    {"setCustomValidity", &SetCustomValidityMethod, 1, kMethod},
+};
+
+void InstallInputElement(v8::Isolate* isolate, const ScriptWorld& world,
+                         v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, "HTMLInputElement",
+                         Element::kWrapperTypeRecord.template_getter(isolate, world), 2);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kInputAccessors, std::size(kInputAccessors));
+  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                kInputMethods, std::size(kInputMethods));
+}
+
+v8::Local<v8::FunctionTemplate> InputElementTemplate(v8::Isolate* isolate,
+                                                     const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &InputElement::kWrapperTypeRecord,
+                                       &InstallInputElement);
+}
+
+// HTMLFormElement. -------------------------------------------------------------------------------
+
+FormControlsCollection* ElementsOf(FormElement* form) {
+  return static_cast<FormControlsCollection*>(
+      form->EnsureCachedCollectionOfType(kFormControlsCollection));
+}
+
+void ElementsGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (FormElement* form = HolderOf<FormElement>(info)) ReturnWrapper(info, ElementsOf(form));
+}
+
+void FormLengthGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (FormElement* form = HolderOf<FormElement>(info)) {
+    info.GetReturnValue().Set(ElementsOf(form)->Length());
+  }
+}
+
+// checkValidity on a form: every control is checked (each invalid one gets its event); true when
+// none is invalid.
+void FormCheckValidityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  FormElement* form = HolderOf<FormElement>(info);
+  if (form == nullptr) return;
+  FormControlsCollection* controls = ElementsOf(form);
+  bool valid = true;
+  // Note: the controls are read from the live list one at a time, so that an invalid listener
+  // that removes a control leaves nothing behind that a collection could free; a control it
+  // removes is then not checked.
+  for (uint32_t i = 0; i < controls->Length(); ++i) {
+    if (auto* input = dynamic_cast<InputElement*>(controls->Item(i))) {
+      valid = CheckControlValidity(*input) && valid;
+    }
+  }
+  info.GetReturnValue().Set(valid);
+}
+
+const MemberEntry kFormAccessors[] = {
+    {"elements", &ElementsGetter, nullptr, nullptr, nullptr, kReader},
+    {"length", &FormLengthGetter, nullptr, nullptr, nullptr, kReader},
+};
+
+const MethodEntry kFormMethods[] = {
+    {"checkValidity", &FormCheckValidityMethod, 0, kMethod},
+    {"reportValidity", &FormCheckValidityMethod, 0, kMethod},
+};
+
+void InstallFormElement(v8::Isolate* isolate, const ScriptWorld& world,
+                        v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, "HTMLFormElement",
+                         Element::kWrapperTypeRecord.template_getter(isolate, world), 2);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kFormAccessors, std::size(kFormAccessors));
+  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                kFormMethods, std::size(kFormMethods));
+}
+
+v8::Local<v8::FunctionTemplate> FormElementTemplate(v8::Isolate* isolate,
+                                                    const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &FormElement::kWrapperTypeRecord,
+                                       &InstallFormElement);
+}
+
+// HTMLFormControlsCollection and RadioNodeList. ---------------------------------------------------
+
+void ControlsLengthGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (auto* list = HolderOf<FormControlsCollection>(info)) {
+    info.GetReturnValue().Set(list->Length());
+  }
+}
+
+void ControlsItemMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto* list = HolderOf<FormControlsCollection>(info);
+  if (list == nullptr) return;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "HTMLFormControlsCollection",
+                           "item");
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+    return;
+  }
+  uint32_t index = ConvertToUnsigned32(info.GetIsolate(), info[0], kWrapConversion, errors);
+  if (errors.HadError()) return;
+  ReturnWrapper(info, static_cast<Element*>(list->Item(index)));
+}
+
+// namedItem: null for no match, the element for one, a RadioNodeList for several.
+void ReturnNamedControl(const v8::FunctionCallbackInfo<v8::Value>& info,
+                        FormControlsCollection* list, const RefString& name) {
+  if (name.IsEmpty()) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  InternedString key(name);
+  std::vector<Element*> found;
+  list->CollectNamedItems(key, &found);
+  if (found.empty()) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  if (found.size() == 1 ||
+      std::all_of(found.begin() + 1, found.end(), [&](Element* e) { return e == found.front(); })) {
+    ReturnWrapper(info, found.front());
+    return;
+  }
+  ReturnWrapper(info, list->RadioNodeListFor(key));
+}
+
+void ControlsNamedItemMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto* list = HolderOf<FormControlsCollection>(info);
+  if (list == nullptr) return;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "HTMLFormControlsCollection",
+                           "namedItem");
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+    return;
+  }
+  RefString name = ConvertToRefString(info.GetIsolate(), info[0], errors);
+  if (errors.HadError()) return;
+  ReturnNamedControl(info, list, name);
+}
+
+template <typename List>
+void ListIndexedGetter(uint32_t index, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  v8::Local<v8::Object> holder = info.Holder();
+  if (holder->InternalFieldCount() < 2) return;
+  WrappableObject* native = NativeOfWrapper(holder);
+  if (native == nullptr || native->GetWrapperTypeRecord() != &List::kWrapperTypeRecord) return;
+  Node* item = static_cast<List*>(native)->Item(index);
+  if (item == nullptr) return;
+  v8::Local<v8::Value> wrapper = WrapNative(item, holder, info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+const MemberEntry kControlsAccessors[] = {
+    {"length", &ControlsLengthGetter, nullptr, nullptr, nullptr, kReader}};
+const MethodEntry kControlsMethods[] = {
+    {"item", &ControlsItemMethod, 1, kMethod},
+    {"namedItem", &ControlsNamedItemMethod, 1, kMethod},
+};
+
+void InstallFormControlsCollection(v8::Isolate* isolate, const ScriptWorld& world,
+                                   v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, "HTMLFormControlsCollection", {}, 2);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kControlsAccessors, std::size(kControlsAccessors));
+  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                kControlsMethods, std::size(kControlsMethods));
+  t->InstanceTemplate()->SetHandler(
+      v8::IndexedPropertyHandlerConfiguration(&ListIndexedGetter<FormControlsCollection>));
+}
+
+v8::Local<v8::FunctionTemplate> FormControlsCollectionTemplate(v8::Isolate* isolate,
+                                                               const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &FormControlsCollection::kWrapperTypeRecord,
+                                       &InstallFormControlsCollection);
+}
+
+void RadioLengthGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (auto* list = HolderOf<RadioNodeList>(info)) info.GetReturnValue().Set(list->Length());
+}
+
+void RadioItemMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto* list = HolderOf<RadioNodeList>(info);
+  if (list == nullptr) return;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "RadioNodeList", "item");
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+    return;
+  }
+  uint32_t index = ConvertToUnsigned32(info.GetIsolate(), info[0], kWrapConversion, errors);
+  if (errors.HadError()) return;
+  ReturnWrapper(info, static_cast<Element*>(list->Item(index)));
+}
+
+void RadioValueGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto* list = HolderOf<RadioNodeList>(info);
+  if (list == nullptr) return;
+  // No checked button reads as the empty string.
+  ReturnString(info, list->Value());
+}
+
+void RadioValueSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto* list = HolderOf<RadioNodeList>(info);
+  if (list == nullptr || info.Length() < 1) return;
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, "RadioNodeList", "value");
+  RefString value = ConvertToRefString(info.GetIsolate(), info[0], errors);
+  if (errors.HadError()) return;
+  list->SetValue(value);
+}
+
+const MemberEntry kRadioAccessors[] = {
+    {"length", &RadioLengthGetter, nullptr, nullptr, nullptr, kReader},
+    {"value", &RadioValueGetter, &RadioValueSetter, nullptr, nullptr, kReader},
+};
+const MethodEntry kRadioMethods[] = {{"item", &RadioItemMethod, 1, kMethod}};
+
+void InstallRadioNodeList(v8::Isolate* isolate, const ScriptWorld& world,
+                          v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, "RadioNodeList", {}, 2);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kRadioAccessors, std::size(kRadioAccessors));
+  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                kRadioMethods, std::size(kRadioMethods));
+  t->InstanceTemplate()->SetHandler(
+      v8::IndexedPropertyHandlerConfiguration(&ListIndexedGetter<RadioNodeList>));
+}
+
+v8::Local<v8::FunctionTemplate> RadioNodeListTemplate(v8::Isolate* isolate,
+                                                      const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &RadioNodeList::kWrapperTypeRecord,
+                                       &InstallRadioNodeList);
+}
+
+}  // namespace
+
+const WrapperTypeRecord InputElement::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
+                                                            &InputElementTemplate,
+                                                            nullptr,
+                                                            &TraceNodeWrappersOf,
+                                                            nullptr,
+                                                            "HTMLInputElement",
+                                                            kWrapperClassIdNode << 1,
+                                                            &Element::kWrapperTypeRecord};
+const WrapperTypeRecord FormElement::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
+                                                           &FormElementTemplate,
+                                                           nullptr,
+                                                           &TraceNodeWrappersOf,
+                                                           nullptr,
+                                                           "HTMLFormElement",
+                                                           kWrapperClassIdNode << 1,
+                                                           &Element::kWrapperTypeRecord};
+const WrapperTypeRecord FormControlsCollection::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag,       &FormControlsCollectionTemplate, nullptr, nullptr, nullptr,
+    "HTMLFormControlsCollection", kWrapperClassIdOther << 1};
+const WrapperTypeRecord RadioNodeList::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag, &RadioNodeListTemplate,   nullptr, nullptr, nullptr,
+    "RadioNodeList",        kWrapperClassIdOther << 1};
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+#include "engine/html/forms/form_element_classes.h"
+
+#include <string>
+
+#include "engine/dom/nodes/document.h"
+#include "engine/html/forms/form_controls_collection.h"
+#include "engine/html/forms/form_element.h"
+#include "engine/html/forms/input_element.h"
+#include "runtime_base/markup/html_element_factory.h"
+
+namespace engine {
+namespace {
+
+void* MakeInputElement(void*, void* document, int32_t) {
+  return InputElement::Create(*static_cast<Document*>(document));
+}
+
+void* MakeFormElement(void*, void* document, int32_t) {
+  return FormElement::Create(*static_cast<Document*>(document));
+}
+
+void Register(const char16_t* tag, runtime_base::HtmlElementFactoryFunction factory) {
+  runtime_base::MarkupName name = runtime_base::InternMarkupName(
+      tag, static_cast<uint32_t>(std::char_traits<char16_t>::length(tag)));
+  runtime_base::RegisterHtmlElementFactory(name, factory);
+}
+
+}  // namespace
+
+void InstallFormElementClasses() {
+  Register(u"input", &MakeInputElement);
+  Register(u"form", &MakeFormElement);
+  RegisterFormCollectionCreators();
+}
+
+}  // namespace engine

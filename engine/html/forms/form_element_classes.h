@@ -1,0 +1,19 @@
+// The form layer's part of element creation: registers the factories that make <input> and
+// <form> as InputElement and FormElement (for parsed markup and document.createElement alike)
+// and the creators of the form lists.
+//
+//   engine::InstallFormElementClasses();   // at start-up, after the HTML element classes
+//
+// The factory table is the thread's; main thread only.
+
+#ifndef ENGINE_HTML_FORMS_FORM_ELEMENT_CLASSES_H_
+#define ENGINE_HTML_FORMS_FORM_ELEMENT_CLASSES_H_
+
+namespace engine {
+
+// Registers the form element classes for the calling thread; calling it again changes nothing.
+void InstallFormElementClasses();
+
+}  // namespace engine
+
+#endif  // ENGINE_HTML_FORMS_FORM_ELEMENT_CLASSES_H_

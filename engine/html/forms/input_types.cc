@@ -1,0 +1,260 @@
+#include "engine/html/forms/input_types.h"
+
+#include <float.h>
+#include <math.h>
+
+#include <string>
+
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/ref_string_utf8.h"
+#include "engine/html/forms/form_names.h"
+#include "engine/html/forms/input_element.h"
+
+namespace engine {
+namespace {
+
+bool IsAsciiDigit(char16_t c) { return c >= '0' && c <= '9'; }
+bool IsAsciiAlpha(char16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsHtmlSpace(char16_t c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+std::u16string Units(const RefString& text) {
+  std::u16string out;
+  out.reserve(text.Length());
+  for (uint32_t i = 0; i < text.Length(); ++i) out.push_back(text[i]);
+  return out;
+}
+
+RefString FromUnits(const std::u16string& units) {
+  return MakeRefString16(units.data(), static_cast<uint32_t>(units.size()));
+}
+
+// The text without carriage returns and line feeds.
+std::u16string WithoutLineBreaks(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (char16_t c : text) {
+    if (c != '\r' && c != '\n') out.push_back(c);
+  }
+  return out;
+}
+
+std::u16string_view TrimHtmlSpace(std::u16string_view text) {
+  while (!text.empty() && IsHtmlSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsHtmlSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool IsEmailLocalCharacter(char16_t c) {
+  if (IsAsciiAlpha(c) || IsAsciiDigit(c)) return true;
+  return std::u16string_view(u".!#$%&'*+/=?^_`{|}~-").find(c) != std::u16string_view::npos;
+}
+
+bool IsValidDomainLabel(std::u16string_view label) {
+  if (label.empty() || label.size() > 63) return false;
+  if (label.front() == '-' || label.back() == '-') return false;
+  for (char16_t c : label) {
+    if (!IsAsciiAlpha(c) && !IsAsciiDigit(c) && c != '-') return false;
+  }
+  return true;
+}
+
+bool IsRequired(InputElement& element) {
+  return !element.GetStoredAttribute(GetFormNames().required_attr).IsNull();
+}
+
+template <const char* kKeyword>
+InputBehavior* MakeTextField(InputElement& element) {
+  return MakeGarbageCollected<TextFieldInputBehavior>(element, InternedString(kKeyword));
+}
+
+template <const char* kKeyword>
+InputBehavior* MakeCheckable(InputElement& element) {
+  return MakeGarbageCollected<CheckableInputBehavior>(element, InternedString(kKeyword));
+}
+
+InputBehavior* MakeEmail(InputElement& element) {
+  return MakeGarbageCollected<EmailInputBehavior>(element);
+}
+
+InputBehavior* MakeNumber(InputElement& element) {
+  return MakeGarbageCollected<NumberInputBehavior>(element);
+}
+
+constexpr char kTextKeyword[] = "text";
+constexpr char kSearchKeyword[] = "search";
+constexpr char kTelKeyword[] = "tel";
+constexpr char kPasswordKeyword[] = "password";
+// FIXME: the url type's own type mismatch (an absolute URL) comes with its class; until then it
+// sanitises and validates as a text field.
+constexpr char kUrlKeyword[] = "url";
+constexpr char kCheckboxKeyword[] = "checkbox";
+constexpr char kRadioKeyword[] = "radio";
+
+}  // namespace
+
+bool IsValidFloatingPointNumber(std::u16string_view text) {
+  size_t i = 0;
+  if (i < text.size() && text[i] == '-') ++i;
+  size_t integer_digits = 0;
+  while (i < text.size() && IsAsciiDigit(text[i])) ++i, ++integer_digits;
+  size_t fraction_digits = 0;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && IsAsciiDigit(text[i])) ++i, ++fraction_digits;
+    if (fraction_digits == 0) return false;
+  }
+  if (integer_digits == 0 && fraction_digits == 0) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    size_t exponent_digits = 0;
+    while (i < text.size() && IsAsciiDigit(text[i])) ++i, ++exponent_digits;
+    if (exponent_digits == 0) return false;
+  }
+  return i == text.size();
+}
+
+bool IsValidEmailAddress(std::u16string_view text) {
+  size_t at = text.find('@');
+  if (at == std::u16string_view::npos || at == 0) return false;
+  for (char16_t c : text.substr(0, at)) {
+    if (!IsEmailLocalCharacter(c)) return false;
+  }
+  std::u16string_view domain = text.substr(at + 1);
+  if (domain.empty()) return false;
+  while (true) {
+    size_t dot = domain.find('.');
+    if (!IsValidDomainLabel(domain.substr(0, dot))) return false;
+    if (dot == std::u16string_view::npos) return true;
+    domain.remove_prefix(dot + 1);
+  }
+}
+
+InputBehaviorFactory BuiltInputTypeFactory(std::string_view keyword) {
+  if (keyword == kTextKeyword) return &MakeTextField<kTextKeyword>;
+  if (keyword == kSearchKeyword) return &MakeTextField<kSearchKeyword>;
+  if (keyword == kTelKeyword) return &MakeTextField<kTelKeyword>;
+  if (keyword == kPasswordKeyword) return &MakeTextField<kPasswordKeyword>;
+  if (keyword == kUrlKeyword) return &MakeTextField<kUrlKeyword>;
+  if (keyword == "email") return &MakeEmail;
+  if (keyword == "number") return &MakeNumber;
+  if (keyword == kCheckboxKeyword) return &MakeCheckable<kCheckboxKeyword>;
+  if (keyword == kRadioKeyword) return &MakeCheckable<kRadioKeyword>;
+  return nullptr;
+}
+
+// Text fields. -----------------------------------------------------------------------------------
+
+RefString TextFieldInputBehavior::SanitizeValue(const RefString& proposed) {
+  if (proposed.IsNull()) return proposed;
+  return FromUnits(WithoutLineBreaks(Units(proposed)));
+}
+
+bool TextFieldInputBehavior::ValueMissing(const RefString& value) {
+  InputElement& input = element();
+  return IsRequired(input) && !input.IsReadOnly() && value.IsEmpty();
+}
+
+EmailInputBehavior::EmailInputBehavior(InputElement& element)
+    : TextFieldInputBehavior(element, InternedString("email")) {}
+
+RefString EmailInputBehavior::SanitizeValue(const RefString& proposed) {
+  if (proposed.IsNull()) return proposed;
+  std::u16string units = WithoutLineBreaks(Units(proposed));
+  if (element().GetStoredAttribute(GetFormNames().multiple_attr).IsNull()) {
+    return FromUnits(std::u16string(TrimHtmlSpace(units)));
+  }
+  // With `multiple`, each comma-separated address is trimmed on its own.
+  std::u16string out;
+  std::u16string_view rest = units;
+  while (true) {
+    size_t comma = rest.find(',');
+    out += TrimHtmlSpace(rest.substr(0, comma));
+    if (comma == std::u16string_view::npos) break;
+    out += u',';
+    rest.remove_prefix(comma + 1);
+  }
+  return FromUnits(out);
+}
+
+bool EmailInputBehavior::TypeMismatch() { return TypeMismatchFor(element().Value()); }
+
+bool EmailInputBehavior::TypeMismatchFor(const RefString& value) {
+  if (value.IsEmpty()) return false;
+  std::u16string units = Units(value);
+  if (element().GetStoredAttribute(GetFormNames().multiple_attr).IsNull()) {
+    return !IsValidEmailAddress(units);
+  }
+  std::u16string_view rest = units;
+  while (true) {
+    size_t comma = rest.find(',');
+    if (!IsValidEmailAddress(rest.substr(0, comma))) return true;
+    if (comma == std::u16string_view::npos) return false;
+    rest.remove_prefix(comma + 1);
+  }
+}
+
+// Number. ----------------------------------------------------------------------------------------
+
+InternedString NumberInputBehavior::FormControlType() const { return InternedString("number"); }
+
+RefString NumberInputBehavior::SanitizeValue(const RefString& proposed) {
+  if (proposed.IsNull() || IsValidFloatingPointNumber(Units(proposed))) return proposed;
+  RefString empty;
+  MakeRefString(&empty, "");
+  return empty;
+}
+
+bool NumberInputBehavior::ValueMissing(const RefString& value) {
+  InputElement& input = element();
+  return IsRequired(input) && !input.IsReadOnly() && value.IsEmpty();
+}
+
+DecimalNumber NumberInputBehavior::ParseToNumber(const RefString& text,
+                                                 const DecimalNumber& fallback) {
+  if (text.IsEmpty() || !IsValidFloatingPointNumber(Units(text))) return fallback;
+  DecimalNumber number = DecimalNumber::FromText(RefStringToUtf8(text));
+  // Note: a number beyond the doubles' range is no value of the type.
+  if (!number.IsFinite() || fabs(number.ToDouble()) > DBL_MAX) return fallback;
+  return number;
+}
+
+RefString NumberInputBehavior::Serialize(const DecimalNumber& value) {
+  if (!value.IsFinite()) return RefString();
+  std::string text = value.ToPlainText();
+  RefString made;
+  MakeRefStringFromUtf8(&made, text.data(), text.size());
+  return made;
+}
+
+StepBounds NumberInputBehavior::MakeStepBounds(AnyStepMode mode) {
+  return StepBoundsFromAttributes(mode, DecimalNumber(), DecimalNumber::FromDouble(-DBL_MAX),
+                                  DecimalNumber::FromDouble(DBL_MAX), StepRule());
+}
+
+double NumberInputBehavior::ValueAsDouble() {
+  DecimalNumber number = ParseToNumber(element().Value(), DecimalNumber::FromDouble(NAN));
+  return number.IsFinite() ? number.ToDouble() : NAN;
+}
+
+void NumberInputBehavior::SetValueAsDouble(double value, ValueChangeEventBehavior events,
+                                           BindingErrorState*) {
+  if (!isfinite(value)) {
+    RefString empty;
+    MakeRefString(&empty, "");
+    element().SetValue(empty, events);
+    return;
+  }
+  element().SetValue(Serialize(DecimalNumber::FromDouble(value)), events);
+}
+
+// Checkable types. -------------------------------------------------------------------------------
+
+bool CheckableInputBehavior::ValueMissing(const RefString&) {
+  InputElement& input = element();
+  return IsRequired(input) && !input.checked();
+}
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+// The behaviours of the input types whose values scripts and validation read most: the text
+// fields (text, search, tel, password, url, email), number, and the two checkable types (checkbox,
+// radio). Each sanitises the value as its type says, answers its validity conditions and, for
+// number, parses, serialises and bounds its values for stepping.
+//
+//   InputBehavior* behavior = MakeGarbageCollected<NumberInputBehavior>(*input);
+//   behavior->SanitizeValue(text("1e3"));     // "1e3"; "abc" gives ""
+//   IsValidEmailAddress(u"a@b.example");      // true
+//
+// The registry makes them by keyword (input_behavior_registry.cc); the other keywords keep the
+// shared base behaviour for now. Collected objects; main thread only.
+
+#ifndef ENGINE_HTML_FORMS_INPUT_TYPES_H_
+#define ENGINE_HTML_FORMS_INPUT_TYPES_H_
+
+#include <string_view>
+
+#include "engine/html/forms/input_behavior.h"
+
+namespace engine {
+
+// Whether `text` is a valid floating-point number of markup: an optional '-', digits with an
+// optional fraction (or a fraction alone), and an optional exponent. No '+', no trailing '.', no
+// spaces.
+bool IsValidFloatingPointNumber(std::u16string_view text);
+
+// Whether `text` is one valid e-mail address: a local part of the permitted characters, '@', and
+// a domain of dot-separated labels of letters, digits and inner hyphens (at most 63 each).
+bool IsValidEmailAddress(std::u16string_view text);
+
+// The factory of `keyword`'s behaviour among the types above; null for the other keywords.
+using InputBehaviorFactory = InputBehavior* (*)(InputElement& element);
+InputBehaviorFactory BuiltInputTypeFactory(std::string_view keyword);
+
+// Text fields: the value loses its line breaks; a required field with an empty value is missing.
+class TextFieldInputBehavior : public InputBehavior {
+ public:
+  TextFieldInputBehavior(InputElement& element, InternedString keyword)
+      : InputBehavior(element), keyword_(std::move(keyword)) {}
+
+  InternedString FormControlType() const override { return keyword_; }
+  RefString SanitizeValue(const RefString& proposed) override;
+  bool ValueMissing(const RefString& value) override;
+
+ private:
+  InternedString keyword_;
+};
+
+// E-mail fields: leading and trailing white space goes too; a value that is not an address (with
+// `multiple`, a comma-separated list of them) is a type mismatch.
+class EmailInputBehavior final : public TextFieldInputBehavior {
+ public:
+  explicit EmailInputBehavior(InputElement& element);
+  RefString SanitizeValue(const RefString& proposed) override;
+  bool TypeMismatch() override;
+  bool TypeMismatchFor(const RefString& value) override;
+};
+
+// Number fields: a value that is no valid floating-point number becomes empty; the range defaults
+// to the largest finite doubles, the step to 1 from 0.
+class NumberInputBehavior final : public InputBehavior {
+ public:
+  using InputBehavior::InputBehavior;
+
+  InternedString FormControlType() const override;
+  RefString SanitizeValue(const RefString& proposed) override;
+  bool ValueMissing(const RefString& value) override;
+  bool IsSteppable() const override { return true; }
+  DecimalNumber ParseToNumber(const RefString& text, const DecimalNumber& fallback) override;
+  RefString Serialize(const DecimalNumber& value) override;
+  StepBounds MakeStepBounds(AnyStepMode mode) override;
+  double ValueAsDouble() override;
+  void SetValueAsDouble(double value, ValueChangeEventBehavior events,
+                        BindingErrorState* errors) override;
+};
+
+// Checkboxes and radio buttons: the value is the value attribute, "on" without one; a required
+// checkbox that is not checked is missing (a radio button's group answers for it).
+class CheckableInputBehavior final : public InputBehavior {
+ public:
+  CheckableInputBehavior(InputElement& element, InternedString keyword)
+      : InputBehavior(element), keyword_(std::move(keyword)) {}
+  InternedString FormControlType() const override { return keyword_; }
+  bool UsesDefaultOnValueMode() const override { return true; }
+  bool ValueMissing(const RefString& value) override;
+
+ private:
+  InternedString keyword_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_HTML_FORMS_INPUT_TYPES_H_

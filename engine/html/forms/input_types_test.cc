@@ -1,0 +1,151 @@
+#include "engine/html/forms/input_types.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/html/forms/test/form_test_support.h"
+
+namespace engine {
+namespace {
+
+class InputTypesTest : public FormTest {
+ protected:
+  std::string ValueOf(InputElement* input) { return Utf8Of(input->Value()); }
+};
+
+TEST(InputTypeGrammarTest, FloatingPointNumbersAsMarkupWritesThem) {
+  struct Case {
+    const char16_t* text;
+    bool valid;
+  } cases[] = {
+      {u"0", true},        {u"-1.5", true}, {u".5", true},  {u"1e3", true},       {u"1E-3", true},
+      {u"-0.25e+2", true}, {u"", false},    {u"+1", false}, {u"1.", false},       {u"-", false},
+      {u" 1", false},      {u"1 ", false},  {u"1e", false}, {u"e3", false},       {u"0x10", false},
+      {u"1,5", false},     {u"--1", false}, {u".", false},  {u"Infinity", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+    EXPECT_EQ(IsValidFloatingPointNumber(c.text), c.valid);
+  }
+}
+
+TEST(InputTypeGrammarTest, EmailAddresses) {
+  struct Case {
+    const char16_t* text;
+    bool valid;
+  } cases[] = {
+      {u"ada@example.org", true}, {u"a.b+c@x", true},      {u"o'neil@d-1.example", true},
+      {u"@example.org", false},   {u"ada@", false},        {u"ada", false},
+      {u"ada@-x.org", false},     {u"ada@x-.org", false},  {u"ada@x..org", false},
+      {u"a da@x.org", false},     {u"ada@x_y.org", false}, {u"ada@x.org.", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+    EXPECT_EQ(IsValidEmailAddress(c.text), c.valid);
+  }
+  // A label may be 63 characters long, not 64.
+  std::u16string label(63, u'a');
+  EXPECT_TRUE(IsValidEmailAddress(u"x@" + label + u".org"));
+  EXPECT_FALSE(IsValidEmailAddress(u"x@" + label + u"a.org"));
+}
+
+TEST_F(InputTypesTest, EachTypeSanitisesItsValue) {
+  struct Case {
+    FormAttributes attributes;
+    const char* set;
+    const char* value;
+  } cases[] = {
+      {{{"type", "text"}}, "a\r\nb\nc", "abc"},
+      {{{"type", "search"}}, " x ", " x "},
+      {{{"type", "email"}}, "  ada@example.org\n ", "ada@example.org"},
+      {{{"type", "email"}, {"multiple", ""}}, " a@x , b@y ", "a@x,b@y"},
+      {{{"type", "number"}}, "1e3", "1e3"},
+      {{{"type", "number"}}, "abc", ""},
+      {{{"type", "number"}}, " 4", ""},
+      {{{"type", "number"}}, "+4", ""},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index++);
+    InputElement* input = NewInput(c.attributes);
+    input->SetValueFromScript(Str(c.set), &errors_);
+    EXPECT_FALSE(errors_.HadError());
+    EXPECT_EQ(ValueOf(input), c.value);
+  }
+  // The value attribute is sanitised on reading too.
+  EXPECT_EQ(ValueOf(NewInput({{"type", "number"}, {"value", "x"}})), "");
+}
+
+TEST_F(InputTypesTest, CheckableTypesReadTheirAttributeOrOn) {
+  InputElement* box = NewInput({{"type", "checkbox"}});
+  EXPECT_EQ(ValueOf(box), "on");
+  box->SetValueFromScript(Str("yes"), &errors_);
+  EXPECT_EQ(Utf8Of(box->GetStoredAttribute(AttributeName("value"))), "yes");
+  EXPECT_EQ(ValueOf(box), "yes");
+
+  // Once script set the state, the attribute no longer does.
+  InputElement* radio = NewInput({{"type", "radio"}, {"checked", ""}});
+  EXPECT_TRUE(radio->checked());
+  radio->SetCheckedFromScript(false);
+  SetAttr(radio, "checked", "");
+  EXPECT_FALSE(radio->checked());
+}
+
+TEST_F(InputTypesTest, ValidityConditionsOfTheTypes) {
+  // A required field misses its value until it has one; read-only fields are not validated.
+  InputElement* name = NewInput({{"required", ""}});
+  EXPECT_TRUE(name->ValueMissing());
+  name->SetValueFromScript(Str("Ada"), &errors_);
+  EXPECT_FALSE(name->ValueMissing());
+  EXPECT_FALSE(NewInput({{"required", ""}, {"readonly", ""}})->ValueMissing());
+
+  InputElement* box = NewInput({{"type", "checkbox"}, {"required", ""}});
+  EXPECT_TRUE(box->ValueMissing());
+  box->SetCheckedFromScript(true);
+  EXPECT_FALSE(box->ValueMissing());
+
+  InputElement* mail = NewInput({{"type", "email"}, {"value", "nope"}});
+  EXPECT_TRUE(mail->TypeMismatch());
+  EXPECT_FALSE(mail->Valid());
+  SetAttr(mail, "value", "");
+  EXPECT_FALSE(mail->TypeMismatch());
+
+  // The number type's range and step come from its attributes.
+  InputElement* number = NewInput({{"type", "number"}, {"min", "0"}, {"max", "10"}});
+  number->SetValueFromScript(Str("11"), &errors_);
+  EXPECT_TRUE(number->RangeOverflow());
+  number->SetValueFromScript(Str("2.5"), &errors_);
+  EXPECT_TRUE(number->StepMismatch());
+
+  // Hidden, reset and button inputs are barred from validation.
+  for (const char* type : {"hidden", "reset", "button"}) {
+    SCOPED_TRACE(type);
+    EXPECT_FALSE(NewInput({{"type", type}, {"required", ""}})->WillValidate());
+  }
+  EXPECT_TRUE(NewInput({{"type", "text"}})->WillValidate());
+}
+
+TEST_F(InputTypesTest, NumberStepsByScript) {
+  InputElement* input =
+      NewInput({{"type", "number"}, {"min", "-100"}, {"step", "3"}, {"value", "3"}});
+  input->behavior()->StepUp(1, &errors_);
+  EXPECT_EQ(ValueOf(input), "5");
+  input->behavior()->StepUp(-1, &errors_);
+  EXPECT_EQ(ValueOf(input), "2");
+  EXPECT_FALSE(errors_.HadError());
+  EXPECT_DOUBLE_EQ(input->behavior()->ValueAsDouble(), 2);
+
+  // Text fields and e-mail fields do not step.
+  for (const char* type : {"text", "email", "checkbox"}) {
+    SCOPED_TRACE(type);
+    NewInput({{"type", type}})->behavior()->StepUp(1, &errors_);
+    EXPECT_EQ(errors_.code(), 9);
+    errors_.Clear();
+  }
+}
+
+}  // namespace
+}  // namespace engine

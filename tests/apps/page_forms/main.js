@@ -1,0 +1,100 @@
+// A running page exercises its form controls from a script and logs one line of answers; each
+// answer carries its name, so a failing one shows which.
+'use strict';
+const { app } = process._linkedBinding('application');
+const { create } = process._linkedBinding('page_view');
+
+const page = `<body><form id="f">
+<input id="n" type="number" min="-100" max="10" step="3" value="3">
+<label for="req">Name</label><input id="req" name="who" required>
+<input type="radio" name="colour" value="red" checked>
+<input type="radio" name="colour" value="blue">
+<input id="mail" type="email" value="not an address">
+<input id="file" type="file">
+</form>
+<input id="outside" form="f" name="extra">
+<table><form id="tf"><tr><td><input id="cell"></td></tr></form></table>
+<script>
+const $ = (id) => document.getElementById(id);
+const form = $('f');
+const n = $('n');
+const answers = [];
+const note = (name, value) => answers.push(name + '=' + JSON.stringify(value));
+
+note('inputClass', n instanceof HTMLInputElement);
+note('formClass', form instanceof HTMLFormElement);
+note('made', document.createElement('input') instanceof HTMLInputElement);
+note('type', n.type);
+n.stepUp();
+note('stepUp', n.value);
+n.stepDown(2);
+note('stepDown', n.value);
+n.stepUp(100);
+note('clampedToMax', n.value);
+n.value = 'abc';
+note('sanitised', n.value);
+try { $('req').stepUp(); note('textStep', 'no error'); } catch (e) { note('textStep', e.name); }
+
+const req = $('req');
+note('missingBefore', req.validity.valueMissing);
+let invalidEvents = 0;
+req.addEventListener('invalid', () => ++invalidEvents);
+note('checkBefore', req.checkValidity());
+note('messageBefore', req.validationMessage.length > 0);
+req.value = 'Ada';
+note('missingAfter', req.validity.valueMissing);
+note('validAfter', req.validity.valid);
+note('checkAfter', req.checkValidity());
+note('invalidEvents', invalidEvents);
+note('sameValidity', req.validity === req.validity);
+
+const radios = form.elements.namedItem('colour');
+note('radioList', radios instanceof RadioNodeList);
+note('radioCount', radios.length);
+note('radioValue', radios.value);
+radios[1].checked = true;
+note('firstUnchecked', radios[0].checked);
+note('radioValueAfter', radios.value);
+radios.value = 'red';
+note('setValue', radios[0].checked && !radios[1].checked);
+
+const mail = $('mail');
+note('emailMismatch', mail.validity.typeMismatch);
+mail.value = 'ada@example.org';
+note('emailFixed', mail.validity.typeMismatch);
+
+mail.setCustomValidity('Use your work address');
+note('customMessage', mail.validationMessage);
+note('customError', mail.validity.customError);
+mail.setCustomValidity('');
+note('customCleared', mail.validity.valid);
+
+note('form', n.form === form);
+note('formAttribute', $('outside').form === form);
+note('elements', form.elements.length);
+// The form in a table holds nothing: the cell's input has it only through the parser.
+note('parserOwner', $('cell').form === $('tf') && !$('tf').contains($('cell')));
+note('namedSingle', form.elements.namedItem('who') === req);
+note('labels', req.labels.length + ':' + req.labels[0].textContent);
+note('labelsLive', (() => {
+  const extra = document.createElement('label');
+  extra.setAttribute('for', 'req');
+  document.body.appendChild(extra);
+  return req.labels.length;
+})());
+note('files', $('file').files.length);
+note('noFiles', n.files);
+note('formValid', form.checkValidity());
+console.log(answers.join(' '));
+</script>`;
+
+app.on('ready', () => {
+  const view = create({});
+  view.once('page-log-report', (event, level, text) => {
+    console.log(text);
+    app.quit();
+  });
+  view.navigate('data:text/html,' + encodeURIComponent(page));
+  // Keep the view reachable until it reports.
+  globalThis.keptView = view;
+});
