@@ -1,6 +1,8 @@
 #include "engine/frame/frame_style_images.h"
 
+#include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "engine/css/values/style_image.h"
@@ -65,7 +67,17 @@ class FrameStyleImageFetcher final : public StyleImageFetcher {
   StyleImageContent* FetchImage(Document& document, const StyleImageRequest& request) override {
     InProcessFrame* frame = FrameOf(document);
     if (frame == nullptr || request.url.empty()) return nullptr;
+    // Values of different rules that name one URL share one fetch for as long as one of them
+    // keeps its content.
+    Key key{&document, request.url, request.cross_origin};
+    auto found = fetches_.find(key);
+    if (found != fetches_.end() && found->second.document.Get() == &document) {
+      if (StyleImageContent* shared = found->second.content.Get()) return shared;
+    }
     auto* content = MakeGarbageCollected<FetchedImageContent>();
+    DropGoneFetches();
+    fetches_[key] = {GcWeakRootHandle<Document>(&document),
+                     GcWeakRootHandle<StyleImageContent>(content)};
     // The fetch keeps the content until it answers; the frame's fetcher answers on a task of its
     // own, never inside this call.
     frame->script_response_fetcher()(
@@ -79,6 +91,22 @@ class FrameStyleImageFetcher final : public StyleImageFetcher {
   bool HasFetcher(Document& document) override { return FrameOf(document) != nullptr; }
 
  private:
+  using Key = std::tuple<const Document*, std::string, int32_t>;
+  struct Fetch {
+    GcWeakRootHandle<Document> document;
+    GcWeakRootHandle<StyleImageContent> content;
+  };
+
+  // Forgets the fetches whose document or content is gone, once the table has doubled since the
+  // last sweep.
+  void DropGoneFetches() {
+    if (fetches_.size() < 2 * swept_size_ + 16) return;
+    std::erase_if(fetches_, [](const auto& entry) {
+      return entry.second.document.Get() == nullptr || entry.second.content.Get() == nullptr;
+    });
+    swept_size_ = fetches_.size();
+  }
+
   // The frame whose fetcher serves `document`: its current document's frame, with a fetcher.
   static InProcessFrame* FrameOf(Document& document) {
     InProcessFrame* frame = document.frame();
@@ -86,6 +114,9 @@ class FrameStyleImageFetcher final : public StyleImageFetcher {
     if (!frame->script_response_fetcher()) return nullptr;
     return frame;
   }
+
+  std::map<Key, Fetch> fetches_;
+  size_t swept_size_ = 0;
 };
 
 FrameStyleImageFetcher& StyleImages() {

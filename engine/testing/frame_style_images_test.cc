@@ -99,6 +99,22 @@ TEST_F(FrameStyleImagesTest, ABackgroundImageDrawsWhenItsBytesArrive) {
   EXPECT_EQ(requests_.size(), 1u);
 }
 
+TEST_F(FrameStyleImagesTest, RulesNamingOneUrlShareItsFetch) {
+  files_["https://a.example/tile.png"] = SolidPng(1, 1, 0xFF20A040);
+  Show(
+      "<!doctype html><style>body{margin:0} div{width:20px;height:2px}"
+      "#a{background-image:url(tile.png)} #b{background-image:url(/tile.png)}"
+      "#c{background:url(https://a.example/tile.png) red}</style>"
+      "<div id=a></div><div id=b></div><div id=c></div>");
+  EXPECT_EQ(requests_, std::vector<std::string>{"https://a.example/tile.png mode 0"});
+  runner_->RunUntilIdle();
+  view_->RunFullLifecycle();
+  for (int32_t y : {1, 3, 5}) {
+    SCOPED_TRACE(y);
+    EXPECT_EQ(PaintedColorAt(4, y), 0xFF20A040u);
+  }
+}
+
 TEST_F(FrameStyleImagesTest, FetchesThatGiveNoImageLeaveTheColour) {
   // A missing file, bytes that are no image, and a truncated PNG.
   files_["https://a.example/text.png"] = "not an image";
