@@ -124,7 +124,9 @@ runtime_base::StyleImage* PendingStyleResources::LoadSlot(ComputedStyle& style,
                                                           int32_t cross_origin) {
   if (!IsPendingSlot(slot)) return slot;
   const auto& pending = static_cast<const PendingComputedImage&>(*ComputedImageOfSlot(slot));
-  return ToImageSlot(LoadPendingImage(style, pending, cross_origin));
+  // Without a document nothing loads: the placeholder stays, still naming its value.
+  const ComputedImage* loaded = LoadPendingImage(style, pending, cross_origin);
+  return loaded != nullptr ? ToImageSlot(loaded) : slot;
 }
 
 void PendingStyleResources::LoadStyleImages(ComputedStyle& style) {

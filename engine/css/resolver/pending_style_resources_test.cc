@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/css/computed/computed_style_values.h"
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/property_set.h"
+#include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/style_resolution_engine.h"
 #include "engine/css/resolver/style_resolution_state.h"
 #include "engine/css/style_ids.h"
@@ -228,6 +230,47 @@ TEST_F(PendingStyleResourcesTest, OnlyTheImagesThatSurviveTheCascadeLoad) {
     }
     ComputedStyle::Release(style);
   }
+}
+
+TEST_F(PendingStyleResourcesTest, ImagesOfLayersAndContentReadBackAsTheirValues) {
+  struct Case {
+    const char* declarations;
+    int32_t property;
+    const char* expected;
+  } cases[] = {
+      {"background-image: url(https://a.example/a.png)", kPropertyBackgroundImage,
+       "url(\"https://a.example/a.png\")"},
+      {"background-image: linear-gradient(red, blue), url(https://a.example/a.png), none",
+       kPropertyBackgroundImage,
+       "linear-gradient(red, blue), url(\"https://a.example/a.png\"), none"},
+      // Strings join around an image item, which keeps its place.
+      {"content: \"a\" url(https://a.example/b.png) \"c\" \"d\"", kPropertyContent,
+       "\"a\" url(\"https://a.example/b.png\") \"cd\""},
+      {"content: linear-gradient(red, blue)", kPropertyContent, "linear-gradient(red, blue)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.declarations);
+    ComputedStyle* style = Resolve(c.declarations);
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(StyleTextUtf8(ComputedTextForProperty(c.property, *style)), c.expected);
+    ComputedStyle::Release(style);
+  }
+  // Each value fetched its image once (two values name a.png), the content image with its style.
+  EXPECT_EQ(fetcher_.requests, (std::vector<std::string>{"https://a.example/a.png mode 0",
+                                                         "https://a.example/a.png mode 0",
+                                                         "https://a.example/b.png mode 0"}));
+}
+
+TEST_F(PendingStyleResourcesTest, WithoutADocumentThePlaceholderStays) {
+  const StyleValue* value = ImageValue("url(https://a.example/a.png)");
+  PendingStyleResources resources(nullptr, 1);
+  ComputedStyle* style = ComputedStyle::Create();
+  const ComputedImage* pending = resources.GetStyleImage(kPropertyBackgroundImage, *value);
+  style->MutableLayers()->first.image = ToImageSlot(pending);
+  resources.LoadStyleImages(*style);
+  EXPECT_EQ(ComputedImageOfSlot(style->layers().first.image), pending);
+  EXPECT_TRUE(fetcher_.requests.empty());
+  ComputedStyle::Release(style);
 }
 
 TEST_F(PendingStyleResourcesTest, EveryLayerAndEveryRecordedFieldIsLoaded) {

@@ -125,7 +125,14 @@ void ApplyContent(StyleResolutionState& state, const StyleValue* value) {
         break;
       }
       default: {
-        // FIXME: image items wait for style images that load; until then they make no item.
+        // An image item holds a placeholder until the cascade is done, then its loaded image.
+        const ComputedImage* image =
+            state.pending_resources().GetStyleImage(kPropertyContent, *item);
+        if (image == nullptr) break;
+        ContentItem entry;
+        entry.kind = ContentItem::kImage;
+        entry.image = image;
+        items.push_back(std::move(entry));
         break;
       }
     }
