@@ -2281,6 +2281,10 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
       return PerLayerList(kPropertyBackgroundClip, style.extra().mask_layers, style);
     case kPropertyWebkitMaskImage:
       return PerLayerList(kPropertyBackgroundImage, style.extra().mask_layers, style);
+    case kPropertyListStyleImage: {
+      const StyleValue* image = ComputedImageValue(style.inherited_extra().list_style_image);
+      return image != nullptr ? image : Keyword(kKeywordNone);
+    }
     case kPropertyWebkitMaskOrigin:
       return PerLayerList(kPropertyBackgroundOrigin, style.extra().mask_layers, style);
     case kPropertyWebkitMaskPosition:

@@ -173,9 +173,15 @@ void PendingStyleResources::LoadStyleImages(ComputedStyle& style) {
         }
         break;
       }
+      case kPropertyListStyleImage: {
+        runtime_base::StyleImage* image = style.inherited_extra().list_style_image;
+        if (!IsPendingSlot(image)) break;
+        style.MutableInheritedExtra()->list_style_image = LoadSlot(style, image, kNoCrossOrigin);
+        break;
+      }
       default:
-        // FIXME: edge images, cursors, list-style images, shapes and reflections keep no
-        // images in computed styles yet, so nothing of theirs waits here.
+        // FIXME: edge images, cursors, shapes and reflections keep no images in computed styles
+        // yet, so nothing of theirs waits here.
         break;
     }
   }

@@ -247,6 +247,10 @@ TEST_F(PendingStyleResourcesTest, ImagesOfLayersAndContentReadBackAsTheirValues)
       {"content: \"a\" url(https://a.example/b.png) \"c\" \"d\"", kPropertyContent,
        "\"a\" url(\"https://a.example/b.png\") \"cd\""},
       {"content: linear-gradient(red, blue)", kPropertyContent, "linear-gradient(red, blue)"},
+      {"list-style-image: url(https://a.example/l.png)", kPropertyListStyleImage,
+       "url(\"https://a.example/l.png\")"},
+      {"list-style-image: url(https://a.example/x.png); list-style-image: none",
+       kPropertyListStyleImage, "none"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.declarations);
@@ -256,9 +260,10 @@ TEST_F(PendingStyleResourcesTest, ImagesOfLayersAndContentReadBackAsTheirValues)
     ComputedStyle::Release(style);
   }
   // Each value fetched its image once (two values name a.png), the content image with its style.
-  EXPECT_EQ(fetcher_.requests, (std::vector<std::string>{"https://a.example/a.png mode 0",
-                                                         "https://a.example/a.png mode 0",
-                                                         "https://a.example/b.png mode 0"}));
+  EXPECT_EQ(fetcher_.requests,
+            (std::vector<std::string>{
+                "https://a.example/a.png mode 0", "https://a.example/a.png mode 0",
+                "https://a.example/b.png mode 0", "https://a.example/l.png mode 0"}));
 }
 
 TEST_F(PendingStyleResourcesTest, WithoutADocumentThePlaceholderStays) {

@@ -256,5 +256,19 @@ void ApplyQuotes(StyleResolutionState& state, const StyleValue* value) {
   SetQuotes(S(state), std::move(quotes));
 }
 
+void SetListStyleImage(ComputedStyle& style, runtime_base::StyleImage* image) {
+  if (style.inherited_extra().list_style_image == image) return;
+  style.MutableInheritedExtra()->list_style_image = image;
+}
+
+void ApplyListStyleImage(StyleResolutionState& state, const StyleValue* value) {
+  if (value == nullptr) return;
+  if (KeywordOf(value) == kKeywordNone) return SetListStyleImage(S(state), nullptr);
+  const ComputedImage* image =
+      state.pending_resources().GetStyleImage(kPropertyListStyleImage, *value);
+  if (image == nullptr) return;
+  SetListStyleImage(S(state), ToImageSlot(image));
+}
+
 }  // namespace style_appliers
 }  // namespace engine
