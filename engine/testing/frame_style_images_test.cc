@@ -115,6 +115,32 @@ TEST_F(FrameStyleImagesTest, RulesNamingOneUrlShareItsFetch) {
   }
 }
 
+TEST_F(FrameStyleImagesTest, AGeneratedContentImageTakesItsSizeWhenItArrives) {
+  files_["https://a.example/dot.png"] = SolidPng(4, 3, 0xFFC08020);
+  Show(
+      "<!doctype html><style>body{margin:0} p{margin:0;font-size:2px}"
+      "p::before{content:url(dot.png)} p.text::before{content:'';}</style><p id=p></p>");
+  EXPECT_EQ(requests_, std::vector<std::string>{"https://a.example/dot.png mode 0"});
+  // Until the image is there the box takes no room and nothing shows.
+  EXPECT_EQ(PaintedColorAt(1, 1), 0xFFFFFFFFu);
+  frame_->document()->SetLifecycleState(kLifecyclePaintClean);
+  runner_->RunUntilIdle();
+  EXPECT_EQ(frame_->document()->lifecycle_state(), kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  EXPECT_EQ(PaintedColorAt(0, 0), 0xFFC08020u);
+  EXPECT_EQ(PaintedColorAt(3, 2), 0xFFC08020u);
+  EXPECT_EQ(PaintedColorAt(4, 1), 0xFFFFFFFFu);
+  EXPECT_EQ(Run("getComputedStyle(p, '::before').content"), "url(\"https://a.example/dot.png\")");
+  // Content without the image drops its box.
+  Run("p.className = 'text'");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(PaintedColorAt(1, 1), 0xFFFFFFFFu);
+  Run("p.className = ''");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(PaintedColorAt(1, 1), 0xFFC08020u);
+  EXPECT_EQ(requests_.size(), 1u);
+}
+
 TEST_F(FrameStyleImagesTest, FetchesThatGiveNoImageLeaveTheColour) {
   // A missing file, bytes that are no image, and a truncated PNG.
   files_["https://a.example/text.png"] = "not an image";
