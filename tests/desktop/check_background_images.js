@@ -1,7 +1,8 @@
 // Checks the window picture that tests/apps/page_background_image leaves in its dump, in the
 // script-runtime mode: the folder KILN_PAGE_DUMP names holds desktop.json and window-1.png. The
 // page's view sits at the top-left of the window's client area; its three 40 x 20 boxes stand one
-// under the other. Prints one JSON line with the colour at the middle of each box as #rrggbb.
+// under the other, the generated 4 x 4 image below them. Prints one JSON line with the colour at
+// the middle of each box as #rrggbb.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -25,6 +26,7 @@ console.log(
     file: at(20, 10),
     served: at(20, 30),
     missing: at(20, 50),
+    generated: at(2, 62),
     // Beside the boxes the page's white background shows.
     beside: at(60, 10),
   }),

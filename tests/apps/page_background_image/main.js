@@ -1,8 +1,9 @@
 // A page in a window whose boxes have background images: one of the page's own files, one the
-// application serves under a scheme of its own, and one that does not exist. Once the window has
-// shown a frame with both images drawn, the application captures the view and prints the colour
-// in the middle of each box, then quits; with KILN_DESKTOP_DUMP_DIR set the window's picture is
-// left behind for tests/desktop/check_background_images.js.
+// application serves under a scheme of its own, and one that does not exist; and a box whose
+// generated content is the served image, a box of its 4 x 4 pixels. Once the window has shown a
+// frame with the images drawn, the application captures the view and prints the colour in the
+// middle of each box (and beside the generated image), then quits; with KILN_DESKTOP_DUMP_DIR
+// set the window's picture is left behind for tests/desktop/check_background_images.js.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -49,6 +50,8 @@ function open(asked) {
     file: colourAt(shot, 20, 10),
     served: colourAt(shot, 20, 30),
     missing: colourAt(shot, 20, 50),
+    generated: colourAt(shot, 2, 62),
+    besideGenerated: colourAt(shot, 8, 62),
   });
   let done = false;
   const report = (shot) => {
@@ -72,7 +75,7 @@ function open(asked) {
     const shot = await capture();
     busy = false;
     const seen = colours(shot);
-    if (seen.file === '#20a040' && seen.served === '#c08020') {
+    if (seen.file === '#20a040' && seen.served === '#c08020' && seen.generated === '#c08020') {
       report(shot);
     } else if (shownMeanwhile) {
       attempt();
