@@ -20,6 +20,7 @@
 #include "engine/frame/frame_font_hooks.h"
 #include "engine/frame/frame_media_values.h"
 #include "engine/frame/frame_script_controller.h"
+#include "engine/frame/frame_style_images.h"
 #include "engine/frame/frame_view_layout_support.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page_settings.h"
@@ -394,6 +395,7 @@ void InstallFrameHtmlHooks() {
   InstallLayoutDomHooks();
   InstallFrameDomHooks();
   InstallFrameFontHooks();
+  InstallFrameStyleImages();
   InstallLayoutInvalidationTracing();
   InstallFrameMediaValues();
   (void)InstallHtmlParserScriptHook();
@@ -409,6 +411,7 @@ void UninstallFrameHtmlHooks() {
   UninstallLayoutDomHooks();
   UninstallFrameDomHooks();
   UninstallFrameFontHooks();
+  UninstallFrameStyleImages();
   (void)SetLayoutInvalidationTracer(nullptr);
   UninstallFrameMediaValues();
   (void)runtime_base::SetParserScriptHook(nullptr);

@@ -12,8 +12,8 @@
 #include "engine/css/values/style_image.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/heap/gc_root_handle.h"
 #include "engine/frame/frame_view.h"
+#include "engine/heap/gc_root_handle.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/layout_node.h"
 #include "gfx2d/bitmap.h"
@@ -140,15 +140,14 @@ void WatchForArrival(Document& document, StyleImageContent* content) {
   watches.push_back(std::make_unique<LayerImageArrivalWatch>(&document, content));
 }
 
-// Draws a layer image named by URL once its content has a decoded image: tiled from the
-// positioning area's top-left corner across the paint area, at its own size. Before the image
-// is there the layer shows nothing, and the document is asked for a frame when it changes.
+// Draws a fetched layer image once its content has a decoded image: tiled from the positioning
+// area's top-left corner across the paint area, at its own size. Before the image is there the
+// layer shows nothing, and the document is asked for a frame when it changes.
 // FIXME: the layer's repeat, size and position fields are not followed yet.
-void PaintUrlLayer(Document& document, const ImageStyleValue& value,
-                   const gfx2d::Rect& positioning_area, const gfx2d::Rect& paint_area,
-                   gfx2d::Canvas* canvas) {
-  const StyleImage* fetched = value.CacheImage(document, kNoCrossOrigin);
-  StyleImageContent* content = fetched != nullptr ? fetched->Content() : nullptr;
+void PaintFetchedLayer(Document& document, const StyleImage& fetched,
+                       const gfx2d::Rect& positioning_area, const gfx2d::Rect& paint_area,
+                       gfx2d::Canvas* canvas) {
+  StyleImageContent* content = fetched.Content();
   if (content == nullptr) return;
   base::RefPtr<gfx2d::Image> decoded = content->DecodedImage();
   if (decoded == nullptr || decoded->width() <= 0 || decoded->height() <= 0) {
@@ -171,8 +170,8 @@ void PaintUrlLayer(Document& document, const ImageStyleValue& value,
   canvas->Restore();
 }
 
-// Draws a layer image: a gradient made for the positioning area, filling the paint area, or an
-// image named by URL.
+// Draws a layer image: a gradient made for the positioning area, filling the paint area, or a
+// fetched image.
 void PaintLayerImage(const runtime_base::LayoutNodeBase& box, const runtime_base::StyleImage* image,
                      const gfx2d::Rect& positioning_area, const gfx2d::Rect& paint_area,
                      gfx2d::Canvas* canvas) {
@@ -180,12 +179,17 @@ void PaintLayerImage(const runtime_base::LayoutNodeBase& box, const runtime_base
   Document* document = node.GetDocument();
   runtime_base::ComputedStyle* style = node.style();
   if (document == nullptr || style == nullptr || image == nullptr) return;
-  const StyleValue& layer_value = *StyleValueOfLayerImage(image);
-  if (layer_value.IsA(StyleValueClass::kImage)) {
-    return PaintUrlLayer(*document, To<ImageStyleValue>(layer_value), positioning_area,
-                         paint_area, canvas);
+  const ComputedImage& computed = *ComputedImageOfSlot(image);
+  if (const StyleImage* fetched = computed.AsStyleImage()) {
+    return PaintFetchedLayer(*document, *fetched, positioning_area, paint_area, canvas);
   }
-  GradientStyleValue& gradient = *GradientOfLayerImage(image);
+  // A placeholder left in a finished style shows nothing.
+  if (computed.kind() != ComputedImage::kGenerated) return;
+  const StyleValue* value = static_cast<const GeneratedComputedImage&>(computed).value();
+  // FIXME: cross-fades and paint images are not drawn as layers yet.
+  if (value == nullptr || !IsGradientValue(*value)) return;
+  GradientStyleValue& gradient =
+      const_cast<GradientStyleValue&>(static_cast<const GradientStyleValue&>(*value));
   const gfx2d::ISize size{static_cast<int32_t>(positioning_area.width()),
                           static_cast<int32_t>(positioning_area.height())};
   if (IsEmptySize(size)) return;

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/css/resolver/style_flags.h"
+#include "engine/css/values/computed_image.h"
+#include "engine/css/values/style_image.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/nodes/character_data.h"
@@ -15,6 +17,7 @@
 #include "engine/html/html_names.h"
 #include "engine/layout/first_letter.h"
 #include "engine/layout/generated_counters.h"
+#include "engine/layout/generated_image_box.h"
 #include "engine/layout/inline_layout_box.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_geometry.h"
@@ -513,6 +516,18 @@ bool LayoutDomHooks::IsChildAllowed(LayoutNode* parent, LayoutNode* child,
 
 void LayoutDomHooks::AddChild(LayoutNode* parent, LayoutNode* child) { parent->AddChild(child); }
 
+namespace {
+
+// The content of an image item's fetched image: what its box draws (null when it makes no box).
+const StyleImageContent* ContentImageOf(const runtime_base::ContentItem& item) {
+  if (item.image == nullptr) return nullptr;
+  const StyleImage* fetched =
+      ComputedImageOfSlot(static_cast<const runtime_base::StyleImage*>(item.image))->AsStyleImage();
+  return fetched != nullptr ? fetched->Content() : nullptr;
+}
+
+}  // namespace
+
 LayoutNode* LayoutDomHooks::CreateContentItemLayoutNode(Element& element, ComputedStyle* style,
                                                         uint32_t index) {
   if (style == nullptr || style->extra().content.get() == nullptr) return nullptr;
@@ -540,9 +555,17 @@ LayoutNode* LayoutDomHooks::CreateContentItemLayoutNode(Element& element, Comput
       MarkGeneratedContentDirty(*node, true);
       return node;
     }
-    case runtime_base::ContentItem::kImage:
-      // FIXME: content images make no box until they load as layer images do.
-      return nullptr;
+    case runtime_base::ContentItem::kImage: {
+      // A fetched image lays out as a box of its size once it arrives.
+      // FIXME: generated images (gradients, cross-fades) have no size of their own and make no
+      // box yet.
+      if (item.image == nullptr) return nullptr;
+      const StyleImage* fetched =
+          ComputedImageOfSlot(static_cast<const runtime_base::StyleImage*>(item.image))
+              ->AsStyleImage();
+      if (fetched == nullptr || fetched->Content() == nullptr) return nullptr;
+      return GeneratedImageBox::Create(element, style, index, *fetched);
+    }
   }
   return nullptr;
 }
@@ -554,7 +577,10 @@ void LayoutDomHooks::PropagateGeneratedContentStyle(LayoutNode* pseudo_layout_no
   std::vector<LayoutNode*> generated;
   for (LayoutNode* child = pseudo_layout_node->FirstChild(); child != nullptr;
        child = child->NextSibling()) {
-    if (child->IsTextNode() && child->GetNode() == owner) generated.push_back(child);
+    if (child->GetNode() != owner) continue;
+    if (child->IsTextNode() || GeneratedImageBox::From(child) != nullptr) {
+      generated.push_back(child);
+    }
   }
   // A first letter's text is the letter it took, not generated content.
   if (owner->PseudoElementKind() == kFirstLetterKind) {
@@ -563,20 +589,32 @@ void LayoutDomHooks::PropagateGeneratedContentStyle(LayoutNode* pseudo_layout_no
     }
     return;
   }
-  // The boxes of the generated text as the content now reads: kept when every item that makes a
-  // text box still has its box in order (text items with their text; counter and quote boxes
-  // take theirs from the counter walk), else made again.
+  // The boxes of the generated content as it now reads: kept when every item that makes a box
+  // still has its box in order (text items with their text, image items with their image;
+  // counter and quote boxes take their text from the counter walk), else made again.
   std::vector<uint32_t> boxed;
   const runtime_base::ContentList* content = style->extra().content.get();
   if (content != nullptr) {
     for (uint32_t i = 0; i < content->items.size(); ++i) {
-      if (content->items[i].kind != runtime_base::ContentItem::kImage) boxed.push_back(i);
+      if (content->items[i].kind != runtime_base::ContentItem::kImage ||
+          ContentImageOf(content->items[i]) != nullptr) {
+        boxed.push_back(i);
+      }
     }
   }
   bool same = boxed.size() == generated.size();
   for (size_t i = 0; same && i < boxed.size(); ++i) {
-    auto* text = static_cast<TextLayoutNode*>(generated[i]);
     const runtime_base::ContentItem& item = content->items[boxed[i]];
+    if (GeneratedImageBox* image = GeneratedImageBox::From(generated[i])) {
+      same = item.kind == runtime_base::ContentItem::kImage && image->content_item() == boxed[i] &&
+             image->content() == ContentImageOf(item);
+      continue;
+    }
+    if (item.kind == runtime_base::ContentItem::kImage) {
+      same = false;
+      continue;
+    }
+    auto* text = static_cast<TextLayoutNode*>(generated[i]);
     same = text->content_item() == static_cast<int32_t>(boxed[i]) &&
            (item.kind != runtime_base::ContentItem::kText || text->text() == item.text);
   }
@@ -595,6 +633,11 @@ void LayoutDomHooks::PropagateGeneratedContentStyle(LayoutNode* pseudo_layout_no
     return;
   }
   for (LayoutNode* child : generated) {
+    // An image box keeps a style of its own, at its image's size, inheriting from this one.
+    if (GeneratedImageBox* image = GeneratedImageBox::From(child)) {
+      image->UpdateStyle(style);
+      continue;
+    }
     if (child->style() != style) SetLayoutNodeStyle(child, style, true);
   }
 }

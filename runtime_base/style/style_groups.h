@@ -241,8 +241,8 @@ struct AppliedTextDecoration {
 };
 
 // Inherited properties that most styles leave at their initial values.
-// FIXME: the list-style image, cursor list, emphasis and hyphenation strings
-// and the custom property table arrive with the computed values that read them.
+// FIXME: the cursor list, emphasis and hyphenation strings arrive with the computed values that
+// read them.
 class InheritedExtraData : public StyleDataGroup<InheritedExtraData> {
  public:
   uint32_t text_stroke_color = 0;
@@ -273,6 +273,9 @@ class InheritedExtraData : public StyleDataGroup<InheritedExtraData> {
   uint8_t text_decoration_skip = 1;
   // Null while the quotes are the initial ones.
   StyleGroupRef<QuoteList> quotes;
+  // The list marker's image: one of the engine's collected images, kept alive by the value it
+  // came from (null: none).
+  StyleImage* list_style_image = nullptr;
   // The element's direction, or an ancestor's, comes from its content (dir=auto, or bdi without
   // dir): a change of this element's content may change that direction. Set by style resolution
   // on the auto element and inherited by everything below it.

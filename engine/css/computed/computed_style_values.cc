@@ -17,11 +17,14 @@
 #include "engine/css/style_tables.h"
 #include "engine/css/values/calc_value.h"
 #include "engine/css/values/grid_area_names.h"
+#include "engine/css/values/image_style_values.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/shape_style_values.h"
 #include "engine/css/values/style_value_constructors.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/ref_string_utf8.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace engine {
 
@@ -1495,6 +1498,18 @@ const StyleValue* CounterNameValue(const std::string& name) {
   return MakeStyleValue<CustomIdentStyleValue>(InternedString(text));
 }
 
+// The value of an image a style holds: a fetched image as the url it was fetched from, a
+// generated or pending one as the value it stands for.
+const StyleValue* ComputedImageValue(const runtime_base::StyleImage* slot) {
+  if (slot == nullptr) return nullptr;
+  const ComputedImage& image = *ComputedImageOfSlot(slot);
+  if (const StyleImage* fetched = image.AsStyleImage()) {
+    return ImageStyleValue::CreateFromUrl(
+        runtime_base::ParsedUrl(RefStringToUtf8(fetched->Url().string())), fetched);
+  }
+  return ValueOfComputedImage(image);
+}
+
 // Generated content: normal without a list, none for an empty one; else one value per item
 // (strings, counter functions, quote keywords; no-open-quote by its name).
 const StyleValue* ContentListValue(const ComputedStyle& style) {
@@ -1532,7 +1547,10 @@ const StyleValue* ContentListValue(const ComputedStyle& style) {
         }
         break;
       case runtime_base::ContentItem::kImage:
-        // FIXME: content images read back once they are kept.
+        if (const StyleValue* image =
+                ComputedImageValue(static_cast<const runtime_base::StyleImage*>(item.image))) {
+          list->Append(image);
+        }
         break;
     }
   }
@@ -1983,9 +2001,8 @@ const StyleValue* PerLayerList(int32_t property, const runtime_base::LayerRecord
   StyleValueList* list = StyleValueList::Create(kCommaSeparator);
   for (const runtime_base::LayerRecord* layer = &first; layer != nullptr; layer = layer->next()) {
     if (property == kPropertyBackgroundImage) {
-      // Layer images have no value of their own yet.
-      if (layer->image != nullptr) return nullptr;
-      list->Append(Keyword(kKeywordNone));
+      const StyleValue* image = ComputedImageValue(layer->image);
+      list->Append(image != nullptr ? image : Keyword(kKeywordNone));
       continue;
     }
     const StyleValue* value = property == kPropertyBackgroundRepeat ? RepeatPairValue(*layer, style)
@@ -2008,9 +2025,8 @@ const StyleValue* BackgroundShorthandValue(const ComputedStyle& style,
     if (layer->next() == nullptr) {
       before->Append(ValueWithContext(kPropertyBackgroundColor, style, context));
     }
-    // Layer images have no value of their own yet: a layer with one is not written.
-    if (layer->image != nullptr) return nullptr;
-    before->Append(Keyword(kKeywordNone));
+    const StyleValue* image = ComputedImageValue(layer->image);
+    before->Append(image != nullptr ? image : Keyword(kKeywordNone));
     before->Append(RepeatPairValue(*layer, style));
     before->Append(LayerValue(kPropertyBackgroundAttachment, *layer, style));
     before->Append(LayerPositionValue(*layer, style));
@@ -2265,6 +2281,10 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
       return PerLayerList(kPropertyBackgroundClip, style.extra().mask_layers, style);
     case kPropertyWebkitMaskImage:
       return PerLayerList(kPropertyBackgroundImage, style.extra().mask_layers, style);
+    case kPropertyListStyleImage: {
+      const StyleValue* image = ComputedImageValue(style.inherited_extra().list_style_image);
+      return image != nullptr ? image : Keyword(kKeywordNone);
+    }
     case kPropertyWebkitMaskOrigin:
       return PerLayerList(kPropertyBackgroundOrigin, style.extra().mask_layers, style);
     case kPropertyWebkitMaskPosition:

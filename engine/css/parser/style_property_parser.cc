@@ -1078,13 +1078,14 @@ bool StylePropertyParser::ParseShorthandValue(int32_t full_id, bool important) {
       return ParseOffsetShorthand(this, important);
     case kPropertyBorder:
       return ParseBorderShorthand(important);
+    case kPropertyListStyle:
+      return ParseListStyleShorthand(important);
     case kPropertyBorderBottom:
     case kPropertyBorderLeft:
     case kPropertyBorderRight:
     case kPropertyBorderTop:
     case kPropertyColumnRule:
     case kPropertyFlexFlow:
-    case kPropertyListStyle:
     case kPropertyMotion:
     case kPropertyOutline:
     case kPropertyWebkitBorderAfter:
@@ -1208,6 +1209,50 @@ bool StylePropertyParser::ParseShorthandAnyOrder(int32_t shorthand, bool importa
     const StyleValue* value = left_out ? Pool().initial_value() : values[i];
     AddProperty(longhands.longhands[i], shorthand, value, important, left_out);
   }
+  return true;
+}
+
+bool StylePropertyParser::ParseListStyleShorthand(bool important) {
+  const StyleValue* position = nullptr;
+  const StyleValue* image = nullptr;
+  const StyleValue* type = nullptr;
+  const StyleValue* none = nullptr;
+  int nones = 0;
+  while (!range_.AtEnd()) {
+    // `none` fits both the image and the type: which one it is waits until the rest is read.
+    if (range_.Peek().KeywordId() == kKeywordNone) {
+      none = ConsumeIdent(range_);
+      if (++nones > 2) return false;
+      continue;
+    }
+    if (position == nullptr &&
+        (position = ParseSingleValue(kPropertyListStylePosition, kPropertyListStyle)) != nullptr) {
+      continue;
+    }
+    if (image == nullptr &&
+        (image = ParseSingleValue(kPropertyListStyleImage, kPropertyListStyle)) != nullptr) {
+      continue;
+    }
+    if (type == nullptr &&
+        (type = ParseSingleValue(kPropertyListStyleType, kPropertyListStyle)) != nullptr) {
+      continue;
+    }
+    return false;
+  }
+  // Each `none` takes a longhand left unset.
+  const int unset = (image == nullptr ? 1 : 0) + (type == nullptr ? 1 : 0);
+  if (nones > unset) return false;
+  if (nones > 0) {
+    if (image == nullptr) image = none;
+    if (type == nullptr) type = none;
+  }
+  const StyleValue* initial = Pool().initial_value();
+  AddProperty(kPropertyListStylePosition, kPropertyListStyle,
+              position != nullptr ? position : initial, important, position == nullptr);
+  AddProperty(kPropertyListStyleImage, kPropertyListStyle, image != nullptr ? image : initial,
+              important, image == nullptr);
+  AddProperty(kPropertyListStyleType, kPropertyListStyle, type != nullptr ? type : initial,
+              important, type == nullptr);
   return true;
 }
 

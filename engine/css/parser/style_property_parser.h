@@ -62,6 +62,9 @@ class StylePropertyParser {
 
   // Shorthand grammars.
   bool ParseShorthandAnyOrder(int32_t shorthand, bool important);
+  // list-style: its longhands in any order, where `none` goes to the image and the type that no
+  // other value set (both for a lone `none`).
+  bool ParseListStyleShorthand(bool important);
   bool ParseFourSidesShorthand(int32_t shorthand, bool important);
   bool ParseBorderShorthand(bool important);
   bool ParseLonghandPairShorthand(int32_t shorthand, bool important);

@@ -124,6 +124,9 @@ void ApplyInheritCounterDirectives(StyleResolutionState& state, int32_t id);
 void ApplyCounterDirectives(StyleResolutionState& state, int32_t id, const StyleValue* value);
 void SetQuotes(ComputedStyle& style, runtime_base::StyleGroupRef<runtime_base::QuoteList> quotes);
 void ApplyQuotes(StyleResolutionState& state, const StyleValue* value);
+// list-style-image: none, or an image (a placeholder until the cascade is done).
+void SetListStyleImage(ComputedStyle& style, runtime_base::StyleImage* image);
+void ApplyListStyleImage(StyleResolutionState& state, const StyleValue* value);
 
 // touch-action, will-change, paint-order, text-decoration-skip, offset-anchor,
 // offset-position, the scroll-snap-coordinate, -destination and -points properties and

@@ -67,6 +67,7 @@ enum class ApplierKind : uint8_t {
   kContent,
   kCounterDirectives,  // counter-reset, counter-increment
   kQuotes,
+  kListStyleImage,
 };
 
 // Stores an object position or a perspective origin, copying the extra data only on a change.
@@ -219,6 +220,7 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   table[kPropertyCounterReset] = ApplierKind::kCounterDirectives;
   table[kPropertyCounterIncrement] = ApplierKind::kCounterDirectives;
   table[kPropertyQuotes] = ApplierKind::kQuotes;
+  table[kPropertyListStyleImage] = ApplierKind::kListStyleImage;
   table[kPropertyBackdropFilter] = ApplierKind::kFilter;
   for (int32_t id : {kPropertyGridTemplateRows, kPropertyGridTemplateColumns, kPropertyGridAutoRows,
                      kPropertyGridAutoColumns, kPropertyGridAutoFlow, kPropertyGridTemplateAreas,
@@ -649,6 +651,9 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kQuotes:
       SetQuotes(style, {});
       return;
+    case ApplierKind::kListStyleImage:
+      SetListStyleImage(style, nullptr);
+      return;
     case ApplierKind::kGrid:
       CopyGridValue(style, id, InitialGrid());
       return;
@@ -837,6 +842,9 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       return;
     case ApplierKind::kQuotes:
       SetQuotes(style, parent->inherited_extra().quotes);
+      return;
+    case ApplierKind::kListStyleImage:
+      SetListStyleImage(style, parent->inherited_extra().list_style_image);
       return;
     case ApplierKind::kGrid:
       CopyGridValue(style, id, *parent->extra().grid);
@@ -1275,6 +1283,9 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       return;
     case ApplierKind::kQuotes:
       ApplyQuotes(state, value);
+      return;
+    case ApplierKind::kListStyleImage:
+      ApplyListStyleImage(state, value);
       return;
     case ApplierKind::kGrid:
       ApplyGridValue(state, id, value);

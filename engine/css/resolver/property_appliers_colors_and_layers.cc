@@ -141,23 +141,18 @@ bool ReadLayerValue(StyleResolutionState& state, int32_t id, const StyleValue* i
   uint32_t stored = 0;
   switch (id) {
     case kPropertyBackgroundImage:
-      // Gradients and images named by URL are kept as their values, which the painter draws
-      // for the box.
       if (keyword == kKeywordNone) {
         layer->image = nullptr;
         return true;
       }
-      if (item->IsA(StyleValueClass::kImage)) {
-        // The fetch starts with the style; the painter draws what it gave once it is there.
-        if (Document* document = state.document()) {
-          (void)To<ImageStyleValue>(*item).CacheImage(*document, kNoCrossOrigin);
-        }
-        layer->image = ValueLayerImage(item);
+      {
+        // A placeholder while the cascade runs: the image loads once the style is done, so a
+        // layer image that a later declaration overrides is never fetched.
+        const ComputedImage* image = state.pending_resources().GetStyleImage(id, *item);
+        if (image == nullptr) return false;
+        layer->image = ToImageSlot(image);
         return true;
       }
-      if (!IsGradientValue(*item)) return false;
-      layer->image = GradientLayerImage(static_cast<const GradientStyleValue*>(item));
-      return true;
     case kPropertyBackgroundAttachment:
       if (!keyword_index({kKeywordScroll, kKeywordLocal, kKeywordFixed}, &stored)) return false;
       SetLayerBits(layer, LayerBitsOf(id), stored);

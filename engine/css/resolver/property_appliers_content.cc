@@ -125,7 +125,14 @@ void ApplyContent(StyleResolutionState& state, const StyleValue* value) {
         break;
       }
       default: {
-        // FIXME: image items wait for style images that load; until then they make no item.
+        // An image item holds a placeholder until the cascade is done, then its loaded image.
+        const ComputedImage* image =
+            state.pending_resources().GetStyleImage(kPropertyContent, *item);
+        if (image == nullptr) break;
+        ContentItem entry;
+        entry.kind = ContentItem::kImage;
+        entry.image = image;
+        items.push_back(std::move(entry));
         break;
       }
     }
@@ -247,6 +254,20 @@ void ApplyQuotes(StyleResolutionState& state, const StyleValue* value) {
     return;
   }
   SetQuotes(S(state), std::move(quotes));
+}
+
+void SetListStyleImage(ComputedStyle& style, runtime_base::StyleImage* image) {
+  if (style.inherited_extra().list_style_image == image) return;
+  style.MutableInheritedExtra()->list_style_image = image;
+}
+
+void ApplyListStyleImage(StyleResolutionState& state, const StyleValue* value) {
+  if (value == nullptr) return;
+  if (KeywordOf(value) == kKeywordNone) return SetListStyleImage(S(state), nullptr);
+  const ComputedImage* image =
+      state.pending_resources().GetStyleImage(kPropertyListStyleImage, *value);
+  if (image == nullptr) return;
+  SetListStyleImage(S(state), ToImageSlot(image));
 }
 
 }  // namespace style_appliers

@@ -361,6 +361,8 @@ CascadeCacheUse ApplyMatchedDeclarations(MatchedStyleCache* cache, StyleResoluti
   }
   if (info.full_hit) return CascadeCacheUse::kFullHit;
   ApplyPrioritizedDeclarations(cascade, state, list, info);
+  // The images that survived the cascade load now, so that a stored style holds them.
+  LoadPendingResources(state);
   if (info.hit) return CascadeCacheUse::kInheritedOnly;
   if (cache != nullptr && info.entry == nullptr && info.hash != 0 &&
       MatchedStyleCache::IsCacheable(state)) {

@@ -57,6 +57,7 @@ PropertyValueSnapshot StyleResolutionEngine::SnapshotAfterApplying(Element* elem
     // A custom property's value waits in the state until references resolve.
     if (property == kPropertyVariable) ResolveCustomPropertyReferences(state);
     state.UpdateFont();
+    LoadPendingResources(state);
   }
   return PropertyValueSnapshot(property, state.TakeStyle());
 }

@@ -32,10 +32,23 @@ ElementStyleContext ElementStyleContext::ForDocument(const ComputedStyle* root_s
   return context;
 }
 
+namespace {
+
+// The scale an image set chooses its candidate for: the document's device pixel ratio, 1 where
+// there is none (no document, or a frame cut from its page).
+float DeviceScaleFactorOf(Document* document) {
+  float ratio = document != nullptr ? document->DevicePixelRatio() : 1;
+  return ratio > 0 ? ratio : 1;
+}
+
+}  // namespace
+
 StyleResolutionState::StyleResolutionState(Document* document, const ElementStyleContext& context,
                                            ComputedStyle* parent_style,
                                            ComputedStyle* layout_parent_style)
-    : context_(context), document_(document) {
+    : context_(context),
+      document_(document),
+      pending_resources_(document, DeviceScaleFactorOf(document)) {
   if (parent_style != nullptr) {
     parent_style->Retain();
     parent_style_ = parent_style;

@@ -24,6 +24,7 @@
 #include "engine/css/property_set.h"
 #include "engine/css/resolver/animation_update.h"
 #include "engine/css/resolver/font_assembler.h"
+#include "engine/css/resolver/pending_style_resources.h"
 #include "runtime_base/style/computed_style.h"
 
 namespace engine {
@@ -98,6 +99,9 @@ class StyleResolutionState {
 
   AnimationUpdate& animation_update() { return animation_update_; }
 
+  // The images the cascade left for loading once it is done (LoadPendingResources).
+  PendingStyleResources& pending_resources() { return pending_resources_; }
+
   bool apply_to_regular() const { return apply_to_regular_; }
   bool apply_to_visited() const { return apply_to_visited_; }
   void SetLinkModes(bool regular, bool visited) {
@@ -150,6 +154,7 @@ class StyleResolutionState {
   ComputedStyle* parent_style_ = nullptr;
   ComputedStyle* layout_parent_style_ = nullptr;
   AnimationUpdate animation_update_;
+  PendingStyleResources pending_resources_;
   FontAssembler font_assembler_;
   std::map<std::string, const PropertySet*> named_sets_;
   std::map<std::string, const TokenSequenceData*> declared_custom_properties_;

@@ -25,6 +25,7 @@
 #include <stdint.h>
 
 #include "base/memory/ref_counted_object.h"
+#include "engine/css/values/computed_image.h"
 #include "engine/css/values/style_value.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/open_hash_table.h"
@@ -115,6 +116,9 @@ class GeneratedImageValue : public StyleValue {
   uint32_t cached_image_count() const { return images_.size(); }
   bool IsRooted() const { return keep_alive_.Get() != nullptr; }
 
+  // The computed images made of this value (traced with it).
+  ComputedImageCache& computed_images() const { return computed_images_; }
+
  protected:
   explicit GeneratedImageValue(StyleValueClass c, uint32_t low_bits = 0)
       : StyleValue(c, low_bits) {}
@@ -143,6 +147,7 @@ class GeneratedImageValue : public StyleValue {
   ImageTable images_;
   // Roots the value from outside the heap while it has clients.
   GcRootHandle<StyleValue> keep_alive_;
+  mutable ComputedImageCache computed_images_;
 };
 
 }  // namespace engine

@@ -68,24 +68,6 @@ inline bool IsGradientValue(const StyleValue& value) {
   return value.IsA(StyleValueClass::kLinearGradient) ||
          value.IsA(StyleValueClass::kRadialGradient) || value.IsA(StyleValueClass::kConicGradient);
 }
-// A background layer keeps its gradient in its image slot (opaque to the computed style), and the
-// painter reads it back. The value lives as long as the declaration it came from, which a change
-// replaces only through a style recalculation, before the next paint.
-inline runtime_base::StyleImage* GradientLayerImage(const GradientStyleValue* gradient) {
-  return reinterpret_cast<runtime_base::StyleImage*>(const_cast<GradientStyleValue*>(gradient));
-}
-inline GradientStyleValue* GradientOfLayerImage(const runtime_base::StyleImage* image) {
-  return reinterpret_cast<GradientStyleValue*>(const_cast<runtime_base::StyleImage*>(image));
-}
-// A layer image slot holds a gradient or an image named by URL (class 13), kept the same way;
-// the value's class tells them apart.
-inline runtime_base::StyleImage* ValueLayerImage(const StyleValue* value) {
-  return reinterpret_cast<runtime_base::StyleImage*>(const_cast<StyleValue*>(value));
-}
-inline const StyleValue* StyleValueOfLayerImage(const runtime_base::StyleImage* image) {
-  return reinterpret_cast<const StyleValue*>(image);
-}
-
 // False as soon as one coloured stop resolves to a colour that is not fully opaque.
 bool GradientKnownToBeOpaque(const GradientStyleValue& gradient,
                              const GeneratedImageClient& client);

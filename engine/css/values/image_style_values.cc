@@ -381,9 +381,13 @@ void AppendImageValueText(const StyleValue& value, StringAccumulator* out) {
 }
 
 void TraceImageValue(const StyleValue& value, GcTracer* tracer) {
+  if (GeneratedImageValue::IsGeneratedImageClass(value.value_class())) {
+    static_cast<const GeneratedImageValue&>(value).computed_images().Trace(tracer);
+  }
   switch (value.value_class()) {
     case StyleValueClass::kImage:
       tracer->TraceMember(To<ImageStyleValue>(value).cached_image());
+      To<ImageStyleValue>(value).computed_images().Trace(tracer);
       return;
     case StyleValueClass::kCrossFade:
       To<CrossFadeImageValue>(value).TraceMembers(tracer);

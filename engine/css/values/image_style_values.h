@@ -60,6 +60,7 @@ class ImageStyleValue : public StyleValue {
   // Tells the document's fetcher of the load the kept image stands for (for inspection tools).
   void RestoreCachedResourceIfNeeded(Document& document) const;
   const StyleImage* cached_image() const { return cached_image_; }
+  ComputedImageCache& computed_images() const { return computed_images_; }
 
   // A value for a parsed URL: written and absolute text both the URL's text, no referrer,
   // referrer policy 1, and `cached_image` (may be null) as the fetched image.
@@ -77,6 +78,7 @@ class ImageStyleValue : public StyleValue {
   int32_t referrer_policy_;
   InternedString initiator_name_;
   mutable const StyleImage* cached_image_ = nullptr;
+  mutable ComputedImageCache computed_images_;
 };
 
 // --- Class 15: two images and the amount of the second (a number 0..1) ---
@@ -286,11 +288,15 @@ class ImageSetValue : public StyleValueList {
   const std::vector<ImageSetCandidate>& Candidates() const;
   const ImageSetCandidate& BestCandidate(float scale_factor) const;
   const StyleImage* cached_image() const { return cached_image_; }
+  // The scale factor the held image was chosen for.
+  float cached_scale() const { return cached_scale_; }
+  ComputedImageCache& computed_images() const { return computed_images_; }
   void TraceMembers(GcTracer* tracer) const;
 
  private:
   mutable float cached_scale_ = 1;
   mutable const StyleImage* cached_image_ = nullptr;
+  mutable ComputedImageCache computed_images_;
   mutable std::vector<ImageSetCandidate> candidates_;
 };
 

@@ -81,6 +81,8 @@ const ImageSetCandidate& ImageSetValue::BestCandidate(float scale_factor) const 
 const StyleImage* ImageSetValue::CachedImage(Document& document, float scale_factor,
                                              int32_t cross_origin) const {
   if (cached_image_ != nullptr && cached_scale_ == scale_factor) return cached_image_;
+  // Styles made at the earlier scale may still hold the image being replaced.
+  if (cached_image_ != nullptr) computed_images_.earlier.push_back(cached_image_);
   const ImageSetCandidate& candidate = BestCandidate(scale_factor);
   InternedString url =
       candidate.url.string().IsNull() ? InternedString() : ResolveAgainst(document, candidate.url);
@@ -119,6 +121,7 @@ ImageSetValue* ImageSetValue::WithAbsoluteUrls() const {
 void ImageSetValue::TraceMembers(GcTracer* tracer) const {
   TraceItems(tracer);
   tracer->TraceMember(cached_image_);
+  computed_images_.Trace(tracer);
 }
 
 void SetStyleImageFetcher(StyleImageFetcher* fetcher) { g_fetcher = fetcher; }

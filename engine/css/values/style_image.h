@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/memory/ref_counted_object.h"
+#include "engine/css/values/computed_image.h"
 #include "engine/heap/ref_string.h"
 #include "gfx2d/geometry.h"
 #include "gfx2d/image.h"
@@ -92,19 +93,19 @@ class StyleImageContent {
   std::vector<StyleImageObserver*> observers_;
 };
 
-class StyleImage {
+// A fetched image as computed styles hold it: the cached kind of ComputedImage.
+class StyleImage : public ComputedImage {
  public:
   // Bit 0x10 of the flags byte: the invalid image.
   static constexpr uint8_t kInvalidImageFlag = 0x10;
 
-  virtual ~StyleImage() = default;
+  StyleImage() : ComputedImage(kCached) {}
   bool IsInvalid() const { return (flags_ & kInvalidImageFlag) != 0; }
   uint8_t flags() const { return flags_; }
   // The content behind the image; null for the invalid image.
   virtual StyleImageContent* Content() const { return nullptr; }
   // The URL the image was asked for.
   virtual const InternedString& Url() const = 0;
-  virtual void Trace(GcTracer* tracer) const {}
 
  protected:
   uint8_t flags_ = 0;

@@ -1,0 +1,321 @@
+#include "engine/css/resolver/pending_style_resources.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/css/computed/computed_style_values.h"
+#include "engine/css/parser/style_property_parser.h"
+#include "engine/css/property_set.h"
+#include "engine/css/resolver/property_appliers.h"
+#include "engine/css/resolver/style_resolution_engine.h"
+#include "engine/css/resolver/style_resolution_state.h"
+#include "engine/css/style_ids.h"
+#include "engine/css/style_parser_context.h"
+#include "engine/css/test/style_dump.h"
+#include "engine/css/values/image_style_values.h"
+#include "engine/css/values/style_image.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
+#include "engine/heap/gc_allocation.h"
+#include "gtest/gtest.h"
+#include "runtime_base/style/style_content_data.h"
+
+namespace engine {
+namespace {
+
+// Content for every request, each URL's content made once, and a log of the requests.
+class CountingFetcher final : public StyleImageFetcher {
+ public:
+  StyleImageContent* FetchImage(Document&, const StyleImageRequest& request) override {
+    requests.push_back(request.url + " mode " + std::to_string(request.cross_origin));
+    return MakeGarbageCollected<StyleImageContent>();
+  }
+  std::vector<std::string> requests;
+};
+
+class PendingStyleResourcesTest : public DomTest {
+ protected:
+  void SetUp() override {
+    DomTest::SetUp();
+    SetStyleImageFetcher(&fetcher_);
+  }
+  void TearDown() override {
+    SetStyleImageFetcher(nullptr);
+    DomTest::TearDown();
+  }
+
+  // The first layer's value of background-image text.
+  static const StyleValue* ImageValue(const char* text) {
+    const StyleParserContext* context = StyleParserContext::Create(kStandardParserMode, 0, nullptr);
+    const StyleValue* value = StylePropertyParser::ParseValueForProperty(kPropertyBackgroundImage,
+                                                                         StyleText(text), *context);
+    if (value != nullptr && value->IsA(StyleValueClass::kList)) {
+      value = To<StyleValueList>(*value).item(0);
+    }
+    return value;
+  }
+
+  // The style of a new element under the root, from `declarations`.
+  ComputedStyle* Resolve(const char* declarations) {
+    Element* element = NewElement("div");
+    document()->AppendChild(element, &errors_);
+    MutablePropertySet* set = MutablePropertySet::Create(0);
+    set->ParseDeclarationList(StyleText(declarations), nullptr);
+    MatchedDeclarationList list;
+    list.SetAuthorStartIndex();
+    list.AddDeclarations(set, true);
+    list.AddOriginBoundary();
+    StyleResolutionEngine engine(document());
+    return engine.ResolveElementStyle(element, list, nullptr, {});
+  }
+
+  CountingFetcher fetcher_;
+};
+
+TEST_F(PendingStyleResourcesTest, ImagesArePendingUnlessNothingNeedsLoading) {
+  enum Expect { kNone, kPending, kGenerated };
+  struct Case {
+    const char* text;
+    Expect expect;
+  } cases[] = {
+      {"url(https://a.example/a.png)", kPending},
+      {"image-set(url(https://a.example/a.png) 1x)", kPending},
+      // A cross-fade waits for its images.
+      {"cross-fade(url(https://a.example/a.png), url(https://a.example/b.png), 50%)", kPending},
+      {"linear-gradient(red, blue)", kGenerated},
+      {"radial-gradient(red, blue)", kGenerated},
+      {"conic-gradient(red, blue)", kGenerated},
+      {"none", kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const StyleValue* value = ImageValue(c.text);
+    ASSERT_NE(value, nullptr);
+    PendingStyleResources resources(document(), 1);
+    const ComputedImage* image = resources.GetStyleImage(kPropertyBackgroundImage, *value);
+    switch (c.expect) {
+      case kNone:
+        EXPECT_EQ(image, nullptr);
+        break;
+      case kPending:
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(image->IsPending());
+        EXPECT_EQ(ValueOfComputedImage(*image), value);
+        // The same value gives the same placeholder.
+        EXPECT_EQ(resources.GetStyleImage(kPropertyBackgroundImage, *value), image);
+        break;
+      case kGenerated:
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->kind(), ComputedImage::kGenerated);
+        EXPECT_EQ(ValueOfComputedImage(*image), value);
+        break;
+    }
+    // Only placeholders record their property.
+    EXPECT_EQ(resources.HasPendingProperty(kPropertyBackgroundImage), c.expect == kPending);
+  }
+  // A paint image always registers with the style that paints it.
+  const StyleValue* paint = MakeStyleValue<PaintImageValue>(InternedString("ripple"));
+  PendingStyleResources resources(document(), 1);
+  const ComputedImage* image = resources.GetStyleImage(kPropertyBackgroundImage, *paint);
+  ASSERT_NE(image, nullptr);
+  EXPECT_TRUE(image->IsPending());
+  ComputedStyle* style = ComputedStyle::Create();
+  const ComputedImage* loaded =
+      resources.LoadPendingImage(*style, static_cast<const PendingComputedImage&>(*image), 0);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->kind(), ComputedImage::kGenerated);
+  EXPECT_TRUE(static_cast<const GeneratedComputedImage*>(loaded)->needs_client_registration());
+  ComputedStyle::Release(style);
+  // Nothing is fetched before loading.
+  EXPECT_TRUE(fetcher_.requests.empty());
+}
+
+TEST_F(PendingStyleResourcesTest, AFirstSeenImageIsPendingAndACachedOneIsReturned) {
+  const StyleValue* value = ImageValue("url(https://a.example/a.png)");
+  PendingStyleResources first(document(), 1);
+  const ComputedImage* pending = first.GetStyleImage(kPropertyBackgroundImage, *value);
+  ASSERT_TRUE(pending != nullptr && pending->IsPending());
+  ComputedStyle* style = ComputedStyle::Create();
+  // Shape images load with anonymous cross-origin mode.
+  const ComputedImage* loaded = first.LoadPendingImage(
+      *style, static_cast<const PendingComputedImage&>(*pending), kCrossOriginAnonymous);
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_NE(loaded->AsStyleImage(), nullptr);
+  EXPECT_FALSE(loaded->AsStyleImage()->IsInvalid());
+  // A later resolution takes the cached image at once and records nothing.
+  PendingStyleResources second(document(), 1);
+  EXPECT_EQ(second.GetStyleImage(kPropertyBackgroundImage, *value), loaded);
+  EXPECT_EQ(second.pending_property_count(), 0u);
+  EXPECT_EQ(fetcher_.requests, std::vector<std::string>{"https://a.example/a.png mode 1"});
+  ComputedStyle::Release(style);
+}
+
+TEST_F(PendingStyleResourcesTest, ACrossFadeLoadsItsImagesThenIsGenerated) {
+  const StyleValue* value =
+      ImageValue("cross-fade(url(https://a.example/a.png), url(https://a.example/b.png), 50%)");
+  PendingStyleResources first(document(), 1);
+  const ComputedImage* pending = first.GetStyleImage(kPropertyBackgroundImage, *value);
+  ASSERT_TRUE(pending != nullptr && pending->IsPending());
+  ComputedStyle* style = ComputedStyle::Create();
+  const ComputedImage* loaded =
+      first.LoadPendingImage(*style, static_cast<const PendingComputedImage&>(*pending), 0);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->kind(), ComputedImage::kGenerated);
+  EXPECT_TRUE(static_cast<const GeneratedComputedImage*>(loaded)->fixed_size());
+  EXPECT_EQ(fetcher_.requests, (std::vector<std::string>{"https://a.example/a.png mode 0",
+                                                         "https://a.example/b.png mode 0"}));
+  // With both images fetched nothing waits any more.
+  PendingStyleResources second(document(), 1);
+  EXPECT_EQ(second.GetStyleImage(kPropertyBackgroundImage, *value), loaded);
+  EXPECT_FALSE(second.HasPendingProperty(kPropertyBackgroundImage));
+  ComputedStyle::Release(style);
+}
+
+TEST_F(PendingStyleResourcesTest, AnImageSetChosenForScaleOneIsPendingAtScaleTwo) {
+  const StyleValue* value =
+      ImageValue("image-set(url(https://a.example/a.png) 1x, url(https://a.example/b.png) 2x)");
+  ComputedStyle* style = ComputedStyle::Create();
+  PendingStyleResources at_one(document(), 1);
+  const ComputedImage* pending = at_one.GetStyleImage(kPropertyBackgroundImage, *value);
+  ASSERT_TRUE(pending != nullptr && pending->IsPending());
+  const ComputedImage* chosen =
+      at_one.LoadPendingImage(*style, static_cast<const PendingComputedImage&>(*pending), 0);
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_EQ(chosen->AsStyleImage()->Url().string(), StyleText("https://a.example/a.png"));
+  PendingStyleResources again_at_one(document(), 1);
+  EXPECT_EQ(again_at_one.GetStyleImage(kPropertyBackgroundImage, *value), chosen);
+
+  PendingStyleResources at_two(document(), 2);
+  const ComputedImage* pending_at_two = at_two.GetStyleImage(kPropertyBackgroundImage, *value);
+  ASSERT_NE(pending_at_two, nullptr);
+  EXPECT_TRUE(pending_at_two->IsPending());
+  EXPECT_TRUE(at_two.HasPendingProperty(kPropertyBackgroundImage));
+  const ComputedImage* chosen_at_two =
+      at_two.LoadPendingImage(*style, static_cast<const PendingComputedImage&>(*pending_at_two), 0);
+  EXPECT_EQ(chosen_at_two->AsStyleImage()->Url().string(), StyleText("https://a.example/b.png"));
+  EXPECT_EQ(fetcher_.requests, (std::vector<std::string>{"https://a.example/a.png mode 0",
+                                                         "https://a.example/b.png mode 0"}));
+  ComputedStyle::Release(style);
+}
+
+TEST_F(PendingStyleResourcesTest, OnlyTheImagesThatSurviveTheCascadeLoad) {
+  struct Case {
+    const char* declarations;
+    std::vector<std::string> requests;
+    // What the finished first layer holds.
+    bool has_image;
+  } cases[] = {
+      {"background-image: url(https://a.example/a.png)", {"https://a.example/a.png mode 0"}, true},
+      // An overridden image is never fetched.
+      {"background-image: url(https://a.example/a.png); background-image: "
+       "url(https://a.example/b.png)",
+       {"https://a.example/b.png mode 0"},
+       true},
+      // The property received a placeholder, then a value without images: nothing loads.
+      {"background-image: url(https://a.example/c.png); background-image: none", {}, false},
+      {"background-image: url(https://a.example/d.png); background: red", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.declarations);
+    fetcher_.requests.clear();
+    ComputedStyle* style = Resolve(c.declarations);
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(fetcher_.requests, c.requests);
+    const runtime_base::StyleImage* slot = style->layers().first.image;
+    ASSERT_EQ(slot != nullptr, c.has_image);
+    if (slot != nullptr) {
+      EXPECT_FALSE(ComputedImageOfSlot(slot)->IsPending());
+      ASSERT_NE(ComputedImageOfSlot(slot)->AsStyleImage(), nullptr);
+    }
+    ComputedStyle::Release(style);
+  }
+}
+
+TEST_F(PendingStyleResourcesTest, ImagesOfLayersAndContentReadBackAsTheirValues) {
+  struct Case {
+    const char* declarations;
+    int32_t property;
+    const char* expected;
+  } cases[] = {
+      {"background-image: url(https://a.example/a.png)", kPropertyBackgroundImage,
+       "url(\"https://a.example/a.png\")"},
+      {"background-image: linear-gradient(red, blue), url(https://a.example/a.png), none",
+       kPropertyBackgroundImage,
+       "linear-gradient(red, blue), url(\"https://a.example/a.png\"), none"},
+      // Strings join around an image item, which keeps its place.
+      {"content: \"a\" url(https://a.example/b.png) \"c\" \"d\"", kPropertyContent,
+       "\"a\" url(\"https://a.example/b.png\") \"cd\""},
+      {"content: linear-gradient(red, blue)", kPropertyContent, "linear-gradient(red, blue)"},
+      {"list-style-image: url(https://a.example/l.png)", kPropertyListStyleImage,
+       "url(\"https://a.example/l.png\")"},
+      {"list-style-image: url(https://a.example/x.png); list-style-image: none",
+       kPropertyListStyleImage, "none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.declarations);
+    ComputedStyle* style = Resolve(c.declarations);
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(StyleTextUtf8(ComputedTextForProperty(c.property, *style)), c.expected);
+    ComputedStyle::Release(style);
+  }
+  // Each value fetched its image once (two values name a.png), the content image with its style.
+  EXPECT_EQ(fetcher_.requests,
+            (std::vector<std::string>{
+                "https://a.example/a.png mode 0", "https://a.example/a.png mode 0",
+                "https://a.example/b.png mode 0", "https://a.example/l.png mode 0"}));
+}
+
+TEST_F(PendingStyleResourcesTest, WithoutADocumentThePlaceholderStays) {
+  const StyleValue* value = ImageValue("url(https://a.example/a.png)");
+  PendingStyleResources resources(nullptr, 1);
+  ComputedStyle* style = ComputedStyle::Create();
+  const ComputedImage* pending = resources.GetStyleImage(kPropertyBackgroundImage, *value);
+  style->MutableLayers()->first.image = ToImageSlot(pending);
+  resources.LoadStyleImages(*style);
+  EXPECT_EQ(ComputedImageOfSlot(style->layers().first.image), pending);
+  EXPECT_TRUE(fetcher_.requests.empty());
+  ComputedStyle::Release(style);
+}
+
+TEST_F(PendingStyleResourcesTest, EveryLayerAndEveryRecordedFieldIsLoaded) {
+  const StyleValue* a = ImageValue("url(https://a.example/a.png)");
+  const StyleValue* b = ImageValue("url(https://a.example/b.png)");
+  const StyleValue* gradient = ImageValue("linear-gradient(red, blue)");
+  const StyleValue* mask = ImageValue("url(https://a.example/m.png)");
+  PendingStyleResources resources(document(), 1);
+  ComputedStyle* style = ComputedStyle::Create();
+  runtime_base::LayerRecord* first = &style->MutableLayers()->first;
+  first->image = ToImageSlot(resources.GetStyleImage(kPropertyBackgroundImage, *a));
+  runtime_base::LayerRecord* second = first->AppendLayer();
+  second->image = ToImageSlot(resources.GetStyleImage(kPropertyBackgroundImage, *gradient));
+  runtime_base::LayerRecord* third = second->AppendLayer();
+  third->image = ToImageSlot(resources.GetStyleImage(kPropertyBackgroundImage, *b));
+  style->MutableExtra()->mask_layers.image =
+      ToImageSlot(resources.GetStyleImage(kPropertyWebkitMaskImage, *mask));
+  // A placeholder in a field whose property was never recorded stays as it is.
+  const ComputedImage* unrecorded =
+      PendingStyleResources(document(), 1)
+          .GetStyleImage(kPropertyContent, *ImageValue("url(https://a.example/z.png)"));
+  auto content = runtime_base::StyleGroupRef<runtime_base::ContentList>::Create();
+  runtime_base::ContentItem item;
+  item.kind = runtime_base::ContentItem::kImage;
+  item.image = unrecorded;
+  runtime_base::ContentList::MutableAccess(&content)->items.push_back(item);
+  style->MutableExtra()->content = std::move(content);
+  resources.LoadStyleImages(*style);
+
+  const runtime_base::LayerRecord& layers = style->layers().first;
+  EXPECT_EQ(ComputedImageOfSlot(layers.image), To<ImageStyleValue>(*a).cached_image());
+  EXPECT_EQ(ComputedImageOfSlot(layers.next()->image)->kind(), ComputedImage::kGenerated);
+  EXPECT_EQ(ComputedImageOfSlot(layers.next()->next()->image),
+            To<ImageStyleValue>(*b).cached_image());
+  EXPECT_EQ(ComputedImageOfSlot(style->extra().mask_layers.image),
+            To<ImageStyleValue>(*mask).cached_image());
+  EXPECT_EQ(style->extra().content->items[0].image, unrecorded);
+  EXPECT_EQ(fetcher_.requests.size(), 3u);
+  ComputedStyle::Release(style);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,54 @@
+#include "engine/layout/generated_image_box.h"
+
+#include "engine/css/resolver/property_appliers.h"
+#include "engine/css/resolver/style_flags.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/layout/layout_invalidation.h"
+
+namespace engine {
+
+GeneratedImageBox* GeneratedImageBox::Create(Element& element, ComputedStyle* style, uint32_t index,
+                                             const StyleImage& image) {
+  auto* box = new GeneratedImageBox(element, index, image.Content());
+  box->UpdateStyle(style);
+  return box;
+}
+
+GeneratedImageBox::GeneratedImageBox(Element& element, uint32_t index, StyleImageContent* content)
+    : BlockFlowBox(&element), content_item_(index), content_(content) {
+  if (content == nullptr) return;
+  content->AddObserver(this);
+  image_ = content->DecodedImage();
+}
+
+GeneratedImageBox::~GeneratedImageBox() {
+  if (StyleImageContent* content = content_.Get()) content->RemoveObserver(this);
+}
+
+void GeneratedImageBox::UpdateStyle(ComputedStyle* parent_style) {
+  if (parent_style == nullptr) return;
+  ComputedStyle* style = CreateInheritingStyle(*parent_style);
+  SetDisplayKind(style, kDisplayInlineBlock);
+  // The image's own size in zoomed pixels; nothing while there is no image.
+  const float zoom = style->EffectiveZoom();
+  const float width = image_ != nullptr ? static_cast<float>(image_->width()) * zoom : 0;
+  const float height = image_ != nullptr ? static_cast<float>(image_->height()) * zoom : 0;
+  runtime_base::SizeData* size = style->MutableSize();
+  size->width = runtime_base::Length::Fixed(width);
+  size->height = runtime_base::Length::Fixed(height);
+  SetStyle(style);
+  ComputedStyle::Release(style);
+}
+
+void GeneratedImageBox::StyleImageChanged() {
+  StyleImageContent* content = content_.Get();
+  base::RefPtr<gfx2d::Image> image = content != nullptr ? content->DecodedImage() : nullptr;
+  if (image.get() == image_.get()) return;
+  image_ = std::move(image);
+  if (Parent() != nullptr) UpdateStyle(Parent()->style());
+  MarkNeedsLayout(layout_reason::kGeneratedContent);
+  if (Document* document = GetDocument()) document->ScheduleFrameUpdate();
+}
+
+}  // namespace engine

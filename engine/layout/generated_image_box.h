@@ -1,0 +1,56 @@
+// GeneratedImageBox: the box of an image item of generated content (content: url(...)): an
+// atomic inline box at the image's own size, zoomed, that draws the decoded image in its content
+// box. Until the image has arrived it takes no room; its arrival gives the box its size, marks it
+// for layout and asks the document for a frame.
+//
+//   LayoutNode* box = GeneratedImageBox::Create(element, pseudo_style, index, *fetched_image);
+//
+// The box watches the image's content while both exist. Main thread only.
+
+#ifndef ENGINE_LAYOUT_GENERATED_IMAGE_BOX_H_
+#define ENGINE_LAYOUT_GENERATED_IMAGE_BOX_H_
+
+#include <stdint.h>
+
+#include "base/memory/ref_counted_object.h"
+#include "engine/css/values/style_image.h"
+#include "engine/heap/gc_root_handle.h"
+#include "engine/layout/layout_block_flow.h"
+#include "gfx2d/image.h"
+
+namespace engine {
+
+class Element;
+
+class GeneratedImageBox final : public BlockFlowBox, private StyleImageObserver {
+ public:
+  // The box of item `index` of `element`'s generated content, in a style of its own inheriting
+  // from `style` (the pseudo-element's).
+  static GeneratedImageBox* Create(Element& element, ComputedStyle* style, uint32_t index,
+                                   const StyleImage& image);
+  ~GeneratedImageBox() override;
+  // `node` as a generated image box, or null.
+  static GeneratedImageBox* From(LayoutNode* node) {
+    return dynamic_cast<GeneratedImageBox*>(node);
+  }
+
+  const char* Name() const override { return "GeneratedImageBox"; }
+  const gfx2d::Image* replaced_image() const override { return image_.get(); }
+  uint32_t content_item() const { return content_item_; }
+  const StyleImageContent* content() const { return content_.Get(); }
+  // Takes the size of `parent_style`'s image box for the image as it is now.
+  void UpdateStyle(ComputedStyle* parent_style);
+
+ private:
+  GeneratedImageBox(Element& element, uint32_t index, StyleImageContent* content);
+  void StyleImageChanged() override;
+  bool StyleImageWillRender() override { return true; }
+
+  uint32_t content_item_;
+  GcWeakRootHandle<StyleImageContent> content_;
+  base::RefPtr<gfx2d::Image> image_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_LAYOUT_GENERATED_IMAGE_BOX_H_
