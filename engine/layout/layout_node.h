@@ -143,6 +143,11 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
   // and leads the paint walk to it; it never forces a whole repaint.
   virtual void InvalidatePaint(uint32_t reason);
 
+  // --- Scrolling (scroll_into_view.cc) ---
+  // Whether scripts and scrolling into view may scroll the node: the layout view (its frame's
+  // viewport scrolls) and boxes that scroll their overflow.
+  bool AcceptsScriptScrolling() const;
+
   // --- Predicates the frame view asks ---
   // Whether the node may be taken as a root for a separate layout: never while its document
   // rebuilds its layout tree (state 5), else when it is the layout view or in a tree, and a block
