@@ -269,6 +269,20 @@ class BoxLayoutNode : public LayoutNode {
   // columns), 2 for one that only clips its overflow, else 0.
   int32_t NeededLayerKind() const;
 
+  // --- Size changes (size_change_repaint.cc) ---
+  // Whether a change of the box's width (height) must repaint its mask, background or border
+  // image, whose geometry follows the box's size.
+  bool WidthChangeRepaintsDecorations() const;
+  bool HeightChangeRepaintsDecorations() const;
+  // Whether the box draws a border image: it has a border (or a border image that fills) and
+  // the image renders and has loaded.
+  bool HasDrawableBorderImage() const;
+  // Whether the box shows a scrollbar without a layer of its own.
+  bool HasUnlayeredScrollbars() const;
+  // After the box's scrolling-related state changed: a box that scrolls its overflow keeps its
+  // offset inside its range.
+  virtual void ScrollingAreaFollowUp();
+
   // --- Containing block (box_layout_node_sizing.cc) ---
   // The nearest block container above the box (null for the layout view).
   BlockContainerBox* ContainingBlock() const;

@@ -25,6 +25,7 @@
 
 namespace engine {
 
+class BoxLayoutNode;
 class Document;
 class InProcessFrame;
 class Node;
@@ -147,6 +148,14 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
   // Whether scripts and scrolling into view may scroll the node: the layout view (its frame's
   // viewport scrolls) and boxes that scroll their overflow.
   bool AcceptsScriptScrolling() const;
+
+  // --- Small queries (size_change_repaint.cc) ---
+  // The box whose layer paints the node: the nearest box at or above it that is the layout view
+  // or paints a layer of its own (positioned or transformed); null outside a view's tree.
+  const BoxLayoutNode* EnclosingLayer() const;
+  // The owner of the node's entry in the inspection tools' side table
+  // (runtime_base/layout/layout_node_side_table.h), or null when the node is not tracked.
+  void* TrackedSideRecord() const;
 
   // --- Predicates the frame view asks ---
   // Whether the node may be taken as a root for a separate layout: never while its document
