@@ -269,6 +269,27 @@ class BoxLayoutNode : public LayoutNode {
   // columns), 2 for one that only clips its overflow, else 0.
   int32_t NeededLayerKind() const;
 
+  // --- Clips (box_clipping.cc) ---
+  // The padding box of the box placed at `location`; for a box that clips its overflow, less
+  // its scrollbars (`overlay_policy`: whether overlay scrollbars count).
+  SubpixelRect OverflowClipArea(runtime_base::SubpixelPoint location, int32_t overlay_policy) const;
+  // `rect` less the room the box's scrollbars take (the vertical one on the left in a
+  // right-to-left box); `rect` itself for a box without a scrollable area.
+  SubpixelRect ExcludeScrollbars(const SubpixelRect& rect, int32_t overlay_policy) const;
+  // Whether the style gives a CSS clip rectangle (clip is not auto).
+  bool HasClipRect() const;
+  // The CSS clip rectangle of the box placed at `location`: its border box, each side that is
+  // not auto moved in (left and top from the left and top edges, right and bottom measured
+  // from them too); saturating.
+  SubpixelRect ClipRect(runtime_base::SubpixelPoint location) const;
+  // What clips the box's contents, in its own space: nothing (the infinite rectangle) unless it
+  // clips its overflow (its overflow clip area), cut by the CSS clip rectangle of an
+  // absolutely positioned box.
+  SubpixelRect ClippingRect() const;
+  // Whether anything the box shows lies in the visible part of the outermost frame's viewport,
+  // through the frames around it (each clipping to its own viewport).
+  bool IntersectsVisibleViewport() const;
+
   // --- Size changes (size_change_repaint.cc) ---
   // Whether a change of the box's width (height) must repaint its mask, background or border
   // image, whose geometry follows the box's size.
