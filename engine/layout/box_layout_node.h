@@ -221,6 +221,10 @@ class BoxLayoutNode : public LayoutNode {
   // one) pass through unchanged. Style and layout must be clean.
   void ScrollRectIntoView(const SubpixelRect& rect, ScrollAlignment align_x,
                           ScrollAlignment align_y, int32_t scroll_type, bool visual_viewport);
+  // The same for a rectangle of the box's own (its element's border box): only the scrollers
+  // around the box move, never the box's own scroll offset.
+  void ScrollOwnRectIntoView(const SubpixelRect& rect, ScrollAlignment align_x,
+                             ScrollAlignment align_y, int32_t scroll_type, bool visual_viewport);
   // Scrolls the box by `delta` (pixels) when it scrolls its overflow, passing what its range
   // cannot take to the nearest scrolling box above it; a box that does not scroll its overflow
   // scrolls its frame's viewport instead. A zero delta does nothing.
@@ -465,6 +469,10 @@ class BoxLayoutNode : public LayoutNode {
   void MarkLaidOut();
 
  private:
+  // The walk of ScrollRectIntoView; `scroll_self` false leaves this box's own offset alone.
+  void ScrollRectIntoViewFrom(const SubpixelRect& rect, ScrollAlignment align_x,
+                              ScrollAlignment align_y, int32_t scroll_type, bool visual_viewport,
+                              bool scroll_self);
   // Stores `value`; on a change outside layout records the paint marks. Answers whether it changed.
   bool StoreWithPaintMarks(SubpixelLength* field, SubpixelLength value);
   // StoreWithPaintMarks for a size, then the element's size observations on a change.

@@ -450,8 +450,8 @@ std::vector<FloatQuad> LayoutDomHooks::TextQuadsForRange(LayoutNode* text_layout
 }
 
 void LayoutDomHooks::ScrollRectIntoViewOfBoxes(LayoutNode* box, runtime_base::SubpixelRect* rect,
-                                               ScrollAlignment horizontal,
-                                               ScrollAlignment vertical) {
+                                               ScrollAlignment horizontal, ScrollAlignment vertical,
+                                               bool own_rect) {
   if (box == nullptr || !box->IsBox()) return;
   auto* first = static_cast<BoxLayoutNode*>(box);
   // Where the first box's contents show in the document before and after: the rectangle moves
@@ -461,9 +461,14 @@ void LayoutDomHooks::ScrollRectIntoViewOfBoxes(LayoutNode* box, runtime_base::Su
   };
   const runtime_base::SubpixelPoint origin = runtime_base::LocalToDocumentPoint(*first, {});
   const runtime_base::SubpixelPoint before = contents_origin();
-  first->ScrollRectIntoView(runtime_base::SubpixelRect{rect->location - origin, rect->size},
-                            horizontal, vertical, kProgrammaticScroll,
-                            /*visual_viewport=*/false);
+  const runtime_base::SubpixelRect local{rect->location - origin, rect->size};
+  if (own_rect) {
+    first->ScrollOwnRectIntoView(local, horizontal, vertical, kProgrammaticScroll,
+                                 /*visual_viewport=*/false);
+  } else {
+    first->ScrollRectIntoView(local, horizontal, vertical, kProgrammaticScroll,
+                              /*visual_viewport=*/false);
+  }
   rect->location = rect->location + (contents_origin() - before);
 }
 

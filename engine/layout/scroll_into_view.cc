@@ -199,6 +199,20 @@ BoxLayoutNode* BoxLayoutNode::NearestScrollableBox() const {
 void BoxLayoutNode::ScrollRectIntoView(const SubpixelRect& rect, ScrollAlignment align_x,
                                        ScrollAlignment align_y, int32_t scroll_type,
                                        bool visual_viewport) {
+  ScrollRectIntoViewFrom(rect, align_x, align_y, scroll_type, visual_viewport,
+                         /*scroll_self=*/true);
+}
+
+void BoxLayoutNode::ScrollOwnRectIntoView(const SubpixelRect& rect, ScrollAlignment align_x,
+                                          ScrollAlignment align_y, int32_t scroll_type,
+                                          bool visual_viewport) {
+  ScrollRectIntoViewFrom(rect, align_x, align_y, scroll_type, visual_viewport,
+                         /*scroll_self=*/false);
+}
+
+void BoxLayoutNode::ScrollRectIntoViewFrom(const SubpixelRect& rect, ScrollAlignment align_x,
+                                           ScrollAlignment align_y, int32_t scroll_type,
+                                           bool visual_viewport, bool scroll_self) {
   // A collapsed side (a caret) counts as one pixel, so that something of it has to show.
   SubpixelRect target = rect;
   if (target.width() <= SubpixelLength()) target.size.first = SubpixelLength::FromInt(1);
@@ -213,9 +227,13 @@ void BoxLayoutNode::ScrollRectIntoView(const SubpixelRect& rect, ScrollAlignment
   // Note: the layout view's scrolling is its frame's viewport, below, whatever overflow the
   // document gave it.
   if (HasScrollableArea() && !IsLayoutView() && !line_clamped) {
-    upward = ScrollBoxToShow(*this, target, align_x, align_y);
-    // Nothing of the rectangle can show here: nothing above needs to move for it.
-    if (upward.width() <= SubpixelLength() || upward.height() <= SubpixelLength()) return;
+    // A box's own rectangle lies where its border box is, however its contents are scrolled:
+    // only the scrollers around it move.
+    if (scroll_self) {
+      upward = ScrollBoxToShow(*this, target, align_x, align_y);
+      // Nothing of the rectangle can show here: nothing above needs to move for it.
+      if (upward.width() <= SubpixelLength() || upward.height() <= SubpixelLength()) return;
+    }
   } else if (parent_box == nullptr && AcceptsScriptScrolling()) {
     // The top of the document's tree: the frame's viewport, then the parent document.
     FrameView* view = ViewOfNode(*this);

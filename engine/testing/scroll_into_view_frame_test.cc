@@ -74,6 +74,28 @@ TEST_F(ScrollIntoViewFrameTest, TheRectangleScrollsEveryScrollerUpItsContainingB
   EXPECT_EQ(ScrollTops("inner, outer"), "160 250 500");
 }
 
+TEST_F(ScrollIntoViewFrameTest, AScrollerScrolledIntoViewKeepsItsOwnOffset) {
+  Load(
+      "<div style='height:1000px'></div>"
+      "<div id=s style='overflow:auto; width:100px; height:50px; border:7px solid'>"
+      "<div style='height:300px'></div></div>"
+      "<div style='height:2000px'></div>");
+  struct Case {
+    const char* script;
+    const char* scroll_tops;  // the scroller's and the viewport's
+  } cases[] = {
+      {"s.scrollIntoView()", "40 1000"},
+      {"s.scrollIntoView(false)", "40 464"},
+      {"s.scrollIntoViewIfNeeded(true)", "40 732"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Run("s.scrollTop = 40; document.documentElement.scrollTop = 0");
+    Run(c.script);
+    EXPECT_EQ(ScrollTops("s"), c.scroll_tops);
+  }
+}
+
 TEST_F(ScrollIntoViewFrameTest, AnEmptyRectangleCountsAsOnePixel) {
   Load(
       "<div id=s style='overflow:auto; width:100px; height:50px'>"

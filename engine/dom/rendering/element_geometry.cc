@@ -391,7 +391,11 @@ void ScrollBoundsIntoView(Element& element, ScrollAlignment horizontal, ScrollAl
          (Layout().LayoutNodeFlags(box) & runtime_base::LayoutNodeBase::kIsBox) == 0) {
     box = Layout().ParentOfLayoutNode(box);
   }
-  if (box != nullptr) Layout().ScrollRectIntoViewOfBoxes(box, &bounds, horizontal, vertical);
+  // An element that is a box itself keeps its own scroll offset: only what is around it moves.
+  const bool own_box = box == element.GetLayoutNode();
+  if (box != nullptr) {
+    Layout().ScrollRectIntoViewOfBoxes(box, &bounds, horizontal, vertical, own_box);
+  }
 }
 
 }  // namespace
