@@ -229,6 +229,32 @@ class FrameDomHooks final : public DomFrameHooks {
   void SetViewScrollOffset(FrameView* view, float x, float y) override {
     view->SetScrollOffset(x, y);
   }
+  // A frame's scrolling into view goes on in its parent document when its owner element is in
+  // a local parent frame of the same origin: a document of another origin may not move what its
+  // embedder shows.
+  bool ScrollsPropagateToParent(FrameView* view) override {
+    InProcessFrame* frame = view->frame();
+    return frame != nullptr && frame->OwnerElement() != nullptr && !frame->IsCrossOriginToParent();
+  }
+  // A child view's rectangle lies in its parent view's document: the parent's origin in the
+  // root frame, less the parent's scroll offset, plus the child's position.
+  void ViewOriginInRootFrame(FrameView* view, float* x, float* y) override {
+    *x = 0;
+    *y = 0;
+    for (FrameView* v = view; v->parent_view() != nullptr; v = v->parent_view()) {
+      *x += static_cast<float>(v->frame_rect().x) - v->parent_view()->scroll_offset_x();
+      *y += static_cast<float>(v->frame_rect().y) - v->parent_view()->scroll_offset_y();
+    }
+  }
+  int32_t AutoscrollState(InProcessFrame* frame) override {
+    Page* page = frame != nullptr ? frame->page() : nullptr;
+    return page != nullptr ? page->autoscroll_controller().state() : 0;
+  }
+  void UpdateAutoscrollTarget(InProcessFrame* frame) override {
+    if (Page* page = frame != nullptr ? frame->page() : nullptr) {
+      page->autoscroll_controller().UpdateAutoscrollTarget();
+    }
+  }
   std::deque<int32_t>* CurrentScrollChain(InProcessFrame* frame) override {
     return frame != nullptr ? &frame->current_scroll_chain() : nullptr;
   }

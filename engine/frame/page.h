@@ -1,5 +1,5 @@
 // Page: what the frames of one page share: the page's client, its settings, its feature-use
-// recorder, its main frame and the count of its subframes.
+// recorder, its autoscroll, its main frame and the count of its subframes.
 //
 //   engine::Page page(&page_client);
 //   auto* frame = engine::MakeGarbageCollected<engine::InProcessFrame>(isolate, &page);
@@ -16,6 +16,7 @@
 
 #include <stdint.h>
 
+#include "engine/frame/autoscroll_controller.h"
 #include "engine/frame/feature_use_recorder.h"
 #include "engine/frame/page_settings.h"
 
@@ -38,6 +39,8 @@ class Page final : public SettingsClient {
   PageSettings& settings() { return settings_; }
   // What the page's documents used of the platform's features.
   FeatureUseRecorder& feature_use_recorder() { return feature_use_recorder_; }
+  // The page's autoscroll (a selection dragged past a scroller's edge).
+  AutoscrollController& autoscroll_controller() { return autoscroll_controller_; }
   Frame* main_frame() const { return main_frame_; }
   void set_main_frame(Frame* frame) { main_frame_ = frame; }
   // The page's subframes: frames that an owner element of one of its documents shows.
@@ -55,6 +58,7 @@ class Page final : public SettingsClient {
   PageClient* client_;
   PageSettings settings_;
   FeatureUseRecorder feature_use_recorder_;
+  AutoscrollController autoscroll_controller_;
   Frame* main_frame_ = nullptr;
   int32_t subframe_count_ = 0;
 };

@@ -170,12 +170,19 @@ class BlockContainerBox : public BoxLayoutNode {
   bool KeepsLineWhenEmpty() const;
   // The top margin (horizontal lines) or right margin (vertical lines), in whole pixels.
   int32_t LeadingMarginAcrossLine(int32_t direction) const;
+  // Whether `child`'s before (after) margin, in this block's terms, is a quirk margin (one the
+  // default style gave, which quirks-mode blocks drop at their edges): its own when the child
+  // has its parent's writing mode, the opposite one when it is flipped along the same
+  // orientation, never across orientations (size_change_repaint.cc).
+  bool ChildHasQuirkyBeforeMargin(const BoxLayoutNode& child) const;
+  bool ChildHasQuirkyAfterMargin(const BoxLayoutNode& child) const;
 
  protected:
   bool height_availability_changed() const { return height_availability_changed_; }
   void clear_height_availability_changed() { height_availability_changed_ = false; }
 
  private:
+  bool ChildHasQuirkyMargin(const BoxLayoutNode& child, bool before) const;
   // Drops this block's set of out-of-flow boxes (as the block goes).
   void ForgetOutOfFlowSet();
   // Sets or clears the clips-overflow flag from the style, with the paint marks a change needs.

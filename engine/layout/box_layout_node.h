@@ -13,8 +13,10 @@
 #include <memory>
 
 #include "engine/dom/names/geometry_conversions.h"
+#include "engine/dom/names/scroll_to_options.h"
 #include "engine/layout/affinity_position.h"
 #include "engine/layout/layout_node.h"
+#include "gfx2d/geometry.h"
 #include "runtime_base/layout/layout_lengths.h"
 #include "runtime_base/layout/subpixel_geometry.h"
 #include "runtime_base/layout/subpixel_length.h"
@@ -35,6 +37,12 @@ struct LogicalExtentValues {
   SubpixelLength margin_start;
   SubpixelLength margin_end;
 };
+
+// The scroll types a scroll passes along: one a user asked for, and one a script asked for.
+inline constexpr int32_t kUserScroll = 0;
+inline constexpr int32_t kProgrammaticScroll = 1;
+// How far inside a scroller's edges a dragged selection starts to autoscroll it, in pixels.
+inline constexpr int32_t kAutoscrollBeltPixels = 20;
 
 // The kinds of a size property: the size itself, its minimum and its maximum.
 enum SizeKind : int32_t { kMainSize = 0, kMinSize = 1, kMaxSize = 2 };
@@ -237,13 +245,46 @@ class BoxLayoutNode : public LayoutNode {
   int32_t PixelSnappedClientHeight() const;
   int32_t PixelSnappedScrollWidth() const;
   int32_t PixelSnappedScrollHeight() const;
-  // While a selection is dragged past the box's edges: how far to scroll for a pointer at
-  // `point` (document coordinates), 20 px towards each edge the pointer is within 20 px of or
-  // past, else 0, on each axis.
-  runtime_base::SubpixelPoint AutoscrollDelta(runtime_base::SubpixelPoint point) const;
   // Scrolls to `offset` (a ScrollOffset), clamped to the range the scroll size and the origin
   // leave; nothing for a box without a scrollable area.
   void ScrollTo(runtime_base::SubpixelPoint offset);
+
+  // --- Scrolling into view (scroll_into_view.cc) ---
+  // Scrolls `rect` (in the box's own space, from its border box's top-left, as it shows now)
+  // into view: the box itself when it scrolls its overflow, then its containing block with the
+  // rectangle as it then shows there, and so on up; the layout view scrolls its frame's
+  // viewport and, when the frame may scroll its parent, the walk goes on at the box of the
+  // frame's owner element in the parent document. An empty side counts as one pixel. The walk
+  // stops at a scroller that shows nothing of the rectangle, at the viewport for a fixed box
+  // placed against it, and at the top of a frame without a view. `scroll_type` (1 script, 0
+  // user) and `visual_viewport` (the viewport step scrolls the visual viewport with the layout
+  // one) pass through unchanged. Style and layout must be clean.
+  void ScrollRectIntoView(const SubpixelRect& rect, ScrollAlignment align_x,
+                          ScrollAlignment align_y, int32_t scroll_type, bool visual_viewport);
+  // The same for a rectangle of the box's own (its element's border box): only the scrollers
+  // around the box move, never the box's own scroll offset.
+  void ScrollOwnRectIntoView(const SubpixelRect& rect, ScrollAlignment align_x,
+                             ScrollAlignment align_y, int32_t scroll_type, bool visual_viewport);
+  // Scrolls the box by `delta` (pixels) when it scrolls its overflow, passing what its range
+  // cannot take to the nearest scrolling box above it; a box that does not scroll its overflow
+  // scrolls its frame's viewport instead. A zero delta does nothing.
+  void ScrollByThroughAncestors(gfx2d::Point delta);
+  // While a selection is dragged: scrolls a one-pixel rectangle at `point` (root-frame
+  // pixels) into view from this box up, to the nearer edge of each scroller.
+  void AutoscrollToPoint(gfx2d::Point point);
+  // While a selection is dragged past the box's edges: how far to scroll for a pointer at
+  // `point` (root-frame pixels), 20 px towards each edge the pointer is within 20 px of or past,
+  // else 0, on each axis; (0, 0) for a box whose document has no frame view.
+  runtime_base::SubpixelPoint AutoscrollDelta(runtime_base::SubpixelPoint point) const;
+  // The box an autoscroll starting at `node` scrolls: the nearest box at or above it (through
+  // frame owners into parent documents) that has something to scroll: a layout view whose frame
+  // can scroll, or a box that scrolls its overflow and whose scroll size differs from its client
+  // size. Null when none does, or when a box fixed to the viewport comes first.
+  static BoxLayoutNode* NearestAutoscrollable(LayoutNode* node);
+  // The nearest box above this one that has a scrollable area, else the layout view; null
+  // outside a tree.
+  BoxLayoutNode* NearestScrollableBox() const;
+
   // The content box: the client area less the paddings on both sides, never below 0. Each
   // subtraction saturates, so a huge client size less a negative padding stays the largest
   // length instead of wrapping. ContentSize gives (width, height).
@@ -271,6 +312,41 @@ class BoxLayoutNode : public LayoutNode {
   // The box's layer kind: 1 for a positioned or transformed box (or one with a reflection or
   // columns), 2 for one that only clips its overflow, else 0.
   int32_t NeededLayerKind() const;
+
+  // --- Clips (box_clipping.cc) ---
+  // The padding box of the box placed at `location`; for a box that clips its overflow, less
+  // its scrollbars (`overlay_policy`: whether overlay scrollbars count).
+  SubpixelRect OverflowClipArea(runtime_base::SubpixelPoint location, int32_t overlay_policy) const;
+  // `rect` less the room the box's scrollbars take (the vertical one on the left in a
+  // right-to-left box); `rect` itself for a box without a scrollable area.
+  SubpixelRect ExcludeScrollbars(const SubpixelRect& rect, int32_t overlay_policy) const;
+  // Whether the style gives a CSS clip rectangle (clip is not auto).
+  bool HasClipRect() const;
+  // The CSS clip rectangle of the box placed at `location`: its border box, each side that is
+  // not auto moved in (left and top from the left and top edges, right and bottom measured
+  // from them too); saturating.
+  SubpixelRect ClipRect(runtime_base::SubpixelPoint location) const;
+  // What clips the box's contents, in its own space: nothing (the infinite rectangle) unless it
+  // clips its overflow (its overflow clip area), cut by the CSS clip rectangle of an
+  // absolutely positioned box.
+  SubpixelRect ClippingRect() const;
+  // Whether anything the box shows lies in the visible part of the outermost frame's viewport,
+  // through the frames around it (each clipping to its own viewport).
+  bool IntersectsVisibleViewport() const;
+
+  // --- Size changes (size_change_repaint.cc) ---
+  // Whether a change of the box's width (height) must repaint its mask, background or border
+  // image, whose geometry follows the box's size.
+  bool WidthChangeRepaintsDecorations() const;
+  bool HeightChangeRepaintsDecorations() const;
+  // Whether the box draws a border image: it has a border (or a border image that fills) and
+  // the image renders and has loaded.
+  bool HasDrawableBorderImage() const;
+  // Whether the box shows a scrollbar without a layer of its own.
+  bool HasUnlayeredScrollbars() const;
+  // After the box's scrolling-related state changed: a box that scrolls its overflow keeps its
+  // offset inside its range.
+  virtual void ScrollingAreaFollowUp();
 
   // --- Containing block (box_layout_node_sizing.cc) ---
   // The nearest block container above the box (null for the layout view).
@@ -434,6 +510,10 @@ class BoxLayoutNode : public LayoutNode {
   void MarkLaidOut();
 
  private:
+  // The walk of ScrollRectIntoView; `scroll_self` false leaves this box's own offset alone.
+  void ScrollRectIntoViewFrom(const SubpixelRect& rect, ScrollAlignment align_x,
+                              ScrollAlignment align_y, int32_t scroll_type, bool visual_viewport,
+                              bool scroll_self);
   // Stores `value`; on a change outside layout records the paint marks. Answers whether it changed.
   bool StoreWithPaintMarks(SubpixelLength* field, SubpixelLength value);
   // StoreWithPaintMarks for a size, then the element's size observations on a change.

@@ -53,18 +53,6 @@ SubpixelLength BoxLayoutNode::ScrollHeight() const {
   return std::max(ClientHeight(), overflow.MaxY() - BorderTop());
 }
 
-SubpixelPoint BoxLayoutNode::AutoscrollDelta(SubpixelPoint point) const {
-  // FIXME: a frame inside another maps the point from the root frame first.
-  const runtime_base::SubpixelRect box = AbsoluteBorderBox(*this);
-  const SubpixelLength belt = SubpixelLength::FromInt(20);
-  auto axis = [&belt](SubpixelLength at, SubpixelLength start, SubpixelLength size) {
-    if (at < start + belt) return SubpixelLength() - belt;
-    if (at > start + size - belt) return belt;
-    return SubpixelLength();
-  };
-  return {axis(point.x(), box.x(), box.width()), axis(point.y(), box.y(), box.height())};
-}
-
 SubpixelPoint BoxLayoutNode::ScrollOffset() const {
   return rare_data() != nullptr ? rare_data()->scroll_offset : SubpixelPoint();
 }

@@ -457,28 +457,26 @@ std::vector<FloatQuad> LayoutDomHooks::TextQuadsForRange(LayoutNode* text_layout
 }
 
 void LayoutDomHooks::ScrollRectIntoViewOfBoxes(LayoutNode* box, runtime_base::SubpixelRect* rect,
-                                               ScrollAlignment horizontal,
-                                               ScrollAlignment vertical) {
-  for (LayoutNode* n = box; n != nullptr && !n->IsLayoutView(); n = n->Parent()) {
-    if (!n->IsBox()) continue;
-    auto* scroller = static_cast<BoxLayoutNode*>(n);
-    if (!scroller->HasScrollableArea()) continue;
-    // The client area in document coordinates, and where the rectangle lies within the
-    // scrolled contents.
-    runtime_base::SubpixelRect border_box = AbsoluteBorderBox(*scroller);
-    runtime_base::SubpixelPoint client{border_box.x() + scroller->ClientLeft(),
-                                       border_box.y() + scroller->ClientTop()};
-    runtime_base::SubpixelPoint old_offset = scroller->ScrollOffset();
-    runtime_base::SubpixelPoint in_contents = rect->location - client + old_offset;
-    double x = AlignedScrollPosition(in_contents.x().ToFloat(), rect->width().ToFloat(),
-                                     old_offset.x().ToFloat(), scroller->ClientWidth().ToFloat(),
-                                     horizontal);
-    double y = AlignedScrollPosition(in_contents.y().ToFloat(), rect->height().ToFloat(),
-                                     old_offset.y().ToFloat(), scroller->ClientHeight().ToFloat(),
-                                     vertical);
-    scroller->ScrollTo({SubpixelLength::FromDouble(x), SubpixelLength::FromDouble(y)});
-    rect->location = rect->location - (scroller->ScrollOffset() - old_offset);
+                                               ScrollAlignment horizontal, ScrollAlignment vertical,
+                                               bool own_rect) {
+  if (box == nullptr || !box->IsBox()) return;
+  auto* first = static_cast<BoxLayoutNode*>(box);
+  // Where the first box's contents show in the document before and after: the rectangle moves
+  // with them.
+  auto contents_origin = [first] {
+    return runtime_base::LocalToDocumentPoint(*first, {}) - first->ScrollOffset();
+  };
+  const runtime_base::SubpixelPoint origin = runtime_base::LocalToDocumentPoint(*first, {});
+  const runtime_base::SubpixelPoint before = contents_origin();
+  const runtime_base::SubpixelRect local{rect->location - origin, rect->size};
+  if (own_rect) {
+    first->ScrollOwnRectIntoView(local, horizontal, vertical, kProgrammaticScroll,
+                                 /*visual_viewport=*/false);
+  } else {
+    first->ScrollRectIntoView(local, horizontal, vertical, kProgrammaticScroll,
+                              /*visual_viewport=*/false);
   }
+  rect->location = rect->location + (contents_origin() - before);
 }
 
 runtime_base::SubpixelSize LayoutDomHooks::ViewClientSize(LayoutNode* view) {

@@ -55,7 +55,8 @@ class LayoutDomHooks final : public DomLayoutHooks {
   std::vector<FloatQuad> TextQuadsForRange(LayoutNode* text_layout_node, int32_t start,
                                            int32_t end) override;
   void ScrollRectIntoViewOfBoxes(LayoutNode* box, runtime_base::SubpixelRect* rect,
-                                 ScrollAlignment horizontal, ScrollAlignment vertical) override;
+                                 ScrollAlignment horizontal, ScrollAlignment vertical,
+                                 bool own_rect = false) override;
   runtime_base::SubpixelSize ViewClientSize(LayoutNode* view) override;
   runtime_base::SubpixelSize ViewContentsSize(LayoutNode* view) override;
   Node* NodeOfLayoutNode(LayoutNode* layout_node) override;

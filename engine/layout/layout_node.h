@@ -25,6 +25,7 @@
 
 namespace engine {
 
+class BoxLayoutNode;
 class Document;
 class InProcessFrame;
 class Node;
@@ -146,6 +147,14 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
   // The node asks for a paint check for `reason`: the base marks it as possibly needing a repaint
   // and leads the paint walk to it; it never forces a whole repaint.
   virtual void InvalidatePaint(uint32_t reason);
+
+  // --- Small queries (size_change_repaint.cc) ---
+  // The box whose layer paints the node: the nearest box at or above it that is the layout view
+  // or paints a layer of its own (positioned or transformed); null outside a view's tree.
+  const BoxLayoutNode* EnclosingLayer() const;
+  // The owner of the node's entry in the inspection tools' side table
+  // (runtime_base/layout/layout_node_side_table.h), or null when the node is not tracked.
+  void* TrackedSideRecord() const;
 
   // --- Predicates the frame view asks ---
   // Whether the node may be taken as a root for a separate layout: never while its document

@@ -49,19 +49,11 @@ bool MarginCollapseState::InQuirksMode() const {
 }
 
 bool MarginCollapseState::ChildHasQuirkyBeforeMargin(const BoxLayoutNode& child) const {
-  if (child.IsBlockFlow()) return static_cast<const BlockFlowBox&>(child).HasMarginBeforeQuirk();
-  return child.style() != nullptr &&
-         (runtime_base::LengthQuadBefore(child.style()->box().margins, child.WritingModeOf())
-              .flags() &
-          1) != 0;
+  return box_->ChildHasQuirkyBeforeMargin(child);
 }
 
 bool MarginCollapseState::ChildHasQuirkyAfterMargin(const BoxLayoutNode& child) const {
-  if (child.IsBlockFlow()) return static_cast<const BlockFlowBox&>(child).HasMarginAfterQuirk();
-  return child.style() != nullptr &&
-         (runtime_base::LengthQuadAfter(child.style()->box().margins, child.WritingModeOf())
-              .flags() &
-          1) != 0;
+  return box_->ChildHasQuirkyAfterMargin(child);
 }
 
 CollapsedMarginSet MarginCollapseState::ChildCollapsedMarginSet(const BoxLayoutNode& child) const {

@@ -1,5 +1,7 @@
 #include "runtime_base/layout/layout_node_base.h"
 
+#include "runtime_base/layout/layout_node_side_table.h"
+
 #include "base/check/check.h"
 #include "runtime_base/style/style_difference.h"
 
@@ -13,6 +15,8 @@ LayoutNodeBase::~LayoutNodeBase() {
   KILN_CHECK(parent_ == nullptr && first_child_ == nullptr,
              "a layout node is deleted while still linked into its tree");
   if (style_ != nullptr) ComputedStyle::Release(style_);
+  // An inspection tool's entry goes with the node, never to a node made later at its address.
+  UntrackLayoutNode(*this);
 }
 
 void LayoutNodeBase::SetStyleReference(ComputedStyle* style) {

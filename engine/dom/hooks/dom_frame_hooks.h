@@ -35,6 +35,9 @@ inline constexpr uint32_t kPageSettingScriptsOff = 0x40;
 // take focus.
 inline constexpr uint32_t kPageSettingSpatialNavigation = 0x80;
 
+// The autoscroll state of a page while a selection is dragged past a scroller's edge.
+inline constexpr int32_t kSelectionAutoscrollState = 2;
+
 class Document;
 class Element;
 class FrameView;
@@ -185,6 +188,21 @@ class DomFrameHooks {
   // Scrolls the view's layout viewport to (x, y) in CSS pixels, clamped to the range its
   // document's content leaves. The base does nothing.
   virtual void SetViewScrollOffset(FrameView* view, float x, float y) {}
+  // Whether scrolling into view inside the view's document may go on to scroll the parent
+  // document around the frame's owner element. The base: frames have no parents, so no.
+  virtual bool ScrollsPropagateToParent(FrameView* view) { return false; }
+  // Where the view's top-left lies in the root frame's view, in CSS pixels (the root frame's
+  // own view lies at (0, 0), the base's answer).
+  virtual void ViewOriginInRootFrame(FrameView* view, float* x, float* y) {
+    *x = 0;
+    *y = 0;
+  }
+  // The state of the autoscroll of the page showing `frame`: 0 none, 2 while a selection is
+  // dragged past a scroller's edge. The base: no page autoscrolls.
+  virtual int32_t AutoscrollState(InProcessFrame* frame) { return 0; }
+  // The page's autoscroll looks again for the box it scrolls (a scroll moved what lies under
+  // the pointer). The base does nothing.
+  virtual void UpdateAutoscrollTarget(InProcessFrame* frame) {}
   // The scroll chain (element node ids, outermost first) of the scroll sequence running in
   // `frame`, kept from its first step to its last; null when the frame keeps none (the base).
   virtual std::deque<int32_t>* CurrentScrollChain(InProcessFrame* frame) { return nullptr; }

@@ -191,10 +191,13 @@ class DomLayoutHooks {
                                                    int32_t end) {
     return {};
   }
-  // Scrolls every box from `box` up that scrolls its overflow so that `rect` (document
-  // coordinates) shows in it as the alignments ask; `rect` follows to where it then lies.
+  // Scrolls `rect` (document coordinates) into view from `box` up as the alignments ask: every
+  // box around it that scrolls its overflow, the frame's viewport and the documents of the
+  // frames around it; `rect` follows to where it then lies in the document. With `own_rect`,
+  // `rect` is `box`'s own border box: `box` keeps its scroll offset.
   virtual void ScrollRectIntoViewOfBoxes(LayoutNode* box, runtime_base::SubpixelRect* rect,
-                                         ScrollAlignment horizontal, ScrollAlignment vertical) {}
+                                         ScrollAlignment horizontal, ScrollAlignment vertical,
+                                         bool own_rect = false) {}
   // The layout view's client size (the viewport's) and the size of the document's content.
   virtual runtime_base::SubpixelSize ViewClientSize(LayoutNode* view) { return {}; }
   virtual runtime_base::SubpixelSize ViewContentsSize(LayoutNode* view) { return {}; }

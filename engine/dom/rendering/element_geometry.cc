@@ -384,26 +384,18 @@ namespace {
 
 void ScrollBoundsIntoView(Element& element, ScrollAlignment horizontal, ScrollAlignment vertical) {
   runtime_base::SubpixelRect bounds = element.BoundingBoxFromFirstAndLastBoxes();
-  // The first box of the element's layout chain scrolls first, then the boxes around it.
+  // The first box of the element's layout chain scrolls first, then the boxes around it, the
+  // viewport and the frames around it.
   LayoutNode* box = element.GetLayoutNode();
   while (box != nullptr &&
          (Layout().LayoutNodeFlags(box) & runtime_base::LayoutNodeBase::kIsBox) == 0) {
     box = Layout().ParentOfLayoutNode(box);
   }
-  if (box != nullptr) Layout().ScrollRectIntoViewOfBoxes(box, &bounds, horizontal, vertical);
-  // Then the viewport.
-  Document& doc = *element.document();
-  FrameView* view = ViewOfDocument(doc);
-  if (view == nullptr || doc.layout_view() == nullptr) return;
-  float x = 0;
-  float y = 0;
-  ViewportScrollPosition(doc, &x, &y);
-  runtime_base::SubpixelSize visible = Layout().ViewClientSize(doc.layout_view());
-  double to_x = AlignedScrollPosition(bounds.x().ToFloat(), bounds.width().ToFloat(), x,
-                                      visible.width().ToFloat(), horizontal);
-  double to_y = AlignedScrollPosition(bounds.y().ToFloat(), bounds.height().ToFloat(), y,
-                                      visible.height().ToFloat(), vertical);
-  Frames().SetViewScrollOffset(view, static_cast<float>(to_x), static_cast<float>(to_y));
+  // An element that is a box itself keeps its own scroll offset: only what is around it moves.
+  const bool own_box = box == element.GetLayoutNode();
+  if (box != nullptr) {
+    Layout().ScrollRectIntoViewOfBoxes(box, &bounds, horizontal, vertical, own_box);
+  }
 }
 
 }  // namespace
