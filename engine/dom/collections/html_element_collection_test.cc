@@ -15,8 +15,15 @@ class HtmlElementCollectionTest : public DomTest {
  protected:
   void SetUp() override {
     DomTest::SetUp();
+    // These tests check the generic collections: a form's own controls collection, which the
+    // form element class registers once per process when pages are set up, is left out.
+    saved_controls_creator_ = SetCollectionCreator(kFormControlsCollection, nullptr);
     html_ = NewElement("html");
     document()->AppendChild(html_, &errors_);
+  }
+  void TearDown() override {
+    SetCollectionCreator(kFormControlsCollection, saved_controls_creator_);
+    DomTest::TearDown();
   }
 
   // A child of `parent` with attributes given as "name=value" texts.
@@ -44,6 +51,7 @@ class HtmlElementCollectionTest : public DomTest {
   }
 
   Element* html_ = nullptr;
+  CollectionCreator saved_controls_creator_ = nullptr;
   std::vector<QualifiedNameRef> names_;
 };
 

@@ -133,13 +133,15 @@ TEST_F(FlatTreeSlotsTest, SlotsOutsideOpenAndClosedTreesAreElements) {
 }
 
 // In a legacy tree an inactive insertion point is an element, an active one without
-// distributed nodes is skipped, and one with them stands for them.
+// distributed nodes is skipped, and one with them stands for them. The points are plain elements
+// marked as insertion points: a content element's own class, which pages register, keeps its
+// distributed nodes itself.
 TEST_F(FlatTreeSlotsTest, InsertionPointsStandForTheirDistributedNodes) {
   ShadowRoot* root = host_->CreateLegacyShadowRoot(&errors_);
-  Element* point = Append(root, NewElement("content"));
+  Element* point = Append(root, NewElement("x-point"));
   point->SetFlag(kNodeIsInsertionPoint);
   Element* tail = Append(root, NewElement("i"));
-  Append(tail, NewElement("content"))->SetFlag(kNodeIsInsertionPoint);
+  Append(tail, NewElement("x-point"))->SetFlag(kNodeIsInsertionPoint);
   Element* inner = Append(point, NewElement("q"));
   inner->SetFlag(kNodeIsInsertionPoint);
   EXPECT_EQ(FlatChildren(host_), std::vector<Node*>({tail}));
