@@ -14,6 +14,7 @@ namespace engine {
 class Element;
 class FrameView;
 class InProcessFrame;
+struct ViewSize;
 struct ViewportDescription;
 
 class PageClient {
@@ -40,6 +41,11 @@ class PageClient {
                                             const ViewportDescription& description) {}
   // The strip at the top of the page view changed its height or how much of it is shown.
   virtual void DidUpdateTopBar() {}
+  // The contents of `frame`'s view took a new size (its document's, after a layout).
+  virtual void ContentsSizeChanged(InProcessFrame* frame, const ViewSize& size) {}
+  // The user or the compositor scrolled `frame`'s view; and the main frame's view scrolled.
+  virtual void ScrollOffsetChanged(InProcessFrame* frame) {}
+  virtual void MainFrameScrolled() {}
 };
 
 }  // namespace engine
