@@ -92,6 +92,22 @@ TEST_F(ViewScrollingFrameTest, AScriptsScrollMovesWhatAHitTestFinds) {
   EXPECT_EQ(client_.scroll_notices, 0);
 }
 
+TEST_F(ViewScrollingFrameTest, APointOutsideTheViewMissesWithoutBringingTheDocumentUpToDate) {
+  Load(kBands);
+  Run("document.getElementById('b0').style.height = '150px'");
+  ASSERT_TRUE(view_->NeedsLayout() || frame_->document()->NeedsLayoutTreeUpdate());
+  const int32_t layouts = view_->layout_count();
+  // The right edge (x 800) and the bottom edge lie outside the view: no node, no lifecycle.
+  for (const IntPoint point : {IntPoint{800, 10}, IntPoint{10, 600}, IntPoint{-1, 10}}) {
+    SCOPED_TRACE(testing::Message() << point.x << "," << point.y);
+    EXPECT_EQ(IdAt(static_cast<float>(point.x), static_cast<float>(point.y)), "none");
+    EXPECT_EQ(view_->layout_count(), layouts);
+  }
+  // The last pixel inside lays the document out first, so the taller band is found.
+  EXPECT_EQ(IdAt(10, 120), "b0");
+  EXPECT_GT(view_->layout_count(), layouts);
+}
+
 TEST_F(ViewScrollingFrameTest, AFragmentScrollsItsElementIntoViewAndMakesItTheTarget) {
   Load(kBands);
   EXPECT_EQ(Background("part"), "rgba(0, 0, 0, 0)");
