@@ -7,15 +7,17 @@
 //   view.set_layout_tree(&layout_view);
 //   view.RunFullLifecycle();                // document state 18
 //
-// This is the least view the lifecycle needs: its size and layout size, a scroll offset that
-// programmatic scrolls set (no scroll animation) and no scrollbars. Until the layers they belong to
+// The view keeps its size and layout size, its contents size, the scrollbars its modes and
+// contents call for (drawn plainly: styled scrollbars, their compositor layers and tick marks
+// come with the scrollbar theme), a scroll offset that scrolls set (no scroll animation) and the
+// fragment anchor it keeps in view while its document loads. Until the layers they belong to
 // exist, these are stand-ins, each doing the least real thing: rendering is never throttled, there
-// is no auto-sizing, fragment anchor, print context, size-observation controller or scroll
-// anchoring; the selection, cursor, compositor record, scrollbars and scaled viewport that the
-// post-layout, resize and scroll work tell are FrameViewServices' stand-ins. The paint step
-// records each view's document whole into its paint controller's display list
-// (FramePaintController). The page and its client come with a later issue (PageClient). Main
-// thread only.
+// is no auto-sizing, print context, size-observation controller, scroll anchoring or global root
+// scroller; the selection, cursor, compositor record, scroll area registration and scaled
+// viewport that the post-layout, resize and scroll work tell are FrameViewServices' stand-ins.
+// The paint step records each view's document whole, moved back by the scroll offset, with the
+// view's scrollbars over it, into its paint controller's display list (FramePaintController).
+// Main thread only.
 
 #ifndef ENGINE_FRAME_FRAME_VIEW_H_
 #define ENGINE_FRAME_FRAME_VIEW_H_

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/dom/events/touch_list.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/frame_view.h"
@@ -90,6 +91,16 @@ TEST_F(ViewScrollingFrameTest, AScriptsScrollMovesWhatAHitTestFinds) {
   EXPECT_EQ(IdAt(10, 650), "none");
   // A script's scroll is not the user's: the page client hears nothing of it.
   EXPECT_EQ(client_.scroll_notices, 0);
+}
+
+TEST_F(ViewScrollingFrameTest, ATouchsClientPointIsItsPagePointLessTheScrollOffset) {
+  Load(kBands);
+  Run("document.documentElement.scrollTop = 300");
+  Touch* touch =
+      frame_->document()->CreateTouch(nullptr, ById("part"), 1, 50, 450, 60, 520, 1, 1, 0, 1);
+  EXPECT_EQ(touch->init().client.x, 50);
+  EXPECT_EQ(touch->init().client.y, 150);
+  EXPECT_EQ(touch->init().page.y, 450);
 }
 
 TEST_F(ViewScrollingFrameTest, APointOutsideTheViewMissesWithoutBringingTheDocumentUpToDate) {

@@ -9,6 +9,7 @@
 #include "engine/dom/events/event_type_names.h"
 #include "engine/dom/events/plain_event_factories.h"
 #include "engine/dom/events/touch_list.h"
+#include "engine/dom/hooks/dom_frame_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/qualified_name.h"
@@ -94,9 +95,17 @@ Touch* Document::CreateTouch(EventTarget* window, EventTarget* target, int32_t i
                  static_cast<float>(FiniteOrZero(radius_y))};
   init.rotation_angle = static_cast<float>(FiniteOrZero(rotation_angle));
   init.force = static_cast<float>(FiniteOrZero(force));
-  // FIXME: the frame view's scroll offset and page zoom map the page point to the client point
-  // once frame views keep them; until then the client point is the page point.
+  // The client point is the page point less the view's scroll offset.
+  // FIXME: the page zoom divides both once touch input reaches zoomed pages.
   init.client = init.page;
+  DomFrameHooks* frames = DomServices::Current().frame;
+  if (FrameView* view =
+          frames != nullptr && frame() != nullptr ? frames->ViewOf(frame()) : nullptr) {
+    float scroll_x = 0;
+    float scroll_y = 0;
+    frames->ViewScrollOffset(view, &scroll_x, &scroll_y);
+    init.client = {init.page.x - scroll_x, init.page.y - scroll_y};
+  }
   return MakeGarbageCollected<Touch>(target, init);
 }
 
