@@ -184,6 +184,12 @@ TEST_F(ViewScrollingFrameTest, PrintingAndBackRestoresTheMediaType) {
   view_->AdjustMediaTypeForPrinting(false);
   EXPECT_EQ(RefStringToUtf8(view_->MediaType()), "screen");
   EXPECT_EQ(Run("getComputedStyle(document.body).color"), "rgb(0, 0, 0)");
+  // Printing the frame switches its view the same way.
+  frame_->SetPrinting(true, {}, {}, 0);
+  EXPECT_EQ(RefStringToUtf8(view_->MediaType()), "print");
+  EXPECT_EQ(Run("getComputedStyle(document.body).color"), "rgb(1, 2, 3)");
+  frame_->SetPrinting(false, {}, {}, 0);
+  EXPECT_EQ(RefStringToUtf8(view_->MediaType()), "screen");
 }
 
 }  // namespace
