@@ -102,7 +102,7 @@ void FrameView::HandleScrollOffsetChange(float x, float y, ViewScrollType type) 
   if (DropsFragmentAnchor(type)) fragment_anchor_ = nullptr;
   UpdateFixedObjectsAfterScroll();
   // The document's scroll event goes out with its next animation frame.
-  document_->EnqueueScrollEventForNode(document_);
+  if (DocumentActive()) document_->EnqueueScrollEventForNode(document_);
   // Note: hover follows the contents under a still pointer once the mouse handler schedules its
   // synthetic move; until then the next real move updates it.
   if (TellsPageClient(type) && page_client_ != nullptr) page_client_->ScrollOffsetChanged(frame_);

@@ -78,6 +78,39 @@ TEST_F(ViewScrollingFrameTest, AShortPageKeepsTheWholeWidth) {
   EXPECT_EQ(Run("document.getElementById('d').getBoundingClientRect().width"), "800");
 }
 
+TEST_F(ViewScrollingFrameTest, TheRootsOverflowDecidesTheModes) {
+  struct Case {
+    const char* name;
+    const char* style;
+    const char* height;
+    int32_t horizontal_mode;
+    int32_t vertical_mode;
+    bool horizontal;
+    bool vertical;
+  };
+  const Case cases[] = {
+      {"hidden turns both off", "html { overflow: hidden }", "2000px", 1, 1, false, false},
+      {"scroll keeps both on a short page", "html { overflow: scroll }", "10px", 2, 2, true, true},
+      {"one axis each", "html { overflow-x: hidden; overflow-y: scroll }", "10px", 1, 2, false,
+       true},
+      // The root's visible overflow hands the viewport's to the body.
+      {"the body's", "body { overflow: hidden }", "2000px", 1, 1, false, false},
+      {"automatic", "", "2000px", 0, 0, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(std::string("<!doctype html><style>body { margin: 0 } ") + c.style +
+         "</style><div style='height:" + c.height + "'></div>");
+    EXPECT_EQ(view_->horizontal_scrollbar_mode(), c.horizontal_mode);
+    EXPECT_EQ(view_->vertical_scrollbar_mode(), c.vertical_mode);
+    EXPECT_EQ(view_->HorizontalScrollbar() != nullptr, c.horizontal);
+    EXPECT_EQ(view_->VerticalScrollbar() != nullptr, c.vertical);
+    view_.reset();
+    frame_->document()->TearDown();
+    frame_ = nullptr;
+  }
+}
+
 TEST_F(ViewScrollingFrameTest, AScriptsScrollMovesWhatAHitTestFinds) {
   Load(kBands);
   EXPECT_EQ(IdAt(10, 10), "b0");
