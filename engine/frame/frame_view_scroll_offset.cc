@@ -14,7 +14,6 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/frame_view.h"
-#include "engine/frame/frame_view_services.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page_settings.h"
 #include "engine/layout/layout_geometry.h"

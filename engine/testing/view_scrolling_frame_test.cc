@@ -116,6 +116,10 @@ TEST_F(ViewScrollingFrameTest, AScriptsScrollMovesWhatAHitTestFinds) {
   EXPECT_EQ(IdAt(10, 10), "b0");
   Run("document.documentElement.scrollTop = 500");
   EXPECT_EQ(Run("document.documentElement.scrollTop"), "400");  // at most 1000 - 600
+  // The movement waits for the next update, which repaints what it moved.
+  EXPECT_EQ(view_->pending_scroll_delta_y(), 400);
+  view_->RunFullLifecycle();
+  EXPECT_EQ(view_->pending_scroll_delta_y(), 0);
   EXPECT_EQ(view_->scroll_offset_y(), 400);
   EXPECT_EQ(IdAt(10, 10), "part");
   EXPECT_EQ(IdAt(10, 150), "b5");
