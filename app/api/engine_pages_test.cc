@@ -280,12 +280,14 @@ TEST_F(EnginePagesTest, AppRegionsOfTheDocumentReachTheWindowAfterLayout) {
   EXPECT_EQ(sent[0]->routing_id(), 1);
   DraggableRegionsMessage::Params fields;
   ASSERT_TRUE(DraggableRegionsMessage::Read(*sent[0], &fields));
-  // Where the bar starts down the page is the page's own affair; the cut-out lies on the bar.
+  // Where the bar starts down the page is the page's own affair; the cut-out lies on the bar. The
+  // page runs taller than the view (its head shows too), so the bar is as wide as the room the
+  // vertical scrollbar leaves.
   const std::vector<DraggableRegion>& sent_regions = std::get<0>(fields);
   ASSERT_EQ(sent_regions.size(), 2u);
   const int32_t top = sent_regions[0].bounds.y;
   EXPECT_EQ(sent_regions,
-            (std::vector<DraggableRegion>{{true, {0, top, 800, 30}}, {false, {760, top, 40, 30}}}));
+            (std::vector<DraggableRegion>{{true, {0, top, 785, 30}}, {false, {760, top, 40, 30}}}));
 
   view->Resize(800, 500);  // a layout that moves nothing
   ASSERT_NE(view->PaintContents(nullptr), nullptr);

@@ -303,8 +303,10 @@ bool PseudoClassMatches(const Selector& selector, const Element& element) {
       return element.IsFullScreenElement();
     case kPseudoFullScreenAncestor:
       return element.ContainsFullScreenElement();
+    case kPseudoTarget:
+      return element.document() != nullptr && element.document()->target_element() == &element;
     default:
-      // FIXME: the form-control, target, language, direction and shadow-tree
+      // FIXME: the form-control, language, direction and shadow-tree
       // pseudo-classes match once the element states they read exist.
       return false;
   }
@@ -413,9 +415,13 @@ uint32_t SubjectPseudoElementType(const Selector* first) {
   }
 }
 
-constexpr uint32_t kPseudoTypesByKind[] = {
-    0, kPseudoFirstLine, kPseudoFirstLetter, kPseudoBefore, kPseudoAfter, kPseudoBackdrop,
-    kPseudoSelection};
+constexpr uint32_t kPseudoTypesByKind[] = {0,
+                                           kPseudoFirstLine,
+                                           kPseudoFirstLetter,
+                                           kPseudoBefore,
+                                           kPseudoAfter,
+                                           kPseudoBackdrop,
+                                           kPseudoSelection};
 
 }  // namespace
 
@@ -466,7 +472,6 @@ SelectorMatchStatus SelectorMatcher::Match(const Selector* first, const Element&
   }
   return MatchFrom(first, element, g_scoped_pseudo_type);
 }
-
 
 SelectorMatchStatus SelectorMatcher::MatchForQuery(const Selector* first, const Element& element,
                                                    const Node* scope) {

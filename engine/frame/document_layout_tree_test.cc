@@ -161,11 +161,11 @@ TEST_F(DocumentLayoutTreeTest, InQuirksModeTheRootAndTheBodyFillTheViewport) {
   // 600 less the body's own 8 px margins.
   EXPECT_EQ(PageRect(body_), "8,8 784x584");
   EXPECT_EQ(PageRect(div), "8,8 784x30");
-  // Taller content still wins.
+  // Taller content still wins, beside the vertical scrollbar it brings (15 px).
   SetStyle(div, "height:1000px");
   Lay();
-  EXPECT_EQ(PageRect(body_), "8,8 784x1000");
-  EXPECT_EQ(PageRect(html_), "0,0 800x1016");
+  EXPECT_EQ(PageRect(body_), "8,8 769x1000");
+  EXPECT_EQ(PageRect(html_), "0,0 785x1016");
 }
 
 TEST_F(DocumentLayoutTreeTest, WidthsResolveAgainstTheContainingBlock) {

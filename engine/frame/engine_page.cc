@@ -527,6 +527,10 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
       (frame_view_ == nullptr || frame_view_->document() != frame_->document())) {
     show(frame_->document());
   }
+  // The address's fragment names the element the view scrolls to and the document's target.
+  if (frame_view_ != nullptr && frame_view_->document() == frame_->document()) {
+    frame_view_->HandleUrlFragment(commit.url);
+  }
   // The new document is still to be shown.
   view_->NotifyFrameWanted();
   // The window may have dispatched its load already (a document without external scripts).

@@ -89,6 +89,7 @@ double FrameMediaViewportHeight(const InProcessFrame& frame) {
 }
 
 RefString FrameMediaType(const InProcessFrame& frame) {
+  if (frame.view() != nullptr) return frame.view()->MediaType();
   if (const PageSettings* settings = frame.GetSettings()) {
     const RefString& override_type = settings->MediaTypeOverride();
     if (!override_type.IsNull() && !override_type.IsEmpty()) return override_type;

@@ -2,6 +2,7 @@
 
 #include <math.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "engine/layout/layout_node.h"
 #include "gfx2d/bitmap.h"
 #include "gfx2d/image.h"
+#include "gfx2d/picture.h"
 #include "gfx2d/raster_canvas.h"
 #include "runtime_base/layout/box_tree_painter.h"
 
@@ -231,6 +233,48 @@ void PaintLayerImage(const runtime_base::LayoutNodeBase& box, const runtime_base
   canvas->Restore();
 }
 
+// The colours of the view's own scrollbars: the track, the thumb, and the corner between two
+// scrollbars. An overlay scrollbar draws its thumb alone, translucent over the contents.
+constexpr uint32_t kScrollbarTrackColor = 0xFFF1F1F1u;
+constexpr uint32_t kScrollbarThumbColor = 0xFFA8A8A8u;
+constexpr uint32_t kOverlayThumbColor = 0x80606060u;
+constexpr uint32_t kScrollCornerColor = 0xFFDCDCDCu;
+
+gfx2d::Rect ToDrawRect(const IntRect& rect) {
+  return gfx2d::Rect::MakeXYWH(static_cast<float>(rect.x), static_cast<float>(rect.y),
+                               static_cast<float>(rect.width), static_cast<float>(rect.height));
+}
+
+// The view's scrollbars over everything else, in the view's frame (scrolling does not move
+// them).
+void PaintViewScrollbars(const FrameView& view, gfx2d::DisplayList* list) {
+  const Scrollbar* bars[] = {view.HorizontalScrollbar(), view.VerticalScrollbar()};
+  const IntRect corner = view.ScrollCornerRect();
+  if (bars[0] == nullptr && bars[1] == nullptr) return;
+  const gfx2d::IntRect visual{0, 0, view.size().width, view.size().height};
+  gfx2d::PictureRecorder recorder;
+  gfx2d::Canvas* canvas = recorder.BeginRecording(visual.ToRect());
+  for (const Scrollbar* bar : bars) {
+    if (bar == nullptr) continue;
+    const IntRect frame = bar->frame_rect();
+    if (!bar->IsOverlayScrollbar()) {
+      canvas->DrawRect(ToDrawRect(frame), gfx2d::Paint(kScrollbarTrackColor));
+    }
+    IntRect thumb = bar->ThumbRect();
+    if (thumb.width <= 0 || thumb.height <= 0) continue;
+    // A thumb sits a little inside its track.
+    thumb = {frame.x + thumb.x + 2, frame.y + thumb.y + 2, std::max(0, thumb.width - 4),
+             std::max(0, thumb.height - 4)};
+    canvas->DrawRect(
+        ToDrawRect(thumb),
+        gfx2d::Paint(bar->IsOverlayScrollbar() ? kOverlayThumbColor : kScrollbarThumbColor));
+  }
+  if (corner.width > 0 && corner.height > 0) {
+    canvas->DrawRect(ToDrawRect(corner), gfx2d::Paint(kScrollCornerColor));
+  }
+  list->AppendDrawing(recorder.FinishRecordingAsPicture(), visual);
+}
+
 }  // namespace
 
 void FramePaintController::CommitDisplayList(base::RefPtr<gfx2d::DisplayList> list) {
@@ -245,11 +289,13 @@ base::RefPtr<gfx2d::DisplayList> PaintViewDocument(const FrameView& view) {
       view.document() != nullptr ? view.document()->layout_view() : nullptr;
   runtime_base::SetLayerImagePainter(&PaintLayerImage);
   g_painting_view = &view;
+  const IntPoint scroll = view.FlooredScrollOffset();
   runtime_base::PaintLayoutTree(
       layout_view,
       layout_view != nullptr ? CanvasRootsOf(*layout_view) : runtime_base::CanvasRoots(), canvas,
-      list.get());
+      list.get(), scroll.x, scroll.y);
   g_painting_view = nullptr;
+  PaintViewScrollbars(view, list.get());
   list->Finalize();
   return list;
 }

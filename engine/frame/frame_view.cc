@@ -115,15 +115,6 @@ void FrameView::Dispose() {
   }
 }
 
-void FrameView::SetScrollbarModes(int32_t horizontal, int32_t vertical, bool horizontal_lock,
-                                  bool vertical_lock) {
-  if (!horizontal_mode_locked_) horizontal_scrollbar_mode_ = horizontal;
-  if (!vertical_mode_locked_) vertical_scrollbar_mode_ = vertical;
-  // A lock, once set, stays: a later call without one cannot move the mode.
-  horizontal_mode_locked_ = horizontal_mode_locked_ || horizontal_lock;
-  vertical_mode_locked_ = vertical_mode_locked_ || vertical_lock;
-}
-
 void FrameView::SetCanHaveScrollbars(bool value) {
   can_have_scrollbars_ = value;
   if (!value) return SetScrollbarModes(1, 1);
@@ -175,23 +166,15 @@ void FrameView::LayoutSizeChanged() {
 
 ViewSize FrameView::VisibleContentSize() const {
   ViewSize visible = layout_size_;
+  // Overlay scrollbars float over the contents; the others take their thickness from them.
+  if (Scrollbar* bar = VerticalScrollbar(); bar != nullptr && !bar->IsOverlayScrollbar()) {
+    visible.width = std::max(0, visible.width - bar->Thickness());
+  }
+  if (Scrollbar* bar = HorizontalScrollbar(); bar != nullptr && !bar->IsOverlayScrollbar()) {
+    visible.height = std::max(0, visible.height - bar->Thickness());
+  }
   visible.height -= static_cast<int32_t>(top_bar_.LayoutHeight());
   return visible;
-}
-
-void FrameView::SetScrollOffset(float x, float y) {
-  float max_x = 0;
-  float max_y = 0;
-  if (auto* view = static_cast<LayoutNode*>(document_->layout_view());
-      view != nullptr && view->IsLayoutView()) {
-    runtime_base::SubpixelSize contents = DocumentContentSize(*static_cast<LayoutView*>(view));
-    ViewSize visible = VisibleContentSize();
-    max_x = std::max(0.0f, contents.width().ToFloat() - static_cast<float>(visible.width));
-    max_y = std::max(0.0f, contents.height().ToFloat() - static_cast<float>(visible.height));
-  }
-  // Note: std::clamp keeps NaN; the comparisons below turn it into 0.
-  scroll_offset_x_ = x > 0 ? std::min(x, max_x) : 0.0f;
-  scroll_offset_y_ = y > 0 ? std::min(y, max_y) : 0.0f;
 }
 
 // The frame tree. --------------------------------------------------------------------------------
@@ -356,8 +339,15 @@ void FrameView::UpdateLayoutIfNeeded() {
   if (root_dirty) subtree_roots_.Clear(*layout_tree_);  // a full layout covers the subtree roots
   if (!root_dirty && !SubtreeRootsAreLayoutRoots()) subtree_roots_.Clear(*layout_tree_);
   if (layout_tree_ != nullptr) {
-    layout_tree_->PrepareForLayout();
     bool subtree_only = !subtree_roots_.IsEmpty();
+    const bool was_first_layout = first_layout_pending_;
+    if (!subtree_only) {
+      // The scrollbar modes for this layout, and the scrollbars they leave, decide the room
+      // the contents are laid out in.
+      ApplyScrollbarModesForLayout();
+      UpdateScrollbarsIfNeeded();
+    }
+    layout_tree_->PrepareForLayout();
     if (!subtree_only) {
       subtree_roots_.Clear(*layout_tree_);
       if (first_layout_pending_) {
@@ -372,6 +362,12 @@ void FrameView::UpdateLayoutIfNeeded() {
       // Text finds the document's own font faces before the installed fonts.
       runtime_base::ScopedDocumentFontSource fonts(FontSelectorForLayout());
       RunLayout(subtree_only);
+    }
+    // The contents size the layout left decides the scrollbars (which may lay out again). The
+    // first layout's trial scrollbar is kept only when the contents need it.
+    if (!subtree_only && frame_->printing_state() != 1) {
+      AdjustViewSize();
+      if (was_first_layout && LayoutRootView() != nullptr) UpdateScrollbars();
     }
     layout_scheduling_allowed_ = scheduling_allowed;
     layout_finished_ = true;

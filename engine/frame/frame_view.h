@@ -7,15 +7,17 @@
 //   view.set_layout_tree(&layout_view);
 //   view.RunFullLifecycle();                // document state 18
 //
-// This is the least view the lifecycle needs: its size and layout size, a scroll offset that
-// programmatic scrolls set (no scroll animation) and no scrollbars. Until the layers they belong to
+// The view keeps its size and layout size, its contents size, the scrollbars its modes and
+// contents call for (drawn plainly: styled scrollbars, their compositor layers and tick marks
+// come with the scrollbar theme), a scroll offset that scrolls set (no scroll animation) and the
+// fragment anchor it keeps in view while its document loads. Until the layers they belong to
 // exist, these are stand-ins, each doing the least real thing: rendering is never throttled, there
-// is no auto-sizing, fragment anchor, print context, size-observation controller or scroll
-// anchoring; the selection, cursor, compositor record, scrollbars and scaled viewport that the
-// post-layout, resize and scroll work tell are FrameViewServices' stand-ins. The paint step
-// records each view's document whole into its paint controller's display list
-// (FramePaintController). The page and its client come with a later issue (PageClient). Main
-// thread only.
+// is no auto-sizing, print context, size-observation controller, scroll anchoring or global root
+// scroller; the selection, cursor, compositor record, scroll area registration and scaled
+// viewport that the post-layout, resize and scroll work tell are FrameViewServices' stand-ins.
+// The paint step records each view's document whole, moved back by the scroll offset, with the
+// view's scrollbars over it, into its paint controller's display list (FramePaintController).
+// Main thread only.
 
 #ifndef ENGINE_FRAME_FRAME_VIEW_H_
 #define ENGINE_FRAME_FRAME_VIEW_H_
@@ -28,6 +30,7 @@
 #include <vector>
 
 #include "engine/css/cssom/document_font_selector.h"
+#include "engine/dom/hooks/computed_style_forward.h"
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/frame/document_layout_tree.h"
 #include "engine/frame/frame_layout_tree.h"
@@ -39,6 +42,7 @@
 #include "engine/frame/top_bar_state.h"
 #include "engine/frame/view_timer.h"
 #include "engine/heap/pointer_hash_set.h"
+#include "engine/heap/ref_string.h"
 #include "engine/layout/layout_statistics.h"
 #include "gfx2d/geometry.h"
 
@@ -49,7 +53,9 @@ class TracedValue;
 namespace engine {
 
 class Document;
+class Element;
 class InProcessFrame;
+class Node;
 class LayoutView;
 
 // The trace categories of layout: its begin and end events, and the statistics they carry.
@@ -79,6 +85,8 @@ struct FrameRuntimeSwitches {
   bool root_layer_scrolling = false;
   // The strip at the top of the page (TopBarState) resizes what fixed content sits against.
   bool top_bar_resizes_viewport = false;
+  // The scrollbar theme draws overlay scrollbars: over the contents, taking no room from them.
+  bool overlay_scrollbars = false;
   static FrameRuntimeSwitches& Current();
 };
 
@@ -86,6 +94,18 @@ struct ViewSize {
   int32_t width = 0;
   int32_t height = 0;
   bool operator==(const ViewSize&) const = default;
+};
+
+// Where a change of the view's scroll offset came from: a user's scroll, a script's, a clamp into
+// the scroll range after the contents or the view changed size, the compositor's, or scroll
+// anchoring. User, programmatic and compositor scrolls end the wait on a fragment anchor; only
+// user and compositor scrolls are told to the page client; clamping and anchoring are quiet.
+enum class ViewScrollType : int32_t {
+  kUser = 0,
+  kProgrammatic = 1,
+  kClamping = 2,
+  kCompositor = 3,
+  kAnchoring = 4,
 };
 
 // One region of a document: the bounding box (document coordinates, whole pixels) of a layout
@@ -153,8 +173,23 @@ class FrameView {
   // The colour under the document (ARGB; opaque white at first).
   uint32_t base_background_color() const { return base_background_color_; }
   void set_base_background_color(uint32_t color) { base_background_color_ = color; }
+  // Stores a new colour under the document and asks for a visual update (nothing when equal);
+  // the tree form does so on this view and the local views below it, skipping throttled ones.
+  void SetBaseBackgroundColor(uint32_t color);
+  void SetBaseBackgroundColorForTree(uint32_t color);
+  // The colour the document shows over the base colour: the layout root's background blended
+  // over it (a visited-link style keeps its alpha from the unvisited colour).
+  uint32_t DocumentBackgroundColor() const;
   // Changing it asks for a document-wide style re-evaluation (1 at first).
   int32_t presentation_mode() const { return presentation_mode_; }
+  void SetPresentationMode(int32_t mode);
+  // The media type style resolution sees: the page settings' override when it has one, else the
+  // view's own ("screen" at first). Setting it re-evaluates the document's style.
+  RefString MediaType() const;
+  void SetMediaType(const RefString& media_type);
+  // Printing switches the view to the print media type, keeping the earlier one (the override
+  // when one is set) to put back once printing ends.
+  void AdjustMediaTypeForPrinting(bool printing);
   // Whether the view is shown (Show, Hide).
   bool visible() const { return visible_; }
   void Show() { visible_ = true; }
@@ -177,13 +212,17 @@ class FrameView {
   ViewSize layout_size() const { return layout_size_; }
   void SetLayoutSize(ViewSize size);
   void set_layout_size_follows_frame_size(bool on) { layout_size_follows_frame_size_ = on; }
-  // The visible content: the layout size less the scrollbars (none) and the top bar (none).
+  // The visible content: the layout size less the room the scrollbars take (overlay scrollbars
+  // take none) and the top bar.
   ViewSize VisibleContentSize() const;
+  // The visible rectangle in contents coordinates: at the floored scroll offset, the frame size
+  // with the scrollbars, the visible size without.
+  IntRect VisibleContentRect(bool include_scrollbars) const;
   float scroll_offset_x() const { return scroll_offset_x_; }
   float scroll_offset_y() const { return scroll_offset_y_; }
-  // Scrolls to (x, y), each clamped to 0 through the document's content size less the visible
-  // size (NaN counts as 0).
-  void SetScrollOffset(float x, float y);
+  // Scrolls to (x, y), each clamped into the scroll range (MinimumScrollPosition through
+  // MaximumScrollPosition; NaN counts as the minimum), then reacts as HandleScrollOffsetChange.
+  void SetScrollOffset(float x, float y, ViewScrollType type = ViewScrollType::kProgrammatic);
   // The visible size at the last layout in 1/64 px, saturated.
   ViewSize last_layout_viewport_size() const { return last_layout_viewport_size_; }
   ViewSize size_at_last_layout() const { return size_at_last_layout_; }
@@ -402,6 +441,142 @@ class FrameView {
   // The document's font faces changed: every layout node is laid out again.
   void FontsChanged();
 
+  // --- Which scrollbars the view has, its contents size and scroll range
+  // (frame_view_scrollbars.cc) ---
+  // The element whose overflow style decides the view's scrollbars: the body when the document
+  // element is the html element with visible horizontal overflow, else the document element.
+  Element* ViewportDefiningElement() const;
+  // The scrollbar modes a style asks for: hidden overflow gives 1 (always off; for a main frame
+  // only while the settings let hidden overflow turn its scrollbars off), scroll gives 2.
+  void ScrollbarModesFromStyle(const ComputedStyle* style, int32_t* horizontal,
+                               int32_t* vertical) const;
+  // The modes a layout uses: off for an owner that refuses scrolling and for a frameset body,
+  // otherwise those of the viewport-defining element's style (off as well when the
+  // can-have-scrollbars rule applies and forbids them).
+  void ComputeScrollbarModesForLayout(int32_t* horizontal, int32_t* vertical,
+                                      bool apply_can_have_rule) const;
+  // Brings the scrollbars' existence, geometry and the scroll position up to the contents size
+  // and frame size. Scrollbars that come and go as each other's room changes settle within three
+  // passes (one with overlay scrollbars). Re-entry returns at once.
+  void UpdateScrollbars();
+  // UpdateScrollbars when a size change asked for it.
+  void UpdateScrollbarsIfNeeded();
+  // One pass of UpdateScrollbars: whether the needed scrollbars differ from the present ones
+  // (which then follow).
+  bool SetScrollbarPresence(bool later_pass);
+  // Which scrollbars `contents` needs: decided by a mode that is not automatic; an automatic one
+  // wants a scrollbar when the contents are larger than the visible size, except that on the
+  // first pass contents that fit the whole frame want none (without overlay scrollbars).
+  void ComputeScrollbarsNeeded(bool* horizontal, bool* vertical, ViewSize contents,
+                               bool later_pass) const;
+  // Places the scrollbars along the bottom and right edges of the frame and tells each the
+  // visible and total sizes; each is enabled while there is something to scroll.
+  void UpdateScrollbarGeometry();
+  void UpdateScrollbarEnabledState();
+  // Moves the scroll offset back into the scroll range (a quiet clamping scroll).
+  void ClampScrollPosition();
+  bool HasOverlayScrollbars() const;
+  // Whether this view is the page's global root scroller (none is yet: false).
+  bool IsGlobalRootScroller() const;
+  // After scrollbars came or went: a pending layout runs now, as the room changed (not with
+  // overlay scrollbars).
+  void UpdateAfterScrollbarChange();
+  // Sets the scrollbars a first pass asks for in one step (with the global root scroller rule).
+  void UpdateScrollbarPresence();
+  void UpdateScrollbarPresenceIfEnabled();
+  // The contents size (the layout root's document rectangle at the last layout); setting a new
+  // one updates the scrollbars and scrolls to the fragment anchor again.
+  ViewSize contents_size() const { return contents_size_; }
+  void SetContentsSize(ViewSize size);
+  // Takes the contents size and scroll origin from the layout root after a layout.
+  void AdjustViewSize();
+  void AdjustViewSizeAndLayout();
+  // Whether the view scrolls: 0 it may, 1 its contents fit, 2 its owner shows no box, 3 its
+  // style or owner forbids scrolling.
+  int32_t ScrollableState() const;
+  bool IsScrollable() const { return ScrollableState() == 0; }
+  // A main frame's viewport changed: the layout size handling runs and the scrollbars follow.
+  void HandleMainFrameViewportChange();
+  // The square left between the ends of two scrollbars (empty with overlay scrollbars, or when a
+  // single scrollbar spans the frame), and whether the view keeps one.
+  IntRect ScrollCornerRect() const;
+  bool HasScrollCorner() const { return has_scroll_corner_; }
+  void UpdateScrollCorner();
+  bool ScrollbarsLeaveCorner() const;
+  // Whether `point` (in the view's frame coordinates) lies in the scroll corner.
+  bool IsPointInScrollCorner(IntPoint point) const;
+  // The view's scrollbar under `point` (frame coordinates; left and top edges inside, right and
+  // bottom outside), or null.
+  Scrollbar* ScrollbarAtPoint(IntPoint point) const;
+  // Whether the user may scroll along `orientation`: not in a direction whose mode is always
+  // off, and never under root-layer scrolling.
+  bool UserScrollable(ScrollbarOrientation orientation) const;
+  // How far the contents scroll along `orientation` (at least 0).
+  int32_t MaximumScrollExtent(ScrollbarOrientation orientation) const;
+  // The scroll range: from minus the scroll origin to the contents less the visible size.
+  IntPoint MaximumScrollPosition() const;
+  IntPoint MinimumScrollPosition() const;
+  // The scroll origin: minus the layout root's document rectangle's origin.
+  IntPoint scroll_origin() const { return scroll_origin_; }
+  // The scrollbars' enabled states follow the contents after a change.
+  void ScrollbarsChanged();
+  bool scrollbar_setup_in_progress() const { return scrollbar_setup_in_progress_; }
+
+  // --- Reacting to scrolls, the fragment anchor (frame_view_scroll_offset.cc) ---
+  // The view's reaction to a new scroll offset of `type`: it keeps the offset and the pending
+  // scroll delta, ends a fragment anchor's wait (user, programmatic and compositor scrolls),
+  // moves what is fixed to the viewport, schedules a synthetic mouse move so hover follows the
+  // contents, tells the page client (user and compositor scrolls) and starts the scroll-end
+  // timer. Nothing when the offset is unchanged.
+  void HandleScrollOffsetChange(float x, float y, ViewScrollType type);
+  // The scroll movement not yet painted: taken (and zeroed) by FlushPendingScrollDelta, which
+  // repaints what the scroll moved.
+  float pending_scroll_delta_x() const { return pending_scroll_delta_x_; }
+  float pending_scroll_delta_y() const { return pending_scroll_delta_y_; }
+  void FlushPendingScrollDelta();
+  void UpdateFixedObjectsAfterScroll();
+  void UpdateAfterScroll();
+  // The frame rectangle changed: the layout size follows it.
+  void OnFrameRectChange();
+  // Scrolls to the fragment of `url` (after the '#', percent-decoded): the element with that id
+  // (or an anchor with that name) becomes the document's target and the fragment anchor, kept in
+  // view after each layout until the document has loaded. "top" and the empty fragment scroll to
+  // the top. With `do_not_scroll` only the target changes.
+  void HandleUrlFragment(const std::string& url, bool do_not_scroll = false);
+  // False when the fragment names nothing (and is neither empty nor "top") or the document
+  // cannot be scrolled yet (then it is marked pending).
+  bool ProcessFragmentAnchor(const std::string& fragment, bool do_not_scroll);
+  void ScrollToFragmentAnchor();
+  // Drops the fragment anchor when no layout is pending (a scroll while idle ends its wait).
+  void DropFragmentAnchorIfIdle();
+  // The node kept in view (an element, or the document itself for the top), or null.
+  Node* fragment_anchor() const { return fragment_anchor_; }
+
+  // --- Coordinates (frame_view_coordinates.cc) ---
+  // Contents coordinates (the document's) and frame coordinates (the view's visible area, which
+  // scrolling does not move) differ by the floored scroll offset; the root frame's are those of
+  // the topmost local view, reached through the frame rectangles of the views between.
+  IntPoint ContentsToFrame(IntPoint point) const;
+  IntRect ContentsToFrame(IntRect rect) const;
+  IntPoint FrameToContents(IntPoint point) const;
+  IntRect FrameToContents(IntRect rect) const;
+  FloatPoint FrameToContentsFloat(FloatPoint point) const;
+  // A point of this view's frame in its parent view's frame, and back.
+  IntPoint ConvertPointToContainingView(IntPoint point) const;
+  IntPoint ConvertPointFromContainingView(IntPoint point) const;
+  IntRect ConvertRectToContainingView(IntRect rect) const;
+  IntRect ConvertRectFromContainingView(IntRect rect) const;
+  IntPoint ConvertToRootFrame(IntPoint point) const;
+  IntPoint ConvertFromRootFrame(IntPoint point) const;
+  IntPoint ContentsToRootFrame(IntPoint point) const;
+  IntRect ContentsRectToRootFrame(IntRect rect) const;
+  IntPoint RootFrameToContents(IntPoint point) const;
+  FloatPoint RootFrameToContentsFloat(FloatPoint point) const;
+  // The viewport is the root frame (the page is not scaled).
+  IntPoint ViewportToContents(IntPoint point) const { return RootFrameToContents(point); }
+  IntPoint ContentsToViewport(IntPoint point) const { return ContentsToRootFrame(point); }
+  IntRect ContentsRectToViewport(IntRect rect) const { return ContentsRectToRootFrame(rect); }
+
   // --- Scrollbars, scroll offset and layout roots (frame_view_layout_support.cc) ---
   // The view's own scrollbars: each while it is present, else null.
   Scrollbar* HorizontalScrollbar() const;
@@ -475,6 +650,13 @@ class FrameView {
     FrameView* view_;
   };
 
+  // Makes or drops the view's scrollbar of `orientation` (a new one drawn as the theme says).
+  void SetHasScrollbar(ScrollbarOrientation orientation, bool present);
+  // The frame size less the room the present scrollbars take.
+  ViewSize VisibleSizeWithoutScrollbars() const;
+  // The first layout's scrollbar modes, and those of later layouts.
+  void ApplyScrollbarModesForLayout();
+
   // Tells the view when the document's font faces change.
   class FontClient final : public FontSelectorClient {
    public:
@@ -531,6 +713,22 @@ class FrameView {
   float zoom_at_last_layout_ = 1.0f;
   float scroll_offset_x_ = 0.0f;
   float scroll_offset_y_ = 0.0f;
+  float pending_scroll_delta_x_ = 0.0f;
+  float pending_scroll_delta_y_ = 0.0f;
+  ViewSize contents_size_;
+  IntPoint scroll_origin_;
+  bool scrollbar_setup_in_progress_ = false;
+  bool in_scrollbar_update_ = false;
+  bool in_scrollbar_driven_layout_ = false;
+  bool has_scroll_corner_ = false;
+  // The node the view keeps in view while its document loads (GC: reached through the
+  // document, whose target it is, or the document itself).
+  Node* fragment_anchor_ = nullptr;
+  // A fragment that came before the document had a body, tried again at the next layout.
+  std::string pending_fragment_;
+  bool has_pending_fragment_ = false;
+  RefString media_type_;
+  RefString saved_media_type_;
   // The view's own scrollbars and whether each is present (bit 0 horizontal, bit 1 vertical).
   std::unique_ptr<Scrollbar> horizontal_scrollbar_;
   std::unique_ptr<Scrollbar> vertical_scrollbar_;

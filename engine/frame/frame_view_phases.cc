@@ -108,8 +108,8 @@ void FrameView::UpdateLayerTreeForView() {
 }
 
 void FrameView::FlushScrollDeltasForTree() {
-  // The scroll offset stays zero: there is no pending delta to flush in any view.
-  ForEachViewInSubtree([](FrameView&) {});
+  // Each view repaints what its scrolls since the last update moved.
+  ForEachViewInSubtree([](FrameView& view) { view.FlushPendingScrollDelta(); });
 }
 
 void FrameView::InvalidatePaintForTree() {

@@ -69,7 +69,7 @@ void FrameView::PerformPostLayoutTasks() {
       widget_update_timer_.Start(KILN_FROM_HERE);
     }
     services.MarkLayersAfterLayout(*this);
-    services.ScrollToFragmentAnchor(*this);
+    ScrollToFragmentAnchor();
     NotifyViewportSizeChange();
   }
   // Taken first: a task may post the tasks of the next layout.

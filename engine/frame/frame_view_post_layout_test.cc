@@ -60,7 +60,6 @@ class RecordingServices final : public FrameViewServices {
   void SelectionDidLayout(FrameView&) override { log_->push_back("selection"); }
   void ScheduleCursorRefresh(InProcessFrame&) override { log_->push_back("cursor"); }
   void MarkLayersAfterLayout(FrameView&) override { log_->push_back("layers"); }
-  void ScrollToFragmentAnchor(FrameView&) override { log_->push_back("anchor"); }
   void DidFinishScrolling(FrameView&) override { log_->push_back("scroll ended"); }
   bool InCompositingMode(const FrameView&) override { return false; }
   void FixedObjectsChanged(FrameView&) override {}
@@ -71,7 +70,6 @@ class RecordingServices final : public FrameViewServices {
   bool UsesCompositedScrolling(const FrameView&) override { return false; }
   void ScrollCompositedContents(FrameView&) override {}
   void CompositorFrameResized(FrameView&) override {}
-  void UpdateScrollbars(FrameView&) override { log_->push_back("scrollbars"); }
   void ReregisterScrollArea(FrameView&) override {}
   void ScrollAreaResized(FrameView&) override {}
   void MainFrameSizeChanged(FrameView&) override { log_->push_back("main frame size"); }
@@ -167,7 +165,7 @@ TEST_F(FrameViewPostLayoutTest, TheStepsRunInTheirOrderAndPostedTasksLast) {
   view_->AddEmbeddedPart(&part);
   view_->PostLayoutTask([&] { log_.push_back("posted task"); });
   view_->UpdateLayoutIfNeeded();
-  EXPECT_EQ(log_, (Log{"selection", "cursor", "part geometry", "layers", "anchor", "posted task"}));
+  EXPECT_EQ(log_, (Log{"selection", "cursor", "part geometry", "layers", "posted task"}));
   EXPECT_FALSE(view_->post_layout_tasks_pending());
 
   // Widget updates left waiting without their timer get it from the tasks.
@@ -207,8 +205,8 @@ TEST_F(FrameViewPostLayoutTest, ALayoutAskedForByTheTasksRunsNowAndItsTasksWaitF
   tree_.during_layout = [&] { log_.push_back("layout"); };
   view_->SetNeedsLayoutOnLayoutRoot();
   view_->UpdateLayoutIfNeeded();
-  EXPECT_EQ(log_, (Log{"selection", "cursor", "layers", "anchor", "early task", "layout",
-                       "selection", "cursor", "layers", "anchor"}));
+  EXPECT_EQ(log_, (Log{"selection", "cursor", "layers", "early task", "layout", "selection",
+                       "cursor", "layers"}));
   EXPECT_FALSE(view_->post_layout_tasks_pending());
 
   // ProcessPendingUpdateSets runs waiting tasks now and stops the timer; then nothing is left.
@@ -220,7 +218,7 @@ TEST_F(FrameViewPostLayoutTest, ALayoutAskedForByTheTasksRunsNowAndItsTasksWaitF
   log_.clear();
   view_->PostLayoutTask([&] { log_.push_back("posted task"); });
   view_->ProcessPendingUpdateSets();
-  EXPECT_EQ(log_, (Log{"selection", "cursor", "layers", "anchor", "posted task"}));
+  EXPECT_EQ(log_, (Log{"selection", "cursor", "layers", "posted task"}));
   EXPECT_FALSE(view_->post_layout_tasks_pending());
   log_.clear();
   view_->ProcessPendingUpdateSets();
@@ -312,9 +310,10 @@ TEST_F(FrameViewPostLayoutTest, AFrameRectangleUpdatesTheScrollbarsOnlyForANewSi
   EXPECT_FALSE(view_->scrollbars_need_update());
   EXPECT_TRUE(log_.empty());
   view_->SetFrameRect({10, 20, 700, 600});
-  EXPECT_TRUE(view_->scrollbars_need_update());
+  // The scrollbars were brought up to the new size at once: none is waiting.
+  EXPECT_FALSE(view_->scrollbars_need_update());
   EXPECT_EQ(view_->layout_size(), (ViewSize{700, 600}));
-  EXPECT_EQ(log_, (Log{"scrollbars", "main frame size"}));
+  EXPECT_EQ(log_, (Log{"main frame size"}));
   log_.clear();
   view_->Resize({700, 600});  // the same rectangle: nothing
   EXPECT_TRUE(log_.empty());

@@ -76,11 +76,11 @@ void FrameView::SetFrameRect(const gfx2d::IntRect& rect) {
   size_ = {rect.width, rect.height};
   scrollbars_need_update_ = size_changed;
   FrameViewServices& services = FrameViewServices::Current();
-  // Note: custom scrollbar styles and a scroll position to apply again come with the
-  // scrollbars; until then only a new size updates them.
-  if (size_changed) services.UpdateScrollbars(*this);
+  // Note: styled scrollbars come with the scrollbar theme; until then only a new size updates
+  // the scrollbars.
+  if (size_changed) UpdateScrollbars();
   // The layout size follows the frame's.
-  if (layout_size_follows_frame_size_) SetLayoutSize(size_);
+  OnFrameRectChange();
   services.ReregisterScrollArea(*this);
   if (InPropertyMode() && !FrameRuntimeSwitches::Current().root_layer_scrolling) {
     needs_paint_property_update_ = true;

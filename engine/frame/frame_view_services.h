@@ -1,7 +1,7 @@
 // FrameViewServices: what a frame view's work after layout, on resizing and on scrolling asks of
 // the parts of the engine that sit above it or come later: the frame's selection and cursor, the
-// compositor and the page's layer record, and the frame view's own scrollbars, scroll animation,
-// fragment anchor and scaled viewport.
+// compositor and the page's layer record, and the frame view's scroll area registration, scroll
+// animation and scaled viewport.
 //
 //   FrameViewServices::Current().ScheduleCursorRefresh(*frame->LocalRoot());
 //
@@ -41,8 +41,6 @@ class FrameViewServices {
   // The page's layer record (made first when the settings allow it) is marked for a layer and
   // geometry update.
   virtual void MarkLayersAfterLayout(FrameView& view) = 0;
-  // The view scrolls to its fragment anchor, when it has one.
-  virtual void ScrollToFragmentAnchor(FrameView& view) = 0;
   // The view's frame finished scrolling (the scroll-end timer).
   virtual void DidFinishScrolling(FrameView& view) = 0;
 
@@ -68,8 +66,6 @@ class FrameViewServices {
   virtual void CompositorFrameResized(FrameView& view) = 0;
 
   // --- The frame view's scrollbars, scroll animation and viewport ---
-  // The scrollbars of `view` are brought up to its new frame rectangle.
-  virtual void UpdateScrollbars(FrameView& view) = 0;
   // The view's scrolling part is registered again with its parent view (or with none), and notes
   // a resize.
   virtual void ReregisterScrollArea(FrameView& view) = 0;

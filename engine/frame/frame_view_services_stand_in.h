@@ -4,9 +4,8 @@
 // - the cursor refresh: the input layer's cursor update on the frame event handler's timer;
 // - the layer record, compositing mode, composited layers and composited scrolling, the
 //   compositor's resize: the compositing layer (paint layers and their mappings);
-// - the fragment anchor, scrollbars, the scrolling part's registration and resize, the view's
-//   scroll animation, the scaled viewport and the scroll-end notice: the frame views' own
-//   scrolling, anchor and viewport work.
+// - the scrolling part's registration and resize, the view's scroll animation, the scaled
+//   viewport and the scroll-end notice: the frame views' own scrolling and viewport work.
 // Tests derive from it to answer or record the few operations they look at. Main thread only.
 
 #ifndef ENGINE_FRAME_FRAME_VIEW_SERVICES_STAND_IN_H_
@@ -21,7 +20,6 @@ class FrameViewServicesStandIn : public FrameViewServices {
   void SelectionDidLayout(FrameView&) override {}
   void ScheduleCursorRefresh(InProcessFrame&) override {}
   void MarkLayersAfterLayout(FrameView&) override {}
-  void ScrollToFragmentAnchor(FrameView&) override {}
   void DidFinishScrolling(FrameView&) override {}
   bool InCompositingMode(const FrameView&) override { return false; }
   void FixedObjectsChanged(FrameView&) override {}
@@ -32,7 +30,6 @@ class FrameViewServicesStandIn : public FrameViewServices {
   bool UsesCompositedScrolling(const FrameView&) override { return false; }
   void ScrollCompositedContents(FrameView&) override {}
   void CompositorFrameResized(FrameView&) override {}
-  void UpdateScrollbars(FrameView&) override {}
   void ReregisterScrollArea(FrameView&) override {}
   void ScrollAreaResized(FrameView&) override {}
   void MainFrameSizeChanged(FrameView&) override {}

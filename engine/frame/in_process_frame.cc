@@ -308,11 +308,14 @@ void InProcessFrame::SetPrinting(bool printing, PrintPageSize page_size,
   (void)unscaled_page_size;
   (void)maximum_shrink_ratio;
   printing_state_ = printing ? 1 : 2;
-  // FIXME: the view's media type switches to print and a frame that uses print layout lays its
-  // document out in pages; until views print, both lay the document out again as it is.
+  // Style resolution sees the print media type while printing.
+  if (view_ != nullptr) view_->AdjustMediaTypeForPrinting(printing);
+  // FIXME: a frame that uses print layout lays its document out in pages; until views print, it
+  // lays the document out again as it is.
   if (view_ != nullptr) {
     view_->SetNeedsLayoutOnLayoutRoot();
     view_->UpdateLayoutIfNeeded();
+    view_->AdjustViewSize();
   }
   for (InProcessFrame* child = first_child(); child != nullptr; child = child->next_sibling()) {
     child->SetPrinting(printing, {}, {}, 0);

@@ -16,6 +16,7 @@ namespace engine {
 class Element;
 class FrameView;
 class InProcessFrame;
+struct ViewSize;
 struct ViewportDescription;
 
 class PageClient {
@@ -46,6 +47,11 @@ class PageClient {
   virtual bool GetScreenInfo(const InProcessFrame& frame, runtime_base::ScreenInfo* info) {
     return false;
   }
+  // The contents of `frame`'s view took a new size (its document's, after a layout).
+  virtual void ContentsSizeChanged(InProcessFrame* frame, const ViewSize& size) {}
+  // The user or the compositor scrolled `frame`'s view; and the main frame's view scrolled.
+  virtual void ScrollOffsetChanged(InProcessFrame* frame) {}
+  virtual void MainFrameScrolled() {}
 };
 
 }  // namespace engine

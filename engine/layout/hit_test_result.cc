@@ -1,7 +1,16 @@
 #include "engine/layout/hit_test_result.h"
 
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/pseudo_element.h"
+#include "engine/html/area_element.h"
+#include "engine/html/html_names.h"
+#include "engine/html/image_map_registry.h"
+#include "engine/html/map_element.h"
+#include "engine/layout/box_layout_node.h"
+#include "runtime_base/style/computed_style.h"
 
 namespace engine {
 
@@ -13,8 +22,45 @@ void HitTestResult::SetInnerNode(Node* node) {
   }
   if (node->PseudoElementKind() != 0)
     node = ResolvePseudoElementToNode(static_cast<PseudoElement*>(node));
-  // FIXME: an image with a use-map gives the map's area under the point once image maps exist.
   inner_node_ = node;
+  // Over an image with a map, the map's area under the point is what was hit.
+  if (Element* area = ImageMapAreaForImage()) {
+    inner_node_ = area;
+    inner_possibly_pseudo_node_ = area;
+  }
+}
+
+Element* HitTestResult::ImageMapAreaForImage() const {
+  static const InternedString* const img = new InternedString("img");
+  Node* node = inner_node_;
+  if (node == nullptr) return nullptr;
+  // The image itself, or the image whose built-in shadow tree holds the node.
+  Element* image = nullptr;
+  if (node->IsElementNode() && static_cast<Element*>(node)->HasHtmlTagName(*img)) {
+    image = static_cast<Element*>(node);
+  } else if (ShadowRoot* root = node->ContainingShadowRoot();
+             root != nullptr && root->kind() == kShadowRootBuiltIn && root->host() != nullptr &&
+             root->host()->HasHtmlTagName(*img)) {
+    image = root->host();
+  }
+  if (image == nullptr) return nullptr;
+  // Note: any box of the image measures its map's areas, until images get a box kind of their
+  // own.
+  LayoutNode* layout_node = image->GetLayoutNode();
+  if (layout_node == nullptr || !layout_node->IsBox() || layout_node->style() == nullptr) {
+    return nullptr;
+  }
+  static QualifiedName* const usemap = AttributeName("usemap");
+  const std::string value = Utf8Text(image->GetStoredAttribute(usemap));
+  // The first character (the '#') is dropped whatever it is.
+  if (value.size() < 2) return nullptr;
+  MapElement* map = ImageMapRegistry::Find(image->scope(), value.substr(1));
+  if (map == nullptr) return nullptr;
+  const auto& box = *static_cast<const BoxLayoutNode*>(layout_node);
+  const AreaContainer container{box.FrameRect().width().ToFloat(),
+                                box.FrameRect().height().ToFloat(),
+                                layout_node->style()->EffectiveZoom()};
+  return map->AreaForPoint(local_point_.x().ToFloat(), local_point_.y().ToFloat(), &container);
 }
 
 void HitTestResult::SetCanvasRegion(Node* control, const RefString& id) {
@@ -26,7 +72,68 @@ void HitTestResult::SetCanvasRegion(Node* control, const RefString& id) {
   inner_node_ = control;
 }
 
+bool HitNodeList::Add(Node* node) {
+  if (!members_.insert(node).second) return false;
+  nodes_.push_back(node);
+  return true;
+}
+
+HitTestResult::HitTestResult(const HitTestResult& other)
+    : location_(other.location_),
+      request_flags_(other.request_flags_),
+      inner_node_(other.inner_node_),
+      inner_possibly_pseudo_node_(other.inner_possibly_pseudo_node_),
+      point_in_frame_(other.point_in_frame_),
+      local_point_(other.local_point_),
+      url_element_(other.url_element_),
+      over_embedded_content_(other.over_embedded_content_),
+      canvas_region_id_(other.canvas_region_id_) {
+  if (other.listed_nodes_ != nullptr) {
+    listed_nodes_ = std::make_unique<HitNodeList>(*other.listed_nodes_);
+  }
+}
+
+HitTestResult& HitTestResult::operator=(const HitTestResult& other) {
+  if (this == &other) return *this;
+  HitTestResult copy(other);
+  *this = std::move(copy);
+  return *this;
+}
+
+HitNodeList& HitTestResult::MutableHitNodeList() {
+  if (listed_nodes_ == nullptr) listed_nodes_ = std::make_unique<HitNodeList>();
+  return *listed_nodes_;
+}
+
+bool HitTestResult::AddListNode(Node* node, const PixelBox& rect) {
+  if ((request_flags_ & kHitTestListBased) == 0) return true;
+  if (node == nullptr) return false;
+  (void)MutableHitNodeList().Add(node);
+  if ((request_flags_ & kHitTestPenetratingList) != 0) return false;
+  // A candidate that covers the whole test box hides everything under it.
+  const PixelBox& box = location_.box;
+  const int64_t right = int64_t{rect.x} + rect.width;
+  const int64_t bottom = int64_t{rect.y} + rect.height;
+  return box.x >= rect.x && box.y >= rect.y && int64_t{box.x} + box.width <= right &&
+         int64_t{box.y} + box.height <= bottom;
+}
+
+void HitTestResult::RetargetOutOfUserAgentShadow() {
+  Element* host = nullptr;
+  for (Node* node = inner_node_; node != nullptr;) {
+    ShadowRoot* root = node->ContainingShadowRoot();
+    if (root == nullptr || root->kind() != kShadowRootBuiltIn) break;
+    host = root->host();
+    node = host;
+  }
+  if (host != nullptr) SetInnerNode(host);
+}
+
 void HitTestResult::Append(const HitTestResult& other) {
+  if (other.listed_nodes_ != nullptr) {
+    HitNodeList& list = MutableHitNodeList();
+    for (Node* node : other.listed_nodes_->nodes()) (void)list.Add(node);
+  }
   if (inner_node_ != nullptr) return;
   inner_node_ = other.inner_node_;
   inner_possibly_pseudo_node_ = other.inner_possibly_pseudo_node_;

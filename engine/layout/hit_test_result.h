@@ -16,6 +16,10 @@
 
 #include <stdint.h>
 
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
 #include "engine/heap/ref_string.h"
 #include "engine/layout/hit_test_point.h"
 
@@ -33,9 +37,27 @@ inline constexpr uint32_t kHitTestAllowChildFrameContent = 0x100;
 inline constexpr uint32_t kHitTestListBased = 0x800;
 inline constexpr uint32_t kHitTestPenetratingList = 0x1000;
 
+// The nodes a list-based hit test touched: each once, in the order first touched.
+class HitNodeList {
+ public:
+  // Adds `node` at the end; false (and no change) when it is there already.
+  bool Add(Node* node);
+  bool Contains(Node* node) const { return members_.count(node) != 0; }
+  const std::vector<Node*>& nodes() const { return nodes_; }
+
+ private:
+  std::vector<Node*> nodes_;
+  std::unordered_set<Node*> members_;
+};
+
 class HitTestResult {
  public:
   HitTestResult() = default;
+  // Copies share nothing but the canvas region's id text: a copy's node list is its own.
+  HitTestResult(const HitTestResult& other);
+  HitTestResult& operator=(const HitTestResult& other);
+  HitTestResult(HitTestResult&&) = default;
+  HitTestResult& operator=(HitTestResult&&) = default;
   // A fresh result for `location` and `request_flags`: nothing hit, the point in the frame the
   // location's point.
   HitTestResult(const HitTestPoint& location, uint32_t request_flags)
@@ -54,13 +76,30 @@ class HitTestResult {
   const RefString& canvas_region_id() const { return canvas_region_id_; }
 
   // The node hit: the possibly-pseudo node is `node` as given; a pseudo-element stands for its
-  // host element as the inner node. Null clears both.
+  // host element as the inner node; over an image with a map, the map's area under the local
+  // point (set first) is both. Null clears both.
   void SetInnerNode(Node* node);
   // A canvas hit region under the point: its control element (a pseudo-element resolved to the
   // node it stands for; null keeps the inner node) becomes the inner node, and its id is kept.
   void SetCanvasRegion(Node* control, const RefString& id);
-  // Takes what `other` found where this result found nothing.
+  // Takes what `other` found where this result found nothing, and adds the nodes `other`'s list
+  // holds to this one's.
   void Append(const HitTestResult& other);
+  // The area of the image map the inner node's image uses (the inner node, or the host of the
+  // built-in shadow tree it lies in) under the local point, or null.
+  Element* ImageMapAreaForImage() const;
+  // A hit inside built-in shadow trees (a form control's inner parts) names the outermost host
+  // they belong to; an author's open or closed shadow tree is not crossed.
+  void RetargetOutOfUserAgentShadow();
+
+  // List-based tests (kHitTestListBased): layout offers each candidate node with the rectangle
+  // (in pixels) it covers. The answer is whether to stop: always without a list request; never
+  // for a null node or a penetrating list (kHitTestPenetratingList); otherwise once a candidate
+  // covers the whole test box.
+  bool AddListNode(Node* node, const PixelBox& rect);
+  // The nodes touched so far (null before the first), and the list made on first use.
+  const HitNodeList* listed_nodes() const { return listed_nodes_.get(); }
+  HitNodeList& MutableHitNodeList();
 
  private:
   HitTestPoint location_;
@@ -72,6 +111,7 @@ class HitTestResult {
   Element* url_element_ = nullptr;
   bool over_embedded_content_ = false;
   RefString canvas_region_id_;
+  std::unique_ptr<HitNodeList> listed_nodes_;
 };
 
 }  // namespace engine

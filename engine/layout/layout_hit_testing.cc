@@ -111,8 +111,9 @@ bool HitTestAtPoint(BoxLayoutNode& box, HitTestResult& result, const HitTestPoin
   // A box hidden from hit tests lets the point through to what lies under it.
   if (!box.IsLayoutView() && !box.VisibleToHitTest(result.request_flags())) return false;
   if (result.inner_node() == nullptr) {
-    result.SetInnerNode(NodeForHitTest(box));
+    // The local point first: an image's map finds its area under it.
     result.set_local_point({location.point.x() - adjusted.x(), location.point.y() - adjusted.y()});
+    result.SetInnerNode(NodeForHitTest(box));
   }
   return true;
 }

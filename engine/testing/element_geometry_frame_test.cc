@@ -91,9 +91,10 @@ TEST_F(GeometryFrameTest, BoxesAndInlinesGiveTheirDocumentRectangles) {
 // Lengths given as calculations lay out against their containing block; computed styles read
 // the calculation as they read a percentage.
 TEST_F(GeometryFrameTest, CalculatedLengthsLayOutAgainstTheirContainer) {
-  Load("<div id=a style='width: calc(50% + 10px); height: calc(2em + 3px);"
-       " margin-left: calc(10% - 20px)'></div>"
-       "<div id=b style='width: calc(100% - 2 * 100px); padding-left: calc(1px + 1px)'></div>");
+  Load(
+      "<div id=a style='width: calc(50% + 10px); height: calc(2em + 3px);"
+      " margin-left: calc(10% - 20px)'></div>"
+      "<div id=b style='width: calc(100% - 2 * 100px); padding-left: calc(1px + 1px)'></div>");
   EXPECT_EQ(Describe(ById("a")->AbsoluteBoundingBox()), "60,0 410x23");
   EXPECT_EQ(Describe(ById("b")->AbsoluteBoundingBox()), "0,23 602x0");
   EXPECT_EQ(Run("[getComputedStyle(a).width, getComputedStyle(a).marginLeft,"
@@ -290,7 +291,8 @@ TEST_F(GeometryFrameTest, TheScrollingElementScrollsTheViewport) {
   Load("<div style='height:2000px'></div><div id=t style='height:10px'></div>");
   Run(kValues);
   Run("var root = document.documentElement, t = document.getElementById('t')");
-  EXPECT_EQ(Run("values(root.scrollHeight, root.scrollWidth)"), "2010 800");
+  // The tall page's vertical scrollbar takes 15 px of the view's width.
+  EXPECT_EQ(Run("values(root.scrollHeight, root.scrollWidth)"), "2010 785");
   EXPECT_EQ(Run("root.scrollTop = 100; values(root.scrollTop, t.getBoundingClientRect().y)"),
             "100 1900");
   EXPECT_EQ(Run("root.scrollBy({left: 10}); values(root.scrollLeft, root.scrollTop)"), "0 100");
@@ -300,11 +302,11 @@ TEST_F(GeometryFrameTest, TheScrollingElementScrollsTheViewport) {
   // Input and inspection read the same bounds in whole pixels, clipped to what the viewport
   // shows.
   Element* t = ById("t");
-  EXPECT_EQ(t->BoundsInViewport(), (IntRect{0, 590, 800, 10}));
-  EXPECT_EQ(t->VisibleBoundsInRootFrame(), (IntRect{0, 590, 800, 10}));
+  EXPECT_EQ(t->BoundsInViewport(), (IntRect{0, 590, 785, 10}));
+  EXPECT_EQ(t->VisibleBoundsInRootFrame(), (IntRect{0, 590, 785, 10}));
   Run("root.scrollTop = 1405");
-  EXPECT_EQ(t->BoundsInViewport(), (IntRect{0, 595, 800, 10}));
-  EXPECT_EQ(t->VisibleBoundsInRootFrame(), (IntRect{0, 595, 800, 5}));
+  EXPECT_EQ(t->BoundsInViewport(), (IntRect{0, 595, 785, 10}));
+  EXPECT_EQ(t->VisibleBoundsInRootFrame(), (IntRect{0, 595, 785, 5}));
   Run("root.scrollTop = 0");
   EXPECT_EQ(t->VisibleBoundsInRootFrame(), IntRect());
 }

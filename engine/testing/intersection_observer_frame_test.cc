@@ -71,18 +71,18 @@ TEST_F(IntersectionObserverFrameTest, ViewportObserverReportsThresholdCrossings)
   EXPECT_EQ(Log(), "");
   Update();
   // Every new registration reports once, intersecting or not, all in one callback; b has half
-  // its area above the fold.
+  // its area above the fold. The boxes stand beside the page's vertical scrollbar (15 px).
   EXPECT_EQ(Log(),
-            "a 1 in target=0,0,800x100 hit=0,0,800x100 root=0,0,800x600, "
-            "b 0.5 in target=0,550,800x100 hit=0,550,800x50 root=0,0,800x600, "
-            "c 0 out target=0,650,800x100 hit=0,0,0x0 root=0,0,800x600 (io) | true");
+            "a 1 in target=0,0,785x100 hit=0,0,785x100 root=0,0,800x600, "
+            "b 0.5 in target=0,550,785x100 hit=0,550,785x50 root=0,0,800x600, "
+            "c 0 out target=0,650,785x100 hit=0,0,0x0 root=0,0,800x600 (io) | true");
   Update();
   EXPECT_EQ(Log(), "");
   // a shrinks but stays whole; b shows wholly, still past its last threshold; c touches the
   // bottom edge, which counts as intersecting with no area: it crosses threshold 0.
   Run("document.getElementById('a').style.height = '50px'");
   Update();
-  EXPECT_EQ(Log(), "c 0 in target=0,600,800x100 hit=0,600,800x0 root=0,0,800x600 (io) | true");
+  EXPECT_EQ(Log(), "c 0 in target=0,600,785x100 hit=0,600,785x0 root=0,0,800x600 (io) | true");
   Run("io.unobserve(document.getElementById('b')); io.disconnect();"
       "document.getElementById('a').style.height = '600px'");
   Update();

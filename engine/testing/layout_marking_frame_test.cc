@@ -119,7 +119,10 @@ TEST_F(LayoutMarkingFrameTest, ScrollOffsetsFloorAndScrollbarPointsConvertBothWa
   EXPECT_EQ(view_->FlooredScrollOffsetX(), 0);
   EXPECT_EQ(view_->FlooredScrollOffsetY(), 20);
 
-  // No scrollbar until one is given, and none once it is taken away.
+  // The tall page has its vertical scrollbar; taken away, there is none until one is given, and
+  // none once it is taken away again.
+  EXPECT_NE(view_->VerticalScrollbar(), nullptr);
+  view_->SetScrollbar(ScrollbarOrientation::kVertical, nullptr);
   EXPECT_EQ(view_->VerticalScrollbar(), nullptr);
   view_->SetScrollbar(ScrollbarOrientation::kVertical,
                       CreateRegularScrollbar(nullptr, ScrollbarOrientation::kVertical,

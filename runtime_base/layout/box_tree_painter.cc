@@ -643,9 +643,11 @@ inline constexpr int32_t kMaxPaintedLayerDepth = 512;
     }
     SubpixelPair children_offset = pending.container_offset;
     if (const LayoutBoxGeometry* geometry = node.box_geometry()) {
-      const SubpixelRect border_box = &node == tree_root
-                                          ? SubpixelRect{SubpixelPair(), geometry->frame_rect.size}
-                                          : BorderBoxAt(*geometry, pending.container_offset);
+      // The tree root sits where it is placed (moved back by the view's scroll), not at its own
+      // frame location.
+      const SubpixelRect border_box =
+          &node == tree_root ? SubpixelRect{pending.container_offset, geometry->frame_rect.size}
+                             : BorderBoxAt(*geometry, pending.container_offset);
       children_offset = border_box.location;
       const bool clips = &node != &start && ClipsContents(node);
       layer.boxes.push_back({&node, border_box, clips});
@@ -808,7 +810,8 @@ void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
 }  // namespace
 
 void PaintLayoutTree(const LayoutNodeBase* tree_root, const CanvasRoots& roots,
-                     const gfx2d::IntRect& canvas_rect, gfx2d::DisplayList* list) {
+                     const gfx2d::IntRect& canvas_rect, gfx2d::DisplayList* list, int32_t scroll_x,
+                     int32_t scroll_y) {
   // The canvas: white under the colour it takes, so a translucent root colour shows over white
   // as it would over an empty window.
   const uint32_t canvas_color = CanvasBackgroundColor(roots);
@@ -823,7 +826,7 @@ void PaintLayoutTree(const LayoutNodeBase* tree_root, const CanvasRoots& roots,
   if (tree_root == nullptr) return;
   // The box whose background became the canvas's does not paint it again.
   PaintContext context{tree_root, &roots, PropagatedBody(roots), TypefaceTable(), list};
-  PaintLayerTree(*tree_root, SubpixelPair(), &context);
+  PaintLayerTree(*tree_root, SubpixelPair::FromInt(-scroll_x, -scroll_y), &context);
 }
 
 }  // namespace runtime_base

@@ -111,8 +111,9 @@ Touch* Document::CreateTouch(EventTarget* window, EventTarget* target, int32_t i
   // absolute location is the page point in the frame's zoomed pixels.
   init.client = init.page;
   float zoom = 1;
-  if (frame != nullptr) {
-    DomFrameHooks& frames = *DomServices::Current().frame;
+  DomFrameHooks* frame_hooks = DomServices::Current().frame;
+  if (frame != nullptr && frame_hooks != nullptr) {
+    DomFrameHooks& frames = *frame_hooks;
     if (FrameView* view = frames.ViewOf(frame)) {
       float scroll_x = 0;
       float scroll_y = 0;

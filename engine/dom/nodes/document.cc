@@ -290,6 +290,7 @@ void Document::Trace(GcTracer* tracer) const {
   tracer->TraceMember(focused_element_);
   TraceDeclaredMember(tracer, sequential_focus_starting_point_);
   tracer->TraceMember(hover_element_);
+  tracer->TraceMember(target_element_);
   tracer->TraceMember(active_element_);
   tracer->TraceMember(document_element_);
   // The title element and the doctype (document_properties.cc).

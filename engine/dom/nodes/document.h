@@ -371,6 +371,10 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void set_focused_element(Element* element);
   Element* hover_element() const { return hover_element_; }
   void set_hover_element(Element* element);
+  // The element the document's URL fragment names (:target matches it), or null. Changing it
+  // restyles the old and the new target with their siblings and descendants.
+  Element* target_element() const { return target_element_; }
+  void SetTargetElement(Element* element);
   // The element being activated (the pointer's button is down on it), and the element that
   // takes the focus when the document is shown.
   Element* active_element() const { return active_element_; }
@@ -1146,6 +1150,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   Element* focused_element_ = nullptr;
   Range* sequential_focus_starting_point_ = nullptr;
   Element* hover_element_ = nullptr;
+  Element* target_element_ = nullptr;
   Element* active_element_ = nullptr;
   Element* autofocus_element_ = nullptr;
   Element* document_element_ = nullptr;

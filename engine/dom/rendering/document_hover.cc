@@ -1,9 +1,12 @@
-// The hover and active chains that follow the element under the pointer.
+// The hover and active chains that follow the element under the pointer, and the target element
+// the URL's fragment names.
 
 #include <vector>
 
 #include "engine/dom/hooks/dom_frame_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/names/node_flags.h"
+#include "engine/dom/names/style_change_reason.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/element_state_map.h"
@@ -108,6 +111,23 @@ void Document::UpdateHoverActiveState(uint32_t request_flags, Element* inner_ele
     if (allow_active_changes) element->SetActive(true);
     if (!seen_ancestor || element == hover_element_) element->SetHovered(true);
   }
+}
+
+void Document::SetTargetElement(Element* element) {
+  if (element == target_element_) return;
+  // Rules on :target reach the element's descendants and its later siblings: the parent's
+  // subtree is restyled (the element's own when it has no parent element).
+  auto restyle = [](Element* target) {
+    if (target == nullptr || !target->IsConnected()) return;
+    Element* scope = target->parentElement() != nullptr ? target->parentElement() : target;
+    scope->MarkForStyleRecalc(kNodeSubtreeStyleChange,
+                              StyleChangeReason(kPseudoClassChangedReason));
+  };
+  Element* old_target = target_element_;
+  target_element_ = element;
+  HeapWriteBarrier(this, element);
+  restyle(old_target);
+  restyle(element);
 }
 
 }  // namespace engine

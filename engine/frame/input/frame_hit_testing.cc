@@ -28,10 +28,10 @@ int32_t FloorToInt(float value) {
 }  // namespace
 
 SubpixelPair ContentPointOfRootFramePosition(const InProcessFrame& frame, float x, float y) {
-  // FIXME: the frame view's root-frame conversion and scroll offset apply once views are placed
-  // inside their parents and scroll; a main frame's view is the root frame, unscrolled.
-  (void)frame;
-  return {LayoutOfPixel(FloorToInt(x)), LayoutOfPixel(FloorToInt(y))};
+  // The root frame's whole pixel through the views down to this one, then its scroll offset.
+  IntPoint point{FloorToInt(x), FloorToInt(y)};
+  if (const FrameView* view = frame.view()) point = view->RootFrameToContents(point);
+  return {LayoutOfPixel(point.x), LayoutOfPixel(point.y)};
 }
 
 HitTestResult HitTestFrameAtContentPoint(InProcessFrame& frame, const SubpixelPair& point,
@@ -45,8 +45,10 @@ HitTestResult HitTestFrameAtContentPoint(InProcessFrame& frame, const SubpixelPa
       int32_t raw = v.Raw();
       return raw >= std::numeric_limits<int32_t>::max() - 32 ? raw >> 6 : (raw + 32) >> 6;
     };
-    int32_t x = round(point.x());
-    int32_t y = round(point.y());
+    // In the view's frame: the contents point less the scroll offset.
+    const IntPoint in_frame = view->ContentsToFrame(IntPoint{round(point.x()), round(point.y())});
+    int32_t x = in_frame.x;
+    int32_t y = in_frame.y;
     ViewSize size = view->size();
     if (x < 0 || y < 0 || x >= size.width || y >= size.height) return result;
     view->UpdateLifecycleToState(kLifecycleCompositingClean);

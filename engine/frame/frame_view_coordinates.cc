@@ -1,0 +1,107 @@
+// FrameView: converting points and rectangles between a view's contents, its frame, its parent
+// view's frame and the root frame (the topmost local view's). All integer arithmetic saturates.
+
+#include <math.h>
+#include <stdint.h>
+
+#include "engine/frame/frame_view.h"
+
+namespace engine {
+namespace {
+
+int32_t Add(int32_t a, int32_t b) {
+  int32_t sum;
+  if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? INT32_MAX : INT32_MIN;
+  return sum;
+}
+
+int32_t Subtract(int32_t a, int32_t b) {
+  int32_t difference;
+  if (__builtin_sub_overflow(a, b, &difference)) return b < 0 ? INT32_MAX : INT32_MIN;
+  return difference;
+}
+
+IntRect Moved(IntRect rect, IntPoint to) { return {to.x, to.y, rect.width, rect.height}; }
+
+}  // namespace
+
+IntPoint FrameView::ContentsToFrame(IntPoint point) const {
+  const IntPoint offset = FlooredScrollOffset();
+  return {Subtract(point.x, offset.x), Subtract(point.y, offset.y)};
+}
+
+IntRect FrameView::ContentsToFrame(IntRect rect) const {
+  return Moved(rect, ContentsToFrame(IntPoint{rect.x, rect.y}));
+}
+
+IntPoint FrameView::FrameToContents(IntPoint point) const {
+  const IntPoint offset = FlooredScrollOffset();
+  return {Add(point.x, offset.x), Add(point.y, offset.y)};
+}
+
+IntRect FrameView::FrameToContents(IntRect rect) const {
+  return Moved(rect, FrameToContents(IntPoint{rect.x, rect.y}));
+}
+
+FloatPoint FrameView::FrameToContentsFloat(FloatPoint point) const {
+  // Note: the floored offset, as for whole points, so both forms agree on where a pixel is.
+  const IntPoint offset = FlooredScrollOffset();
+  return {point.x + static_cast<float>(offset.x), point.y + static_cast<float>(offset.y)};
+}
+
+IntPoint FrameView::ConvertPointToContainingView(IntPoint point) const {
+  // A child view's frame sits in its parent's contents at its frame rectangle.
+  if (parent_view_ == nullptr) return point;
+  return parent_view_->ContentsToFrame(IntPoint{Add(point.x, frame_x_), Add(point.y, frame_y_)});
+}
+
+IntPoint FrameView::ConvertPointFromContainingView(IntPoint point) const {
+  if (parent_view_ == nullptr) return point;
+  const IntPoint in_contents = parent_view_->FrameToContents(point);
+  return {Subtract(in_contents.x, frame_x_), Subtract(in_contents.y, frame_y_)};
+}
+
+IntRect FrameView::ConvertRectToContainingView(IntRect rect) const {
+  return Moved(rect, ConvertPointToContainingView(IntPoint{rect.x, rect.y}));
+}
+
+IntRect FrameView::ConvertRectFromContainingView(IntRect rect) const {
+  return Moved(rect, ConvertPointFromContainingView(IntPoint{rect.x, rect.y}));
+}
+
+IntPoint FrameView::ConvertToRootFrame(IntPoint point) const {
+  IntPoint result = point;
+  for (const FrameView* view = this; view->parent_view_ != nullptr; view = view->parent_view_) {
+    result = view->ConvertPointToContainingView(result);
+  }
+  return result;
+}
+
+IntPoint FrameView::ConvertFromRootFrame(IntPoint point) const {
+  if (parent_view_ == nullptr) return point;
+  return ConvertPointFromContainingView(parent_view_->ConvertFromRootFrame(point));
+}
+
+IntPoint FrameView::ContentsToRootFrame(IntPoint point) const {
+  return ConvertToRootFrame(ContentsToFrame(point));
+}
+
+IntRect FrameView::ContentsRectToRootFrame(IntRect rect) const {
+  return Moved(rect, ContentsToRootFrame(IntPoint{rect.x, rect.y}));
+}
+
+IntPoint FrameView::RootFrameToContents(IntPoint point) const {
+  return FrameToContents(ConvertFromRootFrame(point));
+}
+
+FloatPoint FrameView::RootFrameToContentsFloat(FloatPoint point) const {
+  // The whole-pixel part of the point goes through the views; the fraction is kept.
+  const IntPoint whole{SaturatedFloor(point.x), SaturatedFloor(point.y)};
+  const IntPoint frame = ConvertFromRootFrame(whole);
+  const float fraction_x = point.x - floorf(point.x);
+  const float fraction_y = point.y - floorf(point.y);
+  return FrameToContentsFloat(
+      {static_cast<float>(frame.x) + fraction_x, static_cast<float>(frame.y) + fraction_y});
+}
+
+}  // namespace engine

@@ -1,0 +1,81 @@
+// Converting points between a view's contents, its frame and the root frame, through a child
+// view placed in its scrolled parent's contents. The views' documents have no layout tree: the
+// tests set their contents sizes directly.
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "engine/frame/frame_view.h"
+#include "engine/frame/test/frame_test_fixture.h"
+
+namespace engine {
+namespace {
+
+class FrameViewCoordinatesTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    root_ = FrameView::Create(NewFrame("https", "a.example"), {800, 600});
+    root_->SetContentsSize({3000, 3000});
+  }
+  void TearDown() override {
+    child_.reset();
+    root_.reset();
+    FrameTest::TearDown();
+  }
+  // A child view of 300 x 150 at (100, 200) of the root's contents.
+  FrameView& Child() {
+    child_ = FrameView::Create(NewFrame("https", "b.example"));
+    child_->SetParentView(root_.get());
+    child_->SetFrameRect({100, 200, 300, 150});
+    child_->SetContentsSize({1000, 1000});
+    return *child_;
+  }
+
+  std::unique_ptr<FrameView> root_;
+  std::unique_ptr<FrameView> child_;
+};
+
+TEST_F(FrameViewCoordinatesTest, TheFlooredScrollOffsetSeparatesContentsAndFrame) {
+  root_->SetScrollOffset(10.7f, 3.2f);
+  EXPECT_EQ(root_->ContentsToFrame(IntPoint{20, 20}), (IntPoint{10, 17}));
+  EXPECT_EQ(root_->FrameToContents(IntPoint{10, 17}), (IntPoint{20, 20}));
+  EXPECT_EQ(root_->ContentsToFrame(IntRect{20, 20, 5, 6}), (IntRect{10, 17, 5, 6}));
+  // The float form keeps the fraction of the point and floors the offset, as whole points do.
+  const FloatPoint in_contents = root_->FrameToContentsFloat({10.5f, 17.25f});
+  EXPECT_FLOAT_EQ(in_contents.x, 20.5f);
+  EXPECT_FLOAT_EQ(in_contents.y, 20.25f);
+  // The main view is the root frame.
+  EXPECT_EQ(root_->ContentsToRootFrame(IntPoint{20, 20}), (IntPoint{10, 17}));
+  EXPECT_EQ(root_->RootFrameToContents(IntPoint{10, 17}), (IntPoint{20, 20}));
+  EXPECT_EQ(root_->VisibleContentRect(false), (IntRect{10, 3, 785, 585}));
+  EXPECT_EQ(root_->VisibleContentRect(true), (IntRect{10, 3, 800, 600}));
+}
+
+TEST_F(FrameViewCoordinatesTest, AChildViewsPointsPassThroughItsScrolledParent) {
+  FrameView& child = Child();
+  root_->SetScrollOffset(10, 3);
+  child.SetScrollOffset(0, 50);
+  // The child's frame point sits in the parent's contents at the child's frame rectangle.
+  EXPECT_EQ(child.ConvertPointToContainingView(IntPoint{5, 10}), (IntPoint{95, 207}));
+  EXPECT_EQ(child.ConvertPointFromContainingView(IntPoint{95, 207}), (IntPoint{5, 10}));
+  EXPECT_EQ(child.ConvertRectToContainingView(IntRect{5, 10, 7, 8}), (IntRect{95, 207, 7, 8}));
+  // A point of the child's contents reaches the root frame through both scroll offsets.
+  EXPECT_EQ(child.ContentsToRootFrame(IntPoint{5, 60}), (IntPoint{95, 207}));
+  EXPECT_EQ(child.RootFrameToContents(IntPoint{95, 207}), (IntPoint{5, 60}));
+  const FloatPoint in_child = child.RootFrameToContentsFloat({95.75f, 207.5f});
+  EXPECT_FLOAT_EQ(in_child.x, 5.75f);
+  EXPECT_FLOAT_EQ(in_child.y, 60.5f);
+}
+
+TEST_F(FrameViewCoordinatesTest, ConversionsSaturateAtTheEndsOfTheRange) {
+  root_->SetScrollOffset(10, 3);
+  EXPECT_EQ(root_->FrameToContents(IntPoint{INT32_MAX - 1, INT32_MIN}),
+            (IntPoint{INT32_MAX, INT32_MIN + 3}));
+  EXPECT_EQ(root_->ContentsToFrame(IntPoint{INT32_MIN + 1, INT32_MAX}),
+            (IntPoint{INT32_MIN, INT32_MAX - 3}));
+}
+
+}  // namespace
+}  // namespace engine

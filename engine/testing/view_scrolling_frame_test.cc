@@ -1,0 +1,233 @@
+// A laid-out page in an 800 x 600 view: the scrollbar a tall page gets, a script's scroll moving
+// what hit tests find, the fragment anchor and the :target it styles, the quiet scroll types and
+// the media type printing switches to.
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/dom/events/touch_list.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/frame/frame_view.h"
+#include "engine/frame/input/frame_hit_testing.h"
+#include "engine/frame/page_client.h"
+#include "engine/heap/ref_string_utf8.h"
+#include "engine/layout/hit_test_result.h"
+#include "engine/testing/rendered_frame_fixture.h"
+
+namespace engine {
+namespace {
+
+class CountingClient final : public PageClient {
+ public:
+  void ScrollOffsetChanged(InProcessFrame*) override { ++scroll_notices; }
+  int scroll_notices = 0;
+};
+
+// Ten 100 px bands, the fifth (#part) green once it is the target.
+constexpr char kBands[] =
+    "<!doctype html><style>body { margin: 0 } div { height: 100px }"
+    " :target { background: rgb(0, 128, 0) }</style>"
+    "<div id=b0></div><div id=b1></div><div id=b2></div><div id=b3></div>"
+    "<div id=part></div><div id=b5></div><div id=b6></div><div id=b7></div>"
+    "<div id=b8></div><div id=b9></div>";
+
+class ViewScrollingFrameTest : public RenderedFrameTest {
+ protected:
+  void Load(const std::string& markup) {
+    ShowPage(markup);
+    view_->set_page_client(&client_);
+    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+    view_->RunFullLifecycle();
+  }
+  // The id of the element a hit test finds under the root-frame point, or "none".
+  std::string IdAt(float x, float y) {
+    HitTestResult result = HitTestFrameAtContentPoint(
+        *frame_, ContentPointOfRootFramePosition(*frame_, x, y), kHitTestReadOnly);
+    Node* node = result.inner_node();
+    if (node == nullptr || !node->IsElementNode()) return "none";
+    RefString name;
+    MakeRefString(&name, "id");
+    return RefStringToUtf8(static_cast<Element*>(node)->GetAttributeByName(name));
+  }
+  Element* ById(const char* id) { return frame_->document()->GetElementById(InternedString(id)); }
+  std::string Background(const char* id) {
+    return Run(std::string("getComputedStyle(document.getElementById('") + id +
+               "')).backgroundColor");
+  }
+
+  CountingClient client_;
+};
+
+TEST_F(ViewScrollingFrameTest, ATallPageGetsAVerticalScrollbarAndIsLaidOutBesideIt) {
+  Load(kBands);
+  ASSERT_NE(view_->VerticalScrollbar(), nullptr);
+  EXPECT_EQ(view_->HorizontalScrollbar(), nullptr);
+  EXPECT_EQ(view_->contents_size(), (ViewSize{785, 1000}));
+  EXPECT_EQ(view_->VerticalScrollbar()->frame_rect(), (IntRect{785, 0, 15, 600}));
+  EXPECT_EQ(Run("document.getElementById('b0').getBoundingClientRect().width"), "785");
+  EXPECT_EQ(Run("document.documentElement.clientWidth"), "785");
+}
+
+TEST_F(ViewScrollingFrameTest, AShortPageKeepsTheWholeWidth) {
+  // The first layout's trial scrollbar goes again.
+  Load("<!doctype html><style>body { margin: 0 }</style><div id=d style='height:10px'></div>");
+  EXPECT_EQ(view_->VerticalScrollbar(), nullptr);
+  EXPECT_EQ(Run("document.getElementById('d').getBoundingClientRect().width"), "800");
+}
+
+TEST_F(ViewScrollingFrameTest, TheRootsOverflowDecidesTheModes) {
+  struct Case {
+    const char* name;
+    const char* style;
+    const char* height;
+    int32_t horizontal_mode;
+    int32_t vertical_mode;
+    bool horizontal;
+    bool vertical;
+  };
+  const Case cases[] = {
+      {"hidden turns both off", "html { overflow: hidden }", "2000px", 1, 1, false, false},
+      {"scroll keeps both on a short page", "html { overflow: scroll }", "10px", 2, 2, true, true},
+      {"one axis each", "html { overflow-x: hidden; overflow-y: scroll }", "10px", 1, 2, false,
+       true},
+      // The root's visible overflow hands the viewport's to the body.
+      {"the body's", "body { overflow: hidden }", "2000px", 1, 1, false, false},
+      {"automatic", "", "2000px", 0, 0, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(std::string("<!doctype html><style>body { margin: 0 } ") + c.style +
+         "</style><div style='height:" + c.height + "'></div>");
+    EXPECT_EQ(view_->horizontal_scrollbar_mode(), c.horizontal_mode);
+    EXPECT_EQ(view_->vertical_scrollbar_mode(), c.vertical_mode);
+    EXPECT_EQ(view_->HorizontalScrollbar() != nullptr, c.horizontal);
+    EXPECT_EQ(view_->VerticalScrollbar() != nullptr, c.vertical);
+    view_.reset();
+    frame_->document()->TearDown();
+    frame_ = nullptr;
+  }
+}
+
+TEST_F(ViewScrollingFrameTest, AScriptsScrollMovesWhatAHitTestFinds) {
+  Load(kBands);
+  EXPECT_EQ(IdAt(10, 10), "b0");
+  Run("document.documentElement.scrollTop = 500");
+  EXPECT_EQ(Run("document.documentElement.scrollTop"), "400");  // at most 1000 - 600
+  // The movement waits for the next update, which repaints what it moved.
+  EXPECT_EQ(view_->pending_scroll_delta_y(), 400);
+  view_->RunFullLifecycle();
+  EXPECT_EQ(view_->pending_scroll_delta_y(), 0);
+  EXPECT_EQ(view_->scroll_offset_y(), 400);
+  EXPECT_EQ(IdAt(10, 10), "part");
+  EXPECT_EQ(IdAt(10, 150), "b5");
+  EXPECT_EQ(Run("document.getElementById('b5').getBoundingClientRect().top"), "100");
+  // Over the scrollbar the contents are not hit; past the view nothing is.
+  EXPECT_EQ(IdAt(10, 650), "none");
+  // A script's scroll is not the user's: the page client hears nothing of it.
+  EXPECT_EQ(client_.scroll_notices, 0);
+}
+
+TEST_F(ViewScrollingFrameTest, ATouchsClientPointIsItsPagePointLessTheScrollOffset) {
+  Load(kBands);
+  Run("document.documentElement.scrollTop = 300");
+  Touch* touch =
+      frame_->document()->CreateTouch(nullptr, ById("part"), 1, 50, 450, 60, 520, 1, 1, 0, 1);
+  EXPECT_EQ(touch->init().client.x, 50);
+  EXPECT_EQ(touch->init().client.y, 150);
+  EXPECT_EQ(touch->init().page.y, 450);
+}
+
+TEST_F(ViewScrollingFrameTest, APointOutsideTheViewMissesWithoutBringingTheDocumentUpToDate) {
+  Load(kBands);
+  Run("document.getElementById('b0').style.height = '150px'");
+  ASSERT_TRUE(view_->NeedsLayout() || frame_->document()->NeedsLayoutTreeUpdate());
+  const int32_t layouts = view_->layout_count();
+  // The right edge (x 800) and the bottom edge lie outside the view: no node, no lifecycle.
+  for (const IntPoint point : {IntPoint{800, 10}, IntPoint{10, 600}, IntPoint{-1, 10}}) {
+    SCOPED_TRACE(testing::Message() << point.x << "," << point.y);
+    EXPECT_EQ(IdAt(static_cast<float>(point.x), static_cast<float>(point.y)), "none");
+    EXPECT_EQ(view_->layout_count(), layouts);
+  }
+  // The last pixel inside lays the document out first, so the taller band is found.
+  EXPECT_EQ(IdAt(10, 120), "b0");
+  EXPECT_GT(view_->layout_count(), layouts);
+}
+
+TEST_F(ViewScrollingFrameTest, AFragmentScrollsItsElementIntoViewAndMakesItTheTarget) {
+  Load(kBands);
+  EXPECT_EQ(Background("part"), "rgba(0, 0, 0, 0)");
+  view_->HandleUrlFragment("https://a.example/#part");
+  EXPECT_EQ(frame_->document()->target_element(), ById("part"));
+  EXPECT_EQ(view_->scroll_offset_y(), 400);
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Background("part"), "rgb(0, 128, 0)");
+  EXPECT_EQ(Background("b5"), "rgba(0, 0, 0, 0)");
+  EXPECT_EQ(Run("document.querySelector(':target').id"), "part");
+
+  // "top" names no element: the view scrolls to the top and nothing is the target.
+  view_->HandleUrlFragment("https://a.example/#top");
+  EXPECT_EQ(view_->scroll_offset_y(), 0);
+  EXPECT_EQ(frame_->document()->target_element(), nullptr);
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Background("part"), "rgba(0, 0, 0, 0)");
+  // A fragment that names nothing leaves the view where it is; escapes are decoded.
+  Run("document.documentElement.scrollTop = 100");
+  view_->HandleUrlFragment("https://a.example/#missing");
+  EXPECT_EQ(view_->scroll_offset_y(), 100);
+  view_->HandleUrlFragment("https://a.example/#%70art");
+  EXPECT_EQ(frame_->document()->target_element(), ById("part"));
+}
+
+TEST_F(ViewScrollingFrameTest, TheAnchorIsKeptInViewAfterEachLayoutUntilTheDocumentLoads) {
+  Load(kBands);
+  frame_->document()->SetReadyState(kReadyStateLoading);
+  view_->HandleUrlFragment("https://a.example/#part");
+  EXPECT_EQ(view_->scroll_offset_y(), 400);
+  ASSERT_EQ(view_->fragment_anchor(), ById("part"));
+  // Content above the anchor grows: the next layout scrolls it back into view.
+  Run("document.getElementById('b0').style.height = '200px'");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(view_->scroll_offset_y(), 500);
+  // A quiet scroll keeps the anchor and tells nobody; a user's ends the wait.
+  view_->SetScrollOffset(0, 10, ViewScrollType::kClamping);
+  EXPECT_EQ(view_->fragment_anchor(), ById("part"));
+  view_->SetScrollOffset(0, 20, ViewScrollType::kAnchoring);
+  EXPECT_EQ(client_.scroll_notices, 0);
+  view_->SetScrollOffset(0, 30, ViewScrollType::kUser);
+  EXPECT_EQ(view_->fragment_anchor(), nullptr);
+  EXPECT_EQ(client_.scroll_notices, 1);
+
+  // Once the document has loaded the anchor is scrolled to one last time and dropped.
+  view_->HandleUrlFragment("https://a.example/#part");
+  frame_->document()->SetReadyState(kReadyStateComplete);
+  Run("document.getElementById('b0').style.height = '300px'");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(view_->scroll_offset_y(), 600);
+  EXPECT_EQ(view_->fragment_anchor(), nullptr);
+  Run("document.getElementById('b0').style.height = '100px'");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(view_->scroll_offset_y(), 400);  // clamped into the shorter page, not re-anchored
+}
+
+TEST_F(ViewScrollingFrameTest, PrintingAndBackRestoresTheMediaType) {
+  Load("<!doctype html><style>@media print { body { color: rgb(1, 2, 3) } }</style><body>x");
+  EXPECT_EQ(RefStringToUtf8(view_->MediaType()), "screen");
+  view_->AdjustMediaTypeForPrinting(true);
+  EXPECT_EQ(RefStringToUtf8(view_->MediaType()), "print");
+  EXPECT_EQ(Run("getComputedStyle(document.body).color"), "rgb(1, 2, 3)");
+  view_->AdjustMediaTypeForPrinting(false);
+  EXPECT_EQ(RefStringToUtf8(view_->MediaType()), "screen");
+  EXPECT_EQ(Run("getComputedStyle(document.body).color"), "rgb(0, 0, 0)");
+  // Printing the frame switches its view the same way.
+  frame_->SetPrinting(true, {}, {}, 0);
+  EXPECT_EQ(RefStringToUtf8(view_->MediaType()), "print");
+  EXPECT_EQ(Run("getComputedStyle(document.body).color"), "rgb(1, 2, 3)");
+  frame_->SetPrinting(false, {}, {}, 0);
+  EXPECT_EQ(RefStringToUtf8(view_->MediaType()), "screen");
+}
+
+}  // namespace
+}  // namespace engine
