@@ -1,5 +1,6 @@
 #include "engine/css/values/calc_value.h"
 
+#include <float.h>
 #include <math.h>
 
 #include "engine/css/length_conversion.h"
@@ -20,6 +21,15 @@ double Clamp(double value) {
   if (value >= kCalcLimit) return kCalcLimit;
   if (value < -kCalcLimit) return -kCalcLimit;
   return value;
+}
+
+// Adds `term` to a pixel or percent sum, kept inside the finite float range: the sums end up in
+// float lengths, and a sum past the largest float would become an infinity there.
+void AddToFloatSum(double* sum, double term) {
+  double total = *sum + term;
+  if (total > FLT_MAX) total = FLT_MAX;
+  if (total < -FLT_MAX) total = -FLT_MAX;
+  *sum = total;
 }
 
 double EvaluateCalcOperator(double a, double b, char op) {
@@ -73,10 +83,11 @@ class CalcLeafNode final : public CalcExpressionNode {
                                   double* pixels, double* percent) const override {
     int32_t unit = value_->UnitType();
     if (unit == kUnitPercentage) {
-      *percent += value_->DoubleValue() * multiplier;
+      AddToFloatSum(percent, value_->DoubleValue() * multiplier);
     } else if (IsLengthUnit(unit)) {
-      *pixels +=
-          conversion.ToPixels(value_->DoubleValue(), static_cast<uint32_t>(unit)) * multiplier;
+      AddToFloatSum(
+          pixels,
+          conversion.ToPixels(value_->DoubleValue(), static_cast<uint32_t>(unit)) * multiplier);
     }
   }
 

@@ -55,7 +55,8 @@ class CalcExpressionNode {
   virtual const CalcExpressionNode* RightOperand() const { return nullptr; }
   virtual char Operator() const { return 0; }
   // Adds the expression, scaled by `multiplier`, to a pixel part (its lengths converted with
-  // `conversion`) and a percentage part; numbers outside a product or quotient add nothing.
+  // `conversion`) and a percentage part; numbers outside a product or quotient add nothing. Both
+  // sums are kept inside the finite float range, where the lengths made from them live.
   virtual void AccumulatePixelsAndPercent(const LengthConversionData& conversion, double multiplier,
                                           double* pixels, double* percent) const = 0;
 
