@@ -15,6 +15,7 @@
 #include "engine/css/scoped_rule_data.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/style_ids.h"
+#include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/document_lifecycle.h"
@@ -307,6 +308,39 @@ TEST_F(ShadowTreeStyleFrameTest, DeepCombinatorsMatchAcrossHostsButNotOutOfATree
   EXPECT_EQ(ColorOf("light"), "rgb(7, 0, 0)");
   EXPECT_EQ(ColorOf("plain"), "rgb(0, 0, 0)");
   EXPECT_EQ(ColorOf("root_h.querySelector('#inner')"), "rgb(8, 0, 0)");
+}
+
+// Once a document with standard trees has had a legacy tree too, the crossing rules of the
+// scopes around an element reach it, each scope's as an author scope after the element's own.
+TEST_F(ShadowTreeStyleFrameTest, AfterALegacyTreeOuterCrossingRulesFollowTheOwnScope) {
+  Show("#h /deep/ span { color: rgb(1, 0, 0) }", "<div id=h></div><div id=l></div>",
+       AttachTree("h", "span { color: rgb(2, 0, 0) }", "<span id=in>i</span>"));
+  const std::string inside = "root_h.querySelector('#in')";
+  // Standard trees alone: the document's deep rule stays out of the tree.
+  EXPECT_EQ(ColorOf(inside), "rgb(2, 0, 0)");
+  Document* document = frame_->document();
+  Element* legacy_host = document->GetElementById(InternedString("l"));
+  ASSERT_NE(legacy_host, nullptr);
+  BindingErrorState errors;
+  ASSERT_NE(legacy_host->CreateLegacyShadowRoot(&errors), nullptr);
+  ASSERT_EQ(document->shadow_cascade_order(), 2);
+  ASSERT_TRUE(document->may_contain_legacy_roots());
+  document->SetFlag(kNodeChildNeedsStyleRecalc);
+  document->SetFlag(kNodeSubtreeStyleChange);
+  document->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  EXPECT_EQ(ColorOf(inside), "rgb(1, 0, 0)");
+  Element* host = document->GetElementById(InternedString("h"));
+  ASSERT_NE(host, nullptr);
+  Element* element =
+      static_cast<NodeScope*>(host->FirstShadowRoot())->GetElementById(InternedString("in"));
+  ASSERT_NE(element, nullptr);
+  MatchedDeclarationList list;
+  DeclarationCollector collector(*element, nullptr, &list);
+  CollectAllDeclarations(document->style_engine(), nullptr, &collector);
+  ASSERT_EQ(list.AuthorScopeCount(), 2u);
+  EXPECT_EQ(DeclaredIn(list, 0, kPropertyColor), "rgb(2, 0, 0)");
+  EXPECT_EQ(DeclaredIn(list, 1, kPropertyColor), "rgb(1, 0, 0)");
 }
 
 }  // namespace
