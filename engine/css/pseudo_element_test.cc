@@ -180,9 +180,11 @@ class PseudoElementTest : public DomTest {
     services_.reset();
   }
   // A connected div with a box of a fresh style.
-  Element* AttachedDiv() {
+  // `in_top_layer`: the div joins the document's top layer before it is attached.
+  Element* AttachedDiv(bool in_top_layer = false) {
     Element* div = NewElement("div");
     document()->AppendChild(div, &errors_);
+    if (in_top_layer) document()->AddToTopLayer(div);
     ComputedStyle* style = ComputedStyle::Create();
     LayoutAttachContext context;
     context.style = style;
@@ -328,24 +330,31 @@ TEST_F(PseudoElementTest, AttachMakesStyledPseudoElementsAndDetachDisposesThemIn
   style_.rules[kPseudoBefore] = {kDisplayBlock, 1};
   style_.rules[kPseudoAfter] = {kDisplayBlock, 0};  // no content: no pseudo-element
   style_.rules[kPseudoBackdrop] = {kDisplayBlock, 0};
-  Element* div = AttachedDiv();
+  // Only an element of the top layer gets a backdrop.
+  Element* div = AttachedDiv(/*in_top_layer=*/true);
   EXPECT_NE(div->GetPseudoElement(kPseudoBefore), nullptr);
   EXPECT_EQ(div->GetPseudoElement(kPseudoAfter), nullptr);
   EXPECT_NE(div->GetPseudoElement(kPseudoBackdrop), nullptr);
   EXPECT_EQ(div->GetPseudoElement(kPseudoFirstLetter), nullptr);
   EXPECT_EQ(log_, DomLog({"created <pseudo:before>", "created <pseudo:backdrop>"}));
-  // The backdrop is shown in the document's top layer while it exists.
-  EXPECT_EQ(document()->TopLayerLast(), div->GetPseudoElement(kPseudoBackdrop));
+  // The backdrop is shown in the document's top layer, just below its element, while it exists.
+  EXPECT_EQ(document()->top_layer(),
+            std::vector<Element*>({div->GetPseudoElement(kPseudoBackdrop), div}));
   EXPECT_TRUE(IsInTopLayer(div->GetPseudoElement(kPseudoBackdrop)));
   log_.clear();
   div->DetachLayoutTree(LayoutAttachContext{});
   attached_.clear();
   EXPECT_EQ(div->GetPseudoElement(kPseudoBefore), nullptr);
   EXPECT_EQ(div->GetPseudoElement(kPseudoBackdrop), nullptr);
-  EXPECT_TRUE(document()->top_layer().empty());
+  EXPECT_EQ(document()->top_layer(), std::vector<Element*>({div}));
   EXPECT_EQ(log_,
             DomLog({"destroyed <pseudo:before>", "destroy <pseudo:before>",
                     "destroyed <pseudo:backdrop>", "destroy <pseudo:backdrop>", "destroy div"}));
+  document()->RemoveFromTopLayer(div);
+  // Outside the top layer the same rules make no backdrop.
+  Element* plain = AttachedDiv();
+  EXPECT_NE(plain->GetPseudoElement(kPseudoBefore), nullptr);
+  EXPECT_EQ(plain->GetPseudoElement(kPseudoBackdrop), nullptr);
 }
 
 TEST_F(PseudoElementTest, PseudoStylesAreCachedOnTheElementsStyleOnlyWhenARuleAsks) {

@@ -132,6 +132,12 @@ void RuleIndex::AddChildRules(const StyleRuleVector& rules, const MediaQueryEval
           uint32_t index = style->selectors().IndexOf(s);
           if (s->UsesDeepRelation()) {
             deep_rules_.Append({style, index, flags});
+            if (index <= IndexedRule::kMaxSelectorIndex &&
+                crossing_records_.size() <= IndexedRule::kMaxPosition) {
+              IndexedRule record;
+              record.Init(style, index, crossing_records_.size(), flags);
+              crossing_records_.Append(record);
+            }
           } else if (s->AnyRelationMark()) {
             shadow_rules_.Append({style, index, flags});
           } else if (s->UsesPseudoType86()) {
@@ -310,6 +316,7 @@ void RuleIndex::CompactRules() {
   ShrinkToFit(&shadow_rules_);
   ShrinkToFit(&slotted_rules_);
   ShrinkToFit(&slotted_records_);
+  ShrinkToFit(&crossing_records_);
 }
 
 void RuleIndex::TraceMap(const BucketMap& map, GcTracer* tracer) {
@@ -327,7 +334,7 @@ void RuleIndex::Trace(GcTracer* tracer) const {
   features_.Trace(tracer);
   for (const BufferVector<IndexedRule>* list :
        {&link_rules_, &cue_rules_, &focus_rules_, &placeholder_rules_, &universal_rules_,
-        &host_rules_, &slotted_records_}) {
+        &host_rules_, &slotted_records_, &crossing_records_}) {
     for (const IndexedRule& rule : *list) tracer->TraceMember(rule.rule);
   }
   for (const BufferVector<StyleRule*>* list :

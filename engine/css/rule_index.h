@@ -121,6 +121,9 @@ class RuleIndex {
   // The same ::slotted() selectors as records for matching, in their order (positions of their
   // own: they are only ever sorted among themselves).
   const BufferVector<IndexedRule>& slotted_records() const { return slotted_records_; }
+  // The rules that cross into shadow trees below their scope (the deep and shadow-piercing
+  // combinators) as records for matching, in their order.
+  const BufferVector<IndexedRule>& crossing_records() const { return crossing_records_; }
   bool HasPendingRules() const { return has_pending_; }
   uint32_t position_counter() const { return position_; }
   // How many rules were refused for a field limit.
@@ -167,6 +170,7 @@ class RuleIndex {
   BufferVector<DeferredRuleEntry> shadow_rules_;
   BufferVector<DeferredRuleEntry> slotted_rules_;
   BufferVector<IndexedRule> slotted_records_;
+  BufferVector<IndexedRule> crossing_records_;
   InvalidationFeatureSet features_;
   uint32_t position_ = 0;
   uint32_t refused_ = 0;

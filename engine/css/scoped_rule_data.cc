@@ -105,6 +105,23 @@ void ScopedRuleData::CollectMatchingSlottedRules(DeclarationCollector* collector
   }
 }
 
+void ScopedRuleData::CollectMatchingCrossingRules(DeclarationCollector* collector,
+                                                  uint32_t cascade_order) const {
+  ScopedShadowRuleMatching context(ScopeHost(), nullptr);
+  for (uint32_t index = 0; index < sheets_.size(); ++index) {
+    RuleIndex* rules = sheets_[index].rules;
+    if (rules->HasPendingRules()) rules->CompactRules();
+    collector->CollectCrossingRules(*rules, cascade_order, index);
+  }
+}
+
+bool ScopedRuleData::HasCrossingRules() const {
+  for (const ActiveSheetEntry& entry : sheets_) {
+    if (!entry.rules->crossing_records().empty()) return true;
+  }
+  return false;
+}
+
 void ScopedRuleData::Trace(GcTracer* tracer) const {
   tracer->TraceMember(scope_->root_node());
   for (const ActiveSheetEntry& entry : sheets_) {

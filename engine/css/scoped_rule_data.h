@@ -71,6 +71,11 @@ class ScopedRuleData {
   // scope.
   void CollectMatchingSlottedRules(DeclarationCollector* collector, uint32_t cascade_order,
                                    const Element& slot) const;
+  // The rules of every sheet that cross into shadow trees below this scope, offered for an
+  // element of this scope or of a tree below it.
+  void CollectMatchingCrossingRules(DeclarationCollector* collector, uint32_t cascade_order) const;
+  // Whether a sheet has rules that cross into shadow trees below this scope.
+  bool HasCrossingRules() const;
   // The host of the shadow tree this scope roots; null for a document's scope.
   Element* ScopeHost() const;
 

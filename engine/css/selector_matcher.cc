@@ -325,6 +325,16 @@ const Element* ParentForMatching(const Element& element) {
   return nullptr;
 }
 
+// The element a shadow-crossing combinator moves to: the parent element, or, from the top of a
+// shadow tree, that tree's host; nothing beyond the host of the tree whose rules are matched.
+const Element* ParentOrHostForCrossing(const Element& element) {
+  if (&element == g_scope_host) return nullptr;
+  if (Element* parent = element.parentElement()) return parent;
+  Node* parent = element.parentNode();
+  if (parent != nullptr && parent->IsShadowRoot()) return static_cast<ShadowRoot*>(parent)->host();
+  return nullptr;
+}
+
 bool IsHostPseudoClass(const Selector& selector) {
   return selector.match() == kMatchPseudoClass &&
          (selector.pseudo_type() == kPseudoHost || selector.pseudo_type() == kPseudoHostContext);
@@ -392,9 +402,17 @@ SelectorMatchStatus MatchFrom(const Selector* first, const Element& element,
         if (status != kSelectorFailsLocally) return status;
       }
       return kSelectorFailsAllSiblings;
+    case kRelationShadowPiercing:
+    case kRelationDeep:
+      // Like the descendant combinator, but an ancestor may be in any tree further out.
+      for (const Element* up = ParentOrHostForCrossing(element); up != nullptr;
+           up = ParentOrHostForCrossing(*up)) {
+        SelectorMatchStatus status = MatchFrom(next, *up);
+        if (status == kSelectorMatches) return status;
+      }
+      return kSelectorFailsCompletely;
     default:
-      // FIXME: the shadow-piercing and deep combinators and the implicit pseudo relation of
-      // vendor pseudo-elements match nothing yet.
+      // FIXME: the implicit pseudo relation of vendor pseudo-elements matches nothing yet.
       return kSelectorFailsCompletely;
   }
 }

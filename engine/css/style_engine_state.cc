@@ -18,12 +18,14 @@
 #include "engine/css/property_registry.h"
 #include "engine/css/property_set.h"
 #include "engine/css/rule_index.h"
+#include "engine/css/scoped_rule_data.h"
 #include "engine/css/shadow_style_sheet_collection.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_rule.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
@@ -433,6 +435,40 @@ void StyleEngineState::SheetRulesChanged(const ParsedStyleSheet* sheet) {
 ScopedRuleData* StyleEngineState::RuleDataForScope(NodeScope* scope) const {
   ScopeStyleRecord* record = FindScopeStyleRecord(scope);
   return record == nullptr ? nullptr : record->rule_data_;
+}
+
+std::vector<NodeScope*> StyleEngineState::BoundaryCrossingScopeList() const {
+  std::vector<std::pair<std::vector<const Node*>, NodeScope*>> found;
+  auto add = [&found](const ScopeStyleRecord* record) {
+    if (record == nullptr || record->rule_data_ == nullptr) return;
+    if (!record->rule_data_->HasCrossingRules()) return;
+    // The scope's place in tree order: the hosts of the trees it is nested in, outermost first.
+    std::vector<const Node*> hosts;
+    for (NodeScope* scope = record->scope_; scope != nullptr; scope = scope->parent_scope()) {
+      const Node* root = scope->root_node();
+      if (root != nullptr && root->IsShadowRoot()) {
+        hosts.push_back(static_cast<const ShadowRoot*>(root)->host());
+      }
+    }
+    std::reverse(hosts.begin(), hosts.end());
+    found.emplace_back(std::move(hosts), record->scope_);
+  };
+  add(document_record_.get());
+  for (const auto& [scope, record] : scope_records_) add(record.get());
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+    const std::vector<const Node*>& x = a.first;
+    const std::vector<const Node*>& y = b.first;
+    for (size_t i = 0; i < x.size() && i < y.size(); ++i) {
+      if (x[i] == y[i]) continue;
+      // 4: y's host follows x's.
+      return (x[i]->CompareDocumentPosition(y[i]) & 4) != 0;
+    }
+    return x.size() < y.size();
+  });
+  std::vector<NodeScope*> scopes;
+  scopes.reserve(found.size());
+  for (const auto& entry : found) scopes.push_back(entry.second);
+  return scopes;
 }
 
 // --- Sheets made for others ---

@@ -148,6 +148,10 @@ class StyleEngineState {
   void SheetRulesChanged(const ParsedStyleSheet* sheet);
   // The rule data of a scope (null without active sheets).
   ScopedRuleData* RuleDataForScope(NodeScope* scope) const;
+  // The scopes whose active sheets have rules that cross into the shadow trees below them, in
+  // tree order: a scope before the scopes of the trees inside it, trees of one level in the
+  // order of their hosts.
+  std::vector<NodeScope*> BoundaryCrossingScopeList() const;
   // Whether a rule of an active sheet (injected ones among the document's) is keyed by `id`.
   bool ActiveRulesUseId(const InternedString& id) const;
   bool global_rules_dirty() const { return global_rules_dirty_; }

@@ -16,6 +16,7 @@
 #include "engine/dom/rendering/layout_tree_walks.h"
 #include "engine/html/html_names.h"
 #include "engine/layout/first_letter.h"
+#include "engine/layout/generated_content_allowance.h"
 #include "engine/layout/generated_counters.h"
 #include "engine/layout/generated_image_box.h"
 #include "engine/layout/inline_layout_box.h"
@@ -223,6 +224,10 @@ LayoutNode* LayoutDomHooks::CreateLayoutNodeFor(Element& element, ComputedStyle*
   LayoutNode* parent =
       top_layer ? element.document()->layout_view() : LayoutTreeParentLayoutNode(&element);
   if (parent == nullptr || !parent->CanHaveChildren()) return nullptr;
+  // Generated content hangs from its element's box, which must allow it.
+  if (!top_layer && element.PseudoElementKind() != 0 && !LayoutAllowsGeneratedContent(*parent)) {
+    return nullptr;
+  }
   LayoutNode* box = NewBoxFor(element, display);
   box->SetStyle(style);
   parent->AddChild(

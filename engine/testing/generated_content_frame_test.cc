@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/pseudo_element.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_tree_dump.h"
 #include "engine/layout/layout_view.h"
+#include "engine/layout/text_layout_node.h"
 #include "engine/testing/rendered_frame_fixture.h"
 
 namespace engine {
@@ -478,6 +481,82 @@ TEST_F(GeneratedContentFrameTest, AFirstLetterIsCutFromTheCounterText) {
                            "    TextLayoutNode \"II\"\n"),
             std::string::npos)
       << Dump("a");
+}
+
+// A backdrop is made only for an element of the top layer, and goes when the element leaves it.
+TEST_F(GeneratedContentFrameTest, OnlyATopLayerElementHasABackdrop) {
+  Show("div::backdrop{display:block}", "<div id=a></div><div id=b></div>");
+  Element* a = ById("a");
+  Element* b = ById("b");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->GetPseudoElement(kPseudoBackdrop), nullptr);
+  EXPECT_EQ(b->GetPseudoElement(kPseudoBackdrop), nullptr);
+  frame_->document()->AddToTopLayer(b);
+  Update();
+  EXPECT_EQ(a->GetPseudoElement(kPseudoBackdrop), nullptr);
+  EXPECT_NE(b->GetPseudoElement(kPseudoBackdrop), nullptr);
+  frame_->document()->RemoveFromTopLayer(b);
+  Update();
+  EXPECT_EQ(b->GetPseudoElement(kPseudoBackdrop), nullptr);
+}
+
+// A first letter that goes gives its letter back to the text it was cut from, except while the
+// document is torn down: the text's box is about to go too.
+TEST_F(GeneratedContentFrameTest, ALetterGoesBackToItsTextExceptInTeardown) {
+  Show("p::first-letter{color:rgb(200,0,0)}", "<p id=live>Hello</p><p id=torn>World</p>");
+  struct Case {
+    const char* id;
+    bool teardown;
+    const char* text;
+  } cases[] = {{"live", false, "Hello"}, {"torn", true, "orld"}};
+  Document* document = frame_->document();
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.id);
+    Element* p = ById(test.id);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->GetPseudoElement(kPseudoFirstLetter), nullptr);
+    Node* text = p->lastChild();
+    ASSERT_TRUE(text != nullptr && text->IsTextNode());
+    auto* box = static_cast<TextLayoutNode*>(text->GetLayoutNode());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text().size(), 4u);
+    const int32_t state = document->lifecycle_state();
+    if (test.teardown) document->SetLifecycleState(kLifecycleTeardownRunning);
+    p->SetPseudoElement(kPseudoFirstLetter, nullptr);
+    document->SetLifecycleState(state);
+    EXPECT_EQ(box->text(), std::u16string(test.text, test.text + std::strlen(test.text)));
+  }
+}
+
+// The first line's style comes from its ::first-line rules, and the first letter, standing on
+// that line, inherits from it.
+TEST_F(GeneratedContentFrameTest, TheFirstLetterInheritsFromTheFirstLine) {
+  Show(
+      "p::first-line{color:rgb(0,120,0);font-size:20px} p::first-letter{font-weight:700}"
+      " #plain::first-letter{font-weight:700}",
+      "<p id=lined>Hello</p><div id=plain>Hello</div>");
+  struct Case {
+    const char* element;
+    const char* pseudo;
+    const char* property;
+    const char* value;
+  } cases[] = {
+      {"lined", "::first-line", "color", "rgb(0, 120, 0)"},
+      {"lined", "::first-line", "fontSize", "20px"},
+      {"lined", "::first-letter", "color", "rgb(0, 120, 0)"},
+      {"lined", "::first-letter", "fontSize", "20px"},
+      {"lined", "::first-letter", "fontWeight", "bold"},
+      // Without first-line rules the letter inherits from its element.
+      {"plain", "::first-letter", "color", "rgb(0, 0, 0)"},
+      {"plain", "::first-letter", "fontSize", "10px"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(test.element) + test.pseudo + " " + test.property);
+    EXPECT_EQ(Run(std::string("getComputedStyle(") + test.element + ", '" + test.pseudo + "')." +
+                  test.property),
+              test.value);
+  }
 }
 
 }  // namespace

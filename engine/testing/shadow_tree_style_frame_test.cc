@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/property_set.h"
 #include "engine/css/resolver/declaration_collector.h"
 #include "engine/css/resolver/matched_declaration_list.h"
@@ -14,9 +15,12 @@
 #include "engine/css/scoped_rule_data.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/style_ids.h"
+#include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node_scope.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/testing/rendered_frame_fixture.h"
 
@@ -220,6 +224,123 @@ TEST_F(ShadowTreeStyleFrameTest, AuthorScopesComeHostsSlotsOutermostFirstThenThe
   ASSERT_EQ(host.AuthorScopeCount(), 2u);
   EXPECT_EQ(DeclaredIn(host, 0, kPropertyColor), "rgb(4, 0, 0)");
   EXPECT_EQ(DeclaredIn(host, 1, kPropertyMarginLeft), "4px");
+}
+
+// Documents that have only legacy trees cascade every author rule in one scope, ordered by
+// cascade order: host rules of the oldest tree first, then the element's own rules, then the
+// crossing rules (deep combinators) of the trees within its scope counting up from the number
+// of crossing scopes and of the trees around it counting down from twice that number.
+TEST_F(ShadowTreeStyleFrameTest, LegacyTreesCascadeHostsThenOwnThenCrossingRules) {
+  Show(
+      "#h /deep/ span { color: rgb(1, 0, 0) } span { color: rgb(0, 0, 9) }"
+      " #h { margin-left: 5px }",
+      "<div id=h><span id=light>l</span></div>"
+      "<div id=older><style>:host { margin-top: 1px; margin-left: 1px }"
+      " :host /deep/ span { font-size: 11px }</style></div>"
+      "<div id=younger><style>:host { margin-top: 2px } span#in { color: rgb(3, 0, 0) }"
+      "</style><span id=in>i</span></div>",
+      "");
+  Document* document = frame_->document();
+  auto by_id = [&](const char* id) { return document->GetElementById(InternedString(id)); };
+  Element* host = by_id("h");
+  ASSERT_NE(host, nullptr);
+  // Two legacy trees for #h, each taking the children of its source element.
+  for (const char* source_id : {"older", "younger"}) {
+    BindingErrorState errors;
+    ShadowRoot* root = host->CreateLegacyShadowRoot(&errors);
+    ASSERT_NE(root, nullptr) << source_id;
+    Element* source = by_id(source_id);
+    while (Node* child = source->firstChild()) root->AppendChild(child, &errors);
+  }
+  ASSERT_EQ(document->shadow_cascade_order(), 1);
+  Element* inside = nullptr;
+  for (ShadowRoot* root = host->FirstShadowRoot(); root != nullptr && inside == nullptr;
+       root = root->younger_shadow_root()) {
+    inside = static_cast<NodeScope*>(root)->GetElementById(InternedString("in"));
+  }
+  ASSERT_NE(inside, nullptr);
+  document->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  StyleEngineState* state = document->style_engine();
+  ASSERT_NE(state, nullptr);
+  // The document and the older tree have crossing rules, in that order.
+  ASSERT_EQ(state->BoundaryCrossingScopeList().size(), 2u);
+
+  struct Case {
+    const char* what;
+    Element* element;
+    int32_t property;
+    const char* value;
+  } cases[] = {
+      // Host rules 1 (older) and 2 (younger): the younger tree wins; own rules (3) beat both.
+      {"host top", host, kPropertyMarginTop, "2px"},
+      {"host left", host, kPropertyMarginLeft, "5px"},
+      // A light child: own rules 1, the document's crossing rules 2 (inner), the older tree's
+      // crossing rules 3 (inner: the child is inside that tree's host).
+      {"light color", by_id("light"), kPropertyColor, "rgb(1, 0, 0)"},
+      {"light size", by_id("light"), kPropertyFontSize, "11px"},
+      // Inside the younger tree: own rules 1, the older tree's crossing rules 3 (a tree of the
+      // same host), the document's 4 (outer): the document's deep rule beats the tree's own id.
+      {"inside color", inside, kPropertyColor, "rgb(1, 0, 0)"},
+      {"inside size", inside, kPropertyFontSize, "11px"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    ASSERT_NE(test.element, nullptr);
+    MatchedDeclarationList list;
+    DeclarationCollector collector(*test.element, nullptr, &list);
+    CollectAllDeclarations(state, nullptr, &collector);
+    ASSERT_EQ(list.AuthorScopeCount(), 1u);
+    EXPECT_EQ(DeclaredIn(list, 0, test.property), test.value);
+  }
+  // The page's own resolution agrees.
+  EXPECT_EQ(ColorOf("light"), "rgb(1, 0, 0)");
+  EXPECT_EQ(Run("getComputedStyle(h).marginTop"), "2px");
+}
+
+// Deep combinators: inside one scope they act as descendant combinators; a standard tree's
+// rules never reach an element of the document through them.
+TEST_F(ShadowTreeStyleFrameTest, DeepCombinatorsMatchAcrossHostsButNotOutOfATree) {
+  Show("div /deep/ b { color: rgb(7, 0, 0) }",
+       "<div id=h><b id=light>l</b></div><p><b id=plain>p</b></p>",
+       AttachTree("h", "* /deep/ b { color: red } p /deep/ b { color: rgb(8, 0, 0) }",
+                  "<p><b id=inner>b</b></p>"));
+  EXPECT_EQ(ColorOf("light"), "rgb(7, 0, 0)");
+  EXPECT_EQ(ColorOf("plain"), "rgb(0, 0, 0)");
+  EXPECT_EQ(ColorOf("root_h.querySelector('#inner')"), "rgb(8, 0, 0)");
+}
+
+// Once a document with standard trees has had a legacy tree too, the crossing rules of the
+// scopes around an element reach it, each scope's as an author scope after the element's own.
+TEST_F(ShadowTreeStyleFrameTest, AfterALegacyTreeOuterCrossingRulesFollowTheOwnScope) {
+  Show("#h /deep/ span { color: rgb(1, 0, 0) }", "<div id=h></div><div id=l></div>",
+       AttachTree("h", "span { color: rgb(2, 0, 0) }", "<span id=in>i</span>"));
+  const std::string inside = "root_h.querySelector('#in')";
+  // Standard trees alone: the document's deep rule stays out of the tree.
+  EXPECT_EQ(ColorOf(inside), "rgb(2, 0, 0)");
+  Document* document = frame_->document();
+  Element* legacy_host = document->GetElementById(InternedString("l"));
+  ASSERT_NE(legacy_host, nullptr);
+  BindingErrorState errors;
+  ASSERT_NE(legacy_host->CreateLegacyShadowRoot(&errors), nullptr);
+  ASSERT_EQ(document->shadow_cascade_order(), 2);
+  ASSERT_TRUE(document->may_contain_legacy_roots());
+  document->SetFlag(kNodeChildNeedsStyleRecalc);
+  document->SetFlag(kNodeSubtreeStyleChange);
+  document->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  EXPECT_EQ(ColorOf(inside), "rgb(1, 0, 0)");
+  Element* host = document->GetElementById(InternedString("h"));
+  ASSERT_NE(host, nullptr);
+  Element* element =
+      static_cast<NodeScope*>(host->FirstShadowRoot())->GetElementById(InternedString("in"));
+  ASSERT_NE(element, nullptr);
+  MatchedDeclarationList list;
+  DeclarationCollector collector(*element, nullptr, &list);
+  CollectAllDeclarations(document->style_engine(), nullptr, &collector);
+  ASSERT_EQ(list.AuthorScopeCount(), 2u);
+  EXPECT_EQ(DeclaredIn(list, 0, kPropertyColor), "rgb(2, 0, 0)");
+  EXPECT_EQ(DeclaredIn(list, 1, kPropertyColor), "rgb(1, 0, 0)");
 }
 
 }  // namespace

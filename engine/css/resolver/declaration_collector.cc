@@ -76,6 +76,16 @@ void DeclarationCollector::CollectSlottedRules(const RuleIndex& rules, uint32_t 
   filter_ = filter;
 }
 
+void DeclarationCollector::CollectCrossingRules(const RuleIndex& rules, uint32_t cascade_order,
+                                                uint32_t sheet_index) {
+  const BufferVector<IndexedRule>& records = rules.crossing_records();
+  if (records.empty()) return;
+  const AncestorFilter* filter = filter_;
+  filter_ = nullptr;
+  CollectBucket(records.data(), records.size(), cascade_order, sheet_index);
+  filter_ = filter;
+}
+
 void DeclarationCollector::SortBatch() {
   std::sort(batch_.begin(), batch_.end(), [](const MatchedRule& a, const MatchedRule& b) {
     if (a.cascade_order != b.cascade_order) return a.cascade_order < b.cascade_order;

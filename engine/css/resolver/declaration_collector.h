@@ -55,6 +55,10 @@ class DeclarationCollector {
   // see ScopedShadowRuleMatching). The ancestor filter is not asked: the rest of such a selector
   // matches from the slot, whose ancestors are not the element's.
   void CollectSlottedRules(const RuleIndex& rules, uint32_t cascade_order, uint32_t sheet_index);
+  // Adds the rules of `rules` that cross into shadow trees (deep and shadow-piercing
+  // combinators) and match the element. The ancestor filter is not asked: such a selector's
+  // ancestors may lie in trees further out.
+  void CollectCrossingRules(const RuleIndex& rules, uint32_t cascade_order, uint32_t sheet_index);
   void SortAndTransfer();
   // Sorts the batch like SortAndTransfer but appends its rules themselves to `rules` (each rule
   // once), leaving the list alone.

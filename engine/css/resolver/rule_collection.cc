@@ -9,10 +9,12 @@
 #include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/values/style_value_pool.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/dom/shadow/shadow_slot_table.h"
 #include "engine/dom/nodes/element_attribute_store.h"
+#include "engine/dom/nodes/node_scope.h"
+#include "engine/dom/shadow/shadow_slot_table.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
 
@@ -47,6 +49,7 @@ void CollectElementScopeDeclarations(const ScopedRuleData* data, const PropertyS
   if (data != nullptr) {
     collector->ClearBatch();
     data->CollectMatchingRules(collector, 0);
+    data->CollectMatchingCrossingRules(collector, 0);
     collector->SortAndTransfer();
   }
   if (inline_style != nullptr) {
@@ -95,18 +98,152 @@ void CollectSlotDeclarations(StyleEngineState* state, const Element& element,
   }
 }
 
+bool IsInclusiveAncestorScope(const NodeScope* ancestor, const NodeScope* scope) {
+  for (const NodeScope* up = scope; up != nullptr; up = up->parent_scope()) {
+    if (up == ancestor) return true;
+  }
+  return false;
+}
+
+const ScopedRuleData* ScopedDataForElement(StyleEngineState* state, const Element& element) {
+  // FIXME: an element of a scope without rules of its own takes its parent scope's rules when
+  // it has a part name; part names do not exist yet.
+  return state != nullptr ? state->RuleDataForScope(element.scope()) : nullptr;
+}
+
+bool ScopeRuleAppliesTo(StyleEngineState* state, const Element& element, NodeScope* scoping,
+                        bool inner) {
+  NodeScope* own = element.scope();
+  if (scoping == nullptr || own == nullptr) return false;
+  if (inner && scoping != own) {
+    // The tree of `scoping` sits in a host of the element's scope: its rules reach the element
+    // only when the element is inside that host.
+    NodeScope* below = scoping;
+    while (below->parent_scope() != nullptr && below->parent_scope() != own) {
+      below = below->parent_scope();
+    }
+    if (below->parent_scope() != own) return false;
+    const Node* root = below->root_node();
+    if (root == nullptr || !root->IsShadowRoot()) return false;
+    const Element* host = static_cast<const ShadowRoot*>(root)->host();
+    return host != nullptr && element.IsDescendantOf(host);
+  }
+  if (!inner && scoping->root_node() != nullptr && own->root_node() != nullptr &&
+      scoping->root_node()->ParentOrShadowHostNode() != nullptr &&
+      scoping->root_node()->ParentOrShadowHostNode() ==
+          own->root_node()->ParentOrShadowHostNode()) {
+    return true;
+  }
+  // Note: a crossing rule reaches only the trees below its own scope; a tree beside the
+  // element's (or inside a tree beside it) has no way into the element's.
+  if (!inner && !IsInclusiveAncestorScope(scoping, own)) return false;
+  const ScopedRuleData* data = state != nullptr ? state->RuleDataForScope(scoping) : nullptr;
+  return data != nullptr && data->HasCrossingRules();
+}
+
+std::vector<const ScopedRuleData*> CollectHostScopedData(StyleEngineState* state,
+                                                         const Element& element) {
+  std::vector<const ScopedRuleData*> found;
+  found.reserve(8);
+  ShadowRoot* root = element.FirstShadowRoot();
+  if (root == nullptr || state == nullptr) return found;
+  // To the youngest of the legacy roots, then from it back to the oldest; the first root of
+  // another kind is taken and ends the walk.
+  while (root->kind() == kShadowRootLegacy && root->younger_shadow_root() != nullptr) {
+    root = root->younger_shadow_root();
+  }
+  for (; root != nullptr; root = root->older_shadow_root()) {
+    if (const ScopedRuleData* data = state->RuleDataForScope(root)) found.push_back(data);
+    if (root->kind() != kShadowRootLegacy) break;
+  }
+  return found;
+}
+
+void CollectBoundaryCrossingDeclarationsLegacy(StyleEngineState* state, const Element& element,
+                                               DeclarationCollector* collector) {
+  if (state == nullptr) return;
+  std::vector<NodeScope*> scopes = state->BoundaryCrossingScopeList();
+  if (scopes.empty()) return;
+  // Crossing rules of trees within the element's scope count up from n, those of the trees
+  // around it count down from 2n: the closer tree out wins.
+  const uint32_t count = static_cast<uint32_t>(scopes.size());
+  uint32_t inner_order = count;
+  uint32_t outer_order = 2 * count;
+  for (NodeScope* scope : scopes) {
+    const bool inner = IsInclusiveAncestorScope(element.scope(), scope);
+    if (ScopeRuleAppliesTo(state, element, scope, inner)) {
+      state->RuleDataForScope(scope)->CollectMatchingCrossingRules(
+          collector, inner ? inner_order : outer_order);
+    }
+    ++inner_order;
+    --outer_order;
+  }
+}
+
+void CollectAuthorDeclarationsLegacy(StyleEngineState* state, DeclarationCollector* collector) {
+  const Element& element = collector->element();
+  collector->ClearBatch();
+  // Host rules of the oldest tree first, so that a younger tree's win.
+  std::vector<const ScopedRuleData*> hosts = CollectHostScopedData(state, element);
+  uint32_t order = 1;
+  for (auto it = hosts.rbegin(); it != hosts.rend(); ++it) {
+    (*it)->CollectMatchingHostRules(collector, order++);
+  }
+  if (const ScopedRuleData* data = ScopedDataForElement(state, element)) {
+    data->CollectMatchingRules(collector, static_cast<uint32_t>(hosts.size()) + 1);
+  }
+  CollectBoundaryCrossingDeclarationsLegacy(state, element, collector);
+  collector->SortAndTransfer();
+}
+
+void CollectScopedDeclarations(StyleEngineState* state, const PropertySet* inline_style,
+                               DeclarationCollector* collector) {
+  const Element& element = collector->element();
+  const ScopedRuleData* data = ScopedDataForElement(state, element);
+  Document* document = element.document();
+  if (state == nullptr || document == nullptr || !document->may_contain_legacy_roots()) {
+    if (state != nullptr) CollectSlotDeclarations(state, element, collector);
+    CollectElementScopeDeclarations(data, inline_style, collector);
+    return;
+  }
+  // Legacy trees in the document: the crossing rules of every scope that reaches the element,
+  // innermost first, with the element's own scope where the walk reaches the scopes around it.
+  bool element_scope_done = data == nullptr && inline_style == nullptr;
+  std::vector<NodeScope*> scopes = state->BoundaryCrossingScopeList();
+  for (auto it = scopes.rbegin(); it != scopes.rend(); ++it) {
+    NodeScope* scope = *it;
+    const bool inner = IsInclusiveAncestorScope(element.scope(), scope);
+    if (!ScopeRuleAppliesTo(state, element, scope, inner)) continue;
+    const ScopedRuleData* scope_data = state->RuleDataForScope(scope);
+    if (!element_scope_done && IsInclusiveAncestorScope(scope, element.scope())) {
+      element_scope_done = true;
+      CollectElementScopeDeclarations(data, inline_style, collector);
+      // The own scope's crossing rules came with it.
+      if (scope_data == data) continue;
+    }
+    collector->ClearBatch();
+    scope_data->CollectMatchingCrossingRules(collector, 0);
+    collector->SortAndTransfer();
+    collector->list()->AddOriginBoundary();
+  }
+  if (!element_scope_done) CollectElementScopeDeclarations(data, inline_style, collector);
+}
+
 void CollectAuthorDeclarations(StyleEngineState* state, const PropertySet* inline_style,
                                DeclarationCollector* collector) {
   const Element& element = collector->element();
-  if (state != nullptr) {
-    CollectHostDeclarations(state, element, collector);
-    CollectSlotDeclarations(state, element, collector);
+  Document* document = element.document();
+  if (document == nullptr || document->shadow_cascade_order() != 2) {
+    // One author scope for host, own and crossing rules, then the inline style.
+    CollectAuthorDeclarationsLegacy(state, collector);
+    if (inline_style != nullptr) {
+      collector->AddDeclarations(inline_style, !inline_style->is_mutable());
+    }
+    collector->list()->AddOriginBoundary();
+    return;
   }
-  // FIXME: an element of a scope without rules of its own takes its parent scope's rules when
-  // it has a part name; part names do not exist yet.
-  const ScopedRuleData* data =
-      state != nullptr ? state->RuleDataForScope(element.scope()) : nullptr;
-  CollectElementScopeDeclarations(data, inline_style, collector);
+  if (state != nullptr) CollectHostDeclarations(state, element, collector);
+  CollectScopedDeclarations(state, inline_style, collector);
 }
 
 namespace {

@@ -4,8 +4,8 @@
 // vector-graphics element (its presentation-attribute style, its class's further style, and for
 // dir=auto the direction of its content), then the host rules of its shadow trees and the
 // slotted rules of the slots it is shown through (one author scope each), then the author rules
-// of the element's tree scope with the element's inline style, closing the last author scope. The hints count as author entries,
-// before every author rule, so any author rule overrides them.
+// of the element's tree scope with the element's inline style, closing the last author scope. The
+// hints count as author entries, before every author rule, so any author rule overrides them.
 //
 //   MatchedDeclarationList list;
 //   DeclarationCollector collector(*element, &filter, &list);
@@ -25,6 +25,7 @@ namespace engine {
 
 class DeclarationCollector;
 class Element;
+class NodeScope;
 class PropertySet;
 class RuleIndex;
 class ScopedRuleData;
@@ -49,17 +50,45 @@ const PropertySet* AutoDirectionPropertySet(int32_t direction);
 void CollectDefaultDeclarations(DeclarationCollector* collector);
 // One rule set as its own batch (cascade order 0).
 void CollectFromRuleSet(DeclarationCollector* collector, const RuleIndex& rules);
-// The author declarations of the collector's element, one author scope each: the host rules of
-// each of its shadow trees, the ::slotted() rules of each slot it is shown through (outermost
-// first), then the rules of its own scope with the inline style (may be null). An empty scope
-// leaves no boundary. `state` may be null (no author rules).
+// The author declarations of the collector's element. In a document with standard shadow trees,
+// one author scope each: the host rules of each of its shadow trees, the ::slotted() rules of
+// each slot it is shown through (outermost first), then the rules of its own scope with the
+// inline style (may be null). Otherwise the legacy order below, one scope with the inline style
+// last. An empty scope leaves no boundary. `state` may be null (no author rules).
 void CollectAuthorDeclarations(StyleEngineState* state, const PropertySet* inline_style,
                                DeclarationCollector* collector);
 void CollectHostDeclarations(StyleEngineState* state, const Element& element,
                              DeclarationCollector* collector);
 void CollectSlotDeclarations(StyleEngineState* state, const Element& element,
                              DeclarationCollector* collector);
-// The rules of one scope, then the inline style (may be null), closing the scope.
+// Whether `ancestor` is `scope` or a scope `scope` is nested in.
+bool IsInclusiveAncestorScope(const NodeScope* ancestor, const NodeScope* scope);
+// The rule data of the element's scope, or null (also for a null `state`).
+const ScopedRuleData* ScopedDataForElement(StyleEngineState* state, const Element& element);
+// Whether the crossing rules of `scoping` reach `element`. `inner`: `scoping` lies within the
+// element's scope; its rules then reach only the light children of the host of that tree. A
+// tree of the same host reaches the element; otherwise a scope around the element reaches it
+// when it has crossing rules at all.
+bool ScopeRuleAppliesTo(StyleEngineState* state, const Element& element, NodeScope* scoping,
+                        bool inner);
+// The rule data of the element's own shadow trees: from the youngest legacy tree to the oldest
+// (a tree of another kind ends the list).
+std::vector<const ScopedRuleData*> CollectHostScopedData(StyleEngineState* state,
+                                                         const Element& element);
+// Documents without standard shadow trees cascade host, own and crossing rules in one author
+// scope, by cascade order: host rules 1..n (oldest tree first), own rules n+1, then crossing
+// rules of the trees within the element's scope from k (the number of crossing scopes) upward
+// and of the trees around it from 2k downward, in tree order. Sorted once, no scope closed.
+void CollectAuthorDeclarationsLegacy(StyleEngineState* state, DeclarationCollector* collector);
+void CollectBoundaryCrossingDeclarationsLegacy(StyleEngineState* state, const Element& element,
+                                               DeclarationCollector* collector);
+// After the host rules: the slot rules and own scope, or, once the document has had legacy
+// trees, the crossing rules of each scope that reaches the element as its own author scope,
+// innermost first, with the element's own scope (and inline style) where the walk leaves it.
+void CollectScopedDeclarations(StyleEngineState* state, const PropertySet* inline_style,
+                               DeclarationCollector* collector);
+// The rules of one scope (its crossing rules among them), then the inline style (may be null),
+// closing the scope.
 void CollectElementScopeDeclarations(const ScopedRuleData* data, const PropertySet* inline_style,
                                      DeclarationCollector* collector);
 // The selector-list texts of the watched-selector rules of `state` that match `element`, in

@@ -11,10 +11,24 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/pseudo_element.h"
+#include "engine/dom/rendering/layout_tree_walks.h"
 #include "engine/dom/shadow/flat_tree.h"
 
 namespace engine {
 namespace {
+
+// The first-line pseudo style's kind (it makes no pseudo-element node of its own).
+inline constexpr int32_t kFirstLineKind = 1;
+
+// The parent style a pseudo style of `kind` inherits from: the first letter stands on the
+// element's first line, so it inherits from that line's style when the element has one.
+ComputedStyle* FirstLineParentFor(Element& element, int32_t kind, ComputedStyle* parent) {
+  if (kind != kPseudoFirstLetter || parent == nullptr || parent != element.CurrentComputedStyle()) {
+    return parent;
+  }
+  ComputedStyle* line = element.CachedPseudoStyle({.kind = kFirstLineKind}, parent);
+  return line != nullptr ? line : parent;
+}
 
 // The display kind whose style an element keeps without a box (its children still get boxes).
 inline constexpr int32_t kDisplayContents = 20;
@@ -75,6 +89,11 @@ void Element::RefreshPseudoElement(int32_t kind, int32_t change) {
     if (change >= kRestyleUpdatePseudoElements) MakePseudoElementWhenStyled(kind);
     return;
   }
+  // A backdrop lives only while its element is in the top layer.
+  if (kind == kPseudoBackdrop && !IsInTopLayer(this)) {
+    SetPseudoElement(kind, nullptr);
+    return;
+  }
   if (change < kRestyleUpdatePseudoElements && pseudo->StyleChangeType() == 0) return;
   if (kind == kPseudoFirstLetter && RefreshFirstLetter(pseudo)) return;
   if (pseudo->StyleChangeType() == kNodeReattachStyleChange) {
@@ -107,6 +126,8 @@ bool Element::RefreshFirstLetter(PseudoElement* first_letter) {
 
 void Element::MakePseudoElementWhenStyled(int32_t kind) {
   if (PseudoElementKind() != 0 || !MayHavePseudoElement(kind)) return;
+  // Only an element of the top layer has a backdrop.
+  if (kind == kPseudoBackdrop && !IsInTopLayer(this)) return;
   if (!PseudoStyleWantsBox(CachedPseudoStyle({.kind = kind}, CurrentComputedStyle()))) return;
   // A first letter is taken from a text box: without one there is nothing to attach.
   LayoutNode* text_source = nullptr;
@@ -115,8 +136,8 @@ void Element::MakePseudoElementWhenStyled(int32_t kind) {
     if (text_source == nullptr) return;
   }
   PseudoElement* pseudo = PseudoElement::Create(this, kind);
-  // A backdrop is shown in the top layer, below what it backs.
-  if (kind == kPseudoBackdrop && document() != nullptr) document()->AddToTopLayer(pseudo);
+  // A backdrop is shown in the top layer, just below what it backs.
+  if (kind == kPseudoBackdrop && document() != nullptr) document()->AddToTopLayer(pseudo, this);
   pseudo->set_text_source(text_source);
   pseudo->InsertedInto(this);
   pseudo->AttachLayoutTree(LayoutAttachContext{});
@@ -157,14 +178,16 @@ ComputedStyle* Element::ComputePseudoStyle(const PseudoStyleRequest& request,
     if (own != nullptr) hooks.SetPseudoKindOfStyle(own, kPseudoOwnRules);
     return own;
   }
-  return hooks.ResolvePseudoStyleFor(
-      *this, request.kind, parent_style != nullptr ? parent_style : CurrentComputedStyle());
+  ComputedStyle* parent = parent_style != nullptr ? parent_style : CurrentComputedStyle();
+  return hooks.ResolvePseudoStyleFor(*this, request.kind,
+                                     FirstLineParentFor(*this, request.kind, parent));
 }
 
 ComputedStyle* Element::StyleForPseudoElement(int32_t kind) {
   ComputedStyle* style = CurrentComputedStyle();
   if (style == nullptr) return nullptr;
-  return DomServices::Current().style->ResolvePseudoStyleFor(*this, kind, style);
+  return DomServices::Current().style->ResolvePseudoStyleFor(
+      *this, kind, FirstLineParentFor(*this, kind, style));
 }
 
 }  // namespace engine
