@@ -338,16 +338,39 @@ void BoxLayoutNode::ResolveMarginsAlongAxis(
 void BoxLayoutNode::UpdateLogicalHeight() {
   geometry_.intrinsic_content_logical_height = ContentLogicalHeight();
   LogicalExtentValues values;
-  if (PlacedByContainingBlock(*this)) {
-    ComputeOutOfFlowLogicalHeight(rare_data()->override_containing_block_content_logical_height,
-                                  LogicalTop(), LogicalHeight(), &values);
-  } else {
-    ResolveLogicalHeight(LogicalHeight(), LogicalTop(), &values);
-  }
+  ComputeLogicalHeight(LogicalHeight(), LogicalTop(), &values);
   SetLogicalHeight(values.extent);
   SetLogicalTop(values.position);
   runtime_base::SetOutsetsLogicalBefore(geometry_.margins, WritingModeOf(), values.margin_start);
   runtime_base::SetOutsetsLogicalAfter(geometry_.margins, WritingModeOf(), values.margin_end);
+}
+
+void BoxLayoutNode::ComputeLogicalHeight(SubpixelLength logical_height, SubpixelLength logical_top,
+                                         LogicalExtentValues* values) const {
+  if (PlacedByContainingBlock(*this)) {
+    ComputeOutOfFlowLogicalHeight(rare_data()->override_containing_block_content_logical_height,
+                                  logical_top, logical_height, values);
+    return;
+  }
+  ResolveLogicalHeight(logical_height, logical_top, values);
+}
+
+void BoxLayoutNode::InlineExtentAtLogicalTop(SubpixelLength logical_top,
+                                             LogicalExtentValues* values) {
+  const SubpixelLength saved_width = LogicalWidth();
+  const SubpixelLength saved_left = LogicalLeft();
+  const SubpixelLength saved_top = LogicalTop();
+  const runtime_base::BoxOutsets saved_margins = geometry_.margins;
+  SetLogicalTop(logical_top);
+  UpdateLogicalWidth();
+  values->extent = LogicalWidth();
+  values->position = LogicalLeft();
+  values->margin_start = MarginStart();
+  values->margin_end = MarginEnd();
+  SetLogicalWidth(saved_width);
+  SetLogicalLeft(saved_left);
+  SetLogicalTop(saved_top);
+  geometry_.margins = saved_margins;
 }
 
 void BoxLayoutNode::ResolveLogicalHeight(SubpixelLength logical_height, SubpixelLength logical_top,
@@ -515,6 +538,7 @@ SubpixelLength BoxLayoutNode::PercentageLogicalHeight(const Length& length) cons
   } else if (rare_data() != nullptr && (rare_data()->override_flags & 2) != 0) {
     available = rare_data()->override_containing_block_content_logical_height;
   } else if (cb->IsOfKind(kLayoutKindTableCell)) {
+    cb->RegisterPercentHeightBox(const_cast<BoxLayoutNode*>(this));
     if (skipped) return kIndefinite;
     if (cb->rare_data() == nullptr ||
         cb->rare_data()->override_content_logical_height.IsIndefinite()) {
@@ -522,6 +546,9 @@ SubpixelLength BoxLayoutNode::PercentageLogicalHeight(const Length& length) cons
     }
     available = cb->rare_data()->override_content_logical_height;
   } else {
+    // Note: registered even while the height is indefinite, since a new height may make it
+    // definite.
+    cb->RegisterPercentHeightBox(const_cast<BoxLayoutNode*>(this));
     available = cb->PercentHeightBase();
   }
   if (available.IsIndefinite()) return kIndefinite;
