@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/html/forms/form_control_element.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_block_flow.h"
@@ -570,13 +572,38 @@ void BoxLayoutNode::ComputeChildBlockMargins(BoxLayoutNode* child) {
 
 // --- Layout ---
 
-bool BoxLayoutNode::TreatAsReplaced() const { return HasFlagA(kAtomicInlineLevel); }
+namespace {
+
+// The element of a box made for one (not an anonymous box), or null.
+const Element* ElementOfBox(const BoxLayoutNode& box) {
+  if (box.IsAnonymous()) return nullptr;
+  const Node* node = box.GetNode();
+  return node != nullptr && node->IsElementNode() ? static_cast<const Element*>(node) : nullptr;
+}
+
+bool HasTag(const Element& element, const char* tag) {
+  return element.HasHtmlTagName(InternedString(tag));
+}
+
+}  // namespace
+
+bool BoxLayoutNode::TreatAsReplaced() const {
+  if (HasFlagA(kAtomicInlineLevel)) return true;
+  const Element* element = ElementOfBox(*this);
+  if (element == nullptr) return false;
+  return dynamic_cast<const FormControlElement*>(element) != nullptr || HasTag(*element, "img");
+}
 
 bool BoxLayoutNode::KeepsClearOfFloats() const {
   if (TreatAsReplaced() || ClipsOverflow()) return true;
-  if (Display() == 21) return true;
-  BlockContainerBox* cb = ContainingBlock();
-  return cb != nullptr && cb->IsHorizontal() != IsHorizontal();
+  // A thematic break and a fieldset's caption keep clear of floats like replaced content.
+  if (const Element* element = ElementOfBox(*this)) {
+    if (HasTag(*element, "hr") || HasTag(*element, "legend")) return true;
+  }
+  const LayoutNode* parent = Parent();
+  if (parent != nullptr && parent->HasFlagA(kHorizontalWritingMode) != IsHorizontal()) return true;
+  if (IsFlexItem()) return true;
+  return Display() == 21;
 }
 
 bool BoxLayoutNode::NarrowsBesideFloats() const {

@@ -799,6 +799,42 @@ TEST_F(PositionedLayoutFrameTest, PercentageHeightsFollowTheBlockTheyResolveAgai
   EXPECT_EQ(outer->PercentHeightDescendants(), nullptr);
 }
 
+// Which blocks keep clear of a left float (and sit beside it, narrowed when their width is auto)
+// and which run under it. Each case sits in a wrapper 20px tall below the one before.
+TEST_F(PositionedLayoutFrameTest, ThematicBreaksCaptionsAndRootsKeepClearOfFloats) {
+  struct Case {
+    const char* tag_and_style;  // the element under test, its id added
+    const char* end_tag;
+    int32_t x;
+    int32_t width;
+  } cases[] = {
+      {"div style='height:5px'", "</div>", 0, 800},
+      {"div style='display:flow-root; height:5px'", "</div>", 50, 750},
+      {"hr style='overflow:visible; margin:0; border:0; height:5px'", "", 50, 750},
+      {"legend style='height:5px'", "</legend>", 50, 750},
+      // Keeps clear of the float but keeps its own width.
+      {"div style='overflow:hidden; width:50%; height:5px'", "</div>", 50, 400},
+      // Images and form controls are replaced content, whatever their display.
+      {"img style='display:block; width:30px; height:5px'", "", 50, 30},
+      {"input style='display:block; width:30px; height:5px; padding:0; border:0'", "", 50, 30},
+  };
+  std::string markup;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    markup +=
+        "<div style='display:flow-root'><div style='float:left; width:50px; height:20px'>"
+        "</div><" +
+        std::string(cases[i].tag_and_style) + " id=t" + std::to_string(i) + ">" + cases[i].end_tag +
+        "</div>";
+  }
+  Load(markup);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].tag_and_style);
+    EXPECT_EQ(Rect(("t" + std::to_string(i)).c_str()), std::to_string(cases[i].x) + "," +
+                                                           std::to_string(20 * i) + " " +
+                                                           std::to_string(cases[i].width) + "x5");
+  }
+}
+
 TEST_F(PositionedLayoutFrameTest, HitTestsFindPositionedBoxesScrolledContentAndPassThrough) {
   Load(
       "<div id=under style='height:40px'></div>"
