@@ -28,7 +28,10 @@ void MarkForRelayoutAfterSplit(LayoutNode* box) {
 
 BlockContainerBox::BlockContainerBox(Node* node) : BoxLayoutNode(node) {}
 
-BlockContainerBox::~BlockContainerBox() { ForgetOutOfFlowSet(); }
+BlockContainerBox::~BlockContainerBox() {
+  ForgetOutOfFlowSet();
+  ForgetPercentHeightSet();
+}
 
 void BlockContainerBox::AddChild(LayoutNode* child, LayoutNode* before) {
   if (before != nullptr && before->Parent() != this) {
@@ -248,9 +251,21 @@ SubpixelLength BlockContainerBox::PercentHeightBase() const {
   if (IsLayoutView()) return AvailableLogicalHeightFor(Length::Auto(), kExcludeMarginBorderPadding);
   if (style() == nullptr) return SubpixelLength::Indefinite();
   const Length& height = StyleLogicalHeight();
+  // An out-of-flow block with a height, or with both block-direction insets, has a definite
+  // height whatever its content: the one its own height computation gives.
+  const runtime_base::BoxData& box = style()->box();
+  const bool out_of_flow_definite =
+      IsOutOfFlowPositioned() &&
+      (!height.IsAuto() || (!box.insets[runtime_base::kTopSide].IsAuto() &&
+                            !box.insets[runtime_base::kBottomSide].IsAuto()));
   SubpixelLength content;
   if (height.IsFixed()) {
     content = ContentLogicalHeightForBoxSizing(height.Value());
+  } else if (out_of_flow_definite) {
+    LogicalExtentValues values;
+    ComputeLogicalHeight(LogicalHeight(), SubpixelLength(), &values);
+    return std::max(SubpixelLength(),
+                    values.extent - BorderAndPaddingLogicalHeight() - BlockDirectionScrollbar());
   } else if (runtime_base::IsPercentOrCalculated(height)) {
     SubpixelLength resolved = PercentageLogicalHeight(height);
     if (resolved.IsIndefinite()) return resolved;
@@ -287,16 +302,65 @@ bool BlockContainerBox::SimplifiedLayoutPass() {
       return false;
     }
   }
+  const bool moved = HasFlagA(kNeedsPositionedMovementLayout);
+  const bool positioned_child = HasFlagA(kPositionedChildNeedsLayout);
+  // A block that moved keeps its size only when its width and height come out the same at the
+  // new place (or nothing depends on its height).
+  if (moved && !TryMoveOnlyLayout()) return false;
   for (LayoutNode* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
     if (child->IsBox() && !child->IsOutOfFlowPositioned() && child->NeedsLayout()) {
       static_cast<BoxLayoutNode*>(child)->Layout();
     }
   }
-  LayOutOutOfFlowDescendants();
+  // Fixed-position boxes placed against this block may follow an ancestor that moved in the
+  // pass, so a block that can hold them looks at its set even when no box in it was marked.
+  if (moved || positioned_child || CanContainFixedPositionBoxes()) {
+    OutOfFlowPassMode mode = kLayOutOnlyMarkedOutOfFlow;
+    if (moved) {
+      mode = kLayOutAllAfterMove;
+    } else if (positioned_child || !CanContainFixedPositionBoxes()) {
+      mode = kLayOutChangedOutOfFlow;
+    }
+    LayOutOutOfFlowDescendants(false, mode);
+  }
   RebuildOverflow();
   if (ClipsOverflow()) UpdateScrollableAreaAfterLayout();
   MarkLaidOut();
   return true;
+}
+
+bool BlockContainerBox::TryMoveOnlyLayout() {
+  LogicalExtentValues inline_values;
+  InlineExtentAtLogicalTop(LogicalTop(), &inline_values);
+  if (inline_values.extent != LogicalWidth()) return false;
+  if (inline_values.position != LogicalLeft() && !NeedsLayout()) MarkForPaintInvalidation();
+  SetLogicalWidth(inline_values.extent);
+  SetLogicalLeft(inline_values.position);
+  runtime_base::SetOutsetsLogicalStart(geometry().margins, WritingModeOf(), IsLeftToRight(),
+                                       inline_values.margin_start);
+  runtime_base::SetOutsetsLogicalEnd(geometry().margins, WritingModeOf(), IsLeftToRight(),
+                                     inline_values.margin_end);
+  // The height from the content laid out before, clamped as a new layout would clamp it.
+  const SubpixelLength saved_intrinsic_height = geometry().intrinsic_content_logical_height;
+  geometry().intrinsic_content_logical_height = ContentLogicalHeight();
+  const SubpixelLength old_height = LogicalHeight();
+  LogicalExtentValues block_values;
+  ComputeLogicalHeight(old_height, LogicalTop(), &block_values);
+  if (block_values.extent != old_height && (IsFlexibleBox() || HasPercentHeightDescendants())) {
+    geometry().intrinsic_content_logical_height = saved_intrinsic_height;
+    return false;
+  }
+  SetLogicalHeight(block_values.extent);
+  SetLogicalTop(block_values.position);
+  runtime_base::SetOutsetsLogicalBefore(geometry().margins, WritingModeOf(),
+                                        block_values.margin_start);
+  runtime_base::SetOutsetsLogicalAfter(geometry().margins, WritingModeOf(),
+                                       block_values.margin_end);
+  return true;
+}
+
+bool BlockContainerBox::CanContainFixedPositionBoxes() const {
+  return IsLayoutView() || HasFlagA(kCanContainFixedPosition);
 }
 
 void BlockContainerBox::PrepareChildDirtyBits(bool relayout_children, BoxLayoutNode* child) {

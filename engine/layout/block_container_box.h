@@ -70,6 +70,12 @@ class BlockContainerBox : public BoxLayoutNode {
   // whose subtrees hold such boxes, then the out-of-flow boxes placed against this block. True
   // when that was enough; an out-of-flow child no block has taken yet needs the full pass.
   bool SimplifiedLayoutPass();
+  // For a block that only moved (needs positioned-movement layout): stores the width, left,
+  // height and top it gets at its new place without laying it out. False, the block unchanged
+  // but for its left, when that is not enough: its width at the new place differs (a
+  // shrink-to-fit width may have changed), or its height does and a descendant's height is a
+  // percentage of it (or it is a flexible box).
+  bool TryMoveOnlyLayout();
   // Marks an in-flow child for layout before the block lays it out: always when the children are
   // relaid out, and when the child's height depends on the block's.
   void PrepareChildDirtyBits(bool relayout_children, BoxLayoutNode* child);
@@ -109,10 +115,55 @@ class BlockContainerBox : public BoxLayoutNode {
   const std::vector<BoxLayoutNode*>* OutOfFlowDescendants() const;
   // The block whose set holds `box`, or null.
   static BlockContainerBox* OutOfFlowContainerOf(const BoxLayoutNode* box);
+  // Marks every registered box for layout (its children need it) and the nodes above it.
   void MarkOutOfFlowDescendantsForLayout();
+  // How a pass treats the registered boxes: lays out those that need it, or those whose
+  // containing block or static position changed too (kLayOutChangedOutOfFlow); lays out only
+  // those that need it and still places the rest (kLayOutOnlyMarkedOutOfFlow, when nothing but
+  // a fixed-position box's ancestors may have moved); lays every one out again
+  // (kLayOutAllAfterMove, after this block itself moved).
+  enum OutOfFlowPassMode : int32_t {
+    kLayOutChangedOutOfFlow = 0,
+    kLayOutOnlyMarkedOutOfFlow = 1,
+    kLayOutAllAfterMove = 2,
+  };
   // Lays out and places every registered box that is still an out-of-flow descendant (others
-  // leave the set), once this block's own size is known.
-  void LayOutOutOfFlowDescendants();
+  // leave the set), once this block's own size is known. `relayout_children`: every box is laid
+  // out again, as this block's width changed. A box that needs no layout is only put back where
+  // it was placed, in case the boxes between it and this block moved.
+  void LayOutOutOfFlowDescendants(bool relayout_children, OutOfFlowPassMode mode);
+  // Lays out and places one registered box. Traps unless the document is laying out, and when
+  // the box still needs layout afterwards.
+  void LayOutOutOfFlowDescendant(BoxLayoutNode* box, bool relayout_children,
+                                 OutOfFlowPassMode mode);
+  // A fixed-position box with a static position on an axis (both insets auto) sits where its
+  // nearest absolutely positioned ancestor put it: when that ancestor moved the box's place
+  // along the axis, it is marked for layout. Nothing for other boxes, nor for boxes with no
+  // absolutely positioned ancestor below the view.
+  void MarkMovedFixedDescendant(BoxLayoutNode* box);
+  // Whether a registered box with a static position on an axis would now get another position
+  // or extent along it than it was placed with (true for a box this block never placed).
+  bool StaticPositionChanged(const BoxLayoutNode& box) const;
+  // Whether this block can be the containing block of fixed-position boxes: the view, or a box
+  // with a transform.
+  bool CanContainFixedPositionBoxes() const;
+
+  // --- Percentage-height descendants (percent_height_descendants.cc) ---
+  // The boxes below this block whose percentage heights resolved against its height, in the
+  // order they did: laid out again when that height changes. A box is registered with at most
+  // one block, which its rare data records.
+  void RegisterPercentHeightBox(BoxLayoutNode* box);
+  void UnregisterPercentHeightBox(BoxLayoutNode* box);
+  bool HasPercentHeightDescendants() const;
+  // This block's set, or null when it has none.
+  const std::vector<BoxLayoutNode*>* PercentHeightDescendants() const;
+  // Marks every registered box still below this block, and the nodes between it and this
+  // block, as having children that need layout, so that this block's layout reaches them (only
+  // while this block is being laid out: the blocks above it are not marked).
+  void MarkPercentHeightBoxesForLayout();
+  // Whether the height offered to percentage heights differs from the last layout's; records
+  // the new one.
+  bool TakePercentHeightBaseChange();
 
   // --- Overflow (box_overflow.cc) ---
   // Rebuilds the scrollable overflow after a layout: the children's (floats with them, boxes
@@ -185,11 +236,19 @@ class BlockContainerBox : public BoxLayoutNode {
   bool ChildHasQuirkyMargin(const BoxLayoutNode& child, bool before) const;
   // Drops this block's set of out-of-flow boxes (as the block goes).
   void ForgetOutOfFlowSet();
+  // Where `box` sits in flow, in this block's padding box; `parent_origin` is where the box's
+  // parent's space starts in this block's.
+  runtime_base::SubpixelPoint StaticPositionInContainer(
+      const BoxLayoutNode& box, runtime_base::SubpixelPoint parent_origin) const;
+  // Drops this block's set of percentage-height boxes (as the block goes).
+  void ForgetPercentHeightSet();
   // Sets or clears the clips-overflow flag from the style, with the paint marks a change needs.
   void UpdateClipsOverflow();
 
   bool width_availability_changed_ = false;
   bool height_availability_changed_ = false;
+  // The height the last layout offered its children's percentage heights (-64: none).
+  SubpixelLength last_percent_height_base_ = SubpixelLength::Indefinite();
 };
 
 // The empty line's baseline of `block` with its font: ascent and half the leading below its

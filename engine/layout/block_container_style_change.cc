@@ -143,9 +143,11 @@ void BlockContainerBox::AfterStyleChange(uint32_t difference, const ComputedStyl
   }
   if (old_style == nullptr || new_style == nullptr || !NeedsLayout()) return;
   const bool full_layout = StyleDifferenceNeedsFullLayout(difference);
-  MarkAvailableSizesChanged(
-      full_layout || AxisBordersOrPaddingDiffer(*old_style, *new_style, kLogicalWidthAxis),
-      full_layout && AxisBordersOrPaddingDiffer(*old_style, *new_style, kLogicalHeightAxis));
+  const bool width_edges = AxisBordersOrPaddingDiffer(*old_style, *new_style, kLogicalWidthAxis);
+  const bool height_edges = AxisBordersOrPaddingDiffer(*old_style, *new_style, kLogicalHeightAxis);
+  MarkAvailableSizesChanged(full_layout || width_edges, full_layout && height_edges);
+  // New borders or padding give the boxes placed against this block a new padding box.
+  if (width_edges || height_edges) MarkOutOfFlowDescendantsForLayout();
 }
 
 void BlockContainerBox::ApplyStyleFlags() {

@@ -8,7 +8,12 @@ namespace engine {
 
 BoxLayoutNode::BoxLayoutNode(Node* node) : LayoutNode(node) { SetFlagA(kIsBox); }
 
-BoxLayoutNode::~BoxLayoutNode() { BlockContainerBox::RemoveOutOfFlowDescendant(this); }
+BoxLayoutNode::~BoxLayoutNode() {
+  BlockContainerBox::RemoveOutOfFlowDescendant(this);
+  if (rare_data() != nullptr && rare_data()->percent_height_container != nullptr) {
+    rare_data()->percent_height_container->UnregisterPercentHeightBox(this);
+  }
+}
 
 BoxExtraData& BoxLayoutNode::EnsureRareData() {
   if (rare_data_ == nullptr) rare_data_ = std::make_unique<BoxExtraData>();

@@ -68,6 +68,13 @@ struct BoxExtraData {
   // space, recorded when its parent lays out its children: the top of its margin box, and its
   // left edge (its right edge when the parent is right to left).
   runtime_base::SubpixelPoint static_position;
+  // Where the containing block of an out-of-flow box last placed it, in that block's padding
+  // box, and whether it has since (a box moved to another set has not): a box that needs no
+  // layout is put back there when the boxes between it and that block moved.
+  runtime_base::SubpixelPoint out_of_flow_location;
+  bool has_out_of_flow_location = false;
+  // The block whose percentage-height set holds the box, or null.
+  BlockContainerBox* percent_height_container = nullptr;
   // The room left above the box to move it to the next page or column (0: none).
   SubpixelLength pagination_strut;
   // What scrolling must reach, in the box's own space (from its border box's top-left), when it
@@ -379,6 +386,13 @@ class BoxLayoutNode : public LayoutNode {
   // Applies the style's height, min and max to the height the content gave and stores the
   // result with the block-direction margins (the layout view overrides it).
   virtual void UpdateLogicalHeight();
+  // The height, top and block-direction margins the box gets for a border-box height of
+  // `logical_height` (from its content) at `logical_top`, leaving the box unchanged.
+  virtual void ComputeLogicalHeight(SubpixelLength logical_height, SubpixelLength logical_top,
+                                    LogicalExtentValues* values) const;
+  // The width, left and inline margins the box would get at `logical_top` (where its left may
+  // depend on the top, as beside floats); the box is left as it was.
+  void InlineExtentAtLogicalTop(SubpixelLength logical_top, LogicalExtentValues* values);
   void ResolveLogicalHeight(SubpixelLength logical_height, SubpixelLength logical_top,
                             LogicalExtentValues* values) const;
   SubpixelLength ResolveLogicalHeightFor(SizeKind kind, const Length& length,
@@ -391,7 +405,11 @@ class BoxLayoutNode : public LayoutNode {
                                         SubpixelLength intrinsic_content_height) const;
   SubpixelLength LogicalHeightFromLength(SizeKind kind, const Length& length,
                                          SubpixelLength intrinsic_content_height) const;
+  // A percentage of the containing block's height (skipping the blocks that give none); the box
+  // registers with the block it resolved against.
   SubpixelLength PercentageLogicalHeight(const Length& length) const;
+  // Takes every box of this subtree (this one too) out of its percentage-height set.
+  void UnregisterPercentHeightSubtree();
   bool SkipContainingBlockForPercentHeight(const BlockContainerBox& cb) const;
   // The root element's box or a body box with an auto height, in flow, of a quirks-mode
   // document: it is at least as tall as the viewport less the margins around it.

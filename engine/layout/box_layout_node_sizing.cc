@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/html/forms/form_control_element.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_block_flow.h"
@@ -338,16 +340,39 @@ void BoxLayoutNode::ResolveMarginsAlongAxis(
 void BoxLayoutNode::UpdateLogicalHeight() {
   geometry_.intrinsic_content_logical_height = ContentLogicalHeight();
   LogicalExtentValues values;
-  if (PlacedByContainingBlock(*this)) {
-    ComputeOutOfFlowLogicalHeight(rare_data()->override_containing_block_content_logical_height,
-                                  LogicalTop(), LogicalHeight(), &values);
-  } else {
-    ResolveLogicalHeight(LogicalHeight(), LogicalTop(), &values);
-  }
+  ComputeLogicalHeight(LogicalHeight(), LogicalTop(), &values);
   SetLogicalHeight(values.extent);
   SetLogicalTop(values.position);
   runtime_base::SetOutsetsLogicalBefore(geometry_.margins, WritingModeOf(), values.margin_start);
   runtime_base::SetOutsetsLogicalAfter(geometry_.margins, WritingModeOf(), values.margin_end);
+}
+
+void BoxLayoutNode::ComputeLogicalHeight(SubpixelLength logical_height, SubpixelLength logical_top,
+                                         LogicalExtentValues* values) const {
+  if (PlacedByContainingBlock(*this)) {
+    ComputeOutOfFlowLogicalHeight(rare_data()->override_containing_block_content_logical_height,
+                                  logical_top, logical_height, values);
+    return;
+  }
+  ResolveLogicalHeight(logical_height, logical_top, values);
+}
+
+void BoxLayoutNode::InlineExtentAtLogicalTop(SubpixelLength logical_top,
+                                             LogicalExtentValues* values) {
+  const SubpixelLength saved_width = LogicalWidth();
+  const SubpixelLength saved_left = LogicalLeft();
+  const SubpixelLength saved_top = LogicalTop();
+  const runtime_base::BoxOutsets saved_margins = geometry_.margins;
+  SetLogicalTop(logical_top);
+  UpdateLogicalWidth();
+  values->extent = LogicalWidth();
+  values->position = LogicalLeft();
+  values->margin_start = MarginStart();
+  values->margin_end = MarginEnd();
+  SetLogicalWidth(saved_width);
+  SetLogicalLeft(saved_left);
+  SetLogicalTop(saved_top);
+  geometry_.margins = saved_margins;
 }
 
 void BoxLayoutNode::ResolveLogicalHeight(SubpixelLength logical_height, SubpixelLength logical_top,
@@ -515,6 +540,7 @@ SubpixelLength BoxLayoutNode::PercentageLogicalHeight(const Length& length) cons
   } else if (rare_data() != nullptr && (rare_data()->override_flags & 2) != 0) {
     available = rare_data()->override_containing_block_content_logical_height;
   } else if (cb->IsOfKind(kLayoutKindTableCell)) {
+    cb->RegisterPercentHeightBox(const_cast<BoxLayoutNode*>(this));
     if (skipped) return kIndefinite;
     if (cb->rare_data() == nullptr ||
         cb->rare_data()->override_content_logical_height.IsIndefinite()) {
@@ -522,6 +548,9 @@ SubpixelLength BoxLayoutNode::PercentageLogicalHeight(const Length& length) cons
     }
     available = cb->rare_data()->override_content_logical_height;
   } else {
+    // Note: registered even while the height is indefinite, since a new height may make it
+    // definite.
+    cb->RegisterPercentHeightBox(const_cast<BoxLayoutNode*>(this));
     available = cb->PercentHeightBase();
   }
   if (available.IsIndefinite()) return kIndefinite;
@@ -543,13 +572,38 @@ void BoxLayoutNode::ComputeChildBlockMargins(BoxLayoutNode* child) {
 
 // --- Layout ---
 
-bool BoxLayoutNode::TreatAsReplaced() const { return HasFlagA(kAtomicInlineLevel); }
+namespace {
+
+// The element of a box made for one (not an anonymous box), or null.
+const Element* ElementOfBox(const BoxLayoutNode& box) {
+  if (box.IsAnonymous()) return nullptr;
+  const Node* node = box.GetNode();
+  return node != nullptr && node->IsElementNode() ? static_cast<const Element*>(node) : nullptr;
+}
+
+bool HasTag(const Element& element, const char* tag) {
+  return element.HasHtmlTagName(InternedString(tag));
+}
+
+}  // namespace
+
+bool BoxLayoutNode::TreatAsReplaced() const {
+  if (HasFlagA(kAtomicInlineLevel)) return true;
+  const Element* element = ElementOfBox(*this);
+  if (element == nullptr) return false;
+  return dynamic_cast<const FormControlElement*>(element) != nullptr || HasTag(*element, "img");
+}
 
 bool BoxLayoutNode::KeepsClearOfFloats() const {
   if (TreatAsReplaced() || ClipsOverflow()) return true;
-  if (Display() == 21) return true;
-  BlockContainerBox* cb = ContainingBlock();
-  return cb != nullptr && cb->IsHorizontal() != IsHorizontal();
+  // A thematic break and a fieldset's caption keep clear of floats like replaced content.
+  if (const Element* element = ElementOfBox(*this)) {
+    if (HasTag(*element, "hr") || HasTag(*element, "legend")) return true;
+  }
+  const LayoutNode* parent = Parent();
+  if (parent != nullptr && parent->HasFlagA(kHorizontalWritingMode) != IsHorizontal()) return true;
+  if (IsFlexItem()) return true;
+  return Display() == 21;
 }
 
 bool BoxLayoutNode::NarrowsBesideFloats() const {

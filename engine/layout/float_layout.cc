@@ -205,7 +205,9 @@ void BlockFlowBox::GrowAroundFloats(SubpixelLength after_edge) {
 }
 
 void BlockFlowBox::RegisterOutOfFlowChild(BoxLayoutNode* child, SubpixelPoint static_position) {
-  child->EnsureRareData().static_position = static_position;
+  BoxExtraData& extra = child->EnsureRareData();
+  const bool static_position_moved = extra.static_position != static_position;
+  extra.static_position = static_position;
   BlockContainerBox* container = child->ContainerForOutOfFlow();
   if (container == nullptr) {
     // Outside a view: laid out where the flow has it, as before.
@@ -214,8 +216,10 @@ void BlockFlowBox::RegisterOutOfFlowChild(BoxLayoutNode* child, SubpixelPoint st
     return;
   }
   container->AddOutOfFlowDescendant(child);
-  // Its containing block lays it out once the block's own size is known.
-  child->SetFlagA(kNeedsSelfLayout);
+  // Its containing block lays it out once the block's own size is known: again when it is new
+  // there or its static position moved, else only when it needs it (the block still puts it
+  // back in place).
+  if (static_position_moved || !extra.has_out_of_flow_location) child->SetFlagA(kNeedsSelfLayout);
 }
 
 }  // namespace engine

@@ -132,6 +132,9 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
   (void)old_left;
   bool width_changed = UpdateLogicalWidthReportingChange();
   if (width_changed) relayout_children = true;
+  // A new height for percentages reaches the boxes whose heights are percentages of it, however
+  // deep they sit.
+  if (TakePercentHeightBaseChange()) MarkPercentHeightBoxesForLayout();
 
   // A widow adjustment asks for one more content pass, breaking before the line it chose. There
   // is only one, and the line is cleared after it: a line the pass never reaches (the page
@@ -166,8 +169,9 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
   LayoutPassState final_state;
   EnterLayoutPassState(&final_state, *this, width_changed);
   UpdateLogicalHeight();
-  // The out-of-flow boxes placed against this block, now that its size is known.
-  LayOutOutOfFlowDescendants();
+  // The out-of-flow boxes placed against this block, now that its size is known: all of them
+  // again when its width changed, else those that need it or whose place or room changed.
+  LayOutOutOfFlowDescendants(relayout_children, kLayOutChangedOutOfFlow);
   RebuildOverflow();
   if (ClipsOverflow()) UpdateScrollableAreaAfterLayout();
   // What the layout moved or resized is repainted.

@@ -10,6 +10,7 @@
 
 #include "base/check/check.h"
 #include "engine/css/resolver/style_flags.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_view.h"
@@ -323,6 +324,8 @@ void BlockContainerBox::RemoveOutOfFlowDescendant(BoxLayoutNode* box) {
   if (found == registry.containers.end()) return;
   BlockContainerBox* block = found->second;
   registry.containers.erase(found);
+  // Wherever it goes next, the box has no place there yet.
+  if (box->rare_data() != nullptr) box->EnsureRareData().has_out_of_flow_location = false;
   auto set = registry.sets.find(block);
   if (set == registry.sets.end()) return;
   std::vector<BoxLayoutNode*>& boxes = set->second;
@@ -345,7 +348,11 @@ BlockContainerBox* BlockContainerBox::OutOfFlowContainerOf(const BoxLayoutNode* 
 void BlockContainerBox::MarkOutOfFlowDescendantsForLayout() {
   const std::vector<BoxLayoutNode*>* boxes = OutOfFlowDescendants();
   if (boxes == nullptr) return;
-  for (BoxLayoutNode* box : *boxes) box->SetFlagA(kNeedsSelfLayout);
+  for (BoxLayoutNode* box : *boxes) {
+    if (box->HasFlagA(kNormalChildNeedsLayout)) continue;
+    box->SetFlagA(kNormalChildNeedsLayout);
+    box->MarkAncestorsForLayout();
+  }
 }
 
 void BlockContainerBox::ForgetOutOfFlowSet() {
@@ -356,38 +363,148 @@ void BlockContainerBox::ForgetOutOfFlowSet() {
   registry.sets.erase(set);
 }
 
-void BlockContainerBox::LayOutOutOfFlowDescendants() {
-  const std::vector<BoxLayoutNode*>* registered = OutOfFlowDescendants();
-  if (registered == nullptr) return;
-  // Laying a box out may register more boxes (its own out-of-flow descendants belong to it, not
-  // to this block), so the set is copied first.
-  std::vector<BoxLayoutNode*> boxes = *registered;
-  const runtime_base::SubpixelSize room = PaddingBoxSizeFor(*this);
-  for (BoxLayoutNode* box : boxes) {
+void BlockContainerBox::LayOutOutOfFlowDescendants(bool relayout_children, OutOfFlowPassMode mode) {
+  // Laying a box out may register more boxes here (a fixed box inside an absolute one, both
+  // placed against the view): they join the end of the set and are laid out in this pass too,
+  // so the set is walked by position and looked up again after each box.
+  for (size_t index = 0;; ++index) {
+    const std::vector<BoxLayoutNode*>* registered = OutOfFlowDescendants();
+    if (registered == nullptr || index >= registered->size()) return;
+    BoxLayoutNode* box = (*registered)[index];
     if (!box->IsOutOfFlowPositioned() || !box->IsDescendantOf(this) ||
         box->ContainerForOutOfFlow() != this || box->style() == nullptr) {
       RemoveOutOfFlowDescendant(box);
+      --index;
       continue;
     }
-    // The static position, from the parent's space into this block's padding box.
-    LayoutNode* parent = box->Parent();
-    const SubpixelPoint parent_origin = OffsetToAncestor(*parent, *this);
-    const SubpixelPoint padding_origin{BorderLeft(), BorderTop()};
-    SubpixelPoint static_position =
-        box->rare_data() != nullptr ? box->rare_data()->static_position : SubpixelPoint();
-    static_position = static_position + parent_origin - padding_origin;
-    BoxExtraData& extra = box->EnsureRareData();
+    LayOutOutOfFlowDescendant(box, relayout_children, mode);
+  }
+}
+
+void BlockContainerBox::LayOutOutOfFlowDescendant(BoxLayoutNode* box, bool relayout_children,
+                                                  OutOfFlowPassMode mode) {
+  Document* document = GetDocument();
+  KILN_CHECK(document != nullptr && document->lifecycle_state() == kLifecycleLayoutRunning,
+             "out-of-flow boxes are laid out only while their document is in layout");
+  MarkMovedFixedDescendant(box);
+  const runtime_base::SubpixelSize room = PaddingBoxSizeFor(*this);
+  BoxExtraData& extra = box->EnsureRareData();
+  if (mode != kLayOutOnlyMarkedOutOfFlow) {
+    // A new padding box or static position, or new widths here, lay the box out again; so does
+    // a place it never had.
+    const bool room_changed =
+        extra.override_containing_block_content_logical_width != room.width() ||
+        extra.override_containing_block_content_logical_height != room.height();
+    if (!box->HasFlagA(kNormalChildNeedsLayout) &&
+        (relayout_children || room_changed || height_availability_changed() ||
+         StaticPositionChanged(*box))) {
+      box->SetFlagA(kNormalChildNeedsLayout);
+    }
+    if (relayout_children) box->SetFlagA(kPreferredWidthsDirty);
+    if (mode == kLayOutAllAfterMove) box->SetFlagA(kNeedsSelfLayout);
+  }
+  if (!extra.has_out_of_flow_location) box->SetFlagA(kNeedsSelfLayout);
+
+  LayoutNode* parent = box->Parent();
+  const SubpixelPoint parent_origin = OffsetToAncestor(*parent, *this);
+  const SubpixelPoint padding_origin{BorderLeft(), BorderTop()};
+  if (box->NeedsLayout()) {
+    // Laid out at its static position in this block's padding box, the space its width and
+    // height solve their insets in (they see the block's padding-box size through the
+    // containing-block overrides).
     extra.override_flags |= 1 | 2;
     extra.override_containing_block_content_logical_width = room.width();
     extra.override_containing_block_content_logical_height = room.height();
-    // Its location inside this block; widths and heights see it through their hooks.
-    box->SetFlagA(kNeedsSelfLayout);
-    box->geometry().frame_rect.location = static_position;
-    box->Layout();
-    // Back into the parent's space, where the tree's geometry adds locations up.
+    // A box that only lays out what is inside it keeps its place; one that sizes itself again
+    // starts from its static position.
+    const bool sizes_again =
+        box->HasFlagA(kNeedsSelfLayout | kNeedsPositionedMovementLayout | kNormalChildNeedsLayout);
     box->geometry().frame_rect.location =
-        box->FrameRect().location + padding_origin - parent_origin;
+        sizes_again ? StaticPositionInContainer(*box, parent_origin) : extra.out_of_flow_location;
+    box->Layout();
     extra.override_flags &= static_cast<uint8_t>(~(1 | 2));
+    extra.out_of_flow_location = box->FrameRect().location;
+    extra.has_out_of_flow_location = true;
+  }
+  // Back into the parent's space, where the tree's geometry adds locations up: a box that was
+  // not laid out still follows the boxes between it and this block.
+  const SubpixelPoint location = extra.out_of_flow_location + padding_origin - parent_origin;
+  if (location != box->FrameRect().location) {
+    box->geometry().frame_rect.location = location;
+    box->MarkForPaintInvalidation();
+  }
+  KILN_CHECK(!box->NeedsLayout(), "an out-of-flow box still needs layout once placed");
+}
+
+SubpixelPoint BlockContainerBox::StaticPositionInContainer(const BoxLayoutNode& box,
+                                                           SubpixelPoint parent_origin) const {
+  const SubpixelPoint padding_origin{BorderLeft(), BorderTop()};
+  const SubpixelPoint static_position =
+      box.rare_data() != nullptr ? box.rare_data()->static_position : SubpixelPoint();
+  return static_position + parent_origin - padding_origin;
+}
+
+bool BlockContainerBox::StaticPositionChanged(const BoxLayoutNode& box) const {
+  const BoxExtraData* extra = box.rare_data();
+  if (extra == nullptr || !extra->has_out_of_flow_location) return true;
+  const runtime_base::BoxData& style = box.style()->box();
+  const SubpixelPoint static_position =
+      StaticPositionInContainer(box, OffsetToAncestor(*box.Parent(), *this));
+  const runtime_base::SubpixelSize room = PaddingBoxSizeFor(*this);
+  LogicalExtentValues values;
+  if (style.insets[runtime_base::kTopSide].IsAuto() &&
+      style.insets[runtime_base::kBottomSide].IsAuto()) {
+    box.ComputeOutOfFlowLogicalHeight(room.height(), static_position.second, box.LogicalHeight(),
+                                      &values);
+    if (values.position != extra->out_of_flow_location.second ||
+        values.extent != box.LogicalHeight()) {
+      return true;
+    }
+  }
+  if (style.insets[runtime_base::kLeftSide].IsAuto() &&
+      style.insets[runtime_base::kRightSide].IsAuto()) {
+    box.ComputeOutOfFlowLogicalWidth(room.width(), static_position.first, &values);
+    if (values.position != extra->out_of_flow_location.first ||
+        values.extent != box.LogicalWidth()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void BlockContainerBox::MarkMovedFixedDescendant(BoxLayoutNode* box) {
+  if (!IsFixedPositioned(*box) || box->NeedsLayout()) return;
+  const BoxExtraData* extra = box->rare_data();
+  if (extra == nullptr || !extra->has_out_of_flow_location) return;
+  const runtime_base::BoxData& style = box->style()->box();
+  const bool static_inline = style.insets[runtime_base::kLeftSide].IsAuto() &&
+                             style.insets[runtime_base::kRightSide].IsAuto();
+  const bool static_block = style.insets[runtime_base::kTopSide].IsAuto() &&
+                            style.insets[runtime_base::kBottomSide].IsAuto();
+  if (!static_inline && !static_block) return;
+  // Only an absolutely positioned ancestor carries the box along with it.
+  const LayoutNode* ancestor = box->Parent();
+  while (
+      ancestor != nullptr && !ancestor->IsLayoutView() &&
+      !(ancestor->style() != nullptr && PositionKindOf(*ancestor->style()) == kPositionAbsolute)) {
+    ancestor = ancestor->Parent();
+  }
+  if (ancestor == nullptr || ancestor->IsLayoutView()) return;
+  const SubpixelPoint static_position =
+      StaticPositionInContainer(*box, OffsetToAncestor(*box->Parent(), *this));
+  const runtime_base::SubpixelSize room = PaddingBoxSizeFor(*this);
+  LogicalExtentValues values;
+  if (static_inline) {
+    box->ComputeOutOfFlowLogicalWidth(room.width(), static_position.first, &values);
+    if (values.position != extra->out_of_flow_location.first) {
+      box->SetFlagA(kNeedsSelfLayout);
+      return;
+    }
+  }
+  if (static_block) {
+    box->ComputeOutOfFlowLogicalHeight(room.height(), static_position.second, box->LogicalHeight(),
+                                       &values);
+    if (values.position != extra->out_of_flow_location.second) box->SetFlagA(kNeedsSelfLayout);
   }
 }
 

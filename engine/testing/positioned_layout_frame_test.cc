@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/bindings/support/test/trace_reader.h"
 #include "engine/dom/nodes/document.h"
@@ -631,14 +632,207 @@ TEST_F(PositionedLayoutFrameTest, MovingAnAbsoluteBoxLaysOutNothingInFlow) {
   ASSERT_NE(statistics, nullptr);
   // A new offset only moves the box: its containing block takes the simplified pass (it is not
   // counted), the blocks above it pass over their clean children, and the block in flow and
-  // its text are left alone. The moved box is laid out again with its text. Counted: the view
-  // (out of flow itself), the root, the body, the moved box and its text.
+  // its text are left alone. The moved box keeps its size, so it is only moved (not counted)
+  // and its text is not laid out again. Counted: the view (out of flow itself), the root and
+  // the body.
   const int32_t* counts = statistics->counters.values;
-  EXPECT_EQ(counts[kLayoutStatNodes], 5);
-  EXPECT_EQ(counts[kLayoutStatOutOfFlow], 2);
-  EXPECT_EQ(counts[kLayoutStatTextCharacters], 5);
+  EXPECT_EQ(counts[kLayoutStatNodes], 3);
+  EXPECT_EQ(counts[kLayoutStatOutOfFlow], 1);
+  EXPECT_EQ(counts[kLayoutStatTextCharacters], 0);
   trace.Finish();
   EXPECT_EQ(Run("child.offsetLeft"), "40");
+}
+
+// A box whose offsets changed is only moved while its size at the new place stays what it was,
+// or nothing inside depends on a new height; otherwise it is laid out again. The text inside
+// shows which: it is laid out (and counted) only by a layout of the box.
+TEST_F(PositionedLayoutFrameTest, MovedBoxesAreLaidOutAgainOnlyWhenTheirSizeMayChange) {
+  struct Case {
+    const char* script;
+    const char* id;
+    const char* rect;
+    int32_t text_characters;  // laid out by the pass after the script
+  } cases[] = {
+      // The shrink-to-fit width still fits its text: moved alone.
+      {"fit.style.left = '5px'", "fit", "5,0 90x10", 0},
+      // Less room than the text's width: a narrower box whose text wraps.
+      {"fit.style.left = '50px'", "fit", "50,0 50x20", 9},
+      // A new height between two offsets, nothing inside depending on it: moved and resized.
+      {"tall.style.top = '30px'", "tall", "0,30 20x60", 0},
+      // A new height that a child's percentage height follows: laid out again.
+      {"percent.style.top = '30px'", "percent-child", "0,30 20x30", 1},
+  };
+  Load(
+      "<div style='position:relative; width:100px; height:100px'>"
+      "<div id=fit style='position:absolute; left:0; top:0'>aaaa bbbb</div>"
+      "<div id=tall style='position:absolute; left:0; top:10px; bottom:10px; width:20px'>"
+      "<div style='height:5px'>x</div></div>"
+      "<div id=percent style='position:absolute; left:0; top:10px; bottom:10px; width:20px'>"
+      "<div id=percent-child style='height:50%'>y</div></div></div>");
+  EXPECT_EQ(Rect("percent-child"), "0,10 20x40");
+  // Each case in turn, on the page the cases before left.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    TraceReader trace;
+    trace.Start("kiln.layout,kiln.layout.statistics");
+    Run(c.script);
+    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+    view_->RunFullLifecycle();
+    const FrameView::LayoutStatistics* statistics = view_->layout_statistics();
+    ASSERT_NE(statistics, nullptr);
+    EXPECT_EQ(statistics->counters.values[kLayoutStatTextCharacters], c.text_characters);
+    trace.Finish();
+    EXPECT_EQ(Rect(c.id), c.rect);
+  }
+}
+
+// Boxes that need no layout are put back where their containing block placed them when the
+// blocks in flow between them move, and follow their static position when it moves.
+TEST_F(PositionedLayoutFrameTest, OutOfFlowBoxesFollowTheFlowAboveThem) {
+  Load(
+      "<div style='position:relative; width:100px'><div id=spacer style='height:10px'></div>"
+      "<div><div id=offset style='position:absolute; left:5px; top:5px; width:5px; height:5px'>"
+      "</div><div id=static style='position:absolute; width:5px; height:5px'></div></div>"
+      "<div id=abs style='position:absolute; left:40px; top:40px; width:30px; height:30px'>"
+      "<div style='height:7px'></div>"
+      "<div id=fixed style='position:fixed; width:5px; height:5px'></div></div></div>");
+  EXPECT_EQ(Rect("offset"), "5,5 5x5");
+  EXPECT_EQ(Rect("static"), "0,10 5x5");
+  EXPECT_EQ(Rect("fixed"), "40,47 5x5");
+  Run("spacer.style.height = '30px'");
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Rect("offset"), "5,5 5x5");
+  EXPECT_EQ(Rect("static"), "0,30 5x5");
+  // A fixed box at its static position moves with the absolute box it sits in.
+  Run("abs.style.left = '60px'; abs.style.top = '20px'");
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Rect("abs"), "60,20 30x30");
+  EXPECT_EQ(Rect("fixed"), "60,27 5x5");
+}
+
+// A fixed box at its static position is marked for layout when the absolutely positioned box it
+// sits in moved it; a relatively positioned ancestor does not count.
+TEST_F(PositionedLayoutFrameTest, FixedBoxesFollowOnlyAbsoluteAncestors) {
+  struct Case {
+    const char* ancestor_style;
+    bool marked;
+  } cases[] = {
+      {"position:absolute; left:10px; top:10px; width:50px", true},
+      {"position:relative; left:10px", false},
+      {"", false},
+  };
+  std::string markup;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    markup += "<div id=ancestor" + std::to_string(i) + " style='" + cases[i].ancestor_style +
+              "'><div id=fixed" + std::to_string(i) +
+              " style='position:fixed; width:5px; height:5px'></div></div>";
+  }
+  Load(markup);
+  auto* view = static_cast<BlockContainerBox*>(frame_->document()->layout_view());
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.ancestor_style);
+    auto* fixed =
+        static_cast<BoxLayoutNode*>(ById(("fixed" + std::to_string(i)).c_str())->GetLayoutBox());
+    auto* ancestor =
+        static_cast<BoxLayoutNode*>(ById(("ancestor" + std::to_string(i)).c_str())->GetLayoutBox());
+    ASSERT_EQ(BlockContainerBox::OutOfFlowContainerOf(fixed), view);
+    ASSERT_FALSE(fixed->NeedsLayout());
+    // Unmoved, nothing to do.
+    view->MarkMovedFixedDescendant(fixed);
+    EXPECT_FALSE(fixed->NeedsLayout());
+    ancestor->geometry().frame_rect.location.first += SubpixelLength::FromInt(20);
+    view->MarkMovedFixedDescendant(fixed);
+    EXPECT_EQ(fixed->SelfNeedsLayout(), c.marked);
+    ancestor->geometry().frame_rect.location.first -= SubpixelLength::FromInt(20);
+    fixed->SetFlagA(LayoutNode::kNeedsLayoutMask, false);
+  }
+}
+
+TEST_F(PositionedLayoutFrameTest, OutOfFlowBoxesAreLaidOutOnlyDuringLayout) {
+  Load("<div id=abs style='position:absolute; width:5px; height:5px'></div>");
+  auto* view = static_cast<BlockContainerBox*>(frame_->document()->layout_view());
+  auto* abs = static_cast<BoxLayoutNode*>(ById("abs")->GetLayoutBox());
+  EXPECT_DEATH(
+      view->LayOutOutOfFlowDescendant(abs, false, BlockContainerBox::kLayOutChangedOutOfFlow),
+      "only while their document is in layout");
+}
+
+// In a quirks-mode document a block with an auto height passes its children's percentage heights
+// on to the block above: a new height there reaches them, however deep they sit, through the
+// set of boxes registered with that block.
+TEST_F(PositionedLayoutFrameTest, PercentageHeightsFollowTheBlockTheyResolveAgainst) {
+  frame_ = NewFrame("https", "a.example");
+  ShowPage(
+      "<style>body { margin: 0; font-size: 10px; line-height: 10px }</style>"
+      "<div id=outer style='height:100px'><div id=middle><div id=inner style='height:50%'>"
+      "</div></div></div><div id=other style='height:40px'></div>");
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  auto block = [this](const char* id) {
+    return static_cast<BlockContainerBox*>(ById(id)->GetLayoutBox());
+  };
+  BoxLayoutNode* inner = block("inner");
+  EXPECT_EQ(Rect("inner"), "0,0 800x50");
+  const std::vector<BoxLayoutNode*>* registered = block("outer")->PercentHeightDescendants();
+  ASSERT_NE(registered, nullptr);
+  EXPECT_EQ(*registered, std::vector<BoxLayoutNode*>{inner});
+  Run("outer.style.height = '200px'");
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Rect("inner"), "0,0 800x100");
+  // A box sits in one set: registering it with another block takes it out of the first.
+  block("other")->RegisterPercentHeightBox(inner);
+  EXPECT_EQ(block("outer")->PercentHeightDescendants(), nullptr);
+  EXPECT_EQ(inner->rare_data()->percent_height_container, block("other"));
+  block("outer")->RegisterPercentHeightBox(inner);
+  block("outer")->RegisterPercentHeightBox(inner);
+  EXPECT_EQ(block("other")->PercentHeightDescendants(), nullptr);
+  EXPECT_EQ(block("outer")->PercentHeightDescendants()->size(), 1u);
+  // A box that goes leaves its set.
+  BlockContainerBox* outer = block("outer");
+  Run("inner.remove()");
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  EXPECT_EQ(outer->PercentHeightDescendants(), nullptr);
+}
+
+// Which blocks keep clear of a left float (and sit beside it, narrowed when their width is auto)
+// and which run under it. Each case sits in a wrapper 20px tall below the one before.
+TEST_F(PositionedLayoutFrameTest, ThematicBreaksCaptionsAndRootsKeepClearOfFloats) {
+  struct Case {
+    const char* tag_and_style;  // the element under test, its id added
+    const char* end_tag;
+    int32_t x;
+    int32_t width;
+  } cases[] = {
+      {"div style='height:5px'", "</div>", 0, 800},
+      {"div style='display:flow-root; height:5px'", "</div>", 50, 750},
+      {"hr style='overflow:visible; margin:0; border:0; height:5px'", "", 50, 750},
+      {"legend style='height:5px'", "</legend>", 50, 750},
+      // Keeps clear of the float but keeps its own width.
+      {"div style='overflow:hidden; width:50%; height:5px'", "</div>", 50, 400},
+      // Images and form controls are replaced content, whatever their display.
+      {"img style='display:block; width:30px; height:5px'", "", 50, 30},
+      {"input style='display:block; width:30px; height:5px; padding:0; border:0'", "", 50, 30},
+  };
+  std::string markup;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    markup +=
+        "<div style='display:flow-root'><div style='float:left; width:50px; height:20px'>"
+        "</div><" +
+        std::string(cases[i].tag_and_style) + " id=t" + std::to_string(i) + ">" + cases[i].end_tag +
+        "</div>";
+  }
+  Load(markup);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].tag_and_style);
+    EXPECT_EQ(Rect(("t" + std::to_string(i)).c_str()), std::to_string(cases[i].x) + "," +
+                                                           std::to_string(20 * i) + " " +
+                                                           std::to_string(cases[i].width) + "x5");
+  }
 }
 
 TEST_F(PositionedLayoutFrameTest, HitTestsFindPositionedBoxesScrolledContentAndPassThrough) {
