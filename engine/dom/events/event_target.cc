@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/check/check.h"
+#include "base/metrics/histogram.h"
 #include "base/text/utf_conversion.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/core/script_context_state.h"
@@ -120,6 +121,15 @@ void ReportBlockedEvent(ExecutionContext* context, const Event& event, ListenerE
     hooks.report_performance_violation(context, kViolationBlockedEvent, text, delay_seconds);
   }
   entry->SetBlockedWarningEmitted();
+}
+
+// Whether the document-level rule that forces listeners passive breaks pages that expected to
+// cancel: the run of a forced-passive listener records whether it tried.
+void RecordForcedPassiveCancel(const Event& event) {
+  if (base::LinearBucketHistogram* histogram = base::LinearBucketHistogram::GetOrCreate(
+          kForcedPassiveListenerCancelHistogram, 1, 2, 3, base::kReportingFlag)) {
+    histogram->Add(event.HasFlag(kEventCancelInPassiveListener) ? 1 : 0);
+  }
 }
 
 }  // namespace
@@ -423,6 +433,7 @@ bool EventTarget::InvokeListenerVector(Event* event, EventListenerStore* store,
                            static_cast<double>(EventTimeNow() - event->time_stamp()) / 1e6);
       }
     }
+    if (entry.passive_forced()) RecordForcedPassiveCancel(*event);
     event->ClearFlag(kEventCancelInPassiveListener);
     event->set_passive_mode(kPassiveModeBetweenListeners);
     KILN_CHECK(next <= end, "a listener firing ran past its end");

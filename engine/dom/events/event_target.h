@@ -49,6 +49,11 @@ enum DispatchResult : int32_t {
   kDispatchCanceledByDefaultHandler = 2,
 };
 
+// Each run of a listener made passive by the forced document-level rule records 1 here when it
+// tried to cancel the event (which passive listeners cannot), else 0.
+inline constexpr char kForcedPassiveListenerCancelHistogram[] =
+    "Kiln.Event.ForcedPassiveListenerCancel";
+
 // The result the event's flags give now.
 DispatchResult DispatchResultOf(const Event& event);
 

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include "base/metrics/histogram.h"
+#include "base/metrics/histogram_registry.h"
+#include "base/metrics/sample_store.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_hooks.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
@@ -258,6 +263,38 @@ TEST_F(EventTargetTest, ScrollBlockingListenersTakeThePassiveDefault) {
     EXPECT_EQ(options.passive_given_by_caller, c.given >= 0);
     EXPECT_EQ(violations.size(), c.violation ? 1u : 0u);
   }
+}
+
+// Each run of a listener that the document-level rule forced passive records whether it tried to
+// cancel; listeners passive by their own choice record nothing.
+TEST_F(EventTargetTest, ForcedPassiveListenersRecordWhetherTheyTriedToCancel) {
+  EventHooks hooks;
+  hooks.passive_document_listeners_forced = true;
+  SetEventHooks(&hooks);
+  base::HistogramRegistry::Instance();
+  auto counts = [] {
+    base::HistogramRoot* histogram =
+        base::HistogramRegistry::FindHistogram(kForcedPassiveListenerCancelHistogram);
+    if (histogram == nullptr) return std::pair<int32_t, int32_t>{0, 0};
+    auto samples = histogram->CopySamples();
+    return std::pair{samples->GetCount(0), samples->GetCount(1)};
+  };
+  const auto before = counts();
+  TestEventTarget* window = MakeGarbageCollected<TestEventTarget>(document(), /*is_window=*/true);
+  LoggingListener* cancels = Listener("cancels");
+  cancels->on_event = [](Event* event) { event->PreventDefault(); };
+  window->AddListenerWithOptions(Type("touchstart"), cancels, false);
+  window->AddListenerWithOptions(Type("touchstart"), Listener("quiet"), true);
+  // Passive by its own choice: not the forced rule.
+  AddEventListenerOptionsOrBoolean chosen;
+  chosen.kind = AddEventListenerOptionsOrBoolean::kDictionary;
+  chosen.dictionary.passive_given = chosen.dictionary.passive = true;
+  window->AddListenerWithUnion(Type("touchstart"), Listener("chosen"), chosen);
+  window->DispatchAtTarget(NewEvent("touchstart", /*cancelable=*/true));
+  EXPECT_EQ(log_.size(), 3u);
+  const auto after = counts();
+  EXPECT_EQ(after.first - before.first, 1);
+  EXPECT_EQ(after.second - before.second, 1);
 }
 
 TEST_F(EventTargetTest, CopiedListenersKeepTheirOptions) {

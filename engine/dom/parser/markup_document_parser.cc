@@ -1,5 +1,6 @@
 #include "engine/dom/parser/markup_document_parser.h"
 
+#include "base/metrics/histogram.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
@@ -23,6 +24,18 @@ MarkupNamespace NamespaceOf(const Element* element) {
 
 void TraceHeldNode(void* context, runtime_base::MarkupNode node) {
   static_cast<runtime_base::GcTracer*>(context)->TraceMember(static_cast<const Node*>(node));
+}
+
+// The histogram registry keeps one histogram per name, so a lookup per detach finds the same one.
+void RecordPeakBacklog(const runtime_base::TokenizedChunkQueue& queue) {
+  if (base::Histogram* chunks = base::Histogram::GetOrCreate(kParserPeakPendingChunksHistogram, 1,
+                                                             1000, 50, base::kReportingFlag)) {
+    chunks->Add(static_cast<int32_t>(queue.peak_pending_chunk_count()));
+  }
+  if (base::Histogram* tokens = base::Histogram::GetOrCreate(kParserPeakPendingTokensHistogram, 1,
+                                                             100000, 50, base::kReportingFlag)) {
+    tokens->Add(static_cast<int32_t>(queue.peak_pending_token_count()));
+  }
 }
 
 }  // namespace
@@ -392,6 +405,10 @@ void MarkupDocumentParser::StopParsing() {
 }
 
 void MarkupDocumentParser::Detach() {
+  if (state_ != kParserDetached && !IsFragmentParser() && chunk_queue_ != nullptr &&
+      chunk_queue_->peak_pending_chunk_count() != 0) {
+    RecordPeakBacklog(*chunk_queue_);
+  }
   state_ = kParserDetached;
   StopBackgroundParser();
   document_write_evaluator_.reset();

@@ -59,6 +59,11 @@ inline constexpr int32_t kParserStopping = 1;
 inline constexpr int32_t kParserStopped = 2;
 inline constexpr int32_t kParserDetached = 3;
 
+// Samples taken when a document's parser is detached after chunks came from its look-ahead
+// tokenizer: the most chunks, and the most tokens, that waited at once for the parser.
+inline constexpr char kParserPeakPendingChunksHistogram[] = "Kiln.Parser.PeakPendingChunks";
+inline constexpr char kParserPeakPendingTokensHistogram[] = "Kiln.Parser.PeakPendingTokens";
+
 // What the look-ahead tokenizer restarts from when the parser throws its speculations away: the
 // parser's own tokenizer and token, the tree builder's state, where the discarded chunk began and
 // the text the parser had not read yet.
@@ -106,6 +111,8 @@ class MarkupDocumentParser final : public DocumentParser,
   void EndIfDelayed();
   void ExecuteScriptsWaitingForResources();
   void StopParsing();
+  // Records the look-ahead's peak backlog (document parsers that received chunks), stops the
+  // look-ahead, and drops the document and every companion that reads it.
   void Detach() override;
 
   // ParserScriptRunnerHost.

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/metrics/histogram.h"
+#include "base/metrics/histogram_registry.h"
+#include "base/metrics/sample_store.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_tree_dump.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
@@ -101,6 +104,45 @@ TEST_F(SpeculationTest, ThePumpYieldsForHighPriorityWorkOrALongRunButNotForToken
   EXPECT_FALSE(MarkupDocumentParser::ShouldYieldSpeculationPump(false, 0, false, 1000));
   EXPECT_TRUE(MarkupDocumentParser::ShouldYieldSpeculationPump(true, 0, false, 0));
   EXPECT_TRUE(MarkupDocumentParser::ShouldYieldSpeculationPump(false, 10, false, 0));
+}
+
+// The samples a histogram holds so far: how many, and their sum.
+std::pair<int32_t, int64_t> Samples(const char* name) {
+  base::HistogramRoot* histogram = base::HistogramRegistry::FindHistogram(name);
+  if (histogram == nullptr) return {0, 0};
+  auto samples = histogram->CopySamples();
+  return {samples->TotalCount(), samples->sum()};
+}
+
+// Detaching a document parser records the most chunks and tokens that waited for it at once, one
+// sample each however often it is detached; a fragment parser records nothing.
+TEST_F(SpeculationTest, DetachRecordsThePeakBacklogOfADocumentParser) {
+  base::HistogramRegistry::Instance();
+  const auto chunks_before = Samples(kParserPeakPendingChunksHistogram);
+  const auto tokens_before = Samples(kParserPeakPendingTokensHistogram);
+
+  GcRootHandle<MarkupDocumentParser> fragment_parser(MarkupDocumentParser::CreateForFragment(
+      document()->CreateDocumentFragment(), NewElement("div"), 0));
+  fragment_parser->chunk_queue()->Put(Chunk("<p>a</p>"));
+  fragment_parser->Detach();
+  EXPECT_EQ(Samples(kParserPeakPendingChunksHistogram), chunks_before);
+
+  MarkupDocumentParser* parser = Open();
+  std::unique_ptr<TokenizedChunk> first = Chunk("<p>a</p>");
+  std::unique_ptr<TokenizedChunk> second = Chunk("<b>b</b><i>c</i>");
+  const int64_t tokens = static_cast<int64_t>(first->tokens.size() + second->tokens.size());
+  Deliver(std::move(first));
+  Deliver(std::move(second));
+  parser->NotifyPendingTokenizedChunks();
+  parser->PumpPendingSpeculations();
+  parser->Detach();
+  parser->Detach();
+  const auto chunks_after = Samples(kParserPeakPendingChunksHistogram);
+  const auto tokens_after = Samples(kParserPeakPendingTokensHistogram);
+  EXPECT_EQ(chunks_after.first, chunks_before.first + 1);
+  EXPECT_EQ(chunks_after.second, chunks_before.second + 2);
+  EXPECT_EQ(tokens_after.first, tokens_before.first + 1);
+  EXPECT_EQ(tokens_after.second, tokens_before.second + tokens);
 }
 
 TEST_F(SpeculationTest, ChunksBuildTheTreeAndStandWhenNoScriptWrote) {

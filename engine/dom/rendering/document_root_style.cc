@@ -1,5 +1,6 @@
 // The viewport's share of the root element's and the body's computed styles: writing mode and
-// direction, background, and overflow reach the layout view's style during each recalculation.
+// direction, background, overflow with the column gap and snap destination reach the layout view's
+// style during each recalculation.
 
 #include <new>
 
@@ -10,6 +11,8 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/style/computed_style.h"
+#include "runtime_base/style/style_groups.h"
+#include "runtime_base/style/style_length.h"
 
 namespace engine {
 namespace {
@@ -32,6 +35,32 @@ uint32_t VisitedDependentBackgroundColor(const ComputedStyle& style) {
       style.font().visited_color);
   return (visited & 0x00FFFFFF) | (unvisited & 0xFF000000);
 }
+
+// The overflow source's values the viewport scrolls and pages with besides its overflow: the
+// column gap (with its normal flag), which paged overflow lays pages apart by, and the snap
+// destination of the older scroll snapping.
+struct ViewportScrollValues {
+  float column_gap = 0;
+  bool column_gap_normal = true;
+  runtime_base::LengthPair snap_destination;
+
+  explicit ViewportScrollValues(const ComputedStyle& style)
+      : column_gap(style.extra().columns->gap),
+        column_gap_normal((style.extra().columns->flags & kColumnGapNormalFlag) != 0),
+        snap_destination(style.extra().scroll_snap_destination) {}
+  bool operator==(const ViewportScrollValues& other) const = default;
+
+  void ApplyTo(ComputedStyle* style) const {
+    runtime_base::ExtraData* extra = style->MutableExtra();
+    runtime_base::ColumnData* columns = runtime_base::ColumnData::MutableAccess(&extra->columns);
+    columns->gap = column_gap;
+    columns->flags = column_gap_normal ? columns->flags | kColumnGapNormalFlag
+                                       : columns->flags & ~kColumnGapNormalFlag;
+    extra->scroll_snap_destination = snap_destination;
+  }
+
+  static constexpr uint32_t kColumnGapNormalFlag = 0x4;
+};
 
 // The layers the viewport paints: the source's, each scrolling with the viewport.
 runtime_base::LayerRecord ViewportLayers(const runtime_base::LayerRecord& source) {
@@ -105,12 +134,15 @@ void Document::PropagateStyleToViewport(int32_t change) {
   if (overflow_x == kOverflowVisible) overflow_x = kOverflowAuto;
   if (overflow_y == kOverflowVisible) overflow_y = kOverflowAuto;
 
+  const ViewportScrollValues scroll_values(*overflow_source);
+
   (void)change;
   if (view_style->GetWritingMode() == writing_mode &&
       view_style->IsRightToLeft() == right_to_left &&
       view_style->layers().color == background_color && view_style->layers().first == layers &&
       services.style->OverflowOf(view_style, false) == overflow_x &&
-      services.style->OverflowOf(view_style, true) == overflow_y) {
+      services.style->OverflowOf(view_style, true) == overflow_y &&
+      ViewportScrollValues(*view_style) == scroll_values) {
     return;
   }
   ComputedStyle* updated = runtime_base::ComputedStyle::CreateCopy(*view_style);
@@ -122,6 +154,7 @@ void Document::PropagateStyleToViewport(int32_t change) {
   new (&updated_layers->first) runtime_base::LayerRecord(layers);
   services.style->SetOverflowOf(updated, false, overflow_x);
   services.style->SetOverflowOf(updated, true, overflow_y);
+  scroll_values.ApplyTo(updated);
   services.layout->SetLayoutViewStyle(layout_view_, updated);
   runtime_base::ComputedStyle::Release(updated);
   ++viewport_style_updates_;

@@ -120,5 +120,40 @@ TEST_F(RootStyleTest, UnchangedValuesLeaveTheViewStyleAsItIs) {
   EXPECT_EQ(document_->viewport_style_updates(), 1u);
 }
 
+// The column gap and the snap destination follow the overflow source like the overflow does,
+// and a change to either alone replaces the view's style.
+TEST_F(RootStyleTest, ColumnGapAndSnapDestinationComeFromTheOverflowSource) {
+  using runtime_base::ColumnData;
+  using runtime_base::Length;
+  auto set_values = [](ComputedStyle* style, float gap, float snap_x) {
+    runtime_base::ExtraData* extra = style->MutableExtra();
+    ColumnData* columns = ColumnData::MutableAccess(&extra->columns);
+    columns->gap = gap;
+    columns->flags &= ~4u;  // the gap is not normal
+    extra->scroll_snap_destination = {Length::Fixed(snap_x), Length::Percent(50)};
+  };
+  set_values(body_style_, 24, 10);
+  set_values(root_style_, 8, 30);
+  document_->PropagateStyleToViewport(0);
+  EXPECT_EQ(View()->extra().columns->gap, 24);
+  EXPECT_EQ(View()->extra().columns->flags & 4u, 0u);
+  EXPECT_EQ(View()->extra().scroll_snap_destination.first, Length::Fixed(10));
+  EXPECT_EQ(View()->extra().scroll_snap_destination.second, Length::Percent(50));
+  EXPECT_EQ(layout_.view_style_sets, 1);
+
+  // The root defines the viewport once its overflow is not visible.
+  style_.overflow[root_style_] = {1, 1};
+  document_->PropagateStyleToViewport(0);
+  EXPECT_EQ(View()->extra().columns->gap, 8);
+  EXPECT_EQ(View()->extra().scroll_snap_destination.first, Length::Fixed(30));
+
+  // Only the snap destination changes.
+  root_style_->MutableExtra()->scroll_snap_destination.first = Length::Fixed(40);
+  int sets = layout_.view_style_sets;
+  document_->PropagateStyleToViewport(0);
+  EXPECT_EQ(layout_.view_style_sets, sets + 1);
+  EXPECT_EQ(View()->extra().scroll_snap_destination.first, Length::Fixed(40));
+}
+
 }  // namespace
 }  // namespace engine
