@@ -449,13 +449,13 @@ TEST_F(EnginePageTest, AMediaQueryListChangeRunsAtTheNextPaintAndShowsInIt) {
   EXPECT_EQ(RunInFrame(MainInProcessFrame(), "String(changes)"), "");
 
   ASSERT_NE(view_->PaintContents(&record), nullptr);
-  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "String(changes)"), "true,legacy (max-width: 500px)");
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "String(changes)"), "legacy (max-width: 500px),true");
   EXPECT_NE(record.find("#FFCC3366"), std::string::npos) << record;
   EXPECT_EQ(record.find("#FF3366CC"), std::string::npos) << record;
 
   // Serviced once: the next paint hears nothing new.
   ASSERT_NE(view_->PaintContents(&record), nullptr);
-  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "String(changes)"), "true,legacy (max-width: 500px)");
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "String(changes)"), "legacy (max-width: 500px),true");
 }
 
 }  // namespace

@@ -43,8 +43,7 @@ v8::Local<v8::Map> CallbacksOf(v8::Local<v8::Context> context, bool make) {
 
 WindowObject* WindowOf(v8::Local<v8::Context> context) {
   WrappableObject* object = WindowObjectOfContext(context);
-  return object != nullptr && IsWindowObject(object) ? static_cast<WindowObject*>(object)
-                                                      : nullptr;
+  return object != nullptr && IsWindowObject(object) ? static_cast<WindowObject*>(object) : nullptr;
 }
 
 // One frame: the callbacks waiting as it began, in the order they were requested, each with the
@@ -101,7 +100,7 @@ void RequestAnimationFrameMethod(const v8::FunctionCallbackInfo<v8::Value>& info
   if (map->Set(context, key, info[0]).IsEmpty()) return;
   // The first callback of a frame queues the frame's run.
   if (first) {
-    window->document()->EnsureAnimationFrameQueue()->QueueFrameTask(
+    window->document()->EnsureAnimationFrameQueue()->QueueFrameCallbackRun(
         [kept = PlainCountedPtr<ScriptContextState>(state)] { RunFrameCallbacks(kept.get()); });
   }
   info.GetReturnValue().Set(key);

@@ -239,16 +239,18 @@ LayoutNode* LayoutDomHooks::CreateLayoutNodeFor(Element& element, ComputedStyle*
 namespace {
 
 // Whether `text` needs a layout node under `parent`. Collapsible white space needs none at the
-// start of a block or after a block-level box, where it could only collapse away; white space
-// that the style keeps (spaces under pre and pre-wrap, newlines under pre-line too) lays out
-// wherever it is.
+// start of a block, after a block-level box or right after a line break, where it could only
+// collapse away; white space that the style keeps (spaces under pre and pre-wrap, newlines under
+// pre-line too) lays out wherever it is.
 bool TextNeedsLayoutNodeUnder(Text& text, LayoutNode* parent) {
   if (parent == nullptr || !parent->CanHaveChildren()) return false;
   if (!IsAllCollapsibleSpace(text.data()) ||
-      KeepsWhiteSpace(text.data(), text.ParentComputedStyle()) || parent->IsInlineBox()) {
+      KeepsWhiteSpace(text.data(), text.ParentComputedStyle())) {
     return true;
   }
   LayoutNode* previous = LayoutTreePreviousSiblingLayoutNode(&text);
+  if (previous != nullptr && previous->IsLineBreak()) return false;
+  if (parent->IsInlineBox()) return true;
   return previous != nullptr && previous->IsInlineLevel() && previous->IsDescendantOf(parent);
 }
 

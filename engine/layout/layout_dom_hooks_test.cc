@@ -219,6 +219,35 @@ TEST_F(LayoutDomHooksTest, TextDataChangesDecideAgainWhetherTheTextHasALayoutNod
   EXPECT_EQ(inline_text->GetLayoutNode(), kept);
 }
 
+// Collapsible white space right after a line break gets no layout node, in a block and in an
+// inline alike (it would only collapse away at the start of the next line); white space the
+// style keeps, and text, still get one there.
+TEST_F(LayoutDomHooksTest, WhiteSpaceAfterALineBreakGetsNoLayoutNode) {
+  struct Case {
+    const char* parent_style;
+    const char* text;
+    bool has_node;
+  } cases[] = {
+      {nullptr, "  ", false},
+      {nullptr, "x", true},
+      {"white-space:pre", "  ", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " " + (c.parent_style ? c.parent_style : ""));
+    Element* block = Add(body_, "div", c.parent_style);
+    AddText(block, "a");
+    Add(block, "br");
+    Text* after_block_break = AddText(block, c.text);
+    Element* span = Add(block, "span");
+    AddText(span, "b");
+    Add(span, "br");
+    Text* after_inline_break = AddText(span, c.text);
+    Update();
+    EXPECT_EQ(after_block_break->GetLayoutNode() != nullptr, c.has_node);
+    EXPECT_EQ(after_inline_break->GetLayoutNode() != nullptr, c.has_node);
+  }
+}
+
 // Text laid out in lines with the test font: wrapping at 40 px, pre, an over-long word,
 // collapsed white space, a taller inline, a line height with leading, a kept newline at the
 // start and lines aligned to the right.

@@ -372,7 +372,7 @@ TEST_F(DocumentFontsTest, AResizeFiresTheChangeEventsOfMediaQueryLists) {
   // The change events and the legacy listeners wait for the document's next animation frame.
   EXPECT_EQ(Log(), "");
   ServiceFrame(*frame_->document());
-  EXPECT_EQ(Log(), "change false | legacy false");
+  EXPECT_EQ(Log(), "legacy false | change false");
   // A resize that leaves the result as it was fires nothing.
   view_->Resize({300, 400});
   ServiceFrame(*frame_->document());
@@ -380,7 +380,7 @@ TEST_F(DocumentFontsTest, AResizeFiresTheChangeEventsOfMediaQueryLists) {
   environment.viewport_width = 900;
   view_->Resize({900, 400});
   ServiceFrame(*frame_->document());
-  EXPECT_EQ(Log(), "change true | legacy true");
+  EXPECT_EQ(Log(), "legacy true | change true");
   matcher->SetEnvironmentForTesting(nullptr);
 }
 

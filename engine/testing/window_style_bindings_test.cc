@@ -152,7 +152,7 @@ TEST_F(WindowStyleBindingsTest, MatchMediaLists) {
        "(list.onchange !== null) + ' ' + typeof list.addEventListener + ' ' + list.matches",
        "true function true"},
   });
-  // The viewport narrows: the change event, then the legacy listener (once).
+  // The viewport narrows: the legacy listener (once), then the change event.
   environment.viewport_width = 300;
   matcher->MediaFeaturesChanged();
   // Heard at the next animation frame.
@@ -160,7 +160,7 @@ TEST_F(WindowStyleBindingsTest, MatchMediaLists) {
   frame_->document()->EnsureAnimationFrameQueue()->ServiceAnimationFrame();
   RunCases({
       {"heard.join(', ')",
-       "change true MediaQueryListEvent (min-width: 500px) false, legacy true false"},
+       "legacy true false, change true MediaQueryListEvent (min-width: 500px) false"},
       {"list.removeListener(f); list.onchange = null; heard.length = 0; heard.length", "0"},
   });
   environment.viewport_width = 900;

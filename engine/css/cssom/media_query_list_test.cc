@@ -210,7 +210,9 @@ TEST_F(MediaQueryListTest, ChangesWaitForTheFrameWithOneEventPerListInCreationOr
   detached->MediaFeaturesChanged();
 }
 
-TEST_F(MediaQueryListTest, LegacyListenersAreToldOnceAfterTheChangeEvents) {
+// At a frame the legacy listeners are told before the change events are dispatched; the
+// document's out-of-turn dispatch of change events goes the other way round.
+TEST_F(MediaQueryListTest, LegacyListenersAreToldOnceBeforeTheChangeEventsAtAFrame) {
   MediaQueryList* list = List("(min-width: 500px)");
   DomLog events;
   RecordEvents(list, &events, {"change"})->on_event = [&](Node*, Event*) {
@@ -228,7 +230,7 @@ TEST_F(MediaQueryListTest, LegacyListenersAreToldOnceAfterTheChangeEvents) {
   environment_.viewport_width = 300;
   matcher_->MediaFeaturesChanged();
   ServiceFrame();
-  EXPECT_EQ(log_, (std::vector<std::string>{"change event", "legacy (min-width: 500px)"}));
+  EXPECT_EQ(log_, (std::vector<std::string>{"legacy (min-width: 500px)", "change event"}));
 
   // The document's out-of-turn dispatch of change events notifies the listeners as well.
   log_.clear();

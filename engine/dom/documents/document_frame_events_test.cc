@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,8 +88,10 @@ class LoggingMediaQueryListener final : public MediaQueryChangeListener {
     log_->push_back(name_);
     if (requeue != nullptr) queue_->QueueMediaQueryListeners({requeue});
     requeue = nullptr;
+    if (on_notify) on_notify();
   }
   MediaQueryChangeListener* requeue = nullptr;
+  std::function<void()> on_notify;
 
  private:
   std::vector<std::string>* log_;
@@ -96,9 +99,9 @@ class LoggingMediaQueryListener final : public MediaQueryChangeListener {
   AnimationFrameQueue* queue_;
 };
 
-TEST_F(DocumentFrameEventsTest, MediaQueryListenersAreToldOncePerFrameAfterEvents) {
+TEST_F(DocumentFrameEventsTest, MediaQueryListenersAreToldOncePerFrameBeforeEvents) {
   std::vector<std::string> heard;
-  RecordingEventListener* listener = RecordEvents(element_, &log_, {"scroll"});
+  RecordingEventListener* listener = RecordEvents(element_, &log_, {"scroll", "change"});
   listener->on_event = [&](Node*, Event* event) { heard.push_back(Utf8(event->type())); };
   AnimationFrameQueue* queue = document()->EnsureAnimationFrameQueue();
   while (queue->suspension_count() != 0) queue->Resume();
@@ -112,13 +115,41 @@ TEST_F(DocumentFrameEventsTest, MediaQueryListenersAreToldOncePerFrameAfterEvent
   EXPECT_EQ(queue->media_query_listener_count(), 2u);
   EXPECT_TRUE(queue->HasScheduledWork());
   a->requeue = b.Get();
+  // An event a listener queues is dispatched in the same frame, after the ones waiting already.
+  a->on_notify = [&] {
+    Event* change = Event::CreateWithCurrentTime(Str("change"), false, false);
+    change->SetTarget(element_);
+    document()->EnqueueAnimationFrameEvent(change);
+  };
   queue->ServiceAnimationFrame();
   // b, queued again while the listeners ran, waits for the next frame.
-  EXPECT_EQ(heard, (std::vector<std::string>{"scroll", "a", "b"}));
+  EXPECT_EQ(heard, (std::vector<std::string>{"a", "b", "scroll", "change"}));
   EXPECT_EQ(queue->media_query_listener_count(), 1u);
+  a->on_notify = nullptr;
   heard.clear();
   queue->ServiceAnimationFrame();
   EXPECT_EQ(heard, (std::vector<std::string>{"b"}));
+  EXPECT_FALSE(queue->HasScheduledWork());
+}
+
+// Frame callback runs come last in a frame, after tasks queued later than them; a run queued
+// by a run waits for the next frame.
+TEST_F(DocumentFrameEventsTest, FrameCallbackRunsFollowTheTasks) {
+  AnimationFrameQueue* queue = document()->EnsureAnimationFrameQueue();
+  while (queue->suspension_count() != 0) queue->Resume();
+  std::vector<std::string> heard;
+  queue->QueueFrameCallbackRun([&] {
+    heard.push_back("callbacks");
+    queue->QueueFrameCallbackRun([&] { heard.push_back("next callbacks"); });
+  });
+  queue->QueueFrameTask([&] { heard.push_back("task"); });
+  EXPECT_TRUE(queue->HasScheduledWork());
+  queue->ServiceAnimationFrame();
+  EXPECT_EQ(heard, (std::vector<std::string>{"task", "callbacks"}));
+  EXPECT_TRUE(queue->HasScheduledWork());
+  heard.clear();
+  queue->ServiceAnimationFrame();
+  EXPECT_EQ(heard, (std::vector<std::string>{"next callbacks"}));
   EXPECT_FALSE(queue->HasScheduledWork());
 }
 

@@ -148,6 +148,13 @@ int32_t Element::InsertedInto(ParentNode* insertion_point) {
   RefString name = RegisteredName();
   if (!name.IsEmpty()) MoveNameRegistration(RefString(), name);
   if (IsSlotElement(this)) NoteSlotInsertedInto(this, insertion_point);
+  // Canvas fallback content reaches the whole subtree: a child takes its parent's mark (the
+  // subtree is told in tree order, so the parent has its mark by now).
+  Element* parent = parentElement();
+  NodeExtraData* parent_extra = parent != nullptr ? parent->ExtraData() : nullptr;
+  if (parent_extra != nullptr && parent_extra->HasFlag(kExtraInCanvasFallbackContent)) {
+    EnsureExtraData()->SetFlag(kExtraInCanvasFallbackContent);
+  }
   return 0;
 }
 
@@ -176,6 +183,8 @@ void Element::RemovedFrom(ParentNode* insertion_point) {
   }
   if (IsSlotElement(this)) NoteSlotRemovedFrom(this, insertion_point);
   ParentNode::RemovedFrom(insertion_point);
+  // Out of its parent, the element is no longer canvas fallback content.
+  if (NodeExtraData* extra = ExtraData()) extra->ClearFlag(kExtraInCanvasFallbackContent);
   // An element that leaves the tree leaves the top layer.
   if (Document* document = this->document()) document->RemoveFromTopLayer(this);
 }

@@ -97,6 +97,33 @@ TEST_F(ElementInsertionTest, AStyleOfTheKeptDisplayKindStaysWithoutABox) {
   EXPECT_EQ(static_cast<ElementExtraData*>(element->ExtraData())->non_attached_style(), nullptr);
 }
 
+// The canvas fallback mark goes down to an inserted subtree inside the document (not into a
+// detached one) and leaves with the removal.
+TEST_F(ElementInsertionTest, InsertedSubtreesTakeTheCanvasFallbackMarkOfTheirParent) {
+  auto in_fallback = [](Element* element) {
+    NodeExtraData* extra = element->ExtraData();
+    return extra != nullptr && extra->HasFlag(kExtraInCanvasFallbackContent);
+  };
+  Element* fallback = NewElement("div");
+  Root()->AppendChild(fallback, &errors_);
+  fallback->EnsureExtraData()->SetFlag(kExtraInCanvasFallbackContent);
+  Element* outer = NewElement("div");
+  Element* inner = NewElement("span");
+  outer->AppendChild(inner, &errors_);
+  fallback->AppendChild(outer, &errors_);
+  EXPECT_TRUE(in_fallback(outer));
+  EXPECT_TRUE(in_fallback(inner));
+  fallback->RemoveChild(outer, &errors_);
+  EXPECT_FALSE(in_fallback(outer));
+  EXPECT_FALSE(in_fallback(inner));
+
+  Element* detached = NewElement("div");
+  detached->EnsureExtraData()->SetFlag(kExtraInCanvasFallbackContent);
+  detached->AppendChild(outer, &errors_);
+  EXPECT_FALSE(in_fallback(outer));
+  EXPECT_FALSE(errors_.HadError());
+}
+
 TEST_F(ElementInsertionTest, MovingBetweenQuirksModesRecomputesTheStyleId) {
   GcRootHandle<Document> quirks(HtmlDocument::Create(DocumentInit::Create("", nullptr)));
   quirks->SetCompatibilityMode(kQuirksMode);

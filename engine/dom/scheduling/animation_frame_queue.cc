@@ -32,6 +32,11 @@ void AnimationFrameQueue::QueueFrameTask(std::function<void()> task) {
   AskForFrame();
 }
 
+void AnimationFrameQueue::QueueFrameCallbackRun(std::function<void()> run) {
+  frame_callback_runs_.push_back(std::move(run));
+  AskForFrame();
+}
+
 void AnimationFrameQueue::EnqueueEvent(Event* event) {
   events_.push_back(event);
   AskForFrame();
@@ -100,13 +105,21 @@ void AnimationFrameQueue::RunQueuedTasks() {
   for (auto& task : tasks) task();
 }
 
+void AnimationFrameQueue::ExecuteFrameCallbacks() {
+  // Callbacks requested while these run wait for the next frame.
+  std::vector<std::function<void()>> runs = std::move(frame_callback_runs_);
+  frame_callback_runs_.clear();
+  for (auto& run : runs) run();
+}
+
 void AnimationFrameQueue::ServiceAnimationFrame() {
   if (suspension_count_ != 0 || !HasScheduledWork()) return;
-  // Note: the change events of media query lists go before their legacy listeners, as they did
-  // when those listeners were frame tasks; pages see the two in that order.
-  DispatchQueuedEvents(InternedString());
+  // Listeners first, so an event one of them queues (a change event, a resize) is dispatched in
+  // this same frame.
   NotifyMediaQueryListeners();
+  DispatchQueuedEvents(InternedString());
   RunQueuedTasks();
+  ExecuteFrameCallbacks();
 }
 
 }  // namespace engine

@@ -7,17 +7,17 @@
 //   document->EnqueueScrollEventForNode(element);   // twice before a frame: one event
 //   document->EnsureAnimationFrameQueue()->ServiceAnimationFrame();
 //
-// A frame services the queue as the events in queuing order, then the listeners in queuing order,
-// then the tasks; each step takes its own kind of work out first, so work of that kind queued
-// while the step runs waits for the next frame (a task queued by a listener still runs in the same
-// frame). Queued work asks the document for a frame (so a page view that
-// services its documents' queues at each paint gets one); while the suspension count is above 0
-// (a document made without a frame starts at 1) the queue asks for no frame, and it asks once
-// the count is back at 0 with work waiting. Dispatch marks an event as the engine's own (0x200)
-// and sends it through its target's dispatch.
+// A frame services the queue as the listeners in queuing order, then the events in queuing order,
+// then the tasks, then the frame callback runs; each step takes its own kind of work out first, so
+// work of that kind queued while the step runs waits for the next frame (an event or a task queued
+// by a listener still runs in the same frame). Queued work asks the document for a frame (so a page
+// view that services its documents' queues at each paint gets one); while the suspension count is
+// above 0 (a document made without a frame starts at 1) the queue asks for no frame, and it asks
+// once the count is back at 0 with work waiting. Dispatch marks an event as the engine's own
+// (0x200) and sends it through its target's dispatch.
 //
-// Scripts' frame callbacks (requestAnimationFrame) run as one task of it per frame
-// (engine/html/window_animation_frames.h).
+// Scripts' frame callbacks (requestAnimationFrame) run as one frame callback run of it per frame
+// and window (engine/html/window_animation_frames.h).
 // Collected heap; main thread only.
 
 #ifndef ENGINE_DOM_SCHEDULING_ANIMATION_FRAME_QUEUE_H_
@@ -58,12 +58,15 @@ class AnimationFrameQueue {
   void Suspend() { ++suspension_count_; }
   void Resume();
   bool HasScheduledWork() const {
-    return !tasks_.empty() || !events_.empty() || !media_query_listeners_.empty();
+    return !tasks_.empty() || !frame_callback_runs_.empty() || !events_.empty() ||
+           !media_query_listeners_.empty();
   }
   size_t event_count() const { return events_.size(); }
   size_t media_query_listener_count() const { return media_query_listeners_.size(); }
 
   void QueueFrameTask(std::function<void()> task);
+  // Queues a run of a window's frame callbacks: the last step of the next frame, after its tasks.
+  void QueueFrameCallbackRun(std::function<void()> run);
   void EnqueueEvent(Event* event);
   // Queues the event unless one of the same target and type waits already (then it is dropped).
   void QueueEventOncePerFrame(Event* event);
@@ -75,7 +78,9 @@ class AnimationFrameQueue {
   // Notifies the waiting listeners once each in queuing order; those queued meanwhile wait.
   void NotifyMediaQueryListeners();
   void RunQueuedTasks();
-  // One frame: the events, the listeners, then the tasks (nothing while suspended).
+  void ExecuteFrameCallbacks();
+  // One frame: the listeners, the events, the tasks, then the frame callbacks (nothing while
+  // suspended).
   void ServiceAnimationFrame();
 
  private:
@@ -87,6 +92,7 @@ class AnimationFrameQueue {
   Document* document_;
   int32_t suspension_count_;
   std::vector<std::function<void()>> tasks_;
+  std::vector<std::function<void()>> frame_callback_runs_;
   std::vector<Event*> events_;
   std::set<PerFrameKey> per_frame_;
   std::vector<MediaQueryChangeListener*> media_query_listeners_;
