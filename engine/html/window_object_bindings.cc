@@ -18,6 +18,7 @@
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
+#include "engine/bindings/core/wrapper_edge_visitor.h"
 #include "engine/bindings/serialization/script_value_serializer.h"
 #include "engine/dom/collections/element_collection.h"
 #include "engine/dom/custom/custom_element.h"
@@ -755,11 +756,9 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
                                      v8::DEFAULT, read_only);
   t->InstanceTemplate()->SetAccessor(MemberName(isolate, "customElements"), &CustomElementsGetter,
                                      nullptr, {}, v8::DEFAULT, read_only);
-  // HTMLElement, the base of custom element classes: its prototype follows Element's.
+  // HTMLElement, the base of custom element classes and of the HTML element interfaces.
   v8::Local<v8::FunctionTemplate> html_element =
-      v8::FunctionTemplate::New(isolate, &HtmlElementConstructor);
-  html_element->SetClassName(MemberName(isolate, "HTMLElement"));
-  html_element->Inherit(Element::kWrapperTypeRecord.template_getter(isolate, world));
+      HtmlElement::kWrapperTypeRecord.template_getter(isolate, world);
   t->InstanceTemplate()->Set(MemberName(isolate, "HTMLElement"), html_element, v8::DontEnum);
   // The interface object of every engine interface, each made on first use: the list comes from
   // the records themselves. Records without a template (classes whose wrappers the script
@@ -785,7 +784,34 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
   InstallWindowAnimationFrames(isolate, t);
 }
 
+void TraceNodeWrappersOf(void* visitor, const WrappableObject* object) {
+  static_cast<const Node*>(object)->TraceWrappers(static_cast<WrapperEdgeVisitor*>(visitor));
+}
+
+// HTMLElement's prototype follows Element's; constructing it runs the custom element steps.
+void InstallHtmlElement(v8::Isolate* isolate, const ScriptWorld& world,
+                        v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, "HTMLElement",
+                         Element::kWrapperTypeRecord.template_getter(isolate, world), 2);
+  t->SetCallHandler(&HtmlElementConstructor);
+}
+
+v8::Local<v8::FunctionTemplate> HtmlElementInterfaceTemplate(v8::Isolate* isolate,
+                                                             const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &HtmlElement::kWrapperTypeRecord,
+                                       &InstallHtmlElement);
+}
+
 }  // namespace
+
+const WrapperTypeRecord HtmlElement::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
+                                                           &HtmlElementInterfaceTemplate,
+                                                           nullptr,
+                                                           &TraceNodeWrappersOf,
+                                                           nullptr,
+                                                           "HTMLElement",
+                                                           kWrapperClassIdNode << 1,
+                                                           &Element::kWrapperTypeRecord};
 
 const WrapperTypeRecord WindowObject::kWrapperTypeRecord = {
     kEngineOwnedWrapperTag,   &WindowInterfaceTemplate, nullptr, nullptr, nullptr, "Window",

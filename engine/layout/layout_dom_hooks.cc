@@ -14,6 +14,9 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/pseudo_element.h"
 #include "engine/dom/rendering/layout_tree_walks.h"
+#include "engine/html/forms/file_input_behavior.h"
+#include "engine/html/forms/input_element.h"
+#include "engine/html/forms/text_field_parts.h"
 #include "engine/html/html_names.h"
 #include "engine/layout/first_letter.h"
 #include "engine/layout/generated_content_allowance.h"
@@ -24,7 +27,9 @@
 #include "engine/layout/layout_geometry.h"
 #include "engine/layout/layout_view.h"
 #include "engine/layout/list_style_text.h"
+#include "engine/layout/text_field_boxes.h"
 #include "engine/layout/text_layout_node.h"
+#include "engine/layout/upload_control_box.h"
 #include "runtime_base/layout/text_style.h"
 #include "runtime_base/style/style_difference.h"
 
@@ -94,10 +99,23 @@ bool KeepsWhiteSpace(const RefString& data, const ComputedStyle* style) {
 // The box for a display value; displays without a box kind of their own yet lay out as blocks.
 LayoutNode* NewBoxFor(Element& element, uint32_t display) {
   if (display == kDisplayInline) {
+    // Note: inline text-field parts and file controls keep the inline box; their own boxes are
+    // block flows.
     if (element.HasHtmlTagName(GetHtmlNames().br_tag->local_name())) {
       return new LineBreakLayoutBox(&element);
     }
     return new InlineLayoutBox(&element);
+  }
+  // The parts of a text field and the file control have boxes of their own kinds.
+  if (dynamic_cast<TextFieldContainerElement*>(&element) != nullptr) {
+    return new TextFieldContainerBox(&element);
+  }
+  if (dynamic_cast<TextFieldEditorElement*>(&element) != nullptr) {
+    return new TextFieldEditorBox(&element);
+  }
+  if (auto* input = dynamic_cast<InputElement*>(&element);
+      input != nullptr && dynamic_cast<FileInputBehavior*>(input->behavior()) != nullptr) {
+    return new UploadControlBox(&element, input->can_receive_dropped_files());
   }
   return new BlockFlowBox(&element);
 }
@@ -219,6 +237,11 @@ LayoutNode* LayoutDomHooks::CreateLayoutNodeFor(Element& element, ComputedStyle*
     SplitFirstLetter(box, static_cast<TextLayoutNode*>(source), style);
     return box;
   }
+  // A part its host may draw natively is boxed only while the host shows no native appearance.
+  if (auto* clear = dynamic_cast<SearchClearButtonElement*>(&element);
+      clear != nullptr && !AppearanceDrivenPartNeedsLayout(*clear, style)) {
+    return nullptr;
+  }
   // An element in the top layer hangs from the layout view, in top-layer order.
   const bool top_layer = IsInTopLayer(&element) && element.document() != nullptr;
   LayoutNode* parent =
@@ -234,6 +257,10 @@ LayoutNode* LayoutDomHooks::CreateLayoutNodeFor(Element& element, ComputedStyle*
       box, top_layer ? LayoutTreeNextInTopLayer(&element) : InsertionPointIn(parent, element));
   MarkGeneratedContentDirty(*box);
   return box;
+}
+
+void LayoutDomHooks::InvalidateControlState(LayoutNode* layout_node) {
+  if (auto* upload = dynamic_cast<UploadControlBox*>(layout_node)) upload->UpdateFromElement();
 }
 
 namespace {

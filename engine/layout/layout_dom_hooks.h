@@ -34,6 +34,9 @@ class LayoutDomHooks final : public DomLayoutHooks {
   ComputedStyle* StyleOfLayoutNode(LayoutNode* layout_node) override;
   void SetLayoutNodeStyle(LayoutNode* layout_node, ComputedStyle* style, bool with_diff) override;
   bool BuildsElementBoxes() override { return true; }
+  // A control's box takes its element's changed control state (a file control's drop
+  // acceptance).
+  void InvalidateControlState(LayoutNode* layout_node) override;
   LayoutNode* ParentOfLayoutNode(LayoutNode* layout_node) override;
   bool IsAnonymousLayoutNode(LayoutNode* layout_node) override;
   uint32_t LayoutNodeFlags(LayoutNode* layout_node) override;

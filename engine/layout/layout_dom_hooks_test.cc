@@ -23,16 +23,21 @@
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/dom/rendering/layout_tree_walks.h"
 #include "engine/heap/gc_collection.h"
+#include "engine/html/forms/input_element.h"
+#include "engine/html/forms/input_types.h"
+#include "engine/html/forms/text_field_parts.h"
 #include "engine/html/html_element_classes.h"
 #include "engine/html/html_style_element.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/layout_tree_dump.h"
 #include "engine/layout/layout_view.h"
+#include "engine/layout/upload_control_box.h"
 #include "runtime_base/heap/gc_thread_data.h"
 #include "runtime_base/layout/test/test_font_families.h"
 #include "runtime_base/layout/text_style.h"
@@ -357,6 +362,50 @@ TEST_F(LayoutDomHooksTest, ATopLayerElementAttachesUnderTheLayoutView) {
   EXPECT_EQ(first->GetLayoutNode()->NextSibling(), second->GetLayoutNode());
   EXPECT_EQ(holder->GetLayoutNode()->FirstChild(), nullptr);
   for (Element* element : {first, second}) document()->RemoveFromTopLayer(element);
+}
+
+TEST_F(LayoutDomHooksTest, FormControlPartsGetTheirOwnBoxes) {
+  auto add_input = [&](const char* type) {
+    InputElement* input = InputElement::Create(*document());
+    input->SetAttributeByName(Str("type"), Str(type), &errors_);
+    input->SetAttributeByName(Str("style"), Str("display:block"), &errors_);
+    body_->AppendChild(input, &errors_);
+    return input;
+  };
+  InputElement* field = add_input("text");
+  field->SetAttributeByName(Str("value"), Str("hello"), &errors_);
+  InputElement* search = add_input("search");
+  InputElement* upload = add_input("file");
+  InputElement* upload_input = upload;
+  upload_input->SetCanReceiveDroppedFiles(true);
+  Update();
+  auto* behavior =
+      dynamic_cast<TextFieldInputBehavior*>(static_cast<InputElement*>(field)->behavior());
+  ASSERT_NE(behavior, nullptr);
+  Element* editor = behavior->InnerEditor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_NE(editor->GetLayoutNode(), nullptr);
+  EXPECT_STREQ(editor->GetLayoutNode()->Name(), "TextFieldEditorBox");
+  Element* container = static_cast<Element*>(field->FirstShadowRoot()->firstChild());
+  ASSERT_NE(container->GetLayoutNode(), nullptr);
+  EXPECT_STREQ(container->GetLayoutNode()->Name(), "TextFieldContainerBox");
+  // The value's text is laid out inside the editor.
+  LayoutNode* text = editor->GetLayoutNode()->FirstChild();
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->IsTextNode());
+  // The host has no native appearance here, so the clear button is boxed.
+  Node* clear = static_cast<Element*>(search->FirstShadowRoot()->firstChild())->lastChild();
+  ASSERT_NE(dynamic_cast<SearchClearButtonElement*>(clear), nullptr);
+  EXPECT_NE(clear->GetLayoutNode(), nullptr);
+  // The upload box keeps whether drops are taken, and a change rebuilds it.
+  auto* box = dynamic_cast<UploadControlBox*>(upload->GetLayoutNode());
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->can_receive_dropped_files());
+  upload_input->SetCanReceiveDroppedFiles(false);
+  Update();
+  box = dynamic_cast<UploadControlBox*>(upload->GetLayoutNode());
+  ASSERT_NE(box, nullptr);
+  EXPECT_FALSE(box->can_receive_dropped_files());
 }
 
 }  // namespace

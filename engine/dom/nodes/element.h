@@ -716,6 +716,9 @@ class Element : public ParentNode {
 class HtmlElement : public Element {
  public:
   static constexpr const char* kNodeClassName = "HTMLElement";
+  // HTMLElement: the interface the HTML element interfaces inherit, whose interface object is
+  // the custom elements' constructor (defined with the window's bindings).
+  static const WrapperTypeRecord kWrapperTypeRecord;
   HtmlElement(QualifiedName* tag, Document* document);
   Element* CreateBareClone() override;
   bool IdIsNamedItem() const override { return true; }

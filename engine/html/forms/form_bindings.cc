@@ -494,7 +494,7 @@ const MethodEntry kInputMethods[] = {
 void InstallInputElement(v8::Isolate* isolate, const ScriptWorld& world,
                          v8::Local<v8::FunctionTemplate> t) {
   SetUpInterfaceTemplate(isolate, t, "HTMLInputElement",
-                         Element::kWrapperTypeRecord.template_getter(isolate, world), 2);
+                         HtmlElement::kWrapperTypeRecord.template_getter(isolate, world), 2);
   v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
   DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                   kInputAccessors, std::size(kInputAccessors));
@@ -556,7 +556,7 @@ const MethodEntry kFormMethods[] = {
 void InstallFormElement(v8::Isolate* isolate, const ScriptWorld& world,
                         v8::Local<v8::FunctionTemplate> t) {
   SetUpInterfaceTemplate(isolate, t, "HTMLFormElement",
-                         Element::kWrapperTypeRecord.template_getter(isolate, world), 2);
+                         HtmlElement::kWrapperTypeRecord.template_getter(isolate, world), 2);
   v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
   DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                   kFormAccessors, std::size(kFormAccessors));
@@ -731,7 +731,7 @@ const WrapperTypeRecord InputElement::kWrapperTypeRecord = {kEngineOwnedWrapperT
                                                             nullptr,
                                                             "HTMLInputElement",
                                                             kWrapperClassIdNode << 1,
-                                                            &Element::kWrapperTypeRecord};
+                                                            &HtmlElement::kWrapperTypeRecord};
 const WrapperTypeRecord FormElement::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
                                                            &FormElementTemplate,
                                                            nullptr,
@@ -739,7 +739,7 @@ const WrapperTypeRecord FormElement::kWrapperTypeRecord = {kEngineOwnedWrapperTa
                                                            nullptr,
                                                            "HTMLFormElement",
                                                            kWrapperClassIdNode << 1,
-                                                           &Element::kWrapperTypeRecord};
+                                                           &HtmlElement::kWrapperTypeRecord};
 const WrapperTypeRecord FormControlsCollection::kWrapperTypeRecord = {
     kEngineOwnedWrapperTag,       &FormControlsCollectionTemplate, nullptr, nullptr, nullptr,
     "HTMLFormControlsCollection", kWrapperClassIdOther << 1};

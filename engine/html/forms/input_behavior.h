@@ -146,6 +146,9 @@ class InputBehavior {
 
   // What the element forwards to its type.
   virtual void CreateShadowSubtree() {}
+  // The value changed (set by script, by the user or through the value attribute): the type's
+  // shadow parts show the new one.
+  virtual void ValueChangedForView() {}
   virtual void DisabledAttributeChanged() {}
   virtual void MultipleAttributeChanged() {}
   virtual void HandleActivation(Event*) {}

@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/dom/nodes/node_extra_data.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/html/forms/form_data.h"
 #include "engine/html/forms/input_behavior_registry.h"
 #include "engine/html/forms/test/form_test_support.h"
+#include "runtime_base/style/computed_style.h"
 
 namespace engine {
 namespace {
@@ -207,6 +213,93 @@ TEST_F(InputBehaviorTest, ValidationMessagesNameTheNearestValidValues) {
     EXPECT_EQ(Utf8Of(input->behavior()->DefaultToolTip()), c.message);
   }
   // A form that does not validate shows no tool tip (its owner is set in the association code).
+}
+
+// A text type whose every non-empty value misses the pattern.
+class PatternMissBehavior final : public InputBehavior {
+ public:
+  using InputBehavior::InputBehavior;
+  InternedString FormControlType() const override { return InternedString("text"); }
+  bool PatternMismatch(const RefString& value) override { return !value.IsEmpty(); }
+};
+
+TEST_F(InputBehaviorTest, ValidationMessagesForPatternAndLength) {
+  struct Case {
+    FormAttributes attributes;
+    const char* typed;  // a user edit, or null
+    bool pattern_misses;
+    const char* message;
+    const char* sub_message;
+  } cases[] = {
+      {{{"title", "Lower case only"}},
+       "abc",
+       true,
+       "Please match the requested format.",
+       "Lower case only"},
+      {{}, "abc", true, "Please match the requested format.", ""},
+      {{{"maxlength", "3"}},
+       "abcdef",
+       false,
+       "Please shorten this text to 3 characters or less (you are currently using 6 characters).",
+       ""},
+      {{{"minlength", "4"}},
+       "ab",
+       false,
+       "Please lengthen this text to 4 characters or more (you are currently using 2 characters).",
+       ""},
+      // The limits apply to what the user typed, not to the value attribute.
+      {{{"maxlength", "3"}, {"value", "abcdef"}}, nullptr, false, "", ""},
+      // A value missing is reported before the length.
+      {{{"minlength", "4"}, {"required", ""}}, "", false, "Please fill out this field.", ""},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index++);
+    InputElement* input = NewInput(c.attributes);
+    if (c.pattern_misses) input->UseBehavior(MakeGarbageCollected<PatternMissBehavior>(*input));
+    if (c.typed != nullptr) input->SetValueByUserEdit(Str(c.typed));
+    auto [message, sub_message] = input->behavior()->ValidationMessage();
+    EXPECT_EQ(Utf8Of(message), c.message);
+    EXPECT_EQ(Utf8Of(sub_message), c.sub_message);
+  }
+}
+
+// A type that records the values it was asked to warn about.
+class WarningRecorderBehavior final : public InputBehavior {
+ public:
+  using InputBehavior::InputBehavior;
+  InternedString FormControlType() const override { return InternedString("text"); }
+  void WarnIfValueIsInvalid(const RefString& value) override {
+    warned.push_back(RefStringToUtf8(value));
+  }
+  std::vector<std::string> warned;
+};
+
+TEST_F(InputBehaviorTest, CountsAndWarningsOnlyForVisibleControls) {
+  DomLog log;
+  FakeStyleEngine style_engine(&log);
+  ScopedDomServices scope({.style = &style_engine});
+  InputElement* input = Append(Root(), NewInput());
+  auto* behavior = MakeGarbageCollected<WarningRecorderBehavior>(*input);
+  input->UseBehavior(behavior);
+  constexpr uint16_t kFeature = 77;
+  // Without any style the control is not rendered.
+  behavior->CountIfRendered(kFeature);
+  behavior->WarnInvalidVisibleValue(Str("none"));
+  EXPECT_EQ(document()->FeatureUseCount(kFeature), 0);
+  // A kept style stands for a control without a box: visible, then hidden (1).
+  runtime_base::ComputedStyle* style = runtime_base::ComputedStyle::Create();
+  input->StoreNonAttachedStyle(style);
+  behavior->CountIfRendered(kFeature);
+  behavior->WarnInvalidVisibleValue(Str("visible"));
+  style_engine.visibility = 1;
+  behavior->CountIfRendered(kFeature);
+  behavior->WarnInvalidVisibleValue(Str("hidden"));
+  EXPECT_EQ(document()->FeatureUseCount(kFeature), 1);
+  EXPECT_EQ(behavior->warned, std::vector<std::string>{"visible"});
+  // The fake engine keeps no counts: the style is released here.
+  input->ElementExtra()->SetNonAttachedStyle(nullptr);
+  runtime_base::ComputedStyle::Release(style);
 }
 
 TEST_F(InputBehaviorTest, SetValueWithEventBehaviours) {

@@ -4,6 +4,9 @@
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/hooks/dom_layout_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/nodes/node_scope.h"
@@ -38,7 +41,11 @@ const InternedString& RadioTypeKeyword() {
 
 }  // namespace
 
-InputElement* InputElement::Create(Document& document) { return MakeNode<InputElement>(&document); }
+InputElement* InputElement::Create(Document& document) {
+  auto* input = MakeNode<InputElement>(&document);
+  input->RebuildShadowSubtree();
+  return input;
+}
 
 InputElement::InputElement(Document* document)
     : FormControlElement(GetFormNames().input_tag, document) {
@@ -58,12 +65,17 @@ void InputElement::UpdateType() {
   if (keyword == type_keyword_) return;
   type_keyword_ = keyword;
   behavior_ = InputBehaviorRegistry::Get().Create(keyword, *this);
-  // FIXME: the value-mode change steps and the shadow tree rebuild come with the element's own
-  // work; a new type builds its shadow subtree here.
-  behavior_->CreateShadowSubtree();
+  // FIXME: the value-mode change steps come with the element's own work.
+  RebuildShadowSubtree();
   // A radio button that stops being one leaves its group; one that becomes one joins (a checked
   // newcomer unchecks the group's checked button).
   UpdateRadioButtonGroup();
+}
+
+void InputElement::RebuildShadowSubtree() {
+  // The parts of the previous type go; the current type builds its own.
+  if (ShadowRoot* root = FirstShadowRoot()) root->RemoveChildren();
+  behavior_->CreateShadowSubtree();
 }
 
 RefString InputElement::Value() {
@@ -80,6 +92,7 @@ void InputElement::SetValue(const RefString& value, ValueChangeEventBehavior eve
   if (sanitized.IsNull()) MakeRefString(&sanitized, "");
   bool changed = !(sanitized == Value());
   behavior_->SetValue(sanitized, changed, events);
+  behavior_->ValueChangedForView();
   // A value set without events is the one later change events compare with.
   if (events == ValueChangeEventBehavior::kNone) value_at_last_change_ = Value();
 }
@@ -102,6 +115,7 @@ void InputElement::SetValueByUserEdit(const RefString& value) {
   value_dirty_ = true;
   MarkValidityDirty();
   behavior_->InRangeChanged();
+  behavior_->ValueChangedForView();
 }
 
 void InputElement::DispatchChangeEventIfChanged() {
@@ -128,6 +142,12 @@ void InputElement::SetCheckedFromScript(bool checked) {
   checked_dirty_ = true;
   SetChecked(checked);
   MarkValidityDirty();
+}
+
+void InputElement::SetCanReceiveDroppedFiles(bool can_receive) {
+  if (can_receive_dropped_files_ == can_receive) return;
+  can_receive_dropped_files_ = can_receive;
+  if (LayoutNode* box = GetLayoutNode()) DomServices::Current().layout->InvalidateControlState(box);
 }
 
 bool InputElement::IsLabelable() const { return !type_keyword_.string().EqualsCString("hidden"); }
@@ -263,13 +283,19 @@ void InputElement::OnAttributeChanged(const AttributeChange& change) {
     behavior_->DisabledAttributeChanged();
   } else if (change.name == names.multiple_attr) {
     behavior_->MultipleAttributeChanged();
+  } else if (change.name == names.value_attr) {
+    // The attribute is the value shown until a script or the user set one.
+    if (!value_dirty_) behavior_->ValueChangedForView();
   } else if (change.name == names.checked_attr) {
     // The attribute sets the state only until a script or the user set it.
     if (!checked_dirty_) SetChecked(!change.new_value.IsNull());
   }
 }
 
-Element* InputElement::CreateBareClone() { return MakeNode<InputElement>(document()); }
+Element* InputElement::CreateBareClone() {
+  if (document() == nullptr) return MakeNode<InputElement>(document());
+  return Create(*document());
+}
 
 void InputElement::CopyNonAttributeState(Element* source) {
   auto* input = dynamic_cast<InputElement*>(source);
@@ -281,6 +307,7 @@ void InputElement::CopyNonAttributeState(Element* source) {
   checked_ = input->checked_;
   checked_dirty_ = input->checked_dirty_;
   behavior_->CopyNonAttributeState(*input);
+  behavior_->ValueChangedForView();
 }
 
 }  // namespace engine

@@ -73,6 +73,11 @@ class InputElement : public FormControlElement {
   void SetCheckedFromScript(bool checked);
   bool checked_dirty() const { return checked_dirty_; }
 
+  // Whether files dropped on the control are taken (its upload box keeps a copy of the bit); a
+  // change is told to the box of a rendered element.
+  bool can_receive_dropped_files() const { return can_receive_dropped_files_; }
+  void SetCanReceiveDroppedFiles(bool can_receive);
+
   // Every input but a hidden one can be labelled.
   bool IsLabelable() const override;
 
@@ -120,6 +125,8 @@ class InputElement : public FormControlElement {
  private:
   // Picks the behaviour for the type attribute's value.
   void UpdateType();
+  // Empties the built-in shadow tree (if any) and has the current type build its parts there.
+  void RebuildShadowSubtree();
 
   // The registry the element's group belongs in (made on first use): its form owner's, else while
   // connected its tree scope's; null for other types.
@@ -138,6 +145,7 @@ class InputElement : public FormControlElement {
   bool value_dirty_ = false;
   bool checked_ = false;
   bool checked_dirty_ = false;
+  bool can_receive_dropped_files_ = false;
   RadioGroup* radio_group_ = nullptr;
 };
 

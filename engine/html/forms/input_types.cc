@@ -5,10 +5,15 @@
 
 #include <string>
 
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/dom/nodes/character_data.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/forms/form_names.h"
 #include "engine/html/forms/input_element.h"
+#include "engine/html/forms/shadow_part_names.h"
+#include "engine/html/forms/text_field_parts.h"
 
 namespace engine {
 namespace {
@@ -155,6 +160,60 @@ RefString TextFieldInputBehavior::SanitizeValue(const RefString& proposed) {
 bool TextFieldInputBehavior::ValueMissing(const RefString& value) {
   InputElement& input = element();
   return IsRequired(input) && !input.IsReadOnly() && value.IsEmpty();
+}
+
+std::u16string VisibleTextFieldText(std::u16string_view value, bool masked) {
+  if (!masked) return std::u16string(value);
+  return std::u16string(value.size(), u'\u2022');
+}
+
+void TextFieldInputBehavior::CreateShadowSubtree() {
+  InputElement& input = element();
+  Document* document = input.document();
+  if (document == nullptr) return;
+  // container > view port > inner editor > the value's text; a search field's clear button
+  // follows the view port inside the container.
+  auto* container = TextFieldContainerElement::Create(*document);
+  auto* view_port = TextFieldScrollerElement::Create(*document);
+  auto* editor = TextFieldEditorElement::Create(*document);
+  BindingErrorState errors;
+  editor->AppendChild(Text::Create(document, RefString()), &errors);
+  view_port->AppendChild(editor, &errors);
+  container->AppendChild(view_port, &errors);
+  if (keyword_.string().EqualsCString("search")) {
+    container->AppendChild(SearchClearButtonElement::Create(*document), &errors);
+  }
+  input.EnsureBuiltInShadowRoot()->AppendChild(container, &errors);
+  errors.Clear();
+  ValueChangedForView();
+}
+
+Element* TextFieldInputBehavior::InnerEditor() const {
+  ShadowRoot* root = element().FirstShadowRoot();
+  if (root == nullptr) return nullptr;
+  // The editor sits at most three levels down (container, view port); the walk stops there.
+  const InternedString& editor_id = GetShadowPartNames().inner_editor;
+  const RefString& id_value = editor_id.string();
+  Node* node = root->firstChild();
+  for (int depth = 0; node != nullptr && depth < 3; ++depth) {
+    if (!node->IsElementNode()) return nullptr;
+    auto* part = static_cast<Element*>(node);
+    if (part->GetStoredAttribute(GetFormNames().id_attr) == id_value) return part;
+    node = part->firstChild();
+  }
+  return nullptr;
+}
+
+void TextFieldInputBehavior::ValueChangedForView() {
+  Element* editor = InnerEditor();
+  if (editor == nullptr) return;
+  Node* text = editor->firstChild();
+  if (text == nullptr || !text->IsTextNode()) return;
+  std::u16string shown =
+      VisibleTextFieldText(Units(element().Value()), keyword_.string().EqualsCString("password"));
+  RefString data = FromUnits(shown);
+  if (static_cast<Text*>(text)->data() == data) return;
+  static_cast<Text*>(text)->SetData(data);
 }
 
 EmailInputBehavior::EmailInputBehavior(InputElement& element)

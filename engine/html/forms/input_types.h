@@ -13,11 +13,14 @@
 #ifndef ENGINE_HTML_FORMS_INPUT_TYPES_H_
 #define ENGINE_HTML_FORMS_INPUT_TYPES_H_
 
+#include <string>
 #include <string_view>
 
 #include "engine/html/forms/input_behavior.h"
 
 namespace engine {
+
+class Element;
 
 // Whether `text` is a valid floating-point number of markup: an optional '-', digits with an
 // optional fraction (or a fraction alone), and an optional exponent. No '+', no trailing '.', no
@@ -27,6 +30,10 @@ bool IsValidFloatingPointNumber(std::u16string_view text);
 // Whether `text` is one valid e-mail address: a local part of the permitted characters, '@', and
 // a domain of dot-separated labels of letters, digits and inner hyphens (at most 63 each).
 bool IsValidEmailAddress(std::u16string_view text);
+
+// The text a text field's inner editor shows for `value`: the value itself, or for a password
+// field one bullet (U+2022) per character, so the secret is never laid out or painted.
+std::u16string VisibleTextFieldText(std::u16string_view value, bool masked);
 
 // The factory of `keyword`'s behaviour among the types above; null for the other keywords.
 using InputBehaviorFactory = InputBehavior* (*)(InputElement& element);
@@ -41,6 +48,13 @@ class TextFieldInputBehavior : public InputBehavior {
   InternedString FormControlType() const override { return keyword_; }
   RefString SanitizeValue(const RefString& proposed) override;
   bool ValueMissing(const RefString& value) override;
+  // The container, its view port and the inner editor holding the value's text; a search field
+  // adds its clear button after the view port.
+  void CreateShadowSubtree() override;
+  void ValueChangedForView() override;
+
+  // The inner editor of the element's shadow tree, or null while it has none.
+  Element* InnerEditor() const;
 
  private:
   InternedString keyword_;

@@ -1,5 +1,8 @@
 #include "engine/html/forms/text_field_parts.h"
 
+#include "engine/css/computed/keyword_fields.h"
+#include "engine/css/resolver/style_flags.h"
+#include "engine/css/style_ids.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/mouse_event.h"
 #include "engine/dom/hooks/dom_services.h"
@@ -13,9 +16,6 @@
 
 namespace engine {
 namespace {
-
-inline constexpr int32_t kDisplayContents = 20;
-inline constexpr int32_t kDisplayNone = 22;
 
 template <typename Part>
 Part* MakePart(Document& document, const InternedString& id) {
@@ -53,10 +53,35 @@ TextFieldScrollerElement* TextFieldScrollerElement::Create(Document& document) {
 
 TextFieldScrollerElement::TextFieldScrollerElement(Document* document)
     : HtmlElement(GetFormNames().div_tag, document) {
-  // FIXME: the view port's own style (the host's inherited style with flex-grow 1, a zero
-  // minimum width, block display and read-only user modification) comes with the computed
-  // style's setters for those fields.
   SetFlag(kNodeHasOwnStyleHooks);
+}
+
+ComputedStyle* TextFieldScrollerElement::CustomStyleForLayout() {
+  // The ordinary style inherits the host's font and colour through the container; the view port
+  // then always lays out as a growing block that may shrink to nothing, and is never edited
+  // itself (the inner editor below it is).
+  DomStyleHooks* hooks = DomServices::Current().style;
+  ComputedStyle* resolved = hooks->ResolveStyleFor(*this, ParentComputedStyle());
+  if (resolved == nullptr) return nullptr;
+  // Note: the resolver may hand out a style it shares; the settings go on a copy of our own.
+  ComputedStyle* style = ComputedStyle::CreateCopy(*resolved);
+  hooks->ReleaseStyle(resolved);
+  ApplyViewPortStyle(style);
+  return style;
+}
+
+void ApplyViewPortStyle(ComputedStyle* style) {
+  if (style->extra().flex->grow != 1.0f)
+    runtime_base::FlexData::MutableAccess(&style->MutableExtra()->flex)->grow = 1;
+  const runtime_base::Length& min_width = style->size().min_width;
+  if (!min_width.IsFixed() || min_width.Value() != 0) {
+    style->MutableSize()->min_width = runtime_base::Length::Fixed(0);
+  }
+  SetDisplayKind(style, kDisplayBlock);
+  if (const KeywordField* user_modify = KeywordFieldFor(kPropertyWebkitUserModify)) {
+    WriteKeywordField(*user_modify, style, 0);
+  }
+  SetStyleFlag(style, kUniqueStyleFlag, true);
 }
 
 TextFieldEditorElement* TextFieldEditorElement::Create(Document& document) {
@@ -78,7 +103,8 @@ void TextFieldEditorElement::DefaultEventHandler(Event* event) {
   }
   // Step 2.
   if (event->HasFlag(kEventDefaultHandled)) return;
-  // FIXME: a keypress activates on Enter or Space once elements have that default handling.
+  // FIXME: a keypress activates on Enter or Space once HTML elements have that default handling;
+  // the inner editor is editable by style, so it would not act on one anyway.
   HtmlElement::DefaultEventHandler(event);
 }
 
@@ -118,7 +144,8 @@ bool SearchClearButtonElement::RespondsToClicks() const {
 
 bool PartNeedsLayout(bool host_has_box, bool host_has_appearance, int32_t part_display) {
   if (!host_has_box || host_has_appearance) return false;
-  return part_display != kDisplayContents && part_display != kDisplayNone;
+  return part_display != static_cast<int32_t>(kDisplayContents) &&
+         part_display != static_cast<int32_t>(kDisplayNone);
 }
 
 bool AppearanceDrivenPartNeedsLayout(const Element& part, const ComputedStyle* part_style) {
@@ -127,7 +154,8 @@ bool AppearanceDrivenPartNeedsLayout(const Element& part, const ComputedStyle* p
   bool host_has_box = host != nullptr && host->GetLayoutNode() != nullptr;
   const ComputedStyle* host_style = host_has_box ? host->CurrentComputedStyle() : nullptr;
   bool host_has_appearance = host_style != nullptr && style->StyleHasAppearance(host_style);
-  int32_t display = part_style != nullptr ? style->DisplayOf(part_style) : kDisplayNone;
+  int32_t display =
+      part_style != nullptr ? style->DisplayOf(part_style) : static_cast<int32_t>(kDisplayNone);
   return PartNeedsLayout(host_has_box, host_has_appearance, display);
 }
 

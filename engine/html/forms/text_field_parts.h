@@ -32,7 +32,13 @@ class TextFieldScrollerElement final : public HtmlElement {
  public:
   static TextFieldScrollerElement* Create(Document& document);
   explicit TextFieldScrollerElement(Document* document);
+  // The ordinary style with the view port's fixed settings (ApplyViewPortStyle); one reference.
+  ComputedStyle* CustomStyleForLayout() override;
 };
+
+// The view port's settings over an inherited style: flex-grow 1, a fixed zero minimum width,
+// block display, read-only user modification, and a style never shared with another element.
+void ApplyViewPortStyle(ComputedStyle* style);
 
 // The inner editor: it styles itself (node flag 0x2000) and hands editing events to its host.
 class TextFieldEditorElement final : public HtmlElement {

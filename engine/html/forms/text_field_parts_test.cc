@@ -10,8 +10,10 @@
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/html/forms/input_types.h"
 #include "engine/html/forms/shadow_part_names.h"
 #include "engine/html/forms/test/form_test_support.h"
+#include "runtime_base/style/computed_style.h"
 
 namespace engine {
 namespace {
@@ -30,6 +32,32 @@ class RecordingHost final : public HtmlElement {
 
 class TextFieldPartsTest : public FormTest {
  protected:
+  // The ids of the element's shadow tree in document order, children in brackets.
+  static std::string PartTree(Node* node) {
+    std::string out;
+    for (Node* child = node->firstChild(); child != nullptr; child = child->nextSibling()) {
+      if (!out.empty()) out += " ";
+      if (child->IsTextNode()) {
+        out += "'" + Utf8Of(static_cast<Text*>(child)->data()) + "'";
+        continue;
+      }
+      auto* element = static_cast<Element*>(child);
+      out += Utf8Of(element->GetStoredAttribute(AttributeName("id")));
+      if (child->firstChild() != nullptr) out += "[" + PartTree(child) + "]";
+    }
+    return out;
+  }
+  std::string ShadowOf(Element* host) {
+    ShadowRoot* root = host->FirstShadowRoot();
+    return root != nullptr ? PartTree(root) : "(none)";
+  }
+  // The text the inner editor of `input` holds.
+  std::string EditorText(InputElement* input) {
+    auto* behavior = dynamic_cast<TextFieldInputBehavior*>(input->behavior());
+    Element* editor = behavior != nullptr ? behavior->InnerEditor() : nullptr;
+    if (editor == nullptr || editor->firstChild() == nullptr) return "(no editor)";
+    return Utf8Of(static_cast<Text*>(editor->firstChild())->data());
+  }
   template <typename Part>
   Part* AddPart(Element* host, Part* part) {
     host->EnsureBuiltInShadowRoot()->AppendChild(part, &errors_);
@@ -141,6 +169,83 @@ TEST_F(TextFieldPartsTest, AppearanceDrivenPartsGetBoxesOnlyWithoutAppearance) {
   InputElement* host = Append(Root(), NewInput());
   auto* part = AddPart(host, TextFieldContainerElement::Create(*document()));
   EXPECT_FALSE(AppearanceDrivenPartNeedsLayout(*part, nullptr));
+}
+
+TEST_F(TextFieldPartsTest, TextLikeTypesBuildTheirPartsAroundTheValue) {
+  const ShadowPartNames& names = GetShadowPartNames();
+  const std::string container = Utf8Of(names.text_field_container.string());
+  const std::string view_port = Utf8Of(names.editing_view_port.string());
+  const std::string editor = Utf8Of(names.inner_editor.string());
+  const std::string clear = Utf8Of(names.clear_button.string());
+  const std::string plain = container + "[" + view_port + "[" + editor + "['ab']]]";
+  struct Case {
+    const char* type;
+    std::string tree;
+  } cases[] = {
+      {"text", plain},
+      {"email", plain},
+      {"url", plain},
+      {"tel", plain},
+      {"search", container + "[" + view_port + "[" + editor + "['ab']] " + clear + "]"},
+      // The secret itself never reaches the shadow tree.
+      {"password", container + "[" + view_port + "[" + editor + "['\u2022\u2022']]]"},
+      {"checkbox", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    InputElement* input = NewInput({{"type", c.type}, {"value", "ab"}});
+    EXPECT_EQ(ShadowOf(input), c.tree);
+  }
+}
+
+TEST_F(TextFieldPartsTest, InnerEditorFollowsTheValue) {
+  InputElement* input = Append(Root(), NewInput({{"value", "first"}}));
+  EXPECT_EQ(EditorText(input), "first");
+  SetAttr(input, "value", "second");
+  EXPECT_EQ(EditorText(input), "second");
+  input->SetValueFromScript(Str("line\nbreak"), &errors_);
+  EXPECT_EQ(EditorText(input), "linebreak");  // sanitised first
+  // Once the value is dirty the attribute no longer shows.
+  SetAttr(input, "value", "third");
+  EXPECT_EQ(EditorText(input), "linebreak");
+  input->SetValueByUserEdit(Str("typed"));
+  EXPECT_EQ(EditorText(input), "typed");
+  // A clone shows the value it copied.
+  auto* copy = static_cast<InputElement*>(input->CloneWithoutChildren());
+  EXPECT_EQ(EditorText(copy), "typed");
+}
+
+TEST_F(TextFieldPartsTest, ANewTypeReplacesTheOldParts) {
+  InputElement* input = Append(Root(), NewInput({{"type", "search"}, {"value", "q"}}));
+  SetAttr(input, "type", "checkbox");
+  EXPECT_EQ(ShadowOf(input), "");
+  SetAttr(input, "type", "text");
+  EXPECT_EQ(EditorText(input), "q");
+  ShadowRoot* root = input->FirstShadowRoot();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->firstChild(), root->lastChild());  // one container, not one per type change
+  // The clear button of a search field empties what the editor shows.
+  SetAttr(input, "type", "search");
+  auto* behavior = dynamic_cast<TextFieldInputBehavior*>(input->behavior());
+  ASSERT_NE(behavior, nullptr);
+  Node* button = behavior->InnerEditor()->parentNode()->nextSibling();
+  ASSERT_NE(dynamic_cast<SearchClearButtonElement*>(button), nullptr);
+  button->DefaultEventHandler(Click(0));
+  EXPECT_EQ(EditorText(input), "");
+}
+
+TEST_F(TextFieldPartsTest, ViewPortStyleKeepsInheritedValuesAndSetsItsOwn) {
+  runtime_base::ComputedStyle* style = runtime_base::ComputedStyle::Create();
+  style->MutableFont()->font.computed_size = 23;
+  style->MutableSize()->min_width = runtime_base::Length::Fixed(40);
+  style->SetBoxKind(0);  // inline
+  ApplyViewPortStyle(style);
+  EXPECT_EQ(style->FontSize(), 23);
+  EXPECT_EQ(style->extra().flex->grow, 1);
+  EXPECT_TRUE(style->size().min_width.IsFixed());
+  EXPECT_EQ(style->size().min_width.Value(), 0);
+  EXPECT_EQ(style->BoxKind(), 1u);  // block
+  runtime_base::ComputedStyle::Release(style);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ const page = `<body><form id="f">
 </form>
 <input id="outside" form="f" name="extra">
 <table><form id="tf"><tr><td><input id="cell"></td></tr></form></table>
+<input id="shown" value="Ada" style="display:block"><input id="blank" style="display:block">
 <script>
 const $ = (id) => document.getElementById(id);
 const form = $('f');
@@ -85,6 +86,14 @@ note('labelsLive', (() => {
 note('files', $('file').files.length);
 note('noFiles', n.files);
 note('formValid', form.checkValidity());
+note('htmlElements', n instanceof HTMLElement && form instanceof HTMLElement &&
+    Object.getPrototypeOf(HTMLInputElement.prototype) === HTMLElement.prototype);
+// The value's text is laid out inside the field: a field with a value has a line's height, an
+// empty one none until a value arrives.
+const height = (id) => $(id).getBoundingClientRect().height;
+note('valueLaidOut', height('shown') > 0 && height('blank') === 0);
+$('blank').value = 'Grace';
+note('newValueLaidOut', height('blank') === height('shown'));
 console.log(answers.join(' '));
 </script>`;
 

@@ -226,9 +226,11 @@ class FakeStyleEngine final : public DomStyleHooks {
   void ClearResolverRecalcCache(StyleEngineState*) override {}
   bool TimelineNeedsAnimationUpdate(Document&) override { return false; }
   void ViewportUnitsChanged(Document&) override { log_->push_back("style: viewport units"); }
-  // Every style's display kind.
+  // Every style's display kind, and its visibility (1: hidden).
   int32_t display = 0;
   int32_t DisplayOf(const ComputedStyle*) override { return display; }
+  int32_t visibility = 0;
+  int32_t VisibilityOf(const ComputedStyle*) override { return visibility; }
   // The watched-selector list of each style (others: none).
   std::map<const ComputedStyle*, std::vector<RefString>> watched_selectors;
   std::vector<RefString> WatchedSelectorsOf(const ComputedStyle* style) override {
