@@ -491,15 +491,25 @@ const MethodEntry kInputMethods[] = {
     {"setCustomValidity", &SetCustomValidityMethod, 1, kMethod},
 };
 
-void InstallInputElement(v8::Isolate* isolate, const ScriptWorld& world,
-                         v8::Local<v8::FunctionTemplate> t) {
-  SetUpInterfaceTemplate(isolate, t, "HTMLInputElement",
+// Sets up `t` as the interface `name`, inheriting HTMLElement, with its members.
+template <size_t kAccessorCount, size_t kMethodCount>
+void InstallHtmlElementInterface(v8::Isolate* isolate, const ScriptWorld& world,
+                                 v8::Local<v8::FunctionTemplate> t, const char* name,
+                                 const MemberEntry (&accessors)[kAccessorCount],
+                                 const MethodEntry (&methods)[kMethodCount]) {
+  SetUpInterfaceTemplate(isolate, t, name,
                          HtmlElement::kWrapperTypeRecord.template_getter(isolate, world), 2);
   v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
   DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
-                  kInputAccessors, std::size(kInputAccessors));
+                  accessors, kAccessorCount);
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
-                kInputMethods, std::size(kInputMethods));
+                methods, kMethodCount);
+}
+
+void InstallInputElement(v8::Isolate* isolate, const ScriptWorld& world,
+                         v8::Local<v8::FunctionTemplate> t) {
+  InstallHtmlElementInterface(isolate, world, t, "HTMLInputElement", kInputAccessors,
+                              kInputMethods);
 }
 
 v8::Local<v8::FunctionTemplate> InputElementTemplate(v8::Isolate* isolate,
@@ -555,13 +565,7 @@ const MethodEntry kFormMethods[] = {
 
 void InstallFormElement(v8::Isolate* isolate, const ScriptWorld& world,
                         v8::Local<v8::FunctionTemplate> t) {
-  SetUpInterfaceTemplate(isolate, t, "HTMLFormElement",
-                         HtmlElement::kWrapperTypeRecord.template_getter(isolate, world), 2);
-  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
-  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
-                  kFormAccessors, std::size(kFormAccessors));
-  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
-                kFormMethods, std::size(kFormMethods));
+  InstallHtmlElementInterface(isolate, world, t, "HTMLFormElement", kFormAccessors, kFormMethods);
 }
 
 v8::Local<v8::FunctionTemplate> FormElementTemplate(v8::Isolate* isolate,
