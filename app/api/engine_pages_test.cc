@@ -267,7 +267,7 @@ TEST_F(EnginePagesTest, FullScreenRequestsGoToTheMainSideAndItsAnswersComeBack) 
 TEST_F(EnginePagesTest, AppRegionsOfTheDocumentReachTheWindowAfterLayout) {
   PageFrameObserver regions(main_->page_frame(), false, nullptr);
   Commit("https://a.example/",
-         "<style>html, body, div { display: block; margin: 0 }"
+         "<style>head { display: none } html, body, div { display: block; margin: 0 }"
          ".bar { -webkit-app-region: drag; height: 30px } .close { -webkit-app-region: no-drag;"
          " width: 40px; height: 30px; margin-left: 760px }</style>"
          "<div class=bar><div class=close></div></div>");
@@ -281,13 +281,13 @@ TEST_F(EnginePagesTest, AppRegionsOfTheDocumentReachTheWindowAfterLayout) {
   DraggableRegionsMessage::Params fields;
   ASSERT_TRUE(DraggableRegionsMessage::Read(*sent[0], &fields));
   // Where the bar starts down the page is the page's own affair; the cut-out lies on the bar. The
-  // page runs taller than the view (its head shows too), so the bar is as wide as the room the
-  // vertical scrollbar leaves.
+  // page's own sheet hides the head, whether or not the default sheet is loaded in this process,
+  // so the page is shorter than the view, has no scrollbar and the bar takes the view's width.
   const std::vector<DraggableRegion>& sent_regions = std::get<0>(fields);
   ASSERT_EQ(sent_regions.size(), 2u);
   const int32_t top = sent_regions[0].bounds.y;
   EXPECT_EQ(sent_regions,
-            (std::vector<DraggableRegion>{{true, {0, top, 785, 30}}, {false, {760, top, 40, 30}}}));
+            (std::vector<DraggableRegion>{{true, {0, top, 800, 30}}, {false, {760, top, 40, 30}}}));
 
   view->Resize(800, 500);  // a layout that moves nothing
   ASSERT_NE(view->PaintContents(nullptr), nullptr);
