@@ -15,6 +15,12 @@ if(NOT KILN_LLD)
   message(FATAL_ERROR "lld is required (run tools/bootstrap)")
 endif()
 add_link_options(-fuse-ld=lld)
+# Static libraries are thin archives: they name their object files in place of holding a second
+# copy of each, which kept well over a gigabyte of the build folder twice.
+foreach(language C CXX)
+  set(CMAKE_${language}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${language}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
 # The executable exports its handle-tracker accessor, so that every module of the process finds
 # and shares the executable's tracker (base/process/handle_tracker.h).
 add_link_options(-Wl,--export-dynamic-symbol=KilnGetHandleTrackerExport)

@@ -77,9 +77,12 @@ if(ISOLATED)
   string(RANDOM LENGTH 12 tag)
   set(folder "${CMAKE_CURRENT_BINARY_DIR}/isolated-${tag}")
   file(MAKE_DIRECTORY "${folder}")
-  file(COPY "${KILN}" DESTINATION "${folder}")
+  # A hard link, not a copy: the executable is hundreds of megabytes with its debug information,
+  # and several of these runs go at once. The program finds its data files beside the path it was
+  # started by, which is the link's.
   get_filename_component(name "${KILN}" NAME)
   set(program "${folder}/${name}")
+  file(CREATE_LINK "${KILN}" "${program}" COPY_ON_ERROR)
   if(ISOLATED_DATA)
     # A data file that is there but that the Unicode library cannot use.
     file(WRITE "${folder}/ucdata.bin" "${ISOLATED_DATA}")
