@@ -323,6 +323,14 @@ void StyleDomHooks::BeginStyleRecalcWalk(Document& document) {
   if (StyleResolutionEngine* engine = ResolutionEngineOf(document)) {
     engine->ClearSharingCandidates();
   }
+  // Structural pseudo-classes of a parent with many children would otherwise count the siblings
+  // of every child again: the quadratic cost a long list pays on each recalculation.
+  walk_positions_.push_back(std::make_unique<SiblingPositionCache::Scope>(document));
+}
+
+void StyleDomHooks::EndStyleRecalcWalk(Document& document) {
+  KILN_CHECK(!walk_positions_.empty(), "a recalculation walk ends that did not begin");
+  walk_positions_.pop_back();
 }
 
 ComputedStyle* StyleDomHooks::TextStyleFor(Document& document, ComputedStyle* parent_style) {

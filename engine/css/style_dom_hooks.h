@@ -15,9 +15,11 @@
 
 #include <stdint.h>
 
+#include <memory>
 #include <vector>
 
 #include "engine/css/ancestor_filter.h"
+#include "engine/dom/collections/sibling_position_cache.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
 
 namespace engine {
@@ -74,6 +76,7 @@ class StyleDomHooks : public DomStyleHooks {
   void EnterStyleFilterScope(Element& parent) override;
   void LeaveStyleFilterScope(Element& parent) override;
   void BeginStyleRecalcWalk(Document& document) override;
+  void EndStyleRecalcWalk(Document& document) override;
   bool RuleFeaturesAreCurrent(Document& document) override;
   bool RulesUseId(Document& document, const RefString& id) override;
   ComputedStyle* TextStyleFor(Document& document, ComputedStyle* parent_style) override;
@@ -151,6 +154,9 @@ class StyleDomHooks : public DomStyleHooks {
   // Per entered scope, how many elements it pushed (0: the element was not a child of the
   // innermost one, so the filter did not follow it).
   std::vector<uint32_t> pushed_;
+  // One sibling-position cache per running recalculation walk, innermost last: the tree does not
+  // change while a walk runs, so the structural pseudo-classes of all its elements share one.
+  std::vector<std::unique_ptr<SiblingPositionCache::Scope>> walk_positions_;
 };
 
 // The calling thread's hooks, and their installation into the thread's DomServices (which also

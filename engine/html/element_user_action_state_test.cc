@@ -12,12 +12,15 @@
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/test/default_style_for_testing.h"
+#include "engine/dom/hooks/dom_layout_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/names/style_change_reason.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/element_state_map.h"
+#include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/nodes/tree_traversal.h"
@@ -44,10 +47,39 @@ class StateStyle final : public StyleDomHooks {
     if (during_resolution) std::exchange(during_resolution, nullptr)();
     return StyleDomHooks::ResolveStyleFor(element, parent_style);
   }
+  bool StyleHasAppearance(const ComputedStyle*) override { return has_appearance; }
   uint32_t affected_states = 0;
+  bool has_appearance = false;
   DomLog log;
   std::vector<int32_t> states;
   std::function<void()> during_resolution;
+};
+
+// An element that says whether it is a disabled form control.
+class ControlElement final : public HtmlElement {
+ public:
+  ControlElement(QualifiedName* tag, Document* document) : HtmlElement(tag, document) {}
+  bool IsDisabledFormControl() const override { return disabled; }
+  bool disabled = false;
+};
+
+// The layout side of a themed control's box: its style, and a count of the control-state
+// invalidations (the pressed, hovered and focused looks) asked of it.
+class ThemedControlLayout final : public DomLayoutHooks {
+ public:
+  LayoutNode* CreateLayoutView(Document&, ComputedStyle*) override { return nullptr; }
+  ComputedStyle* LayoutViewStyle(LayoutNode*) override { return nullptr; }
+  void SetLayoutViewStyle(LayoutNode*, ComputedStyle*) override {}
+  bool NeedsLayoutTreeRebuild(LayoutNode*) override { return false; }
+  void RebuildLayoutTree(Document&, LayoutNode*) override {}
+  void DidUpdateStyle(LayoutNode*) override {}
+  bool NeedsLayout(LayoutNode*) override { return false; }
+  void DestroyLayoutNode(LayoutNode*) override {}
+  void DestroyLayoutView(Document&, LayoutNode*) override {}
+  ComputedStyle* StyleOfLayoutNode(LayoutNode*) override { return style; }
+  void InvalidateControlState(LayoutNode*) override { ++control_state_invalidations; }
+  ComputedStyle* style = nullptr;
+  int control_state_invalidations = 0;
 };
 
 class UserActionStateTest : public testing::Test {
@@ -137,6 +169,28 @@ TEST_F(UserActionStateTest, AStateChangeMarksOnlyWhenItChangesAndTheStyleDepends
   div->SetDragged(false);
   EXPECT_EQ(div->StyleChangeType(), kNodeLocalStyleChange);
   EXPECT_TRUE(style_.log.empty());
+}
+
+TEST_F(UserActionStateTest, PressingAThemedControlRedrawsItsLookUnlessItIsDisabled) {
+  style_.has_appearance = true;
+  for (bool disabled : {false, true}) {
+    SCOPED_TRACE(disabled);
+    auto* control =
+        MakeNode<ControlElement>(QualifiedNameRef::Adopt(HtmlTagName("div")).get(), document());
+    control->disabled = disabled;
+    body_->AppendChild(control, &errors_);
+    Update();
+    ASSERT_NE(control->CurrentComputedStyle(), nullptr);
+    ThemedControlLayout layout;
+    layout.style = control->CurrentComputedStyle();
+    ScopedDomServices with_box({.layout = &layout});
+    FakeLayoutNode box;
+    control->SetLayoutNode(box.handle());
+    control->SetActive(true);
+    control->SetActive(false);
+    EXPECT_EQ(layout.control_state_invalidations, disabled ? 0 : 2);
+    control->SetLayoutNode(nullptr);
+  }
 }
 
 TEST_F(UserActionStateTest, EveryMarkIsTracedWithThePseudoClassLabelOfItsState) {

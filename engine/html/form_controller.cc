@@ -157,13 +157,25 @@ std::unique_ptr<SavedFormState> SavedFormState::Deserialize(const FormStateVecto
   return saved;
 }
 
+namespace {
+FileSelectionPathReader g_file_selection_path_reader = nullptr;
+}  // namespace
+
+FileSelectionPathReader SetFileSelectionPathReader(FileSelectionPathReader reader) {
+  FileSelectionPathReader previous = g_file_selection_path_reader;
+  g_file_selection_path_reader = reader;
+  return previous;
+}
+
 void SavedFormState::ReferencedFilePaths(std::vector<RefString>* result) const {
-  // A file-selection state holds (path, display name) pairs.
+  // Note: the control's own reading decides, so that a path counts as referenced exactly when
+  // restoring the state would show it; the vector's texts alone vouch for nothing.
+  if (g_file_selection_path_reader == nullptr) return;
   for (const auto& [key, ring] : states_) {
     if (!(key.type == FileSelectionControlType())) continue;
     for (const FormControlState& state : ring) {
-      const std::vector<RefString>& values = state.values();
-      for (size_t i = 0; i + 1 < values.size(); i += 2) result->push_back(values[i]);
+      std::vector<RefString> paths = g_file_selection_path_reader(state);
+      result->insert(result->end(), paths.begin(), paths.end());
     }
   }
 }

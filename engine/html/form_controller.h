@@ -104,6 +104,13 @@ const RefString& FormStateSignature();
 // The type of file-selection controls, whose states name files.
 const InternedString& FileSelectionControlType();
 
+// How a file-selection control reads a saved state of its own: the paths of the files it would
+// restore from it, in order. The form-control layer installs its reader at start-up (null: none);
+// installing answers the previous reader. A saved state comes from outside the page, so without a
+// reader it names no file at all.
+using FileSelectionPathReader = std::vector<RefString> (*)(const FormControlState& state);
+FileSelectionPathReader SetFileSelectionPathReader(FileSelectionPathReader reader);
+
 // The action URL without its query, then the names of the first two named controls.
 RefString FormSignature(const StatefulForm& form);
 
@@ -117,6 +124,7 @@ class SavedFormState {
   // Null for any malformed entry.
   static std::unique_ptr<SavedFormState> Deserialize(const FormStateVector& vector,
                                                      uint32_t* index);
+  // Appends the paths the file-selection states name, as the installed reader reads them.
   void ReferencedFilePaths(std::vector<RefString>* result) const;
 
   uint32_t control_state_count() const { return control_state_count_; }

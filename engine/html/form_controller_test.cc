@@ -219,11 +219,23 @@ TEST_F(FormControllerTest, HugeValueCountReadsAsFailure) {
   EXPECT_EQ(index, 2u);
 }
 
+// Reads a file-selection state as (path, display name) pairs, as the file control does.
+std::vector<RefString> PathsOfPairs(const FormControlState& state) {
+  std::vector<RefString> paths;
+  for (size_t i = 0; i + 1 < state.values().size(); i += 2) paths.push_back(state.values()[i]);
+  return paths;
+}
+
 TEST_F(FormControllerTest, FilePathsComeFromFileSelectionStatesOnly) {
   FormStateVector vector =
       Vector({"k", "3", "up", "file", "4", "/tmp/a.txt", "a.txt", "/tmp/b.txt", "b.txt", "up",
               "file", "2", "/tmp/c.txt", "c.txt", "name", "text", "1", "/tmp/not-a-file"});
+  // Without the file control's reader a state names no files.
+  FileSelectionPathReader installed = SetFileSelectionPathReader(nullptr);
+  EXPECT_TRUE(FormController::GetReferencedFilePaths(vector).empty());
+  SetFileSelectionPathReader(&PathsOfPairs);
   std::vector<RefString> paths = FormController::GetReferencedFilePaths(vector);
+  SetFileSelectionPathReader(installed);
   std::vector<std::string> texts;
   for (const RefString& path : paths) texts.push_back(Utf8(path));
   EXPECT_EQ(texts, (std::vector<std::string>{"/tmp/a.txt", "/tmp/b.txt", "/tmp/c.txt"}));

@@ -27,6 +27,7 @@
 #include "engine/css/test/sheet_object_edits.h"
 #include "engine/css/test/style_dump.h"
 #include "engine/css/test/style_golden.h"
+#include "engine/dom/collections/sibling_position_cache.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/character_data.h"
@@ -61,6 +62,25 @@ class OwnStyleElement final : public HtmlElement {
     return style;
   }
   std::vector<std::string> calls;
+};
+
+// An element that notes, after its own recalculation, whether the walk keeps the sibling positions
+// of `watched`'s children: the structural rules of those children, restyled earlier in the walk,
+// asked for them.
+class PositionProbeElement final : public HtmlElement {
+ public:
+  PositionProbeElement(QualifiedName* tag, Document* document) : HtmlElement(tag, document) {
+    SetFlag(kNodeHasOwnStyleHooks);
+  }
+  void DidRecalcStyle(int32_t change) override {
+    SiblingPositionCache* cache = document()->sibling_position_cache();
+    saw_cache = cache != nullptr;
+    saw_record =
+        cache != nullptr && watched != nullptr && cache->RecordOfParent(*watched) != nullptr;
+  }
+  Node* watched = nullptr;
+  bool saw_cache = false;
+  bool saw_record = false;
 };
 
 class StyleRecalculationTest : public testing::Test {
@@ -470,6 +490,39 @@ TEST_F(StyleRecalculationTest, AClassWithItsOwnStyleIsToldAndGivesTheStyle) {
   EXPECT_EQ(own->calls, (std::vector<std::string>{"will", "did"}));
   EXPECT_EQ(Computed(own, kPropertyDisplay), "contents");
   EXPECT_FALSE(own->MayShareStyle());
+}
+
+// A long list's structural rules read positions from one cache per walk, which records the
+// parent once a child's position passes 32; the positions stay right with and without a record,
+// and the cache is gone once the walk ends.
+TEST_F(StyleRecalculationTest, StructuralRulesOfALongListShareTheWalksSiblingPositions) {
+  AddStyle(head_,
+           "li:nth-child(34) { color: rgb(1, 1, 1) } li:nth-last-child(3) { color: rgb(2, 2, 2) }"
+           " li:nth-of-type(36) { color: rgb(3, 3, 3) } li:nth-child(2) { color: rgb(4, 4, 4) }");
+  // The walk restyles children from the last to the first: the list before the probe.
+  auto* probe =
+      MakeNode<PositionProbeElement>(QualifiedNameRef::Adopt(HtmlTagName("div")).get(), document());
+  body_->AppendChild(probe, &errors_);
+  Element* list = Add(body_, "ul");
+  std::vector<Element*> items;
+  for (int i = 0; i < 40; ++i) items.push_back(Add(list, "li"));
+  list->AppendChild(document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("div")).get()),
+                    &errors_);
+  probe->watched = list;
+  Update();
+  EXPECT_TRUE(probe->saw_cache);
+  EXPECT_TRUE(probe->saw_record);
+  EXPECT_EQ(document()->sibling_position_cache(), nullptr);
+  struct Case {
+    int position;  // 1-based among the list's 41 children
+    const char* color;
+  };
+  for (const Case& c :
+       {Case{2, "rgb(4, 4, 4)"}, Case{34, "rgb(1, 1, 1)"}, Case{36, "rgb(3, 3, 3)"},
+        Case{39, "rgb(2, 2, 2)"}, Case{33, "rgb(0, 0, 0)"}, Case{35, "rgb(0, 0, 0)"}}) {
+    SCOPED_TRACE(c.position);
+    EXPECT_EQ(Computed(items[c.position - 1], kPropertyColor), c.color);
+  }
 }
 
 TEST_F(StyleRecalculationTest, AnIdThatARuleNamesKeepsTheElementFromSharing) {

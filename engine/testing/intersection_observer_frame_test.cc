@@ -213,5 +213,28 @@ TEST_F(IntersectionObserverFrameTest, NativeObserversKeepOneRegistrationPerTarge
   EXPECT_EQ(deliveries, 2);
 }
 
+// The callback's own document delivers the entries, whichever document the root lies in: while
+// its tasks are paused the entries wait, though the root's document goes on.
+TEST_F(IntersectionObserverFrameTest, EntriesGoOutThroughTheCallbacksDocument) {
+  Load("<div id=root><div id=t style='height:10px'></div></div>");
+  InProcessFrame* other = NewFrame("https", "b.example");
+  Document* callback_document = other->document();
+  int deliveries = 0;
+  auto* callback = MakeGarbageCollected<NativeIntersectionCallback>(
+      callback_document, [&](const GcHeapVector<IntersectionObserverEntry*>&,
+                             IntersectionObserver&) { ++deliveries; });
+  IntersectionObserver* observer =
+      IntersectionObserver::Construct(callback, ById("root"), {}, {0.0f});
+  observer->Observe(ById("t"));
+  callback_document->SetContextPaused(true);
+  Update();
+  EXPECT_EQ(deliveries, 0);
+  ASSERT_NE(callback_document->intersection_tracker(), nullptr);
+  EXPECT_TRUE(callback_document->intersection_tracker()->delivery_deferred());
+  callback_document->SetContextPaused(false);
+  runner_->RunUntilIdle();
+  EXPECT_EQ(deliveries, 1);
+}
+
 }  // namespace
 }  // namespace engine

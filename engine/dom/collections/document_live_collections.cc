@@ -13,7 +13,6 @@
 #include "engine/dom/hooks/live_range_hooks.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
-#include "engine/dom/nodes/node_observer_cache.h"
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/heap/gc_tracing.h"
 #include "engine/heap/heap_write_barrier.h"
@@ -27,7 +26,6 @@ void Document::TraceLiveCollections(GcTracer* tracer) const {
 }
 
 void Document::NodeWillBeRemoved(Node* node) {
-  if (NodeObserverCache* cache = ExistingNodeObserverCache()) cache->Remove(node);
   ForEachNodeIterator([node](NodeIterator* iterator) { iterator->NodeWillBeRemoved(node); });
   if (node->parentNode() != nullptr &&
       !(node->scope() != nullptr && node->scope()->root_node() == node)) {

@@ -152,12 +152,15 @@ TEST_F(DocumentFrameLinksTest, TheCacheHearsOfRemovalsAndGoesWithTheTopDocument)
   ASSERT_NE(child->document->GetNodeObserverCache(), nullptr);
   BindingErrorState errors;
   Element* div = child->document->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("div")).get());
+  div->AppendChild(child->document->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("p")).get()),
+                   &errors);
   child->document->AppendChild(div, &errors);
+  // Each node of the removed subtree leaves the cache once.
   child->document->RemoveChild(div, &errors);
   child->document->TearDown();
   top->document->TearDown();
-  EXPECT_EQ(cache_log_,
-            (DomLog{"cache made", "remove div", "remove a document's nodes", "cache destroyed"}));
+  EXPECT_EQ(cache_log_, (DomLog{"cache made", "remove div", "remove p", "remove a document's nodes",
+                                "cache destroyed"}));
 }
 
 TEST_F(DocumentFrameLinksTest, ANewRootOfAnXmlDocumentIsToldToItsFrame) {

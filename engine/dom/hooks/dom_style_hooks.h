@@ -168,6 +168,8 @@ class DomStyleHooks {
   // A recalculation walk of the document starts (the sharing candidates of an earlier one are
   // dropped).
   virtual void BeginStyleRecalcWalk(Document& document) {}
+  // The walk begun by BeginStyleRecalcWalk has visited every element; the tree may change again.
+  virtual void EndStyleRecalcWalk(Document& document) {}
   // The style of a text node under `parent_style`: a new reference, or null.
   virtual ComputedStyle* TextStyleFor(Document& document, ComputedStyle* parent_style) {
     return nullptr;

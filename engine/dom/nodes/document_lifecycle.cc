@@ -151,6 +151,7 @@ void Document::RecalcStyle() {
     if (forced || root->StyleChangeType() != 0 || root->HasFlag(kNodeChildNeedsStyleRecalc)) {
       services.style->BeginStyleRecalcWalk(*this);
       root->RecalculateStyle(forced ? 5 : 0);
+      services.style->EndStyleRecalcWalk(*this);
     }
     // The viewport takes its share of the root's and body's new styles.
     PropagateStyleToViewport(forced ? 5 : 0);

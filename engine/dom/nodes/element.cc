@@ -345,7 +345,6 @@ void Element::ParseAttributeValue(const AttributeChange& change) {
 
 void Element::OnAttributeChanged(const AttributeChange& change) {
   Document* document = this->document();
-  // FIXME: legacy distribution joins once content insertion points select by attributes.
   ParseAttributeValue(change);
   if (document != nullptr) {
     document->IncrementTreeVersion();

@@ -20,6 +20,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/named_node_map.h"
 #include "engine/dom/nodes/node_extra_data.h"
+#include "engine/dom/nodes/node_observer_cache.h"
 #include "engine/dom/nodes/pseudo_element.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_declared_member.h"
@@ -267,7 +268,10 @@ void Node::OnRemovedFromTree(ParentNode* insertion_point) {
   if (IsInShadowTree() && (scope_ == nullptr || !scope_->root_node()->IsShadowRoot())) {
     ClearFlag(kNodeIsInShadowTree);
   }
-  // FIXME: the node leaves the top document's node observer cache once that cache exists.
+  // Every node of the removed subtree leaves the mirror that assistive clients keep of the tree.
+  if (Document* document = this->document()) {
+    if (NodeObserverCache* cache = document->ExistingNodeObserverCache()) cache->Remove(this);
+  }
 }
 
 // Child-list entry points. ------------------------------------------------------------------------

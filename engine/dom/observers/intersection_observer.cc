@@ -287,6 +287,10 @@ void IntersectionObserver::Trace(GcTracer* tracer) const {
 
 Document* IntersectionObserver::TrackingDocument() const {
   if (!has_implicit_root()) return root_ != nullptr ? root_->document() : nullptr;
+  return DelegateDocument();
+}
+
+Document* IntersectionObserver::DelegateDocument() const {
   ExecutionContext* context = delegate_ != nullptr ? delegate_->GetExecutionContext() : nullptr;
   return context != nullptr && context->IsDocument() ? static_cast<Document*>(context) : nullptr;
 }
@@ -352,7 +356,7 @@ void IntersectionObserver::ComputeIntersections() {
 void IntersectionObserver::EnqueueEntry(IntersectionObserverEntry* entry) {
   pending_.Append(entry);
   HeapWriteBarrier(this, entry);
-  if (Document* document = TrackingDocument()) {
+  if (Document* document = DelegateDocument()) {
     DocumentIntersectionTracker::ForDocument(document)->AddPendingObserver(this);
   }
 }

@@ -183,7 +183,9 @@ class IntersectionObserver final : public WrappableObject {
   void Disconnect();
   // Measures every registration, in the order observed, stamped with the window's clock.
   void ComputeIntersections();
-  // Appends `entry` and marks the observer as waiting in its tracker (which posts its delivery).
+  // Appends `entry` and marks the observer as waiting in the tracker of the delegate's document,
+  // which posts its delivery: the callback runs as a task of its own document, held while that
+  // document's tasks are paused, whichever document the root lies in.
   void EnqueueEntry(IntersectionObserverEntry* entry);
   // Hands the waiting entries to the delegate; nothing when none wait.
   void Deliver();
@@ -201,6 +203,8 @@ class IntersectionObserver final : public WrappableObject {
   uint32_t pending_count() const { return pending_.size(); }
   // The document whose tracker measures this observer (null once it is gone).
   Document* TrackingDocument() const;
+  // The document the delegate belongs to (null once it is gone).
+  Document* DelegateDocument() const;
 
  private:
   IntersectionObserverCallbackHolder* delegate_;

@@ -116,9 +116,8 @@ void Element::SetActive(bool active) {
                        StyleChangeReason(kPseudoClassChangedReason, StyleChangeLabels::Active()));
   }
   if (children_affected) InvalidatePseudoState(*this, kPseudoActiveState);
-  // FIXME: a disabled form control keeps its themed look when it is pressed once form controls
-  // tell whether they are disabled.
-  InvalidateControlIfThemed(*this, style);
+  // A disabled form control keeps its themed look when it is pressed.
+  if (!IsDisabledFormControl()) InvalidateControlIfThemed(*this, style);
 }
 
 void Element::SetHovered(bool hovered) {

@@ -223,6 +223,16 @@ std::vector<ChosenFileInfo> FileInputBehavior::FilesFromControlState(
   return records;
 }
 
+std::vector<RefString> FileInputBehavior::PathsFromControlState(const FormControlState& state) {
+  std::vector<RefString> paths;
+  // The same test as RestoreControlState: a state that restores nothing references nothing.
+  if (state.value_count() % 2 != 0) return paths;
+  for (const ChosenFileInfo& record : FilesFromControlState(state)) {
+    paths.push_back(Text16(record.path));
+  }
+  return paths;
+}
+
 void FileInputBehavior::RestoreControlState(const FormControlState& state) {
   if (state.value_count() % 2 != 0) return;
   SetFiles(CreateFileList(FilesFromControlState(state), IsDirectoryMode()));

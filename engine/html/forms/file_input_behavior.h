@@ -160,6 +160,8 @@ class FileInputBehavior final : public InputBehavior {
                                   base::PathRules rules = base::kHostPathRules);
   // The records of a saved state's (path, name) pairs, only for paths the user granted.
   static std::vector<ChosenFileInfo> FilesFromControlState(const FormControlState& state);
+  // The paths of those records: what a saved state references (the form controller's reader).
+  static std::vector<RefString> PathsFromControlState(const FormControlState& state);
   // Replaces the list (a null list is ignored) and dispatches a change event when the files
   // differ.
   void SetFiles(FileList* list);

@@ -17,6 +17,7 @@
 #include "engine/html/fileapi/blob_file.h"
 #include "engine/html/form_controller.h"
 #include "engine/html/forms/form_data.h"
+#include "engine/html/forms/form_element_classes.h"
 #include "engine/html/forms/test/form_test_support.h"
 
 namespace engine {
@@ -248,6 +249,27 @@ TEST_F(FileInputBehaviorTest, RestoredStateBringsBackOnlyGrantedPaths) {
     many.Append(Str("a.txt"));
   }
   EXPECT_EQ(FileInputBehavior::FilesFromControlState(many).size(), kMaxRestoredFiles);
+}
+
+// A saved state kept with a history entry comes from outside the page: the files it references
+// are only those that restoring it would bring back, the paths the user gave a page.
+TEST_F(FileInputBehaviorTest, AStateReferencesOnlyTheFilesARestoreWouldBringBack) {
+  InstallFormElementClasses();
+  InputElement* input = NewFileInput();
+  Files(input)->FilesChosen({ChosenFileInfo::ForPath(u"/granted/a.txt", u"a.txt")});
+  // Two file states of one control: a granted and an ungranted pair, then an odd count.
+  FormStateVector vector = {FormStateSignature()};
+  for (const char* text :
+       {"k", "2", "up", "file", "4", "/etc/secret", "s", "/granted/a.txt", "a.txt", "up", "file",
+        "3", "/granted/a.txt", "a.txt", "/granted/a.txt"}) {
+    vector.push_back(Str(text));
+  }
+  std::vector<std::string> paths;
+  for (const RefString& path : FormController::GetReferencedFilePaths(vector)) {
+    paths.push_back(Utf8Of(path));
+  }
+  // The second state has an odd number of strings, which restores nothing.
+  EXPECT_EQ(paths, std::vector<std::string>{"/granted/a.txt"});
 }
 
 TEST_F(FileInputBehaviorTest, ActivationOpensTheChooserDuringAUserGesture) {

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "engine/dom/nodes/document.h"
+#include "engine/html/form_controller.h"
+#include "engine/html/forms/file_input_behavior.h"
 #include "engine/html/forms/form_controls_collection.h"
 #include "engine/html/forms/form_element.h"
 #include "engine/html/forms/input_element.h"
@@ -31,6 +33,7 @@ void InstallFormElementClasses() {
   Register(u"input", &MakeInputElement);
   Register(u"form", &MakeFormElement);
   RegisterFormCollectionCreators();
+  SetFileSelectionPathReader(&FileInputBehavior::PathsFromControlState);
 }
 
 }  // namespace engine
