@@ -339,10 +339,12 @@ uint32_t MutablePropertySet::ParseAndSetProperty(int32_t id, const RefString& te
 
 uint32_t MutablePropertySet::ParseAndSetCustomProperty(const InternedString& name,
                                                        const RefString& text, bool important,
-                                                       const StyleParserContext* sheet) {
+                                                       const StyleParserContext* sheet,
+                                                       const PropertyRegistry* registry) {
   if (text.IsEmpty()) return 0;
   const StyleParserContext* context = ContextForSet(*this, sheet);
-  auto [parsed, changed] = ParseCustomPropertyValueIntoSet(this, name, text, important, *context);
+  auto [parsed, changed] =
+      ParseCustomPropertyValueIntoSet(this, name, text, important, *context, registry);
   return (parsed ? 1u : 0u) | (changed ? 0x100u : 0u);
 }
 

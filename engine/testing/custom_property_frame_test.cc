@@ -112,6 +112,26 @@ TEST_F(CustomPropertyFrameTest, RegisteredPropertiesTakeTheirInitialValueAndInhe
             "5px|3px|8px|3px|8px|3px|3px|3px|8px|5px");
 }
 
+// A script that sets a registered property through a declaration is held to its syntax: a value
+// that does not match changes nothing, while a CSS-wide keyword and a value with references (read
+// after substitution) are taken. Unregistered properties take any value.
+TEST_F(CustomPropertyFrameTest, SettingARegisteredPropertyChecksItsSyntax) {
+  Show("", "<div id=d></div>");
+  EXPECT_EQ(Run("CSS.registerProperty({name: '--size', syntax: '<length>', inherits: false,"
+                " initialValue: '0px'});"
+                "const d = document.getElementById('d'); const s = d.style;"
+                "const sheet = document.styleSheets[0]; sheet.insertRule('#d {}', 0);"
+                "const rule = sheet.cssRules[0].style;"
+                "const out = [];"
+                "for (const v of ['4px', 'red', '1px 2px', 'inherit', 'var(--other)', '7px']) {"
+                "  s.setProperty('--size', v); out.push(s.getPropertyValue('--size')); }"
+                "rule.setProperty('--size', '2px'); rule.setProperty('--size', 'blue');"
+                "out.push(rule.getPropertyValue('--size'));"
+                "s.setProperty('--free', 'red'); out.push(s.getPropertyValue('--free'));"
+                "out.join('|')"),
+            "4px|4px|4px|inherit|var(--other)|7px|2px|red");
+}
+
 // A registered initial value is kept in its computed form: absolute lengths in pixels, a
 // calculation of lengths and percentages as its two parts, lists item by item; values of other
 // kinds as written.
