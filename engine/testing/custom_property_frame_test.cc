@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/css/style_tables.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/layout/box_layout_node.h"
@@ -110,6 +111,15 @@ TEST_F(CustomPropertyFrameTest, RegisteredPropertiesTakeTheirInitialValueAndInhe
                 " cs(u).getPropertyValue('--len'), cs(u).getPropertyValue('--shared'),"
                 " cs(i).getPropertyValue('--len')].join('|')"),
             "5px|3px|8px|3px|8px|3px|3px|3px|8px|5px");
+}
+
+// With named sets switched on, a style block's "@apply --name" takes in the declarations of the
+// block that the custom property holds, and the block's own later declarations still win.
+TEST_F(CustomPropertyFrameTest, ANamedSetReferenceAppliesTheBlockItNames) {
+  ScopedStyleSwitch named_sets(StyleSwitch::kApplyRule, true);
+  Show(":root{--wide: { width: 120px; height: 30px }} #a{@apply --wide; height: 7px}",
+       "<div id=a></div>");
+  EXPECT_EQ(Box("a"), "0,0 120x7");
 }
 
 // A script that sets a registered property through a declaration is held to its syntax: a value
