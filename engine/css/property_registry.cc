@@ -3,8 +3,10 @@
 #include <utility>
 
 #include "base/check/check.h"
+#include "engine/css/style_engine_state.h"
 #include "engine/css/values/style_value.h"
 #include "engine/css/values/token_sequence.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
 
@@ -25,6 +27,11 @@ PropertyRegistration::~PropertyRegistration() {
 void PropertyRegistration::Trace(GcTracer* tracer) const { tracer->TraceMember(initial_value_); }
 
 PropertyRegistry* PropertyRegistry::Create() { return MakeGarbageCollected<PropertyRegistry>(); }
+
+const PropertyRegistry* PropertyRegistry::OfDocument(const Document* document) {
+  const StyleEngineState* state = document != nullptr ? document->style_engine() : nullptr;
+  return state != nullptr ? state->property_registry() : nullptr;
+}
 
 PropertyRegistration* PropertyRegistry::Set(const InternedString& name, PropertySyntax syntax,
                                             bool inherits, const StyleValue* initial_value,

@@ -27,6 +27,7 @@ namespace engine {
 
 using runtime_base::GcTracer;
 
+class Document;
 class StyleParserContext;
 class StyleValue;
 class TokenSequenceData;
@@ -64,6 +65,8 @@ class PropertyRegistry {
   using Table = InternedStringHashMap<PropertyRegistration*>;
 
   static PropertyRegistry* Create();
+  // The registry of `document`, or null (no document, or nothing registered in it yet).
+  static const PropertyRegistry* OfDocument(const Document* document);
 
   // Makes and stores the registration of `name` (not null), replacing one stored before.
   PropertyRegistration* Set(const InternedString& name, PropertySyntax syntax, bool inherits,

@@ -253,8 +253,8 @@ void MutablePropertySet::RemoveEquivalentProperties(const PropertySet& other) {
   RemoveEntriesWhere([&](const PropertySetEntry& entry) {
     // A custom property is matched by its name, not by the id all of them share.
     const InternedString* name = CustomPropertyNameOf(entry.value);
-    const StyleValue* theirs = name != nullptr ? other.GetCustomPropertyValue(*name)
-                                               : other.GetPropertyValue(entry.id());
+    const StyleValue* theirs =
+        name != nullptr ? other.GetCustomPropertyValue(*name) : other.GetPropertyValue(entry.id());
     return theirs != nullptr && entry.value != nullptr && StyleValue::Equals(*entry.value, *theirs);
   });
 }
@@ -339,10 +339,12 @@ uint32_t MutablePropertySet::ParseAndSetProperty(int32_t id, const RefString& te
 
 uint32_t MutablePropertySet::ParseAndSetCustomProperty(const InternedString& name,
                                                        const RefString& text, bool important,
-                                                       const StyleParserContext* sheet) {
+                                                       const StyleParserContext* sheet,
+                                                       const PropertyRegistry* registry) {
   if (text.IsEmpty()) return 0;
   const StyleParserContext* context = ContextForSet(*this, sheet);
-  auto [parsed, changed] = ParseCustomPropertyValueIntoSet(this, name, text, important, *context);
+  auto [parsed, changed] =
+      ParseCustomPropertyValueIntoSet(this, name, text, important, *context, registry);
   return (parsed ? 1u : 0u) | (changed ? 0x100u : 0u);
 }
 
@@ -352,8 +354,11 @@ bool MutablePropertySet::ParseDeclarationList(const RefString& text,
   const StyleParserContext* context = ContextForSet(*this, sheet_context);
   StyleTokenizer tokenizer(text);
   StyleSheetParser parser(*context, nullptr);
-  parser.ConsumeDeclarationList(tokenizer.Range(),
-                                parser_mode() == 3 ? kRuleTypeViewport : kRuleTypeStyle);
+  // A descriptor set (a viewport or font-face rule's) reads its text as descriptors.
+  int32_t rule_type = parser_mode() == kViewportDescriptorParserMode   ? kRuleTypeViewport
+                      : parser_mode() == kFontFaceDescriptorParserMode ? kRuleTypeFontFace
+                                                                       : kRuleTypeStyle;
+  parser.ConsumeDeclarationList(tokenizer.Range(), rule_type);
   PropertySetEntryVector survivors;
   parser.TakeSurvivingProperties(&survivors);
   bool changed = false;

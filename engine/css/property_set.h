@@ -23,6 +23,7 @@
 namespace engine {
 
 class ComputedStyleDeclaration;
+class PropertyRegistry;
 class StyleParserContext;
 
 inline constexpr uint32_t kMetadataIdMask = 0x3FF;
@@ -130,8 +131,10 @@ class MutablePropertySet : public PropertySet {
   // parser mode applies.
   uint32_t ParseAndSetProperty(int32_t id, const RefString& text, bool important,
                                const StyleParserContext* sheet_context);
+  // With a registry, a property registered there takes only values of its syntax.
   uint32_t ParseAndSetCustomProperty(const InternedString& name, const RefString& text,
-                                     bool important, const StyleParserContext* sheet_context);
+                                     bool important, const StyleParserContext* sheet_context,
+                                     const PropertyRegistry* registry = nullptr);
   // Replaces the entries with the declarations of `text`; whether the set changed.
   bool ParseDeclarationList(const RefString& text, const StyleParserContext* sheet_context);
 

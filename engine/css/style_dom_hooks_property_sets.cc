@@ -5,6 +5,7 @@
 #include "engine/css/cssom/declaration_operations.h"
 #include "engine/css/cssom/script_property_names.h"
 #include "engine/css/parser/style_sheet_parser.h"
+#include "engine/css/property_registry.h"
 #include "engine/css/property_set.h"
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_ids.h"
@@ -175,7 +176,8 @@ bool StyleDomHooks::SetDeclarationProperty(Element& element, PropertySet* set,
   Document* document = element.document();
   const StyleParserContext* context =
       document != nullptr ? StyleParserContext::ForDocumentStyleText(*document) : nullptr;
-  return engine::DeclarationSetProperty(AsMutable(set), name, value, important, context);
+  return engine::DeclarationSetProperty(AsMutable(set), name, value, important, context,
+                                        PropertyRegistry::OfDocument(document));
 }
 
 bool StyleDomHooks::RemoveDeclarationProperty(PropertySet* set, const RefString& name,

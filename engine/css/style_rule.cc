@@ -144,10 +144,20 @@ StyleRuleDeclarations* StyleRuleDeclarations::Create(int32_t type, const Propert
   return MakeGarbageCollected<StyleRuleDeclarations>(type, properties);
 }
 
+void StyleRuleDeclarations::set_properties(const PropertySet* properties) {
+  properties_ = properties;
+  HeapWriteBarrier(this, properties_);
+}
+
 void StyleRuleDeclarations::Trace(GcTracer* tracer) const { tracer->TraceMember(properties_); }
 
 StyleRulePage* StyleRulePage::Create(SelectorList selector, const PropertySet* properties) {
   return MakeGarbageCollected<StyleRulePage>(std::move(selector), properties);
+}
+
+void StyleRulePage::set_properties(const PropertySet* properties) {
+  properties_ = properties;
+  HeapWriteBarrier(this, properties_);
 }
 
 void StyleRulePage::Trace(GcTracer* tracer) const { tracer->TraceMember(properties_); }

@@ -209,6 +209,8 @@ class StyleRuleDeclarations : public StyleRule {
   StyleRuleDeclarations(int32_t type, const PropertySet* properties)
       : StyleRule(type), properties_(properties) {}
   const PropertySet* properties() const { return properties_; }
+  // Replaces the declarations (a mutable copy for script edits, say).
+  void set_properties(const PropertySet* properties);
   void Trace(GcTracer* tracer) const;
 
  private:
@@ -221,6 +223,8 @@ class StyleRulePage : public StyleRule {
   StyleRulePage(SelectorList selector, const PropertySet* properties)
       : StyleRule(kRuleTypePage), properties_(properties), selector_(std::move(selector)) {}
   const PropertySet* properties() const { return properties_; }
+  // Replaces the declarations (a mutable copy for script edits, say).
+  void set_properties(const PropertySet* properties);
   const SelectorList& selector() const { return selector_; }
   // Replaces the page selector (the old list is released).
   void ReplaceSelector(SelectorList selector) { selector_ = std::move(selector); }

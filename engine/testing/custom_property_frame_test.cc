@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/css/style_tables.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/layout/box_layout_node.h"
@@ -110,6 +111,35 @@ TEST_F(CustomPropertyFrameTest, RegisteredPropertiesTakeTheirInitialValueAndInhe
                 " cs(u).getPropertyValue('--len'), cs(u).getPropertyValue('--shared'),"
                 " cs(i).getPropertyValue('--len')].join('|')"),
             "5px|3px|8px|3px|8px|3px|3px|3px|8px|5px");
+}
+
+// With named sets switched on, a style block's "@apply --name" takes in the declarations of the
+// block that the custom property holds, and the block's own later declarations still win.
+TEST_F(CustomPropertyFrameTest, ANamedSetReferenceAppliesTheBlockItNames) {
+  ScopedStyleSwitch named_sets(StyleSwitch::kApplyRule, true);
+  Show(":root{--wide: { width: 120px; height: 30px }} #a{@apply --wide; height: 7px}",
+       "<div id=a></div>");
+  EXPECT_EQ(Box("a"), "0,0 120x7");
+}
+
+// A script that sets a registered property through a declaration is held to its syntax: a value
+// that does not match changes nothing, while a CSS-wide keyword and a value with references (read
+// after substitution) are taken. Unregistered properties take any value.
+TEST_F(CustomPropertyFrameTest, SettingARegisteredPropertyChecksItsSyntax) {
+  Show("", "<div id=d></div>");
+  EXPECT_EQ(Run("CSS.registerProperty({name: '--size', syntax: '<length>', inherits: false,"
+                " initialValue: '0px'});"
+                "const d = document.getElementById('d'); const s = d.style;"
+                "const sheet = document.styleSheets[0]; sheet.insertRule('#d {}', 0);"
+                "const rule = sheet.cssRules[0].style;"
+                "const out = [];"
+                "for (const v of ['4px', 'red', '1px 2px', 'inherit', 'var(--other)', '7px']) {"
+                "  s.setProperty('--size', v); out.push(s.getPropertyValue('--size')); }"
+                "rule.setProperty('--size', '2px'); rule.setProperty('--size', 'blue');"
+                "out.push(rule.getPropertyValue('--size'));"
+                "s.setProperty('--free', 'red'); out.push(s.getPropertyValue('--free'));"
+                "out.join('|')"),
+            "4px|4px|4px|inherit|var(--other)|7px|2px|red");
 }
 
 // A registered initial value is kept in its computed form: absolute lengths in pixels, a

@@ -126,6 +126,18 @@ TEST_F(StyleSheetBindingsTest, RuleDeclarations) {
       "p { color: red; width: 2px !important; }");
 }
 
+TEST_F(StyleSheetBindingsTest, PageAndFontFaceRulesHaveDeclarations) {
+  Run("addStyle('a', '@page { margin: 1px } @font-face { font-family: a }');"
+      "const rules = document.styleSheets[0].cssRules;"
+      "const page = rules[0].style; const face = rules[1].style;"
+      "page.setProperty('margin-top', '3px'); face.setProperty('src', 'local(x)');"
+      "[page === rules[0].style, page.parentRule === rules[0], face.parentRule === rules[1],"
+      " face.constructor.name, face.getPropertyValue('font-family'), rules[0].cssText,"
+      " rules[1].cssText].join('|')",
+      "true|true|true|CSSStyleDeclaration|a|@page { margin: 3px 1px 1px; }|"
+      "@font-face { font-family: a; src: local(\"x\"); }");
+}
+
 TEST_F(StyleSheetBindingsTest, NamedLookupFindsOnlyStyleElements) {
   Run("addStyle('theme', 'p {}'); const div = document.createElementNS(xhtml, 'div');"
       "div.setAttribute('id', 'box');"

@@ -99,14 +99,15 @@ bool ParseDeclarationPriority(const RefString& priority, bool* important) {
 }
 
 bool DeclarationSetProperty(MutablePropertySet* set, const RefString& name, const RefString& value,
-                            bool important, const StyleParserContext* context) {
+                            bool important, const StyleParserContext* context,
+                            const PropertyRegistry* registry) {
   int32_t id = DeclarationPropertyId(name);
   if (id == 0) return false;
   if (value.IsNull() || value.IsEmpty()) return DeclarationRemoveProperty(set, name, nullptr);
-  uint32_t result =
-      id == kPropertyVariable
-          ? set->ParseAndSetCustomProperty(InternedString(name), value, important, context)
-          : set->ParseAndSetProperty(id, value, important, context);
+  uint32_t result = id == kPropertyVariable
+                        ? set->ParseAndSetCustomProperty(InternedString(name), value, important,
+                                                         context, registry)
+                        : set->ParseAndSetProperty(id, value, important, context);
   return (result & kParseChangedSet) != 0;
 }
 

@@ -21,6 +21,7 @@
 namespace engine {
 
 class MutablePropertySet;
+class PropertyRegistry;
 class PropertySet;
 class StyleParserContext;
 
@@ -43,9 +44,11 @@ bool DeclarationIsPropertyImplicit(const PropertySet* set, const RefString& name
 [[nodiscard]] bool ParseDeclarationPriority(const RefString& priority, bool* important);
 // Sets the property from text (an empty text removes it); whether the set changed. A name of no
 // property or a value that does not parse changes nothing. `context` is the owning sheet's
-// (null: the set's own mode).
+// (null: the set's own mode). `registry` is the document's registered custom properties (may be
+// null): a registered property's value must match its syntax.
 bool DeclarationSetProperty(MutablePropertySet* set, const RefString& name, const RefString& value,
-                            bool important, const StyleParserContext* context);
+                            bool important, const StyleParserContext* context,
+                            const PropertyRegistry* registry = nullptr);
 // Removes the property (a shorthand removes its longhands); whether it was there. `removed`
 // gets its text from before (the empty text when absent).
 bool DeclarationRemoveProperty(MutablePropertySet* set, const RefString& name, RefString* removed);

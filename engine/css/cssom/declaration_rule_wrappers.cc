@@ -1,12 +1,15 @@
 #include "engine/css/cssom/declaration_rule_wrappers.h"
 
 #include "engine/css/cssom/property_set_serializer.h"
+#include "engine/css/cssom/rule_property_set_declaration.h"
 #include "engine/css/cssom/style_serialization.h"
 #include "engine/css/cssom/style_sheet.h"
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/css/parser/style_sheet_parser.h"
 #include "engine/css/parser/style_tokenizer.h"
 #include "engine/css/property_set.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/heap_write_barrier.h"
 #include "engine/heap/string_accumulator.h"
 
 namespace engine {
@@ -33,6 +36,31 @@ void AppendDeclarations(StringAccumulator* out, const PropertySet* properties) {
   out->AppendCString(" ");
 }
 
+// The rule's declarations as a mutable set of its own, replacing an immutable (possibly shared)
+// one in the rule. The copy keeps the set's parser mode.
+template <typename Rule>
+MutablePropertySet* EnsureMutableProperties(Rule* rule) {
+  const PropertySet* properties = rule->properties();
+  if (properties != nullptr && properties->is_mutable()) {
+    return const_cast<MutablePropertySet*>(static_cast<const MutablePropertySet*>(properties));
+  }
+  MutablePropertySet* copy = properties != nullptr ? MutablePropertySet::CreateCopy(*properties)
+                                                   : MutablePropertySet::Create(0);
+  rule->set_properties(copy);
+  return copy;
+}
+
+// The declaration object of `wrapper`, made on first request over the rule's own mutable set.
+template <typename Rule>
+RulePropertySetDeclaration* EnsureStyle(RuleWrapper* wrapper, Rule* rule,
+                                        RulePropertySetDeclaration** style) {
+  if (*style == nullptr) {
+    *style = RulePropertySetDeclaration::Create(EnsureMutableProperties(rule), wrapper);
+    HeapWriteBarrier(wrapper, *style);
+  }
+  return *style;
+}
+
 bool IsBlank(const RefString& text) {
   StyleTokenizer tokenizer(text);
   StyleTokenRange range = tokenizer.Range();
@@ -41,6 +69,36 @@ bool IsBlank(const RefString& text) {
 }
 
 }  // namespace
+
+// Copy-on-write gave the object a copy of its rule: the declaration object, when there is one,
+// edits the copy's declarations from now on.
+void PageRuleWrapper::Reattach(StyleRule* rule) {
+  RuleWrapper::Reattach(rule);
+  if (style_ != nullptr) style_->SetPropertySet(EnsureMutableProperties(page_rule()));
+}
+
+void PageRuleWrapper::Trace(GcTracer* tracer) const {
+  RuleWrapper::Trace(tracer);
+  tracer->TraceMember(style_);
+}
+
+RulePropertySetDeclaration* PageRuleWrapper::Style() {
+  return EnsureStyle(this, page_rule(), &style_);
+}
+
+void DeclarationRuleWrapper::Reattach(StyleRule* rule) {
+  RuleWrapper::Reattach(rule);
+  if (style_ != nullptr) style_->SetPropertySet(EnsureMutableProperties(declarations_rule()));
+}
+
+void DeclarationRuleWrapper::Trace(GcTracer* tracer) const {
+  RuleWrapper::Trace(tracer);
+  tracer->TraceMember(style_);
+}
+
+RulePropertySetDeclaration* DeclarationRuleWrapper::Style() {
+  return EnsureStyle(this, declarations_rule(), &style_);
+}
 
 RefString PageRuleWrapper::SelectorText() const {
   if (!page_rule()->selector().IsValid()) {

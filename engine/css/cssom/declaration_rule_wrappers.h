@@ -1,6 +1,8 @@
 // The objects of the rules that hold no child rules besides style and keyframe rules: the page
 // rule (its page selector, settable from text, and its declarations), the namespace rule and the
 // declaration-only rules (font-face, viewport), each with the text the object model gives it.
+// The page and declaration-only objects hand scripts their declarations as a
+// RulePropertySetDeclaration (made on first request; the object owns it).
 //
 //   auto* page = static_cast<PageRuleWrapper*>(sheet->RuleAt(0));
 //   page->SetSelectorText(StyleText(":first"));   // an invalid or empty text changes nothing
@@ -14,14 +16,24 @@
 
 namespace engine {
 
+class RulePropertySetDeclaration;
+
 class PageRuleWrapper final : public RuleWrapper {
  public:
   explicit PageRuleWrapper(StyleRulePage* rule) : RuleWrapper(rule) {}
   StyleRulePage* page_rule() const { return static_cast<StyleRulePage*>(rule()); }
+  void Reattach(StyleRule* rule) override;
+  void Trace(GcTracer* tracer) const override;
   RefString CssText() const override;
   // The page selector's text; empty when the rule has none.
   RefString SelectorText() const;
   void SetSelectorText(const RefString& text);
+  // The declarations as scripts edit them, made on first request; the rule's set is replaced
+  // by a mutable copy of its own then.
+  RulePropertySetDeclaration* Style();
+
+ private:
+  RulePropertySetDeclaration* style_ = nullptr;
 };
 
 class NamespaceRuleWrapper final : public RuleWrapper {
@@ -38,7 +50,15 @@ class DeclarationRuleWrapper final : public RuleWrapper {
   StyleRuleDeclarations* declarations_rule() const {
     return static_cast<StyleRuleDeclarations*>(rule());
   }
+  void Reattach(StyleRule* rule) override;
+  void Trace(GcTracer* tracer) const override;
   RefString CssText() const override;
+  // The descriptors as scripts edit them, made on first request as for a page rule; the copy
+  // keeps the descriptor parser mode, so edits parse descriptors, not properties.
+  RulePropertySetDeclaration* Style();
+
+ private:
+  RulePropertySetDeclaration* style_ = nullptr;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/css/cssom/rule_wrapper.h"
 #include "engine/css/cssom/style_sheet.h"
 #include "engine/css/parsed_style_sheet.h"
+#include "engine/css/property_registry.h"
 #include "engine/css/property_set.h"
 #include "engine/css/style_ids.h"
 #include "engine/heap/gc_allocation.h"
@@ -79,7 +80,9 @@ void RulePropertySetDeclaration::SetProperty(const RefString& name, const RefStr
   if (DeclarationPropertyId(name) == 0 || !ParseDeclarationPriority(priority, &important)) return;
   StyleSheet* sheet = WillMutate();
   // Copy-on-write may have handed this object the copy's set: set_ is read after it.
-  (void)DeclarationSetProperty(set_, name, value, important, ContextOf(sheet));
+  (void)DeclarationSetProperty(
+      set_, name, value, important, ContextOf(sheet),
+      PropertyRegistry::OfDocument(sheet != nullptr ? sheet->OwnerDocument() : nullptr));
   DidMutate(sheet);
 }
 

@@ -293,8 +293,23 @@ void PageSelectorSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   Holder<PageRuleWrapper>(info)->SetSelectorText(text);
 }
 
+void PageStyleGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  SetReturnValueToWrapper(info, Holder<PageRuleWrapper>(info)->Style());
+}
+
 const MemberEntry kPageAccessors[] = {
     {"selectorText", &PageSelectorGetter, &PageSelectorSetter, nullptr, nullptr, kReader},
+    {"style", &PageStyleGetter, nullptr, nullptr, nullptr, kReader},
+};
+
+// --- CSSFontFaceRule ---
+
+void FontFaceStyleGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  SetReturnValueToWrapper(info, Holder<DeclarationRuleWrapper>(info)->Style());
+}
+
+const MemberEntry kFontFaceAccessors[] = {
+    {"style", &FontFaceStyleGetter, nullptr, nullptr, nullptr, kReader},
 };
 
 void NamespaceUriGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -487,8 +502,13 @@ const RuleKind kNamespaceRuleKind = {&kNamespaceRuleRecord,
                                      kNoMethods,
                                      0,
                                      nullptr};
-const RuleKind kFontFaceRuleKind = {
-    &kFontFaceRuleRecord, &kRuleRecord, nullptr, 0, kNoMethods, 0, nullptr};
+const RuleKind kFontFaceRuleKind = {&kFontFaceRuleRecord,
+                                    &kRuleRecord,
+                                    kFontFaceAccessors,
+                                    std::size(kFontFaceAccessors),
+                                    kNoMethods,
+                                    0,
+                                    nullptr};
 
 }  // namespace
 

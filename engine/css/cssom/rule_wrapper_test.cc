@@ -244,5 +244,42 @@ TEST(RulePropertySetDeclarationTest, EditsGoToTheRulesOwnCopy) {
   EXPECT_EQ(Utf8(keyframes->Item(0)->CssText()), "0% { opacity: 0.5; }");
 }
 
+// Page and font-face rules hand scripts their declarations too, edited on the rule's own copy
+// and followed through copy-on-write of a shared sheet; a font-face rule's reads descriptors.
+TEST(RulePropertySetDeclarationTest, PageAndFontFaceRulesEditTheirDeclarations) {
+  ParsedStyleSheet* shared =
+      Parse("@page { margin: 1px } @font-face { font-family: a; src: url(a.woff) }");
+  shared->SetFlag(ParsedStyleSheet::kTextCached, true);
+  StyleSheet* sheet = StyleSheet::CreateWithOwnerNode(shared, nullptr);
+  auto* page = static_cast<PageRuleWrapper*>(sheet->RuleAt(0));
+  auto* face = static_cast<DeclarationRuleWrapper*>(sheet->RuleAt(1));
+  RulePropertySetDeclaration* page_style = page->Style();
+  RulePropertySetDeclaration* face_style = face->Style();
+  EXPECT_EQ(page->Style(), page_style);
+  EXPECT_EQ(face->Style(), face_style);
+  EXPECT_EQ(page_style->parent_rule(), page);
+  EXPECT_EQ(face_style->parent_rule(), face);
+  EXPECT_EQ(Utf8(face_style->GetPropertyValue(StyleText("font-family"))), "a");
+
+  page_style->SetProperty(StyleText("margin-top"), StyleText("3px"), RefString());
+  EXPECT_NE(sheet->contents(), shared);
+  EXPECT_EQ(Utf8(page->CssText()), "@page { margin: 3px 1px 1px; }");
+  EXPECT_EQ(Utf8(RuleWrapper::CreateForRule(shared->RuleAt(0), nullptr, nullptr)->CssText()),
+            "@page { margin: 1px; }");
+
+  // The second rule object was reattached to the copy as well: its edits land there.
+  face_style->SetProperty(StyleText("font-family"), StyleText("b"), RefString());
+  EXPECT_EQ(Utf8(face->CssText()), "@font-face { font-family: b; src: url(\"a.woff\"); }");
+  EXPECT_EQ(Utf8(RuleWrapper::CreateForRule(shared->RuleAt(1), nullptr, nullptr)->CssText()),
+            "@font-face { font-family: a; src: url(\"a.woff\"); }");
+  // Descriptor text is read as descriptors: src and unicode-range stay, a property that is no
+  // descriptor goes, and an important mark drops its declaration.
+  face_style->SetCssText(
+      StyleText("font-family: c; src: local(x); unicode-range: U+0-7F; color: red; "
+                "font-style: italic !important"));
+  EXPECT_EQ(Utf8(face->CssText()),
+            "@font-face { font-family: c; src: local(\"x\"); unicode-range: U+0-7F; }");
+}
+
 }  // namespace
 }  // namespace engine

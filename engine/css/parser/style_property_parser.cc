@@ -16,6 +16,7 @@
 #include "engine/css/parser/style_value_consumers.h"
 #include "engine/css/parser/value_fast_path.h"
 #include "engine/css/property_predicates.h"
+#include "engine/css/property_registry.h"
 #include "engine/css/property_set.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_tables.h"
@@ -1761,10 +1762,18 @@ std::pair<bool, bool> ParsePropertyValueIntoSet(MutablePropertySet* set, int32_t
 std::pair<bool, bool> ParseCustomPropertyValueIntoSet(MutablePropertySet* set,
                                                       const InternedString& name,
                                                       const RefString& text, bool important,
-                                                      const StyleParserContext& context) {
+                                                      const StyleParserContext& context,
+                                                      const PropertyRegistry* registry) {
   StyleTokenizer tokenizer(text);
   const StyleValue* value = ParseCustomPropertyValue(name, tokenizer.Range());
   if (value == nullptr) return {false, false};
+  // A registered property takes only values of its syntax; a CSS-wide keyword (a value without
+  // tokens) stands for every property.
+  const PropertyRegistration* registration = registry != nullptr ? registry->Find(name) : nullptr;
+  if (registration != nullptr && To<CustomPropertyDeclarationValue>(*value).data() != nullptr &&
+      registration->ParseValue(tokenizer.Range(), context, 0) == nullptr) {
+    return {false, false};
+  }
   uint32_t metadata =
       kPropertyVariable | kMetadataInherited | (important ? kMetadataImportant : 0u);
   context.CountPropertyUse(kPropertyVariable);

@@ -27,6 +27,7 @@
 namespace engine {
 
 class MutablePropertySet;
+class PropertyRegistry;
 class StyleParserContext;
 
 class StylePropertyParser {
@@ -89,10 +90,13 @@ class StylePropertyParser {
 std::pair<bool, bool> ParsePropertyValueIntoSet(MutablePropertySet* set, int32_t id,
                                                 const RefString& text, bool important,
                                                 const StyleParserContext& context);
+// The same for a custom property. With a registry, a property registered there must also match
+// its registered syntax, or nothing is stored and the result is (false, false).
 std::pair<bool, bool> ParseCustomPropertyValueIntoSet(MutablePropertySet* set,
                                                       const InternedString& name,
                                                       const RefString& text, bool important,
-                                                      const StyleParserContext& context);
+                                                      const StyleParserContext& context,
+                                                      const PropertyRegistry* registry = nullptr);
 // The value of a custom property: a CSS-wide keyword alone, or its tokens.
 const StyleValue* ParseCustomPropertyValue(const InternedString& name, StyleTokenRange range);
 // Whether the range (after leading whitespace) holds a var() reference and is not a lone

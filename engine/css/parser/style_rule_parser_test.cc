@@ -2,8 +2,10 @@
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/css/parser/style_sheet_parser.h"
 #include "engine/css/property_set.h"
+#include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_rule.h"
+#include "engine/css/style_tables.h"
 #include "engine/css/test/style_dump.h"
 #include "engine/css/test/style_golden.h"
 #include "gtest/gtest.h"
@@ -136,6 +138,53 @@ TEST(StyleRuleParserTest, CopiesOfGroupsCopyTheirChildren) {
   EXPECT_EQ(group->children().size(), 4u);
   EXPECT_EQ(group->children().data()[0], extra);
   EXPECT_EQ(group->children().data()[3], extra);
+}
+
+// The properties of a style rule's block, one line each: the name (or "@apply" and the named set
+// it refers to) and the value.
+std::string BlockEntries(const std::string& rule_text, int32_t allowed = kAllowRegularRules) {
+  StyleRule* rule = SingleRule(rule_text, allowed);
+  if (rule == nullptr) return "(no rule)";
+  const PropertySet* set = static_cast<StyleRuleStyle*>(rule)->properties();
+  std::string out;
+  for (uint32_t i = 0; i < set->size(); ++i) {
+    PropertySetEntry entry = set->EntryAt(i);
+    if (entry.id() == kPropertyApplyAtRule) {
+      out += "@apply " + EscapeForDump(entry.value->ToText()) + "\n";
+      continue;
+    }
+    StyleNameText name = PropertyNameText(entry.id());
+    out += std::string(name.characters, name.length) + " " + EscapeForDump(entry.value->ToText()) +
+           "\n";
+  }
+  return out;
+}
+
+TEST(StyleRuleParserTest, AtRulesInsideABlockAreDroppedButANamedSetReferenceIsKept) {
+  struct Case {
+    const char* block;
+    bool apply_switch;
+    const char* entries;
+  } cases[] = {
+      {"a { color: red; @apply --set; margin-left: 1px }", true,
+       "color red\n@apply --set\nmargin-left 1px\n"},
+      {"a { color: red; @apply --set; margin-left: 1px }", false, "color red\nmargin-left 1px\n"},
+      {"a { @apply --set }", true, "@apply --set\n"},
+      {"a { @apply set; @apply --a --b; @apply; color: red }", true, "color red\n"},
+      {"a { @media print { b { color: blue } } color: red }", true, "color red\n"},
+      {"a { @font-face { font-family: x }; color: red }", true, "color red\n"},
+      {"a { @unknown x y; color: red; @unknown { } }", true, "color red\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.block) + (c.apply_switch ? " (switch on)" : ""));
+    ScopedStyleSwitch apply(StyleSwitch::kApplyRule, c.apply_switch);
+    EXPECT_EQ(BlockEntries(c.block), c.entries);
+  }
+  // A keyframe's block takes no named-set reference.
+  ScopedStyleSwitch apply(StyleSwitch::kApplyRule, true);
+  StyleRule* keyframe = SingleRule("50% { @apply --set; color: red }", kAllowKeyframeRules);
+  ASSERT_NE(keyframe, nullptr);
+  EXPECT_EQ(static_cast<StyleRuleKeyframe*>(keyframe)->properties()->size(), 1u);
 }
 
 TEST(StyleRuleParserTest, DeeplyNestedMediaBlocksAreCutOff) {

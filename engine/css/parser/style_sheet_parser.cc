@@ -81,13 +81,12 @@ void StyleSheetParser::ConsumeDeclarationList(StyleTokenRange range, int32_t rul
         break;
       }
       case kAtKeywordToken: {
-        // At-rules inside a block are consumed whole and dropped.
-        range.Consume();
-        while (!range.AtEnd() && range.Peek().type() != kSemicolonToken &&
-               range.Peek().type() != kLeftBraceToken) {
-          range.ConsumeComponentValue();
-        }
-        if (!range.AtEnd()) range.ConsumeComponentValue();
+        // At-rules inside a block are consumed whole and dropped; only a named-set reference
+        // ("@apply --name;") in a style block has an effect, through the entry it adds.
+        int32_t allowed = rule_type == kRuleTypeStyle && IsStyleSwitchOn(StyleSwitch::kApplyRule)
+                              ? kAllowApplyRules
+                              : kAllowNoRules;
+        (void)ConsumeAtRule(range, allowed);
         break;
       }
       default:

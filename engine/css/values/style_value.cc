@@ -121,8 +121,12 @@ const UrlReferenceRecord* UrlStyleValue::Reference(const Document& document) con
   if (reference_ != nullptr) return reference_.get();
   bool local = fragment_only_;
   if (!local) {
+    // A reference names an element by its fragment, so the fragments of both URLs take no part:
+    // "page.html#clip" points into the document at "page.html" (or "page.html#top").
     runtime_base::ParsedUrl url(RefStringToUtf8(absolute_.string()));
-    local = url.is_valid() && url == runtime_base::ParsedUrl(document.url());
+    runtime_base::ParsedUrl own(document.url());
+    local =
+        url.is_valid() && own.is_valid() && url.SpecWithoutFragment() == own.SpecWithoutFragment();
   }
   reference_ = base::MakeRefCounted<UrlReferenceRecord>(
       FragmentIdentifier(), local ? RefString() : absolute_.string(), local);

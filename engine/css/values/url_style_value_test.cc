@@ -49,6 +49,29 @@ TEST_F(UrlStyleValueTest, AReferenceToTheDocumentsOwnUrlIsLocal) {
   EXPECT_TRUE(reference->url().IsNull());
   EXPECT_EQ(Text(reference->fragment()), "mask");
 
+  // The fragments take no part: the document's own address with any fragment, or none, is the
+  // document itself; another path or query is not.
+  struct Case {
+    const char* absolute;
+    const char* document;
+    bool local;
+  } cases[] = {
+      {"https://a.test/page.html#clip", "https://a.test/page.html", true},
+      {"https://a.test/page.html#clip", "https://a.test/page.html#top", true},
+      {"https://a.test/page.html", "https://a.test/page.html#top", true},
+      {"https://a.test/page.html?q#clip", "https://a.test/page.html", false},
+      {"https://a.test/other.html#clip", "https://a.test/page.html", false},
+      {"not a url#clip", "https://a.test/page.html", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.absolute) + " in " + c.document);
+    GcRootHandle<UrlStyleValue> value = Url("page.html#clip", c.absolute);
+    GcRootHandle<Document> at(DocumentAt(c.document));
+    const UrlReferenceRecord* record = value.Get()->Reference(*at.Get());
+    EXPECT_EQ(record->local(), c.local);
+    EXPECT_EQ(record->url().IsNull(), c.local);
+  }
+
   GcRootHandle<UrlStyleValue> remote = Url("shapes.svg#star", "https://a.test/shapes.svg#star");
   const UrlReferenceRecord* far = remote.Get()->Reference(*document());
   EXPECT_FALSE(far->local());
