@@ -11,8 +11,11 @@
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/frame/frame.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_root_handle.h"
 #include "engine/html/console_message_client.h"
 #include "engine/html/link_element.h"
 #include "engine/html/link_resource.h"
@@ -130,6 +133,49 @@ TEST_F(LinkElementFrameTest, LoadAndErrorComeOnALaterTaskBeforeTheDocumentsLoad)
   runner_->RunUntilIdle();
   EXPECT_EQ(RunInFrame(frame, "log.join()"), "parsed,a true,missing error,window load");
   SetLinkResourceFactory(nullptr);
+}
+
+// The frame's client makes the links of the type only it knows.
+class ClientResource final : public LinkResource {
+ public:
+  ClientResource(LinkElement* owner, int* processed) : LinkResource(owner), processed_(processed) {}
+  LinkResourceKind Kind() const override { return LinkResourceKind::kOther; }
+  void Process() override { ++*processed_; }
+  bool HasLoaded() const override { return false; }
+
+ private:
+  int* processed_;
+};
+
+class LinkMakingClient final : public FrameClient {
+ public:
+  LinkResource* CreateLinkResource(LinkElement& link) override {
+    ++made;
+    return MakeGarbageCollected<ClientResource>(&link, &processed);
+  }
+  int made = 0;
+  int processed = 0;
+};
+
+TEST_F(LinkElementFrameTest, TheFramesClientMakesTheClientKind) {
+  LinkMakingClient client;
+  GcRootHandle<InProcessFrame> frame(
+      MakeGarbageCollected<InProcessFrame>(isolate(), &client, nullptr, nullptr));
+  auto origin = runtime_base::SecurityOrigin::Create("https", "a.example", 0);
+  frame->Navigate("https://a.example/", origin);
+  frame->LoadHtml("https://a.example/", origin,
+                  "<!doctype html><link id=own rel=client href=a><link id=sheet rel=stylesheet>");
+  runner_->RunUntilIdle();
+  LinkElement* own = ToLinkElement(frame->document()->GetElementById(InternedString("own")));
+  LinkElement* sheet = ToLinkElement(frame->document()->GetElementById(InternedString("sheet")));
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_NE(own->GetOrCreateLinkResource(), nullptr);
+  EXPECT_EQ(own->GetOrCreateLinkResource()->Kind(), LinkResourceKind::kOther);
+  EXPECT_EQ(sheet->GetOrCreateLinkResource()->Kind(), LinkResourceKind::kStyleSheet);
+  EXPECT_EQ(client.made, 1);
+  EXPECT_EQ(client.processed, 1);
+  frame->Detach();
 }
 
 }  // namespace
