@@ -33,6 +33,8 @@ class Element;
 class Frame;
 class FrameOwner;
 class FrameView;
+class LinkElement;
+class LinkResource;
 class Page;
 class PageClient;
 class PageSettings;
@@ -109,6 +111,9 @@ class FrameClient {
                                   FrameOwner* owner) {
     return nullptr;
   }
+  // The resource of `link` (of this client's frame's document), a link of a type the client
+  // knows; null when it makes none.
+  virtual LinkResource* CreateLinkResource(LinkElement& link) { return nullptr; }
   // Marks the collected objects the client keeps (the frames of the tree).
   virtual void Trace(GcTracer* tracer) const {}
 };

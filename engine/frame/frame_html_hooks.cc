@@ -232,6 +232,12 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
     ++frame->client().view_focus_count;
   }
 
+  LinkResource* CreateClientLinkResource(Document& document, LinkElement& link) override {
+    InProcessFrame* frame = document.frame();
+    FrameClient* client = frame != nullptr ? frame->frame_client() : nullptr;
+    return client != nullptr ? client->CreateLinkResource(link) : nullptr;
+  }
+
   bool StartScriptStreaming(Document& document, StreamingPendingScript* pending,
                             int32_t kind) override {
     InProcessFrame* frame = FrameShowing(document);

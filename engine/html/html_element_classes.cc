@@ -33,6 +33,7 @@
 #include "engine/html/html_names.h"
 #include "engine/html/html_script_element.h"
 #include "engine/html/html_style_element.h"
+#include "engine/html/link_element.h"
 #include "engine/html/map_element.h"
 #include "engine/html/presentation_attribute_cache.h"
 #include "engine/html/script_exception_report.h"
@@ -326,6 +327,8 @@ Element* HtmlElementFactoryHooks::CreateHtmlElement(QualifiedName* tag, Document
   if (tag == names.script_tag) return ScriptElement::Create(document, flags);
   if (tag == names.style_tag) return StyleElement::Create(document, flags);
   if (tag == names.map_tag) return MapElement::Create(document);
+  static QualifiedName* const link_tag = HtmlTagName("link");
+  if (tag == link_tag) return LinkElement::Create(document, flags);
   static QualifiedName* const area_tag = HtmlTagName("area");
   if (tag == area_tag) return AreaElement::Create(document);
   if (Element* point = CreateInsertionPointElement(tag, document)) return point;
@@ -502,6 +505,11 @@ bool HtmlElementFactoryHooks::WindowClockNow(Document& document, double* now) {
 void HtmlElementFactoryHooks::ReportCallbackException(Document& document, v8::Isolate* isolate,
                                                       const v8::TryCatch& try_catch) {
   ReportScriptException(document, isolate, try_catch);
+}
+
+LinkDeclaration HtmlElementFactoryHooks::DescribeLink(Element& link) {
+  LinkElement* element = ToLinkElement(&link);
+  return element != nullptr ? element->Describe() : LinkDeclaration();
 }
 
 void HtmlElementFactoryHooks::LoadEventDelayTimerFired(Document& document) {

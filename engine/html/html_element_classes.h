@@ -10,8 +10,8 @@
 //   engine::PresentationAttributeStyle(*element);
 //
 // Known tags without a class of their own (body, a, table, ...) are made as plain HtmlElement
-// until their classes exist; the script, style and map elements have their own headers. Elements
-// live in the node arena of their thread; main thread only.
+// until their classes exist; the script, style, link and map elements have their own headers.
+// Elements live in the node arena of their thread; main thread only.
 
 #ifndef ENGINE_HTML_HTML_ELEMENT_CLASSES_H_
 #define ENGINE_HTML_HTML_ELEMENT_CLASSES_H_
@@ -137,6 +137,8 @@ class HtmlElementFactoryHooks : public DomHtmlHooks {
   bool WindowClockNow(Document& document, double* now) override;
   void ReportCallbackException(Document& document, v8::Isolate* isolate,
                                const v8::TryCatch& try_catch) override;
+  // What a link element declares (link_element.h); nothing for any other element.
+  LinkDeclaration DescribeLink(Element& link) override;
 };
 
 // The hooks above, one per thread.

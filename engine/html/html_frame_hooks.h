@@ -26,6 +26,8 @@
 namespace engine {
 
 class Document;
+class LinkElement;
+class LinkResource;
 class WindowObject;
 class StreamedScript;
 class StreamingPendingScript;
@@ -104,6 +106,11 @@ class HtmlFrameHooks {
   // Focuses the frame's document view (the page's focus controller, which tells the embedder);
   // with `raise_window` the page client is first asked to focus the window itself.
   virtual void FocusWindow(WindowObject& window, bool raise_window) {}
+  // The resource the client of the frame that shows `document` makes for `link`, a link of a
+  // type only the client knows; null without a frame or when the client makes none.
+  virtual LinkResource* CreateClientLinkResource(Document& document, LinkElement& link) {
+    return nullptr;
+  }
 };
 
 // The installed hooks, or null. Set once at start-up (tests: for their duration).

@@ -1,0 +1,161 @@
+// The script interface of the link element, HTMLLinkElement: the reflected attributes rel, href
+// (read as the resolved URL), type, media, hreflang, as, crossOrigin and referrerPolicy, the
+// boolean disabled and the sizes token list. The load and error handlers are the shared ones of
+// every HTML element. Main thread only.
+
+#include <v8.h>
+
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_value_conversion.h"
+#include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/script_string_cache.h"
+#include "engine/bindings/core/wrappable_object.h"
+#include "engine/bindings/core/wrapper_edge_visitor.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/html/link_element.h"
+
+namespace engine {
+namespace {
+
+constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
+
+void TraceNodeWrappersOf(void* visitor, const WrappableObject* object) {
+  static_cast<const Node*>(object)->TraceWrappers(static_cast<WrapperEdgeVisitor*>(visitor));
+}
+
+LinkElement* HolderOf(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Local<v8::Object> holder = info.Holder();
+  if (holder->InternalFieldCount() < 2) return nullptr;
+  WrappableObject* native = NativeOfWrapper(holder);
+  if (native == nullptr || native->GetWrapperTypeRecord() != &LinkElement::kWrapperTypeRecord) {
+    return nullptr;
+  }
+  return static_cast<LinkElement*>(native);
+}
+
+void ReturnString(const v8::FunctionCallbackInfo<v8::Value>& info, const RefString& text) {
+  if (text.IsNull()) {
+    info.GetReturnValue().SetEmptyString();
+    return;
+  }
+  info.GetReturnValue().Set(
+      RefStringToEngineString(info.GetIsolate(), RefStringSpan::FromRefString(text)));
+}
+
+// The attribute names the members reflect, each made once on the main thread.
+constexpr char kRel[] = "rel";
+constexpr char kHref[] = "href";
+constexpr char kType[] = "type";
+constexpr char kMedia[] = "media";
+constexpr char kHreflang[] = "hreflang";
+constexpr char kAs[] = "as";
+constexpr char kCrossOrigin[] = "crossorigin";
+constexpr char kReferrerPolicy[] = "referrerpolicy";
+constexpr char kDisabled[] = "disabled";
+
+template <const char* kName>
+QualifiedName* NameOf() {
+  static QualifiedName* const name = AttributeName(kName);
+  return name;
+}
+
+// A reflected string attribute: the attribute's text, or the empty string.
+template <const char* kName>
+void ReflectedGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (LinkElement* link = HolderOf(info)) {
+    ReturnString(info, link->GetAttributeByQualifiedName(NameOf<kName>()));
+  }
+}
+
+template <const char* kName>
+void ReflectedSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  LinkElement* link = HolderOf(info);
+  if (link == nullptr || info.Length() < 1) return;
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, "HTMLLinkElement", kName);
+  RefString value = ConvertToRefString(info.GetIsolate(), info[0], errors);
+  if (errors.HadError()) return;
+  link->SetAttribute(NameOf<kName>(), value);
+}
+
+// href reads as the resolved URL; a text that does not resolve reads as itself.
+void HrefGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  LinkElement* link = HolderOf(info);
+  if (link == nullptr) return;
+  RefString text = link->GetAttributeByQualifiedName(NameOf<kHref>());
+  runtime_base::ParsedUrl url = link->Href();
+  if (!url.is_valid()) {
+    ReturnString(info, text);
+    return;
+  }
+  info.GetReturnValue().Set(
+      v8::String::NewFromUtf8(info.GetIsolate(), url.text().c_str()).ToLocalChecked());
+}
+
+void DisabledGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (LinkElement* link = HolderOf(info)) {
+    info.GetReturnValue().Set(link->HasAttribute(NameOf<kDisabled>()));
+  }
+}
+
+void DisabledSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  LinkElement* link = HolderOf(info);
+  if (link == nullptr || info.Length() < 1) return;
+  if (info[0]->BooleanValue(info.GetIsolate())) {
+    RefString empty;
+    MakeRefString(&empty, "");
+    link->SetAttribute(NameOf<kDisabled>(), empty);
+  } else {
+    (void)link->RemoveAttribute(NameOf<kDisabled>());
+  }
+}
+
+void SizesGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  LinkElement* link = HolderOf(info);
+  if (link == nullptr) return;
+  v8::Local<v8::Value> wrapper = WrapNative(link->sizes(), info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+const MemberEntry kLinkAccessors[] = {
+    {"rel", &ReflectedGetter<kRel>, &ReflectedSetter<kRel>, nullptr, nullptr, kReader},
+    {"href", &HrefGetter, &ReflectedSetter<kHref>, nullptr, nullptr, kReader},
+    {"type", &ReflectedGetter<kType>, &ReflectedSetter<kType>, nullptr, nullptr, kReader},
+    {"media", &ReflectedGetter<kMedia>, &ReflectedSetter<kMedia>, nullptr, nullptr, kReader},
+    {"hreflang", &ReflectedGetter<kHreflang>, &ReflectedSetter<kHreflang>, nullptr, nullptr,
+     kReader},
+    {"as", &ReflectedGetter<kAs>, &ReflectedSetter<kAs>, nullptr, nullptr, kReader},
+    {"crossOrigin", &ReflectedGetter<kCrossOrigin>, &ReflectedSetter<kCrossOrigin>, nullptr,
+     nullptr, kReader},
+    {"referrerPolicy", &ReflectedGetter<kReferrerPolicy>, &ReflectedSetter<kReferrerPolicy>,
+     nullptr, nullptr, kReader},
+    {"disabled", &DisabledGetter, &DisabledSetter, nullptr, nullptr, kReader},
+    {"sizes", &SizesGetter, nullptr, nullptr, nullptr, kReader},
+};
+
+void InstallLinkElement(v8::Isolate* isolate, const ScriptWorld& world,
+                        v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, "HTMLLinkElement",
+                         HtmlElement::kWrapperTypeRecord.template_getter(isolate, world), 2);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kLinkAccessors, std::size(kLinkAccessors));
+}
+
+v8::Local<v8::FunctionTemplate> LinkElementTemplate(v8::Isolate* isolate,
+                                                    const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &LinkElement::kWrapperTypeRecord,
+                                       &InstallLinkElement);
+}
+
+}  // namespace
+
+const WrapperTypeRecord LinkElement::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
+                                                           &LinkElementTemplate,
+                                                           nullptr,
+                                                           &TraceNodeWrappersOf,
+                                                           nullptr,
+                                                           "HTMLLinkElement",
+                                                           kWrapperClassIdNode << 1,
+                                                           &HtmlElement::kWrapperTypeRecord};
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+#include "engine/html/link_resource.h"
+
+#include "engine/html/link_element.h"
+
+namespace engine {
+namespace {
+
+// The stand-in resources: processing loads nothing, so no outcome is ever reported.
+class InertStyleSheetResource final : public LinkStyleSheetResource {
+ public:
+  using LinkStyleSheetResource::LinkStyleSheetResource;
+  void Process() override {}
+};
+
+class InertImportResource final : public LinkImportResource {
+ public:
+  using LinkImportResource::LinkImportResource;
+  void Process() override {}
+  bool HasLoaded() const override { return false; }
+  bool HasTarget() const override { return false; }
+  int32_t TargetState() const override { return 0; }
+  Document* TargetDocument() const override { return nullptr; }
+};
+
+class InertNotifyResource final : public LinkResource {
+ public:
+  using LinkResource::LinkResource;
+  LinkResourceKind Kind() const override { return LinkResourceKind::kOther; }
+  void Process() override {}
+  bool HasLoaded() const override { return false; }
+};
+
+class InertLinkResourceFactory final : public LinkResourceFactory {
+ public:
+  LinkStyleSheetResource* CreateStyleSheetResource(LinkElement& owner) override {
+    return MakeGarbageCollected<InertStyleSheetResource>(&owner);
+  }
+  LinkImportResource* CreateImportResource(LinkElement& owner) override {
+    return MakeGarbageCollected<InertImportResource>(&owner);
+  }
+  LinkResource* CreateNotifyResource(LinkElement& owner) override {
+    return MakeGarbageCollected<InertNotifyResource>(&owner);
+  }
+};
+
+LinkResourceFactory* g_factory = nullptr;
+
+}  // namespace
+
+void LinkResource::Trace(GcTracer* tracer) const { tracer->TraceMember(owner_); }
+
+LinkResourceFactory& GetLinkResourceFactory() {
+  static InertLinkResourceFactory* const inert = new InertLinkResourceFactory();
+  return g_factory != nullptr ? *g_factory : *inert;
+}
+
+void SetLinkResourceFactory(LinkResourceFactory* factory) { g_factory = factory; }
+
+}  // namespace engine
