@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "base/metrics/histogram.h"
+#include "base/process/logging.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
@@ -176,6 +177,14 @@ void Keep(InProcessFrame* frame, T*& slot, T* value) {
   HeapWriteBarrier(frame, value);
 }
 
+bool IsFinite(float value) { return value - value == 0; }
+
+// Whether every coordinate, delta and speed of the record is a number a scroll can use.
+bool HasFiniteGeometry(const GestureEventRecord& gesture) {
+  return IsFinite(gesture.x) && IsFinite(gesture.y) && IsFinite(gesture.delta_x) &&
+         IsFinite(gesture.delta_y) && IsFinite(gesture.velocity_x) && IsFinite(gesture.velocity_y);
+}
+
 }  // namespace
 
 ScrollDirection ToPhysicalScrollDirection(int32_t direction, bool horizontal_writing_mode,
@@ -330,6 +339,13 @@ void ScrollInputHandler::ResizeOnMouseMove(const runtime_base::NativeMouseInput&
 
 InputEventResult ScrollInputHandler::HandleGestureScrollEvent(const GestureEventRecord& gesture) {
   if (frame_->view() == nullptr) return kInputNotHandled;
+  // A record from the embedder with no usable geometry moves nothing, and does not count as a
+  // scroll (a NaN delta would compare as moved).
+  if (!HasFiniteGeometry(gesture)) {
+    KILN_LOG(base::kLogWarning) << "scroll gesture refused: a position, delta or speed is not a "
+                                   "finite number";
+    return kInputNotHandled;
+  }
   const int32_t kind = gesture.header.kind;
   if (kind == runtime_base::kGestureScrollBegin || scroll_gesture_handling_node_ == nullptr) {
     Document* document = frame_->document();

@@ -126,6 +126,7 @@ class ScrollInputHandler {
   // sequence runs), offers it to a scrollbar, a touch resize, the page's gesture event and a
   // child frame, and otherwise scrolls along the chain. 3 when it scrolled or began a sequence,
   // 1 when a scrollbar or resize took it, the page's result when a listener cancelled it, else 0.
+  // A record whose position, delta or speed is not a finite number is refused (0, logged).
   InputEventResult HandleGestureScrollEvent(const runtime_base::GestureEventRecord& gesture);
   InputEventResult HandleGestureScrollBegin(const runtime_base::GestureEventRecord& gesture);
   InputEventResult HandleGestureScrollUpdate(const runtime_base::GestureEventRecord& gesture);

@@ -6,7 +6,9 @@
 #include "engine/frame/input/scroll_input_handler.h"
 
 #include <gtest/gtest.h>
+#include <math.h>
 
+#include <cmath>
 #include <string>
 
 #include "base/metrics/histogram.h"
@@ -245,6 +247,7 @@ TEST_F(ScrollInputHandlerTest, AGestureSequenceScrollsThePageAndCountsItsSource)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     Show("<div id=d style='height: 3000px'>text</div>");
+    EXPECT_FALSE(Main()->loader().was_scrolled_by_user) << "a new document starts unscrolled";
     FeatureUseRecorder& recorder = Main()->page()->feature_use_recorder();
     EXPECT_EQ(Send(Main(), Gesture(runtime_base::kGestureScrollBegin, 50, 50, c.source)),
               kInputHandledByEngine);
@@ -282,6 +285,35 @@ TEST_F(ScrollInputHandlerTest, AZeroDeltaUpdateReturnsNothingAndDistributesNothi
   EXPECT_EQ(Send(Main(), Gesture(runtime_base::kGestureScrollUpdate, 50, 50, screen, 0, -10)),
             kInputHandledByEngine);
   EXPECT_EQ(Run("steps"), std::to_string(std::stoi(after_begin) + 1));
+}
+
+TEST_F(ScrollInputHandlerTest, ARecordWithoutFiniteGeometryIsRefused) {
+  Show("<div style='height: 3000px'>text</div>");
+  const int32_t screen = runtime_base::kGestureSourceTouchscreen;
+  ASSERT_EQ(Send(Main(), Gesture(runtime_base::kGestureScrollBegin, 50, 50, screen)),
+            kInputHandledByEngine);
+  Node* handling = Scroll(Main()).scroll_gesture_handling_node();
+  for (float bad : {std::nanf(""), HUGE_VALF, -HUGE_VALF}) {
+    SCOPED_TRACE(bad);
+    GestureEventRecord cases[] = {
+        Gesture(runtime_base::kGestureScrollUpdate, 50, 50, screen, 0, bad),
+        Gesture(runtime_base::kGestureScrollUpdate, 50, 50, screen, bad, -10),
+        Gesture(runtime_base::kGestureScrollUpdate, bad, 50, screen, 0, -10),
+        Gesture(runtime_base::kGestureScrollBegin, 50, bad, screen),
+    };
+    for (const GestureEventRecord& gesture : cases) {
+      EXPECT_EQ(Send(Main(), gesture), kInputNotHandled);
+    }
+    GestureEventRecord fast = Gesture(runtime_base::kGestureScrollUpdate, 50, 50, screen, 0, -10);
+    fast.velocity_y = bad;
+    EXPECT_EQ(Send(Main(), fast), kInputNotHandled);
+  }
+  EXPECT_EQ(ViewY(), 0);
+  EXPECT_FALSE(Main()->loader().was_scrolled_by_user);
+  EXPECT_EQ(Scroll(Main()).scroll_gesture_handling_node(), handling) << "the sequence goes on";
+  EXPECT_EQ(Send(Main(), Gesture(runtime_base::kGestureScrollUpdate, 50, 50, screen, 0, -10)),
+            kInputHandledByEngine);
+  EXPECT_EQ(ViewY(), 10);
 }
 
 TEST_F(ScrollInputHandlerTest, APageListenerThatCancelsTheGestureKeepsThePageStill) {
