@@ -257,6 +257,8 @@ bool ScrollInputHandler::ScrollLogically(int32_t direction, int32_t granularity,
   Node* node = start_node;
   if (node == nullptr) node = document->focused_element();
   if (node == nullptr) node = mouse_press_node;
+  // Note: a node of another document (one pressed before the frame navigated) is no start.
+  if (node != nullptr && node->document() != document) node = nullptr;
   // Without one that has a box, the document's own box (the layout view) starts.
   const bool from_document = node == nullptr || node->GetLayoutNode() == nullptr;
   if (from_document) {

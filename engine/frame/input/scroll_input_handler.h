@@ -99,8 +99,8 @@ class ScrollInputHandler {
   // --- Logical scrolling ---
   // Scrolls the nearest box that can move in `direction` by `granularity`, from the layout box
   // of `start_node`, else of the focused element, else of `mouse_press_node`, else of the
-  // document, out through its containing blocks. Whether a box scrolled; a scroll marks the
-  // frame's loading record as scrolled by the user.
+  // document, out through its containing blocks (a node of another document counts as none).
+  // Whether a box scrolled; a scroll marks the frame's loading record as scrolled by the user.
   bool ScrollLogically(int32_t direction, int32_t granularity, Node* start_node,
                        Node* mouse_press_node);
   // ScrollLogically in this frame, then in each in-process parent frame from the frame's owner

@@ -227,6 +227,11 @@ TEST_F(ScrollInputHandlerTest, AFrameThatCannotScrollBubblesFromItsOwnerElement)
   EXPECT_EQ(Run("outer.scrollTop + ' ' + document.scrollingElement.scrollTop"), "40 0");
   EXPECT_TRUE(Main()->loader().was_scrolled_by_user);
   EXPECT_FALSE(child->loader().was_scrolled_by_user);
+  // A node of another document starts nothing in the child: it scrolls from its own document.
+  Run("outer.scrollTop = 0");
+  EXPECT_FALSE(Scroll(child).ScrollLogically(kScrollDown, kScrollByLine, ById("outer"), nullptr));
+  EXPECT_EQ(Run("outer.scrollTop"), "0");
+  EXPECT_FALSE(child->loader().was_scrolled_by_user);
   // Upwards from the top nothing anywhere moves.
   Run("outer.scrollTop = 0");
   EXPECT_FALSE(
