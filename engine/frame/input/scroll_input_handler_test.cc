@@ -273,6 +273,28 @@ TEST_F(ScrollInputHandlerTest, AGestureSequenceScrollsThePageAndCountsItsSource)
   }
 }
 
+TEST_F(ScrollInputHandlerTest, ABeginWhoseNodeLostItsBoxStartsAtTheNearestAncestorWithOne) {
+  struct Case {
+    const char* listener;  // what the page does when the gesture starts
+    const char* start;     // the id of the node the sequence starts on
+  } cases[] = {
+      {"d.style.display = 'contents'; d.offsetTop", "outer"},
+      {"d.remove()", "root"},  // no ancestor left: the document element
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listener);
+    Show(
+        "<div id=outer><div id=d style='height: 3000px'>text</div></div><script>"
+        "document.documentElement.id = 'root';"
+        "addEventListener('gesturescrollstart', () => {" +
+        std::string(c.listener) + "})</script>");
+    const int32_t screen = runtime_base::kGestureSourceTouchscreen;
+    EXPECT_EQ(Send(Main(), Gesture(runtime_base::kGestureScrollBegin, 50, 50, screen)),
+              kInputHandledByEngine);
+    EXPECT_EQ(Scroll(Main()).scroll_gesture_handling_node(), ById(c.start));
+  }
+}
+
 TEST_F(ScrollInputHandlerTest, AZeroDeltaUpdateReturnsNothingAndDistributesNothing) {
   Show(
       "<div style='height: 3000px'>text</div>"
