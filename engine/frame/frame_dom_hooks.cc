@@ -16,6 +16,7 @@
 #include "engine/frame/frame_owner_element.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/input/frame_hit_testing.h"
 #include "engine/frame/input/user_activation_scope.h"
 #include "engine/frame/page.h"
@@ -256,7 +257,7 @@ class FrameDomHooks final : public DomFrameHooks {
     }
   }
   std::deque<int32_t>* CurrentScrollChain(InProcessFrame* frame) override {
-    return frame != nullptr ? &frame->current_scroll_chain() : nullptr;
+    return frame != nullptr ? &frame->event_handler().scroll().scroll_chain() : nullptr;
   }
   bool PageScaleFactors(InProcessFrame* frame, float* device_scale, float* page_zoom) override {
     if (!frame->has_page()) return false;

@@ -135,6 +135,8 @@ void InProcessFrame::ResetForNewDocument() {
   // FIXME: the selection, its cache, text input and the idle spell checker attach to the new
   // document here once the frame has them.
   if (Parent() == nullptr) clear_user_activation();
+  // Whether a user scrolled belongs to the document scrolled.
+  loader_.was_scrolled_by_user = false;
 }
 
 bool InProcessFrame::IsCrossOriginToParent() const {

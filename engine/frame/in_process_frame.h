@@ -58,6 +58,8 @@ struct FrameLoaderRecord {
   int32_t progress_completed = 0;
   // The texts that replaced the document after a script URL ran, in order.
   std::vector<std::string> replaced_documents;
+  // A user scrolled the document (by keys or gestures) since it was shown.
+  bool was_scrolled_by_user = false;
 };
 
 // What the loader client answers and was told.
@@ -246,9 +248,6 @@ class InProcessFrame : public Frame {
   // of the script engine, and the frame leaves the tree. No child frame is made under its
   // document while it detaches. A frame that its children's detaching detached stops there.
   void Detach() { Detach(FrameDetachType::kRemoval); }
-  // The element ids (outermost first) the running scroll sequence may scroll; empty between
-  // sequences.
-  std::deque<int32_t>& current_scroll_chain() { return current_scroll_chain_; }
 
  private:
   // Replaces the document and window by a new HTML document of `url` and opens its parser.
@@ -290,7 +289,6 @@ class InProcessFrame : public Frame {
   const Document* script_preloads_document_ = nullptr;
   int32_t cache_options_ = 0;
   int32_t cache_storage_strategy_ = 0;
-  std::deque<int32_t> current_scroll_chain_;
 };
 
 // Code-cache strategies for scripts served from a cache-storage cache.

@@ -1,5 +1,5 @@
 // Page: what the frames of one page share: the page's client, its settings, its feature-use
-// recorder, its autoscroll, its main frame and the count of its subframes.
+// recorder, its autoscroll and overscroll, its main frame and the count of its subframes.
 //
 //   engine::Page page(&page_client);
 //   auto* frame = engine::MakeGarbageCollected<engine::InProcessFrame>(isolate, &page);
@@ -18,6 +18,7 @@
 
 #include "engine/frame/autoscroll_controller.h"
 #include "engine/frame/feature_use_recorder.h"
+#include "engine/frame/overscroll_controller.h"
 #include "engine/frame/page_settings.h"
 
 namespace engine {
@@ -41,6 +42,8 @@ class Page final : public SettingsClient {
   FeatureUseRecorder& feature_use_recorder() { return feature_use_recorder_; }
   // The page's autoscroll (a selection dragged past a scroller's edge).
   AutoscrollController& autoscroll_controller() { return autoscroll_controller_; }
+  // How far the page's scroll gestures pushed past the end of its root scroller.
+  OverscrollController& overscroll_controller() { return overscroll_controller_; }
   Frame* main_frame() const { return main_frame_; }
   void set_main_frame(Frame* frame) { main_frame_ = frame; }
   // The page's subframes: frames that an owner element of one of its documents shows.
@@ -59,6 +62,7 @@ class Page final : public SettingsClient {
   PageSettings settings_;
   FeatureUseRecorder feature_use_recorder_;
   AutoscrollController autoscroll_controller_;
+  OverscrollController overscroll_controller_;
   Frame* main_frame_ = nullptr;
   int32_t subframe_count_ = 0;
 };

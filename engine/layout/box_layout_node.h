@@ -43,6 +43,18 @@ inline constexpr int32_t kUserScroll = 0;
 inline constexpr int32_t kProgrammaticScroll = 1;
 // How far inside a scroller's edges a dragged selection starts to autoscroll it, in pixels.
 inline constexpr int32_t kAutoscrollBeltPixels = 20;
+// How far a user's scroll by lines, pages or the whole document goes.
+inline constexpr int32_t kScrollByLine = 0;
+inline constexpr int32_t kScrollByPage = 1;
+inline constexpr int32_t kScrollByDocument = 2;
+inline constexpr float kScrollLineStepPixels = 40;
+// A page step keeps the last eighth of the visible part in view.
+inline constexpr float kScrollPageStepFraction = 0.875f;
+// The length (pixels, positive) of one step of `granularity` for a scroller that shows
+// `visible_length` of `content_length` along the axis: 40 for a line, seven eighths of the
+// visible length (at least 1) for a page, the content length (at least 1) for the document, and
+// 0 for any other granularity.
+float UserScrollStep(int32_t granularity, float visible_length, float content_length);
 
 // The kinds of a size property: the size itself, its minimum and its maximum.
 enum SizeKind : int32_t { kMainSize = 0, kMinSize = 1, kMaxSize = 2 };
@@ -276,6 +288,20 @@ class BoxLayoutNode : public LayoutNode {
   // cannot take to the nearest scrolling box above it; a box that does not scroll its overflow
   // scrolls its frame's viewport instead. A zero delta does nothing.
   void ScrollByThroughAncestors(gfx2d::Point delta);
+
+  // --- Scrolling by lines and pages (box_layout_node_user_scroll.cc) ---
+  // A user's scroll of the box's own contents by `granularity` (kScrollByLine, kScrollByPage,
+  // kScrollByDocument) towards `unit`, one of (0, -1), (0, 1), (-1, 0) and (1, 0): the offset
+  // moves by UserScrollStep along that axis, clamped to the box's range. Whether it moved along
+  // each axis; nothing moves for a box that does not scroll along the axis (no scrollable area,
+  // or overflow that users do not scroll) and for the layout view, whose scrolling is its frame
+  // view's.
+  struct UserScrollResult {
+    bool did_scroll_x = false;
+    bool did_scroll_y = false;
+    bool DidScroll() const { return did_scroll_x || did_scroll_y; }
+  };
+  UserScrollResult ScrollByGranularity(int32_t granularity, IntPoint unit);
   // While a selection is dragged: scrolls a one-pixel rectangle at `point` (root-frame
   // pixels) into view from this box up, to the nearer edge of each scroller.
   void AutoscrollToPoint(gfx2d::Point point);

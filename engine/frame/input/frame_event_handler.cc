@@ -23,17 +23,20 @@ const RefString& MouseTypeName(int which) {
 
 }  // namespace
 
-FrameEventHandler::FrameEventHandler(InProcessFrame* frame) : frame_(frame), mouse_(frame) {}
+FrameEventHandler::FrameEventHandler(InProcessFrame* frame)
+    : frame_(frame), mouse_(frame), scroll_(frame) {}
 
 void FrameEventHandler::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(capture_node_);
   mouse_.Trace(tracer);
+  scroll_.Trace(tracer);
 }
 
 void FrameEventHandler::Clear() {
   capture_node_ = nullptr;
   capture_from_subframe_ = false;
   mouse_.Clear();
+  scroll_.Clear();
 }
 
 EventTarget* FrameEventHandler::CaptureOrTarget(Node* target) const {

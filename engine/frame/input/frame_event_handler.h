@@ -23,6 +23,7 @@
 
 #include "engine/frame/input/frame_hit_testing.h"
 #include "engine/frame/input/mouse_input_handler.h"
+#include "engine/frame/input/scroll_input_handler.h"
 #include "runtime_base/heap/gc_tracer.h"
 
 namespace engine {
@@ -51,6 +52,8 @@ class FrameEventHandler {
   InputEventResult HandleKeyInput(const runtime_base::KeyEventRecord& event);
 
   MouseInputHandler& mouse() { return mouse_; }
+  // Scrolling by keys, editing commands and scroll gestures, and resize-corner drags.
+  ScrollInputHandler& scroll() { return scroll_; }
   Node* capture_node() const { return capture_node_; }
 
  private:
@@ -61,6 +64,7 @@ class FrameEventHandler {
   Node* capture_node_ = nullptr;
   bool capture_from_subframe_ = false;
   MouseInputHandler mouse_;
+  ScrollInputHandler scroll_;
 };
 
 }  // namespace engine
