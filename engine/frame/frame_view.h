@@ -10,14 +10,15 @@
 // The view keeps its size and layout size, its contents size, the scrollbars its modes and
 // contents call for (drawn plainly: styled scrollbars, their compositor layers and tick marks
 // come with the scrollbar theme), a scroll offset that scrolls set (no scroll animation) and the
-// fragment anchor it keeps in view while its document loads. Until the layers they belong to
-// exist, these are stand-ins, each doing the least real thing: rendering is never throttled, there
-// is no auto-sizing, print context, size-observation controller, scroll anchoring or global root
-// scroller; the selection, cursor, compositor record, scroll area registration and scaled
-// viewport that the post-layout, resize and scroll work tell are FrameViewServices' stand-ins.
-// The paint step records each view's document whole, moved back by the scroll offset, with the
-// view's scrollbars over it, into its paint controller's display list (FramePaintController).
-// Main thread only.
+// fragment anchor it keeps in view while its document loads. A view may be shown or hidden and
+// may throttle its rendering (frame_view_throttling.cc): a throttled view stops at compositing
+// and the per-view walks leave it and its descendants out. Until the layers they belong to
+// exist, these are stand-ins, each doing the least real thing: there is no auto-sizing, print
+// context, size-observation controller, scroll anchoring or global root scroller; the selection,
+// cursor, compositor record, scroll area registration and scaled viewport that the post-layout,
+// resize and scroll work tell are FrameViewServices' stand-ins. The paint step records each view's
+// document whole, moved back by the scroll offset, with the view's scrollbars over it, into its
+// paint controller's display list (FramePaintController). Main thread only.
 
 #ifndef ENGINE_FRAME_FRAME_VIEW_H_
 #define ENGINE_FRAME_FRAME_VIEW_H_
@@ -87,6 +88,11 @@ struct FrameRuntimeSwitches {
   bool top_bar_resizes_viewport = false;
   // The scrollbar theme draws overlay scrollbars: over the contents, taking no room from them.
   bool overlay_scrollbars = false;
+  // Render throttling: at all; of hidden frames that are cross-origin to their top frame (and of
+  // the views such a frame holds); of every child frame until its document may render.
+  bool render_throttling = true;
+  bool hidden_frame_throttling = true;
+  bool subframe_throttling = false;
   static FrameRuntimeSwitches& Current();
 };
 
@@ -190,10 +196,10 @@ class FrameView {
   // Printing switches the view to the print media type, keeping the earlier one (the override
   // when one is set) to put back once printing ends.
   void AdjustMediaTypeForPrinting(bool printing);
-  // Whether the view is shown (Show, Hide).
+  // Whether the view is shown (Show, Hide) and whether the view it is shown in is
+  // (SetParentVisible); both in frame_view_throttling.cc.
   bool visible() const { return visible_; }
-  void Show() { visible_ = true; }
-  void Hide() { visible_ = false; }
+  bool parent_visible() const { return parent_visible_; }
   // How many times a layout-size change was handled.
   int32_t layout_size_change_count() const { return layout_size_change_count_; }
   Document* document() const { return document_; }
@@ -241,7 +247,6 @@ class FrameView {
   bool lifecycle_updates_begun() const { return lifecycle_updates_begun_; }
   // The target of the update running on this view, 0 when none.
   int32_t lifecycle_target() const { return lifecycle_target_; }
-  bool ShouldThrottleRendering() const { return false; }
   // The topmost view of a local frame reached through local parents (this view for a root).
   FrameView* LocalRootView();
 
@@ -577,6 +582,49 @@ class FrameView {
   IntPoint ContentsToViewport(IntPoint point) const { return ContentsToRootFrame(point); }
   IntRect ContentsRectToViewport(IntRect rect) const { return ContentsRectToRootFrame(rect); }
 
+  // --- Visibility and render throttling (frame_view_throttling.cc) ---
+  // A view is throttled while it is forced to be (a child frame before its document may render,
+  // under FrameRuntimeSwitches::subframe_throttling), or, with hidden-frame throttling on, while
+  // a throttled view holds it or it is hidden from sight and cross-origin to its top frame.
+  // CanThrottleRendering is that test; ShouldThrottleRendering adds that the frame shows a
+  // document and that throttling is on at all. A throttled view stops at compositing (state 12)
+  // and every per-view walk leaves it out with its descendants.
+  bool CanThrottleRendering() const;
+  bool ShouldThrottleRendering() const;
+  bool hidden_for_throttling() const { return hidden_for_throttling_; }
+  bool subtree_throttled() const { return subtree_throttled_; }
+  bool forced_throttling() const { return forced_throttling_; }
+  // Takes new throttling inputs: `hidden` counts only for a view with an area whose owner
+  // element has a layout node. With `recurse`, a change of the view's answer (or `force_update`)
+  // reaches the child views as their subtree input. When throttling ended (or with
+  // `force_update`) the view asks for a visual update and its paint properties, its owner's and
+  // its layout root's are brought up again.
+  void RefreshThrottling(bool hidden, bool subtree_throttled, bool force_update, bool recurse);
+  // Shows and hides the view; the child views and registered objects hear whether the view they
+  // are shown in is visible.
+  void Show();
+  void Hide();
+  void SetParentVisible(bool visible);
+  // The frame's document may render: once the frame committed its first real load, forced
+  // throttling ends and the throttling inputs are taken again (a main frame's page client hears
+  // of it). Earlier calls do nothing.
+  void EndForcedThrottling();
+  // The owner element's visibility observer: the view is hidden for throttling while its owner
+  // element is out of sight.
+  void OnOwnerVisibilityChanged(bool visible);
+  // The end of a lifecycle update to `target` on this local root's view, over every view of its
+  // frame tree, throttled or not: a finished update (18) records how near cross-origin frames
+  // came to being seen, and a view whose owner element lost its layout node stops being hidden.
+  void UpdateThrottlingForLifecycle(int32_t target);
+  // Raises the document's visibility level (Document::RecordDeferredLoadReason) from where the
+  // view lies in its parent view: 5 in sight, one less for each parent height below the
+  // parent's scroll offset (up to three away), the parent's level for an empty or off-side
+  // rectangle, 6 without a parent view and an owner that shows no box. Cross-origin frames only.
+  void RaiseDocumentVisibilityLevel();
+  // Runs `step` on the view and then the local descendant views in tree order, leaving out a
+  // throttled view together with its descendants.
+  void ForEachUnthrottledView(const std::function<void(FrameView&)>& step);
+
   // --- Scrollbars, scroll offset and layout roots (frame_view_layout_support.cc) ---
   // The view's own scrollbars: each while it is present, else null.
   Scrollbar* HorizontalScrollbar() const;
@@ -614,9 +662,10 @@ class FrameView {
     FrameView& view_;
   };
 
-  // Runs `step` on the view and then its local descendant views in tree order, leaving out a
-  // throttled view together with its descendants.
-  void ForEachViewInSubtree(const std::function<void(FrameView&)>& step);
+  // ForEachUnthrottledView.
+  void ForEachViewInSubtree(const std::function<void(FrameView&)>& step) {
+    ForEachUnthrottledView(step);
+  }
   // The timed steps, and the histogram each records into.
   enum class TimedStep { kStyleAndLayout, kPaintInvalidation, kPrePaint, kPaint };
   // Adds the time since `start` (StyleTimingNow seconds) to the step's histogram, in
@@ -687,6 +736,11 @@ class FrameView {
   // Told to the view's tasks: false once the view is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool visible_ = false;
+  bool parent_visible_ = false;
+  // The throttling inputs.
+  bool hidden_for_throttling_ = false;
+  bool subtree_throttled_ = false;
+  bool forced_throttling_ = false;
   bool can_have_scrollbars_ = true;
   int32_t horizontal_scrollbar_mode_ = 0;
   int32_t vertical_scrollbar_mode_ = 0;

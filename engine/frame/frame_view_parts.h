@@ -47,6 +47,8 @@ class ViewRegisteredObject {
  public:
   // The view the object is registered with, or null.
   FrameView* registered_view() const { return registered_view_; }
+  // The view it is registered with was shown (true) or hidden (false) inside a visible parent.
+  virtual void SetParentVisible(bool visible) {}
 
  protected:
   virtual ~ViewRegisteredObject() = default;
