@@ -39,6 +39,7 @@
 #include "engine/frame/frame_view_parts.h"
 #include "engine/frame/page_client.h"
 #include "engine/frame/scrollbar.h"
+#include "engine/frame/scrolling_layer.h"
 #include "engine/frame/separate_layout_root_list.h"
 #include "engine/frame/top_bar_state.h"
 #include "engine/frame/view_timer.h"
@@ -46,6 +47,7 @@
 #include "engine/heap/ref_string.h"
 #include "engine/layout/layout_statistics.h"
 #include "gfx2d/geometry.h"
+#include "runtime_base/layout/subpixel_geometry.h"
 
 namespace base {
 class TracedValue;
@@ -55,6 +57,7 @@ namespace engine {
 
 class Document;
 class Element;
+class Frame;
 class InProcessFrame;
 class Node;
 class LayoutView;
@@ -625,6 +628,64 @@ class FrameView {
   // throttled view together with its descendants.
   void ForEachUnthrottledView(const std::function<void(FrameView&)>& step);
 
+  // --- Scroll areas, scrolling reasons and geometry (frame_view_scrollable_areas.cc) ---
+  // The area that scrolls the view's layout viewport: the view's own, or with root-layer
+  // scrolling the layout root's (none exists yet: null). ScrollAreaForScrolling prefers the root
+  // frame viewport when the view has one.
+  ViewScrollArea* LayoutViewportScrollableArea();
+  ViewScrollArea* ScrollAreaForScrolling();
+  ViewScrollArea* CombinedRootViewport() const { return root_frame_viewport_; }
+  void set_root_frame_viewport(ViewScrollArea* viewport) { root_frame_viewport_ = viewport; }
+  // The layout node of ViewportDefiningElement (null without a styled document element).
+  LayoutNode* ViewportDefiningLayoutObject() const;
+  // The layout width in CSS pixels of the layout root's zoom.
+  int32_t ZoomAdjustedLayoutWidth() const;
+  // Why scrolling the view must run on the main thread (kScrollingReason* bits of
+  // frame_view_layout_support.h; 0 while throttled): backgrounds fixed to the viewport, and, for
+  // a view that input or script may scroll, a scroll area inside it whose box the compositor
+  // does not scroll (HasMainThreadScrollingArea).
+  uint32_t MainThreadScrollingReasons() const;
+  bool HasMainThreadScrollingArea() const;
+  // The reasons of the view's frame and its ancestors (with kScrollingReasonThreadedScrollingOff
+  // when the settings turn threaded scrolling off); only for a frame under an in-process main
+  // frame that is its local root.
+  uint32_t CollectScrollingReasonsForSubtree() const;
+  // Gives the scrolling layer of `frame`'s view and of its descendants' views their reasons,
+  // each view's own with those of the views above it (`inherited`); throttled views and their
+  // subtrees are left alone. A main frame's reasons are kept on `root_view`.
+  static void PropagateScrollingReasons(FrameView* root_view, Frame* frame, uint32_t inherited);
+  uint32_t main_thread_scrolling_reasons() const { return main_thread_scrolling_reasons_; }
+  // The scrolling layer the compositor made for the view's own scrolling (null: none), kept by
+  // the compositor while the view uses it.
+  ScrollingLayer* layer_for_scrolling() const { return layer_for_scrolling_; }
+  void set_layer_for_scrolling(ScrollingLayer* layer) { layer_for_scrolling_ = layer; }
+  // The rectangle (whole pixels, the parent's side of the frame) that clips the view; a new one
+  // tells the scroll area its geometry changed.
+  void SetParentClipRect(const gfx2d::IntRect& rect);
+  const gfx2d::IntRect& parent_clip_rect() const { return parent_clip_rect_; }
+  // Clips `rect` (1/64 px) to the parent clip rectangle moved by the floored scroll offset;
+  // whether anything is left. A frame without a parent leaves it whole (true).
+  bool ClipToParentClipRect(runtime_base::SubpixelRect* rect) const;
+  // Moves `rect` back by that clip rectangle's origin (a frame with a parent only).
+  void MapByParentClipOrigin(runtime_base::SubpixelRect* rect) const;
+  // Maps `rect` from `object`'s space to `ancestor`'s (null: to the top document, crossing
+  // frames) and then into the visible part of the root frame: less the scroll offset of
+  // `ancestor`'s view, or of the top frame's.
+  // The rectangle is in 1/64 px; after the mapping it is made whole pixels (the enclosing
+  // rectangle) before the scroll offset, which keeps its fraction, is taken off.
+  void MapRectToRootFrameViewport(runtime_base::SubpixelRect* rect, const LayoutNode& object,
+                                  const LayoutNode* ancestor) const;
+  // Runs `operation` on `object` and its descendants in pre-order, leaving out text nodes (whose
+  // subtrees hold nothing).
+  static void ApplyToLayoutSubtree(LayoutNode* object,
+                                   const std::function<void(LayoutNode&)>& operation);
+  // The view's overrides of the page's root and container layers: a new one replaces (and
+  // destroys) the old; a root override is told to release its contents first.
+  void SetRootLayerOverride(std::unique_ptr<ViewLayerOverride> layer);
+  void SetContainerLayerOverride(std::unique_ptr<ViewLayerOverride> layer);
+  ViewLayerOverride* root_layer_override() const { return root_layer_override_.get(); }
+  ViewLayerOverride* container_layer_override() const { return container_layer_override_.get(); }
+
   // --- Scrollbars, scroll offset and layout roots (frame_view_layout_support.cc) ---
   // The view's own scrollbars: each while it is present, else null.
   Scrollbar* HorizontalScrollbar() const;
@@ -741,6 +802,13 @@ class FrameView {
   bool hidden_for_throttling_ = false;
   bool subtree_throttled_ = false;
   bool forced_throttling_ = false;
+  // Scroll areas, scrolling reasons and layers (frame_view_scrollable_areas.cc).
+  ViewScrollArea* root_frame_viewport_ = nullptr;
+  ScrollingLayer* layer_for_scrolling_ = nullptr;
+  uint32_t main_thread_scrolling_reasons_ = 0;
+  gfx2d::IntRect parent_clip_rect_;
+  std::unique_ptr<ViewLayerOverride> root_layer_override_;
+  std::unique_ptr<ViewLayerOverride> container_layer_override_;
   bool can_have_scrollbars_ = true;
   int32_t horizontal_scrollbar_mode_ = 0;
   int32_t vertical_scrollbar_mode_ = 0;
