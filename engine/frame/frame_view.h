@@ -612,8 +612,12 @@ class FrameView {
   // throttling ends and the throttling inputs are taken again (a main frame's page client hears
   // of it). Earlier calls do nothing.
   void EndForcedThrottling();
-  // The owner element's visibility observer: the view is hidden for throttling while its owner
-  // element is out of sight.
+  // Makes the owner element's visibility observer once, for a frame whose owner is an element:
+  // it watches the element against its document's viewport and tells OnOwnerVisibilityChanged
+  // whenever the element comes into sight or leaves it. The view is hidden for throttling while
+  // its owner element is out of sight.
+  void CreateOwnerObserver();
+  bool has_owner_observer() const { return owner_observer_ != nullptr; }
   void OnOwnerVisibilityChanged(bool visible);
   // The end of a lifecycle update to `target` on this local root's view, over every view of its
   // frame tree, throttled or not: a finished update (18) records how near cross-origin frames
@@ -802,6 +806,10 @@ class FrameView {
   bool hidden_for_throttling_ = false;
   bool subtree_throttled_ = false;
   bool forced_throttling_ = false;
+  // The owner element's visibility observer (CreateOwnerObserver); it forgets the view when the
+  // view goes.
+  class OwnerObserver;
+  std::shared_ptr<OwnerObserver> owner_observer_;
   // Scroll areas, scrolling reasons and layers (frame_view_scrollable_areas.cc).
   ViewScrollArea* root_frame_viewport_ = nullptr;
   ScrollingLayer* layer_for_scrolling_ = nullptr;

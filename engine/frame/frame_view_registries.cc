@@ -87,6 +87,8 @@ void FrameView::SetParentView(FrameView* parent) {
   if (parent != nullptr) parent->child_views_.push_back(this);
   // The view's scrolling part scrolls inside its new parent's now.
   FrameViewServices::Current().ReregisterScrollArea(*this);
+  // The owner element's visibility decides from now on whether the view is hidden from sight.
+  CreateOwnerObserver();
   // A view inside a throttled local parent is throttled with it.
   InProcessFrame* parent_frame = frame_->parent();
   FrameView* parent_frame_view = parent_frame != nullptr ? parent_frame->view() : nullptr;

@@ -8,11 +8,14 @@
 #include "base/trace/trace_scope.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/observers/intersection_observer.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/frame_view_layer_hooks.h"
 #include "engine/frame/frame_view_services.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page_settings.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_root_handle.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/layout_view.h"
 
@@ -206,12 +209,59 @@ void FrameView::EndForcedThrottling() {
   forced_throttling_ = false;
   // The owner's box shows what the view paints from now on.
   MarkForPaintPropertyUpdate(OwnerLayoutNodeOf(frame_));
-  // FIXME: the owner element's visibility observer (calling OnOwnerVisibilityChanged) is made
-  // here once element visibility observers exist.
+  CreateOwnerObserver();
   RefreshThrottling(hidden_for_throttling_, subtree_throttled_, false, true);
   if (frame_->Parent() == nullptr && page_client_ != nullptr) {
     page_client_->MainFrameLeftForcedThrottling();
   }
+}
+
+// Watches the owner element against the viewport of its document, with one threshold at 0: an
+// entry comes whenever the element starts or stops intersecting it.
+class FrameView::OwnerObserver {
+ public:
+  class Delegate final : public IntersectionObserverCallbackHolder {
+    KILN_GC_MIXIN(Delegate)
+
+   public:
+    Delegate(FrameView* view, Document* document) : view_(view), document_(document) {}
+    void Trace(GcTracer* tracer) const { tracer->TraceMember(document_); }
+    ExecutionContext* GetExecutionContext() const override { return document_; }
+    void Deliver(const GcHeapVector<IntersectionObserverEntry*>& entries,
+                 IntersectionObserver&) override {
+      if (view_ == nullptr || entries.size() == 0) return;
+      // The last entry says where the element is now.
+      view_->OnOwnerVisibilityChanged(entries.end()[-1]->is_intersecting());
+    }
+    void ForgetView() { view_ = nullptr; }
+
+   private:
+    FrameView* view_;
+    Document* document_;
+  };
+
+  OwnerObserver(FrameView* view, Element* owner)
+      : delegate_(MakeGarbageCollected<Delegate>(view, owner->document())),
+        observer_(IntersectionObserver::Construct(delegate_.Get(), nullptr, {}, {0.0f})) {
+    observer_->Observe(owner);
+  }
+  ~OwnerObserver() {
+    delegate_->ForgetView();
+    observer_->Disconnect();
+  }
+  OwnerObserver(const OwnerObserver&) = delete;
+  OwnerObserver& operator=(const OwnerObserver&) = delete;
+
+ private:
+  GcRootHandle<Delegate> delegate_;
+  GcRootHandle<IntersectionObserver> observer_;
+};
+
+void FrameView::CreateOwnerObserver() {
+  if (owner_observer_ != nullptr) return;
+  FrameOwner* owner = frame_->owner();
+  if (owner == nullptr || !owner->IsElement() || owner->OwnerElement() == nullptr) return;
+  owner_observer_ = std::make_shared<OwnerObserver>(this, owner->OwnerElement());
 }
 
 void FrameView::OnOwnerVisibilityChanged(bool visible) {

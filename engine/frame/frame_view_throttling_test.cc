@@ -265,6 +265,34 @@ TEST_F(FrameViewThrottlingTest, TheVisibilityLevelFollowsTheScreensBelowSightAnd
   EXPECT_EQ(third->document()->deferred_load_reason(), 4);
 }
 
+TEST_F(FrameViewThrottlingTest, AFrameScrolledOutOfSightThrottlesAndScrolledBackRendersAgain) {
+  CommitAndLayOut(
+      "<body style='margin:0; height:5000px'><div style='height:3000px'></div>"
+      "<iframe sandbox style='display:block; height:150px' srcdoc='<p>far below'></iframe>");
+  FrameView* view = ChildView(0);
+  ASSERT_NE(view, nullptr);
+  // Shown in its parent, the view watches its owner element.
+  ASSERT_TRUE(view->has_owner_observer());
+  auto update = [&] {
+    MainView()->RunFullLifecycle();
+    runner_->RunUntilIdle();  // the observer's entries come in a task
+  };
+  update();
+  EXPECT_TRUE(view->hidden_for_throttling());
+  EXPECT_TRUE(view->ShouldThrottleRendering());
+  view->document()->SetLifecycleState(kLifecycleUpdatePending);
+  update();
+  EXPECT_EQ(view->document()->lifecycle_state(), kLifecycleUpdatePending);
+
+  MainView()->SetScrollOffset(0, 2900);
+  ASSERT_EQ(MainView()->scroll_offset_y(), 2900);
+  update();
+  EXPECT_FALSE(view->hidden_for_throttling());
+  EXPECT_FALSE(view->ShouldThrottleRendering());
+  update();
+  EXPECT_EQ(view->document()->lifecycle_state(), kLifecyclePaintClean);
+}
+
 TEST_F(FrameViewThrottlingTest, ShowingAndHidingTellsTheChildViewsOnlyInsideAVisibleParent) {
   CommitAndLayOut("<iframe id=f srcdoc='<p>inside'></iframe>");
   FrameView* main = MainView();
