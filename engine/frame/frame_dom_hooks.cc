@@ -177,6 +177,7 @@ class FrameDomHooks final : public DomFrameHooks {
   bool ShouldThrottleRendering(FrameView* view) override { return view->ShouldThrottleRendering(); }
   void ScheduleVisualUpdate(FrameView* view) override { view->ScheduleVisualUpdate(); }
   void BeginLifecycleUpdates(FrameView* view) override { view->BeginLifecycleUpdates(); }
+  void EndForcedThrottling(FrameView* view) override { view->EndForcedThrottling(); }
   void DidRecalcStyle(FrameView*) override {}
   void SelectorMatchesChanged(InProcessFrame* frame, const std::vector<RefString>& added,
                               const std::vector<RefString>& removed) override {

@@ -99,6 +99,10 @@ void FrameView::ResetState() {
   widget_update_timer_.Stop();
   subtree_roots_.Reset();
   deferred_roots_.Reset();
+  // A child frame's view may be held back until its document may render (EndForcedThrottling).
+  if (FrameRuntimeSwitches::Current().subframe_throttling) {
+    forced_throttling_ = frame_->Parent() != nullptr;
+  }
 }
 
 void FrameView::Dispose() {
@@ -194,13 +198,6 @@ std::vector<FrameView*> FrameView::LocalChildViews() const {
   return views;
 }
 
-void FrameView::ForEachViewInSubtree(const std::function<void(FrameView&)>& step) {
-  if (ShouldThrottleRendering()) return;
-  step(*this);
-  // Collected first: a step may change the frame tree.
-  for (FrameView* child : LocalChildViews()) child->ForEachViewInSubtree(step);
-}
-
 bool FrameView::DocumentActive() const {
   return IsActiveLifecycleState(document_->lifecycle_state());
 }
@@ -255,8 +252,10 @@ void FrameView::UpdateLifecycleToState(int32_t target) {
       }
     }
   }
-  // Note: the post-lifecycle step of the rest of the frame view (its observers and the
-  // document's end-of-update work) comes with the parts that listen to it.
+  // The post-lifecycle step, over every view of the tree, throttled or not. Note: the
+  // observers of the rest of the frame view and the document's end-of-update work come with the
+  // parts that listen to it.
+  UpdateThrottlingForLifecycle(lifecycle_target_);
   lifecycle_target_ = 0;
 }
 
@@ -288,6 +287,7 @@ void FrameView::ScheduleVisualUpdate() {
 
 void FrameView::BeginLifecycleUpdates() {
   lifecycle_updates_begun_ = true;
+  EndForcedThrottling();
   ScheduleVisualUpdate();
 }
 

@@ -10,14 +10,15 @@
 // The view keeps its size and layout size, its contents size, the scrollbars its modes and
 // contents call for (drawn plainly: styled scrollbars, their compositor layers and tick marks
 // come with the scrollbar theme), a scroll offset that scrolls set (no scroll animation) and the
-// fragment anchor it keeps in view while its document loads. Until the layers they belong to
-// exist, these are stand-ins, each doing the least real thing: rendering is never throttled, there
-// is no auto-sizing, print context, size-observation controller, scroll anchoring or global root
-// scroller; the selection, cursor, compositor record, scroll area registration and scaled
-// viewport that the post-layout, resize and scroll work tell are FrameViewServices' stand-ins.
-// The paint step records each view's document whole, moved back by the scroll offset, with the
-// view's scrollbars over it, into its paint controller's display list (FramePaintController).
-// Main thread only.
+// fragment anchor it keeps in view while its document loads. A view may be shown or hidden and
+// may throttle its rendering (frame_view_throttling.cc): a throttled view stops at compositing
+// and the per-view walks leave it and its descendants out. Until the layers they belong to
+// exist, these are stand-ins, each doing the least real thing: there is no auto-sizing, print
+// context, size-observation controller, scroll anchoring or global root scroller; the selection,
+// cursor, compositor record, scroll area registration and scaled viewport that the post-layout,
+// resize and scroll work tell are FrameViewServices' stand-ins. The paint step records each view's
+// document whole, moved back by the scroll offset, with the view's scrollbars over it, into its
+// paint controller's display list (FramePaintController). Main thread only.
 
 #ifndef ENGINE_FRAME_FRAME_VIEW_H_
 #define ENGINE_FRAME_FRAME_VIEW_H_
@@ -38,6 +39,7 @@
 #include "engine/frame/frame_view_parts.h"
 #include "engine/frame/page_client.h"
 #include "engine/frame/scrollbar.h"
+#include "engine/frame/scrolling_layer.h"
 #include "engine/frame/separate_layout_root_list.h"
 #include "engine/frame/top_bar_state.h"
 #include "engine/frame/view_timer.h"
@@ -45,6 +47,7 @@
 #include "engine/heap/ref_string.h"
 #include "engine/layout/layout_statistics.h"
 #include "gfx2d/geometry.h"
+#include "runtime_base/layout/subpixel_geometry.h"
 
 namespace base {
 class TracedValue;
@@ -54,6 +57,7 @@ namespace engine {
 
 class Document;
 class Element;
+class Frame;
 class InProcessFrame;
 class Node;
 class LayoutView;
@@ -87,6 +91,11 @@ struct FrameRuntimeSwitches {
   bool top_bar_resizes_viewport = false;
   // The scrollbar theme draws overlay scrollbars: over the contents, taking no room from them.
   bool overlay_scrollbars = false;
+  // Render throttling: at all; of hidden frames that are cross-origin to their top frame (and of
+  // the views such a frame holds); of every child frame until its document may render.
+  bool render_throttling = true;
+  bool hidden_frame_throttling = true;
+  bool subframe_throttling = false;
   static FrameRuntimeSwitches& Current();
 };
 
@@ -190,10 +199,10 @@ class FrameView {
   // Printing switches the view to the print media type, keeping the earlier one (the override
   // when one is set) to put back once printing ends.
   void AdjustMediaTypeForPrinting(bool printing);
-  // Whether the view is shown (Show, Hide).
+  // Whether the view is shown (Show, Hide) and whether the view it is shown in is
+  // (SetParentVisible); both in frame_view_throttling.cc.
   bool visible() const { return visible_; }
-  void Show() { visible_ = true; }
-  void Hide() { visible_ = false; }
+  bool parent_visible() const { return parent_visible_; }
   // How many times a layout-size change was handled.
   int32_t layout_size_change_count() const { return layout_size_change_count_; }
   Document* document() const { return document_; }
@@ -241,7 +250,6 @@ class FrameView {
   bool lifecycle_updates_begun() const { return lifecycle_updates_begun_; }
   // The target of the update running on this view, 0 when none.
   int32_t lifecycle_target() const { return lifecycle_target_; }
-  bool ShouldThrottleRendering() const { return false; }
   // The topmost view of a local frame reached through local parents (this view for a root).
   FrameView* LocalRootView();
 
@@ -577,6 +585,111 @@ class FrameView {
   IntPoint ContentsToViewport(IntPoint point) const { return ContentsToRootFrame(point); }
   IntRect ContentsRectToViewport(IntRect rect) const { return ContentsRectToRootFrame(rect); }
 
+  // --- Visibility and render throttling (frame_view_throttling.cc) ---
+  // A view is throttled while it is forced to be (a child frame before its document may render,
+  // under FrameRuntimeSwitches::subframe_throttling), or, with hidden-frame throttling on, while
+  // a throttled view holds it or it is hidden from sight and cross-origin to its top frame.
+  // CanThrottleRendering is that test; ShouldThrottleRendering adds that the frame shows a
+  // document and that throttling is on at all. A throttled view stops at compositing (state 12)
+  // and every per-view walk leaves it out with its descendants.
+  bool CanThrottleRendering() const;
+  bool ShouldThrottleRendering() const;
+  bool hidden_for_throttling() const { return hidden_for_throttling_; }
+  bool subtree_throttled() const { return subtree_throttled_; }
+  bool forced_throttling() const { return forced_throttling_; }
+  // Takes new throttling inputs: `hidden` counts only for a view with an area whose owner
+  // element has a layout node. With `recurse`, a change of the view's answer (or `force_update`)
+  // reaches the child views as their subtree input. When throttling ended (or with
+  // `force_update`) the view asks for a visual update and its paint properties, its owner's and
+  // its layout root's are brought up again.
+  void RefreshThrottling(bool hidden, bool subtree_throttled, bool force_update, bool recurse);
+  // Shows and hides the view; the child views and registered objects hear whether the view they
+  // are shown in is visible.
+  void Show();
+  void Hide();
+  void SetParentVisible(bool visible);
+  // The frame's document may render: once the frame committed its first real load, forced
+  // throttling ends and the throttling inputs are taken again (a main frame's page client hears
+  // of it). Earlier calls do nothing.
+  void EndForcedThrottling();
+  // Makes the owner element's visibility observer once, for a frame whose owner is an element:
+  // it watches the element against its document's viewport and tells OnOwnerVisibilityChanged
+  // whenever the element comes into sight or leaves it. The view is hidden for throttling while
+  // its owner element is out of sight.
+  void CreateOwnerObserver();
+  bool has_owner_observer() const { return owner_observer_ != nullptr; }
+  void OnOwnerVisibilityChanged(bool visible);
+  // The end of a lifecycle update to `target` on this local root's view, over every view of its
+  // frame tree, throttled or not: a finished update (18) records how near cross-origin frames
+  // came to being seen, and a view whose owner element lost its layout node stops being hidden.
+  void UpdateThrottlingForLifecycle(int32_t target);
+  // Raises the document's visibility level (Document::RecordDeferredLoadReason) from where the
+  // view lies in its parent view: 5 in sight, one less for each parent height below the
+  // parent's scroll offset (up to three away), the parent's level for an empty or off-side
+  // rectangle, 6 without a parent view and an owner that shows no box. Cross-origin frames only.
+  void RaiseDocumentVisibilityLevel();
+  // Runs `step` on the view and then the local descendant views in tree order, leaving out a
+  // throttled view together with its descendants.
+  void ForEachUnthrottledView(const std::function<void(FrameView&)>& step);
+
+  // --- Scroll areas, scrolling reasons and geometry (frame_view_scrollable_areas.cc) ---
+  // The area that scrolls the view's layout viewport: the view's own, or with root-layer
+  // scrolling the layout root's (none exists yet: null). ScrollAreaForScrolling prefers the root
+  // frame viewport when the view has one.
+  ViewScrollArea* LayoutViewportScrollableArea();
+  ViewScrollArea* ScrollAreaForScrolling();
+  ViewScrollArea* CombinedRootViewport() const { return root_frame_viewport_; }
+  void set_root_frame_viewport(ViewScrollArea* viewport) { root_frame_viewport_ = viewport; }
+  // The layout node of ViewportDefiningElement (null without a styled document element).
+  LayoutNode* ViewportDefiningLayoutObject() const;
+  // The layout width in CSS pixels of the layout root's zoom.
+  int32_t ZoomAdjustedLayoutWidth() const;
+  // Why scrolling the view must run on the main thread (kScrollingReason* bits of
+  // frame_view_layout_support.h; 0 while throttled): backgrounds fixed to the viewport, and, for
+  // a view that input or script may scroll, a scroll area inside it whose box the compositor
+  // does not scroll (HasMainThreadScrollingArea).
+  uint32_t MainThreadScrollingReasons() const;
+  bool HasMainThreadScrollingArea() const;
+  // The reasons of the view's frame and its ancestors (with kScrollingReasonThreadedScrollingOff
+  // when the settings turn threaded scrolling off); only for a frame under an in-process main
+  // frame that is its local root.
+  uint32_t CollectScrollingReasonsForSubtree() const;
+  // Gives the scrolling layer of `frame`'s view and of its descendants' views their reasons,
+  // each view's own with those of the views above it (`inherited`); throttled views and their
+  // subtrees are left alone. A main frame's reasons are kept on `root_view`.
+  static void PropagateScrollingReasons(FrameView* root_view, Frame* frame, uint32_t inherited);
+  uint32_t main_thread_scrolling_reasons() const { return main_thread_scrolling_reasons_; }
+  // The scrolling layer the compositor made for the view's own scrolling (null: none), kept by
+  // the compositor while the view uses it.
+  ScrollingLayer* layer_for_scrolling() const { return layer_for_scrolling_; }
+  void set_layer_for_scrolling(ScrollingLayer* layer) { layer_for_scrolling_ = layer; }
+  // The rectangle (whole pixels, the parent's side of the frame) that clips the view; a new one
+  // tells the scroll area its geometry changed.
+  void SetParentClipRect(const gfx2d::IntRect& rect);
+  const gfx2d::IntRect& parent_clip_rect() const { return parent_clip_rect_; }
+  // Clips `rect` (1/64 px) to the parent clip rectangle moved by the floored scroll offset;
+  // whether anything is left. A frame without a parent leaves it whole (true).
+  bool ClipToParentClipRect(runtime_base::SubpixelRect* rect) const;
+  // Moves `rect` back by that clip rectangle's origin (a frame with a parent only).
+  void MapByParentClipOrigin(runtime_base::SubpixelRect* rect) const;
+  // Maps `rect` from `object`'s space to `ancestor`'s (null: to the top document, crossing
+  // frames) and then into the visible part of the root frame: less the scroll offset of
+  // `ancestor`'s view, or of the top frame's.
+  // The rectangle is in 1/64 px; after the mapping it is made whole pixels (the enclosing
+  // rectangle) before the scroll offset, which keeps its fraction, is taken off.
+  void MapRectToRootFrameViewport(runtime_base::SubpixelRect* rect, const LayoutNode& object,
+                                  const LayoutNode* ancestor) const;
+  // Runs `operation` on `object` and its descendants in pre-order, leaving out text nodes (whose
+  // subtrees hold nothing).
+  static void ApplyToLayoutSubtree(LayoutNode* object,
+                                   const std::function<void(LayoutNode&)>& operation);
+  // The view's overrides of the page's root and container layers: a new one replaces (and
+  // destroys) the old; a root override is told to release its contents first.
+  void SetRootLayerOverride(std::unique_ptr<ViewLayerOverride> layer);
+  void SetContainerLayerOverride(std::unique_ptr<ViewLayerOverride> layer);
+  ViewLayerOverride* root_layer_override() const { return root_layer_override_.get(); }
+  ViewLayerOverride* container_layer_override() const { return container_layer_override_.get(); }
+
   // --- Scrollbars, scroll offset and layout roots (frame_view_layout_support.cc) ---
   // The view's own scrollbars: each while it is present, else null.
   Scrollbar* HorizontalScrollbar() const;
@@ -614,9 +727,10 @@ class FrameView {
     FrameView& view_;
   };
 
-  // Runs `step` on the view and then its local descendant views in tree order, leaving out a
-  // throttled view together with its descendants.
-  void ForEachViewInSubtree(const std::function<void(FrameView&)>& step);
+  // ForEachUnthrottledView.
+  void ForEachViewInSubtree(const std::function<void(FrameView&)>& step) {
+    ForEachUnthrottledView(step);
+  }
   // The timed steps, and the histogram each records into.
   enum class TimedStep { kStyleAndLayout, kPaintInvalidation, kPrePaint, kPaint };
   // Adds the time since `start` (StyleTimingNow seconds) to the step's histogram, in
@@ -687,6 +801,22 @@ class FrameView {
   // Told to the view's tasks: false once the view is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool visible_ = false;
+  bool parent_visible_ = false;
+  // The throttling inputs.
+  bool hidden_for_throttling_ = false;
+  bool subtree_throttled_ = false;
+  bool forced_throttling_ = false;
+  // The owner element's visibility observer (CreateOwnerObserver); it forgets the view when the
+  // view goes.
+  class OwnerObserver;
+  std::shared_ptr<OwnerObserver> owner_observer_;
+  // Scroll areas, scrolling reasons and layers (frame_view_scrollable_areas.cc).
+  ViewScrollArea* root_frame_viewport_ = nullptr;
+  ScrollingLayer* layer_for_scrolling_ = nullptr;
+  uint32_t main_thread_scrolling_reasons_ = 0;
+  gfx2d::IntRect parent_clip_rect_;
+  std::unique_ptr<ViewLayerOverride> root_layer_override_;
+  std::unique_ptr<ViewLayerOverride> container_layer_override_;
   bool can_have_scrollbars_ = true;
   int32_t horizontal_scrollbar_mode_ = 0;
   int32_t vertical_scrollbar_mode_ = 0;

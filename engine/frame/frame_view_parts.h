@@ -16,6 +16,7 @@
 namespace engine {
 
 class FrameView;
+class LayoutNode;
 
 class EmbeddedPart {
  public:
@@ -35,6 +36,8 @@ class ViewScrollArea {
   virtual bool NeedsScrollService() const = 0;
   // Runs that work for one frame.
   virtual void ServiceScroll() = 0;
+  // The layout box that scrolls (null for an area that is not a box's, such as a child view's).
+  virtual LayoutNode* ScrollingBox() const { return nullptr; }
 
  protected:
   virtual ~ViewScrollArea() = default;
@@ -47,6 +50,8 @@ class ViewRegisteredObject {
  public:
   // The view the object is registered with, or null.
   FrameView* registered_view() const { return registered_view_; }
+  // The view it is registered with was shown (true) or hidden (false) inside a visible parent.
+  virtual void SetParentVisible(bool visible) {}
 
  protected:
   virtual ~ViewRegisteredObject() = default;

@@ -7,6 +7,7 @@
 
 #include "engine/frame/frame_view.h"
 #include "engine/frame/frame_view_services.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/layout/layout_node.h"
 
 namespace engine {
@@ -86,8 +87,13 @@ void FrameView::SetParentView(FrameView* parent) {
   if (parent != nullptr) parent->child_views_.push_back(this);
   // The view's scrolling part scrolls inside its new parent's now.
   FrameViewServices::Current().ReregisterScrollArea(*this);
-  // Note: throttling follows the parent's once views are throttled (ShouldThrottleRendering is
-  // false for every view until then).
+  // The owner element's visibility decides from now on whether the view is hidden from sight.
+  CreateOwnerObserver();
+  // A view inside a throttled local parent is throttled with it.
+  InProcessFrame* parent_frame = frame_->parent();
+  FrameView* parent_frame_view = parent_frame != nullptr ? parent_frame->view() : nullptr;
+  subtree_throttled_ = parent != nullptr && parent_frame_view != nullptr &&
+                       parent_frame_view->CanThrottleRendering();
 }
 
 void FrameView::RemoveChildView(FrameView* child) {

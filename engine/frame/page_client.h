@@ -52,6 +52,8 @@ class PageClient {
   // The user or the compositor scrolled `frame`'s view; and the main frame's view scrolled.
   virtual void ScrollOffsetChanged(InProcessFrame* frame) {}
   virtual void MainFrameScrolled() {}
+  // The main frame's view left forced throttling: its document may render from now on.
+  virtual void MainFrameLeftForcedThrottling() {}
 };
 
 }  // namespace engine

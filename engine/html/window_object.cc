@@ -10,6 +10,8 @@
 #include "engine/dom/custom/script_custom_element_definition.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/message_event.h"
+#include "engine/dom/hooks/dom_frame_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/history.h"
 #include "engine/dom/nodes/deferred_event_queue.h"
 #include "engine/dom/nodes/document.h"
@@ -520,6 +522,11 @@ void WindowObject::DispatchLoadEvent() {
   Event* event = Event::CreateWithCurrentTime(TextOf("load"), false, false);
   (void)DispatchEventWithTarget(event, document_);
   if (embedder_ != nullptr) embedder_->DidDispatchLoadEvent();
+  // A loaded document's view renders, even one held back until now.
+  if (frame_ != nullptr) {
+    DomFrameHooks& frames = *DomServices::Current().frame;
+    if (FrameView* view = frames.ViewOf(frame_)) frames.EndForcedThrottling(view);
+  }
 }
 
 // Posted messages. --------------------------------------------------------------------------------

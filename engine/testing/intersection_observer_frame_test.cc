@@ -130,6 +130,22 @@ TEST_F(IntersectionObserverFrameTest, ATargetInAScrolledBoxIsMeasuredWhereTheScr
   EXPECT_EQ(Log(), "t 1 in target=0,50,200x50 hit=0,50,200x50 root=0,0,200x100");
 }
 
+TEST_F(IntersectionObserverFrameTest, AScrolledPageMeasuresItsTargetsInClientCoordinates) {
+  Load(
+      "<div style='height:1000px'></div><div id=t style='height:100px'></div>"
+      "<div style='height:1000px'></div>");
+  Run(kLogEntries);
+  Run("var io = new IntersectionObserver(list => log.push(entries(list)));"
+      "io.observe(document.getElementById('t'))");
+  Update();
+  EXPECT_EQ(Log(), "t 0 out target=0,1000,785x100 hit=0,0,0x0 root=0,0,800x600");
+  // Scrolled down by 900: the target shows 100 px below the top of the viewport.
+  view_->SetScrollOffset(0, 900);
+  ASSERT_EQ(view_->scroll_offset_y(), 900);
+  Update();
+  EXPECT_EQ(Log(), "t 1 in target=0,100,785x100 hit=0,100,785x100 root=0,0,800x600");
+}
+
 TEST_F(IntersectionObserverFrameTest, OptionsAreChecked) {
   Load("<div id=a></div>");
   struct Case {

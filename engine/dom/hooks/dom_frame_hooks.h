@@ -163,6 +163,9 @@ class DomFrameHooks {
   // The view may run lifecycle updates for its document from now on: nothing blocks its first
   // rendering any more. The base does nothing.
   virtual void BeginLifecycleUpdates(FrameView* view) {}
+  // The view's document dispatched its load event: a view held back until its document may
+  // render stops being so. The base does nothing.
+  virtual void EndForcedThrottling(FrameView* view) {}
 
   // Document metadata. The page client of a main frame hears the viewport description its
   // document asks for. The base ignores it.

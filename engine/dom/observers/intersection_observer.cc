@@ -53,7 +53,7 @@ FrameView* ViewOfDocument(Document* document) {
   return frame != nullptr ? DomServices::Current().frame->ViewOf(frame) : nullptr;
 }
 
-// The viewport of `document` (its scroll offset is always zero); false without a view.
+// The viewport of `document` in its client coordinates; false without a view.
 bool ViewportOf(Document* document, PixelRect* out) {
   FrameView* view = ViewOfDocument(document);
   double width = 0;
@@ -121,6 +121,20 @@ void IntersectionObserverRegistration::ComputeIntersection(double time) {
     } else {
       computable =
           root->IsConnected() && target_->IsDescendantOf(root) && BorderBoxOf(root, &root_rect);
+    }
+  }
+  // Client coordinates: the document's rectangles less the scroll offset of its view, so that a
+  // target scrolled out of the viewport stops intersecting it.
+  FrameView* view = computable ? ViewOfDocument(target_->document()) : nullptr;
+  if (view != nullptr) {
+    float scroll_x = 0;
+    float scroll_y = 0;
+    DomServices::Current().frame->ViewScrollOffset(view, &scroll_x, &scroll_y);
+    target_rect.x -= scroll_x;
+    target_rect.y -= scroll_y;
+    if (root != nullptr) {
+      root_rect.x -= scroll_x;
+      root_rect.y -= scroll_y;
     }
   }
   bool intersecting = false;
