@@ -7,6 +7,9 @@
 //   behavior->SanitizeValue(text("1e3"));     // "1e3"; "abc" gives ""
 //   IsValidEmailAddress(u"a@b.example");      // true
 //
+// A text field's pattern attribute is a regular expression of the script engine that a value
+// other than the empty one must match as a whole (TextFieldInputBehavior::PatternMismatch).
+//
 // The registry makes them by keyword (input_behavior_registry.cc); the other keywords keep the
 // shared base behaviour for now. Collected objects; main thread only.
 
@@ -48,6 +51,11 @@ class TextFieldInputBehavior : public InputBehavior {
   InternedString FormControlType() const override { return keyword_; }
   RefString SanitizeValue(const RefString& proposed) override;
   bool ValueMissing(const RefString& value) override;
+  // Whether a value other than the empty one fails to match the pattern attribute whole. The
+  // pattern must compile on its own (with the unicode flag) and is then matched as ^(?:pattern)$;
+  // without the attribute, without a script engine instance, or with a pattern that does not
+  // compile (reported once per pattern text on the console) every value matches.
+  bool PatternMismatch(const RefString& value) override;
   // The container, its view port and the inner editor holding the value's text; a search field
   // adds its clear button after the view port.
   void CreateShadowSubtree() override;
@@ -56,8 +64,15 @@ class TextFieldInputBehavior : public InputBehavior {
   // The inner editor of the element's shadow tree, or null while it has none.
   Element* InnerEditor() const;
 
+ protected:
+  // Whether each of `values` matches the pattern (PatternMismatch's rule), the pattern compiled
+  // once for them all.
+  bool AllMatchPattern(const std::u16string* values, size_t count);
+
  private:
   InternedString keyword_;
+  // The last pattern text that did not compile, so that its console warning is given once.
+  RefString reported_pattern_;
 };
 
 // E-mail fields: leading and trailing white space goes too; a value that is not an address (with
@@ -68,6 +83,8 @@ class EmailInputBehavior final : public TextFieldInputBehavior {
   RefString SanitizeValue(const RefString& proposed) override;
   bool TypeMismatch() override;
   bool TypeMismatchFor(const RefString& value) override;
+  // With `multiple`, every comma-separated address must match the pattern.
+  bool PatternMismatch(const RefString& value) override;
 };
 
 // Number fields: a value that is no valid floating-point number becomes empty; the range defaults

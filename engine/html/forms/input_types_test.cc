@@ -2,10 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+#include <v8.h>
+
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "base/tasks/task_loop.h"
+#include "base/tasks/task_runner_handle.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/startup/engine_instance_starter.h"
 #include "engine/dom/names/dom_names.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/html/forms/test/form_test_support.h"
 
 namespace engine {
@@ -145,6 +154,103 @@ TEST_F(InputTypesTest, NumberStepsByScript) {
     EXPECT_EQ(errors_.code(), 9);
     errors_.Clear();
   }
+}
+
+// The form fixture with a script engine instance of the engine's own, entered on the test's
+// thread, so that patterns compile.
+class InputPatternTest : public InputTypesTest {
+ protected:
+  void SetUp() override {
+    InputTypesTest::SetUp();
+    if (!base::HasCurrentTaskRunner()) loop_.emplace(base::TaskLoop::kTypeDefault);
+    starter_ = std::make_unique<EngineInstanceStarter>();
+    isolate_scope_.emplace(starter_->isolate());
+  }
+  void TearDown() override {
+    isolate_scope_.reset();
+    starter_.reset();
+    InputTypesTest::TearDown();
+    loop_.reset();
+  }
+
+ private:
+  std::optional<base::TaskLoop> loop_;
+  std::unique_ptr<EngineInstanceStarter> starter_;
+  std::optional<v8::Isolate::Scope> isolate_scope_;
+};
+
+TEST_F(InputPatternTest, AValueMustMatchThePatternWhole) {
+  struct Case {
+    FormAttributes attributes;
+    const char* value;
+    bool mismatch;
+  } cases[] = {
+      // The whole value, not a part of it.
+      {{{"pattern", "[a-z]+"}}, "abc", false},
+      {{{"pattern", "[a-z]+"}}, "abc1", true},
+      {{{"pattern", "[a-z]+"}}, "1abc", true},
+      // Alternatives are anchored together: "ab" is the second one whole, "b" is neither.
+      {{{"pattern", "a|ab"}}, "ab", false},
+      {{{"pattern", "ab|a"}}, "b", true},
+      // The empty value never mismatches; an empty pattern accepts only it.
+      {{{"pattern", "[a-z]+"}}, "", false},
+      {{{"pattern", ""}}, "x", true},
+      {{}, "anything", false},
+      // The unicode flag: property escapes work, '.' is one code point.
+      {{{"pattern", "\\p{L}+"}}, "\xC3\xA9t\xC3\xA9", false},
+      {{{"pattern", "."}}, "\xF0\x9F\x98\x80", false},
+      // A pattern that does not compile matches everything, also one that would compile only
+      // inside the anchoring group.
+      {{{"pattern", "("}}, "x", false},
+      {{{"pattern", "[b-a]"}}, "x", false},
+      {{{"pattern", "a)|(b"}}, "zzz", false},
+      // Every text field type has it; number, checkbox and hidden do not.
+      {{{"type", "search"}, {"pattern", "[0-9]*"}}, "a", true},
+      {{{"type", "tel"}, {"pattern", "[0-9]*"}}, "a", true},
+      {{{"type", "password"}, {"pattern", "[0-9]*"}}, "a", true},
+      {{{"type", "url"}, {"pattern", "https:.*"}}, "http://a.test/", true},
+      {{{"type", "email"}, {"pattern", ".*@a\\.test"}}, "x@b.test", true},
+      {{{"type", "email"}, {"pattern", ".*@a\\.test"}}, "x@a.test", false},
+      {{{"type", "number"}, {"pattern", "x"}}, "5", false},
+      {{{"type", "checkbox"}, {"pattern", "x"}}, "on", false},
+      {{{"type", "hidden"}, {"pattern", "x"}}, "y", false},
+      // With `multiple`, every address must match.
+      {{{"type", "email"}, {"multiple", ""}, {"pattern", ".*@a\\.test"}},
+       "x@a.test, y@b.test",
+       true},
+      {{{"type", "email"}, {"multiple", ""}, {"pattern", ".*@a\\.test"}},
+       "x@a.test,y@a.test",
+       false},
+      // A match that takes too long to decide counts as a mismatch; the check returns.
+      {{{"pattern", "(a+)+"}}, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!", true},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index++);
+    InputElement* input = NewInput(c.attributes);
+    RefString value;
+    MakeRefStringFromUtf8(&value, c.value, strlen(c.value));
+    input->SetValueFromScript(value, &errors_);
+    EXPECT_FALSE(errors_.HadError());
+    EXPECT_EQ(input->PatternMismatch(), c.mismatch);
+    EXPECT_EQ(input->Valid(), !c.mismatch && !input->TypeMismatch());
+  }
+}
+
+TEST_F(InputPatternTest, AMismatchGivesItsMessageWithTheTitleAndFollowsThePattern) {
+  InputElement* code = NewInput({{"pattern", "[A-Z]{3}"}, {"title", "Three capitals"}});
+  code->SetValueFromScript(Str("ab"), &errors_);
+  auto [message, sub_message] = code->behavior()->ValidationMessage();
+  EXPECT_EQ(Utf8Of(message), "Please match the requested format.");
+  EXPECT_EQ(Utf8Of(sub_message), "Three capitals");
+  // A new pattern or a new value is checked afresh.
+  SetAttr(code, "pattern", "[a-z]{2}");
+  EXPECT_FALSE(code->PatternMismatch());
+  code->SetValueFromScript(Str("abc"), &errors_);
+  EXPECT_TRUE(code->PatternMismatch());
+  RemoveAttr(code, "pattern");
+  EXPECT_FALSE(code->PatternMismatch());
+  EXPECT_TRUE(code->behavior()->ValidationMessage().first.IsEmpty());
 }
 
 }  // namespace
