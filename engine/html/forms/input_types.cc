@@ -17,6 +17,7 @@
 #include "engine/html/forms/input_element.h"
 #include "engine/html/forms/shadow_part_names.h"
 #include "engine/html/forms/text_field_parts.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace engine {
 namespace {
@@ -86,6 +87,10 @@ InputBehavior* MakeEmail(InputElement& element) {
   return MakeGarbageCollected<EmailInputBehavior>(element);
 }
 
+InputBehavior* MakeUrl(InputElement& element) {
+  return MakeGarbageCollected<UrlInputBehavior>(element);
+}
+
 InputBehavior* MakeNumber(InputElement& element) {
   return MakeGarbageCollected<NumberInputBehavior>(element);
 }
@@ -94,9 +99,6 @@ constexpr char kTextKeyword[] = "text";
 constexpr char kSearchKeyword[] = "search";
 constexpr char kTelKeyword[] = "tel";
 constexpr char kPasswordKeyword[] = "password";
-// FIXME: the url type's own type mismatch (an absolute URL) comes with its class; until then it
-// sanitises and validates as a text field.
-constexpr char kUrlKeyword[] = "url";
 constexpr char kCheckboxKeyword[] = "checkbox";
 constexpr char kRadioKeyword[] = "radio";
 
@@ -140,12 +142,18 @@ bool IsValidEmailAddress(std::u16string_view text) {
   }
 }
 
+bool IsValidAbsoluteUrl(std::u16string_view text) {
+  if (text.empty()) return false;
+  RefString value = MakeRefString16(text.data(), static_cast<uint32_t>(text.size()));
+  return runtime_base::ParsedUrl(RefStringToUtf8(value)).is_valid();
+}
+
 InputBehaviorFactory BuiltInputTypeFactory(std::string_view keyword) {
   if (keyword == kTextKeyword) return &MakeTextField<kTextKeyword>;
   if (keyword == kSearchKeyword) return &MakeTextField<kSearchKeyword>;
   if (keyword == kTelKeyword) return &MakeTextField<kTelKeyword>;
   if (keyword == kPasswordKeyword) return &MakeTextField<kPasswordKeyword>;
-  if (keyword == kUrlKeyword) return &MakeTextField<kUrlKeyword>;
+  if (keyword == "url") return &MakeUrl;
   if (keyword == "email") return &MakeEmail;
   if (keyword == "number") return &MakeNumber;
   if (keyword == kCheckboxKeyword) return &MakeCheckable<kCheckboxKeyword>;
@@ -312,6 +320,23 @@ bool EmailInputBehavior::PatternMismatch(const RefString& value) {
     rest.remove_prefix(comma + 1);
   }
   return !AllMatchPattern(addresses.data(), addresses.size());
+}
+
+// URL. -------------------------------------------------------------------------------------------
+
+UrlInputBehavior::UrlInputBehavior(InputElement& element)
+    : TextFieldInputBehavior(element, InternedString("url")) {}
+
+RefString UrlInputBehavior::SanitizeValue(const RefString& proposed) {
+  if (proposed.IsNull()) return proposed;
+  std::u16string units = WithoutLineBreaks(Units(proposed));
+  return FromUnits(std::u16string(TrimHtmlSpace(units)));
+}
+
+bool UrlInputBehavior::TypeMismatch() { return TypeMismatchFor(element().Value()); }
+
+bool UrlInputBehavior::TypeMismatchFor(const RefString& value) {
+  return !value.IsEmpty() && !IsValidAbsoluteUrl(Units(value));
 }
 
 // Number. ----------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 //   InputBehavior* behavior = MakeGarbageCollected<NumberInputBehavior>(*input);
 //   behavior->SanitizeValue(text("1e3"));     // "1e3"; "abc" gives ""
 //   IsValidEmailAddress(u"a@b.example");      // true
+//   IsValidAbsoluteUrl(u"https://a.test/");   // true; "a.test" is not
 //
 // A text field's pattern attribute is a regular expression of the script engine that a value
 // other than the empty one must match as a whole (TextFieldInputBehavior::PatternMismatch).
@@ -33,6 +34,9 @@ bool IsValidFloatingPointNumber(std::u16string_view text);
 // Whether `text` is one valid e-mail address: a local part of the permitted characters, '@', and
 // a domain of dot-separated labels of letters, digits and inner hyphens (at most 63 each).
 bool IsValidEmailAddress(std::u16string_view text);
+
+// Whether `text` is an absolute URL: one that parses without a base.
+bool IsValidAbsoluteUrl(std::u16string_view text);
 
 // The text a text field's inner editor shows for `value`: the value itself, or for a password
 // field one bullet (U+2022) per character, so the secret is never laid out or painted.
@@ -73,6 +77,16 @@ class TextFieldInputBehavior : public InputBehavior {
   InternedString keyword_;
   // The last pattern text that did not compile, so that its console warning is given once.
   RefString reported_pattern_;
+};
+
+// URL fields: leading and trailing white space goes too; a value that is not an absolute URL is a
+// type mismatch.
+class UrlInputBehavior final : public TextFieldInputBehavior {
+ public:
+  explicit UrlInputBehavior(InputElement& element);
+  RefString SanitizeValue(const RefString& proposed) override;
+  bool TypeMismatch() override;
+  bool TypeMismatchFor(const RefString& value) override;
 };
 
 // E-mail fields: leading and trailing white space goes too; a value that is not an address (with

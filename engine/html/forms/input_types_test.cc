@@ -61,6 +61,32 @@ TEST(InputTypeGrammarTest, EmailAddresses) {
   EXPECT_FALSE(IsValidEmailAddress(u"x@" + label + u"a.org"));
 }
 
+TEST(InputTypeGrammarTest, AbsoluteUrls) {
+  struct Case {
+    const char16_t* text;
+    bool valid;
+  } cases[] = {
+      {u"https://a.test/", true},
+      {u"http://a.test:8080/p?q#f", true},
+      {u"mailto:ada@a.test", true},
+      {u"file:///tmp/x", true},
+      {u"kiln-app:settings", true},
+      {u"data:text/plain,hi", true},
+      {u"a.test", false},
+      {u"/relative/path", false},
+      {u"//a.test/", false},
+      {u"http://", false},
+      {u"http://a b/", false},
+      {u"https://[::1/", false},
+      {u"", false},
+      {u"1http://a.test/", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+    EXPECT_EQ(IsValidAbsoluteUrl(c.text), c.valid);
+  }
+}
+
 TEST_F(InputTypesTest, EachTypeSanitisesItsValue) {
   struct Case {
     FormAttributes attributes;
@@ -71,6 +97,8 @@ TEST_F(InputTypesTest, EachTypeSanitisesItsValue) {
       {{{"type", "search"}}, " x ", " x "},
       {{{"type", "email"}}, "  ada@example.org\n ", "ada@example.org"},
       {{{"type", "email"}, {"multiple", ""}}, " a@x , b@y ", "a@x,b@y"},
+      {{{"type", "url"}}, " https://a.test/\r\n ", "https://a.test/"},
+      {{{"type", "url"}}, "https://a.\ntest/ x", "https://a.test/ x"},
       {{{"type", "number"}}, "1e3", "1e3"},
       {{{"type", "number"}}, "abc", ""},
       {{{"type", "number"}}, " 4", ""},
@@ -121,6 +149,21 @@ TEST_F(InputTypesTest, ValidityConditionsOfTheTypes) {
   EXPECT_FALSE(mail->Valid());
   SetAttr(mail, "value", "");
   EXPECT_FALSE(mail->TypeMismatch());
+
+  // A URL field wants an absolute URL; a relative one is a mismatch, the empty value is not.
+  InputElement* address = NewInput({{"type", "url"}, {"value", "a.test/page"}});
+  EXPECT_TRUE(address->TypeMismatch());
+  EXPECT_FALSE(address->Valid());
+  EXPECT_FALSE(address->behavior()->ValidationMessage().first.IsEmpty());
+  address->SetValueFromScript(Str(" https://a.test/page "), &errors_);
+  EXPECT_FALSE(address->TypeMismatch());
+  address->SetValueFromScript(Str(""), &errors_);
+  EXPECT_FALSE(address->TypeMismatch());
+  // The check follows the type: the same value in a text field is no mismatch.
+  address->SetValueFromScript(Str("a.test"), &errors_);
+  EXPECT_TRUE(address->TypeMismatch());
+  SetAttr(address, "type", "text");
+  EXPECT_FALSE(address->TypeMismatch());
 
   // The number type's range and step come from its attributes.
   InputElement* number = NewInput({{"type", "number"}, {"min", "0"}, {"max", "10"}});
