@@ -58,7 +58,7 @@ TEST_F(NodeBindingsTest, ScriptReadsTheTreeTheEngineBuilt) {
       {"body.parentNode === document.documentElement && document.parentNode === null", "true"},
       {"body.constructor.name + ' ' + Object.getPrototypeOf(body.constructor.prototype)"
        ".constructor.name",
-       "Element Node"},
+       "HTMLElement Element"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -759,7 +759,8 @@ TEST_F(NodeBindingsTest, ScriptLooksUpNamespacesSlotsAndVisibility) {
        " document.createDocumentFragment().lookupPrefix('urn:x')].join(' ')",
        "s x    "},
       {"[kid.isDefaultNamespace('urn:k'), kid.isDefaultNamespace('urn:x'),"
-       " text.isDefaultNamespace('urn:k'), document.createElementNS(null, 'n').isDefaultNamespace(''),"
+       " text.isDefaultNamespace('urn:k'), document.createElementNS(null, "
+       "'n').isDefaultNamespace(''),"
        " document.createElementNS(null, 'n').isDefaultNamespace(null)].join()",
        "true,false,true,true,true"},
       // Children of a host are assigned to the root's slot, seen only through an open root.
@@ -773,7 +774,7 @@ TEST_F(NodeBindingsTest, ScriptLooksUpNamespacesSlotsAndVisibility) {
        "      a.assignedSlot; };"
        "slotted('open') + ' | ' + slotted('closed') + ' | ' +"
        " html.createElement('b').assignedSlot",
-       "true true [object Element] | false false null | null"},
+       "true true [object HTMLElement] | false false null | null"},
       {"const made = document.implementation.createHTMLDocument('');"
        "document.visibilityState + ' ' + document.hidden + ' ' + made.visibilityState + ' ' +"
        " made.hidden",

@@ -719,6 +719,8 @@ class HtmlElement : public Element {
   // HTMLElement: the interface the HTML element interfaces inherit, whose interface object is
   // the custom elements' constructor (defined with the window's bindings).
   static const WrapperTypeRecord kWrapperTypeRecord;
+  // Wrappers of HTML elements without an interface of their own are HTMLElement's.
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   HtmlElement(QualifiedName* tag, Document* document);
   Element* CreateBareClone() override;
   bool IdIsNamedItem() const override { return true; }

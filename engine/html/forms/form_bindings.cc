@@ -30,6 +30,7 @@
 #include "engine/html/forms/form_controls_collection.h"
 #include "engine/html/forms/form_element.h"
 #include "engine/html/forms/form_names.h"
+#include "engine/html/forms/form_object_records.h"
 #include "engine/html/forms/input_behavior.h"
 #include "engine/html/forms/input_element.h"
 #include "engine/html/forms/radio_node_list.h"
@@ -176,13 +177,17 @@ v8::Local<v8::FunctionTemplate> ValidityStateTemplate(v8::Isolate* isolate,
                                                       const ScriptWorld& world);
 v8::Local<v8::FunctionTemplate> FileListTemplate(v8::Isolate* isolate, const ScriptWorld& world);
 
-// The records of the two plain-object interfaces (not exposed on the window).
+}  // namespace
+
+// The records of the two plain-object interfaces; the window exposes their interface objects.
 const WrapperTypeRecord kValidityStateRecord = {
     kEngineOwnedWrapperTag, &ValidityStateTemplate,   nullptr, nullptr, nullptr,
     "ValidityState",        kWrapperClassIdOther << 1};
 const WrapperTypeRecord kFileListRecord = {
     kEngineOwnedWrapperTag,   &FileListTemplate, nullptr, nullptr, nullptr, "FileList",
     kWrapperClassIdOther << 1};
+
+namespace {
 
 void InstallValidityState(v8::Isolate* isolate, const ScriptWorld& world,
                           v8::Local<v8::FunctionTemplate> t) {

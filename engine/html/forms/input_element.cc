@@ -15,6 +15,7 @@
 #include "engine/html/forms/form_names.h"
 #include "engine/html/forms/input_behavior.h"
 #include "engine/html/forms/input_behavior_registry.h"
+#include "engine/html/forms/labels_node_list.h"
 #include "engine/html/forms/radio_group.h"
 
 namespace engine {
@@ -63,8 +64,12 @@ void InputElement::UpdateType() {
   InternedString keyword =
       InputBehavior::CanonicalTypeName(GetStoredAttribute(GetFormNames().type_attr));
   if (keyword == type_keyword_) return;
+  bool was_labelable = IsLabelable();
   type_keyword_ = keyword;
   behavior_ = InputBehaviorRegistry::Get().Create(keyword, *this);
+  if (was_labelable != IsLabelable() && document() != nullptr) {
+    InvalidateLabelsNodeLists(*document());
+  }
   // FIXME: the value-mode change steps come with the element's own work.
   RebuildShadowSubtree();
   // A radio button that stops being one leaves its group; one that becomes one joins (a checked

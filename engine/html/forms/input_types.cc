@@ -4,8 +4,11 @@
 #include <math.h>
 
 #include <string>
+#include <vector>
 
+#include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/core/script_regexp.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/heap/gc_allocation.h"
@@ -14,6 +17,7 @@
 #include "engine/html/forms/input_element.h"
 #include "engine/html/forms/shadow_part_names.h"
 #include "engine/html/forms/text_field_parts.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace engine {
 namespace {
@@ -83,6 +87,10 @@ InputBehavior* MakeEmail(InputElement& element) {
   return MakeGarbageCollected<EmailInputBehavior>(element);
 }
 
+InputBehavior* MakeUrl(InputElement& element) {
+  return MakeGarbageCollected<UrlInputBehavior>(element);
+}
+
 InputBehavior* MakeNumber(InputElement& element) {
   return MakeGarbageCollected<NumberInputBehavior>(element);
 }
@@ -91,9 +99,6 @@ constexpr char kTextKeyword[] = "text";
 constexpr char kSearchKeyword[] = "search";
 constexpr char kTelKeyword[] = "tel";
 constexpr char kPasswordKeyword[] = "password";
-// FIXME: the url type's own type mismatch (an absolute URL) comes with its class; until then it
-// sanitises and validates as a text field.
-constexpr char kUrlKeyword[] = "url";
 constexpr char kCheckboxKeyword[] = "checkbox";
 constexpr char kRadioKeyword[] = "radio";
 
@@ -137,12 +142,18 @@ bool IsValidEmailAddress(std::u16string_view text) {
   }
 }
 
+bool IsValidAbsoluteUrl(std::u16string_view text) {
+  if (text.empty()) return false;
+  RefString value = MakeRefString16(text.data(), static_cast<uint32_t>(text.size()));
+  return runtime_base::ParsedUrl(RefStringToUtf8(value)).is_valid();
+}
+
 InputBehaviorFactory BuiltInputTypeFactory(std::string_view keyword) {
   if (keyword == kTextKeyword) return &MakeTextField<kTextKeyword>;
   if (keyword == kSearchKeyword) return &MakeTextField<kSearchKeyword>;
   if (keyword == kTelKeyword) return &MakeTextField<kTelKeyword>;
   if (keyword == kPasswordKeyword) return &MakeTextField<kPasswordKeyword>;
-  if (keyword == kUrlKeyword) return &MakeTextField<kUrlKeyword>;
+  if (keyword == "url") return &MakeUrl;
   if (keyword == "email") return &MakeEmail;
   if (keyword == "number") return &MakeNumber;
   if (keyword == kCheckboxKeyword) return &MakeCheckable<kCheckboxKeyword>;
@@ -160,6 +171,45 @@ RefString TextFieldInputBehavior::SanitizeValue(const RefString& proposed) {
 bool TextFieldInputBehavior::ValueMissing(const RefString& value) {
   InputElement& input = element();
   return IsRequired(input) && !input.IsReadOnly() && value.IsEmpty();
+}
+
+bool TextFieldInputBehavior::PatternMismatch(const RefString& value) {
+  if (value.IsEmpty()) return false;
+  std::u16string units = Units(value);
+  return !AllMatchPattern(&units, 1);
+}
+
+bool TextFieldInputBehavior::AllMatchPattern(const std::u16string* values, size_t count) {
+  RefString pattern = element().GetStoredAttribute(GetFormNames().pattern_attr);
+  v8::Isolate* isolate = MainEngineInstance();
+  if (pattern.IsNull() || count == 0 || isolate == nullptr) return true;
+  // The pattern must compile on its own: "a)|(b" compiles only inside the anchoring group, where
+  // it would accept more than its author wrote.
+  ScriptRegExp alone(isolate, pattern, ScriptRegExp::kUnicode);
+  if (!alone.IsValid()) {
+    if (!alone.error().empty() && !(pattern == reported_pattern_)) {
+      reported_pattern_ = pattern;
+      RefString error;
+      MakeRefStringFromUtf8(&error, alone.error().data(), alone.error().size());
+      AddWarningToConsole("The pattern attribute's value is not a valid regular expression: %s",
+                          error);
+    }
+    return true;
+  }
+  // Note: every check compiles the pattern afresh. Patterns are short and checks come from
+  // scripts and submissions, and a compiled expression kept in a collected behaviour could outlive
+  // the engine instance that holds it.
+  ScriptRegExp whole(isolate, FromUnits(u"^(?:" + Units(pattern) + u")$"), ScriptRegExp::kUnicode);
+  if (!whole.IsValid()) return true;
+  for (size_t i = 0; i < count; ++i) {
+    int32_t length = 0;
+    // A match that gives up counts as a mismatch: the value is not known to fit.
+    if (whole.Match(FromUnits(values[i]), 0, &length) != 0 ||
+        static_cast<size_t>(length) != values[i].size()) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::u16string VisibleTextFieldText(std::u16string_view value, bool masked) {
@@ -253,6 +303,40 @@ bool EmailInputBehavior::TypeMismatchFor(const RefString& value) {
     if (comma == std::u16string_view::npos) return false;
     rest.remove_prefix(comma + 1);
   }
+}
+
+bool EmailInputBehavior::PatternMismatch(const RefString& value) {
+  if (value.IsEmpty()) return false;
+  if (element().GetStoredAttribute(GetFormNames().multiple_attr).IsNull()) {
+    return TextFieldInputBehavior::PatternMismatch(value);
+  }
+  std::u16string units = Units(value);
+  std::vector<std::u16string> addresses;
+  std::u16string_view rest = units;
+  while (true) {
+    size_t comma = rest.find(',');
+    addresses.emplace_back(rest.substr(0, comma));
+    if (comma == std::u16string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return !AllMatchPattern(addresses.data(), addresses.size());
+}
+
+// URL. -------------------------------------------------------------------------------------------
+
+UrlInputBehavior::UrlInputBehavior(InputElement& element)
+    : TextFieldInputBehavior(element, InternedString("url")) {}
+
+RefString UrlInputBehavior::SanitizeValue(const RefString& proposed) {
+  if (proposed.IsNull()) return proposed;
+  std::u16string units = WithoutLineBreaks(Units(proposed));
+  return FromUnits(std::u16string(TrimHtmlSpace(units)));
+}
+
+bool UrlInputBehavior::TypeMismatch() { return TypeMismatchFor(element().Value()); }
+
+bool UrlInputBehavior::TypeMismatchFor(const RefString& value) {
+  return !value.IsEmpty() && !IsValidAbsoluteUrl(Units(value));
 }
 
 // Number. ----------------------------------------------------------------------------------------

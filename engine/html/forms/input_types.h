@@ -6,6 +6,10 @@
 //   InputBehavior* behavior = MakeGarbageCollected<NumberInputBehavior>(*input);
 //   behavior->SanitizeValue(text("1e3"));     // "1e3"; "abc" gives ""
 //   IsValidEmailAddress(u"a@b.example");      // true
+//   IsValidAbsoluteUrl(u"https://a.test/");   // true; "a.test" is not
+//
+// A text field's pattern attribute is a regular expression of the script engine that a value
+// other than the empty one must match as a whole (TextFieldInputBehavior::PatternMismatch).
 //
 // The registry makes them by keyword (input_behavior_registry.cc); the other keywords keep the
 // shared base behaviour for now. Collected objects; main thread only.
@@ -31,6 +35,9 @@ bool IsValidFloatingPointNumber(std::u16string_view text);
 // a domain of dot-separated labels of letters, digits and inner hyphens (at most 63 each).
 bool IsValidEmailAddress(std::u16string_view text);
 
+// Whether `text` is an absolute URL: one that parses without a base.
+bool IsValidAbsoluteUrl(std::u16string_view text);
+
 // The text a text field's inner editor shows for `value`: the value itself, or for a password
 // field one bullet (U+2022) per character, so the secret is never laid out or painted.
 std::u16string VisibleTextFieldText(std::u16string_view value, bool masked);
@@ -48,6 +55,11 @@ class TextFieldInputBehavior : public InputBehavior {
   InternedString FormControlType() const override { return keyword_; }
   RefString SanitizeValue(const RefString& proposed) override;
   bool ValueMissing(const RefString& value) override;
+  // Whether a value other than the empty one fails to match the pattern attribute whole. The
+  // pattern must compile on its own (with the unicode flag) and is then matched as ^(?:pattern)$;
+  // without the attribute, without a script engine instance, or with a pattern that does not
+  // compile (reported once per pattern text on the console) every value matches.
+  bool PatternMismatch(const RefString& value) override;
   // The container, its view port and the inner editor holding the value's text; a search field
   // adds its clear button after the view port.
   void CreateShadowSubtree() override;
@@ -56,8 +68,25 @@ class TextFieldInputBehavior : public InputBehavior {
   // The inner editor of the element's shadow tree, or null while it has none.
   Element* InnerEditor() const;
 
+ protected:
+  // Whether each of `values` matches the pattern (PatternMismatch's rule), the pattern compiled
+  // once for them all.
+  bool AllMatchPattern(const std::u16string* values, size_t count);
+
  private:
   InternedString keyword_;
+  // The last pattern text that did not compile, so that its console warning is given once.
+  RefString reported_pattern_;
+};
+
+// URL fields: leading and trailing white space goes too; a value that is not an absolute URL is a
+// type mismatch.
+class UrlInputBehavior final : public TextFieldInputBehavior {
+ public:
+  explicit UrlInputBehavior(InputElement& element);
+  RefString SanitizeValue(const RefString& proposed) override;
+  bool TypeMismatch() override;
+  bool TypeMismatchFor(const RefString& value) override;
 };
 
 // E-mail fields: leading and trailing white space goes too; a value that is not an address (with
@@ -68,6 +97,8 @@ class EmailInputBehavior final : public TextFieldInputBehavior {
   RefString SanitizeValue(const RefString& proposed) override;
   bool TypeMismatch() override;
   bool TypeMismatchFor(const RefString& value) override;
+  // With `multiple`, every comma-separated address must match the pattern.
+  bool PatternMismatch(const RefString& value) override;
 };
 
 // Number fields: a value that is no valid floating-point number becomes empty; the range defaults

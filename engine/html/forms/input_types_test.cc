@@ -2,10 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+#include <v8.h>
+
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "base/tasks/task_loop.h"
+#include "base/tasks/task_runner_handle.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/startup/engine_instance_starter.h"
 #include "engine/dom/names/dom_names.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/html/forms/test/form_test_support.h"
 
 namespace engine {
@@ -52,6 +61,32 @@ TEST(InputTypeGrammarTest, EmailAddresses) {
   EXPECT_FALSE(IsValidEmailAddress(u"x@" + label + u"a.org"));
 }
 
+TEST(InputTypeGrammarTest, AbsoluteUrls) {
+  struct Case {
+    const char16_t* text;
+    bool valid;
+  } cases[] = {
+      {u"https://a.test/", true},
+      {u"http://a.test:8080/p?q#f", true},
+      {u"mailto:ada@a.test", true},
+      {u"file:///tmp/x", true},
+      {u"kiln-app:settings", true},
+      {u"data:text/plain,hi", true},
+      {u"a.test", false},
+      {u"/relative/path", false},
+      {u"//a.test/", false},
+      {u"http://", false},
+      {u"http://a b/", false},
+      {u"https://[::1/", false},
+      {u"", false},
+      {u"1http://a.test/", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+    EXPECT_EQ(IsValidAbsoluteUrl(c.text), c.valid);
+  }
+}
+
 TEST_F(InputTypesTest, EachTypeSanitisesItsValue) {
   struct Case {
     FormAttributes attributes;
@@ -62,6 +97,8 @@ TEST_F(InputTypesTest, EachTypeSanitisesItsValue) {
       {{{"type", "search"}}, " x ", " x "},
       {{{"type", "email"}}, "  ada@example.org\n ", "ada@example.org"},
       {{{"type", "email"}, {"multiple", ""}}, " a@x , b@y ", "a@x,b@y"},
+      {{{"type", "url"}}, " https://a.test/\r\n ", "https://a.test/"},
+      {{{"type", "url"}}, "https://a.\ntest/ x", "https://a.test/ x"},
       {{{"type", "number"}}, "1e3", "1e3"},
       {{{"type", "number"}}, "abc", ""},
       {{{"type", "number"}}, " 4", ""},
@@ -113,6 +150,21 @@ TEST_F(InputTypesTest, ValidityConditionsOfTheTypes) {
   SetAttr(mail, "value", "");
   EXPECT_FALSE(mail->TypeMismatch());
 
+  // A URL field wants an absolute URL; a relative one is a mismatch, the empty value is not.
+  InputElement* address = NewInput({{"type", "url"}, {"value", "a.test/page"}});
+  EXPECT_TRUE(address->TypeMismatch());
+  EXPECT_FALSE(address->Valid());
+  EXPECT_FALSE(address->behavior()->ValidationMessage().first.IsEmpty());
+  address->SetValueFromScript(Str(" https://a.test/page "), &errors_);
+  EXPECT_FALSE(address->TypeMismatch());
+  address->SetValueFromScript(Str(""), &errors_);
+  EXPECT_FALSE(address->TypeMismatch());
+  // The check follows the type: the same value in a text field is no mismatch.
+  address->SetValueFromScript(Str("a.test"), &errors_);
+  EXPECT_TRUE(address->TypeMismatch());
+  SetAttr(address, "type", "text");
+  EXPECT_FALSE(address->TypeMismatch());
+
   // The number type's range and step come from its attributes.
   InputElement* number = NewInput({{"type", "number"}, {"min", "0"}, {"max", "10"}});
   number->SetValueFromScript(Str("11"), &errors_);
@@ -145,6 +197,103 @@ TEST_F(InputTypesTest, NumberStepsByScript) {
     EXPECT_EQ(errors_.code(), 9);
     errors_.Clear();
   }
+}
+
+// The form fixture with a script engine instance of the engine's own, entered on the test's
+// thread, so that patterns compile.
+class InputPatternTest : public InputTypesTest {
+ protected:
+  void SetUp() override {
+    InputTypesTest::SetUp();
+    if (!base::HasCurrentTaskRunner()) loop_.emplace(base::TaskLoop::kTypeDefault);
+    starter_ = std::make_unique<EngineInstanceStarter>();
+    isolate_scope_.emplace(starter_->isolate());
+  }
+  void TearDown() override {
+    isolate_scope_.reset();
+    starter_.reset();
+    InputTypesTest::TearDown();
+    loop_.reset();
+  }
+
+ private:
+  std::optional<base::TaskLoop> loop_;
+  std::unique_ptr<EngineInstanceStarter> starter_;
+  std::optional<v8::Isolate::Scope> isolate_scope_;
+};
+
+TEST_F(InputPatternTest, AValueMustMatchThePatternWhole) {
+  struct Case {
+    FormAttributes attributes;
+    const char* value;
+    bool mismatch;
+  } cases[] = {
+      // The whole value, not a part of it.
+      {{{"pattern", "[a-z]+"}}, "abc", false},
+      {{{"pattern", "[a-z]+"}}, "abc1", true},
+      {{{"pattern", "[a-z]+"}}, "1abc", true},
+      // Alternatives are anchored together: "ab" is the second one whole, "b" is neither.
+      {{{"pattern", "a|ab"}}, "ab", false},
+      {{{"pattern", "ab|a"}}, "b", true},
+      // The empty value never mismatches; an empty pattern accepts only it.
+      {{{"pattern", "[a-z]+"}}, "", false},
+      {{{"pattern", ""}}, "x", true},
+      {{}, "anything", false},
+      // The unicode flag: property escapes work, '.' is one code point.
+      {{{"pattern", "\\p{L}+"}}, "\xC3\xA9t\xC3\xA9", false},
+      {{{"pattern", "."}}, "\xF0\x9F\x98\x80", false},
+      // A pattern that does not compile matches everything, also one that would compile only
+      // inside the anchoring group.
+      {{{"pattern", "("}}, "x", false},
+      {{{"pattern", "[b-a]"}}, "x", false},
+      {{{"pattern", "a)|(b"}}, "zzz", false},
+      // Every text field type has it; number, checkbox and hidden do not.
+      {{{"type", "search"}, {"pattern", "[0-9]*"}}, "a", true},
+      {{{"type", "tel"}, {"pattern", "[0-9]*"}}, "a", true},
+      {{{"type", "password"}, {"pattern", "[0-9]*"}}, "a", true},
+      {{{"type", "url"}, {"pattern", "https:.*"}}, "http://a.test/", true},
+      {{{"type", "email"}, {"pattern", ".*@a\\.test"}}, "x@b.test", true},
+      {{{"type", "email"}, {"pattern", ".*@a\\.test"}}, "x@a.test", false},
+      {{{"type", "number"}, {"pattern", "x"}}, "5", false},
+      {{{"type", "checkbox"}, {"pattern", "x"}}, "on", false},
+      {{{"type", "hidden"}, {"pattern", "x"}}, "y", false},
+      // With `multiple`, every address must match.
+      {{{"type", "email"}, {"multiple", ""}, {"pattern", ".*@a\\.test"}},
+       "x@a.test, y@b.test",
+       true},
+      {{{"type", "email"}, {"multiple", ""}, {"pattern", ".*@a\\.test"}},
+       "x@a.test,y@a.test",
+       false},
+      // A match that takes too long to decide counts as a mismatch; the check returns.
+      {{{"pattern", "(a+)+"}}, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!", true},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index++);
+    InputElement* input = NewInput(c.attributes);
+    RefString value;
+    MakeRefStringFromUtf8(&value, c.value, strlen(c.value));
+    input->SetValueFromScript(value, &errors_);
+    EXPECT_FALSE(errors_.HadError());
+    EXPECT_EQ(input->PatternMismatch(), c.mismatch);
+    EXPECT_EQ(input->Valid(), !c.mismatch && !input->TypeMismatch());
+  }
+}
+
+TEST_F(InputPatternTest, AMismatchGivesItsMessageWithTheTitleAndFollowsThePattern) {
+  InputElement* code = NewInput({{"pattern", "[A-Z]{3}"}, {"title", "Three capitals"}});
+  code->SetValueFromScript(Str("ab"), &errors_);
+  auto [message, sub_message] = code->behavior()->ValidationMessage();
+  EXPECT_EQ(Utf8Of(message), "Please match the requested format.");
+  EXPECT_EQ(Utf8Of(sub_message), "Three capitals");
+  // A new pattern or a new value is checked afresh.
+  SetAttr(code, "pattern", "[a-z]{2}");
+  EXPECT_FALSE(code->PatternMismatch());
+  code->SetValueFromScript(Str("abc"), &errors_);
+  EXPECT_TRUE(code->PatternMismatch());
+  RemoveAttr(code, "pattern");
+  EXPECT_FALSE(code->PatternMismatch());
+  EXPECT_TRUE(code->behavior()->ValidationMessage().first.IsEmpty());
 }
 
 }  // namespace

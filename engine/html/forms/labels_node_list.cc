@@ -2,6 +2,7 @@
 
 #include "base/check/check.h"
 #include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/heap/gc_allocation.h"
@@ -54,6 +55,14 @@ Element* LabeledControlOf(const Element& label) {
   if (scope == nullptr || target.IsEmpty()) return nullptr;
   Element* named = scope->GetElementById(InternedString(target));
   return named != nullptr && named->IsLabelable() ? named : nullptr;
+}
+
+void InvalidateLabelsNodeLists(Document& document) {
+  // Note: the labels lists follow the for attribute; invalidating for it reaches each of them,
+  // wherever its owner sits, and leaves the document's other lists alone.
+  if (document.ShouldInvalidateNodeListCaches(ForAttributeName())) {
+    document.InvalidateNodeListCaches(ForAttributeName());
+  }
 }
 
 LiveListBase* CreateLabelsNodeList(ParentNode* owner, uint32_t, const InternedString&) {

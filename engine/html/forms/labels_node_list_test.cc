@@ -61,5 +61,36 @@ TEST_F(LabelsNodeListTest, OnlyLabelableElementsAreLabelled) {
   EXPECT_EQ(LabeledControlOf(*around), nullptr);
 }
 
+TEST_F(LabelsNodeListTest, ATypeChangeToOrFromHiddenMovesTheLabels) {
+  // <label><input type=hidden><input id=t></label>, both lists read before the change.
+  Element* around = Append(Root(), NewLabel());
+  InputElement* first = Append(around, NewInput({{"type", "hidden"}}));
+  InputElement* second = Append(around, NewInput());
+  // A label naming the first by its for attribute, elsewhere in the tree.
+  SetAttr(first, "id", "f");
+  Element* by_for = Append(Root(), NewLabel("f"));
+  LiveListBase* second_labels = second->Labels();
+  ASSERT_EQ(second_labels->Length(), 1u);
+  EXPECT_EQ(LabeledControlOf(*by_for), nullptr);
+
+  // The first becomes labelable: the enclosing label is its now, and so is the one naming it.
+  SetAttr(first, "type", "text");
+  EXPECT_EQ(second_labels->Length(), 0u);
+  LiveListBase* first_labels = first->Labels();
+  ASSERT_NE(first_labels, nullptr);
+  ASSERT_EQ(first_labels->Length(), 2u);
+  EXPECT_EQ(first_labels->Item(0), around);
+  EXPECT_EQ(first_labels->Item(1), by_for);
+
+  // Back to hidden: the first has no list, the second has its label again.
+  SetAttr(first, "type", "hidden");
+  EXPECT_EQ(first->Labels(), nullptr);
+  EXPECT_EQ(second_labels->Length(), 1u);
+  // A change between two labelable types keeps the lists as they are.
+  SetAttr(second, "type", "search");
+  EXPECT_EQ(second_labels->Length(), 1u);
+  EXPECT_EQ(second_labels->Item(0), around);
+}
+
 }  // namespace
 }  // namespace engine

@@ -15,6 +15,11 @@ const page = `<body><form id="f">
 <input id="outside" form="f" name="extra">
 <table><form id="tf"><tr><td><input id="cell"></td></tr></form></table>
 <input id="shown" value="Ada" style="display:block"><input id="blank" style="display:block">
+<input id="code" pattern="[A-Z]{3}" title="Three capitals" value="ab">
+<input id="broken" pattern="a)|(b" value="zzz">
+<input id="site" type="url" value=" a.test/page ">
+<label id="around"><input id="hid" type="hidden"><input id="vis"></label>
+<div id="d"></div><span id="s"></span><p id="p"></p><a id="a"></a>
 <script>
 const $ = (id) => document.getElementById(id);
 const form = $('f');
@@ -88,6 +93,39 @@ note('noFiles', n.files);
 note('formValid', form.checkValidity());
 note('htmlElements', n instanceof HTMLElement && form instanceof HTMLElement &&
     Object.getPrototypeOf(HTMLInputElement.prototype) === HTMLElement.prototype);
+// A pattern matches the whole value; one that does not compile on its own matches everything.
+const code = $('code');
+note('patternMismatch', code.validity.patternMismatch);
+note('patternMessage', code.validationMessage);
+note('patternCheck', code.checkValidity());
+code.value = 'ABCD';
+note('patternWhole', code.validity.patternMismatch);
+code.value = 'ABC';
+note('patternMatched', code.validity.patternMismatch + ':' + code.validity.valid);
+// Read twice: the console hears of the broken pattern once.
+note('brokenPattern', $('broken').validity.patternMismatch || !$('broken').checkValidity());
+const site = $('site');
+note('urlValue', site.value);
+note('urlMismatch', site.validity.typeMismatch);
+site.value = 'https://a.test/page';
+note('urlFixed', site.validity.typeMismatch);
+// Plain HTML elements are HTMLElements; vector-graphics ones are not.
+note('plainElements', ['d', 's', 'p', 'a'].map((id) => $(id) instanceof HTMLElement).join() +
+    ':' + (Object.getPrototypeOf($('d')) === HTMLElement.prototype) + ':' +
+    (document.body instanceof HTMLElement) + ':' +
+    (document.createElement('section') instanceof HTMLElement) + ':' +
+    (document.createElementNS('http://www.w3.org/2000/svg', 'svg') instanceof HTMLElement));
+note('formObjects', (req.validity instanceof ValidityState) + ':' +
+    ($('file').files instanceof FileList) + ':' +
+    (() => { try { new ValidityState(); return 'constructed'; } catch (e) { return e.name; } })());
+// A hidden input labels nothing; once it is a text field, the enclosing label is its own.
+const vis = $('vis');
+const visLabels = vis.labels;
+note('labelsBeforeType', visLabels.length + ':' + $('hid').labels);
+$('hid').type = 'text';
+note('labelsAfterType', visLabels.length + ':' + $('hid').labels[0].id);
+$('hid').type = 'hidden';
+note('labelsBackToHidden', visLabels.length);
 // The value's text is laid out inside the field: a field with a value has a line's height, an
 // empty one none until a value arrives.
 const height = (id) => $(id).getBoundingClientRect().height;
@@ -99,7 +137,14 @@ console.log(answers.join(' '));
 
 app.on('ready', () => {
   const view = create({});
-  view.once('page-log-report', (event, level, text) => {
+  // Console messages before the answers are printed first, each on a line of its own.
+  const heard = [];
+  view.on('page-log-report', (event, level, text) => {
+    if (!text.startsWith('inputClass=')) {
+      heard.push('console ' + level + ' ' + text);
+      return;
+    }
+    for (const line of heard) console.log(line);
     console.log(text);
     app.quit();
   });
