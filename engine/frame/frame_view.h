@@ -12,7 +12,7 @@
 // come with the scrollbar theme), a scroll offset that scrolls set (no scroll animation) and the
 // fragment anchor it keeps in view while its document loads. Until the layers they belong to
 // exist, these are stand-ins, each doing the least real thing: rendering is never throttled, there
-// is no auto-sizing, print context, size-observation controller, scroll anchoring or global root
+// is no print context, size-observation controller, scroll anchoring or global root
 // scroller; the selection, cursor, compositor record, scroll area registration and scaled
 // viewport that the post-layout, resize and scroll work tell are FrameViewServices' stand-ins.
 // The paint step records each view's document whole, moved back by the scroll offset, with the
@@ -52,6 +52,7 @@ class TracedValue;
 
 namespace engine {
 
+class AutoSizeRecord;
 class Document;
 class Element;
 class InProcessFrame;
@@ -162,6 +163,10 @@ class FrameView {
   int32_t vertical_scrollbar_mode() const { return vertical_scrollbar_mode_; }
   void SetScrollbarModes(int32_t horizontal, int32_t vertical, bool horizontal_lock = false,
                          bool vertical_lock = false);
+  bool horizontal_mode_locked() const { return horizontal_mode_locked_; }
+  bool vertical_mode_locked() const { return vertical_mode_locked_; }
+  // Lets both modes change again (auto-sizing, which locked them, gives them up).
+  void ClearScrollbarModeLocks() { horizontal_mode_locked_ = vertical_mode_locked_ = false; }
   bool can_have_scrollbars() const { return can_have_scrollbars_; }
   void set_can_have_scrollbars(bool value) { can_have_scrollbars_ = value; }
   // Stores whether the view may have scrollbars: without, both modes become 1 (always off); with,
@@ -552,6 +557,28 @@ class FrameView {
   // The node kept in view (an element, or the document itself for the top), or null.
   Node* fragment_anchor() const { return fragment_anchor_; }
 
+  // --- Printing (frame_view_printing.cc) ---
+  // Lays the document out for printing on pages of `page_width` x `page_height` (CSS pixels): the
+  // layout root takes the page's logical size; a document wider than the page (along its inline
+  // axis) is laid out again on a page widened up to `maximum_shrink_factor` times, keeping the
+  // shape of the `reference_width` x `reference_height` page, and what still reaches past that
+  // page is clipped from the overflow. Without a layout root the view's size is adjusted alone.
+  void LayoutForPrinting(float page_width, float page_height, float reference_width,
+                         float reference_height, float maximum_shrink_factor);
+  // Printing ended: the layout root follows the view's size again (laid out at the next layout).
+  void EndLayoutForPrinting();
+
+  // --- Auto-size (frame_view_auto_size.cc) ---
+  // The view sizes itself to its document between `minimum` and `maximum` before each layout
+  // (AutoSizeRecord); the layout size follows the view's size. Enabling again with the same
+  // sizes keeps the record's state. Disabling lets go of the record: the layout size stops
+  // following the frame size and both scrollbar modes become automatic and unlocked. Nothing
+  // without a record.
+  void EnableAutoSize(ViewSize minimum, ViewSize maximum);
+  void DisableAutoSize();
+  AutoSizeRecord* auto_size_record() const { return auto_size_.get(); }
+  bool layout_size_follows_frame_size() const { return layout_size_follows_frame_size_; }
+
   // --- Coordinates (frame_view_coordinates.cc) ---
   // Contents coordinates (the document's) and frame coordinates (the view's visible area, which
   // scrolling does not move) differ by the floored scroll offset; the root frame's are those of
@@ -650,6 +677,8 @@ class FrameView {
     FrameView* view_;
   };
 
+  // The auto-size step before a layout (nothing unless auto-sizing is on).
+  void ApplyAutoSize();
   // Makes or drops the view's scrollbar of `orientation` (a new one drawn as the theme says).
   void SetHasScrollbar(ScrollbarOrientation orientation, bool present);
   // The frame size less the room the present scrollbars take.
@@ -721,6 +750,7 @@ class FrameView {
   bool in_scrollbar_update_ = false;
   bool in_scrollbar_driven_layout_ = false;
   bool has_scroll_corner_ = false;
+  std::unique_ptr<AutoSizeRecord> auto_size_;
   // The node the view keeps in view while its document loads (GC: reached through the
   // document, whose target it is, or the document itself).
   Node* fragment_anchor_ = nullptr;
