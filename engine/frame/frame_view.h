@@ -88,6 +88,9 @@ struct FrameRuntimeSwitches {
   bool top_bar_resizes_viewport = false;
   // The scrollbar theme draws overlay scrollbars: over the contents, taking no room from them.
   bool overlay_scrollbars = false;
+  // The viewport's scroll behaviour is the scrolling element's (the root element, the body in
+  // quirks mode); off, it is the body's.
+  bool viewport_scroll_behavior_from_scrolling_element = true;
   static FrameRuntimeSwitches& Current();
 };
 
@@ -570,14 +573,25 @@ class FrameView {
 
   // --- Auto-size (frame_view_auto_size.cc) ---
   // The view sizes itself to its document between `minimum` and `maximum` before each layout
-  // (AutoSizeRecord); the layout size follows the view's size. Enabling again with the same
-  // sizes keeps the record's state. Disabling lets go of the record: the layout size stops
-  // following the frame size and both scrollbar modes become automatic and unlocked. Nothing
-  // without a record.
+  // (AutoSizeRecord); the layout size follows the view's size. The sizes come from the embedder:
+  // a negative component counts as 0 and a maximum below the minimum is raised to it. Enabling
+  // again with the same sizes keeps the record's state. Disabling lets go of the record: the layout
+  // size stops following the frame size and both scrollbar modes become automatic and unlocked.
+  // Nothing without a record.
   void EnableAutoSize(ViewSize minimum, ViewSize maximum);
   void DisableAutoSize();
   AutoSizeRecord* auto_size_record() const { return auto_size_.get(); }
   bool layout_size_follows_frame_size() const { return layout_size_follows_frame_size_; }
+
+  // --- Scroll notices and viewport lookups (frame_view_page_lookups.cc) ---
+  // Tells the page client that the frame's scroll position changed (its embedder keeps it) and,
+  // for a main frame, that the main frame scrolled.
+  void SaveScrollPositionAndNotify();
+  // How the viewport scrolls when a scroll asks for the style's behaviour: smooth when the
+  // scrolling element's style says so, else instant.
+  static constexpr int32_t kViewportScrollInstant = 1;
+  static constexpr int32_t kViewportScrollSmooth = 2;
+  int32_t ViewportScrollBehavior();
 
   // --- Coordinates (frame_view_coordinates.cc) ---
   // Contents coordinates (the document's) and frame coordinates (the view's visible area, which

@@ -112,6 +112,9 @@ void AutoSizeRecord::Apply() {
 }
 
 void FrameView::EnableAutoSize(ViewSize minimum, ViewSize maximum) {
+  // A view never gets a negative size, nor a range that ends before it starts.
+  minimum = {std::max(0, minimum.width), std::max(0, minimum.height)};
+  maximum = {std::max(minimum.width, maximum.width), std::max(minimum.height, maximum.height)};
   if (auto_size_ == nullptr) auto_size_ = std::make_unique<AutoSizeRecord>(this);
   auto_size_->SetSizes(minimum, maximum);
   layout_size_follows_frame_size_ = true;

@@ -1,6 +1,6 @@
 // A laid-out page printed on pages of a given size (widened for a document wider than the page,
-// up to the shrink factor) and a view that sizes itself to its document between a minimum and a
-// maximum size.
+// up to the shrink factor), a view that sizes itself to its document between a minimum and a
+// maximum size, and what the view tells and answers of its page's viewport.
 
 #include <limits>
 #include <string>
@@ -10,6 +10,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/auto_size_record.h"
 #include "engine/frame/frame_view.h"
+#include "engine/frame/page_client.h"
 #include "engine/layout/layout_view.h"
 #include "engine/testing/rendered_frame_fixture.h"
 
@@ -145,6 +146,26 @@ TEST_F(ViewAutoSizeFrameTest, TheViewTakesItsDocumentsSizeWithinTheLimits) {
   }
 }
 
+TEST_F(ViewAutoSizeFrameTest, SizesThatCannotHoldAViewAreMadeSound) {
+  Load(
+      "<!doctype html><style>body { margin: 0 }</style>"
+      "<div style='width: 150px; height: 120px'></div>");
+  // A maximum below the minimum is raised to it: the view is the minimum, cut in height.
+  view_->EnableAutoSize({200, 100}, {100, 50});
+  view_->RunFullLifecycle();
+  EXPECT_EQ(view_->auto_size_record()->maximum_size(), (ViewSize{200, 100}));
+  EXPECT_EQ(view_->size(), (ViewSize{200, 100}));
+  EXPECT_EQ(view_->vertical_scrollbar_mode(), 2);
+  // Negative sizes count as 0: the document is cut to no width, and the horizontal scrollbar
+  // that needs takes its thickness from the height.
+  view_->EnableAutoSize({-5, -5}, {-10, 300});
+  EXPECT_EQ(view_->auto_size_record()->minimum_size(), (ViewSize{0, 0}));
+  EXPECT_EQ(view_->auto_size_record()->maximum_size(), (ViewSize{0, 300}));
+  view_->RunFullLifecycle();
+  EXPECT_EQ(view_->size(), (ViewSize{0, 135}));
+  EXPECT_EQ(view_->horizontal_scrollbar_mode(), 2);
+}
+
 TEST_F(ViewAutoSizeFrameTest, EnablingWithTheSameSizesKeepsTheRecordsState) {
   LoadAutoSized(150, 120);
   const AutoSizeRecord* record = view_->auto_size_record();
@@ -182,6 +203,56 @@ TEST_F(ViewAutoSizeFrameTest, DisablingLeavesBothModesAutomaticAndUnlocked) {
   // The view keeps the size it had; later layouts leave it alone.
   view_->RunFullLifecycle();
   EXPECT_EQ(view_->size(), (ViewSize{400, 300}));
+}
+
+TEST_F(ViewPrintingFrameTest, TheViewportScrollsAsItsScrollingElementsStyleSays) {
+  struct Case {
+    const char* name;
+    const char* markup;
+    int32_t behavior;
+  } cases[] = {
+      {"plain", "<!doctype html><body>x", FrameView::kViewportScrollInstant},
+      {"smooth root", "<!doctype html><style>html { scroll-behavior: smooth }</style><body>x",
+       FrameView::kViewportScrollSmooth},
+      // The root element scrolls the viewport: the body's style does not count...
+      {"smooth body", "<!doctype html><style>body { scroll-behavior: smooth }</style><body>x",
+       FrameView::kViewportScrollInstant},
+      // ... except in quirks mode, where the body is the scrolling element.
+      {"quirks body", "<style>body { scroll-behavior: smooth }</style><body>x",
+       FrameView::kViewportScrollSmooth},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(c.markup);
+    EXPECT_EQ(view_->ViewportScrollBehavior(), c.behavior);
+    Unload();
+  }
+  // With the scrolling element switched off, the body's style decides.
+  FrameRuntimeSwitches& switches = FrameRuntimeSwitches::Current();
+  switches.viewport_scroll_behavior_from_scrolling_element = false;
+  Load(cases[2].markup);
+  const int32_t from_body = view_->ViewportScrollBehavior();
+  switches.viewport_scroll_behavior_from_scrolling_element = true;
+  EXPECT_EQ(from_body, FrameView::kViewportScrollSmooth);
+}
+
+class ScrollNoticeClient final : public PageClient {
+ public:
+  void ScrollOffsetChanged(InProcessFrame*) override { ++scroll_notices; }
+  void MainFrameScrolled() override { ++main_frame_scrolls; }
+  int scroll_notices = 0;
+  int main_frame_scrolls = 0;
+};
+
+TEST_F(ViewPrintingFrameTest, SavingTheScrollPositionTellsThePageClient) {
+  Load(BlockOfWidth(100));
+  view_->SaveScrollPositionAndNotify();  // nobody to tell
+  ScrollNoticeClient client;
+  view_->set_page_client(&client);
+  view_->SaveScrollPositionAndNotify();
+  EXPECT_EQ(client.scroll_notices, 1);
+  EXPECT_EQ(client.main_frame_scrolls, 1);
+  view_->set_page_client(nullptr);
 }
 
 }  // namespace
