@@ -41,6 +41,7 @@
 #include "engine/frame/separate_layout_root_list.h"
 #include "engine/frame/top_bar_state.h"
 #include "engine/frame/view_timer.h"
+#include "engine/heap/buffer_vector.h"
 #include "engine/heap/pointer_hash_set.h"
 #include "engine/heap/ref_string.h"
 #include "engine/layout/layout_statistics.h"
@@ -48,7 +49,8 @@
 
 namespace base {
 class TracedValue;
-}
+class ValueList;
+}  // namespace base
 
 namespace engine {
 
@@ -593,6 +595,28 @@ class FrameView {
   static constexpr int32_t kViewportScrollSmooth = 2;
   int32_t ViewportScrollBehavior();
 
+  // --- Tracked invalidations (frame_view_tracked_invalidations.cc) ---
+  // While tracking is on, the view keeps what its paint-invalidation walks repainted: for each
+  // repaint the layout node's name and the reason (0 a repaint of what changed, else the reason
+  // the node was repainted whole). Turning it off drops the list.
+  struct TrackedInvalidation {
+    RefString text;
+    uint64_t reason = 0;
+  };
+  void SetTracksInvalidations(bool on);
+  bool tracks_invalidations() const { return tracked_invalidations_ != nullptr; }
+  // Appends an entry for `node` (nothing while tracking is off).
+  void RecordTrackedInvalidation(const LayoutNode& node, uint64_t reason);
+  const BufferVector<TrackedInvalidation>* tracked_invalidations() const {
+    return tracked_invalidations_.get();
+  }
+  // The entries of every in-process view of the page's frame tree that tracks them, the frames in
+  // pre-order from the top one: each a dictionary of kTrackedObjectKey (the node's name) and
+  // kTrackedReasonKey (the reason as text). Null while this view does not track.
+  static constexpr char kTrackedObjectKey[] = "object";
+  static constexpr char kTrackedReasonKey[] = "reason";
+  std::unique_ptr<base::ValueList> CollectTrackedInvalidations() const;
+
   // --- Coordinates (frame_view_coordinates.cc) ---
   // Contents coordinates (the document's) and frame coordinates (the view's visible area, which
   // scrolling does not move) differ by the floored scroll offset; the root frame's are those of
@@ -765,6 +789,7 @@ class FrameView {
   bool in_scrollbar_driven_layout_ = false;
   bool has_scroll_corner_ = false;
   std::unique_ptr<AutoSizeRecord> auto_size_;
+  std::unique_ptr<BufferVector<TrackedInvalidation>> tracked_invalidations_;
   // The node the view keeps in view while its document loads (GC: reached through the
   // document, whose target it is, or the document itself).
   Node* fragment_anchor_ = nullptr;

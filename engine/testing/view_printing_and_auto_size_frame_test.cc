@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/values/value_dictionary.h"
+#include "base/values/value_list.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/auto_size_record.h"
 #include "engine/frame/frame_view.h"
@@ -205,7 +207,9 @@ TEST_F(ViewAutoSizeFrameTest, DisablingLeavesBothModesAutomaticAndUnlocked) {
   EXPECT_EQ(view_->size(), (ViewSize{400, 300}));
 }
 
-TEST_F(ViewPrintingFrameTest, TheViewportScrollsAsItsScrollingElementsStyleSays) {
+class ViewPageLookupsFrameTest : public ViewPrintingFrameTest {};
+
+TEST_F(ViewPageLookupsFrameTest, TheViewportScrollsAsItsScrollingElementsStyleSays) {
   struct Case {
     const char* name;
     const char* markup;
@@ -244,7 +248,7 @@ class ScrollNoticeClient final : public PageClient {
   int main_frame_scrolls = 0;
 };
 
-TEST_F(ViewPrintingFrameTest, SavingTheScrollPositionTellsThePageClient) {
+TEST_F(ViewPageLookupsFrameTest, SavingTheScrollPositionTellsThePageClient) {
   Load(BlockOfWidth(100));
   view_->SaveScrollPositionAndNotify();  // nobody to tell
   ScrollNoticeClient client;
@@ -253,6 +257,38 @@ TEST_F(ViewPrintingFrameTest, SavingTheScrollPositionTellsThePageClient) {
   EXPECT_EQ(client.scroll_notices, 1);
   EXPECT_EQ(client.main_frame_scrolls, 1);
   view_->set_page_client(nullptr);
+}
+
+TEST_F(ViewPageLookupsFrameTest, TrackedInvalidationsListWhatEachWalkRepainted) {
+  Load("<!doctype html><div id=a style='width: 10px; height: 10px'></div>");
+  EXPECT_EQ(view_->CollectTrackedInvalidations(), nullptr);
+  view_->SetTracksInvalidations(true);
+  ASSERT_NE(view_->CollectTrackedInvalidations(), nullptr);
+  EXPECT_TRUE(view_->CollectTrackedInvalidations()->empty());
+  // A style change and a new height repaint the box and what its layout moved.
+  Run("document.getElementById('a').style.backgroundColor = 'red';"
+      "document.getElementById('a').style.height = '20px'");
+  view_->RunFullLifecycle();
+  std::unique_ptr<base::ValueList> list = view_->CollectTrackedInvalidations();
+  ASSERT_NE(list, nullptr);
+  ASSERT_FALSE(list->empty());
+  for (size_t i = 0; i < list->size(); ++i) {
+    const base::ValueDictionary* entry = nullptr;
+    ASSERT_TRUE(list->LookupDictionaryAt(i, &entry));
+    std::string object;
+    std::string reason;
+    EXPECT_TRUE(entry->LookupStringForKey(FrameView::kTrackedObjectKey, &object));
+    EXPECT_TRUE(entry->LookupStringForKey(FrameView::kTrackedReasonKey, &reason));
+    EXPECT_FALSE(object.empty());
+    EXPECT_FALSE(reason.empty());
+  }
+  EXPECT_EQ(list->size(), view_->tracked_invalidations()->size());
+  // A walk with nothing marked adds nothing.
+  view_->RunFullLifecycle();
+  EXPECT_EQ(view_->CollectTrackedInvalidations()->size(), list->size());
+  view_->SetTracksInvalidations(false);
+  EXPECT_EQ(view_->CollectTrackedInvalidations(), nullptr);
+  EXPECT_EQ(view_->tracked_invalidations(), nullptr);
 }
 
 }  // namespace
