@@ -53,9 +53,34 @@ void DocumentLayoutTree::LayoutRoot() {
   if (LayoutView* view = View()) view->Layout();
 }
 
+namespace {
+
+// Records on `frame_view` each node the walk of InvalidatePaintOfSubtree is about to repaint:
+// the same marked paths, read before the walk clears them.
+void RecordRepaints(FrameView& frame_view, LayoutNode& root) {
+  LayoutNode* node = &root;
+  while (node != nullptr) {
+    if (!node->HasPaintMarks()) {
+      node = static_cast<LayoutNode*>(node->NextInPreOrderAfterChildren(&root));
+      continue;
+    }
+    const uint32_t whole = node->full_paint_invalidation_reason();
+    if (whole != 0 || node->may_need_paint_invalidation() || node->geometry_changed_for_paint()) {
+      frame_view.RecordTrackedInvalidation(*node, whole);
+    }
+    node = static_cast<LayoutNode*>(node->descendant_needs_paint_check()
+                                        ? node->NextInPreOrder(&root)
+                                        : node->NextInPreOrderAfterChildren(&root));
+  }
+}
+
+}  // namespace
+
 PaintInvalidationCounts DocumentLayoutTree::InvalidatePaint() {
   LayoutView* view = View();
-  return view != nullptr ? InvalidatePaintOfSubtree(*view) : PaintInvalidationCounts();
+  if (view == nullptr) return PaintInvalidationCounts();
+  if (view_->tracks_invalidations()) RecordRepaints(*view_, *view);
+  return InvalidatePaintOfSubtree(*view);
 }
 
 void DocumentLayoutTree::LayoutSubtree(LayoutNode* root) {

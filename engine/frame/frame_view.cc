@@ -14,6 +14,7 @@
 #include "engine/css/style_timing_record.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/frame/auto_size_record.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_geometry.h"
@@ -109,6 +110,7 @@ void FrameView::Dispose() {
   KILN_CHECK(document_->lifecycle_state() != kLifecycleLayoutRunning,
              "a view is not disposed while its document is in layout");
   disposed_ = true;
+  auto_size_ = nullptr;
   post_layout_tasks_.clear();
   post_layout_timer_.Stop();
   scroll_end_timer_.Stop();
@@ -330,6 +332,9 @@ void FrameView::UpdateLayoutIfNeeded() {
   // Layout asked for from inside layout: the running one covers it.
   if (document_->lifecycle_state() == kLifecycleLayoutRunning) return;
   if (ShouldThrottleRendering() || !DocumentActive()) return;
+  // An auto-sized view takes its size from the document before it is laid out at that size.
+  ApplyAutoSize();
+  if (!DocumentActive()) return;
   full_layout_scheduled_ = false;
   UpdateStyleBeforeLayout();
   bool scheduling_allowed = layout_scheduling_allowed_;

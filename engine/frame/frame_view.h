@@ -12,13 +12,14 @@
 // come with the scrollbar theme), a scroll offset that scrolls set (no scroll animation) and the
 // fragment anchor it keeps in view while its document loads. A view may be shown or hidden and
 // may throttle its rendering (frame_view_throttling.cc): a throttled view stops at compositing
-// and the per-view walks leave it and its descendants out. Until the layers they belong to
-// exist, these are stand-ins, each doing the least real thing: there is no auto-sizing, print
-// context, size-observation controller, scroll anchoring or global root scroller; the selection,
-// cursor, compositor record, scroll area registration and scaled viewport that the post-layout,
-// resize and scroll work tell are FrameViewServices' stand-ins. The paint step records each view's
-// document whole, moved back by the scroll offset, with the view's scrollbars over it, into its
-// paint controller's display list (FramePaintController). Main thread only.
+// and the per-view walks leave it and its descendants out. It lays its document out on printed
+// pages (frame_view_printing.cc) and may size itself to its document (frame_view_auto_size.cc).
+// Until the layers they belong to exist, these are stand-ins, each doing the least real thing:
+// there is no size-observation controller, scroll anchoring or global root scroller; the
+// selection, cursor, compositor record, scroll area registration and scaled viewport that the
+// post-layout, resize and scroll work tell are FrameViewServices' stand-ins. The paint step
+// records each view's document whole, moved back by the scroll offset, with the view's scrollbars
+// over it, into its paint controller's display list (FramePaintController). Main thread only.
 
 #ifndef ENGINE_FRAME_FRAME_VIEW_H_
 #define ENGINE_FRAME_FRAME_VIEW_H_
@@ -43,6 +44,7 @@
 #include "engine/frame/separate_layout_root_list.h"
 #include "engine/frame/top_bar_state.h"
 #include "engine/frame/view_timer.h"
+#include "engine/heap/buffer_vector.h"
 #include "engine/heap/pointer_hash_set.h"
 #include "engine/heap/ref_string.h"
 #include "engine/layout/layout_statistics.h"
@@ -51,10 +53,12 @@
 
 namespace base {
 class TracedValue;
-}
+class ValueList;
+}  // namespace base
 
 namespace engine {
 
+class AutoSizeRecord;
 class Document;
 class Element;
 class Frame;
@@ -96,6 +100,9 @@ struct FrameRuntimeSwitches {
   bool render_throttling = true;
   bool hidden_frame_throttling = true;
   bool subframe_throttling = false;
+  // The viewport's scroll behaviour is the scrolling element's (the root element, the body in
+  // quirks mode); off, it is the body's.
+  bool viewport_scroll_behavior_from_scrolling_element = true;
   static FrameRuntimeSwitches& Current();
 };
 
@@ -171,6 +178,10 @@ class FrameView {
   int32_t vertical_scrollbar_mode() const { return vertical_scrollbar_mode_; }
   void SetScrollbarModes(int32_t horizontal, int32_t vertical, bool horizontal_lock = false,
                          bool vertical_lock = false);
+  bool horizontal_mode_locked() const { return horizontal_mode_locked_; }
+  bool vertical_mode_locked() const { return vertical_mode_locked_; }
+  // Lets both modes change again (auto-sizing, which locked them, gives them up).
+  void ClearScrollbarModeLocks() { horizontal_mode_locked_ = vertical_mode_locked_ = false; }
   bool can_have_scrollbars() const { return can_have_scrollbars_; }
   void set_can_have_scrollbars(bool value) { can_have_scrollbars_ = value; }
   // Stores whether the view may have scrollbars: without, both modes become 1 (always off); with,
@@ -560,6 +571,61 @@ class FrameView {
   // The node kept in view (an element, or the document itself for the top), or null.
   Node* fragment_anchor() const { return fragment_anchor_; }
 
+  // --- Printing (frame_view_printing.cc) ---
+  // Lays the document out for printing on pages of `page_width` x `page_height` (CSS pixels): the
+  // layout root takes the page's logical size; a document wider than the page (along its inline
+  // axis) is laid out again on a page widened up to `maximum_shrink_factor` times, keeping the
+  // shape of the `reference_width` x `reference_height` page, and what still reaches past that
+  // page is clipped from the overflow. Without a layout root the view's size is adjusted alone.
+  void LayoutForPrinting(float page_width, float page_height, float reference_width,
+                         float reference_height, float maximum_shrink_factor);
+  // Printing ended: the layout root follows the view's size again (laid out at the next layout).
+  void EndLayoutForPrinting();
+
+  // --- Auto-size (frame_view_auto_size.cc) ---
+  // The view sizes itself to its document between `minimum` and `maximum` before each layout
+  // (AutoSizeRecord); the layout size follows the view's size. The sizes come from the embedder:
+  // a negative component counts as 0 and a maximum below the minimum is raised to it. Enabling
+  // again with the same sizes keeps the record's state. Disabling lets go of the record: the layout
+  // size stops following the frame size and both scrollbar modes become automatic and unlocked.
+  // Nothing without a record.
+  void EnableAutoSize(ViewSize minimum, ViewSize maximum);
+  void DisableAutoSize();
+  AutoSizeRecord* auto_size_record() const { return auto_size_.get(); }
+  bool layout_size_follows_frame_size() const { return layout_size_follows_frame_size_; }
+
+  // --- Scroll notices and viewport lookups (frame_view_page_lookups.cc) ---
+  // Tells the page client that the frame's scroll position changed (its embedder keeps it) and,
+  // for a main frame, that the main frame scrolled.
+  void SaveScrollPositionAndNotify();
+  // How the viewport scrolls when a scroll asks for the style's behaviour: smooth when the
+  // scrolling element's style says so, else instant.
+  static constexpr int32_t kViewportScrollInstant = 1;
+  static constexpr int32_t kViewportScrollSmooth = 2;
+  int32_t ViewportScrollBehavior();
+
+  // --- Tracked invalidations (frame_view_tracked_invalidations.cc) ---
+  // While tracking is on, the view keeps what its paint-invalidation walks repainted: for each
+  // repaint the layout node's name and the reason (0 a repaint of what changed, else the reason
+  // the node was repainted whole). Turning it off drops the list.
+  struct TrackedInvalidation {
+    RefString text;
+    uint64_t reason = 0;
+  };
+  void SetTracksInvalidations(bool on);
+  bool tracks_invalidations() const { return tracked_invalidations_ != nullptr; }
+  // Appends an entry for `node` (nothing while tracking is off).
+  void RecordTrackedInvalidation(const LayoutNode& node, uint64_t reason);
+  const BufferVector<TrackedInvalidation>* tracked_invalidations() const {
+    return tracked_invalidations_.get();
+  }
+  // The entries of every in-process view of the page's frame tree that tracks them, the frames in
+  // pre-order from the top one: each a dictionary of kTrackedObjectKey (the node's name) and
+  // kTrackedReasonKey (the reason as text). Null while this view does not track.
+  static constexpr char kTrackedObjectKey[] = "object";
+  static constexpr char kTrackedReasonKey[] = "reason";
+  std::unique_ptr<base::ValueList> CollectTrackedInvalidations() const;
+
   // --- Coordinates (frame_view_coordinates.cc) ---
   // Contents coordinates (the document's) and frame coordinates (the view's visible area, which
   // scrolling does not move) differ by the floored scroll offset; the root frame's are those of
@@ -764,6 +830,8 @@ class FrameView {
     FrameView* view_;
   };
 
+  // The auto-size step before a layout (nothing unless auto-sizing is on).
+  void ApplyAutoSize();
   // Makes or drops the view's scrollbar of `orientation` (a new one drawn as the theme says).
   void SetHasScrollbar(ScrollbarOrientation orientation, bool present);
   // The frame size less the room the present scrollbars take.
@@ -851,6 +919,8 @@ class FrameView {
   bool in_scrollbar_update_ = false;
   bool in_scrollbar_driven_layout_ = false;
   bool has_scroll_corner_ = false;
+  std::unique_ptr<AutoSizeRecord> auto_size_;
+  std::unique_ptr<BufferVector<TrackedInvalidation>> tracked_invalidations_;
   // The node the view keeps in view while its document loads (GC: reached through the
   // document, whose target it is, or the document itself).
   Node* fragment_anchor_ = nullptr;

@@ -235,6 +235,7 @@ void FrameView::ScrollToFragmentAnchor() {
 }
 
 void FrameView::DropFragmentAnchorIfIdle() {
+  ApplyAutoSize();
   if (!NeedsLayout()) fragment_anchor_ = nullptr;
 }
 

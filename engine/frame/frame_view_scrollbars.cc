@@ -221,8 +221,11 @@ bool FrameView::SetScrollbarPresence(bool later_pass) {
   SetHasScrollbar(ScrollbarOrientation::kHorizontal, horizontal);
   SetHasScrollbar(ScrollbarOrientation::kVertical, vertical);
   if (scrollbar_setup_in_progress_) return true;
-  // The room left to the contents changed: the layout size's dependants hear of it.
-  if (!HasOverlayScrollbars()) LayoutSizeChanged();
+  // The room left to the contents changed: the layout size's dependants hear of it. A document
+  // laid out on printed pages keeps the pages' size whatever room the scrollbars leave.
+  LayoutView* root = LayoutRootView();
+  const bool printed = root != nullptr && root->has_printing_logical_size();
+  if (!HasOverlayScrollbars() && !printed) LayoutSizeChanged();
   UpdateAfterScrollbarChange();
   return true;
 }

@@ -306,15 +306,17 @@ void InProcessFrame::InvalidateStyleForZoomTree() {
 
 void InProcessFrame::SetPrinting(bool printing, PrintPageSize page_size,
                                  PrintPageSize unscaled_page_size, float maximum_shrink_ratio) {
-  (void)page_size;
-  (void)unscaled_page_size;
-  (void)maximum_shrink_ratio;
   printing_state_ = printing ? 1 : 2;
   // Style resolution sees the print media type while printing.
   if (view_ != nullptr) view_->AdjustMediaTypeForPrinting(printing);
-  // FIXME: a frame that uses print layout lays its document out in pages; until views print, it
-  // lays the document out again as it is.
-  if (view_ != nullptr) {
+  if (view_ != nullptr && UsesPrintLayout()) {
+    // The frame lays its document out in pages itself.
+    view_->LayoutForPrinting(page_size.width, page_size.height, unscaled_page_size.width,
+                             unscaled_page_size.height, maximum_shrink_ratio);
+  } else if (view_ != nullptr) {
+    // Laid out again at the view's own size: the print media type came or went, and a page
+    // layout of before ends.
+    view_->EndLayoutForPrinting();
     view_->SetNeedsLayoutOnLayoutRoot();
     view_->UpdateLayoutIfNeeded();
     view_->AdjustViewSize();

@@ -61,6 +61,25 @@ void LayoutView::SetPageLogicalHeight(SubpixelLength height) {
   }
 }
 
+void LayoutView::SetPrintingLogicalSize(SubpixelLength width, SubpixelLength height) {
+  if (has_printing_logical_size_ && width == printing_logical_width_ &&
+      height == printing_logical_height_) {
+    return;
+  }
+  has_printing_logical_size_ = true;
+  printing_logical_width_ = width;
+  printing_logical_height_ = height;
+  MarkAvailableSizesChanged(true, true);
+  MarkNeedsLayout(layout_reason::kViewportResized);
+}
+
+void LayoutView::ClearPrintingLogicalSize() {
+  if (!has_printing_logical_size_) return;
+  has_printing_logical_size_ = false;
+  MarkAvailableSizesChanged(true, true);
+  MarkNeedsLayout(layout_reason::kViewportResized);
+}
+
 void LayoutView::Layout() {
   // A box made or removed outside a style update may have moved counter values.
   UpdateGeneratedContentIfDirty(*this);
@@ -68,13 +87,19 @@ void LayoutView::Layout() {
 }
 
 void LayoutView::UpdateLogicalWidth() {
-  SetLogicalWidth(SubpixelLength::FromInt(IsHorizontal() ? viewport_width_ : viewport_height_));
+  SetLogicalWidth(
+      has_printing_logical_size_
+          ? printing_logical_width_
+          : SubpixelLength::FromInt(IsHorizontal() ? viewport_width_ : viewport_height_));
   SetLogicalLeft(SubpixelLength());
   geometry().margins = runtime_base::BoxOutsets();
 }
 
 void LayoutView::UpdateLogicalHeight() {
-  SetLogicalHeight(SubpixelLength::FromInt(IsHorizontal() ? viewport_height_ : viewport_width_));
+  SetLogicalHeight(
+      has_printing_logical_size_
+          ? printing_logical_height_
+          : SubpixelLength::FromInt(IsHorizontal() ? viewport_height_ : viewport_width_));
   SetLogicalTop(SubpixelLength());
 }
 

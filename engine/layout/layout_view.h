@@ -57,6 +57,13 @@ class LayoutView final : public BlockFlowBox {
   void SetPageLogicalHeight(SubpixelLength height);
   SubpixelLength page_logical_height() const { return page_logical_height_; }
 
+  // While the document is laid out for printing, the view takes the page's logical width and
+  // height in place of the viewport's; cleared, it follows the viewport again. Either marks the
+  // view for layout when it changes something.
+  void SetPrintingLogicalSize(SubpixelLength width, SubpixelLength height);
+  void ClearPrintingLogicalSize();
+  bool has_printing_logical_size() const { return has_printing_logical_size_; }
+
   // The view's size is the viewport's; it has no margins.
   void UpdateLogicalWidth() override;
   void UpdateLogicalHeight() override;
@@ -102,6 +109,9 @@ class LayoutView final : public BlockFlowBox {
   int32_t viewport_width_ = 0;
   int32_t viewport_height_ = 0;
   SubpixelLength page_logical_height_;
+  bool has_printing_logical_size_ = false;
+  SubpixelLength printing_logical_width_;
+  SubpixelLength printing_logical_height_;
   bool has_annotated_regions_ = false;
   bool annotated_regions_dirty_ = false;
   bool has_generated_counters_ = false;
