@@ -27,6 +27,7 @@
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/element.h"
 #include "runtime_base/style/computed_style.h"
@@ -509,6 +510,11 @@ WrappableObject* StyleDomHooks::StyleSheetsOf(Document& document) {
     state->set_style_sheet_list(StyleSheetList::Create(&document));
   }
   return state->style_sheet_list();
+}
+
+WrappableObject* StyleDomHooks::StyleSheetsOf(ShadowRoot& root) {
+  if (root.style_sheet_list() == nullptr) root.set_style_sheet_list(StyleSheetList::Create(&root));
+  return root.style_sheet_list();
 }
 
 StyleDomHooks* GetStyleDomHooks() {

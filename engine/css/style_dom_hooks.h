@@ -27,6 +27,7 @@ namespace engine {
 class StyleDomHooks : public DomStyleHooks {
  public:
   WrappableObject* StyleSheetsOf(Document& document) override;
+  WrappableObject* StyleSheetsOf(ShadowRoot& root) override;
   WrappableObject* FontsOf(Document& document) override;
   WrappableObject* ComputedStyleMapOf(Element& element) override;
   void RetainStyle(ComputedStyle* style) override;

@@ -148,5 +148,30 @@ TEST_F(StyleSheetBindingsTest, NamedLookupFindsOnlyStyleElements) {
   Run("sheets[0].disabled = true; [sheets[0].disabled, sheets.length].join()", "true,1");
 }
 
+// A shadow tree's list holds the sheets of its own style elements, in tree order, and no others;
+// the document's list leaves them out. Each read answers the same list, and an owner that
+// leaves the tree for the document's (the host's own children) changes lists.
+TEST_F(StyleSheetBindingsTest, AShadowRootListsOnlyItsOwnSheets) {
+  Run("addStyle('outer', 'p {}');"
+      "const host = document.createElementNS(xhtml, 'div');"
+      "document.documentElement.appendChild(host);"
+      "const root = host.attachShadow({mode: 'open'});"
+      "function addInner(id, text) {"
+      "  const s = document.createElementNS(xhtml, 'style');"
+      "  s.setAttribute('id', id); s.textContent = text; root.appendChild(s); return s; }"
+      "const first = addInner('one', 'b {}'); addInner('two', 'i {}');"
+      "const list = root.styleSheets;"
+      "[list === root.styleSheets, list.constructor.name, list.length,"
+      " list[0].ownerNode.id, list[1].ownerNode.id, list[0].cssRules[0].selectorText,"
+      " document.styleSheets.length, document.styleSheets[0].ownerNode.id].join()",
+      "true,StyleSheetList,2,one,two,b,1,outer");
+  // Named reads look in the tree's own ids.
+  Run("[list.two === list[1], list.outer, document.styleSheets.one].join()", "true,,");
+  Run("host.appendChild(first);"
+      "[list.length, list[0].ownerNode.id, document.styleSheets.length].join()",
+      "1,two,2");
+  Run("root.innerHTML = ''; [list.length, list[0], root.styleSheets === list].join()", "0,,true");
+}
+
 }  // namespace
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_allocation.h"
 
@@ -26,11 +27,23 @@ StyleSheetList* StyleSheetList::Create(Document* document) {
   return MakeGarbageCollected<StyleSheetList>(document);
 }
 
+StyleSheetList* StyleSheetList::Create(ShadowRoot* root) {
+  return MakeGarbageCollected<StyleSheetList>(root->NodeScope::document(), root);
+}
+
+Document* StyleSheetList::OwnerDocument() const {
+  return root_ != nullptr ? root_->NodeScope::document() : document_;
+}
+
+NodeScope* StyleSheetList::Scope() const {
+  return root_ != nullptr ? static_cast<NodeScope*>(root_) : document_->scope();
+}
+
 std::vector<StyleSheet*> StyleSheetList::Sheets() const {
   std::vector<StyleSheet*> sheets;
-  StyleEngineState* state = document_->style_engine();
+  StyleEngineState* state = OwnerDocument()->style_engine();
   if (state == nullptr || g_sheet_object_query == nullptr) return sheets;
-  ScopeStyleRecord* record = state->FindScopeStyleRecord(document_->scope());
+  ScopeStyleRecord* record = state->FindScopeStyleRecord(Scope());
   if (record == nullptr) return sheets;
   // The owners are kept in tree order; those without a sheet are left out.
   for (Node* node : record->candidates()) {
@@ -47,13 +60,17 @@ StyleSheet* StyleSheetList::Item(uint32_t index) const {
 }
 
 StyleSheet* StyleSheetList::NamedItem(const RefString& name) const {
-  if (document_->frame() != nullptr) document_->CountFeatureUse(kNamedStyleSheetLookupFeature);
+  if (OwnerDocument()->frame() != nullptr)
+    OwnerDocument()->CountFeatureUse(kNamedStyleSheetLookupFeature);
   if (name.IsNull() || name.IsEmpty() || g_sheet_object_query == nullptr) return nullptr;
-  Element* element = document_->scope()->GetElementById(InternedString(name));
+  Element* element = Scope()->GetElementById(InternedString(name));
   if (element == nullptr) return nullptr;
   return g_sheet_object_query(element);
 }
 
-void StyleSheetList::Trace(GcTracer* tracer) const { tracer->TraceMember(document_); }
+void StyleSheetList::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(document_);
+  tracer->TraceMember(root_);
+}
 
 }  // namespace engine

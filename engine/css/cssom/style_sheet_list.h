@@ -1,9 +1,9 @@
-// StyleSheetList: the list of the style sheet objects of a document's tree scope that scripts
-// see (document.styleSheets): the sheets of the scope's style-sheet owners in tree order, and a
-// legacy named lookup that takes the name as an element id and answers that element's sheet
-// when it is a style element.
+// StyleSheetList: the list of the style sheet objects of one tree scope that scripts see
+// (document.styleSheets, or shadowRoot.styleSheets for a shadow tree): the sheets of the scope's
+// own style-sheet owners in tree order, and a legacy named lookup that takes the name as an
+// element id of that scope and answers that element's sheet when it is a style element.
 //
-//   StyleSheetList* list = StyleSheetList::Create(document);
+//   StyleSheetList* list = StyleSheetList::Create(document);   // or Create(shadow_root)
 //   StyleSheet* first = list->Item(0);
 //   StyleSheet* named = list->NamedItem(StyleText("theme"));   // <style id="theme">
 //
@@ -27,6 +27,8 @@ using runtime_base::GcTracer;
 
 class Document;
 class Node;
+class NodeScope;
+class ShadowRoot;
 class StyleSheet;
 
 // The style sheet object of a style element, or null (for any other node, and while the element
@@ -43,7 +45,9 @@ class StyleSheetList final : public WrappableObject {
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
 
   static StyleSheetList* Create(Document* document);
+  static StyleSheetList* Create(ShadowRoot* root);
   explicit StyleSheetList(Document* document) : document_(document) {}
+  StyleSheetList(Document* document, ShadowRoot* root) : document_(document), root_(root) {}
 
   uint32_t Length() const;
   // Null when `index` is not below the length.
@@ -57,7 +61,14 @@ class StyleSheetList final : public WrappableObject {
  private:
   std::vector<StyleSheet*> Sheets() const;
 
+  // The document whose style state holds the scope's owners (a shadow root's current one: it
+  // moves with its host).
+  Document* OwnerDocument() const;
+  // The scope whose owners the list shows: the shadow root's, or the document's without one.
+  NodeScope* Scope() const;
+
   Document* document_;
+  ShadowRoot* root_ = nullptr;
 };
 
 }  // namespace engine

@@ -30,6 +30,7 @@ class NodeScope;
 class Element;
 class Node;
 class PropertySet;
+class ShadowRoot;
 struct SelectFeatureSet;
 class StyleEngineState;
 class StyleRule;
@@ -45,6 +46,9 @@ class DomStyleHooks {
   // The document's list of style sheets that scripts see (document.styleSheets), made on first
   // request and kept; null without a style layer.
   virtual WrappableObject* StyleSheetsOf(Document& document) { return nullptr; }
+  // The same list for a shadow tree (shadowRoot.styleSheets): the sheets of the tree's own
+  // owners; made on first request and kept on the root; null without a style layer.
+  virtual WrappableObject* StyleSheetsOf(ShadowRoot& root) { return nullptr; }
   // The document's font set (document.fonts), made on first request; null without a style
   // layer.
   virtual WrappableObject* FontsOf(Document& document) { return nullptr; }

@@ -52,8 +52,14 @@ void ShadowRoot::Trace(GcTracer* tracer) const {
   tracer->TraceMember(older_);
   TraceDeclaredMember(tracer, slot_table_);
   tracer->TraceMember(assigned_insertion_point_);
+  tracer->TraceMember(style_sheet_list_);
   TraceScope(tracer);
   DocumentFragment::Trace(tracer);
+}
+
+void ShadowRoot::set_style_sheet_list(WrappableObject* list) {
+  style_sheet_list_ = list;
+  HeapWriteBarrier(this, list);
 }
 
 void ShadowRoot::set_assigned_insertion_point(Node* point) {

@@ -119,6 +119,11 @@ class ShadowRoot final : public DocumentFragment, public NodeScope {
   ShadowSlotTable* slot_table() const { return slot_table_; }
   ShadowSlotTable* EnsureSlotTable();
 
+  // The tree's list of style sheets that scripts see (shadowRoot.styleSheets), kept once the
+  // style layer has made it so that every read answers the same object; null before.
+  WrappableObject* style_sheet_list() const { return style_sheet_list_; }
+  void set_style_sheet_list(WrappableObject* list);
+
   int32_t shadow_insertion_point_count() const { return shadow_insertion_point_count_; }
   int32_t content_insertion_point_count() const { return content_insertion_point_count_; }
   void DidRemoveShadowInsertionPoint() { --shadow_insertion_point_count_; }
@@ -138,6 +143,7 @@ class ShadowRoot final : public DocumentFragment, public NodeScope {
   ShadowRoot* older_ = nullptr;
   ShadowSlotTable* slot_table_ = nullptr;
   Node* assigned_insertion_point_ = nullptr;
+  WrappableObject* style_sheet_list_ = nullptr;
 };
 
 }  // namespace engine

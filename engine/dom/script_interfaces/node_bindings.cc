@@ -1,11 +1,11 @@
 // The script interfaces of the node tree: Node (its tree readers, nodeType and nodeName, the
 // four child-list methods, cloneNode, textContent and the relation methods) with the interfaces of
 // the node classes on top of it (CharacterData with its data operations, Text with splitText and
-// wholeText, Element with its names, attribute methods, attachShadow and shadowRoot; a shadow root
-// is seen as a DocumentFragment), NodeList for childNodes, and Document's domain accessor, element,
-// text, comment and fragment factories, importNode and adoptNode, and DOMImplementation. The
-// operations that change the tree or attributes run the custom element reactions they queue before
-// returning.
+// wholeText, Element with its names, attribute methods, attachShadow and shadowRoot; ShadowRoot
+// with its host, mode, focus, markup and style sheets), NodeList for childNodes, and Document's
+// domain accessor, element, text, comment and fragment factories, importNode and adoptNode, and
+// DOMImplementation. The operations that change the tree or attributes run the custom element
+// reactions they queue before returning.
 
 #include <v8.h>
 
@@ -254,10 +254,10 @@ void RemoveMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 // The child-node conveniences of elements, character data and document types, and the
 // parent-node ones of elements, documents and fragments, as entries of their method tables.
-#define KILN_CHILD_NODE_METHODS                                                     \
-  {"before", &BeforeMethod, 0, kMethod}, {"after", &AfterMethod, 0, kMethod},       \
-      {"replaceWith", &ReplaceWithMethod, 0, kMethod}, {                            \
-    "remove", &RemoveMethod, 0, kMethod                                             \
+#define KILN_CHILD_NODE_METHODS                                               \
+  {"before", &BeforeMethod, 0, kMethod}, {"after", &AfterMethod, 0, kMethod}, \
+      {"replaceWith", &ReplaceWithMethod, 0, kMethod}, {                      \
+    "remove", &RemoveMethod, 0, kMethod                                       \
   }
 #define KILN_PARENT_NODE_METHODS \
   {"prepend", &PrependMethod, 0, kMethod}, { "append", &AppendMethod, 0, kMethod }
@@ -747,7 +747,8 @@ void GetAttributeNamesMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Local<v8::Array> names = v8::Array::New(isolate, static_cast<int>(element->AttributeCount()));
   for (uint32_t i = 0; i < element->AttributeCount(); ++i) {
     RefString name = element->AttributeAt(i).name.get()->ToString();
-    if (!names->Set(context, i, RefStringToEngineString(isolate, RefStringSpan::FromRefString(name)))
+    if (!names
+             ->Set(context, i, RefStringToEngineString(isolate, RefStringSpan::FromRefString(name)))
              .FromMaybe(false)) {
       return;
     }
@@ -1516,6 +1517,13 @@ void ShadowRootInnerHtmlSetter(const v8::FunctionCallbackInfo<v8::Value>& info) 
   HolderShadowRoot(info)->SetInnerHtml(markup.IsNull() ? InternedString("").string() : markup,
                                        &errors);
 }
+// The tree's own style sheets, one list object per root.
+void ShadowRootStyleSheetsGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WrappableObject* list = DomServices::Current().style->StyleSheetsOf(*HolderShadowRoot(info));
+  if (list == nullptr) return;
+  v8::Local<v8::Value> wrapper = WrapNative(list, info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
 
 const MemberEntry kShadowRootAccessors[] = {
     {"host", &ShadowRootHostGetter, nullptr, nullptr, nullptr, kReader},
@@ -1524,6 +1532,7 @@ const MemberEntry kShadowRootAccessors[] = {
     {"activeElement", &ShadowRootActiveElementGetter, nullptr, nullptr, nullptr, kReader},
     {"innerHTML", &ShadowRootInnerHtmlGetter, &ShadowRootInnerHtmlSetter, nullptr, nullptr,
      kReader},
+    {"styleSheets", &ShadowRootStyleSheetsGetter, nullptr, nullptr, nullptr, kReader},
 };
 
 struct ShadowRootInterface {
@@ -1536,8 +1545,7 @@ struct ShadowRootInterface {
                     kShadowRootAccessors, std::size(kShadowRootAccessors));
   }
   static v8::Local<v8::FunctionTemplate> Template(v8::Isolate* isolate, const ScriptWorld& world) {
-    return FindOrCreateInterfaceTemplate(isolate, world, &ShadowRoot::kWrapperTypeRecord,
-                                         &Install);
+    return FindOrCreateInterfaceTemplate(isolate, world, &ShadowRoot::kWrapperTypeRecord, &Install);
   }
 };
 // DocumentType: its name and its public and system identifiers.
