@@ -52,6 +52,10 @@ class PageClient {
   // The user or the compositor scrolled `frame`'s view; and the main frame's view scrolled.
   virtual void ScrollOffsetChanged(InProcessFrame* frame) {}
   virtual void MainFrameScrolled() {}
+  // The page's scale (its scaled viewport's) changed; and the scale the page may take when
+  // `scale` is asked for (the default allows any).
+  virtual void PageScaleFactorChanged() {}
+  virtual float ClampPageScaleFactor(float scale) { return scale; }
 };
 
 }  // namespace engine
