@@ -101,10 +101,10 @@ void ScaledViewport::Reset() {
 }
 
 void ScaledViewport::ClampToBoundaries() {
-  // Note: the values are stored already, so this can only move the location back into range;
-  // SetScaleAndLocation's own clamp did that, so nothing changes and it does not recurse.
-  const FloatPoint clamped = ClampScrollOffset(location_);
-  if (IsFinitePoint(clamped)) location_ = clamped;
+  // The current values again: a location the geometry no longer allows moves back into it (and
+  // is told as a move). Note: from SetScaleAndLocation itself the values are clamped already, so
+  // this changes nothing there and goes no deeper.
+  (void)SetScaleAndLocation(scale_, location_);
 }
 
 void ScaledViewport::AfterChange() {
@@ -232,8 +232,8 @@ void ScaledViewport::SetupScrollbarLayer(ScrollbarOrientation orientation) {
   std::unique_ptr<Scrollbar>& provider =
       vertical ? vertical_scrollbar_provider_ : horizontal_scrollbar_provider_;
   if (provider == nullptr) {
-    provider =
-        CreateRegularScrollbar(this, orientation, ScrollbarThickness::kRegular, &page_->client());
+    // Note: the page's client may change while the viewport lives, so the bar keeps none.
+    provider = CreateRegularScrollbar(this, orientation, ScrollbarThickness::kRegular, nullptr);
   }
   const int32_t thickness = provider->Thickness();
   const LayerSize container = size_layer->bounds();

@@ -149,6 +149,19 @@ TEST_F(ScaledViewportTest, TheLocationStaysInsideTheFrame) {
   ExpectAt(4, 50, 60);
 }
 
+TEST_F(ScaledViewportTest, ClampingAfterTheFrameShrinksMovesTheLocation) {
+  ASSERT_TRUE(viewport().SetScaleAndLocation(2, {400, 300}));
+  const int32_t scrolls = client_.scrolls;
+  // The same values clamp to themselves: nothing is told.
+  viewport().ClampToBoundaries();
+  EXPECT_EQ(client_.scrolls, scrolls);
+  // A 600 x 400 frame at scale 2 leaves (200, 100) to scroll.
+  view_->Resize({600, 400});
+  viewport().ClampToBoundaries();
+  ExpectAt(2, 200, 100);
+  EXPECT_EQ(client_.scrolls, scrolls + 1);
+}
+
 TEST_F(ScaledViewportTest, MagnifyingKeepsTheAnchorInPlace) {
   struct Case {
     float start_scale;
