@@ -26,6 +26,7 @@
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/page.h"
 #include "engine/frame/page_frame_element.h"
+#include "engine/frame/scaled_viewport.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_geometry.h"
@@ -595,9 +596,16 @@ void EnginePageFrame::FrameElementReached(const runtime_base::EngineFrameElement
 
 void EnginePageFrame::SizeChanged(int32_t width, int32_t height) {
   page_scale_constraints_.DidChangeInitialViewportSize(width, height);
+  Page* page = parent_ == nullptr ? frame_->page() : nullptr;
+  // The main frame's view size is the page's: its scale limits and its scaled viewport follow.
+  if (page != nullptr) {
+    page->scale_limit_layers().SetViewSize(width, height);
+    page->scaled_viewport().SetSize(width, height);
+  }
   UpdatePageDefinedConstraints();
   if (frame_view_ == nullptr) return;
   frame_view_->Resize({width, height});
+  if (page != nullptr) page->scaled_viewport().OnMainFrameResize();
   UpdateLayout();
 }
 
@@ -607,6 +615,10 @@ void EnginePageFrame::UpdatePageDefinedConstraints() {
   constexpr float kLegacyLayoutWidth = 980;
   page_scale_constraints_.UpdatePageDefinedConstraints(
       viewport_description_, runtime_base::Length::Fixed(kLegacyLayoutWidth));
+  if (parent_ == nullptr && frame_->page() != nullptr) {
+    frame_->page()->scale_limit_layers().SetPageLayerFromViewport(
+        viewport_description_, runtime_base::Length::Fixed(kLegacyLayoutWidth));
+  }
 }
 
 void EnginePageFrame::ServiceAnimationFrames() {

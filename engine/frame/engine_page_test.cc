@@ -15,6 +15,8 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/frame_dom_hooks.h"
 #include "engine/frame/frame_html_hooks.h"
+#include "engine/frame/page.h"
+#include "engine/frame/scaled_viewport.h"
 #include "engine/frame/test/engine_page_test_fixture.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/gc_root_handle.h"
@@ -264,6 +266,34 @@ TEST_F(EnginePageTest, TheViewportDescriptionIsResolvedAgainstTheViewsSize) {
   EXPECT_EQ(set.initial_viewport_width(), 100);
   EXPECT_EQ(set.page_defined_constraints().layout_width, 100);
   EXPECT_EQ(set.page_defined_constraints().layout_height, 300);
+}
+
+// The main frame's size and its document's description reach the page's scale limits and its
+// scaled viewport.
+TEST_F(EnginePageTest, TheMainFrameFeedsThePagesScaleLimitsAndViewport) {
+  Commit("<p>x</p>");
+  auto* main = static_cast<EnginePageFrame*>(main_.frame);
+  Page* page = main->in_process_frame()->page();
+  view_->Resize(400, 300);
+  EXPECT_EQ(page->scale_limit_layers().view_width(), 400);
+  EXPECT_EQ(page->scaled_viewport().width(), 400);
+  EXPECT_EQ(page->scaled_viewport().height(), 300);
+  ViewportDescription asked;
+  asked.max_width = runtime_base::Length::Fixed(200);
+  asked.zoom = 3.0f;
+  asked.max_zoom = 2.0f;
+  main->in_process_frame()->document()->SetViewportDescription(asked);
+  ScaleLimitLayers& layers = page->scale_limit_layers();
+  EXPECT_TRUE(layers.dirty());
+  layers.ComputeResult();
+  EXPECT_EQ(layers.result().layout_width, 200);
+  EXPECT_EQ(layers.result().initial_scale, 2);
+  EXPECT_EQ(layers.result().maximum_scale, 2);
+  // The viewport is as large as the frame: magnified, it can be moved within it.
+  page->scaled_viewport().SetScale(2);
+  page->scaled_viewport().SetLocation({500, 500});
+  EXPECT_FLOAT_EQ(page->scaled_viewport().location().x, 200);
+  EXPECT_FLOAT_EQ(page->scaled_viewport().location().y, 150);
 }
 
 TEST_F(EnginePageTest, ACommitReplacesTheDocumentAndItsChildren) {

@@ -282,20 +282,36 @@ void FramePaintController::CommitDisplayList(base::RefPtr<gfx2d::DisplayList> li
   ++paint_count_;
 }
 
-base::RefPtr<gfx2d::DisplayList> PaintViewDocument(const FrameView& view) {
-  auto list = base::MakeRefCounted<gfx2d::DisplayList>();
+namespace {
+
+// The view's document painted into `list`, moved back by `scroll` (the canvas colour fills the
+// view's size either way).
+void PaintDocumentInto(const FrameView& view, IntPoint scroll, gfx2d::DisplayList* list) {
   const gfx2d::IntRect canvas{0, 0, view.size().width, view.size().height};
   const LayoutNode* layout_view =
       view.document() != nullptr ? view.document()->layout_view() : nullptr;
   runtime_base::SetLayerImagePainter(&PaintLayerImage);
   g_painting_view = &view;
-  const IntPoint scroll = view.FlooredScrollOffset();
   runtime_base::PaintLayoutTree(
       layout_view,
       layout_view != nullptr ? CanvasRootsOf(*layout_view) : runtime_base::CanvasRoots(), canvas,
-      list.get(), scroll.x, scroll.y);
+      list, scroll.x, scroll.y);
   g_painting_view = nullptr;
+}
+
+}  // namespace
+
+base::RefPtr<gfx2d::DisplayList> PaintViewDocument(const FrameView& view) {
+  auto list = base::MakeRefCounted<gfx2d::DisplayList>();
+  PaintDocumentInto(view, view.FlooredScrollOffset(), list.get());
   PaintViewScrollbars(view, list.get());
+  list->Finalize();
+  return list;
+}
+
+base::RefPtr<gfx2d::DisplayList> PaintViewDocumentUnscrolled(const FrameView& view) {
+  auto list = base::MakeRefCounted<gfx2d::DisplayList>();
+  PaintDocumentInto(view, {0, 0}, list.get());
   list->Finalize();
   return list;
 }

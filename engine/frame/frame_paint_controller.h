@@ -41,6 +41,9 @@ class FramePaintController {
 // Records the document of `view` as it was laid out last, over the view's size, into a new
 // finalized list. A document without a layout tree gets the white canvas alone.
 base::RefPtr<gfx2d::DisplayList> PaintViewDocument(const FrameView& view);
+// The same paint in document coordinates, without the scroll offset and the scrollbars (what
+// images of parts of the document are cut from).
+base::RefPtr<gfx2d::DisplayList> PaintViewDocumentUnscrolled(const FrameView& view);
 
 // The layout of the view's document as the paint step draws it, as JSON text (see
 // runtime_base::LayoutRecordJson): box and line-box rectangles in view pixels with their colours.

@@ -28,6 +28,7 @@
 
 #include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
+#include "engine/dom/names/geometry_conversions.h"
 #include "engine/frame/frame.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/html_frame_hooks.h"
@@ -37,6 +38,7 @@ namespace engine {
 
 class ByteStreamTextDecoder;
 class Document;
+struct DragImage;
 class Element;
 class FrameEventHandler;
 class FrameScriptController;
@@ -44,6 +46,7 @@ class FrameView;
 class LayoutNode;
 class WindowObject;
 class MarkupDocumentParser;
+class Node;
 class Page;
 class PagePopupController;
 class WindowEmbedder;
@@ -174,6 +177,13 @@ class InProcessFrame : public Frame {
                                         int32_t vertical_mode, bool vertical_lock);
   float PageDeviceScaleFactor() const;
   void set_device_scale_factor(float factor) { device_scale_factor_ = factor; }
+  // Drag feedback (frame_images.h): the image of `node` as the page shows it, of the selection
+  // when it is a range, each null when there is nothing to paint; and the document whose node
+  // lies under `point` (viewport coordinates, the view's scroll offset added), null without a
+  // view, a document or its layout.
+  std::unique_ptr<DragImage> NodeImage(Node& node);
+  std::unique_ptr<DragImage> SelectionImage(float opacity);
+  Document* DocumentAtPoint(IntPoint point);
   FrameScriptController& script() const { return *script_; }
   // Where the frame's mouse input enters the engine (made with the frame, cleared at detach).
   FrameEventHandler& event_handler() const { return *event_handler_; }

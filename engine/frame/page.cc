@@ -5,6 +5,7 @@
 #include "engine/frame/empty_page_client.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/scaled_viewport.h"
 
 namespace engine {
 namespace {
@@ -27,9 +28,15 @@ void ForEachInProcessFrame(InProcessFrame* frame, const Visit& visit) {
 
 }  // namespace
 
-Page::Page(PageClient* client) : client_(client) { settings_.set_client(this); }
+Page::Page(PageClient* client)
+    : client_(client), scaled_viewport_(std::make_unique<ScaledViewport>(this)) {
+  settings_.set_client(this);
+}
 
-Page::~Page() { settings_.set_client(nullptr); }
+Page::~Page() {
+  scaled_viewport_.reset();
+  settings_.set_client(nullptr);
+}
 
 void Page::SettingChanged(SettingChangeKind kind) {
   InProcessFrame* main = InProcessFrame::InProcessOrNull(main_frame_);

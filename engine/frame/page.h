@@ -1,5 +1,6 @@
 // Page: what the frames of one page share: the page's client, its settings, its feature-use
-// recorder, its autoscroll and overscroll, its main frame and the count of its subframes.
+// recorder, its autoscroll and overscroll, its scale limits and scaled viewport, its main frame and
+// the count of its subframes.
 //
 //   engine::Page page(&page_client);
 //   auto* frame = engine::MakeGarbageCollected<engine::InProcessFrame>(isolate, &page);
@@ -16,15 +17,19 @@
 
 #include <stdint.h>
 
+#include <memory>
+
 #include "engine/frame/autoscroll_controller.h"
 #include "engine/frame/feature_use_recorder.h"
 #include "engine/frame/overscroll_controller.h"
 #include "engine/frame/page_settings.h"
+#include "engine/frame/scale_limit_layers.h"
 
 namespace engine {
 
 class Frame;
 class PageClient;
+class ScaledViewport;
 
 class Page final : public SettingsClient {
  public:
@@ -44,6 +49,9 @@ class Page final : public SettingsClient {
   AutoscrollController& autoscroll_controller() { return autoscroll_controller_; }
   // How far the page's scroll gestures pushed past the end of its root scroller.
   OverscrollController& overscroll_controller() { return overscroll_controller_; }
+  // The page's scale limits, and the part of the main frame's contents shown at the page scale.
+  ScaleLimitLayers& scale_limit_layers() { return scale_limit_layers_; }
+  ScaledViewport& scaled_viewport() { return *scaled_viewport_; }
   Frame* main_frame() const { return main_frame_; }
   void set_main_frame(Frame* frame) { main_frame_ = frame; }
   // The page's subframes: frames that an owner element of one of its documents shows.
@@ -63,8 +71,11 @@ class Page final : public SettingsClient {
   FeatureUseRecorder feature_use_recorder_;
   AutoscrollController autoscroll_controller_;
   OverscrollController overscroll_controller_;
+  ScaleLimitLayers scale_limit_layers_;
   Frame* main_frame_ = nullptr;
   int32_t subframe_count_ = 0;
+  // Made last and let go first: it reads the page's other members.
+  std::unique_ptr<ScaledViewport> scaled_viewport_;
 };
 
 }  // namespace engine

@@ -54,6 +54,10 @@ class PageClient {
   virtual void MainFrameScrolled() {}
   // The main frame's view left forced throttling: its document may render from now on.
   virtual void MainFrameLeftForcedThrottling() {}
+  // The page's scale (its scaled viewport's) changed; and the scale the page may take when
+  // `scale` is asked for (the default allows any).
+  virtual void PageScaleFactorChanged() {}
+  virtual float ClampPageScaleFactor(float scale) { return scale; }
 };
 
 }  // namespace engine

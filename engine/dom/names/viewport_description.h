@@ -53,6 +53,9 @@ struct ViewportDescription {
   float max_zoom = kViewportAuto;
   // 0: the user may not zoom.
   uint8_t user_zoom = 1;
+  // The screen density the page was made for, in dots per inch, or a negative keyword marker
+  // (the frame layer's scale limits tell them apart); kViewportAuto when the page names none.
+  float target_density = kViewportAuto;
 
   static bool IsLegacyKind(int32_t kind) { return kind >= 1 && kind <= 3; }
 

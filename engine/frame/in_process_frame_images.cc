@@ -1,0 +1,132 @@
+// InProcessFrame's drag images and its document-under-a-point query.
+
+#include <math.h>
+
+#include <algorithm>
+
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_lifecycle.h"
+#include "engine/dom/nodes/node.h"
+#include "engine/frame/frame_images.h"
+#include "engine/frame/frame_paint_controller.h"
+#include "engine/frame/frame_selection_source.h"
+#include "engine/frame/frame_view.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/frame_hit_testing.h"
+#include "engine/frame/page.h"
+#include "engine/frame/scaled_viewport.h"
+#include "engine/layout/hit_test_point.h"
+#include "engine/layout/layout_geometry.h"
+
+namespace engine {
+namespace {
+
+// The limit of a bitmap's rows and of the whole bitmap, in bytes.
+constexpr int64_t kRasterByteLimit = int64_t{1} << 31;
+
+bool IsDrawableSurfaceType(gfx2d::ColorType color_type, gfx2d::AlphaType alpha_type) {
+  return color_type == gfx2d::kN32ColorType &&
+         (alpha_type == gfx2d::AlphaType::kPremul || alpha_type == gfx2d::AlphaType::kOpaque);
+}
+
+// The device pixels of one document pixel of `frame`: its device scale factor times the page
+// scale; 0 when either is unusable, which makes every image empty.
+float DeviceScaleOf(const InProcessFrame& frame) {
+  float scale = frame.PageDeviceScaleFactor();
+  if (Page* page = frame.page()) scale *= page->scaled_viewport().scale();
+  return isfinite(scale) && scale > 0 ? scale : 0;
+}
+
+// Brings the lifecycle of `frame`'s local root up to pre-paint, so the layout read is clean;
+// false when the local root has no view.
+bool UpdateLocalRootToPrePaint(InProcessFrame& frame) {
+  InProcessFrame* root = frame.LocalRoot();
+  FrameView* view = root != nullptr ? root->view() : nullptr;
+  if (view == nullptr) return false;
+  view->UpdateLifecycleToState(kLifecyclePrePaintClean);
+  return true;
+}
+
+}  // namespace
+
+base::RefPtr<gfx2d::RasterSurface> CreateRasterSurface(int32_t width, int32_t height,
+                                                       gfx2d::ColorType color_type,
+                                                       gfx2d::AlphaType alpha_type) {
+  if (width <= 0 || height <= 0) return nullptr;
+  if (!IsDrawableSurfaceType(color_type, alpha_type)) return nullptr;
+  // Both products are computed in 64 bits from 31-bit factors, so neither overflows.
+  const int64_t row_bytes = int64_t{width} * gfx2d::BytesPerPixel(color_type);
+  if (row_bytes >= kRasterByteLimit) return nullptr;
+  if (int64_t{height} * row_bytes >= kRasterByteLimit) return nullptr;
+  return gfx2d::RasterSurface::Make({width, height, color_type, alpha_type});
+}
+
+std::unique_ptr<DragImage> PaintRecordToImage(const InProcessFrame& frame, const FloatRect& bounds,
+                                              float opacity, int32_t orientation,
+                                              const gfx2d::DisplayList& record) {
+  const float scale = DeviceScaleOf(frame);
+  const int32_t width = ClampFloatToInt(bounds.width * scale);
+  const int32_t height = ClampFloatToInt(bounds.height * scale);
+  base::RefPtr<gfx2d::RasterSurface> surface =
+      CreateRasterSurface(width, height, gfx2d::kN32ColorType, gfx2d::AlphaType::kPremul);
+  if (surface == nullptr) return nullptr;
+
+  gfx2d::Canvas* canvas = surface->canvas();
+  canvas->Scale(scale, scale);
+  canvas->Translate(-bounds.x, -bounds.y);
+  record.Play(canvas, nullptr);
+
+  auto image = std::make_unique<DragImage>();
+  image->image = gfx2d::Image::MakeFromBitmap(surface->bitmap());
+  if (image->image == nullptr) return nullptr;
+  image->orientation = orientation;
+  image->opacity = opacity;
+  return image;
+}
+
+std::unique_ptr<DragImage> InProcessFrame::NodeImage(Node& node) {
+  if (!UpdateLocalRootToPrePaint(*this) || view() == nullptr) return nullptr;
+  // A node without a box (one in a display-none subtree among them) shows nothing.
+  LayoutNode* layout_node = node.GetLayoutNode();
+  if (layout_node == nullptr) return nullptr;
+  gfx2d::IntRect box;
+  if (!AbsoluteBoundingBoxRect(*layout_node, &box)) return nullptr;
+  // Note: the document paints as one layer, so the node's image is that paint cut to its
+  // bounding box, with whatever overlaps it there, as a layer's paint would be.
+  // FIXME: the image-orientation property is not resolved yet; images keep their orientation.
+  base::RefPtr<gfx2d::DisplayList> record = PaintViewDocumentUnscrolled(*view());
+  const FloatRect bounds{static_cast<float>(box.x), static_cast<float>(box.y),
+                         static_cast<float>(box.width), static_cast<float>(box.height)};
+  return PaintRecordToImage(*this, bounds, 1, 0, *record);
+}
+
+std::unique_ptr<DragImage> InProcessFrame::SelectionImage(float opacity) {
+  const FrameSelectionState selection = FrameSelectionSource::Current().SelectionOf(*this);
+  // A caret has nothing to show.
+  if (selection.kind != FrameSelectionKind::kRange) return nullptr;
+  if (!UpdateLocalRootToPrePaint(*this) || view() == nullptr) return nullptr;
+  base::RefPtr<gfx2d::DisplayList> record = PaintViewDocumentUnscrolled(*view());
+  return PaintRecordToImage(*this, selection.bounds, opacity, 0, *record);
+}
+
+Document* InProcessFrame::DocumentAtPoint(IntPoint point) {
+  FrameView* frame_view = view();
+  Document* frame_document = document();
+  if (frame_view == nullptr || frame_document == nullptr ||
+      frame_document->layout_view() == nullptr) {
+    return nullptr;
+  }
+  // The scroll offset is added in 64 bits and the sum saturated, so no point overflows.
+  const IntPoint scroll = frame_view->FlooredScrollOffset();
+  auto saturate = [](int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+  };
+  const SubpixelPair content{LayoutOfPixel(saturate(int64_t{point.x} + scroll.x)),
+                             LayoutOfPixel(saturate(int64_t{point.y} + scroll.y))};
+  HitTestResult result =
+      HitTestFrameAtContentPoint(*this, content, kHitTestReadOnly | kHitTestActive);
+  Node* inner = result.inner_node();
+  return inner != nullptr ? inner->document() : nullptr;
+}
+
+}  // namespace engine
