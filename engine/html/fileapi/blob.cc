@@ -52,6 +52,13 @@ void BlobData::AppendBytes(const void* bytes, size_t length) {
   length_ += length;
 }
 
+void BlobData::AppendShared(std::shared_ptr<const std::string> bytes) {
+  if (bytes == nullptr || bytes->empty()) return;
+  uint64_t length = bytes->size();
+  segments_.push_back(BlobSegment{std::move(bytes), 0, length});
+  length_ += length;
+}
+
 void BlobData::AppendText(std::string_view utf8, bool native_line_endings) {
   if (!native_line_endings) {
     AppendBytes(utf8.data(), utf8.size());

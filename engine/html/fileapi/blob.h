@@ -61,6 +61,8 @@ class BlobData {
       : content_type_(std::move(content_type)) {}
 
   void AppendBytes(const void* bytes, size_t length);
+  // Shares `bytes` without copying them.
+  void AppendShared(std::shared_ptr<const std::string> bytes);
   // UTF-8 text; with `native_line_endings` every CR, LF and CR LF becomes the host's line end.
   void AppendText(std::string_view utf8, bool native_line_endings);
   // `length` bytes of `handle` from `offset`, clamped to its size.
