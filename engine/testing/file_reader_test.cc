@@ -264,6 +264,31 @@ TEST_F(FileReaderTest, ReadsThatFailAtOnceGiveTheirSlotBack) {
   EXPECT_NE(reader->loader(), nullptr);
 }
 
+// Waiting readers whose starts all fail at once are drained by one loop, each giving its slot
+// back, however many there are.
+TEST_F(FileReaderTest, WaitingReadsThatFailAtOnceAreDrainedWithoutNesting) {
+  std::vector<FileReader*> running;
+  for (int i = 0; i < 100; ++i) {
+    FileReader* reader = NewReader();
+    BindingErrorState errors;
+    reader->ReadInternal(NewBlob("x"), kBlobReadAsText, &errors);
+    running.push_back(reader);
+  }
+  for (int i = 0; i < 3000; ++i) {
+    BindingErrorState errors;
+    NewReader()->ReadInternal(NewBlob("x"), kBlobReadAsText, &errors);
+  }
+  ReaderThrottling* throttling = ReaderThrottling::From(context());
+  EXPECT_EQ(throttling->pending_count(), 3000u);
+  FakeLoad::g_immediate_status = 404;
+  BlobLoadingClient* load = LoadOf(running[0]);
+  load->OnResponse(200, 1);
+  load->OnData("x", 1);
+  load->OnLoadFinished();
+  EXPECT_EQ(throttling->pending_count(), 0u);
+  EXPECT_EQ(throttling->running_count(), 99);
+}
+
 // A read started from a loadend handler replaces the loader that is calling the handler; the old
 // one lives until its call returns, and the new read runs on.
 TEST_F(FileReaderTest, AReadStartedFromLoadendReplacesTheCallingLoaderSafely) {

@@ -32,9 +32,14 @@ void ReaderThrottling::PushReader(FileReader* reader) {
 }
 
 void ReaderThrottling::ExecuteReaders() {
+  // A start that fails at once finishes its reader, which asks for the next ones from inside
+  // this loop; the loop below takes them, so a run of such failures does not nest.
+  if (executing_) return;
+  executing_ = true;
   while (running_count() < maximum_running_ && !pending_.empty()) {
     StartReader(static_cast<FileReader*>(pending_.PopFront()));
   }
+  executing_ = false;
 }
 
 bool ReaderThrottling::RemoveReader(FileReader* reader) {

@@ -48,6 +48,7 @@ class ReaderThrottling final : public ContextAttachment {
   void StartReader(FileReader* reader);
 
   int32_t maximum_running_ = kMaximumRunningReaders;
+  bool executing_ = false;
   PointerRing pending_;
   PointerSet<FileReader> running_;
 };
