@@ -323,6 +323,30 @@ TEST_F(FileReaderTest, AReadStartedFromLoadendReplacesTheCallingLoaderSafely) {
   run.Run();
 }
 
+// Before the end every array buffer is a new copy of the bytes so far; after it, one buffer.
+TEST_F(FileReaderTest, ArrayBuffersAreCopiesUntilTheReadEnds) {
+  v8::HandleScope scope(isolate());
+  FileReader* reader = NewReader();
+  BindingErrorState errors;
+  reader->ReadInternal(NewBlob("abcd"), kBlobReadAsArrayBuffer, &errors);
+  BlobReadLoader* loader = reader->loader();
+  loader->OnResponse(200, 4);
+  loader->OnData("ab", 2);
+  v8::Local<v8::ArrayBuffer> early = loader->ArrayBufferResult(isolate());
+  ASSERT_FALSE(early.IsEmpty());
+  EXPECT_EQ(early->ByteLength(), 2u);
+  EXPECT_NE(early, loader->ArrayBufferResult(isolate()));
+  loader->OnData("cd", 2);
+  EXPECT_EQ(early->ByteLength(), 2u);
+  loader->OnLoadFinished();
+  v8::Local<v8::ArrayBuffer> done = loader->ArrayBufferResult(isolate());
+  ASSERT_FALSE(done.IsEmpty());
+  EXPECT_EQ(std::string(static_cast<const char*>(done->GetBackingStore()->Data()), 4), "abcd");
+  // Finished buffers share the loader's bytes.
+  EXPECT_EQ(done->GetBackingStore()->Data(),
+            loader->ArrayBufferResult(isolate())->GetBackingStore()->Data());
+}
+
 // The whole road in a running page: the registry's loads come in tasks of the page.
 class FileReaderPageTest : public FrameTest {};
 
@@ -344,6 +368,15 @@ TEST_F(FileReaderPageTest, PagesReadSlicesAsTextAndDataUrls) {
   EXPECT_EQ(RunInFrame(frame, "seen.join()"), "loadstart:1:,load:2:bc,loadend:2:bc");
   EXPECT_EQ(RunInFrame(frame, "url"), "data:text/plain;base64,YmM=");
   EXPECT_EQ(RunInFrame(frame, "[FileReader.DONE, r.error, typeof r.onload].join()"), "2,,object");
+  RunInFrame(frame,
+             "var a = new FileReader(); a.readAsArrayBuffer(new Blob(['xyz']));"
+             "var early = a.result;");
+  base::LoopRun again;
+  again.StopWhenIdle();
+  again.Run();
+  EXPECT_EQ(RunInFrame(frame,
+                       "[early, a.result === a.result, new Uint8Array(a.result).join('-')].join()"),
+            ",true,120-121-122");
   EXPECT_EQ(RunInFrame(frame, "try { r.readAsText('x') } catch (e) { e instanceof TypeError }"),
             "true");
 }

@@ -256,7 +256,6 @@ void BlobReadLoader::Cleanup() {
   }
   if (error_ == kBlobReadNoError) return;
   bytes_.reset();
-  array_buffer_result_.Reset();
   text_result_ = Latin1Bytes("", 0);
   converted_ = true;
   decoder_.reset();
@@ -288,7 +287,7 @@ void BlobReadLoader::OnResponse(int32_t http_status, int64_t expected_length) {
     Fail(kBlobReadNotReadable);
     return;
   }
-  bytes_ = std::make_unique<std::string>();
+  bytes_ = std::make_shared<std::string>();
   if (total_bytes_ > 0) bytes_->reserve(static_cast<size_t>(total_bytes_));
   if (client_ != nullptr) client_->OnStarted();
 }
@@ -332,12 +331,26 @@ void BlobReadLoader::OnLoadFailed(bool cancelled) {
 
 v8::Local<v8::ArrayBuffer> BlobReadLoader::ArrayBufferResult(v8::Isolate* isolate) {
   if (!bytes_ || error_ != kBlobReadNoError) return v8::Local<v8::ArrayBuffer>();
-  if (!array_buffer_result_.IsEmpty()) return array_buffer_result_.Get(isolate);
-  // Before the end every call copies the bytes so far: the buffer still grows under them.
-  v8::Local<v8::ArrayBuffer> buffer = v8::ArrayBuffer::New(isolate, bytes_->size());
-  if (!bytes_->empty()) memcpy(buffer->GetBackingStore()->Data(), bytes_->data(), bytes_->size());
-  if (finished_) array_buffer_result_.Reset(isolate, buffer);
-  return buffer;
+  if (!finished_) {
+    // Before the end every call copies the bytes so far: the buffer still grows under them.
+    v8::Local<v8::ArrayBuffer> buffer = v8::ArrayBuffer::New(isolate, bytes_->size());
+    if (!bytes_->empty()) {
+      memcpy(buffer->GetBackingStore()->Data(), bytes_->data(), bytes_->size());
+    }
+    return buffer;
+  }
+  // Once finished the bytes no longer change, and every buffer stands on them; the script engine
+  // gives its share back through the deleter, so the loader keeps no handle into that engine
+  // and may outlive it.
+  if (bytes_->empty()) return v8::ArrayBuffer::New(isolate, 0);
+  auto* share = new std::shared_ptr<const std::string>(bytes_);
+  std::unique_ptr<v8::BackingStore> store = v8::ArrayBuffer::NewBackingStore(
+      const_cast<char*>((*share)->data()), (*share)->size(),
+      [](void*, size_t, void* share) {
+        delete static_cast<std::shared_ptr<const std::string>*>(share);
+      },
+      share);
+  return v8::ArrayBuffer::New(isolate, std::move(store));
 }
 
 RefString BlobReadLoader::StringResult() {

@@ -141,8 +141,8 @@ class BlobReadLoader final : public BlobLoadingClient {
   void SetError(int32_t error) { error_ = error; }
   void Cleanup();
 
-  // The bytes as a new array buffer (the same one once finished), or null without bytes or
-  // after an error.
+  // The bytes as a new array buffer, or empty without bytes or after an error: a copy of the
+  // bytes so far before the read has finished, a buffer over the loader's own bytes after.
   v8::Local<v8::ArrayBuffer> ArrayBufferResult(v8::Isolate* isolate);
   // The result as text; the empty text after an error.
   RefString StringResult();
@@ -172,9 +172,9 @@ class BlobReadLoader final : public BlobLoadingClient {
   RefString data_type_;
   std::string blob_url_;
   std::unique_ptr<BlobLoadingObject> loading_;
-  std::unique_ptr<std::string> bytes_;
+  // Shared with the array buffers made once the read has finished.
+  std::shared_ptr<std::string> bytes_;
   bool converted_ = false;
-  v8::Global<v8::ArrayBuffer> array_buffer_result_;
   RefString text_result_;
   // Text decoding feeds each byte once: the decoder keeps what a split sequence held back, and
   // the text decoded so far is kept with the count of bytes it covers.

@@ -74,6 +74,8 @@ class FileReader final : public EventTargetWithStore,
   DomException* error() const { return error_; }
   BlobReadLoader* loader() const { return loader_.get(); }
   int32_t read_kind() const { return read_kind_; }
+  // 1 for the first read, counting up.
+  uint64_t read_generation() const { return read_generation_; }
 
   // BlobReadClient.
   void OnStarted() override;

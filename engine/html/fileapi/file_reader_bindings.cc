@@ -73,6 +73,31 @@ void ReadyStateGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(HolderReader(info)->ready_state());
 }
 
+// A finished read's array buffer is one object: it is kept on the reader's wrapper with the read
+// it belongs to, so a later read makes its own.
+v8::Local<v8::Value> ArrayBufferResult(v8::Isolate* isolate, v8::Local<v8::Object> holder,
+                                       FileReader* reader, BlobReadLoader* loader) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Private> buffer_key = CreateRegisteredPrivateSymbol(isolate, "FileReader#result");
+  v8::Local<v8::Private> read_key = CreateRegisteredPrivateSymbol(isolate, "FileReader#resultRead");
+  double read = static_cast<double>(reader->read_generation());
+  if (loader->finished()) {
+    v8::Local<v8::Value> kept_read = PrivatePropertyKey(read_key, isolate).GetFrom(holder);
+    v8::Local<v8::Value> kept = PrivatePropertyKey(buffer_key, isolate).GetFrom(holder);
+    if (!kept_read.IsEmpty() && kept_read->IsNumber() &&
+        kept_read.As<v8::Number>()->Value() == read && !kept.IsEmpty() && kept->IsArrayBuffer()) {
+      return kept;
+    }
+  }
+  v8::Local<v8::ArrayBuffer> buffer = loader->ArrayBufferResult(isolate);
+  if (buffer.IsEmpty()) return v8::Null(isolate);
+  if (loader->finished()) {
+    (void)holder->SetPrivate(context, buffer_key, buffer);
+    (void)holder->SetPrivate(context, read_key, v8::Number::New(isolate, read));
+  }
+  return buffer;
+}
+
 void ResultGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   FileReader* reader = HolderReader(info);
   BlobReadLoader* loader = reader->loader();
@@ -82,12 +107,7 @@ void ResultGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
   v8::Isolate* isolate = info.GetIsolate();
   if (reader->read_kind() == kBlobReadAsArrayBuffer) {
-    v8::Local<v8::ArrayBuffer> buffer = loader->ArrayBufferResult(isolate);
-    if (buffer.IsEmpty()) {
-      info.GetReturnValue().SetNull();
-    } else {
-      info.GetReturnValue().Set(buffer);
-    }
+    info.GetReturnValue().Set(ArrayBufferResult(isolate, info.Holder(), reader, loader));
     return;
   }
   RefString text = loader->StringResult();
