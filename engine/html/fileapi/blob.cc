@@ -16,18 +16,6 @@
 namespace engine {
 namespace {
 
-std::string NewBlobId() {
-  uint8_t bytes[16];
-  base::FillRandomBytes(bytes, sizeof(bytes));
-  bytes[6] = (bytes[6] & 0x0f) | 0x40;
-  bytes[8] = (bytes[8] & 0x3f) | 0x80;
-  char id[37];
-  snprintf(id, sizeof(id), "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x",
-           bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
-           bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
-  return id;
-}
-
 RefString Latin1Text(const std::string& text) {
   RefString result;
   MakeRefString(&result, text.c_str());
@@ -42,6 +30,18 @@ std::string OriginOf(ExecutionContext* context) {
 }
 
 }  // namespace
+
+std::string NewBlobUuid() {
+  uint8_t bytes[16];
+  base::FillRandomBytes(bytes, sizeof(bytes));
+  bytes[6] = (bytes[6] & 0x0f) | 0x40;
+  bytes[8] = (bytes[8] & 0x3f) | 0x80;
+  char id[37];
+  snprintf(id, sizeof(id), "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x",
+           bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
+           bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+  return id;
+}
 
 // --- BlobData ---
 
@@ -103,7 +103,7 @@ void BlobData::AppendRange(const BlobDataHandle& handle, uint64_t offset, uint64
 
 base::RefPtr<BlobDataHandle> BlobDataHandle::Create(BlobData data) {
   base::RefPtr<BlobDataHandle> handle(new BlobDataHandle());
-  handle->id_ = NewBlobId();
+  handle->id_ = NewBlobUuid();
   handle->content_type_ = std::move(data.content_type_);
   handle->segments_ = std::move(data.segments_);
   handle->size_ = data.length_;

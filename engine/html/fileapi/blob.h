@@ -103,6 +103,9 @@ class BlobDataHandle final : public base::RefCountedObject {
   uint64_t size_ = 0;
 };
 
+// A new random identifier in the 8-4-4-4-12 hexadecimal form.
+std::string NewBlobUuid();
+
 // The empty string when `type` is null or holds a character outside 0x20 to 0x7E; else `type` in
 // ASCII lower case.
 RefString NormalizeBlobType(const RefString& type);

@@ -224,8 +224,7 @@ BlobReadLoader::~BlobReadLoader() {
 void BlobReadLoader::Start(ExecutionContext* context, base::RefPtr<BlobDataHandle> handle) {
   // A URL of the context's origin, registered for this read alone.
   if (context != nullptr && handle) {
-    blob_url_ = "blob:" + OriginOf(context) + "/" + handle->id() + "-read-" +
-                std::to_string(reinterpret_cast<uintptr_t>(this));
+    blob_url_ = "blob:" + OriginOf(context) + "/" + NewBlobUuid();
   }
   if (blob_url_.empty()) {
     Fail(kBlobReadSecurity);
