@@ -174,8 +174,16 @@ TEST_F(FileReaderTest, AbortFiresAbortThenLoadendAndIgnoresTheLoadsEnd) {
   reader->ReadInternal(NewBlob("abc"), kBlobReadAsText, &errors);
   BlobLoadingClient* load = LoadOf(reader);
   load->OnResponse(200, 3);
+  g_now = 1000;
+  load->OnData("a", 1);
   reader->Abort();
   EXPECT_EQ(log->entries, (std::vector<std::string>{"loadstart", "abort", "loadend"}));
+  // The load is cancelled: later bytes and its end say nothing.
+  EXPECT_EQ(reader->loader()->error(), kBlobReadAborted);
+  g_now = 2000;
+  load->OnData("b", 1);
+  load->OnLoadFinished();
+  EXPECT_EQ(log->entries.size(), 3u);
   ASSERT_NE(reader->error(), nullptr);
   EXPECT_EQ(RefStringToUtf8(reader->error()->name()), "AbortError");
   EXPECT_EQ(reader->ready_state(), FileReader::kDone);

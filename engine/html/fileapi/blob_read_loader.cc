@@ -130,7 +130,8 @@ class RegistryBlobLoad final : public BlobLoadingObject {
       }
     }
     if (synchronous_) {
-      Deliver(client_, status, bytes);
+      // The client may drop this load from any callback: only copies are used from here.
+      Deliver(client_, status, bytes, alive_);
       return;
     }
     std::shared_ptr<bool> alive = alive_;
@@ -150,7 +151,7 @@ class RegistryBlobLoad final : public BlobLoadingObject {
   // The response, the chunks and the end; stops as soon as `alive` turns false (the client
   // may cancel or destroy the load from any callback).
   static void Deliver(BlobLoadingClient* client, int32_t status, const std::string& bytes,
-                      std::shared_ptr<bool> alive = std::make_shared<bool>(true)) {
+                      std::shared_ptr<bool> alive) {
     client->OnResponse(status, status == 200 ? static_cast<int64_t>(bytes.size()) : -1);
     if (!*alive || status != 200) return;
     for (size_t offset = 0; offset < bytes.size(); offset += kChunkSize) {

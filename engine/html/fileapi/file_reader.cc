@@ -135,11 +135,14 @@ void FileReader::FireEvent(const char* type) {
 }
 
 void FileReader::OnStarted() {
+  if (loading_state_ == kLoadingAborted) return;
   ScopedFlag firing(&still_firing_events_);
   FireEvent("loadstart");
 }
 
 void FileReader::OnDataReceived() {
+  // After an abort the read says nothing more.
+  if (loading_state_ == kLoadingAborted) return;
   double now = g_clock();
   // The first chunk only starts the clock.
   if (last_progress_time_ == 0) {
@@ -185,6 +188,8 @@ void FileReader::Abort() {
   if (loading_state_ != kLoadingPending && loading_state_ != kLoadingRunning) return;
   loading_state_ = kLoadingAborted;
   ready_state_ = kDone;
+  // No more bytes for this read; the loader itself goes with the termination below.
+  if (loader_) loader_->Cancel();
   {
     ScopedFlag firing(&still_firing_events_);
     error_ = CreateBlobReadErrorObject(kBlobReadAborted);
