@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "engine/bindings/core/wrappable_object.h"
-#include "engine/editing/blob_file.h"
 #include "engine/editing/editing_stand_ins.h"
 #include "engine/editing/native_data_object.h"
+#include "engine/editing/transfer_file_list.h"
 
 namespace engine {
 

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "engine/bindings/support/plain_counted.h"
-#include "engine/editing/blob_file.h"
+#include "engine/editing/transfer_file_list.h"
 #include "engine/heap/gc_root_handle.h"
 #include "win/drag_drop.h"
 

@@ -29,6 +29,7 @@
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page_popup_controller.h"
+#include "engine/html/fileapi/blob_bindings.h"
 #include "engine/html/window_object.h"
 
 namespace engine {
@@ -567,6 +568,7 @@ void InstallFrameScriptHooks() {
   SetDocumentOriginObserver(&DocumentOriginChanged);
   InstallExecutionContextLifecycleHooks();
   InstallMessagePortSerialization();
+  InstallBlobObjectUrlHooks();
 }
 
 }  // namespace engine

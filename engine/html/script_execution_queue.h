@@ -1,7 +1,7 @@
 // ScriptExecutionQueue: a document's scripts that run as soon as possible (asynchronous ones, in
 // whatever order they load) and in order as soon as possible (scripts that script inserted with
-// `async` turned off), each run in a task of its own, asynchronous ones first; and PointerRing,
-// the growable circular buffer of pointers it keeps them in.
+// `async` turned off), each run in a task of its own, asynchronous ones first, kept in
+// PointerRings.
 //
 //   engine::ScriptExecutionQueue& queue = engine::ScriptExecutionQueue::ForDocument(document);
 //   queue.AddPendingScript(pending, engine::kAsyncScriptKind);   // holds back the load event
@@ -24,6 +24,7 @@
 #include <unordered_set>
 
 #include "engine/heap/gc_root_handle.h"
+#include "engine/heap/pointer_ring.h"
 
 namespace engine {
 
@@ -34,39 +35,6 @@ class PendingClassicScript;
 // kinds only hold back the load event.
 inline constexpr int32_t kAsyncScriptKind = 1;
 inline constexpr int32_t kInOrderScriptKind = 2;
-
-// A ring of pointers: one slot always stays free, so a ring of n slots holds n - 1. Growing
-// keeps the order across the wrap.
-class PointerRing {
- public:
-  PointerRing() = default;
-  PointerRing(const PointerRing&) = delete;
-  PointerRing& operator=(const PointerRing&) = delete;
-
-  bool empty() const { return head_ == tail_; }
-  uint32_t size() const { return tail_ >= head_ ? tail_ - head_ : capacity_ - head_ + tail_; }
-  uint32_t capacity() const { return capacity_; }
-  // The element `offset` places after the front; requires offset < size().
-  void* at(uint32_t offset) const { return slots_[(head_ + offset) % capacity_]; }
-  void* front() const { return slots_[head_]; }
-
-  // Appends at the tail, growing a full ring to max(16, capacity + capacity / 4 + 1) slots.
-  void PushBack(void* value);
-  // Takes the front element (requires a non-empty ring); its slot is cleared.
-  void* PopFront();
-  // Removes the element at slot `index` (a slot between head and tail).
-  void EraseAt(uint32_t index);
-  // The slot of `value`, searched from head to tail; false when absent.
-  bool Find(void* value, uint32_t* index) const;
-
- private:
-  void Grow();
-
-  std::unique_ptr<void*[]> slots_;
-  uint32_t capacity_ = 0;
-  uint32_t head_ = 0;
-  uint32_t tail_ = 0;
-};
 
 class ScriptExecutionQueue {
  public:

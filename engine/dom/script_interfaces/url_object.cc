@@ -132,8 +132,8 @@ ParsedUrl WithHost(const ParsedUrl& url, std::string_view host) {
 }
 
 ParsedUrl WithQuery(const ParsedUrl& url, bool has_query, std::string_view query) {
-  return ReparseOrKeep(url, ComposeUrlText(url, url.host(), has_query, query, url.has_fragment(),
-                                           url.fragment()));
+  return ReparseOrKeep(
+      url, ComposeUrlText(url, url.host(), has_query, query, url.has_fragment(), url.fragment()));
 }
 
 ParsedUrl WithFragment(const ParsedUrl& url, bool has_fragment, std::string_view fragment) {
@@ -390,9 +390,29 @@ const PublicUrlRegistry::Entry* PublicUrlRegistry::Find(const std::string& url) 
   return found == entries_.end() ? nullptr : &found->second;
 }
 
+std::vector<std::string> PublicUrlRegistry::RevokeAllWithIdentifier(const RefString& identifier) {
+  std::vector<std::string> revoked;
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->second.identifier == identifier) {
+      revoked.push_back(it->first);
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return revoked;
+}
+
 void PublicUrlRegistry::Trace(runtime_base::GcTracer* tracer) const {
   for (const auto& [url, entry] : entries_) tracer->TraceMember(entry.object);
 }
+
+namespace {
+const ObjectUrlHooks* g_object_url_hooks = nullptr;
+}  // namespace
+
+void SetObjectUrlHooks(const ObjectUrlHooks* hooks) { g_object_url_hooks = hooks; }
+const ObjectUrlHooks* GetObjectUrlHooks() { return g_object_url_hooks; }
 
 RefString CreatePublicUrl(ExecutionContext* context, WrappableObject* object,
                           const RefString& identifier) {
@@ -401,9 +421,8 @@ RefString CreatePublicUrl(ExecutionContext* context, WrappableObject* object,
   bytes[6] = (bytes[6] & 0x0f) | 0x40;  // a random identifier, version 4
   bytes[8] = (bytes[8] & 0x3f) | 0x80;
   char id[37];
-  snprintf(id, sizeof(id),
-           "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0],
-           bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
+  snprintf(id, sizeof(id), "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x",
+           bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
            bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
   std::string origin = "null";
   if (context->IsDocument()) origin = static_cast<Document*>(context)->origin().ToString();

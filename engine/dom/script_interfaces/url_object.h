@@ -167,6 +167,8 @@ class PublicUrlRegistry final : public ContextAttachment {
   // Null when the URL stands for nothing.
   const Entry* Find(const std::string& url) const;
   void Revoke(const std::string& url) { entries_.erase(url); }
+  // Revokes every URL registered under `identifier`; the URLs revoked, in URL order.
+  std::vector<std::string> RevokeAllWithIdentifier(const RefString& identifier);
 
   void Trace(runtime_base::GcTracer* tracer) const;
 
@@ -178,6 +180,19 @@ class PublicUrlRegistry final : public ContextAttachment {
 // on first use).
 RefString CreatePublicUrl(ExecutionContext* context, WrappableObject* object,
                           const RefString& identifier);
+
+// URL.createObjectURL and URL.revokeObjectURL stand on objects of a higher layer (blobs), which
+// installs these at start-up; without them the two operations throw a type error and do nothing.
+struct ObjectUrlHooks {
+  // The interface whose objects may get an object URL.
+  const WrapperTypeRecord* registrable_record;
+  // Returns the new URL, or the null string with the error recorded.
+  RefString (*create)(ExecutionContext* context, WrappableObject* object,
+                      BindingErrorState* errors);
+  void (*revoke)(ExecutionContext* context, const RefString& url);
+};
+void SetObjectUrlHooks(const ObjectUrlHooks* hooks);
+const ObjectUrlHooks* GetObjectUrlHooks();
 
 }  // namespace engine
 

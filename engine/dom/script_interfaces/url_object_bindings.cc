@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "base/check/check.h"
+#include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
+#include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/dom/script_interfaces/url_object.h"
@@ -169,6 +171,43 @@ void UrlToStringMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnText(info.GetIsolate(), info.GetReturnValue(), Holder<UrlObject>(info)->Href());
 }
 
+// URL.createObjectURL(object): the object must be of the interface the installed hooks name.
+void CreateObjectUrlMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kOperationContext, kUrlInterface, "createObjectURL");
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, info.Length()));
+    return;
+  }
+  const ObjectUrlHooks* hooks = GetObjectUrlHooks();
+  if (hooks == nullptr ||
+      !EngineInstanceData::From(isolate)->HasInstance(hooks->registrable_record, info[0])) {
+    errors.ThrowTypeError("Overload resolution failed.");
+    return;
+  }
+  ExecutionContext* context = ResolveScriptContextOwner(isolate->GetCurrentContext());
+  if (context == nullptr) return;
+  auto* object = static_cast<WrappableObject*>(NativeOfWrapper(info[0].As<v8::Object>()));
+  RefString url = hooks->create(context, object, &errors);
+  if (errors.HadError()) return;
+  if (url.IsNull()) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  ReturnText(isolate, info.GetReturnValue(), url);
+}
+
+void RevokeObjectUrlMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kOperationContext, kUrlInterface, "revokeObjectURL");
+  RefString url;
+  if (!StringArguments(info, 1, errors, &url)) return;
+  const ObjectUrlHooks* hooks = GetObjectUrlHooks();
+  ExecutionContext* context = ResolveScriptContextOwner(isolate->GetCurrentContext());
+  if (hooks == nullptr || context == nullptr) return;
+  hooks->revoke(context, url);
+}
+
 const MemberEntry kUrlAccessors[] = {
     {"href", &HrefGetter, &PartSetter<0>, nullptr, nullptr, kReader},
     {"origin", &OriginGetter, nullptr, nullptr, nullptr, kReader},
@@ -186,10 +225,13 @@ const MemberEntry kUrlAccessors[] = {
 const MethodEntry kUrlMethods[] = {
     {"toString", &UrlToStringMethod, 0, kMethod},
     {"toJSON", &UrlToStringMethod, 0, kMethod},
+    {"createObjectURL", &CreateObjectUrlMethod, 1,
+     kMemberOnInterface | kMethodMainWorld | kMethodOtherWorlds},
+    {"revokeObjectURL", &RevokeObjectUrlMethod, 1,
+     kMemberOnInterface | kMethodMainWorld | kMethodOtherWorlds},
 };
 
-void InstallUrl(v8::Isolate* isolate, const ScriptWorld& world,
-                v8::Local<v8::FunctionTemplate> t) {
+void InstallUrl(v8::Isolate* isolate, const ScriptWorld& world, v8::Local<v8::FunctionTemplate> t) {
   SetUpInterfaceTemplate(isolate, t, kUrlInterface, {}, 2);
   t->SetCallHandler(&ConstructUrl);
   t->SetLength(1);
@@ -201,8 +243,7 @@ void InstallUrl(v8::Isolate* isolate, const ScriptWorld& world,
 }
 
 v8::Local<v8::FunctionTemplate> UrlTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
-  return FindOrCreateInterfaceTemplate(isolate, world, &UrlObject::kWrapperTypeRecord,
-                                       &InstallUrl);
+  return FindOrCreateInterfaceTemplate(isolate, world, &UrlObject::kWrapperTypeRecord, &InstallUrl);
 }
 
 // --- URLSearchParams ---
@@ -312,10 +353,10 @@ v8::Local<v8::FunctionTemplate> ParamsTemplate(v8::Isolate* isolate, const Scrip
 }  // namespace
 
 const WrapperTypeRecord UrlObject::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &UrlTemplate, nullptr, nullptr, nullptr, kUrlInterface,
+    kEngineOwnedWrapperTag,   &UrlTemplate, nullptr, nullptr, nullptr, kUrlInterface,
     kWrapperClassIdOther << 1};
 const WrapperTypeRecord UrlSearchParams::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &ParamsTemplate, nullptr, nullptr, nullptr, kParamsInterface,
-    kWrapperClassIdOther << 1};
+    kEngineOwnedWrapperTag, &ParamsTemplate,          nullptr, nullptr, nullptr,
+    kParamsInterface,       kWrapperClassIdOther << 1};
 
 }  // namespace engine

@@ -1,0 +1,268 @@
+#include "engine/html/fileapi/blob.h"
+
+#include <stdio.h>
+
+#include <algorithm>
+
+#include "base/process/random_bytes.h"
+#include "base/sync/held_lock.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/execution_context.h"
+#include "engine/dom/script_interfaces/url_object.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/ref_string_utf8.h"
+
+namespace engine {
+namespace {
+
+RefString Latin1Text(const std::string& text) {
+  RefString result;
+  MakeRefString(&result, text.c_str());
+  return result;
+}
+
+std::string OriginOf(ExecutionContext* context) {
+  if (context != nullptr && context->IsDocument()) {
+    return static_cast<Document*>(context)->origin().ToString();
+  }
+  return "null";
+}
+
+}  // namespace
+
+std::string NewBlobUuid() {
+  uint8_t bytes[16];
+  base::FillRandomBytes(bytes, sizeof(bytes));
+  bytes[6] = (bytes[6] & 0x0f) | 0x40;
+  bytes[8] = (bytes[8] & 0x3f) | 0x80;
+  char id[37];
+  snprintf(id, sizeof(id), "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x",
+           bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
+           bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+  return id;
+}
+
+// --- BlobData ---
+
+void BlobData::AppendBytes(const void* bytes, size_t length) {
+  if (length == 0) return;
+  auto copy = std::make_shared<const std::string>(static_cast<const char*>(bytes), length);
+  segments_.push_back(BlobSegment{std::move(copy), 0, length});
+  length_ += length;
+}
+
+void BlobData::AppendShared(std::shared_ptr<const std::string> bytes) {
+  if (bytes == nullptr || bytes->empty()) return;
+  uint64_t length = bytes->size();
+  segments_.push_back(BlobSegment{std::move(bytes), 0, length});
+  length_ += length;
+}
+
+void BlobData::AppendText(std::string_view utf8, bool native_line_endings) {
+  if (!native_line_endings) {
+    AppendBytes(utf8.data(), utf8.size());
+    return;
+  }
+  // The host's line end is LF: CR LF and a lone CR both become one LF.
+  std::string converted;
+  converted.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    if (utf8[i] != '\r') {
+      converted += utf8[i];
+      continue;
+    }
+    converted += '\n';
+    if (i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
+  }
+  AppendBytes(converted.data(), converted.size());
+}
+
+void BlobData::AppendRange(const BlobDataHandle& handle, uint64_t offset, uint64_t length) {
+  uint64_t size = static_cast<uint64_t>(handle.size());
+  if (offset >= size) return;
+  length = std::min(length, size - offset);
+  // Walk the source's segments, keeping the parts that overlap [offset, offset + length).
+  uint64_t position = 0;
+  for (const BlobSegment& segment : handle.segments()) {
+    if (length == 0) break;
+    uint64_t segment_end = position + segment.length;
+    if (segment_end > offset) {
+      uint64_t skip = offset - position;
+      uint64_t take = std::min(segment.length - skip, length);
+      segments_.push_back(BlobSegment{segment.bytes, segment.offset + skip, take});
+      length_ += take;
+      offset += take;
+      length -= take;
+    }
+    position = segment_end;
+  }
+}
+
+// --- BlobDataHandle ---
+
+base::RefPtr<BlobDataHandle> BlobDataHandle::Create(BlobData data) {
+  base::RefPtr<BlobDataHandle> handle(new BlobDataHandle());
+  handle->id_ = NewBlobUuid();
+  handle->content_type_ = std::move(data.content_type_);
+  handle->segments_ = std::move(data.segments_);
+  handle->size_ = data.length_;
+  return handle;
+}
+
+base::RefPtr<BlobDataHandle> BlobDataHandle::CreateEmpty(const std::string& content_type) {
+  return Create(BlobData(content_type));
+}
+
+void BlobDataHandle::ReadRange(uint64_t offset, uint64_t length, std::string* out) const {
+  BlobData range;
+  range.AppendRange(*this, offset, length);
+  for (const BlobSegment& segment : range.segments_) {
+    out->append(*segment.bytes, segment.offset, segment.length);
+  }
+}
+
+RefString NormalizeBlobType(const RefString& type) {
+  if (type.IsNull()) return Latin1Text("");
+  std::string lowered;
+  lowered.reserve(type.Length());
+  for (uint32_t i = 0; i < type.Length(); ++i) {
+    char16_t c = type[i];
+    if (c < 0x20 || c > 0x7e) return Latin1Text("");
+    lowered += static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+  }
+  return Latin1Text(lowered);
+}
+
+// --- Blob ---
+
+Blob* Blob::Create(ExecutionContext* context, const std::vector<BlobPart>& parts,
+                   const RefString& type, const RefString& endings) {
+  // Only the exact keyword converts line endings.
+  bool native = !endings.IsNull() && endings.EqualsCString("native");
+  if (native && context != nullptr) context->CountFeature(kBlobNativeLineEndingsFeature);
+  BlobData data(RefStringToUtf8(NormalizeBlobType(type)));
+  for (const BlobPart& part : parts) {
+    switch (part.kind) {
+      case kBlobPartArrayBuffer:
+      case kBlobPartArrayBufferView:
+        if (part.bytes != nullptr) data.AppendBytes(part.bytes, part.length);
+        break;
+      case kBlobPartBlob:
+        if (part.blob != nullptr) part.blob->AppendTo(&data);
+        break;
+      case kBlobPartString:
+        data.AppendText(part.text, native);
+        break;
+    }
+  }
+  return MakeGarbageCollected<Blob>(BlobDataHandle::Create(std::move(data)));
+}
+
+Blob* Blob::CreateFromBytes(const void* bytes, size_t length, const std::string& content_type) {
+  BlobData data(content_type);
+  data.AppendBytes(bytes, length);
+  return MakeGarbageCollected<Blob>(BlobDataHandle::Create(std::move(data)));
+}
+
+Blob::Blob(base::RefPtr<BlobDataHandle> data) : data_(std::move(data)) {}
+
+Blob::~Blob() = default;
+
+RefString Blob::type() const { return Latin1Text(data_->content_type()); }
+
+Blob* Blob::Slice(int64_t start, int64_t end, const RefString& content_type,
+                  BindingErrorState* errors) {
+  if (closed_) {
+    errors->ThrowDomException(kInvalidStateErrorCode, kClosedMessage);
+    return nullptr;
+  }
+  // Relative indexes count from the end, then the range is clamped into [0, size].
+  int64_t size = this->size();
+  if (start < 0) start += size;
+  if (end < 0) end += size;
+  if (start < 0) start = 0;
+  if (start >= size) {
+    start = 0;
+    end = 0;
+  } else {
+    if (end < 0) end = 0;
+    if (end < start) end = start;
+    if (end > size) end = size;
+  }
+  BlobData data(RefStringToUtf8(NormalizeBlobType(content_type)));
+  data.AppendRange(*data_, static_cast<uint64_t>(start), static_cast<uint64_t>(end - start));
+  return MakeGarbageCollected<Blob>(BlobDataHandle::Create(std::move(data)));
+}
+
+void Blob::Close(ExecutionContext* context, BindingErrorState* errors) {
+  if (closed_) {
+    errors->ThrowDomException(kInvalidStateErrorCode, kClosedMessage);
+    return;
+  }
+  if (context != nullptr) {
+    RefString identifier = Latin1Text(data_->id());
+    for (const std::string& url :
+         PublicUrlRegistry::From(context)->RevokeAllWithIdentifier(identifier)) {
+      BlobUrlRegistry::Get().UnregisterUrl(url);
+    }
+  }
+  data_ = BlobDataHandle::CreateEmpty(data_->content_type());
+  closed_ = true;
+}
+
+void Blob::AppendTo(BlobData* data) const {
+  data->AppendRange(*data_, 0, static_cast<uint64_t>(data_->size()));
+}
+
+// --- Object URLs ---
+
+RefString CreateObjectUrl(ExecutionContext* context, Blob* blob, BindingErrorState* errors) {
+  if (blob->closed()) {
+    errors->ThrowDomException(kInvalidStateErrorCode,
+                              blob->IsFile() ? "File has been closed." : "Blob has been closed.");
+    return RefString();
+  }
+  context->CountFeature(kCreateObjectUrlBlobFeature);
+  RefString url = CreatePublicUrl(context, blob, Latin1Text(blob->id()));
+  BlobUrlRegistry::Get().RegisterUrl(OriginOf(context), RefStringToUtf8(url), blob->data_handle());
+  return url;
+}
+
+void RevokeObjectUrl(ExecutionContext* context, const RefString& url) {
+  runtime_base::ParsedUrl parsed(RefStringToUtf8(url));
+  if (!parsed.is_valid()) return;
+  std::string text = parsed.text();
+  PublicUrlRegistry* registry = PublicUrlRegistry::FromIfExists(context);
+  if (registry == nullptr || registry->Find(text) == nullptr) return;
+  registry->Revoke(text);
+  BlobUrlRegistry::Get().UnregisterUrl(text);
+}
+
+// --- BlobUrlRegistry ---
+
+BlobUrlRegistry& BlobUrlRegistry::Get() {
+  static BlobUrlRegistry* registry = new BlobUrlRegistry();
+  return *registry;
+}
+
+void BlobUrlRegistry::RegisterUrl(const std::string& origin, const std::string& url,
+                                  base::RefPtr<BlobDataHandle> handle) {
+  base::HeldLock held(&lock_);
+  entries_[url] = Entry{origin, std::move(handle)};
+}
+
+void BlobUrlRegistry::UnregisterUrl(const std::string& url) {
+  base::HeldLock held(&lock_);
+  entries_.erase(url);
+}
+
+base::RefPtr<BlobDataHandle> BlobUrlRegistry::Lookup(const std::string& url, std::string* origin) {
+  base::HeldLock held(&lock_);
+  auto found = entries_.find(url);
+  if (found == entries_.end()) return nullptr;
+  if (origin != nullptr) *origin = found->second.origin;
+  return found->second.handle;
+}
+
+}  // namespace engine

@@ -1,0 +1,420 @@
+#include "engine/html/fileapi/blob_read_loader.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "base/text/base64.h"
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/dom_exception.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/execution_context.h"
+#include "engine/dom/parser/byte_stream_text_decoder.h"
+#include "engine/heap/string_accumulator.h"
+#include "engine/html/fileapi/blob.h"
+#include "runtime_base/strings/string_storage.h"
+
+namespace engine {
+namespace {
+
+struct ErrorEntry {
+  int32_t exception_code;
+  const char* message;
+};
+
+// Indexed by blob-read error.
+constexpr ErrorEntry kErrorTable[] = {
+    {0, nullptr},
+    {6,
+     "A requested file or directory could not be found at the time an operation was "
+     "processed."},
+    {15,
+     "It was determined that certain files are unsafe for access within a Web application, "
+     "or that too many calls are being made on file resources."},
+    {17, "An ongoing operation was aborted, typically with a call to abort()."},
+    {29,
+     "The requested file could not be read, typically due to permission problems that have "
+     "occurred after a reference to a file was acquired."},
+    {30, "The operation failed for some reason."},
+    {5,
+     "An attempt was made to write to a file or directory which could not be modified due to "
+     "the state of the underlying filesystem."},
+    {9,
+     "An operation that depends on state cached in an interface object was made but the "
+     "state had changed since it was read from disk."},
+    {10, "An invalid or unsupported argument was given, like an invalid line ending specifier."},
+    {11, nullptr},
+    {19,
+     "The operation failed because it would cause the application to exceed its storage "
+     "quota."},
+    {14, nullptr},
+    {31, "A path or URL supplied to the API was malformed."},
+};
+
+constexpr int32_t kErrorTableSize = static_cast<int32_t>(std::size(kErrorTable));
+
+RefString Latin1Bytes(const char* bytes, size_t length) {
+  return RefString::Adopt(runtime_base::MakeStringRecord8(reinterpret_cast<const uint8_t*>(bytes),
+                                                          static_cast<uint32_t>(length)));
+}
+
+RefString Concatenate(const RefString& a, const RefString& b) {
+  if (a.IsEmpty()) return b.IsNull() ? Latin1Bytes("", 0) : b;
+  if (b.IsEmpty()) return a;
+  StringAccumulator text;
+  text.AppendSpan(RefStringSpan::FromRefString(a));
+  text.AppendSpan(RefStringSpan::FromRefString(b));
+  RefString result;
+  text.ToString(&result);
+  return result;
+}
+
+std::string OriginOf(ExecutionContext* context) {
+  if (context != nullptr && context->IsDocument()) {
+    return static_cast<Document*>(context)->origin().ToString();
+  }
+  return "null";
+}
+
+// Reads "bytes=<first>-<last>"; false when the text is not that form.
+bool ParseByteRange(const std::string& header, uint64_t* first, uint64_t* last) {
+  constexpr char kPrefix[] = "bytes=";
+  if (header.compare(0, strlen(kPrefix), kPrefix) != 0) return false;
+  size_t dash = header.find('-', strlen(kPrefix));
+  if (dash == std::string::npos) return false;
+  auto read = [](const std::string& text, uint64_t* out) {
+    if (text.empty() || text.size() > 19) return false;
+    uint64_t value = 0;
+    for (char c : text) {
+      if (c < '0' || c > '9') return false;
+      value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    *out = value;
+    return true;
+  };
+  return read(header.substr(strlen(kPrefix), dash - strlen(kPrefix)), first) &&
+         read(header.substr(dash + 1), last) && *first <= *last;
+}
+
+// Serves a blob URL from the process's registry: 404 for a URL that names nothing, 403 for one
+// another origin made, then the bytes in chunks. Asynchronous loads deliver each step in a task of
+// the context; the shared flag stops them once the load is cancelled or gone.
+class RegistryBlobLoad final : public BlobLoadingObject {
+ public:
+  static constexpr size_t kChunkSize = 64 * 1024;
+
+  RegistryBlobLoad(ExecutionContext* context, BlobLoadingClient* client, bool synchronous)
+      : context_(context), client_(client), synchronous_(synchronous) {}
+  ~RegistryBlobLoad() override { *alive_ = false; }
+
+  void Start(const BlobLoadRequest& request) override {
+    std::string origin;
+    base::RefPtr<BlobDataHandle> handle = BlobUrlRegistry::Get().Lookup(request.url, &origin);
+    int32_t status = 200;
+    std::string bytes;
+    if (!handle) {
+      status = 404;
+    } else if (origin != request.origin || request.method != "GET") {
+      status = 403;
+    } else {
+      uint64_t first = 0;
+      uint64_t last = 0;
+      if (request.range_header.empty()) {
+        handle->ReadRange(0, static_cast<uint64_t>(handle->size()), &bytes);
+      } else if (ParseByteRange(request.range_header, &first, &last)) {
+        handle->ReadRange(first, last - first + 1, &bytes);
+      } else {
+        status = 416;
+      }
+    }
+    if (synchronous_) {
+      // The client may drop this load from any callback: only copies are used from here.
+      Deliver(client_, status, bytes, alive_);
+      return;
+    }
+    std::shared_ptr<bool> alive = alive_;
+    BlobLoadingClient* client = client_;
+    auto shared_bytes = std::make_shared<std::string>(std::move(bytes));
+    context_->PostTask(
+        kFileReadingTaskType, KILN_FROM_HERE,
+        [alive, client, status, shared_bytes](ExecutionContext*) {
+          if (*alive) Deliver(client, status, *shared_bytes, alive);
+        },
+        RefString());
+  }
+
+  void Cancel() override { *alive_ = false; }
+
+ private:
+  // The response, the chunks and the end; stops as soon as `alive` turns false (the client
+  // may cancel or destroy the load from any callback).
+  static void Deliver(BlobLoadingClient* client, int32_t status, const std::string& bytes,
+                      std::shared_ptr<bool> alive) {
+    client->OnResponse(status, status == 200 ? static_cast<int64_t>(bytes.size()) : -1);
+    if (!*alive || status != 200) return;
+    for (size_t offset = 0; offset < bytes.size(); offset += kChunkSize) {
+      client->OnData(bytes.data() + offset,
+                     static_cast<uint32_t>(std::min(kChunkSize, bytes.size() - offset)));
+      if (!*alive) return;
+    }
+    client->OnLoadFinished();
+  }
+
+  ExecutionContext* context_;
+  BlobLoadingClient* client_;
+  bool synchronous_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+std::unique_ptr<BlobLoadingObject> MakeRegistryLoad(ExecutionContext* context,
+                                                    BlobLoadingClient* client, bool synchronous) {
+  return std::make_unique<RegistryBlobLoad>(context, client, synchronous);
+}
+
+BlobLoadingFactory g_loading_factory = &MakeRegistryLoad;
+
+}  // namespace
+
+int32_t BlobReadErrorToExceptionCode(int32_t error) {
+  if (error < 0 || error >= kErrorTableSize) return error;
+  return kErrorTable[error].exception_code;
+}
+
+const char* BlobReadErrorMessage(int32_t error) {
+  if (error < 0 || error >= kErrorTableSize) return nullptr;
+  return kErrorTable[error].message;
+}
+
+void ThrowBlobReadError(BindingErrorState* errors, int32_t error) {
+  if (error == kBlobReadNoError) return;
+  if (error == kBlobReadSecurity) {
+    errors->ThrowSecurityError(BlobReadErrorMessage(error), nullptr);
+    return;
+  }
+  errors->ThrowDomException(BlobReadErrorToExceptionCode(error), BlobReadErrorMessage(error));
+}
+
+DomException* CreateBlobReadErrorObject(int32_t error) {
+  int32_t code = BlobReadErrorToExceptionCode(error);
+  if (code < 1 || code > kDomExceptionCodeCount) return nullptr;
+  RefString message;
+  if (const char* text = BlobReadErrorMessage(error)) MakeRefString(&message, text);
+  return CreateErrorFromCode(code, message, RefString());
+}
+
+void SetBlobLoadingFactoryForTesting(BlobLoadingFactory factory) {
+  g_loading_factory = factory != nullptr ? factory : &MakeRegistryLoad;
+}
+
+std::string ByteRangeHeader(int64_t first, int64_t last) {
+  return "bytes=" + std::to_string(first) + "-" + std::to_string(last);
+}
+
+// --- BlobReadLoader ---
+
+BlobReadLoader::BlobReadLoader(int32_t read_kind, BlobReadClient* client)
+    : read_kind_(read_kind), client_(client), text_result_(Latin1Bytes("", 0)) {}
+
+BlobReadLoader::~BlobReadLoader() {
+  Cleanup();
+  if (!blob_url_.empty()) BlobUrlRegistry::Get().UnregisterUrl(blob_url_);
+}
+
+void BlobReadLoader::Start(ExecutionContext* context, base::RefPtr<BlobDataHandle> handle) {
+  // A URL of the context's origin, registered for this read alone.
+  if (context != nullptr && handle) {
+    blob_url_ = "blob:" + OriginOf(context) + "/" + NewBlobUuid();
+  }
+  if (blob_url_.empty()) {
+    Fail(kBlobReadSecurity);
+    return;
+  }
+  std::string origin = OriginOf(context);
+  BlobUrlRegistry::Get().RegisterUrl(origin, blob_url_, std::move(handle));
+
+  BlobLoadRequest request;
+  request.url = blob_url_;
+  request.origin = origin;
+  if (has_range_) request.range_header = ByteRangeHeader(range_start_, range_end_);
+  loading_ = g_loading_factory(context, this, client_ == nullptr);
+  // The loading object may finish (and drop itself) before Start returns.
+  BlobLoadingObject* loading = loading_.get();
+  loading->Start(request);
+}
+
+void BlobReadLoader::Cancel() {
+  error_ = kBlobReadAborted;
+  Cleanup();
+}
+
+void BlobReadLoader::Cleanup() {
+  if (loading_) {
+    loading_->Cancel();
+    loading_.reset();
+  }
+  if (error_ == kBlobReadNoError) return;
+  bytes_.reset();
+  text_result_ = Latin1Bytes("", 0);
+  converted_ = true;
+  decoder_.reset();
+  decoded_text_ = RefString();
+  decoded_byte_count_ = 0;
+}
+
+void BlobReadLoader::Fail(int32_t error) {
+  error_ = error;
+  Cleanup();
+  if (client_ != nullptr) client_->OnFailed(error);
+}
+
+void BlobReadLoader::OnResponse(int32_t http_status, int64_t expected_length) {
+  if (error_ != kBlobReadNoError) return;
+  if (http_status != 200) {
+    Fail(http_status == 404   ? kBlobReadNotFound
+         : http_status == 403 ? kBlobReadSecurity
+                              : kBlobReadNotReadable);
+    return;
+  }
+  total_bytes_ = expected_length;
+  if (total_bytes_ < 0) total_bytes_ = has_range_ ? range_end_ - range_start_ + 1 : -1;
+  if (read_kind_ == kBlobReadAsChunks) {
+    if (client_ != nullptr) client_->OnStarted();
+    return;
+  }
+  if (total_bytes_ > static_cast<int64_t>(std::numeric_limits<uint32_t>::max())) {
+    Fail(kBlobReadNotReadable);
+    return;
+  }
+  bytes_ = std::make_shared<std::string>();
+  if (total_bytes_ > 0) bytes_->reserve(static_cast<size_t>(total_bytes_));
+  if (client_ != nullptr) client_->OnStarted();
+}
+
+void BlobReadLoader::OnData(const char* data, uint32_t length) {
+  if (error_ != kBlobReadNoError) return;
+  if (read_kind_ == kBlobReadAsChunks) {
+    bytes_loaded_ += length;
+    if (client_ != nullptr) client_->OnRawData(data, length);
+    return;
+  }
+  // A buffer that would pass 4 GiB cannot become an array buffer or a string.
+  if (!bytes_ || bytes_->size() + length > std::numeric_limits<uint32_t>::max()) {
+    bytes_loaded_ = 0;
+    Fail(kBlobReadNotReadable);
+    return;
+  }
+  bytes_->append(data, length);
+  bytes_loaded_ += length;
+  converted_ = false;
+  if (client_ != nullptr) client_->OnDataReceived();
+}
+
+void BlobReadLoader::OnLoadFinished() {
+  if (error_ != kBlobReadNoError) return;
+  if (read_kind_ != kBlobReadAsChunks) {
+    if (bytes_) bytes_->shrink_to_fit();
+    converted_ = false;
+  }
+  if (total_bytes_ == -1) total_bytes_ = bytes_loaded_;
+  finished_ = true;
+  Cleanup();
+  if (client_ != nullptr) client_->OnFinished();
+}
+
+void BlobReadLoader::OnLoadFailed(bool cancelled) {
+  // A read that failed or was cancelled already has told its client all it will.
+  if (cancelled || error_ != kBlobReadNoError) return;
+  Fail(kBlobReadNotReadable);
+}
+
+v8::Local<v8::ArrayBuffer> BlobReadLoader::ArrayBufferResult(v8::Isolate* isolate) {
+  if (!bytes_ || error_ != kBlobReadNoError) return v8::Local<v8::ArrayBuffer>();
+  if (!finished_) {
+    // Before the end every call copies the bytes so far: the buffer still grows under them.
+    v8::Local<v8::ArrayBuffer> buffer = v8::ArrayBuffer::New(isolate, bytes_->size());
+    if (!bytes_->empty()) {
+      memcpy(buffer->GetBackingStore()->Data(), bytes_->data(), bytes_->size());
+    }
+    return buffer;
+  }
+  // Once finished the bytes no longer change, and every buffer stands on them; the script engine
+  // gives its share back through the deleter, so the loader keeps no handle into that engine
+  // and may outlive it.
+  if (bytes_->empty()) return v8::ArrayBuffer::New(isolate, 0);
+  auto* share = new std::shared_ptr<const std::string>(bytes_);
+  std::unique_ptr<v8::BackingStore> store = v8::ArrayBuffer::NewBackingStore(
+      const_cast<char*>((*share)->data()), (*share)->size(),
+      [](void*, size_t, void* share) {
+        delete static_cast<std::shared_ptr<const std::string>*>(share);
+      },
+      share);
+  return v8::ArrayBuffer::New(isolate, std::move(store));
+}
+
+RefString BlobReadLoader::StringResult() {
+  if (!bytes_ || error_ != kBlobReadNoError || converted_) return text_result_;
+  switch (read_kind_) {
+    case kBlobReadAsBinaryString:
+      text_result_ = Latin1Bytes(bytes_->data(), bytes_->size());
+      converted_ = true;
+      break;
+    case kBlobReadAsText:
+      ConvertToText();
+      break;
+    case kBlobReadAsDataUrl:
+      if (finished_) ConvertToDataUrl();
+      break;
+    default:
+      break;
+  }
+  return text_result_;
+}
+
+void BlobReadLoader::ConvertToText() {
+  converted_ = true;
+  if (bytes_loaded_ == 0) {
+    text_result_ = Latin1Bytes("", 0);
+    return;
+  }
+  if (!decoder_) {
+    runtime_base::TextEncoding encoding =
+        encoding_.IsValid() ? encoding_ : runtime_base::Utf8Encoding();
+    decoder_ = std::make_unique<ByteStreamTextDecoder>("text/plain", encoding,
+                                                       kDetectNoContentDetection, std::string());
+  }
+  // Only the bytes that arrived since the last conversion go through the decoder, so what it
+  // held back of a split sequence, and a byte-order mark, come out once.
+  if (bytes_->size() > decoded_byte_count_) {
+    RefString more =
+        decoder_->Decode(reinterpret_cast<const uint8_t*>(bytes_->data()) + decoded_byte_count_,
+                         bytes_->size() - decoded_byte_count_);
+    decoded_text_ = Concatenate(decoded_text_, more);
+    decoded_byte_count_ = bytes_->size();
+  }
+  text_result_ = decoded_text_;
+  if (finished_) {
+    decoded_text_ = Concatenate(decoded_text_, decoder_->Flush());
+    text_result_ = decoded_text_;
+    decoder_.reset();
+  }
+  if (text_result_.IsNull()) text_result_ = Latin1Bytes("", 0);
+}
+
+void BlobReadLoader::ConvertToDataUrl() {
+  converted_ = true;
+  std::string url = "data:";
+  if (bytes_loaded_ > 0) {
+    if (!data_type_.IsEmpty()) {
+      for (uint32_t i = 0; i < data_type_.Length(); ++i) {
+        url += static_cast<char>(data_type_[i] <= 0x7f ? data_type_[i] : '?');
+      }
+    }
+    url += ";base64,";
+    url += base::EncodeBase64(bytes_->data(), bytes_->size());
+  }
+  text_result_ = Latin1Bytes(url.data(), url.size());
+}
+
+}  // namespace engine
