@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/text/base64.h"
+#include "engine/dom/names/subresource_integrity.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -179,6 +180,32 @@ TEST_F(CspSourceListTest, HashDigestsDecodeInBothAlphabets) {
   EXPECT_FALSE(ParseBase64Digest(u"", &digest));
   EXPECT_FALSE(ParseBase64Digest(u"a", &digest));
   EXPECT_EQ(digest.size(), 2u);
+}
+
+TEST_F(CspSourceListTest, HashSourcesMeetIntegrityMetadata) {
+  // A request's integrity pairs, decoded and given the hash-source bits, are found in the list's
+  // hash set whichever alphabet either side wrote.
+  std::string digest = Base64Of(32, 0xFB);
+  std::string url_safe = digest;
+  for (char& c : url_safe) c = c == '+' ? '-' : c == '/' ? '_' : c;
+  CspSourceList* list = List("'sha256-" + url_safe + "'");
+  IntegrityMetadataSet set;
+  ASSERT_EQ(ParseIntegrityAttribute("sha256-" + digest + " sha384-" + digest, &set, nullptr),
+            kIntegrityParsed);
+  std::vector<bool> found;
+  set.ForEach([&](const RefString& text, int32_t algorithm) {
+    int32_t bit = algorithm == kIntegritySha256   ? kCspHashSha256
+                  : algorithm == kIntegritySha384 ? kCspHashSha384
+                                                  : kCspHashSha512;
+    std::u16string units(text.Length(), u' ');
+    for (uint32_t i = 0; i < text.Length(); ++i) units[i] = text[i];
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ParseBase64Digest(units, &bytes));
+    found.push_back(list->hashes().Contains(
+        CspHashValue::Make(bit, bytes.data(), static_cast<uint32_t>(bytes.size()))));
+  });
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<bool>{false, true}));
 }
 
 TEST_F(CspSourceListTest, StarMatchesTheNetworkSchemesAndSelfScheme) {
