@@ -120,12 +120,15 @@ bool IntegrityMetadataPairKeyTraits::Equal(const Key& stored, const Key& key) {
 }
 
 void IntegrityMetadataSet::Add(const IntegrityMetadata& metadata) {
+  // No expression has an empty digest; nothing is kept for one.
+  if (metadata.digest.empty()) return;
   RefString digest;
   MakeRefStringFromUtf8(&digest, metadata.digest.data(), metadata.digest.size());
   table_.Add(IntegrityMetadataPair{digest.record(), metadata.algorithm});
 }
 
 bool IntegrityMetadataSet::Contains(const IntegrityMetadata& metadata) const {
+  if (metadata.digest.empty()) return false;
   RefString digest;
   MakeRefStringFromUtf8(&digest, metadata.digest.data(), metadata.digest.size());
   return table_.Contains(IntegrityMetadataPair{digest.record(), metadata.algorithm});

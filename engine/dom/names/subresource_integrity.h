@@ -89,7 +89,7 @@ class IntegrityMetadataSet {
   IntegrityMetadataSet(IntegrityMetadataSet&&) noexcept = default;
   IntegrityMetadataSet& operator=(IntegrityMetadataSet&&) noexcept = default;
 
-  // Adds `metadata` unless an equal expression is there already.
+  // Adds `metadata` unless an equal expression is there already (or its digest is empty).
   void Add(const IntegrityMetadata& metadata);
   bool Contains(const IntegrityMetadata& metadata) const;
   bool empty() const { return table_.size() == 0; }

@@ -73,6 +73,9 @@ TEST(SubresourceIntegrityTest, SetKeepsEachPairOnce) {
   std::sort(seen.begin(), seen.end());
   EXPECT_EQ(seen, (std::vector<std::string>{"abc/1", "abc/2", "abd/1"}));
   EXPECT_EQ(set.StrongestAlgorithm(), kIntegritySha384);
+  set.Add(IntegrityMetadata{"", kIntegritySha512});
+  EXPECT_EQ(set.size(), 3u);
+  EXPECT_FALSE(set.Contains(IntegrityMetadata{"", kIntegritySha512}));
 }
 
 TEST(SubresourceIntegrityTest, OnlyTheStrongestAlgorithmDecides) {

@@ -92,7 +92,8 @@ bool ParseBase64Digest(std::u16string_view text, std::vector<uint8_t>* digest);
 
 class CspSourceList : public CspDirective {
  public:
-  // Parses `value` (may be null) as the list of the directive `name`, reporting to `policy`.
+  // Parses `value` (may be null) as the list of the directive `name`, reporting to `policy`
+  // (required).
   static CspSourceList* Create(const RefString& name, const RefString& value,
                                CspPolicyHooks* policy);
   CspSourceList(const RefString& name, const RefString& value, CspPolicyHooks* policy);
