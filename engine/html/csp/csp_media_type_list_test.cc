@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/heap/gc_collection.h"
 #include "engine/html/csp/test/recording_csp_policy.h"
 
 namespace engine {
@@ -18,6 +19,10 @@ RefString Text(const std::string& text) {
 
 class CspMediaTypeListTest : public ::testing::Test {
  protected:
+  // What the test made dies with it: a collection finalizes it (no engine pointer is on the
+  // stack between tests).
+  void TearDown() override { (void)CollectGarbageNow(); }
+
   CspMediaTypeList* List(const std::string& value) {
     return CspMediaTypeList::Create(Text("plugin-types"), Text(value), policy);
   }

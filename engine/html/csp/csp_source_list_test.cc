@@ -67,6 +67,10 @@ std::string Base64Of(size_t count, uint8_t fill) {
 
 class CspSourceListTest : public ::testing::Test {
  protected:
+  // What the test made dies with it: a collection finalizes it (no engine pointer is on the
+  // stack between tests).
+  void TearDown() override { (void)CollectGarbageNow(); }
+
   CspSourceList* List(const std::string& value, const std::string& name = "script-src") {
     return CspSourceList::Create(Text(name), Text(value), policy);
   }

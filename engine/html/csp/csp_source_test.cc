@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/heap/gc_collection.h"
 #include "engine/html/csp/test/recording_csp_policy.h"
 
 namespace engine {
@@ -26,6 +27,10 @@ struct SourceParts {
 
 class CspSourceTest : public ::testing::Test {
  protected:
+  // What the test made dies with it: a collection finalizes it (no engine pointer is on the
+  // stack between tests).
+  void TearDown() override { (void)CollectGarbageNow(); }
+
   CspSource* Source(const SourceParts& parts) {
     CspSource* source = AllocateCspSource();
     source->Fill(policy, Text(parts.scheme), Text(parts.host), parts.port, Text(parts.path),
