@@ -316,6 +316,12 @@ class OpenHashTable {
       if (IsLive(buckets_[i])) visit(buckets_[i]);
     }
   }
+  template <typename Visitor>
+  void ForEach(Visitor&& visit) const {
+    for (uint32_t i = 0; i < table_size_; ++i) {
+      if (IsLive(buckets_[i])) visit(static_cast<const Bucket&>(buckets_[i]));
+    }
+  }
 
  private:
   static std::pair<Bucket*, bool> LookupIn(Bucket* array, uint32_t size, Key key) {

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "base/text/base64.h"
+#include "engine/heap/hash_functions.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace engine {
@@ -103,16 +105,40 @@ bool ParseIntegrityDigest(std::string_view attribute, size_t* position, size_t t
   return true;
 }
 
-void IntegrityMetadataSet::Add(IntegrityMetadata metadata) {
-  if (std::find(entries_.begin(), entries_.end(), metadata) != entries_.end()) return;
-  entries_.push_back(std::move(metadata));
+uint32_t IntegrityMetadataPairHash(uint32_t text_hash, int32_t algorithm) {
+  uint64_t mixed = uint64_t{text_hash} * 0x476ad3e5f09409f7ull -
+                   uint64_t{HashInt32(static_cast<uint32_t>(algorithm))} * 0x979dc38a03e94deull;
+  return static_cast<uint32_t>(mixed >> 32);
+}
+
+uint32_t IntegrityMetadataPairKeyTraits::Hash(const Key& key) {
+  return IntegrityMetadataPairHash(runtime_base::RecordHash(key.digest), key.algorithm);
+}
+
+bool IntegrityMetadataPairKeyTraits::Equal(const Key& stored, const Key& key) {
+  return stored.algorithm == key.algorithm && RefStringKeyTraits::Equal(stored.digest, key.digest);
+}
+
+void IntegrityMetadataSet::Add(const IntegrityMetadata& metadata) {
+  // No expression has an empty digest; nothing is kept for one.
+  if (metadata.digest.empty()) return;
+  RefString digest;
+  MakeRefStringFromUtf8(&digest, metadata.digest.data(), metadata.digest.size());
+  table_.Add(IntegrityMetadataPair{digest.record(), metadata.algorithm});
+}
+
+bool IntegrityMetadataSet::Contains(const IntegrityMetadata& metadata) const {
+  if (metadata.digest.empty()) return false;
+  RefString digest;
+  MakeRefStringFromUtf8(&digest, metadata.digest.data(), metadata.digest.size());
+  return table_.Contains(IntegrityMetadataPair{digest.record(), metadata.algorithm});
 }
 
 int32_t IntegrityMetadataSet::StrongestAlgorithm() const {
   int32_t strongest = kIntegritySha256;
-  for (const IntegrityMetadata& entry : entries_) {
-    if (IsWeaker(strongest, entry.algorithm)) strongest = entry.algorithm;
-  }
+  ForEach([&](const RefString&, int32_t algorithm) {
+    if (algorithm != strongest && IsWeaker(strongest, algorithm)) strongest = algorithm;
+  });
   return strongest;
 }
 
@@ -203,15 +229,17 @@ bool MatchIntegrityMetadata(const IntegrityMetadataSet& set, const void* data, s
   int32_t strongest = set.StrongestAlgorithm();
   DigestBuffer digest;
   bool computed = false;
-  for (const IntegrityMetadata& entry : set.entries()) {
-    if (entry.algorithm != strongest) continue;
-    if (!computed && !(computed = ComputeDigest(strongest, data, size, &digest))) continue;
+  bool matched = false;
+  set.ForEach([&](const RefString& text, int32_t algorithm) {
+    if (matched || algorithm != strongest) return;
+    if (!computed && !(computed = ComputeDigest(strongest, data, size, &digest))) return;
     DigestBuffer expected;
-    if (!DecodeDigest(entry.digest, &expected)) continue;
-    if (expected == digest) {
-      CountFeature(messages, kIntegrityMatchedFeature);
-      return true;
-    }
+    if (!DecodeDigest(RefStringToUtf8(text), &expected)) return;
+    matched = expected == digest;
+  });
+  if (matched) {
+    CountFeature(messages, kIntegrityMatchedFeature);
+    return true;
   }
   std::vector<uint8_t> sha256;
   std::string text;

@@ -13,7 +13,7 @@
 // algorithm and invalid digests are reported and skipped. Only a valid expression whose digest
 // does not match, or a response the document may not read (another origin's, unless CORS lets it
 // read them: a page cannot vouch for bytes it cannot see), blocks. Pure functions of their
-// arguments; any thread.
+// arguments; a parsed set holds engine strings and stays on the thread that parsed it.
 
 #ifndef ENGINE_DOM_NAMES_SUBRESOURCE_INTEGRITY_H_
 #define ENGINE_DOM_NAMES_SUBRESOURCE_INTEGRITY_H_
@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "engine/heap/buffer_vector.h"
+#include "engine/heap/open_hash_table.h"
+#include "engine/heap/ref_string.h"
 #include "runtime_base/loader/cross_origin_fetch.h"
 #include "runtime_base/loader/resource_digest.h"
 
@@ -53,19 +55,56 @@ struct IntegrityMetadata {
   bool operator==(const IntegrityMetadata&) const = default;
 };
 
-// The expressions of one attribute, in attribute order, each once.
+// One stored expression: the digest text's record (counted) and the algorithm. The empty bucket
+// is (null, 0), the deleted one (all ones, -1).
+struct IntegrityMetadataPair {
+  RefStringRecord* digest = nullptr;
+  int32_t algorithm = 0;
+  friend bool operator==(const IntegrityMetadataPair& a, const IntegrityMetadataPair& b) {
+    return a.digest == b.digest && a.algorithm == b.algorithm;
+  }
+};
+
+// Pairs equal by digest text and algorithm, hashed with IntegrityMetadataPairHash.
+struct IntegrityMetadataPairKeyTraits {
+  using Key = IntegrityMetadataPair;
+  static inline const Key kEmpty = {};
+  static inline const Key kDeleted = {reinterpret_cast<RefStringRecord*>(~uintptr_t{0}), -1};
+  static uint32_t Hash(const Key& key);
+  static bool Equal(const Key& stored, const Key& key);
+  static void Acquire(const Key& key) { AddRecordReference(key.digest); }
+  static void Release(const Key& key) { DropRecordReference(key.digest); }
+};
+
+// The high 32 bits of (0x476ad3e5f09409f7 x text_hash - 0x979dc38a03e94de x HashInt32(algorithm))
+// modulo 2^64, where text_hash is the digest text's 24-bit string hash.
+uint32_t IntegrityMetadataPairHash(uint32_t text_hash, int32_t algorithm);
+
+// The expressions of one attribute, each once, in a hash table keyed by (digest text,
+// algorithm); iteration is in table order. The texts are engine strings, so a set belongs to the
+// thread that made it.
 class IntegrityMetadataSet {
  public:
-  // Adds `metadata` unless an equal expression is there already.
-  void Add(IntegrityMetadata metadata);
-  bool empty() const { return entries_.empty(); }
-  size_t size() const { return entries_.size(); }
-  const std::vector<IntegrityMetadata>& entries() const { return entries_; }
+  IntegrityMetadataSet() = default;
+  IntegrityMetadataSet(IntegrityMetadataSet&&) noexcept = default;
+  IntegrityMetadataSet& operator=(IntegrityMetadataSet&&) noexcept = default;
+
+  // Adds `metadata` unless an equal expression is there already (or its digest is empty).
+  void Add(const IntegrityMetadata& metadata);
+  bool Contains(const IntegrityMetadata& metadata) const;
+  bool empty() const { return table_.size() == 0; }
+  size_t size() const { return table_.size(); }
+  // Calls `visit(digest, algorithm)` for every expression, `digest` a RefString, in table order.
+  template <typename Visitor>
+  void ForEach(Visitor&& visit) const {
+    table_.ForEach(
+        [&](const auto& bucket) { visit(RefString(bucket.key.digest), bucket.key.algorithm); });
+  }
   // The strongest algorithm among the entries (SHA-256 for an empty set).
   int32_t StrongestAlgorithm() const;
 
  private:
-  std::vector<IntegrityMetadata> entries_;
+  OpenHashTable<IntegrityMetadataPairKeyTraits> table_;
 };
 
 // The bytes of one digest: up to 64 inline (a SHA-512 digest), more on the heap.

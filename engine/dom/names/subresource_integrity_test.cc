@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/text/base64.h"
+#include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
 namespace {
@@ -55,8 +56,26 @@ TEST(SubresourceIntegrityTest, ParsingKeepsValidExpressionsAndSaysWhenNoneWasUsa
   IntegrityMetadataSet set;
   (void)ParseIntegrityAttribute("sha-384-a+/=?x sha512-b_-", &set, nullptr);
   ASSERT_EQ(set.size(), 2u);
-  EXPECT_EQ(set.entries()[0], (IntegrityMetadata{"a+/=", kIntegritySha384}));
-  EXPECT_EQ(set.entries()[1], (IntegrityMetadata{"b_-", kIntegritySha512}));
+  EXPECT_TRUE(set.Contains(IntegrityMetadata{"a+/=", kIntegritySha384}));
+  EXPECT_TRUE(set.Contains(IntegrityMetadata{"b_-", kIntegritySha512}));
+  EXPECT_FALSE(set.Contains(IntegrityMetadata{"a+/=", kIntegritySha512}));
+}
+
+TEST(SubresourceIntegrityTest, SetKeepsEachPairOnce) {
+  IntegrityMetadataSet set;
+  // Same text and algorithm once; same text under another algorithm is another pair.
+  (void)ParseIntegrityAttribute("sha256-abc sha256-abc sha384-abc sha256-abd", &set, nullptr);
+  EXPECT_EQ(set.size(), 3u);
+  std::vector<std::string> seen;
+  set.ForEach([&](const RefString& digest, int32_t algorithm) {
+    seen.push_back(RefStringToUtf8(digest) + "/" + std::to_string(algorithm));
+  });
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"abc/1", "abc/2", "abd/1"}));
+  EXPECT_EQ(set.StrongestAlgorithm(), kIntegritySha384);
+  set.Add(IntegrityMetadata{"", kIntegritySha512});
+  EXPECT_EQ(set.size(), 3u);
+  EXPECT_FALSE(set.Contains(IntegrityMetadata{"", kIntegritySha512}));
 }
 
 TEST(SubresourceIntegrityTest, OnlyTheStrongestAlgorithmDecides) {

@@ -1,0 +1,84 @@
+// RecordingCspPolicy: a policy for the directive objects' tests, standing in for the document's
+// content security policy object (which comes with the policy's own work): it holds a self
+// origin, and records every report and feature count as a line of text.
+//
+//   RecordingCspPolicy* policy = RecordingCspPolicy::Create("https://a.example");
+//   CspSourceList* list = CspSourceList::Create(Text("script-src"), Text("'self' x!"), policy);
+//   policy->reports;   // {"invalid source script-src: x!"}
+//
+// Collected heap; main thread only.
+
+#ifndef ENGINE_HTML_CSP_TEST_RECORDING_CSP_POLICY_H_
+#define ENGINE_HTML_CSP_TEST_RECORDING_CSP_POLICY_H_
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_trace_traits.h"
+#include "engine/heap/ref_string.h"
+#include "engine/heap/ref_string_utf8.h"
+#include "engine/html/csp/csp_policy_hooks.h"
+#include "engine/html/csp/csp_source.h"
+#include "runtime_base/url/parsed_url.h"
+
+namespace engine {
+
+class RecordingCspPolicy : public CspPolicyHooks {
+  KILN_GC_MIXIN(RecordingCspPolicy)
+
+ public:
+  // A policy protecting `origin` (a URL's text; empty for none yet).
+  static RecordingCspPolicy* Create(const std::string& origin) {
+    RecordingCspPolicy* policy = MakeGarbageCollected<RecordingCspPolicy>();
+    if (!origin.empty()) policy->SetupSelf(runtime_base::ParsedUrl(origin));
+    return policy;
+  }
+
+  void Trace(runtime_base::GcTracer* tracer) const { TraceGcElement(tracer, self_source_); }
+
+  void SetupSelf(const runtime_base::ParsedUrl& url) {
+    MakeRefString(&self_scheme_, url.scheme().c_str());
+    RefString host;
+    MakeRefString(&host, url.host().c_str());
+    self_source_ = AllocateCspSource();
+    self_source_->Fill(this, self_scheme_, host, CspUrlPort(url), RefString(), 0, 0);
+  }
+
+  const RefString& SelfScheme() const override { return self_scheme_; }
+  CspSource* SelfSource() const override { return self_source_; }
+  void ReportDirectiveAsSourceExpression(const RefString& directive_name,
+                                         const RefString& source) override {
+    Record("directive as source " + RefStringToUtf8(directive_name) + ": " +
+           RefStringToUtf8(source));
+  }
+  void ReportInvalidSourceExpression(const RefString& directive_name,
+                                     const RefString& source) override {
+    Record("invalid source " + RefStringToUtf8(directive_name) + ": " + RefStringToUtf8(source));
+  }
+  void ReportInvalidPathCharacter(const RefString& directive_name, const RefString& path,
+                                  char16_t character) override {
+    Record("invalid path character " + RefStringToUtf8(directive_name) + ": " +
+           RefStringToUtf8(path) + " at " + static_cast<char>(character));
+  }
+  void ReportInvalidMediaType(const RefString& entry) override {
+    Record(entry.IsNull() ? std::string("invalid media type (none)")
+                          : "invalid media type " + RefStringToUtf8(entry));
+  }
+  void CountFeatureUse(uint16_t feature) override { features.push_back(feature); }
+
+  std::vector<std::string> reports;
+  std::vector<uint16_t> features;
+
+ private:
+  void Record(std::string line) { reports.push_back(std::move(line)); }
+
+  RefString self_scheme_;
+  CspSource* self_source_ = nullptr;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_HTML_CSP_TEST_RECORDING_CSP_POLICY_H_
