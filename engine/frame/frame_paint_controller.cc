@@ -21,6 +21,7 @@
 #include "gfx2d/image.h"
 #include "gfx2d/picture.h"
 #include "gfx2d/raster_canvas.h"
+#include "runtime_base/layout/background_geometry.h"
 #include "runtime_base/layout/box_tree_painter.h"
 
 namespace engine {
@@ -142,13 +143,64 @@ void WatchForArrival(Document& document, StyleImageContent* content) {
   watches.push_back(std::make_unique<LayerImageArrivalWatch>(&document, content));
 }
 
-// Draws a fetched layer image once its content has a decoded image: tiled from the positioning
-// area's top-left corner across the paint area, at its own size. Before the image is there the
-// layer shows nothing, and the document is asked for a frame when it changes.
-// FIXME: the layer's repeat, size and position fields are not followed yet.
+// Past this many tiles a layer is drawn as one repeating fill (without the gaps of spacing),
+// so that a tiny image over a large box costs one draw.
+constexpr double kMaxSeparateTiles = 16384;
+
+// Draws `image` into `tile` repeated as `placed` says, within `draw_area`: each tile that
+// reaches into the area is drawn on its own, clipped to the area.
+void DrawImageTiles(base::RefPtr<gfx2d::Image> image, const runtime_base::LayerTile& placed,
+                    const gfx2d::Rect& draw_area, gfx2d::Canvas* canvas) {
+  const gfx2d::Rect& tile = placed.tile;
+  const float step_x = tile.width() + placed.gap_x;
+  const float step_y = tile.height() + placed.gap_y;
+  // The first and last tile (column, row) that reach into the area.
+  const float first_x = placed.repeat_x ? std::floor((draw_area.left - tile.left) / step_x) : 0;
+  const float last_x = placed.repeat_x ? std::ceil((draw_area.right - tile.left) / step_x) : 0;
+  const float first_y = placed.repeat_y ? std::floor((draw_area.top - tile.top) / step_y) : 0;
+  const float last_y = placed.repeat_y ? std::ceil((draw_area.bottom - tile.top) / step_y) : 0;
+  const double tiles =
+      (static_cast<double>(last_x) - first_x + 1) * (static_cast<double>(last_y) - first_y + 1);
+  canvas->Save();
+  canvas->ClipRect(draw_area);
+  if (tiles > kMaxSeparateTiles) {
+    // One fill: the image repeats in its own space, scaled and moved onto the first tile.
+    // FIXME: the raster backend's image fill can leave parts of such a fill out.
+    const float scale_x = tile.width() / static_cast<float>(image->width());
+    const float scale_y = tile.height() / static_cast<float>(image->height());
+    canvas->Translate(tile.left, tile.top);
+    canvas->Scale(scale_x, scale_y);
+    gfx2d::Paint paint;
+    paint.SetShader(gfx2d::Shader::MakeImage(std::move(image), gfx2d::TileMode::kRepeat,
+                                             gfx2d::TileMode::kRepeat));
+    canvas->DrawRect(gfx2d::Rect::MakeLTRB((draw_area.left - tile.left) / scale_x,
+                                           (draw_area.top - tile.top) / scale_y,
+                                           (draw_area.right - tile.left) / scale_x,
+                                           (draw_area.bottom - tile.top) / scale_y),
+                     paint);
+    canvas->Restore();
+    return;
+  }
+  for (float row = first_y; row <= last_y; ++row) {
+    for (float column = first_x; column <= last_x; ++column) {
+      const gfx2d::Rect at = gfx2d::Rect::MakeXYWH(
+          tile.left + column * step_x, tile.top + row * step_y, tile.width(), tile.height());
+      if (at.right <= draw_area.left || at.left >= draw_area.right || at.bottom <= draw_area.top ||
+          at.top >= draw_area.bottom) {
+        continue;
+      }
+      canvas->DrawImageRect(image.get(), at, nullptr);
+    }
+  }
+  canvas->Restore();
+}
+
+// Draws a fetched layer image once its content has a decoded image: sized, placed and repeated
+// as the layer says, within the paint area. Before the image is there the layer shows nothing,
+// and the document is asked for a frame when it changes.
 void PaintFetchedLayer(Document& document, const StyleImage& fetched,
-                       const gfx2d::Rect& positioning_area, const gfx2d::Rect& paint_area,
-                       gfx2d::Canvas* canvas) {
+                       const runtime_base::LayerRecord& layer, const gfx2d::Rect& positioning_area,
+                       const gfx2d::Rect& paint_area, gfx2d::Canvas* canvas) {
   StyleImageContent* content = fetched.Content();
   if (content == nullptr) return;
   base::RefPtr<gfx2d::Image> decoded = content->DecodedImage();
@@ -159,36 +211,33 @@ void PaintFetchedLayer(Document& document, const StyleImage& fetched,
     }
     return;
   }
-  canvas->Save();
-  canvas->Translate(positioning_area.left, positioning_area.top);
-  gfx2d::Paint paint;
-  paint.SetShader(gfx2d::Shader::MakeImage(std::move(decoded), gfx2d::TileMode::kRepeat,
-                                           gfx2d::TileMode::kRepeat));
-  canvas->DrawRect(gfx2d::Rect::MakeLTRB(paint_area.left - positioning_area.left,
-                                         paint_area.top - positioning_area.top,
-                                         paint_area.right - positioning_area.left,
-                                         paint_area.bottom - positioning_area.top),
-                   paint);
-  canvas->Restore();
+  const runtime_base::LayerTile placed =
+      runtime_base::PlaceLayerImage(layer, positioning_area, static_cast<float>(decoded->width()),
+                                    static_cast<float>(decoded->height()));
+  if (placed.IsEmpty()) return;
+  DrawImageTiles(std::move(decoded), placed, paint_area, canvas);
 }
 
 // Draws a layer image: a gradient made for the positioning area, filling the paint area, or a
 // fetched image.
-void PaintLayerImage(const runtime_base::LayoutNodeBase& box, const runtime_base::StyleImage* image,
-                     const gfx2d::Rect& positioning_area, const gfx2d::Rect& paint_area,
-                     gfx2d::Canvas* canvas) {
+void PaintLayerImage(const runtime_base::LayoutNodeBase& box,
+                     const runtime_base::LayerRecord& layer, const gfx2d::Rect& positioning_area,
+                     const gfx2d::Rect& paint_area, gfx2d::Canvas* canvas) {
   const LayoutNode& node = static_cast<const LayoutNode&>(box);
   Document* document = node.GetDocument();
   runtime_base::ComputedStyle* style = node.style();
+  const runtime_base::StyleImage* image = layer.image;
   if (document == nullptr || style == nullptr || image == nullptr) return;
   const ComputedImage& computed = *ComputedImageOfSlot(image);
   if (const StyleImage* fetched = computed.AsStyleImage()) {
-    return PaintFetchedLayer(*document, *fetched, positioning_area, paint_area, canvas);
+    return PaintFetchedLayer(*document, *fetched, layer, positioning_area, paint_area, canvas);
   }
   // A placeholder left in a finished style shows nothing.
   if (computed.kind() != ComputedImage::kGenerated) return;
   const StyleValue* value = static_cast<const GeneratedComputedImage&>(computed).value();
   // FIXME: cross-fades and paint images are not drawn as layers yet.
+  // FIXME: a gradient fills the positioning area once; the layer's size, position and repeat
+  // values are not followed for it yet.
   if (value == nullptr || !IsGradientValue(*value)) return;
   GradientStyleValue& gradient =
       const_cast<GradientStyleValue&>(static_cast<const GradientStyleValue&>(*value));

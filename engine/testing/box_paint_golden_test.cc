@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/css/values/style_image.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/css/values/style_image.h"
 #include "engine/frame/frame_paint_controller.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/layout/box_layout_node.h"
@@ -221,6 +221,61 @@ TEST_F(BoxPaintGoldenTest, ABackgroundImageNamedByUrlDrawsOnceItArrives) {
   EXPECT_EQ(painted.GetColor(7, 3), 0xFFFFFFFFu);
   // Outside the box the page's own background (white by default) shows.
   EXPECT_EQ(painted.GetColor(9, 5), 0xFFFFFFFFu);
+}
+
+// One 4 x 4 image (a red top-left quarter, a blue bottom-right one, yellow elsewhere) in boxes
+// of 24 x 16 with a 2 px grey border, placed, sized and repeated as each box's style says; the
+// grey background shows where the image does not.
+TEST_F(BoxPaintGoldenTest, BackgroundImagesArePlacedSizedAndRepeatedPerLayer) {
+  OneImageFetcher fetcher;
+  SetStyleImageFetcher(&fetcher);
+  struct Box {
+    const char* style;
+  };
+  const Box boxes[] = {
+      {"background-repeat:no-repeat;background-position:center"},
+      {"background-repeat:repeat-x;background-position:0 100%"},
+      {"background-repeat:repeat-y;background-position:right 2px top 0"},
+      {"background-position:1px 1px"},
+      {"background-repeat:no-repeat;background-size:8px 8px"},
+      {"background-repeat:no-repeat;background-size:contain;background-position:50% 0"},
+      {"background-repeat:no-repeat;background-size:cover"},
+      {"background-size:50% auto"},
+      {"background-repeat:space;background-size:5px 5px"},
+      {"background-repeat:round;background-size:5px 5px"},
+      {"background-repeat:no-repeat;background-position:-2px -2px"},
+      {"background-repeat:no-repeat;background-size:0 8px"},
+  };
+  std::string html =
+      "<!doctype html><style>body{margin:0} div{position:absolute;width:24px;height:16px;"
+      "border:2px solid #888;background-color:#ddd;background-image:url(t.png)}</style>";
+  int32_t index = 0;
+  for (const Box& box : boxes) {
+    html += "<div style='left:" + std::to_string(2 + (index % 4) * 32) +
+            "px;top:" + std::to_string(2 + (index / 4) * 24) + "px;" + box.style + "'></div>";
+    ++index;
+  }
+  ShowPage(html);
+  view_->Resize({128, 72});
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  ASSERT_NE(fetcher.content, nullptr);
+  gfx2d::Bitmap image;
+  ASSERT_TRUE(image.Allocate(gfx2d::ImageInfo::MakeN32Premul(4, 4)));
+  for (int32_t y = 0; y < 4; ++y) {
+    for (int32_t x = 0; x < 4; ++x) {
+      image.GetRow32(y)[x] = x < 2 && y < 2     ? 0xFFFF0000
+                             : x >= 2 && y >= 2 ? 0xFF0000FF
+                                                : 0xFFFFFF00;
+    }
+  }
+  fetcher.content->Arrive(gfx2d::Image::MakeFromBitmap(image));
+  fetcher.content->NotifyImageChanged();
+  view_->RunFullLifecycle();
+  base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
+  SetStyleImageFetcher(nullptr);
+  ASSERT_NE(list, nullptr);
+  ExpectMatchesGolden("background_image_layers", Raster(*list, 128, 72));
 }
 
 // The one address the visited-link query of the next test knows.

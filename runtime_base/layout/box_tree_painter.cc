@@ -232,7 +232,7 @@ void DrawBoxDecorations(const LayoutNodeBase& box, const gfx2d::IntRect& rect, b
         border_box.bottom - static_cast<float>(PixelWidth(edges.edges[kBottomSide].UsedWidth())));
     for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
       if ((*it)->image == nullptr || padding_box.IsEmpty()) continue;
-      g_layer_image_painter(box, (*it)->image, padding_box, border_box, canvas);
+      g_layer_image_painter(box, **it, padding_box, border_box, canvas);
     }
   }
   SidePaint sides[4];

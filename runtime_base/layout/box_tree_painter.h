@@ -38,6 +38,7 @@
 #include "runtime_base/fonts/font.h"
 #include "runtime_base/layout/layout_node_base.h"
 #include "runtime_base/layout/line_boxes.h"
+#include "runtime_base/style/style_layers.h"
 
 namespace runtime_base {
 
@@ -60,11 +61,11 @@ void PaintLayoutTree(const LayoutNodeBase* tree_root, const CanvasRoots& roots,
                      const gfx2d::IntRect& canvas_rect, gfx2d::DisplayList* list,
                      int32_t scroll_x = 0, int32_t scroll_y = 0);
 
-// Draws one background layer's image of `box`: `image` (its layer's image, from the box's style)
-// sized and placed for `positioning_area` (the padding box), drawn within `paint_area` (the
-// border box). The engine installs the painter of its image values at start-up; without one,
-// layer images draw nothing.
-using LayerImagePainter = void (*)(const LayoutNodeBase& box, const StyleImage* image,
+// Draws one background layer's image of `box`: `layer` (one of the box's style's layers, with an
+// image) sized, placed and repeated for `positioning_area` (the padding box), drawn within
+// `paint_area` (the border box). The engine installs the painter of its image values at
+// start-up; without one, layer images draw nothing.
+using LayerImagePainter = void (*)(const LayoutNodeBase& box, const LayerRecord& layer,
                                    const gfx2d::Rect& positioning_area,
                                    const gfx2d::Rect& paint_area, gfx2d::Canvas* canvas);
 void SetLayerImagePainter(LayerImagePainter painter);
