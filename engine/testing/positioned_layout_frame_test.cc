@@ -1129,5 +1129,37 @@ TEST_F(PositionedLayoutFrameTest, RelativeOffsetsMoveInlineBoxesButNotTheirLines
   }
 }
 
+TEST_F(PositionedLayoutFrameTest, ARelativelyPositionedInlineBoxIsHitAndMeasuredWhereItMoved) {
+  Load(
+      "<p id=para style='margin:0'>aa<span id=s style='position:relative; top:10px; left:5px'>"
+      "bbb</span>cc</p><div id=next style='width:10px; height:5px'></div>");
+  EXPECT_EQ(Run("[s.offsetLeft, s.offsetTop].join()"), "25,10");
+  struct Case {
+    int32_t x, y;
+    const char* id;
+  } cases[] = {
+      // The moved text, below the paragraph's line and past where it ended.
+      {30, 15, "s"},
+      {52, 15, "s"},
+      // Where the text was and is no more: the paragraph.
+      {22, 5, "para"},
+      {30, 5, "para"},
+      // The text that did not move.
+      {5, 5, "para"},
+      {65, 5, "para"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    HitTestResult result = HitTestFrameAtContentPoint(
+        *frame_, {SubpixelLength::FromInt(c.x), SubpixelLength::FromInt(c.y)}, 0x2);
+    EXPECT_EQ(result.inner_node(), static_cast<Node*>(ById(c.id)));
+  }
+  // A new offset moves the text again, from where the line has it.
+  Run("s.style.top = '0'; s.style.left = '-2px'");
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run("[s.offsetLeft, s.offsetTop].join()"), "18,0");
+}
+
 }  // namespace
 }  // namespace engine
