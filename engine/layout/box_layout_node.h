@@ -567,6 +567,16 @@ class BoxLayoutNode : public LayoutNode {
   std::unique_ptr<BoxExtraData> rare_data_;
 };
 
+// How far a relatively positioned box, inline or block-level, is moved from where the flow put
+// it, with `cb` as its containing block (null: none); as BoxLayoutNode::RelativeOffset.
+runtime_base::SubpixelPoint RelativeOffsetIn(const LayoutNode& node, const BlockContainerBox* cb);
+
+// The sum of the relative offsets of the inline boxes that hold `node` inside `block`, the block
+// whose lines it sits on: how far the text and atomic boxes of a relatively positioned inline
+// box move with it, without changing the lines they sit on.
+runtime_base::SubpixelPoint InlineAncestorsRelativeOffset(const LayoutNode& node,
+                                                          const BlockContainerBox& block);
+
 }  // namespace engine
 
 #endif  // ENGINE_LAYOUT_BOX_LAYOUT_NODE_H_

@@ -187,6 +187,9 @@ class BlockFlowBox : public BlockContainerBox {
 
   void PrepareForContentPass();
   void LayOutInlineChildren(bool relayout_children, SubpixelLength after_edge);
+  // Moves the text boxes of relatively positioned inline boxes by their offsets, once the lines
+  // are laid out.
+  void MoveRelativelyPositionedText();
   // The block children (layout_block_flow_children.cc).
   void RunChildrenLoop(bool relayout_children, SubpixelLength before_edge,
                        SubpixelLength after_edge);

@@ -260,7 +260,11 @@ class AtomicInlineBoxes final : public runtime_base::AtomicInlineLayout {
 
   void Place(runtime_base::LayoutNodeBase& node, runtime_base::SubpixelPair location) override {
     auto& box = static_cast<BoxLayoutNode&>(static_cast<LayoutNode&>(node));
-    const runtime_base::SubpixelPoint offset = box.RelativeOffset();
+    // The box moves by its own relative offset and by those of the inline boxes it sits in.
+    runtime_base::SubpixelPoint offset = box.RelativeOffset();
+    if (const BlockContainerBox* block = box.ContainingBlock()) {
+      offset = offset + InlineAncestorsRelativeOffset(box, *block);
+    }
     box.SetLogicalLeft(location.first + box.MarginStart() + offset.x());
     box.SetLogicalTop(location.second + box.MarginBefore() + offset.y());
   }
@@ -406,6 +410,7 @@ void BlockFlowBox::LayOutInlineChildren(bool relayout_children, SubpixelLength a
   input.content_start = BorderAndPaddingLogicalLeft();
   input.first_line_indent = TextIndentOf(*this);
   runtime_base::InlineLayoutResult lines = runtime_base::InlineChildrenLayout(*this, input);
+  MoveRelativelyPositionedText();
   if (input.pagination != nullptr) pagination.ChooseWidowBreak(lines.line_count);
   SetLogicalHeight(LogicalHeight() + lines.height + after_edge);
   LayoutStatisticsCounters* statistics = StatisticsOf(*this);
@@ -427,6 +432,22 @@ void BlockFlowBox::LayOutInlineChildren(bool relayout_children, SubpixelLength a
     CountLayoutNodeKinds(statistics, *node);
     node->SetFlagA(kEverHadLayout);
     node = node->NextInPreOrder(this);
+  }
+}
+
+void BlockFlowBox::MoveRelativelyPositionedText() {
+  // The lines are laid out as if no inline box were moved; then the text of each relatively
+  // positioned inline box moves by its offset (and its ancestors'), which is where it paints, is
+  // hit and is measured. The lines keep their rectangles and baselines.
+  for (runtime_base::RootLineBox& line : line_boxes_.mutable_lines()) {
+    for (runtime_base::TextBox& text : line.text_boxes) {
+      if (text.node == nullptr) continue;
+      const runtime_base::SubpixelPoint offset =
+          InlineAncestorsRelativeOffset(static_cast<const LayoutNode&>(*text.node), *this);
+      if (offset == runtime_base::SubpixelPoint()) continue;
+      text.rect.location = text.rect.location + offset;
+      text.baseline = text.baseline + offset.y();
+    }
   }
 }
 

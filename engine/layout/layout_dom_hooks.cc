@@ -41,7 +41,7 @@ using runtime_base::SubpixelLength;
 // The offset parent of an element's box: none for the root, the body or a fixed box; otherwise
 // the nearest ancestor element whose box is positioned or that is the body, or, for a box that
 // is not positioned itself, a table or table cell on the way.
-Element* OffsetParentElement(const BoxLayoutNode& box) {
+Element* OffsetParentElement(const LayoutNode& box) {
   Node* node = box.GetNode();
   if (node == nullptr || !node->IsElementNode()) return nullptr;
   auto* element = static_cast<Element*>(node);
@@ -444,11 +444,19 @@ void LayoutDomHooks::ScrollBoxTo(LayoutNode* box, runtime_base::SubpixelPoint of
 Element* LayoutDomHooks::OffsetParentOf(LayoutNode* layout_node,
                                         runtime_base::SubpixelPoint* offset) {
   *offset = {};
-  if (layout_node == nullptr || !layout_node->IsBox()) return nullptr;
-  auto* box = static_cast<BoxLayoutNode*>(layout_node);
-  runtime_base::SubpixelPoint position = AbsoluteBorderBox(*box).location;
+  if (layout_node == nullptr) return nullptr;
+  runtime_base::SubpixelPoint position;
+  if (layout_node->IsBox()) {
+    position = AbsoluteBorderBox(*static_cast<BoxLayoutNode*>(layout_node)).location;
+  } else if (layout_node->IsInlineBox()) {
+    // An inline box is where its first piece on the lines is (moved with its relative offset).
+    const std::vector<runtime_base::SubpixelRect> rects = AbsoluteRects(*layout_node);
+    if (!rects.empty()) position = rects.front().location;
+  } else {
+    return nullptr;
+  }
   *offset = position;
-  Element* parent = OffsetParentElement(*box);
+  Element* parent = OffsetParentElement(*layout_node);
   if (parent == nullptr || parent->HasHtmlTagName(InternedString("body"))) return parent;
   // Relative to the parent's padding edge.
   LayoutNode* parent_node = parent->GetLayoutNode();

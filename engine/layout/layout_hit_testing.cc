@@ -79,14 +79,47 @@ bool HitTestChildBoxes(BoxLayoutNode& box, HitTestResult& result, const HitTestP
   return hit;
 }
 
+// Whether what `style` styles takes part in hit tests: it is visible and its pointer-events is
+// not none (unless the request ignores pointer-events).
+bool StyleVisibleToHitTest(const ComputedStyle* style, uint32_t request_flags) {
+  if (style == nullptr) return true;
+  // visibility (word 2 bits 25-26): 0 visible; pointer-events (word 1 bits 13-16): 0 none.
+  if (style->Bits(2, 25, 2) != 0) return false;
+  constexpr uint32_t kIgnorePointerEvents = 0x400;
+  return (request_flags & kIgnorePointerEvents) != 0 || style->Bits(1, 13, 4) != 0;
+}
+
+// Tests the text on a block's lines, the last text box first (the later paints on top): a point
+// over a text box hits the element the text sits in, where the text is painted (moved with its
+// relatively positioned inline boxes). `adjusted` is where the block's border box sits.
+bool HitTestLines(BoxLayoutNode& box, HitTestResult& result, const HitTestPoint& location,
+                  const SubpixelPair& adjusted) {
+  if (!box.ChildrenInline() || box.line_boxes() == nullptr) return false;
+  const SubpixelPair origin = adjusted - box.ContentsScrollOffset();
+  const std::vector<runtime_base::RootLineBox>& lines = box.line_boxes()->lines();
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    for (auto text = line->text_boxes.rbegin(); text != line->text_boxes.rend(); ++text) {
+      if (text->node == nullptr) continue;
+      const auto& node = static_cast<const LayoutNode&>(*text->node);
+      if (!StyleVisibleToHitTest(node.style(), result.request_flags())) continue;
+      const SubpixelRect rect{text->rect.location + origin, text->rect.size};
+      if (!location.Intersects(rect)) continue;
+      if (result.inner_node() == nullptr) {
+        result.set_local_point(
+            {location.point.x() - adjusted.x(), location.point.y() - adjusted.y()});
+        const LayoutNode* holder = node.Parent() != nullptr ? node.Parent() : &node;
+        result.SetInnerNode(NodeForHitTest(*holder));
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool BoxLayoutNode::VisibleToHitTest(uint32_t request_flags) const {
-  if (style() == nullptr) return true;
-  // visibility (word 2 bits 25-26): 0 visible; pointer-events (word 1 bits 13-16): 0 none.
-  if (style()->Bits(2, 25, 2) != 0) return false;
-  constexpr uint32_t kIgnorePointerEvents = 0x400;
-  return (request_flags & kIgnorePointerEvents) != 0 || style()->Bits(1, 13, 4) != 0;
+  return StyleVisibleToHitTest(style(), request_flags);
 }
 
 bool HitTestAtPoint(BoxLayoutNode& box, HitTestResult& result, const HitTestPoint& location,
@@ -107,6 +140,7 @@ bool HitTestAtPoint(BoxLayoutNode& box, HitTestResult& result, const HitTestPoin
     test_children = location.Intersects(padding_box);
   }
   if (test_children && HitTestChildBoxes(box, result, location, adjusted)) return true;
+  if (test_children && HitTestLines(box, result, location, adjusted)) return true;
   if (!box.IsLayoutView() && !location.Intersects(bounds)) return false;
   // A box hidden from hit tests lets the point through to what lies under it.
   if (!box.IsLayoutView() && !box.VisibleToHitTest(result.request_flags())) return false;

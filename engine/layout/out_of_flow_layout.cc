@@ -175,9 +175,22 @@ BlockContainerBox* BoxLayoutNode::ContainerForOutOfFlow() const {
 }
 
 SubpixelPoint BoxLayoutNode::RelativeOffset() const {
-  if (positioning() != kRelativePositioning || style() == nullptr) return {};
-  const Length(&insets)[4] = style()->box().insets;
-  const BlockContainerBox* cb = ContainingBlock();
+  return RelativeOffsetIn(*this, ContainingBlock());
+}
+
+SubpixelPoint InlineAncestorsRelativeOffset(const LayoutNode& node,
+                                            const BlockContainerBox& block) {
+  SubpixelPoint offset;
+  for (const LayoutNode* n = node.Parent(); n != nullptr && n != &block; n = n->Parent()) {
+    if (!n->IsInlineBox()) break;
+    offset = offset + RelativeOffsetIn(*n, &block);
+  }
+  return offset;
+}
+
+SubpixelPoint RelativeOffsetIn(const LayoutNode& node, const BlockContainerBox* cb) {
+  if (node.positioning() != LayoutNode::kRelativePositioning || node.style() == nullptr) return {};
+  const Length(&insets)[4] = node.style()->box().insets;
   const SubpixelLength width = cb != nullptr ? cb->ContentLogicalWidth() : SubpixelLength();
   SubpixelPoint offset;
   // With both left and right given, left wins in a left-to-right containing block and right in

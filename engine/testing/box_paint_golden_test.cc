@@ -372,6 +372,23 @@ TEST_F(BoxPaintGoldenTest, InlineBoxesOutlinesAndHiddenBoxes) {
              120, 120);
 }
 
+TEST_F(BoxPaintGoldenTest, RelativelyPositionedInlineBoxesPaintMoved) {
+  // Two inline boxes with the same background and border: the relatively positioned one paints
+  // its text and decorations moved by its offset, over the block below, while the words after it
+  // and the block below stay where the flow put them. In the second block an inline block inside
+  // a relatively positioned box moves with the box's text.
+  ExpectPage("relative_inline_boxes",
+             std::string(kPage) +
+                 "<div style='width:120px;background:#eee'>aa <span style='background:#fc0;"
+                 "border:2px solid #840'>bb</span> <span style='position:relative;top:8px;"
+                 "left:6px;background:#fc0;border:2px solid #840'>cc</span> dd</div>"
+                 "<div style='height:10px;width:60px;background:#ccc'></div>"
+                 "<div style='width:120px;margin-top:10px'>ee <span style='position:relative;"
+                 "left:-4px;top:-3px;color:#c04040'>ff <span style='display:inline-block;"
+                 "width:12px;height:8px;background:#3070c0'></span></span> gg</div>",
+             130, 60);
+}
+
 TEST_F(BoxPaintGoldenTest, AnInlineBlockSitsOnTheLineBetweenTwoWords) {
   // The box's last line sits on the line's baseline; a box without lines sits on it with its
   // bottom margin edge; a button between words shows its box and text, as wide as its text.

@@ -1071,5 +1071,95 @@ TEST_F(PositionedLayoutFrameTest, ScrollingIntoViewAlignsAndTheAutoscrollBeltPus
   }
 }
 
+// A relatively positioned inline box moves its text (and the inline boxes inside it) by its
+// offset and those of the relatively positioned inline boxes around it, where it is measured;
+// the line it sits on, and what follows it, stay where the flow put them. Each case is one
+// paragraph of one line, "aa", the case's markup, then "cc", with a block after it.
+TEST_F(PositionedLayoutFrameTest, RelativeOffsetsMoveInlineBoxesButNotTheirLines) {
+  struct Case {
+    const char* label;
+    const char* inside;  // the markup between "aa" and "cc"; '#' stands for the case's number
+    const char* rect;    // s#'s getBoundingClientRect from the paragraph's top-left
+    const char* line;    // c#'s left and top from the paragraph's, and the paragraph's height
+  } cases[] = {
+      {"down and right", "<span id=s# style='position:relative; top:10px; left:5px'>bbb</span>",
+       "25,10,30,10", "50,0,10"},
+      {"bottom and right move up and left",
+       "<span id=s# style='position:relative; bottom:4px; right:3px'>bbb</span>", "17,-4,30,10",
+       "50,0,10"},
+      {"a percentage of the block's width",
+       "<span id=s# style='position:relative; left:10%'>bbb</span>", "100,0,30,10", "50,0,10"},
+      {"nested offsets add up",
+       "<span style='position:relative; left:5px'>b<span id=s# style='position:relative;"
+       " top:10px; left:1px'>bb</span></span>",
+       "36,10,20,10", "50,0,10"},
+      {"a static inline box inside moves along",
+       "<span style='position:relative; top:10px; left:5px'>b<b id=s#>bb</b></span>", "35,10,20,10",
+       "50,0,10"},
+      {"no offset", "<span id=s# style='position:relative'>bbb</span>", "20,0,30,10", "50,0,10"},
+      // An inline block raises its line; inside a moved inline box it moves along with the box.
+      {"an inline block", "<span><span id=s# style='display:inline-block'>bbb</span></span>",
+       "20,0,30,10", "50,2,12"},
+      {"an inline block inside moves along",
+       "<span style='position:relative; top:10px; left:5px'><span id=s# style='display:"
+       "inline-block'>bbb</span></span>",
+       "25,10,30,10", "50,2,12"},
+  };
+  std::string markup;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::string inside = cases[i].inside;
+    inside.replace(inside.find('#'), 1, std::to_string(i));
+    const std::string n = std::to_string(i);
+    markup += "<p id=p" + n + " style='margin:0'>aa" + inside + "<span id=c" + n +
+              ">cc</span></p><div id=n" + n + " style='width:10px; height:5px'></div>";
+  }
+  Load(markup);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.label);
+    const std::string n = std::to_string(i);
+    const std::string at =
+        "(e => (r => [r.left - q.left, r.top - q.top, r.width, r.height])("
+        "e.getBoundingClientRect()))(";
+    Run("q = p" + n + ".getBoundingClientRect()");
+    EXPECT_EQ(Run(at + "s" + n + ").join()"), c.rect);
+    // The line keeps its layout: the text after the box, and the block after the line.
+    EXPECT_EQ(Run(at + "c" + n + ").slice(0, 2).concat(q.height).join()"), c.line);
+    EXPECT_EQ(Run("n" + n + ".getBoundingClientRect().top - q.bottom"), "0");
+  }
+}
+
+TEST_F(PositionedLayoutFrameTest, ARelativelyPositionedInlineBoxIsHitAndMeasuredWhereItMoved) {
+  Load(
+      "<p id=para style='margin:0'>aa<span id=s style='position:relative; top:10px; left:5px'>"
+      "bbb</span>cc</p><div id=next style='width:10px; height:5px'></div>");
+  EXPECT_EQ(Run("[s.offsetLeft, s.offsetTop].join()"), "25,10");
+  struct Case {
+    int32_t x, y;
+    const char* id;
+  } cases[] = {
+      // The moved text, below the paragraph's line and past where it ended.
+      {30, 15, "s"},
+      {52, 15, "s"},
+      // Where the text was and is no more: the paragraph.
+      {22, 5, "para"},
+      {30, 5, "para"},
+      // The text that did not move.
+      {5, 5, "para"},
+      {65, 5, "para"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    HitTestResult result = HitTestFrameAtContentPoint(
+        *frame_, {SubpixelLength::FromInt(c.x), SubpixelLength::FromInt(c.y)}, 0x2);
+    EXPECT_EQ(result.inner_node(), static_cast<Node*>(ById(c.id)));
+  }
+  // A new offset moves the text again, from where the line has it.
+  Run("s.style.top = '0'; s.style.left = '-2px'");
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run("[s.offsetLeft, s.offsetTop].join()"), "18,0");
+}
+
 }  // namespace
 }  // namespace engine

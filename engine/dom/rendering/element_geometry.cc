@@ -95,23 +95,25 @@ double AlignedScrollPosition(double start, double length, double visible_start,
 int32_t Element::OffsetLeft() {
   document()->UpdateStyleAndLayoutForNode(this);
   SubpixelPoint offset;
-  Layout().OffsetParentOf(GetLayoutBox(), &offset);
-  LayoutNode* box = GetLayoutBox();
+  // An inline box has offsets too: those of its first piece on the lines.
+  LayoutNode* box = GetLayoutBoxModel();
+  Layout().OffsetParentOf(box, &offset);
   return box != nullptr ? ToScriptPixels(offset.x(), ZoomOf(box)) : 0;
 }
 
 int32_t Element::OffsetTop() {
   document()->UpdateStyleAndLayoutForNode(this);
   SubpixelPoint offset;
-  Layout().OffsetParentOf(GetLayoutBox(), &offset);
-  LayoutNode* box = GetLayoutBox();
+  // An inline box has offsets too: those of its first piece on the lines.
+  LayoutNode* box = GetLayoutBoxModel();
+  Layout().OffsetParentOf(box, &offset);
   return box != nullptr ? ToScriptPixels(offset.y(), ZoomOf(box)) : 0;
 }
 
 Element* Element::OffsetParent() {
   document()->UpdateStyleAndLayoutForNode(this);
   SubpixelPoint offset;
-  return Layout().OffsetParentOf(GetLayoutBox(), &offset);
+  return Layout().OffsetParentOf(GetLayoutBoxModel(), &offset);
 }
 
 // Client values. ---------------------------------------------------------------------------------
