@@ -41,6 +41,7 @@
 #include "engine/bindings/support/plain_counted.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/events/input_device_capabilities.h"
+#include "engine/dom/names/scroll_to_options.h"
 #include "engine/html/console/frame_message_console.h"
 #include "engine/html/console/page_console_ring.h"
 #include "engine/html/console_message_client.h"
@@ -147,6 +148,25 @@ class WindowObject : public EventTargetWithStore {
 
   InProcessFrame* frame() const { return frame_; }
   Document* document() const { return document_; }
+  // Scrolling the window's viewport, in CSS pixels. Each needs the window's frame, its page and
+  // its view, and does nothing without them. Non-finite coordinates count as 0. Only a scroll
+  // away from the origin brings style and layout up to date first; scrolling to (0, 0) needs
+  // no layout. The dictionary form keeps an absent coordinate where the view stands.
+  void ScrollTo(double x, double y);
+  void ScrollToWithOptions(const ScrollToOptions& options);
+  // Scrolls by (dx, dy) from where the view stands, after bringing style and layout up to date.
+  void ScrollBy(double dx, double dy, ScrollBehavior behavior);
+  // The view's scroll offset in CSS pixels (style and layout brought up to date first); 0
+  // without a frame, page or view.
+  double ScrollX();
+  double ScrollY();
+  // The viewport's size in CSS pixels (the view's layout size: scrollbars take no room from
+  // it here); (0, 0) without a frame, page or view. A child frame's parent document is laid
+  // out first, since it decides the child view's size.
+  void ViewportSize(bool include_scrollbars, float* width, float* height);
+  // The viewport's size rounded up to whole pixels and unzoomed; 0 without a frame.
+  int32_t InnerWidth();
+  int32_t InnerHeight();
   // The window's location object, made on first use.
   Location* location();
   // The window's clock, made on first use; its time origin is the document's creation (now

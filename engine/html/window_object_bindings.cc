@@ -53,6 +53,7 @@
 #include "engine/html/window_handler_properties.h"
 #include "engine/html/window_interface_records.h"
 #include "engine/html/window_object.h"
+#include "engine/html/window_scrolling_bindings.h"
 #include "engine/html/window_style_bindings.h"
 #include "runtime_base/url/parsed_url.h"
 
@@ -780,6 +781,7 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, {},
                 kWindowMethods, std::size(kWindowMethods));
   InstallWindowStyleMembers(isolate, world, t);
+  InstallWindowScrollingMembers(isolate, world, t);
   InstallWindowHandlerProperties(isolate, t);
   InstallWindowAnimationFrames(isolate, t);
 }

@@ -1,5 +1,6 @@
-// A page taller than its window (index.html, 2000 px in a view of 800 x 600), opened at its #part fragment: the page reports
-// where the fragment scrolled it and how :target styled the band, scrolls itself to 500 and says
+// A page taller than its window (index.html, 2000 px in a view of 800 x 600), opened at its
+// #part fragment: the page reports where the fragment scrolled it and how :target styled the
+// band, scrolls its window to 500, reports the window's scroll position and inner size, and says
 // it is ready; the window's caption then becomes "Page scrolling", which a desktop scenario's
 // click waits for. The page reports the element the click hit, this prints every report as one
 // JSON line, and quits after the click (or, run without a scenario, once the page is ready and
