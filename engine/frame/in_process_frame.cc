@@ -147,13 +147,21 @@ bool InProcessFrame::IsCrossOriginToParent() const {
   return !document_->origin().CanAccess(local_parent->document()->origin());
 }
 
+void InProcessFrame::LeaveDocument() {
+  if (document_ == nullptr) return;
+  // The document the frame stops showing is torn down at once: its layout tree goes before the
+  // collector can find its nodes unreachable.
+  document_->TearDown();
+  document_->set_frame(nullptr);
+}
+
 void InProcessFrame::Navigate(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin) {
   // Nothing of the old document's input state reaches the new one.
   event_handler_->Clear();
   bool first = document_ == nullptr;
   if (!first) script_->ClearForNavigation();
   if (window_ != nullptr) window_->DetachFrame();
-  if (document_ != nullptr) document_->set_frame(nullptr);
+  LeaveDocument();
   document_ = MakeNode<Document>(std::move(url), std::move(origin));
   document_->set_frame(this);
   document_->set_cookie_url(runtime_base::ParsedUrl(document_->url()));
@@ -172,7 +180,7 @@ MarkupDocumentParser* InProcessFrame::BeginHtmlDocument(
   bool first = document_ == nullptr;
   if (!first) script_->ClearForNavigation();
   if (window_ != nullptr) window_->DetachFrame();
-  if (document_ != nullptr) document_->set_frame(nullptr);
+  LeaveDocument();
   DocumentInit init = DocumentInit::Create(std::move(url), nullptr);
   init.origin = std::move(origin);
   document_ = HtmlDocument::Create(init);

@@ -273,6 +273,8 @@ class InProcessFrame : public Frame {
   // What a frame forgets when it shows a new document: a top-level frame's user activation
   // belongs to the document that received it.
   void ResetForNewDocument();
+  // Tears down the document the frame shows (if any), which stops being the frame's.
+  void LeaveDocument();
 
   v8::Isolate* isolate_;
   // The page of a frame made alone.

@@ -1,11 +1,17 @@
 #include "engine/layout/layout_hit_testing.h"
 
+#include <math.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "engine/css/resolver/style_flags.h"
+#include "engine/dom/hooks/dom_frame_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_view.h"
@@ -35,10 +41,43 @@ int32_t StackingZIndex(const LayoutNode& box) {
   return style->size().z_index;
 }
 
+// Whether `box` is fixed positioned against the viewport: no transformed ancestor takes it.
+bool FixedToViewport(const BoxLayoutNode& box) {
+  if (box.style() == nullptr || PositionKindOf(*box.style()) != kPositionFixed) return false;
+  const BlockContainerBox* container = box.ContainerForOutOfFlow();
+  return container != nullptr && container->IsLayoutView();
+}
+
+// The origin a box fixed to the viewport is placed from, given the origin its parent's scrolled
+// contents give (`origin`). The box stays where the viewport shows it however far anything above
+// it is scrolled: the scroll offsets of its ancestors are added back, then the frame view's (in
+// whole pixels, rounded down, as the view moves the painted tree and the points it converts).
+// FIXME: a box that clips its overflow above the fixed box still clips it, as in painting.
+SubpixelPair FixedBoxOrigin(const BoxLayoutNode& parent, const SubpixelPair& origin) {
+  SubpixelPair result = origin;
+  const LayoutNode* node = &parent;
+  for (; node != nullptr && !node->IsLayoutView(); node = node->Parent()) {
+    result = result + node->ContentsScrollOffset();
+  }
+  if (node == nullptr) return result;
+  const LayoutView& view = *static_cast<const LayoutView*>(node);
+  result = result + view.ContentsScrollOffset();
+  InProcessFrame* frame = view.document() != nullptr ? view.document()->frame() : nullptr;
+  DomFrameHooks* frames = DomServices::Current().frame;
+  FrameView* frame_view = frame != nullptr && frames != nullptr ? frames->ViewOf(frame) : nullptr;
+  if (frame_view == nullptr) return result;
+  float x = 0;
+  float y = 0;
+  frames->ViewScrollOffset(frame_view, &x, &y);
+  return result +
+         SubpixelPair::FromInt(static_cast<int32_t>(floorf(x)), static_cast<int32_t>(floorf(y)));
+}
+
 // Tests the child boxes in the reverse of the order they paint in: positioned children with a
 // z-index of 0 or more (highest first, the later first among equals), then the ones in flow (the
 // last first), then positioned children with a negative z-index, which paint under the flow. The
-// children of a box that scrolls sit moved back by its scroll offset.
+// children of a box that scrolls sit moved back by its scroll offset, except those fixed to the
+// viewport.
 bool HitTestChildBoxes(BoxLayoutNode& box, HitTestResult& result, const HitTestPoint& location,
                        const SubpixelPair& adjusted) {
   if (g_hit_test_depth >= BlockFlowBox::kMaxLaidOutBlockDepth) return false;
@@ -65,15 +104,19 @@ bool HitTestChildBoxes(BoxLayoutNode& box, HitTestResult& result, const HitTestP
   auto highest_first = [](const Candidate& a, const Candidate& b) { return a.z_index > b.z_index; };
   std::stable_sort(above.begin(), above.end(), highest_first);
   std::stable_sort(below.begin(), below.end(), highest_first);
+  auto test_positioned = [&](BoxLayoutNode& child) {
+    return HitTestAtPoint(child, result, location,
+                          FixedToViewport(child) ? FixedBoxOrigin(box, origin) : origin);
+  };
   bool hit = false;
   for (const Candidate& candidate : above) {
-    if ((hit = HitTestAtPoint(*candidate.box, result, location, origin))) break;
+    if ((hit = test_positioned(*candidate.box))) break;
   }
   for (size_t i = 0; !hit && i < in_flow.size(); ++i) {
     hit = HitTestAtPoint(*in_flow[i], result, location, origin);
   }
   for (size_t i = 0; !hit && i < below.size(); ++i) {
-    hit = HitTestAtPoint(*below[i].box, result, location, origin);
+    hit = test_positioned(*below[i].box);
   }
   --g_hit_test_depth;
   return hit;

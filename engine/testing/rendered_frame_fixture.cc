@@ -43,6 +43,8 @@ void RenderedFrameTest::TearDown() {
 
 void RenderedFrameTest::ShowPage(const std::string& html) {
   if (frame_ == nullptr) frame_ = NewFrame("https", "a.example");
+  // The view of the page shown before goes first, as a page lets go of it when it commits.
+  view_.reset();
   frame_->LoadHtml("https://a.example/",
                    runtime_base::SecurityOrigin::Create("https", "a.example", 0), html);
   runner_->RunUntilIdle();

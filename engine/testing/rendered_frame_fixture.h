@@ -36,7 +36,8 @@ class RenderedFrameTest : public FrameTest {
   void TearDown() override;
 
   // Loads `html` into `frame_` (a new frame of https://a.example/ unless the test made one
-  // first), runs the tasks the load posted and gives the document its view (800 x 600).
+  // first), runs the tasks the load posted and gives the document its view (800 x 600). A page
+  // shown before is replaced: its view goes, and the frame tears its document down.
   void ShowPage(const std::string& html);
   // Runs `script` in the frame; its result as text.
   std::string Run(const std::string& script) { return RunInFrame(frame_, script); }

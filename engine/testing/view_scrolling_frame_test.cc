@@ -1,6 +1,7 @@
 // A laid-out page in an 800 x 600 view: the scrollbar a tall page gets, a script's scroll moving
-// what hit tests find, the fragment anchor and the :target it styles, the quiet scroll types and
-// the media type printing switches to.
+// what hit tests find and what is painted where (boxes fixed to the viewport staying put), the
+// fragment anchor and the :target it styles, the quiet scroll types and the media type printing
+// switches to.
 
 #include <memory>
 #include <string>
@@ -10,12 +11,15 @@
 #include "engine/dom/events/touch_list.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/frame/frame_paint_controller.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/input/frame_hit_testing.h"
 #include "engine/frame/page_client.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/layout/hit_test_result.h"
 #include "engine/testing/rendered_frame_fixture.h"
+#include "gfx2d/bitmap.h"
+#include "gfx2d/raster_canvas.h"
 
 namespace engine {
 namespace {
@@ -128,6 +132,57 @@ TEST_F(ViewScrollingFrameTest, AScriptsScrollMovesWhatAHitTestFinds) {
   EXPECT_EQ(IdAt(10, 650), "none");
   // A script's scroll is not the user's: the page client hears nothing of it.
   EXPECT_EQ(client_.scroll_notices, 0);
+}
+
+TEST_F(ViewScrollingFrameTest, AFixedBoxIsHitAndPaintedWhereTheViewShowsItWhenScrolled) {
+  // A fixed bar (red) at the view's top, an absolute box (blue) beside it that scrolls with the
+  // page, and a fixed box inside a transformed block, which takes it and moves it with the page.
+  Load(
+      "<!doctype html><style>body { margin: 0 }</style>"
+      "<div id=flow style='height:2000px'>"
+      "<div id=bar style='position:fixed; top:0; left:0; width:200px; height:50px;"
+      " background: rgb(255, 0, 0)'></div>"
+      "<div id=abs style='position:absolute; top:0; left:300px; width:100px; height:50px;"
+      " background: rgb(0, 0, 255)'></div>"
+      "<div id=taken style='transform: translateX(0px); margin-top:100px; height:10px'>"
+      "<div id=inner style='position:fixed; top:0; left:500px; width:50px; height:50px'></div>"
+      "</div></div>");
+  Run("document.documentElement.scrollTop = 500");
+  view_->RunFullLifecycle();
+  ASSERT_EQ(view_->scroll_offset_y(), 500);
+  struct Case {
+    float x, y;
+    const char* id;
+  };
+  const Case cases[] = {
+      {10, 10, "bar"},   {199, 49, "bar"},
+      {10, 50, "flow"},  {350, 10, "flow"},  // the absolute box went up with the page
+      {520, 10, "flow"},                     // so did the one its transformed block holds
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+    EXPECT_EQ(IdAt(c.x, c.y), c.id);
+  }
+  // Scrolled back to where the transformed block shows, its fixed box is hit there.
+  Run("document.documentElement.scrollTop = 60");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(IdAt(520, 50), "inner");
+  EXPECT_EQ(IdAt(10, 10), "bar");
+
+  // Painting keeps the bar at the view's top too.
+  Run("document.documentElement.scrollTop = 500");
+  view_->RunFullLifecycle();
+  base::RefPtr<gfx2d::DisplayList> list = PaintFrameViewContents(view_.get());
+  ASSERT_NE(list, nullptr);
+  gfx2d::Bitmap bitmap;
+  ASSERT_TRUE(bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(800, 600)));
+  gfx2d::RasterCanvas canvas(&bitmap);
+  canvas.Clear(0xFF00FF00);
+  list->Play(&canvas, nullptr);
+  EXPECT_EQ(bitmap.GetRow32(10)[10], 0xFFFF0000u);
+  EXPECT_EQ(bitmap.GetRow32(49)[199], 0xFFFF0000u);
+  EXPECT_EQ(bitmap.GetRow32(60)[10], 0xFFFFFFFFu);
+  EXPECT_EQ(bitmap.GetRow32(10)[350], 0xFFFFFFFFu);
 }
 
 TEST_F(ViewScrollingFrameTest, ATouchsClientPointIsItsPagePointLessTheScrollOffset) {

@@ -329,6 +329,9 @@ bool IsVisible(const ComputedStyle* style) {
 bool IsPositioned(const ComputedStyle* style) {
   return style != nullptr && style->Bits(2, 0, 3) != 0;
 }
+bool IsFixedPositioned(const ComputedStyle* style) {
+  return style != nullptr && style->Bits(2, 0, 3) == 3;
+}
 int32_t ZIndexOf(const ComputedStyle& style) {
   return (style.size().flags & 1) != 0 ? 0 : style.size().z_index;
 }
@@ -607,6 +610,8 @@ struct PaintContext {
   const LayoutNodeBase* propagated_body;
   TypefaceTable faces;
   gfx2d::DisplayList* list;
+  // The view's scroll offset, by which the tree is painted moved back.
+  SubpixelPair view_scroll = SubpixelPair();
   // How many layers are being painted, one inside the other.
   int32_t layer_depth = 0;
 };
@@ -706,12 +711,30 @@ void PaintOutline(const LayoutNodeBase& node, const gfx2d::IntRect& border_box,
 void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
                     PaintContext* context);
 
+// Where a positioned box's container is painted from. A fixed box that no transformed ancestor
+// takes is placed against the viewport: it stays where the view shows it however far the view
+// and the boxes above it are scrolled, so their scroll offsets are added back.
+// FIXME: a box that clips its overflow above the fixed box still clips it.
+SubpixelPair PositionedContainerOffset(const PaintLayer::Positioned& positioned,
+                                       const PaintContext& context) {
+  if (!IsFixedPositioned(positioned.node->style())) return positioned.container_offset;
+  SubpixelPair offset = positioned.container_offset;
+  for (const LayoutNodeBase* node = positioned.node->parent(); node != context.tree_root;
+       node = node->parent()) {
+    if (node == nullptr || node->HasFlagA(LayoutNodeBase::kHasTransformRelated)) {
+      return positioned.container_offset;
+    }
+    offset = offset + node->ContentsScrollOffset();
+  }
+  return offset + context.view_scroll;
+}
+
 void PaintPositioned(const PaintLayer& layer, bool negative, PaintContext* context) {
   for (const PaintLayer::Positioned& positioned : layer.positioned) {
     if ((positioned.z_index < 0) != negative) continue;
     if (context->layer_depth >= kMaxPaintedLayerDepth) return;
     ++context->layer_depth;
-    PaintLayerTree(*positioned.node, positioned.container_offset, context);
+    PaintLayerTree(*positioned.node, PositionedContainerOffset(positioned, *context), context);
     --context->layer_depth;
   }
 }
@@ -826,6 +849,7 @@ void PaintLayoutTree(const LayoutNodeBase* tree_root, const CanvasRoots& roots,
   if (tree_root == nullptr) return;
   // The box whose background became the canvas's does not paint it again.
   PaintContext context{tree_root, &roots, PropagatedBody(roots), TypefaceTable(), list};
+  context.view_scroll = SubpixelPair::FromInt(scroll_x, scroll_y);
   PaintLayerTree(*tree_root, SubpixelPair::FromInt(-scroll_x, -scroll_y), &context);
 }
 

@@ -56,7 +56,8 @@ uint32_t CanvasBackgroundColor(const CanvasRoots& roots);
 // Appends the tree's paint to `list` (which must have no open range); `canvas_rect` is the area
 // the canvas colour fills. A null `tree_root` paints the canvas alone. The list is left
 // unfinalized, so callers may add to it. The tree is painted moved back by (`scroll_x`,
-// `scroll_y`), the scroll offset of the view that shows it; the canvas stays where it is.
+// `scroll_y`), the scroll offset of the view that shows it; the canvas, and fixed boxes that no
+// transformed ancestor takes, stay where they are.
 void PaintLayoutTree(const LayoutNodeBase* tree_root, const CanvasRoots& roots,
                      const gfx2d::IntRect& canvas_rect, gfx2d::DisplayList* list,
                      int32_t scroll_x = 0, int32_t scroll_y = 0);
