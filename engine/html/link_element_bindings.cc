@@ -12,35 +12,17 @@
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/bindings/core/wrapper_edge_visitor.h"
 #include "engine/dom/names/dom_names.h"
+#include "engine/html/element_binding_helpers.h"
 #include "engine/html/link_element.h"
 
 namespace engine {
 namespace {
 
+using element_bindings::HolderOf;
+using element_bindings::ReturnString;
+using element_bindings::TraceNodeWrappersOf;
+
 constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
-
-void TraceNodeWrappersOf(void* visitor, const WrappableObject* object) {
-  static_cast<const Node*>(object)->TraceWrappers(static_cast<WrapperEdgeVisitor*>(visitor));
-}
-
-LinkElement* HolderOf(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  v8::Local<v8::Object> holder = info.Holder();
-  if (holder->InternalFieldCount() < 2) return nullptr;
-  WrappableObject* native = NativeOfWrapper(holder);
-  if (native == nullptr || native->GetWrapperTypeRecord() != &LinkElement::kWrapperTypeRecord) {
-    return nullptr;
-  }
-  return static_cast<LinkElement*>(native);
-}
-
-void ReturnString(const v8::FunctionCallbackInfo<v8::Value>& info, const RefString& text) {
-  if (text.IsNull()) {
-    info.GetReturnValue().SetEmptyString();
-    return;
-  }
-  info.GetReturnValue().Set(
-      RefStringToEngineString(info.GetIsolate(), RefStringSpan::FromRefString(text)));
-}
 
 // The attribute names the members reflect, each made once on the main thread.
 constexpr char kRel[] = "rel";
@@ -62,14 +44,14 @@ QualifiedName* NameOf() {
 // A reflected string attribute: the attribute's text, or the empty string.
 template <const char* kName>
 void ReflectedGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  if (LinkElement* link = HolderOf(info)) {
+  if (LinkElement* link = HolderOf<LinkElement>(info)) {
     ReturnString(info, link->GetAttributeByQualifiedName(NameOf<kName>()));
   }
 }
 
 template <const char* kName>
 void ReflectedSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  LinkElement* link = HolderOf(info);
+  LinkElement* link = HolderOf<LinkElement>(info);
   if (link == nullptr || info.Length() < 1) return;
   BindingErrorState errors(info.GetIsolate(), kSetterContext, "HTMLLinkElement", kName);
   RefString value = ConvertToRefString(info.GetIsolate(), info[0], errors);
@@ -79,7 +61,7 @@ void ReflectedSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 // href reads as the resolved URL; a text that does not resolve reads as itself.
 void HrefGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  LinkElement* link = HolderOf(info);
+  LinkElement* link = HolderOf<LinkElement>(info);
   if (link == nullptr) return;
   RefString text = link->GetAttributeByQualifiedName(NameOf<kHref>());
   runtime_base::ParsedUrl url = link->Href();
@@ -92,13 +74,13 @@ void HrefGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void DisabledGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  if (LinkElement* link = HolderOf(info)) {
+  if (LinkElement* link = HolderOf<LinkElement>(info)) {
     info.GetReturnValue().Set(link->HasAttribute(NameOf<kDisabled>()));
   }
 }
 
 void DisabledSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  LinkElement* link = HolderOf(info);
+  LinkElement* link = HolderOf<LinkElement>(info);
   if (link == nullptr || info.Length() < 1) return;
   if (info[0]->BooleanValue(info.GetIsolate())) {
     RefString empty;
@@ -110,7 +92,7 @@ void DisabledSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void SizesGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  LinkElement* link = HolderOf(info);
+  LinkElement* link = HolderOf<LinkElement>(info);
   if (link == nullptr) return;
   v8::Local<v8::Value> wrapper = WrapNative(link->sizes(), info.Holder(), info.GetIsolate());
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);

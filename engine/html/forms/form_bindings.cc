@@ -25,6 +25,7 @@
 #include "engine/dom/events/event.h"
 #include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/html/element_binding_helpers.h"
 #include "engine/html/fileapi/blob_file.h"
 #include "engine/html/forms/file_input_behavior.h"
 #include "engine/html/forms/form_controls_collection.h"
@@ -38,33 +39,13 @@
 namespace engine {
 namespace {
 
+using element_bindings::HolderOf;
+using element_bindings::ReturnString;
+using element_bindings::TraceNodeWrappersOf;
+
 constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
 constexpr uint32_t kMethod = kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds;
 constexpr int32_t kInvalidStateError = 9;
-
-void TraceNodeWrappersOf(void* visitor, const WrappableObject* object) {
-  static_cast<const Node*>(object)->TraceWrappers(static_cast<WrapperEdgeVisitor*>(visitor));
-}
-
-template <typename T>
-T* HolderOf(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  v8::Local<v8::Object> holder = info.Holder();
-  if (holder->InternalFieldCount() < 2) return nullptr;
-  WrappableObject* native = NativeOfWrapper(holder);
-  if (native == nullptr || native->GetWrapperTypeRecord() != &T::kWrapperTypeRecord) {
-    return nullptr;
-  }
-  return static_cast<T*>(native);
-}
-
-void ReturnString(const v8::FunctionCallbackInfo<v8::Value>& info, const RefString& text) {
-  if (text.IsNull()) {
-    info.GetReturnValue().SetEmptyString();
-    return;
-  }
-  info.GetReturnValue().Set(
-      RefStringToEngineString(info.GetIsolate(), RefStringSpan::FromRefString(text)));
-}
 
 void ReturnWrapper(const v8::FunctionCallbackInfo<v8::Value>& info, WrappableObject* object) {
   if (object == nullptr) {

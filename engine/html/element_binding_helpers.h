@@ -1,0 +1,48 @@
+// Small pieces the script interfaces of HTML elements share: the native object behind a member
+// call's receiver, checked against the interface's wrapper record; a reflected text returned to
+// script (a null text reads as the empty string, as a reflected attribute that is absent does);
+// and the wrapper tracing of node-backed interfaces.
+//
+//   if (auto* link = element_bindings::HolderOf<LinkElement>(info)) ...
+
+#ifndef ENGINE_HTML_ELEMENT_BINDING_HELPERS_H_
+#define ENGINE_HTML_ELEMENT_BINDING_HELPERS_H_
+
+#include <v8.h>
+
+#include "engine/bindings/core/script_string_cache.h"
+#include "engine/bindings/core/wrappable_object.h"
+#include "engine/bindings/core/wrapper_edge_visitor.h"
+#include "engine/dom/nodes/node.h"
+
+namespace engine::element_bindings {
+
+// The receiver's native object when it is a wrapper of T's interface, else null (a call on a
+// foreign object or on the prototype itself).
+template <typename T>
+T* HolderOf(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Local<v8::Object> holder = info.Holder();
+  if (holder->InternalFieldCount() < 2) return nullptr;
+  WrappableObject* native = NativeOfWrapper(holder);
+  if (native == nullptr || native->GetWrapperTypeRecord() != &T::kWrapperTypeRecord) {
+    return nullptr;
+  }
+  return static_cast<T*>(native);
+}
+
+inline void ReturnString(const v8::FunctionCallbackInfo<v8::Value>& info, const RefString& text) {
+  if (text.IsNull()) {
+    info.GetReturnValue().SetEmptyString();
+    return;
+  }
+  info.GetReturnValue().Set(
+      RefStringToEngineString(info.GetIsolate(), RefStringSpan::FromRefString(text)));
+}
+
+inline void TraceNodeWrappersOf(void* visitor, const WrappableObject* object) {
+  static_cast<const Node*>(object)->TraceWrappers(static_cast<WrapperEdgeVisitor*>(visitor));
+}
+
+}  // namespace engine::element_bindings
+
+#endif  // ENGINE_HTML_ELEMENT_BINDING_HELPERS_H_
