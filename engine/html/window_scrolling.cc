@@ -46,6 +46,24 @@ void UpdateStyleAndLayout(Document* document) {
   document->RunStyleAndLayoutUpdate();
 }
 
+// Where the layout viewport stands, in CSS pixels, once style and layout are up to date; (0, 0)
+// without a frame shown in a page, or when the update let the view go.
+struct CssScrollOffset {
+  double x = 0;
+  double y = 0;
+};
+CssScrollOffset LayoutViewportScrollOffset(InProcessFrame* frame, Document* document) {
+  if (ViewOfShownFrame(frame) == nullptr) return {};
+  UpdateStyleAndLayout(document);
+  FrameView* view = ViewOfShownFrame(frame);
+  if (view == nullptr) return {};
+  float x = 0;
+  float y = 0;
+  Frames().ViewScrollOffset(view, &x, &y);
+  float zoom = ZoomOfFrame(frame);
+  return {x / zoom, y / zoom};
+}
+
 // A whole number of pixels from a float size: rounded up, saturating at the int32 range (NaN
 // gives the smallest value).
 int32_t CeilingToInt(float value) {
@@ -105,27 +123,9 @@ void WindowObject::ScrollBy(double dx, double dy, ScrollBehavior behavior) {
   Frames().SetViewScrollOffset(view, x, y);
 }
 
-double WindowObject::ScrollX() {
-  if (ViewOfShownFrame(frame_) == nullptr) return 0;
-  UpdateStyleAndLayout(document_);
-  FrameView* view = ViewOfShownFrame(frame_);
-  if (view == nullptr) return 0;
-  float x = 0;
-  float y = 0;
-  Frames().ViewScrollOffset(view, &x, &y);
-  return x / ZoomOfFrame(frame_);
-}
+double WindowObject::ScrollX() { return LayoutViewportScrollOffset(frame_, document_).x; }
 
-double WindowObject::ScrollY() {
-  if (ViewOfShownFrame(frame_) == nullptr) return 0;
-  UpdateStyleAndLayout(document_);
-  FrameView* view = ViewOfShownFrame(frame_);
-  if (view == nullptr) return 0;
-  float x = 0;
-  float y = 0;
-  Frames().ViewScrollOffset(view, &x, &y);
-  return y / ZoomOfFrame(frame_);
-}
+double WindowObject::ScrollY() { return LayoutViewportScrollOffset(frame_, document_).y; }
 
 void WindowObject::ViewportSize(bool include_scrollbars, float* width, float* height) {
   *width = 0;
