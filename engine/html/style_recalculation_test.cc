@@ -456,6 +456,25 @@ TEST_F(StyleRecalculationTest, ElementsOfAShadowTreeAreStyledFromTheirHost) {
   EXPECT_FALSE(root->HasFlag(kNodeChildNeedsStyleRecalc | kNodeStyleChangeMask));
 }
 
+// A child of a display: contents element is laid out by the element's own parent box, so it is
+// adjusted against that box's style: a flex container's grandchild through such an element is a
+// flex item and blockified, and a plain block's grandchild keeps its inline display.
+TEST_F(StyleRecalculationTest, AChildOfAContentsElementIsAdjustedByTheBoxItGoesUnder) {
+  AddStyle(head_, ".f { display: flex } .c { display: contents }");
+  Element* flex = Add(body_, "div");
+  SetAttr(flex, "class", "f");
+  Element* contents = Add(flex, "div");
+  SetAttr(contents, "class", "c");
+  Element* item = Add(contents, "span");
+  Element* plain_contents = Add(body_, "div");
+  SetAttr(plain_contents, "class", "c");
+  Element* inline_child = Add(plain_contents, "span");
+  Update();
+  EXPECT_EQ(Computed(contents, kPropertyDisplay), "contents");
+  EXPECT_EQ(Computed(item, kPropertyDisplay), "block");
+  EXPECT_EQ(Computed(inline_child, kPropertyDisplay), "inline");
+}
+
 TEST_F(StyleRecalculationTest, ABoxlessContentsElementKeepsItsStyle) {
   AddStyle(head_, ".c { display: contents; color: rgb(6, 6, 6) }");
   Element* contents = Add(body_, "div");

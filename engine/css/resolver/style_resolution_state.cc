@@ -4,6 +4,7 @@
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/rendering/layout_tree_walks.h"
 #include "engine/dom/rendering/link_visit_tracker.h"
 #include "engine/dom/shadow/flat_tree.h"
 
@@ -21,8 +22,21 @@ ElementStyleContext ElementStyleContext::ForElement(Element* element,
                              ? document->link_visit_tracker().ComputeLinkState(*element)
                              : kNotInsideLink;
   }
-  context.parent_node = FlatTreeParent(element);
-  context.layout_parent_node = context.parent_node;
+  // An active slot takes no part in inheritance: its assigned nodes inherit across it.
+  if (element->IsActiveSlotOrInsertionPoint()) return context;
+  context.parent_node =
+      element->PseudoElementKind() != 0 ? element->parentNode() : FlatTreeParent(element);
+  // The box goes under the nearest ancestor that makes one: an ancestor whose children's boxes
+  // go to its own parent (display: contents) is passed over, as is any slot on the way.
+  Element* insertion_point = nullptr;
+  Node* layout_parent = LayoutTreeParent(element, &insertion_point);
+  bool distributed = insertion_point != nullptr;
+  while (IsContentsDisplayElement(layout_parent) && layout_parent->GetLayoutNode() == nullptr) {
+    layout_parent = LayoutTreeParent(layout_parent, &insertion_point);
+    distributed = distributed || insertion_point != nullptr;
+  }
+  context.layout_parent_node = layout_parent;
+  context.distributed = distributed;
   return context;
 }
 
@@ -52,6 +66,14 @@ StyleResolutionState::StyleResolutionState(Document* document, const ElementStyl
   if (parent_style != nullptr) {
     parent_style->Retain();
     parent_style_ = parent_style;
+  }
+  // Without a given layout parent style, the style of the node the box goes under, when that is
+  // not the parent (a flex container's grandchild through a display: contents child is a flex
+  // item); else the parent style serves as both.
+  if (layout_parent_style == nullptr && context_.layout_parent_node != context_.parent_node &&
+      context_.layout_parent_node != nullptr && context_.layout_parent_node->IsElementNode()) {
+    layout_parent_style =
+        static_cast<Element*>(context_.layout_parent_node)->CurrentComputedStyle();
   }
   if (layout_parent_style == nullptr) layout_parent_style = parent_style;
   if (layout_parent_style != nullptr) {

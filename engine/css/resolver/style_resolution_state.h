@@ -53,7 +53,8 @@ struct ElementStyleContext {
   int32_t link_state = kNotInsideLink;
   bool distributed = false;
 
-  // Parents from the node tree: the element's flat-tree parent; a link's state from its href
+  // Parents from the node tree: the element's flat-tree parent (none for an active slot), and
+  // the node its box goes under, past display: contents ancestors; a link's state from its href
   // (none: 0, empty: 2, else 1, since no visited-link history is kept).
   static ElementStyleContext ForElement(Element* element, const ComputedStyle* root_style);
   static ElementStyleContext ForDocument(const ComputedStyle* root_style);
@@ -61,8 +62,8 @@ struct ElementStyleContext {
 
 class StyleResolutionState {
  public:
-  // Takes a reference to each given parent style; without a layout parent style the parent
-  // style serves as both.
+  // Takes a reference to each given parent style; without a layout parent style, that of the
+  // context's layout parent node when it is not the parent, else the parent style serves as both.
   StyleResolutionState(Document* document, const ElementStyleContext& context,
                        ComputedStyle* parent_style, ComputedStyle* layout_parent_style);
   ~StyleResolutionState();
