@@ -17,6 +17,7 @@
 #include "engine/dom/shadow/element_shadow.h"
 #include "engine/dom/shadow/insertion_point.h"
 #include "engine/dom/shadow/shadow_slot_table.h"
+#include "engine/frame/frame_owner_element.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/examined_frames.h"
@@ -70,6 +71,15 @@ Node* InclusiveContainerOf(Node* node) {
     node = node->ParentOrShadowHostNode();
   }
   return node;
+}
+
+// The in-process frame shown by a frame owner element, or null (not an owner, no frame, or a
+// frame of another process).
+InProcessFrame* LocalContentFrameOf(Node* node) {
+  if (!node->IsElementNode() || !node->IsFrameOwnerElement()) return nullptr;
+  Frame* frame = static_cast<FrameOwnerElement*>(node)->ContentFrame();
+  if (frame == nullptr || !frame->IsInProcess()) return nullptr;
+  return static_cast<InProcessFrame*>(frame);
 }
 
 Element* PseudoOwnerOf(Element* pseudo) {
@@ -155,6 +165,7 @@ void NodeTreeAgent::DiscardBindings() {
   detached_maps_.clear();
   sent_children_.clear();
   reported_child_counts_.clear();
+  sent_content_documents_.clear();
   // The posted batch report is stopped; its elements wait for the next inline-style change.
   ++style_batch_generation_;
   style_batch_posted_ = false;
@@ -181,6 +192,17 @@ void NodeTreeAgent::Unbind(Node* node, NodeIdMap* map) {
   if (id == 0) return;
   id_to_node_.erase(id);
   id_to_map_.erase(id);
+  if (node->IsElementNode() && node->IsFrameOwnerElement()) {
+    InProcessFrame* content = LocalContentFrameOf(node);
+    Document* document = content != nullptr ? content->document() : nullptr;
+    if (listener_ != nullptr) listener_->DocumentRemoved(document);
+    if (document != nullptr) Unbind(document, map);
+    if (auto sent = sent_content_documents_.find(id); sent != sent_content_documents_.end()) {
+      Document* old_document = sent->second.Get();
+      sent_content_documents_.erase(sent);
+      if (old_document != nullptr && old_document != document) Unbind(old_document, map);
+    }
+  }
   if (node->IsElementNode()) {
     Element* element = static_cast<Element*>(node);
     for (ShadowRoot* root : ShadowRootsOf(element)) Unbind(root, map);
@@ -350,8 +372,9 @@ int32_t NodeTreeAgent::VisibleChildCount(const Node* node) {
 }
 
 Node* NodeTreeAgent::ToolParent(const Node* node) {
-  // Documents have no owner element in the client's tree: frame owners do not reach this layer.
-  if (node->IsDocumentNode()) return nullptr;
+  // A frame's document hangs under the element showing it, when that element is in this process.
+  // Note: imported documents would hang under the link that loaded them once link imports exist.
+  if (node->IsDocumentNode()) return static_cast<const Document*>(node)->LocalOwnerElement();
   return node->ParentOrShadowHostNode();
 }
 
@@ -369,6 +392,11 @@ void NodeTreeAgent::CollectNodes(Node* node, int32_t depth, bool pierce, bool (*
   if (depth >= 0 && depth < 2) return;
   --depth;
   if (pierce && node->IsElementNode()) {
+    if (InProcessFrame* content = LocalContentFrameOf(node)) {
+      if (Document* document = content->document()) {
+        CollectNodes(document, depth, pierce, accept, out);
+      }
+    }
     for (ShadowRoot* root : ShadowRootsOf(static_cast<Element*>(node))) {
       CollectNodes(root, depth, pierce, accept, out);
     }
@@ -461,6 +489,13 @@ std::unique_ptr<NodeTreeNodeRecord> NodeTreeAgent::BuildNodeRecord(Node* node, i
     Element* element = static_cast<Element*>(node);
     record->local_name = element->localName().string();
     record->attributes = ListAttributeTexts(element);
+    if (InProcessFrame* content = LocalContentFrameOf(element)) {
+      record->frame_id = ProtocolIdOfFrame(content);
+      if (Document* document = content->document()) {
+        record->content_document = BuildNodeRecord(document, pierce ? depth : 0, pierce, map, flat);
+        if (record->node_id != 0) sent_content_documents_[record->node_id] = document;
+      }
+    }
     Node* parent = element->ParentOrShadowHostNode();
     if (parent != nullptr && parent->IsDocumentNode()) {
       InProcessFrame* frame = static_cast<Document*>(parent)->frame();
@@ -625,9 +660,10 @@ ResponseStatus NodeTreeAgent::ListAttributes(
 
 void NodeTreeAgent::OnDocumentCommitted(Document* document) {
   if (listener_ != nullptr) listener_->DocumentAdded(document);
-  // Child frames have no owner element in this engine's tree, so only the root's commit changes
-  // what the client sees.
-  if (document->frame() != frames_->root()) return;
+  if (document->frame() != frames_->root()) {
+    RefreshFrameOwner(document);
+    return;
+  }
   if (document == inspected_document_.Get()) return;
   DiscardBindings();
   inspected_document_ = document;
@@ -780,6 +816,31 @@ void NodeTreeAgent::OnPseudoElementDestroyed(Element* pseudo) {
   int32_t owner_id = owner == nullptr ? 0 : document_map_.IdOf(owner);
   Unbind(pseudo, &document_map_);
   notifier().PseudoElementRemoved(owner_id, id);
+}
+
+void NodeTreeAgent::RefreshFrameOwner(Document* document) {
+  // The client holds the owner with the frame's old document inside it: the owner is removed
+  // and inserted again under a new id, with a record of the new document.
+  Element* owner = document->LocalOwnerElement();
+  if (owner == nullptr) return;
+  int32_t owner_id = document_map_.IdOf(owner);
+  if (owner_id == 0) return;
+  Node* parent = ToolParent(owner);
+  int32_t parent_id = parent == nullptr ? 0 : document_map_.IdOf(parent);
+  notifier().ChildRemoved(parent_id, owner_id);
+  Unbind(owner, &document_map_);
+  std::unique_ptr<NodeTreeNodeRecord> record =
+      BuildNodeRecord(owner, 0, false, &document_map_, nullptr);
+  Node* previous = PreviousVisibleSibling(owner);
+  int32_t previous_id = previous == nullptr ? 0 : document_map_.IdOf(previous);
+  notifier().ChildInserted(parent_id, previous_id, std::move(record));
+}
+
+void NodeTreeAgent::OnNodeIndicated(Node* node) {
+  if (channel() == nullptr || !IsEnabled()) return;
+  Node* target = InclusiveContainerOf(node);
+  if (target == nullptr) return;
+  notifier().NodeIndicated(PushNodePathToTool(target));
 }
 
 void NodeTreeAgent::OnRevealRequested(Node* node) {

@@ -154,6 +154,9 @@ class NodeTreeAgent final : public ProtocolAgent, public NodeTreeBackend {
   void OnPseudoElementDestroyed(Element* pseudo);
   // May be called at any time: while disabled the request waits for the next enable.
   void OnRevealRequested(Node* node);
+  // A node was pointed at in the page: the client is told its id (pushing the path to it), only
+  // while enabled.
+  void OnNodeIndicated(Node* node);
   // The next attribute change reports nothing (set around the agent's own edits).
   void SuppressNextAttributeChange() { suppress_next_attribute_change_ = true; }
   // Reports the inline-style changes batched since the last report (also run by a posted task).
@@ -183,6 +186,8 @@ class NodeTreeAgent final : public ProtocolAgent, public NodeTreeBackend {
   // 0 when the counter is spent (ids_exhausted_ is then set).
   int32_t Bind(Node* node, NodeIdMap* map);
   void Unbind(Node* node, NodeIdMap* map);
+  // A child frame took `document`: the client reads the element showing it again.
+  void RefreshFrameOwner(Document* document);
   int32_t PushNodePath(Node* node, NodeIdMap* map);
   NodeIdMap* MapOfId(int32_t id) const;
   // The error for a command whose records could not all be given ids.
@@ -204,6 +209,9 @@ class NodeTreeAgent final : public ProtocolAgent, public NodeTreeBackend {
   bool ids_exhausted_ = false;
   GcRootHandle<Document> inspected_document_;
   // Elements whose inline style changed since the last report, in order of first change.
+  // The content document each bound frame owner was sent with, by the owner's id: after the
+  // frame takes a new document, unbinding the owner still finds the old one.
+  std::unordered_map<int32_t, GcRootHandle<Document>> sent_content_documents_;
   std::vector<GcRootHandle<Element>> style_batch_;
   std::unordered_set<const Element*> style_batch_set_;
   bool style_batch_posted_ = false;

@@ -18,6 +18,7 @@
 #include "engine/dom/nodes/node_id_registry.h"
 #include "engine/dom/shadow/insertion_point.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/test/engine_page_test_fixture.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/examined_frames.h"
@@ -588,5 +589,113 @@ TEST_F(NodeTreeAgentTest, ThroughThePageSession) {
   ASSERT_EQ(sent.size(), 8u);
   EXPECT_TRUE(Contains(sent[7], R"("code":-32000)")) << sent[7];
 }
+
+// A running page with an iframe: the client sees the frame's document inside the element showing
+// it, and reads that element again when the frame takes a new document.
+class NodeTreeAgentFramesTest : public EnginePageTest {
+ protected:
+  void Attach() {
+    frames_ = std::make_unique<InspectedFrames>(MainInProcessFrame());
+    router_ = std::make_unique<ProtocolRouter>(&channel_, false);
+    instrumentation_ = std::make_unique<ScopedPageInstrumentation>(MainInProcessFrame(), &agents_);
+    agent_ = std::make_unique<NodeTreeAgent>(frames_.get(), runner_);
+    agent_->Attach(&agents_, router_.get(), &state_);
+    ASSERT_TRUE(agent_->Enable().IsSuccess());
+  }
+  void TearDown() override {
+    agent_.reset();
+    instrumentation_.reset();
+    router_.reset();
+    EnginePageTest::TearDown();
+  }
+  // The record of the element named `id` among the records below `record`, or null.
+  static const NodeTreeNodeRecord* Find(const NodeTreeNodeRecord& record, const std::string& id) {
+    if (record.attributes != nullptr) {
+      const std::vector<RefString>& texts = *record.attributes;
+      for (size_t i = 0; i + 1 < texts.size(); i += 2) {
+        if (RefStringToUtf8(texts[i]) == "id" && RefStringToUtf8(texts[i + 1]) == id) {
+          return &record;
+        }
+      }
+    }
+    if (record.content_document != nullptr) {
+      if (const NodeTreeNodeRecord* found = Find(*record.content_document, id)) return found;
+    }
+    if (record.children != nullptr) {
+      for (const auto& child : *record.children) {
+        if (const NodeTreeNodeRecord* found = Find(*child, id)) return found;
+      }
+    }
+    return nullptr;
+  }
+
+  std::unique_ptr<InspectedFrames> frames_;
+  RecordingChannel channel_;
+  ProtocolObject state_;
+  InstrumentingAgents agents_;
+  std::unique_ptr<ProtocolRouter> router_;
+  std::unique_ptr<ScopedPageInstrumentation> instrumentation_;
+  std::unique_ptr<NodeTreeAgent> agent_;
+};
+
+TEST_F(NodeTreeAgentFramesTest, AFramesDocumentIsShownInsideItsOwnerAndReadAgainWhenReplaced) {
+  Commit("<p id=outer></p><iframe id=f srcdoc='<p id=inner>inside</p>'></iframe>");
+  InProcessFrame* child = MainInProcessFrame()->first_child();
+  ASSERT_NE(child, nullptr);
+  ASSERT_NE(child->document(), nullptr);
+  Attach();
+
+  std::unique_ptr<NodeTreeNodeRecord> root;
+  ASSERT_TRUE(agent_->GetRootNode(-1, std::nullopt, &root).IsSuccess());
+  const NodeTreeNodeRecord* owner = Find(*root, "f");
+  ASSERT_NE(owner, nullptr);
+  ASSERT_TRUE(owner->frame_id.has_value());
+  EXPECT_EQ(RefStringToUtf8(*owner->frame_id), RefStringToUtf8(ProtocolIdOfFrame(child)));
+  // Without piercing the content document comes alone; with it, whole.
+  ASSERT_NE(owner->content_document, nullptr);
+  EXPECT_EQ(owner->content_document->node_type, Node::kDocumentNode);
+  EXPECT_EQ(owner->content_document->children, nullptr);
+  EXPECT_EQ(Find(*root, "inner"), nullptr);
+  ASSERT_TRUE(agent_->GetRootNode(-1, true, &root).IsSuccess());
+  owner = Find(*root, "f");
+  ASSERT_NE(owner, nullptr);
+  ASSERT_NE(Find(*root, "inner"), nullptr);
+
+  // A node of the child's document is reached through its owner: its path goes through the
+  // owner element.
+  Element* inner = child->document()->GetElementById(InternedString("inner"));
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(NodeTreeAgent::ToolParent(child->document()),
+            MainInProcessFrame()->document()->GetElementById(InternedString("f")));
+  const int32_t inner_id = agent_->PushNodePathToTool(inner);
+  EXPECT_NE(inner_id, 0);
+  // Pointing at the paragraph's text names the paragraph.
+  channel_.notifications.clear();
+  agent_->OnNodeIndicated(inner->firstChild());
+  ASSERT_EQ(channel_.notifications.size(), 1u);
+  EXPECT_TRUE(Contains(channel_.notifications[0], "\"nodeId\":" + std::to_string(inner_id)))
+      << channel_.notifications[0];
+
+  // The frame takes a new document: the owner is removed and inserted again with a new id.
+  const int32_t old_owner_id = owner->node_id;
+  channel_.notifications.clear();
+  ASSERT_EQ(main_.children.size(), 1u);
+  main_.children[0]->frame->CommitDocument(
+      {"about:srcdoc", "text/html", "", "<p id=again>new</p>", {}, {}});
+  runner_->RunUntilIdle();
+  bool removed = false;
+  bool inserted = false;
+  for (const std::string& text : channel_.notifications) {
+    if (Contains(text, "NodeTree.childRemoved") && Contains(text, std::to_string(old_owner_id))) {
+      removed = true;
+    }
+    if (removed && Contains(text, "NodeTree.childInserted") && Contains(text, "\"f\""))
+      inserted = true;
+  }
+  EXPECT_TRUE(removed);
+  EXPECT_TRUE(inserted);
+  EXPECT_EQ(agent_->IdForNode(inner), 0);
+}
+
 }  // namespace
 }  // namespace engine
