@@ -147,10 +147,10 @@ void WatchForArrival(Document& document, StyleImageContent* content) {
 // so that a tiny image over a large box costs one draw.
 constexpr double kMaxSeparateTiles = 16384;
 
-// Draws `image` into `tile` repeated as `placed` says, within `draw_area`: each tile that
-// reaches into the area is drawn on its own, clipped to the area.
-void DrawImageTiles(base::RefPtr<gfx2d::Image> image, const runtime_base::LayerTile& placed,
-                    const gfx2d::Rect& draw_area, gfx2d::Canvas* canvas) {
+// The tiles of `placed` that reach into `draw_area`, each given to `draw` (its rectangle).
+// False, and nothing given, when there are more than kMaxSeparateTiles of them.
+template <typename Draw>
+bool ForEachTile(const runtime_base::LayerTile& placed, const gfx2d::Rect& draw_area, Draw draw) {
   const gfx2d::Rect& tile = placed.tile;
   const float step_x = tile.width() + placed.gap_x;
   const float step_y = tile.height() + placed.gap_y;
@@ -161,26 +161,7 @@ void DrawImageTiles(base::RefPtr<gfx2d::Image> image, const runtime_base::LayerT
   const float last_y = placed.repeat_y ? std::ceil((draw_area.bottom - tile.top) / step_y) : 0;
   const double tiles =
       (static_cast<double>(last_x) - first_x + 1) * (static_cast<double>(last_y) - first_y + 1);
-  canvas->Save();
-  canvas->ClipRect(draw_area);
-  if (tiles > kMaxSeparateTiles) {
-    // One fill: the image repeats in its own space, scaled and moved onto the first tile.
-    // FIXME: the raster backend's image fill can leave parts of such a fill out.
-    const float scale_x = tile.width() / static_cast<float>(image->width());
-    const float scale_y = tile.height() / static_cast<float>(image->height());
-    canvas->Translate(tile.left, tile.top);
-    canvas->Scale(scale_x, scale_y);
-    gfx2d::Paint paint;
-    paint.SetShader(gfx2d::Shader::MakeImage(std::move(image), gfx2d::TileMode::kRepeat,
-                                             gfx2d::TileMode::kRepeat));
-    canvas->DrawRect(gfx2d::Rect::MakeLTRB((draw_area.left - tile.left) / scale_x,
-                                           (draw_area.top - tile.top) / scale_y,
-                                           (draw_area.right - tile.left) / scale_x,
-                                           (draw_area.bottom - tile.top) / scale_y),
-                     paint);
-    canvas->Restore();
-    return;
-  }
+  if (tiles > kMaxSeparateTiles) return false;
   for (float row = first_y; row <= last_y; ++row) {
     for (float column = first_x; column <= last_x; ++column) {
       const gfx2d::Rect at = gfx2d::Rect::MakeXYWH(
@@ -189,9 +170,39 @@ void DrawImageTiles(base::RefPtr<gfx2d::Image> image, const runtime_base::LayerT
           at.top >= draw_area.bottom) {
         continue;
       }
-      canvas->DrawImageRect(image.get(), at, nullptr);
+      draw(at);
     }
   }
+  return true;
+}
+
+// Draws `image` into `tile` repeated as `placed` says, within `draw_area`: each tile that
+// reaches into the area is drawn on its own, clipped to the area.
+void DrawImageTiles(base::RefPtr<gfx2d::Image> image, const runtime_base::LayerTile& placed,
+                    const gfx2d::Rect& draw_area, gfx2d::Canvas* canvas) {
+  const gfx2d::Rect& tile = placed.tile;
+  canvas->Save();
+  canvas->ClipRect(draw_area);
+  if (ForEachTile(placed, draw_area, [&](const gfx2d::Rect& at) {
+        canvas->DrawImageRect(image.get(), at, nullptr);
+      })) {
+    canvas->Restore();
+    return;
+  }
+  // One fill: the image repeats in its own space, scaled and moved onto the first tile.
+  // FIXME: the raster backend's image fill can leave parts of such a fill out.
+  const float scale_x = tile.width() / static_cast<float>(image->width());
+  const float scale_y = tile.height() / static_cast<float>(image->height());
+  canvas->Translate(tile.left, tile.top);
+  canvas->Scale(scale_x, scale_y);
+  gfx2d::Paint paint;
+  paint.SetShader(gfx2d::Shader::MakeImage(std::move(image), gfx2d::TileMode::kRepeat,
+                                           gfx2d::TileMode::kRepeat));
+  canvas->DrawRect(gfx2d::Rect::MakeLTRB((draw_area.left - tile.left) / scale_x,
+                                         (draw_area.top - tile.top) / scale_y,
+                                         (draw_area.right - tile.left) / scale_x,
+                                         (draw_area.bottom - tile.top) / scale_y),
+                   paint);
   canvas->Restore();
 }
 
@@ -236,14 +247,16 @@ void PaintLayerImage(const runtime_base::LayoutNodeBase& box,
   if (computed.kind() != ComputedImage::kGenerated) return;
   const StyleValue* value = static_cast<const GeneratedComputedImage&>(computed).value();
   // FIXME: cross-fades and paint images are not drawn as layers yet.
-  // FIXME: a gradient fills the positioning area once; the layer's size, position and repeat
-  // values are not followed for it yet.
   if (value == nullptr || !IsGradientValue(*value)) return;
   GradientStyleValue& gradient =
       const_cast<GradientStyleValue&>(static_cast<const GradientStyleValue&>(*value));
-  const gfx2d::ISize size{static_cast<int32_t>(positioning_area.width()),
-                          static_cast<int32_t>(positioning_area.height())};
-  if (IsEmptySize(size)) return;
+  // A gradient has no size of its own: an auto size is the positioning area's, and the layer's
+  // size, position and repeat place its tiles as they place an image's.
+  const runtime_base::LayerTile placed = runtime_base::PlaceLayerImage(
+      layer, positioning_area, positioning_area.width(), positioning_area.height());
+  if (placed.IsEmpty()) return;
+  const gfx2d::ISize size{std::max(1, static_cast<int32_t>(std::lround(placed.tile.width()))),
+                          std::max(1, static_cast<int32_t>(std::lround(placed.tile.height())))};
   const runtime_base::ComputedStyle* root_style = nullptr;
   if (document->documentElement() != nullptr) {
     root_style = document->documentElement()->CurrentComputedStyle();
@@ -265,21 +278,29 @@ void PaintLayerImage(const runtime_base::LayoutNodeBase& box,
     shader = CreateConicGradient(gradient, conversion, size, client);
   }
   if (shader == nullptr) return;
-  if (shader->kind() == gfx2d::Shader::Kind::kConic) {
-    PaintConicLayer(std::move(shader), positioning_area, paint_area, canvas);
-    return;
-  }
-  // The shader's space is the positioning area's, its top-left at the origin.
-  canvas->Save();
-  canvas->Translate(positioning_area.left, positioning_area.top);
-  gfx2d::Paint paint;
-  paint.SetShader(std::move(shader));
-  canvas->DrawRect(gfx2d::Rect::MakeLTRB(paint_area.left - positioning_area.left,
-                                         paint_area.top - positioning_area.top,
-                                         paint_area.right - positioning_area.left,
-                                         paint_area.bottom - positioning_area.top),
-                   paint);
-  canvas->Restore();
+  const bool conic = shader->kind() == gfx2d::Shader::Kind::kConic;
+  // Each tile draws the gradient made for the tile, its top-left at the tile's, within the part
+  // of the paint area the tile covers.
+  auto draw_tile = [&](const gfx2d::Rect& at) {
+    const gfx2d::Rect within = gfx2d::Rect::MakeLTRB(
+        std::max(at.left, paint_area.left), std::max(at.top, paint_area.top),
+        std::min(at.right, paint_area.right), std::min(at.bottom, paint_area.bottom));
+    if (within.IsEmpty()) return;
+    if (conic) {
+      PaintConicLayer(shader, at, within, canvas);
+      return;
+    }
+    canvas->Save();
+    canvas->Translate(at.left, at.top);
+    gfx2d::Paint paint;
+    paint.SetShader(shader);
+    canvas->DrawRect(gfx2d::Rect::MakeLTRB(within.left - at.left, within.top - at.top,
+                                           within.right - at.left, within.bottom - at.top),
+                     paint);
+    canvas->Restore();
+  };
+  // Tiles too many to draw one by one: the gradient of the first tile fills the area once.
+  if (!ForEachTile(placed, paint_area, draw_tile)) draw_tile(paint_area);
 }
 
 // The colours of the view's own scrollbars: the track, the thumb, and the corner between two

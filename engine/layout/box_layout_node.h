@@ -170,6 +170,9 @@ class BoxLayoutNode : public LayoutNode {
   SubpixelLength BorderEnd() const;
   // Whether a side has a non-zero width with a style other than none (hidden counts).
   bool HasBorder() const;
+  runtime_base::BoxOutsets UsedPaddings() const override {
+    return {PaddingTop(), PaddingRight(), PaddingBottom(), PaddingLeft()};
+  }
   virtual SubpixelLength PaddingTop() const;
   virtual SubpixelLength PaddingBottom() const;
   virtual SubpixelLength PaddingLeft() const;

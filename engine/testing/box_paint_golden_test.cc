@@ -419,8 +419,9 @@ TEST_F(BoxPaintGoldenTest, AnInlineBlockSitsOnTheLineBetweenTwoWords) {
 }
 
 TEST_F(BoxPaintGoldenTest, GradientBackgroundsFillTheirBoxes) {
-  // Each gradient is made for the padding box and fills the border box under the borders; the
-  // first layer lies over the second; the colour lies under both.
+  // Each gradient is made for the padding box and repeats under the borders (the gaps of the
+  // dashed border show the next tiles); the first layer lies over the second; the colour lies
+  // under both.
   ExpectPage("gradient_backgrounds",
              std::string(kPage) +
                  "<style>div{height:30px;width:100px;margin:4px}</style>"
@@ -434,6 +435,27 @@ TEST_F(BoxPaintGoldenTest, GradientBackgroundsFillTheirBoxes) {
                  "<div style='background:linear-gradient(to bottom, transparent, #080), "
                  "linear-gradient(to right, #fff, #000) #f80'></div>",
              120, 180);
+}
+
+TEST_F(BoxPaintGoldenTest, LayersArePlacedInTheirOriginBoxAndDrawnWithinTheirClipBox) {
+  // Boxes of 40 x 20 with a 6 px translucent border and 6 px padding: the colour and a 10 px
+  // no-repeat tile at 0 0 follow background-clip and background-origin; gradients tile by
+  // their size and repeat, one a quarter of the area repeated, one 50% wide along x only.
+  ExpectPage(
+      "background_origin_and_clip",
+      std::string(kPage) +
+          "<style>div{width:40px;height:20px;margin:4px;padding:6px;display:inline-block;"
+          "border:6px solid rgba(0,0,0,.25);vertical-align:top}"
+          ".t{background:#fc0 linear-gradient(#00f,#00f) no-repeat;background-size:10px 10px}"
+          "</style>"
+          "<div class=t></div>"
+          "<div class=t style='background-origin:border-box'></div>"
+          "<div class=t style='background-origin:content-box;background-clip:padding-box'></div>"
+          "<div class=t style='background-clip:content-box'></div>"
+          "<div style='background:linear-gradient(to right,#f00,#0f0) 0 0/50% 50%'></div>"
+          "<div style='background:radial-gradient(#fff,#000) repeat-x 0 50%/50% 10px #08f'>"
+          "</div>",
+      320, 110);
 }
 
 TEST_F(BoxPaintGoldenTest, EachCharacterIsDrawnByAFaceThatHasIt) {

@@ -208,14 +208,57 @@ bool HasLayerImage(const ComputedStyle& style) {
   return false;
 }
 
-// Draws the box's background colour (over the border box), its layers' images (the last layer
-// lowest) and its four borders.
+// The background boxes of a layer's origin and clip, by their stored codes: 0 the border box, 1
+// the padding box, 2 the content box. A clip to the text (3) is drawn as a clip to the border box.
+struct BackgroundBoxes {
+  gfx2d::Rect border_box;
+  gfx2d::Rect padding_box;
+  gfx2d::Rect content_box;
+
+  const gfx2d::Rect& For(uint32_t code) const {
+    if (code == 1) return padding_box;
+    if (code == 2) return content_box;
+    return border_box;
+  }
+};
+
+BackgroundBoxes BackgroundBoxesOf(const LayoutNodeBase& box, const gfx2d::IntRect& rect) {
+  const EdgeSet& edges = box.style()->box().edges;
+  BackgroundBoxes boxes;
+  boxes.border_box = ToRect(rect);
+  const gfx2d::Rect& b = boxes.border_box;
+  auto width = [&](int side) {
+    return static_cast<float>(PixelWidth(edges.edges[side].UsedWidth()));
+  };
+  boxes.padding_box =
+      gfx2d::Rect::MakeLTRB(b.left + width(kLeftSide), b.top + width(kTopSide),
+                            b.right - width(kRightSide), b.bottom - width(kBottomSide));
+  const BoxOutsets padding = box.UsedPaddings();
+  const gfx2d::Rect& p = boxes.padding_box;
+  boxes.content_box = gfx2d::Rect::MakeLTRB(
+      p.left + padding.left.ToFloat(), p.top + padding.top.ToFloat(),
+      std::max(p.left + padding.left.ToFloat(), p.right - padding.right.ToFloat()),
+      std::max(p.top + padding.top.ToFloat(), p.bottom - padding.bottom.ToFloat()));
+  return boxes;
+}
+
+constexpr uint32_t LayerClipOf(const LayerRecord& layer) { return (layer.bits >> 2) & 3u; }
+constexpr uint32_t LayerOriginOf(const LayerRecord& layer) { return (layer.bits >> 4) & 3u; }
+
+// Draws the box's background colour (within the clip box of its bottom layer), its layers' images
+// (the last layer lowest, each placed in the box of its origin and drawn within the box of its
+// clip) and its four borders.
 void DrawBoxDecorations(const LayoutNodeBase& box, const gfx2d::IntRect& rect, bool background,
                         gfx2d::Canvas* canvas) {
   const ComputedStyle& style = *box.style();
   if (background) {
     const uint32_t color = BackgroundColorOf(box);
-    if (!IsTransparent(color)) canvas->DrawRect(ToRect(rect), gfx2d::Paint(color));
+    if (!IsTransparent(color)) {
+      const LayerRecord* bottom = &style.layers().first;
+      while (bottom->next() != nullptr) bottom = bottom->next();
+      const gfx2d::Rect area = BackgroundBoxesOf(box, rect).For(LayerClipOf(*bottom));
+      if (!area.IsEmpty()) canvas->DrawRect(area, gfx2d::Paint(color));
+    }
   }
   if (background && g_layer_image_painter != nullptr && HasLayerImage(style)) {
     std::vector<const LayerRecord*> layers;
@@ -223,16 +266,13 @@ void DrawBoxDecorations(const LayoutNodeBase& box, const gfx2d::IntRect& rect, b
          layer = layer->next()) {
       layers.push_back(layer);
     }
-    const EdgeSet& edges = style.box().edges;
-    const gfx2d::Rect border_box = ToRect(rect);
-    const gfx2d::Rect padding_box = gfx2d::Rect::MakeLTRB(
-        border_box.left + static_cast<float>(PixelWidth(edges.edges[kLeftSide].UsedWidth())),
-        border_box.top + static_cast<float>(PixelWidth(edges.edges[kTopSide].UsedWidth())),
-        border_box.right - static_cast<float>(PixelWidth(edges.edges[kRightSide].UsedWidth())),
-        border_box.bottom - static_cast<float>(PixelWidth(edges.edges[kBottomSide].UsedWidth())));
+    const BackgroundBoxes boxes = BackgroundBoxesOf(box, rect);
     for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
-      if ((*it)->image == nullptr || padding_box.IsEmpty()) continue;
-      g_layer_image_painter(box, **it, padding_box, border_box, canvas);
+      if ((*it)->image == nullptr) continue;
+      const gfx2d::Rect& positioning_area = boxes.For(LayerOriginOf(**it));
+      const gfx2d::Rect& paint_area = boxes.For(LayerClipOf(**it));
+      if (positioning_area.IsEmpty() || paint_area.IsEmpty()) continue;
+      g_layer_image_painter(box, **it, positioning_area, paint_area, canvas);
     }
   }
   SidePaint sides[4];

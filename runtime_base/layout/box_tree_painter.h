@@ -63,9 +63,9 @@ void PaintLayoutTree(const LayoutNodeBase* tree_root, const CanvasRoots& roots,
                      int32_t scroll_x = 0, int32_t scroll_y = 0);
 
 // Draws one background layer's image of `box`: `layer` (one of the box's style's layers, with an
-// image) sized, placed and repeated for `positioning_area` (the padding box), drawn within
-// `paint_area` (the border box). The engine installs the painter of its image values at
-// start-up; without one, layer images draw nothing.
+// image) sized, placed and repeated for `positioning_area` (the box of the layer's origin), drawn
+// within `paint_area` (the box of its clip). The engine installs the painter of its image values
+// at start-up; without one, layer images draw nothing.
 using LayerImagePainter = void (*)(const LayoutNodeBase& box, const LayerRecord& layer,
                                    const gfx2d::Rect& positioning_area,
                                    const gfx2d::Rect& paint_area, gfx2d::Canvas* canvas);

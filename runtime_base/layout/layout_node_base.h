@@ -200,6 +200,9 @@ class LayoutNodeBase {
   const LayoutBoxGeometry* box_geometry() const {
     return const_cast<LayoutNodeBase*>(this)->box_geometry();
   }
+  // The padding a box lays out with, percentages resolved (other nodes: none). Background layers
+  // whose origin or clip is the content box read it.
+  virtual BoxOutsets UsedPaddings() const { return {}; }
   // Where a node that scrolls its overflow has scrolled its contents to ((0, 0) for other nodes):
   // what lies inside it shows moved back by this much.
   virtual SubpixelPoint ContentsScrollOffset() const { return {}; }
