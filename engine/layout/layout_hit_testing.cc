@@ -15,6 +15,7 @@
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_view.h"
+#include "runtime_base/layout/box_tree_painter.h"
 #include "runtime_base/style/computed_style.h"
 
 namespace engine {
@@ -52,7 +53,6 @@ bool FixedToViewport(const BoxLayoutNode& box) {
 // contents give (`origin`). The box stays where the viewport shows it however far anything above
 // it is scrolled: the scroll offsets of its ancestors are added back, then the frame view's (in
 // whole pixels, rounded down, as the view moves the painted tree and the points it converts).
-// FIXME: a box that clips its overflow above the fixed box still clips it, as in painting.
 SubpixelPair FixedBoxOrigin(const BoxLayoutNode& parent, const SubpixelPair& origin) {
   SubpixelPair result = origin;
   const LayoutNode* node = &parent;
@@ -122,6 +122,52 @@ bool HitTestChildBoxes(BoxLayoutNode& box, HitTestResult& result, const HitTestP
   return hit;
 }
 
+// Tests the positioned boxes inside `clipper` that its clip does not apply to (they are laid out
+// against a box outside it), the last in tree order first: a point outside the clipper's
+// padding box can still hit them. `adjusted` is where the clipper's border box sits.
+bool HitTestClipEscapers(BoxLayoutNode& clipper, HitTestResult& result,
+                         const HitTestPoint& location, const SubpixelPair& adjusted) {
+  struct Pending {
+    BoxLayoutNode* parent;
+    LayoutNode* node;
+    SubpixelPair origin;  // where the parent's scrolled contents sit
+  };
+  struct Escaper {
+    BoxLayoutNode* box;
+    BoxLayoutNode* parent;
+    SubpixelPair origin;
+  };
+  std::vector<Escaper> escapers;
+  std::vector<Pending> stack;
+  const SubpixelPair origin = adjusted - clipper.ContentsScrollOffset();
+  for (LayoutNode* child = clipper.LastChild(); child != nullptr;
+       child = child->PreviousSibling()) {
+    stack.push_back({&clipper, child, origin});
+  }
+  while (!stack.empty()) {
+    const Pending pending = stack.back();
+    stack.pop_back();
+    if (!pending.node->IsBox()) continue;
+    auto* box = static_cast<BoxLayoutNode*>(pending.node);
+    if (box->positioning() != LayoutNode::kStaticPositioning &&
+        runtime_base::EscapesOverflowClipOf(*box, clipper)) {
+      escapers.push_back({box, pending.parent, pending.origin});
+      continue;
+    }
+    const SubpixelPair inner =
+        pending.origin + box->FrameRect().location - box->ContentsScrollOffset();
+    for (LayoutNode* child = box->LastChild(); child != nullptr; child = child->PreviousSibling()) {
+      stack.push_back({box, child, inner});
+    }
+  }
+  for (auto it = escapers.rbegin(); it != escapers.rend(); ++it) {
+    const SubpixelPair at =
+        FixedToViewport(*it->box) ? FixedBoxOrigin(*it->parent, it->origin) : it->origin;
+    if (HitTestAtPoint(*it->box, result, location, at)) return true;
+  }
+  return false;
+}
+
 // Whether what `style` styles takes part in hit tests: it is visible and its pointer-events is
 // not none (unless the request ignores pointer-events).
 bool StyleVisibleToHitTest(const ComputedStyle* style, uint32_t request_flags) {
@@ -176,11 +222,14 @@ bool HitTestAtPoint(BoxLayoutNode& box, HitTestResult& result, const HitTestPoin
   // until then their children are always tested.
   bool test_children = true;
   if (!box.IsLayoutView() && box.ClipsOverflow()) {
-    if (!location.Intersects(bounds)) return false;
+    const bool in_bounds = location.Intersects(bounds);
     const SubpixelRect padding_box{
         {adjusted.x() + box.ClientLeft(), adjusted.y() + box.ClientTop()},
         {box.ClientWidth(), box.ClientHeight()}};
-    test_children = location.Intersects(padding_box);
+    test_children = in_bounds && location.Intersects(padding_box);
+    // Boxes the clip does not apply to are found wherever they are.
+    if (!test_children && HitTestClipEscapers(box, result, location, adjusted)) return true;
+    if (!in_bounds) return false;
   }
   if (test_children && HitTestChildBoxes(box, result, location, adjusted)) return true;
   if (test_children && HitTestLines(box, result, location, adjusted)) return true;

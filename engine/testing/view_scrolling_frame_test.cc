@@ -185,6 +185,66 @@ TEST_F(ViewScrollingFrameTest, AFixedBoxIsHitAndPaintedWhereTheViewShowsItWhenSc
   EXPECT_EQ(bitmap.GetRow32(10)[350], 0xFFFFFFFFu);
 }
 
+// A clipping box clips what is laid out against it or a box inside it, but not a positioned box
+// laid out against a box outside it: an absolute box whose containing block is above the clipper,
+// or a fixed box. Both are painted and hit where they lie outside the clip; an absolute box in a
+// positioned clipper stays clipped.
+TEST_F(ViewScrollingFrameTest, PositionedBoxesLaidOutOutsideAClippingBoxEscapeItsClip) {
+  Load(
+      "<!doctype html><style>body { margin: 0 } div { position: absolute }"
+      " .clip { position: static; overflow: hidden; width: 50px; height: 50px;"
+      " background: rgb(0, 0, 255) }</style>"
+      "<div class=clip id=plain>"
+      "<div id=away style='left: 100px; top: 10px; width: 40px; height: 40px;"
+      " background: rgb(255, 0, 0)'></div>"
+      "<div id=pinned style='position: fixed; left: 200px; top: 10px; width: 40px; height: 40px;"
+      " background: rgb(255, 0, 0)'></div>"
+      "<p id=tall style='margin: 0; padding-top: 300px'>tall</p></div>"
+      "<div style='top: 100px; left: 0'><div class=clip id=held style='position: relative'>"
+      "<div id=inside style='left: 100px; top: 10px; width: 40px; height: 40px;"
+      " background: rgb(255, 0, 0)'></div></div></div>"
+      "<div style='top: 200px; left: 0'><div class=clip>"
+      "<div class=clip style='width: 20px; height: 20px; background: rgb(0, 255, 255)'>"
+      "<div style='position: static; width: 100px; height: 100px; background: rgb(255, 0, 0)'>"
+      "</div></div></div></div>");
+  struct Case {
+    float x;
+    float y;
+    const char* id;
+  } cases[] = {
+      {10, 10, "tall"},  {110, 20, "away"},  {210, 20, "pinned"},
+      {10, 110, "held"}, {110, 120, "none"},  // the positioned clipper keeps its absolute child
+                                              // inside
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+    std::string id = IdAt(c.x, c.y);
+    if (std::string(c.id) == "none") {
+      EXPECT_NE(id, "inside");
+    } else {
+      EXPECT_EQ(id, c.id);
+    }
+  }
+  base::RefPtr<gfx2d::DisplayList> list = PaintFrameViewContents(view_.get());
+  ASSERT_NE(list, nullptr);
+  gfx2d::Bitmap bitmap;
+  ASSERT_TRUE(bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(800, 600)));
+  gfx2d::RasterCanvas canvas(&bitmap);
+  canvas.Clear(0xFF00FF00);
+  list->Play(&canvas, nullptr);
+  EXPECT_EQ(bitmap.GetRow32(10)[10], 0xFF0000FFu);
+  EXPECT_EQ(bitmap.GetRow32(20)[110], 0xFFFF0000u);
+  EXPECT_EQ(bitmap.GetRow32(20)[210], 0xFFFF0000u);
+  EXPECT_EQ(bitmap.GetRow32(120)[110], 0xFFFFFFFFu);
+  // A clipping box inside another clips its own contents too.
+  EXPECT_EQ(bitmap.GetRow32(210)[10], 0xFFFF0000u);
+  EXPECT_EQ(bitmap.GetRow32(230)[30], 0xFF0000FFu);
+  // Scrolling the clipper moves what lies in it; the fixed box stays.
+  Run("document.getElementById('plain').scrollTop = 5");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(IdAt(210, 12), "pinned");
+}
+
 TEST_F(ViewScrollingFrameTest, ATouchsClientPointIsItsPagePointLessTheScrollOffset) {
   Load(kBands);
   Run("document.documentElement.scrollTop = 300");

@@ -654,6 +654,9 @@ struct PaintContext {
   SubpixelPair view_scroll = SubpixelPair();
   // How many layers are being painted, one inside the other.
   int32_t layer_depth = 0;
+  // The innermost box whose clipped contents are being painted (null: none): positioned boxes
+  // that escape its clip are left to the layer that paints it.
+  const LayoutNodeBase* clipper = nullptr;
 };
 
 // Whether `node` clips what it holds to its padding box: the box's clips-overflow flag, which
@@ -666,11 +669,52 @@ bool ClipsContents(const LayoutNodeBase& node) {
 // positioned boxes and clipping boxes stays within the native stack however deep the tree is.
 inline constexpr int32_t kMaxPaintedLayerDepth = 512;
 
+// Adds to `positioned` the positioned boxes inside `clip_box` (whose border box is at
+// `border_box`) that escape its clip, in tree order, each with the offset its container has
+// in the clip box's scrolled contents; those that also escape `outer_clipper` (when not null)
+// are left to a layer further out.
+void CollectClipEscapers(const LayoutNodeBase& clip_box, const SubpixelRect& border_box,
+                         const LayoutNodeBase* outer_clipper,
+                         std::vector<PaintLayer::Positioned>* positioned) {
+  struct Pending {
+    const LayoutNodeBase* node;
+    SubpixelPair container_offset;
+  };
+  std::vector<Pending> stack;
+  const SubpixelPair origin = border_box.location - clip_box.ContentsScrollOffset();
+  for (const LayoutNodeBase* child = clip_box.last_child(); child != nullptr;
+       child = child->previous_sibling()) {
+    stack.push_back({child, origin});
+  }
+  while (!stack.empty()) {
+    const Pending pending = stack.back();
+    stack.pop_back();
+    const LayoutNodeBase& node = *pending.node;
+    if (node.IsBox() && IsPositioned(node.style()) && EscapesOverflowClipOf(node, clip_box)) {
+      if (outer_clipper == nullptr || !EscapesOverflowClipOf(node, *outer_clipper)) {
+        positioned->push_back({&node, pending.container_offset, ZIndexOf(*node.style())});
+      }
+      // Whatever escapes with it is painted with it.
+      continue;
+    }
+    SubpixelPair children_offset = pending.container_offset;
+    if (const LayoutBoxGeometry* geometry = node.box_geometry()) {
+      children_offset = BorderBoxAt(*geometry, pending.container_offset).location;
+      if (ClipsContents(node)) children_offset = children_offset - node.ContentsScrollOffset();
+    }
+    for (const LayoutNodeBase* child = node.last_child(); child != nullptr;
+         child = child->previous_sibling()) {
+      stack.push_back({child, children_offset});
+    }
+  }
+}
+
 // Gathers the layer that `start` (placed in a container at `container_offset`) begins (out of
-// line, as PaintLayerContents is).
+// line, as PaintLayerContents is). Inside the clipped contents of `clipper`, positioned boxes
+// that escape its clip are left out: the layer that paints the clipper paints them.
 [[gnu::noinline]] PaintLayer GatherLayer(const LayoutNodeBase& start, SubpixelPair container_offset,
-                                         const LayoutNodeBase* tree_root,
-                                         const CanvasRoots& roots) {
+                                         const LayoutNodeBase* tree_root, const CanvasRoots& roots,
+                                         const LayoutNodeBase* clipper) {
   PaintLayer layer;
   struct Pending {
     const LayoutNodeBase* node;
@@ -683,7 +727,9 @@ inline constexpr int32_t kMaxPaintedLayerDepth = 512;
     stack.pop_back();
     const LayoutNodeBase& node = *pending.node;
     if (&node != &start && node.IsBox() && IsPositioned(node.style())) {
-      layer.positioned.push_back({&node, pending.container_offset, ZIndexOf(*node.style())});
+      if (clipper == nullptr || !EscapesOverflowClipOf(node, *clipper)) {
+        layer.positioned.push_back({&node, pending.container_offset, ZIndexOf(*node.style())});
+      }
       continue;
     }
     SubpixelPair children_offset = pending.container_offset;
@@ -694,9 +740,14 @@ inline constexpr int32_t kMaxPaintedLayerDepth = 512;
           &node == tree_root ? SubpixelRect{pending.container_offset, geometry->frame_rect.size}
                              : BorderBoxAt(*geometry, pending.container_offset);
       children_offset = border_box.location;
-      const bool clips = &node != &start && ClipsContents(node);
+      // A clipping box clips its contents also where it starts the layer (a positioned box
+      // that clips, or a clipping child of another clipping box).
+      const bool clips = &node != tree_root && ClipsContents(node);
       layer.boxes.push_back({&node, border_box, clips});
-      if (clips) continue;
+      if (clips) {
+        CollectClipEscapers(node, border_box, clipper, &layer.positioned);
+        continue;
+      }
     }
     for (const LayoutNodeBase* child = node.last_child(); child != nullptr;
          child = child->previous_sibling()) {
@@ -826,10 +877,17 @@ void PaintClippedContents(const LayoutNodeBase& node, const SubpixelRect& border
   // box does: the same depth bound holds.
   if (context->layer_depth < kMaxPaintedLayerDepth) {
     ++context->layer_depth;
+    const LayoutNodeBase* outer_clipper = context->clipper;
+    context->clipper = &node;
     for (const LayoutNodeBase* child = node.first_child(); child != nullptr;
          child = child->next_sibling()) {
+      // A positioned child that escapes the clip is the enclosing layer's.
+      if (child->IsBox() && IsPositioned(child->style()) && EscapesOverflowClipOf(*child, node)) {
+        continue;
+      }
       PaintLayerTree(*child, origin, context);
     }
+    context->clipper = outer_clipper;
     --context->layer_depth;
   }
   context->list->AppendEnd(gfx2d::PaintOpKind::kClipEnd);
@@ -864,7 +922,7 @@ void PaintClippedContents(const LayoutNodeBase& node, const SubpixelRect& border
 void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
                     PaintContext* context) {
   const PaintLayer layer =
-      GatherLayer(start, container_offset, context->tree_root, *context->roots);
+      GatherLayer(start, container_offset, context->tree_root, *context->roots, context->clipper);
   PaintPositioned(layer, true, context);
   PaintLayerContents(layer, context);
   PaintPositioned(layer, false, context);
@@ -891,6 +949,20 @@ void PaintLayoutTree(const LayoutNodeBase* tree_root, const CanvasRoots& roots,
   PaintContext context{tree_root, &roots, PropagatedBody(roots), TypefaceTable(), list};
   context.view_scroll = SubpixelPair::FromInt(scroll_x, scroll_y);
   PaintLayerTree(*tree_root, SubpixelPair::FromInt(-scroll_x, -scroll_y), &context);
+}
+
+bool EscapesOverflowClipOf(const LayoutNodeBase& node, const LayoutNodeBase& clipper) {
+  const ComputedStyle* style = node.style();
+  const uint32_t position = style != nullptr ? style->Bits(2, 0, 3) : 0;
+  constexpr uint32_t kAbsolute = 2;
+  constexpr uint32_t kFixed = 3;
+  if (position != kAbsolute && position != kFixed) return false;
+  for (const LayoutNodeBase* above = node.parent(); above != nullptr; above = above->parent()) {
+    if (above->HasFlagA(LayoutNodeBase::kHasTransformRelated)) return false;
+    if (position == kAbsolute && above->IsBox() && IsPositioned(above->style())) return false;
+    if (above == &clipper) return true;
+  }
+  return false;
 }
 
 }  // namespace runtime_base
