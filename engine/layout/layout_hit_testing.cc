@@ -202,6 +202,21 @@ bool HitTestLines(BoxLayoutNode& box, HitTestResult& result, const HitTestPoint&
       return true;
     }
   }
+  // Off the text, a point may still fall on an inline box's padding or border: the innermost
+  // box there (the later first among equals) takes it.
+  const std::vector<runtime_base::InlineBoxArea> areas = runtime_base::InlineBoxAreasOf(box);
+  for (auto area = areas.rbegin(); area != areas.rend(); ++area) {
+    const auto& inline_box = static_cast<const LayoutNode&>(*area->box);
+    if (!StyleVisibleToHitTest(inline_box.style(), result.request_flags())) continue;
+    const SubpixelRect rect{area->rect.location + origin, area->rect.size};
+    if (!location.Intersects(rect)) continue;
+    if (result.inner_node() == nullptr) {
+      result.set_local_point(
+          {location.point.x() - adjusted.x(), location.point.y() - adjusted.y()});
+      result.SetInnerNode(NodeForHitTest(inline_box));
+    }
+    return true;
+  }
   return false;
 }
 

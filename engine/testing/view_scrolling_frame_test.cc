@@ -245,6 +245,34 @@ TEST_F(ViewScrollingFrameTest, PositionedBoxesLaidOutOutsideAClippingBoxEscapeIt
   EXPECT_EQ(IdAt(210, 12), "pinned");
 }
 
+// A point on an inline box's padding or border, off its text, hits the inline box (a padded link
+// is clicked on its padding), the innermost where boxes nest; past them the block is hit.
+TEST_F(ViewScrollingFrameTest, AnInlineBoxIsHitOnItsPaddingAndBorder) {
+  // The link's text runs from 0 to 50 on the line from 20 to 30, "on" from 30 to 50; its
+  // padding reaches 10 px above and below, the bold box's border 5 px.
+  Load(
+      "<!doctype html><style>body { margin: 0; font-size: 10px } p { margin: 20px 0 0 }"
+      " a { padding: 10px 20px } b { border: 5px solid }</style>"
+      "<p id=para><a id=link href=#>go <b id=bold>on</b></a> end</p>");
+  struct Case {
+    float x;
+    float y;
+    const char* id;
+  } cases[] = {
+      {15, 25, "link"},   // its text
+      {15, 13, "link"},   // its top padding, above the text
+      {60, 13, "link"},   // its right padding, past the bold box
+      {52, 17, "bold"},   // the bold box's border, inside the link's padding
+      {40, 25, "bold"},   // the bold text
+      {60, 25, "para"},   // the text after the link
+      {150, 25, "para"},  // past them all
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+    EXPECT_EQ(IdAt(c.x, c.y), c.id);
+  }
+}
+
 TEST_F(ViewScrollingFrameTest, ATouchsClientPointIsItsPagePointLessTheScrollOffset) {
   Load(kBands);
   Run("document.documentElement.scrollTop = 300");
