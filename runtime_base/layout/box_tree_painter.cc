@@ -444,71 +444,23 @@ struct InlineFragment {
   SubpixelRect rect;
 };
 
-// The backgrounds, vertical padding and borders of the inline boxes on a block's lines: each
-// box's fragment on a line covers its text there, grown by its padding and borders above and
-// below, and at its start and end by those of the first and last fragment.
+// The backgrounds, vertical padding and borders of the inline boxes on a block's lines, over
+// the areas InlineBoxAreasOf gives.
 void DrawInlineBoxDecorations(const LayoutNodeBase& block, SubpixelPair block_offset,
                               gfx2d::Canvas* canvas) {
-  std::vector<InlineFragment> fragments;
-  // Where each box's fragment on a line is in `fragments`, so that text nested in many inline
-  // boxes finds them without a search through all of them.
-  std::map<std::pair<const LayoutNodeBase*, size_t>, size_t> fragment_at;
-  std::map<const LayoutNodeBase*, std::pair<size_t, size_t>> span;  // first and last line
-  std::map<const LayoutNodeBase*, int32_t> depth;
-  const std::vector<RootLineBox>& lines = block.line_boxes()->lines();
-  for (size_t index = 0; index < lines.size(); ++index) {
-    for (const TextBox& text : lines[index].text_boxes) {
-      if (text.node == nullptr) continue;
-      int32_t level = 0;
-      for (const LayoutNodeBase* n = text.node->parent(); n != nullptr && n != &block;
-           n = n->parent()) {
-        if (!n->IsInlineLevel() || n->IsBox() || n->style() == nullptr) break;
-        ++level;
-        auto [at, added] = fragment_at.emplace(std::make_pair(n, index), fragments.size());
-        if (added) {
-          fragments.push_back({n, index, text.rect});
-        } else {
-          fragments[at->second].rect.Unite(text.rect);
-        }
-        auto [entry, fresh] = span.emplace(n, std::make_pair(index, index));
-        if (!fresh) entry->second.second = index;
-      }
-      // Outer boxes paint first: the depth counts from the block down.
-      int32_t d = level;
-      for (const LayoutNodeBase* n = text.node->parent(); n != nullptr && n != &block && d > 0;
-           n = n->parent(), --d) {
-        depth[n] = d;
-      }
-    }
-  }
-  std::stable_sort(fragments.begin(), fragments.end(),
-                   [&](const InlineFragment& a, const InlineFragment& b) {
-                     return depth[a.box] < depth[b.box];
-                   });
-  for (const InlineFragment& fragment : fragments) {
-    const ComputedStyle& style = *fragment.box->style();
-    if (!IsVisible(&style) || !HasDecorations(*fragment.box, true)) continue;
-    const bool first = span[fragment.box].first == fragment.line;
-    const bool last = span[fragment.box].second == fragment.line;
-    const EdgeSet& edges = style.box().edges;
-    auto grow = [&](int side) {
-      return PixelWidth(edges.edges[side].UsedWidth()) +
-             static_cast<int32_t>(FixedPixels(style.box().paddings[side]) + 0.5f);
-    };
-    SubpixelRect area = fragment.rect;
-    area.location.first = area.location.first + block_offset.first;
-    area.location.second = area.location.second + block_offset.second;
-    gfx2d::IntRect rect = PixelSnappedRect(area);
-    const int32_t top = grow(kTopSide), bottom = grow(kBottomSide);
-    const int32_t left = first ? grow(kLeftSide) : 0, right = last ? grow(kRightSide) : 0;
-    rect = {rect.x - left, rect.y - top, rect.width + left + right, rect.height + top + bottom};
+  for (const InlineBoxArea& area : InlineBoxAreasOf(block)) {
+    const ComputedStyle& style = *area.box->style();
+    if (!IsVisible(&style) || !HasDecorations(*area.box, true)) continue;
+    SubpixelRect moved = area.rect;
+    moved.location = moved.location + block_offset;
+    const gfx2d::IntRect rect = PixelSnappedRect(moved);
     if (rect.IsEmpty()) continue;
-    const uint32_t color = BackgroundColorOf(*fragment.box);
+    const uint32_t color = BackgroundColorOf(*area.box);
     if (!IsTransparent(color)) canvas->DrawRect(ToRect(rect), gfx2d::Paint(color));
     SidePaint sides[4];
     BorderSides(style, rect, sides);
-    if (!first) sides[kLeftSide].width = 0;
-    if (!last) sides[kRightSide].width = 0;
+    if (!area.first) sides[kLeftSide].width = 0;
+    if (!area.last) sides[kRightSide].width = 0;
     DrawFrame(rect, sides, canvas);
   }
 }
@@ -949,6 +901,65 @@ void PaintLayoutTree(const LayoutNodeBase* tree_root, const CanvasRoots& roots,
   PaintContext context{tree_root, &roots, PropagatedBody(roots), TypefaceTable(), list};
   context.view_scroll = SubpixelPair::FromInt(scroll_x, scroll_y);
   PaintLayerTree(*tree_root, SubpixelPair::FromInt(-scroll_x, -scroll_y), &context);
+}
+
+std::vector<InlineBoxArea> InlineBoxAreasOf(const LayoutNodeBase& block) {
+  std::vector<InlineFragment> fragments;
+  std::vector<InlineBoxArea> areas;
+  if (block.line_boxes() == nullptr) return areas;
+  // Where each box's fragment on a line is in `fragments`, so that text nested in many inline
+  // boxes finds them without a search through all of them.
+  std::map<std::pair<const LayoutNodeBase*, size_t>, size_t> fragment_at;
+  std::map<const LayoutNodeBase*, std::pair<size_t, size_t>> span;  // first and last line
+  std::map<const LayoutNodeBase*, int32_t> depth;
+  const std::vector<RootLineBox>& lines = block.line_boxes()->lines();
+  for (size_t index = 0; index < lines.size(); ++index) {
+    for (const TextBox& text : lines[index].text_boxes) {
+      if (text.node == nullptr) continue;
+      int32_t level = 0;
+      for (const LayoutNodeBase* n = text.node->parent(); n != nullptr && n != &block;
+           n = n->parent()) {
+        if (!n->IsInlineLevel() || n->IsBox() || n->style() == nullptr) break;
+        ++level;
+        auto [at, added] = fragment_at.emplace(std::make_pair(n, index), fragments.size());
+        if (added) {
+          fragments.push_back({n, index, text.rect});
+        } else {
+          fragments[at->second].rect.Unite(text.rect);
+        }
+        auto [entry, fresh] = span.emplace(n, std::make_pair(index, index));
+        if (!fresh) entry->second.second = index;
+      }
+      // Outer boxes come first: the depth counts from the block down.
+      int32_t d = level;
+      for (const LayoutNodeBase* n = text.node->parent(); n != nullptr && n != &block && d > 0;
+           n = n->parent(), --d) {
+        depth[n] = d;
+      }
+    }
+  }
+  std::stable_sort(fragments.begin(), fragments.end(),
+                   [&](const InlineFragment& a, const InlineFragment& b) {
+                     return depth[a.box] < depth[b.box];
+                   });
+  areas.reserve(fragments.size());
+  for (const InlineFragment& fragment : fragments) {
+    const ComputedStyle& style = *fragment.box->style();
+    const bool first = span[fragment.box].first == fragment.line;
+    const bool last = span[fragment.box].second == fragment.line;
+    const EdgeSet& edges = style.box().edges;
+    auto grow = [&](int side) {
+      return PixelWidth(edges.edges[side].UsedWidth()) +
+             static_cast<int32_t>(FixedPixels(style.box().paddings[side]) + 0.5f);
+    };
+    const int32_t top = grow(kTopSide), bottom = grow(kBottomSide);
+    const int32_t left = first ? grow(kLeftSide) : 0, right = last ? grow(kRightSide) : 0;
+    SubpixelRect rect = fragment.rect;
+    rect.location = rect.location - SubpixelPair::FromInt(left, top);
+    rect.size = rect.size + SubpixelPair::FromInt(left + right, top + bottom);
+    areas.push_back({fragment.box, rect, depth[fragment.box], first, last});
+  }
+  return areas;
 }
 
 bool EscapesOverflowClipOf(const LayoutNodeBase& node, const LayoutNodeBase& clipper) {

@@ -31,6 +31,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include "gfx2d/display_list.h"
 #include "gfx2d/geometry.h"
@@ -61,6 +62,19 @@ uint32_t CanvasBackgroundColor(const CanvasRoots& roots);
 void PaintLayoutTree(const LayoutNodeBase* tree_root, const CanvasRoots& roots,
                      const gfx2d::IntRect& canvas_rect, gfx2d::DisplayList* list,
                      int32_t scroll_x = 0, int32_t scroll_y = 0);
+
+// One inline box's area on one line of a block: the text under it there, grown by its padding
+// and borders above and below, and at its start and end on its first and last line. In the
+// block's space.
+struct InlineBoxArea {
+  const LayoutNodeBase* box = nullptr;
+  SubpixelRect rect;
+  int32_t depth = 0;  // 1 for a box directly in the block
+  bool first = false;
+  bool last = false;
+};
+// The areas of the inline boxes on `block`'s lines, outer boxes first (tree order among equals).
+std::vector<InlineBoxArea> InlineBoxAreasOf(const LayoutNodeBase& block);
 
 // Whether `node`, a box inside `clipper`, is laid out against a box outside it, so that the
 // clipper's overflow clip does not apply to it: an absolutely positioned box with no positioned
