@@ -425,13 +425,15 @@ ImageCandidate ImageElement::FindBestFitImageFromPictureParent() {
     auto* source = static_cast<Element*>(child);
     if (!source->HasHtmlTagName(Names().source)) continue;
     if (source->HasAttribute(GetHtmlNames().src_attr) && document != nullptr) {
-      // A source's src has no meaning in a picture.
+      // A source's src has no meaning in a picture: counted each time, warned of once.
       document->CountFeatureUse(kPictureSourceSrcDeprecation);
-      document->AddConsoleMessage(
-          {.source = kConsoleSourceDeprecation,
-           .level = kConsoleLevelWarning,
-           .text = "<source src> with a <picture> parent is invalid and therefore ignored. "
-                   "Please use <source srcset> instead."});
+      if (document->FeatureUseCount(kPictureSourceSrcDeprecation) == 1) {
+        document->AddConsoleMessage(
+            {.source = kConsoleSourceDeprecation,
+             .level = kConsoleLevelWarning,
+             .text = "<source src> with a <picture> parent is invalid and therefore ignored. "
+                     "Please use <source srcset> instead."});
+      }
     }
     RefString srcset = source->GetStoredAttribute(Names().srcset);
     if (srcset.IsNull() || srcset.IsEmpty()) continue;
@@ -565,7 +567,8 @@ void ImageElement::SetLayoutDisposition(uint8_t disposition, bool force) {
   if (disposition == layout_disposition_ && !force) return;
   layout_disposition_ = disposition;
   Document* document = this->document();
-  if (document != nullptr && document->lifecycle_state() == kLifecycleStyleRecalcRunning) {
+  if (document != nullptr && document->lifecycle_state() == kLifecycleStyleRecalcRunning &&
+      IsConnected()) {
     // Inside style recalculation the box is made again now, not at the next update.
     if (disposition == kImageFallbackContent) EnsureBuiltInShadowRoot();
     LayoutAttachContext context;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/callback/bind.h"
+#include "engine/css/cssom/document_media_matcher.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/frame_paint_controller.h"
 #include "engine/html/image_element.h"
@@ -152,6 +153,26 @@ TEST_F(ImageElementFrameTest, ADispositionChangeRemakesTheBoxAtOnceOnlyInsideSty
   document->SetLifecycleState(state);
 }
 
+TEST_F(ImageElementFrameTest, AWidthDescriptorRegistersTheImageForViewportChanges) {
+  Show("<!doctype html><body><img id=i><script>window.image = i</script></body>");
+  DocumentMediaMatcher* matcher = DocumentMediaMatcher::For(*frame_->document());
+  ASSERT_NE(matcher, nullptr);
+  const size_t listeners = matcher->viewport_listeners().size();
+  struct Step {
+    const char* script;
+    size_t added;
+  } steps[] = {
+      {"image.srcset = 'w.png 640w'", 1}, {"image.srcset = 'x.png 1.5x'", 0},
+      {"image.srcset = 'w.png 640w'", 1}, {"image.remove()", 0},
+      {"document.body.append(image)", 1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.script);
+    Run(step.script);
+    EXPECT_EQ(matcher->viewport_listeners().size(), listeners + step.added);
+  }
+}
+
 TEST_F(ImageElementFrameTest, AFailedLoadFiresErrorAndLeavesNoImage) {
   Show(
       "<!doctype html><img id=i src=missing.png alt=gone "
@@ -160,6 +181,8 @@ TEST_F(ImageElementFrameTest, AFailedLoadFiresErrorAndLeavesNoImage) {
   view_->RunFullLifecycle();
   EXPECT_EQ(Run("window.failed"), "true missing.png");
   EXPECT_EQ(Run("i.naturalWidth"), "0");
+  // The alternative text shows in the image's place.
+  EXPECT_EQ(Run("i.getBoundingClientRect().width > 0"), "true");
 }
 
 TEST_F(ImageElementFrameTest, TheImageConstructorMakesImagesOfTheWindowsDocument) {
