@@ -20,7 +20,27 @@ std::unique_ptr<ElementImageLoader> ElementImageLoader::Create(ImageElement& ele
 ElementImageLoader::ElementImageLoader(ImageElement& element) : element_(element) {}
 
 ElementImageLoader::~ElementImageLoader() {
+  // Note: a loader that dies with its element inside a collection leaves the document's delay
+  // as it is: the document may be dead in the same collection, and a live one must not run its
+  // load steps from inside the collector. An element with a load under way is kept alive by its
+  // pending activity while script can reach it.
   if (StyleImageContent* content = content_.Get()) content->RemoveObserver(this);
+}
+
+void ElementImageLoader::Trace(GcTracer* tracer) const { tracer->TraceMember(delayed_document_); }
+
+void ElementImageLoader::DelayLoadEvent(Document& document) {
+  if (delayed_document_ == &document) return;
+  ReleaseLoadEventDelay();
+  delayed_document_ = &document;
+  document.IncrementLoadEventDelayCount();
+}
+
+void ElementImageLoader::ReleaseLoadEventDelay() {
+  Document* document = delayed_document_;
+  delayed_document_ = nullptr;
+  // At 0 the document checks whether its loading completed.
+  if (document != nullptr) document->DecrementLoadEventDelayCount();
 }
 
 int32_t ElementImageLoader::ContentStatus() const {
@@ -67,8 +87,7 @@ void ElementImageLoader::UpdateFromElement(int32_t behavior, uint8_t) {
     failed_url_.clear();
     pending_load_event_ = pending_error_event_ = false;
     image_complete_ = true;
-    delay_.reset();
-    keep_alive_ = nullptr;
+    ReleaseLoadEventDelay();
     return;
   }
   runtime_base::ParsedUrl url = document->CompleteUrl(source);
@@ -83,8 +102,7 @@ void ElementImageLoader::UpdateFromElement(int32_t behavior, uint8_t) {
   failed_url_.clear();
   pending_load_event_ = pending_error_event_ = false;
   image_complete_ = false;
-  if (!delay_.has_value()) delay_.emplace(*document);
-  keep_alive_ = &element_;
+  DelayLoadEvent(*document);
   if (text.empty()) {
     Fail(Utf8Text(source));
     return;
@@ -120,8 +138,7 @@ void ElementImageLoader::ElementDidMoveToNewDocument() {
   DropContent();
   pending_load_event_ = pending_error_event_ = false;
   image_complete_ = true;
-  delay_.reset();
-  keep_alive_ = nullptr;
+  ReleaseLoadEventDelay();
 }
 
 void ElementImageLoader::StyleImageChanged() {
@@ -167,8 +184,7 @@ void ElementImageLoader::DispatchOutcomeEvent(uint64_t generation, bool loaded) 
                                               /*bubbles=*/false, /*cancelable=*/false);
   (void)element_.DispatchTrustedEvent(event);
   // The document's load event waits for this one; it is released after the event.
-  delay_.reset();
-  keep_alive_ = nullptr;
+  ReleaseLoadEventDelay();
 }
 
 }  // namespace engine

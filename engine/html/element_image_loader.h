@@ -8,8 +8,10 @@
 //   loader->UpdateFromElement(engine::kImageUpdateAfterAttributeChange, kLinkPolicyDefault);
 //   // ... the bytes arrive: load fires on a task, image->NaturalWidth() reads the image's width
 //
-// The element owns its loader and traces nothing of it: the loader roots its content while it
-// holds it, and its element while a load is under way. Main thread only.
+// The element owns its loader and traces it (the document whose load event it holds back). The
+// loader roots its content while it holds it; it roots nothing else, so an element whose load
+// never ends still goes with its document. While a load is under way the element reports
+// pending activity, which keeps its wrapper (and so the element) alive. Main thread only.
 
 #ifndef ENGINE_HTML_ELEMENT_IMAGE_LOADER_H_
 #define ENGINE_HTML_ELEMENT_IMAGE_LOADER_H_
@@ -17,15 +19,14 @@
 #include <stdint.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "engine/css/values/style_image.h"
 #include "engine/heap/gc_root_handle.h"
-#include "engine/html/link_element.h"
 
 namespace engine {
 
+class Document;
 class ImageElement;
 
 // Why the loader looks at its element's source again.
@@ -46,6 +47,7 @@ class ElementImageLoader final : private StyleImageObserver {
   ~ElementImageLoader();
   ElementImageLoader(const ElementImageLoader&) = delete;
   ElementImageLoader& operator=(const ElementImageLoader&) = delete;
+  void Trace(GcTracer* tracer) const;
 
   // Fetches the element's image source (resolved against its document) unless the content
   // already is that URL's and the update is not a forced reload. An empty source drops the
@@ -89,6 +91,8 @@ class ElementImageLoader final : private StyleImageObserver {
   void PostOutcomeEvent(bool loaded);
   void DispatchOutcomeEvent(uint64_t generation, bool loaded);
   void DropContent();
+  void DelayLoadEvent(Document& document);
+  void ReleaseLoadEventDelay();
 
   ImageElement& element_;
   GcRootHandle<StyleImageContent> content_;
@@ -96,10 +100,8 @@ class ElementImageLoader final : private StyleImageObserver {
   std::string failed_url_;
   // Counts the starts, so an event posted for an older load is dropped.
   uint64_t generation_ = 0;
-  std::optional<LinkLoadEventDelay> delay_;
-  // The element lives while its load is under way: its event still fires, and the document's
-  // delay is never released from a collection.
-  GcRootHandle<ImageElement> keep_alive_;
+  // The document whose load event waits for this load, or null.
+  Document* delayed_document_ = nullptr;
   bool pending_load_event_ = false;
   bool pending_error_event_ = false;
   bool image_complete_ = true;

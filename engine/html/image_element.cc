@@ -146,6 +146,7 @@ ImageElement::ImageElement(Document* document, bool created_by_parser)
       flags_(created_by_parser ? kFlagCreatedByParser : 0) {
   // The element's class is told around its style recalculation.
   SetFlag(kNodeHasOwnStyleHooks);
+  TrackedObjectMixin::Construct();
 }
 
 ImageElement::~ImageElement() = default;
@@ -155,6 +156,7 @@ void ImageElement::Trace(GcTracer* tracer) const {
   tracer->TraceMember(picture_source_);
   tracer->TraceMember(alt_text_holder_);
   tracer->TraceMember(viewport_listener_);
+  if (image_loader_ != nullptr) image_loader_->Trace(tracer);
   HtmlElement::Trace(tracer);
 }
 
@@ -629,6 +631,11 @@ base::RefPtr<gfx2d::Image> ImageElement::ImageContents() const {
 }
 
 bool ImageElement::HasPendingActivity() const { return image_loader_->HasPendingActivity(); }
+
+bool ImageElement::IsTrackedObjectFinished() const {
+  Document* document = this->document();
+  return document == nullptr || document->IsContextDestroyed();
+}
 
 StyleImageContent* ImageElement::image_content() const { return image_loader_->content(); }
 

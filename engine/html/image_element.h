@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/bindings/core/tracked_object_set.h"
 #include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/ref_string.h"
@@ -44,7 +45,7 @@ inline constexpr uint8_t kImagePrimaryContent = 0;
 inline constexpr uint8_t kImageFallbackContent = 1;
 inline constexpr uint8_t kImageCollapsed = 2;
 
-class ImageElement final : public HtmlElement {
+class ImageElement final : public HtmlElement, public TrackedObjectMixin {
  public:
   static constexpr const char* kNodeClassName = "HTMLImageElement";
   static const WrapperTypeRecord kWrapperTypeRecord;
@@ -131,7 +132,10 @@ class ImageElement final : public HtmlElement {
   gfx2d::ISize BitmapSourceSize() const;
   // The decoded image when the loader reports it complete, else null.
   base::RefPtr<gfx2d::Image> ImageContents() const;
-  bool HasPendingActivity() const;
+  // A load under way or its event still to fire.
+  bool HasPendingActivity() const override;
+  bool IsTrackedObjectFinished() const override;
+  WrappableObject* TrackedWrappable() override { return this; }
 
   ElementImageLoader& image_loader() const { return *image_loader_; }
   StyleImageContent* image_content() const;

@@ -318,14 +318,15 @@ void InstallImageConstructorObject(v8::Local<v8::Context> context, const ScriptW
 
 }  // namespace
 
-const WrapperTypeRecord ImageElement::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
-                                                            &ImageElementTemplate,
-                                                            nullptr,
-                                                            &TraceNodeWrappersOf,
-                                                            nullptr,
-                                                            "HTMLImageElement",
-                                                            kWrapperClassIdNode << 1,
-                                                            &HtmlElement::kWrapperTypeRecord};
+const WrapperTypeRecord ImageElement::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag,
+    &ImageElementTemplate,
+    nullptr,
+    &TraceNodeWrappersOf,
+    nullptr,
+    "HTMLImageElement",
+    (kWrapperClassIdNode << 1) | kWrapperMayHavePendingActivity,
+    &HtmlElement::kWrapperTypeRecord};
 
 const WrapperTypeRecord kImageConstructorRecord = {kEngineOwnedWrapperTag,
                                                    &ImageConstructorTemplate,

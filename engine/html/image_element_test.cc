@@ -72,13 +72,14 @@ class ImageElementTest : public DomTest {
   void SetUp() override {
     DomTest::SetUp();
     scope_ = std::make_unique<ScopedDomServices>(DomServices{.html = GetHtmlElementFactoryHooks()});
+    saved_fetcher_ = GetStyleImageFetcher();
     SetStyleImageFetcher(&fetcher_);
     html_ = NewElement("html");
     document()->AppendChild(html_, &errors_);
     document()->SetLifecycleState(kLifecycleUpdatePending);
   }
   void TearDown() override {
-    SetStyleImageFetcher(nullptr);
+    SetStyleImageFetcher(saved_fetcher_);
     scope_.reset();
     DomTest::TearDown();
   }
@@ -105,6 +106,7 @@ class ImageElementTest : public DomTest {
 
   std::unique_ptr<ScopedDomServices> scope_;
   TestImageFetcher fetcher_;
+  StyleImageFetcher* saved_fetcher_ = nullptr;
   Element* html_ = nullptr;
 };
 
