@@ -97,6 +97,17 @@ TEST_F(ImageElementFrameTest, AnImageFiresLoadReportsItsSizeAndIsDrawnAtItsBox) 
   EXPECT_EQ(PaintedColorAt(0, 3), 0xFFFFFFFFu);
 }
 
+TEST_F(ImageElementFrameTest, TheWindowsLoadEventWaitsForTheImages) {
+  files_["https://a.example/a.png"] = SolidPng(1, 1, 0xFF000000);
+  Show(
+      "<!doctype html><script>window.order = []; "
+      "addEventListener('load', () => order.push('window'))</script>"
+      "<img src=a.png onload=\"order.push('a')\"><img src=gone.png "
+      "onerror=\"order.push('gone')\">");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("order.join()"), "a,gone,window");
+}
+
 TEST_F(ImageElementFrameTest, AnInlineImageIsDrawnInItsLineAtItsOwnSize) {
   files_["https://a.example/a.png"] = SolidPng(3, 2, 0xFF2040C0);
   Show("<!doctype html><style>body{margin:0;font-size:1px}</style><img id=i src=a.png>");
