@@ -33,6 +33,7 @@
 #include "engine/html/html_names.h"
 #include "engine/html/html_script_element.h"
 #include "engine/html/html_style_element.h"
+#include "engine/html/image_element.h"
 #include "engine/html/link_element.h"
 #include "engine/html/map_element.h"
 #include "engine/html/presentation_attribute_cache.h"
@@ -329,6 +330,8 @@ Element* HtmlElementFactoryHooks::CreateHtmlElement(QualifiedName* tag, Document
   if (tag == names.map_tag) return MapElement::Create(document);
   static QualifiedName* const link_tag = HtmlTagName("link");
   if (tag == link_tag) return LinkElement::Create(document, flags);
+  static QualifiedName* const img_tag = HtmlTagName("img");
+  if (tag == img_tag) return ImageElement::Create(document, flags == kCreatedByParser);
   static QualifiedName* const area_tag = HtmlTagName("area");
   if (tag == area_tag) return AreaElement::Create(document);
   if (Element* point = CreateInsertionPointElement(tag, document)) return point;

@@ -50,6 +50,10 @@ inline constexpr uint8_t kLinkPolicyStrictOrigin = 6;
 inline constexpr uint8_t kLinkPolicyStrictOriginWhenCrossOrigin = 7;
 inline constexpr uint8_t kLinkPolicyUnsafeUrl = 8;
 
+// The policy a referrer-policy attribute names (its keywords ignore ASCII case); an unknown one
+// gives kLinkPolicyDefault.
+uint8_t ParseReferrerPolicy(const RefString& value);
+
 // The CORS setting of the crossorigin attribute: none without it, anonymous for any value but
 // use-credentials.
 enum class LinkCorsSetting : int32_t { kNone = 0, kAnonymous = 1, kUseCredentials = 2 };

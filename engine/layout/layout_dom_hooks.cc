@@ -18,10 +18,12 @@
 #include "engine/html/forms/input_element.h"
 #include "engine/html/forms/text_field_parts.h"
 #include "engine/html/html_names.h"
+#include "engine/html/image_element.h"
 #include "engine/layout/first_letter.h"
 #include "engine/layout/generated_content_allowance.h"
 #include "engine/layout/generated_counters.h"
 #include "engine/layout/generated_image_box.h"
+#include "engine/layout/image_layout_box.h"
 #include "engine/layout/inline_layout_box.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_geometry.h"
@@ -98,6 +100,11 @@ bool KeepsWhiteSpace(const RefString& data, const ComputedStyle* style) {
 
 // The box for a display value; displays without a box kind of their own yet lay out as blocks.
 LayoutNode* NewBoxFor(Element& element, uint32_t display) {
+  // An image that shows its image is a replaced box whatever its display.
+  if (ImageElement* image = ToImageElement(&element);
+      image != nullptr && image->layout_disposition() == kImagePrimaryContent) {
+    return new ImageLayoutBox(*image);
+  }
   if (display == kDisplayInline) {
     // Note: inline text-field parts and file controls keep the inline box; their own boxes are
     // block flows.
@@ -237,6 +244,11 @@ LayoutNode* LayoutDomHooks::CreateLayoutNodeFor(Element& element, ComputedStyle*
     SplitFirstLetter(box, static_cast<TextLayoutNode*>(source), style);
     return box;
   }
+  // A collapsed image leaves no box.
+  if (ImageElement* image = ToImageElement(&element);
+      image != nullptr && image->layout_disposition() == kImageCollapsed) {
+    return nullptr;
+  }
   // A part its host may draw natively is boxed only while the host shows no native appearance.
   if (auto* clear = dynamic_cast<SearchClearButtonElement*>(&element);
       clear != nullptr && !AppearanceDrivenPartNeedsLayout(*clear, style)) {
@@ -252,7 +264,11 @@ LayoutNode* LayoutDomHooks::CreateLayoutNodeFor(Element& element, ComputedStyle*
     return nullptr;
   }
   LayoutNode* box = NewBoxFor(element, display);
-  box->SetStyle(style);
+  if (ImageLayoutBox* image_box = ImageLayoutBox::From(box)) {
+    image_box->SetElementStyle(style, runtime_base::kStyleDifferenceEverything);
+  } else {
+    box->SetStyle(style);
+  }
   parent->AddChild(
       box, top_layer ? LayoutTreeNextInTopLayer(&element) : InsertionPointIn(parent, element));
   MarkGeneratedContentDirty(*box);
@@ -328,11 +344,20 @@ LayoutNode* LayoutDomHooks::FirstLetterTextSource(Element& element) {
 }
 
 ComputedStyle* LayoutDomHooks::StyleOfLayoutNode(LayoutNode* layout_node) {
+  // An image box answers with its element's own style, not the sized copy it lays out with.
+  if (ImageLayoutBox* image_box = ImageLayoutBox::From(layout_node)) {
+    return image_box->element_style();
+  }
   return layout_node->style();
 }
 
 void LayoutDomHooks::SetLayoutNodeStyle(LayoutNode* layout_node, ComputedStyle* style,
                                         bool with_diff) {
+  // An image box lays out with a copy of the element's style sized for its image.
+  if (ImageLayoutBox* image_box = ImageLayoutBox::From(layout_node)) {
+    image_box->SetElementStyle(style, with_diff ? 0 : runtime_base::kStyleDifferenceEverything);
+    return;
+  }
   // A change whose difference is known costs only what it asks for (a colour only repaints).
   uint32_t difference = with_diff && style != nullptr
                             ? runtime_base::VisualStyleDifference(layout_node->style(), *style)

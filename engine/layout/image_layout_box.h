@@ -1,0 +1,59 @@
+// ImageLayoutBox: the box of an image element that shows its image: an atomic inline box (or a
+// block, as its display asks) whose automatic width and height are the image's own size, zoomed
+// and divided by the element's device pixel ratio (one given size scales the other by the
+// image's aspect ratio), and which draws the decoded image into its content box. Until the image
+// has arrived its automatic sizes are 0; the arrival gives the box its size, marks it for layout
+// and asks the document for a frame.
+//
+//   auto* box = new ImageLayoutBox(*image_element);
+//   box->SetElementStyle(style, runtime_base::kStyleDifferenceEverything);
+//
+// The box keeps the element's own style (what style comparisons and queries read) beside the
+// sized copy it lays out with. It watches the element's image content while both exist. Main
+// thread only.
+
+#ifndef ENGINE_LAYOUT_IMAGE_LAYOUT_BOX_H_
+#define ENGINE_LAYOUT_IMAGE_LAYOUT_BOX_H_
+
+#include <stdint.h>
+
+#include "base/memory/ref_counted_object.h"
+#include "engine/css/values/style_image.h"
+#include "engine/heap/gc_root_handle.h"
+#include "engine/layout/layout_block_flow.h"
+#include "gfx2d/image.h"
+
+namespace engine {
+
+class ImageElement;
+
+class ImageLayoutBox final : public BlockFlowBox, private StyleImageObserver {
+ public:
+  explicit ImageLayoutBox(ImageElement& element);
+  ~ImageLayoutBox() override;
+  // `node` as an image box, or null.
+  static ImageLayoutBox* From(LayoutNode* node) { return dynamic_cast<ImageLayoutBox*>(node); }
+
+  const char* Name() const override { return "ImageLayoutBox"; }
+  const gfx2d::Image* replaced_image() const override { return image_.get(); }
+  // Takes the element's style (one reference of its own) and lays out with a copy sized for the
+  // image; `difference` is what changed in the element's style (kStyleDifferenceEverything when
+  // unknown).
+  void SetElementStyle(ComputedStyle* style, uint32_t difference);
+  // The element's own style (null before the first).
+  ComputedStyle* element_style() const { return element_style_; }
+
+ private:
+  void StyleImageChanged() override;
+  bool StyleImageWillRender() override { return true; }
+  void WatchContent(StyleImageContent* content);
+
+  ImageElement& element_;
+  ComputedStyle* element_style_ = nullptr;
+  GcWeakRootHandle<StyleImageContent> content_;
+  base::RefPtr<gfx2d::Image> image_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_LAYOUT_IMAGE_LAYOUT_BOX_H_

@@ -1,0 +1,227 @@
+// Image elements in a running page: a parsed image fetches its source through the frame's
+// fetcher, fires load once the bytes have decoded, reports its natural size and completeness to
+// scripts and is drawn into its box; a failed load fires error; the Image constructor makes
+// image elements of the window's document.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/callback/bind.h"
+#include "engine/css/cssom/document_media_matcher.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/frame/frame_paint_controller.h"
+#include "engine/html/image_element.h"
+#include "engine/testing/rendered_frame_fixture.h"
+#include "gfx2d/bitmap.h"
+#include "gfx2d/display_list.h"
+#include "gfx2d/png_codec.h"
+#include "gfx2d/raster_canvas.h"
+#include "runtime_base/loader/cross_origin_fetch.h"
+
+namespace engine {
+namespace {
+
+// A PNG of `width` x `height` pixels of one colour (0xAARRGGBB).
+std::string SolidPng(int32_t width, int32_t height, uint32_t color) {
+  gfx2d::Bitmap bitmap;
+  EXPECT_TRUE(bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(width, height)));
+  bitmap.EraseColor(color);
+  std::vector<uint8_t> png;
+  EXPECT_TRUE(gfx2d::EncodePng(bitmap, &png));
+  return std::string(png.begin(), png.end());
+}
+
+class ImageElementFrameTest : public RenderedFrameTest {
+ protected:
+  // A frame whose fetches answer from `files_` (a missing URL fails), each on a task of its own,
+  // showing `html` in a view of 20 x 10.
+  void Show(const std::string& html) {
+    frame_ = NewFrame("https", "a.example");
+    frame_->set_script_response_fetcher(
+        [this](const std::string& url, runtime_base::FetchCorsMode, ScriptResponseCallback done) {
+          requests_.push_back(url);
+          auto found = files_.find(url);
+          const bool ok = found != files_.end();
+          (void)runner_->PostTask(KILN_FROM_HERE,
+                                  base::BindOnce(
+                                      [](ScriptResponseCallback done, bool ok, std::string bytes) {
+                                        done(ok, bytes, runtime_base::FetchResponseType::kBasic);
+                                      },
+                                      std::move(done), ok, ok ? found->second : std::string()));
+        });
+    ShowPage(html);
+    view_->Resize({20, 10});
+    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+    view_->RunFullLifecycle();
+  }
+
+  // The colour of (x, y) in the view's painted picture (0xAARRGGBB).
+  uint32_t PaintedColorAt(int32_t x, int32_t y) {
+    base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
+    EXPECT_NE(list, nullptr);
+    if (list == nullptr) return 0;
+    gfx2d::Bitmap bitmap;
+    EXPECT_TRUE(bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(20, 10)));
+    gfx2d::RasterCanvas canvas(&bitmap);
+    canvas.Clear(0xFF00FF00);
+    list->Play(&canvas, nullptr);
+    return bitmap.GetColor(x, y);
+  }
+
+  std::map<std::string, std::string> files_;
+  std::vector<std::string> requests_;
+};
+
+TEST_F(ImageElementFrameTest, AnImageFiresLoadReportsItsSizeAndIsDrawnAtItsBox) {
+  files_["https://a.example/a.png"] = SolidPng(4, 3, 0xFF20A040);
+  Show(
+      "<!doctype html><style>body{margin:0} img{display:block}</style>"
+      "<img id=i src=a.png onload=\"window.seen = [this.naturalWidth, this.naturalHeight, "
+      "this.complete, this.currentSrc].join()\">"
+      "<script>window.before = [i.complete, i.naturalWidth].join()</script>");
+  EXPECT_EQ(requests_, std::vector<std::string>{"https://a.example/a.png"});
+  // While the page was parsed the image was still on its way.
+  EXPECT_EQ(Run("window.before"), "false,0");
+  EXPECT_EQ(Run("i instanceof HTMLImageElement"), "true");
+  runner_->RunUntilIdle();
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run("window.seen"), "4,3,true,https://a.example/a.png");
+  EXPECT_EQ(Run("i.width + 'x' + i.height"), "4x3");
+  EXPECT_EQ(PaintedColorAt(0, 0), 0xFF20A040u);
+  EXPECT_EQ(PaintedColorAt(3, 2), 0xFF20A040u);
+  EXPECT_EQ(PaintedColorAt(4, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(PaintedColorAt(0, 3), 0xFFFFFFFFu);
+}
+
+TEST_F(ImageElementFrameTest, TheWindowsLoadEventWaitsForTheImages) {
+  files_["https://a.example/a.png"] = SolidPng(1, 1, 0xFF000000);
+  Show(
+      "<!doctype html><script>window.order = []; "
+      "addEventListener('load', () => order.push('window'))</script>"
+      "<img src=a.png onload=\"order.push('a')\"><img src=gone.png "
+      "onerror=\"order.push('gone')\">");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("order.join()"), "a,gone,window");
+}
+
+TEST_F(ImageElementFrameTest, AnInlineImageIsDrawnInItsLineAtItsOwnSize) {
+  files_["https://a.example/a.png"] = SolidPng(3, 2, 0xFF2040C0);
+  Show("<!doctype html><style>body{margin:0;font-size:1px}</style><img id=i src=a.png>");
+  runner_->RunUntilIdle();
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run("var r = i.getBoundingClientRect(); [r.width, r.height].join()"), "3,2");
+  const int32_t left = std::stoi(Run("Math.round(i.getBoundingClientRect().left)"));
+  const int32_t top = std::stoi(Run("Math.round(i.getBoundingClientRect().top)"));
+  ASSERT_LT(top + 2, 10);
+  EXPECT_EQ(PaintedColorAt(left, top), 0xFF2040C0u);
+  EXPECT_EQ(PaintedColorAt(left + 2, top + 1), 0xFF2040C0u);
+  EXPECT_EQ(PaintedColorAt(left + 3, top), 0xFFFFFFFFu);
+}
+
+TEST_F(ImageElementFrameTest, GivenSizesScaleTheImageAndOneSizeKeepsItsRatio) {
+  files_["https://a.example/a.png"] = SolidPng(4, 2, 0xFFC08020);
+  Show(
+      "<!doctype html><style>body{margin:0} img{display:block}</style>"
+      "<img id=a src=a.png width=8><img id=b src=a.png width=2 height=1 hspace=3>");
+  runner_->RunUntilIdle();
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run("a.width + 'x' + a.height"), "8x4");
+  EXPECT_EQ(Run("b.width + 'x' + b.height + ' ' + b.hspace"), "2x1 3");
+  EXPECT_EQ(PaintedColorAt(7, 3), 0xFFC08020u);
+  EXPECT_EQ(PaintedColorAt(8, 0), 0xFFFFFFFFu);
+  // The second image sits below the first, moved right by its horizontal space.
+  EXPECT_EQ(PaintedColorAt(2, 4), 0xFFFFFFFFu);
+  EXPECT_EQ(PaintedColorAt(3, 4), 0xFFC08020u);
+  EXPECT_EQ(PaintedColorAt(5, 4), 0xFFFFFFFFu);
+}
+
+TEST_F(ImageElementFrameTest, ADispositionChangeRemakesTheBoxAtOnceOnlyInsideStyleRecalc) {
+  files_["https://a.example/a.png"] = SolidPng(2, 2, 0xFF000000);
+  Show(
+      "<!doctype html><style>body{margin:0} img{display:block}</style>"
+      "<div style='height:3px'></div><img id=i src=a.png hspace=4>");
+  runner_->RunUntilIdle();
+  view_->RunFullLifecycle();
+  Document* document = frame_->document();
+  ImageElement* image = ToImageElement(document->GetElementById(InternedString("i")));
+  ASSERT_NE(image, nullptr);
+  ASSERT_NE(image->GetLayoutNode(), nullptr);
+  EXPECT_EQ(Run("i.x + ',' + i.y"), "4,3");
+  // Collapsed: the box goes, and the next update makes none.
+  image->SetLayoutDisposition(kImageCollapsed);
+  view_->RunFullLifecycle();
+  EXPECT_EQ(image->GetLayoutNode(), nullptr);
+  EXPECT_EQ(Run("i.x + ',' + i.width"), "0,2");
+  // Inside style recalculation the box is made again before the call returns.
+  const int32_t state = document->lifecycle_state();
+  document->SetLifecycleState(kLifecycleStyleRecalcRunning);
+  image->SetLayoutDisposition(kImagePrimaryContent);
+  EXPECT_NE(image->GetLayoutNode(), nullptr);
+  document->SetLifecycleState(state);
+}
+
+TEST_F(ImageElementFrameTest, AWidthDescriptorRegistersTheImageForViewportChanges) {
+  Show("<!doctype html><body><img id=i><script>window.image = i</script></body>");
+  DocumentMediaMatcher* matcher = DocumentMediaMatcher::For(*frame_->document());
+  ASSERT_NE(matcher, nullptr);
+  const size_t listeners = matcher->viewport_listeners().size();
+  struct Step {
+    const char* script;
+    size_t added;
+  } steps[] = {
+      {"image.srcset = 'w.png 640w'", 1}, {"image.srcset = 'x.png 1.5x'", 0},
+      {"image.srcset = 'w.png 640w'", 1}, {"image.remove()", 0},
+      {"document.body.append(image)", 1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.script);
+    Run(step.script);
+    EXPECT_EQ(matcher->viewport_listeners().size(), listeners + step.added);
+  }
+}
+
+TEST_F(ImageElementFrameTest, AFailedLoadFiresErrorAndLeavesNoImage) {
+  Show(
+      "<!doctype html><img id=i src=missing.png alt=gone "
+      "onerror=\"window.failed = this.complete + ' ' + this.currentSrc\">");
+  runner_->RunUntilIdle();
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run("window.failed"), "true missing.png");
+  EXPECT_EQ(Run("i.naturalWidth"), "0");
+  // The alternative text shows in the image's place.
+  EXPECT_EQ(Run("i.getBoundingClientRect().width > 0"), "true");
+}
+
+TEST_F(ImageElementFrameTest, TheImageConstructorMakesImagesOfTheWindowsDocument) {
+  files_["https://a.example/b.png"] = SolidPng(5, 6, 0xFF000000);
+  Show("<!doctype html><body></body>");
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"new Image(-1).getAttribute('width')", "0"},
+      {"new Image(5, 6).height", "6"},
+      {"new Image().hasAttribute('width')", "false"},
+      {"new Image() instanceof HTMLImageElement", "true"},
+      {"Image.prototype === HTMLImageElement.prototype", "true"},
+      {"new Image().ownerDocument === document", "true"},
+      {"try { Image(); 'no error' } catch (e) { e.name }", "TypeError"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(Run(c.script), c.result);
+  }
+  // An image that is not in the document still loads.
+  Run("window.image = new Image(); image.addEventListener('load', () => window.done = "
+      "image.naturalWidth); "
+      "image.src = 'b.png'");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("[image.complete, image.naturalWidth, window.done].join()"), "true,5,5");
+}
+
+}  // namespace
+}  // namespace engine
