@@ -30,6 +30,7 @@
 #include "engine/css/scoped_rule_data.h"
 #include "engine/css/style_timing_record.h"
 #include "engine/heap/buffer_vector.h"
+#include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
 
 namespace engine {
@@ -37,6 +38,7 @@ namespace engine {
 class Document;
 class DocumentFontSelector;
 class DocumentMediaMatcher;
+class Element;
 class FontFace;
 class FontFaceSet;
 class MediaEnvironment;
@@ -51,10 +53,14 @@ class RuleIndex;
 class ShadowStyleSheetCollection;
 class StyleRule;
 class StyleResolutionEngine;
+class StyleSheet;
 class StyleSheetList;
 
 // Bit 0 of a pending sheet's flag byte: the load blocks rendering (it started before the body).
 inline constexpr uint8_t kPendingSheetRenderBlocking = 0x01;
+// Counted on the page (which keeps its first use) when a sheet starts loading once the document
+// has a body.
+inline constexpr uint16_t kFeatureInBodyStyleSheet = 1542;
 
 // The sheet a candidate node owns, or null; `media` receives its media list (null: every medium).
 using SheetOwnerQuery = ParsedStyleSheet* (*)(Node* node, const ParsedMediaQueryList** media);
@@ -110,10 +116,14 @@ class StyleEngineState {
 
   // --- Pending sheets ---
   // Counts a load. Without bit 0 the load blocks rendering when the document has no body yet
-  // (bit 0 is then set in `flag`, so the removal finds the same counter).
+  // (bit 0 is then set in `flag`, so the removal finds the same counter): the caller keeps the
+  // byte and hands it back to RemovePendingSheet. A load that starts once the body exists is an
+  // in-body load: the page counts the feature, and the document's parser hears of every one
+  // (it waits for them before it goes on).
   void AddPendingSheet(uint8_t* flag);
-  // Ends a load counted with `flag`. A removal without its addition is a caller's fault: a trap
-  // in debug builds, otherwise logged and the counter stays at 0.
+  // Ends a load counted with `flag`; the parser hears when the last in-body load ended. A removal
+  // without its addition is a caller's fault: a trap in debug builds, otherwise logged and the
+  // counter stays at 0.
   void RemovePendingSheet(Node* owner, uint8_t flag);
   int32_t pending_sheets() const { return pending_sheets_; }
   int32_t pending_render_blocking_sheets() const { return pending_render_blocking_; }
@@ -136,6 +146,17 @@ class StyleEngineState {
   bool IsScopeDirty(NodeScope* scope) const { return dirty_scopes_.count(scope) != 0; }
   // The state's part of "the document has style work pending".
   bool HasPendingStyleWork() const;
+
+  // --- Imported documents ---
+  // A document loaded as a markup import is not its own master: its document-scope marks also
+  // mark the master's state, where the style of the whole page is updated, and its owners mark
+  // their scopes whatever its lifecycle state.
+  bool IsMaster() const;
+  // The import tree's master document, or this state's document when it is the master.
+  Document& MasterDocument() const;
+  // The sheets of `scope`'s record (made when missing), after the master document's active style
+  // was brought up to date when that document is in lifecycle states 2 to 18.
+  ScopeStyleRecord* StyleSheetsForScope(NodeScope* scope);
 
   // --- Active sheets ---
   // Recomputes the active sheets of the dirty scopes.
@@ -164,6 +185,14 @@ class StyleEngineState {
   // the document's own owners.
   void AddInjectedSheet(ParsedStyleSheet* sheet);
   const std::vector<ParsedStyleSheet*>& injected_sheets() const { return injected_sheets_; }
+  // The sheet the inspection agents add rules to: made empty on first request (and the
+  // document's active style updated with it), then the same sheet until teardown. It follows
+  // the injected sheets.
+  StyleSheet* EnsureInspectorSheet();
+  StyleSheet* inspector_sheet() const { return inspector_sheet_; }
+  // A copy of the active sheets, after updating them while the document is in states 2 to 18:
+  // the document scope's, then those of each shadow scope that has had owners.
+  std::vector<ActiveSheetEntry> ActiveSheetsForInspector();
   // Takes the name while no non-empty one is set (both the preferred and the selected name).
   void SetPreferredSheetSetName(const RefString& name);
   const RefString& preferred_sheet_set_name() const { return preferred_sheet_set_name_; }
@@ -189,9 +218,11 @@ class StyleEngineState {
   // Updates the active style, then makes the resolution engine when there is none.
   StyleResolutionEngine* EnsureStyleResolutionEngine();
   StyleResolutionEngine* resolution_engine() const { return resolution_engine_; }
-  // Drops every scope's rule data and the resolution engine (its matched style cache first).
+  // Drops every scope's rule data and the resolution engine (its matched style cache first); the
+  // next EnsureStyleResolutionEngine makes a new one.
   void ClearResolvers();
-  // Leaves an empty state at the document's teardown.
+  // Leaves an empty state at the document's teardown: no engine, no evaluator, no scope sets,
+  // global rules dirty.
   void Detach();
   const MediaEvaluator& EnsureMediaQueryEvaluator();
 
@@ -308,6 +339,7 @@ class StyleEngineState {
   std::unique_ptr<StyleTimingRecord> style_timing_;
   // The face made for each active font-face rule, in rule order.
   std::vector<std::pair<const StyleRule*, FontFace*>> rule_faces_;
+  StyleSheet* inspector_sheet_ = nullptr;
 };
 
 }  // namespace engine
