@@ -388,7 +388,7 @@ void StyleEngineState::DropUnusedSheetData(const ScopeStyleRecord& record,
   for (auto it = owner_media_results_.begin(); it != owner_media_results_.end();) {
     bool listed = false;
     auto lists = [&](const ScopeStyleRecord& r) {
-      for (const ParsedStyleSheet* sheet : r.sheets_) listed |= sheet == it->first;
+      for (const ParsedStyleSheet* sheet : r.sheets_) listed |= sheet == it->first.first;
     };
     lists(*document_record_);
     for (const auto& [scope, other] : scope_records_) lists(*other);
@@ -454,7 +454,7 @@ RuleIndex* StyleEngineState::RuleSetForSheet(ParsedStyleSheet* sheet,
                                              const ParsedMediaQueryList* media) {
   const MediaEvaluator& evaluator = EnsureMediaQueryEvaluator();
   if (media != nullptr) {
-    OwnerMediaResults& results = owner_media_results_[sheet];
+    OwnerMediaResults& results = owner_media_results_[{sheet, media}];
     results.viewport.ClearAndFree();
     results.device.ClearAndFree();
     if (!media->Evaluate(evaluator, &results.viewport, &results.device)) return nullptr;
@@ -625,7 +625,7 @@ bool StyleEngineState::RecordedMediaResultsChanged(bool viewport) {
   // making one now could bind it before the document has its frame).
   if (media_evaluator_ == nullptr) return false;
   const MediaEvaluator& evaluator = *media_evaluator_;
-  for (const auto& [sheet, results] : owner_media_results_) {
+  for (const auto& [owner, results] : owner_media_results_) {
     if (evaluator.ResultsChanged(viewport ? results.viewport : results.device)) return true;
   }
   for (const auto& [sheet, rules] : rule_sets_) {
@@ -697,6 +697,10 @@ void StyleEngineState::UpdateFontFaceRules() {
     const BufferVector<StyleRule*>& rules = entry.rules->font_face_rules();
     for (uint32_t i = 0; i < rules.size(); ++i) {
       const StyleRule* rule = rules[i];
+      // Owners sharing a sheet list its rules twice: one face per rule.
+      bool listed = false;
+      for (const auto& [listed_rule, listed_face] : faces) listed |= listed_rule == rule;
+      if (listed) continue;
       // A rule that stays active keeps its face (and the face's load status).
       FontFace* face = nullptr;
       for (const auto& [kept_rule, kept_face] : rule_faces_) {
@@ -789,6 +793,10 @@ void StyleEngineState::Trace(GcTracer* tracer) const {
   }
   tracer->TraceMember(style_sheet_list_);
   tracer->TraceMember(inspector_sheet_);
+  // Shared inline contents are held by their sheet objects; the cache forgets those that died.
+  if (!inline_sheet_texts_.empty() && tracer->mode != runtime_base::kGcSkipWeakRegistrations) {
+    tracer->heap()->RegisterWeakSlot(const_cast<StyleEngineState*>(this), &DropDeadInlineSheets);
+  }
   if (resolution_engine_ != nullptr && g_resolution_hooks != nullptr) {
     g_resolution_hooks->trace(resolution_engine_, tracer);
   }

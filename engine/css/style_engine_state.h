@@ -1,7 +1,9 @@
 // StyleEngineState: a document's style bookkeeping besides the node tree: the counters of style
 // sheets still loading, one ScopeStyleRecord per tree scope that holds style-sheet owners (its
 // candidate nodes and its active sheets with their rule data), which scopes must recompute their
-// active sheets, the resolution engine and the media-query evaluator.
+// active sheets, the resolution engine and the media-query evaluator, the sheets made for the
+// embedder and the inspection agents, and the cache through which style elements with the same
+// text share their parsed sheet.
 //
 //   StyleEngineState* state = StyleEngineState::Construct(*document);
 //   state->AddCandidateNode(style_element);        // marks its scope dirty
@@ -20,6 +22,7 @@
 
 #include <stdint.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -200,6 +203,24 @@ class StyleEngineState {
   // A shadow root's scope goes: its record and rule data are dropped.
   void ShadowRootRemoved(NodeScope* scope);
 
+  // --- Inline sheets ---
+  // The sheet object of a style element's text, counted as a pending sheet with `flag` (see
+  // AddPendingSheet; the element ends the load when the sheet has loaded). Elements of the
+  // document with the same text share one parsed sheet while it is shareable (no import rules,
+  // never changed in place, a valid first rule, parsed against the document's current URL): the
+  // shared contents are flagged, so that an edit through any sheet object copies them first.
+  // An element outside shadow trees gives its title to the sheet and offers it as the preferred
+  // sheet set name.
+  StyleSheet* CreateSheetForInlineElement(Element* element, const RefString& text, uint32_t line,
+                                          uint32_t column, uint8_t* flag);
+  // A new sheet object over a new parse of `text`, for `element`.
+  StyleSheet* ParseSheetForInlineElement(Element* element, const RefString& text, uint32_t line,
+                                         uint32_t column);
+  // Whether inline elements with the same text may share `contents`.
+  static bool IsShareableInlineContents(const ParsedStyleSheet& contents);
+  // The shared contents of `text`, or null (for tests and the inspection agents).
+  ParsedStyleSheet* CachedInlineSheet(const RefString& text) const;
+
   // The rules of the selectors the embedder watches (empty declarations; null when it watches
   // none). Style resolution lists on each style the selectors of these rules that match its
   // element. Replacing the set restyles the whole document.
@@ -326,7 +347,9 @@ class StyleEngineState {
     BufferVector<MediaQueryResult> viewport;
     BufferVector<MediaQueryResult> device;
   };
-  std::unordered_map<const ParsedStyleSheet*, OwnerMediaResults> owner_media_results_;
+  // Keyed by sheet and media list: owners sharing a sheet have media lists of their own.
+  std::map<std::pair<const ParsedStyleSheet*, const ParsedMediaQueryList*>, OwnerMediaResults>
+      owner_media_results_;
   // Walks the recorded results of one kind (`viewport` or the device's).
   bool RecordedMediaResultsChanged(bool viewport);
   std::unique_ptr<MediaEnvironment> media_values_;
@@ -340,6 +363,18 @@ class StyleEngineState {
   // The face made for each active font-face rule, in rule order.
   std::vector<std::pair<const StyleRule*, FontFace*>> rule_faces_;
   StyleSheet* inspector_sheet_ = nullptr;
+
+  // Inline sheets' shared contents by text (the interned record), and the text of each shared
+  // contents. Both hold the contents weakly: an entry whose contents died is dropped.
+  struct InlineSheetCacheEntry {
+    InternedString text;
+    ParsedStyleSheet* contents = nullptr;
+  };
+  using InlineSheetTextCache = std::unordered_map<const RefStringRecord*, InlineSheetCacheEntry>;
+  using InlineSheetContentsMap = std::unordered_map<const ParsedStyleSheet*, InternedString>;
+  InlineSheetTextCache inline_sheet_texts_;
+  InlineSheetContentsMap inline_sheet_contents_;
+  static void DropDeadInlineSheets(void* context, void* state);
 };
 
 }  // namespace engine

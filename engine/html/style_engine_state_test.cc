@@ -964,5 +964,103 @@ TEST_F(StyleEngineStateTest, TheInspectorSheetIsMadeOnceAndFollowsTheDocumentsSh
   SetStyleSheetObjectQuery(nullptr);
 }
 
+// Style elements with the same text share one parse; each new sheet counts as pending until its
+// element ends the load. Contents with an import, or changed in place, are never shared; a
+// cleared cache entry is refilled by the next parse that can be shared.
+TEST_F(StyleEngineStateTest, StyleElementsWithTheSameTextShareTheirContents) {
+  Element* body = AddBody();
+  const char* text = "p { color: red }";
+  auto* a = static_cast<StyleElement*>(NewElement("style"));
+  auto* b = static_cast<StyleElement*>(NewElement("style"));
+  uint8_t a_flag = 0;
+  uint8_t b_flag = 0;
+  StyleSheet* a_sheet = state()->CreateSheetForInlineElement(a, Str(text), 0, 0, &a_flag);
+  StyleSheet* b_sheet = state()->CreateSheetForInlineElement(b, Str(text), 0, 0, &b_flag);
+  EXPECT_EQ(state()->pending_sheets(), 2);
+  EXPECT_EQ(a_sheet->contents(), b_sheet->contents());
+  EXPECT_NE(a_sheet->contents()->flags() & ParsedStyleSheet::kTextCached, 0);
+  state()->RemovePendingSheet(a, a_flag);
+  state()->RemovePendingSheet(b, b_flag);
+
+  // The elements of the page: processed, loaded, sharing.
+  StyleElement* first = AddStyle(body, text);
+  StyleElement* second = AddStyle(body, text);
+  EXPECT_EQ(state()->pending_sheets(), 0);
+  EXPECT_EQ(first->sheet(), second->sheet());
+  EXPECT_EQ(first->sheet(), a_sheet->contents());
+
+  const char* with_import = "@import url(x.css); p { color: red }";
+  StyleElement* importing = AddStyle(body, with_import);
+  StyleElement* importing_too = AddStyle(body, with_import);
+  EXPECT_NE(importing->sheet(), importing_too->sheet());
+  EXPECT_EQ(state()->CachedInlineSheet(Str(with_import)), nullptr);
+
+  // An edit in place of unshared contents keeps them from being shared: the next element
+  // parses its own, which refills the cache.
+  const char* edited_text = "em { color: red }";
+  StyleElement* edited = AddStyle(body, edited_text);
+  edited->sheet_object()->InsertRule(Str("b { }"), 0, &errors_);
+  EXPECT_EQ(edited->sheet()->flags() & ParsedStyleSheet::kTextCached, 0);
+  StyleElement* fresh = AddStyle(body, edited_text);
+  EXPECT_NE(fresh->sheet(), edited->sheet());
+  EXPECT_EQ(fresh->sheet()->RuleCount(), 1u);
+  EXPECT_EQ(state()->CachedInlineSheet(Str(edited_text)), fresh->sheet());
+  EXPECT_EQ(AddStyle(body, edited_text)->sheet(), fresh->sheet());
+
+  // An edit through one sharer copies the contents first: the other keeps its rules.
+  ParsedStyleSheet* shared = second->sheet();
+  first->sheet_object()->InsertRule(Str("b { color: blue }"), 0, &errors_);
+  EXPECT_FALSE(errors_.HadError());
+  EXPECT_NE(first->sheet(), shared);
+  EXPECT_EQ(second->sheet(), shared);
+  EXPECT_EQ(first->sheet()->RuleCount(), 2u);
+  EXPECT_EQ(shared->RuleCount(), 1u);
+}
+
+// The text cache holds its contents weakly: once no sheet object shows them they are collected
+// and the cache forgets them, and contents parsed against another document URL are not shared.
+TEST_F(StyleEngineStateTest, TheInlineSheetCacheForgetsCollectedContents) {
+  const char* text = "p { color: red }";
+  document()->SetUrl("https://a.test/first");
+  [this, text] {
+    auto* element = static_cast<StyleElement*>(NewElement("style"));
+    uint8_t flag = 0;
+    state()->CreateSheetForInlineElement(element, Str(text), 0, 0, &flag);
+    state()->RemovePendingSheet(element, flag);
+    EXPECT_NE(state()->CachedInlineSheet(Str(text)), nullptr);
+  }();
+  CollectGarbageNow();
+  EXPECT_EQ(state()->CachedInlineSheet(Str(text)), nullptr);
+
+  StyleElement* before = AddStyle(AddBody(), text);
+  document()->SetUrl("https://a.test/second");
+  StyleElement* after = AddStyle(html_, text);
+  EXPECT_NE(after->sheet(), before->sheet());
+  EXPECT_EQ(state()->CachedInlineSheet(Str(text)), after->sheet());
+}
+
+// A style element outside shadow trees names its sheet after its title and offers the title as
+// the preferred sheet set name; one in a shadow tree does neither.
+TEST_F(StyleEngineStateTest, OnlyTheDocumentsOwnStyleElementsOfferTheirTitle) {
+  Element* body = AddBody();
+  Element* host = NewElement("div");
+  body->AppendChild(host, &errors_);
+  ShadowRoot* root = host->CreateShadowRootOfKind(kShadowRootOpen, &errors_);
+  ASSERT_NE(root, nullptr);
+  auto* hidden = static_cast<StyleElement*>(NewElement("style"));
+  hidden->SetAttribute(QualifiedNameRef::Adopt(AttributeName("title")).get(), Str("inner"));
+  hidden->AppendChild(document()->CreateTextNode(Str("p { }")), &errors_);
+  root->AppendChild(hidden, &errors_);
+  EXPECT_TRUE(state()->preferred_sheet_set_name().IsNull());
+  EXPECT_TRUE(hidden->sheet_object()->title().IsNull());
+
+  auto* named = static_cast<StyleElement*>(NewElement("style"));
+  named->SetAttribute(QualifiedNameRef::Adopt(AttributeName("title")).get(), Str("outer"));
+  named->AppendChild(document()->CreateTextNode(Str("p { }")), &errors_);
+  body->AppendChild(named, &errors_);
+  EXPECT_EQ(Text(named->sheet_object()->title()), "outer");
+  EXPECT_EQ(Text(state()->preferred_sheet_set_name()), "outer");
+}
+
 }  // namespace
 }  // namespace engine
