@@ -369,6 +369,35 @@ TEST_F(StyleEngineStateTest, MarksScheduleOnlyInTheStatesThatAllowIt) {
   document()->SetLifecycleState(kLifecycleStyleClean);
 }
 
+// A shadow scope's mark is recorded in every state and schedules under the same rule.
+TEST_F(StyleEngineStateTest, AShadowScopesMarkIsRecordedAndSchedulesOnlyWhereAllowed) {
+  Element* host = NewElement("div");
+  AddBody()->AppendChild(host, &errors_);
+  ShadowRoot* root = host->CreateShadowRootOfKind(kShadowRootOpen, &errors_);
+  ASSERT_NE(root, nullptr);
+  struct Case {
+    int32_t lifecycle;
+    bool schedules;
+  } cases[] = {
+      {kLifecycleUpdatePending, false},
+      {kLifecycleStyleRecalcRunning, false},
+      {kLifecycleStyleClean, true},
+      {kLifecyclePreLayoutStyleRunning, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lifecycle);
+    state()->UpdateActiveStyle();
+    ASSERT_FALSE(state()->IsScopeDirty(root->scope()));
+    document()->SetLifecycleState(c.lifecycle);
+    uint64_t before = document()->frame_update_request_count();
+    state()->MarkNodeScopeDirty(root->scope());
+    EXPECT_TRUE(state()->IsScopeDirty(root->scope()));
+    EXPECT_FALSE(state()->document_scope_dirty());
+    EXPECT_EQ(document()->frame_update_request_count() - before, c.schedules ? 1u : 0u);
+  }
+  document()->SetLifecycleState(kLifecycleStyleClean);
+}
+
 TEST_F(StyleEngineStateTest, AStyleElementEditedByScriptRestylesTheDocumentOnce) {
   Element* body = AddBody();
   StyleElement* style = AddStyle(body, "div { color: red }");
