@@ -30,6 +30,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/node_scope.h"
+#include "engine/dom/parser/markup_document_parser.h"
 #include "engine/dom/rendering/selector_watch.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
@@ -129,19 +130,28 @@ void StyleEngineState::AddPendingSheet(uint8_t* flag) {
     ++pending_render_blocking_;
     return;
   }
-  // FIXME: the page use counter records an in-body sheet, and the loader is told, once the
-  // document has a loader client.
+  // The page counts its first in-body sheet (only a document in a frame has a page).
+  if (document_->frame() != nullptr) document_->CountFeatureOnPage(kFeatureInBodyStyleSheet);
   ++pending_in_body_;
+  // The parser stops before its next token while in-body sheets load: told of every one.
+  if (MarkupDocumentParser* parser = document_->parser()) parser->DidAddPendingStylesheetInBody();
 }
 
 void StyleEngineState::RemovePendingSheet(Node* owner, uint8_t flag) {
-  if (owner != nullptr && owner->IsConnected() && InUpdateRange(document_->lifecycle_state())) {
+  if (owner != nullptr && owner->IsConnected() &&
+      (InUpdateRange(document_->lifecycle_state()) || !IsMaster())) {
     MarkNodeScopeDirty(owner->scope());
   }
   if ((flag & kPendingSheetRenderBlocking) != 0) {
     DecrementPending(&pending_render_blocking_, "render-blocking");
   } else {
+    bool was_pending = pending_in_body_ > 0;
     DecrementPending(&pending_in_body_, "in body");
+    // The parser waits no longer for in-body sheets once the last one ended; it goes on when
+    // the document runs the scripts that waited for every pending sheet.
+    if (was_pending && pending_in_body_ == 0) {
+      if (MarkupDocumentParser* parser = document_->parser()) parser->DidLoadAllBodyStylesheets();
+    }
   }
   int32_t before = pending_sheets_;
   DecrementPending(&pending_sheets_, "total");
@@ -179,7 +189,7 @@ void StyleEngineState::AddCandidateNode(Node* node) {
         [node](Node* other) { return (node->CompareDocumentPosition(other) & 4) != 0; });
     record->candidates_.insert(position, node);
   }
-  if (InUpdateRange(document_->lifecycle_state())) MarkNodeScopeDirty(scope);
+  if (InUpdateRange(document_->lifecycle_state()) || !IsMaster()) MarkNodeScopeDirty(scope);
   if (!IsDocumentScope(scope)) active_scopes_.insert(scope);
 }
 
@@ -189,7 +199,7 @@ void StyleEngineState::RemoveCandidateNode(Node* node, NodeScope* former_scope) 
   if (record == nullptr) return;
   auto found = std::find(record->candidates_.begin(), record->candidates_.end(), node);
   if (found != record->candidates_.end()) record->candidates_.erase(found);
-  if (InUpdateRange(document_->lifecycle_state())) MarkNodeScopeDirty(scope);
+  if (InUpdateRange(document_->lifecycle_state()) || !IsMaster()) MarkNodeScopeDirty(scope);
 }
 
 void StyleEngineState::MarkNodeScopeDirty(NodeScope* scope) {
@@ -200,6 +210,15 @@ void StyleEngineState::MarkNodeScopeDirty(NodeScope* scope) {
 
 void StyleEngineState::MarkDocumentScopeDirty() {
   document_scope_dirty_ = true;
+  // An imported document's sheets take part in its master's style: the master's state is marked
+  // too, and decides whether to schedule.
+  if (!IsMaster()) {
+    StyleEngineState* master = MasterDocument().style_engine();
+    if (master != nullptr && master != this) {
+      master->document_scope_dirty_ = true;
+      return master->ScheduleAfterMarking();
+    }
+  }
   ScheduleAfterMarking();
 }
 
@@ -217,6 +236,24 @@ void StyleEngineState::ScheduleAfterMarking() {
   if (document_->ShouldScheduleLayout() && document_->NeedsLayoutTreeUpdate()) {
     document_->ScheduleFrameUpdate();
   }
+}
+
+bool StyleEngineState::IsMaster() const {
+  Document* master = document_->imports_master();
+  return master == nullptr || master == document_;
+}
+
+Document& StyleEngineState::MasterDocument() const {
+  Document* master = document_->imports_master();
+  return master != nullptr ? *master : *document_;
+}
+
+ScopeStyleRecord* StyleEngineState::StyleSheetsForScope(NodeScope* scope) {
+  Document& master = MasterDocument();
+  if (InUpdateRange(master.lifecycle_state()) && master.style_engine() != nullptr) {
+    master.style_engine()->UpdateActiveStyle();
+  }
+  return EnsureScopeStyleRecord(scope);
 }
 
 bool StyleEngineState::HasPendingStyleWork() const {
@@ -298,6 +335,11 @@ void StyleEngineState::UpdateScopeActiveSheets(ScopeStyleRecord* record) {
       sheets.push_back(sheet);
       active.push_back({sheet, RuleSetForSheet(sheet, nullptr)});
     }
+    if (inspector_sheet_ != nullptr) {
+      ParsedStyleSheet* sheet = inspector_sheet_->contents();
+      sheets.push_back(sheet);
+      active.push_back({sheet, RuleSetForSheet(sheet, nullptr)});
+    }
   }
   std::vector<ActiveSheetEntry> old_active = std::move(record->active_);
   ApplyActiveSheetChanges(record, old_active, active);
@@ -346,7 +388,7 @@ void StyleEngineState::DropUnusedSheetData(const ScopeStyleRecord& record,
   for (auto it = owner_media_results_.begin(); it != owner_media_results_.end();) {
     bool listed = false;
     auto lists = [&](const ScopeStyleRecord& r) {
-      for (const ParsedStyleSheet* sheet : r.sheets_) listed |= sheet == it->first;
+      for (const ParsedStyleSheet* sheet : r.sheets_) listed |= sheet == it->first.first;
     };
     lists(*document_record_);
     for (const auto& [scope, other] : scope_records_) lists(*other);
@@ -412,7 +454,7 @@ RuleIndex* StyleEngineState::RuleSetForSheet(ParsedStyleSheet* sheet,
                                              const ParsedMediaQueryList* media) {
   const MediaEvaluator& evaluator = EnsureMediaQueryEvaluator();
   if (media != nullptr) {
-    OwnerMediaResults& results = owner_media_results_[sheet];
+    OwnerMediaResults& results = owner_media_results_[{sheet, media}];
     results.viewport.ClearAndFree();
     results.device.ClearAndFree();
     if (!media->Evaluate(evaluator, &results.viewport, &results.device)) return nullptr;
@@ -478,6 +520,29 @@ void StyleEngineState::AddInjectedSheet(ParsedStyleSheet* sheet) {
   MarkDocumentScopeDirty();
 }
 
+StyleSheet* StyleEngineState::EnsureInspectorSheet() {
+  if (inspector_sheet_ != nullptr) return inspector_sheet_;
+  ParsedStyleSheet* contents =
+      ParsedStyleSheet::Create(nullptr, RefString(), StyleParserContext::ForDocument(*document_));
+  contents->set_owner_document(document_);
+  inspector_sheet_ = StyleSheet::CreateWithOwnerNode(contents, document_);
+  HeapWriteBarrier(this, inspector_sheet_);
+  MarkDocumentScopeDirty();
+  UpdateActiveStyle();
+  return inspector_sheet_;
+}
+
+std::vector<ActiveSheetEntry> StyleEngineState::ActiveSheetsForInspector() {
+  if (InUpdateRange(document_->lifecycle_state())) UpdateActiveStyle();
+  std::vector<ActiveSheetEntry> sheets = document_record_->active_;
+  for (NodeScope* scope : active_scopes_) {
+    ScopeStyleRecord* record = FindScopeStyleRecord(scope);
+    if (record == nullptr) continue;
+    sheets.insert(sheets.end(), record->active_.begin(), record->active_.end());
+  }
+  return sheets;
+}
+
 void StyleEngineState::SetPreferredSheetSetName(const RefString& name) {
   if (!preferred_sheet_set_name_.IsEmpty()) return;
   preferred_sheet_set_name_ = name;
@@ -531,6 +596,13 @@ void StyleEngineState::Detach() {
   owner_media_results_.clear();
   media_evaluator_.reset();
   media_values_.reset();
+  // The faces of the sheets' font-face rules go with the selector; a later request (none is
+  // expected once the document is torn down) makes a new one.
+  if (font_selector_ != nullptr) {
+    font_selector_->registry().ClearCssConnected();
+    font_selector_ = nullptr;
+  }
+  rule_faces_.clear();
 }
 
 const MediaEvaluator& StyleEngineState::EnsureMediaQueryEvaluator() {
@@ -553,7 +625,7 @@ bool StyleEngineState::RecordedMediaResultsChanged(bool viewport) {
   // making one now could bind it before the document has its frame).
   if (media_evaluator_ == nullptr) return false;
   const MediaEvaluator& evaluator = *media_evaluator_;
-  for (const auto& [sheet, results] : owner_media_results_) {
+  for (const auto& [owner, results] : owner_media_results_) {
     if (evaluator.ResultsChanged(viewport ? results.viewport : results.device)) return true;
   }
   for (const auto& [sheet, rules] : rule_sets_) {
@@ -625,6 +697,10 @@ void StyleEngineState::UpdateFontFaceRules() {
     const BufferVector<StyleRule*>& rules = entry.rules->font_face_rules();
     for (uint32_t i = 0; i < rules.size(); ++i) {
       const StyleRule* rule = rules[i];
+      // Owners sharing a sheet list its rules twice: one face per rule.
+      bool listed = false;
+      for (const auto& [listed_rule, listed_face] : faces) listed |= listed_rule == rule;
+      if (listed) continue;
       // A rule that stays active keeps its face (and the face's load status).
       FontFace* face = nullptr;
       for (const auto& [kept_rule, kept_face] : rule_faces_) {
@@ -716,6 +792,11 @@ void StyleEngineState::Trace(GcTracer* tracer) const {
     tracer->TraceMember(rules);
   }
   tracer->TraceMember(style_sheet_list_);
+  tracer->TraceMember(inspector_sheet_);
+  // Shared inline contents are held by their sheet objects; the cache forgets those that died.
+  if (!inline_sheet_texts_.empty() && tracer->mode != runtime_base::kGcSkipWeakRegistrations) {
+    tracer->heap()->RegisterWeakSlot(const_cast<StyleEngineState*>(this), &DropDeadInlineSheets);
+  }
   if (resolution_engine_ != nullptr && g_resolution_hooks != nullptr) {
     g_resolution_hooks->trace(resolution_engine_, tracer);
   }

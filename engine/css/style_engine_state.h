@@ -1,7 +1,9 @@
 // StyleEngineState: a document's style bookkeeping besides the node tree: the counters of style
 // sheets still loading, one ScopeStyleRecord per tree scope that holds style-sheet owners (its
 // candidate nodes and its active sheets with their rule data), which scopes must recompute their
-// active sheets, the resolution engine and the media-query evaluator.
+// active sheets, the resolution engine and the media-query evaluator, the sheets made for the
+// embedder and the inspection agents, and the cache through which style elements with the same
+// text share their parsed sheet.
 //
 //   StyleEngineState* state = StyleEngineState::Construct(*document);
 //   state->AddCandidateNode(style_element);        // marks its scope dirty
@@ -20,6 +22,7 @@
 
 #include <stdint.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -30,6 +33,7 @@
 #include "engine/css/scoped_rule_data.h"
 #include "engine/css/style_timing_record.h"
 #include "engine/heap/buffer_vector.h"
+#include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
 
 namespace engine {
@@ -37,6 +41,7 @@ namespace engine {
 class Document;
 class DocumentFontSelector;
 class DocumentMediaMatcher;
+class Element;
 class FontFace;
 class FontFaceSet;
 class MediaEnvironment;
@@ -51,10 +56,14 @@ class RuleIndex;
 class ShadowStyleSheetCollection;
 class StyleRule;
 class StyleResolutionEngine;
+class StyleSheet;
 class StyleSheetList;
 
 // Bit 0 of a pending sheet's flag byte: the load blocks rendering (it started before the body).
 inline constexpr uint8_t kPendingSheetRenderBlocking = 0x01;
+// Counted on the page (which keeps its first use) when a sheet starts loading once the document
+// has a body.
+inline constexpr uint16_t kFeatureInBodyStyleSheet = 1542;
 
 // The sheet a candidate node owns, or null; `media` receives its media list (null: every medium).
 using SheetOwnerQuery = ParsedStyleSheet* (*)(Node* node, const ParsedMediaQueryList** media);
@@ -110,10 +119,14 @@ class StyleEngineState {
 
   // --- Pending sheets ---
   // Counts a load. Without bit 0 the load blocks rendering when the document has no body yet
-  // (bit 0 is then set in `flag`, so the removal finds the same counter).
+  // (bit 0 is then set in `flag`, so the removal finds the same counter): the caller keeps the
+  // byte and hands it back to RemovePendingSheet. A load that starts once the body exists is an
+  // in-body load: the page counts the feature, and the document's parser hears of every one
+  // (it waits for them before it goes on).
   void AddPendingSheet(uint8_t* flag);
-  // Ends a load counted with `flag`. A removal without its addition is a caller's fault: a trap
-  // in debug builds, otherwise logged and the counter stays at 0.
+  // Ends a load counted with `flag`; the parser hears when the last in-body load ended. A removal
+  // without its addition is a caller's fault: a trap in debug builds, otherwise logged and the
+  // counter stays at 0.
   void RemovePendingSheet(Node* owner, uint8_t flag);
   int32_t pending_sheets() const { return pending_sheets_; }
   int32_t pending_render_blocking_sheets() const { return pending_render_blocking_; }
@@ -136,6 +149,17 @@ class StyleEngineState {
   bool IsScopeDirty(NodeScope* scope) const { return dirty_scopes_.count(scope) != 0; }
   // The state's part of "the document has style work pending".
   bool HasPendingStyleWork() const;
+
+  // --- Imported documents ---
+  // A document loaded as a markup import is not its own master: its document-scope marks also
+  // mark the master's state, where the style of the whole page is updated, and its owners mark
+  // their scopes whatever its lifecycle state.
+  bool IsMaster() const;
+  // The import tree's master document, or this state's document when it is the master.
+  Document& MasterDocument() const;
+  // The sheets of `scope`'s record (made when missing), after the master document's active style
+  // was brought up to date when that document is in lifecycle states 2 to 18.
+  ScopeStyleRecord* StyleSheetsForScope(NodeScope* scope);
 
   // --- Active sheets ---
   // Recomputes the active sheets of the dirty scopes.
@@ -164,12 +188,38 @@ class StyleEngineState {
   // the document's own owners.
   void AddInjectedSheet(ParsedStyleSheet* sheet);
   const std::vector<ParsedStyleSheet*>& injected_sheets() const { return injected_sheets_; }
+  // The sheet the inspection agents add rules to: made empty on first request (and the
+  // document's active style updated with it), then the same sheet until teardown. It follows
+  // the injected sheets.
+  StyleSheet* EnsureInspectorSheet();
+  StyleSheet* inspector_sheet() const { return inspector_sheet_; }
+  // A copy of the active sheets, after updating them while the document is in states 2 to 18:
+  // the document scope's, then those of each shadow scope that has had owners.
+  std::vector<ActiveSheetEntry> ActiveSheetsForInspector();
   // Takes the name while no non-empty one is set (both the preferred and the selected name).
   void SetPreferredSheetSetName(const RefString& name);
   const RefString& preferred_sheet_set_name() const { return preferred_sheet_set_name_; }
   const RefString& selected_sheet_set_name() const { return selected_sheet_set_name_; }
   // A shadow root's scope goes: its record and rule data are dropped.
   void ShadowRootRemoved(NodeScope* scope);
+
+  // --- Inline sheets ---
+  // The sheet object of a style element's text, counted as a pending sheet with `flag` (see
+  // AddPendingSheet; the element ends the load when the sheet has loaded). Elements of the
+  // document with the same text share one parsed sheet while it is shareable (no import rules,
+  // never changed in place, a valid first rule, parsed against the document's current URL): the
+  // shared contents are flagged, so that an edit through any sheet object copies them first.
+  // An element outside shadow trees gives its title to the sheet and offers it as the preferred
+  // sheet set name.
+  StyleSheet* CreateSheetForInlineElement(Element* element, const RefString& text, uint32_t line,
+                                          uint32_t column, uint8_t* flag);
+  // A new sheet object over a new parse of `text`, for `element`.
+  StyleSheet* ParseSheetForInlineElement(Element* element, const RefString& text, uint32_t line,
+                                         uint32_t column);
+  // Whether inline elements with the same text may share `contents`.
+  static bool IsShareableInlineContents(const ParsedStyleSheet& contents);
+  // The shared contents of `text`, or null (for tests and the inspection agents).
+  ParsedStyleSheet* CachedInlineSheet(const RefString& text) const;
 
   // The rules of the selectors the embedder watches (empty declarations; null when it watches
   // none). Style resolution lists on each style the selectors of these rules that match its
@@ -189,9 +239,11 @@ class StyleEngineState {
   // Updates the active style, then makes the resolution engine when there is none.
   StyleResolutionEngine* EnsureStyleResolutionEngine();
   StyleResolutionEngine* resolution_engine() const { return resolution_engine_; }
-  // Drops every scope's rule data and the resolution engine (its matched style cache first).
+  // Drops every scope's rule data and the resolution engine (its matched style cache first); the
+  // next EnsureStyleResolutionEngine makes a new one.
   void ClearResolvers();
-  // Leaves an empty state at the document's teardown.
+  // Leaves an empty state at the document's teardown: no engine, no evaluator, no scope sets,
+  // global rules dirty.
   void Detach();
   const MediaEvaluator& EnsureMediaQueryEvaluator();
 
@@ -295,7 +347,9 @@ class StyleEngineState {
     BufferVector<MediaQueryResult> viewport;
     BufferVector<MediaQueryResult> device;
   };
-  std::unordered_map<const ParsedStyleSheet*, OwnerMediaResults> owner_media_results_;
+  // Keyed by sheet and media list: owners sharing a sheet have media lists of their own.
+  std::map<std::pair<const ParsedStyleSheet*, const ParsedMediaQueryList*>, OwnerMediaResults>
+      owner_media_results_;
   // Walks the recorded results of one kind (`viewport` or the device's).
   bool RecordedMediaResultsChanged(bool viewport);
   std::unique_ptr<MediaEnvironment> media_values_;
@@ -308,6 +362,19 @@ class StyleEngineState {
   std::unique_ptr<StyleTimingRecord> style_timing_;
   // The face made for each active font-face rule, in rule order.
   std::vector<std::pair<const StyleRule*, FontFace*>> rule_faces_;
+  StyleSheet* inspector_sheet_ = nullptr;
+
+  // Inline sheets' shared contents by text (the interned record), and the text of each shared
+  // contents. Both hold the contents weakly: an entry whose contents died is dropped.
+  struct InlineSheetCacheEntry {
+    InternedString text;
+    ParsedStyleSheet* contents = nullptr;
+  };
+  using InlineSheetTextCache = std::unordered_map<const RefStringRecord*, InlineSheetCacheEntry>;
+  using InlineSheetContentsMap = std::unordered_map<const ParsedStyleSheet*, InternedString>;
+  InlineSheetTextCache inline_sheet_texts_;
+  InlineSheetContentsMap inline_sheet_contents_;
+  static void DropDeadInlineSheets(void* context, void* state);
 };
 
 }  // namespace engine

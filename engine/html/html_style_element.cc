@@ -155,12 +155,18 @@ bool StyleElement::SheetLoaded() {
 void StyleElement::NotifyLoadedSheet(bool load_error) { NotifySheetLoaded(load_error ? 1 : 0); }
 
 void StyleElement::StartLoadingDynamicSheet() {
-  if (pending_sheet_counted_) return;
-  StyleEngineState* state = StyleStateOf(*this);
-  if (state == nullptr) return;
-  state->AddPendingSheet(&pending_sheet_flag_);
-  pending_sheet_counted_ = true;
+  if (!pending_sheet_counted_) {
+    StyleEngineState* state = StyleStateOf(*this);
+    if (state == nullptr) return;
+    state->AddPendingSheet(&pending_sheet_flag_);
+    pending_sheet_counted_ = true;
+  }
+  DelayLoadEventForImports();
+}
+
+void StyleElement::DelayLoadEventForImports() {
   // The document's load event waits for the imports as it waits for every other download.
+  if (delaying_document_ != nullptr) return;
   delaying_document_ = document();
   delaying_document_->IncrementLoadEventDelayCount();
 }
@@ -185,18 +191,29 @@ int32_t StyleElement::Process() {
     DropSheetObject();
     return 0;
   }
-  ParsedStyleSheet* sheet =
-      ParsedStyleSheet::Create(nullptr, InternedString(document->url().c_str()).string(),
-                               StyleParserContext::ForDocument(*document));
-  sheet->set_owner_document(document);
-  sheet->ParseText(ChildText(*this), /*defer_declarations=*/true);
+  StyleEngineState* state = document->style_engine();
   // A new text makes a new sheet object; the old one keeps its rules, detached.
   DropSheetObject();
-  sheet_object_ = StyleSheet::CreateInline(sheet, this, 0, 0);
+  if (state != nullptr) {
+    // The new sheet is pending until it has loaded: at once without imports (the processing's
+    // load notification ends it), else once they arrived.
+    pending_sheet_flag_ = 0;
+    sheet_object_ =
+        state->CreateSheetForInlineElement(this, ChildText(*this), 0, 0, &pending_sheet_flag_);
+    pending_sheet_counted_ = true;
+  } else {
+    // A document without style bookkeeping: the sheet is this element's own.
+    ParsedStyleSheet* contents =
+        ParsedStyleSheet::Create(nullptr, InternedString(document->url().c_str()).string(),
+                                 StyleParserContext::ForDocument(*document));
+    contents->set_owner_document(document);
+    contents->ParseText(ChildText(*this), /*defer_declarations=*/true);
+    sheet_object_ = StyleSheet::CreateInline(contents, this, 0, 0);
+  }
   HeapWriteBarrier(this, sheet_object_);
   sheet_object_->set_owner_calls(&kStyleElementOwnerCalls);
-  // Its imports began downloading as the text was parsed: the sheet is pending until they end.
-  if (sheet->IsLoadingImports()) StartLoadingDynamicSheet();
+  ParsedStyleSheet* sheet = sheet_object_->contents();
+  if (sheet->IsLoadingImports()) DelayLoadEventForImports();
   // The media attribute's queries, as they stood when the text was processed.
   // FIXME: a later change of the media attribute alone is not followed yet.
   if (HasAttribute(GetHtmlNames().media_attr)) {
@@ -204,7 +221,7 @@ int32_t StyleElement::Process() {
         ParsedMediaQueryList::ParseText(GetAttributeByQualifiedName(GetHtmlNames().media_attr)));
   }
   // The scope's active sheets are recomputed at the next style update.
-  if (StyleEngineState* state = document->style_engine()) state->MarkNodeScopeDirty(scope());
+  if (state != nullptr) state->MarkNodeScopeDirty(scope());
   return 0;
 }
 

@@ -7,9 +7,10 @@
 //   style->AppendChild(document->CreateTextNode(text), &errors);
 //   document->body()->AppendChild(style, &errors);     // processed: style->sheet()
 //
-// A sheet whose imports are still downloading is not loaded yet: the element counts it as a
-// pending sheet of the document and fires its event once the last import arrived (`error` when
-// one failed).
+// Every new sheet counts as a pending sheet of the document until it has loaded: at once when it
+// has no imports; a sheet whose imports are still downloading is not loaded yet, and fires its
+// event once the last import arrived (`error` when one failed). Elements of one document with the
+// same text share their parsed sheet until an edit through one of them copies it.
 //
 // Notification rules: while a task is scheduled a second success is ignored, but every failure
 // schedules another task; each task fires `load` when the last notification before it ran was a
@@ -72,6 +73,8 @@ class StyleElement final : public HtmlElement {
   void ProcessAndNotify();
   // Ends the pending sheet the element counted, if any.
   void EndPendingSheet();
+  // Holds the document's load event back while the sheet's imports load (once per load).
+  void DelayLoadEventForImports();
   // Fires the event, then releases the delay `token_document` holds for it.
   void DispatchLoadOrErrorEvent(Document* token_document);
 

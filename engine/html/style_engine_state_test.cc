@@ -39,8 +39,10 @@
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/document_style_sheet_record.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
+#include "engine/dom/parser/markup_document_parser.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_heap_vector.h"
+#include "engine/heap/gc_root_handle.h"
 #include "engine/html/html_element_classes.h"
 #include "engine/html/html_style_element.h"
 #include "runtime_base/heap/gc_thread_data.h"
@@ -363,6 +365,35 @@ TEST_F(StyleEngineStateTest, MarksScheduleOnlyInTheStatesThatAllowIt) {
     EXPECT_TRUE(state()->document_scope_dirty()) << c.lifecycle;
     EXPECT_EQ(document()->frame_update_request_count() - before, c.schedules ? 1u : 0u)
         << c.lifecycle;
+  }
+  document()->SetLifecycleState(kLifecycleStyleClean);
+}
+
+// A shadow scope's mark is recorded in every state and schedules under the same rule.
+TEST_F(StyleEngineStateTest, AShadowScopesMarkIsRecordedAndSchedulesOnlyWhereAllowed) {
+  Element* host = NewElement("div");
+  AddBody()->AppendChild(host, &errors_);
+  ShadowRoot* root = host->CreateShadowRootOfKind(kShadowRootOpen, &errors_);
+  ASSERT_NE(root, nullptr);
+  struct Case {
+    int32_t lifecycle;
+    bool schedules;
+  } cases[] = {
+      {kLifecycleUpdatePending, false},
+      {kLifecycleStyleRecalcRunning, false},
+      {kLifecycleStyleClean, true},
+      {kLifecyclePreLayoutStyleRunning, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lifecycle);
+    state()->UpdateActiveStyle();
+    ASSERT_FALSE(state()->IsScopeDirty(root->scope()));
+    document()->SetLifecycleState(c.lifecycle);
+    uint64_t before = document()->frame_update_request_count();
+    state()->MarkNodeScopeDirty(root->scope());
+    EXPECT_TRUE(state()->IsScopeDirty(root->scope()));
+    EXPECT_FALSE(state()->document_scope_dirty());
+    EXPECT_EQ(document()->frame_update_request_count() - before, c.schedules ? 1u : 0u);
   }
   document()->SetLifecycleState(kLifecycleStyleClean);
 }
@@ -809,6 +840,255 @@ TEST_F(StyleEngineStateTest, ShadowCollectionsReparentTheSheetsTheyExchange) {
   EXPECT_EQ(entries(first), (Entries{{a, second}}));
   EXPECT_EQ(std::vector<StyleSheet*>(plain.begin(), plain.end()), (std::vector<StyleSheet*>{b, c}));
   plain.Clear();
+}
+
+// Sheets that start loading once the body exists are in-body sheets: the page counts the
+// feature, and the document's parser hears of every one and of the end of the last one. Sheets
+// before the body block rendering and tell the parser nothing.
+TEST_F(StyleEngineStateTest, InBodySheetsAreCountedOnThePageAndHoldTheParser) {
+  GcRootHandle<MarkupDocumentParser> parser(document()->ImplicitOpen());
+  ASSERT_NE(parser.Get(), nullptr);
+  if (html_->parentNode() == nullptr) document()->AppendChild(html_, &errors_);
+  auto counted = [this] {
+    return std::count(frames_.page_features.begin(), frames_.page_features.end(),
+                      kFeatureInBodyStyleSheet);
+  };
+  auto told = [&parser] { return parser.Get()->style_sheet_added_in_body(); };
+  uint8_t head = 0;
+  state()->AddPendingSheet(&head);
+  EXPECT_FALSE(told());
+  EXPECT_EQ(counted(), 0);
+
+  AddBody();
+  uint8_t first = 0;
+  state()->AddPendingSheet(&first);
+  EXPECT_EQ(first, 0);
+  EXPECT_TRUE(told());
+  EXPECT_EQ(counted(), 1);
+  state()->RemovePendingSheet(nullptr, first);
+  EXPECT_FALSE(told());
+
+  // A later in-body sheet tells the parser again; only the end of the last one releases it, and
+  // the end of a render-blocking one says nothing.
+  uint8_t second = 0;
+  uint8_t third = 0;
+  state()->AddPendingSheet(&second);
+  state()->AddPendingSheet(&third);
+  EXPECT_TRUE(told());
+  state()->RemovePendingSheet(nullptr, second);
+  state()->RemovePendingSheet(nullptr, head);
+  EXPECT_TRUE(told());
+  EXPECT_EQ(state()->pending_in_body_sheets(), 1);
+  state()->RemovePendingSheet(nullptr, third);
+  EXPECT_FALSE(told());
+  EXPECT_EQ(state()->pending_sheets(), 0);
+}
+
+// A document loaded as an import marks its master's document scope with its own, and the master
+// decides whether a frame update is due; its owners mark their scope whatever its state.
+TEST_F(StyleEngineStateTest, AnImportedDocumentFlagsItsMaster) {
+  AddBody();
+  TestFrame* frame = frames_.NewFrame("import");
+  Document* imported = frame->document;
+  imported->set_imports_master(document());
+  StyleEngineState* import_state = imported->style_engine();
+  EXPECT_TRUE(state()->IsMaster());
+  EXPECT_FALSE(import_state->IsMaster());
+  EXPECT_EQ(&import_state->MasterDocument(), document());
+
+  state()->UpdateActiveStyle();
+  import_state->UpdateActiveStyle();
+  document()->SetLifecycleState(kLifecycleStyleClean);
+  imported->SetLifecycleState(kLifecycleUpdatePending);
+  uint64_t master_requests = document()->frame_update_request_count();
+  uint64_t import_requests = imported->frame_update_request_count();
+  import_state->MarkDocumentScopeDirty();
+  EXPECT_TRUE(import_state->document_scope_dirty());
+  EXPECT_TRUE(state()->document_scope_dirty());
+  EXPECT_EQ(document()->frame_update_request_count() - master_requests, 1u);
+  EXPECT_EQ(imported->frame_update_request_count(), import_requests);
+
+  // Outside states 2 to 18 a master's owners leave its scopes alone; an import's mark them.
+  for (Document* doc : {document(), imported}) {
+    SCOPED_TRACE(doc == imported ? "import" : "master");
+    import_state->UpdateActiveStyle();
+    state()->UpdateActiveStyle();
+    doc->SetLifecycleState(kLifecycleConstructed);
+    doc->style_engine()->RemoveCandidateNode(doc, doc);
+    EXPECT_EQ(doc->style_engine()->document_scope_dirty(), doc == imported);
+  }
+  document()->SetLifecycleState(kLifecycleStyleClean);
+}
+
+TEST_F(StyleEngineStateTest, AfterClearingTheResolversAFreshEngineFollows) {
+  InstallStyleResolutionEngineHooks();
+  AddStyle(AddBody(), "p { color: red }");
+  StyleResolutionEngine* engine = state()->EnsureStyleResolutionEngine();
+  ASSERT_NE(engine, nullptr);
+  EXPECT_EQ(state()->EnsureStyleResolutionEngine(), engine);
+  state()->ClearResolvers();
+  EXPECT_EQ(state()->resolution_engine(), nullptr);
+  EXPECT_EQ(state()->RuleDataForScope(document()), nullptr);
+  EXPECT_NE(state()->EnsureStyleResolutionEngine(), nullptr);
+  ASSERT_NE(state()->RuleDataForScope(document()), nullptr);
+  EXPECT_EQ(state()->RuleDataForScope(document())->sheet_count(), 1u);
+  state()->Detach();
+  EXPECT_EQ(state()->resolution_engine(), nullptr);
+  EXPECT_TRUE(state()->global_rules_dirty());
+  SetStyleResolutionEngineHooks(nullptr);
+}
+
+TEST_F(StyleEngineStateTest, ASheetWhoseMediaDoNotMatchHasNoRuleSet) {
+  ParsedStyleSheet* sheet = ParsedStyleSheet::Create(
+      nullptr, RefString(), StyleParserContext::Create(kStandardParserMode, 0, nullptr));
+  sheet->ParseText(Str("p { color: red }"));
+  struct Case {
+    const char* media;  // null: no media list
+    bool rules;
+  } cases[] = {{nullptr, true}, {"all", true}, {"print", false}, {"not all", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.media != nullptr ? c.media : "none");
+    ParsedMediaQueryList* media =
+        c.media != nullptr ? ParsedMediaQueryList::ParseText(Str(c.media)) : nullptr;
+    EXPECT_EQ(state()->RuleSetForSheet(sheet, media) != nullptr, c.rules);
+    ParsedMediaQueryList::Release(media);
+  }
+}
+
+// The inspection agents' sheet: made empty once, then the same sheet; its rules follow the
+// document's own and the injected ones, and the inspectors' list of active sheets gives the
+// document's, then each shadow tree's.
+TEST_F(StyleEngineStateTest, TheInspectorSheetIsMadeOnceAndFollowsTheDocumentsSheets) {
+  SetStyleSheetObjectQuery(&StyleElement::SheetObjectOfOwner);
+  Element* body = AddBody();
+  StyleElement* own = AddStyle(body, "p { color: red }");
+  StyleSheet* sheet = state()->EnsureInspectorSheet();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(state()->EnsureInspectorSheet(), sheet);
+  EXPECT_EQ(sheet->RuleCount(), 0u);
+  EXPECT_FALSE(state()->document_scope_dirty());
+  sheet->InsertRule(Str("p { color: blue }"), 0, &errors_);
+  EXPECT_FALSE(errors_.HadError());
+
+  Element* host = NewElement("div");
+  body->AppendChild(host, &errors_);
+  ShadowRoot* root = host->CreateShadowRootOfKind(kShadowRootOpen, &errors_);
+  ASSERT_NE(root, nullptr);
+  auto* shadow_style = static_cast<StyleElement*>(NewElement("style"));
+  shadow_style->AppendChild(document()->CreateTextNode(Str("b { color: green }")), &errors_);
+  root->AppendChild(shadow_style, &errors_);
+  state()->UpdateActiveStyle();
+  std::vector<ActiveSheetEntry> active = state()->ActiveSheetsForInspector();
+  ASSERT_EQ(active.size(), 3u);
+  EXPECT_EQ(active[0].sheet, own->sheet());
+  EXPECT_EQ(active[1].sheet, sheet->contents());
+  EXPECT_EQ(active[2].sheet, shadow_style->sheet());
+
+  Element* p = NewElement("p");
+  body->AppendChild(p, &errors_);
+  MatchedDeclarationList list;
+  DeclarationCollector collector(*p, nullptr, &list);
+  CollectAllDeclarations(state(), nullptr, &collector);
+  EXPECT_EQ(Winning(list, kPropertyColor), "blue");
+  SetStyleSheetObjectQuery(nullptr);
+}
+
+// Style elements with the same text share one parse; each new sheet counts as pending until its
+// element ends the load. Contents with an import, or changed in place, are never shared; a
+// cleared cache entry is refilled by the next parse that can be shared.
+TEST_F(StyleEngineStateTest, StyleElementsWithTheSameTextShareTheirContents) {
+  Element* body = AddBody();
+  const char* text = "p { color: red }";
+  auto* a = static_cast<StyleElement*>(NewElement("style"));
+  auto* b = static_cast<StyleElement*>(NewElement("style"));
+  uint8_t a_flag = 0;
+  uint8_t b_flag = 0;
+  StyleSheet* a_sheet = state()->CreateSheetForInlineElement(a, Str(text), 0, 0, &a_flag);
+  StyleSheet* b_sheet = state()->CreateSheetForInlineElement(b, Str(text), 0, 0, &b_flag);
+  EXPECT_EQ(state()->pending_sheets(), 2);
+  EXPECT_EQ(a_sheet->contents(), b_sheet->contents());
+  EXPECT_NE(a_sheet->contents()->flags() & ParsedStyleSheet::kTextCached, 0);
+  state()->RemovePendingSheet(a, a_flag);
+  state()->RemovePendingSheet(b, b_flag);
+
+  // The elements of the page: processed, loaded, sharing.
+  StyleElement* first = AddStyle(body, text);
+  StyleElement* second = AddStyle(body, text);
+  EXPECT_EQ(state()->pending_sheets(), 0);
+  EXPECT_EQ(first->sheet(), second->sheet());
+  EXPECT_EQ(first->sheet(), a_sheet->contents());
+
+  const char* with_import = "@import url(x.css); p { color: red }";
+  StyleElement* importing = AddStyle(body, with_import);
+  StyleElement* importing_too = AddStyle(body, with_import);
+  EXPECT_NE(importing->sheet(), importing_too->sheet());
+  EXPECT_EQ(state()->CachedInlineSheet(Str(with_import)), nullptr);
+
+  // An edit in place of unshared contents keeps them from being shared: the next element
+  // parses its own, which refills the cache.
+  const char* edited_text = "em { color: red }";
+  StyleElement* edited = AddStyle(body, edited_text);
+  edited->sheet_object()->InsertRule(Str("b { }"), 0, &errors_);
+  EXPECT_EQ(edited->sheet()->flags() & ParsedStyleSheet::kTextCached, 0);
+  StyleElement* fresh = AddStyle(body, edited_text);
+  EXPECT_NE(fresh->sheet(), edited->sheet());
+  EXPECT_EQ(fresh->sheet()->RuleCount(), 1u);
+  EXPECT_EQ(state()->CachedInlineSheet(Str(edited_text)), fresh->sheet());
+  EXPECT_EQ(AddStyle(body, edited_text)->sheet(), fresh->sheet());
+
+  // An edit through one sharer copies the contents first: the other keeps its rules.
+  ParsedStyleSheet* shared = second->sheet();
+  first->sheet_object()->InsertRule(Str("b { color: blue }"), 0, &errors_);
+  EXPECT_FALSE(errors_.HadError());
+  EXPECT_NE(first->sheet(), shared);
+  EXPECT_EQ(second->sheet(), shared);
+  EXPECT_EQ(first->sheet()->RuleCount(), 2u);
+  EXPECT_EQ(shared->RuleCount(), 1u);
+}
+
+// The text cache holds its contents weakly: once no sheet object shows them they are collected
+// and the cache forgets them, and contents parsed against another document URL are not shared.
+TEST_F(StyleEngineStateTest, TheInlineSheetCacheForgetsCollectedContents) {
+  const char* text = "p { color: red }";
+  document()->SetUrl("https://a.test/first");
+  [this, text] {
+    auto* element = static_cast<StyleElement*>(NewElement("style"));
+    uint8_t flag = 0;
+    state()->CreateSheetForInlineElement(element, Str(text), 0, 0, &flag);
+    state()->RemovePendingSheet(element, flag);
+    EXPECT_NE(state()->CachedInlineSheet(Str(text)), nullptr);
+  }();
+  CollectGarbageNow();
+  EXPECT_EQ(state()->CachedInlineSheet(Str(text)), nullptr);
+
+  StyleElement* before = AddStyle(AddBody(), text);
+  document()->SetUrl("https://a.test/second");
+  StyleElement* after = AddStyle(html_, text);
+  EXPECT_NE(after->sheet(), before->sheet());
+  EXPECT_EQ(state()->CachedInlineSheet(Str(text)), after->sheet());
+}
+
+// A style element outside shadow trees names its sheet after its title and offers the title as
+// the preferred sheet set name; one in a shadow tree does neither.
+TEST_F(StyleEngineStateTest, OnlyTheDocumentsOwnStyleElementsOfferTheirTitle) {
+  Element* body = AddBody();
+  Element* host = NewElement("div");
+  body->AppendChild(host, &errors_);
+  ShadowRoot* root = host->CreateShadowRootOfKind(kShadowRootOpen, &errors_);
+  ASSERT_NE(root, nullptr);
+  auto* hidden = static_cast<StyleElement*>(NewElement("style"));
+  hidden->SetAttribute(QualifiedNameRef::Adopt(AttributeName("title")).get(), Str("inner"));
+  hidden->AppendChild(document()->CreateTextNode(Str("p { }")), &errors_);
+  root->AppendChild(hidden, &errors_);
+  EXPECT_TRUE(state()->preferred_sheet_set_name().IsNull());
+  EXPECT_TRUE(hidden->sheet_object()->title().IsNull());
+
+  auto* named = static_cast<StyleElement*>(NewElement("style"));
+  named->SetAttribute(QualifiedNameRef::Adopt(AttributeName("title")).get(), Str("outer"));
+  named->AppendChild(document()->CreateTextNode(Str("p { }")), &errors_);
+  body->AppendChild(named, &errors_);
+  EXPECT_EQ(Text(named->sheet_object()->title()), "outer");
+  EXPECT_EQ(Text(state()->preferred_sheet_set_name()), "outer");
 }
 
 }  // namespace

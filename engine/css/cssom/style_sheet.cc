@@ -46,6 +46,11 @@ StyleSheet* StyleSheet::CreateInline(ParsedStyleSheet* contents, Node* owner_nod
   return sheet;
 }
 
+StyleSheet* StyleSheet::CreateForElementOverContents(ParsedStyleSheet* contents, Node* owner_node,
+                                                     uint32_t line, uint32_t column) {
+  return CreateInline(contents, owner_node, line, column);
+}
+
 StyleSheet::StyleSheet(ParsedStyleSheet* contents, Node* owner_node, RuleWrapper* owner_rule,
                        bool inline_sheet)
     : contents_(contents), inline_(inline_sheet), owner_node_(owner_node), owner_rule_(owner_rule) {

@@ -16,10 +16,10 @@
 
 #include <stdint.h>
 
+#include "base/memory/ref_counted_object.h"
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/css/cssom/rule_wrapper.h"
 #include "engine/heap/gc_heap_vector.h"
-#include "base/memory/ref_counted_object.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
 #include "runtime_base/url/security_origin.h"
@@ -58,6 +58,10 @@ class StyleSheet final : public WrappableObject {
   static StyleSheet* CreateWithOwnerNode(ParsedStyleSheet* contents, Node* owner_node);
   static StyleSheet* CreateInline(ParsedStyleSheet* contents, Node* owner_node, uint32_t line,
                                   uint32_t column);
+  // An inline sheet of `owner_node` over contents another element's sheet already shows (they
+  // carry ParsedStyleSheet::kTextCached, so an edit through either sheet copies them first).
+  static StyleSheet* CreateForElementOverContents(ParsedStyleSheet* contents, Node* owner_node,
+                                                  uint32_t line, uint32_t column);
   StyleSheet(ParsedStyleSheet* contents, Node* owner_node, RuleWrapper* owner_rule, bool inline_);
   ~StyleSheet() override;
   StyleSheet(const StyleSheet&) = delete;

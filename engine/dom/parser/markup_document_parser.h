@@ -217,6 +217,9 @@ class MarkupDocumentParser final : public DocumentParser,
   // Style sheets in the body hold the parser while they load.
   void DidAddPendingStylesheetInBody() { style_sheet_added_in_body_ = true; }
   void DidLoadAllBodyStylesheets() { style_sheet_added_in_body_ = false; }
+  // Whether an in-body sheet began loading since the parser last looked (it then waits).
+  bool style_sheet_added_in_body() const { return style_sheet_added_in_body_; }
+  bool waiting_for_style_sheets() const { return waiting_for_style_sheets_; }
 
  private:
   void CheckIfBodyStylesheetAdded();

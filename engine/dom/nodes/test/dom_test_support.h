@@ -138,6 +138,11 @@ class TestFrameHooks final : public DomFrameHooks {
   bool PageScaleFactors(InProcessFrame* frame, float* device_scale, float* page_zoom) override;
   bool LoaderHeaderField(InProcessFrame* frame, const Document& document, bool response,
                          const std::string& name, std::string* value) override;
+  // The features counted on the frames' pages, in order (every count, not only the first).
+  std::vector<uint16_t> page_features;
+  void CountFeatureOnPage(InProcessFrame*, uint16_t feature) override {
+    page_features.push_back(feature);
+  }
   // Logs "name: redirect to URL after N s".
   void ScheduleRedirect(InProcessFrame* frame, double delay_seconds,
                         const std::string& url) override;
