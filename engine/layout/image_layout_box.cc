@@ -1,5 +1,6 @@
 #include "engine/layout/image_layout_box.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/css/resolver/style_flags.h"
@@ -78,6 +79,20 @@ void ImageLayoutBox::SetElementStyle(ComputedStyle* style, uint32_t difference) 
                            difference | runtime_base::VisualStyleDifference(this->style(), *sized));
   }
   ComputedStyle::Release(sized);
+}
+
+void ImageLayoutBox::UpdateLogicalHeight() {
+  BlockFlowBox::UpdateLogicalHeight();
+  if (element_style_ == nullptr || image_ == nullptr || !IsHorizontal()) return;
+  const runtime_base::SizeData& given = element_style_->size();
+  if (!given.height.IsAuto() || image_->width() <= 0 || image_->height() <= 0) return;
+  float height = ContentLogicalWidth().ToFloat() * static_cast<float>(image_->height()) /
+                 static_cast<float>(image_->width());
+  // The box's own limits on its content height bind the ratio's answer (fixed ones; others are
+  // left to the sizes the style gives).
+  if (given.max_height.IsFixed()) height = std::min(height, given.max_height.Value());
+  if (given.min_height.IsFixed()) height = std::max(height, given.min_height.Value());
+  SetLogicalHeight(SubpixelLength::FromFloat(height) + BorderAndPaddingLogicalHeight());
 }
 
 void ImageLayoutBox::StyleImageChanged() {

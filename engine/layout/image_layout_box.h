@@ -42,6 +42,9 @@ class ImageLayoutBox final : public BlockFlowBox, private StyleImageObserver {
   void SetElementStyle(ComputedStyle* style, uint32_t difference);
   // The element's own style (null before the first).
   ComputedStyle* element_style() const { return element_style_; }
+  // An automatic height follows the used width by the image's aspect ratio (after width
+  // percentages and min-width and max-width), within min-height and max-height.
+  void UpdateLogicalHeight() override;
 
  private:
   void StyleImageChanged() override;

@@ -139,6 +139,29 @@ TEST_F(ImageElementFrameTest, GivenSizesScaleTheImageAndOneSizeKeepsItsRatio) {
   EXPECT_EQ(PaintedColorAt(5, 4), 0xFFFFFFFFu);
 }
 
+// An automatic height follows the used width by the image's aspect ratio, also when the width
+// comes from a percentage or is held back by max-width; min-height and max-height still bind.
+TEST_F(ImageElementFrameTest, AnAutomaticHeightKeepsTheRatioOfTheUsedWidth) {
+  files_["https://a.example/a.png"] = SolidPng(8, 4, 0xFFC08020);
+  Show(
+      "<!doctype html><style>body{margin:0} img{display:block} div{width:4px}</style>"
+      "<div><img id=a src=a.png style='max-width:100%'></div>"
+      "<div><img id=b src=a.png style='width:50%'></div>"
+      "<img id=c src=a.png style='width:6px;max-height:2px'>"
+      "<img id=d src=a.png style='width:2px;min-height:3px'>");
+  runner_->RunUntilIdle();
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run("a.width + 'x' + a.height"), "4x2");
+  EXPECT_EQ(Run("b.width + 'x' + b.height"), "2x1");
+  EXPECT_EQ(Run("c.width + 'x' + c.height"), "6x2");
+  EXPECT_EQ(Run("d.width + 'x' + d.height"), "2x3");
+  // The first image fills the top two rows of its 4 px wide box; the second, 2 x 1, the row
+  // below, and no more.
+  EXPECT_EQ(PaintedColorAt(3, 1), 0xFFC08020u);
+  EXPECT_EQ(PaintedColorAt(1, 2), 0xFFC08020u);
+  EXPECT_EQ(PaintedColorAt(3, 2), 0xFFFFFFFFu);
+}
+
 TEST_F(ImageElementFrameTest, ADispositionChangeRemakesTheBoxAtOnceOnlyInsideStyleRecalc) {
   files_["https://a.example/a.png"] = SolidPng(2, 2, 0xFF000000);
   Show(
