@@ -43,6 +43,7 @@ class TagNameCollection;
 class AccessibleElementProperties;
 class DomTokenList;
 class NamedNodeMap;
+class DOMStringMap;
 class ResizeObserverMap;
 class IntersectionNodeRecords;
 class ElementShadow;
@@ -213,6 +214,9 @@ class ElementExtraData final : public NodeExtraData {
   // The attribute map scripts see (element.attributes), null until first asked for.
   NamedNodeMap* attribute_map() const { return attribute_map_; }
   void set_attribute_map(NamedNodeMap* map);
+  // The element's dataset map, null until first asked for.
+  DOMStringMap* dataset() const { return dataset_; }
+  void set_dataset(DOMStringMap* map);
 
   // Proxied property counts: owned, null while no proxy counts any of the element's properties.
   ProxiedPropertyCounts* proxied_property_counts() const { return proxied_property_counts_.get(); }
@@ -232,6 +236,7 @@ class ElementExtraData final : public NodeExtraData {
   std::vector<Attr*> attr_nodes_;
   AccessibleElementProperties* accessible_properties_ = nullptr;
   NamedNodeMap* attribute_map_ = nullptr;
+  DOMStringMap* dataset_ = nullptr;
   std::unique_ptr<ProxiedPropertyCounts> proxied_property_counts_;
 };
 

@@ -37,6 +37,7 @@
 #include "engine/dom/nodes/child_node_list.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/dom_string_map.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/dom/nodes/named_node_map.h"
@@ -907,6 +908,13 @@ void ClassListSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   HolderElement(info)->ClassList()->SetValue(value);
 }
 
+// dataset: the element's data-* attributes as properties, the same map on every read.
+void DatasetGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Local<v8::Value> wrapper =
+      WrapNative(HolderElement(info)->Dataset(), info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
 // attributes: the element's attribute map, the same one on every read.
 void AttributesGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Local<v8::Value> wrapper =
@@ -1304,6 +1312,7 @@ const MemberEntry kElementAccessors[] = {
     {"attributes", &AttributesGetter, nullptr, nullptr, nullptr, kReader},
     {"children", &CollectionGetter<kChildrenCollection>, nullptr, nullptr, nullptr, kReader},
     {"classList", &ClassListGetter, &ClassListSetter, nullptr, nullptr, kReader},
+    {"dataset", &DatasetGetter, nullptr, nullptr, nullptr, kReader},
     {"id", &IdGetter, &IdSetter, nullptr, nullptr, kReader},
     {"className", &ClassNameGetter, &ClassNameSetter, nullptr, nullptr, kReader},
     {"tabIndex", &TabIndexGetter, &TabIndexSetter, nullptr, nullptr, kReader},
