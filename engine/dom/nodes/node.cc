@@ -473,6 +473,8 @@ void NodeExtraData::FreeLayoutData() {
 }
 
 void NodeExtraData::Trace(GcTracer* tracer) const {
+  // A list record left with no list is not kept alive: the node forgets it.
+  if (node_lists_ != nullptr && node_lists_->IsEmpty()) node_lists_ = nullptr;
   tracer->TraceMember(node_lists_);
   TraceDeclaredMember(tracer, mutation_observer_data_);
 }
