@@ -3,6 +3,7 @@
 #include <math.h>
 #include <v8.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "engine/bindings/core/window_proxy_lookups.h"
@@ -84,7 +85,12 @@ SubpixelPair ContentPointOfClientPoint(const InProcessFrame& frame, double x, do
   const FrameView* view = frame.view();
   double content_x = x * zoom + (view != nullptr ? floor(view->scroll_offset_x()) : 0);
   double content_y = y * zoom + (view != nullptr ? floor(view->scroll_offset_y()) : 0);
-  return {SubpixelLength::FromDouble(content_x), SubpixelLength::FromDouble(content_y)};
+  // Far beyond the largest layout coordinate either way, and inside the float range the
+  // conversion goes through (a script may pass any finite number).
+  static constexpr double kLimit = 1e9;
+  auto clamp = [](double v) { return v == v ? std::clamp(v, -kLimit, kLimit) : 0.0; };
+  return {SubpixelLength::FromDouble(clamp(content_x)),
+          SubpixelLength::FromDouble(clamp(content_y))};
 }
 
 class FrameDomHooks final : public DomFrameHooks {

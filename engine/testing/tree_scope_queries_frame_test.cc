@@ -67,6 +67,9 @@ TEST_F(TreeScopeQueriesFrameTest, ElementFromPointNamesTheElementDrawnThere) {
   EXPECT_EQ(Run("document.elementFromPoint(-1, 5)"), "null");
   EXPECT_EQ(Run("document.elementFromPoint(5, 600)"), "null");
   EXPECT_EQ(Run("document.elementFromPoint(800, 5)"), "null");
+  EXPECT_EQ(Run("[document.elementFromPoint(1e300, -1e300), "
+                "document.elementsFromPoint(-1e300, 1e300).length].join()"),
+            ",0");
   EXPECT_EQ(Run("try { document.elementFromPoint(1); 'no' } catch (e) { e.name }"), "TypeError");
   EXPECT_EQ(Run("try { document.elementFromPoint(NaN, 1); 'no' } catch (e) { e.name }"),
             "TypeError");
