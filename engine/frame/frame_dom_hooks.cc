@@ -3,6 +3,7 @@
 #include <math.h>
 #include <v8.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "engine/bindings/core/window_proxy_lookups.h"
@@ -75,6 +76,21 @@ bool AllowAttributeEnablesFullScreen(Element& owner) {
     return allowlist.empty() || allowlist.find("'none'") == std::string_view::npos;
   }
   return false;
+}
+
+// The content point of a client point of the frame: scaled by the frame's page zoom, then moved
+// by the view's scroll offset (whole pixels). Out-of-range and NaN coordinates saturate.
+SubpixelPair ContentPointOfClientPoint(const InProcessFrame& frame, double x, double y) {
+  const double zoom = frame.page_zoom_factor();
+  const FrameView* view = frame.view();
+  double content_x = x * zoom + (view != nullptr ? floor(view->scroll_offset_x()) : 0);
+  double content_y = y * zoom + (view != nullptr ? floor(view->scroll_offset_y()) : 0);
+  // Far beyond the largest layout coordinate either way, and inside the float range the
+  // conversion goes through (a script may pass any finite number).
+  static constexpr double kLimit = 1e9;
+  auto clamp = [](double v) { return v == v ? std::clamp(v, -kLimit, kLimit) : 0.0; };
+  return {SubpixelLength::FromDouble(clamp(content_x)),
+          SubpixelLength::FromDouble(clamp(content_y))};
 }
 
 class FrameDomHooks final : public DomFrameHooks {
@@ -270,13 +286,23 @@ class FrameDomHooks final : public DomFrameHooks {
                              uint32_t request_flags) override {
     InProcessFrame* frame = document.frame();
     if (frame == nullptr || frame->document() != &document) return nullptr;
-    // Client coordinates: the view's scroll offset (whole pixels) turns them into the content's.
-    FrameView* view = frame->view();
-    double content_x = x + (view != nullptr ? floor(view->scroll_offset_x()) : 0);
-    double content_y = y + (view != nullptr ? floor(view->scroll_offset_y()) : 0);
-    SubpixelPair point{SubpixelLength::FromDouble(content_x),
-                       SubpixelLength::FromDouble(content_y)};
-    return HitTestFrameAtContentPoint(*frame, point, request_flags).inner_node();
+    return HitTestFrameAtContentPoint(*frame, ContentPointOfClientPoint(*frame, x, y),
+                                      request_flags)
+        .inner_node();
+  }
+  bool HitTestDocumentPointList(Document& document, double x, double y, uint32_t request_flags,
+                                std::vector<Node*>* nodes) override {
+    InProcessFrame* frame = document.frame();
+    if (frame == nullptr || frame->document() != &document) return false;
+    HitTestResult result = HitTestFrameAtContentPoint(
+        *frame, ContentPointOfClientPoint(*frame, x, y), request_flags | kHitTestListBased);
+    // Inside the visible content the view lists at least the document element.
+    if (result.listed_nodes() == nullptr) return false;
+    *nodes = result.listed_nodes()->nodes();
+    return true;
+  }
+  void DidChangeDocumentTiming(InProcessFrame* frame) override {
+    if (frame != nullptr) ++frame->client().timing_change_notices;
   }
   // 1 while the frame shows its first document, 2 once it committed a load after it.
   int32_t LoaderState(InProcessFrame* frame) override {

@@ -74,6 +74,8 @@ struct FrameClientRecord {
   // focused the frame's view.
   int32_t window_focus_requests = 0;
   int32_t view_focus_count = 0;
+  // Times the loader client heard that the timing marks of the frame's document changed.
+  int32_t timing_change_notices = 0;
   // Told when the main world's context of a document is made, before any script runs in it.
   std::function<void(v8::Local<v8::Context>)> main_world_context_created;
   // Told when an isolated world's context of a document is made, before a script runs in it.

@@ -5,7 +5,8 @@
 //   engine::ImageMapRegistry::Add(scope, map);        // a named map was connected
 //   engine::MapElement* map = engine::ImageMapRegistry::Find(scope, "nav");
 //
-// Maps are held weakly, so a collected scope leaves no live entry. Main thread only.
+// The names live in the scope's own image-map table (NodeScope::AddImageMap), which holds the
+// maps while they are registered. Main thread only.
 
 #ifndef ENGINE_HTML_IMAGE_MAP_REGISTRY_H_
 #define ENGINE_HTML_IMAGE_MAP_REGISTRY_H_

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/css/resolver/style_flags.h"
@@ -33,6 +34,18 @@ Node* NodeForHitTest(const LayoutNode& box) {
     if (Node* dom = node->GetNode()) return dom;
   }
   return nullptr;
+}
+
+// The whole pixels a layout rectangle covers (its edges rounded outwards).
+PixelBox PixelBoxOf(const SubpixelRect& rect) {
+  const int32_t left = PixelOfLayout(rect.location.x());
+  const int32_t top = PixelOfLayout(rect.location.y());
+  const int64_t right = (int64_t{rect.location.x().Raw()} + rect.size.x().Raw() + 63) >> 6;
+  const int64_t bottom = (int64_t{rect.location.y().Raw()} + rect.size.y().Raw() + 63) >> 6;
+  auto clamp = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, 0, std::numeric_limits<int32_t>::max()));
+  };
+  return {left, top, clamp(right - left), clamp(bottom - top)};
 }
 
 // The stacking order a positioned box paints in among its siblings: its z-index, auto as 0.
@@ -193,12 +206,14 @@ bool HitTestLines(BoxLayoutNode& box, HitTestResult& result, const HitTestPoint&
       if (!StyleVisibleToHitTest(node.style(), result.request_flags())) continue;
       const SubpixelRect rect{text->rect.location + origin, text->rect.size};
       if (!location.Intersects(rect)) continue;
+      const LayoutNode* holder = node.Parent() != nullptr ? node.Parent() : &node;
       if (result.inner_node() == nullptr) {
         result.set_local_point(
             {location.point.x() - adjusted.x(), location.point.y() - adjusted.y()});
-        const LayoutNode* holder = node.Parent() != nullptr ? node.Parent() : &node;
         result.SetInnerNode(NodeForHitTest(*holder));
       }
+      // A list-based test goes on to what lies under the text unless the list is complete.
+      if (!result.AddListNode(NodeForHitTest(*holder), PixelBoxOf(rect))) continue;
       return true;
     }
   }
@@ -256,7 +271,9 @@ bool HitTestAtPoint(BoxLayoutNode& box, HitTestResult& result, const HitTestPoin
     result.set_local_point({location.point.x() - adjusted.x(), location.point.y() - adjusted.y()});
     result.SetInnerNode(NodeForHitTest(box));
   }
-  return true;
+  // A list-based test lists the box and goes on to what lies under it (its parent and the
+  // siblings painted below) unless the list is complete.
+  return result.AddListNode(NodeForHitTest(box), PixelBoxOf(bounds));
 }
 
 bool HitTestLayoutView(LayoutView& view, HitTestResult& result) {

@@ -8,7 +8,10 @@
 //   engine::HitTestResult result(engine::HitTestPoint::FromLayoutPoint(point), flags);
 //   engine::HitTestLayoutView(*layout_view, result);   // outside every box: the root element
 //
-// Boxes only: a point over a line's text hits the block that holds the line. Positions are in
+// A list-based request (kHitTestListBased) lists every node hit on the way, the topmost first and
+// each before the boxes under it, and stops only once the list is complete (never for a
+// penetrating list); the first node hit is still the inner node. Boxes only: a point over a
+// line's text hits the element the text sits in. Positions are in
 // the layout view's space (the document's content coordinates). Main thread only; the tree must
 // be laid out.
 

@@ -65,22 +65,25 @@ CollectionCreator SetCollectionCreator(uint32_t type, CollectionCreator creator)
 
 CollectionCreator GetCollectionCreator(uint32_t type) { return CreatorSlot(type); }
 
+// Note: a collection drops a node's list record that holds no list, so the record is fetched
+// again after each list is made (an allocation may collect) and before the list is stored.
 NodeSequence* Node::ChildNodes() {
-  NodeListCaches* caches = EnsureCaches(this);
   if (IsContainerNode()) {
-    if (caches->child_node_list() == nullptr) {
+    if (EnsureCaches(this)->child_node_list() == nullptr) {
       auto* list = MakeGarbageCollected<ChildrenNodeList>(static_cast<ParentNode*>(this));
+      NodeListCaches* caches = EnsureCaches(this);
       caches->set_child_node_list(list);
       HeapWriteBarrier(caches, list);
     }
-    return caches->child_node_list();
+    return EnsureCaches(this)->child_node_list();
   }
-  if (caches->empty_list() == nullptr) {
+  if (EnsureCaches(this)->empty_list() == nullptr) {
     StaticNodeList* list = StaticNodeList::Adopt({});
+    NodeListCaches* caches = EnsureCaches(this);
     caches->set_empty_list(list);
     HeapWriteBarrier(caches, list);
   }
-  return caches->empty_list();
+  return EnsureCaches(this)->empty_list();
 }
 
 void Node::InvalidateNodeListCachesInAncestors(const QualifiedName* name, Element* owner) {
@@ -102,10 +105,9 @@ void Node::InvalidateNodeListCachesInAncestors(const QualifiedName* name, Elemen
 }
 
 LiveListBase* ParentNode::EnsureCachedCollection(uint32_t type, const InternedString& name) {
-  NodeListCaches* caches = EnsureCaches(this);
-  if (LiveListBase* found = caches->FindCollection(type, name)) return found;
+  if (LiveListBase* found = EnsureCaches(this)->FindCollection(type, name)) return found;
   LiveListBase* list = CreateCollection(this, type, name);
-  caches->AddCollection(type, name, list);
+  EnsureCaches(this)->AddCollection(type, name, list);
   return list;
 }
 
@@ -127,15 +129,14 @@ ElementCollection* ParentNode::GetElementsByTagName(const InternedString& qualif
 
 ElementCollection* ParentNode::GetElementsByTagNameNs(const InternedString& namespace_uri,
                                                       const InternedString& local_name) {
-  NodeListCaches* caches = EnsureCaches(this);
   // The empty namespace is no namespace; the key is the record of the pair.
   InternedString key_namespace =
       namespace_uri.string().IsEmpty() ? InternedString() : namespace_uri;
   QualifiedName* name = QualifiedName::Create(InternedString(), local_name, key_namespace);
-  TagNameCollection* list = caches->FindTagNameCollection(name);
+  TagNameCollection* list = EnsureCaches(this)->FindTagNameCollection(name);
   if (list == nullptr) {
     list = MakeGarbageCollected<TagNameCollection>(this, key_namespace, local_name);
-    caches->AddTagNameCollection(name, list);
+    EnsureCaches(this)->AddTagNameCollection(name, list);
   }
   QualifiedName::Release(name);
   return list;

@@ -64,8 +64,9 @@ MarkupDocumentParser* Document::ImplicitOpen() {
   DetachParser();
   ready_state_ = kReadyStateLoading;
   parsing_state_ = kParsingStateParsing;
+  timing_marks_.MarkDomLoading();
   EnsureParserTimingRecord().MarkParserStart(
-      static_cast<double>(base::MonotonicTime::Now().ToMicroseconds()) / 1e3 / 1e3);
+      static_cast<double>(base::MonotonicTime::Now().ToMicroseconds()) / 1e6);
   MarkupDocumentParser* parser = MarkupDocumentParser::Create(this);
   parser_ = parser;
   HeapWriteBarrier(this, parser);
@@ -85,6 +86,7 @@ MarkupDocumentParser* Document::ImplicitOpen(int32_t policy) {
     compiled_selector_cache_.reset();
   }
   parser_sync_policy_ = policy;
+  timing_marks_.MarkDomLoading();
   EnsureParserTimingRecord().MarkParserStart(
       static_cast<double>(base::MonotonicTime::Now().ToMicroseconds()) / 1e6);
   MarkupDocumentParser* parser = CreateParser();

@@ -180,6 +180,9 @@ class DomFrameHooks {
   // The state of the frame's loader: above 1 once it committed its first real load (the base:
   // 0, nothing committed).
   virtual int32_t LoaderState(InProcessFrame* frame) { return 0; }
+  // The loader client of `frame` hears that the timing marks of its document changed (the page's
+  // performance timeline reads them again). The base does nothing.
+  virtual void DidChangeDocumentTiming(InProcessFrame* frame) {}
 
   // Page geometry: the view's scroll offset in CSS pixels (the base: none), and the scale
   // factors of the page showing `frame`: its device scale factor and the frame's page zoom
@@ -217,6 +220,14 @@ class DomFrameHooks {
   virtual Node* HitTestDocumentPoint(Document& document, double x, double y,
                                      uint32_t request_flags) {
     return nullptr;
+  }
+  // The nodes a list-based hit test at (x, y) of `document`'s frame content lists (the topmost
+  // first, ending with the document element), the lifecycle brought up to date first; false when
+  // the point lies outside the frame's visible content or no frame shows the document. The base
+  // hits nothing.
+  virtual bool HitTestDocumentPointList(Document& document, double x, double y,
+                                        uint32_t request_flags, std::vector<Node*>* nodes) {
+    return false;
   }
 
   // The page client's notices. Whether the frame belongs to a page (the base: every frame

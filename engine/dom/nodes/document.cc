@@ -544,6 +544,9 @@ void Document::DetachParser() {
 
 void Document::SetReadyState(int32_t state) {
   if (state == ready_state_) return;
+  // The marks of the two later states come first: a listener of the change sees them set.
+  if (state == kReadyStateInteractive) timing_marks_.MarkDomInteractive();
+  if (state == kReadyStateComplete) timing_marks_.MarkDomComplete();
   ready_state_ = state;
   static const RefString* const kType = new RefString(InternedString("readystatechange").string());
   DispatchDocumentEvent(Event::CreateWithCurrentTime(*kType, false, false));
@@ -553,11 +556,11 @@ void Document::FinishedParsing() {
   parsing_state_ = kParsingStateContentLoaded;
   ParserTimingRecord& timing = EnsureParserTimingRecord();
   timing.MarkParserStop(MonotonicSeconds());
-  // A start time already recorded (by an earlier parse) is kept.
-  if (content_loaded_start_ == 0) content_loaded_start_ = MonotonicMilliseconds();
+  // A time already recorded (by an earlier parse) is kept.
+  timing_marks_.MarkContentLoadedStart();
   static const RefString* const kType = new RefString(InternedString("DOMContentLoaded").string());
   DispatchDocumentEvent(Event::CreateWithCurrentTime(*kType, true, false));
-  if (content_loaded_end_ == 0) content_loaded_end_ = MonotonicMilliseconds();
+  timing_marks_.MarkContentLoadedEnd();
   parsing_state_ = kParsingStateFinished;
   // Promise reactions the content-loaded handlers queued run before anything else follows
   // (never while script is forbidden; a script that ended the parse itself keeps its own until
@@ -579,24 +582,8 @@ void Document::FinishedParsing() {
 }
 
 ParserTimingRecord& Document::EnsureParserTimingRecord() {
-  if (parser_timing_ == nullptr) parser_timing_ = std::make_unique<ParserTimingRecord>();
+  if (parser_timing_ == nullptr) parser_timing_ = std::make_unique<ParserTimingRecord>(this);
   return *parser_timing_;
-}
-
-ParserTimingRecord& ParserTimingRecord::ForDocument(Document& document) {
-  return document.EnsureParserTimingRecord();
-}
-
-void ParserTimingRecord::MarkParserStart(double now) {
-  if (parser_start_ > 0) return;
-  parser_start_ = now;
-  NotifyChanged();
-}
-
-void ParserTimingRecord::MarkParserStop(double now) {
-  if (detached_ || parser_start_ == 0 || parser_stop_ > 0) return;
-  parser_stop_ = now;
-  NotifyChanged();
 }
 
 void DomHtmlHooks::DocumentFinishedParsing(Document& document) {

@@ -46,6 +46,7 @@
 #include "engine/dom/nodes/content_security_policy.h"
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/document_timer.h"
+#include "engine/dom/nodes/document_timing_marks.h"
 #include "engine/dom/nodes/element_state_map.h"
 #include "engine/dom/nodes/execution_context.h"
 #include "engine/dom/nodes/node.h"
@@ -733,10 +734,10 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // ORs mutation-event listener bits in, unless the context features disable mutation events.
   void AddMutationEventListenerTypeIfEnabled(uint16_t bits);
   // Work for the next animation frame (document_frame_events.cc): the queue, made on first use
-  // (suspended once when the document has no frame or its frame no page); a task or an event for it; a scroll event
-  // for `node`, queued once per frame (it bubbles only when `node` is the document); the
-  // window's resize event. DispatchQueuedEventsOfOneKind dispatches the waiting change events
-  // of media query lists at once, then notifies the waiting media query listeners.
+  // (suspended once when the document has no frame or its frame no page); a task or an event for
+  // it; a scroll event for `node`, queued once per frame (it bubbles only when `node` is the
+  // document); the window's resize event. DispatchQueuedEventsOfOneKind dispatches the waiting
+  // change events of media query lists at once, then notifies the waiting media query listeners.
   AnimationFrameQueue* EnsureAnimationFrameQueue();
   AnimationFrameQueue* animation_frame_queue() const { return animation_frame_queue_; }
   void EnqueueAnimationFrameTask(std::function<void()> task);
@@ -1028,9 +1029,12 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   bool dns_prefetch_enabled() const { return dns_prefetch_enabled_; }
 
   // End of parsing, document timers, tasks and console messages (document_tasks.cc).
-  // The content-loaded times (milliseconds of the monotonic clock, 0 while unset).
-  double content_loaded_start() const { return content_loaded_start_; }
-  double content_loaded_end() const { return content_loaded_end_; }
+  // The marks of the loading steps (seconds of the monotonic clock, 0 while unset); the
+  // content-loaded times are two of them.
+  DocumentTimingMarks& timing_marks() { return timing_marks_; }
+  const DocumentTimingMarks& timing_marks() const { return timing_marks_; }
+  double content_loaded_start() const { return timing_marks_.content_loaded_start(); }
+  double content_loaded_end() const { return timing_marks_.content_loaded_end(); }
   // The zero-delay timer after which the frame checks whether loading completed: started once
   // while it is pending, only with a frame.
   void StartZeroDelayTimer();
@@ -1234,8 +1238,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   bool dns_prefetch_explicitly_disabled_ = false;
 
   // End of parsing, timers and tasks (document_tasks.cc).
-  double content_loaded_start_ = 0;
-  double content_loaded_end_ = 0;
+  DocumentTimingMarks timing_marks_{this};
   DocumentTimer load_event_delay_timer_;
   // Tasks posted by the document hold it through this: they get no context once it is gone.
   std::shared_ptr<Document*> alive_;

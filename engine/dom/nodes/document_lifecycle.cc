@@ -275,6 +275,8 @@ void Document::Initialize() {
 }
 
 void Document::DidLayout() {
+  // The first layout that no pending sheet held back.
+  if (HaveScriptBlockingSheetsLoaded()) timing_marks_.MarkFirstLayout();
   if (editing_record_ != nullptr) {
     DomServices::Current().editing->EditingRecordDidLayout(editing_record_);
   }

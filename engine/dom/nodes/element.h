@@ -38,6 +38,7 @@ class CustomElementDefinition;
 class LegacyCustomElementDefinition;
 class DomTokenList;
 class NamedNodeMap;
+class DOMStringMap;
 class ResizeObserverMap;
 class ScrollState;
 class ScrollStateCallback;
@@ -402,6 +403,9 @@ class Element : public ParentNode {
   void UpdateClassListValue(const RefString& value);
   // The attribute map scripts see (element.attributes), made on first use.
   NamedNodeMap* Attributes();
+  // The element's custom data attributes as script properties (dataset), the same map on every
+  // call.
+  DOMStringMap* Dataset();
 
   // Geometry and scrolling (element_geometry.cc). Each brings style and layout up to date for
   // a connected element of an active document first, then reads the element's layout box:

@@ -17,6 +17,7 @@
 #include "engine/dom/nodes/attr.h"
 #include "engine/dom/nodes/child_node_list.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/dom_string_map.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/named_node_map.h"
 #include "engine/dom/nodes/node_extra_data.h"
@@ -472,6 +473,8 @@ void NodeExtraData::FreeLayoutData() {
 }
 
 void NodeExtraData::Trace(GcTracer* tracer) const {
+  // A list record left with no list is not kept alive: the node forgets it.
+  if (node_lists_ != nullptr && node_lists_->IsEmpty()) node_lists_ = nullptr;
   tracer->TraceMember(node_lists_);
   TraceDeclaredMember(tracer, mutation_observer_data_);
 }
@@ -499,6 +502,7 @@ void ElementExtraData::Trace(GcTracer* tracer) const {
   for (Attr* attr : attr_nodes_) tracer->TraceMember(attr);
   tracer->TraceMember(accessible_properties_);
   tracer->TraceMember(attribute_map_);
+  tracer->TraceMember(dataset_);
   NodeExtraData::Trace(tracer);
 }
 
@@ -509,6 +513,11 @@ void ElementExtraData::set_accessible_properties(AccessibleElementProperties* pr
 
 void ElementExtraData::set_attribute_map(NamedNodeMap* map) {
   attribute_map_ = map;
+  HeapWriteBarrier(this, map);
+}
+
+void ElementExtraData::set_dataset(DOMStringMap* map) {
+  dataset_ = map;
   HeapWriteBarrier(this, map);
 }
 

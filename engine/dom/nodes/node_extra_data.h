@@ -43,6 +43,7 @@ class TagNameCollection;
 class AccessibleElementProperties;
 class DomTokenList;
 class NamedNodeMap;
+class DOMStringMap;
 class ResizeObserverMap;
 class IntersectionNodeRecords;
 class ElementShadow;
@@ -107,6 +108,10 @@ class NodeListCaches {
   TagNameCollection* FindTagNameCollection(QualifiedName* name) const;
   void AddTagNameCollection(QualifiedName* name, TagNameCollection* list);
   size_t collection_count() const { return collections_.size() + tag_collections_.size(); }
+  // Whether the record holds no list at all (the collection then drops it).
+  bool IsEmpty() const {
+    return child_node_list_ == nullptr && empty_list_ == nullptr && collection_count() == 0;
+  }
   // Forgets the cached child and count of the child-node list (a child list changed).
   void ChildrenChanged();
   // Drops what the cached lists found that may depend on attribute `name` (null: any).
@@ -137,6 +142,8 @@ class NodeExtraData {
 
   NodeLayoutData* layout_data() const { return layout_data_; }
   void set_layout_data(NodeLayoutData* data) { layout_data_ = data; }
+  // The node's list record, null until the first list; a collection that finds it holding no
+  // list drops it (EnsureNodeLists makes a new one when asked again).
   NodeListCaches* node_lists() const { return node_lists_; }
   NodeListCaches* EnsureNodeLists();
   // The node's mutation-observer registrations, null until the first.
@@ -156,7 +163,8 @@ class NodeExtraData {
 
  private:
   NodeLayoutData* layout_data_;
-  NodeListCaches* node_lists_ = nullptr;
+  // Mutable: tracing drops a record that holds no list.
+  mutable NodeListCaches* node_lists_ = nullptr;
   MutationObserverData* mutation_observer_data_ = nullptr;
   uint32_t flags_;
 };
@@ -213,6 +221,9 @@ class ElementExtraData final : public NodeExtraData {
   // The attribute map scripts see (element.attributes), null until first asked for.
   NamedNodeMap* attribute_map() const { return attribute_map_; }
   void set_attribute_map(NamedNodeMap* map);
+  // The element's dataset map, null until first asked for.
+  DOMStringMap* dataset() const { return dataset_; }
+  void set_dataset(DOMStringMap* map);
 
   // Proxied property counts: owned, null while no proxy counts any of the element's properties.
   ProxiedPropertyCounts* proxied_property_counts() const { return proxied_property_counts_.get(); }
@@ -232,6 +243,7 @@ class ElementExtraData final : public NodeExtraData {
   std::vector<Attr*> attr_nodes_;
   AccessibleElementProperties* accessible_properties_ = nullptr;
   NamedNodeMap* attribute_map_ = nullptr;
+  DOMStringMap* dataset_ = nullptr;
   std::unique_ptr<ProxiedPropertyCounts> proxied_property_counts_;
 };
 

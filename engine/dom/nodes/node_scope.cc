@@ -4,6 +4,8 @@
 
 #include "base/check/check.h"
 #include "engine/bindings/support/script_forbidden_counter.h"
+#include "engine/dom/hooks/dom_frame_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/attr.h"
 #include "engine/dom/nodes/document.h"
@@ -13,6 +15,7 @@
 #include "engine/dom/nodes/scope_adopter.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/heap/heap_write_barrier.h"
+#include "engine/heap/string_accumulator.h"
 
 namespace engine {
 namespace {
@@ -33,9 +36,12 @@ Element* NodeScope::GetElementById(const InternedString& id) const {
   if (id.string().IsEmpty() || id_map_.table_size() == 0) return nullptr;
   auto* found = id_map_.Find(id.record());
   if (found == nullptr || found->value.empty()) return nullptr;
-  const BufferVector<Element*>& elements = found->value;
+  return FirstInTreeOrder(found->value);
+}
+
+Element* NodeScope::FirstInTreeOrder(const BufferVector<Element*>& elements) const {
   if (elements.size() == 1) return elements[0];
-  // Several elements share the id: the first of them in tree order.
+  // Several elements share the name: the first of them in tree order.
   for (Element* element = TreeTraversal::FirstElementWithin(root_); element != nullptr;
        element = TreeTraversal::NextElementWithin(element, root_)) {
     for (Element* candidate : elements) {
@@ -43,6 +49,119 @@ Element* NodeScope::GetElementById(const InternedString& id) const {
     }
   }
   return elements[0];
+}
+
+void NodeScope::AddImageMap(const InternedString& name, Element* map) {
+  if (name.IsNull() || name.string().IsEmpty()) return;
+  auto [bucket, is_new] = image_maps_.Add(name.record());
+  for (Element* registered : bucket->value) {
+    if (registered == map) return;
+  }
+  bucket->value.Append(map);
+}
+
+void NodeScope::RemoveImageMap(const InternedString& name, Element* map) {
+  if (name.IsNull() || image_maps_.table_size() == 0) return;
+  auto* found = image_maps_.Find(name.record());
+  if (found == nullptr) return;
+  BufferVector<Element*>& maps = found->value;
+  for (uint32_t i = 0; i < maps.size(); ++i) {
+    if (maps[i] != map) continue;
+    maps.RemoveAt(i);
+    break;
+  }
+  if (maps.empty()) image_maps_.Remove(found);
+}
+
+Element* NodeScope::GetImageMap(const RefString& reference) const {
+  if (reference.IsNull() || image_maps_.table_size() == 0) return nullptr;
+  // The name is what follows the first '#', or the whole reference without one.
+  uint32_t start = 0;
+  for (uint32_t i = 0; i < reference.Length(); ++i) {
+    if (reference[i] != '#') continue;
+    start = i + 1;
+    break;
+  }
+  RefString name = reference;
+  if (start > 0) {
+    StringAccumulator rest;
+    for (uint32_t i = start; i < reference.Length(); ++i) rest.AppendUnit16(reference[i]);
+    rest.ToString(&name);
+    if (name.IsNull()) MakeRefString(&name, "");
+  }
+  if (name.IsEmpty()) return nullptr;
+  auto* found = image_maps_.Find(InternedString(name).record());
+  if (found == nullptr || found->value.empty()) return nullptr;
+  return FirstInTreeOrder(found->value);
+}
+
+Element* NodeScope::RetargetIntoScope(Node* node) const {
+  while (node != nullptr) {
+    if (node->scope() == this) return node->IsElementNode() ? static_cast<Element*>(node) : nullptr;
+    NodeScope* scope = node->scope();
+    if (scope == nullptr || !scope->root_node()->IsShadowRoot()) return nullptr;
+    node = static_cast<ShadowRoot*>(scope->root_node())->host();
+  }
+  return nullptr;
+}
+
+Element* NodeScope::ElementFromPoint(double x, double y) const {
+  if (document_ == nullptr) return nullptr;
+  constexpr uint32_t kReadOnlyActive = 0x2 | 0x4;
+  Node* node =
+      DomServices::Current().frame->HitTestDocumentPoint(*document_, x, y, kReadOnlyActive);
+  if (node == nullptr || node == document_) return nullptr;
+  // A pseudo-element or a text node stands for its parent.
+  if (node->PseudoElementKind() != 0 || node->IsTextNode()) node = node->ParentOrShadowHostNode();
+  return RetargetIntoScope(node);
+}
+
+void NodeScope::ElementsFromPoint(double x, double y, std::vector<Element*>* out) const {
+  out->clear();
+  if (document_ == nullptr) return;
+  // Read-only, active, a list that goes through every box under the point.
+  constexpr uint32_t kPenetratingListRequest = 0x2 | 0x4 | 0x800 | 0x1000;
+  std::vector<Node*> nodes;
+  if (!DomServices::Current().frame->HitTestDocumentPointList(*document_, x, y,
+                                                              kPenetratingListRequest, &nodes)) {
+    return;
+  }
+  ElementsFromHitTestResult(nodes, out);
+}
+
+void NodeScope::ElementsFromHitTestResult(const std::vector<Node*>& nodes,
+                                          std::vector<Element*>* out) const {
+  for (Node* node : nodes) {
+    if (node == nullptr || !node->IsElementNode() || node == document_) continue;
+    Element* element = RetargetIntoScope(node);
+    if (element == nullptr || (!out->empty() && out->back() == element)) continue;
+    out->push_back(element);
+  }
+  if (document_ == nullptr || root_ != document_) return;
+  Element* root_element = document_->documentElement();
+  if (root_element != nullptr && (out->empty() || out->back() != root_element)) {
+    out->push_back(root_element);
+  }
+}
+
+Element* NodeScope::RetargetThroughShadowHosts(Element* element) const {
+  Element* remembered = nullptr;
+  for (Element* current = element; current != nullptr;) {
+    // The element hosts an author's tree when its chain of roots, past legacy ones, reaches an
+    // open or closed root.
+    for (ShadowRoot* root = current->FirstShadowRoot(); root != nullptr;
+         root = root->younger_shadow_root()) {
+      if (root->kind() == kShadowRootLegacy) continue;
+      if (root->kind() == kShadowRootOpen || root->kind() == kShadowRootClosed)
+        remembered = current;
+      break;
+    }
+    if (current->scope() == this) return remembered != nullptr ? remembered : element;
+    NodeScope* scope = current->scope();
+    if (scope == nullptr || !scope->root_node()->IsShadowRoot()) return nullptr;
+    current = static_cast<ShadowRoot*>(scope->root_node())->host();
+  }
+  return nullptr;
 }
 
 BufferVector<Element*> NodeScope::GetAllElementsById(const InternedString& id) const {
@@ -123,6 +242,11 @@ void NodeScope::TraceScope(GcTracer* tracer) const {
   if (parent_ != nullptr) tracer->TraceMember(parent_->root_node());
   for (uint32_t i = 0; i < id_map_.table_size(); ++i) {
     const auto& bucket = id_map_.buckets()[i];
+    if (!IdMap::IsLive(bucket)) continue;
+    for (Element* element : bucket.value) tracer->TraceMember(element);
+  }
+  for (uint32_t i = 0; i < image_maps_.table_size(); ++i) {
+    const auto& bucket = image_maps_.buckets()[i];
     if (!IdMap::IsLive(bucket)) continue;
     for (Element* element : bucket.value) tracer->TraceMember(element);
   }

@@ -1,7 +1,8 @@
 // NodeScope: the scope a document shares with its tree, and each shadow root with its shadow tree:
 // its root node, its document, its parent scope, and the scope-level services of the tree: the id
 // map with its lookups, moving a node into the scope, the common ancestor of two scopes, anchors
-// by name, the scope-order walks, and the slot for the radio-button groups of the scope's buttons
+// by name, the image maps by name, the elements drawn at a point as the scope sees them, the
+// scope-order walks, and the slot for the radio-button groups of the scope's buttons
 // that have no form (the form code makes and fills it).
 //
 //   engine::Element* found = document->GetElementById(engine::InternedString("main"));
@@ -18,6 +19,7 @@
 #include <stdint.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/dom/nodes/id_target_observer_registry.h"
 #include "engine/heap/buffer_vector.h"
@@ -71,6 +73,33 @@ class NodeScope {
   // outside the scope (or nothing is focused).
   Element* AdjustedFocusedElement() const;
 
+  // The element drawn at (x, y) of the document's viewport (client pixels) as this scope sees
+  // it: a text or pseudo-element hit stands for its parent, and a node inside a shadow tree for
+  // the tree's host in this scope. Null when nothing is hit, the hit lies outside the scope, or
+  // no frame shows the document.
+  Element* ElementFromPoint(double x, double y) const;
+  // Every element drawn at (x, y), the topmost first, each as this scope sees it and never twice
+  // in a row; for the document's scope the list ends with the document element. Empty when the
+  // point lies outside the frame's visible content.
+  void ElementsFromPoint(double x, double y, std::vector<Element*>* out) const;
+  // The elements of a hit test's node list as this scope sees them (ElementsFromPoint's steps
+  // after the hit test).
+  void ElementsFromHitTestResult(const std::vector<Node*>& nodes, std::vector<Element*>* out) const;
+  // `node` as this scope sees it: the node itself when it is an element of the scope, else the
+  // host in this scope of the shadow tree holding it; null when neither.
+  Element* RetargetIntoScope(Node* node) const;
+  // From `element` up through the shadow hosts around it to this scope: the last element on the
+  // way that hosts an open or closed shadow tree (legacy roots skipped), else `element` itself;
+  // null when the walk leaves the shadow trees before reaching the scope.
+  Element* RetargetThroughShadowHosts(Element* element) const;
+
+  // Image maps by name. A map is registered under its name while it is connected; GetImageMap
+  // takes a reference ("#name": the text after the first '#', or the whole text without one) and
+  // answers the first registered map of that name in tree order, or null.
+  void AddImageMap(const InternedString& name, Element* map);
+  void RemoveImageMap(const InternedString& name, Element* map);
+  Element* GetImageMap(const RefString& reference) const;
+
   // The nearest scope both are in, or null when their outermost scopes differ.
   static NodeScope* CommonAncestorScope(NodeScope* a, NodeScope* b);
 
@@ -88,7 +117,11 @@ class NodeScope {
   Node* root_;
   Document* document_;
   NodeScope* parent_;
+  // The first element of `elements` in tree order (the first registered when none is found).
+  Element* FirstInTreeOrder(const BufferVector<Element*>& elements) const;
+
   IdMap id_map_;
+  IdMap image_maps_;
   std::unique_ptr<IdTargetObserverRegistry> id_observers_;
   RadioGroupRegistry* radio_button_groups_ = nullptr;
 };

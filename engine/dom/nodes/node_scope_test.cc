@@ -56,6 +56,98 @@ TEST_F(NodeScopeTest, ScopesMeetInTheirNearestCommonScope) {
   EXPECT_EQ(ParentElementOrShadowRoot(a), nullptr);
 }
 
+TEST_F(NodeScopeTest, ImageMapsAreFoundByTheNameAfterTheFirstHash) {
+  Element* html = NewElement("html");
+  document()->AppendChild(html, &errors_);
+  Element* later = NewElement("map");
+  Element* earlier = NewElement("map");
+  html->AppendChild(later, &errors_);
+  html->InsertBefore(earlier, later, &errors_);
+  NodeScope* scope = ScopeOf(document());
+  EXPECT_EQ(scope->GetImageMap(Str("#nav")), nullptr);  // no map registered yet
+  scope->AddImageMap(InternedString("nav"), later);
+  scope->AddImageMap(InternedString("nav"), earlier);
+  scope->AddImageMap(InternedString("a#b"), later);
+  struct Case {
+    const char* reference;
+    Element* expected;
+  } cases[] = {
+      {"#nav", earlier},                    // the first in tree order, not the first registered
+      {"nav", earlier},                     // without a '#' the whole text is the name
+      {"x#nav", earlier}, {"#", nullptr},   // the empty name
+      {"##nav", nullptr}, {"#a#b", later},  // only the first '#' separates
+      {"#NAV", nullptr},                    // names match exactly
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reference);
+    EXPECT_EQ(scope->GetImageMap(Str(c.reference)), c.expected);
+  }
+  EXPECT_EQ(scope->GetImageMap(RefString()), nullptr);
+  scope->RemoveImageMap(InternedString("nav"), earlier);
+  EXPECT_EQ(scope->GetImageMap(Str("#nav")), later);
+  scope->RemoveImageMap(InternedString("nav"), later);
+  EXPECT_EQ(scope->GetImageMap(Str("#nav")), nullptr);
+}
+
+// The elements a hit test lists, as the document and a shadow tree see them.
+TEST_F(NodeScopeTest, HitListsAreRetargetedIntoTheScopeWithoutRepeats) {
+  Element* html = NewElement("html");
+  document()->AppendChild(html, &errors_);
+  Element* body = NewElement("body");
+  html->AppendChild(body, &errors_);
+  Element* host = NewElement("div");
+  body->AppendChild(host, &errors_);
+  ShadowRoot* root = ShadowRoot::Create(host, kShadowRootOpen);
+  Element* inner = NewElement("p");
+  root->AppendChild(inner, &errors_);
+  Text* shadow_text = NewText("t");
+  inner->AppendChild(shadow_text, &errors_);
+  Element* outside = NewElement("span");
+  body->AppendChild(outside, &errors_);
+  NodeScope* scope = ScopeOf(document());
+  EXPECT_EQ(scope->RetargetIntoScope(shadow_text), host);    // the tree's host stands for it
+  EXPECT_EQ(root->RetargetIntoScope(shadow_text), nullptr);  // in its own tree, no element
+  EXPECT_EQ(scope->RetargetIntoScope(inner), host);
+  EXPECT_EQ(root->RetargetIntoScope(inner), inner);
+  EXPECT_EQ(root->RetargetIntoScope(outside), nullptr);  // outside the tree
+
+  std::vector<Element*> out;
+  scope->ElementsFromHitTestResult({inner, root, host, body, html}, &out);
+  // The inner element and its host are the same element for the document: listed once; the
+  // document element ends the list once.
+  EXPECT_EQ(out, (std::vector<Element*>{host, body, html}));
+  out.clear();
+  scope->ElementsFromHitTestResult({shadow_text, outside, document()}, &out);
+  EXPECT_EQ(out, (std::vector<Element*>{outside, html}));
+  // A shadow tree's list skips what lies outside it and does not end with the document element.
+  out.clear();
+  root->ElementsFromHitTestResult({inner, host, body, html}, &out);
+  EXPECT_EQ(out, (std::vector<Element*>{inner}));
+}
+
+TEST_F(NodeScopeTest, RetargetingThroughHostsStopsAtTheLastAuthorTreeHost) {
+  Element* html = NewElement("html");
+  document()->AppendChild(html, &errors_);
+  Element* outer_host = NewElement("div");
+  html->AppendChild(outer_host, &errors_);
+  ShadowRoot* outer_root = outer_host->AttachShadow(Str("open"), false, false, &errors_);
+  Element* inner_host = NewElement("div");
+  outer_root->AppendChild(inner_host, &errors_);
+  ShadowRoot* inner_root = inner_host->AttachShadow(Str("closed"), false, false, &errors_);
+  ASSERT_NE(inner_root, nullptr);
+  Element* leaf = NewElement("span");
+  inner_root->AppendChild(leaf, &errors_);
+  NodeScope* scope = ScopeOf(document());
+  // Both hosts carry author trees; the outer one is the last on the way to the document.
+  EXPECT_EQ(scope->RetargetThroughShadowHosts(leaf), outer_host);
+  EXPECT_EQ(outer_root->RetargetThroughShadowHosts(leaf), inner_host);
+  // A plain element of the scope is its own answer; an element of another tree has none.
+  Element* plain = NewElement("p");
+  html->AppendChild(plain, &errors_);
+  EXPECT_EQ(scope->RetargetThroughShadowHosts(plain), plain);
+  EXPECT_EQ(inner_root->RetargetThroughShadowHosts(plain), nullptr);
+}
+
 TEST_F(NodeScopeTest, TheElementStateMapKeepsTheFlagInStepWithItsEntries) {
   ElementStateMap& map = document()->element_state_map();
   Element* element = NewElement("button");

@@ -156,6 +156,44 @@ TEST_F(NodeRecordTest, TheLiveNodeCountFollowsConstructionAndCollection) {
   EXPECT_EQ(LiveNodeCount(), before);
 }
 
+// A node's list record is kept while it holds a list; a record left without one goes at the next
+// collection, and asking again makes a fresh one.
+TEST_F(NodeRecordTest, AnEmptyListRecordIsDroppedAtCollection) {
+  Element* empty = NewElement("div");
+  Element* listed = NewElement("div");
+  document()->AppendChild(NewElement("html"), &errors_);
+  document()->documentElement()->AppendChild(empty, &errors_);
+  document()->documentElement()->AppendChild(listed, &errors_);
+  empty->EnsureExtraData()->EnsureNodeLists();
+  NodeSequence* children = listed->ChildNodes();
+  NodeListCaches* kept = listed->ExtraData()->node_lists();
+  ASSERT_NE(kept, nullptr);
+  CollectGarbageNow();
+  EXPECT_EQ(empty->ExtraData()->node_lists(), nullptr);
+  EXPECT_EQ(listed->ExtraData()->node_lists(), kept);
+  EXPECT_EQ(listed->ChildNodes(), children);
+  EXPECT_NE(empty->EnsureExtraData()->EnsureNodeLists(), nullptr);
+}
+
+// A document type counts as a connected node while it is in the document, and is the document's
+// doctype only then.
+TEST_F(NodeRecordTest, ADoctypeInsertedIntoTheDocumentIsCountedAndRecorded) {
+  DocumentType* doctype = document()->CreateDocumentType(Str("html"), Str(""), Str(""));
+  const uint32_t before = document()->connected_node_count();
+  document()->AppendChild(doctype, &errors_);
+  EXPECT_TRUE(doctype->IsConnected());
+  EXPECT_EQ(document()->connected_node_count(), before + 1);
+  EXPECT_EQ(document()->doctype(), doctype);
+  document()->RemoveChild(doctype, &errors_);
+  EXPECT_FALSE(doctype->IsConnected());
+  EXPECT_EQ(document()->connected_node_count(), before);
+  EXPECT_EQ(document()->doctype(), nullptr);
+  // A clone keeps the three texts and the document.
+  auto* clone = static_cast<DocumentType*>(doctype->Clone(false));
+  EXPECT_EQ(clone->document(), document());
+  EXPECT_FALSE(clone->IsConnected());
+}
+
 using NodeRecordDeathTest = DomTest;
 
 TEST_F(NodeRecordDeathTest, ANodeDyingWithItsLayoutNodeTraps) {

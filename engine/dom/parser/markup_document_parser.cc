@@ -1,7 +1,9 @@
 #include "engine/dom/parser/markup_document_parser.h"
 
 #include "base/metrics/histogram.h"
+#include "base/time/time_values.h"
 #include "engine/dom/names/dom_names.h"
+#include "engine/dom/names/parser_timing_record.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
@@ -9,6 +11,10 @@
 
 namespace engine {
 namespace {
+
+double MonotonicNowSeconds() {
+  return static_cast<double>(base::MonotonicTime::Now().ToMicroseconds()) / 1e6;
+}
 
 using runtime_base::MarkupNamespace;
 
@@ -189,6 +195,10 @@ void MarkupDocumentParser::PumpTokenizerIfPossible() {
       if (IsStopped()) break;
     }
     if (IsWaitingForScripts() || waiting_for_style_sheets_) {
+      if (blocked_since_ == 0) {
+        blocked_since_ = MonotonicNowSeconds();
+        blocked_on_style_sheets_ = waiting_for_style_sheets_;
+      }
       // Look ahead for resources while the parser waits.
       if (!preload_scanner_) {
         preload_scanner_ = std::make_unique<runtime_base::PreloadScanner>(
@@ -361,6 +371,11 @@ void MarkupDocumentParser::End() {
 void MarkupDocumentParser::ResumeParsingAfterPause() {
   CheckIfBodyStylesheetAdded();
   if (IsPaused()) return;
+  if (blocked_since_ > 0 && document_ != nullptr) {
+    ParserTimingRecord::ForDocument(*document_)
+        .AddBlockedTime(MonotonicNowSeconds() - blocked_since_, blocked_on_style_sheets_);
+  }
+  blocked_since_ = 0;
   insertion_preload_scanner_.reset();
   if (last_chunk_before_script_) {
     ValidateSpeculations(std::move(last_chunk_before_script_));

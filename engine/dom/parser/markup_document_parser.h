@@ -258,6 +258,10 @@ class MarkupDocumentParser final : public DocumentParser,
   uint32_t pump_nesting_level_ = 0;
   bool style_sheet_added_in_body_ = false;
   bool waiting_for_style_sheets_ = false;
+  // When the parser last paused for scripts or sheets (seconds; 0 while it runs) and whether it
+  // waited for sheets: the wait counts as blocked time once parsing resumes.
+  double blocked_since_ = 0;
+  bool blocked_on_style_sheets_ = false;
   uint32_t ignored_encoding_declarations_ = 0;
 
   // Speculation.

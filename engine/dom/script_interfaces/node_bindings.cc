@@ -37,6 +37,7 @@
 #include "engine/dom/nodes/child_node_list.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/dom_string_map.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/dom/nodes/named_node_map.h"
@@ -907,6 +908,13 @@ void ClassListSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   HolderElement(info)->ClassList()->SetValue(value);
 }
 
+// dataset: the element's data-* attributes as properties, the same map on every read.
+void DatasetGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Local<v8::Value> wrapper =
+      WrapNative(HolderElement(info)->Dataset(), info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
 // attributes: the element's attribute map, the same one on every read.
 void AttributesGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Local<v8::Value> wrapper =
@@ -1304,6 +1312,7 @@ const MemberEntry kElementAccessors[] = {
     {"attributes", &AttributesGetter, nullptr, nullptr, nullptr, kReader},
     {"children", &CollectionGetter<kChildrenCollection>, nullptr, nullptr, nullptr, kReader},
     {"classList", &ClassListGetter, &ClassListSetter, nullptr, nullptr, kReader},
+    {"dataset", &DatasetGetter, nullptr, nullptr, nullptr, kReader},
     {"id", &IdGetter, &IdSetter, nullptr, nullptr, kReader},
     {"className", &ClassNameGetter, &ClassNameSetter, nullptr, nullptr, kReader},
     {"tabIndex", &TabIndexGetter, &TabIndexSetter, nullptr, nullptr, kReader},
@@ -1438,6 +1447,49 @@ struct FragmentInterface {
                                          &Install);
   }
 };
+// elementFromPoint and elementsFromPoint of documents and shadow roots: two numbers (a TypeError
+// when missing or not finite), the element or elements drawn there as the scope sees them.
+bool PointArguments(const v8::FunctionCallbackInfo<v8::Value>& info, BindingErrorState* errors,
+                    double* x, double* y) {
+  if (info.Length() < 2) {
+    errors->ThrowTypeError(BuildArgumentCountMessage(2, info.Length()));
+    return false;
+  }
+  *x = ConvertToRestrictedDouble(info.GetIsolate(), info[0], *errors);
+  if (errors->HadError()) return false;
+  *y = ConvertToRestrictedDouble(info.GetIsolate(), info[1], *errors);
+  return !errors->HadError();
+}
+
+void ReturnElementFromPoint(const v8::FunctionCallbackInfo<v8::Value>& info, const NodeScope& scope,
+                            const char* interface_name) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, interface_name,
+                           "elementFromPoint");
+  double x = 0;
+  double y = 0;
+  if (!PointArguments(info, &errors, &x, &y)) return;
+  ReturnNode(info, scope.ElementFromPoint(x, y));
+}
+
+void ReturnElementsFromPoint(const v8::FunctionCallbackInfo<v8::Value>& info,
+                             const NodeScope& scope, const char* interface_name) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, interface_name,
+                           "elementsFromPoint");
+  double x = 0;
+  double y = 0;
+  if (!PointArguments(info, &errors, &x, &y)) return;
+  std::vector<Element*> elements;
+  scope.ElementsFromPoint(x, y, &elements);
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(elements.size()));
+  for (uint32_t i = 0; i < elements.size(); ++i) {
+    v8::Local<v8::Value> wrapper = WrapNative(elements[i], info.Holder(), isolate);
+    if (wrapper.IsEmpty() || !array->Set(context, i, wrapper).FromMaybe(false)) return;
+  }
+  info.GetReturnValue().Set(array);
+}
+
 // ShadowRoot: a DocumentFragment with its host, its mode and the markup of its children.
 ShadowRoot* HolderShadowRoot(const v8::FunctionCallbackInfo<v8::Value>& info) {
   return static_cast<ShadowRoot*>(HolderNode(info));
@@ -1491,6 +1543,18 @@ const MemberEntry kShadowRootAccessors[] = {
     {"styleSheets", &ShadowRootStyleSheetsGetter, nullptr, nullptr, nullptr, kReader},
 };
 
+void ShadowRootElementFromPointMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnElementFromPoint(info, *HolderShadowRoot(info), kShadowRootName);
+}
+void ShadowRootElementsFromPointMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnElementsFromPoint(info, *HolderShadowRoot(info), kShadowRootName);
+}
+
+const MethodEntry kShadowRootMethods[] = {
+    {"elementFromPoint", &ShadowRootElementFromPointMethod, 2, kMethod},
+    {"elementsFromPoint", &ShadowRootElementsFromPointMethod, 2, kMethod},
+};
+
 struct ShadowRootInterface {
   static void Install(v8::Isolate* isolate, const ScriptWorld& world,
                       v8::Local<v8::FunctionTemplate> t) {
@@ -1499,6 +1563,8 @@ struct ShadowRootInterface {
     v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
     DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                     kShadowRootAccessors, std::size(kShadowRootAccessors));
+    DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kShadowRootMethods, std::size(kShadowRootMethods));
   }
   static v8::Local<v8::FunctionTemplate> Template(v8::Isolate* isolate, const ScriptWorld& world) {
     return FindOrCreateInterfaceTemplate(isolate, world, &ShadowRoot::kWrapperTypeRecord, &Install);
@@ -1995,7 +2061,16 @@ void CloseMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   HolderDocument(info)->CloseForBinding(&errors);
 }
 
+void ElementFromPointMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnElementFromPoint(info, *HolderDocument(info), "Document");
+}
+void ElementsFromPointMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnElementsFromPoint(info, *HolderDocument(info), "Document");
+}
+
 const MethodEntry kDocumentMethods[] = {
+    {"elementFromPoint", &ElementFromPointMethod, 2, kMethod},
+    {"elementsFromPoint", &ElementsFromPointMethod, 2, kMethod},
     {"write", &WriteMethod, 1, kMethod},
     {"writeln", &WritelnMethod, 1, kMethod},
     {"open", &OpenMethod, 0, kMethod},
