@@ -230,6 +230,7 @@ bool HitTestLines(BoxLayoutNode& box, HitTestResult& result, const HitTestPoint&
           {location.point.x() - adjusted.x(), location.point.y() - adjusted.y()});
       result.SetInnerNode(NodeForHitTest(inline_box));
     }
+    if (!result.AddListNode(NodeForHitTest(inline_box), PixelBoxOf(rect))) continue;
     return true;
   }
   return false;
