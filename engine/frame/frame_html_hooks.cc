@@ -101,6 +101,18 @@ InProcessFrame* FrameShowing(const Document& document) {
   return frame;
 }
 
+// The frame a link of `frame`'s document targets: the frame itself for no name or "_self", its
+// parent or top for "_parent" and "_top", else the frame of that name it may reach (null: none).
+Frame* HyperlinkTarget(InProcessFrame* frame, const RefString& name) {
+  if (name.IsNull() || name.IsEmpty() || EqualsIgnoringAsciiCase(name, "_self")) return frame;
+  if (EqualsIgnoringAsciiCase(name, "_parent")) {
+    return frame->Parent() != nullptr ? frame->Parent() : frame;
+  }
+  if (EqualsIgnoringAsciiCase(name, "_top")) return frame->Top();
+  if (EqualsIgnoringAsciiCase(name, "_blank")) return nullptr;
+  return frame->FindNavigationTarget(name, frame);
+}
+
 class FrameHtmlHooks final : public HtmlFrameHooks {
  public:
   WindowObject* WindowOf(const Document& document) override {
@@ -236,6 +248,43 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
     InProcessFrame* frame = document.frame();
     FrameClient* client = frame != nullptr ? frame->frame_client() : nullptr;
     return client != nullptr ? client->CreateLinkResource(link) : nullptr;
+  }
+
+  bool HyperlinkAuditingEnabled(const Document& document) override {
+    InProcessFrame* frame = FrameShowing(document);
+    return frame != nullptr && frame->client().sends_hyperlink_pings;
+  }
+
+  void NavigateFromHyperlink(Document& document, const HyperlinkLoadRequest& request) override {
+    InProcessFrame* frame = FrameShowing(document);
+    if (frame == nullptr) return;
+    Frame* target = HyperlinkTarget(frame, request.target);
+    if (target == nullptr) {
+      // FIXME: a target that names no frame (and "_blank") opens a new window once the page
+      // client makes windows for links.
+      frame->ReportNavigationWarning("The link's target names no frame it may navigate.");
+      return;
+    }
+    if (!Frame::CanAccess(frame, target)) return;
+    if (!target->IsInProcess()) {
+      target->NavigateTo(&document, request.request.url, false);
+      return;
+    }
+    static_cast<InProcessFrame*>(target)->NavigateForHyperlink(&document, request);
+  }
+
+  void DownloadFromHyperlink(Document& document, const HyperlinkResourceRequest& request,
+                             const RefString& suggested_name) override {
+    InProcessFrame* frame = FrameShowing(document);
+    if (frame == nullptr) return;
+    frame->client().downloads.push_back({request, suggested_name});
+  }
+
+  void SendHyperlinkPing(Document& document, const std::string& ping_url,
+                         const std::string& destination_url) override {
+    InProcessFrame* frame = FrameShowing(document);
+    if (frame == nullptr) return;
+    frame->client().pings.emplace_back(ping_url, destination_url);
   }
 
   bool StartScriptStreaming(Document& document, StreamingPendingScript* pending,

@@ -70,8 +70,9 @@ bool EqualsIgnoringCase(std::string_view text, std::string_view keyword) {
   return true;
 }
 
-// The referrer-policy keywords; an unknown one leaves the document's own policy.
-uint8_t ParseReferrerPolicy(const RefString& value) {
+}  // namespace
+
+bool ParseReferrerPolicyKeyword(const RefString& value, uint8_t* policy) {
   static constexpr std::pair<const char*, uint8_t> kKeywords[] = {
       {"no-referrer", kLinkPolicyNoReferrer},
       {"no-referrer-when-downgrade", kLinkPolicyNoReferrerWhenDowngrade},
@@ -83,10 +84,21 @@ uint8_t ParseReferrerPolicy(const RefString& value) {
       {"unsafe-url", kLinkPolicyUnsafeUrl},
   };
   std::string text = Utf8Text(value);
-  for (const auto& [keyword, policy] : kKeywords) {
-    if (EqualsIgnoringCase(text, keyword)) return policy;
+  for (const auto& [keyword, named] : kKeywords) {
+    if (EqualsIgnoringCase(text, keyword)) {
+      *policy = named;
+      return true;
+    }
   }
-  return kLinkPolicyDefault;
+  return false;
+}
+
+namespace {
+
+// The referrer-policy keywords; an unknown one leaves the document's own policy.
+uint8_t ParseReferrerPolicy(const RefString& value) {
+  uint8_t policy = kLinkPolicyDefault;
+  return ParseReferrerPolicyKeyword(value, &policy) ? policy : kLinkPolicyDefault;
 }
 
 LinkCorsSetting ParseCorsSetting(const RefString& value) {
