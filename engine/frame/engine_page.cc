@@ -501,8 +501,12 @@ void EnginePageFrame::StartNavigation(const std::string& url) {
                 }
                 return;
               }
-              frame->CommitDocument(
-                  {url, MimeTypeOfNavigation(parsed), "", std::move(bytes), {}, {}});
+              runtime_base::EngineDocumentCommit commit{
+                  url, MimeTypeOfNavigation(parsed), "", std::move(bytes), {}, {}};
+              // The owner commits it when it keeps its own record of the frame's document.
+              if (frame->client_ == nullptr || !frame->client_->CommitFollowedLink(commit)) {
+                frame->CommitDocument(commit);
+              }
             },
             this, alive, serial, url, parsed, loaded, std::move(bytes)));
   };

@@ -1,6 +1,6 @@
 // Following links in a page: a click on a link of the page in tests/engine/navigation/a.html has
-// the frame's client fetch b.html, and the frame then shows that document, on a task after the
-// click; a link to a resource the client cannot fetch leaves the page as it was.
+// the frame's client fetch b.html and offered its document, which the frame then shows, on a task
+// after the click; a link to a resource the client cannot fetch leaves the page as it was.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -70,6 +70,9 @@ TEST_F(EnginePageNavigationTest, ClickingALinkShowsItsDocument) {
   EXPECT_EQ(RunInFrame(MainInProcessFrame(), "document.getElementById('arrived').textContent"),
             "This is b.");
   EXPECT_NE(std::find(log_.begin(), log_.end(), "main: fetch https://a.example/b.html"),
+            log_.end());
+  EXPECT_NE(std::find(log_.begin(), log_.end(),
+                      "main: commit followed link https://a.example/b.html as text/html"),
             log_.end());
 }
 
