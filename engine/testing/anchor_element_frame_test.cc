@@ -10,6 +10,7 @@
 #include "engine/dom/events/mouse_event.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/anchor_element.h"
@@ -233,6 +234,43 @@ TEST_F(AnchorElementFrameTest, TakingTheHrefAwayBlursOnlyWhenAScriptDoesIt) {
                 "document.activeElement === a"),
             "false");
   EXPECT_FALSE(a->IsLink());
+}
+
+TEST_F(AnchorElementFrameTest, TargetsChooseTheFrameThatNavigates) {
+  InProcessFrame* top = NewFrame("https", "a.example");
+  InProcessFrame* child = NewFrame("https", "a.example", top);
+  InProcessFrame* side = NewFrame("https", "a.example", top);
+  MakeRefString(&side->tree().name, "side");
+  std::vector<std::string> heard;
+  for (InProcessFrame* frame : {top, child, side}) {
+    frame->client().navigate = [&heard, frame, top, child](const HyperlinkLoadRequest& request) {
+      heard.push_back(std::string(frame == top     ? "top"
+                                  : frame == child ? "child"
+                                                   : "side") +
+                      " " + request.request.url);
+      return true;
+    };
+  }
+  child->LoadHtml("https://a.example/in/child.html",
+                  runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+                  "<a id=self href=s>s</a><a id=up target=_PARENT href=p>p</a>"
+                  "<a id=top target=_top href=t>t</a><a id=named target=side href=n>n</a>"
+                  "<a id=blank target=_blank href=b>b</a><a id=nowhere target=none href=x>x</a>");
+  runner_->RunUntilIdle();
+  for (const char* id : {"self", "up", "top", "named", "blank", "nowhere"}) {
+    Element* link = child->document()->GetElementById(InternedString(id));
+    ASSERT_NE(link, nullptr) << id;
+    auto* event = MakeGarbageCollected<MouseEvent>();
+    MouseEventInit init;
+    init.bubbles = true;
+    init.cancelable = true;
+    event->ConstructFromInit(InternedString("click").string(), init);
+    (void)link->DispatchTrustedEvent(event);
+  }
+  // New windows for links are not made yet: those targets navigate nothing.
+  EXPECT_EQ(heard, (std::vector<std::string>{
+                       "child https://a.example/in/s", "top https://a.example/in/p",
+                       "top https://a.example/in/t", "side https://a.example/in/n"}));
 }
 
 TEST_F(AnchorElementFrameTest, ScriptsReadTheResolvedHref) {
