@@ -30,6 +30,7 @@
 #include "engine/html/html_frame_hooks.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_geometry.h"
+#include "runtime_base/loader/mime_types.h"
 #include "runtime_base/markup/html_element_factory.h"
 #include "runtime_base/media/data_url.h"
 #include "runtime_base/text/text_encoding.h"
@@ -365,6 +366,10 @@ EnginePageFrame::EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
         [done = std::move(done)](bool ok, const std::string& text,
                                  runtime_base::FetchResponseType) { done(ok, text); });
   });
+  frame_->client().navigate = [this](const HyperlinkLoadRequest& request) {
+    StartNavigation(request.request.url);
+    return true;
+  };
   frame_->Init();
 }
 
@@ -383,6 +388,7 @@ EnginePageFrame::~EnginePageFrame() {
   frame_->set_window_embedder(nullptr);
   frame_->client().main_world_context_created = nullptr;
   frame_->client().isolated_world_context_created = nullptr;
+  frame_->client().navigate = nullptr;
   frame_->set_script_fetcher(nullptr);
   frame_->set_script_response_fetcher(nullptr);
   if (parent_ == nullptr && frame_->page() != nullptr) frame_->page()->set_client(nullptr);
@@ -455,6 +461,76 @@ void EnginePageFrame::LoadAddress(std::string_view address) {
     commit.bytes = std::move(bytes);
   }
   CommitDocument(commit);
+}
+
+namespace {
+
+// The type a navigation's response is shown as, from its URL's file extension: markup unless
+// the extension names another type.
+std::string MimeTypeOfNavigation(const runtime_base::ParsedUrl& url) {
+  const std::string& path = url.path();
+  size_t slash = path.rfind('/');
+  size_t dot = path.rfind('.');
+  std::string type;
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+      !runtime_base::GetMimeTypeFromExtension(std::string_view(path).substr(dot + 1), &type)) {
+    return "text/html";
+  }
+  return type;
+}
+
+}  // namespace
+
+void EnginePageFrame::StartNavigation(const std::string& url) {
+  runtime_base::ParsedUrl parsed(url);
+  uint64_t serial = commit_serial_;
+  std::weak_ptr<bool> alive = alive_;
+  auto commit = [this, alive, serial, url, parsed](bool loaded, std::string bytes) {
+    // Never inside the click that asked: the document it came from is still dispatching.
+    base::GetCurrentTaskRunner()->PostTask(
+        KILN_FROM_HERE,
+        base::BindOnce(
+            [](EnginePageFrame* frame, std::weak_ptr<bool> alive, uint64_t serial, std::string url,
+               runtime_base::ParsedUrl parsed, bool loaded, std::string bytes) {
+              if (alive.expired() || frame->commit_serial_ != serial) return;
+              if (!loaded) {
+                if (frame->frame_->window() != nullptr) {
+                  frame->frame_->window()->AddConsoleMessage(
+                      {kConsoleSourceOther, kConsoleLevelError,
+                       "The page at " + url + " could not be loaded.", url});
+                }
+                return;
+              }
+              runtime_base::EngineDocumentCommit commit{
+                  url, MimeTypeOfNavigation(parsed), "", std::move(bytes), {}, {}};
+              // The owner commits it when it keeps its own record of the frame's document.
+              if (frame->client_ == nullptr || !frame->client_->CommitFollowedLink(commit)) {
+                frame->CommitDocument(commit);
+              }
+            },
+            this, alive, serial, url, parsed, loaded, std::move(bytes)));
+  };
+  if (parsed.SchemeIs("data")) {
+    std::string media_type;
+    std::string charset;
+    std::string bytes;
+    bool ok = runtime_base::ParseDataUrl(parsed, &media_type, &charset, &bytes);
+    // A data: URL says its own type; LoadAddress reads it again when the task commits.
+    base::GetCurrentTaskRunner()->PostTask(
+        KILN_FROM_HERE, base::BindOnce(
+                            [](EnginePageFrame* frame, std::weak_ptr<bool> alive, uint64_t serial,
+                               std::string url, bool ok) {
+                              if (alive.expired() || frame->commit_serial_ != serial || !ok) return;
+                              frame->LoadAddress(url);
+                            },
+                            this, alive, serial, url, ok));
+    return;
+  }
+  if (client_ == nullptr) return commit(false, {});
+  client_->FetchResource(url, runtime_base::FetchCorsMode::kNoCors,
+                         [commit](bool loaded, std::string bytes, runtime_base::FetchResponseType) {
+                           commit(loaded, std::move(bytes));
+                         });
 }
 
 void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& commit) {

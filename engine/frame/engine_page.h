@@ -268,6 +268,11 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   void ReportTitleText(const std::u16string& title);
   // Stops loading once the window's load is done and every child stopped; tells the parent.
   void MaybeFinishLoading();
+  // A followed link's navigation of this frame: the client fetches `url` (a data: URL is read
+  // here), and its bytes are committed on a task of their own (by the client when it takes them,
+  // else by the frame), unless another document was committed meanwhile. A failed fetch keeps
+  // the document and reports the failure.
+  void StartNavigation(const std::string& url);
   // Hands the watched selectors to `document`'s style engine.
   void ApplyWatchedSelectors(Document* document);
   void UpdateLayout();

@@ -7,6 +7,7 @@
 #include "base/tasks/task_runner_handle.h"
 #include "engine/bindings/compilation/script_compiler.h"
 #include "engine/bindings/compilation/script_streamer.h"
+#include "engine/bindings/contexts/script_source_location.h"
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/script_world.h"
 #include "engine/css/style_dom_hooks.h"
@@ -21,10 +22,12 @@
 #include "engine/frame/frame_media_values.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/frame_style_images.h"
+#include "engine/frame/frame_view.h"
 #include "engine/frame/frame_view_layout_support.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page_settings.h"
 #include "engine/frame/window_proxy.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/html/forms/form_element_classes.h"
 #include "engine/html/html_element_classes.h"
 #include "engine/html/html_parser_script_hook.h"
@@ -99,6 +102,18 @@ InProcessFrame* FrameShowing(const Document& document) {
   InProcessFrame* frame = document.frame();
   if (frame == nullptr || frame->document() != &document || frame->is_detached()) return nullptr;
   return frame;
+}
+
+// The frame a link of `frame`'s document targets: the frame itself for no name or "_self", its
+// parent or top for "_parent" and "_top", else the frame of that name it may reach (null: none).
+Frame* HyperlinkTarget(InProcessFrame* frame, const RefString& name) {
+  if (name.IsNull() || name.IsEmpty() || EqualsIgnoringAsciiCase(name, "_self")) return frame;
+  if (EqualsIgnoringAsciiCase(name, "_parent")) {
+    return frame->Parent() != nullptr ? frame->Parent() : frame;
+  }
+  if (EqualsIgnoringAsciiCase(name, "_top")) return frame->Top();
+  if (EqualsIgnoringAsciiCase(name, "_blank")) return nullptr;
+  return frame->FindNavigationTarget(name, frame);
 }
 
 class FrameHtmlHooks final : public HtmlFrameHooks {
@@ -238,6 +253,43 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
     return client != nullptr ? client->CreateLinkResource(link) : nullptr;
   }
 
+  bool HyperlinkAuditingEnabled(const Document& document) override {
+    InProcessFrame* frame = FrameShowing(document);
+    return frame != nullptr && frame->client().sends_hyperlink_pings;
+  }
+
+  void NavigateFromHyperlink(Document& document, const HyperlinkLoadRequest& request) override {
+    InProcessFrame* frame = FrameShowing(document);
+    if (frame == nullptr) return;
+    Frame* target = HyperlinkTarget(frame, request.target);
+    if (target == nullptr) {
+      // FIXME: a target that names no frame (and "_blank") opens a new window once the page
+      // client makes windows for links.
+      frame->ReportNavigationWarning("The link's target names no frame it may navigate.");
+      return;
+    }
+    if (!Frame::CanAccess(frame, target)) return;
+    if (!target->IsInProcess()) {
+      target->NavigateTo(&document, request.request.url, false);
+      return;
+    }
+    static_cast<InProcessFrame*>(target)->NavigateForHyperlink(&document, request);
+  }
+
+  void DownloadFromHyperlink(Document& document, const HyperlinkResourceRequest& request,
+                             const RefString& suggested_name) override {
+    InProcessFrame* frame = FrameShowing(document);
+    if (frame == nullptr) return;
+    frame->client().downloads.push_back({request, suggested_name});
+  }
+
+  void SendHyperlinkPing(Document& document, const std::string& ping_url,
+                         const std::string& destination_url) override {
+    InProcessFrame* frame = FrameShowing(document);
+    if (frame == nullptr) return;
+    frame->client().pings.emplace_back(ping_url, destination_url);
+  }
+
   bool StartScriptStreaming(Document& document, StreamingPendingScript* pending,
                             int32_t kind) override {
     InProcessFrame* frame = FrameShowing(document);
@@ -368,6 +420,53 @@ void AddWindowConsoleError(EventTarget* window, const char* text) {
   if (window->IsWindow()) static_cast<WindowObject*>(window)->AddConsoleError(text);
 }
 
+// What touch events ask of their window's frame and page.
+void CountFeatureForWindow(EventTarget* window, uint16_t feature) {
+  if (!window->IsWindow()) return;
+  InProcessFrame* frame = static_cast<WindowObject*>(window)->frame();
+  if (frame != nullptr) frame->CountFeature(feature);
+}
+
+void AddWindowConsoleMessage(EventTarget* window, int32_t source, int32_t level, const char* text) {
+  if (!window->IsWindow()) return;
+  auto* local = static_cast<WindowObject*>(window);
+  if (local->frame() == nullptr) return;
+  ConsoleMessage message{source, level, text};
+  std::unique_ptr<ScriptSourceLocation> where = CaptureSourceLocation(local->document());
+  if (where != nullptr) {
+    message.url = RefStringToUtf8(where->url());
+    message.line = where->line_number() > 0 ? where->line_number() - 1 : -1;
+    message.column = where->column_number() > 0 ? where->column_number() - 1 : -1;
+  }
+  local->AddConsoleMessage(std::move(message));
+}
+
+bool WindowFrameIsMain(EventTarget* window) {
+  if (!window->IsWindow()) return false;
+  InProcessFrame* frame = static_cast<WindowObject*>(window)->frame();
+  return frame != nullptr && frame->IsMainFrame();
+}
+
+bool DocumentViewMayScroll(EventTarget* target) {
+  Document* document = nullptr;
+  if (target->IsWindow()) {
+    document = static_cast<WindowObject*>(target)->document();
+  } else if (Node* node = target->ToNode()) {
+    document = node->document();
+  }
+  InProcessFrame* frame = document != nullptr ? document->frame() : nullptr;
+  FrameView* view = frame != nullptr ? DomServices::Current().frame->ViewOf(frame) : nullptr;
+  return view != nullptr && view->ScrollableState() == 0;
+}
+
+bool IsRootLevelNode(EventTarget* target) {
+  Node* node = target->ToNode();
+  if (node != nullptr && node->IsDocumentNode()) return true;
+  Document* document = node != nullptr ? node->document() : nullptr;
+  return document != nullptr &&
+         (node == document || node == document->documentElement() || node == document->Body());
+}
+
 double WindowTimeOrigin(ExecutionContext* context) {
   if (!context->IsDocument()) return 0;
   WindowObject* window = WindowOfDocument(*static_cast<Document*>(context));
@@ -388,7 +487,12 @@ void InstallFrameHtmlHooks() {
                                          .parent_frame_of = &ParentFrameOf,
                                          .passive_listener_setting = &PassiveListenerSetting,
                                          .window_time_origin = &WindowTimeOrigin,
-                                         .add_window_console_error = &AddWindowConsoleError};
+                                         .add_window_console_error = &AddWindowConsoleError,
+                                         .count_feature_for_window = &CountFeatureForWindow,
+                                         .add_window_console_message = &AddWindowConsoleMessage,
+                                         .window_frame_is_main = &WindowFrameIsMain,
+                                         .document_view_may_scroll = &DocumentViewMayScroll,
+                                         .is_root_level_node = &IsRootLevelNode};
   SetEventHooks(&kEventHooks);
   SetHtmlFrameHooks(GetFrameHtmlHooks());
   (void)SetStreamingEncodingSniffer(&SniffScriptEncoding);

@@ -124,6 +124,12 @@ void InProcessFrame::NavigateTo(Document* initiator, const std::string& url, boo
   Navigate(url, runtime_base::SecurityOrigin::CreateUnique());
 }
 
+void InProcessFrame::NavigateForHyperlink(Document* initiator,
+                                          const HyperlinkLoadRequest& request) {
+  if (client_.navigate && client_.navigate(request)) return;
+  NavigateTo(initiator, request.request.url, false);
+}
+
 void InProcessFrame::DidCommitDocumentForPage() {
   // A document of the main frame starts a new page load for the page's feature counting.
   if (IsMainFrame() && page() != nullptr) {

@@ -80,6 +80,21 @@ struct FrameClientRecord {
   std::function<void(v8::Local<v8::Context>)> main_world_context_created;
   // Told when an isolated world's context of a document is made, before a script runs in it.
   std::function<void(v8::Local<v8::Context>, int32_t world_id)> isolated_world_context_created;
+  // Followed hyperlinks. The embedder's loader takes a navigation of the frame when it answers
+  // true; without one (or on false) the frame shows a new empty document of the URL at once.
+  std::function<bool(const HyperlinkLoadRequest&)> navigate;
+  // Whether the frame's page sends hyperlink-auditing pings (off unless the embedder asks).
+  bool sends_hyperlink_pings = false;
+  // The downloads and pings the frame's documents asked for, in order: the embedder has neither
+  // a download manager nor a ping sender, so the loader client keeps them.
+  struct HyperlinkDownload {
+    HyperlinkResourceRequest request;
+    // The name the link suggests; null when it may not suggest one.
+    RefString suggested_name;
+  };
+  std::vector<HyperlinkDownload> downloads;
+  // (ping URL, destination URL) of each ping.
+  std::vector<std::pair<std::string, std::string>> pings;
 };
 
 class InProcessFrame : public Frame {
@@ -104,6 +119,9 @@ class InProcessFrame : public Frame {
   void Trace(GcTracer* tracer) const override;
   bool IsInProcess() const override { return true; }
   void NavigateTo(Document* initiator, const std::string& url, bool replace) override;
+  // Follows a hyperlink of `initiator` into this frame: the embedder's loader when it takes it,
+  // else NavigateTo. The triggering event is not kept past the call.
+  void NavigateForHyperlink(Document* initiator, const HyperlinkLoadRequest& request);
   void Detach(FrameDetachType type) override;
   SecurityContext GetSecurityContext() const override;
   void ReportNavigationError(Frame* target, const std::string& reason) override;

@@ -45,6 +45,12 @@ class Page final : public SettingsClient {
   PageSettings& settings() { return settings_; }
   // What the page's documents used of the platform's features.
   FeatureUseRecorder& feature_use_recorder() { return feature_use_recorder_; }
+  // Deprecation warnings (deprecation.h): while muted (a count, for nested scopes) nothing is
+  // counted or written; the style properties a warning was written for, once each.
+  void MuteDeprecations() { ++deprecation_mute_count_; }
+  void UnmuteDeprecations() { --deprecation_mute_count_; }
+  uint32_t deprecation_mute_count() const { return deprecation_mute_count_; }
+  TaggedBitSet& warned_deprecated_properties() { return warned_deprecated_properties_; }
   // The page's autoscroll (a selection dragged past a scroller's edge).
   AutoscrollController& autoscroll_controller() { return autoscroll_controller_; }
   // How far the page's scroll gestures pushed past the end of its root scroller.
@@ -69,6 +75,8 @@ class Page final : public SettingsClient {
   PageClient* client_;
   PageSettings settings_;
   FeatureUseRecorder feature_use_recorder_;
+  uint32_t deprecation_mute_count_ = 0;
+  TaggedBitSet warned_deprecated_properties_{kCountedPropertyIdCount};
   AutoscrollController autoscroll_controller_;
   OverscrollController overscroll_controller_;
   ScaleLimitLayers scale_limit_layers_;

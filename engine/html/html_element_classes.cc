@@ -24,6 +24,7 @@
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/dom/shadow/insertion_point.h"
 #include "engine/heap/ascii_case.h"
+#include "engine/html/anchor_element.h"
 #include "engine/html/area_element.h"
 #include "engine/html/base_element.h"
 #include "engine/html/directionality.h"
@@ -328,6 +329,8 @@ Element* HtmlElementFactoryHooks::CreateHtmlElement(QualifiedName* tag, Document
   if (tag == names.script_tag) return ScriptElement::Create(document, flags);
   if (tag == names.style_tag) return StyleElement::Create(document, flags);
   if (tag == names.map_tag) return MapElement::Create(document);
+  static QualifiedName* const a_tag = HtmlTagName("a");
+  if (tag == a_tag) return AnchorElement::Create(document);
   static QualifiedName* const link_tag = HtmlTagName("link");
   if (tag == link_tag) return LinkElement::Create(document, flags);
   static QualifiedName* const img_tag = HtmlTagName("img");

@@ -26,6 +26,7 @@
 namespace engine {
 
 class Document;
+class Event;
 class LinkElement;
 class LinkResource;
 class WindowObject;
@@ -38,6 +39,33 @@ using ScriptFetchCallback = std::function<void(bool ok, const std::string& text)
 // origin's that CORS lets it read, or one it may only run.
 using ScriptResponseCallback =
     std::function<void(bool ok, const std::string& text, runtime_base::FetchResponseType type)>;
+
+// The request a followed hyperlink makes for its resource: the resolved URL (as it stands when it
+// does not resolve: the loader decides), the request context (4 download, 12 hyperlink), the
+// click's time in seconds, the referrer a referrer-policy attribute chose (null: the document's
+// own), and the origin that asks (downloads).
+inline constexpr int32_t kRequestContextDownload = 4;
+inline constexpr int32_t kRequestContextHyperlink = 12;
+struct HyperlinkResourceRequest {
+  std::string url;
+  int32_t request_context = kRequestContextHyperlink;
+  double input_time_seconds = 0;
+  bool has_input_time = false;
+  bool has_referrer = false;
+  std::string referrer;
+  std::string requestor_origin;
+};
+
+// The navigation a followed hyperlink asks of its document's frame: the request, the target
+// frame name (null or empty: the document's own frame), the click behind it, and whether the
+// new document gets no referrer and no opener.
+struct HyperlinkLoadRequest {
+  HyperlinkResourceRequest request;
+  RefString target;
+  Event* triggering_event = nullptr;
+  bool no_referrer = false;
+  bool no_opener = false;
+};
 
 class HtmlFrameHooks {
  public:
@@ -111,6 +139,21 @@ class HtmlFrameHooks {
   virtual LinkResource* CreateClientLinkResource(Document& document, LinkElement& link) {
     return nullptr;
   }
+
+  // Hyperlinks. Whether the page of the frame showing `document` sends hyperlink-auditing pings
+  // and makes links tab stops.
+  virtual bool HyperlinkAuditingEnabled(const Document& document) { return false; }
+  virtual bool LinksAreTabStops(const Document& document) { return true; }
+  // The frame's loader follows `request` for `document` (its target frame chosen from the
+  // frame's), or its loader client downloads it under `suggested_name` (null: the name the
+  // response gives). The defaults go nowhere.
+  virtual void NavigateFromHyperlink(Document& document, const HyperlinkLoadRequest& request) {}
+  virtual void DownloadFromHyperlink(Document& document, const HyperlinkResourceRequest& request,
+                                     const RefString& suggested_name) {}
+  // The frame sends a hyperlink-auditing ping to `ping_url` about a click that goes to
+  // `destination_url`.
+  virtual void SendHyperlinkPing(Document& document, const std::string& ping_url,
+                                 const std::string& destination_url) {}
 };
 
 // The installed hooks, or null. Set once at start-up (tests: for their duration).

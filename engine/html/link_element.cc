@@ -70,6 +70,31 @@ bool EqualsIgnoringCase(std::string_view text, std::string_view keyword) {
   return true;
 }
 
+}  // namespace
+
+bool ParseReferrerPolicyKeyword(const RefString& value, uint8_t* policy) {
+  static constexpr std::pair<const char*, uint8_t> kKeywords[] = {
+      {"no-referrer", kLinkPolicyNoReferrer},
+      {"no-referrer-when-downgrade", kLinkPolicyNoReferrerWhenDowngrade},
+      {"origin", kLinkPolicyOrigin},
+      {"origin-when-cross-origin", kLinkPolicyOriginWhenCrossOrigin},
+      {"same-origin", kLinkPolicySameOrigin},
+      {"strict-origin", kLinkPolicyStrictOrigin},
+      {"strict-origin-when-cross-origin", kLinkPolicyStrictOriginWhenCrossOrigin},
+      {"unsafe-url", kLinkPolicyUnsafeUrl},
+  };
+  std::string text = Utf8Text(value);
+  for (const auto& [keyword, named] : kKeywords) {
+    if (EqualsIgnoringCase(text, keyword)) {
+      *policy = named;
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
 LinkCorsSetting ParseCorsSetting(const RefString& value) {
   if (value.IsNull()) return LinkCorsSetting::kNone;
   return EqualsIgnoringCase(Utf8Text(value), "use-credentials") ? LinkCorsSetting::kUseCredentials
@@ -96,21 +121,8 @@ StyleEngineState* StyleStateOf(const Node& node) {
 }  // namespace
 
 uint8_t ParseReferrerPolicy(const RefString& value) {
-  static constexpr std::pair<const char*, uint8_t> kKeywords[] = {
-      {"no-referrer", kLinkPolicyNoReferrer},
-      {"no-referrer-when-downgrade", kLinkPolicyNoReferrerWhenDowngrade},
-      {"origin", kLinkPolicyOrigin},
-      {"origin-when-cross-origin", kLinkPolicyOriginWhenCrossOrigin},
-      {"same-origin", kLinkPolicySameOrigin},
-      {"strict-origin", kLinkPolicyStrictOrigin},
-      {"strict-origin-when-cross-origin", kLinkPolicyStrictOriginWhenCrossOrigin},
-      {"unsafe-url", kLinkPolicyUnsafeUrl},
-  };
-  std::string text = Utf8Text(value);
-  for (const auto& [keyword, policy] : kKeywords) {
-    if (EqualsIgnoringCase(text, keyword)) return policy;
-  }
-  return kLinkPolicyDefault;
+  uint8_t policy = kLinkPolicyDefault;
+  return ParseReferrerPolicyKeyword(value, &policy) ? policy : kLinkPolicyDefault;
 }
 
 // LinkLoadEventDelay. ---------------------------------------------------------------------------

@@ -49,6 +49,9 @@ inline constexpr uint8_t kLinkPolicySameOrigin = 5;
 inline constexpr uint8_t kLinkPolicyStrictOrigin = 6;
 inline constexpr uint8_t kLinkPolicyStrictOriginWhenCrossOrigin = 7;
 inline constexpr uint8_t kLinkPolicyUnsafeUrl = 8;
+// The policy a referrer-policy keyword names (ASCII case ignored); false, `policy` untouched, for
+// any other text.
+bool ParseReferrerPolicyKeyword(const RefString& value, uint8_t* policy);
 
 // The policy a referrer-policy attribute names (its keywords ignore ASCII case); an unknown one
 // gives kLinkPolicyDefault.

@@ -200,6 +200,11 @@ void DocumentFrame::CommitDocument(const ParsedUrl& url, std::string_view bytes,
   engine_frame_->CommitDocument(commit);
 }
 
+bool DocumentFrame::CommitFollowedLink(const EngineDocumentCommit& commit) {
+  CommitDocument(ParsedUrl(commit.url), commit.bytes, commit.mime_type, commit.charset);
+  return true;
+}
+
 void DocumentFrame::AdoptScriptContext(v8::Local<v8::Context> context) {
   v8::Isolate* isolate = context->GetIsolate();
   context->SetAlignedPointerInEmbedderData(kFrameSlot, this);

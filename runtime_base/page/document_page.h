@@ -191,6 +191,8 @@ class DocumentFrame final : private EngineFrameClient {
   void DidChangeDocumentRegions() override;
   std::string DocumentCookies() override;
   void SetDocumentCookie(const std::string& line) override;
+  // A followed link's document replaces this frame's as a commit from the main process does.
+  bool CommitFollowedLink(const EngineDocumentCommit& commit) override;
 
   DocumentPage* const page_;
   DocumentFrame* const parent_;

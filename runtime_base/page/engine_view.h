@@ -166,6 +166,10 @@ class EngineFrameClient {
   // The screen the frame is shown on; false (the default) when the owner cannot tell, and media
   // queries then see a screen of no size and no colour.
   virtual bool GetScreenInfo(ScreenInfo* info) { return false; }
+  // The frame's document followed a link: `commit` is the document the frame fetched for it
+  // (through FetchResource). True when the owner commits it itself (CommitDocument, with its own
+  // bookkeeping of the document it replaces); false (the default) has the frame commit it.
+  virtual bool CommitFollowedLink(const EngineDocumentCommit& commit) { return false; }
 
  protected:
   virtual ~EngineFrameClient() = default;

@@ -123,7 +123,7 @@ class Event : public WrappableObject {
   // type, bubbles and cancelable.
   void InitEvent(const RefString& type, bool bubbles, bool cancelable);
   // The DOM Standard preventDefault, with the passive-listener rule.
-  void PreventDefault();
+  virtual void PreventDefault();
   // The legacy return-value attribute: true while not canceled; false cancels, true clears a
   // cancellation (neither cancelable nor the passive mode is consulted).
   bool ReturnValue() const { return !HasFlag(kEventCanceled); }

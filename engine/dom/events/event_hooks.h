@@ -49,6 +49,17 @@ struct EventHooks {
   // Adds a console error of script (`text`) through `window`, the window target that ends an
   // event path.
   void (*add_window_console_error)(EventTarget* window, const char* text) = nullptr;
+  // What touch events ask of the window (`window`) they are dispatched for: counting a feature on
+  // its page, a console message of its frame (source, level 2 warning or other, text), whether
+  // its frame is the main frame, and whether the view of the frame showing the document of
+  // `target` (a window's, or a node's) is in scroll state 0 (it may scroll).
+  void (*count_feature_for_window)(EventTarget* window, uint16_t feature) = nullptr;
+  void (*add_window_console_message)(EventTarget* window, int32_t source, int32_t level,
+                                     const char* text) = nullptr;
+  bool (*window_frame_is_main)(EventTarget* window) = nullptr;
+  bool (*document_view_may_scroll)(EventTarget* target) = nullptr;
+  // Whether the node `target` is a document, its document element or its body.
+  bool (*is_root_level_node)(EventTarget* target) = nullptr;
   // Listeners of touchstart and touchmove at a document, its element, its body or a window are
   // made passive unless they say otherwise.
   bool passive_document_listeners_forced = false;

@@ -5,11 +5,11 @@
 //   event->InterfaceName();   // "TouchEvent"
 //
 // Stand-ins, each replaced by its own class with its fields and script interface: the user
-// interface events (TouchEvent, WheelEvent, InputEvent, CompositionEvent, TextEvent, DragEvent)
+// interface events (WheelEvent, InputEvent, CompositionEvent, TextEvent, DragEvent)
 // by the input handling of frames; the document and window events (BeforeUnloadEvent,
 // HashChangeEvent) by the window object and the loaders; the animation and transition events by
 // the animation engine. MutationEvent, MessageEvent, PageTransitionEvent, UIEvent, FocusEvent,
-// MouseEvent, KeyboardEvent and ProgressEvent have headers of their own.
+// MouseEvent, KeyboardEvent, ProgressEvent and TouchEvent have headers of their own.
 // ErrorEvent keeps what its creation must record (the calling script world, the error's message
 // and source position); the thrown value travels on its wrapper (error_event_creation.h), and its
 // script interface (message, filename, lineno, colno, error and the constructor) is in
@@ -31,6 +31,7 @@
 #include "engine/dom/events/mouse_event.h"
 #include "engine/dom/events/mutation_event.h"
 #include "engine/dom/events/progress_event.h"
+#include "engine/dom/events/touch_event.h"
 #include "engine/dom/events/ui_event.h"
 
 namespace engine {
@@ -47,7 +48,6 @@ inline constexpr char kCompositionEventName[] = "CompositionEvent";
 inline constexpr char kDragEventName[] = "DragEvent";
 inline constexpr char kHashChangeEventName[] = "HashChangeEvent";
 inline constexpr char kTextEventName[] = "TextEvent";
-inline constexpr char kTouchEventName[] = "TouchEvent";
 inline constexpr char kTransitionEventName[] = "TransitionEvent";
 inline constexpr char kWheelEventName[] = "WheelEvent";
 inline constexpr char kInputEventName[] = "InputEvent";
@@ -58,7 +58,6 @@ using CompositionEvent = EventStandIn<kCompositionEventName>;
 using DragEvent = EventStandIn<kDragEventName>;
 using HashChangeEvent = EventStandIn<kHashChangeEventName>;
 using TextEvent = EventStandIn<kTextEventName>;
-using TouchEvent = EventStandIn<kTouchEventName>;
 using TransitionEvent = EventStandIn<kTransitionEventName>;
 using WheelEvent = EventStandIn<kWheelEventName>;
 using InputEvent = EventStandIn<kInputEventName>;

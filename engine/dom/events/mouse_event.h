@@ -111,6 +111,9 @@ class MouseEvent : public KeyStateUIEvent {
   double client_y() const { return client_y_; }
   double page_x() const { return page_x_; }
   double page_y() const { return page_y_; }
+  // The page position in the zoomed pixels of the frame's content.
+  double absolute_x() const { return absolute_x_; }
+  double absolute_y() const { return absolute_y_; }
   double movement_x() const { return movement_x_; }
   double movement_y() const { return movement_y_; }
   // The position inside the current target's padding box in CSS pixels, rounded to whole

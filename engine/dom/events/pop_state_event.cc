@@ -157,7 +157,7 @@ v8::Local<v8::Value> PopStateEvent::GivenStateFor(ScriptContextState* reader) co
 PopStateEvent* PopStateEvent::Create(PlainCountedPtr<ClonedValueData> state) {
   RefString type;
   MakeRefString(&type, "popstate");
-  auto* event = MakeGarbageCollected<PopStateEvent>(type, false, false, false, EventTimeNow());
+  auto* event = MakeGarbageCollected<PopStateEvent>(type, false, true, false, EventTimeNow());
   event->serialized_state_ = std::move(state);
   return event;
 }

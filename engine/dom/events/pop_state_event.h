@@ -33,7 +33,8 @@ class PopStateEvent final : public Event {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;
 
-  // A "popstate" event (not bubbling, not cancelable) with a serialized state (may be null).
+  // A "popstate" event (cancelable, neither bubbling nor composed) with a serialized state (may
+  // be null).
   static PopStateEvent* Create(PlainCountedPtr<ClonedValueData> state);
   using Event::Event;
 

@@ -73,6 +73,11 @@ class RecordingFrameClient final : public runtime_base::EngineFrameClient {
     if (screen_known) *info = screen;
     return screen_known;
   }
+  // A followed link's document is logged and left to the frame to commit.
+  bool CommitFollowedLink(const runtime_base::EngineDocumentCommit& commit) override {
+    Log("commit followed link " + commit.url + " as " + commit.mime_type);
+    return false;
+  }
 
  private:
   void Log(const std::string& what);

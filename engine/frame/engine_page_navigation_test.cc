@@ -1,0 +1,95 @@
+// Following links in a page: a click on a link of the page in tests/engine/navigation/a.html has
+// the frame's client fetch b.html and offered its document, which the frame then shows, on a task
+// after the click; a link to a resource the client cannot fetch leaves the page as it was.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/dom/nodes/document.h"
+#include "engine/frame/test/engine_page_test_fixture.h"
+#include "runtime_base/ui/input_event_records.h"
+
+namespace engine {
+namespace {
+
+// The source tree's root, from this file's place in it; for a relative source path, the parent
+// of the build folder holding the test binary.
+std::string SourceRoot() {
+  std::string here = __FILE__;
+  const std::string suffix = "engine/frame/engine_page_navigation_test.cc";
+  std::string root =
+      here.size() >= suffix.size() ? here.substr(0, here.size() - suffix.size()) : "";
+  if (!root.empty() && root[0] == '/') return root;
+  char executable[4096];
+  ssize_t length = readlink("/proc/self/exe", executable, sizeof(executable) - 1);
+  std::string exe = length > 0 ? std::string(executable, static_cast<size_t>(length)) : "";
+  std::string build = exe.substr(0, exe.rfind('/'));
+  return build.substr(0, build.rfind('/') + 1);
+}
+
+std::string ReadNavigationPage(const char* name) {
+  std::ifstream file(SourceRoot() + "tests/engine/navigation/" + name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+class EnginePageNavigationTest : public EnginePageTest {
+ protected:
+  void ClickAt(float x, float y) {
+    for (int32_t kind : {runtime_base::kInputButtonDown, runtime_base::kInputButtonUp}) {
+      view_->HandleMouseInput(runtime_base::MakeNativeMouseInput(
+          kind, x, y, x, y, runtime_base::kMouseButtonLeft, /*click_count=*/1,
+          runtime_base::kModifierLeftButton, 1000.0));
+    }
+  }
+};
+
+TEST_F(EnginePageNavigationTest, ClickingALinkShowsItsDocument) {
+  std::string a = ReadNavigationPage("a.html");
+  std::string b = ReadNavigationPage("b.html");
+  ASSERT_FALSE(a.empty());
+  ASSERT_FALSE(b.empty());
+  resources_["https://a.example/b.html"] = b;
+  Commit(a);
+  ASSERT_EQ(main_.title, u"a");
+  ASSERT_NE(view_->PaintContents(nullptr), nullptr);
+
+  log_.clear();
+  ClickAt(20, 20);
+  // The fetch starts with the click; the document it came from stays until a later task.
+  EXPECT_EQ(MainInProcessFrame()->document()->url(), "https://a.example/");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(MainInProcessFrame()->document()->url(), "https://a.example/b.html");
+  EXPECT_EQ(main_.title, u"b");
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "document.getElementById('arrived').textContent"),
+            "This is b.");
+  EXPECT_NE(std::find(log_.begin(), log_.end(), "main: fetch https://a.example/b.html"),
+            log_.end());
+  EXPECT_NE(std::find(log_.begin(), log_.end(),
+                      "main: commit followed link https://a.example/b.html as text/html"),
+            log_.end());
+}
+
+TEST_F(EnginePageNavigationTest, ALinkThatCannotBeFetchedKeepsThePage) {
+  Commit(ReadNavigationPage("a.html"));
+  ASSERT_NE(view_->PaintContents(nullptr), nullptr);
+  ClickAt(20, 20);
+  runner_->RunUntilIdle();
+  EXPECT_EQ(MainInProcessFrame()->document()->url(), "https://a.example/");
+  EXPECT_EQ(main_.title, u"a");
+  EXPECT_NE(std::find_if(log_.begin(), log_.end(),
+                         [](const std::string& line) {
+                           return line.find("https://a.example/b.html could not be loaded") !=
+                                  std::string::npos;
+                         }),
+            log_.end());
+}
+
+}  // namespace
+}  // namespace engine
