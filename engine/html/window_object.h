@@ -50,7 +50,9 @@
 
 namespace engine {
 
+class CssRuleList;
 class CustomElementRegistry;
+class Element;
 class Document;
 class InProcessFrame;
 class FrameMediaObject;
@@ -204,6 +206,12 @@ class WindowObject : public EventTargetWithStore {
   // navigated, or null (refused, none opened, or asked for without an opener).
   WindowObject* Open(const RefString& url, const RefString& target, const RefString& features,
                      WindowObject* entered, WindowObject* first);
+
+  // getMatchedCSSRules: the author style rules matching `element` (for the pseudo-element that
+  // `pseudo` names with one or two colons, or the element itself for "" and pseudo-class names),
+  // in cascade order. Null for a name that is none of those, and for a window that is not shown
+  // in a page.
+  CssRuleList* MatchedStyleRules(Element* element, const RefString& pseudo);
 
   // The window's location object, made on first use.
   Location* location();
