@@ -346,7 +346,9 @@ WindowObject* WindowObject::Open(const RefString& url, const RefString& target,
     if (!completed.empty()) hooks->NavigateWindow(*named, *entered->document(), completed);
     return no_opener ? nullptr : named;
   }
-  WindowObject* created = hooks->CreateWindow(*this, completed, target, no_opener);
+  // "_blank" asks for a new window without a name.
+  WindowObject* created = hooks->CreateWindow(
+      *this, completed, IsKeyword(target, "_blank") ? RefString() : target, no_opener);
   return no_opener ? nullptr : created;
 }
 
