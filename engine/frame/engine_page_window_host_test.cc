@@ -129,6 +129,15 @@ TEST_F(EnginePageWindowHostTest, DialogsReachTheFramesClientAndAnswerForTheUser)
   EXPECT_FALSE(Features().IsCounted(767));
 }
 
+TEST_F(EnginePageWindowHostTest, AChildFramesDialogsGoToThePagesClient) {
+  main_.confirm_answer = true;
+  Commit("<iframe srcdoc='<p>inside'></iframe>");
+  log_.clear();
+  EXPECT_EQ(RunInFrame(ChildFrame(), "alert('from the child'); confirm('ok?')"), "true");
+  EXPECT_EQ(Logged("alert"), (std::vector<std::string>{"alert from the child"}));
+  EXPECT_EQ(Logged("confirm"), (std::vector<std::string>{"confirm ok?"}));
+}
+
 TEST_F(EnginePageWindowHostTest, ASandboxWithoutModalsRefusesEveryDialogOnTheConsole) {
   main_.confirm_answer = true;
   main_.prompt_accepts = true;
