@@ -854,6 +854,12 @@ void EnginePageFrame::DidDispatchLoadEvent() {
   MaybeFinishLoading();
 }
 
+runtime_base::HostWindowRect EnginePageFrame::WindowRect() {
+  runtime_base::HostWindowRect rect;
+  if (client_ != nullptr && client_->GetWindowRect(&rect)) return rect;
+  return {};
+}
+
 void EnginePageFrame::MaybeFinishLoading() {
   if (!loading_ || !load_event_done_) return;
   for (const std::unique_ptr<EnginePageFrame>& child : children_) {
@@ -861,6 +867,8 @@ void EnginePageFrame::MaybeFinishLoading() {
   }
   loading_ = false;
   ReportTitle();
+  // A print the document asked for while it loaded runs now.
+  if (WindowObject* window = frame_.Get()->window()) window->PrintIfDeferred();
   if (client_ != nullptr) client_->DidStopLoading();
   if (parent_ != nullptr) parent_->MaybeFinishLoading();
 }

@@ -255,6 +255,27 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   bool GetScreenInfo(const InProcessFrame& frame, runtime_base::ScreenInfo* info) override {
     return client_ != nullptr && client_->GetScreenInfo(info);
   }
+  // PageClient: the window, its dialogs and printing are the client's of this (the main) frame;
+  // without one the window is an empty rectangle and dialogs are dismissed.
+  runtime_base::HostWindowRect WindowRect() override;
+  void SetWindowRect(const runtime_base::HostWindowRect& rect, InProcessFrame& frame) override {
+    if (client_ != nullptr) client_->SetWindowRect(rect);
+  }
+  void RunAlert(InProcessFrame& frame, const std::u16string& message) override {
+    if (client_ != nullptr) client_->RunAlertDialog(message);
+  }
+  bool RunConfirm(InProcessFrame& frame, const std::u16string& message) override {
+    return client_ != nullptr && client_->RunConfirmDialog(message);
+  }
+  bool RunPrompt(InProcessFrame& frame, const std::u16string& message,
+                 const std::u16string& default_value, std::u16string* result) override {
+    return client_ != nullptr && client_->RunPromptDialog(message, default_value, result);
+  }
+  void Print(InProcessFrame& frame) override {
+    if (client_ != nullptr) client_->PrintRequested();
+  }
+  // FIXME: the page side cannot make a view for a window a script opens yet, so CreateWindow
+  // keeps the default (no new window).
   // PageClient: the main frame's document asks for a viewport description.
   void DidChangeViewportDescription(InProcessFrame* frame,
                                     const ViewportDescription& description) override {

@@ -17,6 +17,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/observers/mutation_observer_dom_hooks.h"
 #include "engine/dom/parser/byte_stream_text_decoder.h"
+#include "engine/frame/engine_page.h"
 #include "engine/frame/frame_dom_hooks.h"
 #include "engine/frame/frame_font_hooks.h"
 #include "engine/frame/frame_media_values.h"
@@ -25,6 +26,9 @@
 #include "engine/frame/frame_view.h"
 #include "engine/frame/frame_view_layout_support.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/user_activation_scope.h"
+#include "engine/frame/page.h"
+#include "engine/frame/page_client.h"
 #include "engine/frame/page_settings.h"
 #include "engine/frame/window_proxy.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -96,6 +100,12 @@ std::string SniffScriptEncoding(const char* mime_type, const std::string& encodi
   (void)decoder.Decode(bytes, length);
   const char* name = decoder.encoding().name();
   return name != nullptr ? name : "";
+}
+
+std::u16string Utf16Of(const RefString& text) {
+  std::u16string units(text.Length(), u'\0');
+  for (uint32_t i = 0; i < text.Length(); ++i) units[i] = text[i];
+  return units;
 }
 
 InProcessFrame* FrameShowing(const Document& document) {
@@ -247,6 +257,98 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
     ++frame->client().view_focus_count;
   }
 
+  // The host window and the dialogs: through the client of the frame's page.
+  bool HostWindowRectOf(const WindowObject& window, runtime_base::HostWindowRect* rect) override {
+    InProcessFrame* frame = FrameOnPage(window);
+    if (frame == nullptr) return false;
+    *rect = frame->GetPageClient().WindowRect();
+    return true;
+  }
+  void SetHostWindowRect(WindowObject& window, const runtime_base::HostWindowRect& rect) override {
+    if (InProcessFrame* frame = FrameOnPage(window))
+      frame->GetPageClient().SetWindowRect(rect, *frame);
+  }
+  bool ScreenOf(const WindowObject& window, runtime_base::ScreenInfo* info) override {
+    InProcessFrame* frame = FrameOnPage(window);
+    return frame != nullptr && frame->GetPageClient().GetScreenInfo(*frame, info);
+  }
+  uint32_t WindowSettingsOf(const WindowObject& window) override {
+    InProcessFrame* frame = FrameOnPage(window);
+    const PageSettings* settings = frame != nullptr ? frame->GetSettings() : nullptr;
+    if (settings == nullptr) return 0;
+    uint32_t bits = 0;
+    if (settings->PopUpsAllowed()) bits |= kWindowSettingPopUpsAllowed;
+    if (settings->ScreenReportedInDevicePixels()) bits |= kWindowSettingScreenInDevicePixels;
+    return bits;
+  }
+  bool IsLoading(const WindowObject& window) override {
+    InProcessFrame* frame = window.frame();
+    if (frame == nullptr) return false;
+    if (EnginePageFrame* page_frame = EnginePageFrame::FromInProcessFrame(frame)) {
+      return page_frame->IsLoading();
+    }
+    return frame->loader().loading;
+  }
+  bool IsCrossOriginToParent(const WindowObject& window) override {
+    return window.frame() != nullptr && window.frame()->IsCrossOriginToParent();
+  }
+  bool IsProcessingUserGesture(const WindowObject& window) override {
+    return window.frame() != nullptr && UserActivationScope::IsProcessingUserGesture();
+  }
+  void RunAlert(WindowObject& window, const std::u16string& message) override {
+    if (InProcessFrame* frame = FrameOnPage(window))
+      frame->GetPageClient().RunAlert(*frame, message);
+  }
+  bool RunConfirm(WindowObject& window, const std::u16string& message) override {
+    InProcessFrame* frame = FrameOnPage(window);
+    return frame != nullptr && frame->GetPageClient().RunConfirm(*frame, message);
+  }
+  bool CanOpenModalDialog(WindowObject& window, int32_t kind,
+                          const std::u16string& message) override {
+    InProcessFrame* frame = FrameOnPage(window);
+    if (frame == nullptr) return false;
+    auto* top = static_cast<InProcessFrame*>(InProcessFrame::InProcessOrNull(frame->Top()));
+    return frame->GetPageClient().CanOpenModalDialog(top != nullptr ? *top : *frame, kind, message);
+  }
+  bool RunPrompt(WindowObject& window, const std::u16string& message,
+                 const std::u16string& default_value, std::u16string* result) override {
+    InProcessFrame* frame = FrameOnPage(window);
+    return frame != nullptr &&
+           frame->GetPageClient().RunPrompt(*frame, message, default_value, result);
+  }
+  void Print(WindowObject& window) override {
+    if (InProcessFrame* frame = FrameOnPage(window)) frame->GetPageClient().Print(*frame);
+  }
+  WindowObject* FindWindowByName(const WindowObject& window, const RefString& name) override {
+    InProcessFrame* frame = window.frame();
+    if (frame == nullptr || frame->is_detached() || name.IsNull() || name.IsEmpty()) return nullptr;
+    // The frame itself and its descendants first, then each ancestor's tree outward.
+    if (InProcessFrame* found = FindNamedIn(frame, name)) return found->window();
+    for (InProcessFrame* ancestor = frame->parent(); ancestor != nullptr;
+         ancestor = ancestor->parent()) {
+      if (InProcessFrame* found = FindNamedIn(ancestor, name)) return found->window();
+    }
+    return nullptr;
+  }
+  bool CanAccessWindow(WindowObject& accessing, WindowObject& target) override {
+    return accessing.frame() != nullptr && target.frame() != nullptr &&
+           Frame::CanAccess(accessing.frame(), target.frame());
+  }
+  void NavigateWindow(WindowObject& target, Document& requester, const std::string& url) override {
+    if (InProcessFrame* frame = target.frame()) frame->NavigateTo(&requester, url, false);
+  }
+  WindowObject* CreateWindow(WindowObject& opener, const std::string& url, const RefString& name,
+                             bool no_opener) override {
+    InProcessFrame* frame = FrameOnPage(opener);
+    if (frame == nullptr) return nullptr;
+    InProcessFrame* created =
+        frame->GetPageClient().CreateWindow(*frame, url, Utf16Of(name), no_opener);
+    if (created == nullptr) return nullptr;
+    if (!name.IsNull()) created->tree().name = name;
+    if (!no_opener) created->set_opener(frame);
+    return created->window();
+  }
+
   LinkResource* CreateClientLinkResource(Document& document, LinkElement& link) override {
     InProcessFrame* frame = document.frame();
     FrameClient* client = frame != nullptr ? frame->frame_client() : nullptr;
@@ -373,6 +475,21 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
   }
 
  private:
+  // The window's frame while it is on a page, else null.
+  static InProcessFrame* FrameOnPage(const WindowObject& window) {
+    InProcessFrame* frame = window.frame();
+    return frame != nullptr && frame->has_page() && !frame->is_detached() ? frame : nullptr;
+  }
+  // `root` or the first frame below it, in tree order, named `name`.
+  static InProcessFrame* FindNamedIn(InProcessFrame* root, const RefString& name) {
+    if (root->tree().name == name) return root;
+    for (InProcessFrame* child = root->first_child(); child != nullptr;
+         child = child->next_sibling()) {
+      if (InProcessFrame* found = FindNamedIn(child, name)) return found;
+    }
+    return nullptr;
+  }
+
   // Through the frame's response fetcher when it has one; else through its script fetcher, the
   // response typed by its URL.
   static void FetchThroughFrame(InProcessFrame& frame, Document& document, const std::string& url,

@@ -9,6 +9,11 @@
 #ifndef ENGINE_FRAME_PAGE_CLIENT_H_
 #define ENGINE_FRAME_PAGE_CLIENT_H_
 
+#include <stdint.h>
+
+#include <string>
+
+#include "runtime_base/page/host_window_rect.h"
 #include "runtime_base/page/screen_info.h"
 
 namespace engine {
@@ -58,7 +63,41 @@ class PageClient {
   // `scale` is asked for (the default allows any).
   virtual void PageScaleFactorChanged() {}
   virtual float ClampPageScaleFactor(float scale) { return scale; }
+
+  // The window that shows the page: its rectangle on the screen (an empty one at the origin by
+  // default), and a script of `frame` asking to move or size it (ignored by default).
+  virtual runtime_base::HostWindowRect WindowRect() { return {}; }
+  virtual void SetWindowRect(const runtime_base::HostWindowRect& rect, InProcessFrame& frame) {}
+  // The modal dialogs of `frame`'s scripts. By default none shows and each is answered as a user
+  // who dismissed it: a confirm is refused, a prompt cancelled. Before a prompt opens the client
+  // is asked whether a dialog of `kind` (kModalDialogPrompt) may open now for the page's top
+  // frame `top`. A prompt the user accepted gives true with its text in `result`.
+  virtual void RunAlert(InProcessFrame& frame, const std::u16string& message) {}
+  virtual bool RunConfirm(InProcessFrame& frame, const std::u16string& message) { return false; }
+  virtual bool CanOpenModalDialog(InProcessFrame& top, int32_t kind,
+                                  const std::u16string& message) {
+    return true;
+  }
+  virtual bool RunPrompt(InProcessFrame& frame, const std::u16string& message,
+                         const std::u16string& default_value, std::u16string* result) {
+    return false;
+  }
+  // A script asked to print `frame` (ignored by default).
+  virtual void Print(InProcessFrame& frame) {}
+  // window.open of a script in `opener` asks for a new top-level window named `name` showing
+  // `url` (already resolved; empty: the initial empty document). The new window's main frame,
+  // or null when the embedder opens none (the default). With `no_opener` the new frame does not
+  // learn its opener.
+  virtual InProcessFrame* CreateWindow(InProcessFrame& opener, const std::string& url,
+                                       const std::u16string& name, bool no_opener) {
+    return nullptr;
+  }
 };
+
+// The kinds of modal dialog CanOpenModalDialog is asked about.
+inline constexpr int32_t kModalDialogAlert = 0;
+inline constexpr int32_t kModalDialogConfirm = 1;
+inline constexpr int32_t kModalDialogPrompt = 2;
 
 }  // namespace engine
 

@@ -22,6 +22,8 @@
 #include "base/callback/bound_callback.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/loader/cross_origin_fetch.h"
+#include "runtime_base/page/host_window_rect.h"
+#include "runtime_base/page/screen_info.h"
 
 namespace engine {
 
@@ -134,6 +136,58 @@ class HtmlFrameHooks {
   // Focuses the frame's document view (the page's focus controller, which tells the embedder);
   // with `raise_window` the page client is first asked to focus the window itself.
   virtual void FocusWindow(WindowObject& window, bool raise_window) {}
+
+  // --- The host window, its dialogs and other windows, for the window's operations ---
+  // The page client's rectangle of the window that shows the frame's page, and a request to
+  // move or size it; false (and nothing done) without a frame on a page.
+  virtual bool HostWindowRectOf(const WindowObject& window, runtime_base::HostWindowRect* rect) {
+    return false;
+  }
+  virtual void SetHostWindowRect(WindowObject& window, const runtime_base::HostWindowRect& rect) {}
+  // The page client's screen record; false without a frame on a page, or when it cannot tell.
+  virtual bool ScreenOf(const WindowObject& window, runtime_base::ScreenInfo* info) {
+    return false;
+  }
+  // The settings of the frame's page the operations read (kWindowSetting* bits; 0 without).
+  virtual uint32_t WindowSettingsOf(const WindowObject& window) { return 0; }
+  // Whether the frame's page is loading its document (a print waits for the end).
+  virtual bool IsLoading(const WindowObject& window) { return false; }
+  // Whether the frame's document may not reach its parent's (never for a main frame).
+  virtual bool IsCrossOriginToParent(const WindowObject& window) { return false; }
+  // Whether a user gesture is being processed for the frame now.
+  virtual bool IsProcessingUserGesture(const WindowObject& window) { return false; }
+  // The page client's dialogs and printing, for the window's frame; without a page nothing shows
+  // and the answers are a dismissal's (false).
+  virtual void RunAlert(WindowObject& window, const std::u16string& message) {}
+  virtual bool RunConfirm(WindowObject& window, const std::u16string& message) { return false; }
+  virtual bool CanOpenModalDialog(WindowObject& window, int32_t kind,
+                                  const std::u16string& message) {
+    return false;
+  }
+  virtual bool RunPrompt(WindowObject& window, const std::u16string& message,
+                         const std::u16string& default_value, std::u16string* result) {
+    return false;
+  }
+  virtual void Print(WindowObject& window) {}
+  // The window of the frame named `name` as seen from `window`'s frame: itself, its ancestors,
+  // their descendants, then the other top-level windows of the process; null for none (and for
+  // an empty name).
+  virtual WindowObject* FindWindowByName(const WindowObject& window, const RefString& name) {
+    return nullptr;
+  }
+  // Whether script of `accessing`'s frame may reach `target`'s frame (counting as the frame
+  // check does); false when either has no frame.
+  virtual bool CanAccessWindow(WindowObject& accessing, WindowObject& target) { return false; }
+  // Navigates `target`'s frame to `url` (resolved) on behalf of `requester`, not replacing the
+  // current entry.
+  virtual void NavigateWindow(WindowObject& target, Document& requester, const std::string& url) {}
+  // A new top-level window of the page client for `opener`'s frame, named `name` and showing
+  // `url` (empty: the initial empty document); null when none opens.
+  virtual WindowObject* CreateWindow(WindowObject& opener, const std::string& url,
+                                     const RefString& name, bool no_opener) {
+    return nullptr;
+  }
+
   // The resource the client of the frame that shows `document` makes for `link`, a link of a
   // type only the client knows; null without a frame or when the client makes none.
   virtual LinkResource* CreateClientLinkResource(Document& document, LinkElement& link) {
@@ -155,6 +209,11 @@ class HtmlFrameHooks {
   virtual void SendHyperlinkPing(Document& document, const std::string& ping_url,
                                  const std::string& destination_url) {}
 };
+
+// Bits of HtmlFrameHooks::WindowSettingsOf: windows may open without a user gesture; the
+// window's screen position and outer size are given in device pixels.
+inline constexpr uint32_t kWindowSettingPopUpsAllowed = 0x1;
+inline constexpr uint32_t kWindowSettingScreenInDevicePixels = 0x2;
 
 // The installed hooks, or null. Set once at start-up (tests: for their duration).
 HtmlFrameHooks* GetHtmlFrameHooks();

@@ -50,7 +50,9 @@
 
 namespace engine {
 
+class CssRuleList;
 class CustomElementRegistry;
+class Element;
 class Document;
 class InProcessFrame;
 class FrameMediaObject;
@@ -167,6 +169,50 @@ class WindowObject : public EventTargetWithStore {
   // The viewport's size rounded up to whole pixels and unzoomed; 0 without a frame.
   int32_t InnerWidth();
   int32_t InnerHeight();
+  // The window that shows the page, as the page client reports it: its position on the screen
+  // (also screenLeft and screenTop) and its outer size; in device pixels when the page's settings
+  // say so. 0 without a frame on a page.
+  int32_t ScreenX();
+  int32_t ScreenY();
+  int32_t OuterWidth();
+  int32_t OuterHeight();
+  // Moving and sizing the host window: only a main frame's window on a page asks the page
+  // client; a child frame's never moves it. The sums saturate at the int32 range.
+  void MoveBy(int32_t dx, int32_t dy);
+  void MoveTo(int32_t x, int32_t y);
+  void ResizeBy(int32_t dw, int32_t dh);
+  void ResizeTo(int32_t width, int32_t height);
+  // The screen's orientation angle in degrees (0, 90, 180, with 270 read as -90); 0 without a
+  // frame on a page.
+  int32_t Orientation();
+
+  // The modal dialogs, shown by the page client. A document sandboxed against modals shows
+  // none: the refusal is counted and written to the console. The neutral answers (nothing,
+  // false, null) also come without a frame or page. A prompt the user accepted gives true and
+  // its text in `result`. `in_microtask` says the calling script runs inside a microtask.
+  void Alert(const std::u16string& message, bool in_microtask);
+  bool Confirm(const std::u16string& message, bool in_microtask);
+  bool Prompt(const std::u16string& message, const std::u16string& default_value, bool in_microtask,
+              std::u16string* result);
+  // Asks the page client to print the frame; while the frame still loads the print waits for
+  // PrintIfDeferred at the end of loading.
+  void Print(bool in_microtask);
+  void PrintIfDeferred();
+  bool print_deferred() const { return print_deferred_; }
+  // window.open on this window from a script of `entered` (the calling context's window), whose
+  // URLs resolve against `first`'s document. "_top" and "_parent" (any case) name this window's
+  // top and parent frames, which navigate unless `url` is empty; any other target needs a user
+  // gesture or the pop-ups setting unless it names an existing frame. The window opened or
+  // navigated, or null (refused, none opened, or asked for without an opener).
+  WindowObject* Open(const RefString& url, const RefString& target, const RefString& features,
+                     WindowObject* entered, WindowObject* first);
+
+  // getMatchedCSSRules: the author style rules matching `element` (for the pseudo-element that
+  // `pseudo` names with one or two colons, or the element itself for "" and pseudo-class names),
+  // in cascade order. Null for a name that is none of those, and for a window that is not shown
+  // in a page.
+  CssRuleList* MatchedStyleRules(Element* element, const RefString& pseudo);
+
   // The window's location object, made on first use.
   Location* location();
   // The window's clock, made on first use; its time origin is the document's creation (now
@@ -257,6 +303,16 @@ class WindowObject : public EventTargetWithStore {
  private:
   // Counts `feature` for the window's document (none without one).
   void CountWindowFeature(uint16_t feature);
+  // The steps the three dialogs share before the page client is asked: false when the window
+  // has no frame or its document's sandbox refuses modals (counted and logged).
+  bool PrepareModalDialog(int32_t dialog, bool in_microtask);
+  // Counts `feature` when the window's frame is cross-origin to its parent.
+  void CountCrossOriginChildFrameFeature(uint16_t feature);
+  // Counts the cross-origin print feature and asks the page client to print.
+  void PrintNow();
+  // The host window's rectangle changed by `change`, for a main frame's window on a page.
+  template <typename Change>
+  void ChangeHostWindowRect(Change change);
   void DispatchLoadEventWhenSafe();
   void DispatchLoadEvent();
   void Enqueue(Event* event, EventTarget* target);
@@ -297,6 +353,8 @@ class WindowObject : public EventTargetWithStore {
   bool load_event_dispatched_ = false;
   bool closing_ = false;
   bool load_check_posted_ = false;
+  // A print asked for while the frame loaded, run at the end of loading.
+  bool print_deferred_ = false;
   std::vector<WindowListenerObserver*> listener_observers_;
   // Events waiting for the queue's task, with their targets set.
   std::vector<Event*> queued_events_;
@@ -305,6 +363,10 @@ class WindowObject : public EventTargetWithStore {
   // Tasks hold the window through this: they do nothing once it is gone.
   std::shared_ptr<WindowObject*> alive_;
 };
+
+// Whether scripts of `window`'s frame may open a window now: while a user gesture is processed,
+// else when the page's settings allow pop-ups.
+bool WindowObjectAllowsPopUp(WindowObject& window);
 
 // The interface template of windows for `world`'s class (made and cached on first use).
 v8::Local<v8::FunctionTemplate> WindowInterfaceTemplate(v8::Isolate* isolate,

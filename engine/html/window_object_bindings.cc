@@ -51,6 +51,7 @@
 #include "engine/html/script_timer.h"
 #include "engine/html/window_animation_frames.h"
 #include "engine/html/window_handler_properties.h"
+#include "engine/html/window_host_bindings.h"
 #include "engine/html/window_interface_records.h"
 #include "engine/html/window_object.h"
 #include "engine/html/window_scrolling_bindings.h"
@@ -782,6 +783,7 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
                 kWindowMethods, std::size(kWindowMethods));
   InstallWindowStyleMembers(isolate, world, t);
   InstallWindowScrollingMembers(isolate, world, t);
+  InstallWindowHostMembers(isolate, world, t);
   InstallWindowHandlerProperties(isolate, t);
   InstallWindowAnimationFrames(isolate, t);
 }

@@ -12,6 +12,7 @@
 #include "engine/css/cssom/document_media_matcher.h"
 #include "engine/css/cssom/font_face.h"
 #include "engine/css/cssom/media_query_list.h"
+#include "engine/css/cssom/rule_wrapper.h"
 #include "engine/css/cssom/supports_property_value.h"
 #include "engine/css/cssom/typed_style_value.h"
 #include "engine/css/cssom/typed_transform_value.h"
@@ -60,6 +61,32 @@ void GetComputedStyleMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
     if (errors.HadError()) return;
   }
   ReturnWrapper(info, ComputedStyleDeclaration::Construct(element, false, pseudo));
+}
+
+// getMatchedCSSRules(element, pseudoElement): the author rules that match, or null.
+void GetMatchedCssRulesMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kOperationContext, "Window", "getMatchedCSSRules");
+  Element* element = nullptr;
+  if (info.Length() >= 1 && !info[0]->IsNullOrUndefined()) {
+    if (!EngineInstanceData::From(isolate)->HasInstance(&Element::kWrapperTypeRecord, info[0])) {
+      errors.ThrowTypeError("parameter 1 is not of type 'Element'.");
+      return;
+    }
+    element = static_cast<Element*>(NativeOfWrapper(info[0].As<v8::Object>()));
+  }
+  RefString pseudo;
+  if (info.Length() >= 2 && !info[1]->IsUndefined() && !info[1]->IsNull()) {
+    pseudo = ConvertToRefString(isolate, info[1], errors);
+    if (errors.HadError()) return;
+  }
+  WindowObject* window = CalledWindow(info);
+  CssRuleList* rules = window != nullptr ? window->MatchedStyleRules(element, pseudo) : nullptr;
+  if (rules == nullptr) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  ReturnWrapper(info, rules);
 }
 
 // matchMedia(query): a new media query list of the window's document.
@@ -172,6 +199,7 @@ void StyleMediaGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Va
 const MethodEntry kStyleMethods[] = {
     {"getComputedStyle", &GetComputedStyleMethod, 1, kWindowMethod},
     {"matchMedia", &MatchMediaMethod, 1, kWindowMethod},
+    {"getMatchedCSSRules", &GetMatchedCssRulesMethod, 0, kWindowMethod},
 };
 
 }  // namespace
@@ -181,8 +209,8 @@ void InstallWindowStyleMembers(v8::Isolate* isolate, const ScriptWorld& world,
   v8::Local<v8::ObjectTemplate> instance_template = window_template->InstanceTemplate();
   DefineMethods(isolate, world, instance_template, window_template->PrototypeTemplate(),
                 window_template, {}, kStyleMethods, std::size(kStyleMethods));
-  instance_template->SetAccessor(MemberName(isolate, "styleMedia"), &StyleMediaGetter, nullptr,
-                                 {}, v8::DEFAULT, v8::ReadOnly);
+  instance_template->SetAccessor(MemberName(isolate, "styleMedia"), &StyleMediaGetter, nullptr, {},
+                                 v8::DEFAULT, v8::ReadOnly);
   // The CSS namespace: a plain object per global.
   v8::Local<v8::ObjectTemplate> css = v8::ObjectTemplate::New(isolate);
   css->Set(MemberName(isolate, "registerProperty"),

@@ -81,6 +81,18 @@ TEST_F(WindowScrollingFrameTest, TheInnerSizeIsTheViewsWithItsScrollbar) {
   EXPECT_EQ(Run("[innerWidth, innerHeight].join()"), "640,480");
 }
 
+TEST_F(WindowScrollingFrameTest, AZoomedFrameScrollsAndSizesInCssPixels) {
+  Load(kTallPage);
+  ASSERT_TRUE(frame_->SetPageZoomFactor(1.5f));
+  // 800 x 600 view pixels over 1.5, moved away from zero first so that a zoomed size comes back
+  // to the one asked for: 534 x 401, not 533 x 400.
+  EXPECT_EQ(Run("[innerWidth, innerHeight].join()"), "534,401");
+  EXPECT_EQ(Run("scrollTo(0, 100); scrollY"), "100");
+  EXPECT_EQ(view_->scroll_offset_y(), 150);
+  EXPECT_EQ(Run("scrollBy(Infinity, 10); [scrollX, scrollY].join()"), "0,110");
+  EXPECT_EQ(view_->scroll_offset_y(), 165);
+}
+
 TEST_F(WindowScrollingFrameTest, BadArgumentsThrowAndTheMembersAreReplaceable) {
   Load(kTallPage);
   EXPECT_EQ(Run("try { scrollTo({behavior: 'sideways', top: 10}); 'no' } catch (e) { e.name }"),

@@ -40,6 +40,7 @@
 #include "runtime_base/ipc/message_codecs.h"
 #include "runtime_base/loader/cross_origin_fetch.h"
 #include "runtime_base/page/engine_node.h"
+#include "runtime_base/page/host_window_rect.h"
 #include "runtime_base/page/screen_info.h"
 #include "runtime_base/ui/input_event_records.h"
 #include "runtime_base/url/security_origin.h"
@@ -170,6 +171,22 @@ class EngineFrameClient {
   // (through FetchResource). True when the owner commits it itself (CommitDocument, with its own
   // bookkeeping of the document it replaces); false (the default) has the frame commit it.
   virtual bool CommitFollowedLink(const EngineDocumentCommit& commit) { return false; }
+  // The window that shows the frame: where it is and how large (false when the owner cannot
+  // tell: scripts then see an empty rectangle at the origin), and a script's request to move or
+  // size it, which the owner may honour or not.
+  virtual bool GetWindowRect(HostWindowRect* rect) { return false; }
+  virtual void SetWindowRect(const HostWindowRect& rect) {}
+  // The modal dialogs of the frame's scripts, shown by the owner, which returns once the user
+  // answered. By default no dialog shows and the answer is a user's dismissal: a confirm is
+  // refused and a prompt cancelled. A prompt the user accepted gives true and its text.
+  virtual void RunAlertDialog(const std::u16string& message) {}
+  virtual bool RunConfirmDialog(const std::u16string& message) { return false; }
+  virtual bool RunPromptDialog(const std::u16string& message, const std::u16string& default_value,
+                               std::u16string* result) {
+    return false;
+  }
+  // A script asked to print the frame (window.print); the owner starts printing, or not.
+  virtual void PrintRequested() {}
 
  protected:
   virtual ~EngineFrameClient() = default;

@@ -1,6 +1,7 @@
 // ScreenInfo: the screen a page is shown on, as the page's owner describes it: the device scale
 // factor, the screen's size, its colour depth and whether it is monochrome, its shape and its
-// colour gamut. Media queries read it (device-width, color, monochrome and the others).
+// colour gamut and how it is turned. Media queries read it (device-width, color, monochrome and the
+// others).
 //
 //   runtime_base::ScreenInfo screen;
 //   if (client->GetScreenInfo(&screen)) pixels = screen.width * screen.device_scale_factor;
@@ -27,6 +28,9 @@ struct ScreenInfo {
   int32_t shape = 1;
   // The value the colour-gamut feature reports (0 the standard gamut).
   int32_t color_gamut = 0;
+  // How far the screen is turned from its natural orientation, clockwise in degrees (0, 90, 180
+  // or 270).
+  uint16_t orientation_angle = 0;
 };
 
 }  // namespace runtime_base

@@ -126,6 +126,7 @@ inline constexpr uint32_t kSandboxOrigin = 0x4;
 inline constexpr uint32_t kSandboxScripts = 0x10;
 inline constexpr uint32_t kSandboxAutomaticFeatures = 0x80;
 inline constexpr uint32_t kSandboxDocumentDomain = 0x200;
+inline constexpr uint32_t kSandboxModals = 0x1000;
 // Address spaces.
 inline constexpr int32_t kAddressSpaceLocal = 0;
 inline constexpr int32_t kAddressSpacePrivate = 1;
@@ -990,6 +991,10 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // The security context (document_security.cc): set up from the creation record, then changed
   // only by sandbox enforcement, a new origin and script's domain. Sandbox flags only grow.
   uint32_t sandbox_flags() const { return sandbox_flags_; }
+  // A level the embedder gives the document (0 when it gave none); the window's modal dialogs
+  // count their use per level.
+  int32_t host_level() const { return host_level_; }
+  void set_host_level(int32_t level) { host_level_ = level; }
   bool IsSandboxed(uint32_t mask) const { return (sandbox_flags_ & mask) != 0; }
   // The flags gain `mask`; a sandboxed origin (0x4) replaces a tuple origin by a unique one that
   // keeps its trustworthiness.
@@ -1231,6 +1236,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   bool is_srcdoc_document_ = false;
   bool is_source_viewer_ = false;
   uint32_t sandbox_flags_ = 0;
+  int32_t host_level_ = 0;
   int32_t address_space_ = kAddressSpacePublic;
   uint8_t insecure_request_policy_ = 0;
   std::vector<uint32_t> insecure_navigations_to_upgrade_;

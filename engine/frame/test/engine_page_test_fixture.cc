@@ -68,6 +68,32 @@ void RecordingFrameClient::DidAddConsoleMessage(int32_t level, const std::u16str
       base::ConvertWideToUtf8(source) + ":" + std::to_string(line));
 }
 
+void RecordingFrameClient::SetWindowRect(const runtime_base::HostWindowRect& rect) {
+  window_rect = rect;
+  Log("window rect " + std::to_string(rect.x) + "," + std::to_string(rect.y) + " " +
+      std::to_string(rect.width) + "x" + std::to_string(rect.height));
+}
+
+void RecordingFrameClient::RunAlertDialog(const std::u16string& message) {
+  Log("alert " + base::ConvertWideToUtf8(message));
+}
+
+bool RecordingFrameClient::RunConfirmDialog(const std::u16string& message) {
+  Log("confirm " + base::ConvertWideToUtf8(message));
+  return confirm_answer;
+}
+
+bool RecordingFrameClient::RunPromptDialog(const std::u16string& message,
+                                           const std::u16string& default_value,
+                                           std::u16string* result) {
+  Log("prompt " + base::ConvertWideToUtf8(message) + " [" + base::ConvertWideToUtf8(default_value) +
+      "]");
+  if (prompt_accepts) *result = prompt_answer;
+  return prompt_accepts;
+}
+
+void RecordingFrameClient::PrintRequested() { Log("print"); }
+
 std::string RecordingFrameClient::DocumentCookies() { return cookies; }
 
 void RecordingFrameClient::SetDocumentCookie(const std::string& line) { Log("cookie " + line); }

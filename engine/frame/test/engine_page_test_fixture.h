@@ -78,6 +78,23 @@ class RecordingFrameClient final : public runtime_base::EngineFrameClient {
     Log("commit followed link " + commit.url + " as " + commit.mime_type);
     return false;
   }
+  // The window's rectangle, which move and resize requests (logged) replace.
+  runtime_base::HostWindowRect window_rect{10, 20, 800, 600};
+  bool GetWindowRect(runtime_base::HostWindowRect* rect) override {
+    *rect = window_rect;
+    return true;
+  }
+  void SetWindowRect(const runtime_base::HostWindowRect& rect) override;
+  // Dialogs are logged; a confirm answers `confirm_answer`, a prompt `prompt_answer` when
+  // `prompt_accepts`. Print requests are logged.
+  bool confirm_answer = false;
+  bool prompt_accepts = false;
+  std::u16string prompt_answer;
+  void RunAlertDialog(const std::u16string& message) override;
+  bool RunConfirmDialog(const std::u16string& message) override;
+  bool RunPromptDialog(const std::u16string& message, const std::u16string& default_value,
+                       std::u16string* result) override;
+  void PrintRequested() override;
 
  private:
   void Log(const std::string& what);

@@ -1,0 +1,225 @@
+// The window's members about the window that shows the page, in a running page: its position and
+// outer size as the frame's client reports them, moving and resizing it (a child frame never
+// does), the screen's orientation, the modal dialogs with the sandbox that refuses them,
+// printing (waiting for the end of loading) and window.open's targets.
+
+#include <gtest/gtest.h>
+
+#include <stdint.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/dom/events/user_gesture_token.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/frame/feature_use_recorder.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/page.h"
+#include "engine/frame/page_settings.h"
+#include "engine/frame/test/engine_page_test_fixture.h"
+#include "engine/html/window_object.h"
+
+namespace engine {
+namespace {
+
+class EnginePageWindowHostTest : public EnginePageTest {
+ protected:
+  std::string Run(const std::string& source) { return RunInFrame(MainInProcessFrame(), source); }
+  // The main frame client's log lines that start with `prefix`, in order, without the client's
+  // name.
+  std::vector<std::string> Logged(const std::string& prefix) const {
+    std::vector<std::string> lines;
+    for (const std::string& line : log_) {
+      if (line.rfind("main: " + prefix, 0) == 0) lines.push_back(line.substr(6));
+    }
+    return lines;
+  }
+  FeatureUseRecorder& Features() { return MainInProcessFrame()->page()->feature_use_recorder(); }
+  InProcessFrame* ChildFrame() {
+    InProcessFrame* child = MainInProcessFrame()->first_child();
+    EXPECT_NE(child, nullptr);
+    return child;
+  }
+};
+
+TEST_F(EnginePageWindowHostTest, TheHostWindowsRectangleMovesAndResizesWithSaturation) {
+  Commit("<p>page");
+  EXPECT_EQ(Run("[screenX, screenY, screenLeft, screenTop, outerWidth, outerHeight].join()"),
+            "10,20,10,20,800,600");
+  struct Case {
+    const char* script;
+    const char* rect;
+  } cases[] = {
+      {"moveTo(5, 6)", "window rect 5,6 800x600"},
+      {"moveBy(-10, 4)", "window rect -5,10 800x600"},
+      {"resizeTo(300, 200)", "window rect -5,10 300x200"},
+      {"resizeBy(20, -50)", "window rect -5,10 320x150"},
+      // Sums saturate rather than wrap: a huge growth keeps the largest size, never a negative
+      // one.
+      {"resizeBy(2147483647, 2147483647)", "window rect -5,10 2147483647x2147483647"},
+      {"resizeTo(-2147483600, 100); resizeBy(-100, 0)", "window rect -5,10 -2147483648x100"},
+      {"moveTo(2147483600, 0); moveBy(100, -1)", "window rect 2147483647,-1 -2147483648x100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    log_.clear();
+    Run(c.script);
+    std::vector<std::string> rects = Logged("window rect");
+    ASSERT_FALSE(rects.empty());
+    EXPECT_EQ(rects.back(), c.rect);
+  }
+  EXPECT_EQ(Run("try { moveTo(1) } catch (e) { e.name }"), "TypeError");
+  EXPECT_EQ(Run("outerWidth = 'mine'; outerWidth"), "mine");
+}
+
+TEST_F(EnginePageWindowHostTest, AChildFramesWindowNeverMovesTheHostWindow) {
+  Commit("<iframe srcdoc='<p>inside'></iframe>");
+  log_.clear();
+  EXPECT_EQ(RunInFrame(ChildFrame(),
+                       "moveTo(1, 2); moveBy(3, 4); resizeTo(5, 6); resizeBy(7, 8);"
+                       "[screenX, outerWidth].join()"),
+            "10,800");
+  EXPECT_TRUE(Logged("window rect").empty());
+}
+
+TEST_F(EnginePageWindowHostTest, TheScreenPositionIsInDevicePixelsOnlyWithTheSetting) {
+  main_.screen_known = true;
+  main_.screen.device_scale_factor = 1.5f;
+  Commit("<p>page");
+  EXPECT_EQ(Run("[screenX, screenY, outerWidth, outerHeight].join()"), "10,20,800,600");
+  MainInProcessFrame()->GetSettings()->SetScreenReportedInDevicePixels(true);
+  EXPECT_EQ(Run("[screenX, screenY, outerWidth, outerHeight].join()"), "15,30,1200,900");
+}
+
+TEST_F(EnginePageWindowHostTest, TheOrientationReadsAThreeQuarterTurnAsMinusNinety) {
+  main_.screen_known = true;
+  Commit("<p>page");
+  const std::pair<uint16_t, const char*> cases[] = {
+      {0, "0"}, {90, "90"}, {180, "180"}, {270, "-90"}};
+  for (const auto& [angle, expected] : cases) {
+    SCOPED_TRACE(angle);
+    main_.screen.orientation_angle = angle;
+    EXPECT_EQ(Run("orientation"), expected);
+  }
+  main_.screen_known = false;
+  EXPECT_EQ(Run("orientation"), "0");
+}
+
+TEST_F(EnginePageWindowHostTest, DialogsReachTheFramesClientAndAnswerForTheUser) {
+  Commit("<p>page");
+  log_.clear();
+  EXPECT_EQ(Run("alert('hi')"), "undefined");
+  EXPECT_EQ(Run("confirm('sure?')"), "false");
+  main_.confirm_answer = true;
+  EXPECT_EQ(Run("confirm()"), "true");
+  EXPECT_EQ(Run("prompt('name?', 'ann')"), "null");
+  main_.prompt_accepts = true;
+  main_.prompt_answer = u"bob";
+  EXPECT_EQ(Run("prompt('name?')"), "bob");
+  EXPECT_EQ(Logged("alert").size() + Logged("confirm").size() + Logged("prompt").size(), 5u);
+  EXPECT_EQ(Logged("alert")[0], "alert hi");
+  EXPECT_EQ(Logged("prompt")[0], "prompt name? [ann]");
+  EXPECT_EQ(Logged("prompt")[1], "prompt name? []");
+  // The embedder's level 2 selects the second-but-one feature of each dialog.
+  EXPECT_FALSE(Features().IsCounted(1733));
+  MainInProcessFrame()->document()->set_host_level(2);
+  Run("alert('again')");
+  EXPECT_TRUE(Features().IsCounted(1733));
+  EXPECT_FALSE(Features().IsCounted(767));
+}
+
+TEST_F(EnginePageWindowHostTest, AChildFramesDialogsGoToThePagesClient) {
+  main_.confirm_answer = true;
+  Commit("<iframe srcdoc='<p>inside'></iframe>");
+  log_.clear();
+  EXPECT_EQ(RunInFrame(ChildFrame(), "alert('from the child'); confirm('ok?')"), "true");
+  EXPECT_EQ(Logged("alert"), (std::vector<std::string>{"alert from the child"}));
+  EXPECT_EQ(Logged("confirm"), (std::vector<std::string>{"confirm ok?"}));
+}
+
+TEST_F(EnginePageWindowHostTest, ASandboxWithoutModalsRefusesEveryDialogOnTheConsole) {
+  main_.confirm_answer = true;
+  main_.prompt_accepts = true;
+  Commit("<p>page");
+  MainInProcessFrame()->document()->EnforceSandboxFlags(kSandboxModals);
+  log_.clear();
+  EXPECT_EQ(Run("alert('a'); [confirm('b'), prompt('c')].join()"), "false,");
+  EXPECT_EQ(Run("prompt('c')"), "null");
+  EXPECT_TRUE(Features().IsCounted(767));
+  EXPECT_TRUE(Logged("alert").empty());
+  EXPECT_TRUE(Logged("confirm").empty());
+  EXPECT_TRUE(Logged("prompt").empty());
+  std::vector<std::string> errors = MainInProcessFrame()->window()->console_errors();
+  ASSERT_EQ(errors.size(), 4u);
+  EXPECT_NE(errors[0].find("'alert()'"), std::string::npos);
+  EXPECT_NE(errors[2].find("'prompt()'"), std::string::npos);
+  ASSERT_EQ(MainInProcessFrame()->window()->console_messages().size(), 4u);
+  EXPECT_EQ(MainInProcessFrame()->window()->console_messages().front().source,
+            kConsoleSourceSecurity);
+}
+
+TEST_F(EnginePageWindowHostTest, APrintAskedForWhileLoadingWaitsForTheEndOfTheLoad) {
+  Commit("<script>print(); document.title = 'asked'</script><p>page");
+  std::vector<std::string> order;
+  for (const std::string& line : log_) {
+    if (line == "main: print" || line == "main: stopped") order.push_back(line.substr(6));
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"print", "stopped"}));
+  EXPECT_FALSE(MainInProcessFrame()->window()->print_deferred());
+  // Once loaded, a print goes to the client at once.
+  log_.clear();
+  Run("print()");
+  EXPECT_EQ(Logged("print").size(), 1u);
+}
+
+TEST_F(EnginePageWindowHostTest, OpenFindsFramesByTargetAndOpensNothingWithoutAGesture) {
+  Commit("<iframe name=kid srcdoc='<p>inside'></iframe>");
+  Document* shown = MainInProcessFrame()->document();
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      // No gesture, no pop-up setting: a new window is refused.
+      {"open('', '') === null", "true"},
+      {"open('b.html') === null", "true"},
+      // An existing frame is found by its name.
+      {"open('', 'kid') === frames[0]", "true"},
+      // The keywords, any case, name this window's top and parent.
+      {"open('', '_TOP') === window", "true"},
+      {"frames[0].open('', '_Top') === window", "true"},
+      {"frames[0].open('', '_parent') === window", "true"},
+      {"open('', '_parent') === window", "true"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(Run(c.script), c.result);
+  }
+  EXPECT_TRUE(Features().IsCounted(475));
+  EXPECT_FALSE(Features().IsCounted(476));
+  // The top window returned for an empty URL was not navigated.
+  EXPECT_EQ(MainInProcessFrame()->document(), shown);
+  EXPECT_EQ(Run("open('', 'kid', 'noopener') === null"), "true");
+  EXPECT_TRUE(Features().IsCounted(476));
+}
+
+TEST_F(EnginePageWindowHostTest, AGestureOrTheSettingLetsOpenAskTheClientForAWindow) {
+  Commit("<p>page");
+  WindowObject* window = MainInProcessFrame()->window();
+  RefString empty;
+  RefString blank;
+  MakeRefString(&blank, "_blank");
+  EXPECT_FALSE(WindowObjectAllowsPopUp(*window));
+  {
+    UserGestureScope gesture(UserGestureToken::Create());
+    EXPECT_TRUE(WindowObjectAllowsPopUp(*window));
+    // The page's client opens no windows: still null, but asked.
+    EXPECT_EQ(window->Open(empty, blank, empty, window, window), nullptr);
+  }
+  MainInProcessFrame()->GetSettings()->SetPopUpsAllowed(true);
+  EXPECT_TRUE(WindowObjectAllowsPopUp(*window));
+  EXPECT_EQ(Run("open('', '_blank')"), "null");
+}
+
+}  // namespace
+}  // namespace engine
