@@ -45,6 +45,20 @@ TEST_F(EnginePageTest, ScriptsRunInOrderInTheContextTheClientSetUpAndTheLoadEnds
   EXPECT_FALSE(main_.frame->IsLoading());
 }
 
+// A style element's sheet is pending while it is made, and the end of that wait reaches the
+// parser later, while an external script it then waits on is still loading: the script runs when
+// it arrives, and the document goes on after it.
+TEST_F(EnginePageTest, AnExternalScriptAfterAStyleElementRunsWhenItArrives) {
+  resources_["https://a.example/lib.js"] = "log.push('lib')";
+  Commit(
+      "<style>html { background: #e8ecf2 }</style><link rel=stylesheet href=tools.css>"
+      "<script>var log = ['inline']</script><script src='lib.js'></script>"
+      "<script>log.push('after')</script><p>text</p>");
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "log.join()"), "inline,lib,after");
+  EXPECT_EQ(main_.frame->DocumentText(), "text");
+  EXPECT_FALSE(main_.frame->IsLoading());
+}
+
 TEST_F(EnginePageTest, DocumentCookiesGoThroughTheClientOfTheFrameShowingTheDocument) {
   main_.cookies = "kept=1";
   Commit("<iframe srcdoc='<p>inner</p>'></iframe>");

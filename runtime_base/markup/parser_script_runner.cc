@@ -34,7 +34,11 @@ void ParserScriptRunner::ExecuteScriptsWaitingForLoad(void* script) {
 }
 
 void ParserScriptRunner::ExecuteScriptsWaitingForResources() {
-  if (blocking_script_ != nullptr) RunBlockingScript();
+  // The sheets a blocking script waited for have loaded; a script still loading runs when it
+  // arrives (ExecuteScriptsWaitingForLoad), not now.
+  if (blocking_script_ == nullptr) return;
+  if (g_hook != nullptr && !g_hook->IsScriptReady(blocking_script_)) return;
+  RunBlockingScript();
 }
 
 bool ParserScriptRunner::ExecuteScriptsWaitingForParsing() {
