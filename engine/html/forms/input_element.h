@@ -80,6 +80,8 @@ class InputElement : public FormControlElement {
 
   // Every input but a hidden one can be labelled.
   bool IsLabelable() const override;
+  // The text field types (text, search, URL, e-mail, password, ...) are text controls.
+  bool IsTextControl() const override;
 
   // Whether the type is the radio button.
   bool IsRadioButton() const;
