@@ -87,6 +87,16 @@ TEST_F(HtmlElementPropertiesFrameTest, EditabilityTranslateAndDraggableFromScrip
             "yes true true");
 }
 
+TEST_F(HtmlElementPropertiesFrameTest, ReadWriteAndReadOnlyMatchEditableContentAndFields) {
+  Load("<style>:read-write { color: rgb(0, 128, 0) } :read-only { color: rgb(1, 2, 3) }</style>"
+       "<div id=e contenteditable><span id=in>x</span></div><div id=f contenteditable=false>"
+       "</div><p id=p>text</p><input id=t><input id=r readonly><input id=c type=checkbox>");
+  EXPECT_EQ(Run("values(...[e, f, p, t, r, c].map(x => getComputedStyle(x).color))"),
+            "rgb(0, 128, 0) rgb(1, 2, 3) rgb(1, 2, 3) rgb(0, 128, 0) rgb(1, 2, 3) rgb(1, 2, 3)");
+  // Inside editable content an element without a word of its own is read-write.
+  EXPECT_EQ(Run("getComputedStyle(document.getElementById('in')).color"), "rgb(0, 128, 0)");
+}
+
 TEST_F(HtmlElementPropertiesFrameTest, OffsetValuesRoundLayoutUnitsAndUndoTheZoom) {
   Load(
       "<div id=a style='margin-left: 10.4px; width: 20.6px; height: 5px'></div>"
