@@ -55,6 +55,11 @@ TEST_F(HtmlElementPropertiesFrameTest, InnerTextKeepsLineBreaksWhereTheStyleKeep
                   "'); e.innerText = 'a\\r\\nb'; kids(e)"),
               c.children);
   }
+  // Observers see one change of the child list.
+  EXPECT_EQ(Run("var mo = new MutationObserver(() => {}); mo.observe(d, {childList: true});"
+                "d.innerText = 'x\\ny'; var recs = mo.takeRecords();"
+                "values(recs.length, recs[0].removedNodes.length, recs[0].addedNodes.length)"),
+            "1 3 3");
   EXPECT_EQ(Run("d.innerText = null; values(d.childNodes.length, d.innerText === '')"), "0 true");
   // innerText is an HTML element's: other elements have none.
   EXPECT_EQ(Run("'innerText' in document.createElementNS('http://www.w3.org/2000/svg', 'g')"),
@@ -88,9 +93,10 @@ TEST_F(HtmlElementPropertiesFrameTest, EditabilityTranslateAndDraggableFromScrip
 }
 
 TEST_F(HtmlElementPropertiesFrameTest, ReadWriteAndReadOnlyMatchEditableContentAndFields) {
-  Load("<style>:read-write { color: rgb(0, 128, 0) } :read-only { color: rgb(1, 2, 3) }</style>"
-       "<div id=e contenteditable><span id=in>x</span></div><div id=f contenteditable=false>"
-       "</div><p id=p>text</p><input id=t><input id=r readonly><input id=c type=checkbox>");
+  Load(
+      "<style>:read-write { color: rgb(0, 128, 0) } :read-only { color: rgb(1, 2, 3) }</style>"
+      "<div id=e contenteditable><span id=in>x</span></div><div id=f contenteditable=false>"
+      "</div><p id=p>text</p><input id=t><input id=r readonly><input id=c type=checkbox>");
   EXPECT_EQ(Run("values(...[e, f, p, t, r, c].map(x => getComputedStyle(x).color))"),
             "rgb(0, 128, 0) rgb(1, 2, 3) rgb(1, 2, 3) rgb(0, 128, 0) rgb(1, 2, 3) rgb(1, 2, 3)");
   // Inside editable content an element without a word of its own is read-write.

@@ -16,6 +16,7 @@
 #include "engine/dom/names/qualified_name.h"
 #include "engine/dom/names/zoom_conversions.h"
 #include "engine/dom/nodes/character_data.h"
+#include "engine/dom/nodes/child_list_change_collector.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
@@ -174,6 +175,8 @@ void HtmlElement::SetInnerText(const RefString& text, BindingErrorState* errors)
   if (!KeepsLineBreaks(*this)) {
     DocumentFragment* fragment = TextToFragment(text, errors);
     if (fragment == nullptr) return;
+    // One change of the child list: the old children out, the fragment's in.
+    ChildListScope scope(this);
     RemoveChildren(1);
     AppendChild(fragment, errors);
     return;
