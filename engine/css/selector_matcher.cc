@@ -305,6 +305,12 @@ bool PseudoClassMatches(const Selector& selector, const Element& element) {
       return element.ContainsFullScreenElement();
     case kPseudoTarget:
       return element.document() != nullptr && element.document()->target_element() == &element;
+    case kPseudoReadWrite:
+      return element.IsHtmlElement() &&
+             static_cast<const HtmlElement&>(element).MatchesReadWritePseudoClass();
+    case kPseudoReadOnly:
+      return element.IsHtmlElement() &&
+             static_cast<const HtmlElement&>(element).MatchesReadOnlyPseudoClass();
     default:
       // FIXME: the form-control, language, direction and shadow-tree
       // pseudo-classes match once the element states they read exist.

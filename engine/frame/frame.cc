@@ -98,9 +98,14 @@ Frame* Frame::LocalRoot(Frame* frame) {
 }
 
 void Frame::NotifyUserActivation() {
-  for (Frame* frame = this; frame != nullptr; frame = frame->Parent()) {
-    frame->has_received_user_activation_ = true;
+  // The first activation marks the frame and its ancestors; later ones find them marked.
+  bool had_activation = has_received_user_activation_;
+  if (!had_activation) {
+    for (Frame* frame = this; frame != nullptr; frame = frame->Parent()) {
+      frame->has_received_user_activation_ = true;
+    }
   }
+  if (client_ != nullptr) client_->DidReceiveUserActivation(had_activation);
 }
 
 Element* Frame::OwnerElement() const {

@@ -114,6 +114,8 @@ class FrameClient {
   // The resource of `link` (of this client's frame's document), a link of a type the client
   // knows; null when it makes none.
   virtual LinkResource* CreateLinkResource(LinkElement& link) { return nullptr; }
+  // The frame received the user's activation; `had_activation` tells whether it had one before.
+  virtual void DidReceiveUserActivation(bool had_activation) {}
   // Marks the collected objects the client keeps (the frames of the tree).
   virtual void Trace(GcTracer* tracer) const {}
 };
@@ -191,8 +193,9 @@ class Frame {
   bool IsLocalRoot() const;
   // Climbs from `frame` through in-process parents; null gives null.
   static Frame* LocalRoot(Frame* frame);
-  // Marks the frame and every ancestor, whatever their kind, as having seen a user's activation.
-  // Nothing here clears it.
+  // Marks the frame and every ancestor, whatever their kind, as having seen a user's activation
+  // when the frame had not seen one (an activated frame's ancestors are left as they are); the
+  // client hears of every activation. Nothing here clears it.
   void NotifyUserActivation();
   // The owner's element when the owner is one, else null.
   Element* OwnerElement() const;

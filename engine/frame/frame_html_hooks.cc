@@ -250,6 +250,10 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
     if (InProcessFrame* frame = window.frame()) frame->set_opener(nullptr);
   }
 
+  void NotifyUserActivation(Document& document) override {
+    if (InProcessFrame* frame = FrameShowing(document)) frame->NotifyUserActivation();
+  }
+
   void FocusWindow(WindowObject& window, bool raise_window) override {
     InProcessFrame* frame = window.frame();
     if (frame == nullptr) return;

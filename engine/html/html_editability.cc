@@ -25,11 +25,11 @@ bool IsEditableForeignElement(const Element& element) {
 }  // namespace
 
 const char* ContentEditableValue(const Element& element) {
-  RefString value = element.GetStoredAttribute(GetHtmlNames().contenteditable_attr);
-  if (value.IsNull()) return "inherit";
-  if (value.IsEmpty() || EqualsIgnoringAsciiCase(value, "true")) return "true";
-  if (EqualsIgnoringAsciiCase(value, "false")) return "false";
-  if (EqualsIgnoringAsciiCase(value, "plaintext-only")) return "plaintext-only";
+  if (!element.IsHtmlElement()) return "inherit";
+  RefString keyword = static_cast<const HtmlElement&>(element).ContentEditable();
+  for (const char* known : {"true", "false", "plaintext-only"}) {
+    if (keyword.EqualsCString(known)) return known;
+  }
   return "inherit";
 }
 

@@ -6,9 +6,8 @@
 //   if (engine::IsEditingHost(element)) ...
 //   if (engine::IsEditable(*text_node)) ...
 //
-// ContentEditableValue is the small reader of the attribute these tests need until the element's
-// script properties (contentEditable, isContentEditable) are built with their own reader.
-// Main thread only.
+// ContentEditableValue gives HtmlElement::ContentEditable's keyword as a constant text. Main
+// thread only.
 
 #ifndef ENGINE_HTML_HTML_EDITABILITY_H_
 #define ENGINE_HTML_HTML_EDITABILITY_H_
@@ -19,7 +18,8 @@ class Element;
 class Node;
 
 // The contenteditable attribute as a keyword: "true" (for the empty value too), "false",
-// "plaintext-only", or "inherit" for an absent or unknown value.
+// "plaintext-only", or "inherit" for an absent or unknown value and for elements that are not
+// HTML elements.
 const char* ContentEditableValue(const Element& element);
 bool IsEditingHost(const Element& element);
 // Evaluated up the parents; a shadow root or a node without parent is never editable.

@@ -133,6 +133,9 @@ class HtmlFrameHooks {
   virtual WindowObject* OpenerWindowOf(const WindowObject& window) { return nullptr; }
   // Makes the frame forget the frame that opened its page.
   virtual void ForgetOpenerOf(WindowObject& window) {}
+  // The user's activation reached the frame that shows `document` (Frame::NotifyUserActivation);
+  // nothing without a frame.
+  virtual void NotifyUserActivation(Document& document) {}
   // Focuses the frame's document view (the page's focus controller, which tells the embedder);
   // with `raise_window` the page client is first asked to focus the window itself.
   virtual void FocusWindow(WindowObject& window, bool raise_window) {}

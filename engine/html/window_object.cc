@@ -10,6 +10,8 @@
 #include "engine/dom/custom/script_custom_element_definition.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/message_event.h"
+#include "engine/dom/events/pop_state_event.h"
+#include "engine/dom/events/user_gesture_token.h"
 #include "engine/dom/hooks/dom_frame_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/history.h"
@@ -25,6 +27,7 @@
 #include "engine/html/location.h"
 #include "engine/html/performance.h"
 #include "engine/html/script_timer.h"
+#include "engine/html/timers/pausable_context_timer.h"
 #include "engine/html/window_listener_counts.h"
 
 namespace engine {
@@ -522,6 +525,11 @@ void WindowObject::DispatchLoadEvent() {
   Event* event = Event::CreateWithCurrentTime(TextOf("load"), false, false);
   (void)DispatchEventWithTarget(event, document_);
   if (embedder_ != nullptr) embedder_->DidDispatchLoadEvent();
+  // A history state that came before the load arrives now.
+  if (has_pending_state_ && frame_ != nullptr) {
+    has_pending_state_ = false;
+    DispatchHistoryStateEvent(std::move(pending_state_));
+  }
   // A loaded document's view renders, even one held back until now.
   if (frame_ != nullptr) {
     DomFrameHooks& frames = *DomServices::Current().frame;
@@ -531,51 +539,137 @@ void WindowObject::DispatchLoadEvent() {
 
 // Posted messages. --------------------------------------------------------------------------------
 
+// What a posted message carries until its delivery.
+struct WindowObject::PostedMessage {
+  PlainCountedPtr<ClonedValueData> data;
+  MessageChannelEndpointVector ports;
+  std::string target_origin;
+  std::string source_origin;
+  std::string url;
+  int32_t line = 0;
+  // The user's gesture current at posting (null: none).
+  base::RefPtr<UserGestureToken> gesture;
+};
+
+// One posted message waiting in a timer of the document's context: a paused context holds it
+// back, a destroyed one drops it.
+class WindowObject::PostedMessageTimer {
+ public:
+  PostedMessageTimer(WindowObject* window, PostedMessage message)
+      : message_(std::move(message)),
+        timer_(window->document_, kPostedMessageTaskType,
+               [window, this] { window->DeliverPostedMessage(this); }) {
+    std::weak_ptr<WindowObject*> weak = window->alive_;
+    timer_.SetTaskRunnerSource([weak]() -> base::RefPtr<base::TaskRunner> {
+      std::shared_ptr<WindowObject*> alive = weak.lock();
+      return alive ? (*alive)->task_runner() : nullptr;
+    });
+    timer_.SetContextDestroyedCallback([window, this] { window->ForgetPostedMessage(this); });
+  }
+
+  PostedMessage& message() { return message_; }
+  PausableContextTimer& timer() { return timer_; }
+
+ private:
+  PostedMessage message_;
+  PausableContextTimer timer_;
+};
+
 void WindowObject::PostMessage(PlainCountedPtr<ClonedValueData> data,
                                MessageChannelEndpointVector ports, std::string target_origin,
                                std::string source_origin, std::string url, int32_t line) {
-  std::weak_ptr<WindowObject*> weak = alive_;
-  // The endpoints ride in a shared holder: the bound task must be copyable.
-  auto held = std::make_shared<MessageChannelEndpointVector>(std::move(ports));
-  PostTask(kPostedMessageTaskType,
-           base::BindOnce(
-               [](std::weak_ptr<WindowObject*> weak, PlainCountedPtr<ClonedValueData> data,
-                  std::shared_ptr<MessageChannelEndpointVector> ports, std::string target_origin,
-                  std::string source_origin, std::string url, int32_t line) {
-                 std::shared_ptr<WindowObject*> alive = weak.lock();
-                 if (!alive) return;
-                 (*alive)->DeliverPostedMessage(std::move(data), std::move(*ports), target_origin,
-                                                source_origin, url, line);
-               },
-               std::move(weak), std::move(data), std::move(held), std::move(target_origin),
-               std::move(source_origin), std::move(url), line));
+  PostedMessage message{std::move(data),
+                        std::move(ports),
+                        std::move(target_origin),
+                        std::move(source_origin),
+                        std::move(url),
+                        line,
+                        UserGestureScope::CurrentToken()};
+  if (task_runner() == nullptr || document_ == nullptr) {
+    // Note: without any runner (a bare test thread) the message arrives at once.
+    DispatchMessageWithOriginCheck(message);
+    return;
+  }
+  auto timer = std::make_unique<PostedMessageTimer>(this, std::move(message));
+  PostedMessageTimer* started = timer.get();
+  posted_messages_.push_back(std::move(timer));
+  started->timer().Start(base::Duration(), base::Duration());
+  // A context paused already holds the message back until it resumes.
+  if (document_->IsContextPaused()) started->timer().Suspend();
 }
 
-void WindowObject::DeliverPostedMessage(PlainCountedPtr<ClonedValueData> data,
-                                        MessageChannelEndpointVector ports,
-                                        const std::string& target_origin,
-                                        const std::string& source_origin, const std::string& url,
-                                        int32_t line) {
+void WindowObject::DeliverPostedMessage(PostedMessageTimer* timer) {
+  // The timer goes once the message is out; it is kept alive for the delivery itself.
+  std::unique_ptr<PostedMessageTimer> owned;
+  for (auto it = posted_messages_.begin(); it != posted_messages_.end(); ++it) {
+    if (it->get() != timer) continue;
+    owned = std::move(*it);
+    posted_messages_.erase(it);
+    break;
+  }
+  if (!owned || frame_ == nullptr) return;
+  PostedMessage& message = owned->message();
+  // A gesture that came with the message is the recipient's activation too.
+  if (message.gesture != nullptr && document_ != nullptr) NotifyUserActivation(*document_);
+  UserGestureScope gesture(message.gesture);
+  DispatchMessageWithOriginCheck(message);
+}
+
+void WindowObject::ForgetPostedMessage(PostedMessageTimer* timer) {
+  // Note: the timer is inside its own context-destroyed callback, which allows it to go.
+  std::erase_if(posted_messages_, [timer](const std::unique_ptr<PostedMessageTimer>& pending) {
+    return pending.get() == timer;
+  });
+}
+
+void WindowObject::DispatchMessageWithOriginCheck(PostedMessage& message) {
   if (frame_ == nullptr || document_ == nullptr) return;
-  if (!target_origin.empty()) {
+  if (!message.target_origin.empty()) {
     // The recipient must still be of the origin the poster named.
     const runtime_base::SecurityOrigin& origin = document_->origin();
-    if (origin.IsUnique() || origin.ToString() != target_origin) {
-      ConsoleMessage message;
-      message.source = kConsoleSourceSecurity;
-      message.level = kConsoleLevelError;
-      message.text = "Failed to execute 'postMessage' on 'Window': The target origin provided ('" +
-                     target_origin + "') does not match the recipient window's origin ('" +
+    if (origin.IsUnique() || origin.ToString() != message.target_origin) {
+      ConsoleMessage refusal;
+      refusal.source = kConsoleSourceSecurity;
+      refusal.level = kConsoleLevelError;
+      refusal.text = "Failed to execute 'postMessage' on 'Window': The target origin provided ('" +
+                     message.target_origin + "') does not match the recipient window's origin ('" +
                      origin.ToString() + "').";
-      message.url = url;
-      message.line = line;
-      AddConsoleMessage(std::move(message));
+      refusal.url = message.url;
+      refusal.line = message.line;
+      AddConsoleMessage(std::move(refusal));
       return;
     }
   }
-  std::vector<MessagePort*> received = MessagePort::EntanglePorts(document_, std::move(ports));
-  MessageEvent* event = MessageEvent::Create(std::move(data), source_origin, std::move(received));
+  std::vector<MessagePort*> received =
+      MessagePort::EntanglePorts(document_, std::move(message.ports));
+  MessageEvent* event =
+      MessageEvent::Create(std::move(message.data), message.source_origin, std::move(received));
   (void)DispatchTrustedEvent(event);
+}
+
+// History-state events.
+// ----------------------------------------------------------------------------
+
+void WindowObject::DispatchHistoryStateEvent(PlainCountedPtr<ClonedValueData> state) {
+  PopStateEvent* event = PopStateEvent::Create(std::move(state));
+  event->set_history(history());
+  event->SetTrusted();
+  (void)DispatchTrustedEvent(event);
+}
+
+void WindowObject::EnqueueHistoryStateEvent(PlainCountedPtr<ClonedValueData> state) {
+  if (frame_ == nullptr) return;
+  if (document_ != nullptr && document_->ready_state() == kReadyStateComplete) {
+    DispatchHistoryStateEvent(std::move(state));
+    return;
+  }
+  // The newest state waits for the load; an older one is let go.
+  pending_state_ = std::move(state);
+  has_pending_state_ = true;
+}
+
+void NotifyUserActivation(Document& document) {
+  if (HtmlFrameHooks* frames = GetHtmlFrameHooks()) frames->NotifyUserActivation(document);
 }
 
 }  // namespace engine

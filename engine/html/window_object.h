@@ -296,9 +296,23 @@ class WindowObject : public EventTargetWithStore {
   // this window's document for each of `ports` (the endpoints taken from the transferred ports,
   // in transfer-list order). An empty `target_origin` accepts any recipient; a message refused
   // for its origin drops its ports.
+  // Each message waits in a timer bound to the document's context (task type 11): while the
+  // context is paused the timer is suspended, and a context paused already suspends it at once.
+  // The user's gesture current at posting goes with the message: its delivery marks the frame
+  // activated and runs inside that gesture.
   void PostMessage(PlainCountedPtr<ClonedValueData> data,
                    runtime_base::MessageChannelEndpointVector ports, std::string target_origin,
                    std::string source_origin, std::string url, int32_t line);
+  // Messages posted and not yet delivered.
+  size_t pending_posted_message_count() const { return posted_messages_.size(); }
+
+  // History-state events: the state (may be null) arrives as a trusted popstate event at the
+  // window, carrying the window's history. Enqueued before the document is complete, the state
+  // waits (a later one replaces it) and is dispatched once the load event has been; without a
+  // frame it is dropped.
+  void DispatchHistoryStateEvent(PlainCountedPtr<ClonedValueData> state);
+  void EnqueueHistoryStateEvent(PlainCountedPtr<ClonedValueData> state);
+  bool has_pending_history_state() const { return has_pending_state_; }
 
  private:
   // Counts `feature` for the window's document (none without one).
@@ -318,10 +332,12 @@ class WindowObject : public EventTargetWithStore {
   void Enqueue(Event* event, EventTarget* target);
   void DispatchQueuedEvents();
   void CloseEventQueue();
-  void DeliverPostedMessage(PlainCountedPtr<ClonedValueData> data,
-                            runtime_base::MessageChannelEndpointVector ports,
-                            const std::string& target_origin, const std::string& source_origin,
-                            const std::string& url, int32_t line);
+  struct PostedMessage;
+  class PostedMessageTimer;
+  // The timer fired: the message is delivered and the timer goes.
+  void DeliverPostedMessage(PostedMessageTimer* timer);
+  void DispatchMessageWithOriginCheck(PostedMessage& message);
+  void ForgetPostedMessage(PostedMessageTimer* timer);
 
   InProcessFrame* frame_;
   Document* document_;
@@ -360,6 +376,11 @@ class WindowObject : public EventTargetWithStore {
   std::vector<Event*> queued_events_;
   bool queue_task_posted_ = false;
   bool event_queue_closed_ = false;
+  // Messages waiting for delivery, in posting order.
+  std::vector<std::unique_ptr<PostedMessageTimer>> posted_messages_;
+  // The history state waiting for the document to complete.
+  PlainCountedPtr<ClonedValueData> pending_state_;
+  bool has_pending_state_ = false;
   // Tasks hold the window through this: they do nothing once it is gone.
   std::shared_ptr<WindowObject*> alive_;
 };
@@ -367,6 +388,11 @@ class WindowObject : public EventTargetWithStore {
 // Whether scripts of `window`'s frame may open a window now: while a user gesture is processed,
 // else when the page's settings allow pop-ups.
 bool WindowObjectAllowsPopUp(WindowObject& window);
+
+// The user's activation reached `document`: when its frame had not been activated, the frame
+// and every ancestor are marked (once; later activations change nothing there). Nothing without
+// a frame.
+void NotifyUserActivation(Document& document);
 
 // The interface template of windows for `world`'s class (made and cached on first use).
 v8::Local<v8::FunctionTemplate> WindowInterfaceTemplate(v8::Isolate* isolate,

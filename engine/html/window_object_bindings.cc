@@ -43,6 +43,7 @@
 #include "engine/dom/workers/message_channel.h"
 #include "engine/dom/workers/message_port.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/html/html_element_bindings.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
 #include "engine/html/location.h"
@@ -798,6 +799,7 @@ void InstallHtmlElement(v8::Isolate* isolate, const ScriptWorld& world,
   SetUpInterfaceTemplate(isolate, t, "HTMLElement",
                          Element::kWrapperTypeRecord.template_getter(isolate, world), 2);
   t->SetCallHandler(&HtmlElementConstructor);
+  InstallHtmlElementMembers(isolate, world, t);
 }
 
 v8::Local<v8::FunctionTemplate> HtmlElementInterfaceTemplate(v8::Isolate* isolate,

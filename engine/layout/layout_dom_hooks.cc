@@ -1,5 +1,6 @@
 #include "engine/layout/layout_dom_hooks.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -492,6 +493,34 @@ Element* LayoutDomHooks::OffsetParentOf(LayoutNode* layout_node,
               runtime_base::SubpixelPoint{parent_box->BorderLeft(), parent_box->BorderTop()};
   }
   return parent;
+}
+
+bool LayoutDomHooks::OffsetSizeOf(LayoutNode* layout_node, int32_t* width, int32_t* height) {
+  *width = 0;
+  *height = 0;
+  if (layout_node == nullptr) return false;
+  if (layout_node->IsBox()) {
+    runtime_base::SubpixelRect border_box =
+        AbsoluteBorderBox(*static_cast<BoxLayoutNode*>(layout_node));
+    *width = runtime_base::SnapSizeToPixel(border_box.width(), border_box.x());
+    *height = runtime_base::SnapSizeToPixel(border_box.height(), border_box.y());
+    return true;
+  }
+  if (!layout_node->IsInlineBox()) return false;
+  // An inline box measures the box around all its pieces.
+  const std::vector<runtime_base::SubpixelRect> rects = AbsoluteRects(*layout_node);
+  if (rects.empty()) return true;
+  SubpixelLength left = rects.front().x(), top = rects.front().y();
+  SubpixelLength right = left + rects.front().width(), bottom = top + rects.front().height();
+  for (const runtime_base::SubpixelRect& rect : rects) {
+    left = std::min(left, rect.x());
+    top = std::min(top, rect.y());
+    right = std::max(right, rect.x() + rect.width());
+    bottom = std::max(bottom, rect.y() + rect.height());
+  }
+  *width = runtime_base::SnapSizeToPixel(right - left, left);
+  *height = runtime_base::SnapSizeToPixel(bottom - top, top);
+  return true;
 }
 
 namespace {

@@ -54,6 +54,7 @@ class LayoutDomHooks final : public DomLayoutHooks {
   bool BoxMetrics(LayoutNode* box, LayoutBoxMetrics* metrics) override;
   void ScrollBoxTo(LayoutNode* box, runtime_base::SubpixelPoint offset) override;
   Element* OffsetParentOf(LayoutNode* layout_node, runtime_base::SubpixelPoint* offset) override;
+  bool OffsetSizeOf(LayoutNode* layout_node, int32_t* width, int32_t* height) override;
   std::vector<FloatQuad> AbsoluteQuadsOf(LayoutNode* layout_node) override;
   std::vector<FloatQuad> TextQuadsForRange(LayoutNode* text_layout_node, int32_t start,
                                            int32_t end) override;

@@ -133,13 +133,17 @@ TEST_F(ElementMarkupInsertionTest, InnerTextWithoutLayoutAndItsReplacement) {
   span->AppendChild(NewText("b\n"), &errors_);
   div->AppendChild(span, &errors_);
   EXPECT_TRUE(div->InnerText().EqualsCString(" a b\n"));
-  // Each kind of line break becomes one line-break element; empty lines leave no texts.
-  div->SetInnerText(Str("one\r\ntwo\rthree\n\nfour"));
-  EXPECT_EQ(Children(div), "'one' BR 'two' BR 'three' BR BR 'four'");
+  // Each kind of line break becomes one line-break element; every run before a break is a
+  // text, an empty one too, but a final break has no text after it.
+  auto* html_div = static_cast<HtmlElement*>(div);
+  html_div->SetInnerText(Str("one\r\ntwo\rthree\n\nfour"), &errors_);
+  EXPECT_EQ(Children(div), "'one' BR 'two' BR 'three' BR '' BR 'four'");
   EXPECT_EQ(span->parentNode(), nullptr);
-  div->SetInnerText(Str("\n"));
-  EXPECT_EQ(Children(div), "BR");
-  div->SetInnerText(Str(""));
+  html_div->SetInnerText(Str("\n"), &errors_);
+  EXPECT_EQ(Children(div), "'' BR");
+  html_div->SetInnerText(Str("a\n"), &errors_);
+  EXPECT_EQ(Children(div), "'a' BR");
+  html_div->SetInnerText(Str(""), &errors_);
   EXPECT_EQ(div->firstChild(), nullptr);
 }
 

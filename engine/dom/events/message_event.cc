@@ -1,5 +1,6 @@
 #include "engine/dom/events/message_event.h"
 
+#include <string_view>
 #include <utility>
 
 #include "base/check/check.h"
@@ -154,6 +155,62 @@ void InitMessageEventMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   (void)holder->DeletePrivate(context, PortsKey(isolate));
 }
 
+// The source a script-made event keeps: a window or a message port; anything else is null.
+EventTarget* MessageSourceOf(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  if (!value->IsObject() ||
+      !EngineInstanceData::From(isolate)->HasInstance(&EventTarget::kWrapperTypeRecord, value)) {
+    return nullptr;
+  }
+  auto* target = static_cast<EventTarget*>(NativeOfWrapper(value.As<v8::Object>()));
+  if (target == nullptr) return nullptr;
+  bool kept = target->IsWindow() || std::string_view(target->InterfaceName()) == "MessagePort";
+  return kept ? target : nullptr;
+}
+
+// new MessageEvent(type, {data, origin, lastEventId, source, ports} and the event members): the
+// data is the script value as given.
+void MessageEventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  BindingErrorState errors(isolate, kConstructorContext, "MessageEvent", nullptr);
+  RefString type;
+  if (!BeginEventConstructor(info, 1, errors, &type)) return;
+  EventInit init;
+  v8::Local<v8::Object> dictionary;
+  if (!ReadEventInit(isolate, info[1], "MessageEventInit", &init, errors, &dictionary)) return;
+  // The members in the dictionary's order: data, lastEventId, origin, ports, source.
+  v8::Local<v8::Value> members[5];
+  const char* const kNames[] = {"data", "lastEventId", "origin", "ports", "source"};
+  for (int i = 0; i < 5 && !dictionary.IsEmpty(); ++i) {
+    v8::TryCatch try_catch(isolate);
+    if (!dictionary->Get(context, EngineStringFromText(isolate, kNames[i])).ToLocal(&members[i])) {
+      errors.RethrowValue(try_catch.Exception());
+      return;
+    }
+  }
+  RefString texts[2];
+  for (int i = 0; i < 2; ++i) {
+    if (members[1 + i].IsEmpty() || members[1 + i]->IsUndefined()) continue;
+    texts[i] = ConvertToRefString(isolate, members[1 + i], errors);
+    if (errors.HadError()) return;
+  }
+  std::vector<MessagePort*> ports;
+  if (!members[3].IsEmpty() && !members[3]->IsUndefined() &&
+      !ReadMessagePortSequence(isolate, members[3], 2, errors, &ports)) {
+    return;
+  }
+  // A source of another kind is left out.
+  EventTarget* source = members[4].IsEmpty() ? nullptr : MessageSourceOf(isolate, members[4]);
+  auto* event = MakeGarbageCollected<MessageEvent>(type, init.bubbles, init.cancelable,
+                                                   init.composed, EventTimeNow());
+  v8::Local<v8::Value> data = members[0].IsEmpty() ? v8::Null(isolate).As<v8::Value>() : members[0];
+  if (data->IsUndefined()) data = v8::Null(isolate);
+  event->InitMessage(ScriptContextState::FromContext(context), data, TextOrEmpty(texts[1]),
+                     TextOrEmpty(texts[0]), source, std::move(ports));
+  info.GetReturnValue().Set(
+      AssociateWrapperWithNative(isolate, event, &MessageEvent::kWrapperTypeRecord, info.This()));
+}
+
 constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
 const MemberEntry kAccessors[] = {
     {"data", &DataGetter, nullptr, nullptr, nullptr, kReader},
@@ -169,10 +226,9 @@ const MethodEntry kMethods[] = {
 
 void InstallMessageEvent(v8::Isolate* isolate, const ScriptWorld& world,
                          v8::Local<v8::FunctionTemplate> t) {
-  SetUpInterfaceTemplate(isolate, t, "MessageEvent", EventTemplate(isolate, world), 2);
-  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
-  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
-                  kAccessors, std::size(kAccessors));
+  v8::Local<v8::Signature> signature =
+      SetUpEventInterface(isolate, world, t, "MessageEvent", EventTemplate(isolate, world),
+                          &MessageEventConstructor, 1, kAccessors, std::size(kAccessors));
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                 kMethods, std::size(kMethods));
 }

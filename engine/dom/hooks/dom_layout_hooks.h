@@ -184,6 +184,12 @@ class DomLayoutHooks {
     return nullptr;
   }
   virtual std::vector<FloatQuad> AbsoluteQuadsOf(LayoutNode* layout_node) { return {}; }
+  // The offset size of a box-model layout node in whole layout pixels: a box's border box
+  // snapped against where it starts, an inline box's bounding box of its pieces on the lines.
+  // False for anything else.
+  virtual bool OffsetSizeOf(LayoutNode* layout_node, int32_t* width, int32_t* height) {
+    return false;
+  }
   // The quads, in document coordinates, of the characters of a text layout node from data offset
   // `start` to `end` (clamped to its data); a collapsed span gives one zero-width quad where a
   // caret there stands. None for other nodes and text no line shows.

@@ -46,6 +46,8 @@ class IntersectionNodeRecords;
 class InputDeviceCapabilities;
 class AccessibleElementProperties;
 class DocumentLocale;
+class DocumentFragment;
+class Event;
 class ElementExtraData;
 class MutablePropertySet;
 class PropertySet;
@@ -412,6 +414,8 @@ class Element : public ParentNode {
   // without one the values are 0, the rectangles empty and scrolls do nothing. Integer results
   // are whole CSS pixels (layout units divided by the effective zoom); scroll positions are
   // doubles. The document's scrolling element stands for the viewport.
+  // The offset values belong to HTML elements (HtmlElement below); the element base computes
+  // them for any box.
   int32_t OffsetLeft();
   int32_t OffsetTop();
   Element* OffsetParent();
@@ -499,6 +503,12 @@ class Element : public ParentNode {
   // delegates focus, or spatial navigation with listeners that want it.
   bool IsFocusable() const;
   virtual bool SupportsFocus() const { return IsFocusable(); }
+  // Whether the element is a text control (a text field or a text area), whose keys edit text.
+  virtual bool IsTextControl() const { return false; }
+  // A keypress of Enter or Space on a focusable element that is neither a text control nor
+  // editable clicks it (a simulated click) and marks the event default-handled, when the page's
+  // settings move focus by the arrow keys. Anything else does nothing.
+  void ActivateOnEnterOrSpace(Event* event);
   // Whether the element's box allows focus (the base: BoxAllowsFocus).
   virtual bool LayoutNodeIsFocusable() const;
   // In canvas fallback content the nearest canvas (the element itself when it is one) decides,
@@ -575,9 +585,6 @@ class Element : public ParentNode {
   // out (display: contents shows its children), a line break at each line-break element, one
   // between block-level boxes and two around paragraphs, none at the start or the end.
   RefString InnerText();
-  // Replaces the children by the text, each line break in it (CR LF, LF or CR) a line-break
-  // element; the empty text leaves no children.
-  void SetInnerText(const RefString& text);
   // The data of the element's text children joined in order (other children are skipped); the
   // empty string when there are none or the joined length would pass the string length limit.
   RefString JoinTextChildren() const;
@@ -744,7 +751,61 @@ class HtmlElement : public Element {
   // element pointer, outside any template: a form-associated element takes it as its form owner
   // unless its own form attribute names one. Other elements ignore it.
   virtual void AssociateWithFormWhileParsing(HtmlElement* form) {}
+
+  // Script properties (html_element_script_properties.cc). Errors go to `errors` and stop the
+  // operation where they arise.
+  // The text as children: a text node per run between line breaks (an empty run too), a
+  // line-break element per break (CR LF counts once); no empty text after a final break. Null
+  // on an error.
+  DocumentFragment* TextToFragment(const RefString& text, BindingErrorState* errors);
+  // innerText's setter: text without line breaks replaces the children with one text node (none
+  // for the empty text); with line breaks, an element whose style keeps them (pre, pre-wrap,
+  // pre-line) takes one text node with LF line ends, any other the fragment above.
+  void SetInnerText(const RefString& text, BindingErrorState* errors);
+  // outerText's setter: the element is replaced by the text (a fragment when it has line
+  // breaks), and text nodes that meet around it merge. An element without a parent, or a scope
+  // root, raises NoModificationAllowedError (5).
+  void SetOuterText(const RefString& text, BindingErrorState* errors);
+  // contentEditable: "true" (also for the empty value), "false", "plaintext-only", or "inherit"
+  // for an absent or unknown value; the setter takes the four keywords in any case ("inherit"
+  // removes the attribute) and raises SyntaxError (10) for any other text.
+  RefString ContentEditable() const;
+  void SetContentEditable(const RefString& value, BindingErrorState* errors);
+  // The :read-write test: the element's contenteditable says editable, or (with no decision of
+  // its own) its parent element's style is editable. :read-only is the negation.
+  virtual bool MatchesReadWritePseudoClass() const;
+  bool MatchesReadOnlyPseudoClass() const { return !MatchesReadWritePseudoClass(); }
+  // The translate attribute's state: kTranslateYes, kTranslateNo or kTranslateInherit; and
+  // whether the element is translated (the nearest HTML element up the tree with a state of
+  // its own decides; yes at the top).
+  int32_t TranslateState() const;
+  bool Translate() const;
+  void SetTranslate(bool translate, BindingErrorState* errors);
+  // The draggable attribute says "true" (any case).
+  bool Draggable() const;
+  void SetDraggable(bool draggable, BindingErrorState* errors);
+  // The menu element the contextmenu attribute names (by id in the tree scope), else the
+  // parent HTML element's; null at a scope root or a non-HTML parent. The setter writes the
+  // menu's id when that id finds the menu, else the empty value.
+  HtmlElement* AssignedMenuElement() const;
+  void SetMenuElement(HtmlElement* menu, BindingErrorState* errors);
+  // The offset geometry (offsetParent, offsetLeft, offsetTop, offsetWidth, offsetHeight) in
+  // whole CSS pixels: layout offsets rounded to a whole layout pixel, divided by the effective
+  // zoom and rounded; sizes start from the box's pixel-snapped size. 0 (null) without a box.
+  Element* OffsetParent();
+  int32_t OffsetLeft();
+  int32_t OffsetTop();
+  int32_t OffsetWidth();
+  int32_t OffsetHeight();
+  // Keypresses of Enter and Space may activate the element (ActivateOnEnterOrSpace); the rest
+  // goes to the element base's handling by type.
+  void DefaultEventHandler(Event* event) override;
 };
+
+// States of HtmlElement::TranslateState.
+inline constexpr int32_t kTranslateYes = 0;
+inline constexpr int32_t kTranslateNo = 1;
+inline constexpr int32_t kTranslateInherit = 2;
 
 // A generic element of the vector-graphics namespace (the second element kind).
 class SvgElement : public Element {

@@ -344,6 +344,9 @@ class Node : public EventTarget {
   virtual void ChildrenChanged(const ChildrenChangeRecord& change) {}
   virtual bool IsTemplateContent() const { return false; }
   virtual bool IsDisabledFormControl() const { return false; }
+  // Whether the node's style (an element's own, a text node's parent element's) makes it
+  // editable (user-modify read-write or plaintext-only). False without a style.
+  bool IsEditableByStyle() const;
   virtual bool HasCustomStyleForLayout() const { return false; }
   // Told before and after the node moves from one document to another (adoption).
   virtual void WillMoveToNewDocument(Document* old_document, Document* new_document) {}

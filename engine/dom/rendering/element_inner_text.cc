@@ -1,6 +1,6 @@
 // The element's rendered text (innerText): its text as the layout shows it, white space collapsed
 // as each text's style collapses it, line breaks where boxes are block-level and at line-break
-// elements; and its replacement by text split into text nodes and line-break elements.
+// elements.
 
 #include <stdint.h>
 
@@ -149,34 +149,6 @@ RefString Element::InnerText() {
   // Without a box there is no rendering to read: the text content, line breaks as they stand.
   if (GetLayoutNode() == nullptr) return TextContent(/*convert_line_breaks=*/true);
   return ToRefString(RenderedTextInside(*this));
-}
-
-void Element::SetInnerText(const RefString& text) {
-  // The children become the text, each line break (CR LF, LF or CR) a line-break element.
-  ChildListScope scope(this);
-  RemoveChildren(text.IsEmpty() ? 0 : 1);
-  if (text.IsEmpty()) return;
-  DocumentFragment* fragment = document()->CreateDocumentFragment();
-  BindingErrorState silent;
-  QualifiedNameRef br = QualifiedNameRef::Adopt(HtmlTagName("br"));
-  std::u16string line;
-  auto end_line = [&]() {
-    if (line.empty()) return;
-    fragment->AppendChild(Text::Create(document(), ToRefString(line)), &silent);
-    line.clear();
-  };
-  for (uint32_t i = 0; i < text.Length(); ++i) {
-    char16_t c = text[i];
-    if (c != u'\n' && c != u'\r') {
-      line.push_back(c);
-      continue;
-    }
-    if (c == u'\r' && i + 1 < text.Length() && text[i + 1] == u'\n') ++i;
-    end_line();
-    fragment->AppendChild(document()->CreateElement(br.get()), &silent);
-  }
-  end_line();
-  AppendChild(fragment, &silent);
 }
 
 }  // namespace engine

@@ -1100,19 +1100,6 @@ void OuterHtmlSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
                                     &errors);
 }
 
-void InnerTextGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReturnString(info, HolderElement(info)->InnerText());
-}
-
-// innerText takes null as the empty text.
-void InnerTextSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReactionsStackScope reactions;
-  BindingErrorState errors(info.GetIsolate(), kSetterContext, "Element", "innerText");
-  RefString text;
-  if (!NullableStringArgument(info, 0, &errors, &text)) return;
-  HolderElement(info)->SetInnerText(text.IsNull() ? InternedString("").string() : text);
-}
-
 void InsertAdjacentElementMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element",
@@ -1216,9 +1203,6 @@ void ScrollTopSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 void ScrollLeftSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ScrollPositionSetter<&Element::SetScrollLeft>(info, "scrollLeft");
 }
-void OffsetParentGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReturnNode(info, HolderElement(info)->OffsetParent());
-}
 
 void ReturnRect(const v8::FunctionCallbackInfo<v8::Value>& info, const FloatRect& rect) {
   SetReturnValueToWrapper(info, DomRectReadOnly::Create(rect.x, rect.y, rect.width, rect.height));
@@ -1321,9 +1305,6 @@ const MemberEntry kElementAccessors[] = {
     {"clientLeft", &IntGeometryGetter<&Element::ClientLeft>, nullptr, nullptr, nullptr, kReader},
     {"clientTop", &IntGeometryGetter<&Element::ClientTop>, nullptr, nullptr, nullptr, kReader},
     {"clientWidth", &IntGeometryGetter<&Element::ClientWidth>, nullptr, nullptr, nullptr, kReader},
-    {"offsetLeft", &IntGeometryGetter<&Element::OffsetLeft>, nullptr, nullptr, nullptr, kReader},
-    {"offsetParent", &OffsetParentGetter, nullptr, nullptr, nullptr, kReader},
-    {"offsetTop", &IntGeometryGetter<&Element::OffsetTop>, nullptr, nullptr, nullptr, kReader},
     {"scrollHeight", &IntGeometryGetter<&Element::ScrollHeight>, nullptr, nullptr, nullptr,
      kReader},
     {"scrollLeft", &ScrollPositionGetter<&Element::ScrollLeft>, &ScrollLeftSetter, nullptr, nullptr,
@@ -1332,9 +1313,6 @@ const MemberEntry kElementAccessors[] = {
      kReader},
     {"scrollWidth", &IntGeometryGetter<&Element::ScrollWidth>, nullptr, nullptr, nullptr, kReader},
     {"innerHTML", &InnerHtmlGetter, &InnerHtmlSetter, nullptr, nullptr, kReader},
-    // FIXME: innerText belongs to HTML elements; it moves there when they get an interface of
-    // their own.
-    {"innerText", &InnerTextGetter, &InnerTextSetter, nullptr, nullptr, kReader},
     {"outerHTML", &OuterHtmlGetter, &OuterHtmlSetter, nullptr, nullptr, kReader},
     {"shadowRoot", &ShadowRootGetter, nullptr, nullptr, nullptr, kReader},
     {"style", &StyleGetter, nullptr, nullptr, nullptr, kReader},

@@ -94,6 +94,8 @@ class InputBehavior {
   // Numbers: the type's parse of value text (`fallback` when it is not one of its values), and
   // its serialisation of a number (the null string for types without numbers).
   virtual bool IsSteppable() const { return false; }
+  // Whether the type is a text field (its keys edit the value's text).
+  virtual bool IsTextField() const { return false; }
   virtual DecimalNumber ParseToNumber(const RefString& text, const DecimalNumber& fallback);
   virtual RefString Serialize(const DecimalNumber& value);
   // The value a spin button starts from when the value is empty.

@@ -157,6 +157,15 @@ void InputElement::SetCanReceiveDroppedFiles(bool can_receive) {
 
 bool InputElement::IsLabelable() const { return !type_keyword_.string().EqualsCString("hidden"); }
 
+bool InputElement::IsTextControl() const {
+  return behavior_ != nullptr && behavior_->IsTextField();
+}
+
+bool InputElement::MatchesReadWritePseudoClass() const {
+  return IsTextControl() && GetStoredAttribute(GetFormNames().readonly_attr).IsNull() &&
+         !IsDisabledFormControl();
+}
+
 bool InputElement::IsRadioButton() const { return type_keyword_ == RadioTypeKeyword(); }
 
 InputElement* InputElement::CheckedRadioButtonForGroup() const {

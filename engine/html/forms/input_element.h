@@ -80,6 +80,10 @@ class InputElement : public FormControlElement {
 
   // Every input but a hidden one can be labelled.
   bool IsLabelable() const override;
+  // The text field types (text, search, URL, e-mail, password, ...) are text controls.
+  bool IsTextControl() const override;
+  // A text field that is neither read-only nor disabled is read-write.
+  bool MatchesReadWritePseudoClass() const override;
 
   // Whether the type is the radio button.
   bool IsRadioButton() const;

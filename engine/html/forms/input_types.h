@@ -53,6 +53,7 @@ class TextFieldInputBehavior : public InputBehavior {
       : InputBehavior(element), keyword_(std::move(keyword)) {}
 
   InternedString FormControlType() const override { return keyword_; }
+  bool IsTextField() const override { return true; }
   RefString SanitizeValue(const RefString& proposed) override;
   bool ValueMissing(const RefString& value) override;
   // Whether a value other than the empty one fails to match the pattern attribute whole. The
