@@ -133,6 +133,10 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
     return frame != nullptr ? frame->window() : nullptr;
   }
 
+  void DisableEval(Document& document, const std::string& message) override {
+    if (InProcessFrame* frame = FrameShowing(document)) frame->script().DisableEval(message);
+  }
+
   v8::Local<v8::Context> MainWorldContextOf(Document& document) override {
     InProcessFrame* frame = FrameShowing(document);
     if (frame == nullptr) return {};

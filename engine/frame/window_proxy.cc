@@ -538,7 +538,10 @@ void DocumentOriginChanged(Document* document) {
 }
 
 bool DocumentAllowsEval(ExecutionContext* owner) {
-  return owner->IsDocument() && static_cast<Document*>(owner)->policy().AllowsEval();
+  // Asked as evaluation is attempted: each refusing policy reports; the exception the script
+  // engine raises tells the author.
+  return owner->IsDocument() && static_cast<Document*>(owner)->policy().AllowsEvalAndReport(
+                                    "Refused to evaluate a string as JavaScript", 0);
 }
 
 ExecutionContext* WorkerScopeOfGlobal(WrappableObject* global) {

@@ -37,6 +37,7 @@
 #include "engine/html/image_element.h"
 #include "engine/html/link_element.h"
 #include "engine/html/map_element.h"
+#include "engine/html/meta_element.h"
 #include "engine/html/presentation_attribute_cache.h"
 #include "engine/html/script_exception_report.h"
 #include "engine/html/script_execution_queue.h"
@@ -340,6 +341,8 @@ Element* HtmlElementFactoryHooks::CreateHtmlElement(QualifiedName* tag, Document
   if (Element* point = CreateInsertionPointElement(tag, document)) return point;
   static QualifiedName* const base_tag = HtmlTagName("base");
   if (tag == base_tag) return BaseElement::Create(document);
+  static QualifiedName* const meta_tag = HtmlTagName("meta");
+  if (tag == meta_tag) return MetaElement::Create(document);
   // Classes of other layers registered by tag.
   if (void* made =
           runtime_base::CreateHtmlElementByTag(tag->local_name().record(), tag, &document, flags)) {

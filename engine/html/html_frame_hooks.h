@@ -116,6 +116,9 @@ class HtmlFrameHooks {
   virtual void ClearScriptPreloads(Document& document) {}
   // The frame tree as a window sees it: the window of its frame's parent and of the top frame
   // (null without a frame or parent), and whether its frame is shown in a page.
+  // The document's main-world context refuses evaluating strings as code from now on, with
+  // `message` (nothing when the document is not shown in a frame or has no context yet).
+  virtual void DisableEval(Document& document, const std::string& message) {}
   virtual WindowObject* ParentWindowOf(const WindowObject& window) { return nullptr; }
   virtual WindowObject* TopWindowOf(const WindowObject& window) { return nullptr; }
   virtual bool IsDisplayedInPage(const WindowObject& window) { return false; }

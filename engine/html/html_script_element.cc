@@ -338,7 +338,7 @@ PendingClassicScript* ScriptElement::PrepareScript(int32_t line, int32_t column)
   if (src.IsNull()) {
     // Inline: the policy sees the element's nonce and whether the parser inserted it.
     if (!document->policy().AllowsInlineScriptElement(document->url(), line, nonce_,
-                                                      parser_inserted_)) {
+                                                      parser_inserted_, this, ScriptText())) {
       return nullptr;
     }
     if (!module) {
@@ -352,6 +352,12 @@ PendingClassicScript* ScriptElement::PrepareScript(int32_t line, int32_t column)
     std::string url = ResolveUrl(*document, Utf8Text(src));
     if (url.empty()) {
       // A src that does not resolve fires error at once; parsing goes on.
+      GcRootHandle<ScriptElement> keep(this);
+      FireSimpleEvent(*this, "error");
+      return nullptr;
+    }
+    // A URL the document's policies refuse fails like a failed fetch.
+    if (!document->policy().AllowsScriptFromUrl(url, nonce_, parser_inserted_)) {
       GcRootHandle<ScriptElement> keep(this);
       FireSimpleEvent(*this, "error");
       return nullptr;

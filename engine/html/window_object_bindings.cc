@@ -50,6 +50,7 @@
 #include "engine/html/performance.h"
 #include "engine/html/script_exception_report.h"
 #include "engine/html/script_timer.h"
+#include "engine/html/timer_entry_checks.h"
 #include "engine/html/window_animation_frames.h"
 #include "engine/html/window_handler_properties.h"
 #include "engine/html/window_host_bindings.h"
@@ -524,20 +525,30 @@ void InstallTimer(const v8::FunctionCallbackInfo<v8::Value>& info, bool single_s
     timeout = info[1]->Int32Value(context).FromMaybe(0);
   }
   std::unique_ptr<TimerAction> action;
+  ExecutionContext* timer_context = window->GetExecutionContext();
   if (info[0]->IsFunction()) {
     std::vector<v8::Local<v8::Value>> arguments;
     for (int i = 2; i < info.Length(); ++i) arguments.push_back(info[i]);
     action = std::make_unique<WindowTimerAction>(window, isolate, context,
                                                  info[0].As<v8::Function>(), std::move(arguments));
+    if (single_shot) {
+      info.GetReturnValue().Set(InstallFunctionTimeout(timer_context, std::move(action), timeout));
+      return;
+    }
+    // A window whose frame is gone runs no timers: its handle is 0.
+    if (window->frame() == nullptr || !IsTimerAllowed(RefString(), timer_context, false)) {
+      info.GetReturnValue().Set(0);
+      return;
+    }
   } else {
     RefString code = ConvertToRefString(isolate, info[0], errors);
     if (errors.HadError()) return;
+    // Text is evaluated: the document's policies may refuse it (and report it).
+    if (window->frame() == nullptr || !IsTimerAllowed(code, timer_context, true)) {
+      info.GetReturnValue().Set(0);
+      return;
+    }
     action = std::make_unique<WindowTimerAction>(window, isolate, context, std::move(code));
-  }
-  // A window whose frame is gone runs no timers: its handle is 0.
-  if (window->frame() == nullptr) {
-    info.GetReturnValue().Set(0);
-    return;
   }
   info.GetReturnValue().Set(
       window->timers().InstallTimeout(std::move(action), timeout, single_shot));

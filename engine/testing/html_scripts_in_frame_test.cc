@@ -35,13 +35,17 @@
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/gc_collection.h"
+#include "engine/heap/gc_root_handle.h"
 #include "engine/html/console_message_client.h"
+#include "engine/html/csp/csp_directive_list.h"
 #include "engine/html/html_element_classes.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
 #include "engine/html/html_script_element.h"
+#include "engine/html/meta_element.h"
 #include "engine/html/script_execution_queue.h"
 #include "engine/html/script_timer.h"
+#include "engine/html/timer_entry_checks.h"
 #include "engine/html/window_object.h"
 #include "runtime_base/threads/idle_tasks.h"
 
@@ -663,6 +667,127 @@ TEST_F(HtmlScriptsInFrameTest, ContentLoadedThenLoadEachOnceAfterTheStyleSheetsE
   frame->window()->ScheduleLoadCompletionCheck();
   runner_->RunUntilIdle();
   EXPECT_EQ(Log(frame), "dcl style:load load body-onload");
+}
+
+TEST_F(HtmlScriptsInFrameTest, APolicyFromAMetaElementIsEnforcedOnThePage) {
+  scripts_["https://a.example/own.js"] = "log.push('own')";
+  scripts_["https://b.example/other.js"] = "log.push('other')";
+  InProcessFrame* frame = Load(
+      "<meta http-equiv=Content-Security-Policy "
+      "content=\"default-src 'self'; script-src 'self' 'nonce-n'; report-uri /r\">"
+      "<script nonce=n>document.addEventListener('error', function (e) {"
+      "  log.push('error:' + e.target.getAttribute('src')) }, true);</script>"
+      "</head><body>"
+      "<script>log.push('inline')</script>"
+      "<script nonce=n>log.push('nonce')</script>"
+      "<script src=own.js></script>"
+      "<script src=https://b.example/other.js></script>"
+      "<p style='color: red'>x</p>"
+      "<script nonce=n>log.push(setTimeout(\"log.push('timer text')\", 0));"
+      "setTimeout(function () { log.push('timer function') }, 0);"
+      "try { eval('log.push(1)') } catch (e) { log.push(e.name) }</script>");
+  runner_->AdvanceBy(base::Duration::FromMilliseconds(10));
+  // The inline script without the nonce, the other origin's script, the timer's text and eval are
+  // refused; the nonce's scripts, the page's own script and the function timer run.
+  EXPECT_EQ(Log(frame), "nonce own error:https://b.example/other.js 0 EvalError timer function");
+  std::vector<std::string> security;
+  for (const ConsoleMessage& message : console_) {
+    if (message.source != kConsoleSourceSecurity) continue;
+    EXPECT_EQ(message.level, kConsoleLevelError) << message.text;
+    security.push_back(message.text);
+  }
+  // report-uri is refused in a meta element; then each refusal once, in page order. The eval
+  // refusal raises an exception, so it reaches the author that way and not the console.
+  ASSERT_EQ(security.size(), 5u);
+  EXPECT_NE(security[0].find("'report-uri' is ignored when delivered via a <meta> element"),
+            std::string::npos);
+  EXPECT_EQ(security[1].rfind("Refused to execute inline script", 0), 0u) << security[1];
+  EXPECT_NE(security[1].find("sha256-"), std::string::npos);
+  EXPECT_EQ(security[2].rfind("Refused to load the script 'https://b.example/other.js'", 0), 0u);
+  EXPECT_EQ(security[3].rfind("Refused to apply inline style", 0), 0u) << security[3];
+  EXPECT_NE(security[3].find("'default-src' is used as a fallback"), std::string::npos);
+  EXPECT_EQ(security[4].rfind("Refused to evaluate a string as JavaScript in a timer", 0), 0u);
+  // Every refusal is in the document's violation log.
+  const std::vector<PolicyViolation>& violations = frame->document()->policy().violations();
+  // (eval's own report comes from the script engine's code-generation callback, which only the
+  // main engine instance installs; here the context's refusal alone stops it.)
+  ASSERT_EQ(violations.size(), 4u);
+  EXPECT_EQ(violations[0].directive_kind, "script-src");
+  EXPECT_EQ(violations[2].directive_kind, "style-src");
+}
+
+TEST_F(HtmlScriptsInFrameTest, AMetaPolicyOutsideTheHeadIsIgnored) {
+  InProcessFrame* frame = Load(
+      "</head><body><meta http-equiv=Content-Security-Policy content=\"script-src 'none'\">"
+      "<script>log.push('ran'); setTimeout(\"log.push('timer')\", 0)</script>");
+  runner_->AdvanceBy(base::Duration::FromMilliseconds(10));
+  EXPECT_EQ(Log(frame), "ran timer");
+  EXPECT_EQ(frame->document()->policy().delivered(), nullptr);
+}
+
+// A timer action that notes that it ran.
+class NotingTimerAction : public TimerAction {
+ public:
+  explicit NotingTimerAction(int* runs) : runs_(runs) {}
+  void Execute() override { ++*runs_; }
+
+ private:
+  int* runs_;
+};
+
+TEST_F(HtmlScriptsInFrameTest, TimerTextIsCheckedByEveryDeliveredPolicy) {
+  InProcessFrame* frame = Load("<body></body>");
+  Document* document = frame->document();
+  // Two enforced lists, only one of which allows eval, and a report-only one that does not.
+  DeliverSecurityPolicy(*document, Str("script-src 'unsafe-eval', script-src 'self'"),
+                        kCspHeaderEnforce, kCspHeaderFromResponse);
+  DeliverSecurityPolicy(*document, Str("script-src 'none'; report-uri /r"), kCspHeaderReportOnly,
+                        kCspHeaderFromResponse);
+  console_.clear();
+  EXPECT_EQ(RunInFrame(frame, "setTimeout(\"log.push('text')\", 0)"), "0");
+  EXPECT_FALSE(IsTimerAllowed(Str("x"), document, true));
+  std::vector<std::string> security;
+  for (const ConsoleMessage& message : console_) {
+    if (message.source == kConsoleSourceSecurity) security.push_back(message.text);
+  }
+  // Each call: the refusing enforced list, then the report-only one with its prefix.
+  ASSERT_EQ(security.size(), 4u);
+  EXPECT_NE(security[0].find("\"script-src 'self'\""), std::string::npos) << security[0];
+  EXPECT_EQ(security[1].rfind("[Report Only] ", 0), 0u) << security[1];
+  // Function handlers are not evaluated: they run.
+  EXPECT_NE(RunInFrame(frame, "setTimeout(function () { log.push('function') }, 0)"), "0");
+  runner_->AdvanceBy(base::Duration::FromMilliseconds(5));
+  EXPECT_EQ(Log(frame), "function");
+
+  // A negative timeout reaches the registry unchanged (it runs at once); a document without a
+  // frame runs no timer.
+  int runs = 0;
+  EXPECT_NE(InstallFunctionTimeout(document, std::make_unique<NotingTimerAction>(&runs), -5), 0);
+  runner_->AdvanceBy(base::Duration::FromMilliseconds(1));
+  EXPECT_EQ(runs, 1);
+  GcRootHandle<Document> frameless(
+      HtmlDocument::Create(DocumentInit::Create("https://a.example/", nullptr)));
+  EXPECT_FALSE(IsTimerAllowed(RefString(), frameless.Get(), false));
+  EXPECT_EQ(InstallFunctionTimeout(frameless.Get(), std::make_unique<NotingTimerAction>(&runs), 0),
+            0);
+  EXPECT_FALSE(IsTimerAllowed(RefString(), nullptr, false));
+}
+
+TEST_F(HtmlScriptsInFrameTest, AReportOnlyPolicyReportsAndAllows) {
+  InProcessFrame* frame = NewFrame("https", "a.example");
+  frame->LoadHtml("https://a.example/",
+                  runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+                  "<!doctype html><script>var log = [];</script>");
+  DeliverSecurityPolicy(*frame->document(), Str("script-src 'self'; report-uri /r"),
+                        kCspHeaderReportOnly, kCspHeaderFromResponse);
+  console_.clear();
+  EXPECT_EQ(RunInFrame(frame, "eval('1 + 1')"), "2");
+  EXPECT_NE(RunInFrame(frame, "setTimeout(\"log.push('text')\", 0)"), "0");
+  runner_->AdvanceBy(base::Duration::FromMilliseconds(5));
+  EXPECT_EQ(Log(frame), "text");
+  ASSERT_EQ(console_.size(), 1u);
+  EXPECT_EQ(console_[0].text.rfind("[Report Only] Refused to evaluate", 0), 0u);
+  EXPECT_EQ(frame->document()->policy().violations().size(), 1u);
 }
 
 TEST_F(HtmlScriptsInFrameTest, TheInlineCheckSeesTheElementsNonceAndParserState) {

@@ -88,6 +88,9 @@ void Document::InitContentSecurityPolicy(const ContentSecurityPolicy* policy) {
   // Content of a local scheme is the parent's doing: its policies hold for it too.
   for (const SecurityPolicy& inherited : parent->policy_.policies())
     policy_.policies().push_back(inherited);
+  // Note: the delivered policies are shared with the parent, so their reports go to the parent's
+  // console.
+  if (policy_.delivered() == nullptr) policy_.set_delivered(parent->policy_.delivered());
 }
 
 void Document::EnforceSandboxFlags(uint32_t mask) {

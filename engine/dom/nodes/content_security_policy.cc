@@ -16,12 +16,31 @@ const ScriptDirective* SecurityPolicy::StyleGoverningDirective() const {
   return nullptr;
 }
 
-bool ContentSecurityPolicy::AllowsEval() const {
-  for (const SecurityPolicy& policy : policies_) {
+namespace {
+
+bool RecordsAllowEval(const std::vector<SecurityPolicy>& policies) {
+  for (const SecurityPolicy& policy : policies) {
     const ScriptDirective* directive = policy.ScriptGoverningDirective();
     if (directive != nullptr && !directive->allows_eval) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool ContentSecurityPolicy::AllowsEval() const {
+  if (!RecordsAllowEval(policies_)) return false;
+  return delivered_ == nullptr || delivered_->AllowsEvalSilently();
+}
+
+bool ContentSecurityPolicy::AllowsEvalAndReport(const std::string& console_prefix,
+                                                int32_t exception_status) {
+  bool allowed = RecordsAllowEval(policies_);
+  // Every delivered policy is asked, so each refusing one reports.
+  if (delivered_ != nullptr && !delivered_->AllowEval(console_prefix, exception_status)) {
+    allowed = false;
+  }
+  return allowed;
 }
 
 std::string ContentSecurityPolicy::EvalRefusalMessage() const {
@@ -29,7 +48,12 @@ std::string ContentSecurityPolicy::EvalRefusalMessage() const {
     const ScriptDirective* directive = policy.ScriptGoverningDirective();
     if (directive != nullptr && !directive->allows_eval) return policy.eval_refusal_message;
   }
-  return std::string();
+  return delivered_ != nullptr ? delivered_->EvalDisabledMessage() : std::string();
+}
+
+bool ContentSecurityPolicy::AllowsScriptFromUrl(const std::string& url, const std::string& nonce,
+                                                bool parser_inserted) {
+  return delivered_ == nullptr || delivered_->AllowScriptFromUrl(url, nonce, parser_inserted);
 }
 
 bool ContentSecurityPolicy::AllowsInlineScript(const std::string& document_url, int32_t line) {
@@ -44,10 +68,13 @@ bool ContentSecurityPolicy::AllowsInlineScript(const std::string& document_url, 
   return allowed;
 }
 
-bool ContentSecurityPolicy::AllowsInlineScriptElement(const std::string& document_url,
-                                                      int32_t line, const std::string& nonce,
-                                                      bool parser_inserted) {
-  bool allowed = true;
+bool ContentSecurityPolicy::AllowsInlineScriptElement(const std::string& document_url, int32_t line,
+                                                      const std::string& nonce,
+                                                      bool parser_inserted, Element* element,
+                                                      const RefString& source) {
+  bool allowed =
+      delivered_ == nullptr ||
+      delivered_->AllowInlineScript(element, nonce, source, document_url, line, parser_inserted);
   for (const SecurityPolicy& policy : policies_) {
     const ScriptDirective* directive = policy.ScriptGoverningDirective();
     if (directive == nullptr || directive->allows_inline) continue;
@@ -55,16 +82,18 @@ bool ContentSecurityPolicy::AllowsInlineScriptElement(const std::string& documen
                               directive->nonces.end()) {
       continue;
     }
-    violations_.push_back({"Refused to run an inline script", "script-src", document_url, line,
-                           parser_inserted});
+    violations_.push_back(
+        {"Refused to run an inline script", "script-src", document_url, line, parser_inserted});
     allowed = false;
   }
   return allowed;
 }
 
 bool ContentSecurityPolicy::AllowsInlineStyleAttribute(const std::string& document_url,
-                                                       int32_t line) {
-  bool allowed = true;
+                                                       int32_t line, Element* element,
+                                                       const RefString& source) {
+  bool allowed =
+      delivered_ == nullptr || delivered_->AllowInlineStyle(element, source, document_url, line);
   for (const SecurityPolicy& policy : policies_) {
     const ScriptDirective* directive = policy.StyleGoverningDirective();
     if (directive == nullptr || directive->allows_inline) continue;

@@ -8,10 +8,12 @@
 //   document->policy().policies().push_back(policy);
 //   bool allowed = document->policy().AllowsEval();
 //
-// This is the least real thing: directives are given as parsed records, and a refused inline
-// script is recorded in the list's violation log instead of being reported. Policy parsing,
-// source lists, nonces and hashes and violation reports come with the window layer's content
-// security policy, which replaces this list. Belongs to its document's thread.
+// Policies come two ways. Parsed records (for code that sets a policy up directly) are checked
+// here, and a refused inline script is recorded in the list's violation log. The policies the
+// document was sent (a header, a meta element) are parsed and checked by the layer that reads
+// policy text, behind DeliveredSecurityPolicy: their source lists, nonces, hashes and reports are
+// that layer's. Every check asks both, and allows only what all policies allow. The window
+// layer's content security policy object replaces this list. Belongs to its document's thread.
 
 #ifndef ENGINE_DOM_NODES_CONTENT_SECURITY_POLICY_H_
 #define ENGINE_DOM_NODES_CONTENT_SECURITY_POLICY_H_
@@ -20,9 +22,45 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/heap/ref_string.h"
+#include "runtime_base/heap/gc_tracer.h"
+
 namespace engine {
+
+class Element;
+
+// The policies a document was sent, as the layer that parsed them checks them. Each check asks
+// every policy (none stops early) and reports every refusal itself. The document keeps the object
+// alive through MarkAndTrace.
+class DeliveredSecurityPolicy {
+ public:
+  // Whether no policy refuses evaluating strings as code (silent).
+  virtual bool AllowsEvalSilently() const = 0;
+  // The refusal message of the first policy that refuses evaluation, else empty.
+  virtual std::string EvalDisabledMessage() const = 0;
+  // Evaluation is being attempted: each refusing policy reports, on the console only when
+  // `exception_status` is 1 (no exception will tell the author).
+  virtual bool AllowEval(const std::string& console_prefix, int32_t exception_status) = 0;
+  // An inline script element (`element` may be null) with its nonce and text, at a zero-based
+  // line of `context_url`.
+  virtual bool AllowInlineScript(Element* element, const std::string& nonce,
+                                 const RefString& source, const std::string& context_url,
+                                 int32_t line, bool parser_inserted) = 0;
+  // A style attribute's text.
+  virtual bool AllowInlineStyle(Element* element, const RefString& source,
+                                const std::string& context_url, int32_t line) = 0;
+  // An external script of `url` with the element's nonce.
+  virtual bool AllowScriptFromUrl(const std::string& url, const std::string& nonce,
+                                  bool parser_inserted) = 0;
+  // Marks the object that implements this and traces it.
+  virtual void MarkAndTrace(runtime_base::GcTracer* tracer) const = 0;
+
+ protected:
+  ~DeliveredSecurityPolicy() = default;
+};
 
 struct ScriptDirective {
   bool allows_eval = true;
@@ -62,6 +100,8 @@ class ContentSecurityPolicy {
 
   // True when every policy either has no governing directive or one that allows evaluation.
   bool AllowsEval() const;
+  // The same when evaluation is being attempted: the delivered policies report their refusals.
+  bool AllowsEvalAndReport(const std::string& console_prefix, int32_t exception_status);
   // The refusal message of the first policy that refuses evaluation, else the empty text.
   std::string EvalRefusalMessage() const;
   // Checks an inline script against every policy's governing directive, recording a violation for
@@ -70,14 +110,27 @@ class ContentSecurityPolicy {
   // The check of an inline script element: a directive that lists the element's nonce allows
   // it; a refusal records whether the parser inserted the element.
   bool AllowsInlineScriptElement(const std::string& document_url, int32_t line,
-                                 const std::string& nonce, bool parser_inserted);
+                                 const std::string& nonce, bool parser_inserted,
+                                 Element* element = nullptr, const RefString& source = RefString());
+  // The check of an external script's URL (only delivered policies list URLs).
+  bool AllowsScriptFromUrl(const std::string& url, const std::string& nonce, bool parser_inserted);
 
   // The check of a style attribute's text, recording a violation for each refusal; true when
   // none refuses. Style attributes carry no nonce.
-  bool AllowsInlineStyleAttribute(const std::string& document_url, int32_t line);
+  bool AllowsInlineStyleAttribute(const std::string& document_url, int32_t line,
+                                  Element* element = nullptr,
+                                  const RefString& source = RefString());
   const std::vector<PolicyViolation>& violations() const { return violations_; }
+  // Adds a refusal a delivered policy reported.
+  void RecordViolation(PolicyViolation violation) { violations_.push_back(std::move(violation)); }
+
+  // The policies the document was sent (null: none); the document traces them.
+  DeliveredSecurityPolicy* delivered() const { return delivered_; }
+  void set_delivered(DeliveredSecurityPolicy* delivered) { delivered_ = delivered; }
+  bool empty() const { return policies_.empty() && delivered_ == nullptr; }
 
  private:
+  DeliveredSecurityPolicy* delivered_ = nullptr;
   std::vector<SecurityPolicy> policies_;
   std::vector<PolicyViolation> violations_;
 };

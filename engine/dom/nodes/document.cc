@@ -312,6 +312,7 @@ void Document::Trace(GcTracer* tracer) const {
   TraceDeclaredMember(tracer, legacy_registration_context_.get());
   TraceDeclaredMember(tracer, legacy_microtask_run_queue_.get());
   TraceContext(tracer);
+  if (policy_.delivered() != nullptr) policy_.delivered()->MarkAndTrace(tracer);
   DomServices& services = DomServices::Current();
   if (style_engine_ != nullptr) services.style->TraceStyleEngineState(style_engine_, tracer);
   if (editing_record_ != nullptr) services.editing->TraceEditingRecord(editing_record_, tracer);

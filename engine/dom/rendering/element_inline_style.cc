@@ -150,7 +150,7 @@ void Element::OnStyleTextChanged(const RefString& value, int32_t reason) {
     if (!allowed && document != nullptr) {
       // Text that document.write inserted has no line of the document.
       int32_t line = document->write_nesting_depth() == 0 ? document->parser_line() : -1;
-      allowed = document->policy().AllowsInlineStyleAttribute(document->url(), line);
+      allowed = document->policy().AllowsInlineStyleAttribute(document->url(), line, this, value);
     }
     if (allowed) {
       ElementAttributeStore* store = store_;

@@ -1,6 +1,7 @@
 // RecordingCspPolicy: a policy for the directive objects' tests, standing in for the document's
 // content security policy object (which comes with the policy's own work): it holds a self
-// origin, and records every report and feature count as a line of text.
+// origin, records every parse report as a line of text, and keeps the console messages,
+// violation reports and feature counts the checks make.
 //
 //   RecordingCspPolicy* policy = RecordingCspPolicy::Create("https://a.example");
 //   CspSourceList* list = CspSourceList::Create(Text("script-src"), Text("'self' x!"), policy);
@@ -69,8 +70,49 @@ class RecordingCspPolicy : public CspPolicyHooks {
   }
   void CountFeatureUse(uint16_t feature) override { features.push_back(feature); }
 
+  void ReportUnsupportedDirective(const RefString& text) override {
+    Record("unsupported directive " + RefStringToUtf8(text));
+  }
+  void ReportInvalidDirectiveValue(const RefString& name, const RefString& value) override {
+    Record("invalid value " + RefStringToUtf8(name) + ": " + RefStringToUtf8(value));
+  }
+  void ReportDuplicateDirective(const RefString& name) override {
+    Record("duplicate " + RefStringToUtf8(name));
+  }
+  void ReportInvalidInMeta(const RefString& name) override {
+    Record("invalid in meta " + RefStringToUtf8(name));
+  }
+  void ReportInvalidInReportOnly(const RefString& name) override {
+    Record("invalid in report-only " + RefStringToUtf8(name));
+  }
+  void ReportValueIgnored(const RefString& name, const RefString& value) override {
+    Record("value ignored " + RefStringToUtf8(name) + ": " + RefStringToUtf8(value));
+  }
+  void ReportMissingReportUri(const RefString& policy_text) override {
+    Record("missing report-uri: " + RefStringToUtf8(policy_text));
+  }
+  void LogToConsole(const std::string& text, int32_t level) override {
+    Record("console " + std::to_string(level) + ": " + text);
+  }
+  void AddConsoleMessage(ConsoleMessage message) override { console.push_back(std::move(message)); }
+  void ReportViolation(const CspViolationReport& report) override { violations.push_back(report); }
+  void DidBlockScriptExecution(const RefString& directive_text) override {
+    blocked_scripts.push_back(RefStringToUtf8(directive_text));
+  }
+  void CountDeprecation(uint16_t feature) override { deprecations.push_back(feature); }
+  runtime_base::ParsedUrl FallbackUrl() const override { return fallback_url; }
+  bool RequestIntegrityDirectiveEnabled() const override { return request_integrity_enabled; }
+  bool TreatAsPublicAddressEnabled() const override { return treat_as_public_address_enabled; }
+
   std::vector<std::string> reports;
   std::vector<uint16_t> features;
+  std::vector<uint16_t> deprecations;
+  std::vector<ConsoleMessage> console;
+  std::vector<CspViolationReport> violations;
+  std::vector<std::string> blocked_scripts;
+  runtime_base::ParsedUrl fallback_url;
+  bool request_integrity_enabled = true;
+  bool treat_as_public_address_enabled = true;
 
  private:
   void Record(std::string line) { reports.push_back(std::move(line)); }
