@@ -3,6 +3,7 @@
 // the start of each style update.
 
 #include "engine/css/parser/selector.h"
+#include "engine/css/rules/invalidation_features.h"
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/names/dom_names.h"
@@ -25,6 +26,40 @@ StyleEngineState* StateOf(const Node& node) {
 bool IsLanguageAttribute(const QualifiedName& name) {
   // lang, and xml:lang whatever its prefix: both give the element's language.
   return name.local_name().string().EqualsCString("lang");
+}
+
+// The pseudo-classes whose state an element takes from its own attributes (links, form
+// controls): a change of such an attribute looks them up as well as the attribute.
+constexpr uint32_t kAttributeStatePseudoClasses[] = {
+    kPseudoLink,       kPseudoVisited,         kPseudoAnyLink,       kPseudoAutofill,
+    kPseudoChecked,    kPseudoEnabled,         kPseudoDefault,       kPseudoDisabled,
+    kPseudoOptional,   kPseudoRequired,        kPseudoReadOnly,      kPseudoReadWrite,
+    kPseudoValid,      kPseudoInvalid,         kPseudoIndeterminate, kPseudoInRange,
+    kPseudoOutOfRange, kPseudoPlaceholderShown};
+
+constexpr const char* kStateAttributes[] = {
+    "href",     "checked", "selected", "disabled",  "required",  "readonly",
+    "multiple", "type",    "value",    "min",       "max",       "step",
+    "pattern",  "open",    "form",     "maxlength", "minlength", "placeholder"};
+
+// Attributes whose state descendants inherit (a disabled fieldset, an editable region).
+constexpr const char* kInheritedStateAttributes[] = {"disabled", "contenteditable"};
+
+template <size_t kCount>
+bool NameIsOneOf(const QualifiedName& name, const char* const (&list)[kCount]) {
+  const RefString& local = name.local_name().string();
+  for (const char* text : list) {
+    if (local.EqualsCString(text)) return true;
+  }
+  return false;
+}
+
+// Whether any rule tests one of the attribute-given states.
+bool RulesUseAttributeStates(const InvalidationFeatureSet& features) {
+  for (uint32_t key : kAttributeStatePseudoClasses) {
+    if (features.PseudoSet(key) != nullptr) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -82,6 +117,14 @@ bool StyleDomHooks::ScheduleInvalidationsForAttributeChange(Element& element,
   }
   // Attribute selectors test class and id too.
   state->ScheduleInvalidationsForAttribute(name, element);
+  if (NameIsOneOf(name, kInheritedStateAttributes) && !state->ShouldSkipInvalidation(element) &&
+      RulesUseAttributeStates(state->RuleFeatures())) {
+    element.MarkForStyleRecalc(kNodeSubtreeStyleChange, "state attribute changed");
+  } else if (NameIsOneOf(name, kStateAttributes)) {
+    for (uint32_t key : kAttributeStatePseudoClasses) {
+      state->ScheduleInvalidationForPseudoState(key, element);
+    }
+  }
   if (IsLanguageAttribute(name))
     (void)ScheduleTargetedPseudoStateInvalidation(element, kPseudoLang);
   return true;

@@ -378,3 +378,30 @@ TEST_F(StyleInvalidationTest, TheTargetAndLanguageChangesRestyleWhatTheirRulesRe
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Attributes that give an element a pseudo-class state look the states up too; those whose state
+// descendants take restyle the element's subtree.
+TEST_F(StyleInvalidationTest, StateGivingAttributesReachTheirPseudoClasses) {
+  AddStyle(head_, "a:link { color: rgb(1, 1, 1) } :disabled { color: rgb(2, 2, 2) }");
+  Element* link = Add(body_, "a");
+  Element* sibling = Add(body_, "a");
+  Element* set = Add(body_, "fieldset");
+  Element* inside = Add(set, "input");
+  Update();
+  SetAttr(link, "href", "#x");
+  ApplyPending();
+  EXPECT_TRUE(Marked(link));
+  EXPECT_FALSE(Marked(sibling));
+  Update();
+  SetAttr(set, "disabled", "");
+  EXPECT_EQ(set->StyleChangeType(), kNodeSubtreeStyleChange);
+  EXPECT_FALSE(Marked(link));
+  Update();
+  EXPECT_FALSE(Marked(inside));
+}
+
+}  // namespace
+}  // namespace engine
