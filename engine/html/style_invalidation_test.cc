@@ -376,12 +376,6 @@ TEST_F(StyleInvalidationTest, TheTargetAndLanguageChangesRestyleWhatTheirRulesRe
   EXPECT_FALSE(Marked(span));
 }
 
-}  // namespace
-}  // namespace engine
-
-namespace engine {
-namespace {
-
 // Attributes that give an element a pseudo-class state look the states up too; those whose state
 // descendants take restyle the element's subtree.
 TEST_F(StyleInvalidationTest, StateGivingAttributesReachTheirPseudoClasses) {
