@@ -134,6 +134,9 @@ void PendingStyleInvalidations::ScheduleInvalidationSetsForNode(const Invalidati
     entry.siblings.push_back(set);
   }
   MarkPath(node);
+  // Note: the later siblings' styles are stale too; a style read of one of them (which looks for
+  // a pending invalidation on its ancestors) finds it on the parent.
+  if (Node* parent = node.parentNode()) MarkPath(*parent);
 }
 
 void PendingStyleInvalidations::ScheduleSiblingInvalidationsAsDescendants(

@@ -237,6 +237,8 @@ TEST_F(StyleInvalidationTest, SiblingRulesReachTheLaterSiblingsTheyName) {
   Element* u = Add(body_, "div", "u");
   Update();
   SetAttr(a, "class", "a b");
+  // A style read of a later sibling knows its style waits for the pending invalidation.
+  EXPECT_TRUE(document()->NodeNeedsStyleUpdate(u));
   ApplyPending();
   EXPECT_TRUE(Marked(t));
   // Only the next sibling is one step away.
