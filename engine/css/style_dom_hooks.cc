@@ -478,13 +478,6 @@ void StyleDomHooks::UpdateActiveStyle(StyleEngineState* state) {
   if (state != nullptr) state->UpdateActiveStyle();
 }
 
-void StyleDomHooks::InvalidateStyle(StyleEngineState* state, Document& document) {
-  // Invalidation stays coarse (changes mark whole subtrees), so no targeted invalidation is ever
-  // scheduled; the marks are only cleared.
-  // FIXME: invalidation sets schedule and apply targeted invalidations once they exist.
-  document.ClearFlag(kNodeNeedsStyleInvalidation | kNodeChildNeedsStyleInvalidation);
-}
-
 // The end of a recalculation: the walk's duration goes to the document's timing record.
 void StyleDomHooks::ClearResolverRecalcCache(StyleEngineState* state) {
   if (state == nullptr || state->recalc_walk_started == 0) return;

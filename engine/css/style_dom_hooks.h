@@ -51,6 +51,8 @@ class StyleDomHooks : public DomStyleHooks {
   uint32_t ResolvedStyleCount(StyleEngineState* state) override;
   void PrepareForStyleUpdate(Document& document) override {}
   void UpdateActiveStyle(StyleEngineState* state) override;
+  // Applies the state's pending invalidations (style_dom_hooks_invalidation.cc, with the
+  // scheduling members below).
   void InvalidateStyle(StyleEngineState* state, Document& document) override;
   void ProcessPendingInvalidations(StyleEngineState* state) override;
   ComputedStyle* StyleForDocument(Document& document) override;
@@ -85,6 +87,19 @@ class StyleDomHooks : public DomStyleHooks {
   // FIXME: styles do not yet record which state rules matched, so every style counts as affected
   // by every user-action state (a state change restyles the element) until the matcher tells.
   bool StyleAffectedByState(const ComputedStyle* style, uint32_t state) override { return true; }
+  // Invalidations scheduled from the rule features of the element's document.
+  void ScheduleInvalidationForPseudoState(Document& document, int32_t pseudo_id,
+                                          Element& element) override;
+  void ScheduleNthPositionInvalidation(Document& document, Node& parent) override;
+  void ScheduleSiblingInsertedInvalidation(Document& document, Element* before,
+                                           Element* changed) override;
+  void ScheduleSiblingRemovedInvalidation(Document& document, Element* before, Element* changed,
+                                          Element* after) override;
+  bool ScheduleInvalidationsForAttributeChange(Element& element, const QualifiedName& name,
+                                               const SharedTokenSet* old_classes,
+                                               const RefString& old_style_id) override;
+  bool ScheduleTargetedPseudoStateInvalidation(Element& element, int32_t pseudo_id) override;
+
   // The callback-selector list of the style.
   std::vector<RefString> WatchedSelectorsOf(const ComputedStyle* style) override;
 

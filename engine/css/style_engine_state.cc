@@ -432,11 +432,34 @@ void StyleEngineState::ApplyActiveSheetChanges(ScopeStyleRecord* record,
     if (record->rule_data_ == nullptr) record->rule_data_ = ScopedRuleData::Create(record->scope_);
     record->rule_data_->AppendActiveSheets(append_from, new_sheets);
   }
-  // FIXME: targeted invalidation by the changed rule sets' features replaces this restyle once
-  // the invalidation sets exist; until then the scope's tree is restyled whole.
+  rule_features_dirty_ = true;
   if (document_->lifecycle_state() == kLifecycleUpdatePending &&
       document_->StyleChangeType() >= kNodeSubtreeStyleChange) {
     return;
+  }
+  // A shadow tree's rule sets that came or went are followed by their features when they can be;
+  // the document's sheets restyle the document whole (most of its sheet changes come while the
+  // page loads, when a walk over every element would cost more than it saves).
+  if (!IsDocumentScope(record->scope_) && BodyOf(*document_) != nullptr) {
+    std::vector<RuleIndex*> changed;
+    auto add_missing = [&changed](const std::vector<ActiveSheetEntry>& from,
+                                  const std::vector<ActiveSheetEntry>& in) {
+      for (const ActiveSheetEntry& entry : from) {
+        if (entry.rules == nullptr) continue;
+        bool kept = std::any_of(in.begin(), in.end(), [&entry](const ActiveSheetEntry& other) {
+          return other.rules == entry.rules;
+        });
+        if (!kept && std::find(changed.begin(), changed.end(), entry.rules) == changed.end()) {
+          changed.push_back(entry.rules);
+        }
+      }
+    };
+    add_missing(old_sheets, new_sheets);
+    add_missing(new_sheets, old_sheets);
+    if (!rebuild && RuleSetChangesAreTargetable(changed)) {
+      InvalidateForRuleSetChanges(record->scope_, changed);
+      return;
+    }
   }
   // A shadow tree's sheets style its host too (:host rules): the host's subtree is restyled.
   Node* target = record->scope_->root_node();
@@ -578,6 +601,7 @@ void StyleEngineState::ClearResolvers() {
   // The active lists no longer have rule data: the next update rebuilds it from the first sheet.
   document_record_->active_.clear();
   for (auto& [scope, record] : scope_records_) record->active_.clear();
+  rule_features_dirty_ = true;
   if (!document_record_->candidates_.empty()) document_scope_dirty_ = true;
   for (NodeScope* scope : active_scopes_) dirty_scopes_.insert(scope);
   if (resolution_engine_ != nullptr) {
@@ -588,6 +612,7 @@ void StyleEngineState::ClearResolvers() {
 
 void StyleEngineState::Detach() {
   ClearResolvers();
+  pending_invalidations_.Clear();
   global_rules_dirty_ = true;
   dirty_scopes_.clear();
   active_scopes_.clear();
@@ -731,6 +756,7 @@ PropertyRegistry* StyleEngineState::EnsurePropertyRegistry() {
 void StyleEngineState::SetWatchedSelectorRules(RuleIndex* rules) {
   if (rules == nullptr && watched_selector_rules_ == nullptr) return;
   watched_selector_rules_ = rules;
+  rule_features_dirty_ = true;
   // Every element's list of watched selectors may change.
   document_->MarkForStyleRecalc(kNodeSubtreeStyleChange, "watched selectors changed");
 }
@@ -764,6 +790,8 @@ void StyleEngineState::WatchSelectors(const std::vector<std::string>& texts) {
 
 void StyleEngineState::Trace(GcTracer* tracer) const {
   tracer->TraceMember(document_);
+  rule_features_.Trace(tracer);
+  pending_invalidations_.Trace(tracer);
   tracer->TraceMember(watched_selector_rules_);
   tracer->TraceMember(media_matcher_);
   tracer->TraceMember(property_registry_);

@@ -30,6 +30,8 @@
 #include <vector>
 
 #include "engine/css/media/media_query_evaluator.h"
+#include "engine/css/pending_style_invalidations.h"
+#include "engine/css/rules/invalidation_features.h"
 #include "engine/css/scoped_rule_data.h"
 #include "engine/css/style_timing_record.h"
 #include "engine/heap/buffer_vector.h"
@@ -51,9 +53,11 @@ class NodeScope;
 class ParentNode;
 class ParsedMediaQueryList;
 class ParsedStyleSheet;
+class QualifiedName;
 class PropertyRegistry;
 class RuleIndex;
 class ShadowStyleSheetCollection;
+class SharedTokenSet;
 class StyleRule;
 class StyleResolutionEngine;
 class StyleSheet;
@@ -182,6 +186,45 @@ class StyleEngineState {
   void clear_global_rules_dirty() { global_rules_dirty_ = false; }
   // How many times the document was marked for a full restyle by a sheet change.
   uint32_t sheet_restyles() const { return sheet_restyles_; }
+
+  // --- Invalidation scheduling (style_invalidation_scheduling.cc) ---
+  // What a change of a feature selectors observe on an element reaches, looked up in the rule
+  // features of every rule the document's elements are matched against and handed to the
+  // pending invalidations, which the next style update applies before it recalculates.
+  // The merged features of the default sheet, the active sheets of every scope and the watched
+  // selectors, rebuilt after the active sheets changed.
+  const InvalidationFeatureSet& RuleFeatures();
+  PendingStyleInvalidations& pending_invalidations() { return pending_invalidations_; }
+  // True when nothing need be scheduled for `element`: a restyle of the whole document or of its
+  // parent's subtree is pending, it is not connected, its document is outside lifecycle states
+  // 2 to 18, or it has no parent.
+  bool ShouldSkipInvalidation(const Element& element) const;
+  // The single-element changes: a pseudo-class state (`key`, a selector pseudo-class number),
+  // the classes of a class list, a class list replaced (classes in both lists are not looked up;
+  // a missing or empty old list is the class-list case), an attribute, an id replaced (a null
+  // or empty id is none).
+  void ScheduleInvalidationForPseudoState(uint32_t key, Element& element);
+  void ScheduleInvalidationsForClassList(const SharedTokenSet* classes, Element& element);
+  void ScheduleInvalidationsForClassChange(const SharedTokenSet* old_classes,
+                                           const SharedTokenSet* new_classes, Element& element);
+  void ScheduleInvalidationsForAttribute(const QualifiedName& name, Element& element);
+  void ScheduleInvalidationsForIdChange(const InternedString& old_id, const InternedString& new_id,
+                                        Element& element);
+  // The sibling sets of `element`'s id, classes and attributes (and the universal sibling set)
+  // that reach `distance` siblings, acting on `parent`'s subtree.
+  void ScheduleSiblingInvalidationsForElement(Element& element, Node& parent, uint32_t distance);
+  // An element inserted after `preceding` (an element sibling or null), or removed from between
+  // `preceding` and `following`: the element and the preceding siblings the sibling rules reach.
+  void ScheduleInvalidationsForInsertion(Element* preceding, Element& inserted);
+  void ScheduleInvalidationsForRemoval(Element* preceding, Element& removed, Element& following);
+  // The positional rules of `parent`'s children.
+  void ScheduleNthInvalidations(Node& parent);
+  // The rule sets of `scope` that came or went: every element of the scope (and the host of a
+  // shadow tree) is looked up in their features; elements under a pending subtree restyle are
+  // passed over.
+  void InvalidateForRuleSetChanges(NodeScope* scope, const std::vector<RuleIndex*>& rule_sets);
+  void ScheduleTypeRuleInvalidations(Node& root, const std::vector<RuleIndex*>& rule_sets);
+  void ScheduleInvalidationsForRuleSets(Element& element, const std::vector<RuleIndex*>& rule_sets);
 
   // --- Sheets made for others ---
   // A sheet the embedder or an inspection agent adds to the document: it follows the sheets of
@@ -314,6 +357,11 @@ class StyleEngineState {
                                const std::vector<ActiveSheetEntry>& old_sheets,
                                const std::vector<ActiveSheetEntry>& new_sheets);
   bool IsDocumentScope(const NodeScope* scope) const;
+  // Whether the rule sets that came or went can be followed by their features (else the scope is
+  // restyled whole).
+  static bool RuleSetChangesAreTargetable(const std::vector<RuleIndex*>& rule_sets);
+  // The sibling reach of a child-list change under `parent`.
+  uint32_t SiblingReach(const Node& parent);
   // Replaces the selector's style-connected faces with those of the document's active rules;
   // the selector's clients hear of it when they changed.
   void UpdateFontFaceRules();
@@ -360,6 +408,9 @@ class StyleEngineState {
   FontFaceSet* font_face_set_ = nullptr;
   std::unique_ptr<PaintTimingRecord> paint_timing_;
   std::unique_ptr<StyleTimingRecord> style_timing_;
+  InvalidationFeatureSet rule_features_;
+  bool rule_features_dirty_ = true;
+  PendingStyleInvalidations pending_invalidations_;
   // The face made for each active font-face rule, in rule order.
   std::vector<std::pair<const StyleRule*, FontFace*>> rule_faces_;
   StyleSheet* inspector_sheet_ = nullptr;

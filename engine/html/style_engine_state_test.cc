@@ -557,10 +557,21 @@ TEST_F(StyleEngineStateTest, AttributeAndChildChangesRestyleTheParentsSubtree) {
        {static_cast<Node*>(body), static_cast<Node*>(outer), static_cast<Node*>(inner)}) {
     node->ClearFlag(kNodeStyleChangeMask | kNodeChildNeedsStyleRecalc);
   }
-  // A class change reaches the siblings through the parent.
-  inner->SetAttribute(QualifiedNameRef::Adopt(AttributeName("class")).get(), Str("x"));
-  EXPECT_EQ(outer->StyleChangeType(), kNodeSubtreeStyleChange);
+  // A class change restyles what the rules' features say it reaches: nothing for a class no
+  // rule names, the element itself for a rule on its class, never the parent's whole subtree.
+  AddStyle(body, ".x { color: red }");
+  state()->UpdateActiveStyle();
+  for (Node* node :
+       {static_cast<Node*>(document()), static_cast<Node*>(document()->documentElement()),
+        static_cast<Node*>(body), static_cast<Node*>(outer), static_cast<Node*>(inner)}) {
+    node->ClearFlag(kNodeStyleChangeMask | kNodeChildNeedsStyleRecalc);
+  }
+  inner->SetAttribute(QualifiedNameRef::Adopt(AttributeName("class")).get(), Str("y"));
+  EXPECT_EQ(outer->StyleChangeType(), 0u);
   EXPECT_EQ(inner->StyleChangeType(), 0u);
+  inner->SetAttribute(QualifiedNameRef::Adopt(AttributeName("class")).get(), Str("x"));
+  EXPECT_EQ(outer->StyleChangeType(), 0u);
+  EXPECT_EQ(inner->StyleChangeType(), kNodeLocalStyleChange);
   EXPECT_TRUE(body->HasFlag(kNodeChildNeedsStyleRecalc));
   inner->AppendChild(NewElement("span"), &errors_);
   EXPECT_EQ(inner->StyleChangeType(), kNodeSubtreeStyleChange);

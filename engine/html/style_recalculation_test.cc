@@ -237,9 +237,9 @@ TEST_F(StyleRecalculationTest, AChangeInASubtreeRestylesThatSubtreeOnly) {
   SetAttr(left_child, "class", "on");
   Update();
   EXPECT_EQ(Computed(left_child, kPropertyColor), "rgb(9, 9, 9)");
-  // The attribute marks its element's parent's subtree: left (resolved, or sharing the style of
-  // its unchanged twin) and its span, nothing else.
-  EXPECT_EQ(state()->element_style_count + state()->styles_shared - restyled, 2);
+  // The class change restyles what the .on rule reaches: the span alone, not its parent or the
+  // other subtree.
+  EXPECT_EQ(state()->element_style_count + state()->styles_shared - restyled, 1);
   EXPECT_EQ(right->CurrentComputedStyle(), right_style);
   EXPECT_EQ(right_child->CurrentComputedStyle(), right_child_style);
 }

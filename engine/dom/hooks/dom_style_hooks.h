@@ -30,7 +30,9 @@ class NodeScope;
 class Element;
 class Node;
 class PropertySet;
+class QualifiedName;
 class ShadowRoot;
+class SharedTokenSet;
 struct SelectFeatureSet;
 class StyleEngineState;
 class StyleRule;
@@ -97,6 +99,8 @@ class DomStyleHooks {
   // The steps of a style update, in the order the document runs them.
   virtual void PrepareForStyleUpdate(Document& document) = 0;
   virtual void UpdateActiveStyle(StyleEngineState* state) = 0;
+  // Applies the invalidations scheduled since the last update (the marks they left on the
+  // document's nodes are cleared).
   virtual void InvalidateStyle(StyleEngineState* state, Document& document) = 0;
   // Ensures the resolution engine, then applies the scheduled invalidations.
   virtual void ProcessPendingInvalidations(StyleEngineState* state) = 0;
@@ -218,6 +222,20 @@ class DomStyleHooks {
   // removed from between `before` and `after`.
   virtual void ScheduleInvalidationForPseudoState(Document& document, int32_t pseudo_id,
                                                   Element& element) {}
+  // Targeted invalidation. An attribute of `element` changed, its stored values (class tokens,
+  // style id) already updated; `old_classes` and `old_style_id` are what a class or id change
+  // replaced. The style layer schedules what its rules' features say the change reaches and
+  // answers true; false asks the caller to restyle coarsely (the base: no style layer).
+  virtual bool ScheduleInvalidationsForAttributeChange(Element& element, const QualifiedName& name,
+                                                       const SharedTokenSet* old_classes,
+                                                       const RefString& old_style_id) {
+    return false;
+  }
+  // The same for pseudo-class `pseudo_id` of `element` (37 target, 41 language): true when
+  // scheduled from the rules' features, false to restyle coarsely (the base).
+  virtual bool ScheduleTargetedPseudoStateInvalidation(Element& element, int32_t pseudo_id) {
+    return false;
+  }
   // The document's style engine loads its full-screen user-agent rules (once; later calls do
   // nothing). The base has no rules to load.
   virtual void EnsureFullScreenStyle(Document& document) {}

@@ -351,15 +351,14 @@ void Element::OnAttributeChanged(const AttributeChange& change) {
   } else {
     ++TreeVersionCounter();
   }
-  // Style invalidation is coarse: an attribute (an id and a class too) can change what matches
-  // the element and, through sibling combinators, its later siblings: the parent's subtree is
-  // restyled. FIXME: targeted invalidation by the rules' features replaces this once it exists.
-  if (Node* parent = parentNode(); parent != nullptr && !parent->IsDocumentNode()) {
-    parent->MarkForStyleRecalc(kNodeSubtreeStyleChange, "attribute changed");
-  } else {
-    MarkForStyleRecalc(kNodeSubtreeStyleChange, "attribute changed");
-  }
   const DomNames& names = GetDomNames();
+  // What the rules saw before the change: the class tokens (one reference kept) and the id.
+  SharedTokenSet* old_classes = nullptr;
+  RefString old_style_id;
+  if (store_ != nullptr && change.name == names.class_attr && store_->class_tokens() != nullptr) {
+    old_classes = SharedTokenSet::GetOrCreate(store_->class_tokens()->key());
+  }
+  if (store_ != nullptr && change.name == names.id_attr) old_style_id = store_->style_id();
   if (change.name == names.slot_attr) {
     NoteSlotAttributeChanged(this, change.old_value, change.new_value);
   }
@@ -380,6 +379,8 @@ void Element::OnAttributeChanged(const AttributeChange& change) {
       SetFlag(kNodeHasNameAttribute);
     }
   }
+  InvalidateStyleForAttributeChange(*change.name, old_classes, old_style_id);
+  if (old_classes != nullptr) SharedTokenSet::Release(&old_classes);
   // The style attribute's text is parsed into the inline style; a presentation attribute makes
   // the presentation style stale, and the next resolution rebuilds it. FIXME: the node observer
   // cache is told once it exists.
@@ -396,6 +397,23 @@ void Element::OnAttributeChanged(const AttributeChange& change) {
       document != nullptr && IsInTreeScope() && document->focused_element() == this) {
     if (document->NodeNeedsStyleUpdate(this)) document->RunStyleUpdate();
     if (!SupportsFocus()) Blur();
+  }
+}
+
+void Element::InvalidateStyleForAttributeChange(const QualifiedName& name,
+                                                const SharedTokenSet* old_classes,
+                                                const RefString& old_style_id) {
+  if (DomServices::Current().style->ScheduleInvalidationsForAttributeChange(
+          *this, name, old_classes, old_style_id)) {
+    return;
+  }
+  // Without rule features to follow, an attribute (an id and a class too) can change what
+  // matches the element and, through sibling combinators, its later siblings: the parent's
+  // subtree is restyled.
+  if (Node* parent = parentNode(); parent != nullptr && !parent->IsDocumentNode()) {
+    parent->MarkForStyleRecalc(kNodeSubtreeStyleChange, "attribute changed");
+  } else {
+    MarkForStyleRecalc(kNodeSubtreeStyleChange, "attribute changed");
   }
 }
 

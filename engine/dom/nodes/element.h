@@ -56,6 +56,7 @@ class InlineStyleDeclaration;
 class NodeScope;
 class PseudoElement;
 class ShadowRoot;
+class SharedTokenSet;
 struct PseudoStyleRequest;
 
 // What a focus change is asked with: selection behaviour (0 reset, 1 restore, 2 none) and focus
@@ -708,6 +709,11 @@ class Element : public ParentNode {
   // Appends to the unique store.
   void AppendAttribute(QualifiedName* name, const RefString& value);
   void OnClassTextChanged(const RefString& value);
+  // Restyles what an attribute change reaches (OnAttributeChanged, once the stored values follow
+  // it): targeted through the style layer's rule features, else the parent's subtree.
+  void InvalidateStyleForAttributeChange(const QualifiedName& name,
+                                         const SharedTokenSet* old_classes,
+                                         const RefString& old_style_id);
   bool ReachedThroughHost(const ParentNode* insertion_point) const;
   // The id and name values the element is registered under (null when none).
   RefString RegisteredId() const;

@@ -5,6 +5,7 @@
 
 #include "engine/dom/hooks/dom_frame_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/names/style_change_reason.h"
 #include "engine/dom/nodes/document.h"
@@ -14,6 +15,9 @@
 
 namespace engine {
 namespace {
+
+// The :target pseudo-class in the selector model's numbering.
+inline constexpr int32_t kTargetPseudoClass = 37;
 
 Element* FlatTreeParentElement(const Element* element) {
   Node* parent = FlatTreeParent(element);
@@ -115,10 +119,15 @@ void Document::UpdateHoverActiveState(uint32_t request_flags, Element* inner_ele
 
 void Document::SetTargetElement(Element* element) {
   if (element == target_element_) return;
-  // Rules on :target reach the element's descendants and its later siblings: the parent's
-  // subtree is restyled (the element's own when it has no parent element).
+  // Rules on :target reach what the style layer's rule features say; without them, the element's
+  // descendants and its later siblings: the parent's subtree is restyled (the element's own when
+  // it has no parent element).
   auto restyle = [](Element* target) {
     if (target == nullptr || !target->IsConnected()) return;
+    if (DomServices::Current().style->ScheduleTargetedPseudoStateInvalidation(*target,
+                                                                              kTargetPseudoClass)) {
+      return;
+    }
     Element* scope = target->parentElement() != nullptr ? target->parentElement() : target;
     scope->MarkForStyleRecalc(kNodeSubtreeStyleChange,
                               StyleChangeReason(kPseudoClassChangedReason));
