@@ -31,28 +31,8 @@ constexpr char kType[] = "type";
 constexpr char kName[] = "name";
 constexpr char kReferrerPolicy[] = "referrerpolicy";
 
-template <const char* kAttribute>
-QualifiedName* NameOf() {
-  static QualifiedName* const name = AttributeName(kAttribute);
-  return name;
-}
-
-template <const char* kAttribute>
-void ReflectedGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  if (AnchorElement* anchor = HolderOf<AnchorElement>(info)) {
-    ReturnString(info, anchor->GetAttributeByQualifiedName(NameOf<kAttribute>()));
-  }
-}
-
-template <const char* kAttribute>
-void ReflectedSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  AnchorElement* anchor = HolderOf<AnchorElement>(info);
-  if (anchor == nullptr || info.Length() < 1) return;
-  BindingErrorState errors(info.GetIsolate(), kSetterContext, "HTMLAnchorElement", kAttribute);
-  RefString value = ConvertToRefString(info.GetIsolate(), info[0], errors);
-  if (errors.HadError()) return;
-  anchor->SetAttribute(NameOf<kAttribute>(), value);
-}
+constexpr char kAnchorElementInterface[] = "HTMLAnchorElement";
+using Reflected = element_bindings::ReflectedAttributes<AnchorElement, kAnchorElementInterface>;
 
 // href reads as the resolved URL; an absent href reads as the empty string, and one that does
 // not resolve as itself.
@@ -94,17 +74,15 @@ void ToStringMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 const MemberEntry kAnchorAccessors[] = {
     {"href", &HrefGetter, &HrefSetter, nullptr, nullptr, kReader},
-    {"target", &ReflectedGetter<kTarget>, &ReflectedSetter<kTarget>, nullptr, nullptr, kReader},
-    {"download", &ReflectedGetter<kDownload>, &ReflectedSetter<kDownload>, nullptr, nullptr,
-     kReader},
-    {"ping", &ReflectedGetter<kPing>, &ReflectedSetter<kPing>, nullptr, nullptr, kReader},
-    {"rel", &ReflectedGetter<kRel>, &ReflectedSetter<kRel>, nullptr, nullptr, kReader},
-    {"hreflang", &ReflectedGetter<kHreflang>, &ReflectedSetter<kHreflang>, nullptr, nullptr,
-     kReader},
-    {"type", &ReflectedGetter<kType>, &ReflectedSetter<kType>, nullptr, nullptr, kReader},
-    {"name", &ReflectedGetter<kName>, &ReflectedSetter<kName>, nullptr, nullptr, kReader},
-    {"referrerPolicy", &ReflectedGetter<kReferrerPolicy>, &ReflectedSetter<kReferrerPolicy>,
-     nullptr, nullptr, kReader},
+    {"target", &Reflected::Get<kTarget>, &Reflected::Set<kTarget>, nullptr, nullptr, kReader},
+    {"download", &Reflected::Get<kDownload>, &Reflected::Set<kDownload>, nullptr, nullptr, kReader},
+    {"ping", &Reflected::Get<kPing>, &Reflected::Set<kPing>, nullptr, nullptr, kReader},
+    {"rel", &Reflected::Get<kRel>, &Reflected::Set<kRel>, nullptr, nullptr, kReader},
+    {"hreflang", &Reflected::Get<kHreflang>, &Reflected::Set<kHreflang>, nullptr, nullptr, kReader},
+    {"type", &Reflected::Get<kType>, &Reflected::Set<kType>, nullptr, nullptr, kReader},
+    {"name", &Reflected::Get<kName>, &Reflected::Set<kName>, nullptr, nullptr, kReader},
+    {"referrerPolicy", &Reflected::Get<kReferrerPolicy>, &Reflected::Set<kReferrerPolicy>, nullptr,
+     nullptr, kReader},
 };
 
 void InstallAnchorElement(v8::Isolate* isolate, const ScriptWorld& world,

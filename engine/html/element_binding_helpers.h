@@ -10,9 +10,13 @@
 
 #include <v8.h>
 
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/bindings/core/wrapper_edge_visitor.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/names/qualified_name.h"
 #include "engine/dom/nodes/node.h"
 
 namespace engine::element_bindings {
@@ -38,6 +42,33 @@ inline void ReturnString(const v8::FunctionCallbackInfo<v8::Value>& info, const 
   info.GetReturnValue().Set(
       RefStringToEngineString(info.GetIsolate(), RefStringSpan::FromRefString(text)));
 }
+
+// The reflected text attributes of T's interface (named `kInterface` in its error messages):
+// each attribute's name, made once, and a getter and a setter of its text for the interface's
+// member table (`&Reflected::Get<kAlt>`).
+template <typename T, const char* kInterface>
+struct ReflectedAttributes {
+  template <const char* kAttribute>
+  static QualifiedName* Name() {
+    static QualifiedName* const name = AttributeName(kAttribute);
+    return name;
+  }
+  template <const char* kAttribute>
+  static void Get(const v8::FunctionCallbackInfo<v8::Value>& info) {
+    if (T* element = HolderOf<T>(info)) {
+      ReturnString(info, element->GetAttributeByQualifiedName(Name<kAttribute>()));
+    }
+  }
+  template <const char* kAttribute>
+  static void Set(const v8::FunctionCallbackInfo<v8::Value>& info) {
+    T* element = HolderOf<T>(info);
+    if (element == nullptr || info.Length() < 1) return;
+    BindingErrorState errors(info.GetIsolate(), kSetterContext, kInterface, kAttribute);
+    RefString value = ConvertToRefString(info.GetIsolate(), info[0], errors);
+    if (errors.HadError()) return;
+    element->SetAttribute(Name<kAttribute>(), value);
+  }
+};
 
 inline void TraceNodeWrappersOf(void* visitor, const WrappableObject* object) {
   static_cast<const Node*>(object)->TraceWrappers(static_cast<WrapperEdgeVisitor*>(visitor));

@@ -46,33 +46,13 @@ constexpr char kLongDesc[] = "longdesc";
 constexpr char kHspace[] = "hspace";
 constexpr char kVspace[] = "vspace";
 
-template <const char* kAttribute>
-QualifiedName* NameOf() {
-  static QualifiedName* const name = AttributeName(kAttribute);
-  return name;
-}
-
-template <const char* kAttribute>
-void ReflectedGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  if (ImageElement* image = HolderOf<ImageElement>(info)) {
-    ReturnString(info, image->GetAttributeByQualifiedName(NameOf<kAttribute>()));
-  }
-}
-
-template <const char* kAttribute>
-void ReflectedSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ImageElement* image = HolderOf<ImageElement>(info);
-  if (image == nullptr || info.Length() < 1) return;
-  BindingErrorState errors(info.GetIsolate(), kSetterContext, "HTMLImageElement", kAttribute);
-  RefString value = ConvertToRefString(info.GetIsolate(), info[0], errors);
-  if (errors.HadError()) return;
-  image->SetAttribute(NameOf<kAttribute>(), value);
-}
+constexpr char kImageElementInterface[] = "HTMLImageElement";
+using Reflected = element_bindings::ReflectedAttributes<ImageElement, kImageElementInterface>;
 
 template <const char* kAttribute>
 void BooleanGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (ImageElement* image = HolderOf<ImageElement>(info)) {
-    info.GetReturnValue().Set(image->HasAttribute(NameOf<kAttribute>()));
+    info.GetReturnValue().Set(image->HasAttribute(Reflected::Name<kAttribute>()));
   }
 }
 
@@ -80,7 +60,8 @@ template <const char* kAttribute>
 void BooleanSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ImageElement* image = HolderOf<ImageElement>(info);
   if (image == nullptr || info.Length() < 1) return;
-  image->SetBooleanAttribute(NameOf<kAttribute>(), info[0]->BooleanValue(info.GetIsolate()));
+  image->SetBooleanAttribute(Reflected::Name<kAttribute>(),
+                             info[0]->BooleanValue(info.GetIsolate()));
 }
 
 // An unsigned reflected attribute: the attribute as a non-negative integer within 31 bits, else
@@ -89,7 +70,7 @@ template <const char* kAttribute>
 void UnsignedGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ImageElement* image = HolderOf<ImageElement>(info);
   if (image == nullptr) return;
-  RefString value = image->GetAttributeByQualifiedName(NameOf<kAttribute>());
+  RefString value = image->GetAttributeByQualifiedName(Reflected::Name<kAttribute>());
   std::u16string units;
   for (uint32_t i = 0; i < value.Length(); ++i) units.push_back(value[i]);
   uint32_t parsed = 0;
@@ -111,7 +92,7 @@ void UnsignedSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (number > 0x7FFFFFFFu) number = 0;
   RefString text;
   MakeRefString(&text, std::to_string(number).c_str());
-  image->SetAttribute(NameOf<kAttribute>(), text);
+  image->SetAttribute(Reflected::Name<kAttribute>(), text);
 }
 
 void ReturnUtf8(const v8::FunctionCallbackInfo<v8::Value>& info, const std::string& text) {
@@ -206,22 +187,21 @@ void YGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 const MemberEntry kImageAccessors[] = {
-    {"alt", &ReflectedGetter<kAlt>, &ReflectedSetter<kAlt>, nullptr, nullptr, kReader},
+    {"alt", &Reflected::Get<kAlt>, &Reflected::Set<kAlt>, nullptr, nullptr, kReader},
     {"src", &SrcGetter, &SrcSetter, nullptr, nullptr, kReader},
-    {"srcset", &ReflectedGetter<kSrcset>, &ReflectedSetter<kSrcset>, nullptr, nullptr, kReader},
-    {"sizes", &ReflectedGetter<kSizes>, &ReflectedSetter<kSizes>, nullptr, nullptr, kReader},
-    {"crossOrigin", &ReflectedGetter<kCrossOrigin>, &ReflectedSetter<kCrossOrigin>, nullptr,
-     nullptr, kReader},
-    {"useMap", &ReflectedGetter<kUseMap>, &ReflectedSetter<kUseMap>, nullptr, nullptr, kReader},
-    {"isMap", &BooleanGetter<kIsMap>, &BooleanSetter<kIsMap>, nullptr, nullptr, kReader},
-    {"referrerPolicy", &ReflectedGetter<kReferrerPolicy>, &ReflectedSetter<kReferrerPolicy>,
-     nullptr, nullptr, kReader},
-    {"name", &ReflectedGetter<kName>, &ReflectedSetter<kName>, nullptr, nullptr, kReader},
-    {"align", &ReflectedGetter<kAlign>, &ReflectedSetter<kAlign>, nullptr, nullptr, kReader},
-    {"border", &ReflectedGetter<kBorder>, &ReflectedSetter<kBorder>, nullptr, nullptr, kReader},
-    {"lowsrc", &ReflectedGetter<kLowsrc>, &ReflectedSetter<kLowsrc>, nullptr, nullptr, kReader},
-    {"longDesc", &ReflectedGetter<kLongDesc>, &ReflectedSetter<kLongDesc>, nullptr, nullptr,
+    {"srcset", &Reflected::Get<kSrcset>, &Reflected::Set<kSrcset>, nullptr, nullptr, kReader},
+    {"sizes", &Reflected::Get<kSizes>, &Reflected::Set<kSizes>, nullptr, nullptr, kReader},
+    {"crossOrigin", &Reflected::Get<kCrossOrigin>, &Reflected::Set<kCrossOrigin>, nullptr, nullptr,
      kReader},
+    {"useMap", &Reflected::Get<kUseMap>, &Reflected::Set<kUseMap>, nullptr, nullptr, kReader},
+    {"isMap", &BooleanGetter<kIsMap>, &BooleanSetter<kIsMap>, nullptr, nullptr, kReader},
+    {"referrerPolicy", &Reflected::Get<kReferrerPolicy>, &Reflected::Set<kReferrerPolicy>, nullptr,
+     nullptr, kReader},
+    {"name", &Reflected::Get<kName>, &Reflected::Set<kName>, nullptr, nullptr, kReader},
+    {"align", &Reflected::Get<kAlign>, &Reflected::Set<kAlign>, nullptr, nullptr, kReader},
+    {"border", &Reflected::Get<kBorder>, &Reflected::Set<kBorder>, nullptr, nullptr, kReader},
+    {"lowsrc", &Reflected::Get<kLowsrc>, &Reflected::Set<kLowsrc>, nullptr, nullptr, kReader},
+    {"longDesc", &Reflected::Get<kLongDesc>, &Reflected::Set<kLongDesc>, nullptr, nullptr, kReader},
     {"hspace", &UnsignedGetter<kHspace>, &UnsignedSetter<kHspace>, nullptr, nullptr, kReader},
     {"vspace", &UnsignedGetter<kVspace>, &UnsignedSetter<kVspace>, nullptr, nullptr, kReader},
     {"width", &WidthGetter, &WidthSetter, nullptr, nullptr, kReader},

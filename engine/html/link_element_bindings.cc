@@ -35,35 +35,14 @@ constexpr char kCrossOrigin[] = "crossorigin";
 constexpr char kReferrerPolicy[] = "referrerpolicy";
 constexpr char kDisabled[] = "disabled";
 
-template <const char* kName>
-QualifiedName* NameOf() {
-  static QualifiedName* const name = AttributeName(kName);
-  return name;
-}
-
-// A reflected string attribute: the attribute's text, or the empty string.
-template <const char* kName>
-void ReflectedGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  if (LinkElement* link = HolderOf<LinkElement>(info)) {
-    ReturnString(info, link->GetAttributeByQualifiedName(NameOf<kName>()));
-  }
-}
-
-template <const char* kName>
-void ReflectedSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  LinkElement* link = HolderOf<LinkElement>(info);
-  if (link == nullptr || info.Length() < 1) return;
-  BindingErrorState errors(info.GetIsolate(), kSetterContext, "HTMLLinkElement", kName);
-  RefString value = ConvertToRefString(info.GetIsolate(), info[0], errors);
-  if (errors.HadError()) return;
-  link->SetAttribute(NameOf<kName>(), value);
-}
+constexpr char kLinkElementInterface[] = "HTMLLinkElement";
+using Reflected = element_bindings::ReflectedAttributes<LinkElement, kLinkElementInterface>;
 
 // href reads as the resolved URL; a text that does not resolve reads as itself.
 void HrefGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   LinkElement* link = HolderOf<LinkElement>(info);
   if (link == nullptr) return;
-  RefString text = link->GetAttributeByQualifiedName(NameOf<kHref>());
+  RefString text = link->GetAttributeByQualifiedName(Reflected::Name<kHref>());
   runtime_base::ParsedUrl url = link->Href();
   if (!url.is_valid()) {
     ReturnString(info, text);
@@ -75,7 +54,7 @@ void HrefGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 void DisabledGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (LinkElement* link = HolderOf<LinkElement>(info)) {
-    info.GetReturnValue().Set(link->HasAttribute(NameOf<kDisabled>()));
+    info.GetReturnValue().Set(link->HasAttribute(Reflected::Name<kDisabled>()));
   }
 }
 
@@ -85,9 +64,9 @@ void DisabledSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (info[0]->BooleanValue(info.GetIsolate())) {
     RefString empty;
     MakeRefString(&empty, "");
-    link->SetAttribute(NameOf<kDisabled>(), empty);
+    link->SetAttribute(Reflected::Name<kDisabled>(), empty);
   } else {
-    (void)link->RemoveAttribute(NameOf<kDisabled>());
+    (void)link->RemoveAttribute(Reflected::Name<kDisabled>());
   }
 }
 
@@ -99,17 +78,16 @@ void SizesGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 const MemberEntry kLinkAccessors[] = {
-    {"rel", &ReflectedGetter<kRel>, &ReflectedSetter<kRel>, nullptr, nullptr, kReader},
-    {"href", &HrefGetter, &ReflectedSetter<kHref>, nullptr, nullptr, kReader},
-    {"type", &ReflectedGetter<kType>, &ReflectedSetter<kType>, nullptr, nullptr, kReader},
-    {"media", &ReflectedGetter<kMedia>, &ReflectedSetter<kMedia>, nullptr, nullptr, kReader},
-    {"hreflang", &ReflectedGetter<kHreflang>, &ReflectedSetter<kHreflang>, nullptr, nullptr,
+    {"rel", &Reflected::Get<kRel>, &Reflected::Set<kRel>, nullptr, nullptr, kReader},
+    {"href", &HrefGetter, &Reflected::Set<kHref>, nullptr, nullptr, kReader},
+    {"type", &Reflected::Get<kType>, &Reflected::Set<kType>, nullptr, nullptr, kReader},
+    {"media", &Reflected::Get<kMedia>, &Reflected::Set<kMedia>, nullptr, nullptr, kReader},
+    {"hreflang", &Reflected::Get<kHreflang>, &Reflected::Set<kHreflang>, nullptr, nullptr, kReader},
+    {"as", &Reflected::Get<kAs>, &Reflected::Set<kAs>, nullptr, nullptr, kReader},
+    {"crossOrigin", &Reflected::Get<kCrossOrigin>, &Reflected::Set<kCrossOrigin>, nullptr, nullptr,
      kReader},
-    {"as", &ReflectedGetter<kAs>, &ReflectedSetter<kAs>, nullptr, nullptr, kReader},
-    {"crossOrigin", &ReflectedGetter<kCrossOrigin>, &ReflectedSetter<kCrossOrigin>, nullptr,
+    {"referrerPolicy", &Reflected::Get<kReferrerPolicy>, &Reflected::Set<kReferrerPolicy>, nullptr,
      nullptr, kReader},
-    {"referrerPolicy", &ReflectedGetter<kReferrerPolicy>, &ReflectedSetter<kReferrerPolicy>,
-     nullptr, nullptr, kReader},
     {"disabled", &DisabledGetter, &DisabledSetter, nullptr, nullptr, kReader},
     {"sizes", &SizesGetter, nullptr, nullptr, nullptr, kReader},
 };

@@ -94,56 +94,46 @@ bool FeaturesAskForNoOpener(const RefString& features) {
   return false;
 }
 
+// The host window's rectangle as scripts of `window` see it: in device pixels where the settings
+// say the screen is reported so, else as the host gives it. False without a frame, hooks or an
+// answer from the host.
+bool ReportedHostWindowRectOf(WindowObject& window, bool has_frame,
+                              runtime_base::HostWindowRect* rect) {
+  HtmlFrameHooks* hooks = GetHtmlFrameHooks();
+  if (!has_frame || hooks == nullptr || !hooks->HostWindowRectOf(window, rect)) return false;
+  runtime_base::ScreenInfo screen;
+  if ((hooks->WindowSettingsOf(window) & kWindowSettingScreenInDevicePixels) != 0 &&
+      hooks->ScreenOf(window, &screen)) {
+    rect->x = ToDevicePixels(rect->x, screen.device_scale_factor);
+    rect->y = ToDevicePixels(rect->y, screen.device_scale_factor);
+    rect->width = ToDevicePixels(rect->width, screen.device_scale_factor);
+    rect->height = ToDevicePixels(rect->height, screen.device_scale_factor);
+  }
+  return true;
+}
+
 }  // namespace
 
 // The host window. -------------------------------------------------------------------------------
 
 int32_t WindowObject::ScreenX() {
-  HtmlFrameHooks* hooks = GetHtmlFrameHooks();
   runtime_base::HostWindowRect rect;
-  if (frame_ == nullptr || hooks == nullptr || !hooks->HostWindowRectOf(*this, &rect)) return 0;
-  runtime_base::ScreenInfo screen;
-  if ((hooks->WindowSettingsOf(*this) & kWindowSettingScreenInDevicePixels) != 0 &&
-      hooks->ScreenOf(*this, &screen)) {
-    return ToDevicePixels(rect.x, screen.device_scale_factor);
-  }
-  return rect.x;
+  return ReportedHostWindowRectOf(*this, frame_ != nullptr, &rect) ? rect.x : 0;
 }
 
 int32_t WindowObject::ScreenY() {
-  HtmlFrameHooks* hooks = GetHtmlFrameHooks();
   runtime_base::HostWindowRect rect;
-  if (frame_ == nullptr || hooks == nullptr || !hooks->HostWindowRectOf(*this, &rect)) return 0;
-  runtime_base::ScreenInfo screen;
-  if ((hooks->WindowSettingsOf(*this) & kWindowSettingScreenInDevicePixels) != 0 &&
-      hooks->ScreenOf(*this, &screen)) {
-    return ToDevicePixels(rect.y, screen.device_scale_factor);
-  }
-  return rect.y;
+  return ReportedHostWindowRectOf(*this, frame_ != nullptr, &rect) ? rect.y : 0;
 }
 
 int32_t WindowObject::OuterWidth() {
-  HtmlFrameHooks* hooks = GetHtmlFrameHooks();
   runtime_base::HostWindowRect rect;
-  if (frame_ == nullptr || hooks == nullptr || !hooks->HostWindowRectOf(*this, &rect)) return 0;
-  runtime_base::ScreenInfo screen;
-  if ((hooks->WindowSettingsOf(*this) & kWindowSettingScreenInDevicePixels) != 0 &&
-      hooks->ScreenOf(*this, &screen)) {
-    return ToDevicePixels(rect.width, screen.device_scale_factor);
-  }
-  return rect.width;
+  return ReportedHostWindowRectOf(*this, frame_ != nullptr, &rect) ? rect.width : 0;
 }
 
 int32_t WindowObject::OuterHeight() {
-  HtmlFrameHooks* hooks = GetHtmlFrameHooks();
   runtime_base::HostWindowRect rect;
-  if (frame_ == nullptr || hooks == nullptr || !hooks->HostWindowRectOf(*this, &rect)) return 0;
-  runtime_base::ScreenInfo screen;
-  if ((hooks->WindowSettingsOf(*this) & kWindowSettingScreenInDevicePixels) != 0 &&
-      hooks->ScreenOf(*this, &screen)) {
-    return ToDevicePixels(rect.height, screen.device_scale_factor);
-  }
-  return rect.height;
+  return ReportedHostWindowRectOf(*this, frame_ != nullptr, &rect) ? rect.height : 0;
 }
 
 template <typename Change>
