@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "base/check/check.h"
+#include "engine/bindings/support/cached_trace_category.h"
 #include "engine/css/computed/computed_style_difference.h"
 #include "engine/css/computed/keyword_fields.h"
 #include "engine/css/cssom/computed_style_map.h"
@@ -332,6 +333,13 @@ void StyleDomHooks::BeginStyleRecalcWalk(Document& document) {
 void StyleDomHooks::EndStyleRecalcWalk(Document& document) {
   KILN_CHECK(!walk_positions_.empty(), "a recalculation walk ends that did not begin");
   walk_positions_.pop_back();
+  // What the document's style resolution did so far goes to the trace while its category records.
+  static const CachedTraceCategory kStyleTrace(kStyleRecalcTraceCategory);
+  if (StyleResolutionEngine* engine = ResolutionEngineOf(document)) {
+    EmitTraceEventWithValue(
+        kStyleTrace, "StyleRecalcStatistics",
+        [engine](base::TracedValue* value) { engine->statistics().WriteTracedValue(value); });
+  }
 }
 
 ComputedStyle* StyleDomHooks::TextStyleFor(Document& document, ComputedStyle* parent_style) {

@@ -1,13 +1,15 @@
-// StyleStatistics: what one document's style recalculations did, as 22 counters the resolution
-// code bumps (shared-style lookups, matched-property cache use, rules tried and matched, styles
-// made and changed), and their trace record: WriteTracedValue writes them into a traced value
-// when the style-recalculation trace category records.
+// StyleStatistics: what one document's style recalculations did, as 22 counters (shared-style
+// lookups, matched-property cache use, rules tried and matched, styles made and changed; the
+// resolution engine bumps the candidates, the styles made and the cache's hits, inherited hits,
+// adds and full applications), and their trace record: WriteTracedValue writes them into a traced
+// value when the style-recalculation trace category records.
 //
 //   statistics.Increment(engine::StyleStatistics::kElementsStyled);
 //   auto value = std::make_unique<base::TracedValue>();
 //   statistics.WriteTracedValue(value.get());     // {"counters": {"elementsStyled": 1, ...}}
 //
-// A plain record kept by the document's style state; main thread only.
+// A plain record kept by the document's style resolution engine (which the style state owns) and
+// written to the trace at the end of each recalculation walk; main thread only.
 
 #ifndef ENGINE_CSS_STYLE_STATISTICS_H_
 #define ENGINE_CSS_STYLE_STATISTICS_H_
@@ -23,6 +25,8 @@ namespace engine {
 // The category whose recording adds the counter of shared-style candidates looked at (the
 // costliest to keep) to the trace record.
 inline constexpr char kStyleSharingDetailTraceCategory[] = "kiln.style.sharing_detail";
+// The category under which each style recalculation writes the statistics so far.
+inline constexpr char kStyleRecalcTraceCategory[] = "kiln.style";
 
 class StyleStatistics {
  public:

@@ -12,6 +12,7 @@
 
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
+#include "base/trace/test/trace_test_support.h"
 #include "engine/css/computed/computed_style_values.h"
 #include "engine/css/computed/direction_aware_property.h"
 #include "engine/css/resolver/property_appliers.h"
@@ -20,6 +21,7 @@
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/style_ids.h"
+#include "engine/css/style_statistics.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/style_timing_record.h"
 #include "engine/css/test/default_style_for_testing.h"
@@ -242,6 +244,24 @@ TEST_F(StyleRecalculationTest, AChangeInASubtreeRestylesThatSubtreeOnly) {
   EXPECT_EQ(state()->element_style_count + state()->styles_shared - restyled, 1);
   EXPECT_EQ(right->CurrentComputedStyle(), right_style);
   EXPECT_EQ(right_child->CurrentComputedStyle(), right_child_style);
+}
+
+// Each recalculation walk writes the resolution statistics so far to the trace while the style
+// category records: the styles made and the matched-property cache's use.
+TEST_F(StyleRecalculationTest, ARecalculationTracesItsStatistics) {
+  Element* div = Add(body_, "div");
+  Update();
+  base::StartTraceRecordingForTesting(kStyleRecalcTraceCategory);
+  div->MarkForStyleRecalc(kNodeLocalStyleChange, "test");
+  Update();
+  std::vector<std::string> events = base::StopTraceRecordingForTesting();
+  std::string found;
+  for (const std::string& event : events) {
+    if (event.find("StyleRecalcStatistics") != std::string::npos) found = event;
+  }
+  ASSERT_FALSE(found.empty());
+  EXPECT_NE(found.find("\"elementsStyled\":"), std::string::npos) << found;
+  EXPECT_EQ(found.find("\"elementsStyled\":0"), std::string::npos) << found;
 }
 
 TEST_F(StyleRecalculationTest, AnUnchangedStyleIsKeptWithoutADiff) {

@@ -11,6 +11,32 @@ void ResetTraceRecorderForTesting() {
   recorder->TakeBufferLocked();
 }
 
+void StartTraceRecordingForTesting(const char* categories) {
+  ResetTraceRecorderForTesting();
+  GetTraceRecorder()->EnableModes(TraceSettings(categories, FillUntilFull), kRecordingMode);
+}
+
+std::vector<std::string> StopTraceRecordingForTesting() {
+  TraceRecorder* recorder = GetTraceRecorder();
+  recorder->DisableModes(kRecordingMode);
+  std::unique_ptr<ChunkBuffer> taken;
+  {
+    HeldLock held(recorder->main_lock());
+    recorder->ReturnSharedChunkLocked();
+    taken = recorder->TakeBufferLocked();
+  }
+  std::vector<std::string> texts;
+  while (const EventChunk* chunk = taken->NextChunkToDrain()) {
+    for (uint64_t i = 0; i < chunk->used(); ++i) {
+      if (chunk->EventAt(i)->phase() == 'M') continue;
+      std::string json;
+      chunk->EventAt(i)->AppendAsJson(&json, {});
+      texts.push_back(std::move(json));
+    }
+  }
+  return texts;
+}
+
 void TraceRecorderTest::SetUp() { ResetTraceRecorderForTesting(); }
 
 void TraceRecorderTest::TearDown() { ResetTraceRecorderForTesting(); }

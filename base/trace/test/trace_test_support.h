@@ -26,6 +26,10 @@ namespace base {
 
 // Switches every mode off and puts an empty buffer in place.
 void ResetTraceRecorderForTesting();
+// For fixtures of their own: starts recording `categories`; then stops recording and gives the
+// recorded events (metadata left out) as one JSON text each, emptying the buffer.
+void StartTraceRecordingForTesting(const char* categories);
+std::vector<std::string> StopTraceRecordingForTesting();
 
 class TraceRecorderTest : public ::testing::Test {
  protected:

@@ -118,7 +118,7 @@ SharingRing& StyleResolutionEngine::SharingRingForDepth() {
 
 void StyleResolutionEngine::AddSharingCandidate(Element* element) {
   if (document_ == nullptr || document_->lifecycle_state() != kLifecycleStyleRecalcRunning) return;
-  ++statistics_.sharing_candidates;
+  statistics_.Increment(StyleStatistics::kSharedStyleCandidates);
   SharingRingForDepth().Add(element);
 }
 
@@ -223,7 +223,7 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
     has_placeholder_styles_ = true;
     return PlaceholderStyle();
   }
-  ++statistics_.elements_styled;
+  statistics_.Increment(StyleStatistics::kElementsStyled);
   ElementStyleContext context =
       ElementStyleContext::ForElement(element, options.root_element_style);
   StyleResolutionState state(document_, context, parent_style, nullptr);
@@ -264,19 +264,19 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
   if (element != nullptr) CountAnimatedPropertiesOfKeyframes(*element, list);
   switch (use) {
     case CascadeCacheUse::kFullHit:
-      ++statistics_.cache_hits;
+      statistics_.Increment(StyleStatistics::kMatchedPropertyCacheHits);
       break;
     case CascadeCacheUse::kInheritedOnly:
-      ++statistics_.cache_hits;
-      ++statistics_.inherited_only_hits;
-      ++statistics_.full_applications;
+      statistics_.Increment(StyleStatistics::kMatchedPropertyCacheHits);
+      statistics_.Increment(StyleStatistics::kMatchedPropertyCacheInheritedHits);
+      statistics_.Increment(StyleStatistics::kMatchedPropertyApplied);
       break;
     case CascadeCacheUse::kStored:
-      ++statistics_.cache_stores;
-      ++statistics_.full_applications;
+      statistics_.Increment(StyleStatistics::kMatchedPropertyCacheAdded);
+      statistics_.Increment(StyleStatistics::kMatchedPropertyApplied);
       break;
     case CascadeCacheUse::kNone:
-      ++statistics_.full_applications;
+      statistics_.Increment(StyleStatistics::kMatchedPropertyApplied);
       break;
   }
   // An auto element starts the part of the tree whose content changes may change its direction;
@@ -305,7 +305,7 @@ ComputedStyle* StyleResolutionEngine::ResolvePseudoElementStyle(
     Element* element, int32_t kind, const MatchedDeclarationList& list, ComputedStyle* parent_style,
     const StyleResolveOptions& options) {
   if (element == nullptr || parent_style == nullptr || list.empty()) return nullptr;
-  ++statistics_.elements_styled;
+  statistics_.Increment(StyleStatistics::kElementsStyled);
   ElementStyleContext context =
       ElementStyleContext::ForElement(element, options.root_element_style);
   StyleResolutionState state(document_, context, parent_style, nullptr);
@@ -318,7 +318,7 @@ ComputedStyle* StyleResolutionEngine::ResolvePseudoElementStyle(
   SetPseudoKind(style, static_cast<uint32_t>(kind));
   (void)ApplyMatchedDeclarations(&cache_, state, list);
   CountAnimatedPropertiesOfKeyframes(*element, list);
-  ++statistics_.full_applications;
+  statistics_.Increment(StyleStatistics::kMatchedPropertyApplied);
   SetCascadedDisplayKind(style, DisplayKindOf(*style));
   AdjustComputedStyle(style, state.parent_style(), state.layout_parent_style(), nullptr);
   if (style->UsesViewportUnits()) {

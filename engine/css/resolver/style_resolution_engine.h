@@ -29,6 +29,7 @@
 #include "engine/css/property_set.h"
 #include "engine/css/resolver/matched_declaration_list.h"
 #include "engine/css/resolver/style_cascade.h"
+#include "engine/css/style_statistics.h"
 #include "runtime_base/style/computed_style.h"
 
 namespace engine {
@@ -68,15 +69,6 @@ class SharingRing {
   uint32_t size_ = 0;
 };
 
-struct StyleResolutionStatistics {
-  uint32_t sharing_candidates = 0;
-  uint32_t elements_styled = 0;
-  uint32_t cache_hits = 0;
-  uint32_t inherited_only_hits = 0;
-  uint32_t cache_stores = 0;
-  uint32_t full_applications = 0;
-};
-
 // The computed value of one property in a style built for it: the style is kept (one reference)
 // so the value can be read, compared or converted later.
 class PropertyValueSnapshot {
@@ -112,7 +104,7 @@ class StyleResolutionEngine {
 
   Document* document() const { return document_; }
   MatchedStyleCache& matched_style_cache() { return cache_; }
-  const StyleResolutionStatistics& statistics() const { return statistics_; }
+  const StyleStatistics& statistics() const { return statistics_; }
 
   // The viewport viewport units convert against (0 x 0 without a view). Each element's
   // resolution first takes the size of the document's view from its frame when it has one.
@@ -198,7 +190,7 @@ class StyleResolutionEngine {
   Document* document_;
   MatchedStyleCache cache_;
   ViewportSizeForUnits viewport_;
-  StyleResolutionStatistics statistics_;
+  StyleStatistics statistics_;
   std::unordered_map<std::string, const PropertySet*> inline_styles_;
   SharingRing rings_[kSharingRingCount];
   uint32_t sharing_depth_ = 0;

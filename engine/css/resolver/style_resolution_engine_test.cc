@@ -256,8 +256,7 @@ TEST_F(StyleResolutionTest, AppliedValuesReadBackAsTheirComputedText) {
       {"column-rule-style: groove", kPropertyColumnRuleStyle, "groove"},
       {"background-position-x: left, 10px, center", kPropertyBackgroundPositionX, "0%, 10px, 50%"},
       // From the far edge a position is 100% less its offset; from the near edge the offset.
-      {"background-position: right 10px top 5%", kPropertyBackgroundPositionX,
-       "calc(100% - 10px)"},
+      {"background-position: right 10px top 5%", kPropertyBackgroundPositionX, "calc(100% - 10px)"},
       {"background-position: left 10px bottom 5%", kPropertyBackgroundPositionY, "95%"},
       {"background-position: left 10px bottom 5%", kPropertyBackgroundPositionX, "10px"},
       // A border width past what the edge word holds keeps the largest it can.
@@ -560,7 +559,7 @@ TEST_F(StyleResolutionTest, PlaceholderBeforeRenderingAndTheRoot) {
   EXPECT_EQ(a, b);
   EXPECT_EQ(DisplayKindOf(*a), kDisplayNone);
   EXPECT_TRUE(engine_.has_placeholder_styles());
-  EXPECT_EQ(engine_.statistics().elements_styled, 0u);
+  EXPECT_EQ(engine_.statistics().Get(StyleStatistics::kElementsStyled), 0u);
   // Another document gets the same placeholder, its font built from the initial values alone.
   StyleResolutionEngine other(nullptr);
   ComputedStyle* c = other.ResolveElementStyle(nullptr, list, nullptr, not_ready);
@@ -653,17 +652,18 @@ TEST_F(StyleResolutionTest, TheMatchedStyleCacheFinishesSiblings) {
   ListBuilder builder;
   builder.StartAuthor().Author("margin-top: 3px; color: rgb(5, 5, 5)").CloseScope();
   ComputedStyle* first = Resolve(builder.list, parent);
-  EXPECT_EQ(engine_.statistics().cache_stores, 1u);  // the root (no parent node) is not stored
+  EXPECT_EQ(engine_.statistics().Get(StyleStatistics::kMatchedPropertyCacheAdded),
+            1u);  // the root (no parent node) is not stored
   ComputedStyle* sibling = Resolve(builder.list, parent);
-  EXPECT_EQ(engine_.statistics().cache_hits, 1u);
-  EXPECT_EQ(engine_.statistics().inherited_only_hits, 0u);
+  EXPECT_EQ(engine_.statistics().Get(StyleStatistics::kMatchedPropertyCacheHits), 1u);
+  EXPECT_EQ(engine_.statistics().Get(StyleStatistics::kMatchedPropertyCacheInheritedHits), 0u);
   EXPECT_EQ(Text(*sibling, kPropertyMarginTop), "3px");
   EXPECT_EQ(&first->box(), &sibling->box());  // the non-inherited data is shared
   // A parent differing only in inherited values: the cached non-inherited part, then only the
   // inherited declarations.
   ComputedStyle* cousin_parent = ResolveText("color: rgb(0, 0, 2)");
   ComputedStyle* cousin = Resolve(builder.list, cousin_parent);
-  EXPECT_EQ(engine_.statistics().inherited_only_hits, 1u);
+  EXPECT_EQ(engine_.statistics().Get(StyleStatistics::kMatchedPropertyCacheInheritedHits), 1u);
   EXPECT_EQ(Text(*cousin, kPropertyMarginTop), "3px");
   EXPECT_EQ(Text(*cousin, kPropertyColor), "rgb(5, 5, 5)");
   // A mutable inline style makes the list uncacheable.
@@ -673,10 +673,10 @@ TEST_F(StyleResolutionTest, TheMatchedStyleCacheFinishesSiblings) {
   inline_style->ParseDeclarationList(StyleText("margin-top: 3px"), nullptr);
   inline_list.AddDeclarations(inline_style, !inline_style->is_mutable());
   inline_list.AddOriginBoundary();
-  uint32_t stores = engine_.statistics().cache_stores;
+  uint32_t stores = engine_.statistics().Get(StyleStatistics::kMatchedPropertyCacheAdded);
   Resolve(inline_list, parent);
   Resolve(inline_list, parent);
-  EXPECT_EQ(engine_.statistics().cache_stores, stores);
+  EXPECT_EQ(engine_.statistics().Get(StyleStatistics::kMatchedPropertyCacheAdded), stores);
   // Attribute-made inline styles are shared immutable sets, so they stay cacheable.
   const PropertySet* a = engine_.InlineStyleForText(StyleText("color: red"));
   EXPECT_EQ(a, engine_.InlineStyleForText(StyleText("color: red")));
@@ -748,8 +748,8 @@ TEST_F(StyleResolutionTest, TransformOperationsKeepTheirParametersAndZoomTransla
   using runtime_base::TransformOperationKind;
   StyleValuePool& pool = StyleValuePool::Instance();
   MutablePropertySet* zoom = MutablePropertySet::Create(0);
-  ASSERT_TRUE(zoom->SetEntry(PropertySetEntry{static_cast<uint32_t>(kPropertyZoom),
-                                              pool.CreateNumeric(2, kUnitNumber)}));
+  ASSERT_TRUE(zoom->SetEntry(
+      PropertySetEntry{static_cast<uint32_t>(kPropertyZoom), pool.CreateNumeric(2, kUnitNumber)}));
   MatchedDeclarationList zoomed;
   zoomed.SetAuthorStartIndex();
   zoomed.Append(zoom, kLinkMatchAll, kAllowedAllProperties);

@@ -86,7 +86,7 @@ TEST_F(StyleResolutionStateTest, SharingRingsKeepTheNewestFifteenPerDepth) {
   // Outside the style recalculation nothing is recorded.
   document()->SetLifecycleState(kLifecycleStyleClean);
   engine.AddSharingCandidate(elements[0]);
-  EXPECT_EQ(engine.statistics().sharing_candidates, 0u);
+  EXPECT_EQ(engine.statistics().Get(StyleStatistics::kSharedStyleCandidates), 0u);
   int32_t saved = document()->lifecycle_state();
   document()->SetLifecycleState(kLifecycleStyleRecalcRunning);
   engine.SetSharingDepth(0);
@@ -103,7 +103,7 @@ TEST_F(StyleResolutionStateTest, SharingRingsKeepTheNewestFifteenPerDepth) {
   EXPECT_EQ(&engine.SharingRingForDepth(), &last);
   engine.AddSharingCandidate(elements[16]);
   EXPECT_EQ(last.size(), 1u);
-  EXPECT_EQ(engine.statistics().sharing_candidates, 17u);
+  EXPECT_EQ(engine.statistics().Get(StyleStatistics::kSharedStyleCandidates), 17u);
   document()->SetLifecycleState(saved);
 }
 
