@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <string.h>
@@ -450,15 +451,26 @@ constexpr bool kResidentMemoryTellsWhatIsHeld = false;
 constexpr bool kResidentMemoryTellsWhatIsHeld = true;
 #endif
 
-// The resident set size of this process, in bytes.
-int64_t ResidentBytes() {
-  FILE* statm = fopen("/proc/self/statm", "r");
-  if (statm == nullptr) return -1;
-  long pages = 0;
-  long resident = 0;
-  const int read = fscanf(statm, "%ld %ld", &pages, &resident);
-  fclose(statm);
-  return read == 2 ? static_cast<int64_t>(resident) * sysconf(_SC_PAGESIZE) : -1;
+// The anonymous part of this process's resident set, in bytes: the memory it holds itself.
+// File-backed pages are left out, since a loaded machine may drop this program's code pages and
+// fault them in again during the test without anything more being held.
+int64_t AnonymousResidentBytes() {
+  FILE* status = fopen("/proc/self/status", "r");
+  if (status == nullptr) return -1;
+  char line[256];
+  long kilobytes = -1;
+  while (fgets(line, sizeof(line), status) != nullptr) {
+    if (sscanf(line, "RssAnon: %ld kB", &kilobytes) == 1) break;
+  }
+  fclose(status);
+  return kilobytes < 0 ? -1 : static_cast<int64_t>(kilobytes) * 1024;
+}
+
+// The bytes free to this user on the file system holding `path`.
+int64_t FreeBytesAt(const base::FilePath& path) {
+  struct statvfs info;
+  if (statvfs(path.ToUtf8Text().c_str(), &info) != 0) return -1;
+  return static_cast<int64_t>(info.f_bavail) * static_cast<int64_t>(info.f_frsize);
 }
 
 // A long test (a few seconds): with a store of 256 MB on disk, a 200 MB response is kept and then
@@ -496,7 +508,7 @@ TEST(HttpCacheLargeBodyTest, A200MegabyteResponseIsKeptWithoutBeingHeldInMemory)
   });
   ASSERT_NE(store, nullptr);
 
-  const int64_t before = ResidentBytes();
+  const int64_t before = AnonymousResidentBytes();
   ASSERT_GT(before, 0);
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "from the server" : "from the store");
@@ -513,7 +525,8 @@ TEST(HttpCacheLargeBodyTest, A200MegabyteResponseIsKeptWithoutBeingHeldInMemory)
         same = i < kBlocks && block(i).substr(within, count) == std::string_view(bytes + at, count);
         at += count;
       }
-      if (received / kBlock != (received + size) / kBlock) peak = std::max(peak, ResidentBytes());
+      if (received / kBlock != (received + size) / kBlock)
+        peak = std::max(peak, AnonymousResidentBytes());
       received += size;
     };
     FetchResult result = net.Fetch(server.Url("/large"), options);
@@ -524,9 +537,12 @@ TEST(HttpCacheLargeBodyTest, A200MegabyteResponseIsKeptWithoutBeingHeldInMemory)
       EXPECT_LT(peak - before, 100 * 1024 * 1024) << "resident memory grew by " << (peak - before);
     }
   }
-  EXPECT_EQ(hits, 1) << "the second answer came from the store";
   int64_t kept = 0;
   net.RunOn([&] { kept = store->size(); });
+  // A store that could not keep the body (a full disk, say) answers the second fetch from the
+  // server again; the free space says whether the machine or the store is at fault.
+  EXPECT_EQ(hits, 1) << "the second answer came from the server; the store holds " << kept
+                     << " bytes, with " << FreeBytesAt(folder.path()) << " bytes free on its disk";
   EXPECT_GT(kept, static_cast<int64_t>(kBlock * kBlocks));
 }
 
