@@ -446,6 +446,27 @@ class BoxLayoutNode : public LayoutNode {
   // The before and after margins of `child` from its style, stored into its margin outsets.
   static void ComputeChildBlockMargins(BoxLayoutNode* child);
 
+  // --- Replaced sizing (box_layout_node_sizing.cc) ---
+  // Whether the box is sized like replaced content (an image): from its intrinsic size, with
+  // the style's sizes and limits applied to its content box.
+  virtual bool ShouldSizeAsReplaced() const { return false; }
+  // The intrinsic (width, height) of replaced content, in physical directions.
+  virtual runtime_base::SubpixelPair IntrinsicSize() const { return {}; }
+  SubpixelLength IntrinsicLogicalWidth() const;
+  SubpixelLength IntrinsicLogicalHeight() const;
+  // The used content width of replaced content; `computing_preferred` while the box's preferred
+  // widths are computed, when percentage limits do not bind.
+  SubpixelLength ReplacedLogicalWidth(bool computing_preferred = false) const;
+  SubpixelLength ReplacedLogicalWidthClamped(SubpixelLength width, bool computing_preferred) const;
+  SubpixelLength ReplacedLogicalWidthFor(SizeKind kind, const Length& length) const;
+  // The used content height of replaced content.
+  SubpixelLength ReplacedLogicalHeight() const;
+  SubpixelLength ReplacedLogicalHeightClamped(SubpixelLength height) const;
+  SubpixelLength ReplacedLogicalHeightFor(SizeKind kind, const Length& length) const;
+  // Whether the min-height (kind 1) or max-height (kind 2) limits nothing: it is the initial
+  // value, or a percentage of a containing block whose height is automatic.
+  bool LogicalHeightResolvesToNone(SizeKind kind) const;
+
   // The style's logical sizes (width and height swap in vertical writing modes).
   const Length& StyleLogicalWidth() const;
   const Length& StyleLogicalMinWidth() const;

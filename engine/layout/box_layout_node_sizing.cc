@@ -202,17 +202,29 @@ void BoxLayoutNode::ResolveLogicalWidth(LogicalExtentValues* values) const {
       LengthQuadStart(style()->box().margins, WritingModeOf(), IsLeftToRight());
   const Length& end_length =
       LengthQuadEnd(style()->box().margins, WritingModeOf(), IsLeftToRight());
+  // Replaced content takes its used width from its intrinsic size and the style, limits
+  // included, for its content box (legacy flexible boxes have no stretching to exempt it from).
+  const bool replaced = ShouldSizeAsReplaced();
+  const SubpixelLength replaced_width = replaced ? ReplacedLogicalWidth() : SubpixelLength();
   if (IsInlineLevel() && !IsInlineBlockOrTable()) {
     values->margin_start = LengthMinimumValue(start_length, container_width);
     values->margin_end = LengthMinimumValue(end_length, container_width);
+    if (replaced) {
+      values->extent =
+          std::max(replaced_width + BorderAndPaddingLogicalWidth(), MinPreferredLogicalWidth());
+    }
     return;
   }
   bool perpendicular = cb != nullptr && cb->IsHorizontal() != IsHorizontal();
   SubpixelLength inline_container_width =
       perpendicular ? CrossAxisContainingHeight() : container_width;
-  values->extent = ClampLogicalWidthByMinMax(
-      ResolveLogicalWidthFor(kMainSize, StyleLogicalWidth(), inline_container_width, cb),
-      inline_container_width, cb);
+  if (replaced) {
+    values->extent = replaced_width + BorderAndPaddingLogicalWidth();
+  } else {
+    values->extent = ClampLogicalWidthByMinMax(
+        ResolveLogicalWidthFor(kMainSize, StyleLogicalWidth(), inline_container_width, cb),
+        inline_container_width, cb);
+  }
   ResolveMarginsAlongAxis(1, cb, container_width, values->extent, &values->margin_start,
                           &values->margin_end, start_length, end_length);
 
@@ -387,6 +399,9 @@ void BoxLayoutNode::ResolveLogicalHeight(SubpixelLength logical_height, Subpixel
   SubpixelLength content = logical_height - BorderAndPaddingLogicalHeight();
   if (rare_data() != nullptr && !rare_data()->override_content_logical_height.IsIndefinite()) {
     values->extent = BorderAndPaddingLogicalHeight() + rare_data()->override_content_logical_height;
+  } else if (ShouldSizeAsReplaced()) {
+    // Replaced content: its limits are part of the replaced height.
+    values->extent = BorderAndPaddingLogicalHeight() + ReplacedLogicalHeight();
   } else {
     SubpixelLength resolved = ResolveLogicalHeightFor(kMainSize, StyleLogicalHeight(), content);
     if (resolved.IsIndefinite()) resolved = logical_height;
@@ -556,6 +571,171 @@ SubpixelLength BoxLayoutNode::PercentageLogicalHeight(const Length& length) cons
   if (available.IsIndefinite()) return kIndefinite;
   available = available - root_extra;
   return ResolveLength(length, available);
+}
+
+// --- Replaced sizing ---
+
+SubpixelLength BoxLayoutNode::IntrinsicLogicalWidth() const {
+  const runtime_base::SubpixelPair size = IntrinsicSize();
+  return IsHorizontal() ? size.width() : size.height();
+}
+
+SubpixelLength BoxLayoutNode::IntrinsicLogicalHeight() const {
+  const runtime_base::SubpixelPair size = IntrinsicSize();
+  return IsHorizontal() ? size.height() : size.width();
+}
+
+SubpixelLength BoxLayoutNode::ReplacedLogicalWidth(bool computing_preferred) const {
+  return ReplacedLogicalWidthClamped(ReplacedLogicalWidthFor(kMainSize, StyleLogicalWidth()),
+                                     computing_preferred);
+}
+
+SubpixelLength BoxLayoutNode::ReplacedLogicalWidthClamped(SubpixelLength width,
+                                                          bool computing_preferred) const {
+  const Length& min_length = StyleLogicalMinWidth();
+  const Length& max_length = StyleLogicalMaxWidth();
+  // While preferred widths are computed the containing block's width is not known, so
+  // percentage limits leave the width as it is.
+  const SubpixelLength min = computing_preferred && IsPercentOrCalculated(min_length)
+                                 ? width
+                                 : ReplacedLogicalWidthFor(kMinSize, min_length);
+  const SubpixelLength max =
+      (computing_preferred && IsPercentOrCalculated(max_length)) || max_length.IsNone()
+          ? width
+          : ReplacedLogicalWidthFor(kMaxSize, max_length);
+  return std::max(min, std::min(width, max));
+}
+
+SubpixelLength BoxLayoutNode::ReplacedLogicalWidthFor(SizeKind kind, const Length& length) const {
+  if (kind == kMinSize && length.IsAuto()) return ContentLogicalWidthForBoxSizing(0);
+  switch (length.type()) {
+    case LengthType::kAuto:
+    case LengthType::kNone:
+      return IntrinsicLogicalWidth();
+    case LengthType::kFixed:
+      return ContentLogicalWidthForBoxSizing(length.Value());
+    case LengthType::kMinContent:
+    case LengthType::kMaxContent:
+    case LengthType::kFitContent:
+      // Replaced content has one intrinsic width: its minimum and maximum are the same.
+      return IntrinsicLogicalWidth();
+    case LengthType::kFillAvailable:
+    case LengthType::kPercent:
+    case LengthType::kCalculated: {
+      const SubpixelLength container_width = ContainingContentWidth();
+      if (length.type() == LengthType::kFillAvailable) {
+        const Length& start_length =
+            LengthQuadStart(style()->box().margins, WritingModeOf(), IsLeftToRight());
+        const Length& end_length =
+            LengthQuadEnd(style()->box().margins, WritingModeOf(), IsLeftToRight());
+        return Max0(container_width - LengthMinimumValue(start_length, container_width) -
+                    LengthMinimumValue(end_length, container_width) -
+                    BorderAndPaddingLogicalWidth());
+      }
+      const BlockContainerBox* cb = ContainingBlock();
+      const bool definite_container =
+          cb != nullptr && cb->style() != nullptr &&
+          (cb->StyleLogicalWidth().IsFixed() || IsPercentOrCalculated(cb->StyleLogicalWidth()));
+      if (container_width > SubpixelLength() ||
+          (container_width == SubpixelLength() && definite_container)) {
+        return ContentLogicalWidthForBoxSizing(
+            LengthMinimumValue(length, container_width).ToFloat());
+      }
+      return SubpixelLength();
+    }
+    default:
+      return SubpixelLength();
+  }
+}
+
+SubpixelLength BoxLayoutNode::ReplacedLogicalHeight() const {
+  return ReplacedLogicalHeightClamped(ReplacedLogicalHeightFor(kMainSize, StyleLogicalHeight()));
+}
+
+SubpixelLength BoxLayoutNode::ReplacedLogicalHeightClamped(SubpixelLength height) const {
+  const SubpixelLength min = LogicalHeightResolvesToNone(kMinSize)
+                                 ? SubpixelLength()
+                                 : ReplacedLogicalHeightFor(kMinSize, StyleLogicalMinHeight());
+  const SubpixelLength max = LogicalHeightResolvesToNone(kMaxSize)
+                                 ? height
+                                 : ReplacedLogicalHeightFor(kMaxSize, StyleLogicalMaxHeight());
+  return std::max(min, std::min(height, max));
+}
+
+bool BoxLayoutNode::LogicalHeightResolvesToNone(SizeKind kind) const {
+  const Length& length = kind == kMinSize ? StyleLogicalMinHeight() : StyleLogicalMaxHeight();
+  if (kind == kMinSize && length.IsAuto()) return true;
+  if (kind == kMaxSize && length.IsNone()) return true;
+  // A percentage of a containing block whose height is automatic limits nothing.
+  if (IsPercentOrCalculated(length)) return PercentageLogicalHeight(length).IsIndefinite();
+  return false;
+}
+
+SubpixelLength BoxLayoutNode::ReplacedLogicalHeightFor(SizeKind kind, const Length& length) const {
+  if (kind == kMinSize && length.IsAuto()) return ContentLogicalHeightForBoxSizing(0);
+  switch (length.type()) {
+    case LengthType::kFixed:
+      return ContentLogicalHeightForBoxSizing(length.Value());
+    case LengthType::kMinContent:
+    case LengthType::kMaxContent:
+    case LengthType::kFitContent:
+      return IntrinsicLogicalHeight();
+    case LengthType::kFillAvailable: {
+      const BlockContainerBox* cb = ContainingBlock();
+      if (cb == nullptr) return IntrinsicLogicalHeight();
+      const SubpixelLength available = cb->ClampContentHeightByMinMax(
+          cb->AvailableLogicalHeightFor(cb->StyleLogicalHeight(), kExcludeMarginBorderPadding),
+          kIndefinite);
+      if (available.IsIndefinite()) return IntrinsicLogicalHeight();
+      return Max0(available - MarginBefore() - MarginAfter() - BorderAndPaddingLogicalHeight());
+    }
+    case LengthType::kPercent:
+    case LengthType::kCalculated: {
+      // The block the percentage is of: anonymous blocks give no height of their own.
+      BlockContainerBox* cb = ContainingBlock();
+      while (cb != nullptr && cb->IsAnonymous() && !cb->IsLayoutView()) {
+        cb = cb->ContainingBlock();
+      }
+      if (cb == nullptr) return IntrinsicLogicalHeight();
+      cb->RegisterPercentHeightBox(const_cast<BoxLayoutNode*>(this));
+      SubpixelLength available;
+      const ComputedStyle* cb_style = cb->style();
+      if (cb_style != nullptr && cb->IsOutOfFlowPositioned() && cb_style->size().height.IsAuto() &&
+          !cb_style->box().insets[runtime_base::kTopSide].IsAuto() &&
+          !cb_style->box().insets[runtime_base::kBottomSide].IsAuto()) {
+        // An absolutely positioned block stretched between its top and bottom has a height
+        // before its content is laid out.
+        LogicalExtentValues values;
+        cb->ComputeLogicalHeight(cb->LogicalHeight(), SubpixelLength(), &values);
+        const SubpixelLength content =
+            values.extent - cb->BorderAndPaddingLogicalHeight() - cb->BlockDirectionScrollbar();
+        available = cb->ContentLogicalHeightForBoxSizing(content.ToFloat());
+      } else if (rare_data() != nullptr && (rare_data()->override_flags & 2) != 0) {
+        return ContentLogicalHeightForBoxSizing(
+            ResolveLength(length, rare_data()->override_containing_block_content_logical_height)
+                .ToFloat());
+      } else if (cb->IsOfKind(kLayoutKindTableCell)) {
+        // In a table cell the percentage is of the cell's height, and the content's own height
+        // when that is more.
+        const SubpixelLength cell = cb->rare_data() != nullptr
+                                        ? cb->rare_data()->override_content_logical_height
+                                        : kIndefinite;
+        const SubpixelLength base = cell.IsIndefinite() ? IntrinsicLogicalHeight()
+                                                        : std::max(cell, IntrinsicLogicalHeight());
+        return Max0(ResolveLength(length, base - BorderAndPaddingLogicalHeight()));
+      } else {
+        // Of the first block with a definite height, skipping those the percentage passes
+        // through; with none (an automatic height between) the height is the intrinsic one.
+        available = PercentageLogicalHeight(length);
+        if (available.IsIndefinite()) return IntrinsicLogicalHeight();
+        return ContentLogicalHeightForBoxSizing(available.ToFloat());
+      }
+      if (available.IsIndefinite()) return IntrinsicLogicalHeight();
+      return ContentLogicalHeightForBoxSizing(ResolveLength(length, available).ToFloat());
+    }
+    default:
+      return IntrinsicLogicalHeight();
+  }
 }
 
 void BoxLayoutNode::ComputeChildBlockMargins(BoxLayoutNode* child) {

@@ -30,15 +30,15 @@ void GeneratedImageBox::UpdateStyle(ComputedStyle* parent_style) {
   if (parent_style == nullptr) return;
   ComputedStyle* style = CreateInheritingStyle(*parent_style);
   SetDisplayKind(style, kDisplayInlineBlock);
-  // The image's own size in zoomed pixels; nothing while there is no image.
-  const float zoom = style->EffectiveZoom();
-  const float width = image_ != nullptr ? static_cast<float>(image_->width()) * zoom : 0;
-  const float height = image_ != nullptr ? static_cast<float>(image_->height()) * zoom : 0;
-  runtime_base::SizeData* size = style->MutableSize();
-  size->width = runtime_base::Length::Fixed(width);
-  size->height = runtime_base::Length::Fixed(height);
   SetStyle(style);
   ComputedStyle::Release(style);
+}
+
+runtime_base::SubpixelPair GeneratedImageBox::IntrinsicSize() const {
+  if (image_ == nullptr || style() == nullptr) return {};
+  const float zoom = style()->EffectiveZoom();
+  return {SubpixelLength::FromFloat(static_cast<float>(image_->width()) * zoom),
+          SubpixelLength::FromFloat(static_cast<float>(image_->height()) * zoom)};
 }
 
 void GeneratedImageBox::StyleImageChanged() {

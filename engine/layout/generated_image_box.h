@@ -38,8 +38,12 @@ class GeneratedImageBox final : public BlockFlowBox, private StyleImageObserver 
   const gfx2d::Image* replaced_image() const override { return image_.get(); }
   uint32_t content_item() const { return content_item_; }
   const StyleImageContent* content() const { return content_.Get(); }
-  // Takes the size of `parent_style`'s image box for the image as it is now.
+  // Takes a style inheriting from `parent_style` (the pseudo-element's).
   void UpdateStyle(ComputedStyle* parent_style);
+  // Sized as replaced content: the image's own size in zoomed pixels, nothing while there is
+  // no image.
+  bool ShouldSizeAsReplaced() const override { return true; }
+  runtime_base::SubpixelPair IntrinsicSize() const override;
 
  private:
   GeneratedImageBox(Element& element, uint32_t index, StyleImageContent* content);

@@ -15,29 +15,11 @@ namespace {
 
 using runtime_base::Length;
 
-// The copy of `style` the box lays out with: an inline display is an atomic inline, and the
-// automatic sizes take the image's (of `width` x `height` CSS pixels).
-ComputedStyle* SizedStyle(const ComputedStyle& style, float width, float height) {
-  ComputedStyle* sized = ComputedStyle::CreateCopy(style);
-  if (DisplayKindOf(*sized) == kDisplayInline) SetDisplayKind(sized, kDisplayInlineBlock);
-  const float zoom = sized->EffectiveZoom() > 0 ? sized->EffectiveZoom() : 1.0f;
-  const Length& given_width = style.size().width;
-  const Length& given_height = style.size().height;
-  const bool auto_width = given_width.IsAuto();
-  const bool auto_height = given_height.IsAuto();
-  if (!auto_width && !auto_height) return sized;
-  float used_width = width * zoom;
-  float used_height = height * zoom;
-  // One fixed size scales the other by the image's aspect ratio.
-  if (auto_height && given_width.IsFixed() && width > 0) {
-    used_height = given_width.Value() * height / width;
-  } else if (auto_width && given_height.IsFixed() && height > 0) {
-    used_width = given_height.Value() * width / height;
-  }
-  runtime_base::SizeData* size = sized->MutableSize();
-  if (auto_width) size->width = Length::Fixed(used_width);
-  if (auto_height) size->height = Length::Fixed(used_height);
-  return sized;
+// The copy of `style` the box lays out with: an inline display is an atomic inline.
+ComputedStyle* LayoutStyle(const ComputedStyle& style) {
+  ComputedStyle* copy = ComputedStyle::CreateCopy(style);
+  if (DisplayKindOf(*copy) == kDisplayInline) SetDisplayKind(copy, kDisplayInlineBlock);
+  return copy;
 }
 
 }  // namespace
@@ -67,11 +49,7 @@ void ImageLayoutBox::SetElementStyle(ComputedStyle* style, uint32_t difference) 
   element_style_ = style;
   // The element may have started another load since the box was made.
   if (element_.image_content() != content_.Get()) WatchContent(element_.image_content());
-  const float ratio =
-      element_.image_device_pixel_ratio() > 0 ? element_.image_device_pixel_ratio() : 1.0f;
-  const float width = image_ != nullptr ? static_cast<float>(image_->width()) / ratio : 0;
-  const float height = image_ != nullptr ? static_cast<float>(image_->height()) / ratio : 0;
-  ComputedStyle* sized = SizedStyle(*style, width, height);
+  ComputedStyle* sized = LayoutStyle(*style);
   if (this->style() == nullptr) {
     SetStyle(sized);
   } else {
@@ -81,18 +59,37 @@ void ImageLayoutBox::SetElementStyle(ComputedStyle* style, uint32_t difference) 
   ComputedStyle::Release(sized);
 }
 
-void ImageLayoutBox::UpdateLogicalHeight() {
-  BlockFlowBox::UpdateLogicalHeight();
-  if (element_style_ == nullptr || image_ == nullptr || !IsHorizontal()) return;
-  const runtime_base::SizeData& given = element_style_->size();
-  if (!given.height.IsAuto() || image_->width() <= 0 || image_->height() <= 0) return;
-  float height = ContentLogicalWidth().ToFloat() * static_cast<float>(image_->height()) /
-                 static_cast<float>(image_->width());
-  // The box's own limits on its content height bind the ratio's answer (fixed ones; others are
-  // left to the sizes the style gives).
-  if (given.max_height.IsFixed()) height = std::min(height, given.max_height.Value());
-  if (given.min_height.IsFixed()) height = std::max(height, given.min_height.Value());
-  SetLogicalHeight(SubpixelLength::FromFloat(height) + BorderAndPaddingLogicalHeight());
+runtime_base::SubpixelPair ImageLayoutBox::IntrinsicSize() const {
+  if (image_ == nullptr || style() == nullptr) return {};
+  const float ratio =
+      element_.image_device_pixel_ratio() > 0 ? element_.image_device_pixel_ratio() : 1.0f;
+  const float zoom = style()->EffectiveZoom() > 0 ? style()->EffectiveZoom() : 1.0f;
+  const float natural_width = static_cast<float>(image_->width()) / ratio * zoom;
+  const float natural_height = static_cast<float>(image_->height()) / ratio * zoom;
+  float width = natural_width;
+  float height = natural_height;
+  if (natural_width > 0 && natural_height > 0 && IsHorizontal()) {
+    const Length& given_width = style()->size().width;
+    const Length& given_height = style()->size().height;
+    if (given_height.IsAuto()) {
+      // Heights are computed after the width: the used one gives the ratio's answer.
+      height = ContentLogicalWidth().ToFloat() * natural_height / natural_width;
+    } else if (given_width.IsAuto()) {
+      SubpixelLength used_height = SubpixelLength::Indefinite();
+      if (given_height.IsFixed()) {
+        used_height = ContentLogicalHeightForBoxSizing(given_height.Value());
+      } else if (runtime_base::IsPercentOrCalculated(given_height)) {
+        const SubpixelLength resolved = PercentageLogicalHeight(given_height);
+        if (!resolved.IsIndefinite()) {
+          used_height = ContentLogicalHeightForBoxSizing(resolved.ToFloat());
+        }
+      }
+      if (!used_height.IsIndefinite()) {
+        width = used_height.ToFloat() * natural_width / natural_height;
+      }
+    }
+  }
+  return {SubpixelLength::FromFloat(width), SubpixelLength::FromFloat(height)};
 }
 
 void ImageLayoutBox::StyleImageChanged() {

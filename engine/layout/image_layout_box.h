@@ -42,9 +42,11 @@ class ImageLayoutBox final : public BlockFlowBox, private StyleImageObserver {
   void SetElementStyle(ComputedStyle* style, uint32_t difference);
   // The element's own style (null before the first).
   ComputedStyle* element_style() const { return element_style_; }
-  // An automatic height follows the used width by the image's aspect ratio (after width
-  // percentages and min-width and max-width), within min-height and max-height.
-  void UpdateLogicalHeight() override;
+  // Sized as replaced content: the image's natural size in CSS pixels. With one of width and
+  // height automatic, that one follows the other by the image's aspect ratio (an automatic
+  // height follows the used width, after width percentages and min-width and max-width).
+  bool ShouldSizeAsReplaced() const override { return true; }
+  runtime_base::SubpixelPair IntrinsicSize() const override;
 
  private:
   void StyleImageChanged() override;

@@ -237,11 +237,11 @@ class AtomicInlineBoxes final : public runtime_base::AtomicInlineLayout {
     return metrics;
   }
   // An auto-width box shrinks to its content: laid out at the width it may fill, it is laid out
-  // again as wide as its widest line when that is narrower. (Content that is not all lines keeps
-  // the width it may fill.)
+  // again as wide as its widest line when that is narrower (replaced content has its own width).
+  // (Content that is not all lines keeps the width it may fill.)
   static void ShrinkToWidestLine(BoxLayoutNode& box) {
     if (box.style() == nullptr || !box.StyleLogicalWidth().IsAuto() || !box.IsBlockFlow() ||
-        !box.ChildrenInline() || box.line_boxes() == nullptr) {
+        box.ShouldSizeAsReplaced() || !box.ChildrenInline() || box.line_boxes() == nullptr) {
       return;
     }
     SubpixelLength widest;

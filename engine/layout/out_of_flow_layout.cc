@@ -226,6 +226,16 @@ SubpixelPoint RelativeOffsetIn(const LayoutNode& node, const BlockContainerBox* 
 
 // --- Widths and heights ---
 
+namespace {
+
+// min-content, max-content, fill-available or fit-content.
+bool IsSizingKeyword(const Length& length) {
+  return length.type() >= runtime_base::LengthType::kMinContent &&
+         length.type() <= runtime_base::LengthType::kFitContent;
+}
+
+}  // namespace
+
 void BoxLayoutNode::ComputeOutOfFlowLogicalWidth(SubpixelLength cb_width,
                                                  SubpixelLength static_left,
                                                  LogicalExtentValues* values) const {
@@ -254,7 +264,12 @@ void BoxLayoutNode::ComputeOutOfFlowLogicalWidth(SubpixelLength cb_width,
     in.end_inset = &static_right;
   }
   auto shrink = [this](SubpixelLength available) { return ShrinkToFitLogicalWidth(available); };
+  const bool replaced = ShouldSizeAsReplaced();
   auto width_for = [&](const Length& length) {
+    // Replaced content has a width of its own where the style gives none.
+    if (replaced && (length.IsAuto() || IsSizingKeyword(length))) {
+      return IntrinsicLogicalWidth() + BorderAndPaddingLogicalWidth();
+    }
     if (length.IsAuto() || length.type() == runtime_base::LengthType::kFitContent) {
       return SubpixelLength::Indefinite();
     }
@@ -295,9 +310,15 @@ void BoxLayoutNode::ComputeOutOfFlowLogicalHeight(SubpixelLength cb_height,
                BorderAndPaddingLogicalHeight(),
                true,
                false};
-  // An auto height is the content's, whatever room is left.
+  // An auto height is the content's, whatever room is left; replaced content has one of its
+  // own.
   auto content = [content_height](SubpixelLength) { return content_height; };
+  const bool replaced = ShouldSizeAsReplaced();
   auto height_for = [&](const Length& length) {
+    if (replaced && (length.IsAuto() || IsSizingKeyword(length)) &&
+        &length == &StyleLogicalHeight()) {
+      return IntrinsicLogicalHeight() + BorderAndPaddingLogicalHeight();
+    }
     if (!length.IsFixed() && !length.IsPercent() && !length.IsCalculated()) {
       return SubpixelLength::Indefinite();
     }

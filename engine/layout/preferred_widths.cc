@@ -16,6 +16,7 @@
 
 namespace engine {
 
+using runtime_base::IsPercentOrCalculated;
 using runtime_base::SubpixelPair;
 
 namespace {
@@ -101,6 +102,16 @@ void BlockContainerBox::RefreshPreferredWidths() {
   SubpixelLength min;
   SubpixelLength max;
   const Length* width = style() != nullptr ? &StyleLogicalWidth() : nullptr;
+  if (width != nullptr && ShouldSizeAsReplaced()) {
+    // Replaced content is as wide as its used width, its limits included; a percentage of a
+    // width not known yet gives nothing.
+    if (!IsPercentOrCalculated(*width)) min = max = ReplacedLogicalWidth(true);
+    const SubpixelLength edges = BorderAndPaddingLogicalWidth();
+    geometry().min_preferred_logical_width = min + edges;
+    geometry().max_preferred_logical_width = max + edges;
+    SetFlagA(kPreferredWidthsDirty, false);
+    return;
+  }
   if (width != nullptr && width->IsFixed() && width->Value() >= 0 &&
       !IsOfKind(kLayoutKindTableCell)) {
     min = max = ContentLogicalWidthForBoxSizing(width->Value());

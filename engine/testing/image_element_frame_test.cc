@@ -162,6 +162,68 @@ TEST_F(ImageElementFrameTest, AnAutomaticHeightKeepsTheRatioOfTheUsedWidth) {
   EXPECT_EQ(PaintedColorAt(3, 2), 0xFFFFFFFFu);
 }
 
+// An image is sized as replaced content: its natural size and the style's sizes are of its
+// content box, its limits bind the used size, a definite height gives the width by the ratio,
+// and boxes that shrink to fit their content make room for it.
+TEST_F(ImageElementFrameTest, AnImageIsSizedAsReplacedContent) {
+  files_["https://a.example/a.png"] = SolidPng(8, 4, 0xFFC08020);
+  Show(
+      "<!doctype html><style>body{margin:0} img{display:block} .h6{height:6px}</style>"
+      "<img id=a src=a.png style='box-sizing:border-box;padding:1px'>"
+      "<img id=b src=a.png style='box-sizing:border-box;padding:1px;width:8px'>"
+      "<img id=c src=a.png style='height:2px'>"
+      "<div class=h6><img id=d src=a.png style='height:50%'></div>"
+      "<div><img id=e src=a.png style='height:50%'></div>"
+      "<img id=f src=a.png style='min-width:10px'>"
+      "<div class=h6><img id=g src=a.png style='max-height:50%'></div>"
+      "<div><img id=h src=a.png style='max-height:50%'></div>"
+      "<div id=float style='float:left'><img id=i src=a.png style='padding:0 1px'></div>"
+      "<div id=position style='position:absolute;top:0;left:0'><img id=j src=a.png></div>");
+  runner_->RunUntilIdle();
+  view_->RunFullLifecycle();
+  const struct {
+    const char* id;
+    const char* size;  // the border box, width x height
+  } kCases[] = {
+      {"a", "10x6"},        // the natural size is the content box's, padding outside it
+      {"b", "8x5"},         // a border-box width leaves 6 for the content; the height follows
+      {"c", "4x2"},         // a height gives the width by the ratio
+      {"d", "6x3"},         // a percentage of a definite height
+      {"e", "8x4"},         // a percentage of an automatic height is automatic
+      {"f", "10x5"},        // min-width raises the width; the height follows
+      {"g", "8x3"},         // max-height of a definite height binds
+      {"h", "8x4"},         // a percentage maximum of an automatic height limits nothing
+      {"float", "10x4"},    // a float is as wide as the image and its padding
+      {"position", "8x4"},  // so is an absolutely positioned box of automatic width
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.id);
+    const std::string rect = std::string("document.getElementById('") + c.id +
+                             "').getBoundingClientRect()";
+    EXPECT_EQ(Run(rect + ".width + 'x' + " + rect + ".height"), c.size);
+  }
+}
+
+// An absolutely positioned image with automatic sizes is its natural size wherever its insets
+// put it; with both horizontal insets given and an automatic width it still keeps that size.
+TEST_F(ImageElementFrameTest, AnAbsolutelyPositionedImageKeepsItsNaturalSize) {
+  files_["https://a.example/a.png"] = SolidPng(8, 4, 0xFFC08020);
+  Show(
+      "<!doctype html><style>body{margin:0} img{position:absolute}</style>"
+      "<img id=a src=a.png style='left:2px;top:1px'>"
+      "<img id=b src=a.png style='left:0;right:0;top:0;bottom:0'>"
+      "<img id=c src=a.png style='left:0;top:0;height:2px'>");
+  runner_->RunUntilIdle();
+  view_->RunFullLifecycle();
+  const std::string a = "a.getBoundingClientRect()";
+  EXPECT_EQ(Run(a + ".left + ',' + " + a + ".top + ' ' + " + a + ".width + 'x' + " + a + ".height"),
+            "2,1 8x4");
+  const std::string b = "b.getBoundingClientRect()";
+  EXPECT_EQ(Run(b + ".width + 'x' + " + b + ".height"), "8x4");
+  const std::string c = "c.getBoundingClientRect()";
+  EXPECT_EQ(Run(c + ".width + 'x' + " + c + ".height"), "4x2");
+}
+
 TEST_F(ImageElementFrameTest, ADispositionChangeRemakesTheBoxAtOnceOnlyInsideStyleRecalc) {
   files_["https://a.example/a.png"] = SolidPng(2, 2, 0xFF000000);
   Show(
