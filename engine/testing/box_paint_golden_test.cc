@@ -514,6 +514,25 @@ TEST_F(BoxPaintGoldenTest, FixedBackgroundsStayInTheViewAndLocalOnesMoveWithTheC
   ExpectMatchesGolden("background_attachment_scrolled", Raster(*list, 180, 100));
 }
 
+// The page's background goes to the canvas, its layers placed against the root element's box:
+// scrolling moves them with the page, unless they are fixed.
+TEST_F(BoxPaintGoldenTest, ThePageBackgroundCoversTheCanvasAndAFixedOneStaysInTheView) {
+  for (const char* attachment : {"scroll", "fixed"}) {
+    SCOPED_TRACE(attachment);
+    ShowPage(std::string("<!doctype html><style>body{margin:6px;height:200px;background:"
+                         "linear-gradient(#f00 5px,#00f 5px) 3px 0/10px 10px ") +
+             attachment + ",#ccc} div{height:20px;width:20px;background:#0a0}</style><div></div>");
+    view_->Resize({40, 40});
+    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+    view_->RunFullLifecycle();
+    EXPECT_EQ(Run("scrollTo(0, 3); scrollY"), "3");
+    view_->RunFullLifecycle();
+    base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
+    ASSERT_NE(list, nullptr);
+    ExpectMatchesGolden(std::string("canvas_background_") + attachment, Raster(*list, 40, 40));
+  }
+}
+
 TEST_F(BoxPaintGoldenTest, EachCharacterIsDrawnByAFaceThatHasIt) {
   // The test font has Latin letters only: the CJK characters and the emoji fall back, through
   // the style's families, to the system's faces that have them.

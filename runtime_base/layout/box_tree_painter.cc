@@ -510,27 +510,33 @@ void ForEachBox(const LayoutNodeBase& tree_root, Visit visit) {
   }
 }
 
+// Whether a box has a background of its own: a colour that shows, or a layer image.
+bool HasBackground(const LayoutNodeBase& box) {
+  return !IsTransparent(BackgroundColorOf(box)) ||
+         (box.style() != nullptr && HasLayerImage(*box.style()));
+}
+
+// The box whose background the canvas takes: the root's when it has one, else the body's (null
+// when neither box is there).
+const LayoutNodeBase* CanvasSourceBox(const CanvasRoots& roots) {
+  if (roots.root_box != nullptr && HasBackground(*roots.root_box)) return roots.root_box;
+  return roots.body_box != nullptr ? roots.body_box : roots.root_box;
+}
+
 // The box whose background the canvas took, besides the root's: the body's when the root had
 // none.
 const LayoutNodeBase* PropagatedBody(const CanvasRoots& roots) {
-  if (roots.root_box == nullptr || IsTransparent(BackgroundColorOf(*roots.root_box))) {
-    return roots.body_box;
-  }
-  return nullptr;
+  const LayoutNodeBase* source = CanvasSourceBox(roots);
+  return source != nullptr && source == roots.body_box ? source : nullptr;
 }
 
 }  // namespace
 
 uint32_t CanvasBackgroundColor(const CanvasRoots& roots) {
-  if (roots.root_box != nullptr) {
-    const uint32_t root = BackgroundColorOf(*roots.root_box);
-    if (!IsTransparent(root)) return root;
-  }
-  if (roots.body_box != nullptr) {
-    const uint32_t body = BackgroundColorOf(*roots.body_box);
-    if (!IsTransparent(body)) return body;
-  }
-  return kWhiteColor;
+  const LayoutNodeBase* source = CanvasSourceBox(roots);
+  if (source == nullptr) return kWhiteColor;
+  const uint32_t color = BackgroundColorOf(*source);
+  return IsTransparent(color) ? kWhiteColor : color;
 }
 
 namespace {
@@ -1046,6 +1052,36 @@ void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
   PaintPositioned(layer, false, context);
 }
 
+// Draws the layer images of the box whose background the canvas took, over the whole canvas:
+// placed against the root element's box as it is scrolled (fixed layers against the viewport).
+void DrawCanvasLayers(const LayoutNodeBase& tree_root, const CanvasRoots& roots,
+                      const gfx2d::IntRect& canvas_rect, SubpixelPair scroll,
+                      gfx2d::Canvas* canvas) {
+  const LayoutNodeBase* source = CanvasSourceBox(roots);
+  if (source == nullptr || source->style() == nullptr || g_layer_image_painter == nullptr ||
+      !HasLayerImage(*source->style())) {
+    return;
+  }
+  const LayoutNodeBase& placed = roots.root_box != nullptr ? *roots.root_box : *source;
+  const LayoutBoxGeometry* geometry = placed.box_geometry();
+  if (geometry == nullptr || placed.style() == nullptr) return;
+  BackgroundFrame frame;
+  frame.boxes = BackgroundBoxesOf(
+      placed, PixelSnappedRect(BorderBoxAt(*geometry, SubpixelPair() - scroll)).ToRect());
+  frame.viewport = ViewportOf(tree_root);
+  std::vector<const LayerRecord*> layers;
+  for (const LayerRecord* layer = &source->style()->layers().first; layer != nullptr;
+       layer = layer->next()) {
+    layers.push_back(layer);
+  }
+  for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+    if ((*it)->image == nullptr) continue;
+    const LayerAreas areas = LayerAreasOf(**it, frame);
+    if (areas.positioning_area.IsEmpty()) continue;
+    g_layer_image_painter(*source, **it, areas.positioning_area, canvas_rect.ToRect(), canvas);
+  }
+}
+
 }  // namespace
 
 void PaintLayoutTree(const LayoutNodeBase* tree_root, const CanvasRoots& roots,
@@ -1060,6 +1096,10 @@ void PaintLayoutTree(const LayoutNodeBase* tree_root, const CanvasRoots& roots,
     if ((canvas_color >> 24) != 0xFF)
       canvas->DrawRect(canvas_rect.ToRect(), gfx2d::Paint(kWhiteColor));
     canvas->DrawRect(canvas_rect.ToRect(), gfx2d::Paint(canvas_color));
+    if (tree_root != nullptr) {
+      DrawCanvasLayers(*tree_root, roots, canvas_rect, SubpixelPair::FromInt(scroll_x, scroll_y),
+                       canvas);
+    }
     list->AppendDrawing(recorder.FinishRecordingAsPicture(), canvas_rect);
   }
   if (tree_root == nullptr) return;

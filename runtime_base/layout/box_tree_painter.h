@@ -1,6 +1,6 @@
 // PaintLayoutTree: paints a laid-out tree of block and inline boxes into a display list. First
-// the canvas (the root box's background, or the body's when the root's is transparent, else
-// white); then the tree's in-flow boxes:
+// the canvas (the root box's background colour and layer images, or the body's when the root has
+// neither, else white; the images placed against the root box); then the tree's in-flow boxes:
 // each block box's background colour, borders (in their line styles: solid, double, dashed,
 // dotted, groove, ridge, inset, outset), background layer images (bottom layer first, through
 // the installed LayerImagePainter, each placed by its attachment, origin and clip; those clipped
@@ -52,8 +52,8 @@ struct CanvasRoots {
   const LayoutNodeBase* body_box = nullptr;
 };
 
-// The canvas colour (ARGB): the root box's background colour when it is not transparent, else
-// the body box's, else white.
+// The canvas colour (ARGB): the background colour of the root box when it has a background (a
+// colour that shows or a layer image), else the body box's; white where that is transparent.
 uint32_t CanvasBackgroundColor(const CanvasRoots& roots);
 
 // Appends the tree's paint to `list` (which must have no open range); `canvas_rect` is the area
