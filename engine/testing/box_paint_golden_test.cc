@@ -461,7 +461,8 @@ TEST_F(BoxPaintGoldenTest, LayersArePlacedInTheirOriginBoxAndDrawnWithinTheirCli
 TEST_F(BoxPaintGoldenTest, BackgroundsClippedToTheTextShowThroughItsGlyphsAlone) {
   // (The test font's glyphs are full squares.) The first box's gradient shows through its own
   // text, through a nested inline box's (under its translucent colour) and through a child
-  // block's, but neither through hidden text nor through a positioned child's, which paints on
+  // block's (within the padding box of a child that clips its overflow: its second line shows
+  // nothing), but neither through hidden text nor through a positioned child's, which paints on
   // its own in its own colour. In the second box a colour clipped to the text lies under a layer
   // drawn over the border box. On the last line an inline box's gradient shows through its own
   // text alone.
@@ -470,15 +471,16 @@ TEST_F(BoxPaintGoldenTest, BackgroundsClippedToTheTextShowThroughItsGlyphsAlone)
       std::string(kPage) +
           "<style>.t{width:110px;margin:4px;line-height:12px;color:transparent;"
           "background:linear-gradient(to right,#f00,#00f);background-clip:text}</style>"
-          "<div class=t>ab <span style='color:rgba(0,0,0,.3)'>cd</span> "
+          "<div class=t style='height:64px'>ab <span style='color:rgba(0,0,0,.3)'>cd</span> "
           "<span style='visibility:hidden'>hid</span> ef<div>child</div>"
+          "<div style='overflow:hidden;height:12px'>shown<br>cut</div>"
           "<div style='position:absolute;left:80px;top:18px;color:#080'>pos</div></div>"
           "<div class=t style='background:linear-gradient(#ff0,#ff0) no-repeat 0 0/30px 4px,#0a0;"
           "background-clip:border-box,text'>on green</div>"
           "<div style='margin:4px;line-height:12px'>a <span style='padding:0 6px;"
           "background:linear-gradient(to right,#f00,#00f);-webkit-background-clip:text;"
           "color:transparent'>line</span> b</div>",
-      130, 70);
+      130, 110);
 }
 
 // Stripes 10 px high in four colours, repeated every 40 px: in boxes of the page (which scrolls)
