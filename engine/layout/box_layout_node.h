@@ -234,6 +234,9 @@ class BoxLayoutNode : public LayoutNode {
   // less the client size less the origin on each axis.
   runtime_base::SubpixelPoint ScrollOffset() const;
   runtime_base::SubpixelPoint ContentsScrollOffset() const override { return ScrollOffset(); }
+  runtime_base::SubpixelRect ScrolledContentsRect() const override {
+    return HasScrollableArea() ? ScrollableOverflowRect() : runtime_base::SubpixelRect();
+  }
   // Where offset 0 lies in the scrollable overflow, in whole pixels: how far the overflow
   // reaches before the client area, which a clipping box lets it do only on the left in right
   // to left horizontal writing, and at the top in right to left vertical writing. (0, 0) for a

@@ -458,6 +458,83 @@ TEST_F(BoxPaintGoldenTest, LayersArePlacedInTheirOriginBoxAndDrawnWithinTheirCli
       320, 110);
 }
 
+TEST_F(BoxPaintGoldenTest, BackgroundsClippedToTheTextShowThroughItsGlyphsAlone) {
+  // (The test font's glyphs are full squares.) The first box's gradient shows through its own
+  // text, through a nested inline box's (under its translucent colour) and through a child
+  // block's (within the padding box of a child that clips its overflow: its second line shows
+  // nothing), but neither through hidden text nor through a positioned child's, which paints on
+  // its own in its own colour. In the second box a colour clipped to the text lies under a layer
+  // drawn over the border box. On the last line an inline box's gradient shows through its own
+  // text alone.
+  ExpectPage(
+      "background_clip_text",
+      std::string(kPage) +
+          "<style>.t{width:110px;margin:4px;line-height:12px;color:transparent;"
+          "background:linear-gradient(to right,#f00,#00f);background-clip:text}</style>"
+          "<div class=t style='height:64px'>ab <span style='color:rgba(0,0,0,.3)'>cd</span> "
+          "<span style='visibility:hidden'>hid</span> ef<div>child</div>"
+          "<div style='overflow:hidden;height:12px'>shown<br>cut</div>"
+          "<div style='position:absolute;left:80px;top:18px;color:#080'>pos</div></div>"
+          "<div class=t style='background:linear-gradient(#ff0,#ff0) no-repeat 0 0/30px 4px,#0a0;"
+          "background-clip:border-box,text'>on green</div>"
+          "<div style='margin:4px;line-height:12px'>a <span style='padding:0 6px;"
+          "background:linear-gradient(to right,#f00,#00f);-webkit-background-clip:text;"
+          "color:transparent'>line</span> b</div>",
+      130, 110);
+}
+
+// Stripes 10 px high in four colours, repeated every 40 px: in boxes of the page (which scrolls)
+// and in boxes that clip and scroll their contents, each with one attachment.
+TEST_F(BoxPaintGoldenTest, FixedBackgroundsStayInTheViewAndLocalOnesMoveWithTheContents) {
+  ShowPage(
+      "<!doctype html><style>body{margin:0;height:400px} div{position:absolute;top:5px;"
+      "width:30px} .b{background:linear-gradient(#f00 10px,#00f 10px,#00f 20px,#0a0 20px,"
+      "#0a0 30px,#fc0 30px) 0 0/100% 40px} .s{height:60px;overflow:hidden}"
+      " .s div{position:static;height:200px}</style>"
+      // In the page: fixed to the view, and scrolling with the page.
+      "<div class=b style='left:5px;height:300px;background-attachment:fixed'></div>"
+      "<div class=b style='left:40px;height:300px'></div>"
+      // Boxes that scroll: local (with the contents), scroll (with the box), fixed (with the
+      // view, whatever scrolls).
+      "<div class='b s' id=l style='left:75px;background-attachment:local'><div></div></div>"
+      "<div class='b s' style='left:110px'><div></div></div>"
+      "<div class='b s' style='left:145px;background-attachment:fixed'><div></div></div>");
+  view_->Resize({180, 100});
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
+  ASSERT_NE(list, nullptr);
+  ExpectMatchesGolden("background_attachment_unscrolled", Raster(*list, 180, 100));
+  // The page scrolls by 30, each box's contents by 15.
+  EXPECT_EQ(Run("scrollTo(0, 30); const boxes = document.querySelectorAll('.s');"
+                "for (let i = 0; i < boxes.length; ++i) boxes[i].scrollTop = 15;"
+                "scrollY + ' ' + document.getElementById('l').scrollTop"),
+            "30 15");
+  view_->RunFullLifecycle();
+  list = PaintViewDocument(*view_);
+  ASSERT_NE(list, nullptr);
+  ExpectMatchesGolden("background_attachment_scrolled", Raster(*list, 180, 100));
+}
+
+// The page's background goes to the canvas, its layers placed against the root element's box:
+// scrolling moves them with the page, unless they are fixed.
+TEST_F(BoxPaintGoldenTest, ThePageBackgroundCoversTheCanvasAndAFixedOneStaysInTheView) {
+  for (const char* attachment : {"scroll", "fixed"}) {
+    SCOPED_TRACE(attachment);
+    ShowPage(std::string("<!doctype html><style>body{margin:6px;height:200px;background:"
+                         "linear-gradient(#f00 5px,#00f 5px) 3px 0/10px 10px ") +
+             attachment + ",#ccc} div{height:20px;width:20px;background:#0a0}</style><div></div>");
+    view_->Resize({40, 40});
+    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+    view_->RunFullLifecycle();
+    EXPECT_EQ(Run("scrollTo(0, 3); scrollY"), "3");
+    view_->RunFullLifecycle();
+    base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
+    ASSERT_NE(list, nullptr);
+    ExpectMatchesGolden(std::string("canvas_background_") + attachment, Raster(*list, 40, 40));
+  }
+}
+
 TEST_F(BoxPaintGoldenTest, EachCharacterIsDrawnByAFaceThatHasIt) {
   // The test font has Latin letters only: the CJK characters and the emoji fall back, through
   // the style's families, to the system's faces that have them.

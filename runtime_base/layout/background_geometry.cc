@@ -60,6 +60,60 @@ LayerRepeat LayerRepeatY(const LayerRecord& layer) {
   return static_cast<LayerRepeat>((layer.bits >> kRepeatYShift) & 3);
 }
 
+LayerAttachment LayerAttachmentOf(const LayerRecord& layer) {
+  const uint32_t code = layer.bits & 3u;
+  // Code 3 is never stored; it reads as the initial attachment.
+  return code == 1   ? LayerAttachment::kLocal
+         : code == 2 ? LayerAttachment::kFixed
+                     : LayerAttachment::kScroll;
+}
+
+BackgroundBoxes BackgroundBoxes::Of(const gfx2d::Rect& border_box, const float (&borders)[4],
+                                    const float (&paddings)[4]) {
+  // Each inner box is the outer one inset, its far edges kept at or past its near ones.
+  auto inset = [](const gfx2d::Rect& outer, const float(&by)[4]) {
+    const float left = outer.left + by[3];
+    const float top = outer.top + by[0];
+    return gfx2d::Rect::MakeLTRB(left, top, std::max(left, outer.right - by[1]),
+                                 std::max(top, outer.bottom - by[2]));
+  };
+  BackgroundBoxes boxes;
+  boxes.border_box = border_box;
+  boxes.padding_box = inset(border_box, borders);
+  boxes.content_box = inset(boxes.padding_box, paddings);
+  return boxes;
+}
+
+LayerAreas LayerAreasOf(const LayerRecord& layer, const BackgroundFrame& frame) {
+  LayerAreas areas;
+  const uint32_t clip = LayerClipOf(layer);
+  areas.clips_to_text = clip == kLayerClipText;
+  const uint32_t origin = LayerOriginOf(layer);
+  switch (LayerAttachmentOf(layer)) {
+    case LayerAttachment::kFixed:
+      areas.positioning_area = frame.viewport;
+      areas.paint_area = frame.boxes.For(clip);
+      return areas;
+    case LayerAttachment::kLocal:
+      if (frame.scrolls_contents) {
+        areas.positioning_area = frame.scrolled.For(origin);
+        // The scrolled contents show through the scrollport; a border-box clip also draws them
+        // under the borders.
+        areas.paint_area = frame.scrolled.For(clip);
+        const gfx2d::Rect& port =
+            clip == 0 || clip == kLayerClipText ? frame.boxes.border_box : frame.boxes.padding_box;
+        if (!areas.paint_area.Intersect(port)) areas.paint_area = gfx2d::Rect();
+        return areas;
+      }
+      break;
+    case LayerAttachment::kScroll:
+      break;
+  }
+  areas.positioning_area = frame.boxes.For(origin);
+  areas.paint_area = frame.boxes.For(clip);
+  return areas;
+}
+
 LayerTile PlaceLayerImage(const LayerRecord& layer, const gfx2d::Rect& positioning_area,
                           float image_width, float image_height) {
   LayerTile placed;

@@ -118,5 +118,70 @@ TEST(BackgroundGeometryTest, NothingToPlaceGivesAnEmptyTile) {
   EXPECT_TRUE(PlaceLayerImage(layer, area, 10, 10).IsEmpty());
 }
 
+TEST(BackgroundGeometryTest, InnerBoxesAreInsetAndNeverTurnInsideOut) {
+  const BackgroundBoxes boxes =
+      BackgroundBoxes::Of(gfx2d::Rect::MakeLTRB(0, 0, 40, 10), {1, 2, 3, 4}, {4, 4, 4, 4});
+  EXPECT_EQ(boxes.padding_box, gfx2d::Rect::MakeLTRB(4, 1, 38, 7));
+  // 6 px of padding box height less 8 px of padding: the content box is empty at its top.
+  EXPECT_EQ(boxes.content_box, gfx2d::Rect::MakeLTRB(8, 5, 34, 5));
+  EXPECT_EQ(boxes.For(0), boxes.border_box);
+  EXPECT_EQ(boxes.For(kLayerClipText), boxes.border_box);
+}
+
+// A box 100 x 60 with 5 px borders and padding, scrolled to the end of 190 x 150 of contents
+// (offset 100, 100), in a viewport of 300 x 200.
+TEST(BackgroundGeometryTest, EachAttachmentPlacesTheLayerInItsOwnArea) {
+  BackgroundFrame frame;
+  frame.boxes =
+      BackgroundBoxes::Of(gfx2d::Rect::MakeLTRB(0, 0, 100, 60), {5, 5, 5, 5}, {5, 5, 5, 5});
+  frame.scrolled =
+      BackgroundBoxes::Of(gfx2d::Rect::MakeLTRB(-100, -100, 100, 60), {5, 5, 5, 5}, {5, 5, 5, 5});
+  frame.viewport = gfx2d::Rect::MakeLTRB(0, 0, 300, 200);
+  const gfx2d::Rect border = frame.boxes.border_box;
+  const gfx2d::Rect padding = frame.boxes.padding_box;
+  const gfx2d::Rect content = frame.boxes.content_box;
+  struct Case {
+    const char* name;
+    LayerAttachment attachment;
+    uint32_t origin;
+    uint32_t clip;
+    bool scrolls;
+    gfx2d::Rect positioning_area;
+    gfx2d::Rect paint_area;
+    bool clips_to_text;
+  };
+  const Case cases[] = {
+      {"scroll: the box's own boxes", LayerAttachment::kScroll, 1, 0, true, padding, border, false},
+      {"scroll, content origin and clip", LayerAttachment::kScroll, 2, 2, true, content, content,
+       false},
+      {"text: the border box, narrowed to the glyphs", LayerAttachment::kScroll, 1, kLayerClipText,
+       false, padding, border, true},
+      {"fixed: placed in the viewport, drawn in the clip box", LayerAttachment::kFixed, 0, 1, true,
+       frame.viewport, padding, false},
+      {"fixed and clipped to the text", LayerAttachment::kFixed, 1, kLayerClipText, false,
+       frame.viewport, border, true},
+      {"local: the scrolled padding box, seen through the padding box", LayerAttachment::kLocal, 1,
+       1, true, frame.scrolled.padding_box, padding, false},
+      {"local content clip: the contents' far padding shows", LayerAttachment::kLocal, 2, 2, true,
+       frame.scrolled.content_box, gfx2d::Rect::MakeLTRB(5, 5, 90, 50), false},
+      {"local border clip: drawn under the borders too", LayerAttachment::kLocal, 0, 0, true,
+       frame.scrolled.border_box, border, false},
+      {"local in a box that does not scroll: as scroll", LayerAttachment::kLocal, 2, 1, false,
+       content, padding, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayerRecord layer;
+    layer.bits =
+        (layer.bits & ~63u) | static_cast<uint32_t>(c.attachment) | (c.clip << 2) | (c.origin << 4);
+    EXPECT_EQ(LayerAttachmentOf(layer), c.attachment);
+    frame.scrolls_contents = c.scrolls;
+    const LayerAreas areas = LayerAreasOf(layer, frame);
+    EXPECT_EQ(areas.positioning_area, c.positioning_area);
+    EXPECT_EQ(areas.paint_area, c.paint_area);
+    EXPECT_EQ(areas.clips_to_text, c.clips_to_text);
+  }
+}
+
 }  // namespace
 }  // namespace runtime_base

@@ -14,11 +14,13 @@
 #include "base/values/json_writer.h"
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
+#include "gfx2d/blend_mode.h"
 #include "gfx2d/image.h"
 #include "gfx2d/paint.h"
 #include "gfx2d/picture.h"
 #include "gfx2d/text_blob.h"
 #include "gfx2d/typeface.h"
+#include "runtime_base/layout/background_geometry.h"
 #include "runtime_base/layout/line_boxes.h"
 #include "runtime_base/style/style_groups.h"
 
@@ -208,75 +210,29 @@ bool HasLayerImage(const ComputedStyle& style) {
   return false;
 }
 
-// The background boxes of a layer's origin and clip, by their stored codes: 0 the border box, 1
-// the padding box, 2 the content box. A clip to the text (3) is drawn as a clip to the border box.
-struct BackgroundBoxes {
-  gfx2d::Rect border_box;
-  gfx2d::Rect padding_box;
-  gfx2d::Rect content_box;
+class TypefaceTable;
 
-  const gfx2d::Rect& For(uint32_t code) const {
-    if (code == 1) return padding_box;
-    if (code == 2) return content_box;
-    return border_box;
-  }
+// Where a box's background is drawn: its border box in tree coordinates before snapping (its
+// text's glyphs sit against it), the viewport, and the faces of the walk.
+struct BackgroundSetting {
+  SubpixelRect border_box;
+  gfx2d::Rect viewport;
+  TypefaceTable* faces = nullptr;
+  // For an inline box: the block whose lines hold its text, and where the block is placed.
+  const LayoutNodeBase* block = nullptr;
+  SubpixelPair block_offset;
 };
 
-BackgroundBoxes BackgroundBoxesOf(const LayoutNodeBase& box, const gfx2d::IntRect& rect) {
-  const EdgeSet& edges = box.style()->box().edges;
-  BackgroundBoxes boxes;
-  boxes.border_box = ToRect(rect);
-  const gfx2d::Rect& b = boxes.border_box;
-  auto width = [&](int side) {
-    return static_cast<float>(PixelWidth(edges.edges[side].UsedWidth()));
-  };
-  boxes.padding_box =
-      gfx2d::Rect::MakeLTRB(b.left + width(kLeftSide), b.top + width(kTopSide),
-                            b.right - width(kRightSide), b.bottom - width(kBottomSide));
-  const BoxOutsets padding = box.UsedPaddings();
-  const gfx2d::Rect& p = boxes.padding_box;
-  boxes.content_box = gfx2d::Rect::MakeLTRB(
-      p.left + padding.left.ToFloat(), p.top + padding.top.ToFloat(),
-      std::max(p.left + padding.left.ToFloat(), p.right - padding.right.ToFloat()),
-      std::max(p.top + padding.top.ToFloat(), p.bottom - padding.bottom.ToFloat()));
-  return boxes;
-}
+// Draws the box's background colour and layer images (defined with the walk, further down).
+void DrawBoxBackground(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
+                       const BackgroundSetting& setting, gfx2d::Canvas* canvas);
 
-constexpr uint32_t LayerClipOf(const LayerRecord& layer) { return (layer.bits >> 2) & 3u; }
-constexpr uint32_t LayerOriginOf(const LayerRecord& layer) { return (layer.bits >> 4) & 3u; }
-
-// Draws the box's background colour (within the clip box of its bottom layer), its layers' images
-// (the last layer lowest, each placed in the box of its origin and drawn within the box of its
-// clip) and its four borders.
-void DrawBoxDecorations(const LayoutNodeBase& box, const gfx2d::IntRect& rect, bool background,
-                        gfx2d::Canvas* canvas) {
-  const ComputedStyle& style = *box.style();
-  if (background) {
-    const uint32_t color = BackgroundColorOf(box);
-    if (!IsTransparent(color)) {
-      const LayerRecord* bottom = &style.layers().first;
-      while (bottom->next() != nullptr) bottom = bottom->next();
-      const gfx2d::Rect area = BackgroundBoxesOf(box, rect).For(LayerClipOf(*bottom));
-      if (!area.IsEmpty()) canvas->DrawRect(area, gfx2d::Paint(color));
-    }
-  }
-  if (background && g_layer_image_painter != nullptr && HasLayerImage(style)) {
-    std::vector<const LayerRecord*> layers;
-    for (const LayerRecord* layer = &style.layers().first; layer != nullptr;
-         layer = layer->next()) {
-      layers.push_back(layer);
-    }
-    const BackgroundBoxes boxes = BackgroundBoxesOf(box, rect);
-    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
-      if ((*it)->image == nullptr) continue;
-      const gfx2d::Rect& positioning_area = boxes.For(LayerOriginOf(**it));
-      const gfx2d::Rect& paint_area = boxes.For(LayerClipOf(**it));
-      if (positioning_area.IsEmpty() || paint_area.IsEmpty()) continue;
-      g_layer_image_painter(box, **it, positioning_area, paint_area, canvas);
-    }
-  }
+// Draws the box's background (unless `background` is null) and its four borders.
+void DrawBoxDecorations(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
+                        const BackgroundSetting* background, gfx2d::Canvas* canvas) {
+  if (background != nullptr) DrawBoxBackground(box, rect, *background, canvas);
   SidePaint sides[4];
-  BorderSides(style, rect, sides);
+  BorderSides(*box.style(), rect, sides);
   DrawFrame(rect, sides, canvas);
 }
 bool HasDecorations(const LayoutNodeBase& box, bool background) {
@@ -447,6 +403,7 @@ struct InlineFragment {
 // The backgrounds, vertical padding and borders of the inline boxes on a block's lines, over
 // the areas InlineBoxAreasOf gives.
 void DrawInlineBoxDecorations(const LayoutNodeBase& block, SubpixelPair block_offset,
+                              TypefaceTable* faces, const gfx2d::Rect& viewport,
                               gfx2d::Canvas* canvas) {
   for (const InlineBoxArea& area : InlineBoxAreasOf(block)) {
     const ComputedStyle& style = *area.box->style();
@@ -455,8 +412,8 @@ void DrawInlineBoxDecorations(const LayoutNodeBase& block, SubpixelPair block_of
     moved.location = moved.location + block_offset;
     const gfx2d::IntRect rect = PixelSnappedRect(moved);
     if (rect.IsEmpty()) continue;
-    const uint32_t color = BackgroundColorOf(*area.box);
-    if (!IsTransparent(color)) canvas->DrawRect(ToRect(rect), gfx2d::Paint(color));
+    const BackgroundSetting background{moved, viewport, faces, &block, block_offset};
+    DrawBoxBackground(*area.box, rect, background, canvas);
     SidePaint sides[4];
     BorderSides(style, rect, sides);
     if (!area.first) sides[kLeftSide].width = 0;
@@ -468,7 +425,7 @@ void DrawInlineBoxDecorations(const LayoutNodeBase& block, SubpixelPair block_of
 // Records one block's inline content as one drawing: its inline boxes' decorations, then the
 // text of its lines with the text's decorations.
 void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, TypefaceTable* faces,
-                gfx2d::DisplayList* list) {
+                const gfx2d::Rect& viewport, gfx2d::DisplayList* list) {
   const LineBoxSequence* lines = block.line_boxes();
   if (lines == nullptr || lines->empty()) return;
   struct TextPaint {
@@ -510,7 +467,7 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
   }
   gfx2d::PictureRecorder recorder;
   gfx2d::Canvas* canvas = recorder.BeginRecording(visual.ToRect());
-  DrawInlineBoxDecorations(block, block_offset, canvas);
+  DrawInlineBoxDecorations(block, block_offset, faces, viewport, canvas);
   for (const TextPaint& text : texts) {
     DrawDecorations(*text.box, block_offset, text.decorations, false, canvas);
     if (text.blob != nullptr) {
@@ -553,27 +510,33 @@ void ForEachBox(const LayoutNodeBase& tree_root, Visit visit) {
   }
 }
 
+// Whether a box has a background of its own: a colour that shows, or a layer image.
+bool HasBackground(const LayoutNodeBase& box) {
+  return !IsTransparent(BackgroundColorOf(box)) ||
+         (box.style() != nullptr && HasLayerImage(*box.style()));
+}
+
+// The box whose background the canvas takes: the root's when it has one, else the body's (null
+// when neither box is there).
+const LayoutNodeBase* CanvasSourceBox(const CanvasRoots& roots) {
+  if (roots.root_box != nullptr && HasBackground(*roots.root_box)) return roots.root_box;
+  return roots.body_box != nullptr ? roots.body_box : roots.root_box;
+}
+
 // The box whose background the canvas took, besides the root's: the body's when the root had
 // none.
 const LayoutNodeBase* PropagatedBody(const CanvasRoots& roots) {
-  if (roots.root_box == nullptr || IsTransparent(BackgroundColorOf(*roots.root_box))) {
-    return roots.body_box;
-  }
-  return nullptr;
+  const LayoutNodeBase* source = CanvasSourceBox(roots);
+  return source != nullptr && source == roots.body_box ? source : nullptr;
 }
 
 }  // namespace
 
 uint32_t CanvasBackgroundColor(const CanvasRoots& roots) {
-  if (roots.root_box != nullptr) {
-    const uint32_t root = BackgroundColorOf(*roots.root_box);
-    if (!IsTransparent(root)) return root;
-  }
-  if (roots.body_box != nullptr) {
-    const uint32_t body = BackgroundColorOf(*roots.body_box);
-    if (!IsTransparent(body)) return body;
-  }
-  return kWhiteColor;
+  const LayoutNodeBase* source = CanvasSourceBox(roots);
+  if (source == nullptr) return kWhiteColor;
+  const uint32_t color = BackgroundColorOf(*source);
+  return IsTransparent(color) ? kWhiteColor : color;
 }
 
 namespace {
@@ -714,6 +677,212 @@ void CollectClipEscapers(const LayoutNodeBase& clip_box, const SubpixelRect& bor
   return layer;
 }
 
+// The background boxes of `box` with its border box at `border_box`: its borders as wide as they
+// are drawn, its used paddings.
+BackgroundBoxes BackgroundBoxesOf(const LayoutNodeBase& box, const gfx2d::Rect& border_box) {
+  const EdgeSet& edges = box.style()->box().edges;
+  auto width = [&](int side) {
+    return static_cast<float>(PixelWidth(edges.edges[side].UsedWidth()));
+  };
+  const BoxOutsets padding = box.UsedPaddings();
+  return BackgroundBoxes::Of(
+      border_box, {width(kTopSide), width(kRightSide), width(kBottomSide), width(kLeftSide)},
+      {padding.top.ToFloat(), padding.right.ToFloat(), padding.bottom.ToFloat(),
+       padding.left.ToFloat()});
+}
+
+// The padding box of a box whose border box is at `border_box`, in whole pixels as its overflow
+// clip is.
+gfx2d::Rect ClipPaddingBox(const LayoutNodeBase& node, const SubpixelRect& border_box) {
+  return BackgroundBoxesOf(node, PixelSnappedRect(border_box).ToRect()).padding_box;
+}
+
+// What the layers of `box` (painted at `rect`) are placed against. A box that scrolls its overflow
+// also has the boxes around its scrolled contents: its scrollable area as the padding box, moved
+// back by the scroll offset as its contents are.
+BackgroundFrame BackgroundFrameOf(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
+                                  const BackgroundSetting& setting) {
+  BackgroundFrame frame;
+  frame.boxes = BackgroundBoxesOf(box, ToRect(rect));
+  frame.viewport = setting.viewport;
+  if (!ClipsContents(box)) return frame;
+  const SubpixelRect contents = box.ScrolledContentsRect();
+  if (contents.IsEmpty()) return frame;
+  const SubpixelRect scrolled{
+      setting.border_box.location + contents.location - box.ContentsScrollOffset(), contents.size};
+  const gfx2d::Rect padding_box = PixelSnappedRect(scrolled).ToRect();
+  const BackgroundBoxes& own = frame.boxes;
+  const gfx2d::Rect border_box =
+      gfx2d::Rect::MakeLTRB(padding_box.left - (own.padding_box.left - own.border_box.left),
+                            padding_box.top - (own.padding_box.top - own.border_box.top),
+                            padding_box.right + (own.border_box.right - own.padding_box.right),
+                            padding_box.bottom + (own.border_box.bottom - own.padding_box.bottom));
+  frame.scrolled = BackgroundBoxesOf(box, border_box);
+  frame.scrolls_contents = true;
+  return frame;
+}
+
+// One run of glyphs that a background clipped to the text shows through, in tree coordinates,
+// within `clip` when a box it sits in clips its overflow.
+struct TextMaskRun {
+  base::RefPtr<gfx2d::TextBlob> blob;
+  bool clipped = false;
+  gfx2d::Rect clip;
+};
+
+// The glyphs of the text an inline box holds, on its block's lines.
+std::vector<TextMaskRun> InlineTextMaskOf(const LayoutNodeBase& box,
+                                          const BackgroundSetting& setting) {
+  std::vector<TextMaskRun> runs;
+  const LineBoxSequence* lines = setting.block->line_boxes();
+  if (lines == nullptr) return runs;
+  auto inside = [&](const LayoutNodeBase* node) {
+    for (; node != nullptr && node != setting.block; node = node->parent()) {
+      if (node == &box) return true;
+    }
+    return false;
+  };
+  for (const RootLineBox& line : lines->lines()) {
+    for (const TextBox& text : line.text_boxes) {
+      if (text.node == nullptr || !inside(text.node) || !IsVisible(text.node->style())) continue;
+      base::RefPtr<gfx2d::TextBlob> blob = BlobFor(text, setting.block_offset, setting.faces);
+      if (blob != nullptr) runs.push_back({std::move(blob), false, gfx2d::Rect()});
+    }
+  }
+  return runs;
+}
+
+// The glyphs of the text of `box`: its own lines and those of the boxes in its flow (floats and
+// inline blocks among them), where they are painted. Positioned boxes paint apart and are left
+// out with what they hold, as is text that its visibility hides.
+std::vector<TextMaskRun> TextMaskOf(const LayoutNodeBase& box, const BackgroundSetting& setting) {
+  struct Pending {
+    const LayoutNodeBase* node;
+    SubpixelPair container_offset;
+    bool clipped;
+    gfx2d::Rect clip;
+  };
+  std::vector<TextMaskRun> runs;
+  if (setting.block != nullptr) return InlineTextMaskOf(box, setting);
+  std::vector<Pending> stack;
+  stack.push_back({&box, SubpixelPair(), false, gfx2d::Rect()});
+  while (!stack.empty()) {
+    Pending pending = stack.back();
+    stack.pop_back();
+    const LayoutNodeBase& node = *pending.node;
+    if (&node != &box && node.IsBox() && IsPositioned(node.style())) continue;
+    SubpixelRect border_box{pending.container_offset, SubpixelPair()};
+    if (&node == &box) {
+      border_box = setting.border_box;
+    } else if (const LayoutBoxGeometry* geometry = node.box_geometry()) {
+      border_box = BorderBoxAt(*geometry, pending.container_offset);
+    }
+    // A box that clips its overflow shows its lines and children scrolled, within its padding box.
+    SubpixelPair origin = border_box.location;
+    if (ClipsContents(node)) {
+      const gfx2d::Rect padding_box = ClipPaddingBox(node, border_box);
+      if (!pending.clipped) {
+        pending.clip = padding_box;
+      } else if (!pending.clip.Intersect(padding_box)) {
+        pending.clip = gfx2d::Rect();
+      }
+      pending.clipped = true;
+      origin = origin - node.ContentsScrollOffset();
+    }
+    if (const LineBoxSequence* lines = node.line_boxes()) {
+      for (const RootLineBox& line : lines->lines()) {
+        for (const TextBox& text : line.text_boxes) {
+          const LayoutNodeBase* owner = text.node != nullptr ? text.node : &node;
+          if (!IsVisible(owner->style())) continue;
+          base::RefPtr<gfx2d::TextBlob> blob = BlobFor(text, origin, setting.faces);
+          if (blob != nullptr) runs.push_back({std::move(blob), pending.clipped, pending.clip});
+        }
+      }
+    }
+    for (const LayoutNodeBase* child = node.last_child(); child != nullptr;
+         child = child->previous_sibling()) {
+      stack.push_back({child, origin, pending.clipped, pending.clip});
+    }
+  }
+  return runs;
+}
+
+// Runs `draw` within `area` so that what it draws shows only through the glyphs of `mask`: the
+// glyphs go into a layer, and what `draw` draws goes onto them keeping their coverage.
+template <typename Draw>
+void DrawThroughText(const std::vector<TextMaskRun>& mask, const gfx2d::Rect& area,
+                     gfx2d::Canvas* canvas, Draw draw) {
+  canvas->Save();
+  canvas->ClipRect(area);
+  canvas->SaveLayer(&area, nullptr);
+  gfx2d::Paint glyphs(kBlackColor);
+  glyphs.SetAntiAlias(true);
+  for (const TextMaskRun& run : mask) {
+    if (run.clipped) {
+      canvas->Save();
+      canvas->ClipRect(run.clip);
+    }
+    canvas->DrawTextBlob(run.blob.get(), 0, 0, glyphs);
+    if (run.clipped) canvas->Restore();
+  }
+  gfx2d::Paint through;
+  through.SetBlendMode(gfx2d::BlendMode::kSrcIn);
+  canvas->SaveLayer(&area, &through);
+  draw();
+  canvas->Restore();
+  canvas->Restore();
+  canvas->Restore();
+}
+
+// The colour within the areas of the bottom layer, then the layers' images from the last layer
+// up, each in the areas of its attachment, origin and clip; what is clipped to the text shows
+// through the glyphs of the box's text alone.
+void DrawBoxBackground(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
+                       const BackgroundSetting& setting, gfx2d::Canvas* canvas) {
+  const ComputedStyle& style = *box.style();
+  const BackgroundFrame frame = BackgroundFrameOf(box, rect, setting);
+  std::vector<const LayerRecord*> layers;
+  for (const LayerRecord* layer = &style.layers().first; layer != nullptr; layer = layer->next()) {
+    layers.push_back(layer);
+  }
+  // The glyphs are gathered once, for the first paint clipped to them.
+  bool gathered = false;
+  std::vector<TextMaskRun> mask;
+  auto draw_within = [&](const LayerAreas& areas, auto draw) {
+    if (areas.paint_area.IsEmpty()) return;
+    if (!areas.clips_to_text) return draw();
+    if (!gathered) {
+      mask = TextMaskOf(box, setting);
+      gathered = true;
+    }
+    if (!mask.empty()) DrawThroughText(mask, areas.paint_area, canvas, draw);
+  };
+  const uint32_t color = BackgroundColorOf(box);
+  if (!IsTransparent(color)) {
+    const LayerAreas areas = LayerAreasOf(*layers.back(), frame);
+    draw_within(areas, [&] { canvas->DrawRect(areas.paint_area, gfx2d::Paint(color)); });
+  }
+  if (g_layer_image_painter == nullptr) return;
+  for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+    const LayerRecord& layer = **it;
+    if (layer.image == nullptr) continue;
+    const LayerAreas areas = LayerAreasOf(layer, frame);
+    if (areas.positioning_area.IsEmpty()) continue;
+    draw_within(areas, [&] {
+      g_layer_image_painter(box, layer, areas.positioning_area, areas.paint_area, canvas);
+    });
+  }
+}
+
+// The viewport in painted coordinates: the tree root's size at the origin, the tree scrolling
+// under it.
+gfx2d::Rect ViewportOf(const LayoutNodeBase& tree_root) {
+  const LayoutBoxGeometry* geometry = tree_root.box_geometry();
+  if (geometry == nullptr) return gfx2d::Rect();
+  return gfx2d::Rect::MakeWH(geometry->frame_rect.size.first.ToFloat(),
+                             geometry->frame_rect.size.second.ToFloat());
+}
+
 // The content box of a border box: its borders and fixed paddings taken off.
 gfx2d::Rect ContentRect(const ComputedStyle& style, const gfx2d::IntRect& border_box) {
   const EdgeSet& edges = style.box().edges;
@@ -796,7 +965,9 @@ void PaintBoxOfLayer(const PaintLayer::Placed& placed, PaintContext* context) {
   if (!HasDecorations(node, paints_background) && image == nullptr) return;
   gfx2d::PictureRecorder recorder;
   gfx2d::Canvas* canvas = recorder.BeginRecording(rect.ToRect());
-  DrawBoxDecorations(node, rect, paints_background, canvas);
+  const BackgroundSetting background{placed.border_box, ViewportOf(*context->tree_root),
+                                     &context->faces, nullptr, SubpixelPair()};
+  DrawBoxDecorations(node, rect, paints_background ? &background : nullptr, canvas);
   if (image != nullptr) {
     const gfx2d::Rect content = ContentRect(*node.style(), rect);
     if (!content.IsEmpty()) {
@@ -823,7 +994,7 @@ void PaintClippedContents(const LayoutNodeBase& node, const SubpixelRect& border
   context->list->AppendBegin<gfx2d::ClipBeginOp>(clip, clip, std::vector<gfx2d::RRect>{}, false);
   const SubpixelPair origin = border_box.location - node.ContentsScrollOffset();
   if (node.line_boxes() != nullptr && !node.line_boxes()->empty()) {
-    PaintLines(node, origin, &context->faces, context->list);
+    PaintLines(node, origin, &context->faces, ViewportOf(*context->tree_root), context->list);
   }
   // Each clipping box paints its children's layers from within its own frame, as a positioned
   // box does: the same depth bound holds.
@@ -857,7 +1028,8 @@ void PaintClippedContents(const LayoutNodeBase& node, const SubpixelRect& border
     const LayoutNodeBase& node = *placed.node;
     if (placed.clips) continue;
     if (node.line_boxes() != nullptr && !node.line_boxes()->empty()) {
-      PaintLines(node, placed.border_box.location, &context->faces, context->list);
+      PaintLines(node, placed.border_box.location, &context->faces, ViewportOf(*context->tree_root),
+                 context->list);
     }
   }
   for (const PaintLayer::Placed& placed : layer.boxes) {
@@ -880,6 +1052,36 @@ void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
   PaintPositioned(layer, false, context);
 }
 
+// Draws the layer images of the box whose background the canvas took, over the whole canvas:
+// placed against the root element's box as it is scrolled (fixed layers against the viewport).
+void DrawCanvasLayers(const LayoutNodeBase& tree_root, const CanvasRoots& roots,
+                      const gfx2d::IntRect& canvas_rect, SubpixelPair scroll,
+                      gfx2d::Canvas* canvas) {
+  const LayoutNodeBase* source = CanvasSourceBox(roots);
+  if (source == nullptr || source->style() == nullptr || g_layer_image_painter == nullptr ||
+      !HasLayerImage(*source->style())) {
+    return;
+  }
+  const LayoutNodeBase& placed = roots.root_box != nullptr ? *roots.root_box : *source;
+  const LayoutBoxGeometry* geometry = placed.box_geometry();
+  if (geometry == nullptr || placed.style() == nullptr) return;
+  BackgroundFrame frame;
+  frame.boxes = BackgroundBoxesOf(
+      placed, PixelSnappedRect(BorderBoxAt(*geometry, SubpixelPair() - scroll)).ToRect());
+  frame.viewport = ViewportOf(tree_root);
+  std::vector<const LayerRecord*> layers;
+  for (const LayerRecord* layer = &source->style()->layers().first; layer != nullptr;
+       layer = layer->next()) {
+    layers.push_back(layer);
+  }
+  for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+    if ((*it)->image == nullptr) continue;
+    const LayerAreas areas = LayerAreasOf(**it, frame);
+    if (areas.positioning_area.IsEmpty()) continue;
+    g_layer_image_painter(*source, **it, areas.positioning_area, canvas_rect.ToRect(), canvas);
+  }
+}
+
 }  // namespace
 
 void PaintLayoutTree(const LayoutNodeBase* tree_root, const CanvasRoots& roots,
@@ -894,6 +1096,10 @@ void PaintLayoutTree(const LayoutNodeBase* tree_root, const CanvasRoots& roots,
     if ((canvas_color >> 24) != 0xFF)
       canvas->DrawRect(canvas_rect.ToRect(), gfx2d::Paint(kWhiteColor));
     canvas->DrawRect(canvas_rect.ToRect(), gfx2d::Paint(canvas_color));
+    if (tree_root != nullptr) {
+      DrawCanvasLayers(*tree_root, roots, canvas_rect, SubpixelPair::FromInt(scroll_x, scroll_y),
+                       canvas);
+    }
     list->AppendDrawing(recorder.FinishRecordingAsPicture(), canvas_rect);
   }
   if (tree_root == nullptr) return;

@@ -1,8 +1,10 @@
 // PaintLayoutTree: paints a laid-out tree of block and inline boxes into a display list. First
-// the canvas (the root box's background, or the body's when the root's is transparent, else
-// white); then the tree's in-flow boxes: each block box's background colour, borders (in their
-// line styles: solid, double, dashed, dotted, groove, ridge, inset, outset), background layer
-// images (bottom layer first, through the installed LayerImagePainter) and replaced image in
+// the canvas (the root box's background colour and layer images, or the body's when the root has
+// neither, else white; the images placed against the root box); then the tree's in-flow boxes:
+// each block box's background colour, borders (in their line styles: solid, double, dashed,
+// dotted, groove, ridge, inset, outset), background layer images (bottom layer first, through
+// the installed LayerImagePainter, each placed by its attachment, origin and clip; those clipped
+// to the text show through the glyphs of the box's text alone) and replaced image in
 // tree order, then each block's inline content (inline boxes' backgrounds, padding and borders,
 // the text at its baseline in its style's colour with the underlines, overlines and
 // line-throughs of the boxes it sits in), then the outlines. Positioned boxes and their subtrees
@@ -50,8 +52,8 @@ struct CanvasRoots {
   const LayoutNodeBase* body_box = nullptr;
 };
 
-// The canvas colour (ARGB): the root box's background colour when it is not transparent, else
-// the body box's, else white.
+// The canvas colour (ARGB): the background colour of the root box when it has a background (a
+// colour that shows or a layer image), else the body box's; white where that is transparent.
 uint32_t CanvasBackgroundColor(const CanvasRoots& roots);
 
 // Appends the tree's paint to `list` (which must have no open range); `canvas_rect` is the area
@@ -83,8 +85,9 @@ std::vector<InlineBoxArea> InlineBoxAreasOf(const LayoutNodeBase& block);
 bool EscapesOverflowClipOf(const LayoutNodeBase& node, const LayoutNodeBase& clipper);
 
 // Draws one background layer's image of `box`: `layer` (one of the box's style's layers, with an
-// image) sized, placed and repeated for `positioning_area` (the box of the layer's origin), drawn
-// within `paint_area` (the box of its clip). The engine installs the painter of its image values
+// image) sized, placed and repeated for `positioning_area` (the box of the layer's origin, the
+// viewport or the box around the scrolled contents, as its attachment says), drawn within
+// `paint_area` (the box of its clip). The engine installs the painter of its image values
 // at start-up; without one, layer images draw nothing.
 using LayerImagePainter = void (*)(const LayoutNodeBase& box, const LayerRecord& layer,
                                    const gfx2d::Rect& positioning_area,

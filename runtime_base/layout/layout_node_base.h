@@ -206,6 +206,10 @@ class LayoutNodeBase {
   // Where a node that scrolls its overflow has scrolled its contents to ((0, 0) for other nodes):
   // what lies inside it shows moved back by this much.
   virtual SubpixelPoint ContentsScrollOffset() const { return {}; }
+  // What a node that scrolls its overflow scrolls over, in its own space from its border box's
+  // top-left, unscrolled (other nodes: empty). Backgrounds that scroll with the contents are
+  // placed in it.
+  virtual SubpixelRect ScrolledContentsRect() const { return {}; }
   // The text of a text layout node (null for other nodes).
   virtual LayoutTextRecord* layout_text() { return nullptr; }
   const LayoutTextRecord* layout_text() const {

@@ -120,6 +120,8 @@ const StyleValue* ConsumeLayerComponent(int32_t property, StyleTokenRange& range
       return ConsumeKeywordIf(range, k == kKeywordNormal || k == kKeywordOverlay ||
                                          (k >= kKeywordMultiply && k <= kKeywordLuminosity));
     case kPropertyBackgroundClip:
+      // A layer may be clipped to the text of its box; it cannot be placed by the text.
+      return ConsumeKeywordIf(range, IsBoxKeyword(k) || k == kKeywordText);
     case kPropertyBackgroundOrigin:
       return ConsumeKeywordIf(range, IsBoxKeyword(k));
     case kPropertyBackgroundColor:

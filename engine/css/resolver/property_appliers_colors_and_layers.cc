@@ -159,8 +159,10 @@ bool ReadLayerValue(StyleResolutionState& state, int32_t id, const StyleValue* i
       return true;
     case kPropertyBackgroundClip:
     case kPropertyBackgroundOrigin:
+      // The prefixed properties' short box names (border, padding, content) are the boxes'.
       if (!keyword_index({kKeywordBorderBox, kKeywordPaddingBox, kKeywordContentBox, kKeywordText},
-                         &stored)) {
+                         &stored) &&
+          !keyword_index({kKeywordBorder, kKeywordPadding, kKeywordContent}, &stored)) {
         return false;
       }
       SetLayerBits(layer, LayerBitsOf(id), stored);
