@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/bindings/core/script_world.h"
 #include "engine/bindings/support/world_activity_logger.h"
-#include "engine/frame/frame_script_controller.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/testing/rendered_frame_fixture.h"
 
@@ -36,16 +34,6 @@ class ElementActivityLogFrameTest : public RenderedFrameTest {
   void TearDown() override {
     ResetWorldActivityLoggers();
     RenderedFrameTest::TearDown();
-  }
-
-  std::string RunInWorld(int32_t world_id, const char* source) {
-    frame_->script().ExecuteScriptInIsolatedWorld(world_id, {}, nullptr);
-    PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), world_id);
-    v8::HandleScope handles(isolate());
-    v8::Local<v8::Context> context =
-        frame_->script().window_proxies().ForWorld(*world)->script_context()->GetContext();
-    v8::Context::Scope scope(context);
-    return RunString(source);
   }
 };
 
@@ -75,7 +63,8 @@ TEST_F(ElementActivityLogFrameTest, IsolatedWorldInsertionsAndChangesAreLogged) 
   ShowPage("<!doctype html><body></body>");
   EXPECT_EQ(Run(kInsertions), "HTMLElement,HTMLFormElement,HTMLInputElement");
   EXPECT_TRUE(lines.empty());
-  EXPECT_EQ(RunInWorld(7, kInsertions), "HTMLElement,HTMLFormElement,HTMLInputElement");
+  EXPECT_EQ(RunInIsolatedWorld(frame_, 7, kInsertions),
+            "HTMLElement,HTMLFormElement,HTMLInputElement");
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "Element.added|script|a.js",
                        "Element.attributeChanged|script|src|a.js|b.js",
