@@ -18,7 +18,6 @@
 #include "engine/html/event_handler_invocation.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
-#include "engine/html/script_exception_report.h"
 
 namespace engine {
 namespace {
@@ -163,12 +162,14 @@ class AttributeEventHandler final : public EventListener {
     v8::Local<v8::Context> context = frames->MainWorldContextOf(*document);
     if (context.IsEmpty()) return;
     v8::Context::Scope in_context(context);
-    v8::TryCatch try_catch(isolate);
-    v8::Local<v8::Function> function = CompiledFunction(isolate, context, document);
-    if (function.IsEmpty()) {
-      if (try_catch.HasCaught()) ReportScriptException(*document, isolate, try_catch);
-      return;
+    v8::Local<v8::Function> function;
+    {
+      // Verbose: a text that does not compile is reported as the page's uncaught errors are.
+      v8::TryCatch try_catch(isolate);
+      try_catch.SetVerbose(true);
+      function = CompiledFunction(isolate, context, document);
     }
+    if (function.IsEmpty()) return;
     (void)RunEventHandlerFunction(context, function, event, form_);
   }
 
