@@ -124,6 +124,8 @@ TEST_F(WindowProxyServicesTest, ContextsTakeTheLoggerOfTheirWorldAndDocument) {
   std::vector<std::string> isolated_log;
   SetWorldActivityLogger(0, "https://a.example/", make(&main_log));
   SetWorldActivityLogger(7, "https://ignored.example/", make(&isolated_log));
+  // A main-world logger must name the URL it watches: this one is refused.
+  SetWorldActivityLogger(0, "", make(&main_log));
   WorldActivityLogger* main_logger = WorldActivityLogFor(0, "https://a.example/");
   WorldActivityLogger* isolated_logger = WorldActivityLogFor(7, "");
   struct Lookup {

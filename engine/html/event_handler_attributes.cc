@@ -2,12 +2,12 @@
 
 #include <v8.h>
 
+#include <iterator>
 #include <string>
 #include <unordered_map>
 
 #include "engine/bindings/callbacks/event_listener.h"
 #include "engine/bindings/compilation/event_handler_compiler.h"
-#include "engine/bindings/contexts/script_call.h"
 #include "engine/bindings/core/traced_script_handle.h"
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/dom/events/event.h"
@@ -15,9 +15,9 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/html/event_handler_invocation.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
-#include "engine/html/script_exception_report.h"
 
 namespace engine {
 namespace {
@@ -143,8 +143,9 @@ const InternedString& NullType() {
 // The listener of one handler attribute: its text, compiled on first use.
 class AttributeEventHandler final : public EventListener {
  public:
-  AttributeEventHandler(Element* element, const RefString& body, int32_t line)
-      : EventListener(kNativeListener), element_(element), body_(body), line_(line) {}
+  AttributeEventHandler(Element* element, const RefString& body, int32_t line,
+                        EventHandlerForm form)
+      : EventListener(kNativeListener), element_(element), body_(body), line_(line), form_(form) {}
 
   bool IsAttributeListener() const override { return true; }
   void Trace(GcTracer* tracer) const override {
@@ -161,22 +162,15 @@ class AttributeEventHandler final : public EventListener {
     v8::Local<v8::Context> context = frames->MainWorldContextOf(*document);
     if (context.IsEmpty()) return;
     v8::Context::Scope in_context(context);
-    v8::TryCatch try_catch(isolate);
-    v8::Local<v8::Function> function = CompiledFunction(isolate, context, document);
-    if (function.IsEmpty()) {
-      if (try_catch.HasCaught()) ReportScriptException(*document, isolate, try_catch);
-      return;
+    v8::Local<v8::Function> function;
+    {
+      // Verbose: a text that does not compile is reported as the page's uncaught errors are.
+      v8::TryCatch try_catch(isolate);
+      try_catch.SetVerbose(true);
+      function = CompiledFunction(isolate, context, document);
     }
-    v8::Local<v8::Value> receiver = WrapNative(event->current_target(), context->Global(), isolate);
-    v8::Local<v8::Value> argument = WrapNative(event, context->Global(), isolate);
-    if (receiver.IsEmpty() || argument.IsEmpty()) return;
-    v8::Local<v8::Value> result;
-    if (!CallScriptFunctionGuarded(&result, function, document, receiver, 1, &argument, isolate)) {
-      if (try_catch.HasCaught()) ReportScriptException(*document, isolate, try_catch);
-      return;
-    }
-    // A handler that answers false cancels the event.
-    if (!result.IsEmpty() && result->IsFalse()) event->PreventDefault();
+    if (function.IsEmpty()) return;
+    (void)RunEventHandlerFunction(context, function, event, form_);
   }
 
  private:
@@ -190,8 +184,12 @@ class AttributeEventHandler final : public EventListener {
     v8::Local<v8::Object> scopes[] = {document_wrapper.As<v8::Object>(),
                                       element_wrapper.As<v8::Object>()};
     v8::Local<v8::Function> function;
-    if (!CompileEventHandlerFunction(context, body_, EventHandlerParameterName(), scopes, 2,
-                                     document->url(), line_ > 0 ? line_ : 0)
+    const char* const one_parameter[] = {EventHandlerParameterName()};
+    const bool error_form = form_ == kErrorEventHandlerForm;
+    if (!CompileEventHandlerFunction(context, body_,
+                                     error_form ? kErrorHandlerParameterNames : one_parameter,
+                                     error_form ? std::size(kErrorHandlerParameterNames) : 1,
+                                     scopes, 2, document->url(), line_ > 0 ? line_ : 0)
              .ToLocal(&function)) {
       compile_failed_ = true;
       return {};
@@ -203,16 +201,17 @@ class AttributeEventHandler final : public EventListener {
   Element* element_;
   RefString body_;
   int32_t line_;
+  EventHandlerForm form_;
   TracedScriptHandle function_{this};
   bool compile_failed_ = false;
 };
 
 // The listener of a handler attribute's source text, compiled on first use as a function of the
 // one parameter named by EventHandlerParameterName(); null for a null text (nothing to install).
-EventListener* CreateAttributeEventListener(Element& element, const RefString& source,
-                                            int32_t line) {
+EventListener* CreateAttributeEventListener(Element& element, const RefString& source, int32_t line,
+                                            EventHandlerForm form) {
   if (source.IsNull()) return nullptr;
-  return MakeGarbageCollected<AttributeEventHandler>(&element, source, line);
+  return MakeGarbageCollected<AttributeEventHandler>(&element, source, line, form);
 }
 
 }  // namespace
@@ -240,7 +239,12 @@ const char* EventHandlerParameterName() { return "event"; }
 void SetEventHandlerAttribute(Element& element, const InternedString& type, const RefString& value,
                               EventTarget* target, int32_t line) {
   if (target == nullptr) target = &element;
-  (void)target->SetAttributeListener(type, CreateAttributeEventListener(element, value, line));
+  // The window's error handler, set through the body's attribute, has the five-argument form.
+  const EventHandlerForm form = target != &element && type == InternedString("error")
+                                    ? kErrorEventHandlerForm
+                                    : kEventHandlerForm;
+  (void)target->SetAttributeListener(type,
+                                     CreateAttributeEventListener(element, value, line, form));
 }
 
 }  // namespace engine

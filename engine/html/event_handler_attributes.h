@@ -2,8 +2,10 @@
 // its event type, and the listener an attribute installs. The listener keeps the attribute's
 // text and compiles it, on first use, as a function of one parameter `event` in the element's
 // scope chain (the document, then the element, in front of the window) in the main world of the
-// element's frame; a false result cancels the event. One attribute installs one listener per
-// event type: setting it again replaces it, removing it removes it.
+// element's frame; it runs as event_handler_invocation.h tells (a false result cancels the
+// event). The window's error handler set through the body's attribute is compiled with the five
+// parameters of the error form (event, source, lineno, colno, error). One attribute installs one
+// listener per event type: setting it again replaces it, removing it removes it.
 //
 //   const engine::InternedString& type = engine::EventTypeForHandlerAttribute(*name);  // or null
 //   engine::SetEventHandlerAttribute(element, type, value);    // null value: removes

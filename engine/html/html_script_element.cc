@@ -265,6 +265,7 @@ void ScriptElement::OnAttributeChanged(const AttributeChange& change) {
     return;
   }
   if (change.name == GetHtmlNames().async_attr) force_async_ = false;
+  if (change.name == GetHtmlNames().src_attr) ReportToWorldActivityLog("script", change);
   HtmlElement::OnAttributeChanged(change);
 }
 
@@ -275,6 +276,7 @@ int32_t ScriptElement::InsertedInto(ParentNode* insertion_point) {
       !GetStoredAttribute(GetHtmlNames().src_attr).IsNull()) {
     document->CountFeatureUse(kExternalScriptFeature);
   }
+  ReportToActivityLogWithAttribute("script", GetHtmlNames().src_attr);
   return 1;
 }
 

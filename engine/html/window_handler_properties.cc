@@ -1,24 +1,20 @@
 #include "engine/html/window_handler_properties.h"
 
-#include <string.h>
-
 #include <iterator>
 #include <string>
 
 #include "engine/bindings/callbacks/event_listener.h"
-#include "engine/bindings/contexts/script_call.h"
-#include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/traced_script_handle.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/bindings/support/plain_counted.h"
-#include "engine/dom/events/error_event_creation.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string.h"
+#include "engine/html/event_handler_invocation.h"
 #include "engine/html/window_object.h"
 
 namespace engine {
@@ -46,38 +42,8 @@ class WindowHandlerListener final : public EventListener {
     v8::Local<v8::Value> value = function_.Get(isolate);
     if (context.IsEmpty() || value.IsEmpty() || !value->IsFunction()) return;
     v8::Context::Scope enter(context);
-    v8::Local<v8::Object> global = context->Global();
-    v8::Local<v8::Value> receiver = WrapNative(event->current_target(), global, isolate);
-    if (receiver.IsEmpty()) return;
-    const bool five = error_form_ && strcmp(event->InterfaceName(), "ErrorEvent") == 0;
-    v8::Local<v8::Value> argv[5];
-    int argc = 1;
-    if (five) {
-      auto* error = static_cast<ErrorEvent*>(event);
-      argv[0] = RefStringToEngineString(isolate, RefStringSpan::FromRefString(error->message()));
-      argv[1] = RefStringToEngineString(isolate,
-                                        RefStringSpan::FromRefString(error->position().file_name));
-      argv[2] = v8::Integer::NewFromUnsigned(isolate, error->position().line);
-      argv[3] = v8::Integer::NewFromUnsigned(isolate, error->position().column);
-      argv[4] = ExceptionOfEventWrapper(isolate, error);
-      if (argv[4].IsEmpty()) argv[4] = v8::Null(isolate);
-      argc = 5;
-    } else {
-      argv[0] = WrapNative(event, global, isolate);
-      if (argv[0].IsEmpty()) return;
-    }
-    // What the handler throws is reported as the page's uncaught errors are.
-    v8::TryCatch try_catch(isolate);
-    try_catch.SetVerbose(true);
-    v8::Local<v8::Value> result;
-    if (!CallScriptFunctionGuarded(&result, value.As<v8::Function>(),
-                                   ResolveScriptContextOwner(context), receiver, argc, argv,
-                                   isolate) ||
-        result.IsEmpty()) {
-      return;
-    }
-    // onerror cancels with true, every other handler with false.
-    if (five ? result->IsTrue() : result->IsFalse()) event->PreventDefault();
+    (void)RunEventHandlerFunction(context, value.As<v8::Function>(), event,
+                                  error_form_ ? kErrorEventHandlerForm : kEventHandlerForm);
   }
 
  private:

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "base/check/check.h"
+#include "engine/bindings/callbacks/current_event_scope.h"
 #include "engine/bindings/contexts/context_lifecycle.h"
 #include "engine/bindings/contexts/script_call.h"
 #include "engine/bindings/contexts/script_context_owner.h"
@@ -200,28 +201,10 @@ void ScriptEventListener::HandleEvent(ExecutionContext*, Event* event) {
   v8::Local<v8::Value> argument =
       WrapNative(access->event_object(event), context->Global(), isolate_);
   if (argument.IsEmpty()) return;
-  // A window's listener sees the event as window.event while it runs; what was there before
-  // (an outer dispatch's event, or undefined) comes back afterwards.
-  v8::Local<v8::Object> window_object;
-  v8::Local<v8::Value> outer_event;
-  if (global_kind() == GlobalKind::kWindow) {
-    v8::Local<v8::Value> global = context->Global()->GetPrototype();
-    if (global->IsObject()) window_object = global.As<v8::Object>();
-  }
-  if (!window_object.IsEmpty() &&
-      (!window_object->GetPrivate(context, CurrentEventKey(isolate_)).ToLocal(&outer_event) ||
-       !window_object->SetPrivate(context, CurrentEventKey(isolate_), argument).FromMaybe(false))) {
-    window_object.Clear();
-  }
+  // A window's listener sees the event as window.event while it runs.
+  CurrentEventScope current(context, argument);
   v8::Local<v8::Value> result;
   (void)CallScriptFunctionGuarded(&result, function, owner, receiver, 1, &argument, isolate_);
-  if (!window_object.IsEmpty()) {
-    (void)window_object->SetPrivate(context, CurrentEventKey(isolate_), outer_event);
-  }
-}
-
-v8::Local<v8::Private> CurrentEventKey(v8::Isolate* isolate) {
-  return v8::Private::ForApi(isolate, EngineStringFromText(isolate, "Window#event"));
 }
 
 bool ScriptEventListener::BelongsToCurrentWorld(ExecutionContext*) const {

@@ -34,6 +34,7 @@
 #include <stdint.h>
 #include <v8.h>
 
+#include "engine/bindings/callbacks/current_event_scope.h"
 #include "engine/bindings/callbacks/event_listener.h"
 #include "engine/bindings/core/script_world.h"
 #include "engine/bindings/support/plain_counted.h"
@@ -134,10 +135,6 @@ ScriptEventListener* GetOrCreateWindowGlobalListener(v8::Local<v8::Value> value,
                                                      v8::Local<v8::Context> context);
 ScriptEventListener* GetOrCreateOtherGlobalListener(v8::Local<v8::Value> value, bool is_attribute,
                                                     v8::Local<v8::Context> context);
-
-// The private key under which a window's global object keeps the event its listener is handling
-// (window.event); undefined outside a listener.
-v8::Local<v8::Private> CurrentEventKey(v8::Isolate* isolate);
 
 // Listeners constructed on the main thread so far.
 int64_t ScriptEventListenerCount();

@@ -1,6 +1,7 @@
 // CompileEventHandlerFunction: makes the function of an event-handler content attribute, the
 // HTML Standard's event handler processing: the attribute's text is the body of a function of
-// one named parameter, whose scope chain holds the given objects (outermost first: the document,
+// one named parameter (or of several: the window's error handler takes five), whose scope chain
+// holds the given objects (outermost first: the document,
 // the form owner, the element) in front of the context's global.
 //
 //   v8::Local<v8::Object> scopes[] = {document_wrapper, element_wrapper};
@@ -27,6 +28,11 @@ namespace engine {
 v8::MaybeLocal<v8::Function> CompileEventHandlerFunction(
     v8::Local<v8::Context> context, const RefString& body, const char* parameter_name,
     v8::Local<v8::Object>* scopes, size_t scope_count, const std::string& url, int32_t line);
+// The same with `parameter_count` parameters named by `parameter_names`, in order.
+v8::MaybeLocal<v8::Function> CompileEventHandlerFunction(
+    v8::Local<v8::Context> context, const RefString& body, const char* const* parameter_names,
+    size_t parameter_count, v8::Local<v8::Object>* scopes, size_t scope_count,
+    const std::string& url, int32_t line);
 
 }  // namespace engine
 

@@ -21,6 +21,8 @@ LoggerKey KeyOf(int32_t world_id, const std::string& url) {
 
 void SetWorldActivityLogger(int32_t world_id, const std::string& url,
                             std::unique_ptr<WorldActivityLogger> logger) {
+  // A main-world logger watches the documents of one URL: without one it would watch nothing.
+  if (world_id == 0 && url.empty()) return;
   LoggerKey key = KeyOf(world_id, url);
   if (logger == nullptr) {
     Loggers().erase(key);
@@ -30,6 +32,7 @@ void SetWorldActivityLogger(int32_t world_id, const std::string& url,
 }
 
 WorldActivityLogger* WorldActivityLogFor(int32_t world_id, const std::string& url) {
+  if (world_id == 0 && url.empty()) return nullptr;
   auto found = Loggers().find(KeyOf(world_id, url));
   return found != Loggers().end() ? found->second.get() : nullptr;
 }

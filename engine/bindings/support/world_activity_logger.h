@@ -32,10 +32,12 @@ class WorldActivityLogger {
 };
 
 // Registers `logger` for `world_id` (the main world's under `url`; other worlds ignore it),
-// replacing (and destroying) the one registered before; null removes it.
+// replacing (and destroying) the one registered before; null removes it. A main-world logger
+// without a URL is refused (and destroyed): it would watch no document.
 void SetWorldActivityLogger(int32_t world_id, const std::string& url,
                             std::unique_ptr<WorldActivityLogger> logger);
-// The logger of `world_id` (for the main world, the one kept under `url`), or null.
+// The logger of `world_id` (for the main world, the one kept under `url`), or null; the main
+// world with an empty URL has none.
 WorldActivityLogger* WorldActivityLogFor(int32_t world_id, const std::string& url);
 // Destroys every registered logger.
 void ResetWorldActivityLoggers();

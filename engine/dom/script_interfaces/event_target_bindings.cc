@@ -107,11 +107,28 @@ bool ReadListenerArguments(const v8::FunctionCallbackInfo<v8::Value>& info,
   return true;
 }
 
+// Features counted for the listener options' use: an options object, and arguments past it.
+struct ListenerOptionFeatures {
+  uint16_t options_object;
+  uint16_t extra_arguments;
+};
+constexpr ListenerOptionFeatures kAddListenerFeatures = {967, 1279};
+constexpr ListenerOptionFeatures kRemoveListenerFeatures = {968, 1280};
+
+void CountListenerOptionsUse(const v8::FunctionCallbackInfo<v8::Value>& info,
+                             const ListenerOptionFeatures& features) {
+  if (info.Length() > 2 && info[2]->IsObject()) {
+    CountEventTargetFeature(HolderTarget(info), features.options_object);
+  }
+  if (info.Length() > 3) CountEventTargetFeature(HolderTarget(info), features.extra_arguments);
+}
+
 void AddEventListenerMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kOperationContext, "EventTarget", "addEventListener");
   RefString type;
   if (!ReadListenerArguments(info, errors, &type)) return;
+  CountListenerOptionsUse(info, kAddListenerFeatures);
   AddEventListenerOptionsOrBoolean options;
   if (!ReadListenerOptions(isolate, info[2], /*full=*/true, &options, errors)) return;
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
@@ -126,6 +143,7 @@ void RemoveEventListenerMethod(const v8::FunctionCallbackInfo<v8::Value>& info) 
   BindingErrorState errors(isolate, kOperationContext, "EventTarget", "removeEventListener");
   RefString type;
   if (!ReadListenerArguments(info, errors, &type)) return;
+  CountListenerOptionsUse(info, kRemoveListenerFeatures);
   AddEventListenerOptionsOrBoolean options;
   if (!ReadListenerOptions(isolate, info[2], /*full=*/false, &options, errors)) return;
   v8::Local<v8::Context> context = isolate->GetCurrentContext();

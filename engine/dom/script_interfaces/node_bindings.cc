@@ -14,10 +14,13 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/bindings/contexts/script_call.h"
+#include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_string_cache.h"
+#include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/bindings/core/wrapper_edge_visitor.h"
 #include "engine/dom/collections/dom_token_list.h"
 #include "engine/dom/collections/element_collection.h"
@@ -2025,11 +2028,53 @@ void WritelnMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   WriteArguments(info, "writeln", true);
 }
 
+// The document of the window whose script is running (the entered context's), or null.
+Document* EnteredDocument(v8::Isolate* isolate) {
+  if (!isolate->InContext()) return nullptr;
+  ExecutionContext* owner = ResolveScriptContextOwner(isolate->GetEnteredOrMicrotaskContext());
+  return owner != nullptr && owner->IsDocument() ? static_cast<Document*>(owner) : nullptr;
+}
+
+// document.open(url, name, features): the window's open as the global of the document's frame
+// in the calling world answers it, with all the arguments. Nothing without a frame or a global.
+void OpenWindowThroughDocument(const v8::FunctionCallbackInfo<v8::Value>& info,
+                               Document* document) {
+  v8::Isolate* isolate = info.GetIsolate();
+  if (document->frame() == nullptr) return;
+  v8::Local<v8::Value> proxy = GlobalProxyForWorld(document->frame(), isolate);
+  if (proxy.IsEmpty() || !proxy->IsObject()) return;
+  v8::Local<v8::Object> global = proxy.As<v8::Object>();
+  v8::Local<v8::Value> open;
+  if (!global->Get(isolate->GetCurrentContext(), EngineStringFromText(isolate, "open"))
+           .ToLocal(&open)) {
+    return;  // the getter threw: the exception goes on to the caller
+  }
+  if (!open->IsFunction()) {
+    BindingErrorState errors(isolate, kOperationContext, "Document", "open");
+    errors.ThrowTypeError("The window's open member is not a function.");
+    return;
+  }
+  std::vector<v8::Local<v8::Value>> arguments;
+  for (int i = 0; i < info.Length(); ++i) arguments.push_back(info[i]);
+  v8::Local<v8::Value> result;
+  if (CallScriptFunctionGuarded(&result, open.As<v8::Function>(), document, global,
+                                static_cast<int>(arguments.size()), arguments.data(), isolate) &&
+      !result.IsEmpty()) {
+    info.GetReturnValue().Set(result);
+  }
+}
+
+// document.open(): reopens the document for new content and answers it; with three arguments
+// or more it opens a window instead.
 void OpenMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  Document* document = HolderDocument(info);
+  if (info.Length() >= 3) {
+    OpenWindowThroughDocument(info, document);
+    return;
+  }
   ReactionsStackScope reactions;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "open");
-  Document* document = HolderDocument(info);
-  document->Open(nullptr, &errors);
+  document->Open(EnteredDocument(info.GetIsolate()), &errors);
   if (!errors.HadError()) info.GetReturnValue().Set(info.Holder());
 }
 

@@ -3,6 +3,7 @@
 #include "engine/bindings/contexts/context_lifecycle.h"
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/core/script_string_cache.h"
+#include "engine/bindings/core/script_world.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/bindings/startup/script_engine_startup.h"
 #include "engine/dom/custom/custom_element_dom_hooks.h"
@@ -57,6 +58,18 @@ v8::Local<v8::Context> FrameTest::MainContextOf(InProcessFrame* frame) {
 
 std::string FrameTest::RunInFrame(InProcessFrame* frame, std::string_view source) {
   v8::Local<v8::Context> context = MainContextOf(frame);
+  if (context.IsEmpty()) return "<empty>";
+  v8::Context::Scope scope(context);
+  return RunString(source);
+}
+
+std::string FrameTest::RunInIsolatedWorld(InProcessFrame* frame, int32_t world_id,
+                                          std::string_view source) {
+  frame->script().ExecuteScriptInIsolatedWorld(world_id, {}, nullptr);
+  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), world_id);
+  v8::HandleScope handles(isolate());
+  v8::Local<v8::Context> context =
+      frame->script().window_proxies().ForWorld(*world)->script_context()->GetContext();
   if (context.IsEmpty()) return "<empty>";
   v8::Context::Scope scope(context);
   return RunString(source);

@@ -10,6 +10,8 @@
 #ifndef ENGINE_FRAME_TEST_FRAME_TEST_FIXTURE_H_
 #define ENGINE_FRAME_TEST_FRAME_TEST_FIXTURE_H_
 
+#include <stdint.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,8 @@ class FrameTest : public BindingTest {
   // Runs `source` in the main world of `frame` and gives its result as text ("<threw>" or
   // "<empty>" when there is none).
   std::string RunInFrame(InProcessFrame* frame, std::string_view source);
+  // The same in the isolated world `world_id` of `frame`, whose context is made when needed.
+  std::string RunInIsolatedWorld(InProcessFrame* frame, int32_t world_id, std::string_view source);
   // Defines `function` as a global of the main world of `frame`.
   void DefineInFrame(InProcessFrame* frame, const char* name, NativeFunction function);
 

@@ -54,6 +54,18 @@ void FormElement::FinishParsingChildren() {
   SetStateBit(kFinishedParsingChildren);
 }
 
+int32_t FormElement::InsertedInto(ParentNode* insertion_point) {
+  int32_t result = HtmlElement::InsertedInto(insertion_point);
+  ReportToActivityLogWithTwoAttributes("form", GetFormNames().method_attr,
+                                       GetFormNames().action_attr);
+  return result;
+}
+
+void FormElement::OnAttributeChanged(const AttributeChange& change) {
+  if (change.name == GetFormNames().action_attr) ReportToWorldActivityLog("form", change);
+  HtmlElement::OnAttributeChanged(change);
+}
+
 bool IsFormElement(const Node* node) { return dynamic_cast<const FormElement*>(node) != nullptr; }
 
 FormElement* FindFormAncestor(const Element& element) {

@@ -63,6 +63,10 @@ class FormElement : public HtmlElement {
   bool NoValidate();
   Element* CreateBareClone() override;
   void FinishParsingChildren() override;
+  // A connected form tells the activity log of the isolated world whose script inserted it (its
+  // method and action), and of the script that changes its action.
+  int32_t InsertedInto(ParentNode* insertion_point) override;
+  void OnAttributeChanged(const AttributeChange& change) override;
 
  private:
   uint8_t state_ = 0;

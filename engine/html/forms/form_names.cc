@@ -13,14 +13,17 @@ const FormNames& GetFormNames() {
     names->img_tag = HtmlTagName("img");
     names->object_tag = HtmlTagName("object");
     names->accept_attr = AttributeName("accept");
+    names->action_attr = AttributeName("action");
     names->capture_attr = AttributeName("capture");
     names->checked_attr = AttributeName("checked");
     names->directory_attr = AttributeName("directory");
     names->disabled_attr = AttributeName("disabled");
     names->form_attr = AttributeName("form");
+    names->formaction_attr = AttributeName("formaction");
     names->id_attr = AttributeName("id");
     names->max_attr = AttributeName("max");
     names->maxlength_attr = AttributeName("maxlength");
+    names->method_attr = AttributeName("method");
     names->min_attr = AttributeName("min");
     names->minlength_attr = AttributeName("minlength");
     names->multiple_attr = AttributeName("multiple");

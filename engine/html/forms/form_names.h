@@ -23,15 +23,18 @@ struct FormNames {
   QualifiedName* object_tag;
   // Attributes.
   QualifiedName* accept_attr;
+  QualifiedName* action_attr;
   QualifiedName* capture_attr;
   QualifiedName* checked_attr;
   // The control's directory-upload switch: a file control with it picks a whole directory.
   QualifiedName* directory_attr;
   QualifiedName* disabled_attr;
   QualifiedName* form_attr;
+  QualifiedName* formaction_attr;
   QualifiedName* id_attr;
   QualifiedName* max_attr;
   QualifiedName* maxlength_attr;
+  QualifiedName* method_attr;
   QualifiedName* min_attr;
   QualifiedName* minlength_attr;
   QualifiedName* multiple_attr;

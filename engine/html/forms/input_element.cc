@@ -217,6 +217,8 @@ bool InputElement::RadioValueMissing() const {
 int32_t InputElement::InsertedInto(ParentNode* insertion_point) {
   int32_t result = FormControlElement::InsertedInto(insertion_point);
   UpdateRadioButtonGroup();
+  ReportToActivityLogWithTwoAttributes("input", GetFormNames().type_attr,
+                                       GetFormNames().formaction_attr);
   return result;
 }
 
