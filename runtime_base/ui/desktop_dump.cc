@@ -445,6 +445,12 @@ List DialogsRecord(const std::vector<win::DialogRecord>& dialogs) {
       entry->StoreForKey("paths", Texts(asked.answer->paths));
       entry->StoreIntegerForKey("button", asked.answer->button);
     }
+    if (asked.question.kind == win::DialogKind::kTextInput) {
+      entry->StoreString16AtPath("initialValue", asked.question.value);
+      if (asked.answer && !cancelled) {
+        entry->StoreString16AtPath("value", asked.answer->value.value_or(asked.question.value));
+      }
+    }
     if (asked.question.kind == win::DialogKind::kColor) {
       entry->StoreIntegerForKey("initialColor", static_cast<int32_t>(asked.question.color));
       entry->StoreIntegerForKey("flags", static_cast<int32_t>(asked.question.flags));
