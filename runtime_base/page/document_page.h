@@ -193,6 +193,22 @@ class DocumentFrame final : private EngineFrameClient {
   void SetDocumentCookie(const std::string& line) override;
   // A followed link's document replaces this frame's as a commit from the main process does.
   bool CommitFollowedLink(const EngineDocumentCommit& commit) override;
+  // The window that shows the page and the script dialogs: asked of the main process, routed
+  // with the page's main frame id (the engine asks the page's client, whichever frame's script
+  // called). The dialogs wait for the user's answer; a request the main process refuses, or one
+  // that could not be sent, reads as the user's dismissal (so does a text longer than the main
+  // process takes, kMaxScriptDialogText).
+  bool GetWindowRect(HostWindowRect* rect) override;
+  void SetWindowRect(const HostWindowRect& rect) override;
+  void RunAlertDialog(const std::u16string& message) override;
+  bool RunConfirmDialog(const std::u16string& message) override;
+  bool RunPromptDialog(const std::u16string& message, const std::u16string& default_value,
+                       std::u16string* result) override;
+  // Sends a script dialog request; false when it was refused or not sent, else the answer.
+  bool RunScriptDialog(int32_t kind, const std::u16string& message,
+                       const std::u16string& default_value, std::u16string* text);
+  // The routing id of the main frame of this frame's page.
+  int32_t MainFrameRoutingId() const;
 
   DocumentPage* const page_;
   DocumentFrame* const parent_;
