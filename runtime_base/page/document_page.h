@@ -22,7 +22,9 @@
 // its scripts name (fetched through the main process; one that fails is logged and the document
 // goes on), its console messages and uncaught script errors (sent as the frame's console
 // messages), its full-screen requests and exits (sent to the main process, whose answers go back
-// to the engine's frame), and each frame element in document order: it becomes a child frame whose
+// to the engine's frame), what its scripts ask of the window showing the page (its rectangle, a
+// move or resize, alert, confirm and prompt, asked of the main process, the dialogs waiting for
+// the user's answer), and each frame element in document order: it becomes a child frame whose
 // routing id the main process grants and which loads its srcdoc, or its src through the main
 // process, or nothing. Frames nest at most kMaxFrameDepth deep. The mouse records the main process
 // sends to the main frame go to the page's engine view (runtime_base/page/page_input_router.h),

@@ -660,6 +660,10 @@ win::SurfaceImage DrawDialogRecordPicture(const win::DialogRecord& record) {
   picture.check_label = question.check_label;
   picture.checked =
       record.answer && record.answer->checked ? *record.answer->checked : question.checked;
+  // A text input shows the text the user left in its field.
+  picture.has_field = question.kind == win::DialogKind::kTextInput;
+  picture.field_text =
+      record.answer && record.answer->value ? *record.answer->value : question.value;
   return win::DrawDialogPicture(picture, win::kDefaultDpi);
 }
 
