@@ -36,6 +36,8 @@ const char* DialogKindName(DialogKind kind) {
       return "color";
     case DialogKind::kPrint:
       return "print";
+    case DialogKind::kTextInput:
+      return "text-input";
   }
   return "unknown";
 }

@@ -29,11 +29,20 @@
 
 namespace win {
 
-// A print dialog's answer names the chosen printer as its first path (none: the default).
-enum class DialogKind { kOpenFile, kSaveFile, kPickFolder, kMessageBox, kColor, kPrint };
+// A print dialog's answer names the chosen printer as its first path (none: the default); a text
+// input dialog (win/text_input_dialog.h) is a message box with a line of text to edit.
+enum class DialogKind {
+  kOpenFile,
+  kSaveFile,
+  kPickFolder,
+  kMessageBox,
+  kColor,
+  kPrint,
+  kTextInput
+};
 
 // The name used in records and logs ("open-file", "save-file", "pick-folder", "message-box",
-// "color", "print").
+// "color", "print", "text-input").
 const char* DialogKindName(DialogKind kind);
 
 struct DialogAnswer {
@@ -52,6 +61,8 @@ struct DialogAnswer {
   // the custom colours the user left (up to 16, from the first; null leaves them as they were).
   std::optional<uint32_t> color;
   std::optional<std::vector<uint32_t>> custom_colors;
+  // Text input dialogs: the text the user left in the field; null keeps the one it opened with.
+  std::optional<std::u16string> value;
 };
 
 struct DialogQuestion {
@@ -67,6 +78,8 @@ struct DialogQuestion {
   // Colour dialogs: the colour it opens on (0x00BBGGRR) and its flags.
   uint32_t color = 0;
   uint32_t flags = 0;
+  // Text input dialogs: the text the field opens with.
+  std::u16string value = {};
 };
 
 struct DialogRecord {

@@ -180,8 +180,10 @@ SurfaceImage DrawDialogPicture(const DialogPicture& dialog, UINT dpi) {
   const std::vector<std::u16string> lines = BreakLines(dialog.text, size, width - 2 * margin);
   const int caption = GetSystemMetricsForDpi(kSmCyCaption, scale.dpi());
   const int text_top = caption + margin;
-  const int check_top = text_top + static_cast<int>(lines.size()) * line_height +
-                        (dialog.check_label.empty() ? 0 : margin);
+  const int field_top =
+      text_top + static_cast<int>(lines.size()) * line_height + (dialog.has_field ? margin / 2 : 0);
+  const int field_height = dialog.has_field ? line_height + scale(kDialogLineGap) : 0;
+  const int check_top = field_top + field_height + (dialog.check_label.empty() ? 0 : margin);
   const int row_top = check_top + (dialog.check_label.empty() ? 0 : line_height) + margin;
   const int row_height = scale(kDialogButtonHeight) + 2 * scale(kDialogButtonGap);
   SurfaceImage image = Blank(width, row_top + row_height, kDialogBackgroundColor);
@@ -196,6 +198,15 @@ SurfaceImage DrawDialogPicture(const DialogPicture& dialog, UINT dpi) {
     const int top = text_top + static_cast<int>(i) * line_height;
     DrawDesktopText(&image, lines[i], margin, CentredBaseline(top, top + line_height, size), size,
                     kDialogTextColor, body);
+  }
+  if (dialog.has_field) {
+    const RECT field = {margin, field_top, width - margin, field_top + field_height};
+    FillSurfaceRect(&image, field, kDialogBackgroundColor);
+    Frame(&image, field, kDialogButtonBorderColor);
+    const int inset = scale(kDialogLineGap);
+    const RECT inside = {field.left + inset, field.top + 1, field.right - inset, field.bottom - 1};
+    DrawDesktopText(&image, FitDesktopText(dialog.field_text, size, RectWidth(inside)), inside.left,
+                    CentredBaseline(field.top, field.bottom, size), size, kDialogTextColor, inside);
   }
   if (!dialog.check_label.empty()) {
     const int box = scale(kDialogCheckBox);

@@ -22,9 +22,11 @@
 // disabled item. The width fits the widest label and accelerator.
 //
 // Dialogs: a caption of the window's height in kActiveCaptionColor with the title, the text in
-// lines broken at spaces to fit (and at every line break), the check box with its label, and a
-// button row along the bottom: the buttons right-aligned, each at least kDialogButtonWidth wide,
-// their labels centred. The width grows with the text up to kDialogMaxWidth.
+// lines broken at spaces to fit (and at every line break), the edit field of a dialog that asks
+// for text (a white box framed in kDialogButtonBorderColor across the dialog, one line high, with
+// its text), the check box with its label, and a button row along the bottom: the buttons
+// right-aligned, each at least kDialogButtonWidth wide, their labels centred. The width grows with
+// the text up to kDialogMaxWidth.
 //
 // Pure functions of their arguments (and of the desktop's face, win/desktop_text.h); any thread.
 
@@ -74,6 +76,9 @@ struct DialogPicture {
   // Empty: no check box.
   std::u16string check_label;
   bool checked = false;
+  // A dialog that asks for text shows its edit field with `field_text` in it.
+  bool has_field = false;
+  std::u16string field_text;
 };
 
 // The label as a menu shows it: '&' marks taken out, "&&" read as '&'.

@@ -111,6 +111,27 @@ TEST(SystemPicturesTest, ADialogPictureShowsItsTitleTextCheckBoxAndButtons) {
   EXPECT_EQ(image.At(image.width - 16 - 40, row), kDialogButtonColor);
   EXPECT_EQ(image.At(image.width - 16 - 80 - 8 - 40, row), kDialogButtonColor);
   EXPECT_EQ(image.At(image.width - 16 - 80 - 8 - 80 - 8 - 4, row), kDialogButtonRowColor);
+  // A dialog that asks for text has its edit field under the text, framed, with the text in it;
+  // the picture grows by the field.
+  DialogPicture asking;
+  asking.title = u"Notes";
+  asking.text = u"Your name?";
+  asking.buttons = {u"OK", u"Cancel"};
+  const SurfaceImage plain = DrawDialogPicture(asking, 96);
+  asking.has_field = true;
+  const SurfaceImage empty_field = DrawDialogPicture(asking, 96);
+  EXPECT_GT(empty_field.height, plain.height);
+  int frame_row = -1;
+  for (int y = 23; y < empty_field.height && frame_row < 0; ++y) {
+    if (empty_field.At(empty_field.width / 2, y) == kDialogButtonBorderColor) frame_row = y;
+  }
+  ASSERT_GT(frame_row, 23) << "the field's frame";
+  EXPECT_EQ(empty_field.At(16, frame_row + 2), kDialogButtonBorderColor);
+  asking.field_text = u"Bo";
+  const SurfaceImage typed = DrawDialogPicture(asking, 96);
+  EXPECT_GT(
+      CountOther(typed, {18, frame_row + 1, 60, frame_row + 20}, kDialogBackgroundColor),
+      CountOther(empty_field, {18, frame_row + 1, 60, frame_row + 20}, kDialogBackgroundColor));
   // A long text makes the picture wider, up to its limit, and breaks into more lines.
   dialog.text = std::u16string(200, u'w') + u" " + std::u16string(10, u'x');
   EXPECT_EQ(DrawDialogPicture(dialog, 96).width, kDialogMaxWidth);

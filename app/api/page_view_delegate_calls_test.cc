@@ -26,10 +26,13 @@
 #include "app/host/test/test_windows.h"
 #include "app/messages/host_message_kinds.h"
 #include "base/callback/bind.h"
+#include "base/test/log_capture.h"
 #include "base/text/utf_conversion.h"
 #include "base/values/value_dictionary.h"
 #include "runtime_base/page/page_contents_requests.h"
 #include "runtime_base/ui/key_codes.h"
+#include "win/dialog_responder.h"
+#include "win/task_dialog.h"
 
 namespace app {
 namespace {
@@ -881,6 +884,64 @@ TEST_F(PageViewDelegateCallsTest, OpenRequestsTheScriptSideDecidesReachThePageVi
   EXPECT_FALSE(request(frame + 1000, &forward));
   RunPosted(2);
   EXPECT_EQ(Heard(), "[]");
+}
+
+// A page's scripts read and move the window that shows the page and run their dialogs, which the
+// desktop's canned answers answer: every request crosses from the page process to the main
+// process. A rectangle of a negative size and a dialog text longer than a dialog takes are
+// refused there with a logged error, and the page goes on as after a dismissal.
+TEST_F(PageViewDelegateCallsTest, APagesScriptsMoveTheirWindowAndRunTheirDialogs) {
+  win::DialogResponder::Get().Reset();
+  const auto answer = [](win::DialogKind kind, std::u16string text, int button, bool cancelled,
+                         std::optional<std::u16string> value) {
+    win::DialogAnswer given;
+    given.kind = kind;
+    given.text_contains = std::move(text);
+    given.button = button;
+    given.cancelled = cancelled;
+    given.value = std::move(value);
+    win::DialogResponder::Get().AddAnswer(given);
+  };
+  answer(win::DialogKind::kMessageBox, u"Hello", win::kIdOk, false, std::nullopt);
+  answer(win::DialogKind::kMessageBox, u"Sure?", win::kIdOk, false, std::nullopt);
+  answer(win::DialogKind::kMessageBox, u"Really?", win::kIdCancel, false, std::nullopt);
+  answer(win::DialogKind::kTextInput, u"Your name?", 0, false, u"Bo");
+  answer(win::DialogKind::kTextInput, u"Your age?", 0, true, std::nullopt);
+  answer(win::DialogKind::kTextInput, u"Your town?", 0, false, std::nullopt);
+
+  PageViewObject* view = MakeView("view");
+  ASSERT_NE(view, nullptr);
+  LoggingWindow* window = LinkWindow(view);
+  window->SetBounds({10, 20, 800, 600}, false);
+  base::test::LogCapture capture;
+  Text(
+      "view.navigate('data:text/html,' + encodeURIComponent('<script>"
+      "const told = []; const rect = () => [screenX, screenY, outerWidth, outerHeight].join();"
+      "told.push(rect()); moveTo(120, 80); resizeTo(640, 480); told.push(rect());"
+      "moveBy(-20, 10); resizeBy(10, -30); told.push(rect());"
+      "resizeTo(-5, -5); told.push(rect());"
+      "told.push(alert(\"Hello\"), confirm(\"Sure?\"), confirm(\"Really?\"),"
+      "  prompt(\"Your name?\", \"Ann\"), prompt(\"Your age?\", \"9\"),"
+      "  prompt(\"Your town?\", \"Oslo\"), confirm(\"x\".repeat(70000)));"
+      "document.title = JSON.stringify(told);</script>'))");
+  HostedPageContents* contents = view->contents();
+  ASSERT_TRUE(WaitFor([&] { return !contents->title().empty(); }));
+  EXPECT_EQ(base::ConvertWideToUtf8(contents->title()),
+            R"(["10,20,800,600","120,80,640,480","100,90,650,450","100,90,650,450",null,true,)"
+            R"(false,"Bo",null,"Oslo",false])");
+  EXPECT_EQ(window->GetBounds(), (WindowRect{100, 90, 650, 450}));
+  EXPECT_TRUE(capture.Contains(base::kLogError, "a window rectangle of a negative size"));
+  EXPECT_TRUE(capture.Contains(base::kLogError, "a script dialog text longer than"));
+
+  // The dialogs were the window's, in the order the page ran them.
+  const std::vector<win::DialogRecord> asked = win::DialogResponder::Get().Asked();
+  ASSERT_EQ(asked.size(), 6u);
+  EXPECT_EQ(asked[0].question.text, u"Hello");
+  EXPECT_EQ(asked[0].question.buttons, std::vector<std::u16string>{u"OK"});
+  EXPECT_EQ(asked[3].question.kind, win::DialogKind::kTextInput);
+  EXPECT_EQ(asked[3].question.value, u"Ann");
+  EXPECT_TRUE(win::DialogResponder::Get().Unused().empty());
+  win::DialogResponder::Get().Reset();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/host/message_box.h"
 
 #include <memory>
+#include <utility>
 
 #include "app/host/application_object.h"
 #include "app/host/modal_dialog_count.h"
@@ -10,6 +11,7 @@
 #include "runtime_base/media/image_decoding.h"
 #include "runtime_base/threads/host_threads.h"
 #include "win/icons.h"
+#include "win/text_input_dialog.h"
 
 namespace app {
 
@@ -176,6 +178,43 @@ void ShowMessageBoxAsync(const MessageBoxRequest& request, MessageBoxCallback ca
                                                  delete thread;
                                                },
                                                std::move(callback), index, checked, thread));
+          },
+          request, thread, std::move(callback)));
+}
+
+bool ShowPromptBox(const PromptBoxRequest& request, std::u16string* text) {
+  win::TextInputDialogConfig config;
+  config.parent = request.owner_window;
+  config.window_title = WindowTitle(request.title);
+  config.content = request.message;
+  config.text = request.default_text;
+  return win::TextInputDialog(config, text) == win::kIdOk;
+}
+
+void ShowPromptBoxAsync(const PromptBoxRequest& request, PromptBoxCallback callback) {
+  std::unique_ptr<base::LoopThread> started = StartMessageBoxThread();
+  if (started == nullptr) {
+    callback.RunOnce(false, std::u16string());
+    return;
+  }
+  // As for the message box: the answer and the thread's end are one task on the main thread.
+  base::LoopThread* thread = started.release();
+  thread->Runner()->PostTask(
+      KILN_FROM_HERE,
+      base::BindOnce(
+          [](PromptBoxRequest request, base::LoopThread* thread, PromptBoxCallback callback) {
+            std::u16string text;
+            const bool accepted = ShowPromptBox(request, &text);
+            if (!accepted) text.clear();
+            runtime_base::PostTaskToThread(
+                runtime_base::kHostThreadMain, KILN_FROM_HERE,
+                base::BindOnce(
+                    [](PromptBoxCallback callback, bool accepted, std::u16string text,
+                       base::LoopThread* thread) {
+                      callback.RunOnce(accepted, std::move(text));
+                      delete thread;
+                    },
+                    std::move(callback), accepted, std::move(text), thread));
           },
           request, thread, std::move(callback)));
 }

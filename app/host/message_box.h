@@ -1,5 +1,6 @@
-// Message boxes and the error box: the boxes scripts ask for and the page's own dialogs, shown as
-// task dialogs (win/task_dialog.h) and answered as an index into the caller's list of labels.
+// Message boxes, the prompt box and the error box: the boxes scripts ask for and the page's own
+// dialogs, shown as task dialogs (win/task_dialog.h) and answered as an index into the caller's
+// list of labels; the prompt box asks for a line of text (win/text_input_dialog.h).
 //
 //   app::MessageBoxRequest request;
 //   request.type = app::kMessageBoxWarning;
@@ -20,7 +21,8 @@
 // dialog count while the box is shown. The asynchronous form shows its box on a thread of its own
 // and posts the answer to the main thread (host thread 0), then ends the thread there; when no
 // thread can be started or no main thread is registered the callback runs at once on the caller
-// with the cancel index and the unchanged check-box state.
+// with the cancel index and the unchanged check-box state. The prompt box is shown the same way
+// and answers whether the user accepted it, with the text then in its field (empty when not).
 
 #ifndef APP_HOST_MESSAGE_BOX_H_
 #define APP_HOST_MESSAGE_BOX_H_
@@ -103,6 +105,23 @@ int32_t ShowMessageBoxSync(const MessageBoxRequest& request);
 // (button index, final check-box state), on the main thread.
 using MessageBoxCallback = base::Callback<void(int32_t, bool)>;
 void ShowMessageBoxAsync(const MessageBoxRequest& request, MessageBoxCallback callback);
+
+// A question with a line of text to edit: the window title (empty: the application's name), the
+// question and the text the field opens with.
+struct PromptBoxRequest {
+  uint64_t owner_window = 0;
+  std::string title;
+  std::u16string message;
+  std::u16string default_text;
+};
+
+// Shows the prompt box on the calling thread: true with the field's text in `*text` when the user
+// accepted it, false (text untouched) for a cancel.
+bool ShowPromptBox(const PromptBoxRequest& request, std::u16string* text);
+
+// (accepted, the field's text; empty when not accepted), on the main thread.
+using PromptBoxCallback = base::Callback<void(bool, std::u16string)>;
+void ShowPromptBoxAsync(const PromptBoxRequest& request, PromptBoxCallback callback);
 
 // A box titled kErrorBoxTitle with the error icon, `heading` as its message and `text` as its
 // detail, and no buttons of its own; returns when it is closed.

@@ -145,12 +145,15 @@ void Receive(const HostMessage& message) {
   DispatchAll<runtime_base::CreatePageMessage, runtime_base::CommitDocumentMessage,
               runtime_base::TitleChangedMessage, runtime_base::DocumentLoadedMessage,
               runtime_base::RequestFullScreenMessage, runtime_base::ExitFullScreenMessage,
-              runtime_base::FullScreenAnswerMessage>(message);
+              runtime_base::FullScreenAnswerMessage, runtime_base::SetHostWindowRectMessage>(
+      message);
   DispatchWaiting<runtime_base::CreateChildFrameMessage>(message);
   DispatchWaiting<runtime_base::FetchResourceMessage>(message);
   DispatchWaiting<runtime_base::FetchFrameDocumentMessage>(message);
   DispatchWaiting<runtime_base::DocumentCookiesMessage>(message);
   DispatchWaiting<runtime_base::SetDocumentCookieMessage>(message);
+  DispatchWaiting<runtime_base::HostWindowRectMessage>(message);
+  DispatchWaiting<runtime_base::ScriptDialogMessage>(message);
   DispatchWaiting<ChannelSyncMessage>(message);
   DispatchWaiting<SetZoomLevelRequest>(message);
   DispatchWaiting<GetZoomLevelRequest>(message);

@@ -334,6 +334,53 @@ void DocumentFrame::SetDocumentCookie(const std::string& line) {
   (void)Send(std::make_unique<SetDocumentCookieMessage>(routing_id(), line, &stored));
 }
 
+int32_t DocumentFrame::MainFrameRoutingId() const {
+  const DocumentFrame* frame = this;
+  while (frame->parent_ != nullptr) frame = frame->parent_;
+  return frame->routing_id();
+}
+
+bool DocumentFrame::GetWindowRect(HostWindowRect* rect) {
+  bool known = false;
+  HostRect answer;
+  if (!Send(std::make_unique<HostWindowRectMessage>(MainFrameRoutingId(), &known, &answer)) ||
+      !known) {
+    return false;
+  }
+  *rect = {answer.x, answer.y, answer.width, answer.height};
+  return true;
+}
+
+void DocumentFrame::SetWindowRect(const HostWindowRect& rect) {
+  Send(std::make_unique<SetHostWindowRectMessage>(
+      MainFrameRoutingId(), HostRect{rect.x, rect.y, rect.width, rect.height}));
+}
+
+bool DocumentFrame::RunScriptDialog(int32_t kind, const std::u16string& message,
+                                    const std::u16string& default_value, std::u16string* text) {
+  bool accepted = false;
+  std::u16string answer;
+  if (!Send(std::make_unique<ScriptDialogMessage>(MainFrameRoutingId(), kind, message,
+                                                  default_value, &accepted, &answer))) {
+    return false;
+  }
+  if (accepted && text != nullptr) *text = std::move(answer);
+  return accepted;
+}
+
+void DocumentFrame::RunAlertDialog(const std::u16string& message) {
+  (void)RunScriptDialog(kScriptDialogAlert, message, std::u16string(), nullptr);
+}
+
+bool DocumentFrame::RunConfirmDialog(const std::u16string& message) {
+  return RunScriptDialog(kScriptDialogConfirm, message, std::u16string(), nullptr);
+}
+
+bool DocumentFrame::RunPromptDialog(const std::u16string& message,
+                                    const std::u16string& default_value, std::u16string* result) {
+  return RunScriptDialog(kScriptDialogPrompt, message, default_value, result);
+}
+
 bool DocumentFrame::OnFullScreenAnswer(int32_t answer) {
   if (answer != kFullScreenEntered && answer != kFullScreenRefused && answer != kFullScreenLeft) {
     return false;

@@ -22,7 +22,9 @@
 // its scripts name (fetched through the main process; one that fails is logged and the document
 // goes on), its console messages and uncaught script errors (sent as the frame's console
 // messages), its full-screen requests and exits (sent to the main process, whose answers go back
-// to the engine's frame), and each frame element in document order: it becomes a child frame whose
+// to the engine's frame), what its scripts ask of the window showing the page (its rectangle, a
+// move or resize, alert, confirm and prompt, asked of the main process, the dialogs waiting for
+// the user's answer), and each frame element in document order: it becomes a child frame whose
 // routing id the main process grants and which loads its srcdoc, or its src through the main
 // process, or nothing. Frames nest at most kMaxFrameDepth deep. The mouse records the main process
 // sends to the main frame go to the page's engine view (runtime_base/page/page_input_router.h),
@@ -193,6 +195,22 @@ class DocumentFrame final : private EngineFrameClient {
   void SetDocumentCookie(const std::string& line) override;
   // A followed link's document replaces this frame's as a commit from the main process does.
   bool CommitFollowedLink(const EngineDocumentCommit& commit) override;
+  // The window that shows the page and the script dialogs: asked of the main process, routed
+  // with the page's main frame id (the engine asks the page's client, whichever frame's script
+  // called). The dialogs wait for the user's answer; a request the main process refuses, or one
+  // that could not be sent, reads as the user's dismissal (so does a text longer than the main
+  // process takes, kMaxScriptDialogText).
+  bool GetWindowRect(HostWindowRect* rect) override;
+  void SetWindowRect(const HostWindowRect& rect) override;
+  void RunAlertDialog(const std::u16string& message) override;
+  bool RunConfirmDialog(const std::u16string& message) override;
+  bool RunPromptDialog(const std::u16string& message, const std::u16string& default_value,
+                       std::u16string* result) override;
+  // Sends a script dialog request; false when it was refused or not sent, else the answer.
+  bool RunScriptDialog(int32_t kind, const std::u16string& message,
+                       const std::u16string& default_value, std::u16string* text);
+  // The routing id of the main frame of this frame's page.
+  int32_t MainFrameRoutingId() const;
 
   DocumentPage* const page_;
   DocumentFrame* const parent_;

@@ -481,6 +481,8 @@ void HostedPageContents::CommitDocument(const ParsedUrl& committed, const Parsed
       url_.scheme() == "data" && entry != nullptr && entry->options.base_url.is_valid();
   document_url_ = page_url.is_valid() ? page_url : rebased ? entry->options.base_url : url_;
   fetch_refusal_logged_ = false;
+  window_rect_refusal_logged_ = false;
+  script_dialog_refusal_logged_ = false;
   pending_commit_.emplace(document_url_.text(), std::move(result.bytes), std::move(mime_type),
                           std::move(charset), std::move(request_fields),
                           std::move(response_fields));
@@ -655,6 +657,12 @@ void HostedPageContents::OnChildMessage(ChildProcessHost* host, const HostMessag
       return OnRequestFullScreen(message);
     case ExitFullScreenMessage::kType:
       return OnExitFullScreen(message);
+    case HostWindowRectMessage::kType:
+      return OnHostWindowRect(message);
+    case SetHostWindowRectMessage::kType:
+      return OnSetHostWindowRect(message);
+    case ScriptDialogMessage::kType:
+      return OnScriptDialog(message);
   }
   if (message_router_ != nullptr && message.routing_id() == routing_id_) {
     // The internal page's own messages: its controller's, then the named messages its router
@@ -994,6 +1002,95 @@ void HostedPageContents::SendFullScreenAnswer(int32_t answer) {
   }
   if (frame == 0 || !OwnsFrame(frame)) return;
   Send(std::make_unique<FullScreenAnswerMessage>(frame, answer));
+}
+
+void HostedPageContents::RefuseWindowRequest(const HostMessage& message, const char* what,
+                                             bool* logged) {
+  if (!std::exchange(*logged, true)) {
+    KILN_LOG(base::kLogError) << process_->Describe() << " sent " << what
+                              << "; refused (and later ones of the document without a word)";
+  }
+  if (message.is_sync()) Send(MakeErrorReply(message));
+}
+
+void HostedPageContents::OnHostWindowRect(const HostMessage& message) {
+  HostWindowRectMessage::Params fields;
+  if (!message.is_sync() || !HostWindowRectMessage::Read(message, &fields)) {
+    return RefuseWindowRequest(message, "an unreadable window rectangle request",
+                               &window_rect_refusal_logged_);
+  }
+  if (message.routing_id() != routing_id_) {
+    return RefuseWindowRequest(message, "a window rectangle request of a child frame",
+                               &window_rect_refusal_logged_);
+  }
+  HostRect rect;
+  const bool known = RequestsOf(this).GetHostWindowRect(this, &rect);
+  auto reply = MakeReply(message);
+  HostWindowRectMessage::WriteReply(reply.get(), known, known ? rect : HostRect());
+  Send(std::move(reply));
+}
+
+void HostedPageContents::OnSetHostWindowRect(const HostMessage& message) {
+  SetHostWindowRectMessage::Params fields;
+  if (message.is_sync() || !SetHostWindowRectMessage::Read(message, &fields)) {
+    return RefuseWindowRequest(message, "an unreadable window move", &window_rect_refusal_logged_);
+  }
+  if (message.routing_id() != routing_id_) {
+    return RefuseWindowRequest(message, "a window move of a child frame",
+                               &window_rect_refusal_logged_);
+  }
+  const HostRect& rect = std::get<0>(fields);
+  if (!IsAcceptableHostWindowRect(rect)) {
+    return RefuseWindowRequest(message,
+                               "a window rectangle of a negative size or past the "
+                               "coordinate range",
+                               &window_rect_refusal_logged_);
+  }
+  RequestsOf(this).SetHostWindowRect(this, rect);
+}
+
+void HostedPageContents::OnScriptDialog(const HostMessage& message) {
+  ScriptDialogMessage::Params fields;
+  if (!message.is_sync() || !ScriptDialogMessage::Read(message, &fields)) {
+    return RefuseWindowRequest(message, "an unreadable script dialog",
+                               &script_dialog_refusal_logged_);
+  }
+  auto& [kind, text, default_text] = fields;
+  if (message.routing_id() != routing_id_) {
+    return RefuseWindowRequest(message, "a script dialog of a child frame",
+                               &script_dialog_refusal_logged_);
+  }
+  if (kind != kScriptDialogAlert && kind != kScriptDialogConfirm && kind != kScriptDialogPrompt) {
+    return RefuseWindowRequest(message, "a script dialog of an unknown kind",
+                               &script_dialog_refusal_logged_);
+  }
+  if (text.size() > kMaxScriptDialogText || default_text.size() > kMaxScriptDialogText) {
+    return RefuseWindowRequest(message, "a script dialog text longer than a dialog takes",
+                               &script_dialog_refusal_logged_);
+  }
+  // The page waits for its dialog; a second one meanwhile is no script's.
+  if (script_dialog_open_) {
+    return RefuseWindowRequest(message, "a script dialog while another was open",
+                               &script_dialog_refusal_logged_);
+  }
+  script_dialog_open_ = true;
+  RequestsOf(this).RunScriptDialog(
+      this, kind, text, kind == kScriptDialogPrompt ? default_text : std::u16string(),
+      base::BindOnce(&HostedPageContents::OnScriptDialogAnswered, weak_links_.GetWeakLink(),
+                     process_->child_id(), kind, MakeReply(message)));
+}
+
+void HostedPageContents::OnScriptDialogAnswered(int32_t child_id, int32_t kind,
+                                                std::unique_ptr<HostMessage> reply, bool accepted,
+                                                std::u16string text) {
+  script_dialog_open_ = false;
+  // A page that moved to another process meanwhile no longer waits for this answer.
+  if (being_destroyed_ || process_ == nullptr || process_->child_id() != child_id) return;
+  // An alert has no answer but its end; only a prompt's answer has a text.
+  if (kind == kScriptDialogAlert) accepted = true;
+  if (kind != kScriptDialogPrompt || !accepted) text.clear();
+  ScriptDialogMessage::WriteReply(reply.get(), accepted, text);
+  Send(std::move(reply));
 }
 
 class HostedPageContents::FrameHost final : public HostedFrame {

@@ -56,7 +56,10 @@
 // its loads, deletes its records and closes the channel, so the page process ends. Main thread
 // only; the host threads must run. The page's process shows the page's zoom: the zoom
 // controller's level as a factor goes to its main frame (PageZoomMessage) before each document
-// commits there and whenever the level changes.
+// commits there and whenever the level changes. What the page's scripts ask of the window that
+// shows the page (its rectangle, a move or resize, an alert, confirm or prompt) goes to the
+// owner's requests once the main frame asked for it within the rules of
+// runtime_base/page/page_messages.h; a dialog's answer goes back to the process that asked.
 
 #ifndef RUNTIME_BASE_PAGE_HOSTED_PAGE_CONTENTS_H_
 #define RUNTIME_BASE_PAGE_HOSTED_PAGE_CONTENTS_H_
@@ -521,6 +524,22 @@ class HostedPageContents final : public PageContents,
   void OnMouseInputHandled(const HostMessage& message);
   void OnRequestFullScreen(const HostMessage& message);
   void OnExitFullScreen(const HostMessage& message);
+  // What the page's scripts ask of the window that shows the page, passed to the owner's
+  // requests (PageContentsRequests::GetHostWindowRect, SetHostWindowRect, RunScriptDialog) once
+  // the message reads and keeps to its rules: routed to the main frame, a rectangle that
+  // IsAcceptableHostWindowRect takes, a dialog of a known kind with texts of at most
+  // kMaxScriptDialogText units, and one dialog at a time. Anything else is refused (a waiting
+  // page gets the error reply) and logged, once per document.
+  void OnHostWindowRect(const HostMessage& message);
+  void OnSetHostWindowRect(const HostMessage& message);
+  void OnScriptDialog(const HostMessage& message);
+  // The owner's answer to the dialog the process `child_id` asked for, sent back to it while it is
+  // still the page's process.
+  void OnScriptDialogAnswered(int32_t child_id, int32_t kind, std::unique_ptr<HostMessage> reply,
+                              bool accepted, std::u16string text);
+  // Logs a refused window request (the first of its sort in the document only: `logged` is the
+  // sort's flag) and answers a waiting one.
+  void RefuseWindowRequest(const HostMessage& message, const char* what, bool* logged);
   // Sends `answer` to the frame of the request and, for a refusal or a leave, forgets it.
   void SendFullScreenAnswer(int32_t answer);
   void OnDocumentLoaded(const HostMessage& message);
@@ -621,6 +640,10 @@ class HostedPageContents final : public PageContents,
   std::vector<LoadedResource> loaded_resources_;
   size_t kept_resource_bytes_ = 0;
   bool fetch_refusal_logged_ = false;
+  bool window_rect_refusal_logged_ = false;
+  bool script_dialog_refusal_logged_ = false;
+  // A script dialog of the page is shown and its answer not yet sent.
+  bool script_dialog_open_ = false;
   std::u16string title_;
   std::string user_agent_override_;
   bool loading_ = false;

@@ -1,6 +1,7 @@
 // PageContentsRequests: what a hosted page asks of the one who shows it, and the page's reports
 // that its owner answers: a message it logs, requests to open a URL or a new window, contents it
-// made or added, hints, close and full-screen requests, key records before and after the page saw
+// made or added, hints, close and full-screen requests, the window's rectangle and the script
+// dialogs its scripts ask for, key records before and after the page saw
 // them, two notices for its window, a record it wants shown, a history move, two permission
 // questions, the results of a text query and what an off-screen window says about itself.
 //
@@ -121,6 +122,19 @@ class PageContentsRequests {
   // The frame `frame_routing_id` asks for full screen, or the page leaves it.
   virtual void RequestFullScreen(HostedPageContents* source, int32_t frame_routing_id) {}
   virtual void LeaveFullScreen(HostedPageContents* source) {}
+  // The window that shows the page: its rectangle in screen pixels (false when the owner cannot
+  // tell, the default), and the page's request to move or size it to `rect` (never of a negative
+  // size), which the owner may honour or not.
+  virtual bool GetHostWindowRect(HostedPageContents* source, HostRect* rect) { return false; }
+  virtual void SetHostWindowRect(HostedPageContents* source, const HostRect& rect) {}
+  // A script dialog of a kScriptDialog... kind (runtime_base/page/page_messages.h) with its
+  // message and (a prompt's) default text. `reply` must run once, with whether the user accepted
+  // it and the text a prompt was left with; by default at once as the user's dismissal.
+  virtual void RunScriptDialog(HostedPageContents* source, int32_t kind,
+                               const std::u16string& message, const std::u16string& default_value,
+                               base::Callback<void(bool, std::u16string)> reply) {
+    reply.RunOnce(false, std::u16string());
+  }
   // Two notices for the page's window, each with one value.
   virtual void OnWindowNoticeA(HostedPageContents* source, int32_t value) {}
   virtual void OnWindowNoticeB(HostedPageContents* source, int32_t value) {}

@@ -1,6 +1,14 @@
 #include "runtime_base/page/page_messages.h"
 
+#include <limits>
+
 namespace runtime_base {
+
+bool IsAcceptableHostWindowRect(const HostRect& rect) {
+  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+  return rect.width >= 0 && rect.height >= 0 && int64_t{rect.x} + rect.width <= kMax &&
+         int64_t{rect.y} + rect.height <= kMax;
+}
 
 void FieldCodec<MouseEventRecord>::Write(HostMessage* message, const MouseEventRecord& value) {
   FieldCodec<int32_t>::Write(message, value.header.kind);

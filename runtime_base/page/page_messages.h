@@ -1,7 +1,9 @@
 // The host messages between a page's contents in the main process and its page in the page
 // process: making the page, committing a document's bytes to a frame, the page's zoom, child
 // frames, the scripts a document names by URL, the title, the end of a document's load, the
-// frames' console messages and full-screen requests with their answers.
+// frames' console messages and full-screen requests with their answers, and what the page's
+// scripts ask of the window that shows the page: its rectangle, a move or resize, and the script
+// dialogs (alert, confirm, prompt).
 //
 //   // main process, once the page process joined:
 //   host->Send(std::make_unique<CreatePageMessage>(kControlRoutingId, main_frame_id));
@@ -133,6 +135,34 @@ KILN_HOST_MESSAGE(RequestFullScreenMessage, MakeMessageType(kPageMessageClass, 1
 KILN_HOST_MESSAGE(ExitFullScreenMessage, MakeMessageType(kPageMessageClass, 15));
 // Main to page, routed to the frame that asked: one of the answers below.
 KILN_HOST_MESSAGE(FullScreenAnswerMessage, MakeMessageType(kPageMessageClass, 16), int32_t);
+
+// Page to main, routed to the main frame, waits: where the window that shows the page is and how
+// large, in screen pixels; the reply is (known, rectangle), false with an empty rectangle when no
+// window shows the page.
+KILN_SYNC_HOST_MESSAGE(HostWindowRectMessage, MakeMessageType(kPageMessageClass, 21),
+                       ReplyFields<bool, HostRect>);
+// Page to main, routed to the main frame: the page's scripts ask to move or size the window that
+// shows it to this rectangle (screen pixels). The main process refuses, and logs, a rectangle
+// IsAcceptableHostWindowRect refuses; the window keeps to its own limits besides.
+KILN_HOST_MESSAGE(SetHostWindowRectMessage, MakeMessageType(kPageMessageClass, 22), HostRect);
+// Page to main, routed to the main frame, waits until the user answered: a script dialog of a
+// kScriptDialog... kind, its message and (a prompt's) default text, each at most
+// kMaxScriptDialogText UTF-16 units. The reply is (accepted, the prompt's text): an alert's is
+// (true, empty), a confirm's whether it was accepted, a prompt's whether it was accepted with the
+// text the user left. The main process shows one dialog of a page at a time; a request it refuses
+// gets the error reply, which the page reads as the user's dismissal.
+KILN_SYNC_HOST_MESSAGE(ScriptDialogMessage, MakeMessageType(kPageMessageClass, 23),
+                       ReplyFields<bool, std::u16string>, int32_t, std::u16string, std::u16string);
+
+inline constexpr int32_t kScriptDialogAlert = 0;
+inline constexpr int32_t kScriptDialogConfirm = 1;
+inline constexpr int32_t kScriptDialogPrompt = 2;
+// The longest message or default text of a script dialog, in UTF-16 units.
+inline constexpr size_t kMaxScriptDialogText = 64 * 1024;
+
+// Whether a page may ask for `rect` as its window's rectangle: a size that is not negative, and
+// right and bottom edges that a 32-bit coordinate holds.
+bool IsAcceptableHostWindowRect(const HostRect& rect);
 
 // The answers to a full-screen request: the page shows its element full-screen, the owner refused,
 // or the page is no longer full-screen (it asked to leave, or the owner left).

@@ -445,6 +445,12 @@ List DialogsRecord(const std::vector<win::DialogRecord>& dialogs) {
       entry->StoreForKey("paths", Texts(asked.answer->paths));
       entry->StoreIntegerForKey("button", asked.answer->button);
     }
+    if (asked.question.kind == win::DialogKind::kTextInput) {
+      entry->StoreString16AtPath("initialValue", asked.question.value);
+      if (asked.answer && !cancelled) {
+        entry->StoreString16AtPath("value", asked.answer->value.value_or(asked.question.value));
+      }
+    }
     if (asked.question.kind == win::DialogKind::kColor) {
       entry->StoreIntegerForKey("initialColor", static_cast<int32_t>(asked.question.color));
       entry->StoreIntegerForKey("flags", static_cast<int32_t>(asked.question.flags));
@@ -654,6 +660,10 @@ win::SurfaceImage DrawDialogRecordPicture(const win::DialogRecord& record) {
   picture.check_label = question.check_label;
   picture.checked =
       record.answer && record.answer->checked ? *record.answer->checked : question.checked;
+  // A text input shows the text the user left in its field.
+  picture.has_field = question.kind == win::DialogKind::kTextInput;
+  picture.field_text =
+      record.answer && record.answer->value ? *record.answer->value : question.value;
   return win::DrawDialogPicture(picture, win::kDefaultDpi);
 }
 

@@ -478,7 +478,7 @@ class ScenarioReader {
     const base::ValueDictionary* dictionary;
     if (!value.AsDictionary(&dictionary)) return Fail("must be an object");
     if (!OnlyKeys(*dictionary, {"kind", "title", "text", "cancel", "paths", "button", "checked",
-                                "colour", "color", "customColors"})) {
+                                "colour", "color", "customColors", "value"})) {
       return false;
     }
     std::string kind;
@@ -491,7 +491,8 @@ class ScenarioReader {
         {"pick-folder", win::DialogKind::kPickFolder},
         {"message-box", win::DialogKind::kMessageBox},
         {"color", win::DialogKind::kColor},
-        {"print", win::DialogKind::kPrint}};
+        {"print", win::DialogKind::kPrint},
+        {"text-input", win::DialogKind::kTextInput}};
     auto found = kKinds.find(kind);
     if (found == kKinds.end()) {
       path_.push_back(".kind");
@@ -510,6 +511,9 @@ class ScenarioReader {
     bool checked = false;
     if (error_->empty() && Boolean(*dictionary, "checked", &checked)) answer->checked = checked;
     if (error_->empty() && !ReadColorAnswer(*dictionary, answer)) return false;
+    // A text input's answer: the text left in its field.
+    std::u16string typed;
+    if (error_->empty() && Text(*dictionary, "value", &typed)) answer->value = std::move(typed);
     const base::Value* paths;
     if (error_->empty() && Enter("paths", *dictionary, &paths)) {
       if (!ReadEach(*paths, [&](const base::Value& path) {

@@ -49,6 +49,8 @@ TEST(DesktopScenarioTest, BadFilesNameTheFileThePathAndTheFault) {
        "run.json: $.dialogs[0].button: must be from 1 to 11 or from 100 to 1099"},
       {"{\"dialogs\": [{\"kind\": \"message-box\", \"checked\": 1}]}",
        "run.json: $.dialogs[0].checked: must be true or false"},
+      {"{\"dialogs\": [{\"kind\": \"text-input\", \"value\": 5}]}",
+       "run.json: $.dialogs[0].value: must be a string"},
       {"{\"heldHotKeys\": [{\"modifiers\": [\"meta\"], \"key\": \"K\"}]}",
        "run.json: $.heldHotKeys[0].modifiers[0]: unknown modifier \"meta\""},
       {"[]", "run.json: $: must be an object"},
@@ -148,7 +150,9 @@ TEST(DesktopScenarioTest, ColoursAnswersAndSettingChangesAreRead) {
     "systemColors": {"17": "#112233", "30": "#80aabbcc"},
     "accentColor": "#0078d7",
     "dialogs": [{"kind": "color", "colour": "#00ff00", "customColors": ["#010203"]},
-                {"kind": "color", "cancel": true}],
+                {"kind": "color", "cancel": true},
+                {"kind": "text-input", "text": "name", "value": "Bo"},
+                {"kind": "text-input"}],
     "menus": [{"dismiss": true, "pointer": [[50, 10], [90, 10]]}],
     "input": [{"type": "accentColor", "color": "#0a112233"},
               {"type": "settingChange", "highContrast": true},
@@ -160,11 +164,15 @@ TEST(DesktopScenarioTest, ColoursAnswersAndSettingChangesAreRead) {
   // The table holds 0x00BBGGRR; the alpha of a system colour is dropped.
   EXPECT_EQ(scenario.system_colors, (std::map<int, uint32_t>{{17, 0x332211}, {30, 0xCCBBAA}}));
   EXPECT_EQ(scenario.accent_color, 0xFF0078D7u);
-  ASSERT_EQ(scenario.dialogs.size(), 2u);
+  ASSERT_EQ(scenario.dialogs.size(), 4u);
   EXPECT_EQ(scenario.dialogs[0].kind, win::DialogKind::kColor);
   EXPECT_EQ(scenario.dialogs[0].color, 0x0000FF00u);
   EXPECT_EQ(scenario.dialogs[0].custom_colors, (std::vector<uint32_t>{0x030201}));
   EXPECT_TRUE(scenario.dialogs[1].cancelled);
+  // A text input's answer keeps the field's text, or none to leave the text it opened with.
+  EXPECT_EQ(scenario.dialogs[2].kind, win::DialogKind::kTextInput);
+  EXPECT_EQ(scenario.dialogs[2].value, u"Bo");
+  EXPECT_FALSE(scenario.dialogs[3].value.has_value());
   ASSERT_EQ(scenario.menus.size(), 1u);
   ASSERT_EQ(scenario.menus[0].pointer.size(), 2u);
   EXPECT_EQ(scenario.menus[0].pointer[1].x, 90);

@@ -32,6 +32,15 @@ void PageDialogHandler::RunDialog(uint64_t owner_window, int32_t kind,
                       base::BindOnce(&AnswerPageDialog, std::move(reply)));
 }
 
+void PageDialogHandler::RunPrompt(uint64_t owner_window, const std::u16string& message,
+                                  const std::u16string& default_value, PageDialogReply reply) {
+  PromptBoxRequest request;
+  request.owner_window = owner_window;
+  request.message = message;
+  request.default_text = default_value;
+  ShowPromptBoxAsync(request, std::move(reply));
+}
+
 void AnswerPageDialog(PageDialogReply reply, int32_t button_index, bool) {
   reply.RunOnce(button_index == 0, std::u16string());
 }

@@ -3,6 +3,7 @@
 //   app::PageDialogHandler handler;
 //   handler.RunDialog(owner_window, app::kPageDialogConfirm, u"Leave the page?",
 //                     base::BindOnce(&Page::OnDialogClosed, weak_page));  // (accepted, text)
+//   handler.RunPrompt(owner_window, u"Your name?", u"Ann", std::move(reply));
 //   ...or, when the view's script decides:
 //   app::AnswerDialogByEvent(view, std::move(reply));   // emits kPageDialogEvent
 //
@@ -11,8 +12,11 @@
 // app/host/message_box.h) and reply accepted only for the first button. The refusing button is
 // also the box's cancel answer, so Esc, the close control and a box that could not be shown all
 // refuse. Every other kind (a prompt, a leave-page question) is replied (false, empty) before the
-// call returns. AnswerDialogByEvent replies whether a listener prevented the event (false when
-// the view has no wrapper). The reply always runs exactly once. Main thread only.
+// call returns: a prompt has its own entry, RunPrompt, which shows the prompt box of
+// app/host/message_box.h (without blocking, opening on the page's default text) and replies
+// (true, the field's text) when the user accepted it, else (false, empty). AnswerDialogByEvent
+// replies whether a listener prevented the event (false when the view has no wrapper). The reply
+// always runs exactly once. Main thread only.
 
 #ifndef APP_API_PAGE_PAGE_DIALOGS_H_
 #define APP_API_PAGE_PAGE_DIALOGS_H_
@@ -49,6 +53,8 @@ class PageDialogHandler {
  public:
   void RunDialog(uint64_t owner_window, int32_t kind, const std::u16string& message,
                  PageDialogReply reply);
+  void RunPrompt(uint64_t owner_window, const std::u16string& message,
+                 const std::u16string& default_value, PageDialogReply reply);
 };
 
 // Replies to the page for the pressed button; the check-box state is ignored.

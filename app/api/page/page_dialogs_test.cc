@@ -13,6 +13,7 @@
 #include "runtime_base/threads/host_threads.h"
 #include "win/dialog_responder.h"
 #include "win/task_dialog.h"
+#include "win/text_input_dialog.h"
 
 namespace app {
 namespace {
@@ -118,6 +119,48 @@ TEST_F(PageDialogsTest, OtherKindsAreRefusedBeforeTheCallReturns) {
     EXPECT_EQ(replied.count, 1);
     EXPECT_FALSE(replied.accepted);
     EXPECT_EQ(replied.text, u"");
+  }
+  EXPECT_TRUE(win::ShownTaskDialogs().empty());
+}
+
+TEST_F(PageDialogsTest, APromptRepliesTheTypedTextOnlyWhenAccepted) {
+  struct Case {
+    const char* name;
+    std::optional<std::u16string> typed;  // none: no answer, so a cancel
+    bool cancelled;
+    bool accepted;
+    std::u16string text;
+  };
+  const Case kCases[] = {
+      {"typed", u"Bo", false, true, u"Bo"},
+      {"left as it opened", std::nullopt, false, true, u"Ann"},
+      {"emptied", u"", false, true, u""},
+      {"cancelled", u"Bo", true, false, u""},
+      {"closed without an answer", std::nullopt, true, false, u""},
+  };
+  PageDialogHandler handler;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    win::ClearShownTextInputDialogs();
+    if (c.typed || !c.cancelled) {
+      win::DialogAnswer answer;
+      answer.kind = win::DialogKind::kTextInput;
+      answer.cancelled = c.cancelled;
+      answer.value = c.typed;
+      win::DialogResponder::Get().AddAnswer(answer);
+    }
+    Replied replied;
+    base::LoopRun run;
+    handler.RunPrompt(9, u"Your name?", u"Ann", RecordInto(&replied, &run));
+    run.Run();
+    EXPECT_EQ(replied.count, 1);
+    EXPECT_EQ(replied.accepted, c.accepted);
+    EXPECT_EQ(replied.text, c.text);
+    std::vector<win::TextInputDialogConfig> shown = win::ShownTextInputDialogs();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].parent, 9u);
+    EXPECT_EQ(shown[0].content, u"Your name?");
+    EXPECT_EQ(shown[0].text, u"Ann");
   }
   EXPECT_TRUE(win::ShownTaskDialogs().empty());
 }

@@ -19,10 +19,12 @@
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_events.h"
 #include "app/api/page/input_event_conversion.h"
+#include "app/api/page/page_dialogs.h"
 #include "app/api/page/page_event_payloads.h"
 #include "app/api/page/page_view_object.h"
 #include "app/host/page_permissions.h"
 #include "base/callback/bind.h"
+#include "runtime_base/page/page_messages.h"
 #include "runtime_base/threads/host_threads.h"
 
 namespace app {
@@ -363,6 +365,47 @@ int32_t PageViewObject::GetOffscreenWindowInfo(runtime_base::HostedPageContents*
   HostWindowAttachment* attachment = HostWindowAttachment::Find(source);
   WindowBase* window = attachment != nullptr ? attachment->window() : nullptr;
   return window != nullptr ? window->GetOffscreenInfo() : 0;
+}
+
+WindowBase* PageViewObject::WindowShowing(runtime_base::HostedPageContents* source) const {
+  if (HostWindowAttachment* attachment = HostWindowAttachment::Find(source)) {
+    if (WindowBase* window = attachment->window()) return window;
+  }
+  return source != nullptr && source == contents_ ? HostingWindow() : nullptr;
+}
+
+bool PageViewObject::GetHostWindowRect(runtime_base::HostedPageContents* source,
+                                       runtime_base::HostRect* rect) {
+  WindowBase* window = WindowShowing(source);
+  if (window == nullptr) return false;
+  const WindowRect bounds = window->GetBounds();
+  *rect = {bounds.x, bounds.y, bounds.width, bounds.height};
+  return true;
+}
+
+void PageViewObject::SetHostWindowRect(runtime_base::HostedPageContents* source,
+                                       const runtime_base::HostRect& rect) {
+  if (WindowBase* window = WindowShowing(source)) {
+    window->SetBounds(WindowRect{rect.x, rect.y, rect.width, rect.height}, /*animate=*/false);
+  }
+}
+
+void PageViewObject::RunScriptDialog(runtime_base::HostedPageContents* source, int32_t kind,
+                                     const std::u16string& message,
+                                     const std::u16string& default_value,
+                                     base::Callback<void(bool, std::u16string)> reply) {
+  WindowBase* window = WindowShowing(source);
+  const uint64_t owner = window != nullptr ? window->GetNativeHandle() : 0;
+  PageDialogHandler handler;
+  switch (kind) {
+    case runtime_base::kScriptDialogAlert:
+      return handler.RunDialog(owner, kPageDialogAlert, message, std::move(reply));
+    case runtime_base::kScriptDialogConfirm:
+      return handler.RunDialog(owner, kPageDialogConfirm, message, std::move(reply));
+    case runtime_base::kScriptDialogPrompt:
+      return handler.RunPrompt(owner, message, default_value, std::move(reply));
+  }
+  reply.RunOnce(false, std::u16string());
 }
 
 }  // namespace app

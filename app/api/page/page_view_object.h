@@ -244,6 +244,18 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
                          int32_t count, const runtime_base::HostRect& area, int32_t ordinal,
                          bool final) override;
   int32_t GetOffscreenWindowInfo(runtime_base::HostedPageContents* source) override;
+  // The window showing the page answers its rectangle and takes its moves and resizes; the
+  // script dialogs are the page dialogs of app/api/page/page_dialogs.h, owned by that window.
+  // Without a window the rectangle is unknown and moves do nothing; dialogs show without owner.
+  bool GetHostWindowRect(runtime_base::HostedPageContents* source,
+                         runtime_base::HostRect* rect) override;
+  void SetHostWindowRect(runtime_base::HostedPageContents* source,
+                         const runtime_base::HostRect& rect) override;
+  void RunScriptDialog(runtime_base::HostedPageContents* source, int32_t kind,
+                       const std::u16string& message, const std::u16string& default_value,
+                       base::Callback<void(bool, std::u16string)> reply) override;
+  // The window that shows `source`'s page, or null.
+  WindowBase* WindowShowing(runtime_base::HostedPageContents* source) const;
   // PageHost::Client: this view answers its page's requests.
   runtime_base::PageContentsRequests* GetRequests() override { return this; }
   // --- End of the page's requests and reports. ---
