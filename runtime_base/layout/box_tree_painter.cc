@@ -917,16 +917,20 @@ std::vector<InlineBoxArea> InlineBoxAreasOf(const LayoutNodeBase& block) {
     for (const TextBox& text : lines[index].text_boxes) {
       if (text.node == nullptr) continue;
       int32_t level = 0;
+      // The text is moved by the relative offsets of every inline box it sits in; each box
+      // covers it where only its own offset and those of the boxes around it would put it.
+      SubpixelRect piece = text.rect;
       for (const LayoutNodeBase* n = text.node->parent(); n != nullptr && n != &block;
            n = n->parent()) {
         if (!n->IsInlineLevel() || n->IsBox() || n->style() == nullptr) break;
         ++level;
         auto [at, added] = fragment_at.emplace(std::make_pair(n, index), fragments.size());
         if (added) {
-          fragments.push_back({n, index, text.rect});
+          fragments.push_back({n, index, piece});
         } else {
-          fragments[at->second].rect.Unite(text.rect);
+          fragments[at->second].rect.Unite(piece);
         }
+        piece.location = piece.location - n->InlineRelativeOffset();
         auto [entry, fresh] = span.emplace(n, std::make_pair(index, index));
         if (!fresh) entry->second.second = index;
       }

@@ -65,7 +65,8 @@ void PaintLayoutTree(const LayoutNodeBase* tree_root, const CanvasRoots& roots,
 
 // One inline box's area on one line of a block: the text under it there, grown by its padding
 // and borders above and below, and at its start and end on its first and last line. In the
-// block's space.
+// block's space. Text that a relatively positioned inline box inside it moved counts where the
+// box's own offset puts it, without the inner box's.
 struct InlineBoxArea {
   const LayoutNodeBase* box = nullptr;
   SubpixelRect rect;

@@ -206,6 +206,10 @@ class LayoutNodeBase {
   // Where a node that scrolls its overflow has scrolled its contents to ((0, 0) for other nodes):
   // what lies inside it shows moved back by this much.
   virtual SubpixelPoint ContentsScrollOffset() const { return {}; }
+  // How far a relatively positioned inline box that is not a box of its own moves its part of the
+  // lines it sits on ((0, 0) for other nodes): its text, and the text of the inline boxes inside
+  // it, which add their own offsets to it.
+  virtual SubpixelPoint InlineRelativeOffset() const { return {}; }
   // The text of a text layout node (null for other nodes).
   virtual LayoutTextRecord* layout_text() { return nullptr; }
   const LayoutTextRecord* layout_text() const {
