@@ -929,6 +929,35 @@ TEST_F(PositionedLayoutFrameTest, HitTestsFollowThePaintingOrderOfZIndices) {
   }
 }
 
+// Within a layer the text of every block paints over the backgrounds of all its blocks, and
+// positioned boxes over both: a hit test finds them in the reverse order, whichever block comes
+// first in the tree.
+TEST_F(PositionedLayoutFrameTest, HitTestsFindTextAboveTheBackgroundsOfLaterBlocks) {
+  Load(
+      // Text moved down over the next block by its inline box's offset.
+      "<p id=moved style='margin:0'>aa<span id=down style='position:relative; top:15px'>bb"
+      "</span></p><div id=below style='height:30px'></div>"
+      // A block pulled up over the text before it by a negative margin.
+      "<p id=raised style='margin:0'>cc</p>"
+      "<div id=over style='margin-top:-10px; height:20px'></div>"
+      // Text over text: the later paints on top.
+      "<p id=first style='margin:0'>dd</p><p id=second style='margin:-10px 0 0'>e</p>"
+      // A positioned box in an earlier block, moved over a later block's text.
+      "<div style='height:10px'><div id=lifted style='position:relative; top:10px; width:5px;"
+      " height:10px'></div></div><p id=after style='margin:0'>ff</p>");
+  struct Case {
+    int32_t x, y;
+    const char* id;
+  } cases[] = {
+      {25, 18, "down"}, {25, 35, "below"}, {5, 5, "moved"},   {5, 45, "raised"}, {35, 45, "over"},
+      {5, 55, "over"},  {5, 65, "second"}, {15, 65, "first"}, {2, 85, "lifted"}, {8, 85, "after"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    EXPECT_EQ(NodeAt(c.x, c.y), static_cast<Node*>(ById(c.id)));
+  }
+}
+
 // The background of a relatively positioned inline box covers its text where its own offset
 // puts it, and the text of an inline box inside it where the outer offset alone would put it:
 // the inner box's offset moves the inner text, and the inner box's own background, away from it.

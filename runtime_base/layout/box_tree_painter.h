@@ -77,12 +77,6 @@ struct InlineBoxArea {
 // The areas of the inline boxes on `block`'s lines, outer boxes first (tree order among equals).
 std::vector<InlineBoxArea> InlineBoxAreasOf(const LayoutNodeBase& block);
 
-// Whether `node`, a box inside `clipper`, is laid out against a box outside it, so that the
-// clipper's overflow clip does not apply to it: an absolutely positioned box with no positioned
-// or transformed box from its parent up to the clipper (the clipper included), or a fixed one
-// with no transformed box there.
-bool EscapesOverflowClipOf(const LayoutNodeBase& node, const LayoutNodeBase& clipper);
-
 // Draws one background layer's image of `box`: `layer` (one of the box's style's layers, with an
 // image) sized, placed and repeated for `positioning_area` (the box of the layer's origin), drawn
 // within `paint_area` (the box of its clip). The engine installs the painter of its image values
