@@ -206,7 +206,10 @@ TEST_F(ViewScrollingFrameTest, PositionedBoxesLaidOutOutsideAClippingBoxEscapeIt
       "<div style='top: 200px; left: 0'><div class=clip>"
       "<div class=clip style='width: 20px; height: 20px; background: rgb(0, 255, 255)'>"
       "<div style='position: static; width: 100px; height: 100px; background: rgb(255, 0, 0)'>"
-      "</div></div></div></div>");
+      "</div></div></div></div>"
+      "<div style='top: 300px; left: 0'><div class=clip><span style='position: relative'>"
+      "<div id=spanned style='left: 100px; top: 10px; width: 40px; height: 40px;"
+      " background: rgb(255, 0, 0)'></div></span></div></div>");
   struct Case {
     float x;
     float y;
@@ -239,6 +242,11 @@ TEST_F(ViewScrollingFrameTest, PositionedBoxesLaidOutOutsideAClippingBoxEscapeIt
   // A clipping box inside another clips its own contents too.
   EXPECT_EQ(bitmap.GetRow32(210)[10], 0xFFFF0000u);
   EXPECT_EQ(bitmap.GetRow32(230)[30], 0xFF0000FFu);
+  // An absolute box in a relatively positioned inline box is laid out against the block that
+  // inline box sits in, here the clipper: it stays clipped.
+  EXPECT_NE(IdAt(110, 320), "spanned");
+  EXPECT_EQ(bitmap.GetRow32(320)[110], 0xFFFFFFFFu);
+  EXPECT_EQ(Run("spanned.getBoundingClientRect().left"), "100");
   // Scrolling the clipper moves what lies in it; the fixed box stays.
   Run("document.getElementById('plain').scrollTop = 5");
   view_->RunFullLifecycle();

@@ -77,8 +77,8 @@ bool ClipsContents(const LayoutNodeBase& node);
 
 // Whether `node`, a box inside `clipper`, is laid out against a box outside it, so that the
 // clipper's overflow clip does not apply to it: an absolutely positioned box with no positioned
-// or transformed box from its parent up to the clipper (the clipper included), or a fixed one
-// with no transformed box there.
+// or transformed box from its parent up to the clipper (the clipper included; a positioned inline
+// box stands for the block it sits in), or a fixed one with no transformed box there.
 bool EscapesOverflowClipOf(const LayoutNodeBase& node, const LayoutNodeBase& clipper);
 
 }  // namespace runtime_base
