@@ -189,6 +189,8 @@ bool HitTestBoxItself(const runtime_base::PaintLayer::Placed& placed, LayerWalk&
 // of 0 or more (the last painted first), the lines of its boxes that do not clip (the later
 // block's first), its boxes from the last to the first (a clipping box's contents before its
 // own background), then the positioned boxes with a negative z-index, and last the canvas.
+// FIXME: a layer is not yet pruned by its visual overflow once layout records it: every box in
+// it is visited.
 bool HitTestLayer(const runtime_base::LayoutNodeBase& start, const SubpixelPair& container_offset,
                   const runtime_base::LayoutNodeBase* clipper, LayerWalk& walk) {
   if (walk.depth >= kMaxTestedLayerDepth) return false;
