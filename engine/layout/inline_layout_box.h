@@ -21,6 +21,8 @@ class InlineLayoutBox final : public LayoutNode {
   const char* Name() const override { return "InlineLayoutBox"; }
   bool IsInlineBox() const override { return true; }
   bool CanHaveChildren() const override { return true; }
+  // Its relative offset against the block whose lines it sits on.
+  runtime_base::SubpixelPoint InlineRelativeOffset() const override;
 };
 
 // The layout node of a line-break element: an empty inline that ends its line.

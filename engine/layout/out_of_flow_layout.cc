@@ -13,6 +13,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
+#include "engine/layout/inline_layout_box.h"
 #include "engine/layout/layout_view.h"
 
 namespace engine {
@@ -186,6 +187,14 @@ SubpixelPoint InlineAncestorsRelativeOffset(const LayoutNode& node,
     offset = offset + RelativeOffsetIn(*n, &block);
   }
   return offset;
+}
+
+SubpixelPoint InlineLayoutBox::InlineRelativeOffset() const {
+  // Against the block whose lines it sits on, as its text is moved.
+  const LayoutNode* block = Parent();
+  while (block != nullptr && block->IsInlineBox()) block = block->Parent();
+  if (block == nullptr || !block->IsBlockContainer()) return RelativeOffsetIn(*this, nullptr);
+  return RelativeOffsetIn(*this, static_cast<const BlockContainerBox*>(block));
 }
 
 SubpixelPoint RelativeOffsetIn(const LayoutNode& node, const BlockContainerBox* cb) {

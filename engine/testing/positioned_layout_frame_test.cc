@@ -13,6 +13,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/rendering/node_geometry.h"
+#include "engine/frame/frame_paint_controller.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/input/frame_hit_testing.h"
 #include "engine/layout/box_layout_node.h"
@@ -21,6 +22,8 @@
 #include "engine/layout/layout_statistics.h"
 #include "engine/layout/layout_view.h"
 #include "engine/testing/rendered_frame_fixture.h"
+#include "gfx2d/bitmap.h"
+#include "gfx2d/raster_canvas.h"
 
 namespace engine {
 namespace {
@@ -43,6 +46,22 @@ class PositionedLayoutFrameTest : public RenderedFrameTest {
     EXPECT_NE(element, nullptr) << id;
     return element;
   }
+  // Paints the view over green into `bitmap_`.
+  void PaintView() {
+    base::RefPtr<gfx2d::DisplayList> list = PaintFrameViewContents(view_.get());
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(bitmap_.Allocate(gfx2d::ImageInfo::MakeN32Premul(800, 600)));
+    gfx2d::RasterCanvas canvas(&bitmap_);
+    canvas.Clear(0xFF00FF00);
+    list->Play(&canvas, nullptr);
+  }
+  uint32_t Pixel(int x, int y) { return bitmap_.GetRow32(y)[x]; }
+  // The element a hit test finds at a point of the document.
+  Node* NodeAt(int32_t x, int32_t y) {
+    HitTestResult result = HitTestFrameAtContentPoint(
+        *frame_, {SubpixelLength::FromInt(x), SubpixelLength::FromInt(y)}, 0x2);
+    return result.inner_node();
+  }
   // The element's border box in the document, "x,y wxh" in pixels.
   std::string Rect(const char* id) {
     Element* element = ById(id);
@@ -53,6 +72,8 @@ class PositionedLayoutFrameTest : public RenderedFrameTest {
         << rect.height().ToFloat();
     return out.str();
   }
+
+  gfx2d::Bitmap bitmap_;
 };
 
 TEST_F(PositionedLayoutFrameTest, AnAbsoluteChildReportsItsOffsetsFromARelativeParent) {
@@ -906,6 +927,64 @@ TEST_F(PositionedLayoutFrameTest, HitTestsFollowThePaintingOrderOfZIndices) {
         *frame_, {SubpixelLength::FromInt(c.x), SubpixelLength::FromInt(c.y)}, 0x2);
     EXPECT_EQ(result.inner_node(), static_cast<Node*>(ById(c.id)));
   }
+}
+
+// Within a layer the text of every block paints over the backgrounds of all its blocks, and
+// positioned boxes over both: a hit test finds them in the reverse order, whichever block comes
+// first in the tree.
+TEST_F(PositionedLayoutFrameTest, HitTestsFindTextAboveTheBackgroundsOfLaterBlocks) {
+  Load(
+      // Text moved down over the next block by its inline box's offset.
+      "<p id=moved style='margin:0'>aa<span id=down style='position:relative; top:15px'>bb"
+      "</span></p><div id=below style='height:30px'></div>"
+      // A block pulled up over the text before it by a negative margin.
+      "<p id=raised style='margin:0'>cc</p>"
+      "<div id=over style='margin-top:-10px; height:20px'></div>"
+      // Text over text: the later paints on top.
+      "<p id=first style='margin:0'>dd</p><p id=second style='margin:-10px 0 0'>e</p>"
+      // A positioned box in an earlier block, moved over a later block's text.
+      "<div style='height:10px'><div id=lifted style='position:relative; top:10px; width:5px;"
+      " height:10px'></div></div><p id=after style='margin:0'>ff</p>");
+  struct Case {
+    int32_t x, y;
+    const char* id;
+  } cases[] = {
+      {25, 18, "down"}, {25, 35, "below"}, {5, 5, "moved"},   {5, 45, "raised"}, {35, 45, "over"},
+      {5, 55, "over"},  {5, 65, "second"}, {15, 65, "first"}, {2, 85, "lifted"}, {8, 85, "after"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    EXPECT_EQ(NodeAt(c.x, c.y), static_cast<Node*>(ById(c.id)));
+  }
+}
+
+// The background of a relatively positioned inline box covers its text where its own offset
+// puts it, and the text of an inline box inside it where the outer offset alone would put it:
+// the inner box's offset moves the inner text, and the inner box's own background, away from it.
+TEST_F(PositionedLayoutFrameTest, NestedRelativeInlineBoxesDecorateOnlyTheirOwnPieces) {
+  Load(
+      "<p id=para style='margin:0'><span id=outer style='position:relative; left:5px;"
+      " background:rgb(0, 0, 255)'>aa<span id=inner style='position:relative; top:20px;"
+      " left:30px; padding-top:2px; background:rgb(255, 0, 0)'>bb</span>c</span></p>");
+  PaintView();
+  constexpr uint32_t kBlue = 0xFF0000FFu;
+  constexpr uint32_t kRed = 0xFFFF0000u;
+  constexpr uint32_t kBlack = 0xFF000000u;
+  // The outer box: its text at 5 to 25 and 45 to 55, the inner text's place from 25 to 45.
+  EXPECT_EQ(Pixel(10, 5), kBlack);
+  EXPECT_EQ(Pixel(30, 5), kBlue);
+  EXPECT_EQ(Pixel(50, 5), kBlack);
+  EXPECT_NE(Pixel(57, 5), kBlue);
+  // The inner text 30 right and 20 down, its padding above it, and no outer background
+  // between the two boxes' pieces.
+  EXPECT_EQ(Pixel(60, 25), kBlack);
+  EXPECT_EQ(Pixel(60, 19), kRed);
+  EXPECT_NE(Pixel(60, 15), kBlue);
+  EXPECT_NE(Pixel(40, 15), kBlue);
+  // Hit tests read the same areas.
+  EXPECT_EQ(NodeAt(30, 5), static_cast<Node*>(ById("outer")));
+  EXPECT_EQ(NodeAt(60, 19), static_cast<Node*>(ById("inner")));
+  EXPECT_NE(NodeAt(60, 15), static_cast<Node*>(ById("outer")));
 }
 
 TEST_F(PositionedLayoutFrameTest, PagesMoveForcedBreaksUnsplittableBoxesAndOrphanedLines) {

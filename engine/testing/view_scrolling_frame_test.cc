@@ -206,7 +206,10 @@ TEST_F(ViewScrollingFrameTest, PositionedBoxesLaidOutOutsideAClippingBoxEscapeIt
       "<div style='top: 200px; left: 0'><div class=clip>"
       "<div class=clip style='width: 20px; height: 20px; background: rgb(0, 255, 255)'>"
       "<div style='position: static; width: 100px; height: 100px; background: rgb(255, 0, 0)'>"
-      "</div></div></div></div>");
+      "</div></div></div></div>"
+      "<div style='top: 300px; left: 0'><div class=clip><span style='position: relative'>"
+      "<div id=spanned style='left: 100px; top: 10px; width: 40px; height: 40px;"
+      " background: rgb(255, 0, 0)'></div></span></div></div>");
   struct Case {
     float x;
     float y;
@@ -239,6 +242,11 @@ TEST_F(ViewScrollingFrameTest, PositionedBoxesLaidOutOutsideAClippingBoxEscapeIt
   // A clipping box inside another clips its own contents too.
   EXPECT_EQ(bitmap.GetRow32(210)[10], 0xFFFF0000u);
   EXPECT_EQ(bitmap.GetRow32(230)[30], 0xFF0000FFu);
+  // An absolute box in a relatively positioned inline box is laid out against the block that
+  // inline box sits in, here the clipper: it stays clipped.
+  EXPECT_NE(IdAt(110, 320), "spanned");
+  EXPECT_EQ(bitmap.GetRow32(320)[110], 0xFFFFFFFFu);
+  EXPECT_EQ(Run("spanned.getBoundingClientRect().left"), "100");
   // Scrolling the clipper moves what lies in it; the fixed box stays.
   Run("document.getElementById('plain').scrollTop = 5");
   view_->RunFullLifecycle();
@@ -270,6 +278,59 @@ TEST_F(ViewScrollingFrameTest, AnInlineBoxIsHitOnItsPaddingAndBorder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.id) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
     EXPECT_EQ(IdAt(c.x, c.y), c.id);
+  }
+}
+
+// A positioned box that escapes a clipping box is laid out from its parent inside the clipper's
+// scrolled contents, but its containing block lies outside the clipper: scrolling the clipper
+// moves neither where it is painted, where it is hit nor its client rectangle. A box at its
+// static position stays there too; inside a scrolled clipper that its containing block holds,
+// a box follows the containing block's own scrolling only.
+TEST_F(ViewScrollingFrameTest, ScrollingAClipperLeavesTheBoxesThatEscapeItInPlace) {
+  Load(
+      "<!doctype html><style>body { margin: 0 }"
+      " .clip { overflow: hidden; width: 50px; height: 50px; background: rgb(0, 0, 255) }"
+      " .tall { height: 300px } .box { position: absolute; width: 40px; height: 40px;"
+      " background: rgb(255, 0, 0) }</style>"
+      "<div id=plain class=clip><div class=tall></div>"
+      "<div id=away class=box style='left: 100px; top: 10px'></div>"
+      "<div id=pinned class=box style='position: fixed; left: 200px; top: 10px'></div>"
+      "<div id=still class=box style='left: 300px'></div></div>"
+      "<div id=outer class=clip style='position: absolute; left: 0; top: 400px; width: 200px;"
+      " height: 100px; background: rgb(0, 255, 255)'>"
+      "<div id=inner class=clip><div class=tall></div>"
+      "<div id=held class=box style='left: 100px; top: 10px'></div></div>"
+      "<div class=tall></div></div>");
+  Run("plain.scrollTop = 30; inner.scrollTop = 30; outer.scrollTop = 5");
+  view_->RunFullLifecycle();
+  ASSERT_EQ(Run("[plain.scrollTop, inner.scrollTop, outer.scrollTop].join()"), "30,30,5");
+  struct Case {
+    const char* id;
+    int x, y;  // a point inside the box where it should be
+    int top;   // its client rectangle's top and left
+    int left;
+  } cases[] = {
+      {"away", 110, 45, 10, 100},
+      {"pinned", 210, 45, 10, 200},
+      {"still", 310, 335, 300, 300},
+      {"held", 110, 440, 405, 100},  // 400 + 10, less the outer box's 5
+  };
+  base::RefPtr<gfx2d::DisplayList> list = PaintFrameViewContents(view_.get());
+  ASSERT_NE(list, nullptr);
+  gfx2d::Bitmap bitmap;
+  ASSERT_TRUE(bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(800, 600)));
+  gfx2d::RasterCanvas canvas(&bitmap);
+  canvas.Clear(0xFF00FF00);
+  list->Play(&canvas, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(IdAt(static_cast<float>(c.x), static_cast<float>(c.y)), c.id);
+    EXPECT_EQ(
+        Run(std::string("(r => [r.left, r.top].join())(") + c.id + ".getBoundingClientRect())"),
+        std::to_string(c.left) + "," + std::to_string(c.top));
+    EXPECT_EQ(bitmap.GetRow32(c.y)[c.x], 0xFFFF0000u);
+    // Its top edge is where its containing block puts it, not moved up with the scroll.
+    EXPECT_NE(bitmap.GetRow32(c.top - 1)[c.x], 0xFFFF0000u);
   }
 }
 

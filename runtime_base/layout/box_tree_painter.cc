@@ -22,6 +22,7 @@
 #include "gfx2d/typeface.h"
 #include "runtime_base/layout/background_geometry.h"
 #include "runtime_base/layout/line_boxes.h"
+#include "runtime_base/layout/paint_layers.h"
 #include "runtime_base/style/style_groups.h"
 
 namespace runtime_base {
@@ -317,19 +318,13 @@ base::RefPtr<gfx2d::TextBlob> TextBoxBlob(const TextBox& box, SubpixelPair block
 
 namespace {
 
-// Style readers of the paint walk: visibility (word 2 bits 25-26: visible, hidden, collapse),
-// position (word 2 bits 0-2: static, relative, absolute, fixed, sticky) and z-index.
+// Style readers of the paint walk: visibility (word 2 bits 25-26: visible, hidden, collapse) and
+// position (word 2 bits 0-2: static, relative, absolute, fixed, sticky).
 bool IsVisible(const ComputedStyle* style) {
   return style == nullptr || style->Bits(2, 25, 2) == 0;
 }
 bool IsPositioned(const ComputedStyle* style) {
   return style != nullptr && style->Bits(2, 0, 3) != 0;
-}
-bool IsFixedPositioned(const ComputedStyle* style) {
-  return style != nullptr && style->Bits(2, 0, 3) == 3;
-}
-int32_t ZIndexOf(const ComputedStyle& style) {
-  return (style.size().flags & 1) != 0 ? 0 : style.size().z_index;
 }
 
 // A fixed length in pixels; other lengths count as 0 here (the painter has no containing block
@@ -541,24 +536,6 @@ uint32_t CanvasBackgroundColor(const CanvasRoots& roots) {
 
 namespace {
 
-// What one painting layer holds: the boxes of a subtree in tree order, without the positioned
-// boxes under its root, which paint after it (their own layers, by z-index).
-struct PaintLayer {
-  struct Placed {
-    const LayoutNodeBase* node;
-    SubpixelRect border_box;  // in tree coordinates
-    // The box clips its overflow: its lines and children paint with it, inside its padding box.
-    bool clips = false;
-  };
-  struct Positioned {
-    const LayoutNodeBase* node;
-    SubpixelPair container_offset;
-    int32_t z_index;
-  };
-  std::vector<Placed> boxes;
-  std::vector<Positioned> positioned;
-};
-
 struct PaintContext {
   const LayoutNodeBase* tree_root;
   const CanvasRoots* roots;
@@ -574,108 +551,9 @@ struct PaintContext {
   const LayoutNodeBase* clipper = nullptr;
 };
 
-// Whether `node` clips what it holds to its padding box: the box's clips-overflow flag, which
-// layout keeps from its style (never set on the box whose overflow the viewport takes).
-bool ClipsContents(const LayoutNodeBase& node) {
-  return node.IsBox() && node.HasFlagA(LayoutNodeBase::kClipsOverflow);
-}
-
 // Layers nested deeper than this are not painted, so that painting's recursion through
 // positioned boxes and clipping boxes stays within the native stack however deep the tree is.
 inline constexpr int32_t kMaxPaintedLayerDepth = 512;
-
-// Adds to `positioned` the positioned boxes inside `clip_box` (whose border box is at
-// `border_box`) that escape its clip, in tree order, each with the offset its container has
-// in the clip box's scrolled contents; those that also escape `outer_clipper` (when not null)
-// are left to a layer further out.
-void CollectClipEscapers(const LayoutNodeBase& clip_box, const SubpixelRect& border_box,
-                         const LayoutNodeBase* outer_clipper,
-                         std::vector<PaintLayer::Positioned>* positioned) {
-  struct Pending {
-    const LayoutNodeBase* node;
-    SubpixelPair container_offset;
-  };
-  std::vector<Pending> stack;
-  const SubpixelPair origin = border_box.location - clip_box.ContentsScrollOffset();
-  for (const LayoutNodeBase* child = clip_box.last_child(); child != nullptr;
-       child = child->previous_sibling()) {
-    stack.push_back({child, origin});
-  }
-  while (!stack.empty()) {
-    const Pending pending = stack.back();
-    stack.pop_back();
-    const LayoutNodeBase& node = *pending.node;
-    if (node.IsBox() && IsPositioned(node.style()) && EscapesOverflowClipOf(node, clip_box)) {
-      if (outer_clipper == nullptr || !EscapesOverflowClipOf(node, *outer_clipper)) {
-        positioned->push_back({&node, pending.container_offset, ZIndexOf(*node.style())});
-      }
-      // Whatever escapes with it is painted with it.
-      continue;
-    }
-    SubpixelPair children_offset = pending.container_offset;
-    if (const LayoutBoxGeometry* geometry = node.box_geometry()) {
-      children_offset = BorderBoxAt(*geometry, pending.container_offset).location;
-      if (ClipsContents(node)) children_offset = children_offset - node.ContentsScrollOffset();
-    }
-    for (const LayoutNodeBase* child = node.last_child(); child != nullptr;
-         child = child->previous_sibling()) {
-      stack.push_back({child, children_offset});
-    }
-  }
-}
-
-// Gathers the layer that `start` (placed in a container at `container_offset`) begins (out of
-// line, as PaintLayerContents is). Inside the clipped contents of `clipper`, positioned boxes
-// that escape its clip are left out: the layer that paints the clipper paints them.
-[[gnu::noinline]] PaintLayer GatherLayer(const LayoutNodeBase& start, SubpixelPair container_offset,
-                                         const LayoutNodeBase* tree_root, const CanvasRoots& roots,
-                                         const LayoutNodeBase* clipper) {
-  PaintLayer layer;
-  struct Pending {
-    const LayoutNodeBase* node;
-    SubpixelPair container_offset;
-  };
-  std::vector<Pending> stack;
-  stack.push_back({&start, container_offset});
-  while (!stack.empty()) {
-    const Pending pending = stack.back();
-    stack.pop_back();
-    const LayoutNodeBase& node = *pending.node;
-    if (&node != &start && node.IsBox() && IsPositioned(node.style())) {
-      if (clipper == nullptr || !EscapesOverflowClipOf(node, *clipper)) {
-        layer.positioned.push_back({&node, pending.container_offset, ZIndexOf(*node.style())});
-      }
-      continue;
-    }
-    SubpixelPair children_offset = pending.container_offset;
-    if (const LayoutBoxGeometry* geometry = node.box_geometry()) {
-      // The tree root sits where it is placed (moved back by the view's scroll), not at its own
-      // frame location.
-      const SubpixelRect border_box =
-          &node == tree_root ? SubpixelRect{pending.container_offset, geometry->frame_rect.size}
-                             : BorderBoxAt(*geometry, pending.container_offset);
-      children_offset = border_box.location;
-      // A clipping box clips its contents also where it starts the layer (a positioned box
-      // that clips, or a clipping child of another clipping box).
-      const bool clips = &node != tree_root && ClipsContents(node);
-      layer.boxes.push_back({&node, border_box, clips});
-      if (clips) {
-        CollectClipEscapers(node, border_box, clipper, &layer.positioned);
-        continue;
-      }
-    }
-    for (const LayoutNodeBase* child = node.last_child(); child != nullptr;
-         child = child->previous_sibling()) {
-      stack.push_back({child, children_offset});
-    }
-  }
-  // Positioned boxes paint in z-index order, tree order among equals.
-  std::stable_sort(layer.positioned.begin(), layer.positioned.end(),
-                   [](const PaintLayer::Positioned& a, const PaintLayer::Positioned& b) {
-                     return a.z_index < b.z_index;
-                   });
-  return layer;
-}
 
 // The background boxes of `box` with its border box at `border_box`: its borders as wide as they
 // are drawn, its used paddings.
@@ -923,22 +801,13 @@ void PaintOutline(const LayoutNodeBase& node, const gfx2d::IntRect& border_box,
 void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
                     PaintContext* context);
 
-// Where a positioned box's container is painted from. A fixed box that no transformed ancestor
-// takes is placed against the viewport: it stays where the view shows it however far the view
-// and the boxes above it are scrolled, so their scroll offsets are added back.
-// FIXME: a box that clips its overflow above the fixed box still clips it.
+// Where a positioned box's layer is painted from. It does not follow the scroll offsets of the
+// boxes between it and its containing block; a fixed box laid out against the viewport stays
+// where the view shows it however far the view is scrolled, so the view's scroll is added back.
 SubpixelPair PositionedContainerOffset(const PaintLayer::Positioned& positioned,
                                        const PaintContext& context) {
-  if (!IsFixedPositioned(positioned.node->style())) return positioned.container_offset;
-  SubpixelPair offset = positioned.container_offset;
-  for (const LayoutNodeBase* node = positioned.node->parent(); node != context.tree_root;
-       node = node->parent()) {
-    if (node == nullptr || node->HasFlagA(LayoutNodeBase::kHasTransformRelated)) {
-      return positioned.container_offset;
-    }
-    offset = offset + node->ContentsScrollOffset();
-  }
-  return offset + context.view_scroll;
+  const SubpixelPair offset = PositionedBoxContainerOffset(positioned);
+  return FixedToTreeRoot(*positioned.node) ? offset + context.view_scroll : offset;
 }
 
 void PaintPositioned(const PaintLayer& layer, bool negative, PaintContext* context) {
@@ -1046,7 +915,7 @@ void PaintClippedContents(const LayoutNodeBase& node, const SubpixelRect& border
 void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
                     PaintContext* context) {
   const PaintLayer layer =
-      GatherLayer(start, container_offset, context->tree_root, *context->roots, context->clipper);
+      GatherPaintLayer(start, container_offset, context->tree_root, context->clipper);
   PaintPositioned(layer, true, context);
   PaintLayerContents(layer, context);
   PaintPositioned(layer, false, context);
@@ -1123,16 +992,20 @@ std::vector<InlineBoxArea> InlineBoxAreasOf(const LayoutNodeBase& block) {
     for (const TextBox& text : lines[index].text_boxes) {
       if (text.node == nullptr) continue;
       int32_t level = 0;
+      // The text is moved by the relative offsets of every inline box it sits in; each box
+      // covers it where only its own offset and those of the boxes around it would put it.
+      SubpixelRect piece = text.rect;
       for (const LayoutNodeBase* n = text.node->parent(); n != nullptr && n != &block;
            n = n->parent()) {
         if (!n->IsInlineLevel() || n->IsBox() || n->style() == nullptr) break;
         ++level;
         auto [at, added] = fragment_at.emplace(std::make_pair(n, index), fragments.size());
         if (added) {
-          fragments.push_back({n, index, text.rect});
+          fragments.push_back({n, index, piece});
         } else {
-          fragments[at->second].rect.Unite(text.rect);
+          fragments[at->second].rect.Unite(piece);
         }
+        piece.location = piece.location - n->InlineRelativeOffset();
         auto [entry, fresh] = span.emplace(n, std::make_pair(index, index));
         if (!fresh) entry->second.second = index;
       }
@@ -1166,20 +1039,6 @@ std::vector<InlineBoxArea> InlineBoxAreasOf(const LayoutNodeBase& block) {
     areas.push_back({fragment.box, rect, depth[fragment.box], first, last});
   }
   return areas;
-}
-
-bool EscapesOverflowClipOf(const LayoutNodeBase& node, const LayoutNodeBase& clipper) {
-  const ComputedStyle* style = node.style();
-  const uint32_t position = style != nullptr ? style->Bits(2, 0, 3) : 0;
-  constexpr uint32_t kAbsolute = 2;
-  constexpr uint32_t kFixed = 3;
-  if (position != kAbsolute && position != kFixed) return false;
-  for (const LayoutNodeBase* above = node.parent(); above != nullptr; above = above->parent()) {
-    if (above->HasFlagA(LayoutNodeBase::kHasTransformRelated)) return false;
-    if (position == kAbsolute && above->IsBox() && IsPositioned(above->style())) return false;
-    if (above == &clipper) return true;
-  }
-  return false;
 }
 
 }  // namespace runtime_base

@@ -67,7 +67,8 @@ void PaintLayoutTree(const LayoutNodeBase* tree_root, const CanvasRoots& roots,
 
 // One inline box's area on one line of a block: the text under it there, grown by its padding
 // and borders above and below, and at its start and end on its first and last line. In the
-// block's space.
+// block's space. Text that a relatively positioned inline box inside it moved counts where the
+// box's own offset puts it, without the inner box's.
 struct InlineBoxArea {
   const LayoutNodeBase* box = nullptr;
   SubpixelRect rect;
@@ -77,12 +78,6 @@ struct InlineBoxArea {
 };
 // The areas of the inline boxes on `block`'s lines, outer boxes first (tree order among equals).
 std::vector<InlineBoxArea> InlineBoxAreasOf(const LayoutNodeBase& block);
-
-// Whether `node`, a box inside `clipper`, is laid out against a box outside it, so that the
-// clipper's overflow clip does not apply to it: an absolutely positioned box with no positioned
-// or transformed box from its parent up to the clipper (the clipper included), or a fixed one
-// with no transformed box there.
-bool EscapesOverflowClipOf(const LayoutNodeBase& node, const LayoutNodeBase& clipper);
 
 // Draws one background layer's image of `box`: `layer` (one of the box's style's layers, with an
 // image) sized, placed and repeated for `positioning_area` (the box of the layer's origin, the

@@ -25,15 +25,72 @@ gfx2d::FloatRect LayoutQuad::BoundingBox() const {
   return gfx2d::FloatRect{left, top, right - left, bottom - top};
 }
 
+namespace {
+
+// The position of a style (word 2 bits 0-2: static, relative, absolute, fixed, sticky).
+constexpr uint32_t kAbsolutePosition = 2;
+constexpr uint32_t kFixedPosition = 3;
+
+uint32_t PositionOf(const LayoutNodeBase& node) {
+  return node.style() != nullptr ? node.style()->Bits(2, 0, 3) : 0;
+}
+
+// Whether `node` is a box of its own: not an inline box whose parts sit on its block's lines.
+bool IsBlockOrAtomic(const LayoutNodeBase& node) {
+  return node.IsBox() &&
+         (!node.IsInlineLevel() || node.HasFlagA(LayoutNodeBase::kAtomicInlineLevel));
+}
+
+}  // namespace
+
 GeometryMappingState GeometryMappingState::ToDocument(const LayoutNodeBase& node) {
   GeometryMappingState state;
+  // The outermost box that the out-of-flow boxes met so far are laid out against: the boxes
+  // below it on the way up place them but do not scroll them.
+  const LayoutNodeBase* unscrolled_below = nullptr;
   for (const LayoutNodeBase* n = &node; n != nullptr && n->parent() != nullptr; n = n->parent()) {
-    if (n != &node) state.AddOffset(SubpixelPoint{} - n->ContentsScrollOffset());
+    if (n != &node) {
+      if (n == unscrolled_below) unscrolled_below = nullptr;
+      if (unscrolled_below == nullptr) state.AddOffset(SubpixelPoint{} - n->ContentsScrollOffset());
+    }
     if (const LayoutBoxGeometry* geometry = n->box_geometry()) {
       state.AddOffset(geometry->frame_rect.location);
     }
+    if (const LayoutNodeBase* container = OutOfFlowContainerOf(*n)) {
+      if (unscrolled_below == nullptr || unscrolled_below->IsDescendantOf(container)) {
+        unscrolled_below = container;
+      }
+    }
   }
   return state;
+}
+
+const LayoutNodeBase* OutOfFlowContainerOf(const LayoutNodeBase& node) {
+  const uint32_t position = PositionOf(node);
+  if (position != kAbsolutePosition && position != kFixedPosition) return nullptr;
+  const LayoutNodeBase* above = node.parent();
+  if (above == nullptr) return nullptr;
+  for (; above->parent() != nullptr; above = above->parent()) {
+    if (above->HasFlagA(LayoutNodeBase::kHasTransformRelated)) break;
+    if (position == kAbsolutePosition &&
+        above->positioning() != LayoutNodeBase::kStaticPositioning) {
+      break;
+    }
+  }
+  // A positioned inline box answers through the block whose lines it sits on.
+  while (!IsBlockOrAtomic(*above) && above->parent() != nullptr) above = above->parent();
+  return above;
+}
+
+SubpixelPoint UnfollowedScrollOffset(const LayoutNodeBase& node) {
+  SubpixelPoint offset;
+  const LayoutNodeBase* container = OutOfFlowContainerOf(node);
+  if (container == nullptr) return offset;
+  for (const LayoutNodeBase* above = node.parent(); above != nullptr && above != container;
+       above = above->parent()) {
+    offset = offset + above->ContentsScrollOffset();
+  }
+  return offset;
 }
 
 SubpixelPoint LocalToDocumentPoint(const LayoutNodeBase& node, SubpixelPoint point) {

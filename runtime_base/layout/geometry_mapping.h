@@ -46,7 +46,9 @@ class GeometryMappingState {
   GeometryMappingState() = default;
 
   // The mapping of `node`'s own space to the document's: the frame locations of the boxes from
-  // it up to (not counting) the root, less the scroll offset of each box above it.
+  // it up to (not counting) the root, less the scroll offset of each box above it that the boxes
+  // on the way follow (an out-of-flow box does not follow the boxes between it and the box it is
+  // laid out against).
   static GeometryMappingState ToDocument(const LayoutNodeBase& node);
 
   // Moves the mapped space by `offset`, as a container whose space holds the current one at
@@ -70,6 +72,18 @@ class GeometryMappingState {
 
 // `point` in `node`'s own space, in document coordinates.
 SubpixelPoint LocalToDocumentPoint(const LayoutNodeBase& node, SubpixelPoint point);
+
+// The ancestor an out-of-flow positioned `node` is laid out against: for an absolutely positioned
+// node the nearest positioned or transformed ancestor (a positioned inline box stands for the
+// block it sits in), for a fixed one the nearest transformed ancestor, or the tree's root when
+// there is none. Null for a node that is not absolutely or fixed positioned.
+const LayoutNodeBase* OutOfFlowContainerOf(const LayoutNodeBase& node);
+
+// The scroll offsets that an out-of-flow positioned `node` does not follow: those of the boxes
+// between its parent (included) and the box it is laid out against (not included), summed. The
+// node is placed from its parent's frame, but a box that scrolls between it and its containing
+// block does not move it. (0, 0) for other nodes and when nothing between them scrolls.
+SubpixelPoint UnfollowedScrollOffset(const LayoutNodeBase& node);
 
 // The nearest node above `node` that keeps lines (the block that lays it out); null when none.
 const LayoutNodeBase* LineBlockOf(const LayoutNodeBase& node);

@@ -210,6 +210,10 @@ class LayoutNodeBase {
   // top-left, unscrolled (other nodes: empty). Backgrounds that scroll with the contents are
   // placed in it.
   virtual SubpixelRect ScrolledContentsRect() const { return {}; }
+  // How far a relatively positioned inline box that is not a box of its own moves its part of the
+  // lines it sits on ((0, 0) for other nodes): its text, and the text of the inline boxes inside
+  // it, which add their own offsets to it.
+  virtual SubpixelPoint InlineRelativeOffset() const { return {}; }
   // The text of a text layout node (null for other nodes).
   virtual LayoutTextRecord* layout_text() { return nullptr; }
   const LayoutTextRecord* layout_text() const {

@@ -1,0 +1,145 @@
+// The layers of a laid-out tree: the walk that gathers one layer's boxes and positioned boxes,
+// the clip escapers that a clipping box hands to the layer around it, and where a positioned
+// box's own layer starts.
+
+#include "runtime_base/layout/paint_layers.h"
+
+#include <algorithm>
+
+#include "runtime_base/layout/geometry_mapping.h"
+
+namespace runtime_base {
+namespace {
+
+// Style readers: position (word 2 bits 0-2: static, relative, absolute, fixed, sticky) and
+// z-index (auto stacks as 0).
+bool IsPositioned(const ComputedStyle* style) {
+  return style != nullptr && style->Bits(2, 0, 3) != 0;
+}
+bool IsFixedPositioned(const ComputedStyle* style) {
+  return style != nullptr && style->Bits(2, 0, 3) == 3;
+}
+int32_t ZIndexOf(const ComputedStyle& style) {
+  return (style.size().flags & 1) != 0 ? 0 : style.size().z_index;
+}
+
+// A box's border box in tree coordinates, given the offset of the box it is placed in.
+SubpixelRect BorderBoxAt(const LayoutBoxGeometry& geometry, SubpixelPair container_offset) {
+  SubpixelRect rect = geometry.frame_rect;
+  rect.location = rect.location + container_offset;
+  return rect;
+}
+
+// Adds to `positioned` the positioned boxes inside `clip_box` (whose border box is at
+// `border_box`) that escape its clip, in tree order, each with the offset its container has
+// in the clip box's scrolled contents; those that also escape `outer_clipper` (when not null)
+// are left to a layer further out.
+void CollectClipEscapers(const LayoutNodeBase& clip_box, const SubpixelRect& border_box,
+                         const LayoutNodeBase* outer_clipper,
+                         std::vector<PaintLayer::Positioned>* positioned) {
+  struct Pending {
+    const LayoutNodeBase* node;
+    SubpixelPair container_offset;
+  };
+  std::vector<Pending> stack;
+  const SubpixelPair origin = border_box.location - clip_box.ContentsScrollOffset();
+  for (const LayoutNodeBase* child = clip_box.last_child(); child != nullptr;
+       child = child->previous_sibling()) {
+    stack.push_back({child, origin});
+  }
+  while (!stack.empty()) {
+    const Pending pending = stack.back();
+    stack.pop_back();
+    const LayoutNodeBase& node = *pending.node;
+    if (node.IsBox() && IsPositioned(node.style()) && EscapesOverflowClipOf(node, clip_box)) {
+      if (outer_clipper == nullptr || !EscapesOverflowClipOf(node, *outer_clipper)) {
+        positioned->push_back({&node, pending.container_offset, ZIndexOf(*node.style())});
+      }
+      // Whatever escapes with it is painted with it.
+      continue;
+    }
+    SubpixelPair children_offset = pending.container_offset;
+    if (const LayoutBoxGeometry* geometry = node.box_geometry()) {
+      children_offset = BorderBoxAt(*geometry, pending.container_offset).location;
+      if (ClipsContents(node)) children_offset = children_offset - node.ContentsScrollOffset();
+    }
+    for (const LayoutNodeBase* child = node.last_child(); child != nullptr;
+         child = child->previous_sibling()) {
+      stack.push_back({child, children_offset});
+    }
+  }
+}
+
+}  // namespace
+
+PaintLayer GatherPaintLayer(const LayoutNodeBase& start, SubpixelPair container_offset,
+                            const LayoutNodeBase* tree_root, const LayoutNodeBase* clipper) {
+  PaintLayer layer;
+  struct Pending {
+    const LayoutNodeBase* node;
+    SubpixelPair container_offset;
+  };
+  std::vector<Pending> stack;
+  stack.push_back({&start, container_offset});
+  while (!stack.empty()) {
+    const Pending pending = stack.back();
+    stack.pop_back();
+    const LayoutNodeBase& node = *pending.node;
+    if (&node != &start && node.IsBox() && IsPositioned(node.style())) {
+      if (clipper == nullptr || !EscapesOverflowClipOf(node, *clipper)) {
+        layer.positioned.push_back({&node, pending.container_offset, ZIndexOf(*node.style())});
+      }
+      continue;
+    }
+    SubpixelPair children_offset = pending.container_offset;
+    if (const LayoutBoxGeometry* geometry = node.box_geometry()) {
+      // The tree root sits where it is placed (moved back by the view's scroll), not at its own
+      // frame location.
+      const SubpixelRect border_box =
+          &node == tree_root ? SubpixelRect{pending.container_offset, geometry->frame_rect.size}
+                             : BorderBoxAt(*geometry, pending.container_offset);
+      children_offset = border_box.location;
+      // A clipping box clips its contents also where it starts the layer (a positioned box
+      // that clips, or a clipping child of another clipping box).
+      const bool clips = &node != tree_root && ClipsContents(node);
+      layer.boxes.push_back({&node, border_box, clips});
+      if (clips) {
+        CollectClipEscapers(node, border_box, clipper, &layer.positioned);
+        continue;
+      }
+    }
+    for (const LayoutNodeBase* child = node.last_child(); child != nullptr;
+         child = child->previous_sibling()) {
+      stack.push_back({child, children_offset});
+    }
+  }
+  // Positioned boxes paint in z-index order, tree order among equals.
+  std::stable_sort(layer.positioned.begin(), layer.positioned.end(),
+                   [](const PaintLayer::Positioned& a, const PaintLayer::Positioned& b) {
+                     return a.z_index < b.z_index;
+                   });
+  return layer;
+}
+
+SubpixelPair PositionedBoxContainerOffset(const PaintLayer::Positioned& positioned) {
+  return positioned.container_offset + UnfollowedScrollOffset(*positioned.node);
+}
+
+bool FixedToTreeRoot(const LayoutNodeBase& node) {
+  if (!IsFixedPositioned(node.style())) return false;
+  const LayoutNodeBase* container = OutOfFlowContainerOf(node);
+  return container != nullptr && container->parent() == nullptr;
+}
+
+bool ClipsContents(const LayoutNodeBase& node) {
+  return node.IsBox() && node.HasFlagA(LayoutNodeBase::kClipsOverflow);
+}
+
+bool EscapesOverflowClipOf(const LayoutNodeBase& node, const LayoutNodeBase& clipper) {
+  const LayoutNodeBase* container = OutOfFlowContainerOf(node);
+  if (container == nullptr || container == &clipper || node.parent() == nullptr) return false;
+  // The clipper lies between the node and the box it is laid out against.
+  return node.parent()->IsDescendantOf(&clipper) && clipper.IsDescendantOf(container);
+}
+
+}  // namespace runtime_base

@@ -1,0 +1,86 @@
+// Paint layers: how a laid-out tree divides into the layers it paints in. The painter paints
+// them and the hit test walks the same layers backwards, so that what is found under a point is
+// what was painted there last.
+//
+//   runtime_base::PaintLayer layer =
+//       runtime_base::GatherPaintLayer(*start, offset, tree_root, /*clipper=*/nullptr);
+//   for (const runtime_base::PaintLayer::Positioned& p : layer.positioned) {
+//     ... PositionedBoxContainerOffset(p) ...   // where p's own layer starts from
+//   }
+//
+// A layer starts at the tree's root, at a positioned box, or at a child of a box that clips its
+// overflow. It holds its in-flow boxes in tree order and the positioned boxes under it (without
+// their subtrees), which start layers of their own. A layer paints its positioned boxes with a
+// negative z-index first, then the backgrounds of its boxes in order (a clipping box's lines and
+// children's layers right after its own background, clipped to its padding box), then the lines
+// of its other boxes in order, then its outlines, then its other positioned boxes in z-index
+// order (tree order among equals). A positioned box that a clipping box's clip does not apply to
+// (it is laid out against a box outside the clipper) belongs to the layer that holds the clipper,
+// not to the clipper's contents.
+//
+// Offsets are in the tree root's coordinates, as the caller places the layer's start. Main
+// thread; reads the last layout's results.
+
+#ifndef RUNTIME_BASE_LAYOUT_PAINT_LAYERS_H_
+#define RUNTIME_BASE_LAYOUT_PAINT_LAYERS_H_
+
+#include <stdint.h>
+
+#include <vector>
+
+#include "runtime_base/layout/layout_node_base.h"
+#include "runtime_base/layout/subpixel_geometry.h"
+
+namespace runtime_base {
+
+// What one layer holds.
+struct PaintLayer {
+  struct Placed {
+    const LayoutNodeBase* node;
+    SubpixelRect border_box;  // in tree coordinates
+    // The box clips its overflow: its lines and children paint with it, inside its padding box.
+    bool clips = false;
+  };
+  struct Positioned {
+    const LayoutNodeBase* node;
+    // Where the node's parent places it: the parent's contents' origin, moved back by the scroll
+    // offsets of the clipping boxes on the way from the layer's start.
+    SubpixelPair container_offset;
+    int32_t z_index;
+  };
+  // The in-flow boxes in tree order, the start first.
+  std::vector<Placed> boxes;
+  // The positioned boxes, in the order they paint: by z-index, tree order among equals.
+  std::vector<Positioned> positioned;
+};
+
+// Gathers the layer that `start` begins, `start` placed in a container whose origin is at
+// `container_offset` (the tree root at `container_offset` itself, not moved by its frame
+// location). Inside the clipped contents of `clipper` (null: none), the positioned boxes that
+// escape its clip are left out: the layer that holds the clipper has them.
+PaintLayer GatherPaintLayer(const LayoutNodeBase& start, SubpixelPair container_offset,
+                            const LayoutNodeBase* tree_root, const LayoutNodeBase* clipper);
+
+// Where a positioned box's layer starts from: its container offset, with the scroll offsets it
+// does not follow (those of the boxes between it and its containing block) added back. A fixed
+// box that FixedToTreeRoot says is the viewport's stays where the view shows it once the caller
+// also adds the view's own scroll offset.
+SubpixelPair PositionedBoxContainerOffset(const PaintLayer::Positioned& positioned);
+
+// Whether `node` is fixed positioned with no transformed box above it: it is laid out against
+// the viewport.
+bool FixedToTreeRoot(const LayoutNodeBase& node);
+
+// Whether `node` clips what it holds to its padding box: the box's clips-overflow flag, which
+// layout keeps from its style (never set on the box whose overflow the viewport takes).
+bool ClipsContents(const LayoutNodeBase& node);
+
+// Whether `node`, a box inside `clipper`, is laid out against a box outside it, so that the
+// clipper's overflow clip does not apply to it: an absolutely positioned box with no positioned
+// or transformed box from its parent up to the clipper (the clipper included; a positioned inline
+// box stands for the block it sits in), or a fixed one with no transformed box there.
+bool EscapesOverflowClipOf(const LayoutNodeBase& node, const LayoutNodeBase& clipper);
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_LAYOUT_PAINT_LAYERS_H_
