@@ -275,6 +275,9 @@ void InProcessFrame::DetachScriptSide(FrameDetachType type) {
   // The frame leaves its parent's children.
   DetachBase(type);
   FrameIdRegistry::Instance().RemoveFrame(this);
+  // The window may outlive the frame (a script or a waiting message holds it): it must not keep
+  // pointing at a frame that can be collected.
+  if (window_ != nullptr) window_->DetachFrame();
   set_detach_state(FrameDetachState::kDetached);
 }
 

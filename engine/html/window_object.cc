@@ -70,6 +70,7 @@ void WindowObject::Trace(GcTracer* tracer) const {
   tracer->TraceMember(custom_elements_);
   input_capabilities_.Trace(tracer);
   for (Event* event : queued_events_) tracer->TraceMember(event);
+  TracePostedMessages(tracer);
   if (idle_callbacks_ != nullptr) idle_callbacks_->Trace(tracer);
   EventTargetWithStore::Trace(tracer);
 }
@@ -549,6 +550,8 @@ struct WindowObject::PostedMessage {
   int32_t line = 0;
   // The user's gesture current at posting (null: none).
   base::RefPtr<UserGestureToken> gesture;
+  // The posting window (null: none), traced by the recipient while the message waits.
+  WindowObject* source = nullptr;
 };
 
 // One posted message waiting in a timer of the document's context: a paused context holds it
@@ -575,16 +578,24 @@ class WindowObject::PostedMessageTimer {
   PausableContextTimer timer_;
 };
 
+void WindowObject::TracePostedMessages(GcTracer* tracer) const {
+  for (const std::unique_ptr<PostedMessageTimer>& posted : posted_messages_)
+    tracer->TraceMember(posted->message().source);
+}
+
 void WindowObject::PostMessage(PlainCountedPtr<ClonedValueData> data,
                                MessageChannelEndpointVector ports, std::string target_origin,
-                               std::string source_origin, std::string url, int32_t line) {
+                               std::string source_origin, std::string url, int32_t line,
+                               WindowObject* source) {
   PostedMessage message{std::move(data),
                         std::move(ports),
                         std::move(target_origin),
                         std::move(source_origin),
                         std::move(url),
                         line,
-                        UserGestureScope::CurrentToken()};
+                        UserGestureScope::CurrentToken(),
+                        source};
+  HeapWriteBarrier(this, source);
   if (task_runner() == nullptr || document_ == nullptr) {
     // Note: without any runner (a bare test thread) the message arrives at once.
     DispatchMessageWithOriginCheck(message);
@@ -642,8 +653,8 @@ void WindowObject::DispatchMessageWithOriginCheck(PostedMessage& message) {
   }
   std::vector<MessagePort*> received =
       MessagePort::EntanglePorts(document_, std::move(message.ports));
-  MessageEvent* event =
-      MessageEvent::Create(std::move(message.data), message.source_origin, std::move(received));
+  MessageEvent* event = MessageEvent::Create(std::move(message.data), message.source_origin,
+                                             std::move(received), message.source);
   (void)DispatchTrustedEvent(event);
 }
 

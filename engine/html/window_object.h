@@ -292,7 +292,8 @@ class WindowObject : public EventTargetWithStore {
   // The embedder told of the window's console and load (null: none).
   void set_embedder(WindowEmbedder* embedder) { embedder_ = embedder; }
 
-  // Posted messages: `data` arrives as a message event of `source_origin`, with a new port of
+  // Posted messages: `data` arrives as a message event of `source_origin` whose source is
+  // `source` (the posting window, kept alive until the delivery; may be null), with a new port of
   // this window's document for each of `ports` (the endpoints taken from the transferred ports,
   // in transfer-list order). An empty `target_origin` accepts any recipient; a message refused
   // for its origin drops its ports.
@@ -302,7 +303,8 @@ class WindowObject : public EventTargetWithStore {
   // activated and runs inside that gesture.
   void PostMessage(PlainCountedPtr<ClonedValueData> data,
                    runtime_base::MessageChannelEndpointVector ports, std::string target_origin,
-                   std::string source_origin, std::string url, int32_t line);
+                   std::string source_origin, std::string url, int32_t line,
+                   WindowObject* source = nullptr);
   // Messages posted and not yet delivered.
   size_t pending_posted_message_count() const { return posted_messages_.size(); }
 
@@ -338,6 +340,7 @@ class WindowObject : public EventTargetWithStore {
   void DeliverPostedMessage(PostedMessageTimer* timer);
   void DispatchMessageWithOriginCheck(PostedMessage& message);
   void ForgetPostedMessage(PostedMessageTimer* timer);
+  void TracePostedMessages(GcTracer* tracer) const;
 
   InProcessFrame* frame_;
   Document* document_;

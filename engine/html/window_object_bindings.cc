@@ -616,7 +616,11 @@ bool ReadOption(v8::Isolate* isolate, v8::Local<v8::Value> options, const char* 
 void PostMessageMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   WindowObject* target = CalledWindow(info);
-  WindowObject* source = AsWindow(WindowObjectOfContext(isolate->GetCurrentContext()));
+  // The poster is the window whose script called (the incumbent one), not the one the method
+  // belongs to: a page calling frames[0].postMessage posts as itself.
+  v8::Local<v8::Context> incumbent = isolate->GetIncumbentContext();
+  WindowObject* source = AsWindow(
+      WindowObjectOfContext(incumbent.IsEmpty() ? isolate->GetCurrentContext() : incumbent));
   // A window no longer shown in its frame takes no messages.
   if (target == nullptr || target->frame() == nullptr) return;
   BindingErrorState errors(isolate, kOperationContext, "Window", "postMessage");
@@ -672,7 +676,7 @@ void PostMessageMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
     line = frame->GetLineNumber() - 1;
   }
   target->PostMessage(std::move(data), std::move(endpoints), std::move(target_origin),
-                      std::move(source_origin), std::move(url), line);
+                      std::move(source_origin), std::move(url), line, source);
 }
 
 // requestIdleCallback's callback: the script's function, called with the deadline; what it

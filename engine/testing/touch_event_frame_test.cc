@@ -167,6 +167,80 @@ TEST_F(TouchEventFrameTest, DispositionsFillTheirBuckets) {
   EXPECT_EQ(Samples(20), at_20 + 1);
 }
 
+// Scripts make touches, touch lists and touch events of their own: the members read back as
+// given, bad dictionaries are type errors, and the lists are live objects of their events.
+TEST_F(TouchEventFrameTest, ScriptsConstructTouchesAndTouchEvents) {
+  Run("var p = document.querySelector('p');"
+      "var t = new Touch({identifier: 7, target: p, clientX: 1.5, clientY: 2, screenX: 3,"
+      "  screenY: 4, pageX: 5, pageY: 6, radiusX: 7, radiusY: 8, rotationAngle: 9, force: 0.5});"
+      "var u = new Touch({identifier: -1, target: document});");
+  const struct {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"[t.identifier, t.target === p, t.clientX, t.clientY, t.screenX, t.screenY, t.pageX,"
+       " t.pageY, t.radiusX, t.radiusY, t.rotationAngle, t.force, t instanceof Touch].join()",
+       "7,true,1.5,2,3,4,5,6,7,8,9,0.5,true"},
+      {"[u.identifier, u.clientX, u.pageY, u.force, u.target === document].join()",
+       "-1,0,0,0,true"},
+      {"new Touch({identifier: 2, target: window}).target === window", "true"},
+      // Each missing or unusable member is a type error.
+      {"var errors = [() => new Touch(), () => new Touch(1), () => new Touch({target: p}),"
+       " () => new Touch({identifier: 1}), () => new Touch({identifier: 1, target: {}}),"
+       " () => new Touch({identifier: 1, target: p, clientX: NaN}),"
+       " () => new Touch({identifier: 1, target: p, force: Infinity}),"
+       " () => Touch({identifier: 1, target: p}), () => new TouchList(),"
+       " () => new TouchEvent(), () => new TouchEvent('x', {touches: [1]}),"
+       " () => new TouchEvent('x', {changedTouches: 5}), () => new TouchEvent('x', 5)];"
+       "errors.map(f => { try { f(); return 'none' } catch (e) { return e.name } }).join()",
+       "TypeError,TypeError,TypeError,TypeError,TypeError,TypeError,TypeError,TypeError,"
+       "TypeError,TypeError,TypeError,TypeError,TypeError"},
+      {"var e = new TouchEvent('touchstart', {touches: [t], targetTouches: [t],"
+       " changedTouches: [t, u], ctrlKey: true, bubbles: true, cancelable: true, view: window});"
+       "[e instanceof TouchEvent, e instanceof UIEvent, e.type, e.bubbles, e.cancelable,"
+       " e.isTrusted, e.view === window, e.ctrlKey, e.shiftKey, e.altKey, e.metaKey].join()",
+       "true,true,touchstart,true,true,false,true,true,false,false,false"},
+      {"[e.touches instanceof TouchList, e.touches === e.touches, e.touches.length,"
+       " e.touches[0] === t, e.touches.item(0) === t, e.touches.item(1), e.touches[1],"
+       " e.targetTouches.length, e.changedTouches.length, e.changedTouches[1] === u].join()",
+       "true,true,1,true,true,,,1,2,true"},
+      // A sequence is any iterable of touches.
+      {"new TouchEvent('x', {touches: new Set([t, u])}).touches.length", "2"},
+      {"[new TouchEvent('x').touches.length, new TouchEvent('x').changedTouches.length,"
+       " document.createEvent('TouchEvent').touches.length,"
+       " document.createEvent('TouchEvent') instanceof TouchEvent].join()",
+       "0,0,0,true"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(Run(c.script), c.result);
+  }
+}
+
+// A touch event dispatched at a node inside a shadow tree shows each tree its touches
+// retargeted into it: outside the tree they point at its host.
+TEST_F(TouchEventFrameTest, ADispatchedTouchEventRetargetsItsTouchesForEachTree) {
+  EXPECT_EQ(Run("var host = document.createElement('div'); document.body.append(host);"
+                "var inner = document.createElement('span');"
+                "host.attachShadow({mode: 'closed'}).append(inner);"
+                "var log = [];"
+                "inner.addEventListener('touchstart', e => log.push('inner:' +"
+                "  (e.touches[0].target === inner) + (e.changedTouches[0].target === inner)));"
+                "host.addEventListener('touchstart', e => log.push('host:' +"
+                "  (e.touches[0].target === host) + (e.changedTouches[0].target === host) +"
+                "  e.targetTouches.length));"
+                "var touch = new Touch({identifier: 1, target: inner, pageX: 4});"
+                "inner.dispatchEvent(new TouchEvent('touchstart', {touches: [touch],"
+                "  changedTouches: [touch], bubbles: true, composed: true}));"
+                "log.join(' ')"),
+            "inner:truetrue host:truetrue0");
+  // The touches listeners see keep the numbers of the touch given.
+  EXPECT_EQ(Run("var seen; host.addEventListener('touchend', e => seen = e.touches[0].pageX);"
+                "inner.dispatchEvent(new TouchEvent('touchend', {touches: [touch], bubbles: true,"
+                "  composed: true})); seen"),
+            "4");
+}
+
 TEST_F(TouchEventFrameTest, APopStateEventOfHistoryIsCancelableOnly) {
   PopStateEvent* event = PopStateEvent::Create(PlainCountedPtr<ClonedValueData>());
   EXPECT_TRUE(event->cancelable());

@@ -80,16 +80,8 @@ void PreventDefaultMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void ReturnTarget(const v8::FunctionCallbackInfo<v8::Value>& info, EventTarget* target) {
-  if (target == nullptr) return info.GetReturnValue().SetNull();
-  // A window is seen through its global proxy, the object scripts know as `window`.
-  if (target->IsWindow()) {
-    if (const void* frame = FrameOfWindow(target)) {
-      v8::Local<v8::Value> proxy = GlobalProxyForWorld(frame, info.GetIsolate());
-      if (!proxy.IsEmpty()) return info.GetReturnValue().Set(proxy);
-    }
-  }
-  v8::Local<v8::Value> wrapper = WrapNative(target, info.Holder(), info.GetIsolate());
-  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+  v8::Local<v8::Value> value = EventTargetToScript(target, info.Holder(), info.GetIsolate());
+  if (!value.IsEmpty()) info.GetReturnValue().Set(value);
 }
 
 void TargetGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -300,6 +292,22 @@ void SetEventClockOverride(EventClockOverride clock) {
 const WrapperTypeRecord Event::kWrapperTypeRecord = {
     kEngineOwnedWrapperTag,   &EventTemplate, nullptr, nullptr, nullptr, "Event",
     kWrapperClassIdOther << 1};
+
+v8::Local<v8::Value> EventTargetToScript(EventTarget* target,
+                                         v8::Local<v8::Object> creation_context,
+                                         v8::Isolate* isolate) {
+  if (target == nullptr) return v8::Null(isolate);
+  // A window is seen through its global proxy, the object scripts know as `window`.
+  if (target->IsWindow()) {
+    const void* frame = FrameOfWindow(target);
+    // Note: a window whose frame has gone has no proxy left to show, and its own object is a
+    // global that must not reach script outside its context: it reads as null.
+    if (frame == nullptr) return v8::Null(isolate);
+    v8::Local<v8::Value> proxy = GlobalProxyForWorld(frame, isolate);
+    if (!proxy.IsEmpty()) return proxy;
+  }
+  return WrapNative(target, creation_context, isolate);
+}
 
 v8::Local<v8::FunctionTemplate> EventTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
   return FindOrCreateInterfaceTemplate(isolate, world, &Event::kWrapperTypeRecord, &InstallEvent);

@@ -216,6 +216,14 @@ struct EventInit {
 bool ReadEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, const char* dictionary_name,
                    EventInit* init, BindingErrorState& errors, v8::Local<v8::Object>* object);
 
+// An event target as scripts see it: a window through its global proxy (the object scripts know
+// as `window`) while it has its frame (null once the frame has gone), any other target through
+// its wrapper (made in `creation_context` when missing); the null value for a null target. Empty
+// when no wrapper could be made.
+v8::Local<v8::Value> EventTargetToScript(EventTarget* target,
+                                         v8::Local<v8::Object> creation_context,
+                                         v8::Isolate* isolate);
+
 // The interface template of "Event" for `world`'s class.
 v8::Local<v8::FunctionTemplate> EventTemplate(v8::Isolate* isolate, const ScriptWorld& world);
 

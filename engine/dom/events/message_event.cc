@@ -75,14 +75,12 @@ void LastEventIdGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
       EngineStringFromText(info.GetIsolate(), event->last_event_id().c_str()));
 }
 
+// A window source is its global proxy, so a reply posted to it reaches that window.
 void SourceGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   MessageEvent* event = HolderEvent(info);
-  if (event == nullptr || event->source() == nullptr) {
-    info.GetReturnValue().SetNull();
-    return;
-  }
-  v8::Local<v8::Value> wrapper = WrapNative(event->source(), info.Holder(), info.GetIsolate());
-  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+  v8::Local<v8::Value> source = EventTargetToScript(event != nullptr ? event->source() : nullptr,
+                                                    info.Holder(), info.GetIsolate());
+  if (!source.IsEmpty()) info.GetReturnValue().Set(source);
 }
 
 // A frozen array of the ports' wrappers, made once per script object.
@@ -274,12 +272,13 @@ v8::Local<v8::Value> MessageEvent::GivenDataFor(ScriptContextState* reader) cons
 }
 
 MessageEvent* MessageEvent::Create(PlainCountedPtr<ClonedValueData> data, std::string origin,
-                                   std::vector<MessagePort*> ports) {
+                                   std::vector<MessagePort*> ports, EventTarget* source) {
   auto* event = MakeGarbageCollected<MessageEvent>(InternedString("message").string(), false, false,
                                                    false, EventTimeNow());
   event->data_ = std::move(data);
   event->origin_ = std::move(origin);
   event->ports_ = std::move(ports);
+  event->source_ = source;
   return event;
 }
 

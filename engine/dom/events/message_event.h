@@ -1,9 +1,10 @@
 // MessageEvent: the event a posted message arrives as: its data (a structured clone, read back
-// into each world that asks), the origin of the poster, and an empty last event id; with its
-// script interface ("MessageEvent": data, origin, lastEventId, source, which is null here).
+// into each world that asks), the origin of the poster, the poster's window (its source, null
+// for a port's message) and an empty last event id; with its script interface ("MessageEvent":
+// data, origin, lastEventId, source, ports). A window source reads as its global proxy.
 //
 //   engine::MessageEvent* event = engine::MessageEvent::Create(std::move(data),
-//   "https://a.example"); window->DispatchTrustedEvent(event);
+//   "https://a.example", {}, poster_window); window->DispatchTrustedEvent(event);
 //
 // The data is read back once per wrapper and kept on it, so one world sees one object. A script's
 // initMessageEvent replaces the data by a script value (itself in the world that gave it, a copy
@@ -41,9 +42,10 @@ class MessageEvent final : public Event {
   static const WrapperTypeRecord kWrapperTypeRecord;
 
   // A trusted-to-be message event (type "message", not bubbling, not cancelable, stamped with
-  // the current time) carrying `ports` (the ports transferred with the message).
+  // the current time) carrying `ports` (the ports transferred with the message) and `source`
+  // (the window that posted it; may be null).
   static MessageEvent* Create(PlainCountedPtr<ClonedValueData> data, std::string origin,
-                              std::vector<MessagePort*> ports = {});
+                              std::vector<MessagePort*> ports = {}, EventTarget* source = nullptr);
   using Event::Event;
 
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }

@@ -41,6 +41,26 @@ TouchList* CreateTouchList(const std::vector<Touch*>& touches) {
   return list;
 }
 
+TouchEvent::TouchEvent()
+    : touches_(MakeGarbageCollected<TouchList>()),
+      target_touches_(MakeGarbageCollected<TouchList>()),
+      changed_touches_(MakeGarbageCollected<TouchList>()) {}
+
+TouchEvent* TouchEvent::CreateFromInit(const RefString& type, const EventModifierInit& init,
+                                       const std::vector<Touch*>& touches,
+                                       const std::vector<Touch*>& target_touches,
+                                       const std::vector<Touch*>& changed_touches) {
+  auto* event = MakeGarbageCollected<TouchEvent>(type, init, EventTimeNow());
+  event->set_modifiers(init.modifiers);
+  event->touches_ = CreateTouchList(touches);
+  event->target_touches_ = CreateTouchList(target_touches);
+  event->changed_touches_ = CreateTouchList(changed_touches);
+  HeapWriteBarrier(event, event->touches_);
+  HeapWriteBarrier(event, event->target_touches_);
+  HeapWriteBarrier(event, event->changed_touches_);
+  return event;
+}
+
 TouchEvent* TouchEvent::ConstructFromNative(const NativeTouchInput& native, TouchList* touches,
                                             TouchList* target_touches, TouchList* changed_touches,
                                             const RefString& type, EventTarget* view,

@@ -10,9 +10,11 @@
 //
 // What the event asks of its window's frame and page goes through EventHooks (event_hooks.h):
 // without hooks nothing is counted or written. The native record is the event's own copy, freed
-// with it. Collected; main thread only.
-// FIXME: the script interfaces of touches, touch lists and touch events (their constructors and
-// members) come with touch input; until then scripts see these events as plain events.
+// with it. Scripts see the event as "TouchEvent" (constructed from a type and a TouchEventInit
+// dictionary: the three touch sequences and the event modifier members; touches, targetTouches,
+// changedTouches and the four modifier keys), bound in dom/script_interfaces/touch_bindings.cc.
+// Its dispatch at nodes gives each tree on the path the touches retargeted into it
+// (dom/nodes/touch_event_dispatch.cc). Collected; main thread only.
 
 #ifndef ENGINE_DOM_EVENTS_TOUCH_EVENT_H_
 #define ENGINE_DOM_EVENTS_TOUCH_EVENT_H_
@@ -59,10 +61,20 @@ TouchList* CreateTouchList(const std::vector<Touch*>& touches);
 
 class TouchEvent final : public KeyStateUIEvent {
  public:
-  // The empty event of document.createEvent: no lists, the scripts' touch action.
-  TouchEvent() = default;
+  static const WrapperTypeRecord kWrapperTypeRecord;
+
+  // The empty event of document.createEvent: three empty lists, the scripts' touch action.
+  TouchEvent();
   TouchEvent(const RefString& type, const UIEventInit& init, int64_t time_stamp)
       : KeyStateUIEvent(type, init, time_stamp) {}
+
+  // The event of the script constructor: `init`'s members (modifiers included), stamped now,
+  // with a new list of each sequence's touches in order, the scripts' touch action and no native
+  // record.
+  static TouchEvent* CreateFromInit(const RefString& type, const EventModifierInit& init,
+                                    const std::vector<Touch*>& touches,
+                                    const std::vector<Touch*>& target_touches,
+                                    const std::vector<Touch*>& changed_touches);
 
   // A bubbling, composed event of `type` for `view` (may be null), cancelable exactly when the
   // native dispatch type is blocking, stamped with the record's time; it keeps a copy of
@@ -72,8 +84,11 @@ class TouchEvent final : public KeyStateUIEvent {
                                          const RefString& type, EventTarget* view,
                                          int32_t touch_action);
 
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   const char* InterfaceName() const override { return "TouchEvent"; }
   void Trace(GcTracer* tracer) const override;
+  // The touch kind of dispatch at nodes: the lists are retargeted for the path first.
+  EventDispatchRecord* CreateDispatchRecord() override;
 
   // The base rule, then the warnings and counts of a cancellation that cannot be.
   void PreventDefault() override;

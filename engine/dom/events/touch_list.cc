@@ -6,7 +6,10 @@
 
 namespace engine {
 
-void Touch::Trace(runtime_base::GcTracer* tracer) const { tracer->TraceMember(target_); }
+void Touch::Trace(runtime_base::GcTracer* tracer) const {
+  tracer->TraceMember(target_);
+  WrappableObject::Trace(tracer);
+}
 
 Touch* Touch::CloneWithTarget(EventTarget* target) const {
   return MakeGarbageCollected<Touch>(target, init_);
@@ -19,6 +22,7 @@ void TouchList::Append(Touch* touch) {
 
 void TouchList::Trace(runtime_base::GcTracer* tracer) const {
   for (Touch* touch : touches_) tracer->TraceMember(touch);
+  WrappableObject::Trace(tracer);
 }
 
 TouchListsRecord::TouchListsRecord()

@@ -6,14 +6,17 @@
 //   engine::TouchListsRecord* lists = context->EnsureTouchLists();   // three empty lists
 //   lists->touches()->Append(touch);
 //
-// The script interfaces (Touch, TouchList, TouchEvent) come with touch input; until then these
-// are the records it fills. Collected; main thread only.
+// Scripts see touches as "Touch" (constructed from a TouchInit dictionary: identifier, target,
+// the client, screen and page points, radii, rotation angle and force) and lists as "TouchList"
+// (length, item and indexed access); their bindings are in
+// dom/script_interfaces/touch_bindings.cc. Collected; main thread only.
 
 #ifndef ENGINE_DOM_EVENTS_TOUCH_LIST_H_
 #define ENGINE_DOM_EVENTS_TOUCH_LIST_H_
 
 #include <stdint.h>
 
+#include "engine/bindings/core/wrappable_object.h"
 #include "engine/dom/names/geometry_conversions.h"
 #include "engine/heap/buffer_vector.h"
 #include "engine/heap/ref_string.h"
@@ -24,8 +27,11 @@ namespace engine {
 
 class EventTarget;
 
-class Touch {
+class Touch final : public WrappableObject {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
   struct Init {
     int32_t identifier = 0;
     FloatPoint client;
@@ -45,20 +51,23 @@ class Touch {
   EventTarget* target() const { return target_; }
   int32_t identifier() const { return init_.identifier; }
   const Init& init() const { return init_; }
-  void Trace(runtime_base::GcTracer* tracer) const;
+  void Trace(runtime_base::GcTracer* tracer) const override;
 
  private:
   EventTarget* target_;
   Init init_;
 };
 
-class TouchList {
+class TouchList final : public WrappableObject {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
   uint32_t length() const { return touches_.size(); }
   // The index-th touch, null past the end.
   Touch* item(uint32_t index) const { return index < touches_.size() ? touches_[index] : nullptr; }
   void Append(Touch* touch);
-  void Trace(runtime_base::GcTracer* tracer) const;
+  void Trace(runtime_base::GcTracer* tracer) const override;
 
  private:
   BufferVector<Touch*> touches_;
