@@ -436,9 +436,9 @@ void BlockFlowBox::LayOutInlineChildren(bool relayout_children, SubpixelLength a
 }
 
 void BlockFlowBox::MoveRelativelyPositionedText() {
-  // The lines are laid out as if no inline box were moved; then the text of each relatively
-  // positioned inline box moves by its offset (and its ancestors'), which is where it paints, is
-  // hit and is measured. The lines keep their rectangles and baselines.
+  // The lines are laid out as if no inline box were moved; then the text and the pieces of each
+  // relatively positioned inline box move by its offset (and its ancestors'), which is where they
+  // paint, are hit and are measured. The lines keep their rectangles and baselines.
   for (runtime_base::RootLineBox& line : line_boxes_.mutable_lines()) {
     for (runtime_base::TextBox& text : line.text_boxes) {
       if (text.node == nullptr) continue;
@@ -447,6 +447,13 @@ void BlockFlowBox::MoveRelativelyPositionedText() {
       if (offset == runtime_base::SubpixelPoint()) continue;
       text.rect.location = text.rect.location + offset;
       text.baseline = text.baseline + offset.y();
+    }
+    // Each inline box's piece moves with the box's own offset and its ancestors'.
+    for (runtime_base::InlineBoxFragment& fragment : line.inline_boxes) {
+      const auto& box = static_cast<const LayoutNode&>(*fragment.node);
+      const runtime_base::SubpixelPoint offset =
+          RelativeOffsetIn(box, this) + InlineAncestorsRelativeOffset(box, *this);
+      fragment.rect.location = fragment.rect.location + offset;
     }
   }
 }

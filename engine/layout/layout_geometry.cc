@@ -88,7 +88,20 @@ std::vector<SubpixelRect> AbsoluteRects(const LayoutNode& node) {
   if (node.IsBox()) return {AbsoluteBorderBox(static_cast<const BoxLayoutNode&>(node))};
   std::vector<SubpixelRect> rects;
   if (!node.IsInlineBox()) return rects;
-  // An inline box shows what lies inside it: its text and its atomic boxes.
+  // An inline box is its border box's pieces on the lines of the block that lays it out.
+  if (const runtime_base::LayoutNodeBase* block = runtime_base::LineBlockOf(node)) {
+    runtime_base::GeometryMappingState mapping =
+        runtime_base::GeometryMappingState::ToDocument(*block);
+    mapping.AddOffset(SubpixelPoint{} - block->ContentsScrollOffset());
+    for (const runtime_base::RootLineBox& line : block->line_boxes()->lines()) {
+      for (const runtime_base::InlineBoxFragment& fragment : line.inline_boxes) {
+        if (fragment.node == &node) rects.push_back(mapping.MapRect(fragment.rect));
+      }
+    }
+    if (!rects.empty()) return rects;
+  }
+  // One no line holds (its content lies in boxes of its own) shows what lies inside it: its
+  // text and its atomic boxes.
   for (const LayoutNode* n = node.FirstChild(); n != nullptr; n = n->NextInPreOrder(&node)) {
     if (n->IsTextNode()) {
       for (const SubpixelRect& rect : TextRects(*n)) rects.push_back(rect);

@@ -27,7 +27,8 @@ class LayoutView;
 // The border box of `box` in the coordinates of its layout view.
 runtime_base::SubpixelRect AbsoluteBorderBox(const BoxLayoutNode& box);
 // The rectangles a layout node shows in document coordinates: a box its border box, a text node
-// the parts of its lines, an inline box those of the text and atomic boxes inside it.
+// the parts of its lines, an inline box its border box's pieces on its block's lines (or, where
+// no line holds it, the rectangles of the text and atomic boxes inside it).
 std::vector<runtime_base::SubpixelRect> AbsoluteRects(const LayoutNode& node);
 // The union of AbsoluteRects made whole pixels; false when there are none.
 bool AbsoluteBoundingBoxRect(const LayoutNode& node, gfx2d::IntRect* rect);

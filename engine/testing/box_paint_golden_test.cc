@@ -372,6 +372,27 @@ TEST_F(BoxPaintGoldenTest, InlineBoxesOutlinesAndHiddenBoxes) {
              120, 120);
 }
 
+TEST_F(BoxPaintGoldenTest, InlineBoxEdgesTakeRoomOnTheLine) {
+  // A link's padding and left border take room on its line, so the words after it move right
+  // and its background and border paint beside its neighbours, not over them; a negative margin
+  // pulls the text after it back; a box broken across lines has its start border and padding on
+  // its first piece and its end ones on its last; from right to left the start edge is the
+  // right one.
+  ExpectPage("inline_box_edges",
+             std::string(kPage) +
+                 "<p style='margin:0 0 4px'>ab <a style='padding:0 20px;border-left:3px solid "
+                 "#840;background:#fc0'>link</a> cd</p>"
+                 "<p style='margin:0 0 4px'>ab <span style='margin-left:-8px;"
+                 "background:#9cf'>xy</span> cd</p>"
+                 "<div style='width:70px;margin-bottom:4px'>a <span style='background:#fc0;"
+                 "border:solid #840;border-width:0 4px 0 2px;padding:0 6px 0 3px'>bb cc</span>"
+                 " d</div>"
+                 "<div dir=rtl style='width:130px'><span style='unicode-bidi:bidi-override'>ab "
+                 "<span style='background:#fc0;border-right:3px solid #840;padding:0 12px 0 "
+                 "4px'>link</span> cd</span></div>",
+             200, 100);
+}
+
 TEST_F(BoxPaintGoldenTest, RelativelyPositionedInlineBoxesPaintMoved) {
   // Two inline boxes with the same background and border: the relatively positioned one paints
   // its text and decorations moved by its offset, over the block below, while the words after it

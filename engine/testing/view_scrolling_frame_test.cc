@@ -256,8 +256,10 @@ TEST_F(ViewScrollingFrameTest, PositionedBoxesLaidOutOutsideAClippingBoxEscapeIt
 // A point on an inline box's padding or border, off its text, hits the inline box (a padded link
 // is clicked on its padding), the innermost where boxes nest; past them the block is hit.
 TEST_F(ViewScrollingFrameTest, AnInlineBoxIsHitOnItsPaddingAndBorder) {
-  // The link's text runs from 0 to 50 on the line from 20 to 30, "on" from 30 to 50; its
-  // padding reaches 10 px above and below, the bold box's border 5 px.
+  // On the line from 20 to 30 the link's 20 px left padding comes first, then its text "go "
+  // (20 to 50), the bold box's 5 px border, "on" (55 to 75), the border again and the link's
+  // right padding (80 to 100); " end" follows from 100. The link's padding reaches 10 px above
+  // and below its text, the bold box's border 5 px.
   Load(
       "<!doctype html><style>body { margin: 0; font-size: 10px } p { margin: 20px 0 0 }"
       " a { padding: 10px 20px } b { border: 5px solid }</style>"
@@ -267,12 +269,14 @@ TEST_F(ViewScrollingFrameTest, AnInlineBoxIsHitOnItsPaddingAndBorder) {
     float y;
     const char* id;
   } cases[] = {
-      {15, 25, "link"},   // its text
-      {15, 13, "link"},   // its top padding, above the text
-      {60, 13, "link"},   // its right padding, past the bold box
+      {30, 25, "link"},   // its text
+      {10, 25, "link"},   // its left padding, before the text
+      {30, 13, "link"},   // its top padding, above the text
+      {90, 25, "link"},   // its right padding, past the bold box
+      {90, 13, "link"},   // the corner of its padding
       {52, 17, "bold"},   // the bold box's border, inside the link's padding
-      {40, 25, "bold"},   // the bold text
-      {60, 25, "para"},   // the text after the link
+      {60, 25, "bold"},   // the bold text
+      {110, 25, "para"},  // the text after the link
       {150, 25, "para"},  // past them all
   };
   for (const Case& c : cases) {

@@ -388,13 +388,6 @@ void DrawDecorations(const TextBox& box, SubpixelPair block_offset,
   }
 }
 
-// An inline box's part of one line: the text boxes under it, together.
-struct InlineFragment {
-  const LayoutNodeBase* box = nullptr;
-  size_t line = 0;
-  SubpixelRect rect;
-};
-
 // The backgrounds, vertical padding and borders of the inline boxes on a block's lines, over
 // the areas InlineBoxAreasOf gives.
 void DrawInlineBoxDecorations(const LayoutNodeBase& block, SubpixelPair block_offset,
@@ -411,8 +404,11 @@ void DrawInlineBoxDecorations(const LayoutNodeBase& block, SubpixelPair block_of
     DrawBoxBackground(*area.box, rect, background, canvas);
     SidePaint sides[4];
     BorderSides(style, rect, sides);
-    if (!area.first) sides[kLeftSide].width = 0;
-    if (!area.last) sides[kRightSide].width = 0;
+    // A box's start border is its left one from left to right, its right one from right to
+    // left; each shows only on the piece that holds that edge.
+    const bool rtl = style.IsRightToLeft();
+    if (!(rtl ? area.last : area.first)) sides[kLeftSide].width = 0;
+    if (!(rtl ? area.first : area.last)) sides[kRightSide].width = 0;
     DrawFrame(rect, sides, canvas);
   }
 }
@@ -979,65 +975,18 @@ void PaintLayoutTree(const LayoutNodeBase* tree_root, const CanvasRoots& roots,
 }
 
 std::vector<InlineBoxArea> InlineBoxAreasOf(const LayoutNodeBase& block) {
-  std::vector<InlineFragment> fragments;
   std::vector<InlineBoxArea> areas;
   if (block.line_boxes() == nullptr) return areas;
-  // Where each box's fragment on a line is in `fragments`, so that text nested in many inline
-  // boxes finds them without a search through all of them.
-  std::map<std::pair<const LayoutNodeBase*, size_t>, size_t> fragment_at;
-  std::map<const LayoutNodeBase*, std::pair<size_t, size_t>> span;  // first and last line
-  std::map<const LayoutNodeBase*, int32_t> depth;
-  const std::vector<RootLineBox>& lines = block.line_boxes()->lines();
-  for (size_t index = 0; index < lines.size(); ++index) {
-    for (const TextBox& text : lines[index].text_boxes) {
-      if (text.node == nullptr) continue;
-      int32_t level = 0;
-      // The text is moved by the relative offsets of every inline box it sits in; each box
-      // covers it where only its own offset and those of the boxes around it would put it.
-      SubpixelRect piece = text.rect;
-      for (const LayoutNodeBase* n = text.node->parent(); n != nullptr && n != &block;
-           n = n->parent()) {
-        if (!n->IsInlineLevel() || n->IsBox() || n->style() == nullptr) break;
-        ++level;
-        auto [at, added] = fragment_at.emplace(std::make_pair(n, index), fragments.size());
-        if (added) {
-          fragments.push_back({n, index, piece});
-        } else {
-          fragments[at->second].rect.Unite(piece);
-        }
-        piece.location = piece.location - n->InlineRelativeOffset();
-        auto [entry, fresh] = span.emplace(n, std::make_pair(index, index));
-        if (!fresh) entry->second.second = index;
-      }
-      // Outer boxes come first: the depth counts from the block down.
-      int32_t d = level;
-      for (const LayoutNodeBase* n = text.node->parent(); n != nullptr && n != &block && d > 0;
-           n = n->parent(), --d) {
-        depth[n] = d;
-      }
+  // The lines keep each box's piece as laid out, edges included.
+  for (const RootLineBox& line : block.line_boxes()->lines()) {
+    for (const InlineBoxFragment& fragment : line.inline_boxes) {
+      areas.push_back(
+          {fragment.node, fragment.rect, fragment.depth, fragment.first, fragment.last});
     }
   }
-  std::stable_sort(fragments.begin(), fragments.end(),
-                   [&](const InlineFragment& a, const InlineFragment& b) {
-                     return depth[a.box] < depth[b.box];
-                   });
-  areas.reserve(fragments.size());
-  for (const InlineFragment& fragment : fragments) {
-    const ComputedStyle& style = *fragment.box->style();
-    const bool first = span[fragment.box].first == fragment.line;
-    const bool last = span[fragment.box].second == fragment.line;
-    const EdgeSet& edges = style.box().edges;
-    auto grow = [&](int side) {
-      return PixelWidth(edges.edges[side].UsedWidth()) +
-             static_cast<int32_t>(FixedPixels(style.box().paddings[side]) + 0.5f);
-    };
-    const int32_t top = grow(kTopSide), bottom = grow(kBottomSide);
-    const int32_t left = first ? grow(kLeftSide) : 0, right = last ? grow(kRightSide) : 0;
-    SubpixelRect rect = fragment.rect;
-    rect.location = rect.location - SubpixelPair::FromInt(left, top);
-    rect.size = rect.size + SubpixelPair::FromInt(left + right, top + bottom);
-    areas.push_back({fragment.box, rect, depth[fragment.box], first, last});
-  }
+  std::stable_sort(areas.begin(), areas.end(), [](const InlineBoxArea& a, const InlineBoxArea& b) {
+    return a.depth < b.depth;
+  });
   return areas;
 }
 

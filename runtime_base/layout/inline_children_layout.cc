@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime_base/layout/directional_run.h"
+#include "runtime_base/layout/layout_lengths.h"
 #include "runtime_base/layout/shaped_text.h"
 #include "runtime_base/layout/text_style.h"
 
@@ -133,6 +134,122 @@ struct OutOfFlowItem {
   SubpixelLength width;  // a float's margin box
 };
 
+// Where an inline box starts or ends in the block's text, with the room its margin, border and
+// padding on that side take on the line (a negative margin takes room back).
+struct EdgeMark {
+  LayoutNodeBase* box = nullptr;
+  int32_t offset = 0;  // in the block's text
+  // The box's start edge (else its end edge), and the box's direction: its start edge is its
+  // left one from left to right, its right one from right to left.
+  bool start = false;
+  bool rtl = false;
+  // Whether the edge goes with the text after its offset (else with the text before it). At one
+  // offset, the end edges before the first start edge close what came before; from that start
+  // edge on, the edges open (or are) what follows. At the end of the text all go with what
+  // came before.
+  bool forward = false;
+  SubpixelLength margin;
+  SubpixelLength border_padding;
+  SubpixelLength width() const { return margin + border_padding; }
+};
+
+// Whether `node` is an inline box whose edges take room on the lines: inline-level, not atomic
+// (not a box), not text and not a line break.
+bool HasInlineBoxEdges(const LayoutNodeBase& node) {
+  return node.IsInlineLevel() && !node.IsBox() && !node.IsTextNode() && !node.IsLineBreak() &&
+         node.style() != nullptr;
+}
+
+// The inline boxes from `node` up to `block` (exclusive), outermost first: those whose pieces
+// hold what `node` shows on a line.
+void InlineBoxesAround(const LayoutNodeBase* node, const LayoutNodeBase& block,
+                       std::vector<const LayoutNodeBase*>* boxes) {
+  boxes->clear();
+  for (const LayoutNodeBase* n = node; n != nullptr && n != &block; n = n->parent()) {
+    if (!HasInlineBoxEdges(*n)) break;
+    boxes->push_back(n);
+  }
+  std::reverse(boxes->begin(), boxes->end());
+}
+
+// The pieces of the inline boxes on the line being laid out, in the order the line meets them
+// (outer boxes before the boxes inside them), each growing as what it holds is placed.
+class LineFragments {
+ public:
+  struct Span {
+    const LayoutNodeBase* node = nullptr;
+    int32_t depth = 0;
+    SubpixelLength left;
+    SubpixelLength right;
+    // The reach of the text under the box (when it has any).
+    bool has_text = false;
+    SubpixelLength top;
+    SubpixelLength bottom;
+    bool first = false;
+    bool last = false;
+  };
+
+  explicit LineFragments(const LayoutNodeBase& block) : block_(block) {}
+
+  const std::vector<Span>& spans() const { return spans_; }
+
+  // Content from `left` to `right` inside `inner` (an inline box or the block): every inline
+  // box from `inner` up holds it, and reaches down the text's rectangle when it is `text`.
+  void Cover(const LayoutNodeBase* inner, SubpixelLength left, SubpixelLength right,
+             const SubpixelRect* text) {
+    InlineBoxesAround(inner, block_, &chain_);
+    for (size_t i = 0; i < chain_.size(); ++i) {
+      Span& span = SpanOf(chain_[i], static_cast<int32_t>(i) + 1);
+      Extend(&span, left, right);
+      if (text == nullptr) continue;
+      if (!span.has_text) {
+        span.has_text = true;
+        span.top = text->y();
+        span.bottom = text->MaxY();
+      }
+      span.top = std::min(span.top, text->y());
+      span.bottom = std::max(span.bottom, text->MaxY());
+    }
+  }
+
+  // One edge of a box placed at `x`: the boxes around the box hold all of it, margin included;
+  // the box itself reaches from its border edge through its border and padding, on the left of
+  // its content when `left_of_content` (the margin lies outside, on the left), else on the right.
+  void AddEdge(const EdgeMark& edge, SubpixelLength x, bool left_of_content) {
+    const SubpixelLength end = x + edge.width();
+    Cover(edge.box->parent(), std::min(x, end), std::max(x, end), nullptr);
+    const SubpixelLength border = left_of_content ? x + edge.margin : x + edge.border_padding;
+    const SubpixelLength content = left_of_content ? end : x;
+    InlineBoxesAround(edge.box, block_, &chain_);
+    Span& span = SpanOf(edge.box, static_cast<int32_t>(chain_.size()));
+    Extend(&span, std::min(border, content), std::max(border, content));
+    (edge.start ? span.first : span.last) = true;
+  }
+
+ private:
+  Span& SpanOf(const LayoutNodeBase* node, int32_t depth) {
+    auto [at, added] = index_.emplace(node, spans_.size());
+    if (added) {
+      Span span;
+      span.node = node;
+      span.depth = depth;
+      span.left = SubpixelLength::Max();
+      span.right = SubpixelLength::Min();
+      spans_.push_back(span);
+    }
+    return spans_[at->second];
+  }
+  static void Extend(Span* span, SubpixelLength left, SubpixelLength right) {
+    span->left = std::min(span->left, left);
+    span->right = std::max(span->right, right);
+  }
+
+  const LayoutNodeBase& block_;
+  std::vector<Span> spans_;
+  std::map<const LayoutNodeBase*, size_t> index_;
+  std::vector<const LayoutNodeBase*> chain_;
+};
+
 // A directional run shaped once.
 struct ShapedStretch {
   int32_t item = 0;
@@ -160,7 +277,8 @@ bool JoinsPreviousCharacter(UChar32 c) {
 
 class LineBuilder {
  public:
-  LineBuilder(LayoutNodeBase& block, const InlineLayoutInput& input) : block_(block), input_(input) {}
+  LineBuilder(LayoutNodeBase& block, const InlineLayoutInput& input)
+      : block_(block), input_(input) {}
 
   InlineLayoutResult Run(LineBoxSequence* lines);
   InlineIntrinsicWidths Measure();
@@ -178,6 +296,17 @@ class LineBuilder {
   void ShapeByFace(int32_t item_index, std::u16string_view text, int32_t start, int32_t stop,
                    uint8_t level);
   bool AddAtomicInline(LayoutNodeBase* node);
+  // Records where inline box `node` starts (`start`) or ends in the text.
+  void AddEdge(LayoutNodeBase* node, bool start);
+  // Decides which side of its offset each edge goes with, once the whole text is known.
+  void SettleEdges();
+  // The room the edges that go with [start, end) of the block's text take.
+  SubpixelLength EdgesWidth(int32_t start, int32_t end) const;
+  // Whether the edge goes with the line [start, end) of the block's text.
+  static bool EdgeOnLine(const EdgeMark& edge, int32_t start, int32_t end) {
+    return (edge.offset > start && edge.offset < end) || (edge.offset == start && edge.forward) ||
+           (edge.offset == end && !edge.forward);
+  }
   void AddOutOfFlow(LayoutNodeBase* node);
   // The floats and out-of-flow boxes met on the line being built. A float at a break
   // opportunity (`at_break`) needs room beside the line's content before it; one inside an
@@ -195,7 +324,15 @@ class LineBuilder {
   const TextItem& ItemAt(int32_t offset) const;
   bool CanWrapAt(int32_t offset) const;
   bool Hangs(int32_t offset) const;
-  void EmitLine(int32_t start, int32_t content_end);
+  // The text box that shows [start, end) of the block's text (a part of `run`) from `x`.
+  TextBox MakeTextBox(const ShapedStretch* run, int32_t start, int32_t end, SubpixelLength x,
+                      SubpixelLength line_baseline) const;
+  // What the line keeps of an inline box's piece, moved by the line's alignment `shift`.
+  InlineBoxFragment FragmentFor(const LineFragments::Span& span, SubpixelLength line_baseline,
+                                SubpixelLength shift) const;
+  // Makes the line of [start, end) of the block's text, whose content ends at `content_end`
+  // (the spaces after it hang).
+  void EmitLine(int32_t start, int32_t content_end, int32_t end);
   // The width the next line may fill and where it starts: the first line is indented, and
   // floats beside the line narrow it.
   SubpixelLength LineWidth() const {
@@ -230,6 +367,8 @@ class LineBuilder {
   std::vector<bool> small_caps_;
   std::map<const Font*, std::shared_ptr<const Font>> small_caps_fonts_;
   std::vector<TextItem> items_;
+  // The inline boxes' edges, in the order the text meets them.
+  std::vector<EdgeMark> edges_;
   std::vector<ShapedStretch> runs_;
   VerticalExtent strut_;
   SubpixelLength y_;
@@ -245,9 +384,16 @@ void LineBuilder::CollectText() {
   // Leading white space at the start of the block collapses away.
   bool after_collapsible_space = true;
   bool end_of_inline = false;
+  // The walk reports each inline box when it enters it and again when it leaves it, so that the
+  // box's edges are met where its content starts and ends.
   for (LayoutNodeBase* node = InlineWalkerInit(&block_, nullptr); node != nullptr;
-       node = NextInlineNode(&block_, node, nullptr, false, &end_of_inline)) {
+       node = NextInlineNode(&block_, node, nullptr, true, &end_of_inline)) {
+    if (HasInlineBoxEdges(*node)) {
+      AddEdge(node, !end_of_inline);
+      continue;
+    }
     if (node->IsLineBreak()) {
+      if (end_of_inline) continue;
       AddLineBreak(node);
       // Spaces at the start of the next line collapse away.
       after_collapsible_space = true;
@@ -380,6 +526,48 @@ bool LineBuilder::AddAtomicInline(LayoutNodeBase* node) {
   text_ += u'\uFFFC';
   items_.push_back(std::move(item));
   return true;
+}
+
+void LineBuilder::AddEdge(LayoutNodeBase* node, bool start) {
+  const ComputedStyle& style = *node->style();
+  EdgeMark edge;
+  edge.box = node;
+  edge.offset = static_cast<int32_t>(text_.size());
+  edge.start = start;
+  edge.rtl = style.IsRightToLeft();
+  // The start edge is the left one from left to right; the end edge the other.
+  const int side = start != edge.rtl ? kLeftSide : kRightSide;
+  // Percentages resolve against the block's content width, as a block's own margins and padding
+  // do against their containing block's.
+  const SubpixelLength base = input_.line_width_available;
+  edge.margin = LengthMinimumValue(style.box().margins[side], base);
+  edge.border_padding =
+      SubpixelLength::FromFloat(style.box().edges.edges[side].UsedWidth()) +
+      std::max(SubpixelLength(), LengthMinimumValue(style.box().paddings[side], base));
+  edges_.push_back(edge);
+}
+
+void LineBuilder::SettleEdges() {
+  const int32_t length = static_cast<int32_t>(text_.size());
+  for (size_t i = 0; i < edges_.size();) {
+    const int32_t offset = edges_[i].offset;
+    bool opened = false;
+    for (; i < edges_.size() && edges_[i].offset == offset; ++i) {
+      opened = opened || edges_[i].start;
+      edges_[i].forward = opened && offset < length;
+    }
+  }
+}
+
+SubpixelLength LineBuilder::EdgesWidth(int32_t start, int32_t end) const {
+  SubpixelLength width;
+  auto it =
+      std::lower_bound(edges_.begin(), edges_.end(), start,
+                       [](const EdgeMark& edge, int32_t offset) { return edge.offset < offset; });
+  for (; it != edges_.end() && it->offset <= end; ++it) {
+    if (EdgeOnLine(*it, start, end)) width += it->width();
+  }
+  return width;
 }
 
 void LineBuilder::AddOutOfFlow(LayoutNodeBase* node) {
@@ -617,15 +805,14 @@ std::shared_ptr<const Font> LineBuilder::SmallCapsFont(const std::shared_ptr<con
 
 SubpixelLength LineBuilder::WidthOf(int32_t start, int32_t end) const {
   SubpixelLength width;
-  auto it = std::upper_bound(runs_.begin(), runs_.end(), start,
-                             [](int32_t offset, const ShapedStretch& run) {
-                               return offset < run.end;
-                             });
+  auto it =
+      std::upper_bound(runs_.begin(), runs_.end(), start,
+                       [](int32_t offset, const ShapedStretch& run) { return offset < run.end; });
   for (; it != runs_.end() && it->start < end; ++it) {
     width += it->shaped.WidthOf(std::max(start, it->start) - it->start,
                                 std::min(end, it->end) - it->start);
   }
-  return width;
+  return width + EdgesWidth(start, end);
 }
 
 const TextItem& LineBuilder::ItemAt(int32_t offset) const {
@@ -655,6 +842,7 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
   }
   y_ = input_.content_top;
   CollectText();
+  SettleEdges();
   MakeRuns();
   const int32_t length = static_cast<int32_t>(text_.size());
   if (length > 0) {
@@ -686,7 +874,7 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
                       SubpixelLength());
       }
       if (line_has_content && line_width + content_width > LineWidth()) {
-        EmitLine(line_start, line_content_end);
+        EmitLine(line_start, line_content_end, position);
         line_start = position;
         line_width = SubpixelLength();
         line_has_content = false;
@@ -712,7 +900,7 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
       if (end > position) line_has_content = true;
       position = next;
       if (hard || position >= length) {
-        EmitLine(line_start, line_content_end);
+        EmitLine(line_start, line_content_end, position);
         line_start = position;
         line_width = SubpixelLength();
         line_has_content = false;
@@ -741,6 +929,7 @@ int32_t LineBuilder::FollowingBreak(UBreakIterator* breaks, bool usable, int32_t
 InlineIntrinsicWidths LineBuilder::Measure() {
   InlineIntrinsicWidths widths;
   CollectText();
+  SettleEdges();
   MakeRuns();
   const int32_t length = static_cast<int32_t>(text_.size());
   if (length == 0) return widths;
@@ -810,7 +999,70 @@ SubpixelLength LineBuilder::AlignmentShift(SubpixelLength line_width) const {
   return SubpixelLength();
 }
 
-void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
+TextBox LineBuilder::MakeTextBox(const ShapedStretch* run, int32_t start, int32_t end,
+                                 SubpixelLength x, SubpixelLength line_baseline) const {
+  const TextItem& item = items_[run->item];
+  TextBox box;
+  box.node = item.node;
+  box.start = run->node_start + (start - run->start);
+  box.length = static_cast<uint16_t>(end - start);
+  box.bidi_level = run->level;
+  box.font = run->font;
+  const int32_t local_start = start - run->start;
+  const int32_t local_end = end - run->start;
+  const SubpixelLength width = run->shaped.WidthOf(local_start, local_end);
+  const FontMetrics& metrics = run->font->metrics();
+  box.baseline = line_baseline - item.raise;
+  box.rect = {{x, box.baseline - SubpixelLength::FromInt(metrics.ascent)},
+              {width, SubpixelLength::FromInt(metrics.ascent + metrics.descent)}};
+  for (const ShapedGlyph& glyph : run->shaped.glyphs()) {
+    const int32_t cluster = static_cast<int32_t>(glyph.cluster);
+    if (cluster >= local_start && cluster < local_end) box.glyphs.push_back(glyph);
+  }
+  box.character_edges.reserve(static_cast<size_t>(local_end - local_start) + 1);
+  for (int32_t i = local_start; i <= local_end; ++i) {
+    box.character_edges.push_back(run->shaped.WidthOf(local_start, i));
+  }
+  return box;
+}
+
+InlineBoxFragment LineBuilder::FragmentFor(const LineFragments::Span& span,
+                                           SubpixelLength line_baseline,
+                                           SubpixelLength shift) const {
+  const ComputedStyle& style = *span.node->style();
+  SubpixelLength top = span.top;
+  SubpixelLength bottom = span.bottom;
+  if (!span.has_text) {
+    // With no text under it on the line, the piece is as tall as its own font's ascent and
+    // descent about its baseline.
+    top = bottom = line_baseline;
+    if (std::shared_ptr<const Font> font = FontForStyle(style)) {
+      const FontMetrics& metrics = font->metrics();
+      const SubpixelLength baseline =
+          line_baseline - RaiseFor(span.node, block_, ExtentFor(style, metrics));
+      top = baseline - SubpixelLength::FromInt(metrics.ascent);
+      bottom = baseline + SubpixelLength::FromInt(metrics.descent);
+    }
+  }
+  // Its top and bottom borders and padding reach above and below the text without taking room
+  // on the line.
+  const SubpixelLength base = input_.line_width_available;
+  auto outset = [&](int side) {
+    return SubpixelLength::FromFloat(style.box().edges.edges[side].UsedWidth()) +
+           std::max(SubpixelLength(), LengthMinimumValue(style.box().paddings[side], base));
+  };
+  top -= outset(kTopSide);
+  bottom += outset(kBottomSide);
+  InlineBoxFragment fragment;
+  fragment.node = span.node;
+  fragment.rect = {{span.left + shift, top}, {span.right - span.left, bottom - top}};
+  fragment.depth = span.depth;
+  fragment.first = span.first;
+  fragment.last = span.last;
+  return fragment;
+}
+
+void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
   RootLineBox line;
   // The slices of runs on the line, in logical order.
   struct Slice {
@@ -819,10 +1071,9 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
     int32_t end;
   };
   std::vector<Slice> slices;
-  auto first = std::upper_bound(runs_.begin(), runs_.end(), start,
-                                [](int32_t offset, const ShapedStretch& run) {
-                                  return offset < run.end;
-                                });
+  auto first =
+      std::upper_bound(runs_.begin(), runs_.end(), start,
+                       [](int32_t offset, const ShapedStretch& run) { return offset < run.end; });
   for (auto run = first; run != runs_.end() && run->start < content_end; ++run) {
     const int32_t a = std::max(start, run->start);
     const int32_t b = std::min(content_end, run->end);
@@ -849,8 +1100,49 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
   if (!slices.empty()) {
     ubidi_reorderVisual(levels.data(), static_cast<int32_t>(levels.size()), order.data());
   }
+  // The inline boxes' edges on the line, each beside the slice it goes with: before the first
+  // slice at or after its offset when it goes with the text after it and that text is on the
+  // line, else after the last slice before its offset. A line without slices (only a forced
+  // break) holds its edges on their own.
+  std::vector<std::vector<const EdgeMark*>> leading(slices.size());
+  std::vector<std::vector<const EdgeMark*>> trailing(slices.size());
+  std::vector<const EdgeMark*> loose;
+  auto first_edge =
+      std::lower_bound(edges_.begin(), edges_.end(), start,
+                       [](const EdgeMark& edge, int32_t offset) { return edge.offset < offset; });
+  for (auto edge = first_edge; edge != edges_.end() && edge->offset <= end; ++edge) {
+    if (!EdgeOnLine(*edge, start, end)) continue;
+    if (slices.empty()) {
+      loose.push_back(&*edge);
+      continue;
+    }
+    if (edge->forward && edge->offset < content_end) {
+      const auto after = std::partition_point(
+          slices.begin(), slices.end(), [&](const Slice& s) { return s.start < edge->offset; });
+      if (after != slices.end()) {
+        leading[after - slices.begin()].push_back(&*edge);
+        continue;
+      }
+    }
+    const auto before = std::partition_point(slices.begin(), slices.end(),
+                                             [&](const Slice& s) { return s.end <= edge->offset; });
+    if (before == slices.begin()) {
+      leading.front().push_back(&*edge);
+    } else {
+      trailing[before - slices.begin() - 1].push_back(&*edge);
+    }
+  }
+
   const SubpixelLength line_start = LineStart();
   SubpixelLength x = line_start;
+  LineFragments fragments(block_);
+  // An edge takes its room where the line has got to. It lies on the left of its box's content
+  // when it is the start edge of a left-to-right box or the end edge of a right-to-left one.
+  auto place_edge = [&](const EdgeMark* edge) {
+    fragments.AddEdge(*edge, x, edge->start != edge->rtl);
+    x += edge->width();
+  };
+  for (const EdgeMark* edge : loose) place_edge(edge);
   // The atomic boxes on the line and where their margin boxes start.
   std::vector<std::pair<const TextItem*, SubpixelLength>> atomics;
   // Where each slice starts on the line, before alignment.
@@ -859,35 +1151,36 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
     const Slice& slice = slices[index];
     const ShapedStretch& run = *slice.run;
     const TextItem& item = items_[run.item];
+    // On the slice's left: the end edges of the right-to-left boxes that close after it (the
+    // outermost furthest out), then the start edges of the left-to-right boxes that open before
+    // it (the outermost first).
+    const std::vector<const EdgeMark*>& opening = leading[index];
+    const std::vector<const EdgeMark*>& closing = trailing[index];
+    for (auto edge = closing.rbegin(); edge != closing.rend(); ++edge) {
+      if ((*edge)->rtl) place_edge(*edge);
+    }
+    for (const EdgeMark* edge : opening) {
+      if (!edge->rtl) place_edge(edge);
+    }
     slice_left[index] = x;
     if (item.atomic) {
       atomics.emplace_back(&item, x);
+      fragments.Cover(item.node->parent(), x, x + item.atomic_width, nullptr);
       x += item.atomic_width;
-      continue;
+    } else {
+      line.text_boxes.push_back(MakeTextBox(slice.run, slice.start, slice.end, x, line.baseline));
+      const TextBox& box = line.text_boxes.back();
+      fragments.Cover(item.node->parent(), box.rect.x(), box.rect.MaxX(), &box.rect);
+      x += box.rect.width();
     }
-    TextBox box;
-    box.node = item.node;
-    box.start = run.node_start + (slice.start - run.start);
-    box.length = static_cast<uint16_t>(slice.end - slice.start);
-    box.bidi_level = run.level;
-    box.font = run.font;
-    const int32_t local_start = slice.start - run.start;
-    const int32_t local_end = slice.end - run.start;
-    const SubpixelLength width = run.shaped.WidthOf(local_start, local_end);
-    const FontMetrics& metrics = run.font->metrics();
-    box.baseline = line.baseline - item.raise;
-    box.rect = {{x, box.baseline - SubpixelLength::FromInt(metrics.ascent)},
-                {width, SubpixelLength::FromInt(metrics.ascent + metrics.descent)}};
-    for (const ShapedGlyph& glyph : run.shaped.glyphs()) {
-      const int32_t cluster = static_cast<int32_t>(glyph.cluster);
-      if (cluster >= local_start && cluster < local_end) box.glyphs.push_back(glyph);
+    // On its right, mirrored: the left-to-right boxes that close, the right-to-left ones that
+    // open.
+    for (const EdgeMark* edge : closing) {
+      if (!edge->rtl) place_edge(edge);
     }
-    box.character_edges.reserve(static_cast<size_t>(local_end - local_start) + 1);
-    for (int32_t i = local_start; i <= local_end; ++i) {
-      box.character_edges.push_back(run.shaped.WidthOf(local_start, i));
+    for (auto edge = opening.rbegin(); edge != opening.rend(); ++edge) {
+      if ((*edge)->rtl) place_edge(*edge);
     }
-    x += width;
-    line.text_boxes.push_back(std::move(box));
   }
   const SubpixelLength height = extent.above + extent.below;
   const SubpixelLength width = x - line_start;
@@ -896,9 +1189,12 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end) {
     for (TextBox& box : line.text_boxes) box.rect.location.first += shift;
   }
   line.rect = {{line_start + shift, top}, {width, height}};
+  for (const LineFragments::Span& span : fragments.spans()) {
+    line.inline_boxes.push_back(FragmentFor(span, line.baseline, shift));
+  }
   for (const auto& [item, left] : atomics) {
-    input_.atomic_inlines->Place(*item->node,
-                                 {left + shift, line.baseline - item->raise - item->atomic_baseline});
+    input_.atomic_inlines->Place(
+        *item->node, {left + shift, line.baseline - item->raise - item->atomic_baseline});
   }
   // Where a box of no width at `offset` of the text sits: at the visual end of what comes
   // logically before it on the line, or at the visual start of the line's first slice when

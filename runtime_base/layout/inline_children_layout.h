@@ -11,10 +11,15 @@
 //   SetLogicalHeight(input.content_top + lines.height + padding_bottom + border_bottom);
 //
 // An atomic inline-level box sits on its line like one character as wide as its margin box, its
-// baseline on the line's baseline, and may wrap before and after it like an image. Text that
-// does not fit overflows its line: a word wider than the line sits alone on it, and an
-// over-wide line never fails. Floats and out-of-flow boxes among the content are handed to the
-// block's owner where the lines meet them (InlineOutOfFlowLayout). Main thread.
+// baseline on the line's baseline, and may wrap before and after it like an image. An inline
+// box's start edge (its margin, border and padding on the side its direction starts from) takes
+// room on the line where the box starts and its end edge where it ends, so what follows moves
+// along and breaking counts them (a negative margin takes room back); a box broken across lines
+// has its start edge on its first piece and its end edge on its last, and each line keeps the
+// box's piece (RootLineBox::inline_boxes). Text that does not fit overflows its line: a word
+// wider than the line sits alone on it, and an over-wide line never fails. Floats and
+// out-of-flow boxes among the content are handed to the block's owner where the lines meet them
+// (InlineOutOfFlowLayout). Main thread.
 
 #ifndef RUNTIME_BASE_LAYOUT_INLINE_CHILDREN_LAYOUT_H_
 #define RUNTIME_BASE_LAYOUT_INLINE_CHILDREN_LAYOUT_H_

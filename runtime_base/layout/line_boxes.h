@@ -1,6 +1,7 @@
 // Line boxes: what laying out a block's inline children leaves behind. A block keeps one
 // RootLineBox per line, top to bottom; each holds the TextBoxes of the text on it in visual
-// order, each with the glyphs it paints.
+// order, each with the glyphs it paints, and the InlineBoxFragments of the inline boxes the line
+// shows a part of, with the rectangle each one's background and borders cover there.
 //
 //   for (const runtime_base::RootLineBox& line : block->line_boxes()->lines()) {
 //     for (const runtime_base::TextBox& box : line.text_boxes) PaintGlyphs(box);
@@ -47,10 +48,29 @@ struct TextBox {
   std::vector<SubpixelLength> character_edges;
 };
 
-// One line: its extent with leading, its baseline and the text boxes on it.
+// The part of one inline box (an inline-level box that is not atomic: a span, a link) that one
+// line holds. Lines give an inline box's start edge (its margin, border and padding on the side
+// its direction starts from) room where the box starts, and its end edge room where it ends, so
+// a box broken across lines has its start edge on its first piece only and its end edge on its
+// last.
+struct InlineBoxFragment {
+  const LayoutNodeBase* node = nullptr;
+  // The box's border box on the line: across what it holds there, out to its border edges on
+  // the sides where it starts or ends on this line; as tall as the text under it (its own font's
+  // ascent and descent when it holds none), grown by its top and bottom borders and padding.
+  SubpixelRect rect;
+  // How deep the box sits: 1 for a box directly in the block.
+  int32_t depth = 0;
+  // Whether the line holds the box's start edge and its end edge.
+  bool first = false;
+  bool last = false;
+};
+
+// One line: its extent with leading, its baseline, the text boxes on it and the pieces of the
+// inline boxes it shows.
 struct RootLineBox {
   // The line's rectangle: from the start of the line to the end of its content (spaces hanging
-  // at its end are not counted), from line top to line bottom.
+  // at its end are not counted; the edges of inline boxes are), from line top to line bottom.
   SubpixelRect rect;
   SubpixelLength baseline;
   SubpixelLength line_top() const { return rect.y(); }
@@ -60,6 +80,8 @@ struct RootLineBox {
   SubpixelLength selection_bottom() const { return line_bottom(); }
   SubpixelLength logical_height() const { return rect.height(); }
   std::vector<TextBox> text_boxes;
+  // Outer boxes before the boxes inside them, in the order the line meets them.
+  std::vector<InlineBoxFragment> inline_boxes;
 };
 
 // The lines a block laid out last.

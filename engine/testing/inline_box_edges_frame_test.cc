@@ -1,0 +1,95 @@
+// Inline boxes' margins, borders and padding in a laid-out page: the text after a padded link
+// moves right by the link's edges, and what scripts read of the link (offsetLeft, offsetWidth,
+// its client rectangles) and what a point hits cover the padding and borders where they now lie.
+// Text is 10px squares on 10px lines.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/dom/nodes/document.h"
+#include "engine/frame/frame_view.h"
+#include "engine/testing/rendered_frame_fixture.h"
+
+namespace engine {
+namespace {
+
+class InlineBoxEdgesFrameTest : public RenderedFrameTest {
+ protected:
+  void Load(const std::string& markup) {
+    ShowPage(
+        "<!doctype html><style>body { margin: 0; font-size: 10px; line-height: 10px }"
+        " p { margin: 0 }</style>" +
+        markup);
+    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+    view_->RunFullLifecycle();
+  }
+  // The element's client rectangles, "x y w h" each, joined by " | ".
+  std::string ClientRects(const char* id) {
+    return Run(std::string("Array.from(document.getElementById('") + id +
+               "').getClientRects()).map(r => [r.x, r.y, r.width, r.height].join(' '))"
+               ".join(' | ')");
+  }
+};
+
+TEST_F(InlineBoxEdgesFrameTest, TheTextAfterAPaddedLinkStartsPastItsPaddingAndBorder) {
+  Load(
+      "<p>ab <a id=a style='padding: 0 20px; border-left: 3px solid'>link</a>"
+      "<span id=after> cd</span></p>");
+  // "ab " is 30px; the link's 3px border and 20px padding come before its 40px of text, its
+  // 20px padding after it.
+  EXPECT_EQ(Run("[a.offsetLeft, a.offsetWidth, after.offsetLeft].join()"), "30,83,113");
+  EXPECT_EQ(ClientRects("a"), "30 0 83 10");
+  EXPECT_EQ(Run("after.getBoundingClientRect().left"), "113");
+  // A point over the link's padding hits the link; one over "ab" still hits the paragraph.
+  EXPECT_EQ(Run("document.elementFromPoint(35, 5).id"), "a");
+  EXPECT_EQ(Run("document.elementFromPoint(105, 5).id"), "a");
+  EXPECT_EQ(Run("document.elementFromPoint(15, 5).tagName"), "P");
+  EXPECT_EQ(Run("document.elementFromPoint(120, 5).id"), "after");
+}
+
+TEST_F(InlineBoxEdgesFrameTest, MarginsMoveTheTextAndNegativeOnesPullItBack) {
+  struct Case {
+    const char* style;
+    const char* values;  // the link's offsetLeft and offsetWidth, then where the text after starts
+  } cases[] = {
+      {"margin: 0 5px", "35,40,80"},
+      {"margin-left: -10px", "20,40,60"},
+      {"margin-right: -15px; padding-right: 5px", "30,45,60"},
+      {"padding: 0 10%", "30,120,150"},  // 10% of the 400px paragraph on each side
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    Load(std::string("<p style='width: 400px'>ab <a id=a style='") + c.style +
+         "'>link</a><span id=after> cd</span></p>");
+    EXPECT_EQ(Run("[a.offsetLeft, a.offsetWidth, after.offsetLeft].join()"), c.values);
+  }
+}
+
+TEST_F(InlineBoxEdgesFrameTest, ALinkBrokenAcrossLinesHasItsEdgesOnItsFirstAndLastPieces) {
+  // Without its padding "aa bb" would fit the 50px paragraph.
+  Load("<p style='width: 50px'><a id=a style='padding: 0 20px'>aa bb</a>x</p>");
+  EXPECT_EQ(ClientRects("a"), "0 0 40 10 | 0 10 40 10");
+  // The text after the link follows its end padding on the second line.
+  EXPECT_EQ(Run("document.elementFromPoint(45, 15).tagName"), "P");
+  EXPECT_EQ(Run("document.elementFromPoint(25, 15).id"), "a");
+}
+
+TEST_F(InlineBoxEdgesFrameTest, RightToLeftLinksHaveTheirStartPaddingOnTheRight) {
+  Load(
+      "<p dir=rtl style='width: 200px'><span style='unicode-bidi: bidi-override'>ab "
+      "<a id=a style='padding-right: 20px; padding-left: 7px'>link</a><span id=after> cd</span>"
+      "</span></p>");
+  // "dc knil ba" from the left, against the paragraph's right edge: 200 - 127 = 73.
+  EXPECT_EQ(Run("[a.offsetLeft, a.offsetWidth, after.offsetLeft].join()"), "103,67,73");
+}
+
+TEST_F(InlineBoxEdgesFrameTest, AutoWidthsMadeToFitTheirContentCountTheEdges) {
+  Load(
+      "<div id=f style='float: left'>ab <a style='padding: 0 20px'>link</a></div>"
+      "<div id=i style='display: inline-block'><span style='margin-left: 15px'>x</span></div>");
+  EXPECT_EQ(Run("[f.offsetWidth, i.offsetWidth].join()"), "110,25");
+}
+
+}  // namespace
+}  // namespace engine

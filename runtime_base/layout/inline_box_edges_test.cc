@@ -1,0 +1,302 @@
+// The room inline boxes' margins, borders and padding take on the lines: where the text after
+// them goes, how breaking counts them, which piece of a broken box holds which edge, and the
+// pieces the lines keep for painting, hit testing and client rectangles. The test font draws
+// every character as a square as wide as the font size.
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "runtime_base/layout/box_tree_painter.h"
+#include "runtime_base/layout/geometry_mapping.h"
+#include "runtime_base/layout/inline_children_layout.h"
+#include "runtime_base/layout/line_boxes.h"
+#include "runtime_base/layout/test/inline_layout_fixture.h"
+#include "runtime_base/style/style_edges.h"
+
+namespace runtime_base {
+namespace {
+
+using namespace inline_layout_testing;  // NOLINT: the fixture's small node classes
+
+// A box's edges on its left and right sides, in pixels.
+struct Edges {
+  float margin_left = 0;
+  float margin_right = 0;
+  float border_left = 0;
+  float border_right = 0;
+  float padding_left = 0;
+  float padding_right = 0;
+  float padding_top = 0;
+  float padding_bottom = 0;
+};
+
+class InlineBoxEdgesTest : public InlineLayoutFixture {
+ protected:
+  // A 10 px style with `edges` (solid borders) and the given direction.
+  ComputedStyle* EdgedStyle(const Edges& edges, bool rtl = false) {
+    ComputedStyle* style = Style();
+    BoxData* box = style->MutableBox();
+    box->margins[kLeftSide] = Length::Fixed(edges.margin_left);
+    box->margins[kRightSide] = Length::Fixed(edges.margin_right);
+    box->paddings[kLeftSide] = Length::Fixed(edges.padding_left);
+    box->paddings[kRightSide] = Length::Fixed(edges.padding_right);
+    box->paddings[kTopSide] = Length::Fixed(edges.padding_top);
+    box->paddings[kBottomSide] = Length::Fixed(edges.padding_bottom);
+    auto set_border = [&](int side, float width) {
+      EdgeRecord& edge = box->edges.edges[side];
+      edge.SetWidthUnits(static_cast<uint32_t>(width * 64));
+      edge.SetLineStyle(kEdgeStyleSolid);
+    };
+    set_border(kLeftSide, edges.border_left);
+    set_border(kRightSide, edges.border_right);
+    style->SetRightToLeft(rtl);
+    return style;
+  }
+
+  // The first text box on `line` that shows `node`.
+  static const TextBox* BoxOf(const RootLineBox& line, const LayoutNodeBase* node) {
+    for (const TextBox& box : line.text_boxes) {
+      if (box.node == node) return &box;
+    }
+    return nullptr;
+  }
+  static const InlineBoxFragment* FragmentOf(const RootLineBox& line, const LayoutNodeBase* node) {
+    for (const InlineBoxFragment& fragment : line.inline_boxes) {
+      if (fragment.node == node) return &fragment;
+    }
+    return nullptr;
+  }
+};
+
+// "ab " <a>link</a> " cd" on one wide line, the link's edges varied.
+TEST_F(InlineBoxEdgesTest, TheEdgesOfAnInlineBoxMoveWhatFollowsAlong) {
+  struct Case {
+    const char* name;
+    Edges edges;
+    int32_t link_x;    // where the link's text starts
+    int32_t after_x;   // where " cd" starts
+    int32_t border_x;  // the link's border box
+    int32_t border_width;
+  };
+  const Case cases[] = {
+      {"no edges", {}, 30, 70, 30, 40},
+      {"padding on both sides, a left border",
+       {.border_left = 3, .padding_left = 20, .padding_right = 20},
+       53,
+       113,
+       30,
+       83},
+      {"margins lie outside the border box", {.margin_left = 5, .margin_right = 6}, 35, 81, 35, 40},
+      {"a negative margin pulls the text back", {.margin_left = -10}, 20, 60, 20, 40},
+      {"a negative end margin pulls what follows back over the padding",
+       {.margin_right = -15, .padding_right = 5},
+       30,
+       60,
+       30,
+       45},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Block* block = MakeBlock();
+    Add<Text>(block, Style(), u"ab ");
+    InlineBox* link = Add<InlineBox>(block, EdgedStyle(c.edges));
+    Text* link_text = Add<Text>(link, Style(), u"link");
+    Text* after = Add<Text>(block, Style(), u" cd");
+    Layout(block, 1000);
+    ASSERT_EQ(block->line_boxes()->lines().size(), 1u);
+    const RootLineBox& line = block->line_boxes()->lines()[0];
+    ASSERT_NE(BoxOf(line, link_text), nullptr);
+    ASSERT_NE(BoxOf(line, after), nullptr);
+    EXPECT_EQ(BoxOf(line, link_text)->rect, SubpixelRect::FromInt(c.link_x, 0, 40, 10));
+    EXPECT_EQ(BoxOf(line, after)->rect.x(), SubpixelFromInt(c.after_x));
+    // The line reaches to the end of " cd".
+    EXPECT_EQ(line.rect.width(), SubpixelFromInt(c.after_x + 30));
+    const InlineBoxFragment* fragment = FragmentOf(line, link);
+    ASSERT_NE(fragment, nullptr);
+    EXPECT_EQ(fragment->rect, SubpixelRect::FromInt(c.border_x, 0, c.border_width, 10));
+    EXPECT_TRUE(fragment->first);
+    EXPECT_TRUE(fragment->last);
+    EXPECT_EQ(fragment->depth, 1);
+    // The text boxes still name the characters of their own nodes.
+    EXPECT_EQ(BoxOf(line, link_text)->start, 0);
+    EXPECT_EQ(BoxOf(line, link_text)->length, 4);
+    EXPECT_EQ(BoxOf(line, after)->start, 0);
+  }
+}
+
+TEST_F(InlineBoxEdgesTest, ABoxBrokenAcrossLinesHasItsStartEdgeFirstAndItsEndEdgeLast) {
+  Block* block = MakeBlock();
+  InlineBox* link = Add<InlineBox>(block, EdgedStyle({.padding_left = 20, .padding_right = 20}));
+  Add<Text>(link, Style(), u"aa bb");
+  Layout(block, 50);
+  // Without its edges "aa bb" fits in 50 px; with them the box breaks after "aa".
+  EXPECT_EQ(LineTexts(block), (std::vector<std::u16string>{u"aa", u"bb"}));
+  const std::vector<RootLineBox>& lines = block->line_boxes()->lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].text_boxes[0].rect.x(), SubpixelFromInt(20));
+  EXPECT_EQ(lines[1].text_boxes[0].rect.x(), SubpixelFromInt(0));
+  const InlineBoxFragment* first = FragmentOf(lines[0], link);
+  const InlineBoxFragment* last = FragmentOf(lines[1], link);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(first->rect, SubpixelRect::FromInt(0, 0, 40, 10));
+  EXPECT_TRUE(first->first);
+  EXPECT_FALSE(first->last);
+  EXPECT_EQ(last->rect, SubpixelRect::FromInt(0, 10, 40, 10));
+  EXPECT_FALSE(last->first);
+  EXPECT_TRUE(last->last);
+  // Each line is as wide as its text and the edge it holds.
+  EXPECT_EQ(lines[0].rect.width(), SubpixelFromInt(40));
+  EXPECT_EQ(lines[1].rect.width(), SubpixelFromInt(40));
+}
+
+TEST_F(InlineBoxEdgesTest, BreakingCountsTheEdgesAndABoxOpeningAtABreakStartsTheNextLine) {
+  struct Case {
+    const char* name;
+    int32_t width;
+    std::vector<std::u16string> lines;
+  };
+  // "x " then a box of 20 px padding on each side around "yy": 80 px in all.
+  const Case cases[] = {
+      {"room for the edges too", 80, {u"x yy"}},
+      {"the end edge does not fit", 79, {u"x", u"yy"}},
+      {"room for the text alone is not enough", 40, {u"x", u"yy"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Block* block = MakeBlock();
+    Add<Text>(block, Style(), u"x ");
+    InlineBox* box = Add<InlineBox>(block, EdgedStyle({.padding_left = 20, .padding_right = 20}));
+    Text* text = Add<Text>(box, Style(), u"yy");
+    Layout(block, c.width);
+    EXPECT_EQ(LineTexts(block), c.lines);
+    const RootLineBox& last = block->line_boxes()->lines().back();
+    // The box starts on the line its text is on, its start edge before the text.
+    ASSERT_NE(BoxOf(last, text), nullptr);
+    EXPECT_EQ(BoxOf(last, text)->rect.x(), SubpixelFromInt(c.lines.size() == 1 ? 40 : 20));
+    ASSERT_NE(FragmentOf(last, box), nullptr);
+    EXPECT_TRUE(FragmentOf(last, box)->first);
+    if (c.lines.size() > 1) {
+      EXPECT_EQ(FragmentOf(block->line_boxes()->lines()[0], box), nullptr);
+    }
+  }
+}
+
+TEST_F(InlineBoxEdgesTest, NestedAndEmptyBoxesTakeTheirRoomInTreeOrder) {
+  Block* block = MakeBlock();
+  Add<Text>(block, Style(), u"a");
+  InlineBox* outer = Add<InlineBox>(block, EdgedStyle({.padding_left = 5, .padding_right = 2}));
+  InlineBox* empty =
+      Add<InlineBox>(outer, EdgedStyle({.padding_left = 4, .padding_right = 4, .padding_top = 1}));
+  Text* x = Add<Text>(outer, Style(), u"x");
+  Text* y = Add<Text>(block, Style(), u"y");
+  Layout(block, 1000);
+  const RootLineBox& line = block->line_boxes()->lines()[0];
+  // a 0-10, the outer start 10-15, the empty box 15-23, x 23-33, the outer end 33-35, y 35-45.
+  EXPECT_EQ(BoxOf(line, x)->rect.x(), SubpixelFromInt(23));
+  EXPECT_EQ(BoxOf(line, y)->rect.x(), SubpixelFromInt(35));
+  ASSERT_EQ(line.inline_boxes.size(), 2u);
+  EXPECT_EQ(line.inline_boxes[0].node, outer);
+  EXPECT_EQ(line.inline_boxes[0].rect, SubpixelRect::FromInt(10, 0, 25, 10));
+  EXPECT_EQ(line.inline_boxes[1].node, empty);
+  EXPECT_EQ(line.inline_boxes[1].depth, 2);
+  // The empty box is as tall as its font (ascent 8, descent 2), grown by its top padding.
+  EXPECT_EQ(line.inline_boxes[1].rect, SubpixelRect::FromInt(15, -1, 8, 11));
+  // The painter and the hit test read the same areas, outer boxes first.
+  const std::vector<InlineBoxArea> areas = InlineBoxAreasOf(*block);
+  ASSERT_EQ(areas.size(), 2u);
+  EXPECT_EQ(areas[0].box, outer);
+  EXPECT_EQ(areas[0].rect, line.inline_boxes[0].rect);
+  EXPECT_EQ(areas[1].box, empty);
+  EXPECT_TRUE(areas[1].first);
+  EXPECT_TRUE(areas[1].last);
+}
+
+TEST_F(InlineBoxEdgesTest, RightToLeftBoxesHaveTheirStartEdgeOnTheRight) {
+  // A right-to-left block whose text is all shown right to left: "ab " <a>link</a> " cd" reads
+  // "dc knil ba" from the left, against the block's right edge at 1000.
+  Block* block = MakeBlock();
+  ComputedStyle* block_style = Style();
+  block_style->SetRightToLeft(true);
+  block_style->SetBits(1, 17, 4, 7);  // text-align: start
+  block->SetStyleReference(block_style);
+  ComputedStyle::Release(block_style);
+  ComputedStyle* override_style = Style();
+  override_style->SetBits(2, 3, 3, 2);  // unicode-bidi: bidi-override
+  override_style->SetRightToLeft(true);
+  InlineBox* all = Add<InlineBox>(block, override_style);
+  Text* before = Add<Text>(all, Style(), u"ab ");
+  // Its start edge (20 px) is its right one, its end edge (7 px) its left one.
+  InlineBox* link =
+      Add<InlineBox>(all, EdgedStyle({.padding_left = 7, .padding_right = 20}, /*rtl=*/true));
+  Text* link_text = Add<Text>(link, Style(), u"link");
+  Text* after = Add<Text>(all, Style(), u" cd");
+  Layout(block, 1000);
+  const RootLineBox& line = block->line_boxes()->lines()[0];
+  // 30 + 7 + 40 + 20 + 30 = 127 px, from 873.
+  EXPECT_EQ(line.rect, SubpixelRect::FromInt(873, 0, 127, 10));
+  EXPECT_EQ(BoxOf(line, after)->rect.x(), SubpixelFromInt(873));
+  EXPECT_EQ(BoxOf(line, link_text)->rect.x(), SubpixelFromInt(910));
+  EXPECT_EQ(BoxOf(line, before)->rect.x(), SubpixelFromInt(970));
+  const InlineBoxFragment* fragment = FragmentOf(line, link);
+  ASSERT_NE(fragment, nullptr);
+  EXPECT_EQ(fragment->rect, SubpixelRect::FromInt(903, 0, 67, 10));
+  EXPECT_TRUE(fragment->first);
+  EXPECT_TRUE(fragment->last);
+  // The characters of the link's text still map to their own offsets, right to left.
+  const TextBox& box = *BoxOf(line, link_text);
+  EXPECT_EQ(TextBoxOffsetForX(box, SubpixelFromInt(949)), 0);
+  EXPECT_EQ(TextBoxOffsetForX(box, SubpixelFromInt(931)), 2);
+}
+
+TEST_F(InlineBoxEdgesTest, RightToLeftBoxesBrokenAcrossLinesStartOnTheRightOfTheirFirstPiece) {
+  Block* block = MakeBlock();
+  ComputedStyle* block_style = Style();
+  block_style->SetRightToLeft(true);
+  block_style->SetBits(1, 17, 4, 7);  // text-align: start
+  block->SetStyleReference(block_style);
+  ComputedStyle::Release(block_style);
+  ComputedStyle* style = EdgedStyle({.padding_left = 7, .padding_right = 20}, /*rtl=*/true);
+  style->SetBits(2, 3, 3, 2);  // unicode-bidi: bidi-override
+  InlineBox* link = Add<InlineBox>(block, style);
+  Add<Text>(link, Style(), u"aa bb");
+  Layout(block, 50);
+  const std::vector<RootLineBox>& lines = block->line_boxes()->lines();
+  ASSERT_EQ(lines.size(), 2u);
+  // The first piece: "aa" with the 20 px start edge on its right, against the right edge.
+  EXPECT_EQ(lines[0].text_boxes[0].rect, SubpixelRect::FromInt(10, 0, 20, 10));
+  ASSERT_NE(FragmentOf(lines[0], link), nullptr);
+  EXPECT_EQ(FragmentOf(lines[0], link)->rect, SubpixelRect::FromInt(10, 0, 40, 10));
+  // The last: "bb" with the 7 px end edge on its left.
+  EXPECT_EQ(lines[1].text_boxes[0].rect, SubpixelRect::FromInt(30, 10, 20, 10));
+  ASSERT_NE(FragmentOf(lines[1], link), nullptr);
+  EXPECT_EQ(FragmentOf(lines[1], link)->rect, SubpixelRect::FromInt(23, 10, 27, 10));
+  EXPECT_TRUE(FragmentOf(lines[1], link)->last);
+}
+
+TEST_F(InlineBoxEdgesTest, IntrinsicWidthsCountTheEdges) {
+  Block* block = MakeBlock();
+  Add<Text>(block, Style(), u"x ");
+  InlineBox* box = Add<InlineBox>(block, EdgedStyle({.padding_left = 20, .padding_right = 15}));
+  Add<Text>(box, Style(), u"aa bbb");
+  const InlineIntrinsicWidths widths = InlineContentIntrinsicWidths(*block, nullptr);
+  // The widest piece is "bbb" with the end edge; the whole line "x " + 20 + "aa bbb" + 15.
+  EXPECT_EQ(widths.min, SubpixelFromInt(45));
+  EXPECT_EQ(widths.max, SubpixelFromInt(115));
+}
+
+TEST_F(InlineBoxEdgesTest, CharacterRectanglesFollowTheTextPastTheEdges) {
+  Block* block = MakeBlock();
+  Add<Text>(block, Style(), u"ab ");
+  InlineBox* link = Add<InlineBox>(block, EdgedStyle({.padding_left = 20}));
+  Text* link_text = Add<Text>(link, Style(), u"link");
+  Layout(block, 1000);
+  std::vector<SubpixelRect> rects;
+  TextLayoutNodeRectsForRange(*link_text, 1, 3, &rects);
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(rects[0], SubpixelRect::FromInt(60, 0, 20, 10));
+}
+
+}  // namespace
+}  // namespace runtime_base
