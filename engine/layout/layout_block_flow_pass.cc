@@ -5,6 +5,8 @@
 // yet; the steps that need them are left out.
 
 #include <algorithm>
+#include <unordered_map>
+#include <vector>
 
 #include "base/check/check.h"
 #include "engine/dom/nodes/document.h"
@@ -439,20 +441,44 @@ void BlockFlowBox::MoveRelativelyPositionedText() {
   // The lines are laid out as if no inline box were moved; then the text and the pieces of each
   // relatively positioned inline box move by its offset (and its ancestors'), which is where they
   // paint, are hit and are measured. The lines keep their rectangles and baselines.
+  // Each inline box's offset with its ancestors' is summed once, so that boxes nested deep
+  // cost their number, not their number times the depth.
+  std::unordered_map<const LayoutNode*, runtime_base::SubpixelPoint> moved_by;
+  std::vector<const LayoutNode*> chain;
+  // The offset of `box` (an inline box) and of the inline boxes around it.
+  auto offset_with_ancestors = [&](const LayoutNode* box) {
+    chain.clear();
+    runtime_base::SubpixelPoint offset;
+    for (const LayoutNode* n = box; n != nullptr && n != this && n->IsInlineBox();
+         n = n->Parent()) {
+      auto known = moved_by.find(n);
+      if (known != moved_by.end()) {
+        offset = known->second;
+        break;
+      }
+      chain.push_back(n);
+    }
+    for (size_t k = chain.size(); k-- > 0;) {
+      offset = offset + RelativeOffsetIn(*chain[k], this);
+      moved_by.emplace(chain[k], offset);
+    }
+    return offset;
+  };
   for (runtime_base::RootLineBox& line : line_boxes_.mutable_lines()) {
     for (runtime_base::TextBox& text : line.text_boxes) {
       if (text.node == nullptr) continue;
       const runtime_base::SubpixelPoint offset =
-          InlineAncestorsRelativeOffset(static_cast<const LayoutNode&>(*text.node), *this);
+          offset_with_ancestors(static_cast<const LayoutNode*>(text.node)->Parent());
       if (offset == runtime_base::SubpixelPoint()) continue;
       text.rect.location = text.rect.location + offset;
       text.baseline = text.baseline + offset.y();
     }
     // Each inline box's piece moves with the box's own offset and its ancestors'.
     for (runtime_base::InlineBoxFragment& fragment : line.inline_boxes) {
-      const auto& box = static_cast<const LayoutNode&>(*fragment.node);
+      const auto* box = static_cast<const LayoutNode*>(fragment.node);
       const runtime_base::SubpixelPoint offset =
-          RelativeOffsetIn(box, this) + InlineAncestorsRelativeOffset(box, *this);
+          box->IsInlineBox() ? offset_with_ancestors(box)
+                             : RelativeOffsetIn(*box, this) + offset_with_ancestors(box->Parent());
       fragment.rect.location = fragment.rect.location + offset;
     }
   }

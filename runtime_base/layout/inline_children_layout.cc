@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -160,18 +161,6 @@ bool HasInlineBoxEdges(const LayoutNodeBase& node) {
          node.style() != nullptr;
 }
 
-// The inline boxes from `node` up to `block` (exclusive), outermost first: those whose pieces
-// hold what `node` shows on a line.
-void InlineBoxesAround(const LayoutNodeBase* node, const LayoutNodeBase& block,
-                       std::vector<const LayoutNodeBase*>* boxes) {
-  boxes->clear();
-  for (const LayoutNodeBase* n = node; n != nullptr && n != &block; n = n->parent()) {
-    if (!HasInlineBoxEdges(*n)) break;
-    boxes->push_back(n);
-  }
-  std::reverse(boxes->begin(), boxes->end());
-}
-
 // The pieces of the inline boxes on the line being laid out, in the order the line meets them
 // (outer boxes before the boxes inside them), each growing as what it holds is placed.
 class LineFragments {
@@ -195,20 +184,29 @@ class LineFragments {
 
   // Content from `left` to `right` inside `inner` (an inline box or the block): every inline
   // box from `inner` up holds it, and reaches down the text's rectangle when it is `text`.
+  // A box's piece always holds the pieces of the boxes inside it, so the walk up ends at the
+  // first piece that holds this content already: lines inside boxes nested many thousand deep
+  // cost what they add, not the depth each time.
   void Cover(const LayoutNodeBase* inner, SubpixelLength left, SubpixelLength right,
              const SubpixelRect* text) {
-    InlineBoxesAround(inner, block_, &chain_);
-    for (size_t i = 0; i < chain_.size(); ++i) {
-      Span& span = SpanOf(chain_[i], static_cast<int32_t>(i) + 1);
+    for (const LayoutNodeBase* n = inner; n != nullptr && n != &block_ && HasInlineBoxEdges(*n);
+         n = n->parent()) {
+      Span& span = EnsureSpan(n);
+      bool grew = left < span.left || right > span.right;
       Extend(&span, left, right);
-      if (text == nullptr) continue;
-      if (!span.has_text) {
-        span.has_text = true;
-        span.top = text->y();
-        span.bottom = text->MaxY();
+      if (text != nullptr) {
+        if (!span.has_text) {
+          span.has_text = true;
+          span.top = text->y();
+          span.bottom = text->MaxY();
+          grew = true;
+        } else if (text->y() < span.top || text->MaxY() > span.bottom) {
+          span.top = std::min(span.top, text->y());
+          span.bottom = std::max(span.bottom, text->MaxY());
+          grew = true;
+        }
       }
-      span.top = std::min(span.top, text->y());
-      span.bottom = std::max(span.bottom, text->MaxY());
+      if (!grew) break;
     }
   }
 
@@ -220,24 +218,40 @@ class LineFragments {
     Cover(edge.box->parent(), std::min(x, end), std::max(x, end), nullptr);
     const SubpixelLength border = left_of_content ? x + edge.margin : x + edge.border_padding;
     const SubpixelLength content = left_of_content ? end : x;
-    InlineBoxesAround(edge.box, block_, &chain_);
-    Span& span = SpanOf(edge.box, static_cast<int32_t>(chain_.size()));
+    Span& span = EnsureSpan(edge.box);
     Extend(&span, std::min(border, content), std::max(border, content));
     (edge.start ? span.first : span.last) = true;
   }
 
  private:
-  Span& SpanOf(const LayoutNodeBase* node, int32_t depth) {
-    auto [at, added] = index_.emplace(node, spans_.size());
-    if (added) {
+  // The piece of `node` (an inline box with edges) on this line, made when the line first
+  // meets it, after the pieces of the boxes around it: its depth is one more than its parent's
+  // (1 directly in the block).
+  Span& EnsureSpan(const LayoutNodeBase* node) {
+    auto found = index_.find(node);
+    if (found != index_.end()) return spans_[found->second];
+    missing_.clear();
+    int32_t depth = 0;
+    for (const LayoutNodeBase* n = node; n != nullptr && n != &block_ && HasInlineBoxEdges(*n);
+         n = n->parent()) {
+      auto known = index_.find(n);
+      if (known != index_.end()) {
+        depth = spans_[known->second].depth;
+        break;
+      }
+      missing_.push_back(n);
+    }
+    // Outermost first, as the line meets them.
+    for (size_t k = missing_.size(); k-- > 0;) {
       Span span;
-      span.node = node;
-      span.depth = depth;
+      span.node = missing_[k];
+      span.depth = ++depth;
       span.left = SubpixelLength::Max();
       span.right = SubpixelLength::Min();
+      index_.emplace(missing_[k], spans_.size());
       spans_.push_back(span);
     }
-    return spans_[at->second];
+    return spans_[index_.find(node)->second];
   }
   static void Extend(Span* span, SubpixelLength left, SubpixelLength right) {
     span->left = std::min(span->left, left);
@@ -246,8 +260,8 @@ class LineFragments {
 
   const LayoutNodeBase& block_;
   std::vector<Span> spans_;
-  std::map<const LayoutNodeBase*, size_t> index_;
-  std::vector<const LayoutNodeBase*> chain_;
+  std::unordered_map<const LayoutNodeBase*, size_t> index_;
+  std::vector<const LayoutNodeBase*> missing_;
 };
 
 // A directional run shaped once.
