@@ -67,5 +67,24 @@ TEST_F(IntersectionObserverSubframeTest, ASubframeTargetIsMeasuredAgainstTheTopV
   EXPECT_EQ(Log(), "t 1 in target=0,100,285x100 hit=0,100,285x100 root=0,0,800x600");
 }
 
+// A subframe of another origin sees where its targets show, but not the top frame's viewport:
+// its entries carry no root rectangle, and the root margin does not grow that viewport.
+TEST_F(IntersectionObserverSubframeTest, ACrossOriginSubframeGetsNoRootBounds) {
+  Commit(
+      "<!doctype html><style>body { margin: 0 }"
+      " iframe { display: block; border: 0; width: 300px; height: 100px }</style>"
+      "<iframe sandbox=allow-scripts srcdoc=\"<!doctype html><style>body { margin: 0 }</style>"
+      "<div id=t style='height: 10px'></div><script>var log = [];"
+      "new IntersectionObserver(list => log.push(list.map(e => [e.isIntersecting,"
+      " e.intersectionRatio, e.rootBounds].join(' ')).join()), {rootMargin: '-50%'})"
+      ".observe(document.getElementById('t'));</script>\"></iframe>");
+  ASSERT_EQ(main_.children.size(), 1u);
+  InProcessFrame* child =
+      static_cast<EnginePageFrame*>(main_.children[0]->frame)->in_process_frame();
+  ASSERT_EQ(RunInFrame(child, "typeof log"), "object");
+  NextFrame();
+  EXPECT_EQ(RunInFrame(child, "log.join(' | ')"), "true 1 ");
+}
+
 }  // namespace
 }  // namespace engine
