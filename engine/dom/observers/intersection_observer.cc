@@ -7,6 +7,7 @@
 
 #include "base/callback/code_location.h"
 #include "base/check/check.h"
+#include "base/trace/trace_scope.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/hooks/dom_frame_hooks.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
@@ -26,6 +27,9 @@ namespace {
 using runtime_base::LengthType;
 using runtime_base::SubpixelLength;
 using runtime_base::SubpixelRect;
+
+// The trace category of the measurements.
+constexpr char kIntersectionTraceCategory[] = "kiln.engine";
 
 // The task source of deliveries: the DOM manipulation source.
 constexpr int32_t kIntersectionObserverTaskType = 1;
@@ -614,6 +618,7 @@ void DocumentIntersectionTracker::RemoveTrackedObserversForRoot(Element* node) {
 }
 
 void DocumentIntersectionTracker::ComputeTrackedObservations() {
+  KILN_TRACE_SCOPE(kIntersectionTraceCategory, "DocumentIntersectionTracker::ComputeIntersections");
   for (IntersectionObserver* observer : tracked_) working_.Append(observer);
   for (IntersectionObserver* observer : working_) {
     // An observer whose root died stops for good: its registrations leave their targets.
