@@ -370,6 +370,7 @@ EnginePageFrame::EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
     StartNavigation(request.request.url);
     return true;
   };
+  frame_->client().detached = [this] { DidDetachFrame(); };
   frame_->Init();
 }
 
@@ -389,6 +390,7 @@ EnginePageFrame::~EnginePageFrame() {
   frame_->client().main_world_context_created = nullptr;
   frame_->client().isolated_world_context_created = nullptr;
   frame_->client().navigate = nullptr;
+  frame_->client().detached = nullptr;
   frame_->set_script_fetcher(nullptr);
   frame_->set_script_response_fetcher(nullptr);
   if (parent_ == nullptr && frame_->page() != nullptr) frame_->page()->set_client(nullptr);
@@ -697,7 +699,28 @@ void EnginePageFrame::UpdatePageDefinedConstraints() {
   }
 }
 
+void EnginePageFrame::DidDetachFrame() {
+  // The owner element let go of the frame (it left its document): the frame is no longer shown
+  // in its parent's view, and its parent no longer waits for it to load. The client still owns
+  // the page frame until it removes it.
+  // FIXME: the client is told of the detach (and removes the page frame) once its interface has
+  // a notification for it; until then a detached page frame stays until its parent goes.
+  if (owner_part_ != nullptr && parent_ != nullptr && parent_->frame_view_ != nullptr &&
+      parent_->frame_view_->HasEmbeddedPart(owner_part_.get())) {
+    parent_->frame_view_->RemoveEmbeddedPart(owner_part_.get());
+  }
+  // Its view leaves the parent's, so the parent's updates no longer walk it.
+  if (frame_view_ != nullptr && frame_view_->parent_view() != nullptr) {
+    frame_view_->SetParentView(nullptr);
+  }
+  if (!loading_) return;
+  loading_ = false;
+  if (parent_ != nullptr) parent_->MaybeFinishLoading();
+}
+
 void EnginePageFrame::ServiceAnimationFrames() {
+  // A detached frame's document is no longer shown: it has no animation frames.
+  if (frame_->is_detached()) return;
   if (frame_view_ != nullptr) frame_view_->ServiceScrollableAreas();
   if (Document* document = frame_->document()) {
     if (AnimationFrameQueue* queue = document->animation_frame_queue()) {

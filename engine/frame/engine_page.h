@@ -283,6 +283,8 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
     UpdatePageDefinedConstraints();
   }
 
+  // The frame was detached while the page frame lives (its owner element left its document).
+  void DidDetachFrame();
   // Resolves the viewport description against the current initial viewport size.
   void UpdatePageDefinedConstraints();
   // Tells the client `title` unless it was the last one told.

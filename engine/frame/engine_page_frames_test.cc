@@ -47,38 +47,118 @@ class EnginePageFramesTest : public EnginePageTest {
   }
 };
 
-TEST_F(EnginePageFramesTest, AnIframeMovedByScriptCarriesItsFrameCountAndKeepsItsFrame) {
+TEST_F(EnginePageFramesTest, AnIframeMovedByScriptGivesUpItsFrameAndIsShownAFreshOne) {
   Commit("<div id=box><p id=para></p></div><iframe id=f srcdoc='<p>inside'></iframe>");
   ASSERT_EQ(main_.children.size(), 1u);
-  // The nodes stay alive: the document holds them, and the iframe's frame holds the iframe.
+  // The nodes stay alive: the document holds them.
   const std::vector<Node*> nodes = {NodeOf("f"), NodeOf("para"), NodeOf("box"), NodeOf("document")};
   ASSERT_EQ(std::count(nodes.begin(), nodes.end(), nullptr), 0);
   EXPECT_EQ(Counts(nodes), (std::vector<int32_t>{1, 0, 0, 1}));
   EXPECT_EQ(MainInProcessFrame()->page()->subframe_count(), 1);
   EXPECT_TRUE(nodes[0]->IsFrameOwnerElement());
 
-  // Into a subtree: every node above the iframe counts its frame.
+  // Into a subtree: the move removes the iframe first, which lets its frame go; inserted again it
+  // asks for a new one, which every node above it counts.
   EXPECT_EQ(RunInFrame(MainInProcessFrame(),
-                       "const f = document.getElementById('f');"
+                       "const f = document.getElementById('f'); const first = frames[0];"
                        "document.getElementById('para').appendChild(f);"
-                       "frames.length + ' ' + (frames[0].frameElement === f)"),
-            "1 true");
+                       "[frames.length, frames[0].frameElement === f, frames[0] !== first,"
+                       " first.frameElement].join(' ')"),
+            "1 true true ");
+  EXPECT_EQ(main_.children.size(), 2u);
   EXPECT_EQ(Counts(nodes), (std::vector<int32_t>{1, 1, 1, 1}));
+  EXPECT_EQ(MainInProcessFrame()->page()->subframe_count(), 1);
 
-  // Out of the document: the nodes it left stop counting it, while it keeps its frame.
-  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "f.remove(); f.isConnected"), "false");
-  EXPECT_EQ(Counts(nodes), (std::vector<int32_t>{1, 0, 0, 0}));
+  // Out of the document: no frame is left to count.
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(),
+                       "f.remove(); [f.isConnected, f.contentWindow, frames.length].join(' ')"),
+            "false  0");
+  EXPECT_EQ(Counts(nodes), (std::vector<int32_t>{0, 0, 0, 0}));
+  EXPECT_EQ(MainInProcessFrame()->page()->subframe_count(), 0);
 
-  // And back under the body.
+  // And back under the body, with a frame of its own again.
   EXPECT_EQ(RunInFrame(MainInProcessFrame(),
                        "document.body.appendChild(f); frames[0].frameElement === f"),
             "true");
+  ASSERT_EQ(main_.children.size(), 3u);
   EXPECT_EQ(Counts(nodes), (std::vector<int32_t>{1, 0, 0, 1}));
 
   // Dropping the frame lowers the counts of the nodes the iframe is under now.
-  main_.frame->RemoveChild(main_.children[0]->frame);
+  main_.frame->RemoveChild(main_.children[2]->frame);
   EXPECT_EQ(Counts(nodes), (std::vector<int32_t>{0, 0, 0, 0}));
   EXPECT_EQ(MainInProcessFrame()->page()->subframe_count(), 0);
+}
+
+// Removing a subtree lets go of the frames below it before it goes: each nested document unloads
+// (innermost first) while its owner still shows it, and afterwards the owners show none.
+TEST_F(EnginePageFramesTest, RemovingASubtreeUnloadsAndDetachesTheFramesBelowIt) {
+  Commit(
+      "<script>var log = [];</script>"
+      "<div id=box><iframe id=outer srcdoc=\"<iframe srcdoc='<p>deep'></iframe>\"></iframe>"
+      "<div id=host></div></div>");
+  ASSERT_EQ(main_.children.size(), 1u);
+  ASSERT_EQ(main_.children[0]->children.size(), 1u);
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(),
+                       "const outer = document.getElementById('outer');"
+                       "const root = document.getElementById('host').attachShadow({mode: 'open'});"
+                       "root.innerHTML = '<iframe srcdoc=shadowed></iframe>';"
+                       "const shadowed = root.firstChild;"
+                       "const windows = [frames[0], frames[0].frames[0], shadowed.contentWindow];"
+                       "windows[0].addEventListener('unload', () => log.push('outer ' +"
+                       "    (outer.contentWindow === windows[0])));"
+                       "windows[1].addEventListener('unload', () => log.push('deep'));"
+                       "windows[2].addEventListener('unload', () => log.push('shadowed'));"
+                       "[frames.length, windows.every((w) => w !== null)].join(' ')"),
+            "1 true");
+  EXPECT_EQ(MainInProcessFrame()->page()->subframe_count(), 3);
+  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(NodeOf("box")), 2);
+
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(),
+                       "document.getElementById('box').remove();"
+                       "[log.join(), outer.contentWindow, shadowed.contentWindow,"
+                       " frames.length].join(' | ')"),
+            "deep,outer true,shadowed |  |  | 0");
+  EXPECT_EQ(MainInProcessFrame()->page()->subframe_count(), 0);
+  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(NodeOf("document")), 0);
+}
+
+// Emptying a node (textContent) lets go of the frames of its children, more than the
+// collection's inline room holds, while the node's own frame stays.
+TEST_F(EnginePageFramesTest, EmptyingANodeDetachesEveryFrameOfItsChildren) {
+  std::string markup = "<div id=box>";
+  for (int i = 0; i < 12; ++i) markup += "<iframe srcdoc=x" + std::to_string(i) + "></iframe>";
+  markup += "</div><iframe id=kept srcdoc=kept></iframe>";
+  Commit(markup);
+  ASSERT_EQ(main_.children.size(), 13u);
+  EXPECT_EQ(MainInProcessFrame()->page()->subframe_count(), 13);
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(),
+                       "document.getElementById('box').textContent = '';"
+                       "frames.length + ' ' + (frames[0].frameElement.id)"),
+            "1 kept");
+  EXPECT_EQ(MainInProcessFrame()->page()->subframe_count(), 1);
+  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(NodeOf("box")), 0);
+}
+
+// An unload handler that moves a later owner of the removed subtree elsewhere: the owner's own
+// removal let go of its frame and its insertion gave it a fresh one, which the removal that
+// started it all must leave alone.
+TEST_F(EnginePageFramesTest, AnOwnerMovedOutByAnEarlierUnloadIsLeftAlone) {
+  Commit(
+      "<script>var log = [];</script>"
+      "<div id=box><iframe id=first srcdoc=one></iframe><iframe id=second srcdoc=two></iframe>"
+      "</div>");
+  ASSERT_EQ(main_.children.size(), 2u);
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(),
+                       "const second = document.getElementById('second');"
+                       "frames[0].addEventListener('unload', () => {"
+                       "  document.body.appendChild(second); log.push('moved');"
+                       "});"
+                       "document.getElementById('box').remove();"
+                       "[log.join(), second.isConnected, second.contentWindow !== null,"
+                       " frames.length, frames[0].frameElement === second].join(' ')"),
+            "moved true true 1 true");
+  EXPECT_EQ(main_.children.size(), 3u);
+  EXPECT_EQ(MainInProcessFrame()->page()->subframe_count(), 1);
 }
 
 TEST_F(EnginePageFramesTest, MarginAttributesSetByScriptReachTheNestedDocument) {

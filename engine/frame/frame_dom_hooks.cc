@@ -108,6 +108,11 @@ class FrameDomHooks final : public DomFrameHooks {
   Element* OwnerElementOf(InProcessFrame* frame) override {
     return frame != nullptr ? frame->OwnerElement() : nullptr;
   }
+  void DisconnectContentFrame(Element& owner) override {
+    if (owner.IsFrameOwnerElement()) {
+      static_cast<FrameOwnerElement&>(owner).DisconnectContentFrame();
+    }
+  }
   // What the frame's owner element last gave its document: the owner's margins and scrolling
   // mode, which it keeps from its attributes, and whether it shows the frame.
   bool OwnerPropertiesOf(InProcessFrame* frame, FrameOwnerSettings* properties) override {
@@ -253,6 +258,18 @@ class FrameDomHooks final : public DomFrameHooks {
   bool ScrollsPropagateToParent(FrameView* view) override {
     InProcessFrame* frame = view->frame();
     return frame != nullptr && frame->OwnerElement() != nullptr && !frame->IsCrossOriginToParent();
+  }
+  // Note: a page places its child views itself (their frame rectangles follow their owners'
+  // boxes) without always making them child views, so the parent frame's view stands in for a
+  // missing parent view.
+  bool ViewOriginInParentView(FrameView* view, float* x, float* y) override {
+    FrameView* parent = view->parent_view();
+    InProcessFrame* parent_frame = view->frame() != nullptr ? view->frame()->parent() : nullptr;
+    if (parent == nullptr && parent_frame != nullptr) parent = parent_frame->view();
+    if (parent == nullptr) return false;
+    *x = static_cast<float>(view->frame_rect().x) - parent->scroll_offset_x();
+    *y = static_cast<float>(view->frame_rect().y) - parent->scroll_offset_y();
+    return true;
   }
   // A child view's rectangle lies in its parent view's document: the parent's origin in the
   // root frame, less the parent's scroll offset, plus the child's position.

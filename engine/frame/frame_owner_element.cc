@@ -13,10 +13,10 @@
 #include "engine/dom/nodes/connected_subframe_counts.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_observer_cache.h"
+#include "engine/dom/nodes/subframe_disconnection.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
-#include "engine/frame/subframe_disconnection.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/layout/layout_node.h"
 
@@ -107,7 +107,12 @@ void FrameOwnerElement::ClearContentFrame() {
 }
 
 void FrameOwnerElement::DisconnectContentFrame() {
-  if (content_frame_ != nullptr) content_frame_->Detach(FrameDetachType::kRemoval);
+  if (content_frame_ == nullptr) return;
+  if (InProcessFrame* local = InProcessFrame::InProcessOrNull(content_frame_)) {
+    local->DetachForOwnerRemoval();
+    return;
+  }
+  content_frame_->Detach(FrameDetachType::kRemoval);
 }
 
 Document* FrameOwnerElement::ContentDocument() const {

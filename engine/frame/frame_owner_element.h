@@ -64,7 +64,9 @@ class FrameOwnerElement : public HtmlElement, public FrameOwner {
   // its content frame's document finished loading.
   void DispatchLoad();
 
-  // Detaches the content frame, when there is one.
+  // Detaches the content frame, when there is one (the element leaves its document, or its
+  // frame's parent document goes): an in-process frame's document unloads first, its script
+  // seeing the element show it still; afterwards the element has no content frame.
   void DisconnectContentFrame();
   // The content frame's document when it is in this process, else null.
   Document* ContentDocument() const;

@@ -12,13 +12,14 @@
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/frame_owner_collection.h"
 #include "engine/dom/nodes/node_allocation.h"
+#include "engine/dom/nodes/subframe_disconnection.h"
 #include "engine/frame/frame_dom_hooks.h"
 #include "engine/frame/frame_tree_client.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/out_of_process_frame.h"
 #include "engine/frame/page.h"
-#include "engine/frame/subframe_disconnection.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/html/html_names.h"
 
@@ -48,6 +49,16 @@ class ChildMakingClient : public FrameTreeClient {
 
  private:
   std::vector<std::string>* asked_;
+};
+
+// The frame layer's node-tree hooks for one test: removals disconnect frames through them.
+class FrameDomHooksScope {
+ public:
+  FrameDomHooksScope() : saved_(DomServices::Current()) { InstallFrameDomHooks(); }
+  ~FrameDomHooksScope() { DomServices::Current() = saved_; }
+
+ private:
+  DomServices saved_;
 };
 
 class FrameOwnerElementTest : public FrameTest {
@@ -148,33 +159,76 @@ TEST_F(FrameOwnerElementTest, FramesPastTheLimitAreRefused) {
   pageless->Detach(FrameDetachType::kRemoval);
 }
 
-// The counts follow the owner through the tree, so that dropping its frame later lowers the
-// nodes above it then, not those it was under when it took the frame.
-TEST_F(FrameOwnerElementTest, SubframeCountsFollowTheOwnerThroughTheTree) {
+// Removal lets go of the frames below the removed node; a subtree that holds a frame out of the
+// document carries its count to the nodes above it when it is inserted, so that dropping the
+// frame later lowers the nodes it is under then.
+TEST_F(FrameOwnerElementTest, RemovalDropsTheFramesBelowAndInsertedSubtreesCarryTheirCounts) {
+  FrameDomHooksScope hooks;
   TestOwnerElement* owner = AddOwner(inner_);
   ASSERT_TRUE(owner->LoadOrRedirectSubframe("https://b.example/", RefString(), false));
   Document* document = main_->document();
   Node* body = outer_->parentNode();
+  auto counts = [&](std::vector<Node*> nodes) {
+    std::vector<int32_t> out;
+    for (Node* node : nodes) out.push_back(FrameOwnerElement::ConnectedSubframeCount(node));
+    return out;
+  };
 
   outer_->RemoveChild(inner_, &errors_);
-  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(inner_), 1);
-  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(outer_), 0);
-  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(document), 0);
-  // The page still shows the frame: removal does not detach it here.
-  EXPECT_EQ(page_.subframe_count(), 1);
+  EXPECT_EQ(owner->ContentFrame(), nullptr);
+  EXPECT_EQ(counts({owner, inner_, outer_, document}), std::vector<int32_t>({0, 0, 0, 0}));
+  EXPECT_EQ(page_.subframe_count(), 0);
 
+  ASSERT_TRUE(owner->LoadOrRedirectSubframe("https://c.example/", RefString(), false));
+  EXPECT_EQ(counts({owner, inner_, document}), std::vector<int32_t>({1, 1, 0}));
   body->AppendChild(inner_, &errors_);
-  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(body), 1);
-  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(outer_), 0);
-  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(document), 1);
+  EXPECT_EQ(counts({inner_, body, outer_, document}), std::vector<int32_t>({1, 1, 0, 1}));
 
   owner->DisconnectContentFrame();
-  for (Node* node : {static_cast<Node*>(owner), static_cast<Node*>(inner_), body,
-                     static_cast<Node*>(document)}) {
-    EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(node), 0);
-  }
+  EXPECT_EQ(counts({owner, inner_, body, document}), std::vector<int32_t>({0, 0, 0, 0}));
   EXPECT_EQ(page_.subframe_count(), 0);
   EXPECT_FALSE(errors_.HadError());
+}
+
+// The collection walks only what counts frames, light children before the host's shadow trees,
+// and disconnects what it found while its root is marked.
+TEST_F(FrameOwnerElementTest, CollectionFindsTheOwnersWithFramesAndDisconnectsThem) {
+  FrameDomHooksScope hooks;
+  ShadowRoot* shadow =
+      outer_->AttachShadow(InternedString("open").string(), false, false, &errors_);
+  ASSERT_NE(shadow, nullptr);
+  TestOwnerElement* shadowed = AddOwner(shadow);
+  TestOwnerElement* light = AddOwner(inner_);
+  TestOwnerElement* frameless = AddOwner(outer_);
+  TestOwnerElement* last = AddOwner(outer_);
+  for (TestOwnerElement* owner : {shadowed, light, last}) {
+    ASSERT_TRUE(owner->LoadOrRedirectSubframe("https://b.example/", RefString(), false));
+  }
+  {
+    FrameOwnerCollection owners(outer_);
+    owners.Collect(frameless);
+    EXPECT_EQ(owners.size(), 0u);
+    owners.Collect(outer_);
+    ASSERT_EQ(owners.size(), 3u);
+    EXPECT_EQ(owners.at(0), light);
+    EXPECT_EQ(owners.at(1), last);
+    EXPECT_EQ(owners.at(2), shadowed);
+    owners.DisconnectAll();
+  }
+  for (TestOwnerElement* owner : {shadowed, light, last}) EXPECT_EQ(owner->ContentFrame(), nullptr);
+  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(main_->document()), 0);
+  EXPECT_EQ(SubframeDisconnectCount(outer_), 0);
+
+  // More owners than the collection keeps inline.
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_TRUE(AddOwner(inner_)->LoadOrRedirectSubframe("https://b.example/", RefString(), false));
+  }
+  FrameOwnerCollection many(inner_);
+  many.Collect(inner_);
+  EXPECT_EQ(many.size(), 12u);
+  many.DisconnectAll();
+  EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(inner_), 0);
+  EXPECT_EQ(page_.subframe_count(), 0);
 }
 
 // An owner in a shadow tree counts in its host and the host's ancestors, and a subtree being

@@ -6,11 +6,14 @@
 #include "base/process/logging.h"
 #include "engine/bindings/core/script_world.h"
 #include "engine/bindings/support/script_forbidden_counter.h"
+#include "engine/dom/events/event.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/event_handler_class_registry.h"
+#include "engine/dom/nodes/frame_owner_collection.h"
 #include "engine/dom/nodes/node_allocation.h"
+#include "engine/dom/nodes/subframe_disconnection.h"
 #include "engine/dom/parser/byte_stream_text_decoder.h"
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/frame/frame_id_registry.h"
@@ -19,7 +22,6 @@
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/page.h"
 #include "engine/frame/page_popup_controller.h"
-#include "engine/frame/subframe_disconnection.h"
 #include "engine/frame/window_proxy.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/html/window_object.h"
@@ -239,14 +241,26 @@ void InProcessFrame::ReplaceDocumentWhileRunningScriptUrl(const std::string& tex
   document_->set_text(text);
 }
 
-void InProcessFrame::Detach(FrameDetachType type) {
+void InProcessFrame::Detach(FrameDetachType type) { DetachWithUnload(type, false); }
+
+void InProcessFrame::DetachForOwnerRemoval() { DetachWithUnload(FrameDetachType::kRemoval, true); }
+
+void InProcessFrame::DetachWithUnload(FrameDetachType type, bool unload) {
   // Note: a detach that the children's detaching started runs again from the top while the first
   // is still at its children; the first then finds the client gone and stops.
   if (detach_state() == FrameDetachState::kDetached) return;
   set_detach_state(FrameDetachState::kDetaching);
   // No child frame is made under the document while its frames go.
   SubframeDisconnectScope disconnecting(document_);
-  // Children first, the frames hosted elsewhere too; collected first, since each leaves the list.
+  // The document's frame owners give up their frames first, in tree order, each nested document
+  // unloading after its own children's.
+  if (document_ != nullptr) {
+    FrameOwnerCollection owners(document_);
+    owners.Collect(document_);
+    owners.DisconnectAll();
+  }
+  // Then the children left (frames whose owners are out of the document, frames hosted
+  // elsewhere); collected first, since each leaves the list.
   std::vector<Frame*> children;
   for (Frame* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
     children.push_back(child);
@@ -254,7 +268,22 @@ void InProcessFrame::Detach(FrameDetachType type) {
   for (Frame* child : children) child->Detach(FrameDetachType::kRemoval);
   // The children's detaching may have detached this frame already.
   if (frame_client() == nullptr) return;
+  if (unload) {
+    DispatchUnloadEvent();
+    // An unload handler may have detached the frame (removing its owner from another place).
+    if (frame_client() == nullptr) return;
+  }
   DetachScriptSide(type);
+}
+
+void InProcessFrame::DispatchUnloadEvent() {
+  if (window_ == nullptr || document_ == nullptr || document_->frame() != this) return;
+  // Note: only where script may run; a detach inside a forbidding section unloads silently.
+  if (ScriptForbiddenCounter::IsScriptForbidden()) return;
+  RefString type;
+  MakeRefString(&type, "unload");
+  (void)window_->DispatchEventWithTarget(Event::CreateWithCurrentTime(type, false, false),
+                                         document_);
 }
 
 void InProcessFrame::DetachScriptSide(FrameDetachType type) {
@@ -279,6 +308,10 @@ void InProcessFrame::DetachScriptSide(FrameDetachType type) {
   // pointing at a frame that can be collected.
   if (window_ != nullptr) window_->DetachFrame();
   set_detach_state(FrameDetachState::kDetached);
+  if (client_.detached) {
+    std::function<void()> detached = std::move(client_.detached);
+    detached();
+  }
 }
 
 bool InProcessFrame::SetZoomFactors(float page_zoom, float text_zoom) {

@@ -83,6 +83,8 @@ struct FrameClientRecord {
   // Followed hyperlinks. The embedder's loader takes a navigation of the frame when it answers
   // true; without one (or on false) the frame shows a new empty document of the URL at once.
   std::function<bool(const HyperlinkLoadRequest&)> navigate;
+  // Told once the frame is detached (its owner let go of it, or its maker closed it).
+  std::function<void()> detached;
   // Whether the frame's page sends hyperlink-auditing pings (off unless the embedder asks).
   bool sends_hyperlink_pings = false;
   // The downloads and pings the frame's documents asked for, in order: the embedder has neither
@@ -278,6 +280,10 @@ class InProcessFrame : public Frame {
   // of the script engine, and the frame leaves the tree. No child frame is made under its
   // document while it detaches. A frame that its children's detaching detached stops there.
   void Detach() { Detach(FrameDetachType::kRemoval); }
+  // Detaches the frame because its owner element lets go of it (the element leaves its document):
+  // as Detach, with the document's unload event dispatched at its window once the child frames
+  // are gone (where script may run). The owner still shows the frame while the handlers run.
+  void DetachForOwnerRemoval();
 
  private:
   // Replaces the document and window by a new HTML document of `url` and opens its parser.
@@ -288,6 +294,8 @@ class InProcessFrame : public Frame {
   void InitMembers();
   // The part of detaching after the children: the script side, the view and the tree links.
   void DetachScriptSide(FrameDetachType type);
+  void DetachWithUnload(FrameDetachType type, bool unload);
+  void DispatchUnloadEvent();
   void MarkDocumentForZoom();
   void DidCommitDocumentForPage();
   // What a frame forgets when it shows a new document: a top-level frame's user activation

@@ -9,10 +9,10 @@
 
 #include "engine/bindings/support/script_forbidden_counter.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/subframe_disconnection.h"
 #include "engine/frame/frame_tree_client.h"
 #include "engine/frame/out_of_process_frame.h"
 #include "engine/frame/page.h"
-#include "engine/frame/subframe_disconnection.h"
 #include "engine/frame/test/frame_test_fixture.h"
 
 namespace engine {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/dom/hooks/dom_html_hooks.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/frame/engine_page.h"
@@ -42,8 +43,8 @@ std::string AsciiLower(std::string_view text) {
 
 }  // namespace
 
-PageFrameElement::PageFrameElement(QualifiedName* tag, Document* document)
-    : FrameOwnerElement(tag, document) {}
+PageFrameElement::PageFrameElement(QualifiedName* tag, Document* document, bool made_by_parser)
+    : FrameOwnerElement(tag, document), children_parsed_(!made_by_parser) {}
 
 int32_t PageFrameElement::ParseMargin(const RefString& value) {
   if (value.IsNull()) return -1;
@@ -70,6 +71,24 @@ int32_t PageFrameElement::ParseScrollingMode(const RefString& value) {
 
 void PageFrameElement::FinishParsingChildren() {
   FrameOwnerElement::FinishParsingChildren();
+  children_parsed_ = true;
+  RequestContentFrame();
+}
+
+int32_t PageFrameElement::InsertedInto(ParentNode* insertion_point) {
+  int32_t answer = FrameOwnerElement::InsertedInto(insertion_point);
+  if (children_parsed_ && insertion_point->IsConnected() && ContentFrame() == nullptr) return 1;
+  return answer;
+}
+
+void PageFrameElement::DidNotifySubtreeInsertions() {
+  FrameOwnerElement::DidNotifySubtreeInsertions();
+  if (IsConnected()) RequestContentFrame();
+}
+
+void PageFrameElement::RequestContentFrame() {
+  // Note: an element out of its document (one a fragment parser made) asks once inserted.
+  if (ContentFrame() != nullptr || !IsConnected()) return;
   Document* owner = document();
   EnginePageFrame* frame =
       owner != nullptr ? EnginePageFrame::FromInProcessFrame(owner->frame()) : nullptr;
@@ -112,9 +131,9 @@ void PageFrameElement::SetOwnerProperties(int32_t margin_width, int32_t margin_h
 }
 
 void* MakePageFrameElement(void* tag_name, void* document, int32_t flags) {
-  (void)flags;
   return MakeNode<PageFrameElement>(static_cast<QualifiedName*>(tag_name),
-                                    static_cast<Document*>(document));
+                                    static_cast<Document*>(document),
+                                    (flags & kCreatedByParser) != 0);
 }
 
 }  // namespace engine

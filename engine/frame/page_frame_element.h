@@ -1,9 +1,10 @@
 // PageFrameElement: the iframe and frame elements of the documents a running page shows. Each is
 // a FrameOwnerElement: once the parser finished it, it asks its document's page frame for its
-// content frame (within the subframe limits), and it keeps what its marginwidth, marginheight and
-// scrolling attributes ask of the nested document, telling that document and its frame's client
-// when they change. Its name attribute names its content frame, when the frame is made and again
-// whenever the attribute changes.
+// content frame (within the subframe limits), as it does whenever a script inserts it into a
+// document (a removal from the document let its frame go), and it keeps what its marginwidth,
+// marginheight and scrolling attributes ask of the nested document, telling that document and its
+// frame's client when they change. Its name attribute names its content frame, when the frame is
+// made and again whenever the attribute changes.
 //
 //   // registered as the parser's factory of iframe and frame elements (engine_page.cc)
 //   iframe.setAttribute('marginwidth', '12')   // the nested body takes marginwidth=12
@@ -21,7 +22,11 @@ namespace engine {
 
 class PageFrameElement final : public FrameOwnerElement {
  public:
-  PageFrameElement(QualifiedName* tag, Document* document);
+  // `made_by_parser`: the element asks for its frame once the parser finished it; otherwise as
+  // soon as it is inserted into a document.
+  PageFrameElement(QualifiedName* tag, Document* document, bool made_by_parser = false);
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
 
   // FrameOwner: the values last taken from the attributes.
   int32_t ScrollingMode() const override { return scrolling_mode_; }
@@ -35,6 +40,10 @@ class PageFrameElement final : public FrameOwnerElement {
 
   void FinishParsingChildren() override;
   void ParseAttributeValue(const AttributeChange& change) override;
+  // Inserted into a document after the parser finished it (a script inserted or moved it, and
+  // the removal let go of any frame it had): it asks for a new frame once the insertion is done.
+  int32_t InsertedInto(ParentNode* insertion_point) override;
+  void DidNotifySubtreeInsertions() override;
 
   // A margin attribute's value: its leading digits in pixels (at most the largest 32-bit
   // value), -1 when absent or when it does not start with a digit after white space.
@@ -47,10 +56,14 @@ class PageFrameElement final : public FrameOwnerElement {
   // Takes new owner values: the nested document hears them first (it compares them with the
   // ones it has), then the frame's client.
   void SetOwnerProperties(int32_t margin_width, int32_t margin_height, int32_t scrolling_mode);
+  // Asks the page frame showing the element's document for a content frame, when the element has
+  // none.
+  void RequestContentFrame();
 
   int32_t margin_width_ = -1;
   int32_t margin_height_ = -1;
   int32_t scrolling_mode_ = 0;
+  bool children_parsed_;
 };
 
 // The parser's factory of iframe and frame elements (runtime_base::HtmlElementFactoryFunction).

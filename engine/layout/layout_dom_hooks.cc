@@ -415,6 +415,32 @@ bool LayoutDomHooks::BoxBorderRectInDocument(LayoutNode* box, runtime_base::Subp
   return true;
 }
 
+bool LayoutDomHooks::ClipRectByBoxAncestors(LayoutNode* box, LayoutNode* stop,
+                                            runtime_base::SubpixelRect* rect) {
+  // FIXME: the walk follows parent boxes as BoxBorderRectInDocument does; an out-of-flow box is
+  // clipped by its containing block's ancestors only once positions map through containing
+  // blocks.
+  for (LayoutNode* node = box->Parent(); node != nullptr && node != stop && !node->IsLayoutView();
+       node = node->Parent()) {
+    if (!node->IsBox()) continue;
+    auto* ancestor = static_cast<BoxLayoutNode*>(node);
+    const bool clips =
+        ancestor->ClipsOverflow() || (ancestor->IsOutOfFlowPositioned() && ancestor->HasClipRect());
+    if (!clips) continue;
+    runtime_base::SubpixelRect placed;
+    (void)BoxBorderRectInDocument(ancestor, &placed);
+    runtime_base::SubpixelRect clip = ancestor->ClippingRect();
+    clip.location = clip.location + placed.location;
+    const SubpixelLength left = std::max(rect->x(), clip.x());
+    const SubpixelLength top = std::max(rect->y(), clip.y());
+    const SubpixelLength right = std::min(rect->MaxX(), clip.MaxX());
+    const SubpixelLength bottom = std::min(rect->MaxY(), clip.MaxY());
+    if (right < left || bottom < top) return false;
+    *rect = runtime_base::SubpixelRect{{left, top}, {right - left, bottom - top}};
+  }
+  return true;
+}
+
 bool LayoutDomHooks::IsBoxModelLayoutNode(LayoutNode* layout_node) {
   return layout_node->IsBox() || layout_node->IsInlineBox();
 }

@@ -46,6 +46,8 @@ class LayoutDomHooks final : public DomLayoutHooks {
   std::u16string RenderedTextOfLayoutNode(LayoutNode* text_layout_node, bool* collapsible) override;
   bool IsBlockLevelLayoutNode(LayoutNode* layout_node) override;
   bool BoxBorderRectInDocument(LayoutNode* box, runtime_base::SubpixelRect* rect) override;
+  bool ClipRectByBoxAncestors(LayoutNode* box, LayoutNode* stop,
+                              runtime_base::SubpixelRect* rect) override;
   bool IsBoxModelLayoutNode(LayoutNode* layout_node) override;
   bool AbsoluteBoundingBoxOfLayoutNode(LayoutNode* layout_node, gfx2d::IntRect* rect) override;
   bool FirstBoxCornerInSubtree(LayoutNode* root, FloatPoint* point) override;

@@ -9,6 +9,7 @@
 
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/test/default_style_for_testing.h"
@@ -144,6 +145,81 @@ TEST_F(IntersectionObserverFrameTest, AScrolledPageMeasuresItsTargetsInClientCoo
   ASSERT_EQ(view_->scroll_offset_y(), 900);
   Update();
   EXPECT_EQ(Log(), "t 1 in target=0,100,785x100 hit=0,100,785x100 root=0,0,800x600");
+}
+
+// What clips the contents of the boxes between the root and the target clips what shows of it:
+// the viewport sees only the part of a target that its overflow-clipping ancestor shows, and an
+// element root likewise. A target without area that shows gets the whole ratio.
+TEST_F(IntersectionObserverFrameTest, ClippingAncestorsClipTheIntersection) {
+  Load(
+      "<div id=root style='padding-top:20px'>"
+      "<div id=clip style='height:100px; overflow:hidden'>"
+      "<div style='height:50px'></div><div id=half style='height:100px'></div>"
+      "<div id=hidden style='height:100px'></div></div>"
+      "<div id=flat style='height:0'></div></div>");
+  Run(kLogEntries);
+  struct Case {
+    const char* root;
+    const char* entries;
+  };
+  const Case cases[] = {
+      {"null",
+       "half 0.5 in target=0,70,800x100 hit=0,70,800x50 root=0,0,800x600, "
+       "hidden 0 out target=0,170,800x100 hit=0,0,0x0 root=0,0,800x600, "
+       "flat 1 in target=0,120,800x0 hit=0,120,800x0 root=0,0,800x600"},
+      {"document.getElementById('root')",
+       "half 0.5 in target=0,70,800x100 hit=0,70,800x50 root=0,0,800x120, "
+       "hidden 0 out target=0,170,800x100 hit=0,0,0x0 root=0,0,800x120, "
+       "flat 1 in target=0,120,800x0 hit=0,120,800x0 root=0,0,800x120"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.root);
+    Run(std::string("var io = new IntersectionObserver(list => log.push(entries(list)),"
+                    "    {root: ") +
+        c.root +
+        ", threshold: [0, 0.5, 1]});"
+        "for (const id of ['half', 'hidden', 'flat']) io.observe(document.getElementById(id))");
+    Update();
+    EXPECT_EQ(Log(), c.entries);
+    Run("io.disconnect()");
+  }
+  // Scrolled inside the clip, the hidden target comes into sight.
+  Run("var io = new IntersectionObserver(list => log.push(entries(list)));"
+      "io.observe(document.getElementById('hidden'));"
+      "document.getElementById('clip').scrollTop = 100");
+  Update();
+  EXPECT_EQ(Log(), "hidden 0.5 in target=0,70,800x100 hit=0,70,800x50 root=0,0,800x600");
+}
+
+// An element root that leaves the document takes its observers out of the document's tracker;
+// inserted again, they are measured again.
+TEST_F(IntersectionObserverFrameTest, RemovingAnExplicitRootStopsItsObserversUntilItIsBack) {
+  Load("<div id=holder><div id=root><div id=t style='height:10px'></div></div></div>");
+  Document* document = frame_->document();
+  int deliveries = 0;
+  auto* callback = MakeGarbageCollected<NativeIntersectionCallback>(
+      document, [&](const GcHeapVector<IntersectionObserverEntry*>&, IntersectionObserver&) {
+        ++deliveries;
+      });
+  Element* root = ById("root");
+  IntersectionObserver* observer = IntersectionObserver::Construct(callback, root, {}, {0.0f});
+  observer->Observe(ById("t"));
+  DocumentIntersectionTracker* tracker = document->intersection_tracker();
+  ASSERT_NE(tracker, nullptr);
+  EXPECT_TRUE(tracker->IsTracked(observer));
+  Update();
+  EXPECT_EQ(deliveries, 1);
+  BindingErrorState errors;
+  ById("holder")->RemoveChild(root, &errors);
+  EXPECT_FALSE(tracker->IsTracked(observer));
+  Update();
+  EXPECT_EQ(deliveries, 1);
+  ById("holder")->AppendChild(root, &errors);
+  EXPECT_TRUE(tracker->IsTracked(observer));
+  EXPECT_FALSE(errors.HadError());
+  // Back where it was, the target crossed no threshold since its last entry.
+  Update();
+  EXPECT_EQ(deliveries, 1);
 }
 
 TEST_F(IntersectionObserverFrameTest, OptionsAreChecked) {

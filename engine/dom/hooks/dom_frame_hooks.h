@@ -67,6 +67,9 @@ class DomFrameHooks {
   virtual Document* OwnerDocumentOf(InProcessFrame* frame) = 0;
   // The frame's owner element when the owner is an element of a local parent frame, else null.
   virtual Element* OwnerElementOf(InProcessFrame* frame) { return nullptr; }
+  // Detaches the content frame of `owner`, a frame-owner element (IsFrameOwnerElement), when it
+  // has one: its document unloads (its script may run) and leaves it. The base has no frames.
+  virtual void DisconnectContentFrame(Element& owner) {}
   // The frame is told that its document was attached.
   virtual void FrameDidAttachDocument(InProcessFrame* frame) = 0;
   // A document of `frame` used `feature`: the page's recorder counts it (the base: no pages).
@@ -197,6 +200,10 @@ class DomFrameHooks {
   // Whether scrolling into view inside the view's document may go on to scroll the parent
   // document around the frame's owner element. The base: frames have no parents, so no.
   virtual bool ScrollsPropagateToParent(FrameView* view) { return false; }
+  // Where the view's top-left lies in the client area of its parent view (or of its parent
+  // frame's view), in CSS pixels: its frame rectangle's origin less the parent's scroll offset;
+  // false for a view of a frame without a local parent (the base's answer).
+  virtual bool ViewOriginInParentView(FrameView* view, float* x, float* y) { return false; }
   // Where the view's top-left lies in the root frame's view, in CSS pixels (the root frame's
   // own view lies at (0, 0), the base's answer).
   virtual void ViewOriginInRootFrame(FrameView* view, float* x, float* y) {

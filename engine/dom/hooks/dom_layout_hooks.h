@@ -147,6 +147,15 @@ class DomLayoutHooks {
   virtual bool BoxBorderRectInDocument(LayoutNode* box, runtime_base::SubpixelRect* rect) {
     return false;
   }
+  // Clips `rect`, in the coordinates BoxBorderRectInDocument gives, by what each box between
+  // `box` and `stop` clips of its contents (its overflow clip and CSS clip rectangle, where the
+  // scrolls above it put them); `stop` null (or not met) goes up to the layout view, whose
+  // viewport is not applied. Rectangles whose edges touch overlap, with no area. False once the
+  // rectangle is clipped away entirely. The base: nothing clips.
+  virtual bool ClipRectByBoxAncestors(LayoutNode* box, LayoutNode* stop,
+                                      runtime_base::SubpixelRect* rect) {
+    return true;
+  }
   // Full-screen mode: the element's layout node is wrapped in a full-screen wrapper under its
   // parent (the wrapper, or null when none was made; the base makes none), and a wrapper is
   // taken away again, its content put back where it was.

@@ -42,6 +42,9 @@ class DomMutationHooks {
   virtual void ExecutionContextResumed() {}
   // `document` is torn down: the slotchange events pending for its slots are dropped.
   virtual void DocumentTornDown(Document* /*document*/) {}
+  // An element that has intersection records was inserted into a document (`connected`) or
+  // removed from one: the intersection observers rooted at it resume or stop being measured.
+  virtual void IntersectionRecordsElementMoved(Element* /*element*/, bool /*connected*/) {}
 };
 
 }  // namespace engine

@@ -141,6 +141,7 @@ int32_t Element::InsertedInto(ParentNode* insertion_point) {
   // Custom elements: a defined one is told it is connected, an undefined one tries to upgrade.
   if (insertion_point->IsConnected()) {
     DomServices::Current().custom_elements->ElementConnected(this);
+    NotifyIntersectionRecordsOfMove(true);
   }
   if (!insertion_point->IsInTreeScope() || ReachedThroughHost(insertion_point)) return 0;
   RefString id = RegisteredId();
@@ -156,6 +157,12 @@ int32_t Element::InsertedInto(ParentNode* insertion_point) {
     EnsureExtraData()->SetFlag(kExtraInCanvasFallbackContent);
   }
   return 0;
+}
+
+void Element::NotifyIntersectionRecordsOfMove(bool connected) {
+  ElementExtraData* extra = ElementExtra();
+  if (extra == nullptr || extra->intersection_records() == nullptr) return;
+  DomServices::Current().mutations->IntersectionRecordsElementMoved(this, connected);
 }
 
 void Element::RemovedFrom(ParentNode* insertion_point) {
@@ -182,6 +189,7 @@ void Element::RemovedFrom(ParentNode* insertion_point) {
     if (!name.IsEmpty()) MoveNameRegistration(name, RefString());
   }
   if (IsSlotElement(this)) NoteSlotRemovedFrom(this, insertion_point);
+  if (insertion_point->IsConnected()) NotifyIntersectionRecordsOfMove(false);
   ParentNode::RemovedFrom(insertion_point);
   // Out of its parent, the element is no longer canvas fallback content.
   if (NodeExtraData* extra = ExtraData()) extra->ClearFlag(kExtraInCanvasFallbackContent);

@@ -699,6 +699,9 @@ class Element : public ParentNode {
   void set_attribute_store(ElementAttributeStore* store);
 
  private:
+  // Tells the intersection observers of an element with intersection records that it entered
+  // (`connected`) or left its document.
+  void NotifyIntersectionRecordsOfMove(bool connected);
   // The steps before any attribute change, in their order: the name registration, then the
   // probes (style invalidation, observers and custom-element reactions join here as they land).
   void BeforeAttributeChange(QualifiedName* name, const RefString& old_value,

@@ -15,9 +15,11 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/frame_owner_collection.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/node_scope.h"
+#include "engine/dom/nodes/subframe_disconnection.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/heap/buffer_vector.h"
 #include "engine/heap/heap_write_barrier.h"
@@ -455,10 +457,14 @@ void ParentNode::WillRemoveChild(Node* child) {
   }
   // The subtree registrations above keep observing the child through transient ones.
   child->NotifyMutationObserversNodeWillDetach();
-  // FIXME: the frames below the child (its connected-subframe count says whether there are any)
-  // are disconnected here once frame elements give up their frames on removal; until then they
-  // keep them, and the counts move with the subtree.
   DispatchChildRemovalEvents(child);
+  // The frames below the child go before it does (their documents unload while it is still in
+  // the tree); its connected-subframe count says at once whether there are any.
+  if (ConnectedSubframeCount(child) != 0) {
+    FrameOwnerCollection owners(child);
+    owners.Collect(child);
+    owners.DisconnectAll();
+  }
   Document* document = this->document();
   if (document != nullptr && child->document() == document) {
     ScriptForbiddenSection forbid;
@@ -477,6 +483,14 @@ void ParentNode::WillRemoveChildren(Vector* children) {
     child->NotifyMutationObserversNodeWillDetach();
     DispatchChildRemovalEvents(child);
   }
+  // The frames below the children go before they do; this node keeps its own frame. Note: the
+  // removal events may have changed the children, so the ones there now are walked.
+  if (ConnectedSubframeCount(this) == 0) return;
+  FrameOwnerCollection owners(this);
+  for (Node* child = first_child_; child != nullptr; child = child->nextSibling()) {
+    owners.Collect(child);
+  }
+  owners.DisconnectAll();
 }
 
 void ParentNode::RemoveBetween(Node* previous, Node* next, Node* child) {
@@ -521,12 +535,15 @@ void ParentNode::RemoveChildren(int32_t flag) {
   NodeVector children;
   WillRemoveChildren(&children);
   Document* document = this->document();
-  // FIXME: the subtree joins the roots below which child frames may not load, once removals
-  // disconnect frames.
-  if (document != nullptr && document->focused_element() != nullptr && IsConnected()) {
-    document->RemoveFocusedElementOfSubtree(this, /*among_children_only=*/true);
+  {
+    // Moving focus away and telling the document may run script: no frame is made under this
+    // node meanwhile, since its children's frames were disconnected already.
+    SubframeDisconnectScope no_new_frames(this);
+    if (document != nullptr && document->focused_element() != nullptr && IsConnected()) {
+      document->RemoveFocusedElementOfSubtree(this, /*among_children_only=*/true);
+    }
+    if (document != nullptr) document->NodeChildrenWillBeRemoved(this);
   }
-  if (document != nullptr) document->NodeChildrenWillBeRemoved(this);
   {
     ViewUpdateSuspendScope suspend;
     {
@@ -652,6 +669,13 @@ void ParentNode::ParserInsertBefore(Node* new_child, Node* next_child) {
 
 void ParentNode::ParserRemoveChild(Node* old_child) {
   if (old_child->parentNode() != this) return;
+  // A node the parser moves (misnested markup) lets go of its frames like one a script removes.
+  if (ConnectedSubframeCount(old_child) != 0) {
+    FrameOwnerCollection owners(old_child);
+    owners.Collect(old_child);
+    owners.DisconnectAll();
+    if (old_child->parentNode() != this) return;
+  }
   {
     ChildListScope scope(this);
     if (ChildListChangeCollector* collector = scope.observed())

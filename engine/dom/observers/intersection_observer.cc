@@ -7,6 +7,7 @@
 
 #include "base/callback/code_location.h"
 #include "base/check/check.h"
+#include "base/trace/trace_scope.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/hooks/dom_frame_hooks.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
@@ -24,6 +25,11 @@ namespace engine {
 namespace {
 
 using runtime_base::LengthType;
+using runtime_base::SubpixelLength;
+using runtime_base::SubpixelRect;
+
+// The trace category of the measurements.
+constexpr char kIntersectionTraceCategory[] = "kiln.engine";
 
 // The task source of deliveries: the DOM manipulation source.
 constexpr int32_t kIntersectionObserverTaskType = 1;
@@ -38,19 +44,11 @@ struct PixelRect {
   float MaxY() const { return y + height; }
 };
 
-// The border box of `element` in its document's coordinates; false without a box.
-bool BorderBoxOf(Element* element, PixelRect* out) {
-  LayoutNode* layout_node = element->GetLayoutNode();
-  if (layout_node == nullptr) return false;
-  runtime_base::SubpixelRect rect;
-  if (!DomServices::Current().layout->BoxBorderRectInDocument(layout_node, &rect)) return false;
-  *out = {rect.x().ToFloat(), rect.y().ToFloat(), rect.width().ToFloat(), rect.height().ToFloat()};
-  return true;
-}
+DomFrameHooks& Frames() { return *DomServices::Current().frame; }
 
 FrameView* ViewOfDocument(Document* document) {
   InProcessFrame* frame = document != nullptr ? document->frame() : nullptr;
-  return frame != nullptr ? DomServices::Current().frame->ViewOf(frame) : nullptr;
+  return frame != nullptr ? Frames().ViewOf(frame) : nullptr;
 }
 
 // The viewport of `document` in its client coordinates; false without a view.
@@ -58,9 +56,7 @@ bool ViewportOf(Document* document, PixelRect* out) {
   FrameView* view = ViewOfDocument(document);
   double width = 0;
   double height = 0;
-  if (view == nullptr || !DomServices::Current().frame->ViewportSize(view, &width, &height)) {
-    return false;
-  }
+  if (view == nullptr || !Frames().ViewportSize(view, &width, &height)) return false;
   *out = {0, 0, static_cast<float>(width), static_cast<float>(height)};
   return true;
 }
@@ -81,9 +77,178 @@ DomRectReadOnly* SnappedRect(const PixelRect& rect) {
 bool IsMainFrameDocument(Document* document) {
   InProcessFrame* frame = document != nullptr ? document->frame() : nullptr;
   if (frame == nullptr) return false;
-  DomFrameHooks& frames = *DomServices::Current().frame;
-  return frames.OwnerElementOf(frame) == nullptr && frames.OwnerDocumentOf(frame) == nullptr;
+  return Frames().OwnerElementOf(frame) == nullptr && Frames().OwnerDocumentOf(frame) == nullptr;
 }
+
+SubpixelRect ToSubpixel(const PixelRect& rect) {
+  return SubpixelRect{
+      {SubpixelLength::FromFloat(rect.x), SubpixelLength::FromFloat(rect.y)},
+      {SubpixelLength::FromFloat(rect.width), SubpixelLength::FromFloat(rect.height)}};
+}
+
+PixelRect ToPixels(const SubpixelRect& rect) {
+  return {rect.x().ToFloat(), rect.y().ToFloat(), rect.width().ToFloat(), rect.height().ToFloat()};
+}
+
+PixelRect Moved(const PixelRect& rect, float dx, float dy) {
+  return {rect.x + dx, rect.y + dy, rect.width, rect.height};
+}
+
+// Clips `rect` to `clip`; rectangles whose edges touch overlap with no area. False (and `rect`
+// untouched) when they do not overlap at all.
+bool ClipTo(PixelRect* rect, const PixelRect& clip) {
+  const float x = std::max(rect->x, clip.x);
+  const float y = std::max(rect->y, clip.y);
+  const float max_x = std::min(rect->MaxX(), clip.MaxX());
+  const float max_y = std::min(rect->MaxY(), clip.MaxY());
+  if (!(max_x >= x && max_y >= y)) return false;
+  *rect = {x, y, max_x - x, max_y - y};
+  return true;
+}
+
+// The border box of `element` in its document's coordinates; false without a box.
+bool BorderBoxOf(Element* element, PixelRect* out) {
+  LayoutNode* layout_node = element->GetLayoutNode();
+  if (layout_node == nullptr) return false;
+  SubpixelRect rect;
+  if (!DomServices::Current().layout->BoxBorderRectInDocument(layout_node, &rect)) return false;
+  *out = ToPixels(rect);
+  return true;
+}
+
+// `rect` (in its document's client coordinates) clipped by the boxes that clip `box`'s contents
+// up to `stop` (null: up to the layout view); false when they clip it away.
+bool ClipByAncestors(LayoutNode* box, LayoutNode* stop, FrameView* view, PixelRect* rect) {
+  float scroll_x = 0;
+  float scroll_y = 0;
+  Frames().ViewScrollOffset(view, &scroll_x, &scroll_y);
+  SubpixelRect in_document = ToSubpixel(Moved(*rect, scroll_x, scroll_y));
+  if (!DomServices::Current().layout->ClipRectByBoxAncestors(box, stop, &in_document)) {
+    return false;
+  }
+  *rect = Moved(ToPixels(in_document), -scroll_x, -scroll_y);
+  return true;
+}
+
+// One measurement of a target against an observer's root. The target's and the intersection's
+// rectangles are in the client coordinates of the target's document; the root's is in those of
+// the root's document: the explicit root's (the target's own), or, for the implicit root, the top
+// frame's, whose viewport that is. A target in a subframe is mapped out through each frame around
+// it, clipped by that frame's viewport and by what clips its owner element in the parent
+// document.
+class IntersectionMeasurement {
+ public:
+  static constexpr uint32_t kIntersecting = 1u << 0;
+  static constexpr uint32_t kReportsRootBounds = 1u << 1;
+  static constexpr uint32_t kComputable = 1u << 3;
+
+  IntersectionMeasurement(Element* root, Element* target, const Length* margins,
+                          bool report_root_bounds)
+      : root_(root), target_(target), margins_(margins), report_root_bounds_(report_root_bounds) {}
+
+  void Compute() {
+    Document* document = target_->document();
+    FrameView* view = ViewOfDocument(document);
+    PixelRect in_document;
+    if (!target_->IsConnected() || view == nullptr || !BorderBoxOf(target_, &in_document)) return;
+    float scroll_x = 0;
+    float scroll_y = 0;
+    Frames().ViewScrollOffset(view, &scroll_x, &scroll_y);
+    target_rect_ = Moved(in_document, -scroll_x, -scroll_y);
+    if (root_ != nullptr ? ComputeAgainstElement(view, scroll_x, scroll_y)
+                         : ComputeAgainstTopViewport(document, view)) {
+      flags_ |= kComputable;
+      if (report_root_bounds_) flags_ |= kReportsRootBounds;
+    }
+  }
+
+  bool intersecting() const { return (flags_ & kIntersecting) != 0; }
+  bool reports_root_bounds() const { return (flags_ & kReportsRootBounds) != 0; }
+  const PixelRect& target_rect() const { return target_rect_; }
+  const PixelRect& intersection_rect() const { return intersection_rect_; }
+  const PixelRect& root_rect() const { return root_rect_; }
+
+ private:
+  // The root's rectangle grown (or shrunk) by the observer's margins, percentages of its size.
+  void ApplyMargins() {
+    const float top = MarginPixels(margins_[0], root_rect_.height);
+    const float right = MarginPixels(margins_[1], root_rect_.width);
+    const float bottom = MarginPixels(margins_[2], root_rect_.height);
+    const float left = MarginPixels(margins_[3], root_rect_.width);
+    root_rect_ = {root_rect_.x - left, root_rect_.y - top, root_rect_.width + left + right,
+                  root_rect_.height + top + bottom};
+  }
+
+  // An element root: the target must lie in its subtree, and the boxes between them clip it.
+  bool ComputeAgainstElement(FrameView* view, float scroll_x, float scroll_y) {
+    PixelRect root_in_document;
+    if (!root_->IsConnected() || !target_->IsDescendantOf(root_) ||
+        !BorderBoxOf(root_, &root_in_document)) {
+      return false;
+    }
+    root_rect_ = Moved(root_in_document, -scroll_x, -scroll_y);
+    ApplyMargins();
+    PixelRect rect = target_rect_;
+    if (ClipByAncestors(target_->GetLayoutNode(), root_->GetLayoutNode(), view, &rect) &&
+        ClipTo(&rect, root_rect_)) {
+      flags_ |= kIntersecting;
+      intersection_rect_ = rect;
+    }
+    return true;
+  }
+
+  // The implicit root: the viewport of the top frame (the outermost frame of this process), with
+  // the margins only where the target's document may see that viewport.
+  bool ComputeAgainstTopViewport(Document* document, FrameView* view) {
+    PixelRect rect = target_rect_;
+    bool visible = ClipByAncestors(target_->GetLayoutNode(), nullptr, view, &rect);
+    // Where the target's client coordinates lie in the current frame's.
+    float offset_x = 0;
+    float offset_y = 0;
+    Document* current = document;
+    for (;;) {
+      InProcessFrame* frame = current->frame();
+      Element* owner = frame != nullptr ? Frames().OwnerElementOf(frame) : nullptr;
+      if (owner == nullptr) break;
+      // A subframe: its viewport clips what shows of it, and its view sits in its parent's.
+      FrameView* current_view = ViewOfDocument(current);
+      Document* parent = owner->document();
+      FrameView* parent_view = ViewOfDocument(parent);
+      PixelRect viewport;
+      float x = 0;
+      float y = 0;
+      if (current_view == nullptr || parent_view == nullptr || !ViewportOf(current, &viewport) ||
+          !Frames().ViewOriginInParentView(current_view, &x, &y)) {
+        // A frame that is not shown in its parent's view is seen nowhere.
+        return false;
+      }
+      if (visible) visible = ClipTo(&rect, viewport);
+      rect = Moved(rect, x, y);
+      offset_x += x;
+      offset_y += y;
+      LayoutNode* owner_box = owner->GetLayoutNode();
+      if (owner_box == nullptr) return false;
+      if (visible) visible = ClipByAncestors(owner_box, nullptr, parent_view, &rect);
+      current = parent;
+    }
+    if (!ViewportOf(current, &root_rect_)) return false;
+    if (report_root_bounds_) ApplyMargins();
+    if (visible && ClipTo(&rect, root_rect_)) {
+      flags_ |= kIntersecting;
+      intersection_rect_ = Moved(rect, -offset_x, -offset_y);
+    }
+    return true;
+  }
+
+  Element* root_;
+  Element* target_;
+  const Length* margins_;
+  bool report_root_bounds_;
+  uint32_t flags_ = 0;
+  PixelRect target_rect_;
+  PixelRect intersection_rect_;
+  PixelRect root_rect_;
+};
 
 }  // namespace
 
@@ -109,61 +274,21 @@ void IntersectionObserverRegistration::Trace(GcTracer* tracer) const {
 
 void IntersectionObserverRegistration::ComputeIntersection(double time) {
   if (target_ == nullptr || observer_ == nullptr) return;
-  Element* root = observer_->root();
-  PixelRect target_rect;
-  PixelRect root_rect;
-  bool has_target = target_->IsConnected() && BorderBoxOf(target_, &target_rect);
-  // The target must lie in the root's subtree; the viewport takes any target of its document.
-  bool computable = false;
-  if (has_target) {
-    if (root == nullptr) {
-      computable = ViewportOf(target_->document(), &root_rect);
-    } else {
-      computable =
-          root->IsConnected() && target_->IsDescendantOf(root) && BorderBoxOf(root, &root_rect);
-    }
-  }
-  // Client coordinates: the document's rectangles less the scroll offset of its view, so that a
-  // target scrolled out of the viewport stops intersecting it.
-  FrameView* view = computable ? ViewOfDocument(target_->document()) : nullptr;
-  if (view != nullptr) {
-    float scroll_x = 0;
-    float scroll_y = 0;
-    DomServices::Current().frame->ViewScrollOffset(view, &scroll_x, &scroll_y);
-    target_rect.x -= scroll_x;
-    target_rect.y -= scroll_y;
-    if (root != nullptr) {
-      root_rect.x -= scroll_x;
-      root_rect.y -= scroll_y;
-    }
-  }
-  bool intersecting = false;
-  PixelRect intersection;
-  if (computable) {
-    float top = MarginPixels(observer_->root_margin(0), root_rect.height);
-    float right = MarginPixels(observer_->root_margin(1), root_rect.width);
-    float bottom = MarginPixels(observer_->root_margin(2), root_rect.height);
-    float left = MarginPixels(observer_->root_margin(3), root_rect.width);
-    root_rect = {root_rect.x - left, root_rect.y - top, root_rect.width + left + right,
-                 root_rect.height + top + bottom};
-    // Edge-adjacent rectangles intersect (with no area).
-    float x = std::max(target_rect.x, root_rect.x);
-    float y = std::max(target_rect.y, root_rect.y);
-    float max_x = std::min(target_rect.MaxX(), root_rect.MaxX());
-    float max_y = std::min(target_rect.MaxY(), root_rect.MaxY());
-    if (max_x >= x && max_y >= y) {
-      intersecting = true;
-      intersection = {x, y, max_x - x, max_y - y};
-    }
-  }
+  IntersectionMeasurement measurement(observer_->root(), target_, observer_->root_margins(),
+                                      should_report_root_bounds());
+  measurement.Compute();
+  const bool intersecting = measurement.intersecting();
+  const PixelRect& target_rect = measurement.target_rect();
   float ratio = 0;
   uint32_t index = 0;
   if (intersecting) {
+    const PixelRect& intersection = measurement.intersection_rect();
     if (target_rect.width <= 0 || target_rect.height <= 0) {
       ratio = kFullIntersectionRatio;
     } else {
       ratio = (intersection.width * intersection.height) / (target_rect.width * target_rect.height);
     }
+    // The thresholds crossed: every leading one the ratio reaches (a NaN ratio reaches none).
     const std::vector<float>& thresholds = observer_->thresholds();
     while (index < thresholds.size() && index < kNoThresholdIndex - 1 &&
            ratio >= thresholds[index]) {
@@ -172,9 +297,10 @@ void IntersectionObserverRegistration::ComputeIntersection(double time) {
   }
   if (index == last_threshold_index()) return;
   DomRectReadOnly* root_bounds =
-      should_report_root_bounds() && computable ? SnappedRect(root_rect) : nullptr;
+      measurement.reports_root_bounds() ? SnappedRect(measurement.root_rect()) : nullptr;
   auto* entry = MakeGarbageCollected<IntersectionObserverEntry>(
-      time, ratio, SnappedRect(target_rect), root_bounds, SnappedRect(intersection), target_,
+      time, ratio, SnappedRect(target_rect), root_bounds,
+      SnappedRect(intersecting ? measurement.intersection_rect() : PixelRect{}), target_,
       intersecting);
   SetLastThresholdIndex(index);
   observer_->EnqueueEntry(entry);
@@ -191,9 +317,14 @@ void IntersectionObserverRegistration::Disconnect() {
 
 void IntersectionObserverRegistration::UpdateShouldReportRootBounds() {
   bool report = observer_ != nullptr && !observer_->has_implicit_root();
-  // Note: the rectangle of the main frame's viewport is shown only to targets of the main
-  // frame's own document; a subframe's targets get none whatever its origin.
-  if (!report && target_ != nullptr) report = IsMainFrameDocument(target_->document());
+  // The viewport of the top frame is shown to the targets of documents that may reach the top
+  // frame's: its own, and those of subframes of its origin.
+  if (!report && target_ != nullptr) {
+    Document* document = target_->document();
+    InProcessFrame* frame = document != nullptr ? document->frame() : nullptr;
+    report = frame != nullptr && (IsMainFrameDocument(document) ||
+                                  !DomServices::Current().frame->IsCrossOriginToTop(frame));
+  }
   flags_ = report ? (flags_ | 1u) : (flags_ & ~1u);
 }
 
@@ -201,6 +332,7 @@ void IntersectionObserverRegistration::UpdateShouldReportRootBounds() {
 
 void IntersectionNodeRecords::Trace(GcTracer* tracer) const {
   TraceHashTableBacking(table_, tracer);
+  root_of_.Trace(tracer);
 }
 
 KILN_DEFINE_DECLARED_MEMBER_TRACE(IntersectionNodeRecords)
@@ -220,6 +352,31 @@ void IntersectionNodeRecords::Add(IntersectionObserver* observer,
 }
 
 void IntersectionNodeRecords::Remove(IntersectionObserver* observer) { table_.RemoveKey(observer); }
+
+void IntersectionNodeRecords::AddRootObserver(IntersectionObserver* observer) {
+  root_of_.Add(observer);
+  HeapWriteBarrier(this, observer);
+}
+
+void IntersectionNodeRecords::ActivateObservers(Element*) {
+  // Copied first: joining a tracker may make it, which collects nothing but grows tables.
+  GcHeapVector<IntersectionObserver*> rooted;
+  for (IntersectionObserver* observer : root_of_) rooted.Append(observer);
+  for (IntersectionObserver* observer : rooted) {
+    if (Document* document = observer->TrackingDocument()) {
+      DocumentIntersectionTracker::ForDocument(document)->AddTrackedObserver(observer);
+    }
+  }
+  rooted.Clear();
+  table_.ForEach([](auto& bucket) { bucket.value->UpdateShouldReportRootBounds(); });
+}
+
+void IntersectionNodeRecords::DeactivateObservers(Element* node) {
+  if (root_of_.size() == 0) return;
+  Document* document = node->document();
+  if (document == nullptr) return;
+  DocumentIntersectionTracker::ForDocument(document)->RemoveTrackedObserversForRoot(node);
+}
 
 IntersectionNodeRecords* ElementExtraData::EnsureIntersectionRecords() {
   if (intersection_records_ == nullptr) {
@@ -270,6 +427,8 @@ IntersectionObserver* IntersectionObserver::Construct(IntersectionObserverCallba
                                                       const std::vector<float>& thresholds) {
   auto* observer =
       MakeGarbageCollected<IntersectionObserver>(delegate, root, root_margin, thresholds);
+  // The root keeps a record of its observers, so its removal and insertion stop and resume them.
+  if (root != nullptr) root->EnsureIntersectionRecords()->AddRootObserver(observer);
   if (Document* document = observer->TrackingDocument()) {
     DocumentIntersectionTracker::ForDocument(document)->AddTrackedObserver(observer);
   }
@@ -449,7 +608,17 @@ void DocumentIntersectionTracker::RemoveTrackedObserver(IntersectionObserver* ob
   tracked_.Remove(observer);
 }
 
+void DocumentIntersectionTracker::RemoveTrackedObserversForRoot(Element* node) {
+  // Collected first: the set cannot change while it is walked.
+  for (IntersectionObserver* observer : tracked_) {
+    if (!observer->has_implicit_root() && observer->root() == node) working_.Append(observer);
+  }
+  for (IntersectionObserver* observer : working_) tracked_.Remove(observer);
+  working_.Clear();
+}
+
 void DocumentIntersectionTracker::ComputeTrackedObservations() {
+  KILN_TRACE_SCOPE(kIntersectionTraceCategory, "DocumentIntersectionTracker::ComputeIntersections");
   for (IntersectionObserver* observer : tracked_) working_.Append(observer);
   for (IntersectionObserver* observer : working_) {
     // An observer whose root died stops for good: its registrations leave their targets.

@@ -131,7 +131,8 @@ class IntersectionObserverRegistration final {
   uint32_t flags_;
 };
 
-// An element's registrations as a target, by observer (kept in its extra data; traced strongly).
+// An element's intersection records (kept in its extra data): its registrations as a target, by
+// observer (traced strongly), and the observers whose explicit root it is (held weakly).
 class IntersectionNodeRecords final {
  public:
   void Trace(GcTracer* tracer) const;
@@ -140,8 +141,21 @@ class IntersectionNodeRecords final {
   void Remove(IntersectionObserver* observer);
   uint32_t size() const { return table_.size(); }
 
+  // `observer` has the element as its explicit root.
+  void AddRootObserver(IntersectionObserver* observer);
+  uint32_t root_observer_count() const { return static_cast<uint32_t>(root_of_.size()); }
+
+  // The element `node` (whose records these are) was inserted into its document: the observers
+  // rooted at it are measured again, and its registrations ask again whether they may report
+  // the root's rectangle.
+  void ActivateObservers(Element* node);
+  // `node` left its document: the observers rooted at it stop being measured until it is
+  // inserted again.
+  void DeactivateObservers(Element* node);
+
  private:
   GcOpenHashTable<PointerKeyTraits<IntersectionObserver>, IntersectionObserverRegistration*> table_;
+  WeakLinkedHashSet<IntersectionObserver> root_of_;
 };
 
 class IntersectionObserver final : public WrappableObject {
@@ -197,6 +211,8 @@ class IntersectionObserver final : public WrappableObject {
   // Whether the root can be measured against: the viewport, or an explicit root still alive.
   bool HasUsableRoot() const { return has_implicit_root() || root_ != nullptr; }
   const Length& root_margin(int side) const { return root_margin_[side]; }
+  // The four sides of the margin: top, right, bottom, left.
+  const Length* root_margins() const { return root_margin_; }
   const std::vector<float>& thresholds() const { return thresholds_; }
   IntersectionObserverCallbackHolder* delegate() const { return delegate_; }
   uint32_t registration_count() const { return static_cast<uint32_t>(registrations_.size()); }
@@ -248,6 +264,9 @@ class DocumentIntersectionTracker final {
 
   void AddTrackedObserver(IntersectionObserver* observer);
   void RemoveTrackedObserver(IntersectionObserver* observer);
+  // Every tracked observer whose explicit root is `node` stops being measured.
+  void RemoveTrackedObserversForRoot(Element* node);
+  bool IsTracked(IntersectionObserver* observer) const { return tracked_.Contains(observer); }
   // Measures every tracked observer; one with entries waiting joins the pending set and the
   // delivery task is posted (once until it runs).
   void ComputeTrackedObservations();

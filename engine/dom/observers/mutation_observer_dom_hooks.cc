@@ -1,6 +1,8 @@
 #include "engine/dom/observers/mutation_observer_dom_hooks.h"
 
 #include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/observers/intersection_observer.h"
 #include "engine/dom/observers/mutation_observer.h"
 
 namespace engine {
@@ -21,6 +23,15 @@ class MutationObserverDomHooks final : public DomMutationHooks {
   void ExecutionContextResumed() override { MutationObserver::ResumeSuspendedObservers(); }
   void DocumentTornDown(Document* document) override {
     MutationObserver::CleanSlotChangeList(document);
+  }
+  void IntersectionRecordsElementMoved(Element* element, bool connected) override {
+    IntersectionNodeRecords* records = element->IntersectionRecords();
+    if (records == nullptr) return;
+    if (connected) {
+      records->ActivateObservers(element);
+    } else {
+      records->DeactivateObservers(element);
+    }
   }
 };
 

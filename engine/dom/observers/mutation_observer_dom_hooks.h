@@ -2,7 +2,8 @@
 // a child-list or attribute change are the interested observers (InterestedObservers), a data
 // change queues a characterData record for the observers that want one, a resumed context
 // brings its waiting observers back into delivery, and a torn-down document's pending slotchange
-// events are dropped.
+// events are dropped; and the intersection observers' side: an element with intersection records
+// that enters or leaves a document resumes or stops the observers rooted at it.
 //
 //   engine::InstallMutationObserverDomHooks();      // start-up, main thread
 //   observer->Observe(node, init, &errors);          // the node's changes now queue records

@@ -10,8 +10,8 @@
 // The marks are process-wide and counted per node (scopes on one node nest). A scope keeps its
 // node on the stack, so the node stays alive while it is marked. Main thread only.
 
-#ifndef ENGINE_FRAME_SUBFRAME_DISCONNECTION_H_
-#define ENGINE_FRAME_SUBFRAME_DISCONNECTION_H_
+#ifndef ENGINE_DOM_NODES_SUBFRAME_DISCONNECTION_H_
+#define ENGINE_DOM_NODES_SUBFRAME_DISCONNECTION_H_
 
 #include <stdint.h>
 
@@ -39,4 +39,4 @@ int32_t SubframeDisconnectCount(const Node* node);
 
 }  // namespace engine
 
-#endif  // ENGINE_FRAME_SUBFRAME_DISCONNECTION_H_
+#endif  // ENGINE_DOM_NODES_SUBFRAME_DISCONNECTION_H_

@@ -1,4 +1,4 @@
-#include "engine/frame/subframe_disconnection.h"
+#include "engine/dom/nodes/subframe_disconnection.h"
 
 #include <unordered_map>
 
