@@ -310,6 +310,9 @@ ResponseStatus CascadeAgent::CollectRuleUsage(
     std::unique_ptr<std::vector<std::unique_ptr<CascadeRuleUsage>>>* out) {
   MatchedRuleRecorder* recorder = rule_recorder_.Get();
   if (recorder == nullptr) return ResponseStatus::ServerError(kNotRecordingMessage);
+  // Sheets of a document shown since the last announcement are announced (and tracked) first,
+  // so that the client knows every sheet id the records name.
+  if (IsEnabled()) UpdateDocumentSheets();
   *out = std::make_unique<std::vector<std::unique_ptr<CascadeRuleUsage>>>();
   for (const auto& [sheet, rules] : recorder->TakeNewRules()) {
     // The sheet's rule index also holds the rules of the sheets it imports: a recorded rule is

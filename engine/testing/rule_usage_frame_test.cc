@@ -125,6 +125,31 @@ TEST_F(RuleUsageFrameTest, EachUsedRuleOnceUnderTheSheetThatShowsIt) {
   EXPECT_EQ(frame_->document()->style_engine()->matched_rule_recorder(), nullptr);
 }
 
+// A page that replaces the inspected one while recording gets the same recorder, and its rules
+// are recorded too.
+TEST_F(RuleUsageFrameTest, APageShownWhileRecordingIsRecordedToo) {
+  ShowPage("<!doctype html><p>hi</p>");
+  view_->RunFullLifecycle();
+  Open();
+  Send(R"({"id":1,"method":"NodeTree.enable"})");
+  Send(R"({"id":2,"method":"Cascade.enable"})");
+  Send(R"({"id":3,"method":"Cascade.startRuleUsageTracking"})");
+  MatchedRuleRecorder* recorder = frame_->document()->style_engine()->matched_rule_recorder();
+  ASSERT_NE(recorder, nullptr);
+  ShowPage("<!doctype html><style>b { color: red } p { color: blue }</style><p>next</p>");
+  EXPECT_EQ(frame_->document()->style_engine()->matched_rule_recorder(), recorder);
+  view_->RunFullLifecycle();
+  EXPECT_EQ(recorder->seen_count(), 1u);
+  sent_.clear();
+  Send(R"({"id":4,"method":"Cascade.takeRuleUsage"})");
+  // The new page's sheet is announced before its rules are reported.
+  ASSERT_EQ(sent_.size(), 2u) << sent_[0];
+  EXPECT_TRUE(Contains(sent_[0], R"("method":"Cascade.sheetAdded")")) << sent_[0];
+  const std::string& usage = sent_[1];
+  EXPECT_TRUE(Contains(usage, R"("startOffset":17,)")) << usage;  // p, not b
+  EXPECT_EQ(usage.find("startOffset"), usage.rfind("startOffset")) << usage;
+}
+
 // Closing the session ends recording: the page's style engine lets the recorder go.
 TEST_F(RuleUsageFrameTest, ClosingTheSessionEndsRecording) {
   ShowPage("<!doctype html><style>p { color: blue }</style><p>hi</p>");
