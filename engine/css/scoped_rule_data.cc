@@ -1,5 +1,6 @@
 #include "engine/css/scoped_rule_data.h"
 
+#include "engine/css/cssom/style_sheet.h"
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/css/resolver/declaration_collector.h"
 #include "engine/css/rule_index.h"
@@ -16,6 +17,7 @@ namespace engine {
 void ActiveSheetEntry::Trace(GcTracer* tracer) const {
   tracer->TraceMember(sheet);
   tracer->TraceMember(rules);
+  tracer->TraceMember(object);
 }
 
 ScopedRuleData* ScopedRuleData::Create(NodeScope* scope) {
@@ -58,6 +60,16 @@ StyleRule* ScopedRuleData::FindKeyframesRule(const InternedString& name) const {
   return found == keyframes_.end() ? nullptr : found->second.second;
 }
 
+void ScopedRuleData::RefreshSheetObjects(const std::vector<ActiveSheetEntry>& entries) {
+  size_t held = 0;
+  for (const ActiveSheetEntry& entry : entries) {
+    if (entry.rules == nullptr) continue;
+    if (held == sheets_.size()) return;
+    ActiveSheetEntry& mine = sheets_[held++];
+    if (mine.sheet == entry.sheet && mine.rules == entry.rules) mine.object = entry.object;
+  }
+}
+
 void ScopedRuleData::Clear() {
   sheets_.clear();
   sheets_.shrink_to_fit();
@@ -78,7 +90,7 @@ void ScopedRuleData::CollectMatchingRules(DeclarationCollector* collector,
   for (uint32_t index = 0; index < sheets_.size(); ++index) {
     RuleIndex* rules = sheets_[index].rules;
     if (rules->HasPendingRules()) rules->CompactRules();
-    collector->CollectMatchingRules(*rules, cascade_order, index);
+    collector->CollectMatchingRules(*rules, cascade_order, index, sheets_[index].object);
   }
 }
 
@@ -90,7 +102,7 @@ void ScopedRuleData::CollectMatchingHostRules(DeclarationCollector* collector,
   for (uint32_t index = 0; index < sheets_.size(); ++index) {
     RuleIndex* rules = sheets_[index].rules;
     if (rules->HasPendingRules()) rules->CompactRules();
-    collector->CollectHostRules(*rules, cascade_order, index);
+    collector->CollectHostRules(*rules, cascade_order, index, sheets_[index].object);
   }
 }
 
@@ -101,7 +113,8 @@ void ScopedRuleData::CollectMatchingSlottedRules(DeclarationCollector* collector
   if (host == nullptr) return;
   ScopedShadowRuleMatching context(host, &slot);
   for (uint32_t index = 0; index < sheets_.size(); ++index) {
-    collector->CollectSlottedRules(*sheets_[index].rules, cascade_order, index);
+    collector->CollectSlottedRules(*sheets_[index].rules, cascade_order, index,
+                                   sheets_[index].object);
   }
 }
 
@@ -111,7 +124,7 @@ void ScopedRuleData::CollectMatchingCrossingRules(DeclarationCollector* collecto
   for (uint32_t index = 0; index < sheets_.size(); ++index) {
     RuleIndex* rules = sheets_[index].rules;
     if (rules->HasPendingRules()) rules->CompactRules();
-    collector->CollectCrossingRules(*rules, cascade_order, index);
+    collector->CollectCrossingRules(*rules, cascade_order, index, sheets_[index].object);
   }
 }
 

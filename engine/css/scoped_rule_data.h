@@ -33,11 +33,16 @@ class ParsedStyleSheet;
 class RuleIndex;
 class StyleRule;
 class StyleRuleKeyframes;
+class StyleSheet;
 
-// One active sheet of a scope: the sheet and its rule set (null when its media do not match).
+// One active sheet of a scope: the sheet, its rule set (null when its media do not match) and
+// the sheet object that shows it (null for a sheet without one, such as an injected sheet); the
+// object is what matched rules are reported with. Entries compare by sheet and rule set alone: a
+// sheet object made or replaced for the same contents changes no rule.
 struct ActiveSheetEntry {
   ParsedStyleSheet* sheet = nullptr;
   RuleIndex* rules = nullptr;
+  StyleSheet* object = nullptr;
   bool operator==(const ActiveSheetEntry& other) const {
     return sheet == other.sheet && rules == other.rules;
   }
@@ -53,6 +58,9 @@ class ScopedRuleData {
   NodeScope* scope() const { return scope_; }
   // Appends entries[first..] in order; entries without a rule set take no index.
   void AppendActiveSheets(uint32_t first, const std::vector<ActiveSheetEntry>& entries);
+  // Takes the sheet objects of `entries` (the scope's active list, of which this data holds the
+  // entries with a rule set, in order) for the sheets it holds.
+  void RefreshSheetObjects(const std::vector<ActiveSheetEntry>& entries);
   void Clear();
 
   uint32_t sheet_count() const { return static_cast<uint32_t>(sheets_.size()); }

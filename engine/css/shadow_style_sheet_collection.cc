@@ -82,7 +82,8 @@ void CollectShadowTreeStyleSheets(const ScopeStyleRecord& record, StyleEngineSta
     ParsedStyleSheet* contents = nullptr;
     const ParsedMediaQueryList* media = nullptr;
     if (!candidate.CanBeActivated(&contents, &media)) continue;
-    collection->AppendActiveSheet({contents, state.RuleSetForSheet(contents, media)});
+    collection->AppendActiveSheet({contents, state.RuleSetForSheet(contents, media),
+                                   sheet->contents() == contents ? sheet : nullptr});
   }
 }
 

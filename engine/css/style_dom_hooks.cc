@@ -48,10 +48,15 @@ void TraceResolutionEngine(const StyleResolutionEngine* engine, GcTracer* tracer
   engine->Trace(tracer);
 }
 
+void SetEngineMatchedRuleRecorder(StyleResolutionEngine* engine, MatchedRuleRecorder* recorder) {
+  engine->set_matched_rule_recorder(recorder);
+}
+
 const StyleResolutionEngineHooks kResolutionEngineHooks = {
     .create = &CreateResolutionEngine,
     .clear_matched_style_cache = &DropResolutionEngine,
-    .trace = &TraceResolutionEngine};
+    .trace = &TraceResolutionEngine,
+    .set_matched_rule_recorder = &SetEngineMatchedRuleRecorder};
 
 StyleResolutionEngine* ResolutionEngineOf(Document& document) {
   StyleEngineState* state = document.style_engine();
@@ -210,6 +215,7 @@ ComputedStyle* StyleDomHooks::ResolveStyleFor(Element& element, ComputedStyle* p
   }
   MatchedDeclarationList list;
   DeclarationCollector collector(element, FilterFor(element), &list);
+  collector.set_records_matched_rules(engine->matched_rule_recorder() != nullptr);
   uint32_t checks = SelectorMatcher::ContextDependentChecks();
   uint32_t pseudo_rule_kinds = 0;
   {
@@ -222,6 +228,7 @@ ComputedStyle* StyleDomHooks::ResolveStyleFor(Element& element, ComputedStyle* p
   bool context_dependent = SelectorMatcher::ContextDependentChecks() != checks;
   state->filter_rejections += collector.rejected_by_filter();
   options.auto_direction = collector.auto_direction;
+  options.matched_rules = &collector.matched_rules();
   Element* root = document->documentElement();
   if (root != nullptr && root != &element)
     options.root_element_style = root->CurrentComputedStyle();
@@ -250,6 +257,7 @@ ComputedStyle* StyleDomHooks::ResolvePseudoStyleFor(Element& element, int32_t ki
   if (engine == nullptr) return nullptr;
   MatchedDeclarationList list;
   DeclarationCollector collector(element, FilterFor(element), &list);
+  collector.set_records_matched_rules(engine->matched_rule_recorder() != nullptr);
   {
     ScopedLinkStateMatching link_states;
     ScopedPseudoElementMatching pseudo(pseudo_type);
@@ -260,6 +268,7 @@ ComputedStyle* StyleDomHooks::ResolvePseudoStyleFor(Element& element, int32_t ki
   // entry with an element's style, whose kind and content it does not have.
   list.SetUncacheable();
   StyleResolveOptions options;
+  options.matched_rules = &collector.matched_rules();
   Element* root = document->documentElement();
   if (root != nullptr && root != &element)
     options.root_element_style = root->CurrentComputedStyle();

@@ -10,6 +10,7 @@
 #include "engine/css/cssom/font_face_set.h"
 #include "engine/css/cssom/style_sheet.h"
 #include "engine/css/cssom/style_sheet_list.h"
+#include "engine/css/matched_rule_recorder.h"
 #include "engine/css/media/cached_media_values.h"
 #include "engine/css/media/media_query_evaluator.h"
 #include "engine/css/media/parsed_media_query_list.h"
@@ -328,7 +329,9 @@ void StyleEngineState::UpdateScopeActiveSheets(ScopeStyleRecord* record) {
       continue;
     }
     sheets.push_back(sheet);
-    active.push_back({sheet, RuleSetForSheet(sheet, media)});
+    StyleSheet* object = StyleSheetObjectOf(node);
+    if (object != nullptr && object->contents() != sheet) object = nullptr;
+    active.push_back({sheet, RuleSetForSheet(sheet, media), object});
   }
   if (record == document_record_.get()) {
     for (ParsedStyleSheet* sheet : injected_sheets_) {
@@ -338,7 +341,7 @@ void StyleEngineState::UpdateScopeActiveSheets(ScopeStyleRecord* record) {
     if (inspector_sheet_ != nullptr) {
       ParsedStyleSheet* sheet = inspector_sheet_->contents();
       sheets.push_back(sheet);
-      active.push_back({sheet, RuleSetForSheet(sheet, nullptr)});
+      active.push_back({sheet, RuleSetForSheet(sheet, nullptr), inspector_sheet_});
     }
   }
   std::vector<ActiveSheetEntry> old_active = std::move(record->active_);
@@ -412,7 +415,11 @@ void StyleEngineState::ApplyActiveSheetChanges(ScopeStyleRecord* record,
   ScopedRuleData* data = record->rule_data_;
   bool rebuild = data != nullptr && data->full_rebuild();
   int32_t change = CompareActiveSheets(old_sheets, new_sheets);
-  if (change == 0 && !rebuild) return;
+  if (change == 0 && !rebuild) {
+    // The same rules; the sheet objects that show them may be new.
+    if (data != nullptr) data->RefreshSheetObjects(new_sheets);
+    return;
+  }
   global_rules_dirty_ = true;
   uint32_t append_from = 0;
   if (data != nullptr) {
@@ -431,6 +438,7 @@ void StyleEngineState::ApplyActiveSheetChanges(ScopeStyleRecord* record,
   if (!new_sheets.empty()) {
     if (record->rule_data_ == nullptr) record->rule_data_ = ScopedRuleData::Create(record->scope_);
     record->rule_data_->AppendActiveSheets(append_from, new_sheets);
+    record->rule_data_->RefreshSheetObjects(new_sheets);
   }
   rule_features_dirty_ = true;
   if (document_->lifecycle_state() == kLifecycleUpdatePending &&
@@ -589,8 +597,20 @@ StyleResolutionEngine* StyleEngineState::EnsureStyleResolutionEngine() {
   if (resolution_engine_ == nullptr && g_resolution_hooks != nullptr) {
     resolution_engine_ = g_resolution_hooks->create(*document_);
     resolution_engine_drop_ = g_resolution_hooks->clear_matched_style_cache;
+    if (resolution_engine_ != nullptr && g_resolution_hooks->set_matched_rule_recorder != nullptr) {
+      g_resolution_hooks->set_matched_rule_recorder(resolution_engine_, matched_rule_recorder_);
+    }
   }
   return resolution_engine_;
+}
+
+void StyleEngineState::SetMatchedRuleRecorder(MatchedRuleRecorder* recorder) {
+  matched_rule_recorder_ = recorder;
+  HeapWriteBarrier(this, recorder);
+  if (resolution_engine_ != nullptr && g_resolution_hooks != nullptr &&
+      g_resolution_hooks->set_matched_rule_recorder != nullptr) {
+    g_resolution_hooks->set_matched_rule_recorder(resolution_engine_, recorder);
+  }
 }
 
 void StyleEngineState::ClearResolvers() {
@@ -793,6 +813,7 @@ void StyleEngineState::Trace(GcTracer* tracer) const {
   rule_features_.Trace(tracer);
   pending_invalidations_.Trace(tracer);
   tracer->TraceMember(watched_selector_rules_);
+  tracer->TraceMember(matched_rule_recorder_);
   tracer->TraceMember(media_matcher_);
   tracer->TraceMember(property_registry_);
   tracer->TraceMember(font_selector_);
@@ -804,10 +825,7 @@ void StyleEngineState::Trace(GcTracer* tracer) const {
   auto trace_record = [tracer](const ScopeStyleRecord& record) {
     for (Node* node : record.candidates_) tracer->TraceMember(node);
     for (ParsedStyleSheet* sheet : record.sheets_) tracer->TraceMember(sheet);
-    for (const ActiveSheetEntry& entry : record.active_) {
-      tracer->TraceMember(entry.sheet);
-      tracer->TraceMember(entry.rules);
-    }
+    for (const ActiveSheetEntry& entry : record.active_) entry.Trace(tracer);
     tracer->TraceMember(record.rule_data_);
     tracer->TraceMember(record.shadow_sheets_);
     if (record.scope_ != nullptr) tracer->TraceMember(record.scope_->root_node());

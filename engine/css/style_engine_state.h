@@ -59,6 +59,7 @@ class RuleIndex;
 class ShadowStyleSheetCollection;
 class SharedTokenSet;
 class StyleRule;
+class MatchedRuleRecorder;
 class StyleResolutionEngine;
 class StyleSheet;
 class StyleSheetList;
@@ -82,6 +83,8 @@ struct StyleResolutionEngineHooks {
   StyleResolutionEngine* (*create)(Document& document);
   void (*clear_matched_style_cache)(StyleResolutionEngine* engine);
   void (*trace)(const StyleResolutionEngine* engine, GcTracer* tracer);
+  // Hands the engine the recorder its resolutions report matched rules to (null: none).
+  void (*set_matched_rule_recorder)(StyleResolutionEngine* engine, MatchedRuleRecorder* recorder);
 };
 void SetStyleResolutionEngineHooks(const StyleResolutionEngineHooks* hooks);
 
@@ -282,6 +285,11 @@ class StyleEngineState {
   // Updates the active style, then makes the resolution engine when there is none.
   StyleResolutionEngine* EnsureStyleResolutionEngine();
   StyleResolutionEngine* resolution_engine() const { return resolution_engine_; }
+  // The recorder the resolution engine reports matched rules to while rule use is measured
+  // (null: none). Setting it hands it to the current engine as well; a new engine gets it when
+  // made.
+  void SetMatchedRuleRecorder(MatchedRuleRecorder* recorder);
+  MatchedRuleRecorder* matched_rule_recorder() const { return matched_rule_recorder_; }
   // Drops every scope's rule data and the resolution engine (its matched style cache first); the
   // next EnsureStyleResolutionEngine makes a new one.
   void ClearResolvers();
@@ -386,6 +394,7 @@ class StyleEngineState {
   // Rule sets made for sheets, by sheet and media list.
   std::unordered_map<const ParsedStyleSheet*, RuleIndex*> rule_sets_;
   StyleResolutionEngine* resolution_engine_ = nullptr;
+  MatchedRuleRecorder* matched_rule_recorder_ = nullptr;
   RuleIndex* watched_selector_rules_ = nullptr;
   StyleSheetList* style_sheet_list_ = nullptr;
   // How the hooks that made the engine give it back.

@@ -14,6 +14,7 @@
 #include "engine/css/ancestor_filter.h"
 #include "engine/css/cssom/style_sheet.h"
 #include "engine/css/cssom/style_sheet_list.h"
+#include "engine/css/matched_rule_recorder.h"
 #include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/css/property_set.h"
@@ -28,6 +29,7 @@
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
+#include "engine/css/style_rule.h"
 #include "engine/css/test/default_style_for_testing.h"
 #include "engine/css/test/style_dump.h"
 #include "engine/css/values/image_style_values.h"
@@ -40,6 +42,7 @@
 #include "engine/dom/nodes/document_style_sheet_record.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/parser/markup_document_parser.h"
+#include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_heap_vector.h"
 #include "engine/heap/gc_root_handle.h"
@@ -946,6 +949,47 @@ TEST_F(StyleEngineStateTest, AfterClearingTheResolversAFreshEngineFollows) {
   state()->Detach();
   EXPECT_EQ(state()->resolution_engine(), nullptr);
   EXPECT_TRUE(state()->global_rules_dirty());
+  SetStyleResolutionEngineHooks(nullptr);
+}
+
+// The recorder set on the state reaches every engine the state makes, before or after it is set,
+// and each element resolution reports the rules it matched under the style element's sheet, each
+// pair once; rules nothing matches are never reported. A collection keeps what it recorded.
+TEST_F(StyleEngineStateTest, TheMatchedRuleRecorderHearsEveryEngineTheStateMakes) {
+  InstallStyleResolutionEngineHooks();
+  Element* body = AddBody();
+  StyleElement* style = AddStyle(body, "p { color: red } div { color: blue } p, b { margin: 0 }");
+  Element* p = NewElement("p");
+  body->AppendChild(p, &errors_);
+  SetStyleSheetObjectQuery(&StyleElement::SheetObjectOfOwner);
+  GcRootHandle<MatchedRuleRecorder> recorder(MakeGarbageCollected<MatchedRuleRecorder>());
+  state()->SetMatchedRuleRecorder(recorder.Get());
+  StyleResolutionEngine* engine = state()->EnsureStyleResolutionEngine();
+  ASSERT_NE(engine, nullptr);
+  EXPECT_EQ(engine->matched_rule_recorder(), recorder.Get());
+
+  StyleSheet* sheet = StyleElement::SheetObjectOfOwner(style);
+  ASSERT_NE(sheet, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    ComputedStyle::Release(GetStyleDomHooks()->ResolveStyleFor(*p, nullptr));
+    ComputedStyle::Release(GetStyleDomHooks()->ResolveStyleFor(*body, nullptr));
+  }
+  const ParsedStyleSheet* contents = sheet->contents();
+  EXPECT_EQ(recorder->NewRulesOf(sheet),
+            (std::vector<const StyleRuleStyle*>{
+                static_cast<const StyleRuleStyle*>(contents->RuleAt(0)),
+                static_cast<const StyleRuleStyle*>(contents->RuleAt(2))}));
+  EXPECT_EQ(recorder->seen_count(), 2u);
+  CollectGarbageNow();
+  EXPECT_TRUE(recorder->HasSeen(sheet, static_cast<const StyleRuleStyle*>(contents->RuleAt(2))));
+
+  state()->ClearResolvers();
+  engine = state()->EnsureStyleResolutionEngine();
+  ASSERT_NE(engine, nullptr);
+  EXPECT_EQ(engine->matched_rule_recorder(), recorder.Get());
+  state()->SetMatchedRuleRecorder(nullptr);
+  EXPECT_EQ(engine->matched_rule_recorder(), nullptr);
+  SetStyleSheetObjectQuery(nullptr);
   SetStyleResolutionEngineHooks(nullptr);
 }
 

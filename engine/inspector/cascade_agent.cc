@@ -14,6 +14,7 @@
 #include "engine/css/cssom/style_rule_wrapper.h"
 #include "engine/css/cssom/style_sheet.h"
 #include "engine/css/cssom/style_sheet_list.h"
+#include "engine/css/matched_rule_recorder.h"
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/css/parser/selector.h"
 #include "engine/css/property_predicates.h"
@@ -26,12 +27,14 @@
 #include "engine/css/style_ids.h"
 #include "engine/css/style_rule.h"
 #include "engine/css/style_tables.h"
+#include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/node_tree_agent.h"
@@ -56,6 +59,8 @@ RefString Utf8Text(const std::string& text) {
 
 constexpr char kStateKey[] = "cascade";
 constexpr char kEnabledKey[] = "enabled";
+constexpr char kRuleUsageKey[] = "ruleUsageRecording";
+constexpr char kNotRecordingMessage[] = "Rule usage is not being recorded";
 
 // The document's sheets in document order, each followed by the sheets it imports.
 std::vector<StyleSheet*> SheetsOf(Document* document) {
@@ -208,6 +213,7 @@ Document* CascadeAgent::InspectedDocument() const {
 }
 
 void CascadeAgent::Restore() {
+  if (state() != nullptr && GetAgentStateBoolean(kRuleUsageKey)) SetRuleUsageRecording(true);
   if (IsEnabled()) UpdateDocumentSheets();
 }
 
@@ -218,6 +224,11 @@ void CascadeAgent::Enable(std::unique_ptr<EnableCallback> callback) {
 }
 
 ResponseStatus CascadeAgent::Disable() {
+  // Recording ends with the domain (also when a closing connection disables it).
+  SetRuleUsageRecording(false);
+  if (state() != nullptr && GetAgentStateBoolean(kRuleUsageKey)) {
+    SetAgentStateValue(kRuleUsageKey, std::make_unique<ProtocolScalar>(false));
+  }
   if (!IsEnabled()) return ResponseStatus::ServerError(kDomainNotEnabledMessage);
   MarkDisabled(kEnabledKey);
   ForgetSheets();
@@ -243,6 +254,92 @@ TrackedStyleSheet* CascadeAgent::TrackSheet(StyleSheet* sheet, bool* made) {
 
 void CascadeAgent::DocumentAdded(Document* document) {
   if (InProcessFrame* frame = document->frame()) edited_texts_.FrameCommittedLoad(frame);
+  // A new document while recording gets the recorder and restyles, so its rules are seen too.
+  if (rule_recorder_.Get() == nullptr || document == nullptr ||
+      document->style_engine() == nullptr) {
+    return;
+  }
+  document->style_engine()->SetMatchedRuleRecorder(rule_recorder_.Get());
+  document->MarkForStyleRecalc(kNodeSubtreeStyleChange, "rule usage recording");
+}
+
+void CascadeAgent::SetRuleUsageRecording(bool on) {
+  if (on == (rule_recorder_.Get() != nullptr)) return;
+  rule_recorder_ = on ? MakeGarbageCollected<MatchedRuleRecorder>() : nullptr;
+  for (Document* document : FrameDocuments()) {
+    if (document->style_engine() != nullptr) {
+      document->style_engine()->SetMatchedRuleRecorder(rule_recorder_.Get());
+    }
+  }
+}
+
+std::vector<Document*> CascadeAgent::FrameDocuments() const {
+  std::vector<Document*> documents;
+  if (frames_ == nullptr) return documents;
+  for (InProcessFrame* frame : frames_->Frames()) {
+    if (frame->document() != nullptr) documents.push_back(frame->document());
+  }
+  return documents;
+}
+
+ResponseStatus CascadeAgent::StartRuleUsageTracking() {
+  if (state() != nullptr) SetAgentStateValue(kRuleUsageKey, std::make_unique<ProtocolScalar>(true));
+  SetRuleUsageRecording(true);
+  // Restyle everything now, so the rules in use before recording began are seen as well.
+  for (Document* document : FrameDocuments()) {
+    document->MarkForStyleRecalc(kNodeSubtreeStyleChange, "rule usage recording");
+    document->RunStyleUpdate();
+  }
+  return ResponseStatus::Success();
+}
+
+ResponseStatus CascadeAgent::TakeRuleUsage(
+    std::unique_ptr<std::vector<std::unique_ptr<CascadeRuleUsage>>>* out_usage_since_last_take) {
+  return CollectRuleUsage(out_usage_since_last_take);
+}
+
+ResponseStatus CascadeAgent::StopRuleUsageTracking(
+    std::unique_ptr<std::vector<std::unique_ptr<CascadeRuleUsage>>>* out_rule_usage) {
+  ResponseStatus status = CollectRuleUsage(out_rule_usage);
+  // The state's flag stays: only disabling the domain clears it.
+  SetRuleUsageRecording(false);
+  return status;
+}
+
+ResponseStatus CascadeAgent::CollectRuleUsage(
+    std::unique_ptr<std::vector<std::unique_ptr<CascadeRuleUsage>>>* out) {
+  MatchedRuleRecorder* recorder = rule_recorder_.Get();
+  if (recorder == nullptr) return ResponseStatus::ServerError(kNotRecordingMessage);
+  // Sheets of a document shown since the last announcement are announced (and tracked) first,
+  // so that the client knows every sheet id the records name.
+  if (IsEnabled()) UpdateDocumentSheets();
+  *out = std::make_unique<std::vector<std::unique_ptr<CascadeRuleUsage>>>();
+  for (const auto& [sheet, rules] : recorder->TakeNewRules()) {
+    // The sheet's rule index also holds the rules of the sheets it imports: a recorded rule is
+    // looked up in the tracked sheet that shows it. Untracked sheets give nothing.
+    std::vector<StyleSheet*> sheets;
+    ExpandSheetWithImports(sheet, &sheets);
+    std::unordered_map<const StyleRuleStyle*, std::pair<TrackedStyleSheet*, RuleWrapper*>> owners;
+    for (StyleSheet* shown : sheets) {
+      auto tracked = tracked_.find(shown);
+      if (tracked == tracked_.end()) continue;
+      std::vector<RuleWrapper*> live;
+      FlattenLiveRules(shown, &live);
+      for (RuleWrapper* rule : live) {
+        if (rule->type() != kRuleTypeStyle) continue;
+        owners.emplace(static_cast<StyleRuleWrapper*>(rule)->style_rule(),
+                       std::make_pair(tracked->second.get(), rule));
+      }
+    }
+    for (const StyleRuleStyle* rule : rules) {
+      auto owner = owners.find(rule);
+      if (owner == owners.end()) continue;
+      if (auto usage = owner->second.first->BuildRuleUsage(owner->second.second)) {
+        (*out)->push_back(std::move(usage));
+      }
+    }
+  }
+  return ResponseStatus::Success();
 }
 
 bool CascadeAgent::FetchResourceContent(Document* document, const RefString& url,

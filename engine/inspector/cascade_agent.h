@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/tasks/task_runner.h"
+#include "engine/heap/gc_root_handle.h"
 #include "engine/inspector/cascade_bindings.h"
 #include "engine/inspector/edited_text_store.h"
 #include "engine/inspector/node_tree_agent.h"
@@ -31,6 +32,7 @@ namespace engine {
 
 class Document;
 class InspectedFrames;
+class MatchedRuleRecorder;
 class Node;
 class StyleSheet;
 
@@ -122,6 +124,18 @@ class CascadeAgent final : public ProtocolAgent,
   ResponseStatus ListMediaEntries(
       std::unique_ptr<std::vector<std::unique_ptr<CascadeMediaEntry>>>* out_media_entries) override;
 
+  // Rule use: starting hands one matched rule recorder to the style engine of every inspected
+  // frame's document and restyles them at once, so every rule their elements use now is recorded
+  // (starting again keeps the recorder and only restyles). Taking answers the rules first used
+  // since the last take, per tracked sheet, with their places in the sheet's text; stopping takes,
+  // then drops the recorder. Both fail while nothing records. The recording flag is kept in the
+  // agent's state: a restored connection records again (without restyling).
+  ResponseStatus StartRuleUsageTracking() override;
+  ResponseStatus StopRuleUsageTracking(
+      std::unique_ptr<std::vector<std::unique_ptr<CascadeRuleUsage>>>* out_rule_usage) override;
+  ResponseStatus TakeRuleUsage(std::unique_ptr<std::vector<std::unique_ptr<CascadeRuleUsage>>>*
+                                   out_usage_since_last_take) override;
+
   // Every enabled, assignable longhand in id order, then the custom properties of the node's
   // computed style.
   ResponseStatus ListNodeComputedValues(
@@ -135,12 +149,19 @@ class CascadeAgent final : public ProtocolAgent,
  private:
   bool IsEnabled() const;
   Document* InspectedDocument() const;
+  // The documents of every inspected frame, root first.
+  std::vector<Document*> FrameDocuments() const;
   // The tracked form of a sheet, made (with its text read from the document) on first use.
   TrackedStyleSheet* TrackSheet(StyleSheet* sheet, bool* made = nullptr);
   // Tracks the document's current sheets: new ones are announced as added, ones no longer in the
   // document as removed.
   void UpdateDocumentSheets();
   void ForgetSheets();
+  // Makes (on) or drops (off) the recorder and hands it (or null) to every frame's document.
+  void SetRuleUsageRecording(bool on);
+  // The rule-use records of what the recorder saw since the last take.
+  ResponseStatus CollectRuleUsage(
+      std::unique_ptr<std::vector<std::unique_ptr<CascadeRuleUsage>>>* out);
   // The tracked form of an element's style attribute, made on first use; null for elements that
   // take no inline style.
   TrackedInlineStyle* InlineStyleTrackerFor(Element* element);
@@ -181,6 +202,8 @@ class CascadeAgent final : public ProtocolAgent,
   bool refresh_posted_ = false;
   std::unique_ptr<CascadeNotifier> notifier_;
   EditedTextStore edited_texts_;
+  // Set while rule use is recorded; the inspected document's style engine holds the same one.
+  GcRootHandle<MatchedRuleRecorder> rule_recorder_;
   std::unordered_map<StyleSheet*, std::unique_ptr<TrackedStyleSheet>> tracked_;
   std::unordered_map<Element*, std::unique_ptr<TrackedInlineStyle>> inline_styles_;
   // The sheets announced to the client, in document order.

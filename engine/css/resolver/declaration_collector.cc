@@ -18,7 +18,8 @@ DeclarationCollector::DeclarationCollector(const Element& element, const Ancesto
     : element_(element), filter_(filter), list_(list) {}
 
 void DeclarationCollector::CollectBucket(const IndexedRule* rules, uint32_t count,
-                                         uint32_t cascade_order, uint32_t sheet_index) {
+                                         uint32_t cascade_order, uint32_t sheet_index,
+                                         StyleSheet* sheet) {
   if (rules == nullptr) return;
   // count 0: a bucket array that ends at its last-in-bucket record.
   for (uint32_t i = 0;; ++i) {
@@ -29,7 +30,7 @@ void DeclarationCollector::CollectBucket(const IndexedRule* rules, uint32_t coun
     } else {
       ++matcher_runs_;
       if (SelectorMatcher::Match(&rule.selector(), element_) == kSelectorMatches) {
-        batch_.push_back({&rule, cascade_order, sheet_index});
+        batch_.push_back({&rule, cascade_order, sheet_index, sheet});
       }
     }
     if (count == 0 && rule.IsLastInBucket()) return;
@@ -37,23 +38,24 @@ void DeclarationCollector::CollectBucket(const IndexedRule* rules, uint32_t coun
 }
 
 void DeclarationCollector::CollectMatchingRules(const RuleIndex& rules, uint32_t cascade_order,
-                                                uint32_t sheet_index) {
+                                                uint32_t sheet_index, StyleSheet* sheet) {
   if (ElementAttributeStore* store = element_.attribute_store()) {
     if (!store->style_id().IsEmpty()) {
-      CollectBucket(rules.IdRules(InternedString(store->style_id())), 0, cascade_order,
-                    sheet_index);
+      CollectBucket(rules.IdRules(InternedString(store->style_id())), 0, cascade_order, sheet_index,
+                    sheet);
     }
     if (SharedTokenSet* classes = store->class_tokens()) {
       for (uint32_t i = 0; i < classes->size(); ++i) {
-        CollectBucket(rules.ClassRules((*classes)[i]), 0, cascade_order, sheet_index);
+        CollectBucket(rules.ClassRules((*classes)[i]), 0, cascade_order, sheet_index, sheet);
       }
     }
   }
   // Tag buckets are keyed in lower case (see RuleIndex); the matcher decides on case.
   CollectBucket(rules.TagRules(InternedString(AsciiLowerCase(element_.localName().string()))), 0,
-                cascade_order, sheet_index);
+                cascade_order, sheet_index, sheet);
   auto run = [&](const BufferVector<IndexedRule>& records) {
-    if (!records.empty()) CollectBucket(records.data(), records.size(), cascade_order, sheet_index);
+    if (!records.empty())
+      CollectBucket(records.data(), records.size(), cascade_order, sheet_index, sheet);
   };
   if (SelectorMatcher::IsLink(element_)) run(rules.link_rules());
   run(rules.focus_rules());
@@ -61,28 +63,29 @@ void DeclarationCollector::CollectMatchingRules(const RuleIndex& rules, uint32_t
 }
 
 void DeclarationCollector::CollectHostRules(const RuleIndex& rules, uint32_t cascade_order,
-                                            uint32_t sheet_index) {
+                                            uint32_t sheet_index, StyleSheet* sheet) {
   const BufferVector<IndexedRule>& records = rules.host_rules();
-  if (!records.empty()) CollectBucket(records.data(), records.size(), cascade_order, sheet_index);
+  if (!records.empty())
+    CollectBucket(records.data(), records.size(), cascade_order, sheet_index, sheet);
 }
 
 void DeclarationCollector::CollectSlottedRules(const RuleIndex& rules, uint32_t cascade_order,
-                                               uint32_t sheet_index) {
+                                               uint32_t sheet_index, StyleSheet* sheet) {
   const BufferVector<IndexedRule>& records = rules.slotted_records();
   if (records.empty()) return;
   const AncestorFilter* filter = filter_;
   filter_ = nullptr;
-  CollectBucket(records.data(), records.size(), cascade_order, sheet_index);
+  CollectBucket(records.data(), records.size(), cascade_order, sheet_index, sheet);
   filter_ = filter;
 }
 
 void DeclarationCollector::CollectCrossingRules(const RuleIndex& rules, uint32_t cascade_order,
-                                                uint32_t sheet_index) {
+                                                uint32_t sheet_index, StyleSheet* sheet) {
   const BufferVector<IndexedRule>& records = rules.crossing_records();
   if (records.empty()) return;
   const AncestorFilter* filter = filter_;
   filter_ = nullptr;
-  CollectBucket(records.data(), records.size(), cascade_order, sheet_index);
+  CollectBucket(records.data(), records.size(), cascade_order, sheet_index, sheet);
   filter_ = filter;
 }
 
@@ -123,6 +126,7 @@ void DeclarationCollector::SortAndTransfer() {
       continue;
     }
     list_->Append(matched.rule->rule->properties(), link_kind, kAllowedAllProperties);
+    if (records_matched_rules_) matched_rules_.push_back({matched.rule->rule, matched.sheet});
   }
   batch_.clear();
 }

@@ -32,7 +32,15 @@ class Element;
 class PropertySet;
 class RuleIndex;
 class StyleRuleStyle;
+class StyleSheet;
 struct IndexedRule;
+
+// A rule the collector transferred, with the sheet object it came from (null for rules of no
+// sheet object: the default sheet, injected sheets).
+struct MatchedRuleRecord {
+  const StyleRuleStyle* rule = nullptr;
+  StyleSheet* sheet = nullptr;
+};
 
 class DeclarationCollector {
  public:
@@ -46,19 +54,24 @@ class DeclarationCollector {
   MatchedDeclarationList* list() const { return list_; }
 
   void ClearBatch() { batch_.clear(); }
-  // Adds the rules of `rules` that match the element to the batch.
-  void CollectMatchingRules(const RuleIndex& rules, uint32_t cascade_order, uint32_t sheet_index);
+  // Adds the rules of `rules` that match the element to the batch. `sheet` is the sheet object
+  // the rules came from (null: none), kept for the matched-rule records.
+  void CollectMatchingRules(const RuleIndex& rules, uint32_t cascade_order, uint32_t sheet_index,
+                            StyleSheet* sheet = nullptr);
   // Adds the host rules of `rules` (those whose subject compound starts with :host or
   // :host-context()) that match the element.
-  void CollectHostRules(const RuleIndex& rules, uint32_t cascade_order, uint32_t sheet_index);
+  void CollectHostRules(const RuleIndex& rules, uint32_t cascade_order, uint32_t sheet_index,
+                        StyleSheet* sheet = nullptr);
   // Adds the ::slotted() rules of `rules` that match the element (inside a slotted-rule context,
   // see ScopedShadowRuleMatching). The ancestor filter is not asked: the rest of such a selector
   // matches from the slot, whose ancestors are not the element's.
-  void CollectSlottedRules(const RuleIndex& rules, uint32_t cascade_order, uint32_t sheet_index);
+  void CollectSlottedRules(const RuleIndex& rules, uint32_t cascade_order, uint32_t sheet_index,
+                           StyleSheet* sheet = nullptr);
   // Adds the rules of `rules` that cross into shadow trees (deep and shadow-piercing
   // combinators) and match the element. The ancestor filter is not asked: such a selector's
   // ancestors may lie in trees further out.
-  void CollectCrossingRules(const RuleIndex& rules, uint32_t cascade_order, uint32_t sheet_index);
+  void CollectCrossingRules(const RuleIndex& rules, uint32_t cascade_order, uint32_t sheet_index,
+                            StyleSheet* sheet = nullptr);
   void SortAndTransfer();
   // Sorts the batch like SortAndTransfer but appends its rules themselves to `rules` (each rule
   // once), leaving the list alone.
@@ -67,6 +80,11 @@ class DeclarationCollector {
   void AddDeclarations(const PropertySet* properties, bool cacheable) {
     list_->AddDeclarations(properties, cacheable);
   }
+
+  // With recording on, SortAndTransfer also appends each rule it transfers, with its sheet, to
+  // the matched-rule records, in the order of the list.
+  void set_records_matched_rules(bool on) { records_matched_rules_ = on; }
+  const std::vector<MatchedRuleRecord>& matched_rules() const { return matched_rules_; }
 
   // Set while the default origin is collected.
   bool matching_default_rules = false;
@@ -81,16 +99,19 @@ class DeclarationCollector {
     const IndexedRule* rule;
     uint32_t cascade_order;
     uint32_t sheet_index;
+    StyleSheet* sheet;
   };
   // Walks one bucket array (ended by its last-in-bucket record) or one plain run of records.
   void SortBatch();
   void CollectBucket(const IndexedRule* rules, uint32_t count, uint32_t cascade_order,
-                     uint32_t sheet_index);
+                     uint32_t sheet_index, StyleSheet* sheet);
 
   const Element& element_;
   const AncestorFilter* filter_;
   MatchedDeclarationList* list_;
   std::vector<MatchedRule> batch_;
+  std::vector<MatchedRuleRecord> matched_rules_;
+  bool records_matched_rules_ = false;
   uint32_t rejected_ = 0;
   uint32_t matcher_runs_ = 0;
 };

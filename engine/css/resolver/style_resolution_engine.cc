@@ -4,6 +4,7 @@
 
 #include "engine/css/computed/computed_style_values.h"
 #include "engine/css/computed/keyword_fields.h"
+#include "engine/css/matched_rule_recorder.h"
 #include "engine/css/resolver/custom_property_resolver.h"
 #include "engine/css/resolver/keyframes_use_counting.h"
 #include "engine/css/resolver/property_appliers.h"
@@ -224,6 +225,7 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
     return PlaceholderStyle();
   }
   statistics_.Increment(StyleStatistics::kElementsStyled);
+  ReportMatchedRules(options.matched_rules);
   ElementStyleContext context =
       ElementStyleContext::ForElement(element, options.root_element_style);
   StyleResolutionState state(document_, context, parent_style, nullptr);
@@ -306,6 +308,7 @@ ComputedStyle* StyleResolutionEngine::ResolvePseudoElementStyle(
     const StyleResolveOptions& options) {
   if (element == nullptr || parent_style == nullptr || list.empty()) return nullptr;
   statistics_.Increment(StyleStatistics::kElementsStyled);
+  ReportMatchedRules(options.matched_rules);
   ElementStyleContext context =
       ElementStyleContext::ForElement(element, options.root_element_style);
   StyleResolutionState state(document_, context, parent_style, nullptr);
@@ -327,6 +330,13 @@ ComputedStyle* StyleResolutionEngine::ResolvePseudoElementStyle(
   }
   if (style->UsesRootFontUnits()) uses_root_font_units_ = true;
   return state.TakeStyle();
+}
+
+void StyleResolutionEngine::ReportMatchedRules(const std::vector<MatchedRuleRecord>* records) {
+  if (matched_rule_recorder_ == nullptr || records == nullptr) return;
+  for (const MatchedRuleRecord& record : *records) {
+    matched_rule_recorder_->Track(record.sheet, record.rule);
+  }
 }
 
 void StyleResolutionEngine::ApplyWatchedSelectorRules(Element* element, ComputedStyle* style) {
@@ -361,6 +371,7 @@ const PropertySet* StyleResolutionEngine::InlineStyleFor(Element& element) {
 
 void StyleResolutionEngine::Trace(GcTracer* tracer) const {
   cache_.Trace(tracer);
+  tracer->TraceMember(matched_rule_recorder_);
   for (const SharingRing& ring : rings_) ring.Trace(tracer);
   for (const auto& [text, set] : inline_styles_) tracer->TraceMember(set);
 }

@@ -23,10 +23,12 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "engine/css/length_conversion.h"
 #include "engine/css/matched_style_cache.h"
 #include "engine/css/property_set.h"
+#include "engine/css/resolver/declaration_collector.h"
 #include "engine/css/resolver/matched_declaration_list.h"
 #include "engine/css/resolver/style_cascade.h"
 #include "engine/css/style_statistics.h"
@@ -36,6 +38,7 @@ namespace engine {
 
 class Document;
 class Element;
+class MatchedRuleRecorder;
 using runtime_base::ComputedStyle;
 
 struct StyleResolveOptions {
@@ -49,6 +52,9 @@ struct StyleResolveOptions {
   const ComputedStyle* root_element_style = nullptr;
   // The element's direction comes from its content (the collector's auto_direction).
   bool auto_direction = false;
+  // The rules the collector matched, with their sheets, reported to the engine's matched rule
+  // recorder when it has one (null: none to report).
+  const std::vector<MatchedRuleRecord>* matched_rules = nullptr;
 };
 
 // The recently styled elements of one tree depth that the style-sharing lookup compares an
@@ -105,6 +111,13 @@ class StyleResolutionEngine {
   Document* document() const { return document_; }
   MatchedStyleCache& matched_style_cache() { return cache_; }
   const StyleStatistics& statistics() const { return statistics_; }
+
+  // The recorder every resolution reports its matched rules to (null: none); the style engine
+  // state hands it over.
+  void set_matched_rule_recorder(MatchedRuleRecorder* recorder) {
+    matched_rule_recorder_ = recorder;
+  }
+  MatchedRuleRecorder* matched_rule_recorder() const { return matched_rule_recorder_; }
 
   // The viewport viewport units convert against (0 x 0 without a view). Each element's
   // resolution first takes the size of the document's view from its frame when it has one.
@@ -186,8 +199,11 @@ class StyleResolutionEngine {
   // Lists on `style` the texts of the document's watched selectors that match `element` (in
   // cascade order), replacing what it listed; an empty list without watched selectors.
   void ApplyWatchedSelectorRules(Element* element, ComputedStyle* style);
+  // Reports each record to the matched rule recorder, in order; nothing without a recorder.
+  void ReportMatchedRules(const std::vector<MatchedRuleRecord>* records);
 
   Document* document_;
+  MatchedRuleRecorder* matched_rule_recorder_ = nullptr;
   MatchedStyleCache cache_;
   ViewportSizeForUnits viewport_;
   StyleStatistics statistics_;
