@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/bindings/callbacks/event_listener.h"
 #include "engine/bindings/compilation/event_handler_compiler.h"
@@ -16,6 +17,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/event_handler_invocation.h"
+#include "engine/html/event_handler_listener.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
 
@@ -122,17 +124,57 @@ constexpr const char* kHandlerEvents[] = {"abort",
 // type, made and filled once per thread's first lookup and kept for the life of the process.
 using HandlerAttributeTable = std::unordered_map<RefStringRecord*, InternedString>;
 
+const std::vector<HandlerAttributeEntry>& Entries();
+const std::vector<HandlerAttributeEntry>& WindowEntries();
+
+HandlerAttributeTable* MakeTable(const std::vector<HandlerAttributeEntry>& entries) {
+  auto* table = new HandlerAttributeTable();
+  for (const HandlerAttributeEntry& entry : entries) (*table)[entry.name.record()] = entry.type;
+  return table;
+}
+
 const HandlerAttributeTable& Table() {
-  static const HandlerAttributeTable* const kTable = [] {
-    auto* table = new HandlerAttributeTable();
-    for (const char* event : kHandlerEvents) {
-      InternedString attribute((std::string("on") + event).c_str());
-      (*table)[attribute.record()] = InternedString(event);
-    }
-    (*table)[InternedString("onwebkittransitionend").record()] = InternedString("transitionend");
-    return table;
-  }();
+  static const HandlerAttributeTable* const kTable = MakeTable(Entries());
   return *kTable;
+}
+
+const HandlerAttributeTable& WindowTable() {
+  static const HandlerAttributeTable* const kTable = MakeTable(WindowEntries());
+  return *kTable;
+}
+
+// The window's own handlers, which the body and frameset elements forward to their window (beside
+// the window-reflecting ones of the table above).
+constexpr const char* kWindowHandlerEvents[] = {
+    "afterprint",       "beforeprint", "beforeunload",       "hashchange",
+    "languagechange",   "message",     "messageerror",       "offline",
+    "online",           "pagehide",    "pageshow",           "popstate",
+    "rejectionhandled", "storage",     "unhandledrejection", "unload"};
+
+// The handler names in table order, "on" and the event type.
+const std::vector<HandlerAttributeEntry>& Entries() {
+  static const std::vector<HandlerAttributeEntry>* const kEntries = [] {
+    auto* entries = new std::vector<HandlerAttributeEntry>();
+    for (const char* event : kHandlerEvents) {
+      entries->push_back(
+          {InternedString((std::string("on") + event).c_str()), InternedString(event)});
+    }
+    entries->push_back({InternedString("onwebkittransitionend"), InternedString("transitionend")});
+    return entries;
+  }();
+  return *kEntries;
+}
+
+const std::vector<HandlerAttributeEntry>& WindowEntries() {
+  static const std::vector<HandlerAttributeEntry>* const kEntries = [] {
+    auto* entries = new std::vector<HandlerAttributeEntry>();
+    for (const char* event : kWindowHandlerEvents) {
+      entries->push_back(
+          {InternedString((std::string("on") + event).c_str()), InternedString(event)});
+    }
+    return entries;
+  }();
+  return *kEntries;
 }
 
 const InternedString& NullType() {
@@ -141,43 +183,56 @@ const InternedString& NullType() {
 }
 
 // The listener of one handler attribute: its text, compiled on first use.
-class AttributeEventHandler final : public EventListener {
+class AttributeEventHandler final : public EventHandlerListener {
  public:
   AttributeEventHandler(Element* element, const RefString& body, int32_t line,
                         EventHandlerForm form)
-      : EventListener(kNativeListener), element_(element), body_(body), line_(line), form_(form) {}
+      : element_(element), body_(body), line_(line), form_(form) {}
 
-  bool IsAttributeListener() const override { return true; }
   void Trace(GcTracer* tracer) const override {
     tracer->TraceMember(element_);
     function_.Trace(tracer);
   }
 
   void HandleEvent(ExecutionContext*, Event* event) override {
-    HtmlFrameHooks* frames = GetHtmlFrameHooks();
-    Document* document = element_->document();
-    if (frames == nullptr || document == nullptr || compile_failed_) return;
     v8::Isolate* isolate = v8::Isolate::GetCurrent();
     v8::HandleScope handles(isolate);
-    v8::Local<v8::Context> context = frames->MainWorldContextOf(*document);
+    v8::Local<v8::Context> context = Context();
     if (context.IsEmpty()) return;
     v8::Context::Scope in_context(context);
-    v8::Local<v8::Function> function;
-    {
-      // Verbose: a text that does not compile is reported as the page's uncaught errors are.
-      v8::TryCatch try_catch(isolate);
-      try_catch.SetVerbose(true);
-      function = CompiledFunction(isolate, context, document);
-    }
+    v8::Local<v8::Function> function = CompiledFunction(isolate, context);
     if (function.IsEmpty()) return;
     (void)RunEventHandlerFunction(context, function, event, form_);
   }
 
+  v8::Local<v8::Value> HandlerFunction(v8::Isolate* isolate) override {
+    v8::EscapableHandleScope handles(isolate);
+    v8::Local<v8::Context> context = Context();
+    if (context.IsEmpty()) return {};
+    v8::Context::Scope in_context(context);
+    v8::Local<v8::Function> function = CompiledFunction(isolate, context);
+    if (function.IsEmpty()) return {};
+    return handles.Escape(function);
+  }
+
  private:
-  v8::Local<v8::Function> CompiledFunction(v8::Isolate* isolate, v8::Local<v8::Context> context,
-                                           Document* document) {
+  // The main world context of the element's frame, where the text compiles and runs; empty
+  // without one or once the text failed to compile.
+  v8::Local<v8::Context> Context() const {
+    HtmlFrameHooks* frames = GetHtmlFrameHooks();
+    Document* document = element_->document();
+    if (frames == nullptr || document == nullptr || compile_failed_) return {};
+    return frames->MainWorldContextOf(*document);
+  }
+
+  // The compiled function, compiling the text on first use. Verbose: a text that does not compile
+  // is reported as the page's uncaught errors are.
+  v8::Local<v8::Function> CompiledFunction(v8::Isolate* isolate, v8::Local<v8::Context> context) {
     v8::Local<v8::Value> held = function_.Get(isolate);
     if (!held.IsEmpty() && held->IsFunction()) return held.As<v8::Function>();
+    v8::TryCatch try_catch(isolate);
+    try_catch.SetVerbose(true);
+    Document* document = element_->document();
     v8::Local<v8::Value> document_wrapper = WrapNative(document, context->Global(), isolate);
     v8::Local<v8::Value> element_wrapper = WrapNative(element_, context->Global(), isolate);
     if (document_wrapper.IsEmpty() || element_wrapper.IsEmpty()) return {};
@@ -218,12 +273,35 @@ EventListener* CreateAttributeEventListener(Element& element, const RefString& s
 
 size_t HandlerAttributeCount() { return Table().size(); }
 
-const InternedString& EventTypeForHandlerAttribute(const QualifiedName& name) {
+std::span<const HandlerAttributeEntry> HandlerAttributes() { return Entries(); }
+
+std::span<const HandlerAttributeEntry> WindowOnlyHandlers() { return WindowEntries(); }
+
+namespace {
+
+const InternedString& Lookup(const HandlerAttributeTable& table, const QualifiedName& name) {
   if (!name.namespace_uri().IsNull()) return NullType();
   const RefString& local = name.local_name().string();
   if (local.Length() < 2 || local[0] != 'o' || local[1] != 'n') return NullType();
-  auto found = Table().find(name.local_name().record());
-  return found != Table().end() ? found->second : NullType();
+  auto found = table.find(name.local_name().record());
+  return found != table.end() ? found->second : NullType();
+}
+
+}  // namespace
+
+const InternedString& EventTypeForHandlerAttribute(const QualifiedName& name) {
+  return Lookup(Table(), name);
+}
+
+const InternedString& EventTypeForWindowOnlyHandler(const QualifiedName& name) {
+  return Lookup(WindowTable(), name);
+}
+
+bool IsWindowOnlyHandler(const InternedString& type) {
+  for (const HandlerAttributeEntry& entry : WindowEntries()) {
+    if (entry.type == type) return true;
+  }
+  return false;
 }
 
 bool IsWindowReflectingHandler(const InternedString& type) {
@@ -232,6 +310,12 @@ bool IsWindowReflectingHandler(const InternedString& type) {
       {InternedString("focus").record(), true},  {InternedString("load").record(), true},
       {InternedString("resize").record(), true}, {InternedString("scroll").record(), true}};
   return kTypes->count(type.record()) != 0;
+}
+
+bool ForwardsWindowHandlers(const Element& element) {
+  const HtmlNames& names = GetHtmlNames();
+  return element.HasHtmlTagName(names.body_tag->local_name()) ||
+         element.HasHtmlTagName(names.frameset_tag->local_name());
 }
 
 const char* EventHandlerParameterName() { return "event"; }

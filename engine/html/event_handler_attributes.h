@@ -17,6 +17,8 @@
 
 #include <stddef.h>
 
+#include <span>
+
 #include "engine/dom/names/qualified_name.h"
 #include "engine/heap/ref_string.h"
 
@@ -25,10 +27,28 @@ namespace engine {
 class Element;
 class EventTarget;
 
+// One handler of the tables: its name (onclick) and event type (click).
+struct HandlerAttributeEntry {
+  InternedString name;
+  InternedString type;
+};
+
 // The number of handler attributes the table knows.
 size_t HandlerAttributeCount();
+// The handler attributes of every HTML element, in table order (HandlerAttributeCount() of them).
+std::span<const HandlerAttributeEntry> HandlerAttributes();
 // The event type of a handler attribute, or the null string.
 const InternedString& EventTypeForHandlerAttribute(const QualifiedName& name);
+// The window's own handlers (onpopstate, onmessage, onhashchange, ...): properties of the window,
+// and of the body and frameset elements, which forward them to their window, as the attributes of
+// those two elements do. None of them is in the table above.
+std::span<const HandlerAttributeEntry> WindowOnlyHandlers();
+// Whether `element` is a body or frameset element, whose window handlers are its window's.
+bool ForwardsWindowHandlers(const Element& element);
+// The event type of one of the window's own handlers by its attribute name, or the null string.
+const InternedString& EventTypeForWindowOnlyHandler(const QualifiedName& name);
+// Whether `type` is the event type of one of the window's own handlers.
+bool IsWindowOnlyHandler(const InternedString& type);
 // Whether the body element's handler of `type` is the window's (blur, error, focus, load, resize,
 // scroll).
 bool IsWindowReflectingHandler(const InternedString& type);

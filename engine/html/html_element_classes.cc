@@ -22,6 +22,7 @@
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/nodes/node_scope.h"
+#include "engine/dom/script_interfaces/document_members_hook.h"
 #include "engine/dom/shadow/insertion_point.h"
 #include "engine/heap/ascii_case.h"
 #include "engine/html/anchor_element.h"
@@ -29,6 +30,7 @@
 #include "engine/html/base_element.h"
 #include "engine/html/directionality.h"
 #include "engine/html/event_handler_attributes.h"
+#include "engine/html/event_handler_properties.h"
 #include "engine/html/html_editability.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
@@ -378,18 +380,20 @@ void HtmlElementFactoryHooks::HtmlAttributeChanged(HtmlElement& element,
     ReactToFocusAttributeChange(element, change);
     return;
   }
-  const InternedString& type = EventTypeForHandlerAttribute(*change.name);
-  if (type.IsNull()) return;
-  // The body's handlers of window events are the window's.
-  if (element.HasHtmlTagName(names.body_tag->local_name()) && IsWindowReflectingHandler(type)) {
+  const bool forwards_to_window = ForwardsWindowHandlers(element);
+  const InternedString* type = &EventTypeForHandlerAttribute(*change.name);
+  if (type->IsNull() && forwards_to_window) type = &EventTypeForWindowOnlyHandler(*change.name);
+  if (type->IsNull()) return;
+  // The body's and frameset's handlers of window events are the window's.
+  if (forwards_to_window && (IsWindowReflectingHandler(*type) || IsWindowOnlyHandler(*type))) {
     Document* document = element.document();
     WindowObject* window = document != nullptr ? WindowOfDocument(*document) : nullptr;
     if (window != nullptr) {
-      SetEventHandlerAttribute(element, type, change.new_value, window, change.line);
+      SetEventHandlerAttribute(element, *type, change.new_value, window, change.line);
     }
     return;
   }
-  SetEventHandlerAttribute(element, type, change.new_value, nullptr, change.line);
+  SetEventHandlerAttribute(element, *type, change.new_value, nullptr, change.line);
 }
 
 void HtmlElementFactoryHooks::HtmlChildrenChanged(HtmlElement& element) {
@@ -543,6 +547,9 @@ HtmlElementFactoryHooks* GetHtmlElementFactoryHooks() {
 
 void InstallHtmlElementClasses() {
   DomServices::Current().html = GetHtmlElementFactoryHooks();
+  SetDocumentMembersInstaller([](v8::Isolate* isolate, v8::Local<v8::FunctionTemplate> t) {
+    InstallEventHandlerProperties(isolate, t, HandlerPropertyHolder::kDocument);
+  });
   SetSheetOwnerQuery(&StyleElement::SheetOfOwner);
   SetStyleSheetObjectQuery(&StyleElement::SheetObjectOfOwner);
 }

@@ -14,6 +14,7 @@ const HtmlNames& GetHtmlNames() {
     names->body_tag = HtmlTagName("body");
     names->br_tag = HtmlTagName("br");
     names->div_tag = HtmlTagName("div");
+    names->frameset_tag = HtmlTagName("frameset");
     names->head_tag = HtmlTagName("head");
     names->li_tag = HtmlTagName("li");
     names->map_tag = HtmlTagName("map");

@@ -22,6 +22,7 @@ struct HtmlNames {
   QualifiedName* body_tag;
   QualifiedName* br_tag;
   QualifiedName* div_tag;
+  QualifiedName* frameset_tag;
   QualifiedName* head_tag;
   QualifiedName* li_tag;
   QualifiedName* map_tag;

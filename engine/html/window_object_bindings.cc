@@ -43,6 +43,7 @@
 #include "engine/dom/workers/message_channel.h"
 #include "engine/dom/workers/message_port.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/html/event_handler_properties.h"
 #include "engine/html/html_element_bindings.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
@@ -52,7 +53,6 @@
 #include "engine/html/script_timer.h"
 #include "engine/html/timer_entry_checks.h"
 #include "engine/html/window_animation_frames.h"
-#include "engine/html/window_handler_properties.h"
 #include "engine/html/window_host_bindings.h"
 #include "engine/html/window_interface_records.h"
 #include "engine/html/window_object.h"
@@ -800,7 +800,7 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
   InstallWindowStyleMembers(isolate, world, t);
   InstallWindowScrollingMembers(isolate, world, t);
   InstallWindowHostMembers(isolate, world, t);
-  InstallWindowHandlerProperties(isolate, t);
+  InstallEventHandlerProperties(isolate, t, HandlerPropertyHolder::kWindow);
   InstallWindowAnimationFrames(isolate, t);
 }
 
@@ -815,6 +815,7 @@ void InstallHtmlElement(v8::Isolate* isolate, const ScriptWorld& world,
                          Element::kWrapperTypeRecord.template_getter(isolate, world), 2);
   t->SetCallHandler(&HtmlElementConstructor);
   InstallHtmlElementMembers(isolate, world, t);
+  InstallEventHandlerProperties(isolate, t, HandlerPropertyHolder::kHtmlElement);
 }
 
 v8::Local<v8::FunctionTemplate> HtmlElementInterfaceTemplate(v8::Isolate* isolate,

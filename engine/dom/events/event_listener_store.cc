@@ -62,6 +62,11 @@ bool ListenerVector::Remove(EventListener* listener, const AddEventListenerOptio
   return true;
 }
 
+void ListenerEntry::ReplaceListener(EventListener* listener) {
+  KILN_CHECK(listener != nullptr, "a listener entry needs a listener");
+  listener_ = listener;
+}
+
 void ListenerVector::Trace(GcTracer* tracer) const {
   for (const ListenerEntry& entry : entries_) tracer->TraceMember(entry.listener());
 }

@@ -76,6 +76,9 @@ class ListenerEntry {
   bool passive_forced() const { return (flags_ & kListenerPassiveForced) != 0; }
   bool passive_given_by_caller() const { return (flags_ & kListenerPassiveGivenByCaller) != 0; }
   void SetBlockedWarningEmitted() { flags_ |= kListenerBlockedWarningEmitted; }
+  // Puts `listener` in the entry's place, keeping its flags (an event handler set again keeps
+  // its position among the target's listeners). A null listener is a broken invariant.
+  void ReplaceListener(EventListener* listener);
   // The options the entry was made with, every member marked as given.
   AddEventListenerOptions ToOptions() const;
 

@@ -291,8 +291,18 @@ EventListener* EventTarget::FindAttributeListener(const InternedString& type) co
 }
 
 bool EventTarget::SetAttributeListener(const InternedString& type, EventListener* listener) {
-  if (EventListener* existing = FindAttributeListener(type))
-    (void)RemoveEventListener(type, existing, /*capture=*/false);
+  EventListener* existing = FindAttributeListener(type);
+  if (existing != nullptr && listener != nullptr) {
+    // Note: the new handler takes the old one's place, so it runs where the first one was added
+    // among the target's listeners; the type's registrations are otherwise unchanged.
+    ListenerVector* listeners = GetListenerStore()->Find(type);
+    for (uint32_t i = 0; i < listeners->size(); ++i) {
+      if (listeners->at(i).listener() != existing) continue;
+      listeners->at(i).ReplaceListener(listener);
+      return true;
+    }
+  }
+  if (existing != nullptr) (void)RemoveEventListener(type, existing, /*capture=*/false);
   if (listener == nullptr) return false;
   return AddListenerWithOptions(type, listener, /*capture=*/false);
 }

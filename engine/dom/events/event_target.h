@@ -108,7 +108,8 @@ class EventTarget : public WrappableObject {
   bool RemoveEventListener(const InternedString& type, EventListener* listener, bool capture);
   // The event-handler attribute listener of `type` in the current world, or null.
   EventListener* FindAttributeListener(const InternedString& type) const;
-  // Replaces that listener (null only removes it); false when nothing was added.
+  // Replaces that listener in its place among the type's listeners, or adds it at the end when
+  // there is none; null only removes it. False when nothing was added or replaced.
   bool SetAttributeListener(const InternedString& type, EventListener* listener);
   // Drops every registration; firings in progress run no further listener.
   void RemoveAllListeners();

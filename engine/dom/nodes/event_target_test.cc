@@ -197,23 +197,24 @@ TEST_F(EventTargetTest, ALegacyTypeRunsOnlyWhenTheOwnTypeHasNoListener) {
   EXPECT_EQ(document()->FeatureUseCount(130), 1);
 }
 
+// Native listeners are no attribute listeners; a class that says so is.
+class AttributeListener final : public EventListener {
+ public:
+  explicit AttributeListener(LoggingListener* inner)
+      : EventListener(kNativeListener), inner_(inner) {}
+  void HandleEvent(ExecutionContext* context, Event* event) override {
+    inner_->HandleEvent(context, event);
+  }
+  bool IsAttributeListener() const override { return true; }
+  void Trace(GcTracer* tracer) const override { tracer->TraceMember(inner_); }
+
+ private:
+  LoggingListener* inner_;
+};
+
 TEST_F(EventTargetTest, AnAttributeListenerStaysSingle) {
   LoggingListener* first = Listener("first");
   LoggingListener* second = Listener("second");
-  // Native listeners are no attribute listeners; a class that says so is.
-  class AttributeListener final : public EventListener {
-   public:
-    explicit AttributeListener(LoggingListener* inner)
-        : EventListener(kNativeListener), inner_(inner) {}
-    void HandleEvent(ExecutionContext* context, Event* event) override {
-      inner_->HandleEvent(context, event);
-    }
-    bool IsAttributeListener() const override { return true; }
-    void Trace(GcTracer* tracer) const override { tracer->TraceMember(inner_); }
-
-   private:
-    LoggingListener* inner_;
-  };
   EXPECT_TRUE(
       target_->SetAttributeListener(Type("x"), MakeGarbageCollected<AttributeListener>(first)));
   EXPECT_TRUE(
@@ -223,6 +224,25 @@ TEST_F(EventTargetTest, AnAttributeListenerStaysSingle) {
   EXPECT_FALSE(target_->SetAttributeListener(Type("x"), nullptr));
   EXPECT_EQ(target_->FindAttributeListener(Type("x")), nullptr);
   EXPECT_FALSE(target_->HasEventListeners());
+}
+
+// A handler set again keeps the place of the first among the type's listeners; one removed and
+// set anew goes to the end.
+TEST_F(EventTargetTest, AReplacedAttributeListenerKeepsItsPlace) {
+  EXPECT_TRUE(target_->SetAttributeListener(
+      Type("x"), MakeGarbageCollected<AttributeListener>(Listener("first"))));
+  EXPECT_TRUE(target_->AddListenerWithOptions(Type("x"), Listener("added"), false));
+  EXPECT_TRUE(target_->SetAttributeListener(
+      Type("x"), MakeGarbageCollected<AttributeListener>(Listener("second"))));
+  Fire("x");
+  EXPECT_EQ(log_,
+            (std::vector<std::string>{"second phase 2 at target", "added phase 2 at target"}));
+  log_.clear();
+  EXPECT_FALSE(target_->SetAttributeListener(Type("x"), nullptr));
+  EXPECT_TRUE(target_->SetAttributeListener(
+      Type("x"), MakeGarbageCollected<AttributeListener>(Listener("third"))));
+  Fire("x");
+  EXPECT_EQ(log_, (std::vector<std::string>{"added phase 2 at target", "third phase 2 at target"}));
 }
 
 int32_t g_passive_setting = 0;

@@ -50,6 +50,7 @@
 #include "engine/dom/nodes/static_node_list.h"
 #include "engine/dom/rendering/inline_style_declaration.h"
 #include "engine/dom/script_interfaces/client_rect_list.h"
+#include "engine/dom/script_interfaces/document_members_hook.h"
 #include "engine/dom/script_interfaces/full_screen_bindings.h"
 #include "engine/dom/script_interfaces/node_wrapper_values.h"
 #include "engine/dom/script_interfaces/scroll_arguments.h"
@@ -2122,6 +2123,8 @@ const MethodEntry kDocumentMethods[] = {
     {"registerElement", &RegisterElementMethod, 1, kMethod},
 };
 
+DocumentMembersInstaller g_document_members_installer = nullptr;
+
 void InstallDocument(v8::Isolate* isolate, const ScriptWorld& world,
                      v8::Local<v8::FunctionTemplate> t) {
   SetUpInterfaceTemplate(isolate, t, "Document", NodeTemplate(isolate, world), 2);
@@ -2132,6 +2135,7 @@ void InstallDocument(v8::Isolate* isolate, const ScriptWorld& world,
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                 kDocumentMethods, std::size(kDocumentMethods));
   InstallDocumentFullScreenMembers(isolate, world, t, signature);
+  if (g_document_members_installer != nullptr) g_document_members_installer(isolate, t);
 }
 
 v8::Local<v8::FunctionTemplate> DocumentTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
@@ -2384,6 +2388,10 @@ const WrapperTypeRecord& HtmlCollectionWrapperRecord() {
       kEngineOwnedWrapperTag, &HtmlCollectionTemplate,  nullptr, nullptr, nullptr,
       "HTMLCollection",       kWrapperClassIdOther << 1};
   return record;
+}
+
+void SetDocumentMembersInstaller(DocumentMembersInstaller installer) {
+  g_document_members_installer = installer;
 }
 
 }  // namespace engine
