@@ -33,6 +33,7 @@
 #include "runtime_base/loader/mime_types.h"
 #include "runtime_base/markup/html_element_factory.h"
 #include "runtime_base/media/data_url.h"
+#include "runtime_base/page/page_contents_requests.h"
 #include "runtime_base/text/text_encoding.h"
 #include "runtime_base/url/parsed_url.h"
 
@@ -513,19 +514,24 @@ void EnginePageFrame::StartNavigation(const std::string& url) {
             this, alive, serial, url, parsed, loaded, std::move(bytes)));
   };
   if (parsed.SchemeIs("data")) {
-    std::string media_type;
-    std::string charset;
-    std::string bytes;
-    bool ok = runtime_base::ParseDataUrl(parsed, &media_type, &charset, &bytes);
-    // A data: URL says its own type; LoadAddress reads it again when the task commits.
+    runtime_base::EngineDocumentCommit commit;
+    commit.url = url;
+    // A data: URL says its own type; one that does not read navigates nowhere.
+    if (!runtime_base::ParseDataUrl(parsed, &commit.mime_type, &commit.charset, &commit.bytes)) {
+      return;
+    }
     base::GetCurrentTaskRunner()->PostTask(
-        KILN_FROM_HERE, base::BindOnce(
-                            [](EnginePageFrame* frame, std::weak_ptr<bool> alive, uint64_t serial,
-                               std::string url, bool ok) {
-                              if (alive.expired() || frame->commit_serial_ != serial || !ok) return;
-                              frame->LoadAddress(url);
-                            },
-                            this, alive, serial, url, ok));
+        KILN_FROM_HERE,
+        base::BindOnce(
+            [](EnginePageFrame* frame, std::weak_ptr<bool> alive, uint64_t serial,
+               runtime_base::EngineDocumentCommit commit) {
+              if (alive.expired() || frame->commit_serial_ != serial) return;
+              // The owner commits it when it keeps its own record of the frame's document.
+              if (frame->client_ == nullptr || !frame->client_->CommitFollowedLink(commit)) {
+                frame->CommitDocument(commit);
+              }
+            },
+            this, alive, serial, std::move(commit)));
     return;
   }
   if (client_ == nullptr) return commit(false, {});
@@ -533,6 +539,18 @@ void EnginePageFrame::StartNavigation(const std::string& url) {
                          [commit](bool loaded, std::string bytes, runtime_base::FetchResponseType) {
                            commit(loaded, std::move(bytes));
                          });
+}
+
+InProcessFrame* EnginePageFrame::CreateWindow(InProcessFrame& opener, const std::string& url,
+                                              const std::u16string& name, bool no_opener) {
+  if (client_ != nullptr) client_->RequestNewWindow(url, name, runtime_base::kOpenInNewWindow);
+  return nullptr;
+}
+
+bool EnginePageFrame::OpenLinkInNewWindow(InProcessFrame& frame, const std::string& url,
+                                          const std::u16string& name) {
+  return client_ != nullptr &&
+         client_->RequestNewWindow(url, name, runtime_base::kOpenInNewActivePage);
 }
 
 void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& commit) {

@@ -274,8 +274,13 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   void Print(InProcessFrame& frame) override {
     if (client_ != nullptr) client_->PrintRequested();
   }
-  // FIXME: the page side cannot make a view for a window a script opens yet, so CreateWindow
-  // keeps the default (no new window).
+  // PageClient: a new window a script opens, or one a link opens, is asked of the client of
+  // this (the main) frame. The new window's page is made by the main process, out of this
+  // page's reach: the script gets no window for it.
+  InProcessFrame* CreateWindow(InProcessFrame& opener, const std::string& url,
+                               const std::u16string& name, bool no_opener) override;
+  bool OpenLinkInNewWindow(InProcessFrame& frame, const std::string& url,
+                           const std::u16string& name) override;
   // PageClient: the main frame's document asks for a viewport description.
   void DidChangeViewportDescription(InProcessFrame* frame,
                                     const ViewportDescription& description) override {

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/test/engine_page_test_fixture.h"
@@ -89,6 +91,52 @@ TEST_F(EnginePageNavigationTest, ALinkThatCannotBeFetchedKeepsThePage) {
                                   std::string::npos;
                          }),
             log_.end());
+}
+
+TEST_F(EnginePageNavigationTest, ALinkToANewPageAndItsClickHandlersWindowOpenAskTheClient) {
+  main_.takes_new_windows = true;
+  Commit(
+      "<style>body { margin: 0 } a { display: block; height: 100px }</style>"
+      "<a href='c.html' target='_blank'>new page</a>"
+      "<script>"
+      "  const unasked = window.open('never.html', 'unasked');"
+      "  document.querySelector('a').addEventListener('click', () => {"
+      "    window.opened = window.open('d.html', 'helper');"
+      "  });"
+      "</script>");
+  ASSERT_NE(view_->PaintContents(nullptr), nullptr);
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "String(unasked)"), "null")
+      << "no window opens without the user's click";
+  log_.clear();
+  ClickAt(20, 20);
+  runner_->RunUntilIdle();
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "String(window.opened)"), "null")
+      << "the new window is the client's, out of the script's reach";
+  const std::vector<std::string> asked = {
+      "main: new window https://a.example/d.html named 'helper' as 6",
+      "main: new window https://a.example/c.html named '' as 3",
+  };
+  std::vector<std::string> seen;
+  std::copy_if(log_.begin(), log_.end(), std::back_inserter(seen),
+               [](const std::string& line) { return line.starts_with("main: new window"); });
+  EXPECT_EQ(seen, asked);
+  EXPECT_EQ(MainInProcessFrame()->document()->url(), "https://a.example/")
+      << "the page stays where it was";
+}
+
+TEST_F(EnginePageNavigationTest, ADataLinkIsOfferedToTheClientLikeAFetchedOne) {
+  Commit(
+      "<style>body { margin: 0 } a { display: block; height: 100px }</style>"
+      "<a href='data:text/html,<title>made</title>'>made here</a>");
+  ASSERT_NE(view_->PaintContents(nullptr), nullptr);
+  log_.clear();
+  ClickAt(20, 20);
+  runner_->RunUntilIdle();
+  EXPECT_NE(std::find(log_.begin(), log_.end(),
+                      "main: commit followed link data:text/html,<title>made</title> as "
+                      "text/html"),
+            log_.end());
+  EXPECT_EQ(main_.title, u"made");
 }
 
 }  // namespace

@@ -108,6 +108,12 @@ std::u16string Utf16Of(const RefString& text) {
   return units;
 }
 
+// The name a new window takes for a target: "_blank" names none.
+std::u16string NewWindowName(const RefString& target) {
+  if (target.IsNull() || EqualsIgnoringAsciiCase(target, "_blank")) return std::u16string();
+  return Utf16Of(target);
+}
+
 InProcessFrame* FrameShowing(const Document& document) {
   InProcessFrame* frame = document.frame();
   if (frame == nullptr || frame->document() != &document || frame->is_detached()) return nullptr;
@@ -350,7 +356,7 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
     InProcessFrame* frame = FrameOnPage(opener);
     if (frame == nullptr) return nullptr;
     InProcessFrame* created =
-        frame->GetPageClient().CreateWindow(*frame, url, Utf16Of(name), no_opener);
+        frame->GetPageClient().CreateWindow(*frame, url, NewWindowName(name), no_opener);
     if (created == nullptr) return nullptr;
     if (!name.IsNull()) created->tree().name = name;
     if (!no_opener) created->set_opener(frame);
@@ -373,9 +379,12 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
     if (frame == nullptr) return;
     Frame* target = HyperlinkTarget(frame, request.target);
     if (target == nullptr) {
-      // FIXME: a target that names no frame (and "_blank") opens a new window once the page
-      // client makes windows for links.
-      frame->ReportNavigationWarning("The link's target names no frame it may navigate.");
+      // A target that names no frame (and "_blank") asks the embedder for a new window, which
+      // shows the link's document in a page of its own.
+      if (!frame->GetPageClient().OpenLinkInNewWindow(*frame, request.request.url,
+                                                      NewWindowName(request.target))) {
+        frame->ReportNavigationWarning("The link's target names no frame it may navigate.");
+      }
       return;
     }
     if (!Frame::CanAccess(frame, target)) return;

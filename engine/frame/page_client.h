@@ -92,6 +92,13 @@ class PageClient {
                                        const std::u16string& name, bool no_opener) {
     return nullptr;
   }
+  // A link of `frame`'s document whose target names no frame (or "_blank") asks for a new
+  // top-level window named `name` showing `url` (resolved). True when the embedder was asked
+  // (it opens the window or not); false (the default) when no embedder takes such requests.
+  virtual bool OpenLinkInNewWindow(InProcessFrame& frame, const std::string& url,
+                                   const std::u16string& name) {
+    return false;
+  }
 };
 
 // The kinds of modal dialog CanOpenModalDialog is asked about.

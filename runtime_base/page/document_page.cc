@@ -201,8 +201,21 @@ void DocumentFrame::CommitDocument(const ParsedUrl& url, std::string_view bytes,
 }
 
 bool DocumentFrame::CommitFollowedLink(const EngineDocumentCommit& commit) {
+  // The main process hears of the main frame's new document before its title and its load, so
+  // the page's history and address follow the link.
+  if (is_main_frame()) {
+    Send(std::make_unique<PageDocumentReplacedMessage>(routing_id(), url_.text(), commit.url));
+  }
   CommitDocument(ParsedUrl(commit.url), commit.bytes, commit.mime_type, commit.charset);
   return true;
+}
+
+bool DocumentFrame::RequestNewWindow(const std::string& url, const std::u16string& name,
+                                     int32_t disposition) {
+  // A name past the main process's limit is cut to it here, so the window still opens.
+  std::u16string kept = name.substr(0, kMaxNewWindowName);
+  return Send(std::make_unique<NewWindowRequestMessage>(MainFrameRoutingId(), url, std::move(kept),
+                                                        disposition));
 }
 
 void DocumentFrame::AdoptScriptContext(v8::Local<v8::Context> context) {

@@ -30,6 +30,9 @@
 // sends to the main frame go to the page's engine view (runtime_base/page/page_input_router.h),
 // and so does the page zoom factor it sends there (EngineView::SetPageZoomFactor; a factor that
 // is none, or one sent to a child frame, is refused and logged).
+// A link a frame follows commits its document as the main process's commits do; the main frame
+// tells the main process first, and a script's window.open or a link to a new page asks the main
+// process for the window (neither gets a frame here).
 // Once the document and its child frames are loaded (innermost first), the observers hear that it
 // finished (DidFinishDocument) and the frame tells the main process its document is loaded. Main
 // thread of the page process; DocumentPages owns the pages and the script engine, a page its
@@ -193,8 +196,12 @@ class DocumentFrame final : private EngineFrameClient {
   void DidChangeDocumentRegions() override;
   std::string DocumentCookies() override;
   void SetDocumentCookie(const std::string& line) override;
-  // A followed link's document replaces this frame's as a commit from the main process does.
+  // A followed link's document replaces this frame's as a commit from the main process does;
+  // the main frame's tells the main process first (PageDocumentReplacedMessage).
   bool CommitFollowedLink(const EngineDocumentCommit& commit) override;
+  // A new window is asked of the main process, routed with the page's main frame id.
+  bool RequestNewWindow(const std::string& url, const std::u16string& name,
+                        int32_t disposition) override;
   // The window that shows the page and the script dialogs: asked of the main process, routed
   // with the page's main frame id (the engine asks the page's client, whichever frame's script
   // called). The dialogs wait for the user's answer; a request the main process refuses, or one

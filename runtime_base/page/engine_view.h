@@ -187,6 +187,15 @@ class EngineFrameClient {
   }
   // A script asked to print the frame (window.print); the owner starts printing, or not.
   virtual void PrintRequested() {}
+  // A script's window.open, or a link whose target names no frame, asks for a new top-level
+  // window showing `url` (resolved; empty for an empty page) named `name`, with a kOpenIn...
+  // disposition of runtime_base/page/page_contents_requests.h. True when the request went to the
+  // owner, which opens the window or not; the page never gets the new window's frame. False (the
+  // default): no window opens.
+  virtual bool RequestNewWindow(const std::string& url, const std::u16string& name,
+                                int32_t disposition) {
+    return false;
+  }
 
  protected:
   virtual ~EngineFrameClient() = default;

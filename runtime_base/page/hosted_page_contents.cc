@@ -483,6 +483,8 @@ void HostedPageContents::CommitDocument(const ParsedUrl& committed, const Parsed
   fetch_refusal_logged_ = false;
   window_rect_refusal_logged_ = false;
   script_dialog_refusal_logged_ = false;
+  new_window_refusal_logged_ = false;
+  main_frame_fetches_.clear();
   pending_commit_.emplace(document_url_.text(), std::move(result.bytes), std::move(mime_type),
                           std::move(charset), std::move(request_fields),
                           std::move(response_fields));
@@ -663,6 +665,10 @@ void HostedPageContents::OnChildMessage(ChildProcessHost* host, const HostMessag
       return OnSetHostWindowRect(message);
     case ScriptDialogMessage::kType:
       return OnScriptDialog(message);
+    case PageDocumentReplacedMessage::kType:
+      return OnPageDocumentReplaced(message);
+    case NewWindowRequestMessage::kType:
+      return OnNewWindowRequest(message);
   }
   if (message_router_ != nullptr && message.routing_id() == routing_id_) {
     // The internal page's own messages: its controller's, then the named messages its router
@@ -821,6 +827,10 @@ void HostedPageContents::StartFrameFetch(const HostMessage& message, const Parse
     }
   } else {
     may_fetch = may_fetch && MayFetchForFrame(frame, url);
+    // A link of the main frame's document fetches its next document this way.
+    if (may_fetch && frame == routing_id_ && main_frame_fetches_.size() < kMaxPageFetchesKept) {
+      main_frame_fetches_.insert(url.text());
+    }
   }
   InternalPageSupport* support = GetInternalPageSupport();
   if (may_fetch && frame_document) frame_documents_[frame] = url;
@@ -1115,6 +1125,80 @@ HostedFrame* HostedPageContents::GetFrameHost(int32_t routing_id) {
   std::unique_ptr<FrameHost>& host = frame_hosts_[routing_id];
   if (host == nullptr) host = std::make_unique<FrameHost>(this, routing_id);
   return host.get();
+}
+
+void HostedPageContents::OnPageDocumentReplaced(const HostMessage& message) {
+  PageDocumentReplacedMessage::Params fields;
+  if (message.is_sync() || !PageDocumentReplacedMessage::Read(message, &fields) ||
+      message.routing_id() != routing_id_) {
+    KILN_LOG(base::kLogError) << process_->Describe()
+                              << " sent an unreadable document replacement, or one of a child "
+                                 "frame; refused";
+    return;
+  }
+  const auto& [replaced, committed] = fields;
+  // The main side's own navigation replaces the page's document anyway; a page that replaced
+  // another document than the one sent last reports a commit the main side's overtook.
+  if (fetch_ || pending_commit_ || replaced != document_url_.text()) return;
+  const ParsedUrl url(committed);
+  if (!MayPageCommitUrl(url, main_frame_fetches_.count(url.text()) != 0)) {
+    KILN_LOG(base::kLogError) << process_->Describe() << " says its page shows a document of "
+                              << (url.is_valid() ? url.scheme() + ":" : "an invalid URL")
+                              << " it was never given; refused";
+    return;
+  }
+  navigator_.DidCommitInPage(url);
+  url_ = url;
+  document_url_ = url;
+  title_.clear();
+  if (!site_process_group_ || !site_process_group_->IsSameSite(url_)) {
+    site_process_group_ = SiteProcessGroup::ForUrl(url_, process_->child_id());
+  }
+  // What a save of the page writes: the bytes the page fetched for the document, when kept.
+  document_bytes_.clear();
+  for (const LoadedResource& resource : loaded_resources_) {
+    if (resource.url.text() == url_.text()) document_bytes_ = resource.bytes;
+  }
+  loaded_resources_.clear();
+  kept_resource_bytes_ = 0;
+  fetch_refusal_logged_ = false;
+  window_rect_refusal_logged_ = false;
+  script_dialog_refusal_logged_ = false;
+  new_window_refusal_logged_ = false;
+  main_frame_fetches_.clear();
+  // The old document's child frames went with it in the page.
+  RevokeRetiringFrames();
+  for (int32_t frame : frames_) {
+    if (frame != routing_id_) retiring_frames_.insert(frame);
+  }
+  full_screen_frame_ = 0;
+  full_screen_asked_ = false;
+  DescribeAgent();
+  loading_ = true;
+  if (!ForEachLoadObserver([&](PageLoadObserver* o) { o->DidStartLoading(url_); })) return;
+  ForEachLoadObserver([&](PageLoadObserver* o) { o->DidCommitNavigation(url_); });
+}
+
+void HostedPageContents::OnNewWindowRequest(const HostMessage& message) {
+  NewWindowRequestMessage::Params fields;
+  if (message.is_sync() || !NewWindowRequestMessage::Read(message, &fields)) {
+    return RefuseWindowRequest(message, "an unreadable new window request",
+                               &new_window_refusal_logged_);
+  }
+  const auto& [url, name, disposition] = fields;
+  if (message.routing_id() != routing_id_) {
+    return RefuseWindowRequest(message, "a new window request of a child frame",
+                               &new_window_refusal_logged_);
+  }
+  if (!IsAcceptableNewWindowRequest(url, name, disposition)) {
+    return RefuseWindowRequest(message,
+                               "a new window request of an unknown disposition, a script URL or "
+                               "a URL or name past its limit",
+                               &new_window_refusal_logged_);
+  }
+  const ParsedUrl target = url.empty() ? ParsedUrl("about:blank") : ParsedUrl(url);
+  RequestsOf(this).OnNewWindowRequest(this, target, base::ConvertWideToUtf8(name), disposition, {},
+                                      nullptr);
 }
 
 void HostedPageContents::OnConsoleMessage(const HostMessage& message) {

@@ -59,7 +59,10 @@
 // commits there and whenever the level changes. What the page's scripts ask of the window that
 // shows the page (its rectangle, a move or resize, an alert, confirm or prompt) goes to the
 // owner's requests once the main frame asked for it within the rules of
-// runtime_base/page/page_messages.h; a dialog's answer goes back to the process that asked.
+// runtime_base/page/page_messages.h; a dialog's answer goes back to the process that asked. A
+// document the page loads itself (a followed link of its main frame) joins the history and is
+// told to the load observers as a commit, once its URL passes the same rules; so is a page's
+// request for a new window passed to the owner's requests.
 
 #ifndef RUNTIME_BASE_PAGE_HOSTED_PAGE_CONTENTS_H_
 #define RUNTIME_BASE_PAGE_HOSTED_PAGE_CONTENTS_H_
@@ -283,6 +286,8 @@ class HostedPageContents final : public PageContents,
   // What one document's loaded resources may keep of their bodies.
   static constexpr size_t kMaxKeptResources = 256;
   static constexpr size_t kMaxKeptResourceBytes = 16u << 20;
+  // How many URLs of the main frame's fetches one document's links are judged by.
+  static constexpr size_t kMaxPageFetchesKept = 1024;
 
   // Starts the page process at once; `getter` is the request context documents load through.
   // `before_launch` (may be empty) runs with the contents just before the process starts, so
@@ -543,6 +548,14 @@ class HostedPageContents final : public PageContents,
   // Sends `answer` to the frame of the request and, for a refusal or a leave, forgets it.
   void SendFullScreenAnswer(int32_t answer);
   void OnDocumentLoaded(const HostMessage& message);
+  // The page replaced its main frame's document by a followed link's: the new URL joins the
+  // history and becomes url(), unless MayPageCommitUrl refuses it (logged) or the main side
+  // has a newer document of its own under way, or the page replaced another document than the
+  // one the main side knows of (both ignored).
+  void OnPageDocumentReplaced(const HostMessage& message);
+  // A page's request for a new window, handed to the owner's requests once
+  // IsAcceptableNewWindowRequest takes it; any other is refused and logged once per document.
+  void OnNewWindowRequest(const HostMessage& message);
   // A console message of one of the page's frames: logged with the page's address and the
   // message's place, and told to the owner (PageContentsRequests::OnPageMessageReport).
   void OnConsoleMessage(const HostMessage& message);
@@ -642,6 +655,10 @@ class HostedPageContents final : public PageContents,
   bool fetch_refusal_logged_ = false;
   bool window_rect_refusal_logged_ = false;
   bool script_dialog_refusal_logged_ = false;
+  bool new_window_refusal_logged_ = false;
+  // The URLs the main frame's current document had fetched (at most kMaxPageFetchesKept): the
+  // documents a link of it may have replaced it with.
+  std::set<std::string> main_frame_fetches_;
   // A script dialog of the page is shown and its answer not yet sent.
   bool script_dialog_open_ = false;
   std::u16string title_;

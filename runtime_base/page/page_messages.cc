@@ -2,12 +2,32 @@
 
 #include <limits>
 
+#include "runtime_base/page/page_contents_requests.h"
+
 namespace runtime_base {
 
 bool IsAcceptableHostWindowRect(const HostRect& rect) {
   constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
   return rect.width >= 0 && rect.height >= 0 && int64_t{rect.x} + rect.width <= kMax &&
          int64_t{rect.y} + rect.height <= kMax;
+}
+
+bool MayPageCommitUrl(const ParsedUrl& url, bool fetched_for_page) {
+  if (!url.is_valid()) return false;
+  if (url.SchemeIs("data") || url.text() == "about:blank") return true;
+  return fetched_for_page;
+}
+
+bool IsAcceptableNewWindowRequest(const std::string& url, const std::u16string& name,
+                                  int32_t disposition) {
+  if (disposition != kOpenInNewActivePage && disposition != kOpenInNewBackgroundPage &&
+      disposition != kOpenInPopup && disposition != kOpenInNewWindow) {
+    return false;
+  }
+  if (name.size() > kMaxNewWindowName || url.size() > kMaxNewWindowUrl) return false;
+  if (url.empty()) return true;
+  const ParsedUrl parsed(url);
+  return parsed.is_valid() && !parsed.SchemeIs("javascript");
 }
 
 void FieldCodec<MouseEventRecord>::Write(HostMessage* message, const MouseEventRecord& value) {

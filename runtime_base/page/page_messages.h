@@ -3,7 +3,8 @@
 // frames, the scripts a document names by URL, the title, the end of a document's load, the
 // frames' console messages and full-screen requests with their answers, and what the page's
 // scripts ask of the window that shows the page: its rectangle, a move or resize, and the script
-// dialogs (alert, confirm, prompt).
+// dialogs (alert, confirm, prompt), and the page's own navigations: a followed link's document
+// and a request for a new window.
 //
 //   // main process, once the page process joined:
 //   host->Send(std::make_unique<CreatePageMessage>(kControlRoutingId, main_frame_id));
@@ -27,6 +28,7 @@
 
 #include "runtime_base/ipc/message_codecs.h"
 #include "runtime_base/ui/input_event_records.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace runtime_base {
 
@@ -154,6 +156,26 @@ KILN_HOST_MESSAGE(SetHostWindowRectMessage, MakeMessageType(kPageMessageClass, 2
 KILN_SYNC_HOST_MESSAGE(ScriptDialogMessage, MakeMessageType(kPageMessageClass, 23),
                        ReplyFields<bool, std::u16string>, int32_t, std::u16string, std::u16string);
 
+// Page to main, routed to the main frame: the page replaced its main frame's document (of the
+// first URL) by one it loaded itself, a followed link's (of the second URL), which joins the page's
+// history as a new entry. The main process takes only a URL it fetched for the main frame's
+// document, a data: URL or about:blank, and only while the main frame still shows the document it
+// knows of; it refuses, and logs, any other.
+KILN_HOST_MESSAGE(PageDocumentReplacedMessage, MakeMessageType(kPageMessageClass, 24), std::string,
+                  std::string);
+// Page to main, routed to the main frame: a script's window.open, or a link whose target names no
+// frame, asks for a new window showing this URL (resolved; empty for an empty page) named by the
+// text given (at most kMaxNewWindowName UTF-16 units), with a kOpenIn... disposition of
+// runtime_base/page/page_contents_requests.h other than the current page's or a file's. The main
+// process hands a request it takes to the owner's requests (OnNewWindowRequest), which opens the
+// window or not; the page's script gets no window back. Any other is refused and logged.
+KILN_HOST_MESSAGE(NewWindowRequestMessage, MakeMessageType(kPageMessageClass, 25), std::string,
+                  std::u16string, int32_t);
+
+// The longest name of a window a page asks for, in UTF-16 units, and the longest URL.
+inline constexpr size_t kMaxNewWindowName = 1024;
+inline constexpr size_t kMaxNewWindowUrl = 2 * 1024 * 1024;
+
 inline constexpr int32_t kScriptDialogAlert = 0;
 inline constexpr int32_t kScriptDialogConfirm = 1;
 inline constexpr int32_t kScriptDialogPrompt = 2;
@@ -163,6 +185,19 @@ inline constexpr size_t kMaxScriptDialogText = 64 * 1024;
 // Whether a page may ask for `rect` as its window's rectangle: a size that is not negative, and
 // right and bottom edges that a 32-bit coordinate holds.
 bool IsAcceptableHostWindowRect(const HostRect& rect);
+
+// Whether a page may say its main frame now shows a document of `url` it loaded itself: a valid
+// URL that the main process fetched for the main frame's current document (`fetched_for_page`),
+// or one the page makes without a fetch (a data: URL, about:blank). Any other (another scheme,
+// an address the main process never served the page) it could not have committed.
+bool MayPageCommitUrl(const ParsedUrl& url, bool fetched_for_page);
+
+// Whether a page may ask for a new window at `url` named `name` with `disposition`: a URL empty or
+// valid, at most kMaxNewWindowUrl long and not a javascript: one (it would run in a page with no
+// opener to run for), a name of at most kMaxNewWindowName units, and the disposition of a new page
+// (kOpenInNewActivePage, kOpenInNewBackgroundPage, kOpenInPopup or kOpenInNewWindow).
+bool IsAcceptableNewWindowRequest(const std::string& url, const std::u16string& name,
+                                  int32_t disposition);
 
 // The answers to a full-screen request: the page shows its element full-screen, the owner refused,
 // or the page is no longer full-screen (it asked to leave, or the owner left).

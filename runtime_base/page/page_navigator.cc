@@ -60,6 +60,14 @@ void PageNavigator::DidCommit(const ParsedUrl& final_url) {
   pending_index_ = -1;
 }
 
+void PageNavigator::DidCommitInPage(const ParsedUrl& url) {
+  // A pending move to an entry that goes now commits as a new entry.
+  if (pending_index_ > current_index_) pending_index_ = -1;
+  entries_.resize(static_cast<size_t>(current_index_ + 1));
+  entries_.push_back(NavigationEntry{url, u"", LoadOptions()});
+  current_index_ = entry_count() - 1;
+}
+
 void PageNavigator::DidFail() {
   pending_.reset();
   pending_index_ = -1;

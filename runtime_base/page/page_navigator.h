@@ -83,6 +83,10 @@ class PageNavigator {
 
   // The contents committed the pending navigation (with the URL it ended at, after redirects).
   void DidCommit(const ParsedUrl& final_url);
+  // The page itself went to `url` (a followed link): the entries after the current one go and
+  // `url` is appended as the current entry, without a load. A pending navigation stays pending
+  // (a move to an entry that went becomes a new entry's).
+  void DidCommitInPage(const ParsedUrl& url);
   // The pending navigation failed; the history stays.
   void DidFail();
   // The current entry's title.

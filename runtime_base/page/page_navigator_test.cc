@@ -89,5 +89,37 @@ TEST(PageNavigatorTest, FailuresStopsAndReplacedNavigationsLeaveTheHistoryAlone)
             (std::vector<std::string>{"load /1", "load /2", "load /3", "stop", "load /4", "stop"}));
 }
 
+TEST(PageNavigatorTest, APageOwnCommitJoinsTheHistoryWithoutALoad) {
+  RecordingLoader loader;
+  PageNavigator navigator(&loader);
+  for (const char* path : {"/1", "/2", "/3"}) {
+    ASSERT_TRUE(navigator.LoadUrl(At(path), {}));
+    navigator.DidCommit(At(path));
+  }
+  ASSERT_TRUE(navigator.GoToOffset(-2));
+  navigator.DidCommit(At("/1"));
+  loader.calls.clear();
+
+  // From the middle of the history, as a new URL loaded by the main side would.
+  navigator.DidCommitInPage(At("/link"));
+  EXPECT_TRUE(loader.calls.empty()) << "the page loaded the document itself";
+  EXPECT_EQ(Paths(navigator), (std::vector<std::string>{"/1", "/link"}));
+  EXPECT_EQ(navigator.current_index(), 1);
+  EXPECT_TRUE(navigator.CanGoBack());
+  EXPECT_FALSE(navigator.CanGoForward());
+  ASSERT_TRUE(navigator.GoBack());
+  EXPECT_EQ(loader.calls, (std::vector<std::string>{"load /1"}));
+
+  // A move forward still pending when the page commits on its own: the entry it went to is
+  // gone, so it commits as a new entry after the page's.
+  navigator.DidCommit(At("/1"));
+  ASSERT_TRUE(navigator.GoForward());
+  navigator.DidCommitInPage(At("/other"));
+  EXPECT_TRUE(navigator.has_pending());
+  navigator.DidCommit(At("/link"));
+  EXPECT_EQ(Paths(navigator), (std::vector<std::string>{"/1", "/other", "/link"}));
+  EXPECT_EQ(navigator.current_index(), 2);
+}
+
 }  // namespace
 }  // namespace runtime_base

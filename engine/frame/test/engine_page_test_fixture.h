@@ -78,6 +78,14 @@ class RecordingFrameClient final : public runtime_base::EngineFrameClient {
     Log("commit followed link " + commit.url + " as " + commit.mime_type);
     return false;
   }
+  // New window requests are logged, and taken when `takes_new_windows`.
+  bool takes_new_windows = false;
+  bool RequestNewWindow(const std::string& url, const std::u16string& name,
+                        int32_t disposition) override {
+    Log("new window " + url + " named '" + std::string(name.begin(), name.end()) + "' as " +
+        std::to_string(disposition));
+    return takes_new_windows;
+  }
   // The window's rectangle, which move and resize requests (logged) replace.
   runtime_base::HostWindowRect window_rect{10, 20, 800, 600};
   bool GetWindowRect(runtime_base::HostWindowRect* rect) override {
