@@ -252,6 +252,10 @@ TEST_F(PendingStyleResourcesTest, ImagesOfLayersAndContentReadBackAsTheirValues)
        "url(\"https://a.example/l.png\")"},
       {"list-style-image: url(https://a.example/x.png); list-style-image: none",
        kPropertyListStyleImage, "none"},
+      // Mask layers keep images of their own.
+      {"-webkit-mask-image: linear-gradient(red, blue), none", kPropertyWebkitMaskImage,
+       "linear-gradient(red, blue), none"},
+      {"-webkit-mask-image: linear-gradient(red, blue)", kPropertyBackgroundImage, "none"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.declarations);
@@ -372,6 +376,8 @@ TEST_F(PendingStyleResourcesTest, EdgeImagesReadBackAsTheirComputedValues) {
        kPropertyWebkitMaskBoxImageSlice, "3 fill"},
       {"-webkit-mask-box-image: linear-gradient(red, blue) 3 repeat",
        kPropertyWebkitMaskBoxImageRepeat, "repeat"},
+      {"-webkit-mask-image: url(https://a.example/layer.png)", kPropertyWebkitMaskImage,
+       "url(\"https://a.example/layer.png\")"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.declarations);
@@ -383,9 +389,12 @@ TEST_F(PendingStyleResourcesTest, EdgeImagesReadBackAsTheirComputedValues) {
   for (const std::string& request : fetcher_.requests) {
     EXPECT_EQ(request.find("overridden"), std::string::npos) << request;
   }
-  EXPECT_NE(std::find(fetcher_.requests.begin(), fetcher_.requests.end(),
-                      "https://a.example/m.png mode 0"),
-            fetcher_.requests.end());
+  for (const char* fetched :
+       {"https://a.example/m.png mode 0", "https://a.example/layer.png mode 0"}) {
+    EXPECT_NE(std::find(fetcher_.requests.begin(), fetcher_.requests.end(), fetched),
+              fetcher_.requests.end())
+        << fetched;
+  }
 }
 
 }  // namespace

@@ -249,7 +249,8 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   for (int32_t id :
        {kPropertyBackgroundAttachment, kPropertyBackgroundClip, kPropertyBackgroundOrigin,
         kPropertyBackgroundPositionX, kPropertyBackgroundPositionY, kPropertyBackgroundRepeatX,
-        kPropertyBackgroundRepeatY, kPropertyBackgroundSize, kPropertyBackgroundImage}) {
+        kPropertyBackgroundRepeatY, kPropertyBackgroundSize, kPropertyBackgroundImage,
+        kPropertyWebkitMaskImage}) {
     table[id] = ApplierKind::kBackgroundLayer;
   }
   for (int32_t id : {kPropertyBorderTopLeftRadius, kPropertyBorderTopRightRadius,
@@ -945,7 +946,9 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       SetCorner(style, CornerOf(id), parent->box().edges.corners[CornerOf(id)]);
       return;
     case ApplierKind::kBackgroundLayer:
-      ResetBackgroundLayers(state, id, &parent->layers().first);
+      ResetBackgroundLayers(
+          state, id,
+          id == kPropertyWebkitMaskImage ? &parent->extra().mask_layers : &parent->layers().first);
       return;
     case ApplierKind::kTextColor:
       if (id == kPropertyCaretColor) return ApplyInheritCaretColor(state);
