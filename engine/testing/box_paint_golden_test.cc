@@ -338,6 +338,33 @@ TEST_F(BoxPaintGoldenTest, BorderImagesDrawNinePartsInPlaceOfTheBorders) {
   ExpectMatchesGolden("border_image_nine_parts", painted);
 }
 
+// Border images with sizes out of all proportion paint in bounded time and leave the page's
+// other boxes drawn: vast outsets and widths fall back to the borders, tiny tiles over a large
+// box are drawn up to a bound and stretched past it.
+TEST_F(BoxPaintGoldenTest, BorderImagesOfHostileSizesPaintInBoundedTime) {
+  const char* const boxes[] = {
+      "border-image-outset:1e9px",
+      "border-image-width:1e9px",
+      "border-image-slice:1e30 fill",
+      "border-image-slice:1 fill;border-image-width:0.01px;border-image-repeat:repeat",
+      "border-image-slice:1 fill;border-image-width:0.01px;border-image-repeat:space round",
+      "border-image-outset:3 1e-30px 0 2",
+  };
+  std::string html =
+      "<!doctype html><style>body{margin:0} div{width:300px;height:300px;"
+      "border:4px solid #888;border-image:linear-gradient(#c00,#00c) 1}</style>";
+  for (const char* box : boxes) html += "<div style='" + std::string(box) + "'></div>";
+  html += "<p style='margin:0;width:10px;height:10px;background:#0a0'></p>";
+  ShowPage(html);
+  view_->Resize({320, 2000});
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
+  ASSERT_NE(list, nullptr);
+  const gfx2d::Bitmap painted = Raster(*list, 320, 2000);
+  EXPECT_EQ(painted.GetColor(5, 6 * 308 + 5), 0xFF00AA00u);
+}
+
 // The one address the visited-link query of the next test knows.
 uint64_t g_seen_link_hash = 0;
 bool IsSeenLink(uint64_t hash) { return hash == g_seen_link_hash; }

@@ -147,10 +147,16 @@ void DrawNinePartImage(const EdgeImageData& record, const gfx2d::Image& image,
     const gfx2d::Rect target = gfx2d::Rect::MakeLTRB(target_x[column], target_y[row],
                                                      target_x[column + 1], target_y[row + 1]);
     if (source.IsEmpty() || target.IsEmpty()) return;
-    const std::vector<TileSpan> xs = PlaceTiles(
-        target.left, target.width(), source.width() * across, across > 0 ? horizontal_rule : 0);
-    const std::vector<TileSpan> ys = PlaceTiles(target.top, target.height(), source.height() * down,
-                                                down > 0 ? vertical_rule : 0);
+    std::vector<TileSpan> xs = PlaceTiles(target.left, target.width(), source.width() * across,
+                                          across > 0 ? horizontal_rule : 0);
+    std::vector<TileSpan> ys = PlaceTiles(target.top, target.height(), source.height() * down,
+                                          down > 0 ? vertical_rule : 0);
+    while (xs.size() * ys.size() > kMaxTilesPerPart) {
+      std::vector<TileSpan>& longer = xs.size() >= ys.size() ? xs : ys;
+      const bool across_axis = &longer == &xs;
+      longer = {across_axis ? TileSpan{target.left, target.width()}
+                            : TileSpan{target.top, target.height()}};
+    }
     canvas->Save();
     canvas->ClipRect(target);
     for (const TileSpan& y : ys) {

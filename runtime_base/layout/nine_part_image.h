@@ -46,7 +46,9 @@ struct TileSpan {
 // and is `length` long, under `rule` (0 stretch, 1 round, 2 space, 3 repeat). Repeated tiles are
 // centred and may reach past the part (the caller clips); space leaves equal gaps and draws
 // nothing where not one tile fits. Past kMaxTilesPerAxis tiles the part is stretched instead.
-inline constexpr size_t kMaxTilesPerAxis = 2048;
+inline constexpr size_t kMaxTilesPerAxis = 4096;
+// Past this many tiles in a part (the middle tiles both ways) its longer axis is stretched.
+inline constexpr size_t kMaxTilesPerPart = 65536;
 std::vector<TileSpan> PlaceTiles(float start, float length, float tile, uint32_t rule);
 
 // Draws `image` cut by the record's slices into `area` (from BorderImageArea).

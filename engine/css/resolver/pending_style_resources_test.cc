@@ -365,6 +365,8 @@ TEST_F(PendingStyleResourcesTest, EdgeImagesReadBackAsTheirComputedValues) {
        kPropertyBorderTopWidth, "1px"},
       {"border: 1px solid; -webkit-border-image: url(https://a.example/w.png) 5 / 3",
        kPropertyBorderImageWidth, "3"},
+      {"border: 1px solid; -webkit-border-image: url(https://a.example/w.png) 5 / 1e9px",
+       kPropertyBorderTopWidth, "1.04858e+06px"},
       // The mask box image keeps a record of its own.
       {"-webkit-mask-box-image-source: url(https://a.example/m.png)",
        kPropertyWebkitMaskBoxImageSource, "url(\"https://a.example/m.png\")"},
