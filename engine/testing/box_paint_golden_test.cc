@@ -348,7 +348,7 @@ TEST_F(BoxPaintGoldenTest, BorderImagesOfHostileSizesPaintInBoundedTime) {
       "border-image-slice:1e30 fill",
       "border-image-slice:1 fill;border-image-width:0.01px;border-image-repeat:repeat",
       "border-image-slice:1 fill;border-image-width:0.01px;border-image-repeat:space round",
-      "border-image-outset:3 1e-30px 0 2",
+      "border-image-outset:3 1e-30px 0 2;border-image-width:1e300 auto",
   };
   std::string html =
       "<!doctype html><style>body{margin:0} div{width:300px;height:300px;"

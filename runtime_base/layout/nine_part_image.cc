@@ -14,7 +14,11 @@ namespace {
 // of `percent_base`, or `automatic` for auto.
 float ImageLengthPixels(const ImageLength& length, float border_width, float percent_base,
                         float automatic) {
-  if (length.kind == 1) return static_cast<float>(length.number) * border_width;
+  if (length.kind == 1) {
+    // Numbers come from style text and may be of any size: clamped before they become floats.
+    const double pixels = length.number * border_width;
+    return pixels > 0 ? static_cast<float>(std::min(pixels, 1e18)) : 0;
+  }
   if (length.length.IsFixed()) return std::max(0.0f, length.length.Value());
   if (length.length.IsPercent()) return std::max(0.0f, length.length.Value() * percent_base / 100);
   return automatic;
