@@ -229,6 +229,36 @@ void PaintFetchedLayer(Document& document, const StyleImage& fetched,
   DrawImageTiles(std::move(decoded), placed, paint_area, canvas);
 }
 
+// The shader of `gradient` made for an image of `size`, its lengths resolved against the box's
+// style, the root's and the painted view.
+base::RefPtr<gfx2d::Shader> GradientShaderFor(Document& document,
+                                              runtime_base::ComputedStyle* style,
+                                              GradientStyleValue& gradient,
+                                              const gfx2d::ISize& size) {
+  const runtime_base::ComputedStyle* root_style = nullptr;
+  if (document.documentElement() != nullptr) {
+    root_style = document.documentElement()->CurrentComputedStyle();
+  }
+  ViewportSizeForUnits viewport;
+  if (g_painting_view != nullptr) {
+    viewport.width = static_cast<float>(g_painting_view->size().width);
+    viewport.height = static_cast<float>(g_painting_view->size().height);
+  }
+  const LengthConversionData conversion = LengthConversionData::Init(
+      style, root_style, g_painting_view != nullptr ? &viewport : nullptr, style->EffectiveZoom());
+  const LayerImageClient client(document, style);
+  if (gradient.IsA(StyleValueClass::kLinearGradient)) {
+    return CreateLinearGradient(gradient, conversion, size, client);
+  }
+  if (gradient.IsA(StyleValueClass::kRadialGradient)) {
+    return CreateRadialGradient(gradient, conversion, size, client);
+  }
+  if (gradient.IsA(StyleValueClass::kConicGradient)) {
+    return CreateConicGradient(gradient, conversion, size, client);
+  }
+  return nullptr;
+}
+
 // Draws a layer image: a gradient made for the positioning area, filling the paint area, or a
 // fetched image.
 void PaintLayerImage(const runtime_base::LayoutNodeBase& box,
@@ -257,26 +287,7 @@ void PaintLayerImage(const runtime_base::LayoutNodeBase& box,
   if (placed.IsEmpty()) return;
   const gfx2d::ISize size{std::max(1, static_cast<int32_t>(std::lround(placed.tile.width()))),
                           std::max(1, static_cast<int32_t>(std::lround(placed.tile.height())))};
-  const runtime_base::ComputedStyle* root_style = nullptr;
-  if (document->documentElement() != nullptr) {
-    root_style = document->documentElement()->CurrentComputedStyle();
-  }
-  ViewportSizeForUnits viewport;
-  if (g_painting_view != nullptr) {
-    viewport.width = static_cast<float>(g_painting_view->size().width);
-    viewport.height = static_cast<float>(g_painting_view->size().height);
-  }
-  const LengthConversionData conversion = LengthConversionData::Init(
-      style, root_style, g_painting_view != nullptr ? &viewport : nullptr, style->EffectiveZoom());
-  const LayerImageClient client(*document, style);
-  base::RefPtr<gfx2d::Shader> shader;
-  if (gradient.IsA(StyleValueClass::kLinearGradient)) {
-    shader = CreateLinearGradient(gradient, conversion, size, client);
-  } else if (gradient.IsA(StyleValueClass::kRadialGradient)) {
-    shader = CreateRadialGradient(gradient, conversion, size, client);
-  } else if (gradient.IsA(StyleValueClass::kConicGradient)) {
-    shader = CreateConicGradient(gradient, conversion, size, client);
-  }
+  base::RefPtr<gfx2d::Shader> shader = GradientShaderFor(*document, style, gradient, size);
   if (shader == nullptr) return;
   const bool conic = shader->kind() == gfx2d::Shader::Kind::kConic;
   // Each tile draws the gradient made for the tile, its top-left at the tile's, within the part
@@ -301,6 +312,67 @@ void PaintLayerImage(const runtime_base::LayoutNodeBase& box,
   };
   // Tiles too many to draw one by one: the gradient of the first tile fills the area once.
   if (!ForEachTile(placed, paint_area, draw_tile)) draw_tile(paint_area);
+}
+
+// Largest border image area a gradient is drawn into pixels for (per side).
+constexpr int32_t kMaxGeneratedEdgeImageSide = 8192;
+
+// The image a box's border image draws: a fetched image once decoded (until then none, and the
+// document is asked for a frame when it arrives), or a gradient drawn into pixels the size of
+// the border image area.
+base::RefPtr<gfx2d::Image> EdgeImageSourceOf(const runtime_base::LayoutNodeBase& box,
+                                             const gfx2d::ISize& area_size) {
+  const LayoutNode& node = static_cast<const LayoutNode&>(box);
+  Document* document = node.GetDocument();
+  runtime_base::ComputedStyle* style = node.style();
+  if (document == nullptr || style == nullptr) return nullptr;
+  const runtime_base::EdgeImageData* record = style->box().edges.image.get();
+  if (record == nullptr || record->image() == nullptr) return nullptr;
+  const ComputedImage& computed = *ComputedImageOfSlot(record->image());
+  if (const StyleImage* fetched = computed.AsStyleImage()) {
+    StyleImageContent* content = fetched->Content();
+    if (content == nullptr) return nullptr;
+    base::RefPtr<gfx2d::Image> decoded = content->DecodedImage();
+    if (decoded == nullptr || decoded->width() <= 0 || decoded->height() <= 0) {
+      if (content->LoadingState() == StyleImageContent::kLoading ||
+          content->LoadingState() == StyleImageContent::kNotStarted) {
+        WatchForArrival(*document, content);
+      }
+      return nullptr;
+    }
+    return decoded;
+  }
+  if (computed.kind() != ComputedImage::kGenerated) return nullptr;
+  const StyleValue* value = static_cast<const GeneratedComputedImage&>(computed).value();
+  // FIXME: cross-fades and paint images are not drawn as border images yet.
+  if (value == nullptr || !IsGradientValue(*value)) return nullptr;
+  if (area_size.width <= 0 || area_size.height <= 0 ||
+      area_size.width > kMaxGeneratedEdgeImageSide ||
+      area_size.height > kMaxGeneratedEdgeImageSide) {
+    return nullptr;
+  }
+  GradientStyleValue& gradient =
+      const_cast<GradientStyleValue&>(static_cast<const GradientStyleValue&>(*value));
+  base::RefPtr<gfx2d::Shader> shader = GradientShaderFor(*document, style, gradient, area_size);
+  if (shader == nullptr) return nullptr;
+  gfx2d::Bitmap pixels;
+  if (!pixels.Allocate(gfx2d::ImageInfo::MakeN32Premul(area_size.width, area_size.height))) {
+    return nullptr;
+  }
+  const gfx2d::Rect whole = gfx2d::Rect::MakeXYWH(0, 0, static_cast<float>(area_size.width),
+                                                  static_cast<float>(area_size.height));
+  {
+    gfx2d::RasterCanvas canvas(&pixels);
+    canvas.Clear(0);
+    if (shader->kind() == gfx2d::Shader::Kind::kConic) {
+      PaintConicLayer(shader, whole, whole, &canvas);
+    } else {
+      gfx2d::Paint paint;
+      paint.SetShader(std::move(shader));
+      canvas.DrawRect(whole, paint);
+    }
+  }
+  return gfx2d::Image::MakeFromBitmap(pixels);
 }
 
 // The colours of the view's own scrollbars: the track, the thumb, and the corner between two
@@ -361,6 +433,7 @@ void PaintDocumentInto(const FrameView& view, IntPoint scroll, gfx2d::DisplayLis
   const LayoutNode* layout_view =
       view.document() != nullptr ? view.document()->layout_view() : nullptr;
   runtime_base::SetLayerImagePainter(&PaintLayerImage);
+  runtime_base::SetEdgeImageSource(&EdgeImageSourceOf);
   g_painting_view = &view;
   runtime_base::PaintLayoutTree(
       layout_view,

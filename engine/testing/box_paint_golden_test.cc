@@ -278,6 +278,93 @@ TEST_F(BoxPaintGoldenTest, BackgroundImagesArePlacedSizedAndRepeatedPerLayer) {
   ExpectMatchesGolden("background_image_layers", Raster(*list, 128, 72));
 }
 
+// A 6 x 6 image cut by slices of 2 into nine 2 x 2 parts (red corners, edges striped green and
+// white, a blue and yellow middle) drawn as the border image of boxes with a 4 px border, one
+// repeat rule, fill, outset or width per box; the last box's source is a gradient, drawn for its
+// border image area. Until the image arrives the borders themselves are drawn.
+TEST_F(BoxPaintGoldenTest, BorderImagesDrawNinePartsInPlaceOfTheBorders) {
+  OneImageFetcher fetcher;
+  SetStyleImageFetcher(&fetcher);
+  const char* const boxes[] = {
+      "border-image-repeat:stretch",
+      "border-image-repeat:repeat",
+      "border-image-repeat:round",
+      "border-image-repeat:space",
+      "border-image-slice:2 fill;border-image-repeat:round repeat",
+      "border-image-outset:3px",
+      "border-image-width:1px 2",
+      "border-image:linear-gradient(to right,#c00,#00c) 30% fill",
+  };
+  std::string html =
+      "<!doctype html><style>body{margin:0} div{width:22px;height:12px;margin:6px;"
+      "border:4px solid #888;background:#eee;border-image:url(b.png) 2}</style>";
+  for (const char* box : boxes) html += "<div style='" + std::string(box) + "'></div>";
+  ShowPage(html);
+  view_->Resize({44, 216});
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  ASSERT_NE(fetcher.content, nullptr);
+  base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
+  ASSERT_NE(list, nullptr);
+  // While the image loads the first box shows its grey border.
+  EXPECT_EQ(Raster(*list, 44, 216).GetColor(7, 7), 0xFF888888u);
+
+  gfx2d::Bitmap image;
+  ASSERT_TRUE(image.Allocate(gfx2d::ImageInfo::MakeN32Premul(6, 6)));
+  for (int32_t y = 0; y < 6; ++y) {
+    for (int32_t x = 0; x < 6; ++x) {
+      const bool middle_x = x >= 2 && x < 4;
+      const bool middle_y = y >= 2 && y < 4;
+      uint32_t color = 0xFFFF0000;  // corners
+      if (middle_x && middle_y) {
+        color = x == 2 ? 0xFF0000FF : 0xFFFFFF00;
+      } else if (middle_x) {
+        color = x == 2 ? 0xFF00A000 : 0xFFFFFFFF;
+      } else if (middle_y) {
+        color = y == 2 ? 0xFF00A000 : 0xFFFFFFFF;
+      }
+      image.GetRow32(y)[x] = color;
+    }
+  }
+  fetcher.content->Arrive(gfx2d::Image::MakeFromBitmap(image));
+  fetcher.content->NotifyImageChanged();
+  view_->RunFullLifecycle();
+  list = PaintViewDocument(*view_);
+  SetStyleImageFetcher(nullptr);
+  ASSERT_NE(list, nullptr);
+  const gfx2d::Bitmap painted = Raster(*list, 44, 216);
+  // The first box's top-left corner is the image's, in place of the border's grey.
+  EXPECT_EQ(painted.GetColor(7, 7), 0xFFFF0000u);
+  ExpectMatchesGolden("border_image_nine_parts", painted);
+}
+
+// Border images with sizes out of all proportion paint in bounded time and leave the page's
+// other boxes drawn: vast outsets and widths fall back to the borders, tiny tiles over a large
+// box are drawn up to a bound and stretched past it.
+TEST_F(BoxPaintGoldenTest, BorderImagesOfHostileSizesPaintInBoundedTime) {
+  const char* const boxes[] = {
+      "border-image-outset:1e9px",
+      "border-image-width:1e9px",
+      "border-image-slice:1e30 fill",
+      "border-image-slice:1 fill;border-image-width:0.01px;border-image-repeat:repeat",
+      "border-image-slice:1 fill;border-image-width:0.01px;border-image-repeat:space round",
+      "border-image-outset:3 1e-30px 0 2;border-image-width:1e300 auto",
+  };
+  std::string html =
+      "<!doctype html><style>body{margin:0} div{width:300px;height:300px;"
+      "border:4px solid #888;border-image:linear-gradient(#c00,#00c) 1}</style>";
+  for (const char* box : boxes) html += "<div style='" + std::string(box) + "'></div>";
+  html += "<p style='margin:0;width:10px;height:10px;background:#0a0'></p>";
+  ShowPage(html);
+  view_->Resize({320, 2000});
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
+  ASSERT_NE(list, nullptr);
+  const gfx2d::Bitmap painted = Raster(*list, 320, 2000);
+  EXPECT_EQ(painted.GetColor(5, 6 * 308 + 5), 0xFF00AA00u);
+}
+
 // The one address the visited-link query of the next test knows.
 uint64_t g_seen_link_hash = 0;
 bool IsSeenLink(uint64_t hash) { return hash == g_seen_link_hash; }

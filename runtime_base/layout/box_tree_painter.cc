@@ -22,6 +22,7 @@
 #include "gfx2d/typeface.h"
 #include "runtime_base/layout/background_geometry.h"
 #include "runtime_base/layout/line_boxes.h"
+#include "runtime_base/layout/nine_part_image.h"
 #include "runtime_base/layout/paint_layers.h"
 #include "runtime_base/style/style_groups.h"
 
@@ -228,12 +229,70 @@ struct BackgroundSetting {
 void DrawBoxBackground(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
                        const BackgroundSetting& setting, gfx2d::Canvas* canvas);
 
-// Draws the box's background (unless `background` is null) and its four borders.
+EdgeImageSource g_edge_image_source = nullptr;
+
+// The style's border image record when it has an image to draw and a source is installed.
+const EdgeImageData* DrawableEdgeImage(const ComputedStyle& style) {
+  const EdgeImageData* record = style.box().edges.image.get();
+  if (g_edge_image_source == nullptr || record == nullptr || record->image() == nullptr) {
+    return nullptr;
+  }
+  return record;
+}
+
+// The border widths a border image measures its numbers in: the widths the borders draw with.
+void EdgeImageBorderWidths(const SidePaint (&sides)[4], float (&widths)[4]) {
+  for (int side = 0; side < 4; ++side) {
+    widths[side] = sides[side].style > kEdgeStyleHidden ? static_cast<float>(sides[side].width) : 0;
+  }
+}
+
+// The pixels a box's decorations reach: its border box, grown by its border image's outsets.
+gfx2d::IntRect DecorationBounds(const ComputedStyle& style, const gfx2d::IntRect& rect) {
+  const EdgeImageData* record = DrawableEdgeImage(style);
+  if (record == nullptr) return rect;
+  SidePaint sides[4];
+  BorderSides(style, rect, sides);
+  float widths[4];
+  EdgeImageBorderWidths(sides, widths);
+  const gfx2d::Rect area = BorderImageArea(*record, rect.ToRect(), widths);
+  const gfx2d::Rect bounds = gfx2d::Rect::MakeLTRB(
+      std::min(area.left, rect.ToRect().left), std::min(area.top, rect.ToRect().top),
+      std::max(area.right, rect.ToRect().right), std::max(area.bottom, rect.ToRect().bottom));
+  // Outsets too large for pixel coordinates keep the border box.
+  if (!(bounds.left >= -1e8f && bounds.top >= -1e8f && bounds.right <= 1e8f &&
+        bounds.bottom <= 1e8f)) {
+    return rect;
+  }
+  return gfx2d::IntRect::Enclosing(bounds);
+}
+
+// Draws the box's border image in place of its borders; false (nothing drawn) while it has none
+// ready.
+bool DrawBorderImage(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
+                     const SidePaint (&sides)[4], gfx2d::Canvas* canvas) {
+  const EdgeImageData* record = DrawableEdgeImage(*box.style());
+  if (record == nullptr) return false;
+  float widths[4];
+  EdgeImageBorderWidths(sides, widths);
+  const gfx2d::Rect area = BorderImageArea(*record, rect.ToRect(), widths);
+  if (area.IsEmpty() || !(area.width() < 1e6f) || !(area.height() < 1e6f)) return false;
+  const gfx2d::ISize size{std::max(1, static_cast<int32_t>(std::lround(area.width()))),
+                          std::max(1, static_cast<int32_t>(std::lround(area.height())))};
+  base::RefPtr<gfx2d::Image> image = g_edge_image_source(box, size);
+  if (image == nullptr) return false;
+  DrawNinePartImage(*record, *image, area, widths, canvas);
+  return true;
+}
+
+// Draws the box's background (unless `background` is null) and its four borders, or its border
+// image in their place once that is ready.
 void DrawBoxDecorations(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
                         const BackgroundSetting* background, gfx2d::Canvas* canvas) {
   if (background != nullptr) DrawBoxBackground(box, rect, *background, canvas);
   SidePaint sides[4];
   BorderSides(*box.style(), rect, sides);
+  if (DrawBorderImage(box, rect, sides, canvas)) return;
   DrawFrame(rect, sides, canvas);
 }
 bool HasDecorations(const LayoutNodeBase& box, bool background) {
@@ -241,6 +300,7 @@ bool HasDecorations(const LayoutNodeBase& box, bool background) {
   if (style == nullptr) return false;
   if (background && !IsTransparent(BackgroundColorOf(box))) return true;
   if (background && g_layer_image_painter != nullptr && HasLayerImage(*style)) return true;
+  if (DrawableEdgeImage(*style) != nullptr) return true;
   for (const EdgeRecord& edge : style->box().edges.edges) {
     if (edge.UsedWidth() > 0) return true;
   }
@@ -250,6 +310,8 @@ bool HasDecorations(const LayoutNodeBase& box, bool background) {
 }  // namespace
 
 void SetLayerImagePainter(LayerImagePainter painter) { g_layer_image_painter = painter; }
+
+void SetEdgeImageSource(EdgeImageSource source) { g_edge_image_source = source; }
 
 gfx2d::Font GlyphRunFont(const Font& font, base::RefPtr<gfx2d::Typeface> typeface) {
   gfx2d::Font run_font;
@@ -829,7 +891,8 @@ void PaintBoxOfLayer(const PaintLayer::Placed& placed, PaintContext* context) {
   const gfx2d::Image* image = node.replaced_image();
   if (!HasDecorations(node, paints_background) && image == nullptr) return;
   gfx2d::PictureRecorder recorder;
-  gfx2d::Canvas* canvas = recorder.BeginRecording(rect.ToRect());
+  const gfx2d::IntRect bounds = DecorationBounds(*node.style(), rect);
+  gfx2d::Canvas* canvas = recorder.BeginRecording(bounds.ToRect());
   const BackgroundSetting background{placed.border_box, ViewportOf(*context->tree_root),
                                      &context->faces, nullptr, SubpixelPair()};
   DrawBoxDecorations(node, rect, paints_background ? &background : nullptr, canvas);
@@ -841,7 +904,7 @@ void PaintBoxOfLayer(const PaintLayer::Placed& placed, PaintContext* context) {
       canvas->DrawImageRect(image, content, &paint);
     }
   }
-  AppendPicture(&recorder, rect, context->list);
+  AppendPicture(&recorder, bounds, context->list);
 }
 
 // The contents of a box that clips them: its lines and its children's layers, scrolled by the

@@ -90,6 +90,15 @@ using LayerImagePainter = void (*)(const LayoutNodeBase& box, const LayerRecord&
                                    const gfx2d::Rect& paint_area, gfx2d::Canvas* canvas);
 void SetLayerImagePainter(LayerImagePainter painter);
 
+// The image a box's border image draws (the style's edge image has one), made for a border image
+// area of `area_size` pixels: a generated image takes that size, a fetched one keeps its own.
+// Null while there is nothing to draw (an image still loading), and the box's borders are drawn
+// as they would be without it. The engine installs the source of its image values at start-up;
+// without one, border images draw nothing and borders are drawn.
+using EdgeImageSource = base::RefPtr<gfx2d::Image> (*)(const LayoutNodeBase& box,
+                                                       const gfx2d::ISize& area_size);
+void SetEdgeImageSource(EdgeImageSource source);
+
 // The slant of made-up italic: x moves left by a quarter of y (y down), so glyphs lean right.
 inline constexpr float kSyntheticItalicSkew = -0.25f;
 

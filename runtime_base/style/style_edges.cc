@@ -39,4 +39,18 @@ bool EdgeImageData::operator==(const EdgeImageData& other) const {
   return flags == other.flags && image_ == other.image_;
 }
 
+void ResetEdgeImageToInitial(EdgeImageData* image, bool mask) {
+  image->SetImage(nullptr, nullptr, nullptr);
+  ImageLength zero;
+  zero.kind = 1;
+  ImageLength one = zero;
+  one.number = 1;
+  for (int side = 0; side < 4; ++side) {
+    image->slices[side] = mask ? Length::Fixed(0) : Length::Percent(100);
+    image->widths[side] = mask ? ImageLength() : one;
+    image->outsets[side] = zero;
+  }
+  image->flags = mask ? 1u : 0u;
+}
+
 }  // namespace runtime_base

@@ -104,6 +104,11 @@ class EdgeImageData : public StyleDataGroup<EdgeImageData> {
   GcRootNodePool* image_roots_ = nullptr;
 };
 
+// Puts `image` back to the initial edge image, keeping nothing of its image: stretched, with
+// slices of 100%, widths of 1 and outsets of 0 for a border image, and for a mask box image
+// (`mask`) slices of 0 filling the middle, automatic widths and outsets of 0.
+void ResetEdgeImageToInitial(EdgeImageData* image, bool mask);
+
 // Sides in the order left, right, top, bottom; corners top-left, top-right, bottom-left,
 // bottom-right, each a (horizontal, vertical) radius pair.
 struct EdgeSet {

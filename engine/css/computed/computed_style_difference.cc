@@ -75,11 +75,22 @@ bool ImageLengthBoxesEqual(const runtime_base::ImageLength (&x)[4],
   return true;
 }
 
-// A style without an edge image record has the initial edge image.
+// A style without an edge image record has the initial edge image (the border image's or, for
+// `mask`, the mask box image's).
 const runtime_base::EdgeImageData& EdgeImageOf(
-    const runtime_base::StyleGroupRef<runtime_base::EdgeImageData>& image) {
-  static const runtime_base::EdgeImageData* const initial = new runtime_base::EdgeImageData();
-  return image ? *image : *initial;
+    const runtime_base::StyleGroupRef<runtime_base::EdgeImageData>& image, bool mask) {
+  static const runtime_base::EdgeImageData* const initial_border = [] {
+    auto* record = new runtime_base::EdgeImageData();
+    runtime_base::ResetEdgeImageToInitial(record, false);
+    return record;
+  }();
+  static const runtime_base::EdgeImageData* const initial_mask = [] {
+    auto* record = new runtime_base::EdgeImageData();
+    runtime_base::ResetEdgeImageToInitial(record, true);
+    return record;
+  }();
+  if (image) return *image;
+  return mask ? *initial_mask : *initial_border;
 }
 
 bool KeywordFieldsEqual(int32_t property, const ComputedStyle& a, const ComputedStyle& b) {
@@ -282,27 +293,39 @@ bool StylePropertiesEqual(int32_t property, const ComputedStyle& a, const Comput
     case kPropertyBorderBottomRightRadius:
       return a.box().edges.corners[3] == b.box().edges.corners[3];
     case kPropertyBorderImageOutset:
-      return ImageLengthBoxesEqual(EdgeImageOf(a.box().edges.image).outsets,
-                                   EdgeImageOf(b.box().edges.image).outsets);
+      return ImageLengthBoxesEqual(EdgeImageOf(a.box().edges.image, false).outsets,
+                                   EdgeImageOf(b.box().edges.image, false).outsets);
     case kPropertyBorderImageSlice:
-      return LengthBoxesEqual(EdgeImageOf(a.box().edges.image).slices,
-                              EdgeImageOf(b.box().edges.image).slices);
+      return LengthBoxesEqual(EdgeImageOf(a.box().edges.image, false).slices,
+                              EdgeImageOf(b.box().edges.image, false).slices) &&
+             (EdgeImageOf(a.box().edges.image, false).flags & 1) ==
+                 (EdgeImageOf(b.box().edges.image, false).flags & 1);
+    case kPropertyBorderImageRepeat:
+      return (EdgeImageOf(a.box().edges.image, false).flags & (0xFu << 1)) ==
+             (EdgeImageOf(b.box().edges.image, false).flags & (0xFu << 1));
     case kPropertyBorderImageSource:
-      return EdgeImageOf(a.box().edges.image).image() == EdgeImageOf(b.box().edges.image).image();
+      return EdgeImageOf(a.box().edges.image, false).image() ==
+             EdgeImageOf(b.box().edges.image, false).image();
     case kPropertyBorderImageWidth:
-      return ImageLengthBoxesEqual(EdgeImageOf(a.box().edges.image).widths,
-                                   EdgeImageOf(b.box().edges.image).widths);
+      return ImageLengthBoxesEqual(EdgeImageOf(a.box().edges.image, false).widths,
+                                   EdgeImageOf(b.box().edges.image, false).widths);
     case kPropertyWebkitMaskBoxImageOutset:
-      return ImageLengthBoxesEqual(EdgeImageOf(a.extra().mask_image).outsets,
-                                   EdgeImageOf(b.extra().mask_image).outsets);
+      return ImageLengthBoxesEqual(EdgeImageOf(a.extra().mask_image, true).outsets,
+                                   EdgeImageOf(b.extra().mask_image, true).outsets);
     case kPropertyWebkitMaskBoxImageSlice:
-      return LengthBoxesEqual(EdgeImageOf(a.extra().mask_image).slices,
-                              EdgeImageOf(b.extra().mask_image).slices);
+      return LengthBoxesEqual(EdgeImageOf(a.extra().mask_image, true).slices,
+                              EdgeImageOf(b.extra().mask_image, true).slices) &&
+             (EdgeImageOf(a.extra().mask_image, true).flags & 1) ==
+                 (EdgeImageOf(b.extra().mask_image, true).flags & 1);
+    case kPropertyWebkitMaskBoxImageRepeat:
+      return (EdgeImageOf(a.extra().mask_image, true).flags & (0xFu << 1)) ==
+             (EdgeImageOf(b.extra().mask_image, true).flags & (0xFu << 1));
     case kPropertyWebkitMaskBoxImageSource:
-      return EdgeImageOf(a.extra().mask_image).image() == EdgeImageOf(b.extra().mask_image).image();
+      return EdgeImageOf(a.extra().mask_image, true).image() ==
+             EdgeImageOf(b.extra().mask_image, true).image();
     case kPropertyWebkitMaskBoxImageWidth:
-      return ImageLengthBoxesEqual(EdgeImageOf(a.extra().mask_image).widths,
-                                   EdgeImageOf(b.extra().mask_image).widths);
+      return ImageLengthBoxesEqual(EdgeImageOf(a.extra().mask_image, true).widths,
+                                   EdgeImageOf(b.extra().mask_image, true).widths);
 
     // Outline and column rule.
     case kPropertyOutlineColor:

@@ -147,6 +147,18 @@ TEST_F(StyleDifferenceTest, PropertyEqualityReadsOnlyTheListedFields) {
       {kPropertyTextShadow, "text-shadow: 1px 2px 3px", "text-shadow: 1px 2px 4px", false},
       {kPropertyTextShadow, "color: red; text-shadow: 1px 1px", "color: blue; text-shadow: 1px 1px",
        true},
+      // Edge images: a style without a record has the initial one, and each part reads its
+      // own fields (the fill flag with the slices, both repeat rules).
+      {kPropertyBorderImageSlice, "", "border-image-width: 2", true},
+      {kPropertyBorderImageSlice, "", "border-image-slice: 100%", true},
+      {kPropertyBorderImageSlice, "border-image-slice: 5", "border-image-slice: 5 fill", false},
+      {kPropertyBorderImageWidth, "", "border-image-outset: 1px", true},
+      {kPropertyBorderImageWidth, "border-image-width: 1", "border-image-width: 1px", false},
+      {kPropertyBorderImageRepeat, "", "border-image-repeat: stretch", true},
+      {kPropertyBorderImageRepeat, "border-image-repeat: round", "border-image-repeat: round space",
+       false},
+      {kPropertyWebkitMaskBoxImageSlice, "", "-webkit-mask-box-image-slice: 0 fill", true},
+      {kPropertyWebkitMaskBoxImageWidth, "", "-webkit-mask-box-image-width: 1", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(StylePropertiesEqual(c.property, *Resolve(c.a), *Resolve(c.b)), c.equal)

@@ -1345,16 +1345,7 @@ const StyleValue* EdgeRepeatValue(const runtime_base::EdgeImageData& image) {
 // image.
 runtime_base::EdgeImageData* MakeInitialEdgeImage(bool mask) {
   auto* image = new runtime_base::EdgeImageData();
-  runtime_base::ImageLength zero;
-  zero.kind = 1;
-  runtime_base::ImageLength one = zero;
-  one.number = 1;
-  for (int side = 0; side < 4; ++side) {
-    image->slices[side] = mask ? Length::Fixed(0) : Length::Percent(100);
-    image->widths[side] = mask ? runtime_base::ImageLength() : one;
-    image->outsets[side] = zero;
-  }
-  if (mask) image->flags |= 1;
+  runtime_base::ResetEdgeImageToInitial(image, mask);
   return image;
 }
 
@@ -1366,12 +1357,23 @@ const runtime_base::EdgeImageData& EdgeImageRecord(
   return image ? *image : mask ? *initial_mask : *initial_border;
 }
 
-// The whole edge image: none without an image.
-const StyleValue* EdgeImageValue(const runtime_base::EdgeImageData& image) {
-  if (image.image() == nullptr) return Keyword(kKeywordNone);
-  // FIXME: an edge image with an image reads once images have values of their own in computed
-  // styles.
-  return nullptr;
+const StyleValue* ComputedImageValue(const runtime_base::StyleImage* slot);
+
+// The whole edge image: none without an image, else its source, its slices / widths / outsets
+// and its repeat rules.
+const StyleValue* EdgeImageValue(const runtime_base::EdgeImageData& image,
+                                 const ComputedStyle& style) {
+  const StyleValue* source = ComputedImageValue(image.image());
+  if (source == nullptr) return Keyword(kKeywordNone);
+  StyleValueList* sizes = StyleValueList::Create(kSlashSeparator);
+  sizes->Append(ImageSliceValueOf(image));
+  sizes->Append(ImageLengthBoxValue(image.widths, style));
+  sizes->Append(ImageLengthBoxValue(image.outsets, style));
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  list->Append(source);
+  list->Append(sizes);
+  list->Append(EdgeRepeatValue(image));
+  return list;
 }
 
 // Parts of an edge image; `part` names the border-image longhand.
@@ -1386,9 +1388,10 @@ const StyleValue* EdgeImagePartValue(int32_t part, const runtime_base::EdgeImage
       return ImageSliceValueOf(image);
     case kPropertyBorderImageWidth:
       return ImageLengthBoxValue(image.widths, style);
-    default:
-      // Images have no value of their own yet.
-      return image.image() == nullptr ? Keyword(kKeywordNone) : nullptr;
+    default: {
+      const StyleValue* source = ComputedImageValue(image.image());
+      return source != nullptr ? source : Keyword(kKeywordNone);
+    }
   }
 }
 
@@ -2258,9 +2261,9 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
       return EdgeImagePartValue(property, EdgeImageRecord(style.box().edges.image, false), style);
     case kPropertyBorderImage:
     case kPropertyWebkitBorderImage:
-      return EdgeImageValue(EdgeImageRecord(style.box().edges.image, false));
+      return EdgeImageValue(EdgeImageRecord(style.box().edges.image, false), style);
     case kPropertyWebkitMaskBoxImage:
-      return EdgeImageValue(EdgeImageRecord(style.extra().mask_image, true));
+      return EdgeImageValue(EdgeImageRecord(style.extra().mask_image, true), style);
     case kPropertyWebkitMaskBoxImageOutset:
     case kPropertyWebkitMaskBoxImageRepeat:
     case kPropertyWebkitMaskBoxImageSlice:

@@ -5,7 +5,9 @@
 #include "engine/css/values/image_style_values.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_root_handle.h"
 #include "engine/heap/heap_write_barrier.h"
+#include "runtime_base/heap/gc_thread_data.h"
 #include "runtime_base/style/style_content_data.h"
 
 namespace engine {
@@ -179,9 +181,27 @@ void PendingStyleResources::LoadStyleImages(ComputedStyle& style) {
         style.MutableInheritedExtra()->list_style_image = LoadSlot(style, image, kNoCrossOrigin);
         break;
       }
+      case kPropertyBorderImageSource:
+      case kPropertyWebkitMaskBoxImageSource: {
+        // The record is shared with the styles it was copied from: the loaded image goes into
+        // a copy of it.
+        const bool mask = id == kPropertyWebkitMaskBoxImageSource;
+        const auto& record = mask ? style.extra().mask_image : style.box().edges.image;
+        if (!record || !IsPendingSlot(record->image())) break;
+        runtime_base::StyleImage* loaded = LoadSlot(style, record->image(), kNoCrossOrigin);
+        auto copy = runtime_base::StyleGroupRef<runtime_base::EdgeImageData>::Create(*record);
+        runtime_base::EdgeImageData::MutableAccess(&copy)->SetImage(
+            loaded, &TraceStrongRoot<ComputedImage>, &CurrentGcThreadData()->root_node_pool);
+        if (mask) {
+          style.MutableExtra()->mask_image = std::move(copy);
+        } else {
+          style.MutableBox()->edges.image = std::move(copy);
+        }
+        break;
+      }
       default:
-        // FIXME: edge images, cursors, shapes and reflections keep no images in computed styles
-        // yet, so nothing of theirs waits here.
+        // FIXME: cursors, shapes and reflections keep no images in computed styles yet, so
+        // nothing of theirs waits here.
         break;
     }
   }

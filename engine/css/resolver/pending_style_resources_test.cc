@@ -1,5 +1,6 @@
 #include "engine/css/resolver/pending_style_resources.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,10 @@ TEST_F(PendingStyleResourcesTest, ImagesOfLayersAndContentReadBackAsTheirValues)
        "url(\"https://a.example/l.png\")"},
       {"list-style-image: url(https://a.example/x.png); list-style-image: none",
        kPropertyListStyleImage, "none"},
+      // Mask layers keep images of their own.
+      {"-webkit-mask-image: linear-gradient(red, blue), none", kPropertyWebkitMaskImage,
+       "linear-gradient(red, blue), none"},
+      {"-webkit-mask-image: linear-gradient(red, blue)", kPropertyBackgroundImage, "none"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.declarations);
@@ -315,6 +320,83 @@ TEST_F(PendingStyleResourcesTest, EveryLayerAndEveryRecordedFieldIsLoaded) {
   EXPECT_EQ(style->extra().content->items[0].image, unrecorded);
   EXPECT_EQ(fetcher_.requests.size(), 3u);
   ComputedStyle::Release(style);
+}
+
+// The border image and the mask box image, set whole and by part, read back as computed values;
+// their sources load once the cascade is done, and only the ones that survive it.
+TEST_F(PendingStyleResourcesTest, EdgeImagesReadBackAsTheirComputedValues) {
+  struct Case {
+    const char* declarations;
+    int32_t property;
+    const char* expected;
+  } cases[] = {
+      {"border-image: url(https://a.example/e.png) 10 stretch", kPropertyBorderImageSource,
+       "url(\"https://a.example/e.png\")"},
+      {"border-image: url(https://a.example/e.png) 10 stretch", kPropertyBorderImageSlice, "10"},
+      {"border-image: url(https://a.example/e.png) 10 stretch", kPropertyBorderImageRepeat,
+       "stretch"},
+      {"border-image: url(https://a.example/e.png) 10 stretch", kPropertyBorderImageWidth, "1"},
+      {"border-image: linear-gradient(red, blue) 10% 20 fill / 2px auto / 1 round space",
+       kPropertyBorderImage, "linear-gradient(red, blue) 10% 20 fill / 2px auto / 1 round space"},
+      {"border-image-slice: 10% 20.4 30 fill", kPropertyBorderImageSlice, "10% 20 30 fill"},
+      {"border-image-slice: fill 7", kPropertyBorderImageSlice, "7 fill"},
+      {"border-image-width: 2 3px auto", kPropertyBorderImageWidth, "2 3px auto"},
+      {"border-image-width: 1em 50%", kPropertyBorderImageWidth, "16px 50%"},
+      {"border-image-outset: 1 2px", kPropertyBorderImageOutset, "1 2px"},
+      {"border-image-repeat: round space", kPropertyBorderImageRepeat, "round space"},
+      {"border-image-repeat: repeat", kPropertyBorderImageRepeat, "repeat"},
+      {"border-image-source: linear-gradient(red, blue)", kPropertyBorderImageSource,
+       "linear-gradient(red, blue)"},
+      // An overridden source is never fetched; a part set to initial leaves the others.
+      {"border-image-source: url(https://a.example/overridden.png); border-image-source: none",
+       kPropertyBorderImageSource, "none"},
+      {"border-image: url(https://a.example/e.png) 5 / 2; border-image-slice: initial",
+       kPropertyBorderImageSlice, "100%"},
+      {"border-image: url(https://a.example/e.png) 5 / 2; border-image-slice: initial",
+       kPropertyBorderImageWidth, "2"},
+      {"border-image: url(https://a.example/e.png) 5; border-image: none", kPropertyBorderImage,
+       "none"},
+      // The prefixed whole value fills the middle, and its fixed widths are the border's widths;
+      // widths given as numbers leave the border's alone.
+      {"-webkit-border-image: url(https://a.example/w.png) 5", kPropertyBorderImageSlice, "5 fill"},
+      {"border: 1px solid; -webkit-border-image: url(https://a.example/w.png) 5 / 3px",
+       kPropertyBorderTopWidth, "3px"},
+      {"border: 1px solid; -webkit-border-image: url(https://a.example/w.png) 5 / 3",
+       kPropertyBorderTopWidth, "1px"},
+      {"border: 1px solid; -webkit-border-image: url(https://a.example/w.png) 5 / 3",
+       kPropertyBorderImageWidth, "3"},
+      {"border: 1px solid; -webkit-border-image: url(https://a.example/w.png) 5 / 1e9px",
+       kPropertyBorderTopWidth, "1.04858e+06px"},
+      // The mask box image keeps a record of its own.
+      {"-webkit-mask-box-image-source: url(https://a.example/m.png)",
+       kPropertyWebkitMaskBoxImageSource, "url(\"https://a.example/m.png\")"},
+      {"-webkit-mask-box-image-source: url(https://a.example/m.png)", kPropertyBorderImageSource,
+       "none"},
+      {"-webkit-mask-box-image-slice: 4", kPropertyWebkitMaskBoxImageSlice, "4"},
+      {"-webkit-mask-box-image-width: 2px", kPropertyWebkitMaskBoxImageWidth, "2px"},
+      {"-webkit-mask-box-image: linear-gradient(red, blue) 3 repeat",
+       kPropertyWebkitMaskBoxImageSlice, "3 fill"},
+      {"-webkit-mask-box-image: linear-gradient(red, blue) 3 repeat",
+       kPropertyWebkitMaskBoxImageRepeat, "repeat"},
+      {"-webkit-mask-image: url(https://a.example/layer.png)", kPropertyWebkitMaskImage,
+       "url(\"https://a.example/layer.png\")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.declarations);
+    ComputedStyle* style = Resolve(c.declarations);
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(StyleTextUtf8(ComputedTextForProperty(c.property, *style)), c.expected);
+    ComputedStyle::Release(style);
+  }
+  for (const std::string& request : fetcher_.requests) {
+    EXPECT_EQ(request.find("overridden"), std::string::npos) << request;
+  }
+  for (const char* fetched :
+       {"https://a.example/m.png mode 0", "https://a.example/layer.png mode 0"}) {
+    EXPECT_NE(std::find(fetcher_.requests.begin(), fetcher_.requests.end(), fetched),
+              fetcher_.requests.end())
+        << fetched;
+  }
 }
 
 }  // namespace

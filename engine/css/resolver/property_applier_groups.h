@@ -128,6 +128,16 @@ void ApplyQuotes(StyleResolutionState& state, const StyleValue* value);
 void SetListStyleImage(ComputedStyle& style, runtime_base::StyleImage* image);
 void ApplyListStyleImage(StyleResolutionState& state, const StyleValue* value);
 
+// property_appliers_edge_images.cc: the border image and the mask box image, by part and whole.
+// `mask` chooses the mask box image's record; a null record is the initial edge image.
+void SetImageFrame(ComputedStyle& style, bool mask,
+                   runtime_base::StyleGroupRef<runtime_base::EdgeImageData> record);
+void SetNinePartImageFromValue(StyleResolutionState& state, int32_t id, const StyleValue* value,
+                               runtime_base::StyleGroupRef<runtime_base::EdgeImageData>* record);
+void ApplyInitialEdgeImage(StyleResolutionState& state, int32_t id);
+void ApplyInheritEdgeImage(StyleResolutionState& state, int32_t id, const ComputedStyle& parent);
+void ApplyEdgeImageValue(StyleResolutionState& state, int32_t id, const StyleValue* value);
+
 // touch-action, will-change, paint-order, text-decoration-skip, offset-anchor,
 // offset-position, the scroll-snap-coordinate, -destination and -points properties and
 // stroke-dasharray and contain: each reset

@@ -68,6 +68,7 @@ enum class ApplierKind : uint8_t {
   kCounterDirectives,  // counter-reset, counter-increment
   kQuotes,
   kListStyleImage,
+  kEdgeImage,  // the border image and the mask box image, whole and by part
 };
 
 // Stores an object position or a perspective origin, copying the extra data only on a change.
@@ -221,6 +222,14 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   table[kPropertyCounterIncrement] = ApplierKind::kCounterDirectives;
   table[kPropertyQuotes] = ApplierKind::kQuotes;
   table[kPropertyListStyleImage] = ApplierKind::kListStyleImage;
+  for (int32_t id :
+       {kPropertyBorderImageOutset, kPropertyBorderImageRepeat, kPropertyBorderImageSlice,
+        kPropertyBorderImageSource, kPropertyBorderImageWidth, kPropertyWebkitBorderImage,
+        kPropertyWebkitMaskBoxImage, kPropertyWebkitMaskBoxImageOutset,
+        kPropertyWebkitMaskBoxImageRepeat, kPropertyWebkitMaskBoxImageSlice,
+        kPropertyWebkitMaskBoxImageSource, kPropertyWebkitMaskBoxImageWidth}) {
+    table[id] = ApplierKind::kEdgeImage;
+  }
   table[kPropertyBackdropFilter] = ApplierKind::kFilter;
   for (int32_t id : {kPropertyGridTemplateRows, kPropertyGridTemplateColumns, kPropertyGridAutoRows,
                      kPropertyGridAutoColumns, kPropertyGridAutoFlow, kPropertyGridTemplateAreas,
@@ -240,7 +249,8 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   for (int32_t id :
        {kPropertyBackgroundAttachment, kPropertyBackgroundClip, kPropertyBackgroundOrigin,
         kPropertyBackgroundPositionX, kPropertyBackgroundPositionY, kPropertyBackgroundRepeatX,
-        kPropertyBackgroundRepeatY, kPropertyBackgroundSize, kPropertyBackgroundImage}) {
+        kPropertyBackgroundRepeatY, kPropertyBackgroundSize, kPropertyBackgroundImage,
+        kPropertyWebkitMaskImage}) {
     table[id] = ApplierKind::kBackgroundLayer;
   }
   for (int32_t id : {kPropertyBorderTopLeftRadius, kPropertyBorderTopRightRadius,
@@ -654,6 +664,9 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kListStyleImage:
       SetListStyleImage(style, nullptr);
       return;
+    case ApplierKind::kEdgeImage:
+      ApplyInitialEdgeImage(state, id);
+      return;
     case ApplierKind::kGrid:
       CopyGridValue(style, id, InitialGrid());
       return;
@@ -846,6 +859,9 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kListStyleImage:
       SetListStyleImage(style, parent->inherited_extra().list_style_image);
       return;
+    case ApplierKind::kEdgeImage:
+      ApplyInheritEdgeImage(state, id, *parent);
+      return;
     case ApplierKind::kGrid:
       CopyGridValue(style, id, *parent->extra().grid);
       return;
@@ -930,7 +946,9 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       SetCorner(style, CornerOf(id), parent->box().edges.corners[CornerOf(id)]);
       return;
     case ApplierKind::kBackgroundLayer:
-      ResetBackgroundLayers(state, id, &parent->layers().first);
+      ResetBackgroundLayers(
+          state, id,
+          id == kPropertyWebkitMaskImage ? &parent->extra().mask_layers : &parent->layers().first);
       return;
     case ApplierKind::kTextColor:
       if (id == kPropertyCaretColor) return ApplyInheritCaretColor(state);
@@ -1286,6 +1304,9 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       return;
     case ApplierKind::kListStyleImage:
       ApplyListStyleImage(state, value);
+      return;
+    case ApplierKind::kEdgeImage:
+      ApplyEdgeImageValue(state, id, value);
       return;
     case ApplierKind::kGrid:
       ApplyGridValue(state, id, value);

@@ -103,6 +103,7 @@ void CopyLayerField(int32_t id, const runtime_base::LayerRecord& from,
       to->y_position = from.y_position;
       return;
     case kPropertyBackgroundImage:
+    case kPropertyWebkitMaskImage:
       to->image = from.image;
       return;
     case kPropertyBackgroundSize:
@@ -141,6 +142,7 @@ bool ReadLayerValue(StyleResolutionState& state, int32_t id, const StyleValue* i
   uint32_t stored = 0;
   switch (id) {
     case kPropertyBackgroundImage:
+    case kPropertyWebkitMaskImage:
       if (keyword == kKeywordNone) {
         layer->image = nullptr;
         return true;
@@ -222,6 +224,16 @@ bool ReadLayerValue(StyleResolutionState& state, int32_t id, const StyleValue* i
   }
 }
 
+// The chain of layers `id` sets: the mask layers for the mask image, else the background's.
+const runtime_base::LayerRecord& LayerChainOf(const ComputedStyle& style, int32_t id) {
+  return id == kPropertyWebkitMaskImage ? style.extra().mask_layers : style.layers().first;
+}
+
+runtime_base::LayerRecord* MutableLayerChainOf(ComputedStyle& style, int32_t id) {
+  return id == kPropertyWebkitMaskImage ? &style.MutableExtra()->mask_layers
+                                        : &style.MutableLayers()->first;
+}
+
 void ApplyBackgroundLayers(StyleResolutionState& state, int32_t id, const StyleValue* value) {
   uint32_t count = 1;
   const StyleValueList* list = nullptr;
@@ -232,7 +244,7 @@ void ApplyBackgroundLayers(StyleResolutionState& state, int32_t id, const StyleV
     if (count == 0) return;
   }
   // Read into a copy of the layers, so that a value the field cannot hold changes nothing.
-  runtime_base::LayerRecord layers(S(state).layers().first);
+  runtime_base::LayerRecord layers(LayerChainOf(S(state), id));
   runtime_base::LayerRecord* layer = &layers;
   for (uint32_t i = 0; i < count; ++i) {
     if (i > 0) {
@@ -241,10 +253,9 @@ void ApplyBackgroundLayers(StyleResolutionState& state, int32_t id, const StyleV
     }
     if (!ReadLayerValue(state, id, list != nullptr ? list->item(i) : value, layer)) return;
   }
-  if (layers == S(state).layers().first) return;
-  runtime_base::LayerData* data = S(state).MutableLayers();
+  if (layers == LayerChainOf(S(state), id)) return;
   // Copy field by field into the style's own chain (records cannot be assigned).
-  runtime_base::LayerRecord* target = &data->first;
+  runtime_base::LayerRecord* target = MutableLayerChainOf(S(state), id);
   for (const runtime_base::LayerRecord* source = &layers; source != nullptr;
        source = source->next()) {
     CopyLayerField(id, *source, target);
@@ -259,9 +270,8 @@ void ResetBackgroundLayers(StyleResolutionState& state, int32_t id,
                            const runtime_base::LayerRecord* from) {
   runtime_base::LayerRecord initial;
   InitializeLayer(&initial);
-  runtime_base::LayerData* data = S(state).MutableLayers();
   const runtime_base::LayerRecord* source = from;
-  for (runtime_base::LayerRecord* target = &data->first; target != nullptr;
+  for (runtime_base::LayerRecord* target = MutableLayerChainOf(S(state), id); target != nullptr;
        target = target->next()) {
     CopyLayerField(id, source != nullptr ? *source : initial, target);
     if (source != nullptr) source = source->next();
