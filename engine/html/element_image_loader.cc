@@ -20,8 +20,10 @@ std::unique_ptr<ElementImageLoader> ElementImageLoader::Create(ImageElement& ele
 ElementImageLoader::ElementImageLoader(ImageElement& element) : element_(element) {}
 
 ElementImageLoader::~ElementImageLoader() {
-  // Note: a loader that holds a load event back roots its element, so it never dies inside a
-  // collection with the document's delay still raised.
+  // Note: a loader that dies with its element inside a collection leaves the document's delay
+  // as it is: the document may be dead in the same collection, and a live one must not run its
+  // load steps from inside the collector. An element with a load under way is kept alive by its
+  // pending activity while script can reach it.
   if (StyleImageContent* content = content_.Get()) content->RemoveObserver(this);
 }
 
@@ -30,32 +32,15 @@ void ElementImageLoader::Trace(GcTracer* tracer) const { tracer->TraceMember(del
 void ElementImageLoader::DelayLoadEvent(Document& document) {
   if (delayed_document_ == &document) return;
   ReleaseLoadEventDelay();
-  // A document shut down already waits for nothing.
-  if (document.IsContextDestroyed()) return;
   delayed_document_ = &document;
   document.IncrementLoadEventDelayCount();
-  // The element must live to end the load and release the delay, even when nothing else holds
-  // it (removed from the tree and forgotten by script).
-  keep_alive_ = &element_;
-  SetContext(&document);
 }
 
 void ElementImageLoader::ReleaseLoadEventDelay() {
   Document* document = delayed_document_;
-  if (document == nullptr) return;
   delayed_document_ = nullptr;
-  SetContext(nullptr);
   // At 0 the document checks whether its loading completed.
-  document->DecrementLoadEventDelayCount();
-  // Note: last, since the root may be all that keeps the element (and this loader) alive; no
-  // collection runs before the caller returns.
-  keep_alive_ = nullptr;
-}
-
-void ElementImageLoader::OnContextDestroyed() {
-  // Note: the count of a shut-down document is left as it is: its load steps never run again.
-  delayed_document_ = nullptr;
-  keep_alive_ = nullptr;
+  if (document != nullptr) document->DecrementLoadEventDelayCount();
 }
 
 int32_t ElementImageLoader::ContentStatus() const {

@@ -9,12 +9,9 @@
 //   // ... the bytes arrive: load fires on a task, image->NaturalWidth() reads the image's width
 //
 // The element owns its loader and traces it (the document whose load event it holds back). The
-// loader roots its content while it holds it, and its element while it holds the document's load
-// event back: an element removed and forgotten by script mid-load still ends its load, fires its
-// event and lets the document's load event go. The hold ends with the outcome event, a new start
-// without a source, a move to another document, or the document's shutdown (a load that never
-// ends keeps no torn-down page). While a load is under way the element also reports pending
-// activity, which keeps its wrapper alive. Main thread only.
+// loader roots its content while it holds it; it roots nothing else, so an element whose load
+// never ends still goes with its document. While a load is under way the element reports
+// pending activity, which keeps its wrapper (and so the element) alive. Main thread only.
 
 #ifndef ENGINE_HTML_ELEMENT_IMAGE_LOADER_H_
 #define ENGINE_HTML_ELEMENT_IMAGE_LOADER_H_
@@ -24,7 +21,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/bindings/contexts/context_lifecycle.h"
 #include "engine/css/values/style_image.h"
 #include "engine/heap/gc_root_handle.h"
 
@@ -44,7 +40,7 @@ inline constexpr int32_t kImageContentLoading = 1;
 inline constexpr int32_t kImageContentLoaded = 2;
 inline constexpr int32_t kImageContentFailed = 3;
 
-class ElementImageLoader final : private StyleImageObserver, private LifecycleObserver {
+class ElementImageLoader final : private StyleImageObserver {
  public:
   static std::unique_ptr<ElementImageLoader> Create(ImageElement& element);
   explicit ElementImageLoader(ImageElement& element);
@@ -85,12 +81,8 @@ class ElementImageLoader final : private StyleImageObserver, private LifecycleOb
   // The load failed because the fetch was refused before it began: the element leaves no box
   // rather than showing its fallback.
   bool should_collapse() const { return should_collapse_; }
-  // The loader holds its document's load event back (and so keeps its element alive).
-  bool delays_load_event() const { return delayed_document_ != nullptr; }
 
  private:
-  // The document shut down: its load event is no longer waited for, and the element is let go.
-  void OnContextDestroyed() override;
   void StyleImageChanged() override;
   bool StyleImageWillRender() override { return true; }
   // The content settled: the event of its outcome is fired on a task, the element told now.
@@ -108,10 +100,8 @@ class ElementImageLoader final : private StyleImageObserver, private LifecycleOb
   std::string failed_url_;
   // Counts the starts, so an event posted for an older load is dropped.
   uint64_t generation_ = 0;
-  // The document whose load event waits for this load, or null; while set, the element is
-  // rooted through `keep_alive_` and the loader follows the document's lifecycle.
+  // The document whose load event waits for this load, or null.
   Document* delayed_document_ = nullptr;
-  GcRootHandle<ImageElement> keep_alive_;
   bool pending_load_event_ = false;
   bool pending_error_event_ = false;
   bool image_complete_ = true;

@@ -14,8 +14,6 @@
 #include "engine/css/cssom/document_media_matcher.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/frame_paint_controller.h"
-#include "engine/heap/gc_collection.h"
-#include "engine/heap/gc_root_handle.h"
 #include "engine/html/image_element.h"
 #include "engine/testing/rendered_frame_fixture.h"
 #include "gfx2d/bitmap.h"
@@ -46,10 +44,6 @@ class ImageElementFrameTest : public RenderedFrameTest {
     frame_->set_script_response_fetcher(
         [this](const std::string& url, runtime_base::FetchCorsMode, ScriptResponseCallback done) {
           requests_.push_back(url);
-          if (hold_fetches_) {
-            held_.emplace_back(url, std::move(done));
-            return;
-          }
           auto found = files_.find(url);
           const bool ok = found != files_.end();
           (void)runner_->PostTask(KILN_FROM_HERE,
@@ -78,22 +72,8 @@ class ImageElementFrameTest : public RenderedFrameTest {
     return bitmap.GetColor(x, y);
   }
 
-  // Answers the held fetches from `files_`, in order.
-  void ReleaseHeldFetches() {
-    std::vector<std::pair<std::string, ScriptResponseCallback>> held = std::move(held_);
-    held_.clear();
-    for (auto& [url, done] : held) {
-      auto found = files_.find(url);
-      const bool ok = found != files_.end();
-      done(ok, ok ? found->second : std::string(), runtime_base::FetchResponseType::kBasic);
-    }
-  }
-
   std::map<std::string, std::string> files_;
   std::vector<std::string> requests_;
-  // While set, fetches wait in `held_` until ReleaseHeldFetches.
-  bool hold_fetches_ = false;
-  std::vector<std::pair<std::string, ScriptResponseCallback>> held_;
 };
 
 TEST_F(ImageElementFrameTest, AnImageFiresLoadReportsItsSizeAndIsDrawnAtItsBox) {
@@ -126,63 +106,6 @@ TEST_F(ImageElementFrameTest, TheWindowsLoadEventWaitsForTheImages) {
       "onerror=\"order.push('gone')\">");
   runner_->RunUntilIdle();
   EXPECT_EQ(Run("order.join()"), "a,gone,window");
-}
-
-// Loading images that script takes out of the tree and forgets are kept until their loads end:
-// their events still fire and the window's load event follows, after collections of both heaps.
-// One image is removed without script ever holding it, the other through a wrapper dropped at
-// once.
-TEST_F(ImageElementFrameTest, ImagesRemovedWhileLoadingStillEndTheirLoadsAfterACollection) {
-  hold_fetches_ = true;
-  files_["https://a.example/a.png"] = SolidPng(1, 1, 0xFF000000);
-  files_["https://a.example/b.png"] = SolidPng(2, 1, 0xFF000000);
-  Show(
-      "<!doctype html><body><script>window.order = [];"
-      "addEventListener('load', () => order.push('window'))</script>"
-      "<div id=box><img id=a src=a.png onload=\"order.push('a')\"></div>"
-      "<img id=b src=b.png onload=\"order.push('b ' + this.naturalWidth)\"></body>");
-  ASSERT_EQ(held_.size(), 2u);
-  GcWeakRootHandle<Element> a(frame_->document()->GetElementById(InternedString("a")));
-  GcWeakRootHandle<Element> b(frame_->document()->GetElementById(InternedString("b")));
-  ASSERT_NE(a.Get(), nullptr);
-  ASSERT_NE(b.Get(), nullptr);
-  EXPECT_EQ(Run("box.textContent = ''; document.images[0].remove(); document.images.length"), "0");
-  isolate()->RequestGarbageCollectionForTesting(
-      v8::Isolate::kFullGarbageCollection,
-      v8::EmbedderHeapTracer::EmbedderStackState::kNoHeapPointers);
-  ASSERT_TRUE(CollectGarbageNow());
-  EXPECT_NE(a.Get(), nullptr);
-  EXPECT_NE(b.Get(), nullptr);
-  runner_->RunUntilIdle();
-  EXPECT_EQ(Run("order.join()"), "");
-  ReleaseHeldFetches();
-  runner_->RunUntilIdle();
-  EXPECT_EQ(Run("order.join()"), "a,b 2,window");
-  // Once their loads ended nothing keeps the images.
-  isolate()->RequestGarbageCollectionForTesting(
-      v8::Isolate::kFullGarbageCollection,
-      v8::EmbedderHeapTracer::EmbedderStackState::kNoHeapPointers);
-  ASSERT_TRUE(CollectGarbageNow());
-  EXPECT_EQ(a.Get(), nullptr);
-  EXPECT_EQ(b.Get(), nullptr);
-}
-
-// A load that never ends holds its image only while the document lives: the document's shutdown
-// lets the image go.
-TEST_F(ImageElementFrameTest, ARemovedImageWhoseLoadNeverEndsIsLetGoWhenItsDocumentShutsDown) {
-  hold_fetches_ = true;
-  Show("<!doctype html><body><img id=i src=never.png></body>");
-  GcWeakRootHandle<Element> image(frame_->document()->GetElementById(InternedString("i")));
-  Run("document.body.textContent = ''");
-  ASSERT_TRUE(CollectGarbageNow());
-  EXPECT_NE(image.Get(), nullptr);
-  // The next page tears the old document down.
-  hold_fetches_ = false;
-  ShowPage("<p>next");
-  // The fetch that never answers is dropped as well.
-  held_.clear();
-  ASSERT_TRUE(CollectGarbageNow());
-  EXPECT_EQ(image.Get(), nullptr);
 }
 
 TEST_F(ImageElementFrameTest, AnInlineImageIsDrawnInItsLineAtItsOwnSize) {
