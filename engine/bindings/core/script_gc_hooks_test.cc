@@ -195,6 +195,8 @@ TEST_F(ScriptGcHooksTest, FinishedAndUnwrappedTrackedObjectsLeaveTheSet) {
 TEST_F(ScriptGcHooksTest, TheInternalScriptCollectsAndTheHeapFollowsAtTheTasksEnd) {
   uint64_t minors = Stats().script_engine_minor_collections;
   uint64_t majors = Stats().script_engine_major_collections;
+  // Worlds an earlier test's page left alive (their listeners hold them) are not this test's.
+  const int32_t worlds_before = NonMainWorldCount();
   int during = -1;
   base::GetCurrentTaskRunner()->PostTask(
       KILN_FROM_HERE, base::BindOnce(
@@ -215,7 +217,7 @@ TEST_F(ScriptGcHooksTest, TheInternalScriptCollectsAndTheHeapFollowsAtTheTasksEn
   CollectGarbageThroughScript(isolate(), /*minor_only=*/true);
   EXPECT_GT(Stats().script_engine_minor_collections, minors);
   // The script's world and context leave nothing behind.
-  EXPECT_EQ(NonMainWorldCount(), 0);
+  EXPECT_EQ(NonMainWorldCount(), worlds_before);
 }
 
 TEST_F(ScriptGcHooksTest, CollectionsAreTracedWithTheHeapAndWrapperCounts) {

@@ -80,7 +80,17 @@ ScriptWorld& MainScriptWorld() {
 PlainCountedPtr<ScriptWorld> EnsureIsolatedWorld(v8::Isolate* isolate, int32_t world_id) {
   auto& worlds = g_world_registry.worlds;
   auto found = worlds.find(world_id);
-  if (found != worlds.end()) return PlainCountedPtr<ScriptWorld>(found->second);
+  if (found != worlds.end()) {
+    ScriptWorld* world = found->second;
+    // A world kept past the engine instance it was made in (its wrappers went with that instance)
+    // starts afresh in this one: its store and holders would name the old instance's handles.
+    if (world->isolate_ != isolate) {
+      world->isolate_ = isolate;
+      world->object_holders_.reset();
+      world->wrapper_store_ = std::make_unique<WorldWrapperStore>(isolate, world->IsMainWorld());
+    }
+    return PlainCountedPtr<ScriptWorld>(world);
+  }
   return PlainCountedPtr<ScriptWorld>::Adopt(
       new ScriptWorld(isolate, kScriptWorldKindIsolated, world_id));
 }

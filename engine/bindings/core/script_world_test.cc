@@ -30,14 +30,16 @@ TEST(ScriptWorldIdTest, GeneratedIdsStartAboveTwoToThe29) {
 using ScriptWorldTest = BindingTest;
 
 TEST_F(ScriptWorldTest, EnsureIsolatedWorldGivesOneWorldPerId) {
+  // An id no page of another test uses: a world such a page left alive would be counted here.
+  constexpr int32_t kWorldId = 4711;
   int32_t before = NonMainWorldCount();
   {
-    PlainCountedPtr<ScriptWorld> first = EnsureIsolatedWorld(isolate(), 7);
-    PlainCountedPtr<ScriptWorld> second = EnsureIsolatedWorld(isolate(), 7);
+    PlainCountedPtr<ScriptWorld> first = EnsureIsolatedWorld(isolate(), kWorldId);
+    PlainCountedPtr<ScriptWorld> second = EnsureIsolatedWorld(isolate(), kWorldId);
     EXPECT_EQ(first.get(), second.get());
     EXPECT_EQ(first->count(), 2);
     EXPECT_EQ(first->kind(), kScriptWorldKindIsolated);
-    EXPECT_EQ(first->id(), 7);
+    EXPECT_EQ(first->id(), kWorldId);
     EXPECT_EQ(NonMainWorldCount(), before + 1);
 
     std::vector<PlainCountedPtr<ScriptWorld>> all;
@@ -48,7 +50,7 @@ TEST_F(ScriptWorldTest, EnsureIsolatedWorldGivesOneWorldPerId) {
   }
   EXPECT_EQ(NonMainWorldCount(), before);
   // The world went with its last count: the id now makes a new one.
-  PlainCountedPtr<ScriptWorld> again = EnsureIsolatedWorld(isolate(), 7);
+  PlainCountedPtr<ScriptWorld> again = EnsureIsolatedWorld(isolate(), kWorldId);
   EXPECT_EQ(again->count(), 1);
 }
 
