@@ -7,6 +7,7 @@
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
+#include "engine/heap/gc_allocation.h"
 
 namespace engine {
 namespace {
@@ -52,6 +53,29 @@ TEST_F(ScriptWorldTest, EnsureIsolatedWorldGivesOneWorldPerId) {
   // The world went with its last count: the id now makes a new one.
   PlainCountedPtr<ScriptWorld> again = EnsureIsolatedWorld(isolate(), kWorldId);
   EXPECT_EQ(again->count(), 1);
+}
+
+// A world kept past the engine instance it was made in (a listener made there may hold it)
+// binds its wrappers through the instance that asks for it next, not the one that is gone.
+TEST_F(ScriptWorldTest, AWorldKeptPastItsInstanceBindsWrappersThroughTheNextOne) {
+  constexpr int32_t kWorldId = 4712;
+  // As if made by an instance gone since: only its address is kept, never used.
+  alignas(8) static char gone_instance[8];
+  PlainCountedPtr<ScriptWorld> kept =
+      EnsureIsolatedWorld(reinterpret_cast<v8::Isolate*>(gone_instance), kWorldId);
+  PlainCountedPtr<ScriptWorld> again = EnsureIsolatedWorld(isolate(), kWorldId);
+  ASSERT_EQ(again.get(), kept.get());
+  v8::Local<v8::Context> world_context = NewContext(again.get());
+  auto* object = MakeGarbageCollected<TestWrappable>();
+  v8::Local<v8::Value> first;
+  v8::Local<v8::Value> second;
+  {
+    v8::Context::Scope enter(world_context);
+    first = WrapNative(object, {}, isolate());
+    second = WrapNative(object, {}, isolate());
+  }
+  ASSERT_TRUE(first->IsObject());
+  EXPECT_TRUE(first->StrictEquals(second)) << "the world's map keeps the wrapper it bound";
 }
 
 TEST_F(ScriptWorldTest, OwnerDisposedWorldStaysRegisteredUntilDisposed) {
