@@ -318,7 +318,7 @@ TEST_F(EnginePageTest, ACommitReplacesTheDocumentAndItsChildren) {
   EXPECT_EQ(main_.title, u"second");
   EXPECT_EQ(main_.frame->first_child(), nullptr);
   EXPECT_EQ(Body(), "two");
-  EXPECT_EQ(main_.frame->security_origin()->ToString(), "https://a.example:443");
+  EXPECT_EQ(main_.frame->security_origin()->ToString(), "https://a.example");
 }
 
 TEST_F(EnginePageTest, TheViewSizeReachesTheFrameView) {

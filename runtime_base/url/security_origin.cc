@@ -82,8 +82,9 @@ void SecurityOrigin::SetDomainFromDom(std::string domain) {
 
 std::string SecurityOrigin::ToString() const {
   if (unique_) return "null";
+  // The scheme's default port is left out, as scripts see an origin (`https://a.example`).
   std::string text = scheme_ + "://" + host_;
-  if (port_ != 0) text += ":" + std::to_string(port_);
+  if (port_ != 0 && port_ != DefaultPortForScheme(scheme_)) text += ":" + std::to_string(port_);
   return text;
 }
 

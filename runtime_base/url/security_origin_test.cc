@@ -9,6 +9,11 @@ TEST(SecurityOriginTest, TuplesCompareByEveryPartAndUniqueOriginsOnlyWithThemsel
   base::RefPtr<SecurityOrigin> origin = SecurityOrigin::Create("https", "example.org", 0);
   EXPECT_EQ(origin->ToString(), "https://example.org");
   EXPECT_EQ(SecurityOrigin::Create("http", "localhost", 8080)->ToString(), "http://localhost:8080");
+  // An origin made from a URL carries the scheme's default port, which its text leaves out.
+  EXPECT_EQ(SecurityOrigin::ForUrl(ParsedUrl("https://a.example/x"))->ToString(),
+            "https://a.example");
+  EXPECT_EQ(SecurityOrigin::ForUrl(ParsedUrl("http://a.example:443/"))->ToString(),
+            "http://a.example:443");
 
   struct Case {
     const char* scheme;
