@@ -275,6 +275,26 @@ TEST_F(LayoutDomHooksTest, TextLaysOutInLinesOfTheTestFont) {
   ExpectGolden("text_lines", Dump());
 }
 
+// The parts of inline boxes the lines keep: a box broken across two lines (its start edge on
+// the first, its end edge on the second), an empty box whose padding makes its line, a box as
+// tall as its own larger font around smaller text, and a box whose text bidi reordering splits
+// in two around a right-to-left neighbour.
+TEST_F(LayoutDomHooksTest, InlineBoxesLeaveTheirPartsOnTheLines) {
+  AddText(Add(Add(body_, "div", "width:50px;font-size:10px"), "span", "padding:0 20px"), "aa bb");
+  Add(Add(body_, "div", "font-size:10px"), "span", "padding:0 10px;border:1px solid");
+  AddText(Add(Add(Add(body_, "div", "font-size:10px"), "span", "font-size:20px"), "span",
+              "font-size:10px"),
+          "x");
+  Element* split = Add(body_, "div", "font-size:10px");
+  Element* box = Add(split, "span", "padding:0 5px 0 3px");
+  AddText(box, "ab ");
+  AddText(Add(box, "span", "unicode-bidi:bidi-override;direction:rtl"), "cd");
+  AddText(split, " ");
+  AddText(Add(split, "span", "unicode-bidi:bidi-override;direction:rtl"), "ef");
+  Update();
+  ExpectGolden("inline_box_parts", Dump());
+}
+
 // What line layout reads of a resolved style: white space, the generic family's installed
 // family, size, weight and italic.
 TEST_F(LayoutDomHooksTest, TextStylesGiveLineLayoutTheirFontAndWhiteSpace) {

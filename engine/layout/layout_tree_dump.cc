@@ -49,6 +49,21 @@ void AppendLines(const runtime_base::LineBoxSequence& lines, int depth, std::str
       if (box.bidi_level != 0) *out += " level=" + std::to_string(box.bidi_level);
       *out += "\n";
     }
+    for (const runtime_base::InlineBoxFragment& part : line.inline_boxes) {
+      out->append(2 * depth + 2, ' ');
+      *out += "InlineBoxFragment";
+      if (std::string subject = Subject(static_cast<const LayoutNode&>(*part.node));
+          !subject.empty()) {
+        *out += " " + subject;
+      }
+      *out += " rect=" + RectText(part.rect);
+      if (part.depth != 1) *out += " depth=" + std::to_string(part.depth);
+      if (part.first || part.last) {
+        *out += std::string(" edges=") + (part.first ? "start" : "") +
+                (part.first && part.last ? "," : "") + (part.last ? "end" : "");
+      }
+      *out += "\n";
+    }
   }
 }
 

@@ -3,7 +3,9 @@
 // document) and, for boxes, the frame rectangle in 1/64 px as x,y widthxheight; text nodes show
 // their text in double quotes. A block that laid out lines lists them below itself, one level
 // deeper: each root line box (its rectangle and baseline) with its text boxes (the text each
-// shows, its rectangle and, when not 0, its bidi level), all in the block's space.
+// shows, its rectangle and, when not 0, its bidi level), then the parts of inline boxes on it
+// (the box, the part's border box, how deep the box sits when not directly in the block, and
+// which of the box's start and end edges the part holds), all in the block's space.
 //
 //   engine::DumpLayoutTree(*view)
 //   // LayoutView #document rect=0,0 51200x38400

@@ -480,6 +480,25 @@ TEST_F(BoxPaintGoldenTest, InlineBoxEdgesTakeRoomOnTheLine) {
              200, 100);
 }
 
+TEST_F(BoxPaintGoldenTest, InlineBoxesPaintEachPartTheLinesGiveThem) {
+  // An empty span whose padding and borders make its line paints them there, before the block
+  // below; a span with a larger font than its text paints as tall as its own font; a span whose
+  // text bidi reordering splits around a right-to-left neighbour paints two parts, its left
+  // border on the left one and its right border on the right one, and nothing between them.
+  ExpectPage("inline_box_parts",
+             std::string(kPage) +
+                 "<div><span style='padding:0 10px;border:2px solid #840;background:#fc0'>"
+                 "</span></div>"
+                 "<div style='height:6px;background:#ccc;margin-bottom:4px'></div>"
+                 "<div style='line-height:normal;margin-bottom:4px'><span style='font-size:30px;"
+                 "background:#9cf'><span style='font-size:10px'>x</span></span> y</div>"
+                 "<div><span style='background:#fc0;border:solid #840;border-width:0 3px;"
+                 "padding:0 4px'>ab <span style='unicode-bidi:bidi-override;direction:rtl'>cd"
+                 "</span></span> <span style='unicode-bidi:bidi-override;direction:rtl'>ef"
+                 "</span></div>",
+             120, 80);
+}
+
 TEST_F(BoxPaintGoldenTest, RelativelyPositionedInlineBoxesPaintMoved) {
   // Two inline boxes with the same background and border: the relatively positioned one paints
   // its text and decorations moved by its offset, over the block below, while the words after it

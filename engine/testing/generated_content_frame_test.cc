@@ -58,6 +58,8 @@ TEST_F(GeneratedContentFrameTest, BeforeAndAfterTextLaysOutAroundTheChildren) {
             "    TextBox \"> \" rect=0,0 1280x640\n"
             "    TextBox \"hi\" rect=1280,0 1280x640\n"
             "    TextBox \"!\" rect=2560,0 640x640\n"
+            "    InlineBoxFragment <pseudo:before> rect=0,0 1280x640 edges=start,end\n"
+            "    InlineBoxFragment <pseudo:after> rect=2560,0 640x640 edges=start,end\n"
             "  InlineLayoutBox <pseudo:before>\n"
             "    TextLayoutNode \"> \"\n"
             "  TextLayoutNode \"hi\"\n"
@@ -124,6 +126,8 @@ TEST_F(GeneratedContentFrameTest, AnElementKeptWithoutABoxStillGetsBeforeAndAfte
             "    TextBox \"<\" rect=0,0 640x640\n"
             "    TextBox \"mid\" rect=640,0 1920x640\n"
             "    TextBox \">\" rect=2560,0 640x640\n"
+            "    InlineBoxFragment <pseudo:before> rect=0,0 640x640 edges=start,end\n"
+            "    InlineBoxFragment <pseudo:after> rect=2560,0 640x640 edges=start,end\n"
             "  InlineLayoutBox <pseudo:before>\n"
             "    TextLayoutNode \"<\"\n"
             "  TextLayoutNode \"mid\"\n"
@@ -140,6 +144,7 @@ TEST_F(GeneratedContentFrameTest, TheFirstLetterTakesItsLetterFromTheFirstText) 
             "  RootLineBox rect=0,0 3840x640 baseline=512\n"
             "    TextBox \"\\\"H\" rect=0,0 1280x640\n"
             "    TextBox \"ello\" rect=1280,0 2560x640\n"
+            "    InlineBoxFragment <pseudo:first-letter> rect=0,0 1280x640 edges=start,end\n"
             "  InlineLayoutBox <pseudo:first-letter>\n"
             "    TextLayoutNode \"\\\"H\"\n"
             "  TextLayoutNode \"ello\"\n");
@@ -261,6 +266,7 @@ TEST_F(GeneratedContentFrameTest, AttrAndStringsJoinIntoOneTextBox) {
             "  RootLineBox rect=0,0 5120x640 baseline=512\n"
             "    TextBox \"a\" rect=0,0 640x640\n"
             "    TextBox \" [note]\" rect=640,0 4480x640\n"
+            "    InlineBoxFragment <pseudo:after> rect=640,0 4480x640 edges=start,end\n"
             "  TextLayoutNode \"a\"\n"
             "  InlineLayoutBox <pseudo:after>\n"
             "    TextLayoutNode \" [note]\"\n");
@@ -290,6 +296,7 @@ TEST_F(GeneratedContentFrameTest, ChangedContentReplacesTheGeneratedText) {
             "  RootLineBox rect=0,0 3200x640 baseline=512\n"
             "    TextBox \"two!\" rect=0,0 2560x640\n"
             "    TextBox \"a\" rect=2560,0 640x640\n"
+            "    InlineBoxFragment <pseudo:before> rect=0,0 2560x640 edges=start,end\n"
             "  InlineLayoutBox <pseudo:before>\n"
             "    TextLayoutNode \"two!\"\n"
             "  TextLayoutNode \"a\"\n");

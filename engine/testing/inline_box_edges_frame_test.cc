@@ -84,6 +84,57 @@ TEST_F(InlineBoxEdgesFrameTest, RightToLeftLinksHaveTheirStartPaddingOnTheRight)
   EXPECT_EQ(Run("[a.offsetLeft, a.offsetWidth, after.offsetLeft].join()"), "103,67,73");
 }
 
+TEST_F(InlineBoxEdgesFrameTest, AnEmptyPaddedSpanMakesItsLine) {
+  Load(
+      "<p id=p><span id=s style='padding: 0 10px; border: 1px solid'></span></p>"
+      "<p id=q><span id=t style='padding: 4px 0'></span></p><p id=r>x</p>");
+  // The first paragraph has a line for the span's 22px of edges; the second, whose span has
+  // padding only above and below, has none.
+  EXPECT_EQ(Run("[p.offsetHeight, q.offsetHeight, r.offsetTop].join()"), "10,0,10");
+  EXPECT_EQ(ClientRects("s"), "0 -1 22 12");
+  EXPECT_EQ(Run("document.elementFromPoint(5, 5).id"), "s");
+  EXPECT_EQ(Run("document.elementFromPoint(30, 5).id"), "p");
+  // After a line break it makes a line of its own.
+  Load("<p id=p>ab<br><span id=s style='padding-left: 15px'></span></p>");
+  EXPECT_EQ(Run("p.offsetHeight"), "20");
+  EXPECT_EQ(ClientRects("s"), "0 10 15 10");
+}
+
+TEST_F(InlineBoxEdgesFrameTest, ASpanIsAsTallAsItsOwnFontAndPadding) {
+  Load(
+      "<p id=p style='line-height: normal'><span id=o style='font-size: 40px; padding: 2px 0'>"
+      "<span id=i style='font-size: 10px'>x</span></span></p>");
+  // The 40px font reaches 32px above its baseline and 8px below; the line holds it.
+  EXPECT_EQ(Run("p.offsetHeight"), "40");
+  EXPECT_EQ(ClientRects("o"), "0 -2 10 44");
+  EXPECT_EQ(ClientRects("i"), "0 24 10 10");
+}
+
+TEST_F(InlineBoxEdgesFrameTest, EndPaddingAfterSpacesAtABreakCounts) {
+  // "x aa" and the span's end padding would need 60px: "aa" and its padding go to a line of
+  // their own, and the padding follows "aa" there.
+  Load("<p id=p style='width: 45px'>x <span id=s style='padding-right: 20px'>aa </span>bb</p>");
+  EXPECT_EQ(Run("p.offsetHeight"), "30");
+  EXPECT_EQ(ClientRects("s"), "0 10 40 10");
+}
+
+TEST_F(InlineBoxEdgesFrameTest, ASpanSplitByBidiReorderingHasARectangleForEachPart) {
+  // The space between the two right-to-left stretches goes with them: the line reads
+  // "ab fe dc", and the span holds "ab " and "dc" with "fe " between.
+  Load(
+      "<p><span id=a style='padding: 0 5px 0 3px'>ab <span style='unicode-bidi: bidi-override;"
+      " direction: rtl'>cd</span></span> <span id=b style='unicode-bidi: bidi-override;"
+      " direction: rtl'>ef</span></p>");
+  EXPECT_EQ(ClientRects("a"), "0 0 33 10 | 63 0 25 10");
+  EXPECT_EQ(ClientRects("b"), "33 0 20 10");
+  EXPECT_EQ(Run("[a.offsetLeft, a.offsetWidth].join()"), "0,88");
+  // The end padding is right of "dc"; between the parts lies the other span and a space.
+  EXPECT_EQ(Run("document.elementFromPoint(85, 5).id"), "a");
+  EXPECT_EQ(Run("document.elementFromPoint(1, 5).id"), "a");
+  EXPECT_EQ(Run("document.elementFromPoint(40, 5).id"), "b");
+  EXPECT_EQ(Run("document.elementFromPoint(58, 5).tagName"), "P");
+}
+
 TEST_F(InlineBoxEdgesFrameTest, AutoWidthsMadeToFitTheirContentCountTheEdges) {
   Load(
       "<div id=f style='float: left'>ab <a style='padding: 0 20px'>link</a></div>"

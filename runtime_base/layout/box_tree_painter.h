@@ -22,9 +22,9 @@
 //   list->Play(&raster_canvas, nullptr);
 //
 // Positions are in the coordinates of `tree_root` (its frame rectangle's location is not added),
-// snapped to whole pixels. An inline box's decorations cover its piece of each line as line layout
-// placed it (InlineBoxFragment): its content there grown by its vertical padding and borders, and
-// out to its start and end borders on the lines that hold those edges.
+// snapped to whole pixels. An inline box's decorations cover each of its parts on the lines as line
+// layout placed them (InlineBoxFragment): the content area of its font grown by its vertical
+// padding and borders, and out to its start and end borders on the parts that hold those edges.
 // The box walks keep their own stacks, so deep trees do not deepen the call stack (only nested
 // positioned boxes recurse). Main thread.
 
@@ -66,9 +66,9 @@ void PaintLayoutTree(const LayoutNodeBase* tree_root, const CanvasRoots& roots,
                      const gfx2d::IntRect& canvas_rect, gfx2d::DisplayList* list,
                      int32_t scroll_x = 0, int32_t scroll_y = 0);
 
-// One inline box's area on one line of a block: its border box there, as the line's
-// InlineBoxFragment keeps it. `first` and `last` say whether the line holds the box's start and
-// end edges (its left and right ones from left to right, mirrored from right to left). In the
+// The area of one part of an inline box on one line of a block: its border box there, as the
+// line's InlineBoxFragment keeps it. `first` and `last` say whether the part holds the box's start
+// and end edges (its left and right ones from left to right, mirrored from right to left). In the
 // block's space.
 struct InlineBoxArea {
   const LayoutNodeBase* box = nullptr;

@@ -275,6 +275,170 @@ TEST_F(InlineBoxEdgesTest, RightToLeftBoxesBrokenAcrossLinesStartOnTheRightOfThe
   EXPECT_TRUE(FragmentOf(lines[1], link)->last);
 }
 
+// A box whose start or end margin, border or padding is not zero makes its line even where the
+// line holds nothing else: alone in its block, or after the last forced break.
+TEST_F(InlineBoxEdgesTest, BoxesWithEdgesMakeTheirLineWithoutText) {
+  struct Case {
+    const char* name;
+    Edges edges;
+    // Text before the box, in a style that keeps newlines (empty: none).
+    const char16_t* before;
+    size_t lines;
+    // The box's piece on the last line, and that line's width.
+    SubpixelRect piece;
+    int32_t line_width;
+  };
+  const Edges padded = {
+      .border_left = 1, .border_right = 1, .padding_left = 10, .padding_right = 10};
+  const Case cases[] = {
+      {"padding and borders", padded, u"", 1, SubpixelRect::FromInt(0, 0, 22, 10), 22},
+      {"a margin alone", {.margin_left = 5}, u"", 1, SubpixelRect::FromInt(5, 0, 0, 10), 5},
+      {"a negative margin", {.margin_right = -5}, u"", 1, SubpixelRect::FromInt(0, 0, 0, 10), 0},
+      {"padding above and below only", {.padding_top = 3, .padding_bottom = 3}, u"", 0, {}, 0},
+      {"no edges", {}, u"", 0, {}, 0},
+      {"after a forced break", padded, u"a\n", 2, SubpixelRect::FromInt(0, 10, 22, 10), 22},
+      {"no edges after a forced break", {}, u"a\n", 1, SubpixelRect::FromInt(10, 0, 0, 10), 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Block* block = MakeBlock();
+    if (*c.before != 0) Add<Text>(block, Style(10, WhiteSpace::kPre), c.before);
+    InlineBox* box = Add<InlineBox>(block, EdgedStyle(c.edges));
+    const InlineLayoutResult result = Layout(block, 100);
+    EXPECT_EQ(result.line_count, static_cast<int32_t>(c.lines));
+    EXPECT_EQ(result.height, SubpixelFromInt(10 * static_cast<int32_t>(c.lines)));
+    const std::vector<RootLineBox>& lines = block->line_boxes()->lines();
+    ASSERT_EQ(lines.size(), c.lines);
+    if (c.lines == 0) continue;
+    EXPECT_EQ(lines.back().rect.width(), SubpixelFromInt(c.line_width));
+    const InlineBoxFragment* fragment = FragmentOf(lines.back(), box);
+    ASSERT_NE(fragment, nullptr);
+    EXPECT_EQ(fragment->rect, c.piece);
+    EXPECT_TRUE(fragment->first);
+    EXPECT_TRUE(fragment->last);
+  }
+}
+
+TEST_F(InlineBoxEdgesTest, IntrinsicWidthsOfBoxesWithoutTextAreTheirEdges) {
+  Block* block = MakeBlock();
+  Add<InlineBox>(block, EdgedStyle({.margin_left = 2, .padding_left = 10, .padding_right = 8}));
+  const InlineIntrinsicWidths widths = InlineContentIntrinsicWidths(*block, nullptr);
+  EXPECT_EQ(widths.min, SubpixelFromInt(20));
+  EXPECT_EQ(widths.max, SubpixelFromInt(20));
+}
+
+// An inline box's piece is as tall as its own font's ascent and descent, grown by its top and
+// bottom padding, whatever size the text inside it is; the line grows to hold the box.
+TEST_F(InlineBoxEdgesTest, ABoxIsAsTallAsItsOwnFontWhateverTheTextInsideIt) {
+  Block* block = MakeBlock();
+  ComputedStyle* big = Style(40);
+  big->MutableBox()->paddings[kTopSide] = Length::Fixed(2);
+  big->MutableBox()->paddings[kBottomSide] = Length::Fixed(3);
+  InlineBox* outer = Add<InlineBox>(block, big);
+  InlineBox* inner = Add<InlineBox>(outer, Style(10));
+  Text* text = Add<Text>(inner, Style(10), u"x");
+  const InlineLayoutResult result = Layout(block, 100);
+  // The 40 px font reaches 32 px above the baseline and 8 px below it.
+  EXPECT_EQ(result.height, SubpixelFromInt(40));
+  const RootLineBox& line = block->line_boxes()->lines()[0];
+  EXPECT_EQ(line.baseline, SubpixelFromInt(32));
+  EXPECT_EQ(BoxOf(line, text)->rect, SubpixelRect::FromInt(0, 24, 10, 10));
+  ASSERT_NE(FragmentOf(line, outer), nullptr);
+  EXPECT_EQ(FragmentOf(line, outer)->rect, SubpixelRect::FromInt(0, -2, 10, 45));
+  ASSERT_NE(FragmentOf(line, inner), nullptr);
+  EXPECT_EQ(FragmentOf(line, inner)->rect, SubpixelRect::FromInt(0, 24, 10, 10));
+}
+
+// Spaces at the end of a line take no room there, but the end edge of a box that ends after them
+// does: breaking counts it, so the line does not overflow, and so do the intrinsic widths.
+TEST_F(InlineBoxEdgesTest, AnEndEdgeAfterSpacesThatHangCountsWhereTheLineBreaks) {
+  Block* block = MakeBlock();
+  Add<Text>(block, Style(), u"x ");
+  InlineBox* box = Add<InlineBox>(block, EdgedStyle({.padding_right = 20}));
+  Add<Text>(box, Style(), u"aa ");
+  Add<Text>(block, Style(), u"bb");
+  Layout(block, 45);
+  // "x aa" with the box's end padding would be 60 px wide.
+  EXPECT_EQ(LineTexts(block), (std::vector<std::u16string>{u"x", u"aa", u"bb"}));
+  const std::vector<RootLineBox>& lines = block->line_boxes()->lines();
+  for (const RootLineBox& line : lines) EXPECT_LE(line.rect.width(), SubpixelFromInt(45));
+  ASSERT_EQ(lines.size(), 3u);
+  const InlineBoxFragment* fragment = FragmentOf(lines[1], box);
+  ASSERT_NE(fragment, nullptr);
+  // Its end padding follows "aa" directly.
+  EXPECT_EQ(fragment->rect, SubpixelRect::FromInt(0, 10, 40, 10));
+  EXPECT_TRUE(fragment->last);
+  EXPECT_EQ(FragmentOf(lines[2], box), nullptr);
+
+  Block* measured = MakeBlock();
+  InlineBox* padded = Add<InlineBox>(measured, EdgedStyle({.padding_right = 20}));
+  Add<Text>(padded, Style(), u"aa ");
+  Add<Text>(measured, Style(), u"bb");
+  const InlineIntrinsicWidths widths = InlineContentIntrinsicWidths(*measured, nullptr);
+  EXPECT_EQ(widths.min, SubpixelFromInt(40));
+  EXPECT_EQ(widths.max, SubpixelFromInt(70));
+}
+
+// "ab " <a>{cd}</a> " " {ef}, where {} is shown right to left: the space between the two
+// right-to-left stretches goes with them, and the line reads "ab fe dc". The box's text is in
+// two places with "fe " between; it gets a part for each, its left edge on the left-most and its
+// right edge on the right-most.
+TEST_F(InlineBoxEdgesTest, ABoxThatBidiReorderingSplitsHasAPartForEachStretch) {
+  struct Case {
+    const char* name;
+    bool rtl;  // the box's direction: its start edge is on the right
+  };
+  for (const Case& c : {Case{"left to right", false}, Case{"right to left", true}}) {
+    SCOPED_TRACE(c.name);
+    Block* block = MakeBlock();
+    auto reversed = [&] {
+      ComputedStyle* style = Style();
+      style->SetBits(2, 3, 3, 2);  // unicode-bidi: bidi-override
+      style->SetRightToLeft(true);
+      return style;
+    };
+    InlineBox* box =
+        Add<InlineBox>(block, EdgedStyle({.padding_left = 3, .padding_right = 5}, c.rtl));
+    Text* ab = Add<Text>(box, Style(), u"ab ");
+    InlineBox* inner = Add<InlineBox>(box, reversed());
+    Text* cd = Add<Text>(inner, Style(), u"cd");
+    Add<Text>(block, Style(), u" ");
+    InlineBox* other = Add<InlineBox>(block, reversed());
+    Text* ef = Add<Text>(other, Style(), u"ef");
+    Layout(block, 1000);
+    const RootLineBox& line = block->line_boxes()->lines()[0];
+    // 3 + "ab " 30 + "fe" 20 + " " 10 + "dc" 20 + 5.
+    EXPECT_EQ(line.rect.width(), SubpixelFromInt(88));
+    EXPECT_EQ(BoxOf(line, ab)->rect.x(), SubpixelFromInt(3));
+    EXPECT_EQ(BoxOf(line, ef)->rect.x(), SubpixelFromInt(33));
+    EXPECT_EQ(BoxOf(line, cd)->rect.x(), SubpixelFromInt(63));
+    std::vector<const InlineBoxFragment*> parts;
+    for (const InlineBoxFragment& fragment : line.inline_boxes) {
+      if (fragment.node == box) parts.push_back(&fragment);
+    }
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0]->rect, SubpixelRect::FromInt(0, 0, 33, 10));
+    EXPECT_EQ(parts[1]->rect, SubpixelRect::FromInt(63, 0, 25, 10));
+    // The start edge is the left one from left to right, the right one from right to left.
+    EXPECT_EQ(parts[0]->first, !c.rtl);
+    EXPECT_EQ(parts[0]->last, c.rtl);
+    EXPECT_EQ(parts[1]->first, c.rtl);
+    EXPECT_EQ(parts[1]->last, !c.rtl);
+    EXPECT_EQ(parts[0]->depth, 1);
+    EXPECT_EQ(parts[1]->depth, 1);
+    // The boxes inside and beside it have their own parts.
+    ASSERT_NE(FragmentOf(line, inner), nullptr);
+    EXPECT_EQ(FragmentOf(line, inner)->rect, SubpixelRect::FromInt(63, 0, 20, 10));
+    EXPECT_EQ(FragmentOf(line, inner)->depth, 2);
+    ASSERT_NE(FragmentOf(line, other), nullptr);
+    EXPECT_EQ(FragmentOf(line, other)->rect, SubpixelRect::FromInt(33, 0, 20, 10));
+    // The painter and the hit test read both parts.
+    int32_t areas = 0;
+    for (const InlineBoxArea& area : InlineBoxAreasOf(*block)) areas += area.box == box;
+    EXPECT_EQ(areas, 2);
+  }
+}
+
 TEST_F(InlineBoxEdgesTest, IntrinsicWidthsCountTheEdges) {
   Block* block = MakeBlock();
   Add<Text>(block, Style(), u"x ");

@@ -66,66 +66,90 @@ enum : uint32_t {
   kAlignLength = 9,
 };
 
+// How far `node` (an inline box or an atomic one) raises its baseline above its parent's with its
+// vertical-align, against the parent's font: sub and super by a fifth and a third of the
+// parent's size, a length by itself and a percentage of the box's line height. Middle, text-top
+// and text-bottom place `extent` (the reach about its own baseline of what is aligned) against
+// the parent's x-height or its font's ascent and descent; they count only for the `innermost`
+// box of a chain, which is the one they align. Top and bottom, which need the whole line, align
+// with the baseline. Nothing for text and for boxes without styles.
+SubpixelLength AlignmentRaise(const LayoutNodeBase& node, const VerticalExtent& extent,
+                              bool innermost) {
+  const ComputedStyle* style = node.style();
+  const LayoutNodeBase* parent = node.parent();
+  const ComputedStyle* parent_style = parent != nullptr ? parent->style() : nullptr;
+  if (style == nullptr || parent_style == nullptr || node.IsTextNode()) return SubpixelLength();
+  const uint32_t kind = style->Bits(1, 21, 4);
+  const float parent_size = parent_style->FontSize();
+  switch (kind) {
+    case kAlignSub:
+      return -SubpixelLength::FromFloat(parent_size / 5);
+    case kAlignSuper:
+      return SubpixelLength::FromFloat(parent_size / 3);
+    case kAlignLength: {
+      const Length& length = style->size().vertical_align;
+      if (length.IsFixed()) return SubpixelLength::FromFloat(length.Value());
+      if (length.IsPercent()) {
+        if (std::shared_ptr<const Font> font = FontForStyle(*style)) {
+          return SubpixelLength::FromFloat(LineHeightFor(*style, font->metrics()).ToFloat() *
+                                           length.Value() / 100);
+        }
+      }
+      return SubpixelLength();
+    }
+    case kAlignMiddle:
+    case kAlignTextTop:
+    case kAlignTextBottom: {
+      if (!innermost) return SubpixelLength();
+      std::shared_ptr<const Font> font = FontForStyle(*parent_style);
+      if (font == nullptr) return SubpixelLength();
+      const FontMetrics& metrics = font->metrics();
+      if (kind == kAlignMiddle) {
+        const float x_height = metrics.x_height > 0 ? metrics.x_height : parent_size / 2;
+        return SubpixelLength::FromFloat(x_height / 2) - (extent.above - extent.below).Half();
+      }
+      if (kind == kAlignTextTop) return SubpixelLength::FromInt(metrics.ascent) - extent.above;
+      return extent.below - SubpixelLength::FromInt(metrics.descent);
+    }
+    default:
+      return SubpixelLength();
+  }
+}
+
+// Whether AlignmentRaise counts `node` at all (a chain's innermost box is the first it counts).
+bool TakesAlignment(const LayoutNodeBase& node) {
+  return node.style() != nullptr && node.parent() != nullptr && node.parent()->style() != nullptr &&
+         !node.IsTextNode();
+}
+
 // How far the boxes from `node` up to `block` (exclusive) raise a baseline with their
-// vertical-align, each against its parent's font: sub and super by a fifth and a third of the
-// parent's size, a length by itself and a percentage of the box's line height; middle, text-top
-// and text-bottom place `extent` (the item's reach about its own baseline) against the parent's
-// x-height or its font's ascent and descent. Top and bottom, which need the whole line, align
-// with the baseline.
+// vertical-align, `extent` being the reach of what is aligned about its own baseline.
 SubpixelLength RaiseFor(const LayoutNodeBase* node, const LayoutNodeBase& block,
                         const VerticalExtent& extent) {
   SubpixelLength raise;
   bool innermost = true;
   for (const LayoutNodeBase* n = node; n != nullptr && n != &block; n = n->parent()) {
-    const ComputedStyle* style = n->style();
-    const LayoutNodeBase* parent = n->parent();
-    const ComputedStyle* parent_style = parent != nullptr ? parent->style() : nullptr;
-    if (style == nullptr || parent_style == nullptr || n->IsTextNode()) continue;
-    const uint32_t kind = style->Bits(1, 21, 4);
-    const float parent_size = parent_style->FontSize();
-    switch (kind) {
-      case kAlignSub:
-        raise -= SubpixelLength::FromFloat(parent_size / 5);
-        break;
-      case kAlignSuper:
-        raise += SubpixelLength::FromFloat(parent_size / 3);
-        break;
-      case kAlignLength: {
-        const Length& length = style->size().vertical_align;
-        if (length.IsFixed()) {
-          raise += SubpixelLength::FromFloat(length.Value());
-        } else if (length.IsPercent()) {
-          if (std::shared_ptr<const Font> font = FontForStyle(*style)) {
-            raise += SubpixelLength::FromFloat(LineHeightFor(*style, font->metrics()).ToFloat() *
-                                               length.Value() / 100);
-          }
-        }
-        break;
-      }
-      case kAlignMiddle:
-      case kAlignTextTop:
-      case kAlignTextBottom: {
-        if (!innermost) break;
-        std::shared_ptr<const Font> font = FontForStyle(*parent_style);
-        if (font == nullptr) break;
-        const FontMetrics& metrics = font->metrics();
-        if (kind == kAlignMiddle) {
-          const float x_height = metrics.x_height > 0 ? metrics.x_height : parent_size / 2;
-          raise += SubpixelLength::FromFloat(x_height / 2) - (extent.above - extent.below).Half();
-        } else if (kind == kAlignTextTop) {
-          raise += SubpixelLength::FromInt(metrics.ascent) - extent.above;
-        } else {
-          raise += extent.below - SubpixelLength::FromInt(metrics.descent);
-        }
-        break;
-      }
-      default:
-        break;
-    }
+    if (!TakesAlignment(*n)) continue;
+    raise += AlignmentRaise(*n, extent, innermost);
     innermost = false;
   }
   return raise;
 }
+
+// What an inline box brings to each line it has a part on, the same on all of them: how far its
+// own font, with the box's line height, reaches about its baseline (the line grows to hold it),
+// how far its baseline sits above the line's, and how far its border box reaches above and below
+// that baseline (its font's ascent and descent, grown by its top and bottom borders and padding).
+struct InlineBoxMetrics {
+  VerticalExtent extent;
+  bool has_font = false;
+  SubpixelLength raise;
+  // What the box and the boxes around it add to the raise of a box inside it that is not the
+  // innermost of its chain.
+  SubpixelLength outer_raise;
+  SubpixelLength above;
+  SubpixelLength below;
+};
 
 // A float or an out-of-flow box among the inline content, at its offset in the block's text.
 struct OutOfFlowItem {
@@ -161,107 +185,69 @@ bool HasInlineBoxEdges(const LayoutNodeBase& node) {
          node.style() != nullptr;
 }
 
-// The pieces of the inline boxes on the line being laid out, in the order the line meets them
-// (outer boxes before the boxes inside them), each growing as what it holds is placed.
-class LineFragments {
- public:
-  struct Span {
-    const LayoutNodeBase* node = nullptr;
-    int32_t depth = 0;
-    SubpixelLength left;
-    SubpixelLength right;
-    // The reach of the text under the box (when it has any).
-    bool has_text = false;
-    SubpixelLength top;
-    SubpixelLength bottom;
-    bool first = false;
-    bool last = false;
-  };
+// The part of one shaped run a line shows, in the block's text.
+struct ShapedStretch;
+struct LineSlice {
+  const ShapedStretch* run = nullptr;
+  int32_t start = 0;
+  int32_t end = 0;
+};
 
-  explicit LineFragments(const LayoutNodeBase& block) : block_(block) {}
+// One thing a line shows, in the order the bidi algorithm sorts: a slice, or the stand-in (of no
+// width) of an inline box that has edges on the line and shows nothing else there (an empty span,
+// a box whose only text on the line hangs at its end), with the level it is sorted at.
+struct LineUnit {
+  int32_t slice = -1;
+  const LayoutNodeBase* empty_box = nullptr;
+  uint8_t level = 0;
+};
 
-  const std::vector<Span>& spans() const { return spans_; }
+// One inline box on the line being laid out: the edges the line holds of it, and its parts.
+struct BoxOnLine {
+  const EdgeMark* start = nullptr;
+  const EdgeMark* end = nullptr;
+  bool shows_content = false;
+  bool has_stand_in = false;
+  // Its place among the parts open while parts are made (-1: none open).
+  int32_t open_at = -1;
+  // Its left-most and right-most parts.
+  int32_t leftmost = -1;
+  int32_t rightmost = -1;
+};
 
-  // Content from `left` to `right` inside `inner` (an inline box or the block): every inline
-  // box from `inner` up holds it, and reaches down the text's rectangle when it is `text`.
-  // A box's piece always holds the pieces of the boxes inside it, so the walk up ends at the
-  // first piece that holds this content already: lines inside boxes nested many thousand deep
-  // cost what they add, not the depth each time.
-  void Cover(const LayoutNodeBase* inner, SubpixelLength left, SubpixelLength right,
-             const SubpixelRect* text) {
-    for (const LayoutNodeBase* n = inner; n != nullptr && n != &block_ && HasInlineBoxEdges(*n);
-         n = n->parent()) {
-      Span& span = EnsureSpan(n);
-      bool grew = left < span.left || right > span.right;
-      Extend(&span, left, right);
-      if (text != nullptr) {
-        if (!span.has_text) {
-          span.has_text = true;
-          span.top = text->y();
-          span.bottom = text->MaxY();
-          grew = true;
-        } else if (text->y() < span.top || text->MaxY() > span.bottom) {
-          span.top = std::min(span.top, text->y());
-          span.bottom = std::max(span.bottom, text->MaxY());
-          grew = true;
-        }
-      }
-      if (!grew) break;
-    }
+// One part of an inline box on the line: a stretch of units inside it, next to each other from
+// left to right. It grows as what it holds is placed.
+struct LinePart {
+  const LayoutNodeBase* box = nullptr;
+  int32_t depth = 0;
+  // Its border box, and all it holds with its margins.
+  SubpixelLength left = SubpixelLength::Max();
+  SubpixelLength right = SubpixelLength::Min();
+  SubpixelLength reach_left = SubpixelLength::Max();
+  SubpixelLength reach_right = SubpixelLength::Min();
+  bool first = false;
+  bool last = false;
+
+  void Hold(SubpixelLength a, SubpixelLength b) {
+    reach_left = std::min({reach_left, a, b});
+    reach_right = std::max({reach_right, a, b});
   }
-
-  // One edge of a box placed at `x`: the boxes around the box hold all of it, margin included;
-  // the box itself reaches from its border edge through its border and padding, on the left of
-  // its content when `left_of_content` (the margin lies outside, on the left), else on the right.
-  void AddEdge(const EdgeMark& edge, SubpixelLength x, bool left_of_content) {
-    const SubpixelLength end = x + edge.width();
-    Cover(edge.box->parent(), std::min(x, end), std::max(x, end), nullptr);
-    const SubpixelLength border = left_of_content ? x + edge.margin : x + edge.border_padding;
-    const SubpixelLength content = left_of_content ? end : x;
-    Span& span = EnsureSpan(edge.box);
-    Extend(&span, std::min(border, content), std::max(border, content));
-    (edge.start ? span.first : span.last) = true;
+  void Border(SubpixelLength a, SubpixelLength b) {
+    left = std::min({left, a, b});
+    right = std::max({right, a, b});
+    Hold(a, b);
   }
-
- private:
-  // The piece of `node` (an inline box with edges) on this line, made when the line first
-  // meets it, after the pieces of the boxes around it: its depth is one more than its parent's
-  // (1 directly in the block).
-  Span& EnsureSpan(const LayoutNodeBase* node) {
-    auto found = index_.find(node);
-    if (found != index_.end()) return spans_[found->second];
-    missing_.clear();
-    int32_t depth = 0;
-    for (const LayoutNodeBase* n = node; n != nullptr && n != &block_ && HasInlineBoxEdges(*n);
-         n = n->parent()) {
-      auto known = index_.find(n);
-      if (known != index_.end()) {
-        depth = spans_[known->second].depth;
-        break;
-      }
-      missing_.push_back(n);
-    }
-    // Outermost first, as the line meets them.
-    for (size_t k = missing_.size(); k-- > 0;) {
-      Span span;
-      span.node = missing_[k];
-      span.depth = ++depth;
-      span.left = SubpixelLength::Max();
-      span.right = SubpixelLength::Min();
-      index_.emplace(missing_[k], spans_.size());
-      spans_.push_back(span);
-    }
-    return spans_[index_.find(node)->second];
+  // The part of the box around this one holds all of this one.
+  void GiveTo(LinePart* outer) const {
+    outer->Border(std::min(left, reach_left), std::max(right, reach_right));
   }
-  static void Extend(Span* span, SubpixelLength left, SubpixelLength right) {
-    span->left = std::min(span->left, left);
-    span->right = std::max(span->right, right);
-  }
+};
 
-  const LayoutNodeBase& block_;
-  std::vector<Span> spans_;
-  std::unordered_map<const LayoutNodeBase*, size_t> index_;
-  std::vector<const LayoutNodeBase*> missing_;
+// The walk over a line's parts from the left: a part opens, a unit is placed, a part closes.
+struct PartEvent {
+  enum Kind : uint8_t { kOpen, kUnit, kClose };
+  Kind kind;
+  int32_t index;  // of the part, or of the unit
 };
 
 // A directional run shaped once.
@@ -310,16 +296,27 @@ class LineBuilder {
   void ShapeByFace(int32_t item_index, std::u16string_view text, int32_t start, int32_t stop,
                    uint8_t level);
   bool AddAtomicInline(LayoutNodeBase* node);
-  // Records where inline box `node` starts (`start`) or ends in the text.
+  // Records where inline box `node` starts (`start`) or ends in the text; on its start, what
+  // the box brings to the lines it is on.
   void AddEdge(LayoutNodeBase* node, bool start);
-  // Decides which side of its offset each edge goes with, once the whole text is known.
+  void AddBoxMetrics(const LayoutNodeBase& node);
+  // How far what is aligned as `node` (innermost: text aligns as its parent), reaching `extent`
+  // about its own baseline, is raised above the line's baseline by the boxes from `node` up to the
+  // block. The boxes met so far know their share, so deep nesting costs nothing more per item.
+  SubpixelLength RaiseOf(const LayoutNodeBase* node, const VerticalExtent& extent) const;
+  // What the boxes from `node` up add to the raise of a box inside them.
+  SubpixelLength OuterRaise(const LayoutNodeBase* node) const;
+  // Decides which side of its offset each edge goes with, once the whole text is known, and
+  // whether the edges after the text's last forced break make a line of their own.
   void SettleEdges();
   // The room the edges that go with [start, end) of the block's text take.
   SubpixelLength EdgesWidth(int32_t start, int32_t end) const;
-  // Whether the edge goes with the line [start, end) of the block's text.
+  // Whether the edge goes with the line [start, end) of the block's text. A line of no text (a
+  // block whose content is only inline boxes' edges, or those after its last forced break) holds
+  // the edges that go forward from its offset.
   static bool EdgeOnLine(const EdgeMark& edge, int32_t start, int32_t end) {
     return (edge.offset > start && edge.offset < end) || (edge.offset == start && edge.forward) ||
-           (edge.offset == end && !edge.forward);
+           (edge.offset == end && !edge.forward && start < end);
   }
   void AddOutOfFlow(LayoutNodeBase* node);
   // The floats and out-of-flow boxes met on the line being built. A float at a break
@@ -333,20 +330,36 @@ class LineBuilder {
   // Those still unmet once every line is laid out: below the last line, at the content's start.
   void PlaceOutOfFlowAfterLines();
   void MakeRuns();
-  // The advance of [start, end) of the block's text.
-  SubpixelLength WidthOf(int32_t start, int32_t end) const;
+  // The advance of the text in [start, end) of the block's text.
+  SubpixelLength TextWidth(int32_t start, int32_t end) const;
+  // The room a piece of the line that ends at break opportunity `end` takes when the spaces
+  // from `content_end` on hang: its text up to them and every edge that goes with it. Hanging
+  // spaces take no room at the end of a line, but an inline box ending after them still has its
+  // end edge there, right after the content.
+  SubpixelLength ContentWidth(int32_t start, int32_t content_end, int32_t end) const {
+    return TextWidth(start, content_end) + EdgesWidth(start, end);
+  }
   const TextItem& ItemAt(int32_t offset) const;
   bool CanWrapAt(int32_t offset) const;
   bool Hangs(int32_t offset) const;
   // The text box that shows [start, end) of the block's text (a part of `run`) from `x`.
   TextBox MakeTextBox(const ShapedStretch* run, int32_t start, int32_t end, SubpixelLength x,
                       SubpixelLength line_baseline) const;
-  // What the line keeps of an inline box's piece, moved by the line's alignment `shift`.
-  InlineBoxFragment FragmentFor(const LineFragments::Span& span, SubpixelLength line_baseline,
-                                SubpixelLength shift) const;
   // Makes the line of [start, end) of the block's text, whose content ends at `content_end`
   // (the spaces after it hang).
   void EmitLine(int32_t start, int32_t content_end, int32_t end);
+  // The units of the line, in logical order, and the boxes with edges on it.
+  std::vector<LineUnit> ArrangeUnits(
+      const std::vector<LineSlice>& slices, int32_t start, int32_t content_end, int32_t end,
+      std::unordered_map<const LayoutNodeBase*, BoxOnLine>* boxes) const;
+  // The parts of the boxes on the line, the units being in visual order `order`, and the walk
+  // over them from the left.
+  std::vector<PartEvent> MakeParts(const std::vector<LineSlice>& slices,
+                                   const std::vector<LineUnit>& units,
+                                   const std::vector<int32_t>& order,
+                                   std::unordered_map<const LayoutNodeBase*, BoxOnLine>* boxes,
+                                   std::vector<LinePart>* parts) const;
+  const InlineBoxMetrics& MetricsOf(const LayoutNodeBase& box) const;
   // The width the next line may fill and where it starts: the first line is indented, and
   // floats beside the line narrow it.
   SubpixelLength LineWidth() const {
@@ -383,6 +396,10 @@ class LineBuilder {
   std::vector<TextItem> items_;
   // The inline boxes' edges, in the order the text meets them.
   std::vector<EdgeMark> edges_;
+  std::unordered_map<const LayoutNodeBase*, InlineBoxMetrics> box_metrics_;
+  // The edges after the text's last forced break (all of them, in a block without text) make
+  // one more line.
+  bool line_after_last_break_ = false;
   std::vector<ShapedStretch> runs_;
   VerticalExtent strut_;
   SubpixelLength y_;
@@ -438,7 +455,7 @@ void LineBuilder::CollectText() {
     item.start = static_cast<int32_t>(text_.size());
     item.length = static_cast<int32_t>(collapsed.size());
     item.extent = ExtentFor(style, font->metrics());
-    item.raise = RaiseFor(node->parent(), block_, item.extent);
+    item.raise = RaiseOf(node->parent(), item.extent);
     item.font = std::move(font);
     text_ += collapsed;
     TransformText(style, item.start, item.length);
@@ -532,7 +549,7 @@ bool LineBuilder::AddAtomicInline(LayoutNodeBase* node) {
   item.start = static_cast<int32_t>(text_.size());
   item.length = 1;
   item.extent = {metrics.baseline, metrics.height - metrics.baseline};
-  item.raise = RaiseFor(node, block_, item.extent);
+  item.raise = RaiseOf(node, item.extent);
   item.atomic = true;
   item.atomic_width = metrics.width;
   item.atomic_min_width = min_width;
@@ -559,17 +576,77 @@ void LineBuilder::AddEdge(LayoutNodeBase* node, bool start) {
       SubpixelLength::FromFloat(style.box().edges.edges[side].UsedWidth()) +
       std::max(SubpixelLength(), LengthMinimumValue(style.box().paddings[side], base));
   edges_.push_back(edge);
+  if (start) AddBoxMetrics(*node);
+}
+
+void LineBuilder::AddBoxMetrics(const LayoutNodeBase& node) {
+  const ComputedStyle& style = *node.style();
+  InlineBoxMetrics metrics;
+  SubpixelLength ascent;
+  SubpixelLength descent;
+  if (std::shared_ptr<const Font> font = FontForStyle(style)) {
+    metrics.has_font = true;
+    metrics.extent = ExtentFor(style, font->metrics());
+    ascent = SubpixelLength::FromInt(font->metrics().ascent);
+    descent = SubpixelLength::FromInt(font->metrics().descent);
+  }
+  metrics.raise = RaiseOf(&node, metrics.extent);
+  metrics.outer_raise =
+      (TakesAlignment(node) ? AlignmentRaise(node, VerticalExtent(), false) : SubpixelLength()) +
+      OuterRaise(node.parent());
+  // Its top and bottom borders and padding reach above and below its content area without
+  // taking room on the line.
+  const SubpixelLength base = input_.line_width_available;
+  auto outset = [&](int side) {
+    return SubpixelLength::FromFloat(style.box().edges.edges[side].UsedWidth()) +
+           std::max(SubpixelLength(), LengthMinimumValue(style.box().paddings[side], base));
+  };
+  metrics.above = ascent + outset(kTopSide);
+  metrics.below = descent + outset(kBottomSide);
+  box_metrics_[&node] = metrics;
+}
+
+SubpixelLength LineBuilder::OuterRaise(const LayoutNodeBase* node) const {
+  SubpixelLength raise;
+  for (const LayoutNodeBase* n = node; n != nullptr && n != &block_; n = n->parent()) {
+    auto known = box_metrics_.find(n);
+    if (known != box_metrics_.end()) return raise + known->second.outer_raise;
+    if (TakesAlignment(*n)) raise += AlignmentRaise(*n, VerticalExtent(), false);
+  }
+  return raise;
+}
+
+SubpixelLength LineBuilder::RaiseOf(const LayoutNodeBase* node,
+                                    const VerticalExtent& extent) const {
+  if (node == nullptr || node == &block_) return SubpixelLength();
+  if (!TakesAlignment(*node)) return RaiseFor(node, block_, extent);
+  return AlignmentRaise(*node, extent, true) + OuterRaise(node->parent());
 }
 
 void LineBuilder::SettleEdges() {
   const int32_t length = static_cast<int32_t>(text_.size());
+  // An inline box whose margin, border or padding on its start or end side is not zero makes
+  // the line it is on exist, even with nothing else there: the edges after the text's last
+  // forced break (or all of them, in a block without text) then make a line of their own.
+  // Otherwise they go with the text before them.
+  bool after_last_break = length == 0 || text_.back() == u'\n';
+  bool makes_line = false;
   for (size_t i = 0; i < edges_.size();) {
     const int32_t offset = edges_[i].offset;
     bool opened = false;
     for (; i < edges_.size() && edges_[i].offset == offset; ++i) {
       opened = opened || edges_[i].start;
-      edges_[i].forward = opened && offset < length;
+      edges_[i].forward = opened;
+      if (offset == length && opened) {
+        makes_line = makes_line || edges_[i].margin != SubpixelLength() ||
+                     edges_[i].border_padding != SubpixelLength();
+      }
     }
+  }
+  line_after_last_break_ = after_last_break && makes_line;
+  if (line_after_last_break_) return;
+  for (auto edge = edges_.rbegin(); edge != edges_.rend() && edge->offset == length; ++edge) {
+    edge->forward = false;
   }
 }
 
@@ -817,7 +894,7 @@ std::shared_ptr<const Font> LineBuilder::SmallCapsFont(const std::shared_ptr<con
   return small;
 }
 
-SubpixelLength LineBuilder::WidthOf(int32_t start, int32_t end) const {
+SubpixelLength LineBuilder::TextWidth(int32_t start, int32_t end) const {
   SubpixelLength width;
   auto it =
       std::upper_bound(runs_.begin(), runs_.end(), start,
@@ -826,7 +903,7 @@ SubpixelLength LineBuilder::WidthOf(int32_t start, int32_t end) const {
     width += it->shaped.WidthOf(std::max(start, it->start) - it->start,
                                 std::min(end, it->end) - it->start);
   }
-  return width + EdgesWidth(start, end);
+  return width;
 }
 
 const TextItem& LineBuilder::ItemAt(int32_t offset) const {
@@ -879,12 +956,13 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
       if (hard && text_[end - 1] == u'\n') --end;  // a kept newline shows nothing
       int32_t content_end = end;
       while (content_end > position && Hangs(content_end - 1)) --content_end;
-      const SubpixelLength content_width = WidthOf(position, content_end);
+      const SubpixelLength content_width = ContentWidth(position, content_end, next);
       // Floats met at this break opportunity go beside the line's content so far when they
       // fit, before the piece after them is fitted to what they leave.
       if (input_.out_of_flow != nullptr) {
         PlaceFloatsAt(position, line_has_content,
-                      line_has_content ? WidthOf(line_start, line_content_end) : SubpixelLength(),
+                      line_has_content ? ContentWidth(line_start, line_content_end, position)
+                                       : SubpixelLength(),
                       SubpixelLength());
       }
       if (line_has_content && line_width + content_width > LineWidth()) {
@@ -908,7 +986,7 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
         TakeOutOfFlowInside(position, next, next >= length && !hard, true, line_width,
                             content_width);
       }
-      line_width += WidthOf(position, end);
+      line_width += TextWidth(position, end) + EdgesWidth(position, next);
       // A segment of spaces only keeps the content end of the words before it.
       if (content_end > position || !line_has_content) line_content_end = content_end;
       if (end > position) line_has_content = true;
@@ -921,6 +999,15 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
       }
     }
     if (breaks != nullptr) ubrk_close(breaks);
+  }
+  // Inline boxes whose edges take room make a line even where no text is: in a block without
+  // text, or after the text's last forced break.
+  if (line_after_last_break_) {
+    if (input_.out_of_flow != nullptr) {
+      TakeOutOfFlowInside(length, length, true, false, SubpixelLength(),
+                          EdgesWidth(length, length));
+    }
+    EmitLine(length, length, length);
   }
   if (input_.out_of_flow != nullptr) PlaceOutOfFlowAfterLines();
   InlineLayoutResult result;
@@ -946,7 +1033,13 @@ InlineIntrinsicWidths LineBuilder::Measure() {
   SettleEdges();
   MakeRuns();
   const int32_t length = static_cast<int32_t>(text_.size());
-  if (length == 0) return widths;
+  if (length == 0) {
+    // Only edges: one line of them, when they make one.
+    if (line_after_last_break_) {
+      widths.min = widths.max = std::max(SubpixelLength(), EdgesWidth(0, 0));
+    }
+    return widths;
+  }
   UErrorCode status = U_ZERO_ERROR;
   UBreakIterator* breaks = ubrk_open(UBRK_LINE, "", text_.data(), length, &status);
   // The width of the current forced line up to the last opportunity, spaces included.
@@ -963,18 +1056,24 @@ InlineIntrinsicWidths LineBuilder::Measure() {
     int32_t content_end = end;
     while (content_end > position && Hangs(content_end - 1)) --content_end;
     // An atomic box may be narrower than it is laid out: its own minimum counts.
-    SubpixelLength piece = WidthOf(position, content_end);
+    const SubpixelLength content = ContentWidth(position, content_end, next);
+    SubpixelLength piece = content;
     for (int32_t i = position; i < content_end; ++i) {
       const TextItem& item = ItemAt(i);
       if (item.atomic) piece = piece - item.atomic_width + item.atomic_min_width;
     }
     widths.min = std::max(widths.min, piece);
-    widths.max = std::max(widths.max, line_width + WidthOf(position, content_end));
-    line_width += WidthOf(position, end);
+    widths.max = std::max(widths.max, line_width + content);
+    line_width += TextWidth(position, end) + EdgesWidth(position, next);
     if (hard) line_width = SubpixelLength();
     position = next;
   }
   if (breaks != nullptr) ubrk_close(breaks);
+  // The line the edges after the last forced break make.
+  if (line_after_last_break_) {
+    widths.min = std::max(widths.min, EdgesWidth(length, length));
+    widths.max = std::max(widths.max, EdgesWidth(length, length));
+  }
   return widths;
 }
 
@@ -1040,51 +1139,10 @@ TextBox LineBuilder::MakeTextBox(const ShapedStretch* run, int32_t start, int32_
   return box;
 }
 
-InlineBoxFragment LineBuilder::FragmentFor(const LineFragments::Span& span,
-                                           SubpixelLength line_baseline,
-                                           SubpixelLength shift) const {
-  const ComputedStyle& style = *span.node->style();
-  SubpixelLength top = span.top;
-  SubpixelLength bottom = span.bottom;
-  if (!span.has_text) {
-    // With no text under it on the line, the piece is as tall as its own font's ascent and
-    // descent about its baseline.
-    top = bottom = line_baseline;
-    if (std::shared_ptr<const Font> font = FontForStyle(style)) {
-      const FontMetrics& metrics = font->metrics();
-      const SubpixelLength baseline =
-          line_baseline - RaiseFor(span.node, block_, ExtentFor(style, metrics));
-      top = baseline - SubpixelLength::FromInt(metrics.ascent);
-      bottom = baseline + SubpixelLength::FromInt(metrics.descent);
-    }
-  }
-  // Its top and bottom borders and padding reach above and below the text without taking room
-  // on the line.
-  const SubpixelLength base = input_.line_width_available;
-  auto outset = [&](int side) {
-    return SubpixelLength::FromFloat(style.box().edges.edges[side].UsedWidth()) +
-           std::max(SubpixelLength(), LengthMinimumValue(style.box().paddings[side], base));
-  };
-  top -= outset(kTopSide);
-  bottom += outset(kBottomSide);
-  InlineBoxFragment fragment;
-  fragment.node = span.node;
-  fragment.rect = {{span.left + shift, top}, {span.right - span.left, bottom - top}};
-  fragment.depth = span.depth;
-  fragment.first = span.first;
-  fragment.last = span.last;
-  return fragment;
-}
-
 void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
   RootLineBox line;
   // The slices of runs on the line, in logical order.
-  struct Slice {
-    const ShapedStretch* run;
-    int32_t start;
-    int32_t end;
-  };
-  std::vector<Slice> slices;
+  std::vector<LineSlice> slices;
   auto first =
       std::upper_bound(runs_.begin(), runs_.end(), start,
                        [](int32_t offset, const ShapedStretch& run) { return offset < run.end; });
@@ -1093,12 +1151,33 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
     const int32_t b = std::min(content_end, run->end);
     if (a < b) slices.push_back({&*run, a, b});
   }
+  std::unordered_map<const LayoutNodeBase*, BoxOnLine> boxes;
+  const std::vector<LineUnit> units = ArrangeUnits(slices, start, content_end, end, &boxes);
+  // Visual order by level.
+  std::vector<UBiDiLevel> levels;
+  levels.reserve(units.size());
+  for (const LineUnit& unit : units) levels.push_back(unit.level);
+  std::vector<int32_t> order(units.size());
+  if (!units.empty()) {
+    ubidi_reorderVisual(levels.data(), static_cast<int32_t>(levels.size()), order.data());
+  }
+  std::vector<LinePart> parts;
+  const std::vector<PartEvent> events = MakeParts(slices, units, order, &boxes, &parts);
+
+  // The line is tall enough for its text and atomic boxes and for the inline boxes it has parts
+  // of, each about its own baseline.
   VerticalExtent extent = strut_;
-  for (const Slice& slice : slices) {
+  for (const LineSlice& slice : slices) {
     const VerticalExtent& e = slice.run->extent;
     const SubpixelLength raise = items_[slice.run->item].raise;
     extent.above = std::max(extent.above, e.above + raise);
     extent.below = std::max(extent.below, e.below - raise);
+  }
+  for (const LinePart& part : parts) {
+    const InlineBoxMetrics& metrics = MetricsOf(*part.box);
+    if (!metrics.has_font) continue;
+    extent.above = std::max(extent.above, metrics.extent.above + metrics.raise);
+    extent.below = std::max(extent.below, metrics.extent.below - metrics.raise);
   }
   SubpixelLength top = y_;
   if (input_.pagination != nullptr) {
@@ -1107,104 +1186,89 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
   }
   line.baseline = top + extent.above;
 
-  // Visual order by level.
-  std::vector<UBiDiLevel> levels;
-  for (const Slice& slice : slices) levels.push_back(slice.run->level);
-  std::vector<int32_t> order(slices.size());
-  if (!slices.empty()) {
-    ubidi_reorderVisual(levels.data(), static_cast<int32_t>(levels.size()), order.data());
-  }
-  // The inline boxes' edges on the line, each beside the slice it goes with: before the first
-  // slice at or after its offset when it goes with the text after it and that text is on the
-  // line, else after the last slice before its offset. A line without slices (only a forced
-  // break) holds its edges on their own.
-  std::vector<std::vector<const EdgeMark*>> leading(slices.size());
-  std::vector<std::vector<const EdgeMark*>> trailing(slices.size());
-  std::vector<const EdgeMark*> loose;
-  auto first_edge =
-      std::lower_bound(edges_.begin(), edges_.end(), start,
-                       [](const EdgeMark& edge, int32_t offset) { return edge.offset < offset; });
-  for (auto edge = first_edge; edge != edges_.end() && edge->offset <= end; ++edge) {
-    if (!EdgeOnLine(*edge, start, end)) continue;
-    if (slices.empty()) {
-      loose.push_back(&*edge);
-      continue;
-    }
-    if (edge->forward && edge->offset < content_end) {
-      const auto after = std::partition_point(
-          slices.begin(), slices.end(), [&](const Slice& s) { return s.start < edge->offset; });
-      if (after != slices.end()) {
-        leading[after - slices.begin()].push_back(&*edge);
-        continue;
-      }
-    }
-    const auto before = std::partition_point(slices.begin(), slices.end(),
-                                             [&](const Slice& s) { return s.end <= edge->offset; });
-    if (before == slices.begin()) {
-      leading.front().push_back(&*edge);
-    } else {
-      trailing[before - slices.begin() - 1].push_back(&*edge);
-    }
-  }
-
+  // From the left: each part's left edge where the part opens, what it holds, its right edge
+  // where it closes. A part holds its box's left edge when it is the box's left-most part and
+  // the line holds that edge (the start edge from left to right, the end edge from right to
+  // left), and the right edge likewise.
   const SubpixelLength line_start = LineStart();
   SubpixelLength x = line_start;
-  LineFragments fragments(block_);
-  // An edge takes its room where the line has got to. It lies on the left of its box's content
-  // when it is the start edge of a left-to-right box or the end edge of a right-to-left one.
-  auto place_edge = [&](const EdgeMark* edge) {
-    fragments.AddEdge(*edge, x, edge->start != edge->rtl);
-    x += edge->width();
-  };
-  for (const EdgeMark* edge : loose) place_edge(edge);
   // The atomic boxes on the line and where their margin boxes start.
   std::vector<std::pair<const TextItem*, SubpixelLength>> atomics;
   // Where each slice starts on the line, before alignment.
   std::vector<SubpixelLength> slice_left(slices.size());
-  for (int32_t index : order) {
-    const Slice& slice = slices[index];
-    const ShapedStretch& run = *slice.run;
-    const TextItem& item = items_[run.item];
-    // On the slice's left: the end edges of the right-to-left boxes that close after it (the
-    // outermost furthest out), then the start edges of the left-to-right boxes that open before
-    // it (the outermost first).
-    const std::vector<const EdgeMark*>& opening = leading[index];
-    const std::vector<const EdgeMark*>& closing = trailing[index];
-    for (auto edge = closing.rbegin(); edge != closing.rend(); ++edge) {
-      if ((*edge)->rtl) place_edge(*edge);
+  std::vector<int32_t> open;
+  auto side_edge = [&](const LinePart& part, bool left) -> const EdgeMark* {
+    const BoxOnLine& box = boxes.at(part.box);
+    const bool rtl = part.box->style()->IsRightToLeft();
+    return left != rtl ? box.start : box.end;
+  };
+  for (const PartEvent& event : events) {
+    if (event.kind == PartEvent::kOpen) {
+      LinePart& part = parts[event.index];
+      const EdgeMark* edge = side_edge(part, true);
+      if (edge != nullptr && boxes.at(part.box).leftmost == event.index) {
+        // The margin lies outside the border box, on its left.
+        const SubpixelLength border = x + edge->margin;
+        part.Hold(x, border);
+        part.Border(border, x + edge->width());
+        x += edge->width();
+        (edge->start ? part.first : part.last) = true;
+      }
+      open.push_back(event.index);
+      continue;
     }
-    for (const EdgeMark* edge : opening) {
-      if (!edge->rtl) place_edge(edge);
+    if (event.kind == PartEvent::kClose) {
+      LinePart& part = parts[event.index];
+      const EdgeMark* edge = side_edge(part, false);
+      if (edge != nullptr && boxes.at(part.box).rightmost == event.index) {
+        const SubpixelLength border = x + edge->border_padding;
+        part.Border(x, border);
+        part.Hold(border, x + edge->width());
+        x += edge->width();
+        (edge->start ? part.first : part.last) = true;
+      }
+      open.pop_back();
+      // The box around it holds all of it, margins included.
+      if (!open.empty()) part.GiveTo(&parts[open.back()]);
+      continue;
     }
-    slice_left[index] = x;
-    if (item.atomic) {
-      atomics.emplace_back(&item, x);
-      fragments.Cover(item.node->parent(), x, x + item.atomic_width, nullptr);
-      x += item.atomic_width;
-    } else {
-      line.text_boxes.push_back(MakeTextBox(slice.run, slice.start, slice.end, x, line.baseline));
-      const TextBox& box = line.text_boxes.back();
-      fragments.Cover(item.node->parent(), box.rect.x(), box.rect.MaxX(), &box.rect);
-      x += box.rect.width();
+    const LineUnit& unit = units[event.index];
+    const SubpixelLength unit_left = x;
+    if (unit.slice >= 0) {
+      const LineSlice& slice = slices[unit.slice];
+      const TextItem& item = items_[slice.run->item];
+      slice_left[unit.slice] = x;
+      if (item.atomic) {
+        atomics.emplace_back(&item, x);
+        x += item.atomic_width;
+      } else {
+        line.text_boxes.push_back(MakeTextBox(slice.run, slice.start, slice.end, x, line.baseline));
+        x += line.text_boxes.back().rect.width();
+      }
     }
-    // On its right, mirrored: the left-to-right boxes that close, the right-to-left ones that
-    // open.
-    for (const EdgeMark* edge : closing) {
-      if (!edge->rtl) place_edge(edge);
-    }
-    for (auto edge = opening.rbegin(); edge != opening.rend(); ++edge) {
-      if ((*edge)->rtl) place_edge(*edge);
-    }
+    if (!open.empty()) parts[open.back()].Border(unit_left, x);
   }
   const SubpixelLength height = extent.above + extent.below;
-  const SubpixelLength width = x - line_start;
+  // Negative margins may pull the line's end back past its start: it is then empty.
+  const SubpixelLength width = std::max(SubpixelLength(), x - line_start);
   const SubpixelLength shift = AlignmentShift(width);
   if (shift != SubpixelLength()) {
     for (TextBox& box : line.text_boxes) box.rect.location.first += shift;
   }
   line.rect = {{line_start + shift, top}, {width, height}};
-  for (const LineFragments::Span& span : fragments.spans()) {
-    line.inline_boxes.push_back(FragmentFor(span, line.baseline, shift));
+  line.inline_boxes.reserve(parts.size());
+  for (const LinePart& part : parts) {
+    const InlineBoxMetrics& metrics = MetricsOf(*part.box);
+    const SubpixelLength baseline = line.baseline - metrics.raise;
+    InlineBoxFragment fragment;
+    fragment.node = part.box;
+    fragment.rect = {
+        {part.left + shift, baseline - metrics.above},
+        {std::max(SubpixelLength(), part.right - part.left), metrics.above + metrics.below}};
+    fragment.depth = part.depth;
+    fragment.first = part.first;
+    fragment.last = part.last;
+    line.inline_boxes.push_back(fragment);
   }
   for (const auto& [item, left] : atomics) {
     input_.atomic_inlines->Place(
@@ -1219,7 +1283,7 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
     for (size_t i = 0; i < slices.size(); ++i) {
       if (slices[i].start < offset) index = i;
     }
-    const Slice& slice = slices[index];
+    const LineSlice& slice = slices[index];
     const ShapedStretch& run = *slice.run;
     const TextItem& item = items_[run.item];
     const int32_t at = std::clamp(offset, slice.start, slice.end);
@@ -1240,6 +1304,129 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
   // Floats that did not fit beside the line go below it, before the next line is fitted.
   for (LayoutNodeBase* node : floats_below_line_) input_.out_of_flow->PlaceFloat(*node, y_);
   floats_below_line_.clear();
+}
+
+std::vector<LineUnit> LineBuilder::ArrangeUnits(
+    const std::vector<LineSlice>& slices, int32_t start, int32_t content_end, int32_t end,
+    std::unordered_map<const LayoutNodeBase*, BoxOnLine>* boxes) const {
+  // The edges the line holds, by box.
+  std::vector<const EdgeMark*> edges;
+  auto first_edge =
+      std::lower_bound(edges_.begin(), edges_.end(), start,
+                       [](const EdgeMark& edge, int32_t offset) { return edge.offset < offset; });
+  for (auto edge = first_edge; edge != edges_.end() && edge->offset <= end; ++edge) {
+    if (!EdgeOnLine(*edge, start, end)) continue;
+    BoxOnLine& box = (*boxes)[edge->box];
+    (edge->start ? box.start : box.end) = &*edge;
+    edges.push_back(&*edge);
+  }
+  // The boxes that show text or atomic boxes here. A box's content is its parents' too, so the
+  // walk up stops at the first box known to show some.
+  for (const LineSlice& slice : slices) {
+    for (const LayoutNodeBase* n = items_[slice.run->item].node->parent();
+         n != nullptr && n != &block_ && HasInlineBoxEdges(*n); n = n->parent()) {
+      BoxOnLine& box = (*boxes)[n];
+      if (box.shows_content) break;
+      box.shows_content = true;
+    }
+  }
+  // The slices in logical order, with a stand-in for each box that has edges here and shows
+  // nothing else where its first edge here is: before the first slice at or after its offset
+  // when the edge goes with the text after it and that text is on the line, else after the
+  // last slice before its offset. A stand-in takes the level of the slice it goes with.
+  const uint8_t base_level = block_.style() != nullptr && block_.style()->IsRightToLeft() ? 1 : 0;
+  std::vector<LineUnit> units;
+  units.reserve(slices.size());
+  size_t next_slice = 0;
+  auto add_slices_before = [&](size_t stop) {
+    for (; next_slice < stop; ++next_slice) {
+      units.push_back({static_cast<int32_t>(next_slice), nullptr, slices[next_slice].run->level});
+    }
+  };
+  for (const EdgeMark* edge : edges) {
+    BoxOnLine& box = boxes->at(edge->box);
+    if (box.shows_content || box.has_stand_in) continue;
+    box.has_stand_in = true;
+    size_t at = static_cast<size_t>(
+        std::partition_point(slices.begin(), slices.end(),
+                             [&](const LineSlice& s) { return s.end <= edge->offset; }) -
+        slices.begin());
+    uint8_t level = base_level;
+    if (!slices.empty()) level = slices[at > 0 ? at - 1 : 0].run->level;
+    if (edge->forward && edge->offset < content_end) {
+      const auto after = std::partition_point(
+          slices.begin(), slices.end(), [&](const LineSlice& s) { return s.start < edge->offset; });
+      if (after != slices.end()) {
+        at = static_cast<size_t>(after - slices.begin());
+        level = after->run->level;
+      }
+    }
+    add_slices_before(at);
+    units.push_back({-1, edge->box, level});
+  }
+  add_slices_before(slices.size());
+  return units;
+}
+
+std::vector<PartEvent> LineBuilder::MakeParts(
+    const std::vector<LineSlice>& slices, const std::vector<LineUnit>& units,
+    const std::vector<int32_t>& order, std::unordered_map<const LayoutNodeBase*, BoxOnLine>* boxes,
+    std::vector<LinePart>* parts) const {
+  // Walking the units from the left, the parts open at any point are the boxes around the
+  // current unit, outermost first; a unit in other boxes closes the parts of those it is not in
+  // and opens parts for those it is in. The walk up from a unit stops at the first box with a
+  // part open, so a line costs the parts it makes, however deep its boxes are nested.
+  std::vector<PartEvent> events;
+  std::vector<int32_t> stack;
+  std::vector<const LayoutNodeBase*> missing;
+  auto close_to = [&](size_t keep) {
+    while (stack.size() > keep) {
+      const int32_t index = stack.back();
+      stack.pop_back();
+      boxes->at((*parts)[index].box).open_at = -1;
+      events.push_back({PartEvent::kClose, index});
+    }
+  };
+  for (int32_t u : order) {
+    const LineUnit& unit = units[u];
+    const LayoutNodeBase* inner = unit.empty_box != nullptr
+                                      ? unit.empty_box
+                                      : items_[slices[unit.slice].run->item].node->parent();
+    missing.clear();
+    size_t keep = 0;
+    for (const LayoutNodeBase* n = inner; n != nullptr && n != &block_ && HasInlineBoxEdges(*n);
+         n = n->parent()) {
+      const BoxOnLine& box = (*boxes)[n];
+      if (box.open_at >= 0) {
+        keep = static_cast<size_t>(box.open_at) + 1;
+        break;
+      }
+      missing.push_back(n);
+    }
+    close_to(keep);
+    for (size_t k = missing.size(); k-- > 0;) {
+      const int32_t index = static_cast<int32_t>(parts->size());
+      LinePart part;
+      part.box = missing[k];
+      part.depth = static_cast<int32_t>(stack.size()) + 1;
+      parts->push_back(part);
+      BoxOnLine& box = boxes->at(missing[k]);
+      box.open_at = static_cast<int32_t>(stack.size());
+      if (box.leftmost < 0) box.leftmost = index;
+      box.rightmost = index;
+      stack.push_back(index);
+      events.push_back({PartEvent::kOpen, index});
+    }
+    events.push_back({PartEvent::kUnit, u});
+  }
+  close_to(0);
+  return events;
+}
+
+const InlineBoxMetrics& LineBuilder::MetricsOf(const LayoutNodeBase& box) const {
+  static const InlineBoxMetrics kNone;
+  auto found = box_metrics_.find(&box);
+  return found != box_metrics_.end() ? found->second : kNone;
 }
 
 }  // namespace

@@ -14,12 +14,16 @@
 // baseline on the line's baseline, and may wrap before and after it like an image. An inline
 // box's start edge (its margin, border and padding on the side its direction starts from) takes
 // room on the line where the box starts and its end edge where it ends, so what follows moves
-// along and breaking counts them (a negative margin takes room back); a box broken across lines
-// has its start edge on its first piece and its end edge on its last, and each line keeps the
-// box's piece (RootLineBox::inline_boxes). Text that does not fit overflows its line: a word
-// wider than the line sits alone on it, and an over-wide line never fails. Floats and
-// out-of-flow boxes among the content are handed to the block's owner where the lines meet them
-// (InlineOutOfFlowLayout). Main thread.
+// along and breaking counts them (a negative margin takes room back; spaces that hang at the end
+// of a line take none, but an end edge after them does); a box broken across lines has its start
+// edge on its first line and its end edge on its last. Each line keeps a part of the box for each
+// visually contiguous stretch of what it shows there (RootLineBox::inline_boxes): bidi reordering
+// may split a box's text around other text. A box whose start or end edge is not zero makes its
+// line even without text (an empty padded span; one after the last forced break), and every box
+// with a part on a line makes the line tall enough for its own font and line height. Text that
+// does not fit overflows its line: a word wider than the line sits alone on it, and an over-wide
+// line never fails. Floats and out-of-flow boxes among the content are handed to the block's
+// owner where the lines meet them (InlineOutOfFlowLayout). Main thread.
 
 #ifndef RUNTIME_BASE_LAYOUT_INLINE_CHILDREN_LAYOUT_H_
 #define RUNTIME_BASE_LAYOUT_INLINE_CHILDREN_LAYOUT_H_

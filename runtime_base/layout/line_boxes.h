@@ -1,7 +1,7 @@
 // Line boxes: what laying out a block's inline children leaves behind. A block keeps one
 // RootLineBox per line, top to bottom; each holds the TextBoxes of the text on it in visual
 // order, each with the glyphs it paints, and the InlineBoxFragments of the inline boxes the line
-// shows a part of, with the rectangle each one's background and borders cover there.
+// shows parts of, with the rectangle each part's background and borders cover there.
 //
 //   for (const runtime_base::RootLineBox& line : block->line_boxes()->lines()) {
 //     for (const runtime_base::TextBox& box : line.text_boxes) PaintGlyphs(box);
@@ -48,20 +48,24 @@ struct TextBox {
   std::vector<SubpixelLength> character_edges;
 };
 
-// The part of one inline box (an inline-level box that is not atomic: a span, a link) that one
-// line holds. Lines give an inline box's start edge (its margin, border and padding on the side
-// its direction starts from) room where the box starts, and its end edge room where it ends, so
-// a box broken across lines has its start edge on its first piece only and its end edge on its
-// last.
+// One part of an inline box (an inline-level box that is not atomic: a span, a link) on one
+// line. Lines give an inline box's start edge (its margin, border and padding on the side its
+// direction starts from) room where the box starts, and its end edge room where it ends, so a box
+// broken across lines has its start edge on its first line only and its end edge on its last.
+// A line holds one part of a box for each visually contiguous stretch of what the box shows
+// there: bidi reordering may set text of other boxes between two stretches of its text. Of a
+// box's parts on a line, the one furthest to its start side (the left-most from left to right)
+// takes its start edge when the line holds it, and the one furthest to its end side its end edge.
 struct InlineBoxFragment {
   const LayoutNodeBase* node = nullptr;
-  // The box's border box on the line: across what it holds there, out to its border edges on
-  // the sides where it starts or ends on this line; as tall as the text under it (its own font's
-  // ascent and descent when it holds none), grown by its top and bottom borders and padding.
+  // The part's border box: across what it holds, out to its border edges on the sides that
+  // hold the box's start or end edge; as tall as the content area of the box's own font (its
+  // ascent and descent about the box's baseline), grown by its top and bottom borders and
+  // padding.
   SubpixelRect rect;
   // How deep the box sits: 1 for a box directly in the block.
   int32_t depth = 0;
-  // Whether the line holds the box's start edge and its end edge.
+  // Whether the part holds the box's start edge and its end edge.
   bool first = false;
   bool last = false;
 };
@@ -80,7 +84,8 @@ struct RootLineBox {
   SubpixelLength selection_bottom() const { return line_bottom(); }
   SubpixelLength logical_height() const { return rect.height(); }
   std::vector<TextBox> text_boxes;
-  // Outer boxes before the boxes inside them, in the order the line meets them.
+  // The parts of the inline boxes on the line, from left to right, each box's part before the
+  // parts of the boxes inside it.
   std::vector<InlineBoxFragment> inline_boxes;
 };
 
