@@ -1,5 +1,6 @@
 #include "runtime_base/page/page_messages.h"
 
+#include <cmath>
 #include <limits>
 
 #include "runtime_base/page/page_contents_requests.h"
@@ -28,6 +29,28 @@ bool IsAcceptableNewWindowRequest(const std::string& url, const std::u16string& 
   if (url.empty()) return true;
   const ParsedUrl parsed(url);
   return parsed.is_valid() && !parsed.SchemeIs("javascript");
+}
+
+bool IsAcceptableScreenRecord(double scale, const HostRect& screen, const HostRect& available,
+                              int32_t depth, int32_t angle) {
+  return std::isfinite(scale) && scale > 0 && scale <= kMaxScreenScale &&
+         IsAcceptableHostWindowRect(screen) && IsAcceptableHostWindowRect(available) &&
+         depth >= 1 && depth <= 48 && (angle == 0 || angle == 90 || angle == 180 || angle == 270);
+}
+
+bool IsAcceptablePageDownload(const ParsedUrl& url, const std::u16string& name) {
+  if (!url.is_valid() || url.text().size() > kMaxPageRequestUrl) return false;
+  if (!url.SchemeIs("http") && !url.SchemeIs("https") && !url.SchemeIs("data") &&
+      !url.SchemeIs("blob")) {
+    return false;
+  }
+  return name.size() <= kMaxDownloadName && name.find(u'\0') == std::u16string::npos;
+}
+
+bool IsAcceptableHyperlinkPing(const ParsedUrl& ping_url, const ParsedUrl& destination) {
+  return ping_url.is_valid() && (ping_url.SchemeIs("http") || ping_url.SchemeIs("https")) &&
+         ping_url.text().size() <= kMaxPageRequestUrl && destination.is_valid() &&
+         destination.text().size() <= kMaxPageRequestUrl;
 }
 
 void FieldCodec<MouseEventRecord>::Write(HostMessage* message, const MouseEventRecord& value) {
