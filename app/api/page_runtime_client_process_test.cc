@@ -919,6 +919,58 @@ TEST(PageRuntimeProcessKillTest, APageProcessEndsWhenItsMainProcessIsKilled) {
   close(page_end);
 }
 
+// While a page waits for the answer to its alert, the input its view takes is dropped: only the
+// press made after the answer reaches the page process, which answers each record it got.
+TEST_F(PageRuntimeProcessTest, InputWaitsWhileThePagesDialogIsOpen) {
+  auto contents = std::make_unique<HostedPageContents>(holder_);
+  ChannelRecorder recorder;
+  HeldRequests requests;
+  recorder.set_requests(&requests);
+  contents->AddLoadObserver(&recorder);
+  contents->set_delegate(&recorder);
+  ASSERT_TRUE(contents->navigator()->LoadUrl(
+      ParsedUrl("data:text/html,<title>Dialogs</title><script>"
+                "pageChannel.on('ask', () => { alert('Wait'); pageChannel.post('answered'); });"
+                "pageChannel.on('ping', () => pageChannel.post('pong'));</script>"),
+      {}));
+  recorder.RunUntil("finish data");
+  recorder.Take();
+  const int32_t frame = contents->routing_id();
+  ASSERT_TRUE(contents->Send(
+      std::make_unique<ChannelDeliverMessage>(frame, false, u"ask", base::ValueList())));
+  requests.RunUntilDialog();
+  EXPECT_EQ(requests.dialog_text, "Wait");
+  EXPECT_TRUE(contents->script_dialog_open());
+
+  const auto press = [&](int32_t kind, float x) {
+    runtime_base::MouseEventRecord mouse = runtime_base::MakeMouseEventRecord();
+    mouse.header.kind = kind;
+    mouse.button = runtime_base::kMouseButtonLeft;
+    mouse.click_count = 1;
+    mouse.x = x;
+    mouse.y = 10;
+    contents->view()->RouteMouseEvent(mouse, runtime_base::InputLatencyRecord());
+  };
+  press(runtime_base::kInputButtonDown, 10);
+  press(runtime_base::kInputButtonUp, 10);
+  runtime_base::KeyEventRecord key = runtime_base::MakeKeyEventRecord();
+  contents->view()->RouteKeyboardEvent(key);
+
+  requests.held.RunOnce(true, std::u16string());
+  recorder.RunUntil("answered []");
+  EXPECT_FALSE(contents->script_dialog_open());
+  press(runtime_base::kInputButtonDown, 20);
+  // The page answers the press before the channel message sent after it.
+  ASSERT_TRUE(contents->Send(
+      std::make_unique<ChannelDeliverMessage>(frame, false, u"ping", base::ValueList())));
+  recorder.RunUntil("pong []");
+  EXPECT_EQ(contents->view()->events().size(), 4u);
+  ASSERT_EQ(contents->mouse_input_results().size(), 1u);
+  EXPECT_EQ(contents->mouse_input_results()[0].kind, runtime_base::kInputButtonDown);
+  contents->RemoveLoadObserver(&recorder);
+  contents.reset();
+}
+
 // The page reads the screen the owner describes (in CSS pixels, with its scale and turn), and a
 // screen the owner changes reaches it with the next begin-frame signal's check.
 TEST_F(PageRuntimeProcessTest, APageReadsTheScreenItsOwnerDescribes) {
