@@ -1,7 +1,8 @@
 // A page in a window on the first of two screens reads its screen (screen.*, devicePixelRatio,
 // the orientations), then moves its window onto the second screen, which is turned and twice as
-// dense, and reads it again once the main process told it of the new screen. The page posts what
-// it saw each time; the main script prints it and quits.
+// dense, and reads it again once the main process told it of the new screen; the application
+// then moves the window back, and the page reads the first screen again. The page posts what it
+// saw each time; the main script prints it and quits after the third.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { DesktopWindow } = process._linkedBinding('desktop_window');
@@ -19,11 +20,12 @@ const read = () => ({
 pageChannel.post('seen', JSON.stringify(read()));
 moveTo(2000, 100);
 let tries = 0;
-const wait = () => {
-  if (devicePixelRatio === 1 && ++tries < 200) return setTimeout(wait, 10);
+const waitFor = (ratio, then) => {
+  if (devicePixelRatio !== ratio && ++tries < 200) return setTimeout(() => waitFor(ratio, then), 10);
   pageChannel.post('seen', JSON.stringify(read()));
+  if (then) then();
 };
-wait();
+waitFor(2, () => waitFor(1));
 </script>`;
 
 const kept = [];
@@ -36,10 +38,12 @@ app.on('ready', () => {
   window.reveal();
   const view = container.pageView;
   kept.push(window, container, view);
+  // Once the page saw the second screen, the application moves the window back to the first.
   let count = 0;
   view.on('seen', (event, seen) => {
     console.log(seen);
-    if (++count === 2) app.quit();
+    if (++count === 2) window.setFramePosition(40, 30);
+    if (count === 3) app.quit();
   });
   view.navigate('data:text/html,' + encodeURIComponent(page));
 });
