@@ -1345,21 +1345,13 @@ void HostedPageContents::OnHyperlinkPing(const HostMessage& message) {
     return RefuseWindowRequest(message, "more hyperlink pings than go out at once",
                                &ping_refusal_logged_);
   }
-  // The fields say where the click came from by how far the ping goes: its own origin hears the
-  // document's URL; another origin hears it (as the referrer too) only from a document that did
-  // not come over an encrypted connection.
-  const ParsedUrl& document = DocumentUrlOfFrame(frame);
+  // The fields say where the click came from by how far the ping goes, judged by the document
+  // the frame committed (never by what the page claims).
   LoadOptions options;
   options.user_agent = user_agent_override_;
   options.load_flags = kLoadDoNotSendCookies;
-  options.extra_headers = "Content-Type: text/ping";
-  if (document.is_valid() && IsSameOriginFetch(document, ping_url)) {
-    options.extra_headers += "\r\nPing-From: " + document.text();
-  } else if (document.is_valid() && !document.SchemeIs("https")) {
-    options.referrer = document.text();
-    options.extra_headers += "\r\nPing-From: " + document.text();
-  }
-  options.extra_headers += "\r\nPing-To: " + destination.text();
+  options.extra_headers =
+      HyperlinkPingFields(DocumentUrlOfFrame(frame), ping_url, destination, &options.referrer);
   auto body = std::make_shared<UploadData>();
   body->AppendBytes("PING");
   options.upload = std::move(body);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "runtime_base/loader/cross_origin_fetch.h"
 #include "runtime_base/page/page_contents_requests.h"
 
 namespace runtime_base {
@@ -51,6 +52,40 @@ bool IsAcceptableHyperlinkPing(const ParsedUrl& ping_url, const ParsedUrl& desti
   return ping_url.is_valid() && (ping_url.SchemeIs("http") || ping_url.SchemeIs("https")) &&
          ping_url.text().size() <= kMaxPageRequestUrl && destination.is_valid() &&
          destination.text().size() <= kMaxPageRequestUrl;
+}
+
+namespace {
+
+// The document's URL as a ping names it: an http or https URL without its fragment and its user
+// name and password; empty for a document of any other scheme, which is named nowhere.
+std::string PingDocumentName(const ParsedUrl& document) {
+  if (!document.is_valid() || (!document.SchemeIs("http") && !document.SchemeIs("https"))) {
+    return std::string();
+  }
+  std::string name = document.SpecWithoutFragment();
+  if (document.username().empty() && document.password().empty()) return name;
+  // The user information ends at the first '@' of the authority, which starts after "//".
+  const size_t authority = name.find("//") + 2;
+  const size_t at = name.find('@', authority);
+  if (at != std::string::npos && at < name.find('/', authority))
+    name.erase(authority, at + 1 - authority);
+  return name;
+}
+
+}  // namespace
+
+std::string HyperlinkPingFields(const ParsedUrl& document, const ParsedUrl& ping_url,
+                                const ParsedUrl& destination, std::string* referrer) {
+  referrer->clear();
+  std::string fields = "Content-Type: text/ping";
+  const std::string from = PingDocumentName(document);
+  if (!from.empty() && IsSameOriginFetch(document, ping_url)) {
+    fields += "\r\nPing-From: " + from;
+  } else if (!from.empty() && !document.SchemeIs("https")) {
+    *referrer = from;
+    fields += "\r\nPing-From: " + from;
+  }
+  return fields + "\r\nPing-To: " + destination.text();
 }
 
 void FieldCodec<MouseEventRecord>::Write(HostMessage* message, const MouseEventRecord& value) {

@@ -242,6 +242,15 @@ bool IsAcceptablePageDownload(const ParsedUrl& url, const std::u16string& name);
 // an http or https ping URL and a valid destination, each at most kMaxPageRequestUrl bytes.
 bool IsAcceptableHyperlinkPing(const ParsedUrl& ping_url, const ParsedUrl& destination);
 
+// The request fields of a hyperlink-auditing ping to `ping_url` from a link of the document at
+// `document` to `destination`, as "Name: value" lines separated by CR LF: the content type
+// text/ping and Ping-To, with Ping-From (the document's URL) for a ping to the document's own
+// origin, and for one to another origin only from a document not loaded over https, which then
+// also sends its URL as the referrer (`*referrer`; empty: none). Only an http or https document
+// is named, without its fragment, user name and password.
+std::string HyperlinkPingFields(const ParsedUrl& document, const ParsedUrl& ping_url,
+                                const ParsedUrl& destination, std::string* referrer);
+
 // The answers to a full-screen request: the page shows its element full-screen, the owner refused,
 // or the page is no longer full-screen (it asked to leave, or the owner left).
 inline constexpr int32_t kFullScreenEntered = 1;

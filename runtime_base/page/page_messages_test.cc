@@ -180,5 +180,44 @@ TEST(HyperlinkPingRulesTest, PingsGoToHttpOrHttpsOnly) {
   }
 }
 
+TEST(HyperlinkPingRulesTest, ThePingsFieldsNameTheDocumentByHowFarThePingGoes) {
+  struct Case {
+    const char* name;
+    const char* document;
+    const char* ping;
+    const char* fields;
+    const char* referrer;
+  };
+  const Case kCases[] = {
+      {"its own origin", "https://a.test/page", "https://a.test/p",
+       "Content-Type: text/ping\r\nPing-From: https://a.test/page\r\nPing-To: https://b.test/", ""},
+      {"another origin from http", "http://a.test/page", "http://t.test/p",
+       "Content-Type: text/ping\r\nPing-From: http://a.test/page\r\nPing-To: https://b.test/",
+       "http://a.test/page"},
+      {"another origin from https", "https://a.test/page", "https://t.test/p",
+       "Content-Type: text/ping\r\nPing-To: https://b.test/", ""},
+      {"another port is another origin", "https://a.test/page", "https://a.test:8443/p",
+       "Content-Type: text/ping\r\nPing-To: https://b.test/", ""},
+      {"a fragment and a password are never sent", "http://ann:pw@a.test/page?q#part",
+       "http://t.test/p",
+       "Content-Type: text/ping\r\nPing-From: http://a.test/page?q\r\nPing-To: https://b.test/",
+       "http://a.test/page?q"},
+      {"a data document is named nowhere", "data:text/html,x", "https://t.test/p",
+       "Content-Type: text/ping\r\nPing-To: https://b.test/", ""},
+      {"nor is a file", "file:///app/index.html", "http://t.test/p",
+       "Content-Type: text/ping\r\nPing-To: https://b.test/", ""},
+      {"from no document", "", "https://t.test/p",
+       "Content-Type: text/ping\r\nPing-To: https://b.test/", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string referrer = "left over";
+    EXPECT_EQ(HyperlinkPingFields(ParsedUrl(c.document), ParsedUrl(c.ping),
+                                  ParsedUrl("https://b.test/"), &referrer),
+              c.fields);
+    EXPECT_EQ(referrer, c.referrer);
+  }
+}
+
 }  // namespace
 }  // namespace runtime_base
