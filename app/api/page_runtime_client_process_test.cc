@@ -139,6 +139,10 @@ class ChannelRecorder final : public runtime_base::PageLoadObserver,
     return false;
   }
 
+  // The requests of the page (null: the neutral ones).
+  runtime_base::PageContentsRequests* GetRequests() override { return requests_; }
+  void set_requests(runtime_base::PageContentsRequests* requests) { requests_ = requests; }
+
   void RunUntil(const std::string& event) {
     until_ = event;
     if (Seen(event)) return;
@@ -164,6 +168,40 @@ class ChannelRecorder final : public runtime_base::PageLoadObserver,
 
   std::vector<std::string> events_;
   std::string until_;
+  base::LoopRun* run_ = nullptr;
+  runtime_base::PageContentsRequests* requests_ = nullptr;
+};
+
+// The owner's side of a page's requests for the tests: the screen it is given, and each script
+// dialog held open until the test answers it.
+class HeldRequests final : public runtime_base::PageContentsRequests {
+ public:
+  bool GetHostScreen(HostedPageContents*, runtime_base::ScreenInfo* given) override {
+    if (!has_screen) return false;
+    *given = screen;
+    return true;
+  }
+  void RunScriptDialog(HostedPageContents*, int32_t, const std::u16string& message,
+                       const std::u16string&,
+                       base::Callback<void(bool, std::u16string)> reply) override {
+    dialog_text = base::ConvertWideToUtf8(message);
+    held = std::move(reply);
+    if (run_ != nullptr) run_->Quit();
+  }
+  void RunUntilDialog() {
+    if (held) return;
+    base::LoopRun run;
+    run_ = &run;
+    run.Run();
+    run_ = nullptr;
+  }
+
+  runtime_base::ScreenInfo screen;
+  bool has_screen = false;
+  std::string dialog_text;
+  base::Callback<void(bool, std::u16string)> held;
+
+ private:
   base::LoopRun* run_ = nullptr;
 };
 
@@ -879,6 +917,105 @@ TEST(PageRuntimeProcessKillTest, APageProcessEndsWhenItsMainProcessIsKilled) {
   pollfd watch = {page_end, POLLIN, 0};
   EXPECT_EQ(poll(&watch, 1, 60 * 1000), 1) << "page process " << page << " outlived its parent";
   close(page_end);
+}
+
+// While a page waits for the answer to its alert, the input its view takes is dropped: only the
+// press made after the answer reaches the page process, which answers each record it got.
+TEST_F(PageRuntimeProcessTest, InputWaitsWhileThePagesDialogIsOpen) {
+  auto contents = std::make_unique<HostedPageContents>(holder_);
+  ChannelRecorder recorder;
+  HeldRequests requests;
+  recorder.set_requests(&requests);
+  contents->AddLoadObserver(&recorder);
+  contents->set_delegate(&recorder);
+  ASSERT_TRUE(contents->navigator()->LoadUrl(
+      ParsedUrl("data:text/html,<title>Dialogs</title><script>"
+                "pageChannel.on('ask', () => { alert('Wait'); pageChannel.post('answered'); });"
+                "pageChannel.on('ping', () => pageChannel.post('pong'));</script>"),
+      {}));
+  recorder.RunUntil("finish data");
+  recorder.Take();
+  const int32_t frame = contents->routing_id();
+  ASSERT_TRUE(contents->Send(
+      std::make_unique<ChannelDeliverMessage>(frame, false, u"ask", base::ValueList())));
+  requests.RunUntilDialog();
+  EXPECT_EQ(requests.dialog_text, "Wait");
+  EXPECT_TRUE(contents->script_dialog_open());
+
+  const auto press = [&](int32_t kind, float x) {
+    runtime_base::MouseEventRecord mouse = runtime_base::MakeMouseEventRecord();
+    mouse.header.kind = kind;
+    mouse.button = runtime_base::kMouseButtonLeft;
+    mouse.click_count = 1;
+    mouse.x = x;
+    mouse.y = 10;
+    contents->view()->RouteMouseEvent(mouse, runtime_base::InputLatencyRecord());
+  };
+  press(runtime_base::kInputButtonDown, 10);
+  press(runtime_base::kInputButtonUp, 10);
+  runtime_base::KeyEventRecord key = runtime_base::MakeKeyEventRecord();
+  contents->view()->RouteKeyboardEvent(key);
+
+  requests.held.RunOnce(true, std::u16string());
+  recorder.RunUntil("answered []");
+  EXPECT_FALSE(contents->script_dialog_open());
+  press(runtime_base::kInputButtonDown, 20);
+  // The page answers the press before the channel message sent after it.
+  ASSERT_TRUE(contents->Send(
+      std::make_unique<ChannelDeliverMessage>(frame, false, u"ping", base::ValueList())));
+  recorder.RunUntil("pong []");
+  EXPECT_EQ(contents->view()->events().size(), 4u);
+  ASSERT_EQ(contents->mouse_input_results().size(), 1u);
+  EXPECT_EQ(contents->mouse_input_results()[0].kind, runtime_base::kInputButtonDown);
+  contents->RemoveLoadObserver(&recorder);
+  contents.reset();
+}
+
+// The page reads the screen the owner describes (in CSS pixels, with its scale and turn), and a
+// screen the owner changes reaches it with the next begin-frame signal's check.
+TEST_F(PageRuntimeProcessTest, APageReadsTheScreenItsOwnerDescribes) {
+  auto contents = std::make_unique<HostedPageContents>(holder_);
+  ChannelRecorder recorder;
+  HeldRequests requests;
+  requests.has_screen = true;
+  requests.screen.device_scale_factor = 1.5f;
+  requests.screen.x = 0;
+  requests.screen.width = 1280;
+  requests.screen.height = 720;
+  requests.screen.available_x = 0;
+  requests.screen.available_y = 20;
+  requests.screen.available_width = 1280;
+  requests.screen.available_height = 700;
+  requests.screen.orientation_angle = 180;
+  recorder.set_requests(&requests);
+  contents->AddLoadObserver(&recorder);
+  contents->set_delegate(&recorder);
+  constexpr char kRead[] =
+      "[screen.width, screen.height, screen.availLeft, screen.availTop, screen.availWidth,"
+      " screen.availHeight, screen.colorDepth, devicePixelRatio, screen.orientation.angle,"
+      " screen.orientation.type, window.orientation].join()";
+  ASSERT_TRUE(contents->navigator()->LoadUrl(
+      ParsedUrl(std::string("data:text/html,<script>pageChannel.post('screen', ") + kRead +
+                "); pageChannel.on('again', () => pageChannel.post('screen', " + kRead +
+                "));</script>"),
+      {}));
+  recorder.RunUntil("finish data");
+  EXPECT_EQ(recorder.Take(),
+            (std::vector<std::string>{
+                R"(screen ["1280,720,0,20,1280,700,24,1.5,180,landscape-secondary,180"])",
+                "finish data"}));
+
+  // Turned upright at the single scale: told with the next check, before the next message.
+  requests.screen.device_scale_factor = 1;
+  requests.screen.width = 720;
+  requests.screen.height = 1280;
+  requests.screen.orientation_angle = 270;
+  contents->ScreenMayHaveChanged();
+  ASSERT_TRUE(contents->Send(std::make_unique<ChannelDeliverMessage>(contents->routing_id(), false,
+                                                                     u"again", base::ValueList())));
+  recorder.RunUntil(R"(screen ["720,1280,0,20,1280,700,24,1,270,portrait-secondary,-90"])");
+  contents->RemoveLoadObserver(&recorder);
+  contents.reset();
 }
 
 }  // namespace

@@ -145,8 +145,9 @@ void Receive(const HostMessage& message) {
   DispatchAll<runtime_base::CreatePageMessage, runtime_base::CommitDocumentMessage,
               runtime_base::TitleChangedMessage, runtime_base::DocumentLoadedMessage,
               runtime_base::RequestFullScreenMessage, runtime_base::ExitFullScreenMessage,
-              runtime_base::FullScreenAnswerMessage, runtime_base::SetHostWindowRectMessage>(
-      message);
+              runtime_base::FullScreenAnswerMessage, runtime_base::SetHostWindowRectMessage,
+              runtime_base::PageScreenMessage, runtime_base::PageDownloadMessage,
+              runtime_base::HyperlinkPingMessage>(message);
   DispatchWaiting<runtime_base::CreateChildFrameMessage>(message);
   DispatchWaiting<runtime_base::FetchResourceMessage>(message);
   DispatchWaiting<runtime_base::FetchFrameDocumentMessage>(message);

@@ -53,6 +53,10 @@ runtime_base::EngineView* MakeEnginePageView(runtime_base::EngineViewClient* cli
   return new EnginePageView(g_isolate, client);
 }
 
+// The kind of settings change that makes a page answer its media queries afresh
+// (Page::SettingChanged).
+constexpr SettingChangeKind kMediaValuesChange = 8;
+
 std::u16string ToUtf16(const RefString& text) {
   std::u16string out;
   out.reserve(text.Length());
@@ -215,6 +219,18 @@ void EnginePageView::ApplyPreferencesToPage() {
   PageSettings* settings = frame != nullptr ? frame->GetSettings() : nullptr;
   if (settings == nullptr) return;
   settings->SetScriptEnabled(preferences_.scripts_enabled);
+  settings->SetHyperlinkAuditingEnabled(preferences_.hyperlink_auditing);
+}
+
+void EnginePageView::ScreenChanged(float device_scale_factor) {
+  if (!std::isfinite(device_scale_factor) || device_scale_factor <= 0) return;
+  device_scale_factor_ = device_scale_factor;
+  InProcessFrame* frame = main_frame_ != nullptr ? main_frame_->in_process_frame() : nullptr;
+  if (frame == nullptr) return;
+  frame->set_device_scale_factor(device_scale_factor);
+  // The resolution and the device sizes media queries read come from the screen.
+  if (frame->page() != nullptr) frame->page()->SettingChanged(kMediaValuesChange);
+  NotifyFrameWanted();
 }
 
 bool EnginePageView::SetPageZoomFactor(double factor) {
@@ -320,9 +336,12 @@ EnginePageFrame::EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
   frame_->set_window_embedder(this);
   // The main frame's page tells its page frame what the frames of the page report.
   if (parent == nullptr && frame_->page() != nullptr) frame_->page()->set_client(this);
-  // The page's device scale factor is the screen's, kept on the main frame.
-  if (parent == nullptr && view->client() != nullptr) {
-    frame_->set_device_scale_factor(view->client()->GetScreenInfo().device_scale_factor);
+  // The page's device scale factor is the screen's, kept on the main frame: the view client's,
+  // else the one the view was last told of.
+  if (parent == nullptr) {
+    frame_->set_device_scale_factor(view->client() != nullptr
+                                        ? view->client()->GetScreenInfo().device_scale_factor
+                                        : view->device_scale_factor());
   }
   frame_->client().main_world_context_created = [this](v8::Local<v8::Context> context) {
     if (client_ != nullptr) client_->DidCreateDocumentContext(context);
@@ -372,6 +391,14 @@ EnginePageFrame::EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
     return true;
   };
   frame_->client().detached = [this] { DidDetachFrame(); };
+  // The frame's downloads and pings are carried out by its client.
+  frame_->client().download = [this](const HyperlinkResourceRequest& request,
+                                     const RefString& suggested_name) {
+    if (client_ != nullptr) client_->DownloadFromLink(request.url, ToUtf16(suggested_name));
+  };
+  frame_->client().ping = [this](const std::string& ping_url, const std::string& destination) {
+    if (client_ != nullptr) client_->SendHyperlinkPing(ping_url, destination);
+  };
   frame_->Init();
 }
 
@@ -392,6 +419,8 @@ EnginePageFrame::~EnginePageFrame() {
   frame_->client().isolated_world_context_created = nullptr;
   frame_->client().navigate = nullptr;
   frame_->client().detached = nullptr;
+  frame_->client().download = nullptr;
+  frame_->client().ping = nullptr;
   frame_->set_script_fetcher(nullptr);
   frame_->set_script_response_fetcher(nullptr);
   if (parent_ == nullptr && frame_->page() != nullptr) frame_->page()->set_client(nullptr);

@@ -70,7 +70,7 @@ class EnginePageView final : public runtime_base::EngineView {
   void SetPrintingViewFlag(bool value) override { printing_view_flag_ = value; }
   bool printing_view_flag() const override { return printing_view_flag_; }
   // The preferences become the settings of the main frame's page (now, or when the main frame
-  // is made): whether its documents run script.
+  // is made): whether its documents run script and its links send hyperlink-auditing pings.
   // FIXME: images are shown whatever `images_shown` says until the engine's image loads ask.
   void ApplyPreferences(const runtime_base::EnginePreferences& preferences) override;
   const runtime_base::EnginePreferences& preferences() const override { return preferences_; }
@@ -82,6 +82,12 @@ class EnginePageView final : public runtime_base::EngineView {
   // Hands the page zoom to the main frame when its factor differs (the main frame calls it as
   // each document is shown).
   void ApplyZoomToPage();
+  // The main frame takes the scale as its device scale factor (now, or when it is made), and its
+  // page's documents answer their media queries afresh; a scale that is not finite and above 0
+  // is ignored.
+  void ScreenChanged(float device_scale_factor) override;
+  // The scale of the last screen given (1 before any).
+  float device_scale_factor() const { return device_scale_factor_; }
   void Close() override;
   // Brings the main frame's document through style, layout and paint and gives what it shows;
   // null before the main frame has a document.
@@ -118,6 +124,7 @@ class EnginePageView final : public runtime_base::EngineView {
   bool printing_view_flag_ = false;
   runtime_base::EnginePreferences preferences_;
   float page_zoom_factor_ = 1;
+  float device_scale_factor_ = 1;
 };
 
 class EnginePageFrame final : public runtime_base::EngineFrame,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/dom/nodes/document.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/frame/test/engine_page_test_fixture.h"
 #include "runtime_base/ui/input_event_records.h"
 
@@ -137,6 +138,36 @@ TEST_F(EnginePageNavigationTest, ADataLinkIsOfferedToTheClientLikeAFetchedOne) {
                       "text/html"),
             log_.end());
   EXPECT_EQ(main_.title, u"made");
+}
+
+// A followed download link and its pings reach the frame's client, the pings first and only while
+// the page's hyperlink-auditing setting is on (the view's preferences turn it on by default).
+TEST_F(EnginePageNavigationTest, ADownloadLinksPingsAndItsDownloadReachTheClient) {
+  Commit(
+      "<style>body { margin: 0 } a { display: block; height: 100px }</style>"
+      "<a href='f.zip' download='saved.zip' ping='p1 https://c.example/p2'>save</a>");
+  ASSERT_NE(view_->PaintContents(nullptr), nullptr);
+  const auto followed = [this] {
+    log_.clear();
+    ClickAt(20, 20);
+    runner_->RunUntilIdle();
+    std::vector<std::string> seen;
+    std::copy_if(log_.begin(), log_.end(), std::back_inserter(seen), [](const std::string& line) {
+      return line.starts_with("main: ping") || line.starts_with("main: download");
+    });
+    return seen;
+  };
+  EXPECT_EQ(followed(), (std::vector<std::string>{
+                            "main: ping https://a.example/p1 about https://a.example/f.zip",
+                            "main: ping https://c.example/p2 about https://a.example/f.zip",
+                            "main: download https://a.example/f.zip as 'saved.zip'",
+                        }));
+  runtime_base::EnginePreferences preferences = view_->preferences();
+  preferences.hyperlink_auditing = false;
+  view_->ApplyPreferences(preferences);
+  EXPECT_EQ(followed(),
+            std::vector<std::string>{"main: download https://a.example/f.zip as 'saved.zip'"});
+  EXPECT_TRUE(MainInProcessFrame()->client().downloads.empty()) << "the client took them";
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 // The window's members about the window that shows the page, in a running page: its position and
 // outer size as the frame's client reports them, moving and resizing it (a child frame never
-// does), the screen's orientation, the modal dialogs with the sandbox that refuses them,
-// printing (waiting for the end of loading) and window.open's targets.
+// does), the screen object, the device pixel ratio and the orientation, the modal dialogs with the
+// sandbox that refuses them, printing (waiting for the end of loading) and window.open's targets.
 
 #include <gtest/gtest.h>
 
 #include <stdint.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,59 @@ TEST_F(EnginePageWindowHostTest, TheOrientationReadsAThreeQuarterTurnAsMinusNine
   }
   main_.screen_known = false;
   EXPECT_EQ(Run("orientation"), "0");
+}
+
+// The screen object reads the main frame client's screen afresh each time (the same object every
+// time, in a child frame too); its orientation type follows the shape and the turn. Without a
+// screen every member reads 0 but the depth, which keeps the default.
+TEST_F(EnginePageWindowHostTest, TheScreenObjectReadsTheClientsScreen) {
+  Commit("<iframe srcdoc='<p>child'></iframe>");
+  runner_->RunUntilIdle();
+  const char kRead[] =
+      "[screen.width, screen.height, screen.availLeft, screen.availTop, screen.availWidth,"
+      " screen.availHeight, screen.colorDepth, screen.pixelDepth, screen.orientation.angle,"
+      " screen.orientation.type, screen === window.screen].join()";
+  EXPECT_EQ(Run(kRead), "0,0,0,0,0,0,24,24,0,landscape-primary,true");
+  main_.screen_known = true;
+  main_.screen.width = 1280;
+  main_.screen.height = 800;
+  main_.screen.available_x = 10;
+  main_.screen.available_y = 20;
+  main_.screen.available_width = 1270;
+  main_.screen.available_height = 740;
+  main_.screen.depth = 30;
+  EXPECT_EQ(Run(kRead), "1280,800,10,20,1270,740,30,30,0,landscape-primary,true");
+  EXPECT_EQ(RunInFrame(ChildFrame(), "[screen.width, screen.availHeight].join()"), "1280,740");
+  struct Case {
+    int32_t width;
+    int32_t height;
+    uint16_t angle;
+    const char* type;
+  };
+  for (const Case& c :
+       {Case{1280, 800, 180, "landscape-secondary"}, Case{800, 1280, 90, "portrait-primary"},
+        Case{800, 1280, 270, "portrait-secondary"}}) {
+    SCOPED_TRACE(c.type);
+    main_.screen.width = c.width;
+    main_.screen.height = c.height;
+    main_.screen.orientation_angle = c.angle;
+    EXPECT_EQ(Run("screen.orientation.type"), c.type);
+  }
+}
+
+// devicePixelRatio is the screen's scale the view was told of, times the page zoom.
+TEST_F(EnginePageWindowHostTest, TheDevicePixelRatioFollowsTheScreensScaleAndTheZoom) {
+  Commit("<p>page");
+  EXPECT_EQ(Run("devicePixelRatio"), "1");
+  view_->ScreenChanged(2);
+  EXPECT_EQ(Run("devicePixelRatio"), "2");
+  EXPECT_EQ(Run("matchMedia('(min-resolution: 2dppx)').matches"), "true");
+  ASSERT_TRUE(view_->SetPageZoomFactor(1.5));
+  EXPECT_EQ(Run("devicePixelRatio"), "3");
+  // A scale that is none changes nothing.
+  view_->ScreenChanged(0);
+  view_->ScreenChanged(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(Run("devicePixelRatio"), "3");
 }
 
 TEST_F(EnginePageWindowHostTest, DialogsReachTheFramesClientAndAnswerForTheUser) {

@@ -371,7 +371,8 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
 
   bool HyperlinkAuditingEnabled(const Document& document) override {
     InProcessFrame* frame = FrameShowing(document);
-    return frame != nullptr && frame->client().sends_hyperlink_pings;
+    const PageSettings* settings = frame != nullptr ? frame->GetSettings() : nullptr;
+    return settings != nullptr && settings->HyperlinkAuditingEnabled();
   }
 
   void NavigateFromHyperlink(Document& document, const HyperlinkLoadRequest& request) override {
@@ -399,6 +400,7 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
                              const RefString& suggested_name) override {
     InProcessFrame* frame = FrameShowing(document);
     if (frame == nullptr) return;
+    if (frame->client().download) return frame->client().download(request, suggested_name);
     frame->client().downloads.push_back({request, suggested_name});
   }
 
@@ -406,6 +408,7 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
                          const std::string& destination_url) override {
     InProcessFrame* frame = FrameShowing(document);
     if (frame == nullptr) return;
+    if (frame->client().ping) return frame->client().ping(ping_url, destination_url);
     frame->client().pings.emplace_back(ping_url, destination_url);
   }
 

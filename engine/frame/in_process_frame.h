@@ -85,10 +85,11 @@ struct FrameClientRecord {
   std::function<bool(const HyperlinkLoadRequest&)> navigate;
   // Told once the frame is detached (its owner let go of it, or its maker closed it).
   std::function<void()> detached;
-  // Whether the frame's page sends hyperlink-auditing pings (off unless the embedder asks).
-  bool sends_hyperlink_pings = false;
-  // The downloads and pings the frame's documents asked for, in order: the embedder has neither
-  // a download manager nor a ping sender, so the loader client keeps them.
+  // The downloads and hyperlink-auditing pings the frame's documents ask for (the pings only while
+  // the page's hyperlink-auditing setting is on): each goes to the embedder's hook when it set
+  // one; without one the loader client keeps them, in order, below.
+  std::function<void(const HyperlinkResourceRequest&, const RefString& suggested_name)> download;
+  std::function<void(const std::string& ping_url, const std::string& destination_url)> ping;
   struct HyperlinkDownload {
     HyperlinkResourceRequest request;
     // The name the link suggests; null when it may not suggest one.

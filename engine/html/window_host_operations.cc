@@ -189,6 +189,22 @@ int32_t WindowObject::Orientation() {
   return screen.orientation_angle == 270 ? -90 : screen.orientation_angle;
 }
 
+bool WindowObject::Screen(runtime_base::ScreenInfo* screen) {
+  HtmlFrameHooks* hooks = GetHtmlFrameHooks();
+  runtime_base::ScreenInfo described;
+  if (frame_ == nullptr || hooks == nullptr || !hooks->IsDisplayedInPage(*this) ||
+      !hooks->ScreenOf(*this, &described)) {
+    return false;
+  }
+  *screen = described;
+  return true;
+}
+
+double WindowObject::DevicePixelRatio() {
+  if (frame_ == nullptr || document_ == nullptr) return 1;
+  return document_->DevicePixelRatio();
+}
+
 // The modal dialogs. -----------------------------------------------------------------------------
 
 void WindowObject::CountCrossOriginChildFrameFeature(uint16_t feature) {

@@ -48,6 +48,10 @@
 #include "engine/html/script_timer.h"
 #include "runtime_base/ipc/message_channel_endpoint.h"
 
+namespace runtime_base {
+struct ScreenInfo;
+}
+
 namespace engine {
 
 class CssRuleList;
@@ -185,6 +189,13 @@ class WindowObject : public EventTargetWithStore {
   // The screen's orientation angle in degrees (0, 90, 180, with 270 read as -90); 0 without a
   // frame on a page.
   int32_t Orientation();
+  // The screen the window is shown on, as the page client describes it (the screen object's
+  // members read it); false, with `screen` left alone, without a frame on a page or without a
+  // description.
+  bool Screen(runtime_base::ScreenInfo* screen);
+  // Device pixels per CSS pixel of the window's document (the screen's scale times the page's
+  // zoom); 1 without a document in a frame.
+  double DevicePixelRatio();
 
   // The modal dialogs, shown by the page client. A document sandboxed against modals shows
   // none: the refusal is counted and written to the console. The neutral answers (nothing,

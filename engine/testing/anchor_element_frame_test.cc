@@ -203,7 +203,7 @@ TEST_F(AnchorElementFrameTest, PingsGoOutOnlyWhenThePageSendsThem) {
   EXPECT_TRUE(frame_->client().pings.empty());
   EXPECT_FALSE(frame_->page()->feature_use_recorder().IsCounted(kHyperlinkAuditingFeature));
 
-  frame_->client().sends_hyperlink_pings = true;
+  frame_->GetSettings()->SetHyperlinkAuditingEnabled(true);
   Mouse(Anchor("a"), "click", 0);
   using Ping = std::pair<std::string, std::string>;
   EXPECT_EQ(frame_->client().pings,

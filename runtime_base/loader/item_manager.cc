@@ -206,11 +206,9 @@ class ItemTransfer final : public base::RefCountedObject, public UrlRequest::Del
     request_->Cancel();
     getter_->GetNetworkTaskRunner()->PostTask(
         KILN_FROM_HERE,
-        base::BindOnce(
-            [](std::unique_ptr<UrlRequest> request, const base::RefPtr<RequestContextGetter>&) {
-              request.reset();
-            },
-            std::move(request_), getter_));
+        base::BindOnce([](std::unique_ptr<UrlRequest> request,
+                          const base::RefPtr<RequestContextGetter>&) { request.reset(); },
+                       std::move(request_), getter_));
   }
 
   bool CloseFile() {
@@ -463,6 +461,7 @@ Item* ItemManager::StartItem(const ParsedUrl& url, const ItemStartOptions& optio
   std::unique_ptr<Item> item(new Item(this, id, url, std::move(path)));
   item->forced_path_ = options.forced_path;
   item->owner_window_ = options.owner_window;
+  item->suggested_name_ = options.suggested_name;
   Item* added = Add(std::move(item));
   // An observer may have cancelled or removed the item when it was announced.
   if (added != nullptr && added->GetState() == kItemInProgress && !added->IsPaused()) {

@@ -76,6 +76,9 @@ struct ItemStartOptions {
   base::FilePath forced_path;
   // The native handle of the window of the page that started it (0: none).
   uint64_t owner_window = 0;
+  // The file name its starter suggests (UTF-8; empty: none), which the target delegate weighs
+  // after the response's; the manager's own naming takes the URL's.
+  std::string suggested_name;
 };
 
 class Item {
@@ -115,6 +118,7 @@ class Item {
   const base::FilePath& GetPath() const { return path_; }
   const base::FilePath& GetForcedPath() const { return forced_path_; }
   uint64_t owner_window() const { return owner_window_; }
+  const std::string& suggested_name() const { return suggested_name_; }
   // The target delegate was asked and has not answered yet.
   bool IsAwaitingTarget() const { return awaiting_target_; }
   int64_t GetReceivedBytes() const { return received_; }
@@ -149,6 +153,7 @@ class Item {
   base::FilePath path_;
   base::FilePath forced_path_;
   uint64_t owner_window_ = 0;
+  std::string suggested_name_;
   bool awaiting_target_ = false;
   std::string mime_type_;
   std::string etag_;

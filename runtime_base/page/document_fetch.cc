@@ -85,6 +85,7 @@ void DocumentFetch::StartOnNetworkThread(ParsedUrl url, LoadOptions options,
     request_->set_method("POST");
     request_->set_upload(options.upload);
   }
+  request_->AddLoadFlags(options.load_flags);
   request_->set_resource_record(record);
   request_->Start();
 }

@@ -37,6 +37,11 @@ class DocumentCommitter final : public FrameObserver {
       KILN_DISPATCH_HOST_MESSAGE(PageZoomMessage, message, this, &DocumentCommitter::OnPageZoom);
       return true;
     }
+    if (message.type() == PageScreenMessage::kType) {
+      KILN_DISPATCH_HOST_MESSAGE(PageScreenMessage, message, this,
+                                 &DocumentCommitter::OnPageScreen);
+      return true;
+    }
     if (message.type() != CommitDocumentMessage::kType) return false;
     KILN_DISPATCH_HOST_MESSAGE(CommitDocumentMessage, message, this, &DocumentCommitter::OnCommit);
     return true;
@@ -58,6 +63,33 @@ class DocumentCommitter final : public FrameObserver {
     if (view == nullptr || !view->SetPageZoomFactor(factor)) {
       KILN_LOG(base::kLogError) << "a page zoom factor of " << factor << " is none; refused";
     }
+  }
+  void OnPageScreen(double scale, const HostRect& bounds, const HostRect& available, int32_t depth,
+                    int32_t angle) {
+    if (!document_->is_main_frame()) {
+      KILN_LOG(base::kLogError) << "a screen was sent to child frame " << routing_id()
+                                << "; refused";
+      return;
+    }
+    if (!IsAcceptableScreenRecord(scale, bounds, available, depth, angle)) {
+      KILN_LOG(base::kLogError) << "a screen of scale " << scale << ", depth " << depth
+                                << " and angle " << angle
+                                << " (or of sizes out of range) is none; refused";
+      return;
+    }
+    ScreenInfo screen;
+    screen.device_scale_factor = static_cast<float>(scale);
+    screen.x = bounds.x;
+    screen.y = bounds.y;
+    screen.width = bounds.width;
+    screen.height = bounds.height;
+    screen.available_x = available.x;
+    screen.available_y = available.y;
+    screen.available_width = available.width;
+    screen.available_height = available.height;
+    screen.depth = depth;
+    screen.orientation_angle = static_cast<uint16_t>(angle);
+    document_->page()->SetScreen(screen);
   }
   void OnCommit(const std::string& url, const std::string& bytes, const std::string& mime_type,
                 const std::string& charset, const std::vector<std::string>& request_fields,
@@ -394,6 +426,24 @@ bool DocumentFrame::RunPromptDialog(const std::u16string& message,
   return RunScriptDialog(kScriptDialogPrompt, message, default_value, result);
 }
 
+bool DocumentFrame::GetScreenInfo(ScreenInfo* info) { return page_->GetScreen(info); }
+
+void DocumentFrame::DownloadFromLink(const std::string& url, const std::u16string& suggested_name) {
+  // The main process judges the URL by this frame's document and bounds the name; a name past
+  // its limit is left to the response.
+  const std::u16string name =
+      suggested_name.size() <= kMaxDownloadName ? suggested_name : std::u16string();
+  (void)Send(std::make_unique<PageDownloadMessage>(routing_id(), url, name));
+}
+
+void DocumentFrame::SendHyperlinkPing(const std::string& ping_url,
+                                      const std::string& destination_url) {
+  // Only http and https are pinged; the main process checks again.
+  const ParsedUrl ping(ping_url);
+  if (!ping.SchemeIs("http") && !ping.SchemeIs("https")) return;
+  (void)Send(std::make_unique<HyperlinkPingMessage>(routing_id(), ping_url, destination_url));
+}
+
 bool DocumentFrame::OnFullScreenAnswer(int32_t answer) {
   if (answer != kFullScreenEntered && answer != kFullScreenRefused && answer != kFullScreenLeft) {
     return false;
@@ -448,6 +498,21 @@ DocumentPage::DocumentPage(DocumentPages* pages, int32_t main_routing_id)
   engine_view_ = EngineView::Create(nullptr);
   TextFrame* text = view_->CreateTextMainFrame(nullptr);
   main_frame_ = std::make_unique<DocumentFrame>(this, nullptr, main_routing_id, text);
+}
+
+void DocumentPage::SetScreen(const ScreenInfo& screen) {
+  const bool scale_changed =
+      !has_screen_ || screen.device_scale_factor != screen_.device_scale_factor;
+  screen_ = screen;
+  has_screen_ = true;
+  if (engine_view_ != nullptr && scale_changed)
+    engine_view_->ScreenChanged(screen.device_scale_factor);
+}
+
+bool DocumentPage::GetScreen(ScreenInfo* screen) const {
+  if (!has_screen_) return false;
+  *screen = screen_;
+  return true;
 }
 
 DocumentPage::~DocumentPage() {

@@ -32,7 +32,10 @@
 // is none, or one sent to a child frame, is refused and logged).
 // A link a frame follows commits its document as the main process's commits do; the main frame
 // tells the main process first, and a script's window.open or a link to a new page asks the main
-// process for the window (neither gets a frame here).
+// process for the window (neither gets a frame here). A followed download link and a link's
+// hyperlink-auditing pings go to the main process, which saves and sends them. The screen the main
+// process describes to the main frame (PageScreenMessage) is what the frames' scripts and media
+// queries read; its scale becomes the engine view's device scale factor.
 // Once the document and its child frames are loaded (innermost first), the observers hear that it
 // finished (DidFinishDocument) and the frame tells the main process its document is loaded. Main
 // thread of the page process; DocumentPages owns the pages and the script engine, a page its
@@ -218,6 +221,14 @@ class DocumentFrame final : private EngineFrameClient {
                        const std::u16string& default_value, std::u16string* text);
   // The routing id of the main frame of this frame's page.
   int32_t MainFrameRoutingId() const;
+  // The screen the main process last described for the page; false before it described one.
+  bool GetScreenInfo(ScreenInfo* info) override;
+  // A followed download link and a hyperlink-auditing ping go to the main process, routed with
+  // this frame's id, which judges them by the frame's document; a suggested name past
+  // kMaxDownloadName is dropped (the response names the file), and a ping that is not to http or
+  // https is not sent.
+  void DownloadFromLink(const std::string& url, const std::u16string& suggested_name) override;
+  void SendHyperlinkPing(const std::string& ping_url, const std::string& destination_url) override;
 
   DocumentPage* const page_;
   DocumentFrame* const parent_;
@@ -251,11 +262,18 @@ class DocumentPage {
   TextView* view() const { return view_; }
   // The engine's view of the page, or null without the engine.
   EngineView* engine_view() const { return engine_view_; }
+  // The screen the page is shown on, as the main process describes it: kept for the frames'
+  // scripts and media queries, its scale handed to the engine's view when it changed.
+  void SetScreen(const ScreenInfo& screen);
+  // False before the main process described a screen.
+  bool GetScreen(ScreenInfo* screen) const;
 
  private:
   DocumentPages* const pages_;
   TextView* view_;
   EngineView* engine_view_ = nullptr;
+  ScreenInfo screen_;
+  bool has_screen_ = false;
   std::unique_ptr<DocumentFrame> main_frame_;
 };
 

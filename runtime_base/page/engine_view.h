@@ -75,6 +75,8 @@ struct PageSizeAndMargins {
 struct EnginePreferences {
   bool scripts_enabled = true;
   bool images_shown = true;
+  // Links send their hyperlink-auditing pings.
+  bool hyperlink_auditing = true;
   friend bool operator==(const EnginePreferences&, const EnginePreferences&) = default;
 };
 
@@ -171,6 +173,14 @@ class EngineFrameClient {
   // (through FetchResource). True when the owner commits it itself (CommitDocument, with its own
   // bookkeeping of the document it replaces); false (the default) has the frame commit it.
   virtual bool CommitFollowedLink(const EngineDocumentCommit& commit) { return false; }
+  // A link of the frame's document with a download attribute was followed: the owner saves `url`
+  // (resolved; a URL that did not resolve comes as written), under `suggested_name` when not empty
+  // (empty: the response's or the URL's name). By default nothing is saved.
+  virtual void DownloadFromLink(const std::string& url, const std::u16string& suggested_name) {}
+  // A followed link of the frame's document sends a hyperlink-auditing ping to `ping_url` about
+  // `destination_url` (both resolved), asked only while the page's setting is on. By default none
+  // goes out.
+  virtual void SendHyperlinkPing(const std::string& ping_url, const std::string& destination_url) {}
   // The window that shows the frame: where it is and how large (false when the owner cannot
   // tell: scripts then see an empty rectangle at the origin), and a script's request to move or
   // size it, which the owner may honour or not.
@@ -266,6 +276,12 @@ class EngineView {
     return IsUsablePageZoomFactor(factor);
   }
   virtual double page_zoom_factor() const { return 1; }
+
+  // The screen the view is shown on changed: its scale (device pixels per CSS pixel, finite and
+  // above 0) becomes the page's device scale factor, and the page's documents answer their media
+  // queries and report their screen afresh (the main frame's client describes the rest of the
+  // screen, EngineFrameClient::GetScreenInfo). A view without a screen ignores it.
+  virtual void ScreenChanged(float device_scale_factor) {}
 
   // The view setting that printing hands over while pages are laid out: whether printed pages
   // draw the page's backgrounds.

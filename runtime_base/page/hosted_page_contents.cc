@@ -9,8 +9,10 @@
 #include "base/tasks/task_runner_handle.h"
 #include "base/text/utf_conversion.h"
 #include "runtime_base/loader/cookie_store.h"
+#include "runtime_base/loader/load_timing.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/request_context.h"
+#include "runtime_base/loader/upload_data.h"
 #include "runtime_base/page/internal_page_support.h"
 #include "runtime_base/page/page_contents_requests.h"
 #include "runtime_base/page/page_messages.h"
@@ -118,12 +120,17 @@ HostedPageContents::HostedPageContents(base::RefPtr<RequestContextGetter> getter
   ContentsByAgentSerial()[agent_entry()->serial()] = this;
   // The view's mouse and key records go to the page once its process has the page; earlier ones
   // reach no page, as input to a page that is not there yet.
+  // While the page waits for the answer to one of its script dialogs, the dialog has the user's
+  // input: what reaches the view meanwhile is dropped, so that nothing queued behind the dialog
+  // acts on the page once it is answered.
   view_.set_mouse_sink([this](const MouseEventRecord& record) {
     if (process_ == nullptr || !process_->joined() || process_->exited()) return;
+    if (script_dialog_open_) return;
     (void)Send(std::make_unique<MouseInputMessage>(routing_id_, record));
   });
   view_.set_key_sink([this](const KeyEventRecord& record) {
     if (process_ == nullptr || !process_->joined() || process_->exited()) return;
+    if (script_dialog_open_) return;
     (void)Send(std::make_unique<KeyInputMessage>(routing_id_, record));
   });
   zoom_.AddObserver(this);
@@ -302,8 +309,10 @@ void HostedPageContents::DecideProcessFor(const ParsedUrl& url) {
 void HostedPageContents::MoveToPendingProcess() {
   std::unique_ptr<ChildProcessHost> old = std::move(process_);
   process_ = std::move(pending_process_);
-  // The page made in the new process shows its documents at their natural size until told.
+  // The page made in the new process shows its documents at their natural size, and knows of no
+  // screen, until told.
   page_zoom_sent_ = 1;
+  screen_sent_.reset();
   site_process_group_ = std::move(pending_instance_);
   // The old document's child frames and loads stay behind with its process.
   frames_ = {routing_id_};
@@ -484,6 +493,8 @@ void HostedPageContents::CommitDocument(const ParsedUrl& committed, const Parsed
   window_rect_refusal_logged_ = false;
   script_dialog_refusal_logged_ = false;
   new_window_refusal_logged_ = false;
+  download_refusal_logged_ = false;
+  ping_refusal_logged_ = false;
   main_frame_fetches_.clear();
   pending_commit_.emplace(document_url_.text(), std::move(result.bytes), std::move(mime_type),
                           std::move(charset), std::move(request_fields),
@@ -585,10 +596,30 @@ void HostedPageContents::SendPageZoom() {
   if (Send(std::make_unique<PageZoomMessage>(routing_id_, factor))) page_zoom_sent_ = factor;
 }
 
+void HostedPageContents::SendPageScreen() {
+  if (being_destroyed_ || process_ == nullptr || !process_->joined() || process_->exited()) return;
+  ScreenInfo screen;
+  if (!RequestsOf(this).GetHostScreen(this, &screen) || screen == screen_sent_) return;
+  const HostRect bounds{screen.x, screen.y, screen.width, screen.height};
+  const HostRect available{screen.available_x, screen.available_y, screen.available_width,
+                           screen.available_height};
+  if (!IsAcceptableScreenRecord(screen.device_scale_factor, bounds, available, screen.depth,
+                                screen.orientation_angle)) {
+    KILN_LOG(base::kLogError) << "the screen of the page's window is none a page takes; not sent";
+    return;
+  }
+  if (Send(std::make_unique<PageScreenMessage>(routing_id_, screen.device_scale_factor, bounds,
+                                               available, screen.depth,
+                                               screen.orientation_angle))) {
+    screen_sent_ = screen;
+  }
+}
+
 void HostedPageContents::CommitToPage() {
-  // The page's zoom first: the document is laid out and runs its scripts at the level its site
-  // has (a new site may have another one).
+  // The page's zoom and screen first: the document is laid out and runs its scripts at the level
+  // its site has (a new site may have another one), on the screen it is shown on.
   SendPageZoom();
+  SendPageScreen();
   if (!pending_commit_) return;
   // The child frames of the document being replaced go with it once the page has replaced it
   // (they may still report their release until then).
@@ -669,6 +700,10 @@ void HostedPageContents::OnChildMessage(ChildProcessHost* host, const HostMessag
       return OnPageDocumentReplaced(message);
     case NewWindowRequestMessage::kType:
       return OnNewWindowRequest(message);
+    case PageDownloadMessage::kType:
+      return OnPageDownload(message);
+    case HyperlinkPingMessage::kType:
+      return OnHyperlinkPing(message);
   }
   if (message_router_ != nullptr && message.routing_id() == routing_id_) {
     // The internal page's own messages: its controller's, then the named messages its router
@@ -1057,6 +1092,8 @@ void HostedPageContents::OnSetHostWindowRect(const HostMessage& message) {
                                &window_rect_refusal_logged_);
   }
   RequestsOf(this).SetHostWindowRect(this, rect);
+  // The window may have gone to another screen.
+  SendPageScreen();
 }
 
 void HostedPageContents::OnScriptDialog(const HostMessage& message) {
@@ -1165,6 +1202,8 @@ void HostedPageContents::OnPageDocumentReplaced(const HostMessage& message) {
   window_rect_refusal_logged_ = false;
   script_dialog_refusal_logged_ = false;
   new_window_refusal_logged_ = false;
+  download_refusal_logged_ = false;
+  ping_refusal_logged_ = false;
   main_frame_fetches_.clear();
   // The old document's child frames went with it in the page.
   RevokeRetiringFrames();
@@ -1256,6 +1295,79 @@ void HostedPageContents::OnChildExited(ChildProcessHost* host, int exit_code) {
   base::GetCurrentTaskRunner()->PostTask(
       KILN_FROM_HERE,
       base::BindOnce(&HostedPageContents::DeleteRetiredProcess, weak_links_.GetWeakLink(), host));
+}
+
+}  // namespace runtime_base
+
+namespace runtime_base {
+
+void HostedPageContents::OnPageDownload(const HostMessage& message) {
+  PageDownloadMessage::Params fields;
+  if (message.is_sync() || !PageDownloadMessage::Read(message, &fields)) {
+    return RefuseWindowRequest(message, "an unreadable download request",
+                               &download_refusal_logged_);
+  }
+  const auto& [url_text, name] = fields;
+  const int32_t frame = message.routing_id();
+  const ParsedUrl url(url_text);
+  if (!IsAcceptablePageDownload(url, name)) {
+    return RefuseWindowRequest(message,
+                               "a download of a scheme it may not save, or of a URL or name past "
+                               "its limit",
+                               &download_refusal_logged_);
+  }
+  // A data: or blob: URL is the page's own; any other its document must be allowed to ask for.
+  const bool own = url.SchemeIs("data") || url.SchemeIs("blob");
+  if (retiring_frames_.count(frame) != 0 || (!own && !MayFetchForFrame(frame, url))) {
+    return RefuseWindowRequest(message, "a download its document may not ask for",
+                               &download_refusal_logged_);
+  }
+  RequestsOf(this).OnPageDownloadRequest(this, url, base::ConvertWideToUtf8(name));
+}
+
+void HostedPageContents::OnHyperlinkPing(const HostMessage& message) {
+  HyperlinkPingMessage::Params fields;
+  if (message.is_sync() || !HyperlinkPingMessage::Read(message, &fields)) {
+    return RefuseWindowRequest(message, "an unreadable hyperlink ping", &ping_refusal_logged_);
+  }
+  const int32_t frame = message.routing_id();
+  const ParsedUrl ping_url(std::get<0>(fields));
+  const ParsedUrl destination(std::get<1>(fields));
+  if (!IsAcceptableHyperlinkPing(ping_url, destination)) {
+    return RefuseWindowRequest(message, "a hyperlink ping that is not to http or https",
+                               &ping_refusal_logged_);
+  }
+  if (retiring_frames_.count(frame) != 0 || !MayFetchForFrame(frame, ping_url)) {
+    return RefuseWindowRequest(message, "a hyperlink ping its document may not send",
+                               &ping_refusal_logged_);
+  }
+  if (ping_fetches_.size() >= kMaxPingsInFlight) {
+    return RefuseWindowRequest(message, "more hyperlink pings than go out at once",
+                               &ping_refusal_logged_);
+  }
+  // The fields say where the click came from by how far the ping goes, judged by the document
+  // the frame committed (never by what the page claims).
+  LoadOptions options;
+  options.user_agent = user_agent_override_;
+  options.load_flags = kLoadDoNotSendCookies;
+  options.extra_headers =
+      HyperlinkPingFields(DocumentUrlOfFrame(frame), ping_url, destination, &options.referrer);
+  auto body = std::make_shared<UploadData>();
+  body->AppendBytes("PING");
+  options.upload = std::move(body);
+  UrlRequest::ResourceRecord record;
+  record.child_process_id = process_->process_id();
+  record.frame_id = frame;
+  record.resource_type = kSubresource;
+  const uint64_t id = ++next_ping_id_;
+  ping_fetches_[id] = DocumentFetch::Start(
+      getter_, ping_url, options, record,
+      base::BindOnce(&HostedPageContents::OnPingSent, weak_links_.GetWeakLink(), id));
+}
+
+void HostedPageContents::OnPingSent(uint64_t id, DocumentFetchResult result) {
+  // Nobody reads a ping's answer.
+  ping_fetches_.erase(id);
 }
 
 }  // namespace runtime_base

@@ -418,8 +418,17 @@ class HostedPageContents final : public PageContents,
   // without a request waiting, or for a frame the page no longer owns, is dropped.
   void AnswerFullScreen(bool granted);
   void ExitFullScreen();
+  // A script dialog of the page is shown and not yet answered.
+  bool script_dialog_open() const { return script_dialog_open_; }
   // The frame whose request was granted or waits for its answer; 0 for none.
   int32_t full_screen_frame() const { return full_screen_frame_; }
+  // The screen of the window that shows the page may have changed (the window moved, or the
+  // screens changed): the owner is asked again (PageContentsRequests::GetHostScreen) and the
+  // page told when the answer differs from the screen it has. The view calls it with each
+  // begin-frame signal, and the contents after each move of its window it passed on.
+  void ScreenMayHaveChanged() { SendPageScreen(); }
+  // The longest count of hyperlink-auditing pings on their way at once; more are dropped.
+  static constexpr size_t kMaxPingsInFlight = 16;
   // True when `routing_id` is one of this page's frames.
   bool OwnsFrame(int32_t routing_id) const { return frames_.count(routing_id) != 0; }
   // The frame `routing_id` of this page as the session's services and the page's owner see it
@@ -556,6 +565,19 @@ class HostedPageContents final : public PageContents,
   // A page's request for a new window, handed to the owner's requests once
   // IsAcceptableNewWindowRequest takes it; any other is refused and logged once per document.
   void OnNewWindowRequest(const HostMessage& message);
+  // A followed download link of one of the page's frames: handed to the owner's requests
+  // (OnPageDownloadRequest) once IsAcceptablePageDownload takes it and the frame's document may
+  // ask for its URL; any other is refused and logged once per document.
+  void OnPageDownload(const HostMessage& message);
+  // A hyperlink-auditing ping of one of the page's frames: posted (body "PING", type text/ping,
+  // the Ping-From and Ping-To fields by the document's and the ping's origins) without cookies,
+  // once IsAcceptableHyperlinkPing takes it and the frame's document may ask for the ping URL,
+  // at most kMaxPingsInFlight at a time; any other is refused and logged once per document.
+  void OnHyperlinkPing(const HostMessage& message);
+  void OnPingSent(uint64_t id, DocumentFetchResult result);
+  // The screen of the window that shows the page, as the owner describes it, sent to the page's
+  // main frame when it is not the one sent last (a new process has none).
+  void SendPageScreen();
   // A console message of one of the page's frames: logged with the page's address and the
   // message's place, and told to the owner (PageContentsRequests::OnPageMessageReport).
   void OnConsoleMessage(const HostMessage& message);
@@ -622,6 +644,13 @@ class HostedPageContents final : public PageContents,
   int64_t frames_shown_ = 0;
   // The zoom factor the current process's page was last sent (a new page starts at 1).
   double page_zoom_sent_ = 1;
+  // The screen the current process's page was last sent; none for a new page.
+  std::optional<ScreenInfo> screen_sent_;
+  // The hyperlink-auditing pings on their way, by id.
+  std::map<uint64_t, base::RefPtr<DocumentFetch>> ping_fetches_;
+  uint64_t next_ping_id_ = 0;
+  bool download_refusal_logged_ = false;
+  bool ping_refusal_logged_ = false;
   int32_t full_screen_frame_ = 0;
   // A request of full_screen_frame_ waits for the owner's answer.
   bool full_screen_asked_ = false;

@@ -28,6 +28,7 @@
 #include "base/values/value.h"
 #include "base/values/value_list.h"
 #include "runtime_base/ipc/message_codecs.h"
+#include "runtime_base/page/screen_info.h"
 #include "runtime_base/ui/input_event_records.h"
 #include "runtime_base/url/parsed_url.h"
 
@@ -127,6 +128,15 @@ class PageContentsRequests {
   // size), which the owner may honour or not.
   virtual bool GetHostWindowRect(HostedPageContents* source, HostRect* rect) { return false; }
   virtual void SetHostWindowRect(HostedPageContents* source, const HostRect& rect) {}
+  // The screen of the window that shows the page (its sizes in CSS pixels); false when the owner
+  // cannot tell, the default: the page then keeps the screen it was last told of.
+  virtual bool GetHostScreen(HostedPageContents* source, ScreenInfo* screen) { return false; }
+  // A followed download link of the page asks to save `url` (http, https, data or blob, one the
+  // frame's document may ask for) under `suggested_name` (UTF-8, at most kMaxDownloadName units;
+  // empty: the response's or the URL's name). The owner starts the item, or not; by default
+  // nothing is saved.
+  virtual void OnPageDownloadRequest(HostedPageContents* source, const ParsedUrl& url,
+                                     const std::string& suggested_name) {}
   // A script dialog of a kScriptDialog... kind (runtime_base/page/page_messages.h) with its
   // message and (a prompt's) default text. `reply` must run once, with whether the user accepted
   // it and the text a prompt was left with; by default at once as the user's dismissal.

@@ -1,7 +1,9 @@
 #include "runtime_base/page/page_messages.h"
 
+#include <cmath>
 #include <limits>
 
+#include "runtime_base/loader/cross_origin_fetch.h"
 #include "runtime_base/page/page_contents_requests.h"
 
 namespace runtime_base {
@@ -28,6 +30,62 @@ bool IsAcceptableNewWindowRequest(const std::string& url, const std::u16string& 
   if (url.empty()) return true;
   const ParsedUrl parsed(url);
   return parsed.is_valid() && !parsed.SchemeIs("javascript");
+}
+
+bool IsAcceptableScreenRecord(double scale, const HostRect& screen, const HostRect& available,
+                              int32_t depth, int32_t angle) {
+  return std::isfinite(scale) && scale > 0 && scale <= kMaxScreenScale &&
+         IsAcceptableHostWindowRect(screen) && IsAcceptableHostWindowRect(available) &&
+         depth >= 1 && depth <= 48 && (angle == 0 || angle == 90 || angle == 180 || angle == 270);
+}
+
+bool IsAcceptablePageDownload(const ParsedUrl& url, const std::u16string& name) {
+  if (!url.is_valid() || url.text().size() > kMaxPageRequestUrl) return false;
+  if (!url.SchemeIs("http") && !url.SchemeIs("https") && !url.SchemeIs("data") &&
+      !url.SchemeIs("blob")) {
+    return false;
+  }
+  return name.size() <= kMaxDownloadName && name.find(u'\0') == std::u16string::npos;
+}
+
+bool IsAcceptableHyperlinkPing(const ParsedUrl& ping_url, const ParsedUrl& destination) {
+  return ping_url.is_valid() && (ping_url.SchemeIs("http") || ping_url.SchemeIs("https")) &&
+         ping_url.text().size() <= kMaxPageRequestUrl && destination.is_valid() &&
+         destination.text().size() <= kMaxPageRequestUrl;
+}
+
+namespace {
+
+// The document's URL as a ping names it: an http or https URL without its fragment and its user
+// name and password; empty for a document of any other scheme, which is named nowhere.
+std::string PingDocumentName(const ParsedUrl& document) {
+  if (!document.is_valid() || (!document.SchemeIs("http") && !document.SchemeIs("https"))) {
+    return std::string();
+  }
+  std::string name = document.SpecWithoutFragment();
+  if (document.username().empty() && document.password().empty()) return name;
+  // The user information ends at the first '@' of the authority, which starts after "//".
+  const size_t authority = name.find("//") + 2;
+  const size_t at = name.find('@', authority);
+  if (at != std::string::npos && at < name.find('/', authority))
+    name.erase(authority, at + 1 - authority);
+  return name;
+}
+
+}  // namespace
+
+std::string HyperlinkPingFields(const ParsedUrl& document, const ParsedUrl& ping_url,
+                                const ParsedUrl& destination, std::string* referrer) {
+  referrer->clear();
+  std::string fields = "Content-Type: text/ping";
+  const std::string from = PingDocumentName(document);
+  if (!from.empty() && IsSameOriginFetch(document, ping_url)) {
+    fields += "\r\nPing-From: " + from;
+  } else if (!from.empty() && !document.SchemeIs("https")) {
+    *referrer = from;
+    fields += "\r\nPing-From: " + from;
+  }
+  return fields + "\r\nPing-To: " + destination.text();
 }
 
 void FieldCodec<MouseEventRecord>::Write(HostMessage* message, const MouseEventRecord& value) {

@@ -4,7 +4,8 @@
 // frames' console messages and full-screen requests with their answers, and what the page's
 // scripts ask of the window that shows the page: its rectangle, a move or resize, and the script
 // dialogs (alert, confirm, prompt), and the page's own navigations: a followed link's document
-// and a request for a new window.
+// and a request for a new window; the screen the window is on, and the page's downloads and
+// hyperlink-auditing pings.
 //
 //   // main process, once the page process joined:
 //   host->Send(std::make_unique<CreatePageMessage>(kControlRoutingId, main_frame_id));
@@ -77,6 +78,14 @@ KILN_SYNC_HOST_MESSAGE(CreateChildFrameMessage, MakeMessageType(kPageMessageClas
 // response's FetchResponseType).
 KILN_SYNC_HOST_MESSAGE(FetchResourceMessage, MakeMessageType(kPageMessageClass, 4),
                        ReplyFields<bool, std::string, int32_t>, std::string, int32_t);
+// Main to page, routed to the main frame: the screen of the window that shows the page, sent
+// before the first document commits and again whenever it changed (the window went to another
+// screen, or the screen changed): the scale (device pixels per CSS pixel), the screen's rectangle
+// and the part of it windows may take, both in CSS pixels, the colour depth and how far the screen
+// is turned (0, 90, 180 or 270 degrees). The page refuses, and logs, a record that
+// IsAcceptableScreenRecord refuses, or one routed to any other frame.
+KILN_HOST_MESSAGE(PageScreenMessage, MakeMessageType(kPageMessageClass, 26), double, HostRect,
+                  HostRect, int32_t, int32_t);
 // Page to main, routed to a child frame, waits: the bytes of the frame's own document, which its
 // parent's element names by URL; the reply is (loaded, bytes). The main process judges it by the
 // parent's document and, from then on, the child frame's requests by the document it fetched.
@@ -172,6 +181,24 @@ KILN_HOST_MESSAGE(PageDocumentReplacedMessage, MakeMessageType(kPageMessageClass
 KILN_HOST_MESSAGE(NewWindowRequestMessage, MakeMessageType(kPageMessageClass, 25), std::string,
                   std::u16string, int32_t);
 
+// Page to main, routed to the frame: a link of its document with a download attribute was
+// followed: the URL to save (resolved) and the file name the page suggests (empty: the response's
+// or the URL's; at most kMaxDownloadName UTF-16 units). The main process starts the item through
+// the owner's requests (OnPageDownloadRequest) when IsAcceptablePageDownload takes it and the
+// frame's document may ask for the URL; it refuses, and logs, any other.
+KILN_HOST_MESSAGE(PageDownloadMessage, MakeMessageType(kPageMessageClass, 27), std::string,
+                  std::u16string);
+// Page to main, routed to the frame: a hyperlink-auditing ping of a link its document followed:
+// the URL to ping and the URL the link goes to (both resolved). The main process posts it, without
+// cookies, when IsAcceptableHyperlinkPing takes it; it refuses, and logs, any other.
+KILN_HOST_MESSAGE(HyperlinkPingMessage, MakeMessageType(kPageMessageClass, 28), std::string,
+                  std::string);
+
+// The longest file name a page suggests for a download, in UTF-16 units, and the longest URL of a
+// download or a ping.
+inline constexpr size_t kMaxDownloadName = 255;
+inline constexpr size_t kMaxPageRequestUrl = 2 * 1024 * 1024;
+
 // The longest name of a window a page asks for, in UTF-16 units, and the longest URL.
 inline constexpr size_t kMaxNewWindowName = 1024;
 inline constexpr size_t kMaxNewWindowUrl = 2 * 1024 * 1024;
@@ -198,6 +225,31 @@ bool MayPageCommitUrl(const ParsedUrl& url, bool fetched_for_page);
 // (kOpenInNewActivePage, kOpenInNewBackgroundPage, kOpenInPopup or kOpenInNewWindow).
 bool IsAcceptableNewWindowRequest(const std::string& url, const std::u16string& name,
                                   int32_t disposition);
+
+// Whether a screen record the main process sent may be taken: a finite scale above 0 and at most
+// kMaxScreenScale, rectangles of sizes that are not negative and whose edges a 32-bit coordinate
+// holds, a depth from 1 to 48 bits, and an angle of 0, 90, 180 or 270.
+inline constexpr double kMaxScreenScale = 16;
+bool IsAcceptableScreenRecord(double scale, const HostRect& screen, const HostRect& available,
+                              int32_t depth, int32_t angle);
+
+// Whether a page may ask to download `url` under `name`: a valid http, https, data or blob URL of
+// at most kMaxPageRequestUrl bytes and a name of at most kMaxDownloadName units holding no NUL.
+// (The name is made a safe file name later; here it is only bounded.)
+bool IsAcceptablePageDownload(const ParsedUrl& url, const std::u16string& name);
+
+// Whether a page may send a hyperlink-auditing ping to `ping_url` about a link to `destination`:
+// an http or https ping URL and a valid destination, each at most kMaxPageRequestUrl bytes.
+bool IsAcceptableHyperlinkPing(const ParsedUrl& ping_url, const ParsedUrl& destination);
+
+// The request fields of a hyperlink-auditing ping to `ping_url` from a link of the document at
+// `document` to `destination`, as "Name: value" lines separated by CR LF: the content type
+// text/ping and Ping-To, with Ping-From (the document's URL) for a ping to the document's own
+// origin, and for one to another origin only from a document not loaded over https, which then
+// also sends its URL as the referrer (`*referrer`; empty: none). Only an http or https document
+// is named, without its fragment, user name and password.
+std::string HyperlinkPingFields(const ParsedUrl& document, const ParsedUrl& ping_url,
+                                const ParsedUrl& destination, std::string* referrer);
 
 // The answers to a full-screen request: the page shows its element full-screen, the owner refused,
 // or the page is no longer full-screen (it asked to leave, or the owner left).

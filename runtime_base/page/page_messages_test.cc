@@ -88,5 +88,136 @@ TEST(NewWindowRulesTest, AKnownNewPageDispositionAURLToLoadAndANameWithinItsLimi
   }
 }
 
+TEST(ScreenRecordRulesTest, AUsableScaleSizesWithinRangeAKnownDepthAndAQuarterTurn) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  const HostRect screen{0, 0, 1920, 1080};
+  const HostRect work{0, 0, 1920, 1040};
+  struct Case {
+    const char* name;
+    double scale;
+    HostRect screen;
+    HostRect available;
+    int32_t depth;
+    int32_t angle;
+    bool acceptable;
+  };
+  const Case kCases[] = {
+      {"a plain screen", 1, screen, work, 24, 0, true},
+      {"a second screen to the left, turned",
+       2,
+       {-960, 0, 640, 480},
+       {-960, 0, 640, 440},
+       30,
+       270,
+       true},
+      {"the largest scale", kMaxScreenScale, screen, work, 24, 90, true},
+      {"a scale of zero", 0, screen, work, 24, 0, false},
+      {"a negative scale", -1, screen, work, 24, 0, false},
+      {"a scale past the largest", kMaxScreenScale * 2, screen, work, 24, 0, false},
+      {"no scale", std::numeric_limits<double>::quiet_NaN(), screen, work, 24, 0, false},
+      {"an endless scale", std::numeric_limits<double>::infinity(), screen, work, 24, 0, false},
+      {"a negative width", 1, {0, 0, -1, 1080}, work, 24, 0, false},
+      {"a work area past the range", 1, screen, {kMax, 0, 1, 1}, 24, 0, false},
+      {"no colour depth", 1, screen, work, 0, 0, false},
+      {"a depth past 48 bits", 1, screen, work, 49, 0, false},
+      {"a turn that is no quarter", 1, screen, work, 24, 45, false},
+      {"a full turn", 1, screen, work, 24, 360, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsAcceptableScreenRecord(c.scale, c.screen, c.available, c.depth, c.angle),
+              c.acceptable);
+  }
+}
+
+TEST(PageDownloadRulesTest, AFetchableSchemeWithinTheLimitsAndABoundedName) {
+  const std::string long_url = "https://a.test/?" + std::string(kMaxPageRequestUrl, 'x');
+  struct Case {
+    const char* name;
+    std::string url;
+    std::u16string file_name;
+    bool acceptable;
+  };
+  const Case kCases[] = {
+      {"http, named", "http://127.0.0.1:8080/file", u"x.txt", true},
+      {"https, unnamed", "https://a.test/report.pdf", u"", true},
+      {"data", "data:text/plain,hello", u"hello.txt", true},
+      {"blob", "blob:https://a.test/0b8c6c2e-1d7a-4a8e-9a3e-2f6d1c9e7b10", u"", true},
+      {"a file of the machine", "file:///etc/passwd", u"", false},
+      {"script", "javascript:alert(1)", u"", false},
+      {"an internal page", "kiln-internal://settings/", u"", false},
+      {"a URL that does not parse", "http://", u"", false},
+      {"a URL past the limit", long_url, u"", false},
+      {"a name at the limit", "https://a.test/f", std::u16string(kMaxDownloadName, u'n'), true},
+      {"a name past it", "https://a.test/f", std::u16string(kMaxDownloadName + 1, u'n'), false},
+      {"a name with a NUL", "https://a.test/f", std::u16string(u"a\0b", 3), false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsAcceptablePageDownload(ParsedUrl(c.url), c.file_name), c.acceptable);
+  }
+}
+
+TEST(HyperlinkPingRulesTest, PingsGoToHttpOrHttpsOnly) {
+  struct Case {
+    const char* ping;
+    const char* destination;
+    bool acceptable;
+  };
+  const Case kCases[] = {
+      {"http://127.0.0.1:8080/p", "http://127.0.0.1:8080/file", true},
+      {"https://track.test/p", "data:text/html,x", true},
+      {"ftp://track.test/p", "https://a.test/", false},
+      {"data:text/plain,p", "https://a.test/", false},
+      {"file:///tmp/p", "https://a.test/", false},
+      {"javascript:void(0)", "https://a.test/", false},
+      {"http://", "https://a.test/", false},
+      {"https://track.test/p", "", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.ping << " about " << c.destination);
+    EXPECT_EQ(IsAcceptableHyperlinkPing(ParsedUrl(c.ping), ParsedUrl(c.destination)), c.acceptable);
+  }
+}
+
+TEST(HyperlinkPingRulesTest, ThePingsFieldsNameTheDocumentByHowFarThePingGoes) {
+  struct Case {
+    const char* name;
+    const char* document;
+    const char* ping;
+    const char* fields;
+    const char* referrer;
+  };
+  const Case kCases[] = {
+      {"its own origin", "https://a.test/page", "https://a.test/p",
+       "Content-Type: text/ping\r\nPing-From: https://a.test/page\r\nPing-To: https://b.test/", ""},
+      {"another origin from http", "http://a.test/page", "http://t.test/p",
+       "Content-Type: text/ping\r\nPing-From: http://a.test/page\r\nPing-To: https://b.test/",
+       "http://a.test/page"},
+      {"another origin from https", "https://a.test/page", "https://t.test/p",
+       "Content-Type: text/ping\r\nPing-To: https://b.test/", ""},
+      {"another port is another origin", "https://a.test/page", "https://a.test:8443/p",
+       "Content-Type: text/ping\r\nPing-To: https://b.test/", ""},
+      {"a fragment and a password are never sent", "http://ann:pw@a.test/page?q#part",
+       "http://t.test/p",
+       "Content-Type: text/ping\r\nPing-From: http://a.test/page?q\r\nPing-To: https://b.test/",
+       "http://a.test/page?q"},
+      {"a data document is named nowhere", "data:text/html,x", "https://t.test/p",
+       "Content-Type: text/ping\r\nPing-To: https://b.test/", ""},
+      {"nor is a file", "file:///app/index.html", "http://t.test/p",
+       "Content-Type: text/ping\r\nPing-To: https://b.test/", ""},
+      {"from no document", "", "https://t.test/p",
+       "Content-Type: text/ping\r\nPing-To: https://b.test/", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string referrer = "left over";
+    EXPECT_EQ(HyperlinkPingFields(ParsedUrl(c.document), ParsedUrl(c.ping),
+                                  ParsedUrl("https://b.test/"), &referrer),
+              c.fields);
+    EXPECT_EQ(referrer, c.referrer);
+  }
+}
+
 }  // namespace
 }  // namespace runtime_base

@@ -38,6 +38,9 @@ struct LoadOptions {
   std::string user_agent;
   // A body: the document is asked for with POST and this body (null: a plain GET).
   std::shared_ptr<const UploadData> upload;
+  // Load flags of runtime_base/loader/load_timing.h the request is made with
+  // (kLoadDoNotSendCookies: no cookie goes with it and none of its response is kept).
+  int32_t load_flags = 0;
   // For a data: URL: the URL its document takes as its own, for its relative references and its
   // origin (empty: the data: URL itself).
   ParsedUrl base_url;

@@ -1,7 +1,7 @@
 // ScreenInfo: the screen a page is shown on, as the page's owner describes it: the device scale
 // factor, the screen's size, its colour depth and whether it is monochrome, its shape and its
 // colour gamut and how it is turned. Media queries read it (device-width, color, monochrome and the
-// others).
+// others), and so do the window's screen object and devicePixelRatio.
 //
 //   runtime_base::ScreenInfo screen;
 //   if (client->GetScreenInfo(&screen)) pixels = screen.width * screen.device_scale_factor;
@@ -18,9 +18,16 @@ namespace runtime_base {
 struct ScreenInfo {
   // Device pixels per CSS pixel.
   float device_scale_factor = 1;
-  // The screen rectangle's size in CSS pixels.
+  // The screen rectangle's place and size in CSS pixels.
+  int32_t x = 0;
+  int32_t y = 0;
   int32_t width = 0;
   int32_t height = 0;
+  // The part of the screen windows may take (the screen less its task bars), in CSS pixels.
+  int32_t available_x = 0;
+  int32_t available_y = 0;
+  int32_t available_width = 0;
+  int32_t available_height = 0;
   // The colour depth the colour and monochrome features report.
   int32_t depth = 24;
   bool is_monochrome = false;
@@ -31,6 +38,8 @@ struct ScreenInfo {
   // How far the screen is turned from its natural orientation, clockwise in degrees (0, 90, 180
   // or 270).
   uint16_t orientation_angle = 0;
+
+  friend bool operator==(const ScreenInfo&, const ScreenInfo&) = default;
 };
 
 }  // namespace runtime_base

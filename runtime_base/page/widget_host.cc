@@ -80,6 +80,8 @@ void WidgetHost::SendBeginFrame(const BeginFrameRecord& args) {
   if (frame_sink_ == nullptr) return;
   // The page process may answer with a frame of its own (at the view's size on this side).
   if (contents_ != nullptr && page_ != nullptr) {
+    // The window showing the page may have gone to another screen since the last signal.
+    contents_->ScreenMayHaveChanged();
     contents_->Send(std::make_unique<PageBeginFrameMessage>(
         routing_id_, args.sequence_number, HostSize{page_->width(), page_->height()}));
   }

@@ -84,6 +84,7 @@ DownloadTargetRequest DownloadTargetChooser::RequestForItem(const runtime_base::
   request.content_disposition = item.GetContentDisposition();
   request.mime_type = item.GetMimeType();
   request.owner_window = item.owner_window();
+  request.suggested_name = item.suggested_name();
   return request;
 }
 

@@ -3,6 +3,7 @@
 // page's permission record or its navigator.
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@
 #include "base/callback/bind.h"
 #include "runtime_base/page/page_messages.h"
 #include "runtime_base/threads/host_threads.h"
+#include "win/monitors.h"
 
 namespace app {
 namespace {
@@ -388,6 +390,47 @@ void PageViewObject::SetHostWindowRect(runtime_base::HostedPageContents* source,
   if (WindowBase* window = WindowShowing(source)) {
     window->SetBounds(WindowRect{rect.x, rect.y, rect.width, rect.height}, /*animate=*/false);
   }
+}
+
+bool PageViewObject::GetHostScreen(runtime_base::HostedPageContents* source,
+                                   runtime_base::ScreenInfo* screen) {
+  WindowBase* window = WindowShowing(source);
+  const win::HMONITOR monitor =
+      window != nullptr
+          ? win::MonitorFromWindow(
+                reinterpret_cast<win::HWND>(static_cast<uintptr_t>(window->GetNativeHandle())),
+                win::kMonitorDefaultToNearest)
+          : win::MonitorFromPoint(win::POINT{0, 0}, win::kMonitorDefaultToPrimary);
+  win::MonitorDescription description;
+  if (monitor == nullptr || !win::GetMonitorDescription(monitor, &description) ||
+      !(description.scale > 0)) {
+    return false;
+  }
+  // The desktop speaks in device pixels; the page's screen is in CSS pixels.
+  const double scale = description.scale;
+  const auto css = [scale](int32_t pixels) {
+    return static_cast<int32_t>(std::lround(static_cast<double>(pixels) / scale));
+  };
+  const win::RECT& bounds = description.bounds;
+  const win::RECT& work = description.work_area;
+  screen->device_scale_factor = static_cast<float>(scale);
+  screen->x = css(bounds.left);
+  screen->y = css(bounds.top);
+  screen->width = css(bounds.right - bounds.left);
+  screen->height = css(bounds.bottom - bounds.top);
+  screen->available_x = css(work.left);
+  screen->available_y = css(work.top);
+  screen->available_width = css(work.right - work.left);
+  screen->available_height = css(work.bottom - work.top);
+  screen->depth = 24;
+  screen->orientation_angle = static_cast<uint16_t>(description.rotation);
+  return true;
+}
+
+void PageViewObject::OnPageDownloadRequest(runtime_base::HostedPageContents* source,
+                                           const runtime_base::ParsedUrl& url,
+                                           const std::string& suggested_name) {
+  StartSessionItem(url, suggested_name, WindowShowing(source));
 }
 
 void PageViewObject::RunScriptDialog(runtime_base::HostedPageContents* source, int32_t kind,

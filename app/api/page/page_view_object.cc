@@ -435,11 +435,17 @@ void PageViewObject::LoadUrl(const runtime_base::ParsedUrl& url, ArgumentCursor*
 }
 
 void PageViewObject::StartItem(const runtime_base::ParsedUrl& url) {
+  StartSessionItem(url, std::string(), host_ != nullptr ? host_->host_window() : nullptr);
+}
+
+void PageViewObject::StartSessionItem(const runtime_base::ParsedUrl& url,
+                                      const std::string& suggested_name, WindowBase* window) {
   if (host_ == nullptr || host_->backend() == nullptr) return;
   // The session's chooser decides where the item goes, once its response started.
   EnsureDownloadTargetChooser(host_->backend(), isolate());
   runtime_base::ItemStartOptions options;
-  if (WindowBase* window = host_->host_window()) options.owner_window = window->GetNativeHandle();
+  if (window != nullptr) options.owner_window = window->GetNativeHandle();
+  options.suggested_name = suggested_name;
   host_->backend()->GetItemManager()->StartItem(url, options);
 }
 

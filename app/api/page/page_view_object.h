@@ -254,6 +254,15 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   void RunScriptDialog(runtime_base::HostedPageContents* source, int32_t kind,
                        const std::u16string& message, const std::u16string& default_value,
                        base::Callback<void(bool, std::u16string)> reply) override;
+  // The screen of the window showing the page: the desktop monitor the window is on (nearest to
+  // it), the primary one without a window; its sizes in CSS pixels at the monitor's scale.
+  bool GetHostScreen(runtime_base::HostedPageContents* source,
+                     runtime_base::ScreenInfo* screen) override;
+  // A download link the page followed starts an item of the session as downloadURL does (the
+  // session's download target chooser decides where it goes), with the page's suggested name.
+  void OnPageDownloadRequest(runtime_base::HostedPageContents* source,
+                             const runtime_base::ParsedUrl& url,
+                             const std::string& suggested_name) override;
   // The window that shows `source`'s page, or null.
   WindowBase* WindowShowing(runtime_base::HostedPageContents* source) const;
   // PageHost::Client: this view answers its page's requests.
@@ -333,6 +342,10 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   void LoadUrl(const runtime_base::ParsedUrl& url, ArgumentCursor* cursor);
   // Hands the URL to the item manager of the page's session (nothing for a view without one).
   void StartItem(const runtime_base::ParsedUrl& url);
+  // Starts an item of the session for `url` under the name suggested (empty: none), owned by
+  // `window` (may be null).
+  void StartSessionItem(const runtime_base::ParsedUrl& url, const std::string& suggested_name,
+                        WindowBase* window);
   runtime_base::ParsedUrl GetUrl();
   std::u16string GetPageText();
   bool IsBusy();

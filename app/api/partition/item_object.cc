@@ -191,6 +191,10 @@ bool ItemObject::HasUserGesture() { return false; }
 std::string ItemObject::GetFileName() {
   if (item_ == nullptr) return kDefaultFileName;
   std::string named = DispositionFileName(item_->GetContentDisposition());
+  // The name the page suggested comes after the response's, made safe like the URL's.
+  if (named.empty() && !item_->suggested_name().empty()) {
+    named = runtime_base::ItemManager::SafeFileName(item_->suggested_name());
+  }
   return named.empty() ? runtime_base::ItemManager::FileNameForUrl(item_->GetAddress()) : named;
 }
 std::string ItemObject::GetContentDisposition() {

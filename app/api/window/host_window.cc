@@ -10,6 +10,7 @@
 #include "app/api/binding/saturated_rect.h"
 #include "app/api/image/app_image.h"
 #include "app/api/page/page_preference_record.h"
+#include "app/api/window/container_view_host.h"
 #include "app/api/window/host_frame_views.h"
 #include "app/api/window/host_window_widget.h"
 #include "app/host/color_string.h"
@@ -171,7 +172,15 @@ bool HostWindowRootView::ShouldDescendIntoChildForEventHandling(win::HWND child,
   return hit == 0 || hit == 1;
 }
 
-void HostWindowRootView::OnWidgetMove() { window_->NotifyMove(); }
+void HostWindowRootView::OnWidgetMove() {
+  window_->NotifyMove();
+  // The page shown may be on another screen now; its contents tells it when it is.
+  if (ContainerViewHost* attached = window_->attached_view()) {
+    if (runtime_base::HostedPageContents* contents = attached->contents()) {
+      contents->ScreenMayHaveChanged();
+    }
+  }
+}
 
 void HostWindowRootView::WindowClosing() { window_->OnWidgetClosing(); }
 

@@ -94,6 +94,17 @@ bool RecordingFrameClient::RunPromptDialog(const std::u16string& message,
 
 void RecordingFrameClient::PrintRequested() { Log("print"); }
 
+void RecordingFrameClient::DownloadFromLink(const std::string& url,
+                                            const std::u16string& suggested_name) {
+  Log("download " + url + " as '" + std::string(suggested_name.begin(), suggested_name.end()) +
+      "'");
+}
+
+void RecordingFrameClient::SendHyperlinkPing(const std::string& ping_url,
+                                             const std::string& destination_url) {
+  Log("ping " + ping_url + " about " + destination_url);
+}
+
 std::string RecordingFrameClient::DocumentCookies() { return cookies; }
 
 void RecordingFrameClient::SetDocumentCookie(const std::string& line) { Log("cookie " + line); }

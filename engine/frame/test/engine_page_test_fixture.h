@@ -103,6 +103,9 @@ class RecordingFrameClient final : public runtime_base::EngineFrameClient {
   bool RunPromptDialog(const std::u16string& message, const std::u16string& default_value,
                        std::u16string* result) override;
   void PrintRequested() override;
+  // Downloads and hyperlink-auditing pings are logged.
+  void DownloadFromLink(const std::string& url, const std::u16string& suggested_name) override;
+  void SendHyperlinkPing(const std::string& ping_url, const std::string& destination_url) override;
 
  private:
   void Log(const std::string& what);
