@@ -185,6 +185,18 @@ bool HitTestBoxItself(const runtime_base::PaintLayer::Placed& placed, LayerWalk&
   return result.AddListNode(NodeForHitTest(box), PixelBoxOf(placed.border_box));
 }
 
+// Whether the point lies outside the clip rectangle of `start`, an absolutely positioned box
+// placed in a container at `container_offset`: nothing of its layer shows there.
+bool OutsideClipRect(const runtime_base::LayoutNodeBase& start,
+                     const SubpixelPair& container_offset, const LayerWalk& walk) {
+  const runtime_base::LayoutBoxGeometry* geometry = start.box_geometry();
+  if (&start == &walk.view || geometry == nullptr) return false;
+  const SubpixelRect border_box{geometry->frame_rect.location + container_offset,
+                                geometry->frame_rect.size};
+  SubpixelRect clip;
+  return runtime_base::CssClipRectOf(start, border_box, &clip) && !walk.location.Intersects(clip);
+}
+
 // Tests one layer in the reverse of the order it paints in: the positioned boxes with a z-index
 // of 0 or more (the last painted first), the lines of its boxes that do not clip (the later
 // block's first), its boxes from the last to the first (a clipping box's contents before its
@@ -194,6 +206,7 @@ bool HitTestBoxItself(const runtime_base::PaintLayer::Placed& placed, LayerWalk&
 bool HitTestLayer(const runtime_base::LayoutNodeBase& start, const SubpixelPair& container_offset,
                   const runtime_base::LayoutNodeBase* clipper, LayerWalk& walk) {
   if (walk.depth >= kMaxTestedLayerDepth) return false;
+  if (OutsideClipRect(start, container_offset, walk)) return false;
   ++walk.depth;
   const runtime_base::PaintLayer layer =
       runtime_base::GatherPaintLayer(start, container_offset, &walk.view, clipper);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "runtime_base/layout/geometry_mapping.h"
+#include "runtime_base/layout/layout_lengths.h"
 
 namespace runtime_base {
 namespace {
@@ -140,6 +141,44 @@ bool EscapesOverflowClipOf(const LayoutNodeBase& node, const LayoutNodeBase& cli
   if (container == nullptr || container == &clipper || node.parent() == nullptr) return false;
   // The clipper lies between the node and the box it is laid out against.
   return node.parent()->IsDescendantOf(&clipper) && clipper.IsDescendantOf(container);
+}
+
+bool StyleHasClipRect(const ComputedStyle& style) { return (style.rect().flags & 1u) == 0; }
+
+SubpixelRect ClipRectOfStyle(const ComputedStyle& style, const SubpixelRect& border_box) {
+  // The sides in the style's order: top, right, bottom, left.
+  const Length(&sides)[4] = style.rect().clip;
+  const Length& top = sides[0];
+  const Length& right = sides[1];
+  const Length& bottom = sides[2];
+  const Length& left = sides[3];
+  SubpixelRect clip = border_box;
+  const SubpixelLength width = border_box.width();
+  const SubpixelLength height = border_box.height();
+  if (!left.IsAuto()) {
+    const SubpixelLength v = ResolveLength(left, width);
+    clip.location.first = clip.x() + v;
+    clip.size.first = clip.width() - v;
+  }
+  if (!right.IsAuto()) clip.size.first = clip.width() - (width - ResolveLength(right, width));
+  if (!top.IsAuto()) {
+    const SubpixelLength v = ResolveLength(top, height);
+    clip.location.second = clip.y() + v;
+    clip.size.second = clip.height() - v;
+  }
+  if (!bottom.IsAuto()) {
+    clip.size.second = clip.height() - (height - ResolveLength(bottom, height));
+  }
+  return clip;
+}
+
+bool CssClipRectOf(const LayoutNodeBase& node, const SubpixelRect& border_box, SubpixelRect* clip) {
+  if (!node.IsBox() || !node.IsOutOfFlowPositioned() || node.style() == nullptr ||
+      !StyleHasClipRect(*node.style())) {
+    return false;
+  }
+  *clip = ClipRectOfStyle(*node.style(), border_box);
+  return true;
 }
 
 }  // namespace runtime_base

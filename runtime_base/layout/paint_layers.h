@@ -81,6 +81,19 @@ bool ClipsContents(const LayoutNodeBase& node);
 // box stands for the block it sits in), or a fixed one with no transformed box there.
 bool EscapesOverflowClipOf(const LayoutNodeBase& node, const LayoutNodeBase& clipper);
 
+// The CSS clip rectangle `style` gives a box whose border box is `border_box`: the border box
+// with each side that is not auto moved in (left and top from the box's left and top edges,
+// right and bottom measured from them too), the sides taken in the order left, right, top,
+// bottom; saturating. Whether the style gives one at all is StyleHasClipRect's to say.
+SubpixelRect ClipRectOfStyle(const ComputedStyle& style, const SubpixelRect& border_box);
+// Whether `style`'s clip is not auto.
+bool StyleHasClipRect(const ComputedStyle& style);
+
+// Whether `node` is clipped by its CSS clip rectangle: it is absolutely or fixed positioned and
+// its clip is not auto. The rectangle clips the box and everything painted in its layer (the
+// positioned boxes inside it too); `clip` receives it for the box placed at `border_box`.
+bool CssClipRectOf(const LayoutNodeBase& node, const SubpixelRect& border_box, SubpixelRect* clip);
+
 }  // namespace runtime_base
 
 #endif  // RUNTIME_BASE_LAYOUT_PAINT_LAYERS_H_

@@ -587,6 +587,33 @@ static const StyleValue* ParseContain(StyleTokenRange& range) {
   return list->size() != 0 ? list : nullptr;
 }
 
+// clip: auto, or rect() with its four sides (top, right, bottom, left), each a length or auto,
+// separated all by commas or all by spaces.
+static const StyleValue* ParseClipRect(StyleTokenRange& range, int32_t mode) {
+  if (range.Peek().KeywordId() == kKeywordAuto) return ConsumeIdent(range);
+  if (range.Peek().FunctionKeywordId() != kKeywordRect) return nullptr;
+  StyleTokenRange copy = range;
+  StyleTokenRange contents = copy.ConsumeBlockContents();
+  const StyleValue* sides[4] = {};
+  bool commas = false;
+  for (int i = 0; i < 4; ++i) {
+    // The separator after the first side says which the others take.
+    if (i == 1) {
+      commas = ConsumeComma(contents);
+    } else if (i > 1 && commas && !ConsumeComma(contents)) {
+      return nullptr;
+    }
+    // Note: auto is looked for first; AutoOr would look past a length it has just consumed.
+    sides[i] = contents.Peek().KeywordId() == kKeywordAuto
+                   ? ConsumeIdent(contents)
+                   : ConsumeLength(contents, mode, kValueRangeAll, kUnitlessQuirkAllow);
+    if (sides[i] == nullptr) return nullptr;
+  }
+  if (!contents.AtEnd()) return nullptr;
+  range = copy;
+  return CreateQuadValue(0, sides[0], sides[1], sides[2], sides[3]);
+}
+
 // will-change: auto, or a comma-separated list of contents, scroll-position and property names
 // (names of no property are kept and mean nothing; will-change itself, none, all and auto may
 // not be named).
@@ -698,6 +725,7 @@ const StyleValue* StylePropertyParser::ParseSingleValue(int32_t full_id, int32_t
   if (id == kPropertyScale) return ParseScale(range_);
   if (id == kPropertyTouchAction) return ParseTouchAction(range_);
   if (id == kPropertyContain) return ParseContain(range_);
+  if (id == kPropertyClip) return ParseClipRect(range_, mode());
   if (id == kPropertyWillChange) return ParseWillChange(range_);
   if (id == kPropertyPaintOrder) return ParsePaintOrder(range_);
   if (id == kPropertyTextDecorationSkip) return ParseDecorationSkip(range_);
