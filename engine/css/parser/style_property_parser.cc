@@ -39,10 +39,13 @@ bool IsCssWideKeyword(int32_t keyword) {
   return keyword == kKeywordInherit || keyword == kKeywordInitial || keyword == kKeywordUnset;
 }
 
-// Scans for var() references, iteratively through nested blocks.
-const StyleValue* AutoOr(StyleTokenRange& range, const StyleValue* other) {
+// auto, or what `consume` takes from `range`. Note: auto is looked for before `consume` runs: a
+// value consumed first would otherwise be dropped for an auto that follows it (the next side of
+// a shorthand).
+template <typename Consume>
+const StyleValue* AutoOr(StyleTokenRange& range, Consume consume) {
   if (range.Peek().KeywordId() == kKeywordAuto) return ConsumeIdent(range);
-  return other;
+  return consume();
 }
 
 bool IsSizingKeyword(int32_t keyword) {
@@ -603,10 +606,9 @@ static const StyleValue* ParseClipRect(StyleTokenRange& range, int32_t mode) {
     } else if (i > 1 && commas && !ConsumeComma(contents)) {
       return nullptr;
     }
-    // Note: auto is looked for first; AutoOr would look past a length it has just consumed.
-    sides[i] = contents.Peek().KeywordId() == kKeywordAuto
-                   ? ConsumeIdent(contents)
-                   : ConsumeLength(contents, mode, kValueRangeAll, kUnitlessQuirkAllow);
+    sides[i] = AutoOr(contents, [&] {
+      return ConsumeLength(contents, mode, kValueRangeAll, kUnitlessQuirkAllow);
+    });
     if (sides[i] == nullptr) return nullptr;
   }
   if (!contents.AtEnd()) return nullptr;
@@ -760,9 +762,11 @@ const StyleValue* StylePropertyParser::ParseOwnGrammar(int32_t id) {
       return nullptr;
     case PropertyGrammar::kMargin:
     case PropertyGrammar::kInset:
-      return AutoOr(r, ConsumeLengthOrPercent(r, m, kValueRangeAll, kUnitlessQuirkAllow));
+      return AutoOr(
+          r, [&] { return ConsumeLengthOrPercent(r, m, kValueRangeAll, kUnitlessQuirkAllow); });
     case PropertyGrammar::kMarginLogical:
-      return AutoOr(r, ConsumeLengthOrPercent(r, m, kValueRangeAll, kUnitlessQuirkForbid));
+      return AutoOr(
+          r, [&] { return ConsumeLengthOrPercent(r, m, kValueRangeAll, kUnitlessQuirkForbid); });
     case PropertyGrammar::kPadding:
       return ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, kUnitlessQuirkAllow);
     case PropertyGrammar::kPaddingLogical:
@@ -780,7 +784,7 @@ const StyleValue* StylePropertyParser::ParseOwnGrammar(int32_t id) {
       if (r.Peek().KeywordId() == kKeywordNormal) return ConsumeIdent(r);
       return ConsumeLength(r, m, kValueRangeAll, kUnitlessQuirkAllow);
     case PropertyGrammar::kZIndex:
-      return AutoOr(r, ConsumeInteger(r, -2147483648.0));
+      return AutoOr(r, [&] { return ConsumeInteger(r, -2147483648.0); });
     case PropertyGrammar::kInteger:
       return ConsumeInteger(r, -2147483648.0);
     case PropertyGrammar::kPositiveInteger:
@@ -792,7 +796,7 @@ const StyleValue* StylePropertyParser::ParseOwnGrammar(int32_t id) {
     case PropertyGrammar::kColor:
       return ConsumeColor(r, m, false);
     case PropertyGrammar::kCaretColor:
-      return AutoOr(r, ConsumeColor(r, m, false));
+      return AutoOr(r, [&] { return ConsumeColor(r, m, false); });
     case PropertyGrammar::kColumnGap:
       if (r.Peek().KeywordId() == kKeywordNormal) return ConsumeIdent(r);
       return ConsumeLength(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid);
@@ -808,9 +812,11 @@ const StyleValue* StylePropertyParser::ParseOwnGrammar(int32_t id) {
       return width;
     }
     case PropertyGrammar::kColumnCount:
-      return AutoOr(r, ConsumeInteger(r, 1));
+      return AutoOr(r, [&] { return ConsumeInteger(r, 1); });
     case PropertyGrammar::kFlexBasis:
-      return AutoOr(r, ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid));
+      return AutoOr(r, [&] {
+        return ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid);
+      });
     case PropertyGrammar::kTabSize:
       if (const StyleValue* count = ConsumeInteger(r, 0)) return count;
       return ConsumeLength(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid);
