@@ -368,8 +368,8 @@ class BoxLayoutNode : public LayoutNode {
   SubpixelRect InkOverflowRect() const;
   // What the box adds to its parent's contents ink overflow, in its own space.
   SubpixelRect InkOverflowForParent() const { return InkOverflowRect(); }
-  // How far the box's shadows and outline reach beyond its border box on each side (never
-  // below 0), and the border box grown by them added as self ink overflow.
+  // How far the box's shadows, outline and border image reach beyond its border box on each
+  // side (never below 0), and the border box grown by them added as self ink overflow.
   runtime_base::BoxOutsets EffectInkOutsets() const;
   void AddEffectInkOverflow();
   // Carries `child`'s ink overflow into this box, the child placed at `offset`: not for a

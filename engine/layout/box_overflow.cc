@@ -8,6 +8,7 @@
 
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
+#include "runtime_base/layout/nine_part_image.h"
 
 namespace engine {
 namespace {
@@ -194,7 +195,23 @@ runtime_base::BoxOutsets BoxLayoutNode::EffectInkOutsets() const {
       grow(side, reach);
     }
   }
-  // FIXME: border image outsets paint beyond the border box too; they are not counted yet.
+  // A border image reaches out by its outsets (numbers are multiples of the side's border
+  // width).
+  const runtime_base::EdgeImageData* image = style()->box().edges.image.get();
+  if (image != nullptr && image->image() != nullptr) {
+    float widths[4];
+    widths[runtime_base::kTopSide] = BorderTop().ToFloat();
+    widths[runtime_base::kRightSide] = BorderRight().ToFloat();
+    widths[runtime_base::kBottomSide] = BorderBottom().ToFloat();
+    widths[runtime_base::kLeftSide] = BorderLeft().ToFloat();
+    const gfx2d::Rect box =
+        gfx2d::Rect::MakeWH(FrameRect().width().ToFloat(), FrameRect().height().ToFloat());
+    const gfx2d::Rect area = runtime_base::BorderImageArea(*image, box, widths);
+    grow(&outsets.top, box.top - area.top);
+    grow(&outsets.right, area.right - box.right);
+    grow(&outsets.bottom, area.bottom - box.bottom);
+    grow(&outsets.left, box.left - area.left);
+  }
   return outsets;
 }
 

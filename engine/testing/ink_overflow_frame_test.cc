@@ -56,6 +56,8 @@ TEST_F(InkOverflowFrameTest, BoxesRecordWhatTheyAndTheirInFlowDescendantsPaintOu
       "<div id=shadow style='width:100px; height:20px; box-shadow:4px 6px 2px 1px #000'></div>"
       "<div id=outline style='width:100px; height:20px; outline:3px solid; outline-offset:2px'>"
       "</div>"
+      "<div id=edge_image style='width:100px; height:20px; border:5px solid;"
+      " border-image:linear-gradient(red, blue) 10 / 5px / 4px 1'></div>"
       "<div id=clips style='width:100px; height:20px; overflow:hidden'>"
       "<div style='width:300px; height:300px'></div></div>"
       "<div id=holds_clipper style='width:100px; height:20px'>"
@@ -79,6 +81,8 @@ TEST_F(InkOverflowFrameTest, BoxesRecordWhatTheyAndTheirInFlowDescendantsPaintOu
       {"shadow", "0,0 107x29"},
       // The outline's width and offset on every side.
       {"outline", "-5,-5 110x30"},
+      // A border image's outsets: 4px above and below, one border width (5px) on either side.
+      {"edge_image", "-5,-4 120x38"},
       // A clipping box shows nothing of its contents outside itself, nor does its parent.
       {"clips", "0,0 100x20"},
       {"holds_clipper", "0,0 100x30"},
