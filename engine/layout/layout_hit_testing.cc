@@ -213,6 +213,8 @@ bool HitTestBoxItself(const runtime_base::PaintLayer::Placed& placed, LayerWalk&
 
 // Whether the point lies outside the clip rectangle of `start`, an absolutely positioned box
 // placed in a container at `container_offset`: nothing of its layer shows there.
+// FIXME: as painting does, this hides a fixed box inside it too, though the box is laid out
+// against the viewport and its clip should not reach it.
 bool OutsideClipRect(const runtime_base::LayoutNodeBase& start,
                      const SubpixelPair& container_offset, const LayerWalk& walk) {
   const runtime_base::LayoutBoxGeometry* geometry = start.box_geometry();
