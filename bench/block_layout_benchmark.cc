@@ -6,6 +6,11 @@
 // through a container with the test font's metrics (every character one em wide, ascent 0.8 em,
 // descent 0.2 em), the font our side lays out with. Items are boxes; the time per 1,000 boxes
 // follows from the items-per-second counter.
+//
+// Hit testing the laid-out document: one point in the middle of the page and one on its last box,
+// tested over and over against the same layout (each box whose ink overflow misses the point is
+// passed over with what it holds); litehtml finds the element at the same points of its render.
+// Items are hit tests.
 
 #include <benchmark/benchmark.h>
 #include <litehtml/litehtml.h>
@@ -31,7 +36,10 @@
 #include "engine/heap/gc_collection.h"
 #include "engine/html/html_element_classes.h"
 #include "engine/html/html_style_element.h"
+#include "engine/layout/hit_test_result.h"
 #include "engine/layout/layout_dom_hooks.h"
+#include "engine/layout/layout_geometry.h"
+#include "engine/layout/layout_hit_testing.h"
 #include "engine/layout/layout_view.h"
 #include "runtime_base/heap/gc_thread_data.h"
 #include "runtime_base/layout/test/test_font_families.h"
@@ -251,9 +259,76 @@ void BM_LitehtmlStyleAndRender(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The y of the points tested in a page `height` tall: its middle, and just above its end.
+int TestedY(int64_t index, int height) { return index % 2 == 0 ? height / 2 : height - 12; }
+
+// Hit tests on the laid-out document; the document is built, styled and laid out once.
+void BM_HitTestLaidOutPage(benchmark::State& state) {
+  static Side side;
+  if (!side.fonts_installed) {
+    state.SkipWithError("the test font configuration could not be read");
+    return;
+  }
+  const int count = static_cast<int>(state.range(0));
+  engine::Document* document = BuildDocument(side, count);
+  document->RunStyleUpdate();
+  auto* view = static_cast<engine::LayoutView*>(document->layout_view());
+  view->SetViewportSize(800, 600);
+  const int32_t lifecycle = document->lifecycle_state();
+  document->SetLifecycleState(engine::kLifecycleLayoutRunning);
+  view->Layout();
+  document->SetLifecycleState(lifecycle);
+  const int height = engine::DocumentContentSize(*view).height().ToInt();
+  int64_t tests = 0;
+  for (auto _ : state) {
+    const runtime_base::SubpixelPair point =
+        runtime_base::SubpixelPair::FromInt(20, TestedY(tests, height));
+    engine::HitTestResult result(engine::HitTestPoint::FromLayoutPoint(point), 0x2);
+    engine::HitTestLayoutView(*view, result);
+    // Both points lie on a div: the text node's element or the div itself is hit.
+    if (result.inner_node() == nullptr || result.inner_node() == document->documentElement()) {
+      state.SkipWithError("the hit test found no box under the point");
+      break;
+    }
+    ++tests;
+  }
+  state.SetItemsProcessed(tests);
+  document->TearDown();
+  side.frames.Clear();
+  engine::CollectGarbageNow();
+}
+
+// litehtml's element at the same points of its render at 800 px.
+void BM_LitehtmlElementByPoint(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  TestFontContainer container;
+  litehtml::context context;
+  const std::string master = DefaultSheetText();
+  context.load_master_stylesheet(master.c_str());
+  const std::string markup = Markup(count);
+  litehtml::document::ptr document =
+      litehtml::document::createFromUTF8(markup.c_str(), &container, &context);
+  document->render(800);
+  const int height = document->height();
+  int64_t tests = 0;
+  for (auto _ : state) {
+    const int y = TestedY(tests, height);
+    litehtml::element::ptr hit = document->root()->get_element_by_point(20, y, 20, y);
+    if (hit == nullptr) {
+      state.SkipWithError("litehtml found no element under the point");
+      break;
+    }
+    benchmark::DoNotOptimize(hit);
+    ++tests;
+  }
+  state.SetItemsProcessed(tests);
+}
+
 BENCHMARK(BM_StyleAndBlockLayout)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockLayoutAlone)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LitehtmlStyleAndRender)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HitTestLaidOutPage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LitehtmlElementByPoint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -168,8 +168,13 @@ class BlockContainerBox : public BoxLayoutNode {
   // --- Overflow (box_overflow.cc) ---
   // Rebuilds the scrollable overflow after a layout: the children's (floats with them, boxes
   // in flow with the margin after them), the lines, the out-of-flow boxes placed against this
-  // block, each grown by the padding at the far end.
+  // block, each grown by the padding at the far end; then the ink overflow (RebuildInkOverflow).
   void RebuildOverflow();
+  // Rebuilds the ink overflow: the text and inline box pieces of the lines, the ink overflow of
+  // the boxes inside that are not positioned (through the inline boxes holding them), and the
+  // block's own shadows and outline; and notes whether a positioned box sits among its
+  // descendants.
+  void RebuildInkOverflow();
 
   // --- Page geometry (block_fragmentation.cc) ---
   // Where an offset exactly at a page boundary belongs: the page before it (0) or after (1).

@@ -14,6 +14,7 @@
 #include "engine/layout/layout_view.h"
 #include "runtime_base/layout/geometry_mapping.h"
 #include "runtime_base/layout/layout_lengths.h"
+#include "runtime_base/layout/paint_layers.h"
 
 namespace engine {
 namespace {
@@ -44,13 +45,10 @@ SubpixelRect InfiniteRect() {
                       {SubpixelLength::FromRaw(INT_MAX), SubpixelLength::FromRaw(INT_MAX)}};
 }
 
-// The sides of the CSS clip rectangle, in the style's order.
-enum ClipSide { kClipTop = 0, kClipRight = 1, kClipBottom = 2, kClipLeft = 3 };
-
 }  // namespace
 
 bool BoxLayoutNode::HasClipRect() const {
-  return style() != nullptr && (style()->rect().flags & 1) == 0;
+  return style() != nullptr && runtime_base::StyleHasClipRect(*style());
 }
 
 SubpixelRect BoxLayoutNode::ExcludeScrollbars(const SubpixelRect& rect,
@@ -76,31 +74,9 @@ SubpixelRect BoxLayoutNode::OverflowClipArea(SubpixelPoint location, int32_t ove
 }
 
 SubpixelRect BoxLayoutNode::ClipRect(SubpixelPoint location) const {
-  SubpixelRect clip{location, FrameRect().size};
-  if (style() == nullptr) return clip;
-  const Length(&sides)[4] = style()->rect().clip;
-  const SubpixelLength width = clip.width();
-  const SubpixelLength height = clip.height();
-  // Left and top move their edges in; right and bottom are measured from the left and top.
-  if (!sides[kClipLeft].IsAuto()) {
-    const SubpixelLength left = runtime_base::ResolveLength(sides[kClipLeft], width);
-    clip.location.first = clip.x() + left;
-    clip.size.first = clip.width() - left;
-  }
-  if (!sides[kClipRight].IsAuto()) {
-    clip.size.first =
-        clip.width() - (width - runtime_base::ResolveLength(sides[kClipRight], width));
-  }
-  if (!sides[kClipTop].IsAuto()) {
-    const SubpixelLength top = runtime_base::ResolveLength(sides[kClipTop], height);
-    clip.location.second = clip.y() + top;
-    clip.size.second = clip.height() - top;
-  }
-  if (!sides[kClipBottom].IsAuto()) {
-    clip.size.second =
-        clip.height() - (height - runtime_base::ResolveLength(sides[kClipBottom], height));
-  }
-  return clip;
+  const SubpixelRect border_box{location, FrameRect().size};
+  if (style() == nullptr) return border_box;
+  return runtime_base::ClipRectOfStyle(*style(), border_box);
 }
 
 SubpixelRect BoxLayoutNode::ClippingRect() const {

@@ -93,6 +93,12 @@ struct BoxExtraData {
   // reaches beyond the client area.
   bool has_scrollable_overflow = false;
   SubpixelRect scrollable_overflow;
+  // What the box paints beyond its border box, in its own space, once anything does: its own
+  // effects (the border box grown by its shadows and outline) and what its in-flow descendants
+  // paint (empty while they paint nothing outside it).
+  bool has_ink_overflow = false;
+  SubpixelRect self_ink_overflow;
+  SubpixelRect contents_ink_overflow;
 };
 
 class BoxLayoutNode : public LayoutNode {
@@ -348,6 +354,31 @@ class BoxLayoutNode : public LayoutNode {
   // What the box adds to its parent's scrollable overflow, in its own space: its border box,
   // and, unless it clips, its own scrollable overflow.
   SubpixelRect ScrollableOverflowForParent() const;
+  // Grows what the box paints of its own beyond its border box (its shadows, its outline) by
+  // `rect`, in its own space; nothing for an empty rectangle or one inside the border box.
+  void AddSelfInkOverflow(const SubpixelRect& rect);
+  // Grows what its descendants paint by `rect`: nothing for an empty rectangle, nor for one
+  // inside the border box of a box that does not clip (a clipping box keeps it: what it clips
+  // away still counts for it, though not for its parent).
+  void AddContentsInkOverflow(const SubpixelRect& rect);
+  void ClearInkOverflow();
+  // Everything the box and its in-flow descendants paint, in its own space: its self ink
+  // overflow, with what its descendants paint unless it clips them; the border box when nothing
+  // reaches beyond it. Positioned descendants paint in layers of their own and are not counted.
+  SubpixelRect InkOverflowRect() const;
+  // What the box adds to its parent's contents ink overflow, in its own space.
+  SubpixelRect InkOverflowForParent() const { return InkOverflowRect(); }
+  // How far the box's shadows, outline and border image reach beyond its border box on each
+  // side (never below 0), and the border box grown by them added as self ink overflow.
+  runtime_base::BoxOutsets EffectInkOutsets() const;
+  void AddEffectInkOverflow();
+  // Carries `child`'s ink overflow into this box, the child placed at `offset`: not for a
+  // positioned child, which paints in a layer of its own.
+  void AddChildInkOverflow(const BoxLayoutNode& child, runtime_base::SubpixelPoint offset);
+  // Whether the last overflow rebuild found no positioned box among the box's descendants (its
+  // in-flow subtree, through inline boxes and the boxes that are not positioned). False until a
+  // rebuild says so, and for boxes that are never rebuilt.
+  bool KnownToHoldNoPositionedBox() const { return holds_no_positioned_box_; }
   // The box's layer kind: 1 for a positioned or transformed box (or one with a reflection or
   // columns), 2 for one that only clips its overflow, else 0.
   int32_t NeededLayerKind() const;
@@ -592,6 +623,10 @@ class BoxLayoutNode : public LayoutNode {
 
   runtime_base::LayoutBoxGeometry geometry_;
   std::unique_ptr<BoxExtraData> rare_data_;
+
+ protected:
+  // Set by the overflow rebuild of a block container (box_overflow.cc).
+  bool holds_no_positioned_box_ = false;
 };
 
 // How far a relatively positioned box, inline or block-level, is moved from where the flow put

@@ -1,10 +1,14 @@
 // What a box's content reaches beyond its client area (its scrollable overflow), the part of it
-// that scrolling can reach, and the layer kind a box needs. Horizontal writing modes only.
+// that scrolling can reach, what it and its descendants paint beyond its border box (its ink
+// overflow), and the layer kind a box needs. Horizontal writing modes only.
+
+#include <math.h>
 
 #include <algorithm>
 
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
+#include "runtime_base/layout/nine_part_image.h"
 
 namespace engine {
 namespace {
@@ -34,6 +38,29 @@ SubpixelRect FromEdges(SubpixelLength left, SubpixelLength top, SubpixelLength r
   return SubpixelRect{
       {left, top},
       {std::max(SubpixelLength(), right - left), std::max(SubpixelLength(), bottom - top)}};
+}
+
+// The smallest rectangle holding both, an empty one counting for nothing.
+SubpixelRect UniteNonEmpty(const SubpixelRect& a, const SubpixelRect& b) {
+  if (IsEmptyRect(a)) return b;
+  if (IsEmptyRect(b)) return a;
+  return Unite(a, b);
+}
+
+SubpixelRect Moved(const SubpixelRect& rect, SubpixelPoint offset) {
+  return SubpixelRect{rect.location + offset, rect.size};
+}
+
+// Whether the style gives the node a position other than static: it paints in a layer of its
+// own, as the paint walk sees it (word 2 bits 0-2).
+bool IsPositionedStyle(const LayoutNode& node) {
+  return node.style() != nullptr && node.style()->Bits(2, 0, 3) != 0;
+}
+
+// A pixel length as a layout length, rounded up and saturating at the range of lengths.
+SubpixelLength CeilPixels(float pixels) {
+  if (!(pixels > 0)) return SubpixelLength();
+  return SubpixelLength::FromFloat(std::min(ceilf(pixels * 64) / 64, 16777215.0f));
 }
 
 }  // namespace
@@ -101,6 +128,106 @@ SubpixelRect BoxLayoutNode::ScrollableOverflowForParent() const {
   return Unite(border_box, ScrollableOverflowRect());
 }
 
+void BoxLayoutNode::AddSelfInkOverflow(const SubpixelRect& rect) {
+  const SubpixelRect border_box{SubpixelPoint(), FrameRect().size};
+  if (IsEmptyRect(rect) || Contains(border_box, rect)) return;
+  BoxExtraData& extra = EnsureRareData();
+  if (!extra.has_ink_overflow) {
+    extra.has_ink_overflow = true;
+    extra.self_ink_overflow = border_box;
+    extra.contents_ink_overflow = SubpixelRect();
+  }
+  extra.self_ink_overflow = UniteNonEmpty(extra.self_ink_overflow, rect);
+}
+
+void BoxLayoutNode::AddContentsInkOverflow(const SubpixelRect& rect) {
+  if (IsEmptyRect(rect)) return;
+  const SubpixelRect border_box{SubpixelPoint(), FrameRect().size};
+  if (!ClipsOverflow() && Contains(border_box, rect)) return;
+  BoxExtraData& extra = EnsureRareData();
+  if (!extra.has_ink_overflow) {
+    extra.has_ink_overflow = true;
+    extra.self_ink_overflow = border_box;
+    extra.contents_ink_overflow = SubpixelRect();
+  }
+  extra.contents_ink_overflow = UniteNonEmpty(extra.contents_ink_overflow, rect);
+}
+
+void BoxLayoutNode::ClearInkOverflow() {
+  if (rare_data() != nullptr) rare_data()->has_ink_overflow = false;
+}
+
+SubpixelRect BoxLayoutNode::InkOverflowRect() const {
+  const SubpixelRect border_box{SubpixelPoint(), FrameRect().size};
+  const BoxExtraData* extra = rare_data();
+  if (extra == nullptr || !extra->has_ink_overflow) return border_box;
+  // Note: a box as large as the border box keeps it whole even when empty, so its place counts.
+  const SubpixelRect self = Unite(extra->self_ink_overflow, border_box);
+  if (ClipsOverflow()) return self;
+  return UniteNonEmpty(self, extra->contents_ink_overflow);
+}
+
+runtime_base::BoxOutsets BoxLayoutNode::EffectInkOutsets() const {
+  runtime_base::BoxOutsets outsets;
+  if (style() == nullptr) return outsets;
+  auto grow = [](SubpixelLength* side, float pixels) {
+    *side = std::max(*side, CeilPixels(pixels));
+  };
+  // Each outer shadow reaches its blur and spread beyond the border box moved by its offset.
+  if (const runtime_base::ShadowList* shadows = style()->extra().box_shadows.get()) {
+    for (const runtime_base::ShadowData& shadow : shadows->shadows) {
+      if (shadow.inset) continue;
+      const float reach = std::max(0.0f, shadow.blur) + shadow.spread;
+      grow(&outsets.top, reach - shadow.y);
+      grow(&outsets.right, reach + shadow.x);
+      grow(&outsets.bottom, reach + shadow.y);
+      grow(&outsets.left, reach - shadow.x);
+    }
+  }
+  // The outline is drawn its width (whole pixels, at least one) plus its offset (rounded) outside
+  // the border box.
+  const runtime_base::OutlineRecord& outline = style()->extra().outline;
+  const float used = outline.edge.UsedWidth();
+  const float width = used > 0 ? std::max(1.0f, roundf(used)) : 0;
+  if (width > 0) {
+    const float reach = width + roundf(outline.offset);
+    for (SubpixelLength* side : {&outsets.top, &outsets.right, &outsets.bottom, &outsets.left}) {
+      grow(side, reach);
+    }
+  }
+  // A border image reaches out by its outsets (numbers are multiples of the side's border
+  // width).
+  const runtime_base::EdgeImageData* image = style()->box().edges.image.get();
+  if (image != nullptr && image->image() != nullptr) {
+    float widths[4];
+    widths[runtime_base::kTopSide] = BorderTop().ToFloat();
+    widths[runtime_base::kRightSide] = BorderRight().ToFloat();
+    widths[runtime_base::kBottomSide] = BorderBottom().ToFloat();
+    widths[runtime_base::kLeftSide] = BorderLeft().ToFloat();
+    const gfx2d::Rect box =
+        gfx2d::Rect::MakeWH(FrameRect().width().ToFloat(), FrameRect().height().ToFloat());
+    const gfx2d::Rect area = runtime_base::BorderImageArea(*image, box, widths);
+    grow(&outsets.top, box.top - area.top);
+    grow(&outsets.right, area.right - box.right);
+    grow(&outsets.bottom, area.bottom - box.bottom);
+    grow(&outsets.left, box.left - area.left);
+  }
+  return outsets;
+}
+
+void BoxLayoutNode::AddEffectInkOverflow() {
+  const runtime_base::BoxOutsets outsets = EffectInkOutsets();
+  if (outsets == runtime_base::BoxOutsets()) return;
+  AddSelfInkOverflow(FromEdges(SubpixelLength() - outsets.left, SubpixelLength() - outsets.top,
+                               FrameRect().width() + outsets.right,
+                               FrameRect().height() + outsets.bottom));
+}
+
+void BoxLayoutNode::AddChildInkOverflow(const BoxLayoutNode& child, SubpixelPoint offset) {
+  if (IsPositionedStyle(child)) return;
+  AddContentsInkOverflow(Moved(child.InkOverflowForParent(), offset));
+}
+
 int32_t BoxLayoutNode::NeededLayerKind() const {
   if (positioning() != kStaticPositioning || HasFlagA(kHasTransformRelated) ||
       HasFlagA(kHasReflection)) {
@@ -111,7 +238,41 @@ int32_t BoxLayoutNode::NeededLayerKind() const {
   return ClipsOverflow() ? 2 : 0;
 }
 
+void BlockContainerBox::RebuildInkOverflow() {
+  ClearInkOverflow();
+  bool holds_positioned = false;
+  // The lines: their text and the pieces of their inline boxes, where line layout put them.
+  if (const runtime_base::LineBoxSequence* lines =
+          const_cast<BlockContainerBox*>(this)->line_boxes()) {
+    for (const runtime_base::RootLineBox& line : lines->lines()) {
+      AddContentsInkOverflow(line.rect);
+      for (const runtime_base::TextBox& text : line.text_boxes) AddContentsInkOverflow(text.rect);
+      for (const runtime_base::InlineBoxFragment& fragment : line.inline_boxes) {
+        AddContentsInkOverflow(fragment.rect);
+      }
+    }
+  }
+  // The boxes inside, through the inline boxes that hold some: each placed in this box's space.
+  for (const LayoutNode* node = FirstChild(); node != nullptr;) {
+    if (node->IsBox()) {
+      const auto* box = static_cast<const BoxLayoutNode*>(node);
+      if (IsPositionedStyle(*box)) {
+        holds_positioned = true;
+      } else {
+        holds_positioned = holds_positioned || !box->KnownToHoldNoPositionedBox();
+        AddChildInkOverflow(*box, box->FrameRect().location);
+      }
+      node = static_cast<const LayoutNode*>(node->NextInPreOrderAfterChildren(this));
+      continue;
+    }
+    node = node->NextInPreOrder(this);
+  }
+  AddEffectInkOverflow();
+  holds_no_positioned_box_ = !holds_positioned;
+}
+
 void BlockContainerBox::RebuildOverflow() {
+  RebuildInkOverflow();
   ClearScrollableOverflow();
   // The content reaches as far as its boxes and lines, and the padding lies beyond that.
   const SubpixelLength padding_right = PaddingRight();

@@ -33,6 +33,7 @@
 #include "engine/layout/text_field_boxes.h"
 #include "engine/layout/text_layout_node.h"
 #include "engine/layout/upload_control_box.h"
+#include "runtime_base/layout/geometry_mapping.h"
 #include "runtime_base/layout/text_style.h"
 #include "runtime_base/style/style_difference.h"
 
@@ -402,27 +403,29 @@ runtime_base::SubpixelPoint LayoutDomHooks::BoxPaddingOrigin(LayoutNode* box) {
 
 bool LayoutDomHooks::BoxBorderRectInDocument(LayoutNode* box, runtime_base::SubpixelRect* rect) {
   if (box == nullptr || !box->IsBox()) return false;
-  // A box's frame rectangle is placed in its parent box; the layout view's sits at the origin. A
-  // scrolled ancestor moves its contents by its scroll offset, so the box is where the scroll put
-  // it.
-  *rect = static_cast<BoxLayoutNode*>(box)->FrameRect();
-  for (LayoutNode* node = box->Parent(); node != nullptr && !node->IsLayoutView();
-       node = node->Parent()) {
-    if (!node->IsBox()) continue;
-    auto* ancestor = static_cast<BoxLayoutNode*>(node);
-    rect->location = rect->location + ancestor->FrameRect().location - ancestor->ScrollOffset();
-  }
+  // Where the box shows: placed by its ancestors' frames, moved by the scrolls it follows (an
+  // out-of-flow box not by those between it and its containing block), and a box fixed to the
+  // viewport where the viewport is.
+  *rect = AbsoluteBorderBox(*static_cast<BoxLayoutNode*>(box));
   return true;
 }
 
 bool LayoutDomHooks::ClipRectByBoxAncestors(LayoutNode* box, LayoutNode* stop,
                                             runtime_base::SubpixelRect* rect) {
-  // FIXME: the walk follows parent boxes as BoxBorderRectInDocument does; an out-of-flow box is
-  // clipped by its containing block's ancestors only once positions map through containing
-  // blocks.
+  // An out-of-flow box is clipped by what clips its containing block, not by the boxes between
+  // it and that block: walking up, the boxes below the outermost containing block the
+  // out-of-flow boxes on the way have met so far are passed over.
+  const runtime_base::LayoutNodeBase* passed_below = runtime_base::OutOfFlowContainerOf(*box);
   for (LayoutNode* node = box->Parent(); node != nullptr && node != stop && !node->IsLayoutView();
        node = node->Parent()) {
-    if (!node->IsBox()) continue;
+    if (node == passed_below) passed_below = nullptr;
+    const bool passed = passed_below != nullptr;
+    if (const runtime_base::LayoutNodeBase* container = runtime_base::OutOfFlowContainerOf(*node)) {
+      if (passed_below == nullptr || passed_below->IsDescendantOf(container)) {
+        passed_below = container;
+      }
+    }
+    if (passed || !node->IsBox()) continue;
     auto* ancestor = static_cast<BoxLayoutNode*>(node);
     const bool clips =
         ancestor->ClipsOverflow() || (ancestor->IsOutOfFlowPositioned() && ancestor->HasClipRect());

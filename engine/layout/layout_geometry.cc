@@ -3,14 +3,19 @@
 
 #include "engine/layout/layout_geometry.h"
 
+#include <math.h>
 #include <stdint.h>
 
 #include <algorithm>
 
+#include "engine/dom/hooks/dom_frame_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/dom/rendering/node_geometry.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_view.h"
+#include "runtime_base/layout/paint_layers.h"
 
 namespace engine {
 namespace {
@@ -19,15 +24,40 @@ using runtime_base::SubpixelLength;
 using runtime_base::SubpixelPoint;
 using runtime_base::SubpixelRect;
 
+// How far the document has scrolled under what is fixed to the viewport, when `node` is (or sits
+// in) a box laid out against the viewport: such a box shows at the same place in the viewport
+// however far the view is scrolled, so in the document it lies the view's scroll offset further
+// on (whole pixels, rounded down, as the view scrolls the painted tree). (0, 0) otherwise.
+SubpixelPoint FixedContentOffset(const LayoutNode& node) {
+  const LayoutNode* fixed = &node;
+  while (fixed != nullptr && !runtime_base::FixedToTreeRoot(*fixed)) fixed = fixed->Parent();
+  if (fixed == nullptr) return {};
+  const auto* root = static_cast<const LayoutNode*>(const_cast<LayoutNode*>(fixed)->Root());
+  if (!root->IsLayoutView()) return {};
+  Document* document = static_cast<const LayoutView*>(root)->document();
+  InProcessFrame* frame = document != nullptr ? document->frame() : nullptr;
+  DomFrameHooks* frames = DomServices::Current().frame;
+  FrameView* view = frame != nullptr && frames != nullptr ? frames->ViewOf(frame) : nullptr;
+  if (view == nullptr) return {};
+  float x = 0;
+  float y = 0;
+  frames->ViewScrollOffset(view, &x, &y);
+  return SubpixelPoint::FromInt(static_cast<int32_t>(floorf(x)), static_cast<int32_t>(floorf(y)));
+}
+
 // The location of a node's own space (a box's border box's top-left) in the document.
 SubpixelPoint AbsoluteOrigin(const LayoutNode& node) {
-  return runtime_base::GeometryMappingState::ToDocument(node).Flatten();
+  return runtime_base::GeometryMappingState::ToDocument(node).Flatten() + FixedContentOffset(node);
 }
 
 // The parts of the lines of `text`, in line order, in document coordinates.
 std::vector<SubpixelRect> TextRects(const LayoutNode& text) {
   std::vector<SubpixelRect> rects;
   runtime_base::TextLayoutNodeRectsForRange(text, 0, INT32_MAX, &rects);
+  const SubpixelPoint fixed = FixedContentOffset(text);
+  if (fixed != SubpixelPoint()) {
+    for (SubpixelRect& rect : rects) rect.location = rect.location + fixed;
+  }
   return rects;
 }
 
@@ -92,7 +122,8 @@ std::vector<SubpixelRect> AbsoluteRects(const LayoutNode& node) {
   if (const runtime_base::LayoutNodeBase* block = runtime_base::LineBlockOf(node)) {
     runtime_base::GeometryMappingState mapping =
         runtime_base::GeometryMappingState::ToDocument(*block);
-    mapping.AddOffset(SubpixelPoint{} - block->ContentsScrollOffset());
+    mapping.AddOffset(SubpixelPoint{} - block->ContentsScrollOffset() +
+                      FixedContentOffset(static_cast<const LayoutNode&>(*block)));
     for (const runtime_base::RootLineBox& line : block->line_boxes()->lines()) {
       for (const runtime_base::InlineBoxFragment& fragment : line.inline_boxes) {
         if (fragment.node == &node) rects.push_back(mapping.MapRect(fragment.rect));

@@ -110,12 +110,38 @@ bool HitTestLines(const BoxLayoutNode& box, HitTestResult& result, const HitTest
   return false;
 }
 
+// What a hit test leaves out of each layer: a box whose ink overflow (all it and its in-flow
+// descendants paint) misses the location cannot be hit, nor can anything in flow inside it. The
+// positioned boxes inside it paint in layers of their own and are still tested, unless the box
+// knows it holds none.
+class HitTestPruner final : public runtime_base::PaintLayerPruner {
+ public:
+  explicit HitTestPruner(const HitTestPoint& location) : location_(location) {}
+
+  bool PrunesSubtree(const runtime_base::LayoutNodeBase& node,
+                     const SubpixelRect& border_box) const override {
+    const SubpixelRect ink = AsBox(node).InkOverflowRect();
+    return !location_.Intersects({ink.location + border_box.location, ink.size});
+  }
+  bool HoldsNoPositionedBox(const runtime_base::LayoutNodeBase& node) const override {
+    return AsBox(node).KnownToHoldNoPositionedBox();
+  }
+
+ private:
+  static const BoxLayoutNode& AsBox(const runtime_base::LayoutNodeBase& node) {
+    return static_cast<const BoxLayoutNode&>(static_cast<const LayoutNode&>(node));
+  }
+
+  const HitTestPoint& location_;
+};
+
 // One hit test's walk over the painting layers.
 struct LayerWalk {
   HitTestResult& result;
   const HitTestPoint& location;
   const LayoutView& view;
   SubpixelPair view_scroll;
+  HitTestPruner pruner{location};
   // How many layers are being tested, one inside the other.
   int32_t depth = 0;
 };
@@ -185,18 +211,32 @@ bool HitTestBoxItself(const runtime_base::PaintLayer::Placed& placed, LayerWalk&
   return result.AddListNode(NodeForHitTest(box), PixelBoxOf(placed.border_box));
 }
 
+// Whether the point lies outside the clip rectangle of `start`, an absolutely positioned box
+// placed in a container at `container_offset`: nothing of its layer shows there.
+// FIXME: as painting does, this hides a fixed box inside it too, though the box is laid out
+// against the viewport and its clip should not reach it.
+bool OutsideClipRect(const runtime_base::LayoutNodeBase& start,
+                     const SubpixelPair& container_offset, const LayerWalk& walk) {
+  const runtime_base::LayoutBoxGeometry* geometry = start.box_geometry();
+  if (&start == &walk.view || geometry == nullptr) return false;
+  const SubpixelRect border_box{geometry->frame_rect.location + container_offset,
+                                geometry->frame_rect.size};
+  SubpixelRect clip;
+  return runtime_base::CssClipRectOf(start, border_box, &clip) && !walk.location.Intersects(clip);
+}
+
 // Tests one layer in the reverse of the order it paints in: the positioned boxes with a z-index
 // of 0 or more (the last painted first), the lines of its boxes that do not clip (the later
 // block's first), its boxes from the last to the first (a clipping box's contents before its
-// own background), then the positioned boxes with a negative z-index, and last the canvas.
-// FIXME: a layer is not yet pruned by its visual overflow once layout records it: every box in
-// it is visited.
+// own background), then the positioned boxes with a negative z-index, and last the canvas. The
+// boxes whose ink overflow misses the location are left out with what they hold in flow.
 bool HitTestLayer(const runtime_base::LayoutNodeBase& start, const SubpixelPair& container_offset,
                   const runtime_base::LayoutNodeBase* clipper, LayerWalk& walk) {
   if (walk.depth >= kMaxTestedLayerDepth) return false;
+  if (OutsideClipRect(start, container_offset, walk)) return false;
   ++walk.depth;
   const runtime_base::PaintLayer layer =
-      runtime_base::GatherPaintLayer(start, container_offset, &walk.view, clipper);
+      runtime_base::GatherPaintLayer(start, container_offset, &walk.view, clipper, &walk.pruner);
   bool hit = false;
   for (auto it = layer.positioned.rbegin(); !hit && it != layer.positioned.rend(); ++it) {
     if (it->z_index >= 0) hit = HitTestPositioned(*it, clipper, walk);

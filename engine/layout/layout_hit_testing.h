@@ -5,10 +5,13 @@
 // every background of its layer), then its boxes from the last to the first, then the
 // positioned boxes under the flow. A clipping box's contents are found only inside its padding
 // box, moved back by its scroll offset, except for the positioned boxes its clip does not apply
-// to; a positioned box is found where its containing block's scrolling puts it. A box hidden
-// from hit tests (visibility, pointer-events: none) lets the point through; the first hit records
-// its node (an anonymous box stands for the nearest ancestor with a node) and the point in the
-// box's own space.
+// to; a positioned box is found where its containing block's scrolling puts it, and nothing of an
+// absolutely positioned box's layer is found outside its clip rectangle. A box whose ink overflow
+// (what it and its in-flow descendants paint) misses the location is passed over with what it
+// holds in flow; the positioned boxes inside it are still tested, unless it knows it holds none. A
+// box hidden from hit tests (visibility, pointer-events: none) lets the point through; the first
+// hit records its node (an anonymous box stands for the nearest ancestor with a node) and the point
+// in the box's own space.
 //
 //   engine::HitTestResult result(engine::HitTestPoint::FromLayoutPoint(point), flags);
 //   engine::HitTestLayoutView(*layout_view, result);   // outside every box: the root element

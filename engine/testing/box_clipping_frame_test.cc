@@ -38,8 +38,8 @@ class BoxClippingFrameTest : public RenderedFrameTest {
     EXPECT_NE(element, nullptr) << id;
     return element != nullptr ? static_cast<BoxLayoutNode*>(element->GetLayoutBox()) : nullptr;
   }
-  // Gives the box's style the clip rectangle (top, right, bottom, left; null: auto).
-  // Note: style sheets do not reach the clip rectangle yet; the test sets it on the style.
+  // Gives the box's style the clip rectangle (top, right, bottom, left; null: auto), as the
+  // tests of the rectangle's arithmetic want it without a style change.
   static void SetClip(BoxLayoutNode* box, const float* sides) {
     runtime_base::RectData* rect = box->style()->MutableRect();
     for (int side = 0; side < 4; ++side) {
@@ -140,6 +140,82 @@ TEST_F(BoxClippingFrameTest, ABoxIntersectsTheViewportWhileItShowsThere) {
     // A box without an area shows nothing.
     EXPECT_FALSE(Box("empty")->IntersectsVisibleViewport());
   }
+}
+
+TEST_F(BoxClippingFrameTest, TheClipPropertyParsesComputesAndSerializes) {
+  Load(
+      "<style>#sheet { clip: rect(2px 4px 6px 8px) } #child { clip: inherit }</style>"
+      "<div id=abs style='position:absolute; width:100px; height:80px'></div>"
+      "<div id=sheet style='position:absolute'><div id=child></div></div>");
+  // From a style sheet, and inherited on request.
+  EXPECT_EQ(Run("getComputedStyle(sheet).clip"), "rect(2px, 4px, 6px, 8px)");
+  EXPECT_EQ(Run("getComputedStyle(child).clip"), "rect(2px, 4px, 6px, 8px)");
+  EXPECT_EQ(Run("getComputedStyle(document.body).clip"), "auto");
+  struct Case {
+    const char* text;
+    const char* specified;  // "" where the text is refused and the earlier value stays
+    const char* computed;
+  } cases[] = {
+      {"rect(10px, 50px, 40px, 0)", "rect(10px, 50px, 40px, 0px)", "rect(10px, 50px, 40px, 0px)"},
+      // Spaces separate the sides as well; auto keeps a side at the border box's edge.
+      {"rect(1px 2em auto 3px)", "rect(1px, 2em, auto, 3px)", "rect(1px, 32px, auto, 3px)"},
+      {"rect(auto,auto,auto,auto)", "rect(auto, auto, auto, auto)", "rect(auto, auto, auto, auto)"},
+      {"rect(-5px, 50px, 40px, -1px)", "rect(-5px, 50px, 40px, -1px)",
+       "rect(-5px, 50px, 40px, -1px)"},
+      {"auto", "auto", "auto"},
+      // Mixed separators, percentages, a missing or extra side and other functions are refused.
+      {"rect(10px, 50px 40px, 0)", "", "auto"},
+      {"rect(10px 50px, 40px 0)", "", "auto"},
+      {"rect(10%, 50px, 40px, 0)", "", "auto"},
+      {"rect(10px, 50px, 40px)", "", "auto"},
+      {"rect(1px, 2px, 3px, 4px, 5px)", "", "auto"},
+      {"rect(1px, 2px, 3px, 4px) x", "", "auto"},
+      {"inset(1px)", "", "auto"},
+      {"none", "", "auto"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Run(std::string("abs.style.clip = 'auto'; abs.style.clip = '") + c.text +
+                  "'; abs.style.clip"),
+              *c.specified != 0 ? c.specified : "auto");
+    EXPECT_EQ(Run("abs.style.font = '16px serif'; getComputedStyle(abs).clip"), c.computed);
+  }
+}
+
+TEST_F(BoxClippingFrameTest, AnAbsoluteBoxsClipHidesItAndWhatItHoldsFromHitTests) {
+  Load(
+      "<div id=abs style='position:absolute; left:10px; top:10px; width:100px; height:100px;"
+      " clip: rect(10px, 50px, 40px, 0)'>"
+      "<div id=inner style='height:100px'></div>"
+      "<div id=pos style='position:absolute; left:60px; top:0; width:30px; height:30px'></div>"
+      "<div id=near style='position:absolute; left:20px; top:15px; width:10px; height:10px'>"
+      "</div></div>"
+      "<div id=unclipped style='position:relative; left:200px; width:100px; height:100px;"
+      " clip: rect(10px, 50px, 40px, 0)'></div>");
+  struct Case {
+    const char* point;  // in the viewport
+    const char* id;     // "" for the root element
+  } cases[] = {
+      {"15, 25", "inner"},
+      {"59, 49", "inner"},
+      // Above the top side, below the bottom one, right of the right one.
+      {"15, 15", ""},
+      {"15, 50", ""},
+      {"60, 25", ""},
+      // A positioned box inside is clipped with it: hit inside the clip, not outside.
+      {"75, 15", ""},
+      {"35, 30", "near"},
+      // The clip applies to absolutely positioned boxes only.
+      {"205, 5", "unclipped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.point);
+    EXPECT_EQ(Run(std::string("document.elementFromPoint(") + c.point + ").id"), c.id);
+  }
+  // The clip moves with the box; without it the whole box takes hits again.
+  EXPECT_EQ(Run("abs.style.left = '110px'; document.elementFromPoint(115, 25).id"), "inner");
+  EXPECT_EQ(Run("document.elementFromPoint(15, 25).id"), "");
+  EXPECT_EQ(Run("abs.style.clip = 'auto'; document.elementFromPoint(175, 15).id"), "pos");
 }
 
 }  // namespace

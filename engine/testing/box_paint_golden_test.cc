@@ -442,6 +442,23 @@ TEST_F(BoxPaintGoldenTest, FloatsAbsoluteBoxesAndClippedChildren) {
              130, 80);
 }
 
+TEST_F(BoxPaintGoldenTest, AnAbsoluteBoxsClipRectangleClipsItAndWhatItHolds) {
+  // The first box shows only the band its clip leaves (10 to 40 down, 0 to 50 across), its text
+  // and its positioned child cut with it; the second clips only its left and bottom; the
+  // relatively positioned third ignores its clip.
+  ExpectPage("css_clip_rectangle",
+             std::string(kPage) +
+                 "<div style='position:absolute;left:4px;top:4px;width:60px;height:50px;"
+                 "background:#3070c0;border:2px solid #202020;clip:rect(10px, 50px, 40px, 0)'>"
+                 "xxxxxxxx<div style='position:absolute;left:40px;top:20px;width:30px;"
+                 "height:30px;background:#c04040'></div></div>"
+                 "<div style='position:absolute;left:80px;top:4px;width:40px;height:40px;"
+                 "background:#40a040;clip:rect(auto auto 30px 10px)'></div>"
+                 "<div style='position:relative;left:130px;top:0;width:30px;height:30px;"
+                 "background:#e0c020;clip:rect(5px, 10px, 10px, 5px)'></div>",
+             170, 70);
+}
+
 TEST_F(BoxPaintGoldenTest, InlineBoxesOutlinesAndHiddenBoxes) {
   // (The test font's glyphs fill their boxes, so only what lies outside them shows.) An inline
   // box shows its background, padding and border around its text on each line it

@@ -191,6 +191,33 @@ TEST_F(IntersectionObserverFrameTest, ClippingAncestorsClipTheIntersection) {
   EXPECT_EQ(Log(), "hidden 0.5 in target=0,70,800x100 hit=0,70,800x50 root=0,0,800x600");
 }
 
+// An out-of-flow target is clipped by what clips its containing block: an absolute box laid out
+// against the viewport shows below the overflow-clipping box it sits in, one laid out against
+// that box is clipped by it. A fixed target in a scrolled page is where the viewport shows it.
+TEST_F(IntersectionObserverFrameTest, OutOfFlowTargetsAreClippedByTheirContainingBlocksClips) {
+  Load(
+      "<div style='height:50px; overflow:hidden'>"
+      "<div id=escapes style='position:absolute; top:100px; width:10px; height:10px'></div></div>"
+      "<div style='position:relative; height:50px; overflow:hidden'>"
+      "<div><div id=held style='position:absolute; top:100px; width:10px; height:10px'></div>"
+      "</div></div>"
+      "<div style='height:20px; overflow:hidden'>"
+      "<div id=fixed style='position:fixed; top:200px; left:0; width:10px; height:10px'></div>"
+      "</div><div style='height:2000px'></div>");
+  Run(kLogEntries);
+  Run("var io = new IntersectionObserver(list => log.push(entries(list)));"
+      "for (const id of ['escapes', 'held']) io.observe(document.getElementById(id))");
+  Update();
+  EXPECT_EQ(Log(),
+            "escapes 1 in target=0,100,10x10 hit=0,100,10x10 root=0,0,800x600, "
+            "held 0 out target=0,150,10x10 hit=0,0,0x0 root=0,0,800x600");
+  Run("io.disconnect(); scrollTo(0, 500);"
+      "var fixed_io = new IntersectionObserver(list => log.push(entries(list)));"
+      "fixed_io.observe(document.getElementById('fixed'))");
+  Update();
+  EXPECT_EQ(Log(), "fixed 1 in target=0,200,10x10 hit=0,200,10x10 root=0,0,800x600");
+}
+
 // An element root that leaves the document takes its observers out of the document's tracker;
 // inserted again, they are measured again.
 TEST_F(IntersectionObserverFrameTest, RemovingAnExplicitRootStopsItsObserversUntilItIsBack) {

@@ -165,6 +165,24 @@ TEST_F(PositionedLayoutFrameTest, FixedBoxesAndBoxesWithoutPositionedAncestorsUs
   EXPECT_EQ(Rect("abs"), "5,585 10x10");
 }
 
+TEST_F(PositionedLayoutFrameTest, AFixedBoxKeepsItsViewportPlaceInAScrolledPage) {
+  Load(
+      "<div id=fixed style='position:fixed; left:20px; top:30px; width:50px; height:40px'>"
+      "<div id=inner style='position:absolute; left:5px; top:6px; width:5px; height:5px'></div>"
+      "<span id=text>ab</span></div>"
+      "<div id=abs style='position:absolute; left:20px; top:30px; width:5px; height:5px'></div>"
+      "<div style='height:3000px'></div>");
+  const char* kRects =
+      "[fixed, inner, text, abs].map(e => { const r = e.getBoundingClientRect();"
+      "  return r.left + ',' + r.top + ' ' + r.width + 'x' + r.height }).join(' | ')";
+  EXPECT_EQ(Run(kRects), "20,30 50x40 | 25,36 5x5 | 20,30 20x10 | 20,30 5x5");
+  // Scrolled by the page's script: what the fixed box holds stays put, the absolute box moves
+  // up with the document.
+  EXPECT_EQ(Run("scrollTo(0, 500); scrollY"), "500");
+  EXPECT_EQ(Run(kRects), "20,30 50x40 | 25,36 5x5 | 20,30 20x10 | 20,-470 5x5");
+  EXPECT_EQ(Run("[fixed.getClientRects()[0].top, text.getClientRects()[0].top].join()"), "30,30");
+}
+
 TEST_F(PositionedLayoutFrameTest, RelativeOffsetsMoveTheBoxButNotWhatFollows) {
   Load(
       "<div id=a style='position:relative; left:5px; top:-3px; height:20px'></div>"

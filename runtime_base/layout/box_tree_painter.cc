@@ -975,9 +975,23 @@ void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
                     PaintContext* context) {
   const PaintLayer layer =
       GatherPaintLayer(start, container_offset, context->tree_root, context->clipper);
+  // An absolutely positioned box's clip rectangle clips all its layer paints: the box, what it
+  // holds and the positioned boxes inside it.
+  // FIXME: a fixed box inside it, laid out against the viewport, is clipped with them.
+  SubpixelRect css_clip;
+  const bool clipped = &start != context->tree_root && !layer.boxes.empty() &&
+                       CssClipRectOf(start, layer.boxes.front().border_box, &css_clip);
+  if (clipped) {
+    // Sides that cross leave nothing showing.
+    css_clip.size.first = std::max(SubpixelLength(), css_clip.width());
+    css_clip.size.second = std::max(SubpixelLength(), css_clip.height());
+    const gfx2d::IntRect clip = PixelSnappedRect(css_clip);
+    context->list->AppendBegin<gfx2d::ClipBeginOp>(clip, clip, std::vector<gfx2d::RRect>{}, false);
+  }
   PaintPositioned(layer, true, context);
   PaintLayerContents(layer, context);
   PaintPositioned(layer, false, context);
+  if (clipped) context->list->AppendEnd(gfx2d::PaintOpKind::kClipEnd);
 }
 
 // Draws the layer images of the box whose background the canvas took, over the whole canvas:

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "runtime_base/layout/geometry_mapping.h"
+#include "runtime_base/layout/layout_lengths.h"
 
 namespace runtime_base {
 namespace {
@@ -35,8 +36,10 @@ SubpixelRect BorderBoxAt(const LayoutBoxGeometry& geometry, SubpixelPair contain
 // in the clip box's scrolled contents; those that also escape `outer_clipper` (when not null)
 // are left to a layer further out.
 void CollectClipEscapers(const LayoutNodeBase& clip_box, const SubpixelRect& border_box,
-                         const LayoutNodeBase* outer_clipper,
+                         const LayoutNodeBase* outer_clipper, const PaintLayerPruner* pruner,
                          std::vector<PaintLayer::Positioned>* positioned) {
+  // Optimization: a subtree known to hold no positioned box has no escapers.
+  if (pruner != nullptr && pruner->HoldsNoPositionedBox(clip_box)) return;
   struct Pending {
     const LayoutNodeBase* node;
     SubpixelPair container_offset;
@@ -60,6 +63,7 @@ void CollectClipEscapers(const LayoutNodeBase& clip_box, const SubpixelRect& bor
     }
     SubpixelPair children_offset = pending.container_offset;
     if (const LayoutBoxGeometry* geometry = node.box_geometry()) {
+      if (pruner != nullptr && pruner->HoldsNoPositionedBox(node)) continue;
       children_offset = BorderBoxAt(*geometry, pending.container_offset).location;
       if (ClipsContents(node)) children_offset = children_offset - node.ContentsScrollOffset();
     }
@@ -73,14 +77,17 @@ void CollectClipEscapers(const LayoutNodeBase& clip_box, const SubpixelRect& bor
 }  // namespace
 
 PaintLayer GatherPaintLayer(const LayoutNodeBase& start, SubpixelPair container_offset,
-                            const LayoutNodeBase* tree_root, const LayoutNodeBase* clipper) {
+                            const LayoutNodeBase* tree_root, const LayoutNodeBase* clipper,
+                            const PaintLayerPruner* pruner) {
   PaintLayer layer;
   struct Pending {
     const LayoutNodeBase* node;
     SubpixelPair container_offset;
+    // Inside a pruned subtree: only its positioned boxes join the layer.
+    bool pruned;
   };
   std::vector<Pending> stack;
-  stack.push_back({&start, container_offset});
+  stack.push_back({&start, container_offset, false});
   while (!stack.empty()) {
     const Pending pending = stack.back();
     stack.pop_back();
@@ -92,6 +99,7 @@ PaintLayer GatherPaintLayer(const LayoutNodeBase& start, SubpixelPair container_
       continue;
     }
     SubpixelPair children_offset = pending.container_offset;
+    bool pruned = pending.pruned;
     if (const LayoutBoxGeometry* geometry = node.box_geometry()) {
       // The tree root sits where it is placed (moved back by the view's scroll), not at its own
       // frame location.
@@ -102,15 +110,28 @@ PaintLayer GatherPaintLayer(const LayoutNodeBase& start, SubpixelPair container_
       // A clipping box clips its contents also where it starts the layer (a positioned box
       // that clips, or a clipping child of another clipping box).
       const bool clips = &node != tree_root && ClipsContents(node);
-      layer.boxes.push_back({&node, border_box, clips});
-      if (clips) {
-        CollectClipEscapers(node, border_box, clipper, &layer.positioned);
-        continue;
+      if (!pruned && pruner != nullptr && &node != tree_root) {
+        pruned = pruner->PrunesSubtree(node, border_box);
+      }
+      if (pruned) {
+        // What is left of a pruned subtree are its positioned boxes, those its clipping boxes
+        // let escape among them.
+        if (pruner->HoldsNoPositionedBox(node)) continue;
+        if (clips) {
+          CollectClipEscapers(node, border_box, clipper, pruner, &layer.positioned);
+          continue;
+        }
+      } else {
+        layer.boxes.push_back({&node, border_box, clips});
+        if (clips) {
+          CollectClipEscapers(node, border_box, clipper, pruner, &layer.positioned);
+          continue;
+        }
       }
     }
     for (const LayoutNodeBase* child = node.last_child(); child != nullptr;
          child = child->previous_sibling()) {
-      stack.push_back({child, children_offset});
+      stack.push_back({child, children_offset, pruned});
     }
   }
   // Positioned boxes paint in z-index order, tree order among equals.
@@ -140,6 +161,44 @@ bool EscapesOverflowClipOf(const LayoutNodeBase& node, const LayoutNodeBase& cli
   if (container == nullptr || container == &clipper || node.parent() == nullptr) return false;
   // The clipper lies between the node and the box it is laid out against.
   return node.parent()->IsDescendantOf(&clipper) && clipper.IsDescendantOf(container);
+}
+
+bool StyleHasClipRect(const ComputedStyle& style) { return (style.rect().flags & 1u) == 0; }
+
+SubpixelRect ClipRectOfStyle(const ComputedStyle& style, const SubpixelRect& border_box) {
+  // The sides in the style's order: top, right, bottom, left.
+  const Length(&sides)[4] = style.rect().clip;
+  const Length& top = sides[0];
+  const Length& right = sides[1];
+  const Length& bottom = sides[2];
+  const Length& left = sides[3];
+  SubpixelRect clip = border_box;
+  const SubpixelLength width = border_box.width();
+  const SubpixelLength height = border_box.height();
+  if (!left.IsAuto()) {
+    const SubpixelLength v = ResolveLength(left, width);
+    clip.location.first = clip.x() + v;
+    clip.size.first = clip.width() - v;
+  }
+  if (!right.IsAuto()) clip.size.first = clip.width() - (width - ResolveLength(right, width));
+  if (!top.IsAuto()) {
+    const SubpixelLength v = ResolveLength(top, height);
+    clip.location.second = clip.y() + v;
+    clip.size.second = clip.height() - v;
+  }
+  if (!bottom.IsAuto()) {
+    clip.size.second = clip.height() - (height - ResolveLength(bottom, height));
+  }
+  return clip;
+}
+
+bool CssClipRectOf(const LayoutNodeBase& node, const SubpixelRect& border_box, SubpixelRect* clip) {
+  if (!node.IsBox() || !node.IsOutOfFlowPositioned() || node.style() == nullptr ||
+      !StyleHasClipRect(*node.style())) {
+    return false;
+  }
+  *clip = ClipRectOfStyle(*node.style(), border_box);
+  return true;
 }
 
 }  // namespace runtime_base

@@ -54,12 +54,29 @@ struct PaintLayer {
   std::vector<Positioned> positioned;
 };
 
+// What a walk over layers may leave out: the boxes of a subtree that cannot matter to it (for a
+// hit test, a box whose ink overflow misses the point, with the boxes and lines inside it). The
+// positioned boxes inside such a subtree still join the layer, unless the pruner knows the
+// subtree holds none.
+class PaintLayerPruner {
+ public:
+  virtual ~PaintLayerPruner() = default;
+  // Whether `node`, a box (not the tree root) with its border box at `border_box` in tree
+  // coordinates, and the in-flow boxes and lines inside it can be left out.
+  virtual bool PrunesSubtree(const LayoutNodeBase& node, const SubpixelRect& border_box) const = 0;
+  // Whether the subtree of `node`, a box, is known to hold no positioned box.
+  virtual bool HoldsNoPositionedBox(const LayoutNodeBase& node) const = 0;
+};
+
 // Gathers the layer that `start` begins, `start` placed in a container whose origin is at
 // `container_offset` (the tree root at `container_offset` itself, not moved by its frame
 // location). Inside the clipped contents of `clipper` (null: none), the positioned boxes that
-// escape its clip are left out: the layer that holds the clipper has them.
+// escape its clip are left out: the layer that holds the clipper has them. A `pruner` (null:
+// none) leaves out the subtrees it prunes; the layer then holds neither their boxes (`start`'s
+// own entry too, when it prunes `start`) nor the clipping boxes' escapers it knows are absent.
 PaintLayer GatherPaintLayer(const LayoutNodeBase& start, SubpixelPair container_offset,
-                            const LayoutNodeBase* tree_root, const LayoutNodeBase* clipper);
+                            const LayoutNodeBase* tree_root, const LayoutNodeBase* clipper,
+                            const PaintLayerPruner* pruner = nullptr);
 
 // Where a positioned box's layer starts from: its container offset, with the scroll offsets it
 // does not follow (those of the boxes between it and its containing block) added back. A fixed
@@ -80,6 +97,19 @@ bool ClipsContents(const LayoutNodeBase& node);
 // or transformed box from its parent up to the clipper (the clipper included; a positioned inline
 // box stands for the block it sits in), or a fixed one with no transformed box there.
 bool EscapesOverflowClipOf(const LayoutNodeBase& node, const LayoutNodeBase& clipper);
+
+// The CSS clip rectangle `style` gives a box whose border box is `border_box`: the border box
+// with each side that is not auto moved in (left and top from the box's left and top edges,
+// right and bottom measured from them too), the sides taken in the order left, right, top,
+// bottom; saturating. Whether the style gives one at all is StyleHasClipRect's to say.
+SubpixelRect ClipRectOfStyle(const ComputedStyle& style, const SubpixelRect& border_box);
+// Whether `style`'s clip is not auto.
+bool StyleHasClipRect(const ComputedStyle& style);
+
+// Whether `node` is clipped by its CSS clip rectangle: it is absolutely or fixed positioned and
+// its clip is not auto. The rectangle clips the box and everything painted in its layer (the
+// positioned boxes inside it too); `clip` receives it for the box placed at `border_box`.
+bool CssClipRectOf(const LayoutNodeBase& node, const SubpixelRect& border_box, SubpixelRect* clip);
 
 }  // namespace runtime_base
 

@@ -527,6 +527,14 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
     case kPropertyZIndex:
       if (ZIndexIsAuto(style)) return Keyword(kKeywordAuto);
       return Pool().CreateNumeric(size.z_index, kUnitInteger);
+    case kPropertyClip: {
+      // auto, or rect() of the four sides, each a length or auto.
+      const runtime_base::RectData& rect = style.rect();
+      if ((rect.flags & 1u) != 0) return Keyword(kKeywordAuto);
+      return CreateQuadValue(
+          0, StyleValueFromLength(rect.clip[0], style), StyleValueFromLength(rect.clip[1], style),
+          StyleValueFromLength(rect.clip[2], style), StyleValueFromLength(rect.clip[3], style));
+    }
     case kPropertyTextIndent:
       return StyleValueFromLength(style.inherited_extra().text_indent, style);
     case kPropertyVerticalAlign: {

@@ -39,10 +39,13 @@ bool IsCssWideKeyword(int32_t keyword) {
   return keyword == kKeywordInherit || keyword == kKeywordInitial || keyword == kKeywordUnset;
 }
 
-// Scans for var() references, iteratively through nested blocks.
-const StyleValue* AutoOr(StyleTokenRange& range, const StyleValue* other) {
+// auto, or what `consume` takes from `range`. Note: auto is looked for before `consume` runs: a
+// value consumed first would otherwise be dropped for an auto that follows it (the next side of
+// a shorthand).
+template <typename Consume>
+const StyleValue* AutoOr(StyleTokenRange& range, Consume consume) {
   if (range.Peek().KeywordId() == kKeywordAuto) return ConsumeIdent(range);
-  return other;
+  return consume();
 }
 
 bool IsSizingKeyword(int32_t keyword) {
@@ -587,6 +590,32 @@ static const StyleValue* ParseContain(StyleTokenRange& range) {
   return list->size() != 0 ? list : nullptr;
 }
 
+// clip: auto, or rect() with its four sides (top, right, bottom, left), each a length or auto,
+// separated all by commas or all by spaces.
+static const StyleValue* ParseClipRect(StyleTokenRange& range, int32_t mode) {
+  if (range.Peek().KeywordId() == kKeywordAuto) return ConsumeIdent(range);
+  if (range.Peek().FunctionKeywordId() != kKeywordRect) return nullptr;
+  StyleTokenRange copy = range;
+  StyleTokenRange contents = copy.ConsumeBlockContents();
+  const StyleValue* sides[4] = {};
+  bool commas = false;
+  for (int i = 0; i < 4; ++i) {
+    // The separator after the first side says which the others take.
+    if (i == 1) {
+      commas = ConsumeComma(contents);
+    } else if (i > 1 && commas && !ConsumeComma(contents)) {
+      return nullptr;
+    }
+    sides[i] = AutoOr(contents, [&] {
+      return ConsumeLength(contents, mode, kValueRangeAll, kUnitlessQuirkAllow);
+    });
+    if (sides[i] == nullptr) return nullptr;
+  }
+  if (!contents.AtEnd()) return nullptr;
+  range = copy;
+  return CreateQuadValue(0, sides[0], sides[1], sides[2], sides[3]);
+}
+
 // will-change: auto, or a comma-separated list of contents, scroll-position and property names
 // (names of no property are kept and mean nothing; will-change itself, none, all and auto may
 // not be named).
@@ -698,6 +727,7 @@ const StyleValue* StylePropertyParser::ParseSingleValue(int32_t full_id, int32_t
   if (id == kPropertyScale) return ParseScale(range_);
   if (id == kPropertyTouchAction) return ParseTouchAction(range_);
   if (id == kPropertyContain) return ParseContain(range_);
+  if (id == kPropertyClip) return ParseClipRect(range_, mode());
   if (id == kPropertyWillChange) return ParseWillChange(range_);
   if (id == kPropertyPaintOrder) return ParsePaintOrder(range_);
   if (id == kPropertyTextDecorationSkip) return ParseDecorationSkip(range_);
@@ -732,9 +762,11 @@ const StyleValue* StylePropertyParser::ParseOwnGrammar(int32_t id) {
       return nullptr;
     case PropertyGrammar::kMargin:
     case PropertyGrammar::kInset:
-      return AutoOr(r, ConsumeLengthOrPercent(r, m, kValueRangeAll, kUnitlessQuirkAllow));
+      return AutoOr(
+          r, [&] { return ConsumeLengthOrPercent(r, m, kValueRangeAll, kUnitlessQuirkAllow); });
     case PropertyGrammar::kMarginLogical:
-      return AutoOr(r, ConsumeLengthOrPercent(r, m, kValueRangeAll, kUnitlessQuirkForbid));
+      return AutoOr(
+          r, [&] { return ConsumeLengthOrPercent(r, m, kValueRangeAll, kUnitlessQuirkForbid); });
     case PropertyGrammar::kPadding:
       return ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, kUnitlessQuirkAllow);
     case PropertyGrammar::kPaddingLogical:
@@ -752,7 +784,7 @@ const StyleValue* StylePropertyParser::ParseOwnGrammar(int32_t id) {
       if (r.Peek().KeywordId() == kKeywordNormal) return ConsumeIdent(r);
       return ConsumeLength(r, m, kValueRangeAll, kUnitlessQuirkAllow);
     case PropertyGrammar::kZIndex:
-      return AutoOr(r, ConsumeInteger(r, -2147483648.0));
+      return AutoOr(r, [&] { return ConsumeInteger(r, -2147483648.0); });
     case PropertyGrammar::kInteger:
       return ConsumeInteger(r, -2147483648.0);
     case PropertyGrammar::kPositiveInteger:
@@ -764,7 +796,7 @@ const StyleValue* StylePropertyParser::ParseOwnGrammar(int32_t id) {
     case PropertyGrammar::kColor:
       return ConsumeColor(r, m, false);
     case PropertyGrammar::kCaretColor:
-      return AutoOr(r, ConsumeColor(r, m, false));
+      return AutoOr(r, [&] { return ConsumeColor(r, m, false); });
     case PropertyGrammar::kColumnGap:
       if (r.Peek().KeywordId() == kKeywordNormal) return ConsumeIdent(r);
       return ConsumeLength(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid);
@@ -780,9 +812,11 @@ const StyleValue* StylePropertyParser::ParseOwnGrammar(int32_t id) {
       return width;
     }
     case PropertyGrammar::kColumnCount:
-      return AutoOr(r, ConsumeInteger(r, 1));
+      return AutoOr(r, [&] { return ConsumeInteger(r, 1); });
     case PropertyGrammar::kFlexBasis:
-      return AutoOr(r, ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid));
+      return AutoOr(r, [&] {
+        return ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid);
+      });
     case PropertyGrammar::kTabSize:
       if (const StyleValue* count = ConsumeInteger(r, 0)) return count;
       return ConsumeLength(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid);

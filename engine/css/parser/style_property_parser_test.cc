@@ -48,6 +48,33 @@ TEST(StylePropertyParserTest, ShorthandEntriesRecordWhichShorthandSetThem) {
   EXPECT_TRUE(parsed[0].from_shorthand());
 }
 
+// A side that is auto after one that is a value keeps both: the value is not dropped for the auto
+// that follows it.
+TEST(StylePropertyParserTest, AutoAfterAValueIsTheNextSide) {
+  struct Case {
+    int32_t shorthand;
+    const char* text;
+    const char* autos;  // per longhand in the shorthand's order: 'a' auto, '-' another value
+  } cases[] = {
+      {kPropertyMargin, "10px auto", "-a-a"}, {kPropertyMargin, "0 auto 5px", "-a-a"},
+      {kPropertyMargin, "auto 1px", "a-a-"},  {kPropertyMargin, "1px 2px 3px auto", "---a"},
+      {kPropertyMargin, "auto", "aaaa"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    PropertySetEntryVector parsed;
+    ASSERT_TRUE(Parses(c.shorthand, c.text, &parsed));
+    ASSERT_EQ(parsed.size(), 4u);
+    std::string autos;
+    for (const PropertySetEntry& entry : parsed) {
+      const bool is_auto = entry.value->IsA(StyleValueClass::kIdentifier) &&
+                           To<IdentifierStyleValue>(*entry.value).keyword() == kKeywordAuto;
+      autos += is_auto ? 'a' : '-';
+    }
+    EXPECT_EQ(autos, c.autos);
+  }
+}
+
 // A longhand the text left out is the initial value marked implicit; one written is not.
 TEST(StylePropertyParserTest, LonghandsAShorthandLeavesOutAreImplicit) {
   struct Case {

@@ -34,6 +34,7 @@ enum class ApplierKind : uint8_t {
   kVerticalAlign,
   kOpacity,
   kZIndex,
+  kClip,  // the clip rectangle
   kTextIndent,
   kSpacing,  // letter-spacing, word-spacing
   kOrder,
@@ -116,6 +117,19 @@ static bool IntrinsicSizeKeywordLength(int32_t keyword, Length* out) {
   }
 }
 
+// Stores the clip rectangle (its sides top, right, bottom, left; null: auto, no rectangle),
+// copying the rectangle group only on a change.
+static void SetClipRect(ComputedStyle& style, const Length* sides) {
+  runtime_base::RectData wanted = style.rect();
+  for (int side = 0; side < 4; ++side)
+    wanted.clip[side] = sides != nullptr ? sides[side] : Length();
+  wanted.flags = static_cast<uint8_t>(sides != nullptr ? wanted.flags & ~1u : wanted.flags | 1u);
+  if (wanted == style.rect()) return;
+  runtime_base::RectData* rect = style.MutableRect();
+  for (int side = 0; side < 4; ++side) rect->clip[side] = wanted.clip[side];
+  rect->flags = wanted.flags;
+}
+
 constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   std::array<ApplierKind, kLastPropertyId + 1> table{};
   for (int32_t id :
@@ -174,6 +188,7 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   table[kPropertyVerticalAlign] = ApplierKind::kVerticalAlign;
   table[kPropertyOpacity] = ApplierKind::kOpacity;
   table[kPropertyZIndex] = ApplierKind::kZIndex;
+  table[kPropertyClip] = ApplierKind::kClip;
   table[kPropertyTextIndent] = ApplierKind::kTextIndent;
   table[kPropertyLetterSpacing] = ApplierKind::kSpacing;
   table[kPropertyWordSpacing] = ApplierKind::kSpacing;
@@ -685,6 +700,8 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kPageSize:
       SetPageSize(style, 0, 0, 0);
       return;
+    case ApplierKind::kClip:
+      return SetClipRect(style, nullptr);
     case ApplierKind::kZIndex:
       if (!ZIndexIsAuto(style) || style.size().z_index != 0) {
         runtime_base::SizeData* size = style.MutableSize();
@@ -887,6 +904,8 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       SetPageSize(style, parent->extra().page_size_type, parent->extra().page_width,
                   parent->extra().page_height);
       return;
+    case ApplierKind::kClip:
+      return SetClipRect(style, (parent->rect().flags & 1u) != 0 ? nullptr : parent->rect().clip);
     case ApplierKind::kZIndex: {
       runtime_base::SizeData* size = style.MutableSize();
       size->flags = static_cast<uint8_t>((size->flags & ~1u) | (parent->size().flags & 1u));
@@ -1366,6 +1385,17 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       float opacity = std::clamp(Finite(number), 0.0f, 1.0f);
       if (style.extra().opacity != opacity) style.MutableExtra()->opacity = opacity;
       return;
+    }
+    case ApplierKind::kClip: {
+      if (KeywordOf(value) == kKeywordAuto) return ApplyInitial(id, state);
+      if (value == nullptr || !value->IsA(StyleValueClass::kQuad)) return;
+      const auto& quad = To<QuadStyleValue>(*value);
+      // Each side is a length or auto (the edge of the border box stays).
+      Length sides[4];
+      for (int side = 0; side < 4; ++side) {
+        if (!ToLength(state, quad.side(side), &sides[side]) || sides[side].IsNone()) return;
+      }
+      return SetClipRect(style, sides);
     }
     case ApplierKind::kZIndex: {
       if (KeywordOf(value) == kKeywordAuto) return ApplyInitial(id, state);

@@ -466,7 +466,7 @@ RefString StyleValue::ToText() const {
       } else {
         text.AppendCString("rect(");
         for (int i = 0; i < 4; ++i) {
-          if (i != 0) text.AppendByte(' ');
+          if (i != 0) text.AppendCString(", ");
           AppendText(sides[i], &text);
         }
         text.AppendByte(')');

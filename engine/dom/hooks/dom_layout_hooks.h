@@ -142,16 +142,18 @@ class DomLayoutHooks {
   virtual bool IsBlockLevelLayoutNode(LayoutNode* layout_node) { return false; }
   // What intersection observation reads of a box layout node: its border box in the coordinates
   // of its document's layout view (the frame rectangles summed up the containing boxes, less the
-  // scroll offsets of those that scroll). False
-  // for anything that is not a box; the base has none.
+  // scroll offsets of those that scroll and that the box follows: an out-of-flow box not those
+  // between it and its containing block; a box fixed to the viewport lies where the viewport is
+  // scrolled to). False for anything that is not a box; the base has none.
   virtual bool BoxBorderRectInDocument(LayoutNode* box, runtime_base::SubpixelRect* rect) {
     return false;
   }
   // Clips `rect`, in the coordinates BoxBorderRectInDocument gives, by what each box between
   // `box` and `stop` clips of its contents (its overflow clip and CSS clip rectangle, where the
-  // scrolls above it put them); `stop` null (or not met) goes up to the layout view, whose
-  // viewport is not applied. Rectangles whose edges touch overlap, with no area. False once the
-  // rectangle is clipped away entirely. The base: nothing clips.
+  // scrolls above it put them), passing over the boxes between an out-of-flow box and its
+  // containing block, whose clips do not reach it; `stop` null (or not met) goes up to the layout
+  // view, whose viewport is not applied. Rectangles whose edges touch overlap, with no area. False
+  // once the rectangle is clipped away entirely. The base: nothing clips.
   virtual bool ClipRectByBoxAncestors(LayoutNode* box, LayoutNode* stop,
                                       runtime_base::SubpixelRect* rect) {
     return true;

@@ -1,0 +1,162 @@
+// What boxes of a laid-out page paint beyond their border boxes (their ink overflow: their own
+// shadows and outlines, what their in-flow descendants paint), and the hit tests that pass over
+// the boxes whose ink overflow misses the point. Text is 10px squares on 10px lines.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/layout/box_layout_node.h"
+#include "engine/testing/rendered_frame_fixture.h"
+
+namespace engine {
+namespace {
+
+std::string Text(const SubpixelRect& rect) {
+  std::ostringstream out;
+  out << rect.x().ToFloat() << "," << rect.y().ToFloat() << " " << rect.width().ToFloat() << "x"
+      << rect.height().ToFloat();
+  return out.str();
+}
+
+class InkOverflowFrameTest : public RenderedFrameTest {
+ protected:
+  void Load(const std::string& markup) {
+    frame_ = NewFrame("https", "a.example");
+    ShowPage(
+        "<!doctype html><style>body { margin: 0; font-size: 10px; line-height: 10px }"
+        "</style>" +
+        markup);
+    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+    view_->RunFullLifecycle();
+  }
+  BoxLayoutNode* Box(const char* id) {
+    Element* element = frame_->document()->GetElementById(InternedString(id));
+    EXPECT_NE(element, nullptr) << id;
+    return element != nullptr ? static_cast<BoxLayoutNode*>(element->GetLayoutBox()) : nullptr;
+  }
+  // The id of what elementFromPoint finds ("" for an element without one, "null" for none).
+  std::string IdAt(int x, int y) {
+    return Run("(e => e ? e.id : 'null')(document.elementFromPoint(" + std::to_string(x) + ", " +
+               std::to_string(y) + "))");
+  }
+};
+
+TEST_F(InkOverflowFrameTest, BoxesRecordWhatTheyAndTheirInFlowDescendantsPaintOutsideThem) {
+  Load(
+      "<body id=body><div id=fits style='width:100px; height:20px'><div "
+      "style='height:10px'></div></div>"
+      "<div id=wide style='width:100px; height:20px'><div style='width:150px; height:30px'>"
+      "</div></div>"
+      "<div id=pulled style='width:100px; height:20px; padding:1px 0 0 5px'>"
+      "<div style='margin:-8px 0 0 -12px; height:5px'></div></div>"
+      "<div id=shadow style='width:100px; height:20px; box-shadow:4px 6px 2px 1px #000'></div>"
+      "<div id=outline style='width:100px; height:20px; outline:3px solid; outline-offset:2px'>"
+      "</div>"
+      "<div id=edge_image style='width:100px; height:20px; border:5px solid;"
+      " border-image:linear-gradient(red, blue) 10 / 5px / 4px 1'></div>"
+      "<div id=clips style='width:100px; height:20px; overflow:hidden'>"
+      "<div style='width:300px; height:300px'></div></div>"
+      "<div id=holds_clipper style='width:100px; height:20px'>"
+      "<div style='width:50px; height:30px; overflow:hidden'><div style='height:500px'></div>"
+      "</div></div>"
+      "<div id=relative style='width:100px; height:20px'>"
+      "<div style='position:relative; left:300px; height:10px'></div></div>"
+      "<div id=text style='width:20px; height:10px'>abcdef</div>"
+      "<div id=inline_block style='width:20px; height:10px'><span>"
+      "<span style='display:inline-block; width:60px; height:15px'></span></span></div>");
+  struct Case {
+    const char* id;
+    const char* ink;  // in the box's own space
+  } cases[] = {
+      // Nothing beyond the border box: the border box itself.
+      {"fits", "0,0 100x20"},
+      {"wide", "0,0 150x30"},
+      // A child pulled out by negative margins.
+      {"pulled", "-7,-7 112x28"},
+      // An outer shadow: offset 4,6, blur 2 and spread 1.
+      {"shadow", "0,0 107x29"},
+      // The outline's width and offset on every side.
+      {"outline", "-5,-5 110x30"},
+      // A border image's outsets: 4px above and below, one border width (5px) on either side.
+      {"edge_image", "-5,-4 120x38"},
+      // A clipping box shows nothing of its contents outside itself, nor does its parent.
+      {"clips", "0,0 100x20"},
+      {"holds_clipper", "0,0 100x30"},
+      // A relatively positioned child paints in a layer of its own.
+      {"relative", "0,0 100x20"},
+      // Text and boxes on the lines, through the inline boxes holding them (the line grows to
+      // hold the inline block above the text's baseline).
+      {"text", "0,0 60x10"},
+      {"inline_block", "0,0 60x17"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    BoxLayoutNode* box = Box(c.id);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Text(box->InkOverflowRect()), c.ink);
+  }
+  // A box whose descendants all fit keeps no ink record; one with a positioned descendant
+  // knows it has one.
+  EXPECT_TRUE(Box("fits")->rare_data() == nullptr || !Box("fits")->rare_data()->has_ink_overflow);
+  EXPECT_TRUE(Box("fits")->KnownToHoldNoPositionedBox());
+  EXPECT_FALSE(Box("relative")->KnownToHoldNoPositionedBox());
+  EXPECT_FALSE(Box("body")->KnownToHoldNoPositionedBox());
+}
+
+TEST_F(InkOverflowFrameTest, HitTestsStillFindWhatPaintsOutsideItsParents) {
+  // Rows 100px wide and 20px tall, one under the other, each with something that paints
+  // outside it.
+  Load(
+      "<style>.row { width:100px; height:20px }</style>"
+      "<div class=row><div id=wide style='width:150px; height:30px'></div></div>"
+      "<div class=row style='padding:1px 0 0 50px; width:50px; height:19px'>"
+      "<div id=pulled style='margin-left:-40px; margin-top:-5px; width:20px; height:10px'></div>"
+      "</div>"
+      "<div class=row><div><div>"
+      "<div id=moved style='position:relative; left:300px; top:30px; width:20px; height:10px'>"
+      "</div></div></div></div>"
+      "<div class=row><div style='width:20px'><span id=words>abcdefghijklmno</span></div></div>"
+      "<div class=row><div style='height:0'>"
+      "<div id=floated style='float:left; width:30px; height:15px'></div></div></div>");
+  struct Case {
+    int x;
+    int y;
+    const char* id;
+  } cases[] = {
+      // A child wider and taller than its parent, beyond the parent's border box.
+      {120, 5, "wide"},
+      {120, 25, "wide"},
+      // Pulled by negative margins out of its parent, above it.
+      {12, 17, "pulled"},
+      // Moved by its relative offset far from the boxes that hold it.
+      {310, 75, "moved"},
+      {10, 45, ""},
+      // Text that overflows its narrow block and its row.
+      {130, 65, "words"},
+      // A float inside an empty block, which it overhangs.
+      {10, 90, "floated"},
+      // Past everything: the root element.
+      {500, 5, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    EXPECT_EQ(IdAt(c.x, c.y), c.id);
+  }
+  // A box that becomes positioned after a layout is found where it moves: the boxes around it
+  // learn that they hold a positioned box.
+  EXPECT_EQ(IdAt(410, 5), "");
+  Run("wide.style.position = 'relative'; wide.style.left = '300px'");
+  EXPECT_EQ(IdAt(410, 5), "wide");
+  EXPECT_EQ(IdAt(120, 5), "");
+  // And the other way: a relative box put back in flow is found at its place in flow.
+  Run("moved.style.position = 'static'");
+  EXPECT_EQ(IdAt(10, 45), "moved");
+  EXPECT_EQ(IdAt(310, 75), "");
+}
+
+}  // namespace
+}  // namespace engine
