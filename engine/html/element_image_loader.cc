@@ -207,7 +207,9 @@ void ElementImageLoader::PostOutcomeEvent(bool loaded) {
     return;
   }
   (loaded ? pending_load_event_ : pending_error_event_) = true;
-  // The task holds the element until it runs, unless the document shuts down first.
+  // The task holds the element until it runs, unless the document shuts down first. An event
+  // still posted for an older start is dropped when it runs: its hold goes now.
+  if (std::shared_ptr<GcRootHandle<ImageElement>> old = outcome_event_root_.lock()) *old = nullptr;
   auto root = std::make_shared<GcRootHandle<ImageElement>>(&element_);
   outcome_event_root_ = root;
   PostTaskForDocument(
