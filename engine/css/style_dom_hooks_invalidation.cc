@@ -117,13 +117,17 @@ bool StyleDomHooks::ScheduleInvalidationsForAttributeChange(Element& element,
   }
   // Attribute selectors test class and id too.
   state->ScheduleInvalidationsForAttribute(name, element);
-  if (NameIsOneOf(name, kInheritedStateAttributes) && !state->ShouldSkipInvalidation(element) &&
-      RulesUseAttributeStates(state->RuleFeatures())) {
-    element.MarkForStyleRecalc(kNodeSubtreeStyleChange, "state attribute changed");
-  } else if (NameIsOneOf(name, kStateAttributes)) {
+  const bool inherited_state = NameIsOneOf(name, kInheritedStateAttributes);
+  if (inherited_state || NameIsOneOf(name, kStateAttributes)) {
+    // The element's own states, and what rules reach from them (its later siblings among them).
     for (uint32_t key : kAttributeStatePseudoClasses) {
       state->ScheduleInvalidationForPseudoState(key, element);
     }
+  }
+  if (inherited_state && !state->ShouldSkipInvalidation(element) &&
+      RulesUseAttributeStates(state->RuleFeatures())) {
+    // Descendants take the state as well: the whole subtree is restyled.
+    element.MarkForStyleRecalc(kNodeSubtreeStyleChange, "state attribute changed");
   }
   if (IsLanguageAttribute(name))
     (void)ScheduleTargetedPseudoStateInvalidation(element, kPseudoLang);

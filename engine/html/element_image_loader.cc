@@ -1,11 +1,13 @@
 #include "engine/html/element_image_loader.h"
 
+#include <memory>
 #include <utility>
 
 #include "base/callback/bind.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/heap/gc_trace_traits.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
 #include "engine/html/image_element.h"
@@ -20,10 +22,8 @@ std::unique_ptr<ElementImageLoader> ElementImageLoader::Create(ImageElement& ele
 ElementImageLoader::ElementImageLoader(ImageElement& element) : element_(element) {}
 
 ElementImageLoader::~ElementImageLoader() {
-  // Note: a loader that dies with its element inside a collection leaves the document's delay
-  // as it is: the document may be dead in the same collection, and a live one must not run its
-  // load steps from inside the collector. An element with a load under way is kept alive by its
-  // pending activity while script can reach it.
+  // Note: a loader that dies with its element inside a collection gave its delay back in the
+  // element's pre-finalizer (ElementCollected), which also left the document's lifecycle.
   if (StyleImageContent* content = content_.Get()) content->RemoveObserver(this);
 }
 
@@ -32,14 +32,48 @@ void ElementImageLoader::Trace(GcTracer* tracer) const { tracer->TraceMember(del
 void ElementImageLoader::DelayLoadEvent(Document& document) {
   if (delayed_document_ == &document) return;
   ReleaseLoadEventDelay();
+  // A document shut down already waits for nothing.
+  if (document.IsContextDestroyed()) return;
   delayed_document_ = &document;
   document.IncrementLoadEventDelayCount();
+  SetContext(&document);
 }
 
 void ElementImageLoader::ReleaseLoadEventDelay() {
   Document* document = delayed_document_;
+  if (document == nullptr) return;
   delayed_document_ = nullptr;
+  SetContext(nullptr);
   // At 0 the document checks whether its loading completed.
+  document->DecrementLoadEventDelayCount();
+}
+
+void ElementImageLoader::ElementCollected() {
+  Document* document = delayed_document_;
+  if (document == nullptr) return;
+  delayed_document_ = nullptr;
+  SetContext(nullptr);
+  // A document dying in the same collection waits for nothing.
+  if (!IsGcObjectAlive(document)) return;
+  // A live one gets its delay back now. Note: at 0 that only starts the document's zero-delay
+  // timer, so its load steps run on a later task, outside the collector; a window without any
+  // task runner would run them at once, and keeps its count.
+  WindowObject* window = WindowOfDocument(*document);
+  if (window != nullptr && window->task_runner() == nullptr) return;
+  document->DecrementLoadEventDelayCount();
+}
+
+void ElementImageLoader::OnContextDestroyed() {
+  // Note: the notifier forgets this observer itself; leaving it here would touch its list.
+  ++generation_;
+  if (pending_load_event_ || pending_error_event_) image_complete_ = true;
+  pending_load_event_ = pending_error_event_ = false;
+  if (std::shared_ptr<GcRootHandle<ImageElement>> root = outcome_event_root_.lock()) {
+    *root = nullptr;
+  }
+  Document* document = delayed_document_;
+  delayed_document_ = nullptr;
+  // The count of a document shut down is given back as well (its load steps never run again).
   if (document != nullptr) document->DecrementLoadEventDelayCount();
 }
 
@@ -166,13 +200,27 @@ void ElementImageLoader::ContentSettled() {
 void ElementImageLoader::PostOutcomeEvent(bool loaded) {
   Document* document = element_.document();
   if (document == nullptr) return;
+  // A document shut down fires no more events.
+  if (document->IsContextDestroyed()) {
+    image_complete_ = true;
+    ReleaseLoadEventDelay();
+    return;
+  }
   (loaded ? pending_load_event_ : pending_error_event_) = true;
-  PostTaskForDocument(*document, kDomManipulationTaskType,
-                      base::BindOnce(
-                          [](GcRootHandle<ImageElement> element, uint64_t generation, bool loaded) {
-                            element.Get()->image_loader().DispatchOutcomeEvent(generation, loaded);
-                          },
-                          GcRootHandle<ImageElement>(&element_), generation_, loaded));
+  // The task holds the element until it runs, unless the document shuts down first. An event
+  // still posted for an older start is dropped when it runs: its hold goes now.
+  if (std::shared_ptr<GcRootHandle<ImageElement>> old = outcome_event_root_.lock()) *old = nullptr;
+  auto root = std::make_shared<GcRootHandle<ImageElement>>(&element_);
+  outcome_event_root_ = root;
+  PostTaskForDocument(
+      *document, kDomManipulationTaskType,
+      base::BindOnce(
+          [](std::shared_ptr<GcRootHandle<ImageElement>> root, uint64_t generation, bool loaded) {
+            if (ImageElement* element = root->Get()) {
+              element->image_loader().DispatchOutcomeEvent(generation, loaded);
+            }
+          },
+          std::move(root), generation_, loaded));
 }
 
 void ElementImageLoader::DispatchOutcomeEvent(uint64_t generation, bool loaded) {

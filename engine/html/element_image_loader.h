@@ -9,9 +9,15 @@
 //   // ... the bytes arrive: load fires on a task, image->NaturalWidth() reads the image's width
 //
 // The element owns its loader and traces it (the document whose load event it holds back). The
-// loader roots its content while it holds it; it roots nothing else, so an element whose load
-// never ends still goes with its document. While a load is under way the element reports
-// pending activity, which keeps its wrapper (and so the element) alive. Main thread only.
+// loader roots its content while it holds it; it never roots its element, so an element whose
+// load never ends still goes with its document. While a load is under way the element reports
+// pending activity, which keeps its wrapper (and so the element) alive; an element nothing holds
+// may be collected mid-load, and then gives the load-event delay back (ElementCollected).
+//
+// The delay is always given back: after the outcome event, on a new start without a source, on
+// a move to another document, at the document's shutdown (the loader follows its document's
+// lifecycle while it delays it) and when the element is collected. A posted outcome event keeps
+// its element alive only until it runs or the document shuts down. Main thread only.
 
 #ifndef ENGINE_HTML_ELEMENT_IMAGE_LOADER_H_
 #define ENGINE_HTML_ELEMENT_IMAGE_LOADER_H_
@@ -21,6 +27,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/bindings/contexts/context_lifecycle.h"
 #include "engine/css/values/style_image.h"
 #include "engine/heap/gc_root_handle.h"
 
@@ -40,7 +47,7 @@ inline constexpr int32_t kImageContentLoading = 1;
 inline constexpr int32_t kImageContentLoaded = 2;
 inline constexpr int32_t kImageContentFailed = 3;
 
-class ElementImageLoader final : private StyleImageObserver {
+class ElementImageLoader final : private StyleImageObserver, private LifecycleObserver {
  public:
   static std::unique_ptr<ElementImageLoader> Create(ImageElement& element);
   explicit ElementImageLoader(ImageElement& element);
@@ -81,8 +88,16 @@ class ElementImageLoader final : private StyleImageObserver {
   // The load failed because the fetch was refused before it began: the element leaves no box
   // rather than showing its fallback.
   bool should_collapse() const { return should_collapse_; }
+  // The loader holds a document's load event back.
+  bool delays_load_event() const { return delayed_document_ != nullptr; }
+
+  // Called by the element's pre-finalizer, in the collection that found the element dead: a
+  // document still alive gets its load-event delay back. Allocates nothing on the collected heap.
+  void ElementCollected();
 
  private:
+  // The document shut down: its load event is waited for no more, and no outcome event fires.
+  void OnContextDestroyed() override;
   void StyleImageChanged() override;
   bool StyleImageWillRender() override { return true; }
   // The content settled: the event of its outcome is fired on a task, the element told now.
@@ -100,8 +115,12 @@ class ElementImageLoader final : private StyleImageObserver {
   std::string failed_url_;
   // Counts the starts, so an event posted for an older load is dropped.
   uint64_t generation_ = 0;
-  // The document whose load event waits for this load, or null.
+  // The document whose load event waits for this load, or null; while set, the loader follows
+  // the document's lifecycle.
   Document* delayed_document_ = nullptr;
+  // The root of the element held by the posted outcome event, while the event waits; cleared
+  // at the document's shutdown, so that a task never run keeps no torn-down page.
+  std::weak_ptr<GcRootHandle<ImageElement>> outcome_event_root_;
   bool pending_load_event_ = false;
   bool pending_error_event_ = false;
   bool image_complete_ = true;

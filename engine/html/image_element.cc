@@ -23,6 +23,7 @@
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_collection.h"
 #include "engine/html/element_image_loader.h"
 #include "engine/html/html_dimension.h"
 #include "engine/html/html_names.h"
@@ -109,6 +110,9 @@ HtmlElement* FindFormAncestorOf(const Element& element) {
   return nullptr;
 }
 
+// Image elements are made and finalized on the thread of their heap.
+thread_local int64_t g_live_image_count = 0;
+
 // A candidate that depends on the viewport chooses again after a viewport change.
 class ImageViewportListener final : public ViewportChangeListener {
  public:
@@ -147,9 +151,16 @@ ImageElement::ImageElement(Document* document, bool created_by_parser)
   // The element's class is told around its style recalculation.
   SetFlag(kNodeHasOwnStyleHooks);
   TrackedObjectMixin::Construct();
+  // An element collected mid-load still gives its document's load event back.
+  RegisterPreFinalizer(this);
+  ++g_live_image_count;
 }
 
-ImageElement::~ImageElement() = default;
+ImageElement::~ImageElement() { --g_live_image_count; }
+
+void ImageElement::PreFinalize() { image_loader_->ElementCollected(); }
+
+int64_t ImageElement::LiveImageCount() { return g_live_image_count; }
 
 void ImageElement::Trace(GcTracer* tracer) const {
   tracer->TraceMember(form_owner_);

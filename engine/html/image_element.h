@@ -62,6 +62,11 @@ class ImageElement final : public HtmlElement, public TrackedObjectMixin {
   static ImageElement* CreateForScript(Document& document, int64_t width, int64_t height);
   ImageElement(Document* document, bool created_by_parser);
   ~ImageElement() override;
+  // Run by the collector when the element is found dead: a load under way gives its document's
+  // load-event delay back.
+  void PreFinalize();
+  // The image elements of the calling thread not yet finalized.
+  static int64_t LiveImageCount();
 
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   void Trace(GcTracer* tracer) const override;

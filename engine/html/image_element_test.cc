@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/bindings/contexts/context_lifecycle.h"
 #include "engine/css/property_set.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/values/style_image.h"
@@ -14,8 +15,10 @@
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_lifecycle.h"
+#include "engine/dom/nodes/execution_context.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_collection.h"
 #include "engine/html/element_image_loader.h"
 #include "engine/html/html_element_classes.h"
 #include "engine/html/html_names.h"
@@ -77,11 +80,15 @@ class ImageElementTest : public DomTest {
     html_ = NewElement("html");
     document()->AppendChild(html_, &errors_);
     document()->SetLifecycleState(kLifecycleUpdatePending);
+    ASSERT_TRUE(CollectGarbageNow());
+    images_before_ = ImageElement::LiveImageCount();
   }
+  // The fixture's document goes, and with it every image of the test, loading or not.
   void TearDown() override {
     SetStyleImageFetcher(saved_fetcher_);
     scope_.reset();
     DomTest::TearDown();
+    EXPECT_EQ(ImageElement::LiveImageCount(), images_before_);
   }
 
   ImageElement* NewImage() {
@@ -108,6 +115,7 @@ class ImageElementTest : public DomTest {
   TestImageFetcher fetcher_;
   StyleImageFetcher* saved_fetcher_ = nullptr;
   Element* html_ = nullptr;
+  int64_t images_before_ = 0;
 };
 
 TEST_F(ImageElementTest, TheImageConstructorsWriteNonNegativeDecimalSizes) {
@@ -204,6 +212,67 @@ TEST_F(ImageElementTest, ALoadFiresLoadAndReportsCompleteAndCurrentSrc) {
   EXPECT_EQ(fetcher_.requests.size(), 1u);
   image->ForceReload();
   EXPECT_EQ(fetcher_.requests.size(), 2u);
+}
+
+// However a load under way ends, the document gets its load-event delay back: the content loads
+// or fails, the source goes, the element moves to another document, the document shuts down, or
+// the element (never inserted, forgotten) is collected mid-load.
+TEST_F(ImageElementTest, EveryEndOfALoadGivesTheLoadEventDelayBack) {
+  enum class End { kLoaded, kFailed, kSourceRemoved, kMoved, kShutDown, kCollected };
+  struct Case {
+    const char* name;
+    End end;
+  } cases[] = {
+      {"loaded", End::kLoaded},
+      {"failed", End::kFailed},
+      {"source removed", End::kSourceRemoved},
+      {"moved", End::kMoved},
+      {"shut down", End::kShutDown},
+      {"collected", End::kCollected},
+  };
+  // The shutdown reaches the loader through its document's lifecycle.
+  InstallExecutionContextLifecycleHooks();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GcRootHandle<Document> own(
+        HtmlDocument::Create(DocumentInit::Create("https://a.test/", nullptr)));
+    own->SetLifecycleState(kLifecycleUpdatePending);
+    GcRootHandle<ImageElement> image(ImageElement::Create(*own, false));
+    image->SetAttributeByName(Str("src"), Str("a.png"), &errors_);
+    ASSERT_EQ(own->load_event_delay_count(), 1);
+    EXPECT_TRUE(image->image_loader().delays_load_event());
+    const std::string url = "https://a.test/a.png";
+    switch (c.end) {
+      case End::kLoaded:
+        Content(url)->Load(1, 1);
+        break;
+      case End::kFailed:
+        Content(url)->FailLoad();
+        break;
+      case End::kSourceRemoved:
+        image->RemoveAttributeByName(Str("src"));
+        break;
+      case End::kMoved:
+        document()->AdoptNode(image.Get(), &errors_);
+        // It loads for its new document now.
+        EXPECT_EQ(document()->load_event_delay_count(), 1);
+        break;
+      case End::kShutDown:
+        own->SignalContextDestroyed();
+        break;
+      case End::kCollected:
+        image = nullptr;
+        ASSERT_TRUE(CollectGarbageNow());
+        break;
+    }
+    EXPECT_EQ(own->load_event_delay_count(), 0);
+    if (image.Get() != nullptr && c.end != End::kMoved) {
+      EXPECT_FALSE(image->image_loader().delays_load_event());
+    }
+  }
+  SetContextLifecycleHooks(nullptr);
+  // The moved image, forgotten since, was collected with the last case.
+  EXPECT_EQ(document()->load_event_delay_count(), 0);
 }
 
 TEST_F(ImageElementTest, AFailedLoadShowsTheAltTextElseTheTitle) {

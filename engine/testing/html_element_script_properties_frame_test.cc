@@ -103,6 +103,44 @@ TEST_F(HtmlElementPropertiesFrameTest, ReadWriteAndReadOnlyMatchEditableContentA
   EXPECT_EQ(Run("getComputedStyle(document.getElementById('in')).color"), "rgb(0, 128, 0)");
 }
 
+// Scripts that change what makes an element read-only restyle it, and what the rules reach from
+// it, at the next style update: the readonly and disabled members of fields, the type that makes
+// a field a text field, and contentEditable, which descendants follow.
+TEST_F(HtmlElementPropertiesFrameTest, ReadOnlyAndReadWriteFollowScriptChanges) {
+  Load(
+      "<style>:read-write { color: rgb(0, 128, 0) } :read-only { color: rgb(1, 2, 3) }"
+      "input:read-only + i { opacity: 0.5 }</style>"
+      "<div id=e contenteditable><span id=in>x</span></div><p id=p><b id=b>text</b></p>"
+      "<input id=t><i id=after></i><input id=r readonly><input id=c type=checkbox>");
+  Run("function colors() { return values(...[e, document.getElementById('in'), p, b, t, r,"
+      "  c].map(x => getComputedStyle(x).color == 'rgb(0, 128, 0)' ? 'rw' : 'ro'),"
+      "  getComputedStyle(after).opacity); }");
+  EXPECT_EQ(Run("colors()"), "rw rw ro ro rw ro ro 1");
+  struct Case {
+    const char* script;
+    const char* colors;
+  } cases[] = {
+      {"t.readOnly = true", "rw rw ro ro ro ro ro 0.5"},
+      {"r.readOnly = false", "rw rw ro ro ro rw ro 0.5"},
+      {"r.disabled = true", "rw rw ro ro ro ro ro 0.5"},
+      {"t.readOnly = false", "rw rw ro ro rw ro ro 1"},
+      {"t.disabled = true", "rw rw ro ro ro ro ro 0.5"},
+      {"c.type = 'text'", "rw rw ro ro ro ro rw 0.5"},
+      {"t.type = 'checkbox'; t.disabled = false", "rw rw ro ro ro ro rw 0.5"},
+      {"t.type = 'text'", "rw rw ro ro rw ro rw 1"},
+      {"e.contentEditable = 'false'", "ro ro ro ro rw ro rw 1"},
+      {"p.contentEditable = 'true'", "ro ro rw rw rw ro rw 1"},
+      {"e.contentEditable = 'inherit'; p.removeAttribute('contenteditable')",
+       "ro ro ro ro rw ro rw 1"},
+      {"e.setAttribute('contenteditable', '')", "rw rw ro ro rw ro rw 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Run(c.script);
+    EXPECT_EQ(Run("colors()"), c.colors);
+  }
+}
+
 TEST_F(HtmlElementPropertiesFrameTest, OffsetValuesRoundLayoutUnitsAndUndoTheZoom) {
   Load(
       "<div id=a style='margin-left: 10.4px; width: 20.6px; height: 5px'></div>"

@@ -14,6 +14,8 @@
 #include "engine/css/cssom/document_media_matcher.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/frame_paint_controller.h"
+#include "engine/heap/gc_collection.h"
+#include "engine/heap/gc_root_handle.h"
 #include "engine/html/image_element.h"
 #include "engine/testing/rendered_frame_fixture.h"
 #include "gfx2d/bitmap.h"
@@ -37,6 +39,19 @@ std::string SolidPng(int32_t width, int32_t height, uint32_t color) {
 
 class ImageElementFrameTest : public RenderedFrameTest {
  protected:
+  void SetUp() override {
+    RenderedFrameTest::SetUp();
+    ASSERT_TRUE(CollectGarbageNow());
+    images_before_ = ImageElement::LiveImageCount();
+  }
+  // No image of the test outlives its torn-down document, whatever its load was doing.
+  void TearDown() override {
+    RenderedFrameTest::TearDown();
+    held_.clear();
+    ASSERT_TRUE(CollectGarbageNow());
+    EXPECT_EQ(ImageElement::LiveImageCount(), images_before_);
+  }
+
   // A frame whose fetches answer from `files_` (a missing URL fails), each on a task of its own,
   // showing `html` in a view of 20 x 10.
   void Show(const std::string& html) {
@@ -44,6 +59,10 @@ class ImageElementFrameTest : public RenderedFrameTest {
     frame_->set_script_response_fetcher(
         [this](const std::string& url, runtime_base::FetchCorsMode, ScriptResponseCallback done) {
           requests_.push_back(url);
+          if (hold_fetches_) {
+            held_.emplace_back(url, std::move(done));
+            return;
+          }
           auto found = files_.find(url);
           const bool ok = found != files_.end();
           (void)runner_->PostTask(KILN_FROM_HERE,
@@ -72,8 +91,31 @@ class ImageElementFrameTest : public RenderedFrameTest {
     return bitmap.GetColor(x, y);
   }
 
+  // Answers the held fetches from `files_`, in order.
+  void ReleaseHeldFetches() {
+    std::vector<std::pair<std::string, ScriptResponseCallback>> held = std::move(held_);
+    held_.clear();
+    for (auto& [url, done] : held) {
+      auto found = files_.find(url);
+      const bool ok = found != files_.end();
+      done(ok, ok ? found->second : std::string(), runtime_base::FetchResponseType::kBasic);
+    }
+  }
+
+  // Collects both heaps, as a page's full collection does.
+  void CollectBothHeaps() {
+    isolate()->RequestGarbageCollectionForTesting(
+        v8::Isolate::kFullGarbageCollection,
+        v8::EmbedderHeapTracer::EmbedderStackState::kNoHeapPointers);
+    ASSERT_TRUE(CollectGarbageNow());
+  }
+
   std::map<std::string, std::string> files_;
   std::vector<std::string> requests_;
+  // While set, fetches wait in `held_` until ReleaseHeldFetches.
+  bool hold_fetches_ = false;
+  std::vector<std::pair<std::string, ScriptResponseCallback>> held_;
+  int64_t images_before_ = 0;
 };
 
 TEST_F(ImageElementFrameTest, AnImageFiresLoadReportsItsSizeAndIsDrawnAtItsBox) {
@@ -106,6 +148,77 @@ TEST_F(ImageElementFrameTest, TheWindowsLoadEventWaitsForTheImages) {
       "onerror=\"order.push('gone')\">");
   runner_->RunUntilIdle();
   EXPECT_EQ(Run("order.join()"), "a,gone,window");
+}
+
+// Loading images that script takes out of the tree and forgets: one the parser made and script
+// never held is collected mid-load and gives the window's load event back, though its fetch never
+// answers; one script held keeps its wrapper while its load lasts, and still fires its event.
+TEST_F(ImageElementFrameTest, ImagesRemovedAndDroppedWhileLoadingLetTheWindowsLoadEventFire) {
+  hold_fetches_ = true;
+  files_["https://a.example/b.png"] = SolidPng(2, 1, 0xFF000000);
+  Show(
+      "<!doctype html><body><script>window.order = [];"
+      "addEventListener('load', () => order.push('window'))</script>"
+      "<div id=box><img id=a src=never.png></div>"
+      "<img id=b src=b.png onload=\"order.push('b ' + this.naturalWidth)\"></body>");
+  ASSERT_EQ(held_.size(), 2u);
+  GcWeakRootHandle<Element> a(frame_->document()->GetElementById(InternedString("a")));
+  GcWeakRootHandle<Element> b(frame_->document()->GetElementById(InternedString("b")));
+  ASSERT_NE(a.Get(), nullptr);
+  ASSERT_NE(b.Get(), nullptr);
+  EXPECT_EQ(Run("box.textContent = ''; document.images[0].remove(); document.images.length"), "0");
+  CollectBothHeaps();
+  EXPECT_EQ(a.Get(), nullptr);
+  EXPECT_NE(b.Get(), nullptr);
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("order.join()"), "");
+  ReleaseHeldFetches();
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("order.join()"), "b 2,window");
+  // Once its load ended nothing keeps the other image.
+  CollectBothHeaps();
+  EXPECT_EQ(b.Get(), nullptr);
+}
+
+// The same for an image the parser made and script removed through the tree alone, with nothing
+// else loading: the collection alone lets the window's load event go.
+TEST_F(ImageElementFrameTest, ACollectedLoadingImageIsAllTheWindowsLoadEventWaitedFor) {
+  hold_fetches_ = true;
+  Show(
+      "<!doctype html><body><script>window.order = [];"
+      "addEventListener('load', () => order.push('window'))</script>"
+      "<p id=box><img src=never.png></p></body>");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("order.join()"), "");
+  Run("box.innerHTML = ''");
+  CollectBothHeaps();
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("order.join()"), "window");
+}
+
+// Removed images whose loads are under way keep their wrappers, and so themselves, only while
+// their document lives: once it is torn down, neither the load that never ends nor the outcome
+// event still waiting on its task keeps them.
+TEST_F(ImageElementFrameTest, LoadingImagesAreLetGoAtTheirDocumentsShutdown) {
+  hold_fetches_ = true;
+  files_["https://a.example/late.png"] = SolidPng(1, 1, 0xFF000000);
+  Show("<!doctype html><body><img id=i src=never.png><img id=j src=late.png></body>");
+  GcWeakRootHandle<Element> never(frame_->document()->GetElementById(InternedString("i")));
+  GcWeakRootHandle<Element> late(frame_->document()->GetElementById(InternedString("j")));
+  EXPECT_EQ(Run("document.images[0].id + document.images[1].id"), "ij");
+  Run("document.body.textContent = ''");
+  CollectBothHeaps();
+  ASSERT_NE(never.Get(), nullptr);
+  ASSERT_NE(late.Get(), nullptr);
+  // The second image's bytes arrive; its outcome event waits on its task, which is not run.
+  ASSERT_EQ(held_.size(), 2u);
+  held_[1].second(true, files_["https://a.example/late.png"],
+                  runtime_base::FetchResponseType::kBasic);
+  view_.reset();
+  frame_->document()->TearDown();
+  CollectBothHeaps();
+  EXPECT_EQ(never.Get(), nullptr);
+  EXPECT_EQ(late.Get(), nullptr);
 }
 
 TEST_F(ImageElementFrameTest, AnInlineImageIsDrawnInItsLineAtItsOwnSize) {
@@ -198,8 +311,8 @@ TEST_F(ImageElementFrameTest, AnImageIsSizedAsReplacedContent) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.id);
-    const std::string rect = std::string("document.getElementById('") + c.id +
-                             "').getBoundingClientRect()";
+    const std::string rect =
+        std::string("document.getElementById('") + c.id + "').getBoundingClientRect()";
     EXPECT_EQ(Run(rect + ".width + 'x' + " + rect + ".height"), c.size);
   }
 }
