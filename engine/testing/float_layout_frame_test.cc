@@ -1,6 +1,7 @@
 // Floats in block flow in a laid-out frame: where floats and out-of-flow boxes go among block
 // children and their margins, how the floats of earlier blocks reach the blocks pulled up beside
-// them and what a float leaves behind when it stops floating. Text is 10px squares on 10px lines.
+// them, what a float leaves behind when it stops floating, and how floats are painted and hit.
+// Text is 10px squares on 10px lines.
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,14 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/rendering/node_geometry.h"
+#include "engine/frame/frame_paint_controller.h"
 #include "engine/frame/frame_view.h"
+#include "engine/frame/input/frame_hit_testing.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_statistics.h"
 #include "engine/testing/rendered_frame_fixture.h"
+#include "gfx2d/bitmap.h"
+#include "gfx2d/raster_canvas.h"
 
 namespace engine {
 namespace {
@@ -65,6 +70,24 @@ class FloatLayoutFrameTest : public RenderedFrameTest {
     }
     return lines.str();
   }
+  // Paints the view over green into `bitmap_`.
+  void PaintView() {
+    base::RefPtr<gfx2d::DisplayList> list = PaintFrameViewContents(view_.get());
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(bitmap_.Allocate(gfx2d::ImageInfo::MakeN32Premul(800, 600)));
+    gfx2d::RasterCanvas canvas(&bitmap_);
+    canvas.Clear(0xFF00FF00);
+    list->Play(&canvas, nullptr);
+  }
+  uint32_t Pixel(int x, int y) { return bitmap_.GetRow32(y)[x]; }
+  // The element a hit test finds at a point of the document.
+  Node* NodeAt(int32_t x, int32_t y) {
+    HitTestResult result = HitTestFrameAtContentPoint(
+        *frame_, {SubpixelLength::FromInt(x), SubpixelLength::FromInt(y)}, 0x2);
+    return result.inner_node();
+  }
+
+  gfx2d::Bitmap bitmap_;
 };
 
 // A float among block children goes below the margin pending from the block before it, unless
@@ -198,6 +221,36 @@ TEST_F(FloatLayoutFrameTest, ANewBlockIsLaidOutOnceWhereItsFirstChildsMarginPuts
   trace.Finish();
   EXPECT_EQ(Rect("inner"), "0,30 100x10");
   EXPECT_EQ(Lines("inner"), "10,0,30");
+}
+
+// A float is painted and hit where it lies, above the backgrounds of the in-flow blocks it
+// overlaps and under their text; inside it, its own text and boxes come before its background.
+TEST_F(FloatLayoutFrameTest, HitTestsFindFloatsAboveTheBlocksTheyOverlap) {
+  Load(
+      "<div id=block style='width:200px; height:100px'>"
+      "<div id=f style='float:left; width:50px; height:50px; background:#ff0000'>"
+      "<div id=inner style='height:10px'></div>ab</div>"
+      "<div id=later style='height:80px; background:#0000ff'>cc</div></div>");
+  PaintView();
+  EXPECT_EQ(Pixel(5, 30), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(100, 50), 0xFF0000FFu);
+  struct Case {
+    int32_t x;
+    int32_t y;
+    const char* id;
+  } cases[] = {
+      {5, 30, "f"},        // the float's own background, over the later block's
+      {5, 5, "inner"},     // a block inside the float
+      {5, 15, "f"},        // the float's text
+      {55, 5, "later"},    // the later block's text beside the float
+      {100, 50, "later"},  // the later block's background beside the float
+      {100, 90, "block"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    EXPECT_EQ(NodeAt(c.x, c.y), static_cast<Node*>(ById(c.id)));
+  }
+  EXPECT_EQ(Run("document.elementFromPoint(20, 40).id"), "f");
 }
 
 }  // namespace
