@@ -1,7 +1,7 @@
 // Floats in block flow in a laid-out frame: where floats and out-of-flow boxes go among block
 // children and their margins, how the floats of earlier blocks reach the blocks pulled up beside
-// them, what a float leaves behind when it stops floating, and how floats are painted and hit.
-// Text is 10px squares on 10px lines.
+// them, what a float leaves behind when it stops floating, how floats are painted and hit, and
+// the overflow they give their blocks. Text is 10px squares on 10px lines.
 
 #include <gtest/gtest.h>
 
@@ -251,6 +251,17 @@ TEST_F(FloatLayoutFrameTest, HitTestsFindFloatsAboveTheBlocksTheyOverlap) {
     EXPECT_EQ(NodeAt(c.x, c.y), static_cast<Node*>(ById(c.id)));
   }
   EXPECT_EQ(Run("document.elementFromPoint(20, 40).id"), "f");
+}
+
+// A float inside an inline box counts in the overflow of the block it is placed in.
+TEST_F(FloatLayoutFrameTest, FloatsInsideInlineBoxesCountInTheirBlocksOverflow) {
+  Load(
+      "<div id=scroller style='overflow:auto; width:100px; height:50px'>a<span>"
+      "<span style='float:left; width:10px; height:200px'></span></span></div>"
+      "<div id=direct style='overflow:auto; width:100px; height:50px'>a"
+      "<span style='float:left; width:10px; height:120px'></span></div>");
+  EXPECT_EQ(Run("scroller.scrollHeight"), "200");
+  EXPECT_EQ(Run("direct.scrollHeight"), "120");
 }
 
 }  // namespace
