@@ -8,6 +8,7 @@
 
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
+#include "engine/layout/layout_block_flow.h"
 #include "runtime_base/layout/nine_part_image.h"
 
 namespace engine {
@@ -305,6 +306,22 @@ void BlockContainerBox::RebuildOverflow() {
       }
       add_content(rect, {});
     }
+  }
+  // The floats placed inside the block reach as far as their boxes, also those inside inline
+  // boxes or hanging out of a child block (the children's own boxes were counted above).
+  if (!IsBlockFlow()) return;
+  for (const FloatingBoxRecord& record :
+       static_cast<const BlockFlowBox*>(this)->floating_boxes().records()) {
+    if (!record.descendant || record.box->Parent() == this || !record.box->IsDescendantOf(this)) {
+      continue;
+    }
+    SubpixelRect rect = record.box->ScrollableOverflowForParent();
+    for (const LayoutNode* n = record.box; n != nullptr && n != this; n = n->Parent()) {
+      if (n->IsBox()) {
+        rect.location = rect.location + static_cast<const BoxLayoutNode*>(n)->FrameRect().location;
+      }
+    }
+    add_content(rect, record.box->geometry().margins.bottom);
   }
 }
 

@@ -6,6 +6,7 @@
 // Horizontal writing modes only.
 
 #include <algorithm>
+#include <vector>
 
 #include "base/check/check.h"
 #include "engine/css/resolver/style_flags.h"
@@ -151,13 +152,9 @@ void BlockFlowBox::TakeFloatsFromParent() {
     if (CountedFloatBottom(record.rect) <= origin.y()) continue;
     FloatingBoxRecord moved = record;
     moved.rect.location = record.rect.location - origin;
+    moved.descendant = false;
     floats_.Add(moved);
   }
-}
-
-void BlockFlowBox::PlaceFloatingChild(BoxLayoutNode* child) {
-  LayOutFloatingChild(child);
-  PlaceLaidOutFloat(child, LogicalHeight());
 }
 
 void BlockFlowBox::LayOutFloatingChild(BoxLayoutNode* child) {
@@ -177,7 +174,7 @@ void BlockFlowBox::PlaceLaidOutFloat(BoxLayoutNode* child, SubpixelLength top) {
   // around the place.
   child->geometry().frame_rect.location =
       SubpixelPoint{location.x() + m.left, location.y() + m.top} + child->RelativeOffset();
-  floats_.Add({child, SubpixelRect{location, margin_box.size}, left});
+  floats_.Add({child, SubpixelRect{location, margin_box.size}, left, /*descendant=*/true});
 }
 
 void BlockFlowBox::TakeOverhangingFloats(BoxLayoutNode* child) {
@@ -185,11 +182,13 @@ void BlockFlowBox::TakeOverhangingFloats(BoxLayoutNode* child) {
   auto* block = static_cast<BlockFlowBox*>(child);
   if (block->floats_.empty() || block->EstablishesFormattingContext()) return;
   const SubpixelPoint origin = child->FrameRect().location;
-  const SubpixelLength child_bottom = child->LogicalHeight();
+  // What reaches below the block's height so far hangs out into what follows.
+  const SubpixelLength height = LogicalHeight();
   for (const FloatingBoxRecord& record : block->floats_.records()) {
-    if (CountedFloatBottom(record.rect) <= child_bottom) continue;
+    if (origin.y() + CountedFloatBottom(record.rect) <= height) continue;
     FloatingBoxRecord moved = record;
     moved.rect.location = record.rect.location + origin;
+    moved.descendant = true;
     floats_.Add(moved);
   }
 }
@@ -220,6 +219,97 @@ void BlockFlowBox::RegisterOutOfFlowChild(BoxLayoutNode* child, SubpixelPoint st
   // there or its static position moved, else only when it needs it (the block still puts it
   // back in place).
   if (static_position_moved || !extra.has_out_of_flow_location) child->SetFlagA(kNeedsSelfLayout);
+}
+
+}  // namespace engine
+
+namespace engine {
+
+bool BlockFlowBox::ContainsFloat(const BoxLayoutNode* float_box) const {
+  return floats_.Contains(float_box);
+}
+
+void BlockFlowBox::RemoveFloat(const BoxLayoutNode* float_box) {
+  if (!floats_.Remove(float_box)) return;
+  // The lines beside it lay out again: a content pass lays out all of a block's lines.
+  if (ChildrenInline()) SetFlagA(kNormalChildNeedsLayout);
+}
+
+namespace {
+
+// Sets `box`'s child-needs-layout bit; when it was clear and the document is not in layout, the
+// containers above it are marked too.
+void MarkChildNeedsLayout(LayoutNode* box, bool in_layout) {
+  const bool was_marked = box->HasFlagA(LayoutNode::kNormalChildNeedsLayout);
+  box->SetFlagA(LayoutNode::kNormalChildNeedsLayout);
+  if (!was_marked && !in_layout) box->MarkAncestorsForLayout();
+}
+
+}  // namespace
+
+void BlockFlowBox::MarkFloatDescendantsForLayout(const BoxLayoutNode* float_to_remove,
+                                                 bool in_layout) {
+  if (!HasFlagA(kEverHadLayout) && floats_.empty()) return;
+  MarkChildNeedsLayout(this, in_layout);
+  if (float_to_remove != nullptr) RemoveFloat(float_to_remove);
+  if (ChildrenInline()) return;
+  // The blocks inside that list the float (or any float) lay out again, and so do the boxes
+  // that keep clear of floats, whose width the floats beside them decide.
+  for (LayoutNode* node = FirstChild(); node != nullptr; node = node->NextSibling()) {
+    if (float_to_remove == nullptr && (node->IsFloating() || node->IsOutOfFlowPositioned())) {
+      continue;
+    }
+    if (!node->IsBlockContainer()) continue;
+    auto* child = static_cast<BoxLayoutNode*>(node);
+    if (child->IsBlockFlow()) {
+      auto* block = static_cast<BlockFlowBox*>(child);
+      const bool holds = float_to_remove != nullptr ? block->ContainsFloat(float_to_remove)
+                                                    : !block->floats_.empty();
+      if (holds || block->NarrowsBesideFloats()) {
+        block->MarkFloatDescendantsForLayout(float_to_remove, in_layout);
+      }
+      continue;
+    }
+    if (!child->IsInlineLevel() && !child->IsFloating() && AvoidsFloats(*child) &&
+        child->style() != nullptr && child->StyleLogicalWidth().IsAuto() &&
+        child->HasFlagA(kEverHadLayout)) {
+      MarkChildNeedsLayout(child, in_layout);
+    }
+  }
+}
+
+void BlockFlowBox::MarkFloatSiblingsForLayout(const BoxLayoutNode* float_to_remove) {
+  for (LayoutNode* node = NextSibling(); node != nullptr; node = node->NextSibling()) {
+    if (!node->IsBlockFlow()) continue;
+    auto* sibling = static_cast<BlockFlowBox*>(node);
+    if (float_to_remove == nullptr &&
+        (sibling->IsFloating() || sibling->IsOutOfFlowPositioned() || AvoidsFloats(*sibling))) {
+      continue;
+    }
+    // The floats this block lists that reach into the sibling too.
+    std::vector<const BoxLayoutNode*> shared;
+    for (const FloatingBoxRecord& record : floats_.records()) {
+      if (float_to_remove != nullptr && record.box != float_to_remove) continue;
+      if (sibling->ContainsFloat(record.box)) shared.push_back(record.box);
+    }
+    for (const BoxLayoutNode* float_box : shared) {
+      sibling->MarkFloatDescendantsForLayout(float_box, true);
+    }
+  }
+}
+
+void BlockFlowBox::RemoveFloatFromBlockLists(BoxLayoutNode& float_box) {
+  // The outermost block that lists the float: every block it reaches into below that one holds
+  // a copy. Without one, the nearest block above it.
+  BlockFlowBox* outermost = nullptr;
+  for (LayoutNode* node = float_box.Parent(); node != nullptr; node = node->Parent()) {
+    if (!node->IsBlockFlow()) continue;
+    auto* block = static_cast<BlockFlowBox*>(node);
+    if (outermost == nullptr || block->ContainsFloat(&float_box)) outermost = block;
+  }
+  if (outermost == nullptr) return;
+  outermost->MarkFloatSiblingsForLayout(&float_box);
+  outermost->MarkFloatDescendantsForLayout(&float_box, false);
 }
 
 }  // namespace engine

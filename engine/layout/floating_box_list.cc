@@ -19,6 +19,14 @@ bool FloatingBoxList::Contains(const BoxLayoutNode* box) const {
                      [box](const FloatingBoxRecord& r) { return r.box == box; });
 }
 
+bool FloatingBoxList::Remove(const BoxLayoutNode* box) {
+  auto it = std::find_if(records_.begin(), records_.end(),
+                         [box](const FloatingBoxRecord& r) { return r.box == box; });
+  if (it == records_.end()) return false;
+  records_.erase(it);
+  return true;
+}
+
 FloatingBoxList::Room FloatingBoxList::RoomAt(SubpixelLength top, SubpixelLength height,
                                               SubpixelLength left_edge,
                                               SubpixelLength right_edge) const {

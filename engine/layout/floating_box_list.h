@@ -31,6 +31,9 @@ struct FloatingBoxRecord {
   // The margin box in the space of the block that lists it.
   SubpixelRect rect;
   bool left = true;
+  // The float is inside the block that lists it (placed there, or taken from a child that it
+  // hangs out of), not one that reaches in from outside.
+  bool descendant = false;
 };
 
 class FloatingBoxList {
@@ -46,6 +49,8 @@ class FloatingBoxList {
   // Adds `record` unless its box is listed already.
   void Add(const FloatingBoxRecord& record);
   bool Contains(const BoxLayoutNode* box) const;
+  // Takes `box` out of the list; false when it was not listed.
+  bool Remove(const BoxLayoutNode* box);
 
   // The room between `left_edge` and `right_edge` that the floats beside [top, top + height)
   // leave: left floats push the left side right, right floats the right side left. The right

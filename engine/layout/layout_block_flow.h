@@ -19,6 +19,7 @@
 namespace engine {
 
 class InlineOutOfFlowBoxes;
+class MarginCollapseState;
 
 // The collapsing margins and break values of a block that has non-default ones.
 struct BlockFlowExtraData {
@@ -123,6 +124,20 @@ class BlockFlowBox : public BlockContainerBox {
   // Whether `child` keeps its border box clear of floats: an in-flow block-level box that
   // establishes a formatting context (or replaced content).
   static bool AvoidsFloats(const BoxLayoutNode& child);
+  bool ContainsFloat(const BoxLayoutNode* float_box) const;
+  // Takes the float out of the list; with inline children the lines beside it lay out again.
+  void RemoveFloat(const BoxLayoutNode* float_box);
+  // Marks the block for layout, and inside it the blocks that list `float_to_remove` (null: any
+  // float) or narrow beside floats, and the boxes with an auto width that keep clear of floats;
+  // the float leaves the lists on the way. Outside layout (`in_layout` false) the containers
+  // above a newly marked box are marked too.
+  void MarkFloatDescendantsForLayout(const BoxLayoutNode* float_to_remove, bool in_layout);
+  // Marks the following sibling blocks that list `float_to_remove` (null: any of this block's
+  // floats) the same way.
+  void MarkFloatSiblingsForLayout(const BoxLayoutNode* float_to_remove);
+  // A float that stops floating (it leaves the flow or stays in it) leaves the lists of every
+  // block it reached into, and those blocks lay out again: their lines flow back where it was.
+  static void RemoveFloatFromBlockLists(BoxLayoutNode& float_box);
 
   // --- Block fragmentation (block_fragmentation.cc) ---
   // A forced break value at `offset` moves it to the top of the next page (unless it is one
@@ -194,13 +209,22 @@ class BlockFlowBox : public BlockContainerBox {
   void RunChildrenLoop(bool relayout_children, SubpixelLength before_edge,
                        SubpixelLength after_edge);
   void ChildLayoutStep(BoxLayoutNode* child, ChildrenPass& pass);
+  // Registers an out-of-flow block child where it would have been in the flow: below the
+  // pending margin, and in the inline direction at the content edge, or beside the floats there
+  // when it was inline-level before it left the flow.
+  void SetOutOfFlowStaticPosition(BoxLayoutNode* child, ChildrenPass& pass);
   // A forced break between the previous child and `child` moves `child` to the next page.
   void ApplyBreakBeforeChild(BoxLayoutNode* child, ChildrenPass& pass);
   // Moves `child` (laid out at `top`) down by the strut its content or its unsplittable height
   // asks for, or hands the strut to this block; returns its new top.
   SubpixelLength PaginateBlockChild(SubpixelLength top, BoxLayoutNode* child, ChildrenPass& pass,
                                     bool at_before_side);
-  bool PlaceAndLayOutChild(BoxLayoutNode* child, SubpixelLength new_top);
+  bool PlaceAndLayOutChild(BoxLayoutNode* child, SubpixelLength new_top, ChildrenPass& pass);
+  // Marks the block child for layout when at `new_top` the floats around it may meet its content
+  // elsewhere: it moved with floats inside it, or floats of this block or of the children before
+  // it (`previous_float_bottom`) reach below its top.
+  void MarkFloatDescendantsIfMoved(BlockFlowBox* child, SubpixelLength new_top,
+                                   SubpixelLength previous_float_bottom);
   void SetChildLogicalTop(BoxLayoutNode* child, SubpixelLength top);
   void PlaceChildInline(BoxLayoutNode* child);
   void FinishAfterEdge(BoxLayoutNode* last_child, SubpixelLength before_edge,
@@ -209,11 +233,13 @@ class BlockFlowBox : public BlockContainerBox {
   // Floats (float_layout.cc): takes in the floats of the parent that reach into this block;
   // lays out and places a floating child at the current height (or, laid out already, as high
   // as `top`: a float among lines goes no higher than the line it is met on); gives the floats
-  // of `child` that hang out below it to this block; grows a formatting-context root around
-  // its floats.
+  // of `child` that reach below this block's height so far to this block; grows a
+  // formatting-context root around its floats.
   void TakeFloatsFromParent();
-  void PlaceFloatingChild(BoxLayoutNode* child);
   void LayOutFloatingChild(BoxLayoutNode* child);
+  // A floating block child goes at the current height below the pending margin (unless that
+  // margin still collapses through the block's top).
+  void PlaceFloatAtCurrentHeight(BoxLayoutNode* child, const MarginCollapseState& margins);
   void PlaceLaidOutFloat(BoxLayoutNode* child, SubpixelLength top);
   void TakeOverhangingFloats(BoxLayoutNode* child);
   void GrowAroundFloats(SubpixelLength after_edge);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "base/check/check.h"
+#include "engine/css/resolver/style_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/layout/fragmentation_breaks.h"
@@ -23,23 +24,35 @@ SubpixelLength StaticTopInFlow(const MarginCollapseState& margins, SubpixelLengt
   return margins.CanCollapseWithMarginBefore() ? height : height + margins.Margin();
 }
 
-// Marks `box` and the blocks inside it that floats from outside reach into (every block down to
-// the formatting-context roots) for layout.
-void MarkForLayoutAmongFloats(BoxLayoutNode* box) {
-  box->SetFlagA(LayoutNode::kNeedsSelfLayout);
-  for (LayoutNode* node = box->FirstChild(); node != nullptr;) {
-    const bool root = node->IsBlockContainer() &&
-                      static_cast<BlockContainerBox*>(node)->EstablishesFormattingContext();
-    if (node->IsBox()) node->SetFlagA(LayoutNode::kNeedsSelfLayout);
-    node = root ? static_cast<LayoutNode*>(node->NextInPreOrderAfterChildren(box))
-                : node->NextInPreOrder(box);
+// Whether `child`'s display was inline-level before leaving the flow made it a block.
+bool WasInlineLevelBeforeLeavingTheFlow(const BoxLayoutNode& child) {
+  if (child.style() == nullptr) return false;
+  switch (CascadedDisplayKindOf(*child.style())) {
+    case kDisplayInline:
+    case kDisplayInlineBlock:
+    case kDisplayInlineTable:
+    case kDisplayInlineBox:
+    case kDisplayInlineFlex:
+    case kDisplayInlineGrid:
+      return true;
+    default:
+      return false;
   }
+}
+
+// A child whose writing mode differs from its parent's.
+bool IsWritingModeRootChild(const BoxLayoutNode& child) {
+  const LayoutNode* parent = child.Parent();
+  if (parent == nullptr || parent->style() == nullptr || child.style() == nullptr) return true;
+  return parent->style()->GetWritingMode() != child.style()->GetWritingMode();
 }
 
 }  // namespace
 
 struct BlockFlowBox::ChildrenPass {
   MarginCollapseState margins;
+  // The lowest bottom of the floats inside the block children so far, in this block's space.
+  SubpixelLength previous_float_bottom = SubpixelLength();
   bool at_first_in_flow_child = true;
   // The break-after value of the last in-flow child.
   uint8_t previous_break_after = kBreakAuto;
@@ -59,15 +72,13 @@ void BlockFlowBox::RunChildrenLoop(bool relayout_children, SubpixelLength before
     // the block it is placed against; a float is placed on its side at the current height.
     if (child->IsOutOfFlowPositioned()) {
       ComputeChildBlockMargins(child);
-      const SubpixelLength top = StaticTopInFlow(pass.margins, LogicalHeight());
-      // The static inline edge: the content's left edge, its right one right to left.
-      RegisterOutOfFlowChild(
-          child, {IsLeftToRight() ? BorderAndPaddingLogicalLeft() : ContentRightEdge(), top});
+      SetOutOfFlowStaticPosition(child, pass);
       continue;
     }
     if (child->IsFloating()) {
       if (relayout_children) child->SetFlagA(kNormalChildNeedsLayout | kPreferredWidthsDirty);
-      PlaceFloatingChild(child);
+      LayOutFloatingChild(child);
+      PlaceFloatAtCurrentHeight(child, pass.margins);
       continue;
     }
     PrepareChildDirtyBits(relayout_children, child);
@@ -85,7 +96,7 @@ void BlockFlowBox::ChildLayoutStep(BoxLayoutNode* child, ChildrenPass& pass) {
   const bool paginated = PageHeightIsKnown();
   if (paginated) ApplyBreakBeforeChild(child, pass);
   SubpixelLength estimate = margins.EstimateChildTop(child);
-  PlaceAndLayOutChild(child, estimate);
+  PlaceAndLayOutChild(child, estimate, pass);
 
   bool self_collapsing =
       child->IsBlockFlow() && static_cast<BlockFlowBox*>(child)->IsSelfCollapsing();
@@ -105,23 +116,14 @@ void BlockFlowBox::ChildLayoutStep(BoxLayoutNode* child, ChildrenPass& pass) {
   PrepareToAvoidFloats(child, new_top, &room);
 
   // A wrong estimate (the collapsed margins differ from it) lays the child out at its real top.
-  // Floats beside it then meet its content elsewhere: that content is laid out again.
-  if (new_top != estimate &&
-      (!floats_.empty() ||
-       (child->IsBlockFlow() && !static_cast<BlockFlowBox*>(child)->floats_.empty()))) {
-    MarkForLayoutAmongFloats(child);
-  }
-  if (new_top != estimate || child->NeedsLayout()) PlaceAndLayOutChild(child, new_top);
+  if (new_top != estimate || child->NeedsLayout()) PlaceAndLayOutChild(child, new_top, pass);
 
   // Laid out into pages: the child moves down when it may not be broken and crosses a page
   // boundary, or when its first lines ask for it; it is laid out again at its new top.
   if (paginated) {
     const SubpixelLength paginated_top =
         PaginateBlockChild(new_top, child, pass, margins.at_before_side());
-    if (paginated_top != new_top) {
-      MarkForLayoutAmongFloats(child);
-      PlaceAndLayOutChild(child, paginated_top);
-    }
+    if (paginated_top != new_top) PlaceAndLayOutChild(child, paginated_top, pass);
   }
 
   if (!self_collapsing) {
@@ -132,12 +134,12 @@ void BlockFlowBox::ChildLayoutStep(BoxLayoutNode* child, ChildrenPass& pass) {
   }
   PlaceChildInline(child);
   ShiftBesideFloats(child, room);
-  TakeOverhangingFloats(child);
   SetLogicalHeight(LogicalHeight() + child->LogicalHeight());
   if (margins.ChildKeepsAfterMarginSeparate(*child)) {
     SetLogicalHeight(LogicalHeight() + child->MarginAfter());
     margins.ClearMargin();
   }
+  TakeOverhangingFloats(child);
   // A relatively positioned child moves from where the flow put it; what follows does not.
   const runtime_base::SubpixelPoint offset = child->RelativeOffset();
   if (offset != runtime_base::SubpixelPoint()) {
@@ -194,15 +196,72 @@ SubpixelLength BlockFlowBox::PaginateBlockChild(SubpixelLength top, BoxLayoutNod
   return new_top;
 }
 
-bool BlockFlowBox::PlaceAndLayOutChild(BoxLayoutNode* child, SubpixelLength new_top) {
+void BlockFlowBox::SetOutOfFlowStaticPosition(BoxLayoutNode* child, ChildrenPass& pass) {
+  const SubpixelLength top = LogicalHeight();
+  // An inline-level box (before it left the flow) starts where a line at its top would: beside
+  // the floats there. A block-level one starts at the content edge.
+  SubpixelLength start;
+  if (WasInlineLevelBeforeLeavingTheFlow(*child)) {
+    start = IsLeftToRight() ? LineLeftEdge(top, false, SubpixelLength())
+                            : LineRightEdge(top, false, SubpixelLength());
+  } else {
+    start = IsLeftToRight() ? BorderAndPaddingLogicalLeft() : ContentRightEdge();
+  }
+  RegisterOutOfFlowChild(child, {start, StaticTopInFlow(pass.margins, top)});
+}
+
+void BlockFlowBox::PlaceFloatAtCurrentHeight(BoxLayoutNode* child,
+                                             const MarginCollapseState& margins) {
+  // Below the margin pending from the child before it, unless that margin may still collapse
+  // through the block's top (it then lies outside the block).
+  PlaceLaidOutFloat(child, StaticTopInFlow(margins, LogicalHeight()));
+}
+
+bool BlockFlowBox::PlaceAndLayOutChild(BoxLayoutNode* child, SubpixelLength new_top,
+                                       ChildrenPass& pass) {
+  if (child->IsBlockFlow()) {
+    auto* block = static_cast<BlockFlowBox*>(child);
+    if (!block->floats_.empty() || !floats_.empty()) {
+      MarkFloatDescendantsIfMoved(block, new_top, pass.previous_float_bottom);
+    }
+    // The floats inside the child reach the children after it, however the margins place them.
+    const SubpixelLength lowest = block->floats_.LowestBottom(kClearBoth);
+    if (!IsWritingModeRootChild(*child) && !lowest.IsIndefinite()) {
+      pass.previous_float_bottom =
+          std::max(pass.previous_float_bottom, child->LogicalTop() + lowest);
+    }
+  }
+  const bool moved = child->LogicalTop() != new_top;
   SetChildLogicalTop(child, new_top);
   Document* document = GetDocument();
   KILN_CHECK(document != nullptr && document->lifecycle_state() == kLifecycleLayoutRunning,
              "block children are laid out only while the document is in layout");
+  // A box that narrows beside floats meets other floats at its new place.
+  if (!child->NeedsLayout() && moved && child->NarrowsBesideFloats()) {
+    child->SetFlagA(kNormalChildNeedsLayout);
+  }
   bool needed_layout = child->NeedsLayout();
   if (needed_layout) child->Layout();
   KILN_CHECK(!child->NeedsLayout(), "a block child still needs layout after its layout");
   return needed_layout;
+}
+
+void BlockFlowBox::MarkFloatDescendantsIfMoved(BlockFlowBox* child, SubpixelLength new_top,
+                                               SubpixelLength previous_float_bottom) {
+  const bool avoids_floats = AvoidsFloats(*child);
+  bool mark = false;
+  // Moved with floats inside it: they meet its content elsewhere.
+  if (new_top != child->LogicalTop() && !avoids_floats && !child->floats_.empty()) mark = true;
+  // At no real place (the top saturated): nothing of its last layout holds.
+  if (new_top == SubpixelLength::Max() || new_top == SubpixelLength::Min()) mark = true;
+  // Floats of this block or of the children before it reach down beside it.
+  if (!avoids_floats || child->NarrowsBesideFloats()) {
+    SubpixelLength lowest = floats_.LowestBottom(kClearBoth);
+    lowest =
+        lowest.IsIndefinite() ? previous_float_bottom : std::max(lowest, previous_float_bottom);
+    if (lowest > new_top) mark = true;
+  }
+  if (mark) child->MarkFloatDescendantsForLayout(nullptr, /*in_layout=*/true);
 }
 
 void BlockFlowBox::SetChildLogicalTop(BoxLayoutNode* child, SubpixelLength top) {

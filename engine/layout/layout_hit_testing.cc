@@ -225,11 +225,62 @@ bool OutsideClipRect(const runtime_base::LayoutNodeBase& start,
   return runtime_base::CssClipRectOf(start, border_box, &clip) && !walk.location.Intersects(clip);
 }
 
+// The lines of a piece's boxes that do not clip, the later block's first.
+bool HitTestPieceLines(const runtime_base::PaintLayer& layer, const std::vector<int32_t>& boxes,
+                       LayerWalk& walk) {
+  for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
+    const runtime_base::PaintLayer::Placed& placed = layer.boxes[*it];
+    if (placed.clips) continue;
+    if (HitTestLines(AsBox(*placed.node), walk.result, walk.location, placed.border_box.location)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A piece's boxes from the last to the first: a clipping box's contents before its own
+// background.
+bool HitTestPieceBoxes(const runtime_base::PaintLayer& layer, const std::vector<int32_t>& boxes,
+                       LayerWalk& walk) {
+  for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
+    const runtime_base::PaintLayer::Placed& placed = layer.boxes[*it];
+    if (placed.node == &walk.view) continue;
+    if ((placed.clips && HitTestClippedContents(placed, walk)) || HitTestBoxItself(placed, walk)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The in-flow boxes of a layer, in the reverse of their paint order: the lines of the boxes
+// outside floats, then the floats from the last to the first, each hit where it lies (its own
+// lines, its floats, then its boxes), then the boxes outside floats. So a float is found above
+// the backgrounds of the blocks it overlaps and under their text. Floats nest as deep as the
+// tree, so the walk keeps its own stack: the piece and how many of its floats are left.
+bool HitTestFloatsAndFlow(const runtime_base::PaintLayer& layer, LayerWalk& walk) {
+  const runtime_base::LayerPieces pieces = runtime_base::SplitLayerIntoPieces(layer);
+  if (HitTestPieceLines(layer, pieces.boxes[0], walk)) return true;
+  std::vector<std::pair<int32_t, size_t>> stack{{0, pieces.floats[0].size()}};
+  while (!stack.empty()) {
+    auto& [piece, left] = stack.back();
+    if (left > 0) {
+      const int32_t inner = pieces.floats[piece][--left] + 1;
+      if (HitTestPieceLines(layer, pieces.boxes[inner], walk)) return true;
+      stack.push_back({inner, pieces.floats[inner].size()});
+      continue;
+    }
+    if (HitTestPieceBoxes(layer, pieces.boxes[piece], walk)) return true;
+    stack.pop_back();
+  }
+  return false;
+}
+
 // Tests one layer in the reverse of the order it paints in: the positioned boxes with a z-index
-// of 0 or more (the last painted first), the lines of its boxes that do not clip (the later
-// block's first), its boxes from the last to the first (a clipping box's contents before its
-// own background), then the positioned boxes with a negative z-index, and last the canvas. The
-// boxes whose ink overflow misses the location are left out with what they hold in flow.
+// of 0 or more (the last painted first), the lines of its in-flow boxes that do not clip (the
+// later block's first), its floats, its in-flow boxes from the last to the first (a clipping
+// box's contents before its own background), then the positioned boxes with a negative z-index,
+// and last the canvas. The boxes whose ink overflow misses the location are left out with what
+// they hold in flow.
 bool HitTestLayer(const runtime_base::LayoutNodeBase& start, const SubpixelPair& container_offset,
                   const runtime_base::LayoutNodeBase* clipper, LayerWalk& walk) {
   if (walk.depth >= kMaxTestedLayerDepth) return false;
@@ -241,15 +292,7 @@ bool HitTestLayer(const runtime_base::LayoutNodeBase& start, const SubpixelPair&
   for (auto it = layer.positioned.rbegin(); !hit && it != layer.positioned.rend(); ++it) {
     if (it->z_index >= 0) hit = HitTestPositioned(*it, clipper, walk);
   }
-  for (auto it = layer.boxes.rbegin(); !hit && it != layer.boxes.rend(); ++it) {
-    if (!it->clips) {
-      hit = HitTestLines(AsBox(*it->node), walk.result, walk.location, it->border_box.location);
-    }
-  }
-  for (auto it = layer.boxes.rbegin(); !hit && it != layer.boxes.rend(); ++it) {
-    if (it->node == &walk.view) continue;
-    hit = (it->clips && HitTestClippedContents(*it, walk)) || HitTestBoxItself(*it, walk);
-  }
+  if (!hit) hit = HitTestFloatsAndFlow(layer, walk);
   for (auto it = layer.positioned.rbegin(); !hit && it != layer.positioned.rend(); ++it) {
     if (it->z_index < 0) hit = HitTestPositioned(*it, clipper, walk);
   }

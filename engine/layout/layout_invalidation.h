@@ -24,6 +24,7 @@ inline constexpr char kGeneratedContent[] = "generated content changed";
 inline constexpr char kTextChanged[] = "text changed";
 inline constexpr char kStyleChange[] = "style changed";
 inline constexpr char kLeftTheFlow[] = "left the normal flow";
+inline constexpr char kAncestorMarginCollapsing[] = "margins collapsed beside floats";
 inline constexpr char kViewportResized[] = "viewport resized";
 inline constexpr char kFontsChanged[] = "fonts changed";
 inline constexpr char kLayoutRootInvalidated[] = "layout root invalidated";

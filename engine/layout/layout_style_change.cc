@@ -7,6 +7,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
+#include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/layout_view.h"
 #include "runtime_base/style/style_difference.h"
@@ -128,8 +129,12 @@ void BoxLayoutNode::BeforeStyleChange(uint32_t difference, const ComputedStyle* 
         Parent()->SetFlagA(kNormalChildNeedsLayout);
         Parent()->MarkAncestorsForLayout();
       }
-      // FIXME: a float that becomes absolutely positioned leaves the float lists once floats are
-      // laid out.
+      // A float that stops floating, out of the flow or in it, leaves the lists of the blocks
+      // it reached into, so that their lines flow back where it was.
+      if (IsFloating() && new_style != nullptr &&
+          (becomes_out_of_flow || FloatKindOf(*new_style) == 0)) {
+        BlockFlowBox::RemoveFloatFromBlockLists(*this);
+      }
     }
   } else if (view != nullptr && IsBodyElementBox(*this)) {
     view->RequestPaintInvalidationWithoutGeometryChange(

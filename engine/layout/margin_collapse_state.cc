@@ -4,6 +4,7 @@
 
 #include "engine/dom/nodes/document.h"
 #include "engine/layout/layout_block_flow.h"
+#include "engine/layout/layout_invalidation.h"
 
 namespace engine {
 namespace {
@@ -196,6 +197,36 @@ SubpixelLength MarginCollapseState::CollapseChildMargins(BoxLayoutNode* child, b
     }
     if (Margin() != SubpixelLength()) has_margin_after_quirk_ = ChildHasQuirkyAfterMargin(*child);
   }
+
+  // A negative margin pulls the child up beside what came before it: the floats of the earlier
+  // siblings that reach below its new top now hang out of them into the box.
+  if (top < before_collapse) {
+    const SubpixelLength height = box_->LogicalHeight();
+    box_->SetLogicalHeight(top);
+    for (LayoutNode* node = previous; node != nullptr && node->IsBlockFlow();
+         node = node->PreviousSibling()) {
+      auto* sibling = static_cast<BlockFlowBox*>(node);
+      const SubpixelLength lowest = sibling->floats_.LowestBottom(kClearBoth);
+      if (lowest.IsIndefinite() || sibling->LogicalTop() + lowest <= top) break;
+      box_->TakeOverhangingFloats(sibling);
+    }
+    box_->SetLogicalHeight(height);
+  }
+  // The child laid out at its estimate met the floats lower down: beside them now, it lays out
+  // again.
+  if (previous != nullptr && top < before_collapse && !box_->floats_.empty() &&
+      !BlockFlowBox::AvoidsFloats(*child)) {
+    const SubpixelLength lowest = box_->floats_.LowestBottom(kClearBoth);
+    if (!lowest.IsIndefinite() && lowest > top && !child->HasFlagA(LayoutNode::kNeedsSelfLayout)) {
+      child->SetFlagA(LayoutNode::kNeedsSelfLayout);
+      if (LayoutInvalidationTracer tracer = GetLayoutInvalidationTracer()) {
+        tracer(*child, layout_reason::kAncestorMarginCollapsing);
+      }
+      child->MarkAncestorsForLayout();
+      child->RequestPaintInvalidationWithoutGeometryChange(
+          runtime_base::kPaintInvalidationForFlowChange);
+    }
+  }
   return top;
 }
 
@@ -234,13 +265,82 @@ SubpixelLength MarginCollapseState::ApplyClearance(BoxLayoutNode* child,
   return top + increase;
 }
 
+void MarginCollapseState::EstimateChildBeforeMargin(const BlockFlowBox& box, BoxLayoutNode* child,
+                                                    SubpixelLength* positive,
+                                                    SubpixelLength* negative, bool* discard) {
+  // The walk goes down the first children while their top margins collapse through their
+  // parents' tops; each step holds the next state, so the depth is bounded by the tree's and each
+  // level is visited once.
+  const BlockFlowBox* container = &box;
+  while (true) {
+    // A quirky margin that the quirks container drops is not estimated.
+    Document* document = container->GetDocument();
+    if (document != nullptr && document->InQuirksMode() &&
+        container->ChildHasQuirkyBeforeMargin(*child) &&
+        (container->IsOfKind(kLayoutKindTableCell) || IsBodyElementBox(*container))) {
+      return;
+    }
+    if (child->IsBlockFlow() && static_cast<const BlockFlowBox*>(child)->DiscardsMarginBefore()) {
+      *positive = *negative = SubpixelLength();
+      *discard = true;
+      return;
+    }
+    const SubpixelLength m = child->MarginBefore();
+    *positive = std::max(*positive, PositivePart(m));
+    *negative = std::max(*negative, NegativePart(m));
+    // Deeper only through a block of blocks in the same writing mode whose top lets its first
+    // child's margin through.
+    if (!child->IsBlockFlow() || child->ChildrenInline() || IsWritingModeRoot(*child)) return;
+    auto* block = static_cast<BlockFlowBox*>(child);
+    const MarginCollapseState inner(block, block->BorderAndPaddingBefore(),
+                                    block->BorderAndPaddingAfter());
+    if (!inner.can_collapse_before_with_children()) return;
+    LayoutNode* first = block->FirstChild();
+    while (first != nullptr && (first->IsFloating() || first->IsOutOfFlowPositioned())) {
+      first = first->NextSibling();
+    }
+    if (first == nullptr || !first->IsBox()) return;
+    auto* grandchild = static_cast<BoxLayoutNode*>(first);
+    if (grandchild->NeedsLayout()) {
+      BoxLayoutNode::ComputeChildBlockMargins(grandchild);
+      if (grandchild->IsBlockFlow() && grandchild->style() != nullptr) {
+        auto* inner_block = static_cast<BlockFlowBox*>(grandchild);
+        const Length(&margins)[4] = grandchild->style()->box().margins;
+        inner_block->SetHasMarginBeforeQuirk(
+            (runtime_base::LengthQuadBefore(margins, grandchild->WritingModeOf()).flags() & 1) !=
+            0);
+        inner_block->SetHasMarginAfterQuirk(
+            (runtime_base::LengthQuadAfter(margins, grandchild->WritingModeOf()).flags() & 1) != 0);
+      }
+    }
+    // A cleared child with no top margin of its own may sit lower, below floats: no estimate.
+    const uint32_t clear =
+        grandchild->style() != nullptr ? grandchild->style()->Bits(2, 13, 2) : kClearNone;
+    if (clear != kClearNone && grandchild->MarginBefore() == SubpixelLength()) return;
+    container = block;
+    child = grandchild;
+  }
+}
+
 SubpixelLength MarginCollapseState::EstimateChildTop(BoxLayoutNode* child) {
   SubpixelLength estimate = box_->LogicalHeight();
   if (!CanCollapseWithMarginBefore()) {
-    CollapsedMarginSet v = ChildCollapsedMarginSet(*child);
-    if (!ChildDiscardsBeforeMargin(*child)) {
-      estimate = estimate + std::max(positive_margin_, v.positive_before) -
-                 std::max(negative_margin_, v.negative_before);
+    // A child about to be laid out anew has no collapsed margins yet: they are estimated from
+    // its style and its first children's.
+    SubpixelLength positive;
+    SubpixelLength negative;
+    bool discard = false;
+    if (child->SelfNeedsLayout()) {
+      EstimateChildBeforeMargin(*box_, child, &positive, &negative, &discard);
+    } else {
+      const CollapsedMarginSet v = ChildCollapsedMarginSet(*child);
+      positive = v.positive_before;
+      negative = v.negative_before;
+      discard = ChildDiscardsBeforeMargin(*child);
+    }
+    if (!discard) {
+      estimate =
+          estimate + std::max(positive_margin_, positive) - std::max(negative_margin_, negative);
     }
   }
   // Below the floats it clears: a cleared child is then laid out once, where it stays.

@@ -49,8 +49,16 @@ class MarginCollapseState {
   SubpixelLength ApplyClearance(BoxLayoutNode* child, SubpixelLength old_positive_before,
                                 SubpixelLength old_negative_before, SubpixelLength top,
                                 bool self_collapsing, bool discard);
-  // The child's logical top before its layout, from its margins as they stand.
+  // The child's logical top before its layout, from its margins as they stand (estimated by
+  // EstimateChildBeforeMargin when it is to be laid out anew).
   SubpixelLength EstimateChildTop(BoxLayoutNode* child);
+  // Raises `positive` and `negative` by the before margin of `child` (a child of `box`) and the
+  // before margins of its first children that collapse through its top, as far as they are known
+  // before their layout; a discarded margin sets both to 0 and `discard`. A quirky margin that the
+  // container drops leaves them as they are.
+  static void EstimateChildBeforeMargin(const BlockFlowBox& box, BoxLayoutNode* child,
+                                        SubpixelLength* positive, SubpixelLength* negative,
+                                        bool* discard);
   // Hands the pending margin to the box's after margin when it collapses through the after edge.
   void StoreCollapsedMarginAfter();
 

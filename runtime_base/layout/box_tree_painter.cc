@@ -944,21 +944,49 @@ void PaintClippedContents(const LayoutNodeBase& node, const SubpixelRect& border
   context->list->AppendEnd(gfx2d::PaintOpKind::kClipEnd);
 }
 
-// The in-flow boxes of one layer: their backgrounds and borders (and replaced content) in tree
-// order, their inline content block by block, then their outlines. Note: kept out of line, so
-// that the recursion through positioned layers does not carry its locals.
-[[gnu::noinline]] void PaintLayerContents(const PaintLayer& layer, PaintContext* context) {
-  for (const PaintLayer::Placed& placed : layer.boxes) {
+// The backgrounds and borders (and replaced content) of a piece's boxes, in tree order.
+void PaintPieceBackgrounds(const PaintLayer& layer, const std::vector<int32_t>& boxes,
+                           PaintContext* context) {
+  for (int32_t i : boxes) {
+    const PaintLayer::Placed& placed = layer.boxes[i];
     PaintBoxOfLayer(placed, context);
     if (placed.clips) PaintClippedContents(*placed.node, placed.border_box, context);
   }
-  for (const PaintLayer::Placed& placed : layer.boxes) {
+}
+
+// The inline content of a piece's boxes, block by block.
+void PaintPieceLines(const PaintLayer& layer, const std::vector<int32_t>& boxes,
+                     PaintContext* context) {
+  for (int32_t i : boxes) {
+    const PaintLayer::Placed& placed = layer.boxes[i];
     const LayoutNodeBase& node = *placed.node;
     if (placed.clips) continue;
     if (node.line_boxes() != nullptr && !node.line_boxes()->empty()) {
       PaintLines(node, placed.border_box.location, &context->faces, ViewportOf(*context->tree_root),
                  context->list);
     }
+  }
+}
+
+// The in-flow boxes of one layer: the boxes outside floats, the floats over their backgrounds
+// and under their lines, then every box's outline. Note: kept out of line, so that the recursion
+// through positioned layers does not carry its locals.
+[[gnu::noinline]] void PaintLayerContents(const PaintLayer& layer, PaintContext* context) {
+  // Each piece paints its backgrounds, its floats' pieces, then its lines. Floats nest as deep as
+  // the tree, so the walk keeps its own stack: the piece and the next of its floats.
+  const LayerPieces pieces = SplitLayerIntoPieces(layer);
+  std::vector<std::pair<int32_t, size_t>> stack{{0, 0}};
+  PaintPieceBackgrounds(layer, pieces.boxes[0], context);
+  while (!stack.empty()) {
+    auto& [piece, next] = stack.back();
+    if (next < pieces.floats[piece].size()) {
+      const int32_t inner = pieces.floats[piece][next++] + 1;
+      PaintPieceBackgrounds(layer, pieces.boxes[inner], context);
+      stack.push_back({inner, 0});
+      continue;
+    }
+    PaintPieceLines(layer, pieces.boxes[piece], context);
+    stack.pop_back();
   }
   for (const PaintLayer::Placed& placed : layer.boxes) {
     const LayoutNodeBase& node = *placed.node;

@@ -5,6 +5,7 @@
 #include "runtime_base/layout/paint_layers.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "runtime_base/layout/geometry_mapping.h"
 #include "runtime_base/layout/layout_lengths.h"
@@ -140,6 +141,42 @@ PaintLayer GatherPaintLayer(const LayoutNodeBase& start, SubpixelPair container_
                      return a.z_index < b.z_index;
                    });
   return layer;
+}
+
+LayerPieces SplitLayerIntoPieces(const PaintLayer& layer) {
+  const size_t count = layer.boxes.size();
+  LayerPieces pieces;
+  pieces.boxes.resize(count + 1);
+  pieces.floats.resize(count + 1);
+  if (count == 0) return pieces;
+  const LayoutNodeBase* start = layer.boxes.front().node;
+  std::unordered_map<const LayoutNodeBase*, int32_t> index_of;
+  for (size_t i = 0; i < count; ++i) index_of.emplace(layer.boxes[i].node, static_cast<int32_t>(i));
+  // The piece each box's own boxes go to (its own piece for a float).
+  std::vector<int32_t> piece_inside(count, 0);
+  pieces.boxes[0].push_back(0);
+  for (size_t i = 1; i < count; ++i) {
+    const LayoutNodeBase* node = layer.boxes[i].node;
+    int32_t piece = 0;
+    for (const LayoutNodeBase* up = node->parent(); up != nullptr; up = up->parent()) {
+      auto found = index_of.find(up);
+      if (found == index_of.end()) continue;
+      // Boxes come in tree order: the nearest box above this one was placed before it.
+      piece = piece_inside[found->second];
+      break;
+    }
+    const bool is_float = node->IsFloating() && node != start;
+    const int32_t index = static_cast<int32_t>(i);
+    if (is_float) {
+      pieces.floats[piece].push_back(index);
+      piece_inside[i] = index + 1;
+      pieces.boxes[index + 1].push_back(index);
+    } else {
+      piece_inside[i] = piece;
+      pieces.boxes[piece].push_back(index);
+    }
+  }
+  return pieces;
 }
 
 SubpixelPair PositionedBoxContainerOffset(const PaintLayer::Positioned& positioned) {

@@ -11,10 +11,11 @@
 // A layer starts at the tree's root, at a positioned box, or at a child of a box that clips its
 // overflow. It holds its in-flow boxes in tree order and the positioned boxes under it (without
 // their subtrees), which start layers of their own. A layer paints its positioned boxes with a
-// negative z-index first, then the backgrounds of its boxes in order (a clipping box's lines and
-// children's layers right after its own background, clipped to its padding box), then the lines
-// of its other boxes in order, then its outlines, then its other positioned boxes in z-index
-// order (tree order among equals). A positioned box that a clipping box's clip does not apply to
+// negative z-index first, then the backgrounds of its boxes outside floats in order (a clipping
+// box's lines and children's layers right after its own background, clipped to its padding box),
+// then its floats in order (each the same way: backgrounds, its floats, lines), then the lines of
+// its other boxes in order, then its outlines, then its other positioned boxes in z-index order
+// (tree order among equals). A positioned box that a clipping box's clip does not apply to
 // (it is laid out against a box outside the clipper) belongs to the layer that holds the clipper,
 // not to the clipper's contents.
 //
@@ -77,6 +78,18 @@ class PaintLayerPruner {
 PaintLayer GatherPaintLayer(const LayoutNodeBase& start, SubpixelPair container_offset,
                             const LayoutNodeBase* tree_root, const LayoutNodeBase* clipper,
                             const PaintLayerPruner* pruner = nullptr);
+
+// A layer's boxes split into pieces that paint, and are hit, as one: the boxes outside floats
+// (piece 0), and each float (piece i + 1 for the float at `layer.boxes[i]`; the layer's start is
+// never one) with the boxes it holds that no float inside it holds. A piece paints its boxes'
+// backgrounds, then its floats' pieces in order, then its boxes' lines.
+struct LayerPieces {
+  // The indices into `layer.boxes` of each piece's boxes, in tree order (a float first in its
+  // own piece), and of the floats directly inside each piece, in tree order.
+  std::vector<std::vector<int32_t>> boxes;
+  std::vector<std::vector<int32_t>> floats;
+};
+LayerPieces SplitLayerIntoPieces(const PaintLayer& layer);
 
 // Where a positioned box's layer starts from: its container offset, with the scroll offsets it
 // does not follow (those of the boxes between it and its containing block) added back. A fixed

@@ -1,0 +1,268 @@
+// Floats in block flow in a laid-out frame: where floats and out-of-flow boxes go among block
+// children and their margins, how the floats of earlier blocks reach the blocks pulled up beside
+// them, what a float leaves behind when it stops floating, how floats are painted and hit, and
+// the overflow they give their blocks. Text is 10px squares on 10px lines.
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "engine/bindings/support/test/trace_reader.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/rendering/node_geometry.h"
+#include "engine/frame/frame_paint_controller.h"
+#include "engine/frame/frame_view.h"
+#include "engine/frame/input/frame_hit_testing.h"
+#include "engine/layout/box_layout_node.h"
+#include "engine/layout/layout_statistics.h"
+#include "engine/testing/rendered_frame_fixture.h"
+#include "gfx2d/bitmap.h"
+#include "gfx2d/raster_canvas.h"
+
+namespace engine {
+namespace {
+
+using runtime_base::SubpixelRect;
+
+class FloatLayoutFrameTest : public RenderedFrameTest {
+ protected:
+  void Load(const std::string& markup) {
+    if (frame_ == nullptr) frame_ = NewFrame("https", "a.example");
+    ShowPage(
+        "<!doctype html><style>body { margin: 0; font-size: 10px; line-height: 10px }"
+        "</style>" +
+        markup);
+    Relayout();
+  }
+  void Relayout() {
+    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+    view_->RunFullLifecycle();
+  }
+  Element* ById(const std::string& id) {
+    Element* element = frame_->document()->GetElementById(InternedString(id.c_str()));
+    EXPECT_NE(element, nullptr) << id;
+    return element;
+  }
+  // The element's border box in the document, "x,y wxh" in pixels.
+  std::string Rect(const std::string& id) {
+    Element* element = ById(id);
+    if (element == nullptr) return "none";
+    const SubpixelRect rect = element->AbsoluteBoundingBox();
+    std::ostringstream out;
+    out << rect.x().ToFloat() << "," << rect.y().ToFloat() << " " << rect.width().ToFloat() << "x"
+        << rect.height().ToFloat();
+    return out.str();
+  }
+  // The lines of the element's block, "x,y,width" each, in the block's space.
+  std::string Lines(const std::string& id) {
+    Element* element = ById(id);
+    if (element == nullptr || element->GetLayoutBox() == nullptr) return "no box";
+    const runtime_base::LineBoxSequence* sequence = element->GetLayoutBox()->line_boxes();
+    if (sequence == nullptr) return "no lines";
+    std::ostringstream lines;
+    for (const runtime_base::RootLineBox& line : sequence->lines()) {
+      if (lines.tellp() > 0) lines << " ";
+      lines << line.rect.x().ToFloat() << "," << line.rect.y().ToFloat() << ","
+            << line.rect.width().ToFloat();
+    }
+    return lines.str();
+  }
+  // Paints the view over green into `bitmap_`.
+  void PaintView() {
+    base::RefPtr<gfx2d::DisplayList> list = PaintFrameViewContents(view_.get());
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(bitmap_.Allocate(gfx2d::ImageInfo::MakeN32Premul(800, 600)));
+    gfx2d::RasterCanvas canvas(&bitmap_);
+    canvas.Clear(0xFF00FF00);
+    list->Play(&canvas, nullptr);
+  }
+  uint32_t Pixel(int x, int y) { return bitmap_.GetRow32(y)[x]; }
+  // The element a hit test finds at a point of the document.
+  Node* NodeAt(int32_t x, int32_t y) {
+    HitTestResult result = HitTestFrameAtContentPoint(
+        *frame_, {SubpixelLength::FromInt(x), SubpixelLength::FromInt(y)}, 0x2);
+    return result.inner_node();
+  }
+
+  gfx2d::Bitmap bitmap_;
+};
+
+// A float among block children goes below the margin pending from the block before it, unless
+// that margin still collapses through the top of the block around it (it then lies outside).
+TEST_F(FloatLayoutFrameTest, FloatsAmongBlocksSitBelowThePendingMargin) {
+  struct Case {
+    const char* markup;  // the content of a 100px flow root at the top of the page
+    const char* rect;    // the float's border box
+  } cases[] = {
+      {"<div style='height:10px; margin-bottom:20px'></div>F<div>x</div>", "0,30 10x10"},
+      // The margin after the float still collapses with the pending one.
+      {"<div style='height:10px; margin-bottom:20px'></div>F<div style='margin-top:30px'>x</div>",
+       "0,30 10x10"},
+      {"<div style='height:10px; margin-bottom:-5px'></div>F<div>x</div>", "0,5 10x10"},
+      // First in a block whose top margin collapses with its parent's: at the block's top.
+      {"<div style='margin-top:15px'><div style='margin-top:25px'></div>F</div>", "0,25 10x10"},
+      // A self-collapsing block before it passes its margins on.
+      {"<div style='margin-bottom:20px'></div><div style='height:10px; margin-bottom:5px'></div>"
+       "<div style='margin:12px 0'></div>F",
+       "0,42 10x10"},
+  };
+  std::string markup;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::string content = cases[i].markup;
+    const size_t at = content.find('F');
+    content.replace(
+        at, 1,
+        "<div id=f" + std::to_string(i) + " style='float:left; width:10px; height:10px'></div>");
+    markup += "<div id=c" + std::to_string(i) +
+              " style='display:flow-root; position:relative; width:100px'>" + content + "</div>";
+  }
+  Load(markup);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].markup);
+    const SubpixelRect outer = ById("c" + std::to_string(i))->AbsoluteBoundingBox();
+    const SubpixelRect rect = ById("f" + std::to_string(i))->AbsoluteBoundingBox();
+    std::ostringstream out;
+    out << (rect.x() - outer.x()).ToFloat() << "," << (rect.y() - outer.y()).ToFloat() << " "
+        << rect.width().ToFloat() << "x" << rect.height().ToFloat();
+    EXPECT_EQ(out.str(), cases[i].rect);
+  }
+}
+
+// An out-of-flow child among block children keeps the place it would have had in the flow: an
+// inline-level one where a line would start there (beside the floats), a block-level one at the
+// content edge.
+TEST_F(FloatLayoutFrameTest, InlineLevelOutOfFlowChildrenStartBesideFloats) {
+  Load(
+      "<div style='display:flow-root; width:100px'><div style='height:10px'></div>"
+      "<div style='float:left; width:30px; height:30px'></div>"
+      "<div style='float:right; width:20px; height:30px'></div>"
+      "<span id=span style='position:absolute'>x</span>"
+      "<span id=inline-block style='position:absolute; display:inline-block'>y</span>"
+      "<div id=block style='position:absolute'>z</div><div>text</div></div>"
+      "<div style='display:flow-root; width:100px; direction:rtl'><div style='height:10px'></div>"
+      "<div style='float:right; width:30px; height:30px'></div>"
+      "<span id=rtl-span style='position:absolute'>x</span>"
+      "<div id=rtl-block style='position:absolute'>z</div><div>text</div></div>");
+  EXPECT_EQ(Rect("span"), "30,10 10x10");
+  EXPECT_EQ(Rect("inline-block"), "30,10 10x10");
+  EXPECT_EQ(Rect("block"), "0,10 10x10");
+  // Right to left the start is on the right: beside the right float.
+  EXPECT_EQ(Rect("rtl-span"), "60,50 10x10");
+  EXPECT_EQ(Rect("rtl-block"), "90,50 10x10");
+}
+
+// A block pulled up by a negative margin beside the float of an earlier block flows around it,
+// though the float ends inside the earlier block.
+TEST_F(FloatLayoutFrameTest, BlocksPulledUpByNegativeMarginsFlowAroundEarlierFloats) {
+  Load(
+      "<div style='display:flow-root; width:100px'>"
+      "<div style='height:40px'><div style='float:left; width:50px; height:30px'></div></div>"
+      "<div id=pulled style='margin-top:-20px'>aa bb cc dd</div>"
+      "<div id=below style='margin-top:-10px'>ee</div></div>");
+  EXPECT_EQ(Rect("pulled"), "0,20 100x20");
+  // Beside the float for its first line (20 to 30), the full width below it.
+  EXPECT_EQ(Lines("pulled"), "50,0,50 0,10,50");
+  // Pulled up to 30, where the float has ended: nothing beside it.
+  EXPECT_EQ(Lines("below"), "0,0,20");
+}
+
+// A float that stops floating leaves the lists of the blocks it reached into: their lines flow
+// back where it was, when it leaves the flow and when it stays in it.
+TEST_F(FloatLayoutFrameTest, AFloatThatStopsFloatingLetsTheTextFlowBack) {
+  struct Case {
+    const char* scripts[2];  // run in turn, each followed by a layout
+    const char* lines;       // the paragraph's lines afterwards
+    const char* paragraph;   // its border box
+  } cases[] = {
+      {{"f.style.position = 'absolute'", nullptr}, "0,0,50", "0,0 100x10"},
+      {{"f.style.cssFloat = 'none'", nullptr}, "0,0,50", "0,20 100x10"},
+      // Back in the flow as a float: beside it once more.
+      {{"f.style.position = 'absolute'", "f.style.position = ''"}, "50,0,50", "0,0 100x10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scripts[0]);
+    // The paragraph sits in the block after the float, so the float reaches it from outside;
+    // the empty block first makes the float a child of the outer block itself.
+    Load(
+        "<div style='width:100px'><div></div>"
+        "<div id=f style='float:left; width:50px; height:20px'></div>"
+        "<div><p id=p style='margin:0'>aa bb</p></div></div>");
+    ASSERT_EQ(Lines("p"), "50,0,50");
+    for (const char* script : c.scripts) {
+      if (script == nullptr) continue;
+      Run(script);
+      Relayout();
+    }
+    EXPECT_EQ(Lines("p"), c.lines);
+    EXPECT_EQ(Rect("p"), c.paragraph);
+  }
+}
+
+// A block added beside a float is placed where its first child's top margin, collapsing
+// through its top, puts it before it is laid out: it is laid out once, not first higher up beside
+// the float and then again.
+TEST_F(FloatLayoutFrameTest, ANewBlockIsLaidOutOnceWhereItsFirstChildsMarginPutsIt) {
+  Load(
+      "<div id=root style='display:flow-root; width:100px'>"
+      "<div style='float:left; width:10px; height:100px'></div>"
+      "<div style='height:10px'></div></div>");
+  TraceReader trace;
+  trace.Start("kiln.layout,kiln.layout.statistics");
+  Run("const added = document.createElement('div');"
+      "added.innerHTML = \"<div id=inner style='margin-top:20px'>abc</div>\";"
+      "root.appendChild(added)");
+  Relayout();
+  const FrameView::LayoutStatistics* statistics = view_->layout_statistics();
+  ASSERT_NE(statistics, nullptr);
+  EXPECT_EQ(statistics->counters.values[kLayoutStatTextCharacters], 3);
+  trace.Finish();
+  EXPECT_EQ(Rect("inner"), "0,30 100x10");
+  EXPECT_EQ(Lines("inner"), "10,0,30");
+}
+
+// A float is painted and hit where it lies, above the backgrounds of the in-flow blocks it
+// overlaps and under their text; inside it, its own text and boxes come before its background.
+TEST_F(FloatLayoutFrameTest, HitTestsFindFloatsAboveTheBlocksTheyOverlap) {
+  Load(
+      "<div id=block style='width:200px; height:100px'>"
+      "<div id=f style='float:left; width:50px; height:50px; background:#ff0000'>"
+      "<div id=inner style='height:10px'></div>ab</div>"
+      "<div id=later style='height:80px; background:#0000ff'>cc</div></div>");
+  PaintView();
+  EXPECT_EQ(Pixel(5, 30), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(100, 50), 0xFF0000FFu);
+  struct Case {
+    int32_t x;
+    int32_t y;
+    const char* id;
+  } cases[] = {
+      {5, 30, "f"},        // the float's own background, over the later block's
+      {5, 5, "inner"},     // a block inside the float
+      {5, 15, "f"},        // the float's text
+      {55, 5, "later"},    // the later block's text beside the float
+      {100, 50, "later"},  // the later block's background beside the float
+      {100, 90, "block"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    EXPECT_EQ(NodeAt(c.x, c.y), static_cast<Node*>(ById(c.id)));
+  }
+  EXPECT_EQ(Run("document.elementFromPoint(20, 40).id"), "f");
+}
+
+// A float inside an inline box counts in the overflow of the block it is placed in.
+TEST_F(FloatLayoutFrameTest, FloatsInsideInlineBoxesCountInTheirBlocksOverflow) {
+  Load(
+      "<div id=scroller style='overflow:auto; width:100px; height:50px'>a<span>"
+      "<span style='float:left; width:10px; height:200px'></span></span></div>"
+      "<div id=direct style='overflow:auto; width:100px; height:50px'>a"
+      "<span style='float:left; width:10px; height:120px'></span></div>");
+  EXPECT_EQ(Run("scroller.scrollHeight"), "200");
+  EXPECT_EQ(Run("direct.scrollHeight"), "120");
+}
+
+}  // namespace
+}  // namespace engine
