@@ -18,6 +18,7 @@
 #include "engine/frame/frame_view_services_stand_in.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page_settings.h"
+#include "engine/frame/root_viewport.h"
 #include "engine/frame/scrolling_layer.h"
 #include "engine/frame/test/engine_page_test_fixture.h"
 #include "engine/layout/layout_node.h"
@@ -274,6 +275,42 @@ TEST_F(FrameViewScrollableAreasTest, RectanglesMapIntoTheRootFramesVisiblePart) 
   rect = SubpixelRect::FromInt(0, 0, 10, 10);
   main->MapRectToRootFrameViewport(&rect, *target, root);
   EXPECT_EQ(rect, SubpixelRect::FromInt(0, 700, 10, 10));
+}
+
+// A scroller of fixed range that stands for `view_area` when it is given one.
+class StandingScroller final : public ScrollingAreaBase {
+ public:
+  explicit StandingScroller(const ViewScrollArea* view_area) : view_area_(view_area) {}
+  FloatPoint GetScrollOffset() const override { return offset_; }
+  IntPoint MaximumScrollOffsetInt() const override { return {0, 1000}; }
+  ViewSize VisibleContentSize(bool) const override { return {800, 600}; }
+  void UpdateScrollOffset(FloatPoint offset, ViewScrollType) override { offset_ = offset; }
+  bool UserInputScrollable(ScrollbarOrientation) const override { return true; }
+  const ViewScrollArea* AsViewScrollArea() const override { return view_area_; }
+
+ private:
+  const ViewScrollArea* view_area_;
+  FloatPoint offset_;
+};
+
+TEST_F(FrameViewScrollableAreasTest, RootContentsMapIntoAnotherLayoutViewportByItsOffset) {
+  CommitAndLayOut("<body><p>text</p>");
+  FrameView* main = MainView();
+  StandingScroller visual(nullptr);
+  const SubpixelRect rect = SubpixelRect::FromInt(5, 10, 20, 30);
+
+  // The view's own scroller: the root's contents are its contents.
+  StandingScroller own(main->LayoutViewportScrollableArea());
+  own.SetScrollOffset({0, 40}, ViewScrollType::kProgrammatic, ScrollBehavior::kInstant);
+  RootViewport with_own(&visual, &own);
+  EXPECT_EQ(with_own.RootContentsToLayoutViewportContents(*main, rect), rect);
+
+  // Another scroller standing for the layout viewport: moved by its offset.
+  StandingScroller other(nullptr);
+  other.SetScrollOffset({0, 40}, ViewScrollType::kProgrammatic, ScrollBehavior::kInstant);
+  RootViewport with_other(&visual, &other);
+  EXPECT_EQ(with_other.RootContentsToLayoutViewportContents(*main, rect),
+            SubpixelRect::FromInt(5, 50, 20, 30));
 }
 
 TEST_F(FrameViewScrollableAreasTest, TheAreaThatScrollsAndTheViewportDefiningObject) {

@@ -298,4 +298,22 @@ void RootViewport::ClearScrollableArea() {
   visual_viewport_->ClearScrollableArea();
 }
 
+FloatQuad RootViewport::LocalToVisibleContentQuad(const FloatQuad& quad, const LayoutNode* object,
+                                                  uint32_t flags) const {
+  if (layout_viewport_ == nullptr) return quad;
+  const FloatQuad in_layout = layout_viewport_->LocalToVisibleContentQuad(quad, object, flags);
+  return visual_viewport_->LocalToVisibleContentQuad(in_layout, object, flags);
+}
+
+runtime_base::SubpixelRect RootViewport::RootContentsToLayoutViewportContents(
+    FrameView& view, const runtime_base::SubpixelRect& rect) const {
+  const ViewScrollArea* own = view.LayoutViewportScrollableArea();
+  if (own != nullptr && own == layout_viewport_->AsViewScrollArea()) return rect;
+  const FloatPoint offset = layout_viewport_->GetScrollOffset();
+  runtime_base::SubpixelRect moved = rect;
+  moved.location = {rect.location.first + runtime_base::SubpixelLength::FromFloat(offset.x),
+                    rect.location.second + runtime_base::SubpixelLength::FromFloat(offset.y)};
+  return moved;
+}
+
 }  // namespace engine

@@ -86,6 +86,16 @@ class RootViewport final : public ScrollingAreaBase {
   // The root viewport's animator takes the sum of the two viewports' animator offsets.
   void UpdateScrollAnimator();
 
+  // --- Mapping ---
+  // `quad` mapped by the layout viewport, then by the visual viewport, into what shows.
+  FloatQuad LocalToVisibleContentQuad(const FloatQuad& quad, const LayoutNode* object,
+                                      uint32_t flags) const override;
+  // `rect` in the root's contents as it lies in the layout viewport's contents: the same when
+  // the layout viewport is `view`'s own scroller; moved by the layout viewport's offset when
+  // another scroller stands for it.
+  runtime_base::SubpixelRect RootContentsToLayoutViewportContents(
+      FrameView& view, const runtime_base::SubpixelRect& rect) const;
+
   // --- Animations: the root viewport's, then the layout and visual viewports' ---
   void ServiceScrollAnimations(double monotonic_time) override;
   void UpdateCompositorScrollAnimations() override;

@@ -219,5 +219,16 @@ TEST_F(RootViewportTest, ScrollIntoViewMovesOnlyForARectangleOutOfView) {
   EXPECT_EQ(root_.GetScrollOffset().y, 900);
 }
 
+TEST_F(RootViewportTest, AQuadMapsThroughTheLayoutViewportThenTheVisualViewport) {
+  layout_.SetScrollOffset({0, 250}, ViewScrollType::kProgrammatic, ScrollBehavior::kInstant);
+  visual_.SetScrollOffset({10, 20.5f}, ViewScrollType::kProgrammatic, ScrollBehavior::kInstant);
+  const FloatQuad quad{{100, 300}, {150, 300}, {150, 340}, {100, 340}};
+  const FloatQuad shown = root_.LocalToVisibleContentQuad(quad, nullptr, 0);
+  EXPECT_EQ(shown.p1.x, 90);
+  EXPECT_EQ(shown.p1.y, 29.5f);
+  EXPECT_EQ(shown.p3.x, 140);
+  EXPECT_EQ(shown.p3.y, 69.5f);
+}
+
 }  // namespace
 }  // namespace engine

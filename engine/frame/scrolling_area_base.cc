@@ -97,4 +97,13 @@ float ScrollingAreaBase::ScrollStep(ScrollGranularity granularity,
   return 1;
 }
 
+FloatQuad ScrollingAreaBase::LocalToVisibleContentQuad(const FloatQuad& quad, const LayoutNode*,
+                                                       uint32_t) const {
+  const FloatPoint offset = GetScrollOffset();
+  auto moved = [&offset](FloatPoint point) {
+    return FloatPoint{point.x - offset.x, point.y - offset.y};
+  };
+  return {moved(quad.p1), moved(quad.p2), moved(quad.p3), moved(quad.p4)};
+}
+
 }  // namespace engine

@@ -24,6 +24,7 @@
 
 #include <stdint.h>
 
+#include "engine/dom/names/float_quad.h"
 #include "engine/dom/names/geometry_conversions.h"
 #include "engine/dom/names/scroll_to_options.h"
 #include "engine/frame/frame_view.h"
@@ -118,6 +119,15 @@ class ScrollingAreaBase {
   // How far one unit of `granularity` moves along `orientation`, in pixels.
   virtual float ScrollStep(ScrollGranularity granularity, ScrollbarOrientation orientation) const;
   virtual ScrollAnchor* GetScrollAnchor() { return nullptr; }
+
+  // --- Mapping ---
+  // `quad`, in the coordinates of the contents of `object` that this area scrolls, as it shows
+  // in the visible part: moved back by the scroll offset. `flags` are the caller's mapping
+  // flags; an area whose mapping depends on them reads them.
+  virtual FloatQuad LocalToVisibleContentQuad(const FloatQuad& quad, const LayoutNode* object,
+                                              uint32_t flags) const;
+  // The view scroller this area is, when it is a frame view's own (null for any other area).
+  virtual const ViewScrollArea* AsViewScrollArea() const { return nullptr; }
 
   // --- Animations (every scroll lands at once, so there is nothing to run) ---
   virtual void ServiceScrollAnimations(double monotonic_time) {}
