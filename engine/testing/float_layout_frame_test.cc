@@ -18,7 +18,7 @@
 #include "engine/frame/input/frame_hit_testing.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_statistics.h"
-#include "engine/testing/rendered_frame_fixture.h"
+#include "engine/testing/laid_out_page_fixture.h"
 #include "gfx2d/bitmap.h"
 #include "gfx2d/raster_canvas.h"
 
@@ -27,34 +27,11 @@ namespace {
 
 using runtime_base::SubpixelRect;
 
-class FloatLayoutFrameTest : public RenderedFrameTest {
+class FloatLayoutFrameTest : public LaidOutPageTest {
  protected:
   void Load(const std::string& markup) {
     if (frame_ == nullptr) frame_ = NewFrame("https", "a.example");
-    ShowPage(
-        "<!doctype html><style>body { margin: 0; font-size: 10px; line-height: 10px }"
-        "</style>" +
-        markup);
-    Relayout();
-  }
-  void Relayout() {
-    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
-    view_->RunFullLifecycle();
-  }
-  Element* ById(const std::string& id) {
-    Element* element = frame_->document()->GetElementById(InternedString(id.c_str()));
-    EXPECT_NE(element, nullptr) << id;
-    return element;
-  }
-  // The element's border box in the document, "x,y wxh" in pixels.
-  std::string Rect(const std::string& id) {
-    Element* element = ById(id);
-    if (element == nullptr) return "none";
-    const SubpixelRect rect = element->AbsoluteBoundingBox();
-    std::ostringstream out;
-    out << rect.x().ToFloat() << "," << rect.y().ToFloat() << " " << rect.width().ToFloat() << "x"
-        << rect.height().ToFloat();
-    return out.str();
+    ShowTextPage(markup);
   }
   // The lines of the element's block, "x,y,width" each, in the block's space.
   std::string Lines(const std::string& id) {
@@ -70,24 +47,6 @@ class FloatLayoutFrameTest : public RenderedFrameTest {
     }
     return lines.str();
   }
-  // Paints the view over green into `bitmap_`.
-  void PaintView() {
-    base::RefPtr<gfx2d::DisplayList> list = PaintFrameViewContents(view_.get());
-    ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(bitmap_.Allocate(gfx2d::ImageInfo::MakeN32Premul(800, 600)));
-    gfx2d::RasterCanvas canvas(&bitmap_);
-    canvas.Clear(0xFF00FF00);
-    list->Play(&canvas, nullptr);
-  }
-  uint32_t Pixel(int x, int y) { return bitmap_.GetRow32(y)[x]; }
-  // The element a hit test finds at a point of the document.
-  Node* NodeAt(int32_t x, int32_t y) {
-    HitTestResult result = HitTestFrameAtContentPoint(
-        *frame_, {SubpixelLength::FromInt(x), SubpixelLength::FromInt(y)}, 0x2);
-    return result.inner_node();
-  }
-
-  gfx2d::Bitmap bitmap_;
 };
 
 // A float among block children goes below the margin pending from the block before it, unless

@@ -10,28 +10,16 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/layout/box_layout_node.h"
-#include "engine/testing/rendered_frame_fixture.h"
+#include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
 namespace {
 
-std::string Text(const SubpixelRect& rect) {
-  std::ostringstream out;
-  out << rect.x().ToFloat() << "," << rect.y().ToFloat() << " " << rect.width().ToFloat() << "x"
-      << rect.height().ToFloat();
-  return out.str();
-}
-
-class InkOverflowFrameTest : public RenderedFrameTest {
+class InkOverflowFrameTest : public LaidOutPageTest {
  protected:
   void Load(const std::string& markup) {
     frame_ = NewFrame("https", "a.example");
-    ShowPage(
-        "<!doctype html><style>body { margin: 0; font-size: 10px; line-height: 10px }"
-        "</style>" +
-        markup);
-    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
-    view_->RunFullLifecycle();
+    ShowTextPage(markup);
   }
   BoxLayoutNode* Box(const char* id) {
     Element* element = frame_->document()->GetElementById(InternedString(id));
@@ -97,7 +85,7 @@ TEST_F(InkOverflowFrameTest, BoxesRecordWhatTheyAndTheirInFlowDescendantsPaintOu
     SCOPED_TRACE(c.id);
     BoxLayoutNode* box = Box(c.id);
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(Text(box->InkOverflowRect()), c.ink);
+    EXPECT_EQ(RectText(box->InkOverflowRect()), c.ink);
   }
   // A box whose descendants all fit keeps no ink record; one with a positioned descendant
   // knows it has one.

@@ -21,7 +21,7 @@
 #include "engine/layout/layout_dom_hooks.h"
 #include "engine/layout/layout_statistics.h"
 #include "engine/layout/layout_view.h"
-#include "engine/testing/rendered_frame_fixture.h"
+#include "engine/testing/laid_out_page_fixture.h"
 #include "gfx2d/bitmap.h"
 #include "gfx2d/raster_canvas.h"
 
@@ -30,50 +30,12 @@ namespace {
 
 using runtime_base::SubpixelRect;
 
-class PositionedLayoutFrameTest : public RenderedFrameTest {
+class PositionedLayoutFrameTest : public LaidOutPageTest {
  protected:
   void Load(const std::string& markup) {
     frame_ = NewFrame("https", "a.example");
-    ShowPage(
-        "<!doctype html><style>body { margin: 0; font-size: 10px; line-height: 10px }"
-        "</style>" +
-        markup);
-    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
-    view_->RunFullLifecycle();
+    ShowTextPage(markup);
   }
-  Element* ById(const char* id) {
-    Element* element = frame_->document()->GetElementById(InternedString(id));
-    EXPECT_NE(element, nullptr) << id;
-    return element;
-  }
-  // Paints the view over green into `bitmap_`.
-  void PaintView() {
-    base::RefPtr<gfx2d::DisplayList> list = PaintFrameViewContents(view_.get());
-    ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(bitmap_.Allocate(gfx2d::ImageInfo::MakeN32Premul(800, 600)));
-    gfx2d::RasterCanvas canvas(&bitmap_);
-    canvas.Clear(0xFF00FF00);
-    list->Play(&canvas, nullptr);
-  }
-  uint32_t Pixel(int x, int y) { return bitmap_.GetRow32(y)[x]; }
-  // The element a hit test finds at a point of the document.
-  Node* NodeAt(int32_t x, int32_t y) {
-    HitTestResult result = HitTestFrameAtContentPoint(
-        *frame_, {SubpixelLength::FromInt(x), SubpixelLength::FromInt(y)}, 0x2);
-    return result.inner_node();
-  }
-  // The element's border box in the document, "x,y wxh" in pixels.
-  std::string Rect(const char* id) {
-    Element* element = ById(id);
-    if (element == nullptr) return "none";
-    const SubpixelRect rect = element->AbsoluteBoundingBox();
-    std::ostringstream out;
-    out << rect.x().ToFloat() << "," << rect.y().ToFloat() << " " << rect.width().ToFloat() << "x"
-        << rect.height().ToFloat();
-    return out.str();
-  }
-
-  gfx2d::Bitmap bitmap_;
 };
 
 TEST_F(PositionedLayoutFrameTest, AnAbsoluteChildReportsItsOffsetsFromARelativeParent) {
