@@ -317,18 +317,17 @@ void PaintLayerImage(const runtime_base::LayoutNodeBase& box,
 // Largest border image area a gradient is drawn into pixels for (per side).
 constexpr int32_t kMaxGeneratedEdgeImageSide = 8192;
 
-// The image a box's border image draws: a fetched image once decoded (until then none, and the
-// document is asked for a frame when it arrives), or a gradient drawn into pixels the size of
-// the border image area.
+// The image a box's border image or mask box image draws (`record`, one of its style's edge
+// images): a fetched image once decoded (until then none, and the document is asked for a frame
+// when it arrives), or a gradient drawn into pixels the size of the area it fills.
 base::RefPtr<gfx2d::Image> EdgeImageSourceOf(const runtime_base::LayoutNodeBase& box,
+                                             const runtime_base::EdgeImageData& record,
                                              const gfx2d::ISize& area_size) {
   const LayoutNode& node = static_cast<const LayoutNode&>(box);
   Document* document = node.GetDocument();
   runtime_base::ComputedStyle* style = node.style();
-  if (document == nullptr || style == nullptr) return nullptr;
-  const runtime_base::EdgeImageData* record = style->box().edges.image.get();
-  if (record == nullptr || record->image() == nullptr) return nullptr;
-  const ComputedImage& computed = *ComputedImageOfSlot(record->image());
+  if (document == nullptr || style == nullptr || record.image() == nullptr) return nullptr;
+  const ComputedImage& computed = *ComputedImageOfSlot(record.image());
   if (const StyleImage* fetched = computed.AsStyleImage()) {
     StyleImageContent* content = fetched->Content();
     if (content == nullptr) return nullptr;

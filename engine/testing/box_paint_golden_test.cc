@@ -643,6 +643,143 @@ TEST_F(BoxPaintGoldenTest, ThePageBackgroundCoversTheCanvasAndAFixedOneStaysInTh
   }
 }
 
+// The root's layers are placed against the root element's content box as its origin says, but
+// its clip does not narrow the canvas: the colour and the tiles cover all of it, and the root's
+// border draws over them.
+TEST_F(BoxPaintGoldenTest, TheRootsBackgroundClipLeavesTheCanvasWhole) {
+  ExpectPage("canvas_background_root_clip",
+             "<!doctype html><style>html{padding:6px;border:4px solid rgba(0,0,0,.5);"
+             "background:#cce linear-gradient(#f00 50%,transparent 50%) 0 0/6px 6px;"
+             "background-origin:content-box;background-clip:content-box}"
+             "body{margin:0;height:8px}</style>",
+             40, 40);
+}
+
+// Spans with a 3 px translucent border and 4 px padding broken across two lines paint as one box
+// sliced at the break (the test font's glyphs fill their boxes): a colour clipped to the content
+// box lies behind the text alone, one clipped to the padding box reaches the padding but not
+// the borders, on both pieces; a gradient made for the whole span runs on from the first piece
+// into the second, from left to right and, for a right-to-left span, from right to left; a
+// border image is drawn around the whole span and cut at the break (its left edge on the first
+// piece, its right edge on the second).
+TEST_F(BoxPaintGoldenTest, InlineBoxesBrokenAcrossLinesPaintAsOneBoxSlicedAtTheBreaks) {
+  ExpectPage(
+      "inline_box_slices",
+      std::string(kPage) +
+          "<style>div{width:70px;margin:4px;line-height:26px} span{padding:4px;"
+          "border:3px solid rgba(0,0,0,.3)}</style>"
+          "<div>a <span style='background:#fc0;background-clip:content-box'>bb cc dd</span></div>"
+          "<div>a <span style='background:#fc0;background-clip:padding-box'>bb cc dd</span></div>"
+          "<div>a <span style='background:linear-gradient(to right,#f00,#00f);color:#fff'>bb cc "
+          "dd</span></div>"
+          "<div dir=rtl>a <span style='background:linear-gradient(to right,#f00,#00f);"
+          "color:#fff'>bb cc dd</span></div>"
+          "<div>a <span style='border-image:linear-gradient(to right,#0a0,#00f) 3'>bb cc dd"
+          "</span></div>",
+      90, 290);
+}
+
+// The mask layers take their own sizes, positions, repeats, origins and clips; a mask layer's
+// origin starts at the border box (a background layer's at the padding box).
+TEST_F(BoxPaintGoldenTest, MaskLayerPropertiesApplyToTheMaskLayers) {
+  ShowPage(
+      "<!doctype html><div id=m style='-webkit-mask-image:linear-gradient(#000,#000),"
+      "linear-gradient(#000,#000);-webkit-mask-size:10px 4px,contain;"
+      "-webkit-mask-position:2px 3px,right;-webkit-mask-repeat:no-repeat,round space;"
+      "-webkit-mask-origin:content-box,padding-box;-webkit-mask-clip:padding-box,border-box'>"
+      "</div>"
+      "<div id=i style='-webkit-mask-image:linear-gradient(#000,#000)'></div>");
+  const struct {
+    const char* element;
+    const char* property;
+    const char* expected;
+  } cases[] = {
+      {"m", "webkitMaskSize", "10px 4px, contain"},
+      {"m", "webkitMaskPositionX", "2px, 100%"},
+      {"m", "webkitMaskPositionY", "3px, 50%"},
+      {"m", "webkitMaskRepeat", "no-repeat, round space"},
+      {"m", "webkitMaskOrigin", "content-box, padding-box"},
+      {"m", "webkitMaskClip", "padding-box, border-box"},
+      {"m", "backgroundOrigin", "padding-box"},
+      {"m", "backgroundSize", "auto"},
+      {"i", "webkitMaskOrigin", "border-box"},
+      {"i", "webkitMaskClip", "border-box"},
+      {"i", "webkitMaskSize", "auto"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.element) + " " + c.property);
+    EXPECT_EQ(Run(std::string("getComputedStyle(document.getElementById('") + c.element + "'))." +
+                  c.property),
+              c.expected);
+  }
+}
+
+// A masked box's background, border, text and children (a positioned one among them) show only
+// where its mask covers them, scaled by the mask's alpha; the boxes around it are not masked.
+// Mask layers are sized, placed, repeated and clipped as background layers are; a mask box
+// image is cut into nine parts around the border box, its middle filled.
+TEST_F(BoxPaintGoldenTest, MasksShowWhatABoxPaintsOnlyWhereTheirImagesCoverIt) {
+  ExpectPage(
+      "mask_layers_and_box_images",
+      std::string(kPage) +
+          "<style>body{background:#ddd} .m{width:60px;height:20px;margin:4px;padding:3px;"
+          "background:#fc0;border:3px solid #00f;color:#080;position:relative}"
+          " .c{position:absolute;left:40px;top:2px;width:20px;height:10px;background:#f00}"
+          "</style>"
+          "<div class=m style='-webkit-mask-image:linear-gradient(to right,#000,transparent)'>"
+          "text<div class=c></div></div>"
+          "<div class=m style='-webkit-mask:radial-gradient(#000 50%,transparent 51%) repeat-x "
+          "0 50%/10px 10px'>text</div>"
+          "<div class=m style='-webkit-mask-image:linear-gradient(#000,#000);"
+          "-webkit-mask-clip:content-box'>text</div>"
+          "<div class=m style='-webkit-mask-image:linear-gradient(#000,#000);"
+          "-webkit-mask-size:20px 10px;-webkit-mask-repeat:no-repeat;"
+          "-webkit-mask-origin:content-box;-webkit-mask-position:100% 0'>text</div>"
+          "<div class=m style='-webkit-mask-box-image:linear-gradient(#000,rgba(0,0,0,.25)) 8'>"
+          "text</div>"
+          "<div class=m style='position:static'>plain</div>",
+      90, 250);
+}
+
+// A mask named by URL hides its box while the image loads, then shows the box where the image's
+// pixels are opaque (half where they are half transparent).
+TEST_F(BoxPaintGoldenTest, AMaskImageNamedByUrlShowsItsBoxOnceItArrives) {
+  OneImageFetcher fetcher;
+  SetStyleImageFetcher(&fetcher);
+  ShowPage(
+      "<!doctype html><style>body{margin:0;background:#fff} div{width:8px;height:4px;"
+      "background:#00f;-webkit-mask-image:url(mask.png)}</style><div></div>");
+  view_->Resize({10, 6});
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  ASSERT_EQ(fetcher.requests, std::vector<std::string>{"https://a.example/mask.png"});
+  ASSERT_NE(fetcher.content, nullptr);
+  base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(Raster(*list, 10, 6).GetColor(1, 1), 0xFFFFFFFFu);
+
+  // A 2 x 1 tile: opaque, then half transparent (premultiplied).
+  gfx2d::Bitmap tile;
+  ASSERT_TRUE(tile.Allocate(gfx2d::ImageInfo::MakeN32Premul(2, 1)));
+  tile.GetRow32(0)[0] = 0xFF000000;
+  tile.GetRow32(0)[1] = 0x80000000;
+  frame_->document()->SetLifecycleState(kLifecyclePaintClean);
+  fetcher.content->Arrive(gfx2d::Image::MakeFromBitmap(tile));
+  fetcher.content->NotifyImageChanged();
+  EXPECT_EQ(frame_->document()->lifecycle_state(), kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  list = PaintViewDocument(*view_);
+  SetStyleImageFetcher(nullptr);
+  ASSERT_NE(list, nullptr);
+  const gfx2d::Bitmap painted = Raster(*list, 10, 6);
+  EXPECT_EQ(painted.GetColor(0, 0), 0xFF0000FFu);
+  EXPECT_EQ(painted.GetColor(6, 3), 0xFF0000FFu);
+  const uint32_t half = painted.GetColor(1, 0);
+  EXPECT_NEAR(static_cast<int>(half & 0xFF), 255, 1);
+  EXPECT_NEAR(static_cast<int>((half >> 16) & 0xFF), 127, 2);
+  EXPECT_EQ(painted.GetColor(9, 5), 0xFFFFFFFFu);
+}
+
 TEST_F(BoxPaintGoldenTest, EachCharacterIsDrawnByAFaceThatHasIt) {
   // The test font has Latin letters only: the CJK characters and the emoji fall back, through
   // the style's families, to the system's faces that have them.
