@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,9 @@ class ArrivingContent final : public StyleImageContent {
  public:
   int32_t LoadingState() const override { return image_ != nullptr ? kLoaded : kLoading; }
   base::RefPtr<gfx2d::Image> DecodedImage() const override { return image_; }
+  gfx2d::ISize ImageSize() const override {
+    return image_ != nullptr ? gfx2d::ISize{image_->width(), image_->height()} : gfx2d::ISize{};
+  }
   void Arrive(base::RefPtr<gfx2d::Image> image) { image_ = std::move(image); }
 
  private:
@@ -778,6 +782,81 @@ TEST_F(BoxPaintGoldenTest, AMaskImageNamedByUrlShowsItsBoxOnceItArrives) {
   EXPECT_NEAR(static_cast<int>(half & 0xFF), 255, 1);
   EXPECT_NEAR(static_cast<int>((half >> 16) & 0xFF), 127, 2);
   EXPECT_EQ(painted.GetColor(9, 5), 0xFFFFFFFFu);
+}
+
+// A fetcher with one content per URL.
+class ImagesByUrlFetcher final : public StyleImageFetcher {
+ public:
+  StyleImageContent* FetchImage(Document&, const StyleImageRequest& request) override {
+    ArrivingContent*& content = contents[request.url];
+    if (content == nullptr) content = MakeGarbageCollected<ArrivingContent>();
+    return content;
+  }
+  std::map<std::string, ArrivingContent*> contents;
+};
+
+// An image of one colour.
+base::RefPtr<gfx2d::Image> SolidImage(uint32_t argb, int32_t width, int32_t height) {
+  gfx2d::Bitmap bitmap;
+  EXPECT_TRUE(bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(width, height)));
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) bitmap.GetRow32(y)[x] = argb;
+  }
+  return gfx2d::Image::MakeFromBitmap(bitmap);
+}
+
+// Cross-fades of two fetched images draw as layers and as border images once both images are
+// there: a quarter of the way from red to blue, at the size between theirs (4 x 4 and 8 x 8 at
+// the half way give 6 x 6 tiles).
+TEST_F(BoxPaintGoldenTest, CrossFadesOfTwoImagesDrawAsLayersAndBorderImages) {
+  ImagesByUrlFetcher fetcher;
+  SetStyleImageFetcher(&fetcher);
+  ShowPage(
+      "<!doctype html><style>body{margin:0;background:#fff} div{width:12px;height:12px;"
+      "margin:2px}</style>"
+      "<div id=a style='background:-webkit-cross-fade(url(r.png),url(b.png),25%) no-repeat'>"
+      "</div>"
+      "<div style='background-image:-webkit-cross-fade(url(r.png),url(b8.png),50%);"
+      "background-repeat:no-repeat'></div>"
+      "<div style='border:3px solid #000;border-image:-webkit-cross-fade(url(r.png),"
+      "url(b.png),75%) 1 fill;width:6px;height:6px'></div>");
+  view_->Resize({16, 52});
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  ASSERT_EQ(fetcher.contents.size(), 3u);
+  // While the images load nothing of the fades shows; the third box draws its border.
+  base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
+  ASSERT_NE(list, nullptr);
+  gfx2d::Bitmap painted = Raster(*list, 16, 52);
+  EXPECT_EQ(painted.GetColor(4, 4), 0xFFFFFFFFu);
+  EXPECT_EQ(painted.GetColor(3, 33), 0xFF000000u);
+
+  fetcher.contents["https://a.example/r.png"]->Arrive(SolidImage(0xFFFF0000, 4, 4));
+  fetcher.contents["https://a.example/b.png"]->Arrive(SolidImage(0xFF0000FF, 4, 4));
+  fetcher.contents["https://a.example/b8.png"]->Arrive(SolidImage(0xFF0000FF, 8, 8));
+  for (auto& [url, content] : fetcher.contents) content->NotifyImageChanged();
+  view_->RunFullLifecycle();
+  list = PaintViewDocument(*view_);
+  SetStyleImageFetcher(nullptr);
+  ASSERT_NE(list, nullptr);
+  painted = Raster(*list, 16, 52);
+  ExpectMatchesGolden("cross_fade_images", painted);
+  const struct {
+    const char* what;
+    int32_t x, y;
+    uint32_t red, blue;
+  } cases[] = {
+      {"a quarter of the way, in the tile", 3, 3, 191, 64},
+      {"outside the 4 x 4 tile", 8, 8, 255, 255},
+      {"half way, in the 6 x 6 tile", 7, 21, 128, 128},
+      {"three quarters, in the filled middle", 7, 35, 64, 191},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t color = painted.GetColor(c.x, c.y);
+    EXPECT_NEAR(static_cast<int>((color >> 16) & 0xFF), static_cast<int>(c.red), 2);
+    EXPECT_NEAR(static_cast<int>(color & 0xFF), static_cast<int>(c.blue), 2);
+  }
 }
 
 TEST_F(BoxPaintGoldenTest, EachCharacterIsDrawnByAFaceThatHasIt) {
