@@ -1088,16 +1088,6 @@ gfx2d::IntRect MaskBounds(const LayoutNodeBase& box, const SubpixelRect& border_
                          PixelSnappedRect(border_box));
 }
 
-// The area the two layers of a mask are made over: the mask's bounds, grown up and left to the
-// canvas origin. FIXME: the raster backend loses some image parts drawn into a layer whose
-// pixels start away from the canvas origin (a border image's edges, say); until that is found,
-// mask layers start at the origin.
-gfx2d::Rect MaskLayerArea(const gfx2d::IntRect& bounds) {
-  const gfx2d::Rect area = bounds.ToRect();
-  return gfx2d::Rect::MakeLTRB(std::min(0.0f, area.left), std::min(0.0f, area.top), area.right,
-                               area.bottom);
-}
-
 // Ends the layer that a masked box paints into: the box's mask images (its mask layers, placed
 // and clipped as background layers are, then its mask box image) drawn into a layer of their own
 // that keeps what lies under it only where they cover it. An image still loading covers nothing,
@@ -1105,11 +1095,11 @@ gfx2d::Rect MaskLayerArea(const gfx2d::IntRect& bounds) {
 void PaintMask(const LayoutNodeBase& box, const SubpixelRect& border_box,
                const gfx2d::IntRect& bounds, PaintContext* context) {
   const ComputedStyle& style = *box.style();
-  const gfx2d::Rect area = MaskLayerArea(bounds);
+  const gfx2d::Rect area = bounds.ToRect();
   context->list->AppendBegin<gfx2d::CompositingBeginOp>(
       bounds, uint8_t{255}, gfx2d::BlendMode::kDstIn, &area, nullptr, true);
   gfx2d::PictureRecorder recorder;
-  gfx2d::Canvas* canvas = recorder.BeginRecording(bounds.ToRect());
+  gfx2d::Canvas* canvas = recorder.BeginRecording(area);
   const gfx2d::IntRect rect = PixelSnappedRect(border_box);
   const BackgroundSetting setting{border_box, ViewportOf(*context->tree_root), &context->faces,
                                   nullptr, SubpixelPair()};
@@ -1137,7 +1127,7 @@ void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
   gfx2d::IntRect mask_bounds;
   if (masked) {
     mask_bounds = MaskBounds(start, layer.boxes.front().border_box);
-    const gfx2d::Rect area = MaskLayerArea(mask_bounds);
+    const gfx2d::Rect area = mask_bounds.ToRect();
     context->list->AppendBegin<gfx2d::CompositingBeginOp>(
         mask_bounds, uint8_t{255}, gfx2d::BlendMode::kSrcOver, &area, nullptr, true);
   }
