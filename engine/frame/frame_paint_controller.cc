@@ -335,8 +335,41 @@ void PaintCrossFadeLayer(Document& document, runtime_base::ComputedStyle* style,
   DrawImageTiles(std::move(image), placed, paint_area, canvas);
 }
 
+// Largest painted image asked of its painter (per side).
+constexpr int32_t kMaxPaintedImageSide = 8192;
+
+// A painted image's pixels at `size`, from its painter at the style's zoom; null without a
+// painter, while it is not ready, or for a size past the bound.
+base::RefPtr<gfx2d::Image> PaintedImageOf(Document& document, runtime_base::ComputedStyle* style,
+                                          const PaintImageValue& value, const gfx2d::ISize& size) {
+  if (size.width <= 0 || size.height <= 0 || size.width > kMaxPaintedImageSide ||
+      size.height > kMaxPaintedImageSide) {
+    return nullptr;
+  }
+  const LayerImageClient client(document, style);
+  const float zoom = std::isfinite(style->EffectiveZoom()) ? style->EffectiveZoom() : 1;
+  return value.Image(client, size,
+                     std::max(1, static_cast<int32_t>(std::lround(std::clamp(zoom, 0.0f, 1e6f)))));
+}
+
+// Draws a painted layer image: it has no size of its own, so an auto size is the positioning
+// area's; the painter draws one tile at the tile's size, placed and repeated as the layer says.
+void PaintPaintedLayer(Document& document, runtime_base::ComputedStyle* style,
+                       const PaintImageValue& value, const runtime_base::LayerRecord& layer,
+                       const gfx2d::Rect& positioning_area, const gfx2d::Rect& paint_area,
+                       gfx2d::Canvas* canvas) {
+  const runtime_base::LayerTile placed = runtime_base::PlaceLayerImage(
+      layer, positioning_area, positioning_area.width(), positioning_area.height());
+  if (placed.IsEmpty()) return;
+  const gfx2d::ISize size{std::max(1, static_cast<int32_t>(std::lround(placed.tile.width()))),
+                          std::max(1, static_cast<int32_t>(std::lround(placed.tile.height())))};
+  base::RefPtr<gfx2d::Image> image = PaintedImageOf(document, style, value, size);
+  if (image == nullptr) return;
+  DrawImageTiles(std::move(image), placed, paint_area, canvas);
+}
+
 // Draws a layer image: a gradient made for the positioning area, filling the paint area, a
-// cross-fade of fetched images, or a fetched image.
+// cross-fade of fetched images, a painted image, or a fetched image.
 void PaintLayerImage(const runtime_base::LayoutNodeBase& box,
                      const runtime_base::LayerRecord& layer, const gfx2d::Rect& positioning_area,
                      const gfx2d::Rect& paint_area, gfx2d::Canvas* canvas) {
@@ -356,7 +389,10 @@ void PaintLayerImage(const runtime_base::LayoutNodeBase& box,
     return PaintCrossFadeLayer(*document, style, To<CrossFadeImageValue>(*value), layer,
                                positioning_area, paint_area, canvas);
   }
-  // FIXME: paint images are not drawn as layers yet.
+  if (value != nullptr && value->IsA(StyleValueClass::kPaintImage)) {
+    return PaintPaintedLayer(*document, style, To<PaintImageValue>(*value), layer, positioning_area,
+                             paint_area, canvas);
+  }
   if (value == nullptr || !IsGradientValue(*value)) return;
   GradientStyleValue& gradient =
       const_cast<GradientStyleValue&>(static_cast<const GradientStyleValue&>(*value));
@@ -399,7 +435,8 @@ constexpr int32_t kMaxGeneratedEdgeImageSide = 8192;
 
 // The image a box's border image or mask box image draws (`record`, one of its style's edge
 // images): a fetched image once decoded (until then none, and the document is asked for a frame
-// when it arrives), or a gradient drawn into pixels the size of the area it fills.
+// when it arrives), a gradient or a painted image drawn into pixels the size of the area it fills,
+// or a cross-fade of fetched images.
 base::RefPtr<gfx2d::Image> EdgeImageSourceOf(const runtime_base::LayoutNodeBase& box,
                                              const runtime_base::EdgeImageData& record,
                                              const gfx2d::ISize& area_size) {
@@ -431,7 +468,10 @@ base::RefPtr<gfx2d::Image> EdgeImageSourceOf(const runtime_base::LayoutNodeBase&
                             fade.FixedSize(client, {static_cast<float>(area_size.width),
                                                     static_cast<float>(area_size.height)}));
   }
-  // FIXME: paint images are not drawn as border images yet.
+  // A painted image is drawn at the size of the area, as a gradient is.
+  if (value != nullptr && value->IsA(StyleValueClass::kPaintImage)) {
+    return PaintedImageOf(*document, style, To<PaintImageValue>(*value), area_size);
+  }
   if (value == nullptr || !IsGradientValue(*value)) return nullptr;
   if (area_size.width <= 0 || area_size.height <= 0 ||
       area_size.width > kMaxGeneratedEdgeImageSide ||

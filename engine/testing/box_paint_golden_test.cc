@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/css/style_tables.h"
 #include "engine/css/values/style_image.h"
+#include "engine/css/values/style_painter.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/frame_paint_controller.h"
@@ -857,6 +859,58 @@ TEST_F(BoxPaintGoldenTest, CrossFadesOfTwoImagesDrawAsLayersAndBorderImages) {
     EXPECT_NEAR(static_cast<int>((color >> 16) & 0xFF), static_cast<int>(c.red), 2);
     EXPECT_NEAR(static_cast<int>(color & 0xFF), static_cast<int>(c.blue), 2);
   }
+}
+
+// A painter of this test: the image it paints for a size is a frame one pixel wide in one
+// colour around a middle of another, so its tiles show where they lie; it keeps the sizes asked.
+class FramePainter final : public StylePainter {
+ public:
+  base::RefPtr<gfx2d::Image> Paint(const GeneratedImageClient&, gfx2d::ISize size, int32_t,
+                                   const std::vector<TypedStyleValue*>*) override {
+    sizes.push_back(std::to_string(size.width) + "x" + std::to_string(size.height));
+    gfx2d::Bitmap bitmap;
+    if (!bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(size.width, size.height))) return nullptr;
+    for (int32_t y = 0; y < size.height; ++y) {
+      for (int32_t x = 0; x < size.width; ++x) {
+        const bool edge = x == 0 || y == 0 || x == size.width - 1 || y == size.height - 1;
+        bitmap.GetRow32(y)[x] = edge ? 0xFF0000C0 : 0xFFFFC000;
+      }
+    }
+    return gfx2d::Image::MakeFromBitmap(bitmap);
+  }
+  std::vector<const PropertySyntax*> InputArgumentSyntaxes() const override { return {}; }
+  bool IsReady() const override { return true; }
+  std::vector<std::string> sizes;
+};
+
+FramePainter* g_frame_painter = nullptr;
+
+StylePainter* MakeFramePainter(const RefString&, Document&, PaintImageObserver*) {
+  if (g_frame_painter == nullptr) g_frame_painter = MakeGarbageCollected<FramePainter>();
+  return g_frame_painter;
+}
+
+// Painted images draw as background layers (one tile at the layer's size, repeated as the layer
+// says; an auto size is the positioning area's) and as border images (painted for the border
+// image area, cut into nine parts).
+TEST_F(BoxPaintGoldenTest, PaintedImagesDrawAsLayersAndBorderImages) {
+  ScopedStyleSwitch images(StyleSwitch::kPaintImages, true);
+  SetStylePainterFactory(&MakeFramePainter);
+  ExpectPage("painted_images",
+             "<!doctype html><style>body{margin:2px;background:#fff} div{width:20px;height:12px;"
+             "margin-bottom:2px}</style>"
+             "<div style='background:paint(frame)'></div>"
+             "<div style='background:paint(frame) 0 0/5px 4px'></div>"
+             "<div style='border:3px solid #000;border-image:paint(frame) 1 fill'></div>",
+             30, 54);
+  ASSERT_NE(g_frame_painter, nullptr);
+  // Each paint of the page asks for the same three sizes.
+  ASSERT_GE(g_frame_painter->sizes.size(), 3u);
+  EXPECT_EQ(
+      std::vector<std::string>(g_frame_painter->sizes.end() - 3, g_frame_painter->sizes.end()),
+      (std::vector<std::string>{"20x12", "5x4", "26x18"}));
+  SetStylePainterFactory(nullptr);
+  g_frame_painter = nullptr;
 }
 
 TEST_F(BoxPaintGoldenTest, EachCharacterIsDrawnByAFaceThatHasIt) {
