@@ -1142,6 +1142,7 @@ void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
 
 // Draws the layer images of the box whose background the canvas took, over the whole canvas:
 // placed against the root element's box as it is scrolled (fixed layers against the viewport).
+// Note: their clips take no part; the canvas is the root's painting area whatever its clip says.
 void DrawCanvasLayers(const LayoutNodeBase& tree_root, const CanvasRoots& roots,
                       const gfx2d::IntRect& canvas_rect, SubpixelPair scroll,
                       gfx2d::Canvas* canvas) {
