@@ -117,6 +117,35 @@ TEST(RasterCanvasTest, ColourMatrixOnAPixel) {
   EXPECT_EQ(bitmap.GetRow32(0)[0], 0xffff0000u);
 }
 
+// Clipped image draws into a layer whose pixels start away from the canvas origin, one after
+// the other: each draw's clip holds where it was given, whatever matrix the draw before left in
+// the layer's drawing context.
+TEST(RasterCanvasTest, ClippedDrawsInALayerAwayFromTheOriginKeepTheirClips) {
+  Bitmap target = MakeBitmap(40, 40);
+  RasterCanvas canvas(&target);
+  const base::RefPtr<Image> red = Image::MakeFromBitmap(MakeBitmap(4, 4, 0xffff0000));
+  const Rect bounds = Rect::MakeXYWH(8, 8, 16, 16);
+  canvas.SaveLayer(&bounds, nullptr);
+  const Rect parts[] = {Rect::MakeXYWH(8, 8, 4, 4), Rect::MakeXYWH(16, 8, 8, 4),
+                        Rect::MakeXYWH(8, 16, 4, 8)};
+  for (const Rect& part : parts) {
+    canvas.Save();
+    canvas.ClipRect(part);
+    canvas.DrawImageRect(red.get(), part, nullptr);
+    canvas.Restore();
+  }
+  canvas.Restore();
+  const struct {
+    int32_t x, y;
+    uint32_t expected;
+  } cases[] = {{9, 9, 0xffff0000}, {20, 10, 0xffff0000}, {10, 20, 0xffff0000},
+               {13, 10, 0},        {20, 20, 0},          {4, 4, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    EXPECT_EQ(target.GetRow32(c.y)[c.x], c.expected);
+  }
+}
+
 // A draw whose paint has an image filter opens a layer, growing the state stack under the matrix
 // the draw was handed; the draw still lands where that matrix puts it (under the address
 // sanitizer, a stale matrix would be a use after free).
@@ -215,10 +244,10 @@ TEST(RasterCanvasTest, RectanglesDrawAsTheirPaths) {
     bool stroke;
     bool clip;
   } cases[] = {
-      {"opaque on whole pixels", Rect::MakeLTRB(3, 4, 20, 17), 0xff2080c0, BlendMode::kSrcOver,
-       1, true, false, false},
-      {"reaching past the bitmap", Rect::MakeLTRB(-5, 20, 40, 50), 0xff2080c0,
-       BlendMode::kSrcOver, 1, false, false, false},
+      {"opaque on whole pixels", Rect::MakeLTRB(3, 4, 20, 17), 0xff2080c0, BlendMode::kSrcOver, 1,
+       true, false, false},
+      {"reaching past the bitmap", Rect::MakeLTRB(-5, 20, 40, 50), 0xff2080c0, BlendMode::kSrcOver,
+       1, false, false, false},
       {"copied translucent", Rect::MakeLTRB(2, 2, 12, 9), 0x80ff0000, BlendMode::kSrc, 1, true,
        false, false},
       {"translucent drawn over", Rect::MakeLTRB(2, 2, 12, 9), 0x80ff0000, BlendMode::kSrcOver, 1,

@@ -10,6 +10,7 @@
 
 #include "engine/css/values/gradient_image.h"
 #include "engine/css/values/image_style_values.h"
+#include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_image.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
@@ -259,8 +260,116 @@ base::RefPtr<gfx2d::Shader> GradientShaderFor(Document& document,
   return nullptr;
 }
 
-// Draws a layer image: a gradient made for the positioning area, filling the paint area, or a
-// fetched image.
+// Largest cross-fade drawn into pixels (per side).
+constexpr int32_t kMaxCrossFadeSide = 8192;
+
+// Asks for a frame when an operand of `fade` that is still loading arrives.
+void WatchCrossFadeOperands(Document& document, const CrossFadeImageValue& fade) {
+  for (StyleImageContent* content : {fade.from_content(), fade.to_content()}) {
+    if (content != nullptr && (content->LoadingState() == StyleImageContent::kLoading ||
+                               content->LoadingState() == StyleImageContent::kNotStarted)) {
+      WatchForArrival(document, content);
+    }
+  }
+}
+
+// The blend of a cross-fade's two fetched images at `size`: each scaled to the size, the first
+// at one less the amount and the second at the amount, added together. Null while an operand
+// has no decoded image.
+// FIXME: operands that are themselves generated (gradients, nested cross-fades) are not drawn.
+base::RefPtr<gfx2d::Image> CrossFadeImageOf(Document& document, const CrossFadeImageValue& fade,
+                                            const gfx2d::ISize& size) {
+  WatchCrossFadeOperands(document, fade);
+  if (size.width <= 0 || size.height <= 0 || size.width > kMaxCrossFadeSide ||
+      size.height > kMaxCrossFadeSide) {
+    return nullptr;
+  }
+  base::RefPtr<gfx2d::Image> operands[2];
+  StyleImageContent* contents[2] = {fade.from_content(), fade.to_content()};
+  for (int i = 0; i < 2; ++i) {
+    if (contents[i] == nullptr) return nullptr;
+    operands[i] = contents[i]->DecodedImage();
+    if (operands[i] == nullptr || operands[i]->width() <= 0 || operands[i]->height() <= 0) {
+      return nullptr;
+    }
+  }
+  const StyleValue* amount = fade.amount();
+  float to_part = amount != nullptr && amount->IsA(StyleValueClass::kNumeric)
+                      ? To<NumericStyleValue>(*amount).FloatValueClamped()
+                      : 0;
+  to_part = std::clamp(std::isfinite(to_part) ? to_part : 0.0f, 0.0f, 1.0f);
+  gfx2d::Bitmap pixels;
+  if (!pixels.Allocate(gfx2d::ImageInfo::MakeN32Premul(size.width, size.height))) return nullptr;
+  {
+    gfx2d::RasterCanvas canvas(&pixels);
+    canvas.Clear(0);
+    const gfx2d::Rect whole = gfx2d::Rect::MakeXYWH(0, 0, static_cast<float>(size.width),
+                                                    static_cast<float>(size.height));
+    const float parts[2] = {1 - to_part, to_part};
+    for (int i = 0; i < 2; ++i) {
+      gfx2d::Paint paint;
+      paint.SetFilterQuality(gfx2d::FilterQuality::kLow);
+      paint.SetAlpha(static_cast<uint32_t>(std::lround(parts[i] * 255)));
+      paint.SetBlendMode(gfx2d::BlendMode::kPlus);
+      canvas.DrawImageRect(operands[i].get(), whole, &paint);
+    }
+  }
+  return gfx2d::Image::MakeFromBitmap(pixels);
+}
+
+// Draws a cross-faded layer image: the blend at the size between its operands' sizes (a
+// container-sized operand taking the positioning area's), placed, sized and repeated as the
+// layer says.
+void PaintCrossFadeLayer(Document& document, runtime_base::ComputedStyle* style,
+                         const CrossFadeImageValue& fade, const runtime_base::LayerRecord& layer,
+                         const gfx2d::Rect& positioning_area, const gfx2d::Rect& paint_area,
+                         gfx2d::Canvas* canvas) {
+  const LayerImageClient client(document, style);
+  const gfx2d::ISize size =
+      fade.FixedSize(client, {positioning_area.width(), positioning_area.height()});
+  base::RefPtr<gfx2d::Image> image = CrossFadeImageOf(document, fade, size);
+  if (image == nullptr) return;
+  const runtime_base::LayerTile placed = runtime_base::PlaceLayerImage(
+      layer, positioning_area, static_cast<float>(size.width), static_cast<float>(size.height));
+  if (placed.IsEmpty()) return;
+  DrawImageTiles(std::move(image), placed, paint_area, canvas);
+}
+
+// Largest painted image asked of its painter (per side).
+constexpr int32_t kMaxPaintedImageSide = 8192;
+
+// A painted image's pixels at `size`, from its painter at the style's zoom; null without a
+// painter, while it is not ready, or for a size past the bound.
+base::RefPtr<gfx2d::Image> PaintedImageOf(Document& document, runtime_base::ComputedStyle* style,
+                                          const PaintImageValue& value, const gfx2d::ISize& size) {
+  if (size.width <= 0 || size.height <= 0 || size.width > kMaxPaintedImageSide ||
+      size.height > kMaxPaintedImageSide) {
+    return nullptr;
+  }
+  const LayerImageClient client(document, style);
+  const float zoom = std::isfinite(style->EffectiveZoom()) ? style->EffectiveZoom() : 1;
+  return value.Image(client, size,
+                     std::max(1, static_cast<int32_t>(std::lround(std::clamp(zoom, 0.0f, 1e6f)))));
+}
+
+// Draws a painted layer image: it has no size of its own, so an auto size is the positioning
+// area's; the painter draws one tile at the tile's size, placed and repeated as the layer says.
+void PaintPaintedLayer(Document& document, runtime_base::ComputedStyle* style,
+                       const PaintImageValue& value, const runtime_base::LayerRecord& layer,
+                       const gfx2d::Rect& positioning_area, const gfx2d::Rect& paint_area,
+                       gfx2d::Canvas* canvas) {
+  const runtime_base::LayerTile placed = runtime_base::PlaceLayerImage(
+      layer, positioning_area, positioning_area.width(), positioning_area.height());
+  if (placed.IsEmpty()) return;
+  const gfx2d::ISize size{std::max(1, static_cast<int32_t>(std::lround(placed.tile.width()))),
+                          std::max(1, static_cast<int32_t>(std::lround(placed.tile.height())))};
+  base::RefPtr<gfx2d::Image> image = PaintedImageOf(document, style, value, size);
+  if (image == nullptr) return;
+  DrawImageTiles(std::move(image), placed, paint_area, canvas);
+}
+
+// Draws a layer image: a gradient made for the positioning area, filling the paint area, a
+// cross-fade of fetched images, a painted image, or a fetched image.
 void PaintLayerImage(const runtime_base::LayoutNodeBase& box,
                      const runtime_base::LayerRecord& layer, const gfx2d::Rect& positioning_area,
                      const gfx2d::Rect& paint_area, gfx2d::Canvas* canvas) {
@@ -276,7 +385,14 @@ void PaintLayerImage(const runtime_base::LayoutNodeBase& box,
   // A placeholder left in a finished style shows nothing.
   if (computed.kind() != ComputedImage::kGenerated) return;
   const StyleValue* value = static_cast<const GeneratedComputedImage&>(computed).value();
-  // FIXME: cross-fades and paint images are not drawn as layers yet.
+  if (value != nullptr && value->IsA(StyleValueClass::kCrossFade)) {
+    return PaintCrossFadeLayer(*document, style, To<CrossFadeImageValue>(*value), layer,
+                               positioning_area, paint_area, canvas);
+  }
+  if (value != nullptr && value->IsA(StyleValueClass::kPaintImage)) {
+    return PaintPaintedLayer(*document, style, To<PaintImageValue>(*value), layer, positioning_area,
+                             paint_area, canvas);
+  }
   if (value == nullptr || !IsGradientValue(*value)) return;
   GradientStyleValue& gradient =
       const_cast<GradientStyleValue&>(static_cast<const GradientStyleValue&>(*value));
@@ -317,18 +433,18 @@ void PaintLayerImage(const runtime_base::LayoutNodeBase& box,
 // Largest border image area a gradient is drawn into pixels for (per side).
 constexpr int32_t kMaxGeneratedEdgeImageSide = 8192;
 
-// The image a box's border image draws: a fetched image once decoded (until then none, and the
-// document is asked for a frame when it arrives), or a gradient drawn into pixels the size of
-// the border image area.
+// The image a box's border image or mask box image draws (`record`, one of its style's edge
+// images): a fetched image once decoded (until then none, and the document is asked for a frame
+// when it arrives), a gradient or a painted image drawn into pixels the size of the area it fills,
+// or a cross-fade of fetched images.
 base::RefPtr<gfx2d::Image> EdgeImageSourceOf(const runtime_base::LayoutNodeBase& box,
+                                             const runtime_base::EdgeImageData& record,
                                              const gfx2d::ISize& area_size) {
   const LayoutNode& node = static_cast<const LayoutNode&>(box);
   Document* document = node.GetDocument();
   runtime_base::ComputedStyle* style = node.style();
-  if (document == nullptr || style == nullptr) return nullptr;
-  const runtime_base::EdgeImageData* record = style->box().edges.image.get();
-  if (record == nullptr || record->image() == nullptr) return nullptr;
-  const ComputedImage& computed = *ComputedImageOfSlot(record->image());
+  if (document == nullptr || style == nullptr || record.image() == nullptr) return nullptr;
+  const ComputedImage& computed = *ComputedImageOfSlot(record.image());
   if (const StyleImage* fetched = computed.AsStyleImage()) {
     StyleImageContent* content = fetched->Content();
     if (content == nullptr) return nullptr;
@@ -344,7 +460,18 @@ base::RefPtr<gfx2d::Image> EdgeImageSourceOf(const runtime_base::LayoutNodeBase&
   }
   if (computed.kind() != ComputedImage::kGenerated) return nullptr;
   const StyleValue* value = static_cast<const GeneratedComputedImage&>(computed).value();
-  // FIXME: cross-fades and paint images are not drawn as border images yet.
+  if (value != nullptr && value->IsA(StyleValueClass::kCrossFade)) {
+    // A cross-fade of the sizes of its images (container-sized ones taking the area's).
+    const CrossFadeImageValue& fade = To<CrossFadeImageValue>(*value);
+    const LayerImageClient client(*document, style);
+    return CrossFadeImageOf(*document, fade,
+                            fade.FixedSize(client, {static_cast<float>(area_size.width),
+                                                    static_cast<float>(area_size.height)}));
+  }
+  // A painted image is drawn at the size of the area, as a gradient is.
+  if (value != nullptr && value->IsA(StyleValueClass::kPaintImage)) {
+    return PaintedImageOf(*document, style, To<PaintImageValue>(*value), area_size);
+  }
   if (value == nullptr || !IsGradientValue(*value)) return nullptr;
   if (area_size.width <= 0 || area_size.height <= 0 ||
       area_size.width > kMaxGeneratedEdgeImageSide ||

@@ -9,10 +9,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "engine/css/style_tables.h"
 #include "engine/css/values/style_image.h"
+#include "engine/css/values/style_painter.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/frame_paint_controller.h"
@@ -166,6 +169,9 @@ class ArrivingContent final : public StyleImageContent {
  public:
   int32_t LoadingState() const override { return image_ != nullptr ? kLoaded : kLoading; }
   base::RefPtr<gfx2d::Image> DecodedImage() const override { return image_; }
+  gfx2d::ISize ImageSize() const override {
+    return image_ != nullptr ? gfx2d::ISize{image_->width(), image_->height()} : gfx2d::ISize{};
+  }
   void Arrive(base::RefPtr<gfx2d::Image> image) { image_ = std::move(image); }
 
  private:
@@ -677,6 +683,270 @@ TEST_F(BoxPaintGoldenTest, ThePageBackgroundCoversTheCanvasAndAFixedOneStaysInTh
     ASSERT_NE(list, nullptr);
     ExpectMatchesGolden(std::string("canvas_background_") + attachment, Raster(*list, 40, 40));
   }
+}
+
+// The root's layers are placed against the root element's content box as its origin says, but
+// its clip does not narrow the canvas: the colour and the tiles cover all of it, and the root's
+// border draws over them.
+TEST_F(BoxPaintGoldenTest, TheRootsBackgroundClipLeavesTheCanvasWhole) {
+  ExpectPage("canvas_background_root_clip",
+             "<!doctype html><style>html{padding:6px;border:4px solid rgba(0,0,0,.5);"
+             "background:#cce linear-gradient(#f00 50%,transparent 50%) 0 0/6px 6px;"
+             "background-origin:content-box;background-clip:content-box}"
+             "body{margin:0;height:8px}</style>",
+             40, 40);
+}
+
+// Spans with a 3 px translucent border and 4 px padding broken across two lines paint as one box
+// sliced at the break (the test font's glyphs fill their boxes): a colour clipped to the content
+// box lies behind the text alone, one clipped to the padding box reaches the padding but not
+// the borders, on both pieces; a gradient made for the whole span runs on from the first piece
+// into the second, from left to right and, for a right-to-left span, from right to left; a
+// border image is drawn around the whole span and cut at the break (its left edge on the first
+// piece, its right edge on the second).
+TEST_F(BoxPaintGoldenTest, InlineBoxesBrokenAcrossLinesPaintAsOneBoxSlicedAtTheBreaks) {
+  ExpectPage(
+      "inline_box_slices",
+      std::string(kPage) +
+          "<style>div{width:70px;margin:4px;line-height:26px} span{padding:4px;"
+          "border:3px solid rgba(0,0,0,.3)}</style>"
+          "<div>a <span style='background:#fc0;background-clip:content-box'>bb cc dd</span></div>"
+          "<div>a <span style='background:#fc0;background-clip:padding-box'>bb cc dd</span></div>"
+          "<div>a <span style='background:linear-gradient(to right,#f00,#00f);color:#fff'>bb cc "
+          "dd</span></div>"
+          "<div dir=rtl>a <span style='background:linear-gradient(to right,#f00,#00f);"
+          "color:#fff'>bb cc dd</span></div>"
+          "<div>a <span style='border-image:linear-gradient(to right,#0a0,#00f) 3'>bb cc dd"
+          "</span></div>",
+      90, 290);
+}
+
+// The mask layers take their own sizes, positions, repeats, origins and clips; a mask layer's
+// origin starts at the border box (a background layer's at the padding box).
+TEST_F(BoxPaintGoldenTest, MaskLayerPropertiesApplyToTheMaskLayers) {
+  ShowPage(
+      "<!doctype html><div id=m style='-webkit-mask-image:linear-gradient(#000,#000),"
+      "linear-gradient(#000,#000);-webkit-mask-size:10px 4px,contain;"
+      "-webkit-mask-position:2px 3px,right;-webkit-mask-repeat:no-repeat,round space;"
+      "-webkit-mask-origin:content-box,padding-box;-webkit-mask-clip:padding-box,border-box'>"
+      "</div>"
+      "<div id=i style='-webkit-mask-image:linear-gradient(#000,#000)'></div>");
+  const struct {
+    const char* element;
+    const char* property;
+    const char* expected;
+  } cases[] = {
+      {"m", "webkitMaskSize", "10px 4px, contain"},
+      {"m", "webkitMaskPositionX", "2px, 100%"},
+      {"m", "webkitMaskPositionY", "3px, 50%"},
+      {"m", "webkitMaskRepeat", "no-repeat, round space"},
+      {"m", "webkitMaskOrigin", "content-box, padding-box"},
+      {"m", "webkitMaskClip", "padding-box, border-box"},
+      {"m", "backgroundOrigin", "padding-box"},
+      {"m", "backgroundSize", "auto"},
+      {"i", "webkitMaskOrigin", "border-box"},
+      {"i", "webkitMaskClip", "border-box"},
+      {"i", "webkitMaskSize", "auto"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.element) + " " + c.property);
+    EXPECT_EQ(Run(std::string("getComputedStyle(document.getElementById('") + c.element + "'))." +
+                  c.property),
+              c.expected);
+  }
+}
+
+// A masked box's background, border, text and children (a positioned one among them) show only
+// where its mask covers them, scaled by the mask's alpha; the boxes around it are not masked.
+// Mask layers are sized, placed, repeated and clipped as background layers are; a mask box
+// image is cut into nine parts around the border box, its middle filled.
+TEST_F(BoxPaintGoldenTest, MasksShowWhatABoxPaintsOnlyWhereTheirImagesCoverIt) {
+  ExpectPage(
+      "mask_layers_and_box_images",
+      std::string(kPage) +
+          "<style>body{background:#ddd} .m{width:60px;height:20px;margin:4px;padding:3px;"
+          "background:#fc0;border:3px solid #00f;color:#080;position:relative}"
+          " .c{position:absolute;left:40px;top:2px;width:20px;height:10px;background:#f00}"
+          "</style>"
+          "<div class=m style='-webkit-mask-image:linear-gradient(to right,#000,transparent)'>"
+          "text<div class=c></div></div>"
+          "<div class=m style='-webkit-mask:radial-gradient(#000 50%,transparent 51%) repeat-x "
+          "0 50%/10px 10px'>text</div>"
+          "<div class=m style='-webkit-mask-image:linear-gradient(#000,#000);"
+          "-webkit-mask-clip:content-box'>text</div>"
+          "<div class=m style='-webkit-mask-image:linear-gradient(#000,#000);"
+          "-webkit-mask-size:20px 10px;-webkit-mask-repeat:no-repeat;"
+          "-webkit-mask-origin:content-box;-webkit-mask-position:100% 0'>text</div>"
+          "<div class=m style='-webkit-mask-box-image:linear-gradient(#000,rgba(0,0,0,.25)) 8'>"
+          "text</div>"
+          "<div class=m style='position:static'>plain</div>",
+      90, 250);
+}
+
+// A mask named by URL hides its box while the image loads, then shows the box where the image's
+// pixels are opaque (half where they are half transparent).
+TEST_F(BoxPaintGoldenTest, AMaskImageNamedByUrlShowsItsBoxOnceItArrives) {
+  OneImageFetcher fetcher;
+  SetStyleImageFetcher(&fetcher);
+  ShowPage(
+      "<!doctype html><style>body{margin:0;background:#fff} div{width:8px;height:4px;"
+      "background:#00f;-webkit-mask-image:url(mask.png)}</style><div></div>");
+  view_->Resize({10, 6});
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  ASSERT_EQ(fetcher.requests, std::vector<std::string>{"https://a.example/mask.png"});
+  ASSERT_NE(fetcher.content, nullptr);
+  base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(Raster(*list, 10, 6).GetColor(1, 1), 0xFFFFFFFFu);
+
+  // A 2 x 1 tile: opaque, then half transparent (premultiplied).
+  gfx2d::Bitmap tile;
+  ASSERT_TRUE(tile.Allocate(gfx2d::ImageInfo::MakeN32Premul(2, 1)));
+  tile.GetRow32(0)[0] = 0xFF000000;
+  tile.GetRow32(0)[1] = 0x80000000;
+  frame_->document()->SetLifecycleState(kLifecyclePaintClean);
+  fetcher.content->Arrive(gfx2d::Image::MakeFromBitmap(tile));
+  fetcher.content->NotifyImageChanged();
+  EXPECT_EQ(frame_->document()->lifecycle_state(), kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  list = PaintViewDocument(*view_);
+  SetStyleImageFetcher(nullptr);
+  ASSERT_NE(list, nullptr);
+  const gfx2d::Bitmap painted = Raster(*list, 10, 6);
+  EXPECT_EQ(painted.GetColor(0, 0), 0xFF0000FFu);
+  EXPECT_EQ(painted.GetColor(6, 3), 0xFF0000FFu);
+  const uint32_t half = painted.GetColor(1, 0);
+  EXPECT_NEAR(static_cast<int>(half & 0xFF), 255, 1);
+  EXPECT_NEAR(static_cast<int>((half >> 16) & 0xFF), 127, 2);
+  EXPECT_EQ(painted.GetColor(9, 5), 0xFFFFFFFFu);
+}
+
+// A fetcher with one content per URL.
+class ImagesByUrlFetcher final : public StyleImageFetcher {
+ public:
+  StyleImageContent* FetchImage(Document&, const StyleImageRequest& request) override {
+    ArrivingContent*& content = contents[request.url];
+    if (content == nullptr) content = MakeGarbageCollected<ArrivingContent>();
+    return content;
+  }
+  std::map<std::string, ArrivingContent*> contents;
+};
+
+// An image of one colour.
+base::RefPtr<gfx2d::Image> SolidImage(uint32_t argb, int32_t width, int32_t height) {
+  gfx2d::Bitmap bitmap;
+  EXPECT_TRUE(bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(width, height)));
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) bitmap.GetRow32(y)[x] = argb;
+  }
+  return gfx2d::Image::MakeFromBitmap(bitmap);
+}
+
+// Cross-fades of two fetched images draw as layers and as border images once both images are
+// there: a quarter of the way from red to blue, at the size between theirs (4 x 4 and 8 x 8 at
+// the half way give 6 x 6 tiles).
+TEST_F(BoxPaintGoldenTest, CrossFadesOfTwoImagesDrawAsLayersAndBorderImages) {
+  ImagesByUrlFetcher fetcher;
+  SetStyleImageFetcher(&fetcher);
+  ShowPage(
+      "<!doctype html><style>body{margin:0;background:#fff} div{width:12px;height:12px;"
+      "margin:2px}</style>"
+      "<div id=a style='background:-webkit-cross-fade(url(r.png),url(b.png),25%) no-repeat'>"
+      "</div>"
+      "<div style='background-image:-webkit-cross-fade(url(r.png),url(b8.png),50%);"
+      "background-repeat:no-repeat'></div>"
+      "<div style='border:3px solid #000;border-image:-webkit-cross-fade(url(r.png),"
+      "url(b.png),75%) 1 fill;width:6px;height:6px'></div>");
+  view_->Resize({16, 52});
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  ASSERT_EQ(fetcher.contents.size(), 3u);
+  // While the images load nothing of the fades shows; the third box draws its border.
+  base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
+  ASSERT_NE(list, nullptr);
+  gfx2d::Bitmap painted = Raster(*list, 16, 52);
+  EXPECT_EQ(painted.GetColor(4, 4), 0xFFFFFFFFu);
+  EXPECT_EQ(painted.GetColor(3, 33), 0xFF000000u);
+
+  fetcher.contents["https://a.example/r.png"]->Arrive(SolidImage(0xFFFF0000, 4, 4));
+  fetcher.contents["https://a.example/b.png"]->Arrive(SolidImage(0xFF0000FF, 4, 4));
+  fetcher.contents["https://a.example/b8.png"]->Arrive(SolidImage(0xFF0000FF, 8, 8));
+  for (auto& [url, content] : fetcher.contents) content->NotifyImageChanged();
+  view_->RunFullLifecycle();
+  list = PaintViewDocument(*view_);
+  SetStyleImageFetcher(nullptr);
+  ASSERT_NE(list, nullptr);
+  painted = Raster(*list, 16, 52);
+  ExpectMatchesGolden("cross_fade_images", painted);
+  const struct {
+    const char* what;
+    int32_t x, y;
+    uint32_t red, blue;
+  } cases[] = {
+      {"a quarter of the way, in the tile", 3, 3, 191, 64},
+      {"outside the 4 x 4 tile", 8, 8, 255, 255},
+      {"half way, in the 6 x 6 tile", 7, 21, 128, 128},
+      {"three quarters, in the filled middle", 7, 35, 64, 191},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t color = painted.GetColor(c.x, c.y);
+    EXPECT_NEAR(static_cast<int>((color >> 16) & 0xFF), static_cast<int>(c.red), 2);
+    EXPECT_NEAR(static_cast<int>(color & 0xFF), static_cast<int>(c.blue), 2);
+  }
+}
+
+// A painter of this test: the image it paints for a size is a frame one pixel wide in one
+// colour around a middle of another, so its tiles show where they lie; it keeps the sizes asked.
+class FramePainter final : public StylePainter {
+ public:
+  base::RefPtr<gfx2d::Image> Paint(const GeneratedImageClient&, gfx2d::ISize size, int32_t,
+                                   const std::vector<TypedStyleValue*>*) override {
+    sizes.push_back(std::to_string(size.width) + "x" + std::to_string(size.height));
+    gfx2d::Bitmap bitmap;
+    if (!bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(size.width, size.height))) return nullptr;
+    for (int32_t y = 0; y < size.height; ++y) {
+      for (int32_t x = 0; x < size.width; ++x) {
+        const bool edge = x == 0 || y == 0 || x == size.width - 1 || y == size.height - 1;
+        bitmap.GetRow32(y)[x] = edge ? 0xFF0000C0 : 0xFFFFC000;
+      }
+    }
+    return gfx2d::Image::MakeFromBitmap(bitmap);
+  }
+  std::vector<const PropertySyntax*> InputArgumentSyntaxes() const override { return {}; }
+  bool IsReady() const override { return true; }
+  std::vector<std::string> sizes;
+};
+
+FramePainter* g_frame_painter = nullptr;
+
+StylePainter* MakeFramePainter(const RefString&, Document&, PaintImageObserver*) {
+  if (g_frame_painter == nullptr) g_frame_painter = MakeGarbageCollected<FramePainter>();
+  return g_frame_painter;
+}
+
+// Painted images draw as background layers (one tile at the layer's size, repeated as the layer
+// says; an auto size is the positioning area's) and as border images (painted for the border
+// image area, cut into nine parts).
+TEST_F(BoxPaintGoldenTest, PaintedImagesDrawAsLayersAndBorderImages) {
+  ScopedStyleSwitch images(StyleSwitch::kPaintImages, true);
+  SetStylePainterFactory(&MakeFramePainter);
+  ExpectPage("painted_images",
+             "<!doctype html><style>body{margin:2px;background:#fff} div{width:20px;height:12px;"
+             "margin-bottom:2px}</style>"
+             "<div style='background:paint(frame)'></div>"
+             "<div style='background:paint(frame) 0 0/5px 4px'></div>"
+             "<div style='border:3px solid #000;border-image:paint(frame) 1 fill'></div>",
+             30, 54);
+  ASSERT_NE(g_frame_painter, nullptr);
+  // Each paint of the page asks for the same three sizes.
+  ASSERT_GE(g_frame_painter->sizes.size(), 3u);
+  EXPECT_EQ(
+      std::vector<std::string>(g_frame_painter->sizes.end() - 3, g_frame_painter->sizes.end()),
+      (std::vector<std::string>{"20x12", "5x4", "26x18"}));
+  SetStylePainterFactory(nullptr);
+  g_frame_painter = nullptr;
 }
 
 TEST_F(BoxPaintGoldenTest, EachCharacterIsDrawnByAFaceThatHasIt) {

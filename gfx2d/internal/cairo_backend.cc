@@ -698,8 +698,11 @@ class TargetContext {
     return cr_;
   }
 
-  // Clips the draw begun with Begin to a rectangle of the bitmap.
+  // Clips the draw begun with Begin to a rectangle of the bitmap. The rectangle is in the
+  // bitmap's pixels, so it is laid down under the identity matrix: the context may still hold
+  // the matrix of the draw before (one shifted by a layer's origin, say).
   void ClipTo(int32_t x, int32_t y, int32_t width, int32_t height) {
+    state_.SetMatrix(cr_, ToCairo(Matrix()));
     Cairo().rectangle(cr_, x, y, width, height);
     Cairo().clip(cr_);
     clipped_ = true;

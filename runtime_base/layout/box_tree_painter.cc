@@ -21,6 +21,7 @@
 #include "gfx2d/text_blob.h"
 #include "gfx2d/typeface.h"
 #include "runtime_base/layout/background_geometry.h"
+#include "runtime_base/layout/layout_lengths.h"
 #include "runtime_base/layout/line_boxes.h"
 #include "runtime_base/layout/nine_part_image.h"
 #include "runtime_base/layout/paint_layers.h"
@@ -223,6 +224,9 @@ struct BackgroundSetting {
   // For an inline box: the block whose lines hold its text, and where the block is placed.
   const LayoutNodeBase* block = nullptr;
   SubpixelPair block_offset;
+  // For one piece of an inline box broken across lines (null otherwise): the box is painted as
+  // the strip of all its pieces side by side, and this piece shows its own part of that strip.
+  const gfx2d::Rect* slice = nullptr;
 };
 
 // Draws the box's background colour and layer images (defined with the walk, further down).
@@ -231,13 +235,17 @@ void DrawBoxBackground(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
 
 EdgeImageSource g_edge_image_source = nullptr;
 
-// The style's border image record when it has an image to draw and a source is installed.
-const EdgeImageData* DrawableEdgeImage(const ComputedStyle& style) {
-  const EdgeImageData* record = style.box().edges.image.get();
+// The edge image record when it has an image to draw and a source is installed.
+const EdgeImageData* DrawableRecord(const EdgeImageData* record) {
   if (g_edge_image_source == nullptr || record == nullptr || record->image() == nullptr) {
     return nullptr;
   }
   return record;
+}
+
+// The style's border image record when it has an image to draw and a source is installed.
+const EdgeImageData* DrawableEdgeImage(const ComputedStyle& style) {
+  return DrawableRecord(style.box().edges.image.get());
 }
 
 // The border widths a border image measures its numbers in: the widths the borders draw with.
@@ -247,9 +255,10 @@ void EdgeImageBorderWidths(const SidePaint (&sides)[4], float (&widths)[4]) {
   }
 }
 
-// The pixels a box's decorations reach: its border box, grown by its border image's outsets.
-gfx2d::IntRect DecorationBounds(const ComputedStyle& style, const gfx2d::IntRect& rect) {
-  const EdgeImageData* record = DrawableEdgeImage(style);
+// The pixels one of a box's edge images (`record`, null: none) reaches with the box: its border
+// box, grown by the image's outsets.
+gfx2d::IntRect EdgeImageBounds(const ComputedStyle& style, const EdgeImageData* record,
+                               const gfx2d::IntRect& rect) {
   if (record == nullptr) return rect;
   SidePaint sides[4];
   BorderSides(style, rect, sides);
@@ -267,22 +276,41 @@ gfx2d::IntRect DecorationBounds(const ComputedStyle& style, const gfx2d::IntRect
   return gfx2d::IntRect::Enclosing(bounds);
 }
 
-// Draws the box's border image in place of its borders; false (nothing drawn) while it has none
-// ready.
-bool DrawBorderImage(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
-                     const SidePaint (&sides)[4], gfx2d::Canvas* canvas) {
-  const EdgeImageData* record = DrawableEdgeImage(*box.style());
-  if (record == nullptr) return false;
+// The pixels a box's decorations reach: its border box, grown by its border image's outsets.
+gfx2d::IntRect DecorationBounds(const ComputedStyle& style, const gfx2d::IntRect& rect) {
+  return EdgeImageBounds(style, DrawableEdgeImage(style), rect);
+}
+
+// Draws one of the box's edge images (`record`, from DrawableRecord) in the area it takes
+// around the border box `rect`; false (nothing drawn) while it has no image ready. Within
+// `clip` alone when that is given.
+bool DrawEdgeImage(const LayoutNodeBase& box, const EdgeImageData& record,
+                   const gfx2d::IntRect& rect, const SidePaint (&sides)[4], gfx2d::Canvas* canvas,
+                   const gfx2d::Rect* clip = nullptr) {
   float widths[4];
   EdgeImageBorderWidths(sides, widths);
-  const gfx2d::Rect area = BorderImageArea(*record, rect.ToRect(), widths);
+  const gfx2d::Rect area = BorderImageArea(record, rect.ToRect(), widths);
   if (area.IsEmpty() || !(area.width() < 1e6f) || !(area.height() < 1e6f)) return false;
   const gfx2d::ISize size{std::max(1, static_cast<int32_t>(std::lround(area.width()))),
                           std::max(1, static_cast<int32_t>(std::lround(area.height())))};
-  base::RefPtr<gfx2d::Image> image = g_edge_image_source(box, size);
+  base::RefPtr<gfx2d::Image> image = g_edge_image_source(box, record, size);
   if (image == nullptr) return false;
-  DrawNinePartImage(*record, *image, area, widths, canvas);
+  if (clip != nullptr) {
+    canvas->Save();
+    canvas->ClipRect(*clip);
+  }
+  DrawNinePartImage(record, *image, area, widths, canvas);
+  if (clip != nullptr) canvas->Restore();
   return true;
+}
+
+// Draws the box's border image in place of its borders; false (nothing drawn) while it has none
+// ready.
+bool DrawBorderImage(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
+                     const SidePaint (&sides)[4], gfx2d::Canvas* canvas,
+                     const gfx2d::Rect* clip = nullptr) {
+  const EdgeImageData* record = DrawableEdgeImage(*box.style());
+  return record != nullptr && DrawEdgeImage(box, *record, rect, sides, canvas, clip);
 }
 
 // Draws the box's background (unless `background` is null) and its four borders, or its border
@@ -450,21 +478,77 @@ void DrawDecorations(const TextBox& box, SubpixelPair block_offset,
   }
 }
 
+// Where one piece of an inline box lies in the box's strip: the box's pieces on the lines of a
+// block laid side by side in visual order (in line order from left to right, from the last line
+// on the left from right to left), so that a box broken across lines is painted as one box
+// sliced at the breaks.
+struct StripPlace {
+  SubpixelLength before;  // the widths of the pieces left of this one
+  SubpixelLength after;   // and right of it
+};
+
+std::vector<StripPlace> StripPlacesOf(const std::vector<InlineBoxArea>& areas) {
+  std::map<const LayoutNodeBase*, std::vector<size_t>> pieces;
+  for (size_t i = 0; i < areas.size(); ++i) pieces[areas[i].box].push_back(i);
+  std::vector<StripPlace> places(areas.size());
+  for (auto& [box, indices] : pieces) {
+    if (box->style()->IsRightToLeft()) std::reverse(indices.begin(), indices.end());
+    SubpixelLength total;
+    for (size_t i : indices) total += areas[i].rect.width();
+    SubpixelLength before;
+    for (size_t i : indices) {
+      places[i].before = before;
+      before += areas[i].rect.width();
+      places[i].after = total - before;
+    }
+  }
+  return places;
+}
+
 // The backgrounds, vertical padding and borders of the inline boxes on a block's lines, over
-// the areas InlineBoxAreasOf gives.
+// the areas InlineBoxAreasOf gives. Each piece paints its part of the box's strip (StripPlace):
+// the layers are placed in the strip and clipped to its boxes, a border image is cut from the
+// one drawn around the strip; the start and end borders show on the pieces that hold those
+// edges.
 void DrawInlineBoxDecorations(const LayoutNodeBase& block, SubpixelPair block_offset,
                               TypefaceTable* faces, const gfx2d::Rect& viewport,
                               gfx2d::Canvas* canvas) {
-  for (const InlineBoxArea& area : InlineBoxAreasOf(block)) {
+  const std::vector<InlineBoxArea> areas = InlineBoxAreasOf(block);
+  const std::vector<StripPlace> places = StripPlacesOf(areas);
+  for (size_t i = 0; i < areas.size(); ++i) {
+    const InlineBoxArea& area = areas[i];
     const ComputedStyle& style = *area.box->style();
     if (!IsVisible(&style) || !HasDecorations(*area.box, true)) continue;
     SubpixelRect moved = area.rect;
     moved.location = moved.location + block_offset;
     const gfx2d::IntRect rect = PixelSnappedRect(moved);
     if (rect.IsEmpty()) continue;
-    const BackgroundSetting background{moved, viewport, faces, &block, block_offset};
-    DrawBoxBackground(*area.box, rect, background, canvas);
+    // Whole pixels, so that each piece's part of the strip is the piece as snapped.
+    const int64_t strip_left = int64_t{rect.x} - places[i].before.Round();
+    const int64_t strip_right = rect.right() + places[i].after.Round();
+    const gfx2d::IntRect strip{
+        static_cast<int32_t>(std::max<int64_t>(strip_left, INT32_MIN)), rect.y,
+        static_cast<int32_t>(std::min<int64_t>(strip_right - strip_left, INT32_MAX)), rect.height};
+    const bool whole = strip.x == rect.x && strip.width == rect.width;
+    const gfx2d::Rect slice = rect.ToRect();
+    BackgroundSetting background{moved, viewport, faces, &block, block_offset};
+    if (!whole) background.slice = &slice;
+    DrawBoxBackground(*area.box, strip, background, canvas);
     SidePaint sides[4];
+    BorderSides(style, strip, sides);
+    if (const EdgeImageData* record = DrawableEdgeImage(style)) {
+      // The border image around the whole strip, seen through this piece: out to the image's
+      // outsets at the strip's ends and above and below, cut at the breaks.
+      float widths[4];
+      EdgeImageBorderWidths(sides, widths);
+      const gfx2d::Rect area_rect = BorderImageArea(*record, strip.ToRect(), widths);
+      const gfx2d::Rect clip = gfx2d::Rect::MakeLTRB(
+          rect.x == strip.x ? std::min(area_rect.left, slice.left) : slice.left,
+          std::min(area_rect.top, slice.top),
+          rect.right() == strip.right() ? std::max(area_rect.right, slice.right) : slice.right,
+          std::max(area_rect.bottom, slice.bottom));
+      if (DrawEdgeImage(*area.box, *record, strip, sides, canvas, &clip)) continue;
+    }
     BorderSides(style, rect, sides);
     // A box's start border is its left one from left to right, its right one from right to
     // left; each shows only on the piece that holds that edge.
@@ -613,14 +697,35 @@ struct PaintContext {
 // positioned boxes and clipping boxes stays within the native stack however deep the tree is.
 inline constexpr int32_t kMaxPaintedLayerDepth = 512;
 
+// The paddings of an inline box on the lines of `block`: percentages of the block's content
+// width, as its lines resolved them.
+BoxOutsets InlinePaddingsOf(const LayoutNodeBase& box, const LayoutNodeBase& block) {
+  SubpixelLength base;
+  if (const LayoutBoxGeometry* geometry = block.box_geometry()) {
+    const EdgeSet& edges = block.style()->box().edges;
+    const BoxOutsets block_padding = block.UsedPaddings();
+    base = geometry->frame_rect.size.first -
+           SubpixelLength::FromFloat(edges.edges[kLeftSide].UsedWidth()) -
+           SubpixelLength::FromFloat(edges.edges[kRightSide].UsedWidth()) - block_padding.left -
+           block_padding.right;
+  }
+  const Length* paddings = box.style()->box().paddings;
+  auto side = [&](int s) {
+    return std::max(SubpixelLength(), LengthMinimumValue(paddings[s], base));
+  };
+  return {side(kTopSide), side(kRightSide), side(kBottomSide), side(kLeftSide)};
+}
+
 // The background boxes of `box` with its border box at `border_box`: its borders as wide as they
-// are drawn, its used paddings.
-BackgroundBoxes BackgroundBoxesOf(const LayoutNodeBase& box, const gfx2d::Rect& border_box) {
+// are drawn, its used paddings (for an inline box, those it has on the lines of `block`).
+BackgroundBoxes BackgroundBoxesOf(const LayoutNodeBase& box, const gfx2d::Rect& border_box,
+                                  const LayoutNodeBase* block = nullptr) {
   const EdgeSet& edges = box.style()->box().edges;
   auto width = [&](int side) {
     return static_cast<float>(PixelWidth(edges.edges[side].UsedWidth()));
   };
-  const BoxOutsets padding = box.UsedPaddings();
+  const BoxOutsets padding =
+      block != nullptr && !box.IsBox() ? InlinePaddingsOf(box, *block) : box.UsedPaddings();
   return BackgroundBoxes::Of(
       border_box, {width(kTopSide), width(kRightSide), width(kBottomSide), width(kLeftSide)},
       {padding.top.ToFloat(), padding.right.ToFloat(), padding.bottom.ToFloat(),
@@ -639,7 +744,7 @@ gfx2d::Rect ClipPaddingBox(const LayoutNodeBase& node, const SubpixelRect& borde
 BackgroundFrame BackgroundFrameOf(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
                                   const BackgroundSetting& setting) {
   BackgroundFrame frame;
-  frame.boxes = BackgroundBoxesOf(box, ToRect(rect));
+  frame.boxes = BackgroundBoxesOf(box, ToRect(rect), setting.block);
   frame.viewport = setting.viewport;
   if (!ClipsContents(box)) return frame;
   const SubpixelRect contents = box.ScrolledContentsRect();
@@ -770,21 +875,23 @@ void DrawThroughText(const std::vector<TextMaskRun>& mask, const gfx2d::Rect& ar
   canvas->Restore();
 }
 
-// The colour within the areas of the bottom layer, then the layers' images from the last layer
-// up, each in the areas of its attachment, origin and clip; what is clipped to the text shows
-// through the glyphs of the box's text alone.
-void DrawBoxBackground(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
-                       const BackgroundSetting& setting, gfx2d::Canvas* canvas) {
-  const ComputedStyle& style = *box.style();
+// Draws the chain of layers that starts at `first` (the box's background or mask layers): the
+// colour (unless transparent) within the areas of the bottom layer, then the layers' images from
+// the last layer up, each in the areas of its attachment, origin and clip; what is clipped to the
+// text shows through the glyphs of the box's text alone.
+void DrawLayerChain(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
+                    const BackgroundSetting& setting, const LayerRecord& first, uint32_t color,
+                    gfx2d::Canvas* canvas) {
   const BackgroundFrame frame = BackgroundFrameOf(box, rect, setting);
   std::vector<const LayerRecord*> layers;
-  for (const LayerRecord* layer = &style.layers().first; layer != nullptr; layer = layer->next()) {
+  for (const LayerRecord* layer = &first; layer != nullptr; layer = layer->next()) {
     layers.push_back(layer);
   }
   // The glyphs are gathered once, for the first paint clipped to them.
   bool gathered = false;
   std::vector<TextMaskRun> mask;
-  auto draw_within = [&](const LayerAreas& areas, auto draw) {
+  auto draw_within = [&](LayerAreas& areas, auto draw) {
+    if (setting.slice != nullptr && !areas.paint_area.Intersect(*setting.slice)) return;
     if (areas.paint_area.IsEmpty()) return;
     if (!areas.clips_to_text) return draw();
     if (!gathered) {
@@ -793,21 +900,26 @@ void DrawBoxBackground(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
     }
     if (!mask.empty()) DrawThroughText(mask, areas.paint_area, canvas, draw);
   };
-  const uint32_t color = BackgroundColorOf(box);
   if (!IsTransparent(color)) {
-    const LayerAreas areas = LayerAreasOf(*layers.back(), frame);
+    LayerAreas areas = LayerAreasOf(*layers.back(), frame);
     draw_within(areas, [&] { canvas->DrawRect(areas.paint_area, gfx2d::Paint(color)); });
   }
   if (g_layer_image_painter == nullptr) return;
   for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
     const LayerRecord& layer = **it;
     if (layer.image == nullptr) continue;
-    const LayerAreas areas = LayerAreasOf(layer, frame);
+    LayerAreas areas = LayerAreasOf(layer, frame);
     if (areas.positioning_area.IsEmpty()) continue;
     draw_within(areas, [&] {
       g_layer_image_painter(box, layer, areas.positioning_area, areas.paint_area, canvas);
     });
   }
+}
+
+// The box's background colour and layer images.
+void DrawBoxBackground(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
+                       const BackgroundSetting& setting, gfx2d::Canvas* canvas) {
+  DrawLayerChain(box, rect, setting, box.style()->layers().first, BackgroundColorOf(box), canvas);
 }
 
 // The viewport in painted coordinates: the tree root's size at the origin, the tree scrolling
@@ -997,8 +1109,43 @@ void PaintPieceLines(const PaintLayer& layer, const std::vector<int32_t>& boxes,
   }
 }
 
+// The pixels a masked box's mask reaches: its border box, grown by its mask box image's outsets.
+gfx2d::IntRect MaskBounds(const LayoutNodeBase& box, const SubpixelRect& border_box) {
+  const ComputedStyle& style = *box.style();
+  return EdgeImageBounds(style, DrawableRecord(style.extra().mask_image.get()),
+                         PixelSnappedRect(border_box));
+}
+
+// Ends the layer that a masked box paints into: the box's mask images (its mask layers, placed
+// and clipped as background layers are, then its mask box image) drawn into a layer of their own
+// that keeps what lies under it only where they cover it. An image still loading covers nothing,
+// so the box shows only once its mask is there.
+void PaintMask(const LayoutNodeBase& box, const SubpixelRect& border_box,
+               const gfx2d::IntRect& bounds, PaintContext* context) {
+  const ComputedStyle& style = *box.style();
+  const gfx2d::Rect area = bounds.ToRect();
+  context->list->AppendBegin<gfx2d::CompositingBeginOp>(
+      bounds, uint8_t{255}, gfx2d::BlendMode::kDstIn, &area, nullptr, true);
+  gfx2d::PictureRecorder recorder;
+  gfx2d::Canvas* canvas = recorder.BeginRecording(area);
+  const gfx2d::IntRect rect = PixelSnappedRect(border_box);
+  const BackgroundSetting setting{border_box, ViewportOf(*context->tree_root), &context->faces,
+                                  nullptr, SubpixelPair()};
+  if (g_layer_image_painter != nullptr) {
+    DrawLayerChain(box, rect, setting, style.extra().mask_layers, kTransparentColor, canvas);
+  }
+  if (const EdgeImageData* record = DrawableRecord(style.extra().mask_image.get())) {
+    SidePaint sides[4];
+    BorderSides(style, rect, sides);
+    DrawEdgeImage(box, *record, rect, sides, canvas);
+  }
+  AppendPicture(&recorder, bounds, context->list);
+  context->list->AppendEnd(gfx2d::PaintOpKind::kCompositingEnd);
+}
+
 // Paints one layer: positioned boxes with a negative z-index, then the in-flow boxes, then the
-// other positioned boxes by z-index.
+// other positioned boxes by z-index. A masked box paints all of that into a layer that its mask
+// then cuts.
 void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
                     PaintContext* context) {
   const PaintLayer layer =
@@ -1016,14 +1163,28 @@ void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
     const gfx2d::IntRect clip = PixelSnappedRect(css_clip);
     context->list->AppendBegin<gfx2d::ClipBeginOp>(clip, clip, std::vector<gfx2d::RRect>{}, false);
   }
+  const bool masked = &start != context->tree_root && !layer.boxes.empty() &&
+                      layer.boxes.front().node == &start && PaintsMasked(start);
+  gfx2d::IntRect mask_bounds;
+  if (masked) {
+    mask_bounds = MaskBounds(start, layer.boxes.front().border_box);
+    const gfx2d::Rect area = mask_bounds.ToRect();
+    context->list->AppendBegin<gfx2d::CompositingBeginOp>(
+        mask_bounds, uint8_t{255}, gfx2d::BlendMode::kSrcOver, &area, nullptr, true);
+  }
   PaintPositioned(layer, true, context);
   PaintLayerContents(layer, context);
   PaintPositioned(layer, false, context);
+  if (masked) {
+    PaintMask(start, layer.boxes.front().border_box, mask_bounds, context);
+    context->list->AppendEnd(gfx2d::PaintOpKind::kCompositingEnd);
+  }
   if (clipped) context->list->AppendEnd(gfx2d::PaintOpKind::kClipEnd);
 }
 
 // Draws the layer images of the box whose background the canvas took, over the whole canvas:
 // placed against the root element's box as it is scrolled (fixed layers against the viewport).
+// Note: their clips take no part; the canvas is the root's painting area whatever its clip says.
 void DrawCanvasLayers(const LayoutNodeBase& tree_root, const CanvasRoots& roots,
                       const gfx2d::IntRect& canvas_rect, SubpixelPair scroll,
                       gfx2d::Canvas* canvas) {

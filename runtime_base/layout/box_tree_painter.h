@@ -9,7 +9,10 @@
 // the text at its baseline in its style's colour with the underlines, overlines and
 // line-throughs of the boxes it sits in), then the outlines. Positioned boxes and their subtrees
 // paint apart: those with a negative z-index before the in-flow boxes, the others after them, in
-// z-index order (tree order among equals), each subtree painted the same way. A box whose
+// z-index order (tree order among equals), each subtree painted the same way. A masked box (a
+// mask layer or mask box image with an image) paints as a layer of its own too, stacked as a
+// positioned box of z-index 0: all that layer paints shows only where its mask images cover it,
+// their alpha scaling what lies under them. A box whose
 // overflow is not visible (other than the root's and the body's, which belong to the viewport)
 // paints its lines and children right after itself, clipped to its padding box and moved back by
 // its scroll offset. Boxes whose visibility is hidden paint nothing of their own; their visible
@@ -25,6 +28,10 @@
 // snapped to whole pixels. An inline box's decorations cover each of its parts on the lines as line
 // layout placed them (InlineBoxFragment): the content area of its font grown by its vertical
 // padding and borders, and out to its start and end borders on the parts that hold those edges.
+// A box broken across lines paints as one box sliced at the breaks: its parts laid side by side in
+// visual order make one strip, in which its layers are placed and clipped (to its padding or
+// content box there) and around which its border image is drawn; each part shows its own part of
+// the strip.
 // The box walks keep their own stacks, so deep trees do not deepen the call stack (only nested
 // positioned boxes recurse). Main thread.
 
@@ -90,12 +97,14 @@ using LayerImagePainter = void (*)(const LayoutNodeBase& box, const LayerRecord&
                                    const gfx2d::Rect& paint_area, gfx2d::Canvas* canvas);
 void SetLayerImagePainter(LayerImagePainter painter);
 
-// The image a box's border image draws (the style's edge image has one), made for a border image
-// area of `area_size` pixels: a generated image takes that size, a fetched one keeps its own.
-// Null while there is nothing to draw (an image still loading), and the box's borders are drawn
-// as they would be without it. The engine installs the source of its image values at start-up;
-// without one, border images draw nothing and borders are drawn.
+// The image one of a box's edge images draws (`record`, its style's border image or mask box
+// image, which has an image), made for an area of `area_size` pixels: a generated image takes
+// that size, a fetched one keeps its own. Null while there is nothing to draw (an image still
+// loading): the box's borders are drawn as they would be without a border image, and a mask box
+// image covers nothing yet. The engine installs the source of its image values at start-up;
+// without one, edge images draw nothing and borders are drawn.
 using EdgeImageSource = base::RefPtr<gfx2d::Image> (*)(const LayoutNodeBase& box,
+                                                       const EdgeImageData& record,
                                                        const gfx2d::ISize& area_size);
 void SetEdgeImageSource(EdgeImageSource source);
 

@@ -93,9 +93,11 @@ PaintLayer GatherPaintLayer(const LayoutNodeBase& start, SubpixelPair container_
     const Pending pending = stack.back();
     stack.pop_back();
     const LayoutNodeBase& node = *pending.node;
-    if (&node != &start && node.IsBox() && IsPositioned(node.style())) {
+    if (&node != &start && node.IsBox() && (IsPositioned(node.style()) || PaintsMasked(node))) {
       if (clipper == nullptr || !EscapesOverflowClipOf(node, *clipper)) {
-        layer.positioned.push_back({&node, pending.container_offset, ZIndexOf(*node.style())});
+        // A masked box that is not positioned stacks as a positioned one of z-index 0.
+        const int32_t z_index = IsPositioned(node.style()) ? ZIndexOf(*node.style()) : 0;
+        layer.positioned.push_back({&node, pending.container_offset, z_index});
       }
       continue;
     }
@@ -187,6 +189,18 @@ bool FixedToTreeRoot(const LayoutNodeBase& node) {
   if (!IsFixedPositioned(node.style())) return false;
   const LayoutNodeBase* container = OutOfFlowContainerOf(node);
   return container != nullptr && container->parent() == nullptr;
+}
+
+bool PaintsMasked(const LayoutNodeBase& node) {
+  const ComputedStyle* style = node.style();
+  if (!node.IsBox() || style == nullptr) return false;
+  const EdgeImageData* box_image = style->extra().mask_image.get();
+  if (box_image != nullptr && box_image->image() != nullptr) return true;
+  for (const LayerRecord* layer = &style->extra().mask_layers; layer != nullptr;
+       layer = layer->next()) {
+    if (layer->image != nullptr) return true;
+  }
+  return false;
 }
 
 bool ClipsContents(const LayoutNodeBase& node) {

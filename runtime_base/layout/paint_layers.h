@@ -8,14 +8,14 @@
 //     ... PositionedBoxContainerOffset(p) ...   // where p's own layer starts from
 //   }
 //
-// A layer starts at the tree's root, at a positioned box, or at a child of a box that clips its
-// overflow. It holds its in-flow boxes in tree order and the positioned boxes under it (without
-// their subtrees), which start layers of their own. A layer paints its positioned boxes with a
-// negative z-index first, then the backgrounds of its boxes outside floats in order (a clipping
-// box's lines and children's layers right after its own background, clipped to its padding box),
-// then its floats in order (each the same way: backgrounds, its floats, lines), then the lines of
-// its other boxes in order, then its outlines, then its other positioned boxes in z-index order
-// (tree order among equals). A positioned box that a clipping box's clip does not apply to
+// A layer starts at the tree's root, at a positioned box, at a masked box, or at a child of a box
+// that clips its overflow. It holds its in-flow boxes in tree order and the positioned boxes under
+// it (without their subtrees), which start layers of their own. A layer paints its positioned boxes
+// with a negative z-index first, then the backgrounds of its boxes outside floats in order (a
+// clipping box's lines and children's layers right after its own background, clipped to its
+// padding box), then its floats in order (each the same way: backgrounds, its floats, lines), then
+// the lines of its other boxes in order, then its outlines, then its other positioned boxes in
+// z-index order (tree order among equals). A positioned box that a clipping box's clip does not apply to
 // (it is laid out against a box outside the clipper) belongs to the layer that holds the clipper,
 // not to the clipper's contents.
 //
@@ -100,6 +100,11 @@ SubpixelPair PositionedBoxContainerOffset(const PaintLayer::Positioned& position
 // Whether `node` is fixed positioned with no transformed box above it: it is laid out against
 // the viewport.
 bool FixedToTreeRoot(const LayoutNodeBase& node);
+
+// Whether `node` is a box whose style masks what it paints with an image: a mask layer with an
+// image, or a mask box image. Such a box starts a layer of its own, stacked as a positioned box
+// of z-index 0 is (in tree order among those), so that its mask applies to all the layer paints.
+bool PaintsMasked(const LayoutNodeBase& node);
 
 // Whether `node` clips what it holds to its padding box: the box's clips-overflow flag, which
 // layout keeps from its style (never set on the box whose overflow the viewport takes).

@@ -225,9 +225,14 @@ uint32_t* TextColorSlot(runtime_base::InheritedExtraData* data, int32_t id);
 uint32_t TextColorCurrentBit(int32_t id);
 AutoColor ReadTextColor(const ComputedStyle& style, int32_t id);
 void WriteTextColor(StyleResolutionState& state, int32_t id, const AutoColor& color);
+// Whether `id` sets a field of the mask layers (else of the background layers).
+bool IsMaskLayerProperty(int32_t id);
+// The background layer property whose field `id` sets (itself for the background's and for the
+// mask image).
+int32_t LayerFieldOf(int32_t id);
 LayerBits LayerBitsOf(int32_t id);
 void SetLayerBits(runtime_base::LayerRecord* layer, LayerBits bits, uint32_t value);
-void InitializeLayer(runtime_base::LayerRecord* layer);
+void InitializeLayer(runtime_base::LayerRecord* layer, bool mask = false);
 void CopyLayerField(int32_t id, const runtime_base::LayerRecord& from,
                     runtime_base::LayerRecord* to);
 bool ReadLayerValue(StyleResolutionState& state, int32_t id, const StyleValue* item,

@@ -265,7 +265,9 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
        {kPropertyBackgroundAttachment, kPropertyBackgroundClip, kPropertyBackgroundOrigin,
         kPropertyBackgroundPositionX, kPropertyBackgroundPositionY, kPropertyBackgroundRepeatX,
         kPropertyBackgroundRepeatY, kPropertyBackgroundSize, kPropertyBackgroundImage,
-        kPropertyWebkitMaskImage}) {
+        kPropertyWebkitMaskImage, kPropertyWebkitMaskClip, kPropertyWebkitMaskOrigin,
+        kPropertyWebkitMaskPositionX, kPropertyWebkitMaskPositionY, kPropertyWebkitMaskRepeatX,
+        kPropertyWebkitMaskRepeatY, kPropertyWebkitMaskSize}) {
     table[id] = ApplierKind::kBackgroundLayer;
   }
   for (int32_t id : {kPropertyBorderTopLeftRadius, kPropertyBorderTopRightRadius,
@@ -967,7 +969,7 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kBackgroundLayer:
       ResetBackgroundLayers(
           state, id,
-          id == kPropertyWebkitMaskImage ? &parent->extra().mask_layers : &parent->layers().first);
+          IsMaskLayerProperty(id) ? &parent->extra().mask_layers : &parent->layers().first);
       return;
     case ApplierKind::kTextColor:
       if (id == kPropertyCaretColor) return ApplyInheritCaretColor(state);

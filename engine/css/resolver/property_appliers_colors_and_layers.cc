@@ -65,8 +65,47 @@ void WriteTextColor(StyleResolutionState& state, int32_t id, const AutoColor& co
 
 // --- Background layers ---
 
-LayerBits LayerBitsOf(int32_t id) {
+bool IsMaskLayerProperty(int32_t id) {
   switch (id) {
+    case kPropertyWebkitMaskClip:
+    case kPropertyWebkitMaskImage:
+    case kPropertyWebkitMaskOrigin:
+    case kPropertyWebkitMaskPositionX:
+    case kPropertyWebkitMaskPositionY:
+    case kPropertyWebkitMaskRepeatX:
+    case kPropertyWebkitMaskRepeatY:
+    case kPropertyWebkitMaskSize:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The mask layers' fields are the background layers' fields of the same name, read and stored
+// alike; the image keeps its own id, as it loads for the mask.
+int32_t LayerFieldOf(int32_t id) {
+  switch (id) {
+    case kPropertyWebkitMaskClip:
+      return kPropertyBackgroundClip;
+    case kPropertyWebkitMaskOrigin:
+      return kPropertyBackgroundOrigin;
+    case kPropertyWebkitMaskPositionX:
+      return kPropertyBackgroundPositionX;
+    case kPropertyWebkitMaskPositionY:
+      return kPropertyBackgroundPositionY;
+    case kPropertyWebkitMaskRepeatX:
+      return kPropertyBackgroundRepeatX;
+    case kPropertyWebkitMaskRepeatY:
+      return kPropertyBackgroundRepeatY;
+    case kPropertyWebkitMaskSize:
+      return kPropertyBackgroundSize;
+    default:
+      return id;
+  }
+}
+
+LayerBits LayerBitsOf(int32_t id) {
+  switch (LayerFieldOf(id)) {
     case kPropertyBackgroundAttachment:
       return {0, 2};
     case kPropertyBackgroundClip:
@@ -87,15 +126,16 @@ void SetLayerBits(runtime_base::LayerRecord* layer, LayerBits bits, uint32_t val
   layer->bits = (layer->bits & ~mask) | ((value << bits.shift) & mask);
 }
 
-// A layer as the initial style has it (origin padding-box).
-void InitializeLayer(runtime_base::LayerRecord* layer) {
-  SetLayerBits(layer, LayerBitsOf(kPropertyBackgroundOrigin), 1);
+// A layer as the initial style has it: a background layer's origin is the padding box, a mask
+// layer's the border box.
+void InitializeLayer(runtime_base::LayerRecord* layer, bool mask) {
+  SetLayerBits(layer, LayerBitsOf(kPropertyBackgroundOrigin), mask ? 0 : 1);
 }
 
 // Copies the field of `id` from `from` into `to`.
 void CopyLayerField(int32_t id, const runtime_base::LayerRecord& from,
                     runtime_base::LayerRecord* to) {
-  switch (id) {
+  switch (LayerFieldOf(id)) {
     case kPropertyBackgroundPositionX:
       to->x_position = from.x_position;
       return;
@@ -122,7 +162,7 @@ void CopyLayerField(int32_t id, const runtime_base::LayerRecord& from,
 bool ReadLayerValue(StyleResolutionState& state, int32_t id, const StyleValue* item,
                     runtime_base::LayerRecord* layer) {
   runtime_base::LayerRecord initial;
-  InitializeLayer(&initial);
+  InitializeLayer(&initial, IsMaskLayerProperty(id));
   if (item->IsA(StyleValueClass::kInitial) || item->IsA(StyleValueClass::kUnset)) {
     CopyLayerField(id, initial, layer);
     return true;
@@ -140,7 +180,7 @@ bool ReadLayerValue(StyleResolutionState& state, int32_t id, const StyleValue* i
     return false;
   };
   uint32_t stored = 0;
-  switch (id) {
+  switch (LayerFieldOf(id)) {
     case kPropertyBackgroundImage:
     case kPropertyWebkitMaskImage:
       if (keyword == kKeywordNone) {
@@ -194,7 +234,8 @@ bool ReadLayerValue(StyleResolutionState& state, int32_t id, const StyleValue* i
       } else if (!ToLength(state, item, &position) || position.IsAuto() || position.IsNone()) {
         return false;
       }
-      (id == kPropertyBackgroundPositionX ? layer->x_position : layer->y_position) = position;
+      (LayerFieldOf(id) == kPropertyBackgroundPositionX ? layer->x_position : layer->y_position) =
+          position;
       return true;
     }
     default: {
@@ -224,14 +265,14 @@ bool ReadLayerValue(StyleResolutionState& state, int32_t id, const StyleValue* i
   }
 }
 
-// The chain of layers `id` sets: the mask layers for the mask image, else the background's.
+// The chain of layers `id` sets: the mask layers for the mask properties, else the background's.
 const runtime_base::LayerRecord& LayerChainOf(const ComputedStyle& style, int32_t id) {
-  return id == kPropertyWebkitMaskImage ? style.extra().mask_layers : style.layers().first;
+  return IsMaskLayerProperty(id) ? style.extra().mask_layers : style.layers().first;
 }
 
 runtime_base::LayerRecord* MutableLayerChainOf(ComputedStyle& style, int32_t id) {
-  return id == kPropertyWebkitMaskImage ? &style.MutableExtra()->mask_layers
-                                        : &style.MutableLayers()->first;
+  return IsMaskLayerProperty(id) ? &style.MutableExtra()->mask_layers
+                                 : &style.MutableLayers()->first;
 }
 
 void ApplyBackgroundLayers(StyleResolutionState& state, int32_t id, const StyleValue* value) {
@@ -248,7 +289,9 @@ void ApplyBackgroundLayers(StyleResolutionState& state, int32_t id, const StyleV
   runtime_base::LayerRecord* layer = &layers;
   for (uint32_t i = 0; i < count; ++i) {
     if (i > 0) {
-      if (layer->next() == nullptr) InitializeLayer(layer->AppendLayer());
+      if (layer->next() == nullptr) {
+        InitializeLayer(layer->AppendLayer(), IsMaskLayerProperty(id));
+      }
       layer = layer->next();
     }
     if (!ReadLayerValue(state, id, list != nullptr ? list->item(i) : value, layer)) return;
@@ -260,7 +303,9 @@ void ApplyBackgroundLayers(StyleResolutionState& state, int32_t id, const StyleV
        source = source->next()) {
     CopyLayerField(id, *source, target);
     if (source->next() != nullptr) {
-      if (target->next() == nullptr) InitializeLayer(target->AppendLayer());
+      if (target->next() == nullptr) {
+        InitializeLayer(target->AppendLayer(), IsMaskLayerProperty(id));
+      }
       target = target->next();
     }
   }
@@ -269,7 +314,7 @@ void ApplyBackgroundLayers(StyleResolutionState& state, int32_t id, const StyleV
 void ResetBackgroundLayers(StyleResolutionState& state, int32_t id,
                            const runtime_base::LayerRecord* from) {
   runtime_base::LayerRecord initial;
-  InitializeLayer(&initial);
+  InitializeLayer(&initial, IsMaskLayerProperty(id));
   const runtime_base::LayerRecord* source = from;
   for (runtime_base::LayerRecord* target = MutableLayerChainOf(S(state), id); target != nullptr;
        target = target->next()) {
