@@ -171,16 +171,20 @@ void BlockContainerBox::UpdateClipsOverflow() {
 
 bool BlockContainerBox::MayClipOverflow() const {
   Node* node = GetNode();
-  if (node == nullptr || !node->IsElementNode()) return true;
-  Document* document = node->document();
-  Element* root = document != nullptr ? document->documentElement() : nullptr;
-  if (root == nullptr) return true;
+  // The view's node is the document: it clips what it scrolls.
+  if (node != nullptr && !node->IsElementNode()) return true;
+  Document* document = GetDocument();
+  // Note: a tree built apart from any document has no viewport to hand the overflow to.
+  if (document == nullptr) return true;
+  Element* root = document->documentElement();
   // The root's style as its box has it now: the root's own box may be taking a new one.
-  const ComputedStyle* root_style = node == root ? style() : nullptr;
-  if (root_style == nullptr) {
+  const ComputedStyle* root_style = root != nullptr && node == root ? style() : nullptr;
+  if (root != nullptr && root_style == nullptr) {
     LayoutNode* root_box = root->GetLayoutBox();
     if (root_box != nullptr) root_style = root_box->style();
   }
+  // With no element whose overflow the viewport takes (no root, or a root without a style),
+  // only a box of an element may clip: an anonymous box has nothing to clip for.
   return document->ViewportDefiningElement(root_style) != node;
 }
 

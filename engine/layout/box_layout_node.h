@@ -259,8 +259,8 @@ class BoxLayoutNode : public LayoutNode {
   // resize is not none.
   bool CanResize() const;
   // Whether scripts' scrolling reaches the box: a document's box always; else a box that clips
-  // and either scrolls along an axis where its content is larger than its client area, or has
-  // a node that its style makes editable.
+  // and either scrolls along an axis where its content is larger than its client area, or is
+  // editable (an editing host, inside one, or made editable by its style).
   bool AcceptsScriptScrolling() const;
   // AcceptsScriptScrolling, and the content is larger than the client area along some axis.
   bool HasScrollableOverflowArea() const;

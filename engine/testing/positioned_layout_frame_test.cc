@@ -1240,5 +1240,46 @@ TEST_F(PositionedLayoutFrameTest, ARelativelyPositionedInlineBoxIsHitAndMeasured
   EXPECT_EQ(Run("[s.offsetLeft, s.offsetTop].join()"), "18,0");
 }
 
+// Scripts may scroll a box that hides its overflow when it is editable: an editing host, an
+// element inside one, or a box whose style makes it editable; not one that is not editable.
+TEST_F(PositionedLayoutFrameTest, EditableBoxesThatHideTheirOverflowTakeScriptsScrolling) {
+  struct Case {
+    const char* before;  // the markup up to the element's id
+    const char* after;   // and from its attributes on
+    bool accepts;
+  } cases[] = {
+      {"<div contenteditable id=", " style='overflow:hidden; height:20px'>x</div>", true},
+      {"<div id=", " style='overflow:hidden; height:20px'>x</div>", false},
+      {"<div contenteditable><p id=", " style='overflow:hidden; height:20px'>x</p></div>", true},
+      {"<div contenteditable><p contenteditable=false id=",
+       " style='overflow:hidden; height:20px'>x</p></div>", false},
+      {"<div id=", " style='overflow:hidden; height:20px; -webkit-user-modify:read-write'>x</div>",
+       true},
+  };
+  std::string markup;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    markup += cases[i].before + ("t" + std::to_string(i)) + cases[i].after;
+  }
+  Load(markup);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(std::string(cases[i].before) + cases[i].after);
+    auto* box =
+        static_cast<BoxLayoutNode*>(ById(("t" + std::to_string(i)).c_str())->GetLayoutBox());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->AcceptsScriptScrolling(), cases[i].accepts);
+  }
+}
+
+// An anonymous block may clip its overflow while the document has an element whose overflow the
+// viewport takes; without one, only boxes of elements clip.
+TEST_F(PositionedLayoutFrameTest, AnonymousBlocksClipOnlyBesideAViewportDefiningElement) {
+  Load("<div>x</div>");
+  BlockFlowBox* anonymous = BlockFlowBox::CreateAnonymous(frame_->document());
+  EXPECT_TRUE(anonymous->MayClipOverflow());
+  Run("document.documentElement.remove()");
+  EXPECT_FALSE(anonymous->MayClipOverflow());
+  LayoutNode::Destroy(anonymous);
+}
+
 }  // namespace
 }  // namespace engine
