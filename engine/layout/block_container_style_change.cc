@@ -190,7 +190,7 @@ bool BlockContainerBox::MayClipOverflow() const {
 
 void BlockContainerBox::RemoveOutOfFlowDescendants(const LayoutNode* limit,
                                                    ContainingBlockState state) {
-  const std::vector<BoxLayoutNode*>* registered = OutOfFlowDescendants();
+  const TrackedBoxSet* registered = OutOfFlowDescendants();
   if (registered == nullptr) return;
   std::vector<BoxLayoutNode*> leaving;
   for (BoxLayoutNode* box : *registered) {

@@ -57,10 +57,10 @@ TEST(OutOfFlowSetsTest, ABoxSitsInAtMostOneSetAndLeavesItWithItsBlock) {
   a->AddOutOfFlowDescendant(y);
   a->AddOutOfFlowDescendant(x);  // already there: kept in its place
   ASSERT_NE(a->OutOfFlowDescendants(), nullptr);
-  EXPECT_EQ(*a->OutOfFlowDescendants(), (std::vector<BoxLayoutNode*>{x, y}));
+  EXPECT_EQ(a->OutOfFlowDescendants()->ToVector(), (std::vector<BoxLayoutNode*>{x, y}));
   // Registering with another block takes the box out of the first set.
   b->AddOutOfFlowDescendant(x);
-  EXPECT_EQ(*a->OutOfFlowDescendants(), (std::vector<BoxLayoutNode*>{y}));
+  EXPECT_EQ(a->OutOfFlowDescendants()->ToVector(), (std::vector<BoxLayoutNode*>{y}));
   EXPECT_EQ(BlockContainerBox::OutOfFlowContainerOf(x), b);
   // A box that goes leaves its set; an empty set goes with it.
   LayoutNode::Destroy(y);

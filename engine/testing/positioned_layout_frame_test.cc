@@ -797,9 +797,9 @@ TEST_F(PositionedLayoutFrameTest, PercentageHeightsFollowTheBlockTheyResolveAgai
   };
   BoxLayoutNode* inner = block("inner");
   EXPECT_EQ(Rect("inner"), "0,0 800x50");
-  const std::vector<BoxLayoutNode*>* registered = block("outer")->PercentHeightDescendants();
+  const TrackedBoxSet* registered = block("outer")->PercentHeightDescendants();
   ASSERT_NE(registered, nullptr);
-  EXPECT_EQ(*registered, std::vector<BoxLayoutNode*>{inner});
+  EXPECT_EQ(registered->ToVector(), std::vector<BoxLayoutNode*>{inner});
   Run("outer.style.height = '200px'");
   frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
   view_->RunFullLifecycle();
