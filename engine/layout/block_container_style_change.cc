@@ -18,7 +18,7 @@ using runtime_base::StyleDifferenceNeedsFullLayout;
 
 // Whether a box of `style` is the containing block of fixed-position descendants, and of
 // absolutely positioned ones.
-bool ContainsFixed(const ComputedStyle& style) { return HasTransformRelatedStyle(style); }
+bool ContainsFixed(const ComputedStyle& style) { return ContainsFixedPositionByStyle(style); }
 bool ContainsAbsolute(const ComputedStyle& style) {
   return ContainsFixed(style) || PositionKindOf(style) != kPositionStatic;
 }
@@ -31,26 +31,30 @@ BlockContainerBox* BlockAtOrAbove(LayoutNode* node) {
   return nullptr;
 }
 
+// Whether `node` is the containing block of the fixed-position boxes below it (transforms,
+// filters, containment and the view).
+bool ContainsFixedBoxes(const LayoutNode& node) {
+  return node.HasFlagA(LayoutNode::kHasTransformRelated | LayoutNode::kCanContainFixedPosition);
+}
+
 // The block that an absolutely positioned box placed at `node`'s place would have as its
-// containing block: the nearest positioned or transformed box above it (an inline one answers
-// through its block), else the layout view.
+// containing block: the nearest positioned box, or one that contains fixed-position boxes,
+// above it (an inline one answers through its block), else the layout view.
 BlockContainerBox* AbsoluteContainingBlockAbove(const LayoutNode& node) {
   for (LayoutNode* n = node.Parent(); n != nullptr; n = n->Parent()) {
     if (n->IsLayoutView()) return static_cast<BlockContainerBox*>(n);
-    if (n->positioning() != LayoutNode::kStaticPositioning ||
-        n->HasFlagA(LayoutNode::kHasTransformRelated)) {
+    if (n->positioning() != LayoutNode::kStaticPositioning || ContainsFixedBoxes(*n)) {
       return BlockAtOrAbove(n);
     }
   }
   return nullptr;
 }
 
-// The nearest block above `node` that can contain fixed-position boxes.
+// The block that a fixed-position box placed at `node`'s place would have as its containing
+// block: the nearest box above it that can contain fixed-position boxes (through its block).
 BlockContainerBox* FixedContainingBlockAbove(const LayoutNode& node) {
   for (LayoutNode* n = node.Parent(); n != nullptr; n = n->Parent()) {
-    if (n->IsBlockContainer() && n->HasFlagA(LayoutNode::kCanContainFixedPosition)) {
-      return static_cast<BlockContainerBox*>(n);
-    }
+    if (n->IsLayoutView() || ContainsFixedBoxes(*n)) return BlockAtOrAbove(n);
   }
   return nullptr;
 }

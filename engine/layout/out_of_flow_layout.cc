@@ -172,9 +172,10 @@ BlockContainerBox* BoxLayoutNode::ContainerForOutOfFlow() const {
   const bool fixed = IsFixedPositioned(*this);
   for (LayoutNode* node = Parent(); node != nullptr; node = node->Parent()) {
     if (node->IsLayoutView()) return static_cast<BlockContainerBox*>(node);
-    const bool transformed = node->HasFlagA(kHasTransformRelated);
+    // Transforms, filters and containment hold fixed-position boxes as well as absolute ones.
+    const bool holds_fixed = node->HasFlagA(kHasTransformRelated | kCanContainFixedPosition);
     const bool positioned = node->positioning() != kStaticPositioning;
-    if (!(fixed ? transformed : positioned || transformed)) continue;
+    if (!(fixed ? holds_fixed : positioned || holds_fixed)) continue;
     // A positioned inline box answers through the block it sits in.
     return BlockAtOrAbove(node);
   }

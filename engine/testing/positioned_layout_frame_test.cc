@@ -833,6 +833,11 @@ TEST_F(PositionedLayoutFrameTest, ThematicBreaksCaptionsAndRootsKeepClearOfFloat
       {"div style='display:flow-root; height:5px'", "</div>", 50, 750},
       {"hr style='overflow:visible; margin:0; border:0; height:5px'", "", 50, 750},
       {"legend style='height:5px'", "</legend>", 50, 750},
+      // Paint and layout containment keep floats out; size and style containment alone do not.
+      {"div style='contain:paint; height:5px'", "</div>", 50, 750},
+      {"div style='contain:layout; height:5px'", "</div>", 50, 750},
+      {"div style='contain:content; height:5px'", "</div>", 50, 750},
+      {"div style='contain:size; height:5px'", "</div>", 0, 800},
       // Keeps clear of the float but keeps its own width.
       {"div style='overflow:hidden; width:50%; height:5px'", "</div>", 50, 400},
       // Images and form controls are replaced content, whatever their display.
@@ -1238,6 +1243,71 @@ TEST_F(PositionedLayoutFrameTest, ARelativelyPositionedInlineBoxIsHitAndMeasured
   frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
   view_->RunFullLifecycle();
   EXPECT_EQ(Run("[s.offsetLeft, s.offsetTop].join()"), "18,0");
+}
+
+// Transforms are not alone in holding fixed-position boxes: a filter, paint or layout
+// containment, a perspective and a will-change announcing one of them make a box their
+// containing block (and so that of absolute boxes too); size containment, a will-change of
+// another property and a filter of none do not.
+TEST_F(PositionedLayoutFrameTest, FiltersContainmentAndWillChangeHoldFixedBoxes) {
+  struct Case {
+    const char* style;
+    bool holds;
+  } cases[] = {
+      {"filter: blur(0)", true},     {"filter: none", false},
+      {"contain: paint", true},      {"contain: layout", true},
+      {"contain: strict", true},     {"contain: content", true},
+      {"contain: size", false},      {"will-change: transform", true},
+      {"will-change: filter", true}, {"will-change: opacity", false},
+      {"perspective: 100px", true},  {"transform: translateX(0px)", true},
+  };
+  std::string markup = "<div style='height:30px'></div>";
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string n = std::to_string(i);
+    markup += "<div id=o" + n + " style='margin-left:40px; height:20px; " + cases[i].style +
+              "'><div style='height:5px'></div>"
+              "<div id=f" +
+              n +
+              " style='position:fixed; left:2px; top:3px; width:4px;"
+              " height:4px; background:rgb(0,0,255)'></div>"
+              "<div id=a" +
+              n +
+              " style='position:absolute; left:1px; top:1px; width:2px;"
+              " height:2px'></div></div>";
+  }
+  Load(markup);
+  auto container_of = [this](const std::string& id) {
+    return BlockContainerBox::OutOfFlowContainerOf(
+        static_cast<BoxLayoutNode*>(ById(id.c_str())->GetLayoutBox()));
+  };
+  LayoutNode* view = frame_->document()->layout_view();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].style);
+    const std::string n = std::to_string(i);
+    const int32_t top = 30 + 20 * static_cast<int32_t>(i);
+    LayoutNode* outer = ById(("o" + n).c_str())->GetLayoutBox();
+    EXPECT_EQ(outer->HasFlagA(LayoutNode::kCanContainFixedPosition), cases[i].holds);
+    EXPECT_EQ(container_of("f" + n), cases[i].holds ? outer : view);
+    EXPECT_EQ(container_of("a" + n), cases[i].holds ? outer : view);
+    EXPECT_EQ(Rect(("f" + n).c_str()),
+              cases[i].holds ? "42," + std::to_string(top + 3) + " 4x4" : "2,3 4x4");
+    EXPECT_EQ(Rect(("a" + n).c_str()),
+              cases[i].holds ? "41," + std::to_string(top + 1) + " 2x2" : "1,1 2x2");
+  }
+  // A script taking the filter away hands the boxes back to the viewport; putting it back takes
+  // them again. The fixed box paints where it is placed.
+  Run("o0.style.filter = 'none'");
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  EXPECT_EQ(container_of("f0"), view);
+  EXPECT_EQ(Rect("f0"), "2,3 4x4");
+  Run("o0.style.filter = 'blur(0)'");
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  EXPECT_EQ(container_of("f0"), ById("o0")->GetLayoutBox());
+  EXPECT_EQ(Rect("f0"), "42,33 4x4");
+  PaintView();
+  EXPECT_EQ(Pixel(43, 34), 0xFF0000FFu);
 }
 
 // Scripts may scroll a box that hides its overflow when it is editable: an editing host, an
