@@ -100,10 +100,11 @@ class BlockContainerBox : public BoxLayoutNode {
   virtual bool MayClipOverflow() const;
   // Whether the boxes taken out of a block's set get a new containing block (they then lay out
   // again themselves) or keep theirs.
-  enum ContainingBlockState { kSameContainingBlock, kNewContainingBlock };
-  // Takes out of this block's set every box below `limit` (every box when `limit` is null) and
-  // marks the block above each box for layout, so that it registers the box again with the
-  // containing block it has then.
+  enum ContainingBlockState : int32_t { kNewContainingBlock = 0, kSameContainingBlock = 1 };
+  // Takes out of this block's set every box strictly below `limit` (every box when `limit` is
+  // null) and marks the block above each box as having a child to lay out, so that it registers
+  // the box again with the containing block it has then. A box getting a new containing block
+  // is marked to lay out again and repainted whole.
   void RemoveOutOfFlowDescendants(const LayoutNode* limit, ContainingBlockState state);
 
   // --- Out-of-flow descendants (out_of_flow_layout.cc) ---

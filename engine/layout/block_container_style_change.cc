@@ -198,16 +198,24 @@ void BlockContainerBox::RemoveOutOfFlowDescendants(const LayoutNode* limit,
   if (registered == nullptr) return;
   std::vector<BoxLayoutNode*> leaving;
   for (BoxLayoutNode* box : *registered) {
-    if (limit == nullptr || (box != limit && box->IsDescendantOf(limit))) leaving.push_back(box);
-  }
-  for (BoxLayoutNode* box : leaving) {
-    if (state == kNewContainingBlock) box->SetFlagA(kNeedsSelfLayout);
+    if (limit != nullptr && (box == limit || !box->IsDescendantOf(limit))) continue;
+    if (state == kNewContainingBlock) {
+      // Placed against another block from now on: the box lays out again there (its preferred
+      // widths with it, as it needs layout), and what it painted where it was goes.
+      box->SetFlagA(kNormalChildNeedsLayout);
+      box->RequestPaintInvalidationWithoutGeometryChange(
+          runtime_base::kPaintInvalidationForStyleChange);
+    }
     // The block the box sits in registers it again with its containing block as it lays out.
     if (BlockContainerBox* parent_block = BlockAtOrAbove(box->Parent())) {
-      parent_block->MarkNeedsLayout(layout_reason::kStyleChange);
+      if (!parent_block->HasFlagA(kNormalChildNeedsLayout)) {
+        parent_block->SetFlagA(kNormalChildNeedsLayout);
+        parent_block->MarkAncestorsForLayout();
+      }
     }
-    RemoveOutOfFlowDescendant(box);
+    leaving.push_back(box);
   }
+  for (BoxLayoutNode* box : leaving) RemoveOutOfFlowDescendant(box);
 }
 
 }  // namespace engine

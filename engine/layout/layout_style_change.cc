@@ -173,6 +173,24 @@ void BoxLayoutNode::BeforeStyleChange(uint32_t difference, const ComputedStyle* 
 
 void BoxLayoutNode::AfterStyleChange(uint32_t difference, const ComputedStyle* old_style) {
   LayoutNode::AfterStyleChange(difference, old_style);
+  // A box back in the flow leaves the set of the block it was placed against at once, so that
+  // the block's next layout does not reach it; one turned from absolute to fixed (or back) may
+  // have another containing block and registers again as the block above it lays it out.
+  if (old_style != nullptr && IsOutOfFlowPosition(PositionOf(old_style)) &&
+      (!IsOutOfFlowPositioned() || PositionOf(old_style) != PositionOf(style()))) {
+    BlockContainerBox* holder = BlockContainerBox::OutOfFlowContainerOf(this);
+    if (holder != nullptr && (!IsOutOfFlowPositioned() || holder != ContainerForOutOfFlow())) {
+      BlockContainerBox::RemoveOutOfFlowDescendant(this);
+    }
+  }
+  // What lies behind a repainted box may show through it now: the ancestors work out again
+  // whether their backgrounds are hidden.
+  if (StyleDifferenceNeedsPaintInvalidation(difference)) {
+    int32_t steps = 0;
+    for (LayoutNode* n = Parent(); n != nullptr && steps < 4; n = n->Parent(), ++steps) {
+      n->SetBackgroundObscuredState(0);
+    }
+  }
   // An out-of-flow child of a flexible or grid container is not sized by it.
   if (IsOutOfFlowPositioned() && Parent() != nullptr && rare_data() != nullptr) {
     const uint32_t parent_display = Parent()->Display();

@@ -1310,6 +1310,36 @@ TEST_F(PositionedLayoutFrameTest, FiltersContainmentAndWillChangeHoldFixedBoxes)
   EXPECT_EQ(Pixel(43, 34), 0xFF0000FFu);
 }
 
+// A box put back in the flow by a script leaves its containing block's set with its new style,
+// before any layout: the block's next layout never meets it as an out-of-flow box. A box turned
+// from absolute to fixed leaves the set of a block that holds only absolute boxes.
+TEST_F(PositionedLayoutFrameTest, ABoxLeavingTheOutOfFlowBoxesLeavesItsSetWithItsStyle) {
+  Load(
+      "<div id=outer style='position:relative'><div id=a style='height:10px'></div>"
+      "<div id=child style='position:absolute; left:20px; top:10px; width:5px; height:5px'>"
+      "</div><span id=span style='position:absolute; left:7px; top:4px'>x</span></div>");
+  auto container_of = [this](const char* id) {
+    return BlockContainerBox::OutOfFlowContainerOf(
+        static_cast<BoxLayoutNode*>(ById(id)->GetLayoutBox()));
+  };
+  auto* outer = static_cast<BlockContainerBox*>(ById("outer")->GetLayoutBox());
+  EXPECT_EQ(container_of("child"), outer);
+  EXPECT_EQ(container_of("span"), outer);
+  // The box turned fixed joins the viewport's set at once.
+  LayoutNode* view = frame_->document()->layout_view();
+  Run("child.style.position = 'static'; span.style.position = 'fixed'");
+  frame_->document()->RunStyleUpdate();
+  EXPECT_EQ(container_of("child"), nullptr);
+  EXPECT_EQ(container_of("span"), view);
+  EXPECT_EQ(outer->OutOfFlowDescendants(), nullptr);
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  EXPECT_EQ(container_of("child"), nullptr);
+  EXPECT_EQ(container_of("span"), view);
+  EXPECT_EQ(Rect("span"), "7,4 10x10");
+  EXPECT_EQ(Run("[child.offsetLeft, child.offsetTop].join()"), "0,10");
+}
+
 // Scripts may scroll a box that hides its overflow when it is editable: an editing host, an
 // element inside one, or a box whose style makes it editable; not one that is not editable.
 TEST_F(PositionedLayoutFrameTest, EditableBoxesThatHideTheirOverflowTakeScriptsScrolling) {
