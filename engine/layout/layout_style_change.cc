@@ -191,6 +191,9 @@ void BoxLayoutNode::AfterStyleChange(uint32_t difference, const ComputedStyle* o
       n->SetBackgroundObscuredState(0);
     }
   }
+  // A box given snap coordinates is a snap area of the scroll container it snaps in; one that
+  // loses them is an area of none.
+  UpdateSnapRegistration();
   // An out-of-flow child of a flexible or grid container is not sized by it.
   if (IsOutOfFlowPositioned() && Parent() != nullptr && rare_data() != nullptr) {
     const uint32_t parent_display = Parent()->Display();

@@ -1381,5 +1381,38 @@ TEST_F(PositionedLayoutFrameTest, AnonymousBlocksClipOnlyBesideAViewportDefining
   LayoutNode::Destroy(anonymous);
 }
 
+// A box with snap coordinates is a snap area of the nearest box above it that scrolls its
+// overflow (else of the viewport): it joins as it gets them or enters the tree, and leaves as it
+// loses them or goes.
+TEST_F(PositionedLayoutFrameTest, SnapAreasRegisterWithTheScrollContainerTheySnapIn) {
+  Load(
+      "<div id=s style='overflow:auto; height:20px'>"
+      "<div id=a style='scroll-snap-coordinate: 0 0'>x</div><div id=b>y</div></div>"
+      "<div id=c style='scroll-snap-coordinate: 0 0'>z</div>");
+  auto box = [this](const char* id) {
+    return static_cast<BoxLayoutNode*>(ById(id)->GetLayoutBox());
+  };
+  auto relayout = [this] {
+    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+    view_->RunFullLifecycle();
+  };
+  EXPECT_EQ(box("a")->SnapContainer(), box("s"));
+  EXPECT_EQ(box("b")->SnapContainer(), nullptr);
+  EXPECT_EQ(box("c")->SnapContainer(), frame_->document()->layout_view());
+  EXPECT_TRUE(box("s")->HasSnapArea(box("a")));
+  EXPECT_EQ(box("s")->SnapAreaCount(), 1u);
+  Run("b.style.setProperty('scroll-snap-coordinate', '0 0');"
+      "a.style.setProperty('scroll-snap-coordinate', 'none')");
+  relayout();
+  EXPECT_EQ(box("a")->SnapContainer(), nullptr);
+  EXPECT_EQ(box("b")->SnapContainer(), box("s"));
+  EXPECT_FALSE(box("s")->HasSnapArea(box("a")));
+  EXPECT_TRUE(box("s")->HasSnapArea(box("b")));
+  // A box that goes leaves its container's set.
+  Run("b.remove()");
+  relayout();
+  EXPECT_EQ(box("s")->SnapAreaCount(), 0u);
+}
+
 }  // namespace
 }  // namespace engine
