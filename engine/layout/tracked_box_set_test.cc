@@ -62,7 +62,7 @@ TEST(TrackedBoxSetTest, NodesBeyondThePoolComeAndGoOnTheirOwn) {
   set.Add(Box(22));
   EXPECT_FALSE(set.UsesPoolNodeFor(Box(22)));
   EXPECT_EQ(set.size(), 20u);
-  // The set goes with nodes of both kinds still in it (leak checkers see the rest).
+  // The set goes with nodes of both kinds still in it: it frees them all.
 }
 
 // Random additions and removals against a vector model, with a fixed seed.
