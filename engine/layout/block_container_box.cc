@@ -238,6 +238,7 @@ bool BlockContainerBox::EstablishesFormattingContext() const {
   if (parent != nullptr && parent->HasFlagA(kHorizontalWritingMode) != IsHorizontal()) return true;
   if (IsDocumentElementBox(*this)) return true;
   if (parent != nullptr && parent->IsOfKind(kLayoutKindGridContainer)) return true;
+  if (style() != nullptr && HasPaintOrLayoutContainment(*style())) return true;
   return IsOfKind(61) || Display() == kDisplayFlowRoot;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/layout/box_layout_node.h"
+#include "engine/layout/tracked_box_set.h"
 
 namespace engine {
 
@@ -99,10 +100,11 @@ class BlockContainerBox : public BoxLayoutNode {
   virtual bool MayClipOverflow() const;
   // Whether the boxes taken out of a block's set get a new containing block (they then lay out
   // again themselves) or keep theirs.
-  enum ContainingBlockState { kSameContainingBlock, kNewContainingBlock };
-  // Takes out of this block's set every box below `limit` (every box when `limit` is null) and
-  // marks the block above each box for layout, so that it registers the box again with the
-  // containing block it has then.
+  enum ContainingBlockState : int32_t { kNewContainingBlock = 0, kSameContainingBlock = 1 };
+  // Takes out of this block's set every box strictly below `limit` (every box when `limit` is
+  // null) and marks the block above each box as having a child to lay out, so that it registers
+  // the box again with the containing block it has then. A box getting a new containing block
+  // is marked to lay out again and repainted whole.
   void RemoveOutOfFlowDescendants(const LayoutNode* limit, ContainingBlockState state);
 
   // --- Out-of-flow descendants (out_of_flow_layout.cc) ---
@@ -112,7 +114,7 @@ class BlockContainerBox : public BoxLayoutNode {
   void AddOutOfFlowDescendant(BoxLayoutNode* box);
   static void RemoveOutOfFlowDescendant(BoxLayoutNode* box);
   // This block's set, or null when it has none.
-  const std::vector<BoxLayoutNode*>* OutOfFlowDescendants() const;
+  const TrackedBoxSet* OutOfFlowDescendants() const;
   // The block whose set holds `box`, or null.
   static BlockContainerBox* OutOfFlowContainerOf(const BoxLayoutNode* box);
   // Marks every registered box for layout (its children need it) and the nodes above it.
@@ -156,7 +158,7 @@ class BlockContainerBox : public BoxLayoutNode {
   void UnregisterPercentHeightBox(BoxLayoutNode* box);
   bool HasPercentHeightDescendants() const;
   // This block's set, or null when it has none.
-  const std::vector<BoxLayoutNode*>* PercentHeightDescendants() const;
+  const TrackedBoxSet* PercentHeightDescendants() const;
   // Marks every registered box still below this block, and the nodes between it and this
   // block, as having children that need layout, so that this block's layout reaches them (only
   // while this block is being laid out: the blocks above it are not marked).
@@ -252,6 +254,10 @@ class BlockContainerBox : public BoxLayoutNode {
 
   bool width_availability_changed_ = false;
   bool height_availability_changed_ = false;
+  // Whether the block has a set in the registry of out-of-flow boxes, and in that of
+  // percentage-height boxes: lookups are skipped without one.
+  bool has_out_of_flow_set_ = false;
+  bool has_percent_height_set_ = false;
   // The height the last layout offered its children's percentage heights (-64: none).
   SubpixelLength last_percent_height_base_ = SubpixelLength::Indefinite();
 };

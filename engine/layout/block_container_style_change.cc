@@ -18,7 +18,7 @@ using runtime_base::StyleDifferenceNeedsFullLayout;
 
 // Whether a box of `style` is the containing block of fixed-position descendants, and of
 // absolutely positioned ones.
-bool ContainsFixed(const ComputedStyle& style) { return HasTransformRelatedStyle(style); }
+bool ContainsFixed(const ComputedStyle& style) { return ContainsFixedPositionByStyle(style); }
 bool ContainsAbsolute(const ComputedStyle& style) {
   return ContainsFixed(style) || PositionKindOf(style) != kPositionStatic;
 }
@@ -31,26 +31,30 @@ BlockContainerBox* BlockAtOrAbove(LayoutNode* node) {
   return nullptr;
 }
 
+// Whether `node` is the containing block of the fixed-position boxes below it (transforms,
+// filters, containment and the view).
+bool ContainsFixedBoxes(const LayoutNode& node) {
+  return node.HasFlagA(LayoutNode::kHasTransformRelated | LayoutNode::kCanContainFixedPosition);
+}
+
 // The block that an absolutely positioned box placed at `node`'s place would have as its
-// containing block: the nearest positioned or transformed box above it (an inline one answers
-// through its block), else the layout view.
+// containing block: the nearest positioned box, or one that contains fixed-position boxes,
+// above it (an inline one answers through its block), else the layout view.
 BlockContainerBox* AbsoluteContainingBlockAbove(const LayoutNode& node) {
   for (LayoutNode* n = node.Parent(); n != nullptr; n = n->Parent()) {
     if (n->IsLayoutView()) return static_cast<BlockContainerBox*>(n);
-    if (n->positioning() != LayoutNode::kStaticPositioning ||
-        n->HasFlagA(LayoutNode::kHasTransformRelated)) {
+    if (n->positioning() != LayoutNode::kStaticPositioning || ContainsFixedBoxes(*n)) {
       return BlockAtOrAbove(n);
     }
   }
   return nullptr;
 }
 
-// The nearest block above `node` that can contain fixed-position boxes.
+// The block that a fixed-position box placed at `node`'s place would have as its containing
+// block: the nearest box above it that can contain fixed-position boxes (through its block).
 BlockContainerBox* FixedContainingBlockAbove(const LayoutNode& node) {
   for (LayoutNode* n = node.Parent(); n != nullptr; n = n->Parent()) {
-    if (n->IsBlockContainer() && n->HasFlagA(LayoutNode::kCanContainFixedPosition)) {
-      return static_cast<BlockContainerBox*>(n);
-    }
+    if (n->IsLayoutView() || ContainsFixedBoxes(*n)) return BlockAtOrAbove(n);
   }
   return nullptr;
 }
@@ -171,35 +175,47 @@ void BlockContainerBox::UpdateClipsOverflow() {
 
 bool BlockContainerBox::MayClipOverflow() const {
   Node* node = GetNode();
-  if (node == nullptr || !node->IsElementNode()) return true;
-  Document* document = node->document();
-  Element* root = document != nullptr ? document->documentElement() : nullptr;
-  if (root == nullptr) return true;
+  // The view's node is the document: it clips what it scrolls.
+  if (node != nullptr && !node->IsElementNode()) return true;
+  Document* document = GetDocument();
+  // Note: a tree built apart from any document has no viewport to hand the overflow to.
+  if (document == nullptr) return true;
+  Element* root = document->documentElement();
   // The root's style as its box has it now: the root's own box may be taking a new one.
-  const ComputedStyle* root_style = node == root ? style() : nullptr;
-  if (root_style == nullptr) {
+  const ComputedStyle* root_style = root != nullptr && node == root ? style() : nullptr;
+  if (root != nullptr && root_style == nullptr) {
     LayoutNode* root_box = root->GetLayoutBox();
     if (root_box != nullptr) root_style = root_box->style();
   }
+  // With no element whose overflow the viewport takes (no root, or a root without a style),
+  // only a box of an element may clip: an anonymous box has nothing to clip for.
   return document->ViewportDefiningElement(root_style) != node;
 }
 
 void BlockContainerBox::RemoveOutOfFlowDescendants(const LayoutNode* limit,
                                                    ContainingBlockState state) {
-  const std::vector<BoxLayoutNode*>* registered = OutOfFlowDescendants();
+  const TrackedBoxSet* registered = OutOfFlowDescendants();
   if (registered == nullptr) return;
   std::vector<BoxLayoutNode*> leaving;
   for (BoxLayoutNode* box : *registered) {
-    if (limit == nullptr || (box != limit && box->IsDescendantOf(limit))) leaving.push_back(box);
-  }
-  for (BoxLayoutNode* box : leaving) {
-    if (state == kNewContainingBlock) box->SetFlagA(kNeedsSelfLayout);
+    if (limit != nullptr && (box == limit || !box->IsDescendantOf(limit))) continue;
+    if (state == kNewContainingBlock) {
+      // Placed against another block from now on: the box lays out again there (its preferred
+      // widths with it, as it needs layout), and what it painted where it was goes.
+      box->SetFlagA(kNormalChildNeedsLayout);
+      box->RequestPaintInvalidationWithoutGeometryChange(
+          runtime_base::kPaintInvalidationForStyleChange);
+    }
     // The block the box sits in registers it again with its containing block as it lays out.
     if (BlockContainerBox* parent_block = BlockAtOrAbove(box->Parent())) {
-      parent_block->MarkNeedsLayout(layout_reason::kStyleChange);
+      if (!parent_block->HasFlagA(kNormalChildNeedsLayout)) {
+        parent_block->SetFlagA(kNormalChildNeedsLayout);
+        parent_block->MarkAncestorsForLayout();
+      }
     }
-    RemoveOutOfFlowDescendant(box);
+    leaving.push_back(box);
   }
+  for (BoxLayoutNode* box : leaving) RemoveOutOfFlowDescendant(box);
 }
 
 }  // namespace engine

@@ -10,6 +10,7 @@ BoxLayoutNode::BoxLayoutNode(Node* node) : LayoutNode(node) { SetFlagA(kIsBox); 
 
 BoxLayoutNode::~BoxLayoutNode() {
   BlockContainerBox::RemoveOutOfFlowDescendant(this);
+  ForgetSnapRegistrations();
   if (rare_data() != nullptr && rare_data()->percent_height_container != nullptr) {
     rare_data()->percent_height_container->UnregisterPercentHeightBox(this);
   }

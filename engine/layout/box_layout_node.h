@@ -28,6 +28,9 @@ using runtime_base::SubpixelLength;
 using runtime_base::SubpixelRect;
 
 class BlockContainerBox;
+class BoxLayoutNode;
+// The boxes registered as snap areas of one scroll container (snap_areas.cc).
+struct SnapAreaSet;
 
 // What the width and height computations give: the border-box extent, the logical position and
 // the two margins along the axis (start and end for widths, before and after for heights).
@@ -99,6 +102,15 @@ struct BoxExtraData {
   bool has_ink_overflow = false;
   SubpixelRect self_ink_overflow;
   SubpixelRect contents_ink_overflow;
+  // The scroll container the box is a snap area of (null: none), and, for a scroll container,
+  // the boxes registered as its snap areas (null while it has none; snap_areas.cc).
+  BoxLayoutNode* snap_container = nullptr;
+  std::unique_ptr<SnapAreaSet> snap_areas;
+
+  BoxExtraData();
+  ~BoxExtraData();
+  BoxExtraData(const BoxExtraData&) = delete;
+  BoxExtraData& operator=(const BoxExtraData&) = delete;
 };
 
 class BoxLayoutNode : public LayoutNode {
@@ -265,9 +277,24 @@ class BoxLayoutNode : public LayoutNode {
   // resize is not none.
   bool CanResize() const;
   // Whether scripts' scrolling reaches the box: a document's box always; else a box that clips
-  // and either scrolls along an axis where its content is larger than its client area, or has
-  // a node that its style makes editable.
+  // and either scrolls along an axis where its content is larger than its client area, or is
+  // editable (an editing host, inside one, or made editable by its style).
   bool AcceptsScriptScrolling() const;
+
+  // --- Snap areas (snap_areas.cc) ---
+  // The scroll container this box is a snap area of, or null.
+  BoxLayoutNode* SnapContainer() const;
+  // Whether `area` is registered as a snap area of this box, and how many are.
+  bool HasSnapArea(const BoxLayoutNode* area) const;
+  uint32_t SnapAreaCount() const;
+  // Registers the box as a snap area of `container` (null: of none), leaving the one it had.
+  void MoveToSnapContainer(BoxLayoutNode* container);
+  // The box that takes this box as a snap area: the nearest box above it that scrolls its
+  // overflow (clips it), else the view; null outside a tree.
+  BoxLayoutNode* NearestSnapContainer() const;
+  // Registers the box with its nearest snap container when its style gives it snap coordinates,
+  // else with none: after a style change and as the box joins a tree.
+  void UpdateSnapRegistration();
   // AcceptsScriptScrolling, and the content is larger than the client area along some axis.
   bool HasScrollableOverflowArea() const;
   // The client and scroll sizes snapped to whole pixels against where the client area starts
@@ -612,6 +639,9 @@ class BoxLayoutNode : public LayoutNode {
   void MarkLaidOut();
 
  private:
+  // Leaves the snap container the box is an area of, and lets the areas registered with it go
+  // (as the box goes).
+  void ForgetSnapRegistrations();
   // The walk of ScrollRectIntoView; `scroll_self` false leaves this box's own offset alone.
   void ScrollRectIntoViewFrom(const SubpixelRect& rect, ScrollAlignment align_x,
                               ScrollAlignment align_y, int32_t scroll_type, bool visual_viewport,

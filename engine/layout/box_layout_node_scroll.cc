@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/html/html_editability.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_geometry.h"
 
@@ -155,10 +157,13 @@ bool BoxLayoutNode::AcceptsScriptScrolling() const {
       (vertically && PixelSnappedScrollHeight() != PixelSnappedClientHeight())) {
     return true;
   }
-  // An editable box scrolls to show the caret wherever it is: -webkit-user-modify (inherited
-  // word A bits 12-13) other than read-only.
-  return node != nullptr && style() != nullptr &&
-         ((style()->inherited_extra().bits_a >> 12) & 3u) != 0;
+  // An editable box scrolls to show the caret wherever it is: the box of an editing host or of
+  // an element inside one, or one whose style makes it editable (-webkit-user-modify, inherited
+  // word A bits 12-13, other than read-only).
+  if (node == nullptr) return false;
+  if (style() != nullptr && ((style()->inherited_extra().bits_a >> 12) & 3u) != 0) return true;
+  return node->IsElementNode() &&
+         (IsEditingHost(*static_cast<const Element*>(node)) || IsEditable(*node));
 }
 
 bool BoxLayoutNode::HasScrollableOverflowArea() const {

@@ -783,6 +783,7 @@ bool BoxLayoutNode::KeepsClearOfFloats() const {
   const LayoutNode* parent = Parent();
   if (parent != nullptr && parent->HasFlagA(kHorizontalWritingMode) != IsHorizontal()) return true;
   if (IsFlexItem()) return true;
+  if (style() != nullptr && HasPaintOrLayoutContainment(*style())) return true;
   return Display() == 21;
 }
 

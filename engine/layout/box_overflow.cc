@@ -294,7 +294,7 @@ void BlockContainerBox::RebuildOverflow() {
           const_cast<BlockContainerBox*>(this)->line_boxes()) {
     for (const runtime_base::RootLineBox& line : lines->lines()) add_content(line.rect, {});
   }
-  if (const std::vector<BoxLayoutNode*>* boxes = OutOfFlowDescendants()) {
+  if (const TrackedBoxSet* boxes = OutOfFlowDescendants()) {
     for (const BoxLayoutNode* box : *boxes) {
       if (!box->IsDescendantOf(this)) continue;
       SubpixelRect rect = box->ScrollableOverflowForParent();

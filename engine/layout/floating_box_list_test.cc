@@ -57,10 +57,10 @@ TEST(OutOfFlowSetsTest, ABoxSitsInAtMostOneSetAndLeavesItWithItsBlock) {
   a->AddOutOfFlowDescendant(y);
   a->AddOutOfFlowDescendant(x);  // already there: kept in its place
   ASSERT_NE(a->OutOfFlowDescendants(), nullptr);
-  EXPECT_EQ(*a->OutOfFlowDescendants(), (std::vector<BoxLayoutNode*>{x, y}));
+  EXPECT_EQ(a->OutOfFlowDescendants()->ToVector(), (std::vector<BoxLayoutNode*>{x, y}));
   // Registering with another block takes the box out of the first set.
   b->AddOutOfFlowDescendant(x);
-  EXPECT_EQ(*a->OutOfFlowDescendants(), (std::vector<BoxLayoutNode*>{y}));
+  EXPECT_EQ(a->OutOfFlowDescendants()->ToVector(), (std::vector<BoxLayoutNode*>{y}));
   EXPECT_EQ(BlockContainerBox::OutOfFlowContainerOf(x), b);
   // A box that goes leaves its set; an empty set goes with it.
   LayoutNode::Destroy(y);
@@ -69,6 +69,44 @@ TEST(OutOfFlowSetsTest, ABoxSitsInAtMostOneSetAndLeavesItWithItsBlock) {
   LayoutNode::Destroy(b);
   EXPECT_EQ(BlockContainerBox::OutOfFlowContainerOf(x), nullptr);
   LayoutNode::Destroy(x);
+  LayoutNode::Destroy(a);
+}
+
+// A block taking over the boxes below a descendant gives up only those strictly below it, in
+// their order; each is marked to lay out again and its block to place it again.
+TEST(OutOfFlowSetsTest, RemovingTheBoxesBelowALimitKeepsTheLimitAndTheOthers) {
+  auto* a = new BlockFlowBox(nullptr);
+  auto* limit = new BlockFlowBox(nullptr);
+  auto* inner = new BlockFlowBox(nullptr);
+  auto* outside = new BlockFlowBox(nullptr);
+  auto* deep = new BlockFlowBox(nullptr);
+  a->AddChild(limit);
+  a->AddChild(outside);
+  limit->AddChild(inner);
+  inner->AddChild(deep);
+  for (LayoutNode* n = a; n != nullptr; n = n->NextInPreOrder(a)) n->ClearNeedsLayout();
+  a->AddOutOfFlowDescendant(deep);
+  a->AddOutOfFlowDescendant(limit);
+  a->AddOutOfFlowDescendant(outside);
+  a->AddOutOfFlowDescendant(inner);
+  a->RemoveOutOfFlowDescendants(limit, BlockContainerBox::kNewContainingBlock);
+  EXPECT_EQ(a->OutOfFlowDescendants()->ToVector(), (std::vector<BoxLayoutNode*>{limit, outside}));
+  EXPECT_EQ(BlockContainerBox::OutOfFlowContainerOf(deep), nullptr);
+  EXPECT_EQ(BlockContainerBox::OutOfFlowContainerOf(inner), nullptr);
+  // The boxes lay out again, and the blocks they sit in (with the nodes above) place them.
+  EXPECT_TRUE(deep->HasFlagA(LayoutNode::kNormalChildNeedsLayout));
+  EXPECT_TRUE(inner->HasFlagA(LayoutNode::kNormalChildNeedsLayout));
+  EXPECT_TRUE(limit->HasFlagA(LayoutNode::kNormalChildNeedsLayout));
+  EXPECT_TRUE(a->HasFlagA(LayoutNode::kNormalChildNeedsLayout));
+  EXPECT_FALSE(outside->NeedsLayout());
+  EXPECT_FALSE(limit->SelfNeedsLayout());
+  // Keeping their containing block, the boxes are not marked themselves.
+  a->AddOutOfFlowDescendant(deep);
+  deep->ClearNeedsLayout();
+  a->RemoveOutOfFlowDescendants(nullptr, BlockContainerBox::kSameContainingBlock);
+  EXPECT_EQ(a->OutOfFlowDescendants(), nullptr);
+  EXPECT_FALSE(deep->NeedsLayout());
+  EXPECT_EQ(BlockContainerBox::OutOfFlowContainerOf(limit), nullptr);
   LayoutNode::Destroy(a);
 }
 

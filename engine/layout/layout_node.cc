@@ -5,6 +5,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/layout/box_layout_node.h"
 
 namespace engine {
 
@@ -57,9 +58,12 @@ uint32_t LayoutNode::Display() const {
 void LayoutNode::AddChild(LayoutNode* child, LayoutNode* before) {
   ChildListInsert(child, before);
   child->MarkNeedsLayoutInNewPlace(layout_reason::kChildAdded);
+  if (child->IsBox()) static_cast<BoxLayoutNode*>(child)->UpdateSnapRegistration();
 }
 
 LayoutNode* LayoutNode::RemoveChild(LayoutNode* child) {
+  // Out of the tree, a box snaps in no container.
+  if (child->IsBox()) static_cast<BoxLayoutNode*>(child)->MoveToSnapContainer(nullptr);
   ChildListRemove(child);
   MarkNeedsLayout(layout_reason::kChildRemoved);
   return child;

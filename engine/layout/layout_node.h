@@ -173,6 +173,16 @@ inline constexpr uint32_t kPaintInvalidationForEmbeddedContent = 4;
 // rotate and scale properties.
 bool HasTransformRelatedStyle(const ComputedStyle& style);
 
+// Whether a box of `style` is the containing block of its fixed-position descendants (and so of
+// its absolutely positioned ones too): a transform of any kind, a filter, paint or layout
+// containment (strict and content include both), or a will-change naming a property whose value
+// would make it one.
+bool ContainsFixedPositionByStyle(const ComputedStyle& style);
+
+// Whether `style` asks for paint or layout containment (strict and content include both): the
+// box then keeps its floats and margins inside and keeps clear of the floats outside.
+bool HasPaintOrLayoutContainment(const ComputedStyle& style);
+
 // Whether `holder`'s layout node is a grid container (kind 22); false for a null node.
 bool IsKind22(const LayoutNode* holder);
 

@@ -4,6 +4,7 @@
 
 #include "engine/css/computed/keyword_fields.h"
 #include "engine/css/resolver/style_flags.h"
+#include "engine/css/style_ids.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
@@ -57,8 +58,12 @@ void ApplyBaseStyleFlags(LayoutNode& node, const ComputedStyle& style) {
     node.SetFlagA(LayoutNode::kAtomicInlineLevel,
                   node.IsInlineLevel() && display != kDisplayInline);
   }
-  // A transformed box is the containing block of its out-of-flow descendants, fixed ones too.
+  // A transformed box is the containing block of its out-of-flow descendants, fixed ones too;
+  // so is a box with a filter, paint or layout containment or a will-change announcing one. The
+  // view contains them whatever its style.
   node.SetFlagA(LayoutNode::kHasTransformRelated, node.IsBox() && HasTransformRelatedStyle(style));
+  node.SetFlagA(LayoutNode::kCanContainFixedPosition,
+                node.IsLayoutView() || (node.IsBox() && ContainsFixedPositionByStyle(style)));
 }
 
 }  // namespace
@@ -67,6 +72,34 @@ bool HasTransformRelatedStyle(const ComputedStyle& style) {
   const runtime_base::TransformData& transform = *style.extra().transform;
   return !transform.operations.empty() || transform.translate.has_value() ||
          transform.rotate.has_value() || transform.scale.has_value();
+}
+
+bool HasPaintOrLayoutContainment(const ComputedStyle& style) {
+  // Containment bits: 0 layout, 1 style, 2 paint, 3 size.
+  return (style.extra().contain & 0b101u) != 0;
+}
+
+bool ContainsFixedPositionByStyle(const ComputedStyle& style) {
+  if (HasTransformRelatedStyle(style)) return true;
+  const runtime_base::ExtraData& extra = style.extra();
+  if (extra.filter && !extra.filter->operations.empty()) return true;
+  if (HasPaintOrLayoutContainment(style)) return true;
+  if (extra.perspective > 0) return true;
+  for (int32_t property : extra.will_change_properties) {
+    switch (property) {
+      case kPropertyTransform:
+      case kPropertyTranslate:
+      case kPropertyRotate:
+      case kPropertyScale:
+      case kPropertyPerspective:
+      case kPropertyFilter:
+      case kPropertyContain:
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
 }
 
 void LayoutNode::SetStyle(ComputedStyle* style) {
@@ -145,6 +178,16 @@ void BoxLayoutNode::BeforeStyleChange(uint32_t difference, const ComputedStyle* 
 
 void BoxLayoutNode::AfterStyleChange(uint32_t difference, const ComputedStyle* old_style) {
   LayoutNode::AfterStyleChange(difference, old_style);
+  // A box back in the flow leaves the set of the block it was placed against at once, so that
+  // the block's next layout does not reach it; one turned from absolute to fixed (or back) may
+  // have another containing block and registers again as the block above it lays it out.
+  if (old_style != nullptr && IsOutOfFlowPosition(PositionOf(old_style)) &&
+      (!IsOutOfFlowPositioned() || PositionOf(old_style) != PositionOf(style()))) {
+    BlockContainerBox* holder = BlockContainerBox::OutOfFlowContainerOf(this);
+    if (holder != nullptr && (!IsOutOfFlowPositioned() || holder != ContainerForOutOfFlow())) {
+      BlockContainerBox::RemoveOutOfFlowDescendant(this);
+    }
+  }
   // What lies behind a repainted box may show through it now: the ancestors work out again
   // whether their backgrounds are hidden.
   if (StyleDifferenceNeedsPaintInvalidation(difference)) {
@@ -153,6 +196,9 @@ void BoxLayoutNode::AfterStyleChange(uint32_t difference, const ComputedStyle* o
       n->SetBackgroundObscuredState(0);
     }
   }
+  // A box given snap coordinates is a snap area of the scroll container it snaps in; one that
+  // loses them is an area of none.
+  UpdateSnapRegistration();
   // An out-of-flow child of a flexible or grid container is not sized by it.
   if (IsOutOfFlowPositioned() && Parent() != nullptr && rare_data() != nullptr) {
     const uint32_t parent_display = Parent()->Display();

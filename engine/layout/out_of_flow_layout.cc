@@ -5,7 +5,6 @@
 // the insets are read as left, right, top and bottom.
 
 #include <algorithm>
-#include <unordered_map>
 #include <vector>
 
 #include "base/check/check.h"
@@ -15,6 +14,7 @@
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/inline_layout_box.h"
 #include "engine/layout/layout_view.h"
+#include "engine/layout/tracked_box_set.h"
 
 namespace engine {
 
@@ -23,15 +23,21 @@ using runtime_base::SubpixelPoint;
 
 namespace {
 
-// The out-of-flow boxes of each block that has some, in registration order, and the block that
-// holds each box: a box is in at most one set.
-struct OutOfFlowRegistry {
-  std::unordered_map<const BlockContainerBox*, std::vector<BoxLayoutNode*>> sets;
-  std::unordered_map<const BoxLayoutNode*, BlockContainerBox*> containers;
-};
+// The out-of-flow boxes of each block that has some, in registration order
+// (OutOfFlowDescendantRegistry), and the block whose set holds each box
+// (OutOfFlowContainerRegistry): a box is in at most one set. Both are made on first use.
+using OutOfFlowDescendantRegistry =
+    OpenHashTable<PointerKeyTraits<const BlockContainerBox>, TrackedBoxSet*>;
+using OutOfFlowContainerRegistry =
+    OpenHashTable<PointerKeyTraits<const BoxLayoutNode>, BlockContainerBox*>;
 
-OutOfFlowRegistry& Registry() {
-  static OutOfFlowRegistry* registry = new OutOfFlowRegistry();
+OutOfFlowDescendantRegistry& DescendantRegistry() {
+  static auto* registry = new OutOfFlowDescendantRegistry();
+  return *registry;
+}
+
+OutOfFlowContainerRegistry& ContainerRegistry() {
+  static auto* registry = new OutOfFlowContainerRegistry();
   return *registry;
 }
 
@@ -166,9 +172,10 @@ BlockContainerBox* BoxLayoutNode::ContainerForOutOfFlow() const {
   const bool fixed = IsFixedPositioned(*this);
   for (LayoutNode* node = Parent(); node != nullptr; node = node->Parent()) {
     if (node->IsLayoutView()) return static_cast<BlockContainerBox*>(node);
-    const bool transformed = node->HasFlagA(kHasTransformRelated);
+    // Transforms, filters and containment hold fixed-position boxes as well as absolute ones.
+    const bool holds_fixed = node->HasFlagA(kHasTransformRelated | kCanContainFixedPosition);
     const bool positioned = node->positioning() != kStaticPositioning;
-    if (!(fixed ? transformed : positioned || transformed)) continue;
+    if (!(fixed ? holds_fixed : positioned || holds_fixed)) continue;
     // A positioned inline box answers through the block it sits in.
     return BlockAtOrAbove(node);
   }
@@ -351,45 +358,50 @@ void BoxLayoutNode::ComputeOutOfFlowLogicalHeight(SubpixelLength cb_height,
 // --- The sets ---
 
 void BlockContainerBox::AddOutOfFlowDescendant(BoxLayoutNode* box) {
-  OutOfFlowRegistry& registry = Registry();
-  auto found = registry.containers.find(box);
-  if (found != registry.containers.end()) {
-    if (found->second == this) return;
+  OutOfFlowContainerRegistry& containers = ContainerRegistry();
+  if (auto* found = containers.Find(box)) {
+    if (found->value == this) return;
     RemoveOutOfFlowDescendant(box);
   }
-  registry.containers[box] = this;
-  registry.sets[this].push_back(box);
+  containers.Add(box, this);
+  OutOfFlowDescendantRegistry& sets = DescendantRegistry();
+  auto [bucket, is_new] = sets.Add(this, nullptr);
+  if (is_new) bucket->value = new TrackedBoxSet();
+  bucket->value->Add(box);
+  has_out_of_flow_set_ = true;
 }
 
 void BlockContainerBox::RemoveOutOfFlowDescendant(BoxLayoutNode* box) {
-  OutOfFlowRegistry& registry = Registry();
-  auto found = registry.containers.find(box);
-  if (found == registry.containers.end()) return;
-  BlockContainerBox* block = found->second;
-  registry.containers.erase(found);
+  OutOfFlowContainerRegistry& containers = ContainerRegistry();
+  auto* found = containers.Find(box);
+  if (found == nullptr) return;
+  BlockContainerBox* block = found->value;
+  containers.Remove(found);
   // Wherever it goes next, the box has no place there yet.
   if (box->rare_data() != nullptr) box->EnsureRareData().has_out_of_flow_location = false;
-  auto set = registry.sets.find(block);
-  if (set == registry.sets.end()) return;
-  std::vector<BoxLayoutNode*>& boxes = set->second;
-  boxes.erase(std::remove(boxes.begin(), boxes.end(), box), boxes.end());
-  if (boxes.empty()) registry.sets.erase(set);
+  OutOfFlowDescendantRegistry& sets = DescendantRegistry();
+  auto* set = sets.Find(block);
+  if (set == nullptr) return;
+  set->value->Remove(box);
+  if (!set->value->empty()) return;
+  delete set->value;
+  sets.Remove(set);
+  block->has_out_of_flow_set_ = false;
 }
 
-const std::vector<BoxLayoutNode*>* BlockContainerBox::OutOfFlowDescendants() const {
-  OutOfFlowRegistry& registry = Registry();
-  auto set = registry.sets.find(this);
-  return set != registry.sets.end() ? &set->second : nullptr;
+const TrackedBoxSet* BlockContainerBox::OutOfFlowDescendants() const {
+  if (!has_out_of_flow_set_) return nullptr;
+  auto* set = DescendantRegistry().Find(this);
+  return set != nullptr ? set->value : nullptr;
 }
 
 BlockContainerBox* BlockContainerBox::OutOfFlowContainerOf(const BoxLayoutNode* box) {
-  OutOfFlowRegistry& registry = Registry();
-  auto found = registry.containers.find(box);
-  return found != registry.containers.end() ? found->second : nullptr;
+  auto* found = ContainerRegistry().Find(box);
+  return found != nullptr ? found->value : nullptr;
 }
 
 void BlockContainerBox::MarkOutOfFlowDescendantsForLayout() {
-  const std::vector<BoxLayoutNode*>* boxes = OutOfFlowDescendants();
+  const TrackedBoxSet* boxes = OutOfFlowDescendants();
   if (boxes == nullptr) return;
   for (BoxLayoutNode* box : *boxes) {
     if (box->HasFlagA(kNormalChildNeedsLayout)) continue;
@@ -399,28 +411,39 @@ void BlockContainerBox::MarkOutOfFlowDescendantsForLayout() {
 }
 
 void BlockContainerBox::ForgetOutOfFlowSet() {
-  OutOfFlowRegistry& registry = Registry();
-  auto set = registry.sets.find(this);
-  if (set == registry.sets.end()) return;
-  for (BoxLayoutNode* box : set->second) registry.containers.erase(box);
-  registry.sets.erase(set);
+  if (!has_out_of_flow_set_) return;
+  OutOfFlowDescendantRegistry& sets = DescendantRegistry();
+  auto* set = sets.Find(this);
+  has_out_of_flow_set_ = false;
+  if (set == nullptr) return;
+  TrackedBoxSet* boxes = set->value;
+  sets.Remove(set);
+  OutOfFlowContainerRegistry& containers = ContainerRegistry();
+  for (BoxLayoutNode* box : *boxes) containers.RemoveKey(box);
+  delete boxes;
 }
 
 void BlockContainerBox::LayOutOutOfFlowDescendants(bool relayout_children, OutOfFlowPassMode mode) {
   // Laying a box out may register more boxes here (a fixed box inside an absolute one, both
-  // placed against the view): they join the end of the set and are laid out in this pass too,
-  // so the set is walked by position and looked up again after each box.
-  for (size_t index = 0;; ++index) {
-    const std::vector<BoxLayoutNode*>* registered = OutOfFlowDescendants();
-    if (registered == nullptr || index >= registered->size()) return;
-    BoxLayoutNode* box = (*registered)[index];
+  // placed against the view): they join the end of the set and are laid out in this pass too.
+  // So the walk looks the set up again after each box and steps on from the last box it laid
+  // out that is still there (starting over, where only clean boxes are placed again, when none
+  // is).
+  BoxLayoutNode* last_done = nullptr;
+  for (;;) {
+    const TrackedBoxSet* registered = OutOfFlowDescendants();
+    if (registered == nullptr) return;
+    BoxLayoutNode* box = last_done != nullptr && registered->Contains(last_done)
+                             ? registered->After(last_done)
+                             : registered->First();
+    if (box == nullptr) return;
     if (!box->IsOutOfFlowPositioned() || !box->IsDescendantOf(this) ||
         box->ContainerForOutOfFlow() != this || box->style() == nullptr) {
       RemoveOutOfFlowDescendant(box);
-      --index;
       continue;
     }
     LayOutOutOfFlowDescendant(box, relayout_children, mode);
+    last_done = box;
   }
 }
 

@@ -4,21 +4,22 @@
 // percentage on to the block above). Each box's rare data names the block holding it, so that
 // the relation is undone from either side as boxes go. Main thread.
 
-#include <algorithm>
-#include <unordered_map>
-#include <vector>
-
+#include "engine/heap/open_hash_table.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
+#include "engine/layout/tracked_box_set.h"
 
 namespace engine {
 
 namespace {
 
-std::unordered_map<const BlockContainerBox*, std::vector<BoxLayoutNode*>>& PercentHeightSets() {
-  static auto* sets =
-      new std::unordered_map<const BlockContainerBox*, std::vector<BoxLayoutNode*>>();
-  return *sets;
+// The set of each block that has percentage-height boxes, made on first use.
+using PercentHeightRegistry =
+    OpenHashTable<PointerKeyTraits<const BlockContainerBox>, TrackedBoxSet*>;
+
+PercentHeightRegistry& Registry() {
+  static auto* registry = new PercentHeightRegistry();
+  return *registry;
 }
 
 }  // namespace
@@ -30,33 +31,39 @@ void BlockContainerBox::RegisterPercentHeightBox(BoxLayoutNode* box) {
     extra.percent_height_container->UnregisterPercentHeightBox(box);
   }
   extra.percent_height_container = this;
-  PercentHeightSets()[this].push_back(box);
+  auto [bucket, is_new] = Registry().Add(this, nullptr);
+  if (is_new) bucket->value = new TrackedBoxSet();
+  bucket->value->Add(box);
+  has_percent_height_set_ = true;
 }
 
 void BlockContainerBox::UnregisterPercentHeightBox(BoxLayoutNode* box) {
-  auto& sets = PercentHeightSets();
-  auto set = sets.find(this);
-  if (set == sets.end()) return;
-  std::vector<BoxLayoutNode*>& boxes = set->second;
-  boxes.erase(std::remove(boxes.begin(), boxes.end(), box), boxes.end());
+  if (!has_percent_height_set_) return;
+  PercentHeightRegistry& registry = Registry();
+  auto* set = registry.Find(this);
+  if (set == nullptr) return;
+  set->value->Remove(box);
   if (box->rare_data() != nullptr && box->rare_data()->percent_height_container == this) {
-    box->EnsureRareData().percent_height_container = nullptr;
+    box->rare_data()->percent_height_container = nullptr;
   }
-  if (boxes.empty()) sets.erase(set);
+  if (!set->value->empty()) return;
+  delete set->value;
+  registry.Remove(set);
+  has_percent_height_set_ = false;
 }
 
 bool BlockContainerBox::HasPercentHeightDescendants() const {
   return PercentHeightDescendants() != nullptr;
 }
 
-const std::vector<BoxLayoutNode*>* BlockContainerBox::PercentHeightDescendants() const {
-  auto& sets = PercentHeightSets();
-  auto set = sets.find(this);
-  return set != sets.end() ? &set->second : nullptr;
+const TrackedBoxSet* BlockContainerBox::PercentHeightDescendants() const {
+  if (!has_percent_height_set_) return nullptr;
+  auto* set = Registry().Find(this);
+  return set != nullptr ? set->value : nullptr;
 }
 
 void BlockContainerBox::MarkPercentHeightBoxesForLayout() {
-  const std::vector<BoxLayoutNode*>* boxes = PercentHeightDescendants();
+  const TrackedBoxSet* boxes = PercentHeightDescendants();
   if (boxes == nullptr) return;
   for (BoxLayoutNode* box : *boxes) {
     // The box and each node above it up to this block, stopping at one already marked; a box
@@ -77,13 +84,17 @@ bool BlockContainerBox::TakePercentHeightBaseChange() {
 }
 
 void BlockContainerBox::ForgetPercentHeightSet() {
-  auto& sets = PercentHeightSets();
-  auto set = sets.find(this);
-  if (set == sets.end()) return;
-  for (BoxLayoutNode* box : set->second) {
-    if (box->rare_data() != nullptr) box->EnsureRareData().percent_height_container = nullptr;
+  if (!has_percent_height_set_) return;
+  has_percent_height_set_ = false;
+  PercentHeightRegistry& registry = Registry();
+  auto* set = registry.Find(this);
+  if (set == nullptr) return;
+  TrackedBoxSet* boxes = set->value;
+  registry.Remove(set);
+  for (BoxLayoutNode* box : *boxes) {
+    if (box->rare_data() != nullptr) box->rare_data()->percent_height_container = nullptr;
   }
-  sets.erase(set);
+  delete boxes;
 }
 
 void BoxLayoutNode::UnregisterPercentHeightSubtree() {

@@ -777,9 +777,9 @@ TEST_F(PositionedLayoutFrameTest, PercentageHeightsFollowTheBlockTheyResolveAgai
   };
   BoxLayoutNode* inner = block("inner");
   EXPECT_EQ(Rect("inner"), "0,0 800x50");
-  const std::vector<BoxLayoutNode*>* registered = block("outer")->PercentHeightDescendants();
+  const TrackedBoxSet* registered = block("outer")->PercentHeightDescendants();
   ASSERT_NE(registered, nullptr);
-  EXPECT_EQ(*registered, std::vector<BoxLayoutNode*>{inner});
+  EXPECT_EQ(registered->ToVector(), std::vector<BoxLayoutNode*>{inner});
   Run("outer.style.height = '200px'");
   frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
   view_->RunFullLifecycle();
@@ -813,6 +813,11 @@ TEST_F(PositionedLayoutFrameTest, ThematicBreaksCaptionsAndRootsKeepClearOfFloat
       {"div style='display:flow-root; height:5px'", "</div>", 50, 750},
       {"hr style='overflow:visible; margin:0; border:0; height:5px'", "", 50, 750},
       {"legend style='height:5px'", "</legend>", 50, 750},
+      // Paint and layout containment keep floats out; size and style containment alone do not.
+      {"div style='contain:paint; height:5px'", "</div>", 50, 750},
+      {"div style='contain:layout; height:5px'", "</div>", 50, 750},
+      {"div style='contain:content; height:5px'", "</div>", 50, 750},
+      {"div style='contain:size; height:5px'", "</div>", 0, 800},
       // Keeps clear of the float but keeps its own width.
       {"div style='overflow:hidden; width:50%; height:5px'", "</div>", 50, 400},
       // Images and form controls are replaced content, whatever their display.
@@ -1218,6 +1223,175 @@ TEST_F(PositionedLayoutFrameTest, ARelativelyPositionedInlineBoxIsHitAndMeasured
   frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
   view_->RunFullLifecycle();
   EXPECT_EQ(Run("[s.offsetLeft, s.offsetTop].join()"), "18,0");
+}
+
+// Transforms are not alone in holding fixed-position boxes: a filter, paint or layout
+// containment, a perspective and a will-change announcing one of them make a box their
+// containing block (and so that of absolute boxes too); size containment, a will-change of
+// another property and a filter of none do not.
+TEST_F(PositionedLayoutFrameTest, FiltersContainmentAndWillChangeHoldFixedBoxes) {
+  struct Case {
+    const char* style;
+    bool holds;
+  } cases[] = {
+      {"filter: blur(0)", true},     {"filter: none", false},
+      {"contain: paint", true},      {"contain: layout", true},
+      {"contain: strict", true},     {"contain: content", true},
+      {"contain: size", false},      {"will-change: transform", true},
+      {"will-change: filter", true}, {"will-change: opacity", false},
+      {"perspective: 100px", true},  {"transform: translateX(0px)", true},
+  };
+  std::string markup = "<div style='height:30px'></div>";
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string n = std::to_string(i);
+    markup += "<div id=o" + n + " style='margin-left:40px; height:20px; " + cases[i].style +
+              "'><div style='height:5px'></div>"
+              "<div id=f" +
+              n +
+              " style='position:fixed; left:2px; top:3px; width:4px;"
+              " height:4px; background:rgb(0,0,255)'></div>"
+              "<div id=a" +
+              n +
+              " style='position:absolute; left:1px; top:1px; width:2px;"
+              " height:2px'></div></div>";
+  }
+  Load(markup);
+  auto container_of = [this](const std::string& id) {
+    return BlockContainerBox::OutOfFlowContainerOf(
+        static_cast<BoxLayoutNode*>(ById(id.c_str())->GetLayoutBox()));
+  };
+  LayoutNode* view = frame_->document()->layout_view();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].style);
+    const std::string n = std::to_string(i);
+    const int32_t top = 30 + 20 * static_cast<int32_t>(i);
+    LayoutNode* outer = ById(("o" + n).c_str())->GetLayoutBox();
+    EXPECT_EQ(outer->HasFlagA(LayoutNode::kCanContainFixedPosition), cases[i].holds);
+    EXPECT_EQ(container_of("f" + n), cases[i].holds ? outer : view);
+    EXPECT_EQ(container_of("a" + n), cases[i].holds ? outer : view);
+    EXPECT_EQ(Rect(("f" + n).c_str()),
+              cases[i].holds ? "42," + std::to_string(top + 3) + " 4x4" : "2,3 4x4");
+    EXPECT_EQ(Rect(("a" + n).c_str()),
+              cases[i].holds ? "41," + std::to_string(top + 1) + " 2x2" : "1,1 2x2");
+  }
+  // A script taking the filter away hands the boxes back to the viewport; putting it back takes
+  // them again. The fixed box paints where it is placed.
+  Run("o0.style.filter = 'none'");
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  EXPECT_EQ(container_of("f0"), view);
+  EXPECT_EQ(Rect("f0"), "2,3 4x4");
+  Run("o0.style.filter = 'blur(0)'");
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  EXPECT_EQ(container_of("f0"), ById("o0")->GetLayoutBox());
+  EXPECT_EQ(Rect("f0"), "42,33 4x4");
+  PaintView();
+  EXPECT_EQ(Pixel(43, 34), 0xFF0000FFu);
+}
+
+// A box put back in the flow by a script leaves its containing block's set with its new style,
+// before any layout: the block's next layout never meets it as an out-of-flow box. A box turned
+// from absolute to fixed leaves the set of a block that holds only absolute boxes.
+TEST_F(PositionedLayoutFrameTest, ABoxLeavingTheOutOfFlowBoxesLeavesItsSetWithItsStyle) {
+  Load(
+      "<div id=outer style='position:relative'><div id=a style='height:10px'></div>"
+      "<div id=child style='position:absolute; left:20px; top:10px; width:5px; height:5px'>"
+      "</div><span id=span style='position:absolute; left:7px; top:4px'>x</span></div>");
+  auto container_of = [this](const char* id) {
+    return BlockContainerBox::OutOfFlowContainerOf(
+        static_cast<BoxLayoutNode*>(ById(id)->GetLayoutBox()));
+  };
+  auto* outer = static_cast<BlockContainerBox*>(ById("outer")->GetLayoutBox());
+  EXPECT_EQ(container_of("child"), outer);
+  EXPECT_EQ(container_of("span"), outer);
+  // The box turned fixed joins the viewport's set at once.
+  LayoutNode* view = frame_->document()->layout_view();
+  Run("child.style.position = 'static'; span.style.position = 'fixed'");
+  frame_->document()->RunStyleUpdate();
+  EXPECT_EQ(container_of("child"), nullptr);
+  EXPECT_EQ(container_of("span"), view);
+  EXPECT_EQ(outer->OutOfFlowDescendants(), nullptr);
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  EXPECT_EQ(container_of("child"), nullptr);
+  EXPECT_EQ(container_of("span"), view);
+  EXPECT_EQ(Rect("span"), "7,4 10x10");
+  EXPECT_EQ(Run("[child.offsetLeft, child.offsetTop].join()"), "0,10");
+}
+
+// Scripts may scroll a box that hides its overflow when it is editable: an editing host, an
+// element inside one, or a box whose style makes it editable; not one that is not editable.
+TEST_F(PositionedLayoutFrameTest, EditableBoxesThatHideTheirOverflowTakeScriptsScrolling) {
+  struct Case {
+    const char* before;  // the markup up to the element's id
+    const char* after;   // and from its attributes on
+    bool accepts;
+  } cases[] = {
+      {"<div contenteditable id=", " style='overflow:hidden; height:20px'>x</div>", true},
+      {"<div id=", " style='overflow:hidden; height:20px'>x</div>", false},
+      {"<div contenteditable><p id=", " style='overflow:hidden; height:20px'>x</p></div>", true},
+      {"<div contenteditable><p contenteditable=false id=",
+       " style='overflow:hidden; height:20px'>x</p></div>", false},
+      {"<div id=", " style='overflow:hidden; height:20px; -webkit-user-modify:read-write'>x</div>",
+       true},
+  };
+  std::string markup;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    markup += cases[i].before + ("t" + std::to_string(i)) + cases[i].after;
+  }
+  Load(markup);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(std::string(cases[i].before) + cases[i].after);
+    auto* box =
+        static_cast<BoxLayoutNode*>(ById(("t" + std::to_string(i)).c_str())->GetLayoutBox());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->AcceptsScriptScrolling(), cases[i].accepts);
+  }
+}
+
+// An anonymous block may clip its overflow while the document has an element whose overflow the
+// viewport takes; without one, only boxes of elements clip.
+TEST_F(PositionedLayoutFrameTest, AnonymousBlocksClipOnlyBesideAViewportDefiningElement) {
+  Load("<div>x</div>");
+  BlockFlowBox* anonymous = BlockFlowBox::CreateAnonymous(frame_->document());
+  EXPECT_TRUE(anonymous->MayClipOverflow());
+  Run("document.documentElement.remove()");
+  EXPECT_FALSE(anonymous->MayClipOverflow());
+  LayoutNode::Destroy(anonymous);
+}
+
+// A box with snap coordinates is a snap area of the nearest box above it that scrolls its
+// overflow (else of the viewport): it joins as it gets them or enters the tree, and leaves as it
+// loses them or goes.
+TEST_F(PositionedLayoutFrameTest, SnapAreasRegisterWithTheScrollContainerTheySnapIn) {
+  Load(
+      "<div id=s style='overflow:auto; height:20px'>"
+      "<div id=a style='scroll-snap-coordinate: 0 0'>x</div><div id=b>y</div></div>"
+      "<div id=c style='scroll-snap-coordinate: 0 0'>z</div>");
+  auto box = [this](const char* id) {
+    return static_cast<BoxLayoutNode*>(ById(id)->GetLayoutBox());
+  };
+  auto relayout = [this] {
+    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+    view_->RunFullLifecycle();
+  };
+  EXPECT_EQ(box("a")->SnapContainer(), box("s"));
+  EXPECT_EQ(box("b")->SnapContainer(), nullptr);
+  EXPECT_EQ(box("c")->SnapContainer(), frame_->document()->layout_view());
+  EXPECT_TRUE(box("s")->HasSnapArea(box("a")));
+  EXPECT_EQ(box("s")->SnapAreaCount(), 1u);
+  Run("b.style.setProperty('scroll-snap-coordinate', '0 0');"
+      "a.style.setProperty('scroll-snap-coordinate', 'none')");
+  relayout();
+  EXPECT_EQ(box("a")->SnapContainer(), nullptr);
+  EXPECT_EQ(box("b")->SnapContainer(), box("s"));
+  EXPECT_FALSE(box("s")->HasSnapArea(box("a")));
+  EXPECT_TRUE(box("s")->HasSnapArea(box("b")));
+  // A box that goes leaves its container's set.
+  Run("b.remove()");
+  relayout();
+  EXPECT_EQ(box("s")->SnapAreaCount(), 0u);
 }
 
 }  // namespace

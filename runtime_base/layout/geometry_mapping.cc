@@ -71,7 +71,10 @@ const LayoutNodeBase* OutOfFlowContainerOf(const LayoutNodeBase& node) {
   const LayoutNodeBase* above = node.parent();
   if (above == nullptr) return nullptr;
   for (; above->parent() != nullptr; above = above->parent()) {
-    if (above->HasFlagA(LayoutNodeBase::kHasTransformRelated)) break;
+    if (above->HasFlagA(LayoutNodeBase::kHasTransformRelated |
+                        LayoutNodeBase::kCanContainFixedPosition)) {
+      break;
+    }
     if (position == kAbsolutePosition &&
         above->positioning() != LayoutNodeBase::kStaticPositioning) {
       break;

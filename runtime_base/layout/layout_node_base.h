@@ -48,8 +48,8 @@ class LayoutNodeBase {
   static constexpr uint32_t kPositionedChildNeedsLayout = 1u << 3;
   static constexpr uint32_t kNeedsSimplifiedNormalFlowLayout = 1u << 4;
   static constexpr uint32_t kNeedsLayoutMask = 0x1fu;
-  static constexpr uint32_t kChildNeedsOverflowRecalc = 1u << 5;
-  static constexpr uint32_t kSelfNeedsOverflowRecalc = 1u << 6;
+  static constexpr uint32_t kSelfNeedsOverflowRecalc = 1u << 5;
+  static constexpr uint32_t kChildNeedsOverflowRecalc = 1u << 6;
   static constexpr uint32_t kPreferredWidthsDirty = 1u << 7;
   static constexpr uint32_t kMayNeedBackgroundPaintCheck = 1u << 10;
   static constexpr uint32_t kFloating = 1u << 13;

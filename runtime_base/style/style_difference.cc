@@ -45,16 +45,15 @@ uint32_t BoxDifference(const BoxData& a, const BoxData& b) {
 
 uint32_t ExtraDifference(const ExtraData& a, const ExtraData& b) {
   if (a == b) return 0;
-  const bool same_layout = a.order == b.order && a.line_clamp_unit == b.line_clamp_unit &&
-                           a.line_clamp == b.line_clamp && a.page_size_type == b.page_size_type &&
-                           a.page_width == b.page_width && a.page_height == b.page_height &&
-                           a.deprecated_flex == b.deprecated_flex && a.flex == b.flex &&
-                           a.columns == b.columns && a.shape_margin == b.shape_margin &&
-                           a.shape_image_threshold == b.shape_image_threshold &&
-                           a.bits_a == b.bits_a && a.bits_b == b.bits_b && a.grid == b.grid &&
-                           a.app_region == b.app_region && a.content == b.content &&
-                           a.counters == b.counters &&
-                           a.pseudo_rule_kinds == b.pseudo_rule_kinds;
+  const bool same_layout =
+      a.order == b.order && a.line_clamp_unit == b.line_clamp_unit &&
+      a.line_clamp == b.line_clamp && a.page_size_type == b.page_size_type &&
+      a.page_width == b.page_width && a.page_height == b.page_height &&
+      a.deprecated_flex == b.deprecated_flex && a.flex == b.flex && a.columns == b.columns &&
+      a.shape_margin == b.shape_margin && a.shape_image_threshold == b.shape_image_threshold &&
+      a.bits_a == b.bits_a && a.bits_b == b.bits_b && a.grid == b.grid &&
+      a.app_region == b.app_region && a.content == b.content && a.counters == b.counters &&
+      a.pseudo_rule_kinds == b.pseudo_rule_kinds && a.contain == b.contain;
   if (!same_layout) return kStyleDifferenceFullLayout;
   for (int i = 0; i < 6; ++i) {
     if (a.alignment_words[i] != b.alignment_words[i]) return kStyleDifferenceFullLayout;

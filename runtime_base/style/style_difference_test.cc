@@ -53,6 +53,8 @@ TEST(StyleDifferenceTest, PaintedValuesRepaintAndTheRestLaysOut) {
       {"the perspective", [](ComputedStyle* s) { s->MutableExtra()->perspective = 100; },
        kStyleDifferenceTransformChanged | kStyleDifferenceRepaintSubtree},
       {"the order of a flex item", [](ComputedStyle* s) { s->MutableExtra()->order = 2; }, kLayout},
+      // Containment makes formatting-context roots and containing blocks.
+      {"the containment", [](ComputedStyle* s) { s->MutableExtra()->contain = 4; }, kLayout},
       {"the zoom", [](ComputedStyle* s) { s->MutableRect()->zoom = 2; }, kLayout},
       {"the text decoration lines",
        [](ComputedStyle* s) { s->MutableRect()->decoration_lines = 1; },
