@@ -262,7 +262,8 @@ class BlockFlowBox : public BlockContainerBox {
   void RelayOutFloatInPlace(BoxLayoutNode* child);
   // A floating block child goes at the current height below the pending margin (unless that
   // margin still collapses through the block's top).
-  void PlaceFloatAtCurrentHeight(BoxLayoutNode* child, const MarginCollapseState& margins);
+  void PlaceFloatAtCurrentHeight(BoxLayoutNode* child, const MarginCollapseState& margins,
+                                 uint8_t previous_break_after);
   void PlaceLaidOutFloat(BoxLayoutNode* child, SubpixelLength top);
   void TakeOverhangingFloats(BoxLayoutNode* child);
   void GrowAroundFloats(SubpixelLength after_edge);

@@ -79,7 +79,7 @@ void BlockFlowBox::RunChildrenLoop(bool relayout_children, SubpixelLength before
     if (child->IsFloating()) {
       if (relayout_children) child->SetFlagA(kNormalChildNeedsLayout | kPreferredWidthsDirty);
       LayOutFloatingChild(child);
-      PlaceFloatAtCurrentHeight(child, pass.margins);
+      PlaceFloatAtCurrentHeight(child, pass.margins, pass.previous_break_after);
       continue;
     }
     PrepareChildDirtyBits(relayout_children, child);
@@ -216,7 +216,10 @@ SubpixelLength BlockFlowBox::PaginateBlockChild(SubpixelLength top, BoxLayoutNod
 }
 
 void BlockFlowBox::SetOutOfFlowStaticPosition(BoxLayoutNode* child, ChildrenPass& pass) {
-  const SubpixelLength top = LogicalHeight();
+  // Laid out into pages, a forced break after the child before it puts it on the next page.
+  const SubpixelLength top = PageHeightIsKnown()
+                                 ? HonourForcedBreak(LogicalHeight(), pass.previous_break_after)
+                                 : LogicalHeight();
   // An inline-level box (before it left the flow) starts where a line at its top would: beside
   // the floats there. A block-level one starts at the content edge.
   SubpixelLength start;
@@ -230,10 +233,14 @@ void BlockFlowBox::SetOutOfFlowStaticPosition(BoxLayoutNode* child, ChildrenPass
 }
 
 void BlockFlowBox::PlaceFloatAtCurrentHeight(BoxLayoutNode* child,
-                                             const MarginCollapseState& margins) {
+                                             const MarginCollapseState& margins,
+                                             uint8_t previous_break_after) {
   // Below the margin pending from the child before it, unless that margin may still collapse
-  // through the block's top (it then lies outside the block).
-  PlaceLaidOutFloat(child, StaticTopInFlow(margins, LogicalHeight()));
+  // through the block's top (it then lies outside the block). Laid out into pages, a forced
+  // break after the child before it puts it on the next page.
+  SubpixelLength top = StaticTopInFlow(margins, LogicalHeight());
+  if (PageHeightIsKnown()) top = HonourForcedBreak(top, previous_break_after);
+  PlaceLaidOutFloat(child, top);
 }
 
 bool BlockFlowBox::PlaceAndLayOutChild(BoxLayoutNode* child, SubpixelLength new_top,

@@ -1135,6 +1135,14 @@ TEST_F(PagedLayoutFrameTest, ForcedBreaksHandedUpByFirstAndLastChildrenMoveTheir
       {"a break at the top of a page changes nothing",
        "<div style='height:100px'></div><div id=box style='break-before:page; height:10px'></div>",
        "0,100 800x10"},
+      {"a float after a forced break starts the next page",
+       "<div style='height:30px; break-after:page'></div>"
+       "<div id=box style='float:left; width:10px; height:10px'></div>",
+       "0,100 10x10"},
+      {"so does an absolute box's static place",
+       "<div style='height:30px; break-after:page'></div>"
+       "<div id=box style='position:absolute; width:10px; height:10px'></div>",
+       "0,100 10x10"},
       {"a float's break-after is not honoured",
        "<div style='height:30px'></div>"
        "<div><div style='float:left; width:10px; height:10px; break-after:page'></div></div>"
