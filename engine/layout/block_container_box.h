@@ -193,6 +193,14 @@ class BlockContainerBox : public BoxLayoutNode {
   SubpixelLength StrutToFitContent(SubpixelLength offset, SubpixelLength strut,
                                    SubpixelLength height) const;
 
+  // Records where the page boundary that `child` crosses lies below its top (none: 0).
+  void UpdateChildFragmentationInfo(BoxLayoutNode& child) const;
+  // Whether `child`, which needs no layout otherwise, must be laid out again where it now sits
+  // on the pages: a float always; another box when it now crosses a page boundary at another
+  // distance from its top than at its last layout, or crosses one where it crossed none, or no
+  // longer crosses the one it did.
+  bool ChildPageOffsetChanged(const BoxLayoutNode& child) const;
+
   // --- Preferred widths (preferred_widths.cc) ---
   void RefreshPreferredWidths() override;
   // The content's min-content and max-content widths (inline content through the line

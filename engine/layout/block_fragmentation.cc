@@ -72,15 +72,51 @@ SubpixelLength BoxLayoutNode::PageLogicalOffset() const {
 }
 
 int32_t BoxLayoutNode::BreakabilityInFlow() const {
-  if (TreatAsReplaced() || HasScrollableArea()) return 1;
+  if ((IsInlineLevel() && HasFlagA(kAtomicInlineLevel)) || TreatAsReplaced() ||
+      IsUnsplittableScroller()) {
+    return 1;
+  }
   if (style() == nullptr) return 0;
+  const LayoutNode* parent = Parent();
+  if (parent != nullptr && parent->style() != nullptr &&
+      parent->style()->IsHorizontalWritingMode() != style()->IsHorizontalWritingMode()) {
+    return 1;
+  }
+  if (IsOutOfFlowPositioned() && PositionKindOf(*style()) == kPositionFixed) return 1;
   // break-inside, word 2 bits 9-10.
   const uint8_t inside = static_cast<uint8_t>(style()->Bits(2, 9, 2));
-  if ((inside == kBreakInsideAvoid || inside == kBreakInsideAvoidPage) &&
-      BreakInsideIsControllable(inside)) {
-    return 2;
-  }
-  return 0;
+  if (inside == kBreakInsideAuto || !BreakInsideIsControllable(inside)) return 0;
+  return 2;
+}
+
+bool BoxLayoutNode::IsUnsplittableScroller() const {
+  if (!(IsHorizontal() ? ScrollsVertically() : ScrollsHorizontally())) return false;
+  const LayoutView* view = ViewOf(*this);
+  if (view != nullptr && view->has_printing_logical_size()) return false;
+  const auto intrinsic_or_auto = [](const Length& length) {
+    switch (length.type()) {
+      case runtime_base::LengthType::kAuto:
+      case runtime_base::LengthType::kMinContent:
+      case runtime_base::LengthType::kMaxContent:
+      case runtime_base::LengthType::kFillAvailable:
+      case runtime_base::LengthType::kFitContent:
+        return true;
+      default:
+        return false;
+    }
+  };
+  const auto resolves = [this](const Length& length) {
+    return !(length.IsPercent() || length.IsCalculated()) || CanResolvePercentHeight();
+  };
+  if (!intrinsic_or_auto(StyleLogicalHeight())) return true;
+  const Length& max = StyleLogicalMaxHeight();
+  if (!intrinsic_or_auto(max) && !max.IsNone() && resolves(max)) return true;
+  const Length& min = StyleLogicalMinHeight();
+  return !intrinsic_or_auto(min) && min.HasValue() && min.Value() > 0 && resolves(min);
+}
+
+bool BoxLayoutNode::CanResolvePercentHeight() const {
+  return !PercentageLogicalHeight(Length::Percent(100)).IsIndefinite();
 }
 
 void BoxLayoutNode::SetPaginationStrut(SubpixelLength strut) {
@@ -118,7 +154,59 @@ SubpixelLength BlockContainerBox::StrutToFitContent(SubpixelLength, SubpixelLeng
   return strut;
 }
 
+SubpixelLength BoxLayoutNode::LogicalHeightWithVisibleOverflow() const {
+  const SubpixelRect ink = InkOverflowRect();
+  return std::max(LogicalHeight(), IsHorizontal() ? ink.MaxY() : ink.MaxX());
+}
+
+void BlockContainerBox::UpdateChildFragmentationInfo(BoxLayoutNode& child) const {
+  if (child.rare_data() != nullptr) child.rare_data()->offset_to_next_page = SubpixelLength();
+  const SubpixelLength top = child.LogicalTop();
+  if (PageHeightAt(top) == SubpixelLength()) return;
+  const SubpixelLength remaining = RemainingPageHeightAt(top, kBoundaryOnLatterPage);
+  if (remaining < child.LogicalHeightWithVisibleOverflow()) {
+    child.EnsureRareData().offset_to_next_page = remaining;
+  }
+}
+
+bool BlockContainerBox::ChildPageOffsetChanged(const BoxLayoutNode& child) const {
+  if (child.IsFloating()) return true;
+  const SubpixelLength top = child.LogicalTop();
+  const SubpixelLength recorded = child.OffsetToNextPage();
+  if (PageHeightAt(top) == SubpixelLength()) return recorded != SubpixelLength();
+  const SubpixelLength remaining = RemainingPageHeightAt(top, kBoundaryOnLatterPage);
+  // Every page has one height: a box that meets its boundary where it did lays out the same.
+  if (recorded != SubpixelLength()) return recorded != remaining;
+  return remaining < child.LogicalHeightWithVisibleOverflow();
+}
+
 // --- Moving content to the next page ---
+
+uint8_t BlockFlowBox::BreakBefore() const {
+  return JoinBreakValues(BoxLayoutNode::BreakBefore(),
+                         extra_ != nullptr ? extra_->break_before : uint8_t{kBreakAuto});
+}
+
+uint8_t BlockFlowBox::BreakAfter() const {
+  return JoinBreakValues(BoxLayoutNode::BreakAfter(),
+                         extra_ != nullptr ? extra_->break_after : uint8_t{kBreakAuto});
+}
+
+void BlockFlowBox::SetPropagatedBreakValues(uint8_t before, uint8_t after) {
+  if (!BreakBetweenIsControllable(before)) before = kBreakAuto;
+  if (!BreakBetweenIsControllable(after)) after = kBreakAuto;
+  if (extra_ == nullptr && before == kBreakAuto && after == kBreakAuto) return;
+  EnsureExtraData().break_before = before;
+  extra_->break_after = after;
+}
+
+void BlockFlowBox::ResetPaginationState() {
+  if (extra_ == nullptr) return;
+  SetChildPaginationStrut(SubpixelLength());
+  extra_->first_forced_break_offset = SubpixelLength();
+  extra_->break_before = kBreakAuto;
+  extra_->break_after = kBreakAuto;
+}
 
 SubpixelLength BlockFlowBox::HonourForcedBreak(SubpixelLength offset, uint8_t value) {
   if (!IsForcedBreakValue(value) || PageHeightAt(offset) == SubpixelLength()) return offset;
@@ -145,6 +233,25 @@ SubpixelLength BlockFlowBox::PushUnsplittableChild(const BoxLayoutNode& child,
     if (forced != SubpixelLength() && forced <= remaining) return offset;
   }
   return offset + strut;
+}
+
+SubpixelLength BlockFlowBox::TruncateMarginAtPageBoundary(const BoxLayoutNode& child,
+                                                          SubpixelLength margin_edge,
+                                                          SubpixelLength border_edge,
+                                                          uint8_t previous_break_after) const {
+  const SubpixelLength margin = border_edge - margin_edge;
+  if (margin <= SubpixelLength()) return margin;
+  uint8_t between = previous_break_after;
+  if (!child.IsFloating() && !child.IsOutOfFlowPositioned()) {
+    between = JoinBreakValues(between, child.BreakBefore());
+  }
+  // A margin starting exactly at a boundary belongs to the page it ends, unless a forced break
+  // put it there: that page starts with it.
+  const PageBoundarySide side =
+      !IsForcedBreakValue(between) && margin_edge + PageLogicalOffset() > SubpixelLength()
+          ? kBoundaryOnFormerPage
+          : kBoundaryOnLatterPage;
+  return std::min(margin, RemainingPageHeightAt(margin_edge, side));
 }
 
 bool BlockFlowBox::AcceptsChildStrut() const {

@@ -92,6 +92,9 @@ struct BoxExtraData {
   BlockContainerBox* percent_height_container = nullptr;
   // The room left above the box to move it to the next page or column (0: none).
   SubpixelLength pagination_strut;
+  // How far below the box's top the page boundary it crossed at its last layout lies (0: it
+  // crossed none).
+  SubpixelLength offset_to_next_page;
   // What scrolling must reach, in the box's own space (from its border box's top-left), when it
   // reaches beyond the client area.
   bool has_scrollable_overflow = false;
@@ -544,19 +547,32 @@ class BoxLayoutNode : public LayoutNode {
   // Whether a break-inside value is honoured: auto always; the others in a paginated document,
   // avoid-column never (no column flows).
   bool BreakInsideIsControllable(uint8_t value) const;
-  // The style's break values when honoured, else auto.
-  uint8_t BreakBefore() const;
-  uint8_t BreakAfter() const;
+  // The style's break values when honoured, else auto. A block flow adds the values its first
+  // and last children hand up to it.
+  virtual uint8_t BreakBefore() const;
+  virtual uint8_t BreakAfter() const;
   // The box's logical top measured from the top of the first page: 0 unless the document is
   // paginated.
   SubpixelLength PageLogicalOffset() const;
-  // How the box may be broken across pages: 0 anywhere, 1 never (replaced content, boxes that
-  // scroll), 2 better not (break-inside avoid or avoid-page).
+  // How the box may be broken across pages: 0 anywhere, 1 never (replaced content, scrollers
+  // that must stay whole, a box whose writing mode turns from its parent's, a fixed box), 2
+  // better not (break-inside avoid or avoid-page).
   int32_t BreakabilityInFlow() const;
+  // A box that scrolls its block direction and has a definite block size (height, or a max or a
+  // positive min height that resolves) stays whole on a page, except while printing, where its
+  // content is shown unscrolled.
+  bool IsUnsplittableScroller() const;
+  // Whether a 100% logical height would resolve against the containing blocks.
+  bool CanResolvePercentHeight() const;
   SubpixelLength PaginationStrut() const {
     return rare_data() != nullptr ? rare_data()->pagination_strut : SubpixelLength();
   }
   void SetPaginationStrut(SubpixelLength strut);
+  SubpixelLength OffsetToNextPage() const {
+    return rare_data() != nullptr ? rare_data()->offset_to_next_page : SubpixelLength();
+  }
+  // The box's logical height grown by what it paints below it.
+  SubpixelLength LogicalHeightWithVisibleOverflow() const;
 
   // --- Hit testing (layout_hit_testing.cc) ---
   // Whether a hit test made with `request_flags` may hit the box itself: not when it is hidden

@@ -167,14 +167,60 @@ void BlockFlowBox::PlaceLaidOutFloat(BoxLayoutNode* child, SubpixelLength top) {
   // A float clears the floats its clear value names, and never sits above an earlier float.
   top += ClearanceFor(*child, top);
   for (const FloatingBoxRecord& record : floats_.records()) top = std::max(top, record.rect.y());
-  const SubpixelRect margin_box = MarginBoxOf(*child);
-  const SubpixelPoint location = ComputeFloatLocation(margin_box.size, left, top);
+  SubpixelRect margin_box = MarginBoxOf(*child);
+  SubpixelPoint location = ComputeFloatLocation(margin_box.size, left, top);
   const runtime_base::BoxOutsets& m = child->geometry().margins;
   // A relatively positioned float is moved from its place; the lines and blocks beside it flow
   // around the place.
-  child->geometry().frame_rect.location =
-      SubpixelPoint{location.x() + m.left, location.y() + m.top} + child->RelativeOffset();
+  const auto place = [&] {
+    child->geometry().frame_rect.location =
+        SubpixelPoint{location.x() + m.left, location.y() + m.top} + child->RelativeOffset();
+  };
+  const SubpixelLength laid_out_top = child->FrameRect().y();
+  place();
+  if (PageHeightIsKnown()) {
+    // Its lines and children meet the page boundaries where it sits: laid out elsewhere, it is
+    // laid out again here. Then it goes to the next page when it may not be broken and would
+    // cross a boundary, or when its first lines ask for it.
+    if (child->FrameRect().y() != laid_out_top) RelayOutFloatInPlace(child);
+    const SubpixelLength paginated_top = PaginateFloatTop(*child, location.y());
+    if (paginated_top != location.y()) {
+      location = ComputeFloatLocation(margin_box.size, left, paginated_top);
+      place();
+      RelayOutFloatInPlace(child);
+    }
+    margin_box = MarginBoxOf(*child);
+  }
   floats_.Add({child, SubpixelRect{location, margin_box.size}, left, /*descendant=*/true});
+}
+
+void BlockFlowBox::RelayOutFloatInPlace(BoxLayoutNode* child) {
+  if (!child->IsBlockContainer()) return;
+  child->SetFlagA(kNormalChildNeedsLayout);
+  child->Layout();
+}
+
+SubpixelLength BlockFlowBox::PaginateFloatTop(BoxLayoutNode& float_box, SubpixelLength top) {
+  SubpixelLength strut = float_box.IsBlockFlow()
+                             ? static_cast<BlockFlowBox&>(float_box).ChildPaginationStrut()
+                             : SubpixelLength();
+  // The float's before margin goes over with it; a margin that reaches the boundary puts the
+  // float at the top of the next page.
+  const SubpixelLength margin = float_box.MarginBefore();
+  if (margin > SubpixelLength()) {
+    if (strut != SubpixelLength()) {
+      strut += margin;
+    } else if (PageHeightAt(top) != SubpixelLength()) {
+      const SubpixelLength remaining = RemainingPageHeightAt(top, kBoundaryOnLatterPage);
+      if (remaining <= margin) strut = StrutToFitContent(top, remaining, margin);
+    }
+  }
+  if (strut == SubpixelLength()) {
+    strut =
+        (float_box.BreakabilityInFlow() != 0 ? PushUnsplittableChild(float_box, top) : top) - top;
+  }
+  float_box.SetPaginationStrut(strut);
+  return top + strut;
 }
 
 void BlockFlowBox::TakeOverhangingFloats(BoxLayoutNode* child) {

@@ -146,6 +146,17 @@ class BlockFlowBox : public BlockContainerBox {
   // Where a child that may not be broken goes: to the next page when it does not fit on this
   // one (unless it is already at a page top, where it would not fit either).
   SubpixelLength PushUnsplittableChild(const BoxLayoutNode& child, SubpixelLength offset) const;
+  // The part of the margin between `margin_edge` and `child`'s border edge `border_edge` that
+  // is kept: a margin that reaches past a page boundary ends there (a margin at the top of a
+  // page is kept, unless a forced break before the child put it there).
+  SubpixelLength TruncateMarginAtPageBoundary(const BoxLayoutNode& child,
+                                              SubpixelLength margin_edge,
+                                              SubpixelLength border_edge,
+                                              uint8_t previous_break_after) const;
+  // Where a float whose margin box starts at `top` goes on the pages: down by the strut its
+  // first lines hand up (with its before margin), to the next page when its before margin
+  // reaches the boundary, or when it may not be broken and crosses one. Returns the new top.
+  SubpixelLength PaginateFloatTop(BoxLayoutNode& float_box, SubpixelLength top);
   // Whether a strut a line or child asks for belongs on this block as a whole (it then moves to
   // the next page with its content).
   bool AcceptsChildStrut() const;
@@ -154,6 +165,16 @@ class BlockFlowBox : public BlockContainerBox {
   // the orphans count.
   bool StrutBelongsOnBlock(int32_t line_index, SubpixelLength offset, SubpixelLength line_height,
                            SubpixelLength page_height) const;
+  // The block's own break values joined with those its first child (before) and last child
+  // (after) hand up while it is laid out into pages.
+  uint8_t BreakBefore() const override;
+  uint8_t BreakAfter() const override;
+  // Stores the break values handed up from the children (auto where the block may not honour
+  // them).
+  void SetPropagatedBreakValues(uint8_t before, uint8_t after);
+  // Forgets what the last layout into pages handed up: the strut, the first forced break and
+  // the children's break values.
+  void ResetPaginationState();
   SubpixelLength FirstForcedBreakOffset() const {
     return extra_ != nullptr ? extra_->first_forced_break_offset : SubpixelLength();
   }
@@ -237,9 +258,12 @@ class BlockFlowBox : public BlockContainerBox {
   // formatting-context root around its floats.
   void TakeFloatsFromParent();
   void LayOutFloatingChild(BoxLayoutNode* child);
+  // Lays a floating block container out again where it now sits.
+  void RelayOutFloatInPlace(BoxLayoutNode* child);
   // A floating block child goes at the current height below the pending margin (unless that
   // margin still collapses through the block's top).
-  void PlaceFloatAtCurrentHeight(BoxLayoutNode* child, const MarginCollapseState& margins);
+  void PlaceFloatAtCurrentHeight(BoxLayoutNode* child, const MarginCollapseState& margins,
+                                 uint8_t previous_break_after);
   void PlaceLaidOutFloat(BoxLayoutNode* child, SubpixelLength top);
   void TakeOverhangingFloats(BoxLayoutNode* child);
   void GrowAroundFloats(SubpixelLength after_edge);

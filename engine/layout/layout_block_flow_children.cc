@@ -2,7 +2,8 @@
 // margins, is laid out, placed in the inline direction and grows the box (CSS 2.1 9.4.1 and
 // 8.3.1). Floats are placed on their side and clearance moves a child below them; out-of-flow
 // children are left to the block they are placed against; relatively positioned children move
-// by their offsets once placed. Pagination does not move children yet.
+// by their offsets once placed. Laid out into pages, forced breaks and children that may not
+// be broken move to the next page, and a margin that reaches past a page boundary ends there.
 
 #include <algorithm>
 
@@ -78,7 +79,7 @@ void BlockFlowBox::RunChildrenLoop(bool relayout_children, SubpixelLength before
     if (child->IsFloating()) {
       if (relayout_children) child->SetFlagA(kNormalChildNeedsLayout | kPreferredWidthsDirty);
       LayOutFloatingChild(child);
-      PlaceFloatAtCurrentHeight(child, pass.margins);
+      PlaceFloatAtCurrentHeight(child, pass.margins, pass.previous_break_after);
       continue;
     }
     PrepareChildDirtyBits(relayout_children, child);
@@ -94,9 +95,14 @@ void BlockFlowBox::ChildLayoutStep(BoxLayoutNode* child, ChildrenPass& pass) {
   MarginCollapseState& margins = pass.margins;
   ComputeChildBlockMargins(child);
   const bool paginated = PageHeightIsKnown();
-  if (paginated) ApplyBreakBeforeChild(child, pass);
-  SubpixelLength estimate = margins.EstimateChildTop(child);
+  SubpixelLength estimate =
+      margins.EstimateChildTop(child, pass.previous_break_after, pass.at_first_in_flow_child);
   PlaceAndLayOutChild(child, estimate, pass);
+  // Laid out, a block child knows the break values its own children hand up to it.
+  if (paginated) {
+    child->SetPaginationStrut(SubpixelLength());
+    ApplyBreakBeforeChild(child, pass);
+  }
 
   bool self_collapsing =
       child->IsBlockFlow() && static_cast<BlockFlowBox*>(child)->IsSelfCollapsing();
@@ -104,8 +110,17 @@ void BlockFlowBox::ChildLayoutStep(BoxLayoutNode* child, ChildrenPass& pass) {
   bool discard_after = margins.ChildDiscardsAfterMargin(*child);
   const SubpixelLength old_positive_before = PositiveBeforeMargin();
   const SubpixelLength old_negative_before = NegativeBeforeMargin();
+  const SubpixelLength before_collapse = LogicalHeight();
   SubpixelLength new_top =
       margins.CollapseChildMargins(child, self_collapsing, discard_before, discard_after);
+  // A margin that reaches past a page boundary ends there: the child starts the next page.
+  if (paginated) {
+    const SubpixelLength truncated =
+        before_collapse +
+        TruncateMarginAtPageBoundary(*child, before_collapse, new_top, pass.previous_break_after);
+    SetLogicalHeight(LogicalHeight() + (truncated - new_top));
+    new_top = truncated;
+  }
 
   // Clearance puts the child below the floats its clear value names, or where a box that avoids
   // floats fits beside them; its top margin then no longer collapses with what came before.
@@ -140,6 +155,11 @@ void BlockFlowBox::ChildLayoutStep(BoxLayoutNode* child, ChildrenPass& pass) {
     margins.ClearMargin();
   }
   TakeOverhangingFloats(child);
+  if (paginated) UpdateChildFragmentationInfo(*child);
+  if (paginated && child->IsBlockFlow()) {
+    const SubpixelLength forced = static_cast<BlockFlowBox*>(child)->FirstForcedBreakOffset();
+    if (forced != SubpixelLength()) EnsureExtraData().first_forced_break_offset = new_top + forced;
+  }
   // A relatively positioned child moves from where the flow put it; what follows does not.
   const runtime_base::SubpixelPoint offset = child->RelativeOffset();
   if (offset != runtime_base::SubpixelPoint()) {
@@ -150,9 +170,8 @@ void BlockFlowBox::ChildLayoutStep(BoxLayoutNode* child, ChildrenPass& pass) {
 void BlockFlowBox::ApplyBreakBeforeChild(BoxLayoutNode* child, ChildrenPass& pass) {
   if (pass.at_first_in_flow_child) {
     // The first child's break-before belongs to the block.
-    const uint8_t joined = JoinBreakValues(
-        extra_ != nullptr ? extra_->break_before : uint8_t{kBreakAuto}, child->BreakBefore());
-    if (joined != kBreakAuto || extra_ != nullptr) EnsureExtraData().break_before = joined;
+    SetPropagatedBreakValues(JoinBreakValues(BreakBefore(), child->BreakBefore()),
+                             extra_ != nullptr ? extra_->break_after : uint8_t{kBreakAuto});
     return;
   }
   const uint8_t between = JoinBreakValues(pass.previous_break_after, child->BreakBefore());
@@ -197,7 +216,10 @@ SubpixelLength BlockFlowBox::PaginateBlockChild(SubpixelLength top, BoxLayoutNod
 }
 
 void BlockFlowBox::SetOutOfFlowStaticPosition(BoxLayoutNode* child, ChildrenPass& pass) {
-  const SubpixelLength top = LogicalHeight();
+  // Laid out into pages, a forced break after the child before it puts it on the next page.
+  const SubpixelLength top = PageHeightIsKnown()
+                                 ? HonourForcedBreak(LogicalHeight(), pass.previous_break_after)
+                                 : LogicalHeight();
   // An inline-level box (before it left the flow) starts where a line at its top would: beside
   // the floats there. A block-level one starts at the content edge.
   SubpixelLength start;
@@ -211,10 +233,14 @@ void BlockFlowBox::SetOutOfFlowStaticPosition(BoxLayoutNode* child, ChildrenPass
 }
 
 void BlockFlowBox::PlaceFloatAtCurrentHeight(BoxLayoutNode* child,
-                                             const MarginCollapseState& margins) {
+                                             const MarginCollapseState& margins,
+                                             uint8_t previous_break_after) {
   // Below the margin pending from the child before it, unless that margin may still collapse
-  // through the block's top (it then lies outside the block).
-  PlaceLaidOutFloat(child, StaticTopInFlow(margins, LogicalHeight()));
+  // through the block's top (it then lies outside the block). Laid out into pages, a forced
+  // break after the child before it puts it on the next page.
+  SubpixelLength top = StaticTopInFlow(margins, LogicalHeight());
+  if (PageHeightIsKnown()) top = HonourForcedBreak(top, previous_break_after);
+  PlaceLaidOutFloat(child, top);
 }
 
 bool BlockFlowBox::PlaceAndLayOutChild(BoxLayoutNode* child, SubpixelLength new_top,
@@ -237,11 +263,19 @@ bool BlockFlowBox::PlaceAndLayOutChild(BoxLayoutNode* child, SubpixelLength new_
   KILN_CHECK(document != nullptr && document->lifecycle_state() == kLifecycleLayoutRunning,
              "block children are laid out only while the document is in layout");
   // A box that narrows beside floats meets other floats at its new place.
-  if (!child->NeedsLayout() && moved && child->NarrowsBesideFloats()) {
-    child->SetFlagA(kNormalChildNeedsLayout);
+  // Laid out into pages, one that meets the page boundaries elsewhere lays out again too.
+  if (!child->NeedsLayout()) {
+    if (moved && child->NarrowsBesideFloats()) {
+      child->SetFlagA(kNormalChildNeedsLayout);
+    } else if (PageHeightIsKnown() && ChildPageOffsetChanged(*child)) {
+      child->SetFlagA(kNormalChildNeedsLayout);
+    }
   }
   bool needed_layout = child->NeedsLayout();
-  if (needed_layout) child->Layout();
+  if (needed_layout) {
+    child->Layout();
+    if (PageHeightIsKnown()) UpdateChildFragmentationInfo(*child);
+  }
   KILN_CHECK(!child->NeedsLayout(), "a block child still needs layout after its layout");
   return needed_layout;
 }
@@ -296,6 +330,11 @@ void BlockFlowBox::FinishAfterEdge(BoxLayoutNode* last_child, SubpixelLength bef
   }
   SetLogicalHeight(std::max(LogicalHeight() + after_edge, before_edge + after_edge));
   margins.StoreCollapsedMarginAfter();
+  // The last child's break-after applies after this block too.
+  if (last_child != nullptr && PageHeightIsKnown()) {
+    SetPropagatedBreakValues(extra_ != nullptr ? extra_->break_before : uint8_t{kBreakAuto},
+                             JoinBreakValues(BreakAfter(), last_child->BreakAfter()));
+  }
 }
 
 }  // namespace engine

@@ -194,7 +194,7 @@ void BlockFlowBox::LayOutContent(bool relayout_children) {
   SubpixelLength before_edge = BorderAndPaddingBefore();
   SubpixelLength after_edge = BorderAndPaddingAfter() + BlockDirectionScrollbar();
   SetLogicalHeight(before_edge);
-  if (extra_ != nullptr) SetChildPaginationStrut(SubpixelLength());
+  ResetPaginationState();
   TakeFloatsFromParent();
   if (ChildrenInline()) {
     LayOutInlineChildren(relayout_children, after_edge);
@@ -287,13 +287,31 @@ class PaginatedLines final : public runtime_base::LinePagination {
     const SubpixelLength remaining =
         block_.RemainingPageHeightAt(offset, BlockContainerBox::kBoundaryOnLatterPage);
     const bool widow_break = line_index == block_.WidowBreakLine();
-    // A line at the top of a page already follows a break (and a taller one stays there).
+    // A line at the top of a page already follows a break (and a taller one stays there). When
+    // it is one of the lines that go over with the block (the first line below the block's
+    // border and padding, or a line up to the orphans), the block starts that page instead,
+    // with the lines and the border and padding before the line.
     if (remaining == page_height) {
       if (widow_break) block_.TakeWidowBreak();
       NoteLineAfterBreak(line_index);
+      if (offset != SubpixelLength() && block_.PageLogicalOffset() > SubpixelLength() &&
+          block_.StrutBelongsOnBlock(line_index, offset, height, page_height)) {
+        block_.SetChildPaginationStrut(offset);
+      }
       return SubpixelLength();
     }
-    if (remaining >= height && !widow_break) return SubpixelLength();
+    if (remaining >= height && !widow_break) {
+      // The first line fits on the page after the one the block starts on: the block's border
+      // and padding go over with it.
+      if (line_index == 1 && block_.AcceptsChildStrut()) {
+        const SubpixelLength strut = remaining + offset - page_height;
+        if (strut > SubpixelLength() && offset + height <= page_height &&
+            block_.PageLogicalOffset() > SubpixelLength()) {
+          block_.SetChildPaginationStrut(strut);
+        }
+      }
+      return SubpixelLength();
+    }
     const SubpixelLength strut = block_.StrutToFitContent(offset, remaining, height);
     // A line taller than a page stays where it is.
     if (height > block_.PageHeightAt(offset + strut)) return SubpixelLength();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/dom/nodes/document.h"
+#include "engine/layout/fragmentation_breaks.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_invalidation.h"
 
@@ -322,14 +323,17 @@ void MarginCollapseState::EstimateChildBeforeMargin(const BlockFlowBox& box, Box
   }
 }
 
-SubpixelLength MarginCollapseState::EstimateChildTop(BoxLayoutNode* child) {
-  SubpixelLength estimate = box_->LogicalHeight();
+SubpixelLength MarginCollapseState::EstimateChildTop(BoxLayoutNode* child,
+                                                     uint8_t previous_break_after,
+                                                     bool at_first_in_flow_child) {
+  const SubpixelLength height = box_->LogicalHeight();
+  SubpixelLength estimate = height;
+  SubpixelLength positive;
+  SubpixelLength negative;
+  bool discard = false;
   if (!CanCollapseWithMarginBefore()) {
     // A child about to be laid out anew has no collapsed margins yet: they are estimated from
     // its style and its first children's.
-    SubpixelLength positive;
-    SubpixelLength negative;
-    bool discard = false;
     if (child->SelfNeedsLayout()) {
       EstimateChildBeforeMargin(*box_, child, &positive, &negative, &discard);
     } else {
@@ -343,8 +347,23 @@ SubpixelLength MarginCollapseState::EstimateChildTop(BoxLayoutNode* child) {
           estimate + std::max(positive_margin_, positive) - std::max(negative_margin_, negative);
     }
   }
+  const bool paginated = box_->PageHeightIsKnown();
+  if (paginated) {
+    estimate =
+        height + box_->TruncateMarginAtPageBoundary(*child, height, estimate, previous_break_after);
+  }
   // Below the floats it clears: a cleared child is then laid out once, where it stays.
-  return estimate + box_->ClearanceFor(*child, estimate);
+  estimate = estimate + box_->ClearanceFor(*child, estimate);
+  if (!paginated || at_first_in_flow_child) return estimate;
+  // A forced break before the child puts it at the top of the next page, below its margin.
+  const uint8_t between = JoinBreakValues(previous_break_after, child->BreakBefore());
+  if (IsForcedBreakValue(between)) {
+    SubpixelLength forced = box_->HonourForcedBreak(height, between);
+    if (!discard) forced = forced + positive - negative;
+    return std::max(estimate, forced);
+  }
+  if (child->BreakabilityInFlow() != 0) estimate = box_->PushUnsplittableChild(*child, estimate);
+  return estimate;
 }
 
 void MarginCollapseState::StoreCollapsedMarginAfter() {

@@ -50,8 +50,12 @@ class MarginCollapseState {
                                 SubpixelLength old_negative_before, SubpixelLength top,
                                 bool self_collapsing, bool discard);
   // The child's logical top before its layout, from its margins as they stand (estimated by
-  // EstimateChildBeforeMargin when it is to be laid out anew).
-  SubpixelLength EstimateChildTop(BoxLayoutNode* child);
+  // EstimateChildBeforeMargin when it is to be laid out anew) and the floats it clears. Laid
+  // out into pages, its margin ends at a page boundary, a forced break after
+  // `previous_break_after` (the child before it) starts the next page and a child that may not
+  // be broken goes there whole when it would cross the boundary.
+  SubpixelLength EstimateChildTop(BoxLayoutNode* child, uint8_t previous_break_after,
+                                  bool at_first_in_flow_child);
   // Raises `positive` and `negative` by the before margin of `child` (a child of `box`) and the
   // before margins of its first children that collapse through its top, as far as they are known
   // before their layout; a discarded margin sets both to 0 and `discard`. A quirky margin that the

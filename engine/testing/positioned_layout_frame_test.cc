@@ -977,7 +977,7 @@ TEST_F(PositionedLayoutFrameTest, PagesMoveForcedBreaksUnsplittableBoxesAndOrpha
       "<div id=page1 style='height:30px'></div>"
       "<div id=forced style='break-before:page; height:10px'></div>"
       "<div style='height:75px'></div>"
-      "<div id=whole style='overflow:hidden; height:20px'></div>"
+      "<div id=whole style='overflow:auto; height:20px'></div>"
       "<div style='height:65px'></div>"
       "<div id=orphans>a<br>b<br>c</div>"
       "<div style='height:155px'></div>"
@@ -1044,6 +1044,186 @@ TEST_F(PositionedLayoutFrameTest, PagesCarryEnoughLinesOverToAvoidWidows) {
     ASSERT_NE(block, nullptr);
     EXPECT_FALSE(block->HasWidowBreakLine()) << id;
   }
+}
+
+// Pages 100px high: each case's markup is laid out into them and its box with id `box` lands
+// at `rect`.
+struct PagedCase {
+  const char* name;
+  const char* markup;
+  const char* rect;
+};
+
+class PagedLayoutFrameTest : public PositionedLayoutFrameTest {
+ protected:
+  // The first call loads the page; later ones replace its body.
+  void LoadPaged(const std::string& markup) {
+    if (frame_ == nullptr) {
+      Load(markup);
+    } else {
+      Run("document.body.innerHTML = `" + markup + "`");
+    }
+    Paginate();
+  }
+  void Paginate() {
+    auto* view = static_cast<LayoutView*>(frame_->document()->layout_view());
+    view->SetPageLogicalHeight(SubpixelLength::FromInt(100));
+    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+    view_->RunFullLifecycle();
+  }
+  void RunCases(const std::vector<PagedCase>& cases) {
+    for (const PagedCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      LoadPaged(c.markup);
+      EXPECT_EQ(Rect("box"), c.rect);
+    }
+  }
+};
+
+TEST_F(PagedLayoutFrameTest, ForcedBreaksHandedUpByFirstAndLastChildrenMoveTheirNeighbours) {
+  RunCases({
+      {"break-after between siblings",
+       "<div style='height:30px; break-after:page'></div><div id=box style='height:10px'></div>",
+       "0,100 800x10"},
+      {"break-after of a last child applies after its parent",
+       "<div style='height:30px'></div>"
+       "<div><div style='height:10px; break-after:page'></div></div>"
+       "<div id=box style='height:10px'></div>",
+       "0,100 800x10"},
+      {"break-before of a first child applies before its parent",
+       "<div style='height:30px'></div>"
+       "<div id=box><div style='break-before:page; height:10px'></div></div>",
+       "0,100 800x10"},
+      {"handed up through two levels",
+       "<div style='height:30px'></div>"
+       "<div><div><div style='height:10px; break-after:page'></div></div></div>"
+       "<div id=box style='height:10px'></div>",
+       "0,100 800x10"},
+      {"a break at the top of a page changes nothing",
+       "<div style='height:100px'></div><div id=box style='break-before:page; height:10px'></div>",
+       "0,100 800x10"},
+      {"a float after a forced break starts the next page",
+       "<div style='height:30px; break-after:page'></div>"
+       "<div id=box style='float:left; width:10px; height:10px'></div>",
+       "0,100 10x10"},
+      {"so does an absolute box's static place",
+       "<div style='height:30px; break-after:page'></div>"
+       "<div id=box style='position:absolute; width:10px; height:10px'></div>",
+       "0,100 10x10"},
+      {"a float's break-after is not honoured",
+       "<div style='height:30px'></div>"
+       "<div><div style='float:left; width:10px; height:10px; break-after:page'></div></div>"
+       "<div id=box style='height:10px'></div>",
+       "0,30 800x10"},
+  });
+}
+
+TEST_F(PagedLayoutFrameTest, MarginsEndAtPageBoundaries) {
+  RunCases({
+      {"a margin reaching past the boundary ends there",
+       "<div style='height:90px'></div><div id=box style='margin-top:30px; height:10px'></div>",
+       "0,100 800x10"},
+      {"a margin starting at the boundary stays on the page before",
+       "<div style='height:100px'></div><div id=box style='margin-top:20px; height:10px'></div>",
+       "0,100 800x10"},
+      {"a margin within the page is kept",
+       "<div style='height:50px'></div><div id=box style='margin-top:20px; height:10px'></div>",
+       "0,70 800x10"},
+      {"after a forced break the margin starts the page",
+       "<div style='height:30px; break-after:page'></div>"
+       "<div id=box style='margin-top:20px; height:10px'></div>",
+       "0,120 800x10"},
+  });
+}
+
+TEST_F(PagedLayoutFrameTest, FirstLinesAtABoundaryTakeTheirBlockAlong) {
+  RunCases({
+      // The line lands at the top of the page; the padding above it would be left behind.
+      {"the first line starts the page",
+       "<div style='height:80px'></div>"
+       "<div id=box style='padding-top:20px'>a</div>",
+       "0,100 800x30"},
+      {"the first line is on the page after the block's top",
+       "<div style='height:90px'></div><div id=box style='padding-top:20px'>a</div>",
+       "0,100 800x30"},
+      // One line would be left alone before the boundary, fewer than the orphans.
+      {"the second line starts the page",
+       "<div style='height:90px'></div>"
+       "<div id=box style='orphans:2'>a<br>b</div>",
+       "0,100 800x20"},
+      {"with orphans 1 the first line stays",
+       "<div style='height:90px'></div>"
+       "<div id=box style='orphans:1'>a<br>b</div>",
+       "0,90 800x20"},
+      {"padding on one page with the line",
+       "<div style='height:50px'></div>"
+       "<div id=box style='padding-top:20px'>a</div>",
+       "0,50 800x30"},
+  });
+}
+
+TEST_F(PagedLayoutFrameTest, FloatsThatCrossABoundaryGoToTheNextPage) {
+  RunCases({
+      {"a scroller with a height stays whole",
+       "<div style='height:90px'></div>"
+       "<div id=box style='float:left; width:50px; height:20px; overflow:auto'></div>",
+       "0,100 50x20"},
+      {"its lines would leave an orphan",
+       "<div style='height:90px'></div>"
+       "<div id=box style='float:left; width:50px; orphans:2'>a<br>b</div>",
+       "0,100 50x20"},
+      {"its top margin reaches the boundary",
+       "<div style='height:90px'></div>"
+       "<div id=box style='float:left; width:50px; height:10px; margin-top:10px'></div>",
+       "0,110 50x10"},
+      {"a float that fits stays",
+       "<div style='height:70px'></div>"
+       "<div id=box style='float:left; width:50px; height:20px; "
+       "overflow:auto'></div>",
+       "0,70 50x20"},
+  });
+}
+
+TEST_F(PagedLayoutFrameTest, OnlyScrollersWithADefiniteHeightStayWhole) {
+  struct Case {
+    const char* style;
+    int32_t breakability;
+  } cases[] = {
+      {"overflow:auto; height:20px", 1},
+      {"overflow:scroll; max-height:50px", 1},
+      {"overflow:auto; min-height:30px", 1},
+      {"overflow:auto", 0},
+      {"overflow:auto; max-height:50%", 0},
+      {"overflow:hidden; height:20px", 0},
+      {"position:fixed", 1},
+      {"writing-mode:vertical-rl", 1},
+      {"break-inside:avoid", 2},
+      {"break-inside:avoid-page", 2},
+      {"break-inside:avoid-column", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    LoadPaged(std::string("<div id=box style='") + c.style + "'><div style='height:20px'></div>" +
+              "</div>");
+    auto* box = static_cast<BoxLayoutNode*>(ById("box")->GetLayoutBox());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->BreakabilityInFlow(), c.breakability);
+  }
+}
+
+TEST_F(PagedLayoutFrameTest, ABlockMovedOntoABoundaryLaysItsLinesOutAgain) {
+  LoadPaged(
+      "<div id=above style='height:30px'></div>"
+      "<div style='orphans:1; widows:1'><span id=lines>a<br>b<br>c<br>d</span></div>");
+  EXPECT_EQ(Run("Array.from(lines.getClientRects()).map(r => r.top).join()"), "30,40,50,60");
+  // Only the block above changes: the lines below meet a boundary now and move past it.
+  Run("above.style.height = '85px'");
+  Paginate();
+  EXPECT_EQ(Run("Array.from(lines.getClientRects()).map(r => r.top).join()"), "85,100,110,120");
+  // Back where it crosses none, they close up again.
+  Run("above.style.height = '30px'");
+  Paginate();
+  EXPECT_EQ(Run("Array.from(lines.getClientRects()).map(r => r.top).join()"), "30,40,50,60");
 }
 
 TEST_F(PositionedLayoutFrameTest, QuirksBodiesDropTheDefaultTopMarginOfTheirFirstChild) {

@@ -10,6 +10,7 @@
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/frame/auto_size_record.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/page_client.h"
@@ -106,6 +107,36 @@ TEST_F(ViewPrintingFrameTest, APageWithoutAUsableSizeKeepsTheScreenLayout) {
     frame_->SetPrinting(false, {}, {}, 0);
     Unload();
   }
+}
+
+TEST_F(ViewPrintingFrameTest, PrintedPagesBreakWhereTheDocumentAsks) {
+  Load(
+      "<!doctype html><style>body { margin: 0 } div { height: 10px }</style>"
+      "<div style='height:30px'></div>"
+      "<div><div style='break-after:page'></div></div>"
+      "<div id=second></div>"
+      "<div style='height:80px'></div>"
+      "<div id=third style='margin-top:30px'></div>"
+      "<div style='height:85px'></div>"
+      "<div id=scroller style='overflow:auto; height:20px'></div>");
+  const auto top = [this](const char* id) {
+    return frame_->document()
+        ->GetElementById(InternedString(id))
+        ->AbsoluteBoundingBox()
+        .y()
+        .ToInt();
+  };
+  frame_->SetPrinting(true, {600, 100}, {600, 100}, 2);
+  ASSERT_EQ(Root().page_logical_height().ToInt(), 100);
+  // The break after the last child of a block starts the second page; a margin that reaches
+  // past the end of the second page ends there; printed, a scroller shows all its content and
+  // breaks like any block.
+  EXPECT_EQ(top("second"), 100);
+  EXPECT_EQ(top("third"), 200);
+  EXPECT_EQ(top("scroller"), 295);
+  frame_->SetPrinting(false, {}, {}, 0);
+  EXPECT_EQ(top("second"), 40);
+  EXPECT_EQ(top("third"), 160);
 }
 
 class ViewAutoSizeFrameTest : public ViewPrintingFrameTest {
