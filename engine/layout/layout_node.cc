@@ -5,6 +5,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/layout/first_line_style.h"
 
 namespace engine {
 
