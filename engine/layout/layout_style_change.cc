@@ -85,10 +85,18 @@ bool HasFirstLinePseudoRules(const ComputedStyle* style) {
 void LayoutNode::SetStyleWithDifference(ComputedStyle* style, uint32_t difference) {
   // The difference compares the node's own styles; a ::first-line style made from either may
   // differ whatever they share, so a block with first-line rules lays out and paints again.
-  if (style != this->style() &&
-      (HasFirstLinePseudoRules(style) || HasFirstLinePseudoRules(this->style()))) {
+  const bool first_line_may_change =
+      style != this->style() &&
+      (HasFirstLinePseudoRules(style) || HasFirstLinePseudoRules(this->style()));
+  if (first_line_may_change) {
     difference |=
         runtime_base::kStyleDifferenceFullLayout | runtime_base::kStyleDifferenceRepaintSubtree;
+    // The blocks that begin this block's first line lay it out themselves.
+    for (LayoutNode* child = FirstChild();
+         child != nullptr && child->IsBlockContainer() && BeginsParentsFirstLine(*child);
+         child = child->FirstChild()) {
+      child->MarkNeedsLayout(layout_reason::kStyleChange);
+    }
   }
   BeforeStyleChange(difference, style);
   // The old style stays alive through the hook after the swap.

@@ -626,5 +626,29 @@ TEST_F(GeneratedContentFrameTest, TheFirstLineLaysOutWithItsOwnFont) {
   EXPECT_EQ(Run("document.getElementById('lined').getBoundingClientRect().width"), "260");
 }
 
+// The first line follows its rules as they change: a rule that starts to match, and a rule
+// replaced by one with other declarations.
+TEST_F(GeneratedContentFrameTest, TheFirstLineFollowsItsRulesAsTheyChange) {
+  Show("p{width:100px} p.big::first-line{font-size:20px}",
+       "<p id=p>a <span id=s>bb cc dd ee</span></p>");
+  auto span_rects = [&] {
+    return Run(
+        "Array.from(document.getElementById('s').getClientRects())"
+        ".map(r => [r.x, r.y, r.width, r.height].join(',')).join(' ')");
+  };
+  EXPECT_EQ(span_rects(), "20,0,80,10 0,10,20,10");
+  Run("document.getElementById('p').className = 'big'");
+  Update();
+  EXPECT_EQ(span_rects(), "40,0,40,20 0,20,80,10");
+  Run("const sheet = document.styleSheets[0]; sheet.deleteRule(3);"
+      " sheet.insertRule('p.big::first-line{font-size:24px}', 3)");
+  Update();
+  EXPECT_EQ(Run("getComputedStyle(document.getElementById('p'), '::first-line').fontSize"), "24px");
+  EXPECT_EQ(span_rects(), "48,0,48,24 0,24,80,10");
+  Run("document.getElementById('p').className = ''");
+  Update();
+  EXPECT_EQ(span_rects(), "20,0,80,10 0,10,20,10");
+}
+
 }  // namespace
 }  // namespace engine
