@@ -109,13 +109,14 @@ ComputedStyle* LayoutNode::FirstLineStyle() const {
   } else {
     made = ResolveFirstLineStyle(*this, own, parent_line, own_rules);
   }
+  // The new references are taken before the old ones go: the record may hold the same styles.
+  own->Retain();
+  if (parent_line != nullptr) parent_line->Retain();
   if (first_line_ == nullptr) first_line_ = std::make_unique<FirstLineStyleRecord>();
   first_line_->Clear();
   first_line_->style = made;
   first_line_->own = own;
-  own->Retain();
   first_line_->parent_line = parent_line;
-  if (parent_line != nullptr) parent_line->Retain();
   first_line_->own_rules = own_rules;
   return made != nullptr ? made : own;
 }

@@ -1550,6 +1550,8 @@ InlineLayoutResult InlineChildrenLayout(LayoutNodeBase& block, const InlineLayou
   }
   // The first line is fitted with first-line styles by a builder of its own; a second builder
   // over the same text takes that line over and lays out the rest with the nodes' own styles.
+  // FIXME: the first builder asks every node of the block for its first-line style, not only
+  // those its line reaches; a long paragraph of many inline boxes resolves a style for each.
   InlineLayoutInput once = input;
   std::unique_ptr<AtomicInlinesLaidOutOnce> atomics;
   std::unique_ptr<FloatsLaidOutOnce> floats;
