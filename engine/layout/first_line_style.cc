@@ -67,6 +67,9 @@ ComputedStyle* ResolveFirstLineStyle(const LayoutNode& node, ComputedStyle* own,
 
 }  // namespace
 
+// FIXME: each answer asks the parent for its own first, so a node nested n inline boxes deep
+// costs n calls (and n frames) however current the records are; a pass-wide memo would make
+// deep nesting linear.
 ComputedStyle* LayoutNode::FirstLineStyle() const {
   ComputedStyle* own = style();
   if (own == nullptr || !DocumentUsesFirstLineRules(*this)) return own;

@@ -626,6 +626,18 @@ TEST_F(GeneratedContentFrameTest, TheFirstLineLaysOutWithItsOwnFont) {
   EXPECT_EQ(Run("document.getElementById('lined').getBoundingClientRect().width"), "260");
 }
 
+// Text deep inside nested inline boxes still takes the first line's style, without the depth
+// costing more than its nesting.
+TEST_F(GeneratedContentFrameTest, DeeplyNestedTextTakesTheFirstLineStyle) {
+  constexpr int kDepth = 1000;
+  std::string body = "<p id=p style='width:100px'>";
+  for (int i = 0; i < kDepth; ++i) body += "<span>";
+  body += "<b id=deep>aa</b> bb cc dd ee";
+  Show("p::first-line{font-size:20px}", body);
+  EXPECT_EQ(Run("document.getElementById('deep').getBoundingClientRect().height"), "20");
+  EXPECT_EQ(Run("document.getElementById('p').getBoundingClientRect().height"), "30");
+}
+
 // The first line follows its rules as they change: a rule that starts to match, and a rule
 // replaced by one with other declarations.
 TEST_F(GeneratedContentFrameTest, TheFirstLineFollowsItsRulesAsTheyChange) {
