@@ -182,20 +182,22 @@ bool PassesFirstLineToFirstChild(const LayoutNode& node) {
 
 }  // namespace
 
+bool BeginsParentsFirstLine(const LayoutNode& block) {
+  if (block.HasFlagA(LayoutNode::kAtomicInlineLevel) || block.IsFloating() ||
+      block.IsOutOfFlowPositioned()) {
+    return false;
+  }
+  const LayoutNode* parent = block.Parent();
+  return parent != nullptr && PassesFirstLineToFirstChild(*parent) &&
+         parent->FirstChild() == &block;
+}
+
 const LayoutNode* BlockContainerBox::FirstLineStyleSource() const {
   const LayoutNode* block = this;
   // Each step goes one level up, so the walk ends at the root at the latest.
   while (!HasFirstLineRules(*block)) {
-    if (block->HasFlagA(kAtomicInlineLevel) || block->IsFloating() ||
-        block->IsOutOfFlowPositioned()) {
-      return nullptr;
-    }
-    const LayoutNode* parent = block->Parent();
-    if (parent == nullptr || !PassesFirstLineToFirstChild(*parent) ||
-        parent->FirstChild() != block) {
-      return nullptr;
-    }
-    block = parent;
+    if (!BeginsParentsFirstLine(*block)) return nullptr;
+    block = block->Parent();
   }
   return block;
 }
@@ -414,10 +416,11 @@ SubpixelLength BlockContainerBox::LineHeightForLine(bool first_line, int32_t dir
   if (HasFlagA(kAtomicInlineLevel) && mode == kPositionOnContainingLine) {
     return BoxLayoutNode::LineHeightForLine(first_line, direction, mode);
   }
-  if (style() == nullptr) return SubpixelLength();
-  std::shared_ptr<const runtime_base::Font> font = runtime_base::FontForStyle(*style());
+  const ComputedStyle* line_style = first_line ? FirstLineStyle() : style();
+  if (line_style == nullptr) return SubpixelLength();
+  std::shared_ptr<const runtime_base::Font> font = runtime_base::FontForStyle(*line_style);
   if (font == nullptr) return SubpixelLength();
-  return SubpixelLength::FromInt(runtime_base::LineHeightFor(*style(), font->metrics()).Round());
+  return SubpixelLength::FromInt(runtime_base::LineHeightFor(*line_style, font->metrics()).Round());
 }
 
 int32_t BlockContainerBox::BaselineForLine(int32_t baseline_type, bool first_line,
@@ -429,8 +432,9 @@ int32_t BlockContainerBox::BaselineForLine(int32_t baseline_type, bool first_lin
     }
     return baseline + LeadingMarginAcrossLine(direction);
   }
-  if (style() == nullptr) return -1;
-  std::shared_ptr<const runtime_base::Font> font = runtime_base::FontForStyle(*style());
+  const ComputedStyle* line_style = first_line ? FirstLineStyle() : style();
+  if (line_style == nullptr) return -1;
+  std::shared_ptr<const runtime_base::Font> font = runtime_base::FontForStyle(*line_style);
   if (font == nullptr) return -1;
   const runtime_base::FontMetrics& metrics = font->metrics();
   const SubpixelLength line_height = LineHeightForLine(first_line, direction, mode);

@@ -289,6 +289,9 @@ bool IsBodyElementBox(const LayoutNode& node);
 
 // Whether `node` is a table part (cell, column, caption, row, section).
 bool IsTableInternalBox(const LayoutNode& node);
+// Whether `block`'s first line is also its parent's: the block is in flow, not atomic
+// inline-level, and the first child of a parent that lays out its first line as a block does.
+bool BeginsParentsFirstLine(const LayoutNode& block);
 
 }  // namespace engine
 

@@ -37,6 +37,17 @@ bool IsFirstLetterBox(const LayoutNode& node) {
   return owner != nullptr && owner->PseudoElementKind() == kFirstLetterKind;
 }
 
+// Whether `box` takes a first letter at all: a block flow of display block, list-item,
+// inline-block, table-cell, table-caption or flow-root, or a box of kind 18. Flexible and grid
+// containers, which lay out as blocks here, are not block containers for the letter.
+bool FirstLetterContainerTest(const LayoutNode& box) {
+  if (box.IsOfKind(18)) return true;
+  if (!box.IsBlockFlow()) return false;
+  const uint32_t display = box.Display();
+  // Display values 1, 2, 3, 12, 13 and 21.
+  return display <= 21 && ((0x20300Eu >> display) & 1u) != 0;
+}
+
 }  // namespace
 
 bool IsSpaceForFirstLetter(char16_t c) {
@@ -56,7 +67,9 @@ uint32_t FirstLetterLength(std::u16string_view text) {
 }
 
 LayoutNode* FirstLetterTextNodeOf(LayoutNode* box) {
-  if (box == nullptr || !HasFirstLetterRules(*box) || !box->IsBlockContainer()) return nullptr;
+  if (box == nullptr || !HasFirstLetterRules(*box) || !FirstLetterContainerTest(*box)) {
+    return nullptr;
+  }
   // The box after `node` in pre-order without entering `node`, not leaving `box`.
   auto skip_children = [box](LayoutNode* node) -> LayoutNode* {
     for (; node != nullptr && node != box; node = node->Parent()) {

@@ -429,6 +429,7 @@ void BlockFlowBox::LayOutInlineChildren(bool relayout_children, SubpixelLength a
   input.content_top = LogicalHeight();
   input.content_start = BorderAndPaddingLogicalLeft();
   input.first_line_indent = TextIndentOf(*this);
+  input.first_line_style = FirstLineStyleSource() != nullptr;
   runtime_base::InlineLayoutResult lines = runtime_base::InlineChildrenLayout(*this, input);
   MoveRelativelyPositionedText();
   if (input.pagination != nullptr) pagination.ChooseWidowBreak(lines.line_count);

@@ -6,6 +6,7 @@
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/layout/box_layout_node.h"
+#include "engine/layout/first_line_style.h"
 
 namespace engine {
 

@@ -16,6 +16,7 @@
 
 #include <stdint.h>
 
+#include <memory>
 #include <vector>
 
 #include "engine/layout/layout_invalidation.h"
@@ -27,6 +28,7 @@ namespace engine {
 
 class BoxLayoutNode;
 class Document;
+struct FirstLineStyleRecord;
 class InProcessFrame;
 class Node;
 using runtime_base::ComputedStyle;
@@ -118,6 +120,13 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
   // floating, positioning and, for boxes, whether a transform-related property is set. Block
   // containers add whether they clip their overflow.
   virtual void ApplyStyleFlags();
+  // The style of the node's content on its block's first formatted line (first_line_style.cc):
+  // for a block with ::first-line rules, its ::first-line style; for the blocks that begin such
+  // a line and the inline boxes and text on it, their styles inheriting from the line's; the
+  // node's own style where no ::first-line rule reaches it (and always in a document without
+  // any). Atomic and replaced boxes keep their own. Borrowed: the node keeps the style it made
+  // until its own style or its parent's first-line style changes.
+  ComputedStyle* FirstLineStyle() const override;
 
   // --- Geometry (layout_geometry.cc) ---
   // The rectangles and quads the node shows, in document coordinates, appended in order: a box
@@ -162,6 +171,9 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
   // container that is not inline-level and not a table cell or caption (whose sizes their table
   // decides).
   bool IsLayoutRootCandidate() const;
+
+ private:
+  mutable std::unique_ptr<FirstLineStyleRecord> first_line_;
 };
 
 // The paint-check reason of a marking for layout.

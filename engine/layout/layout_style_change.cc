@@ -106,7 +106,31 @@ void LayoutNode::SetStyle(ComputedStyle* style) {
   SetStyleWithDifference(style, runtime_base::kStyleDifferenceEverything);
 }
 
+namespace {
+
+// Whether `style` has ::first-line rules (pseudo rule bit 1).
+bool HasFirstLinePseudoRules(const ComputedStyle* style) {
+  return style != nullptr && (style->extra().pseudo_rule_kinds & (1u << 1)) != 0;
+}
+
+}  // namespace
+
 void LayoutNode::SetStyleWithDifference(ComputedStyle* style, uint32_t difference) {
+  // The difference compares the node's own styles; a ::first-line style made from either may
+  // differ whatever they share, so a block with first-line rules lays out and paints again.
+  const bool first_line_may_change =
+      style != this->style() &&
+      (HasFirstLinePseudoRules(style) || HasFirstLinePseudoRules(this->style()));
+  if (first_line_may_change) {
+    difference |=
+        runtime_base::kStyleDifferenceFullLayout | runtime_base::kStyleDifferenceRepaintSubtree;
+    // The blocks that begin this block's first line lay it out themselves.
+    for (LayoutNode* child = FirstChild();
+         child != nullptr && child->IsBlockContainer() && BeginsParentsFirstLine(*child);
+         child = child->FirstChild()) {
+      child->MarkNeedsLayout(layout_reason::kStyleChange);
+    }
+  }
   BeforeStyleChange(difference, style);
   // The old style stays alive through the hook after the swap.
   ComputedStyle* old_style = this->style();

@@ -153,8 +153,8 @@ SubpixelPair BlockContainerBox::ContentIntrinsicWidths() {
   SubpixelLength max;
   if (ChildrenInline()) {
     IntrinsicAtomicInlines atomics;
-    const runtime_base::InlineIntrinsicWidths widths =
-        runtime_base::InlineContentIntrinsicWidths(*this, &atomics);
+    const runtime_base::InlineIntrinsicWidths widths = runtime_base::InlineContentIntrinsicWidths(
+        *this, &atomics, FirstLineStyleSource() != nullptr);
     min = widths.min;
     max = widths.max;
     // Floats among the inline content sit side by side at most. The walk goes into inline

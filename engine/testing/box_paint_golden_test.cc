@@ -164,6 +164,19 @@ TEST_F(BoxPaintGoldenTest, GeneratedContentDrawsBeforeAndAfterTheParagraph) {
              120, 40);
 }
 
+// The first line paints in its ::first-line colours, over its ::first-line background, and is as
+// large as its font; the first letter, standing on it, adds its own colour; the lines after it
+// keep the paragraph's own style.
+TEST_F(BoxPaintGoldenTest, TheFirstLineAndTheFirstLetterPaintInTheirOwnStyles) {
+  ExpectPage("first_line_and_first_letter",
+             std::string(kPage) +
+                 "<style>p{margin:2px 0;width:100px} p::first-line{font-size:20px;color:#c03030;"
+                 "background:#ffe080} p::first-letter{color:#3060c0}"
+                 " p span{color:#208020}</style>"
+                 "<p>ab <span>cd ef gh</span> ij</p>",
+             120, 50);
+}
+
 // Image content whose decoded image the test hands over when it "arrives".
 class ArrivingContent final : public StyleImageContent {
  public:

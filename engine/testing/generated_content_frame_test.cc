@@ -566,5 +566,101 @@ TEST_F(GeneratedContentFrameTest, TheFirstLetterInheritsFromTheFirstLine) {
   }
 }
 
+// Only block containers take a first letter: flexible and grid containers do not, even where
+// they lay out as blocks, and neither do inline boxes.
+TEST_F(GeneratedContentFrameTest, OnlyBlockContainersTakeAFirstLetter) {
+  struct Case {
+    const char* display;
+    bool letter;
+  } cases[] = {{"block", true}, {"inline-block", true}, {"flow-root", true},
+               {"flex", false}, {"grid", false},        {"inline", false}};
+  std::string body;
+  for (const Case& test : cases) {
+    body += std::string("<div><div class=f style='display:") + test.display + "' id='" +
+            test.display + "'>Hello</div></div>";
+  }
+  Show(".f::first-letter{color:rgb(200,0,0)}", body);
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.display);
+    Element* element = ById(test.display);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->GetPseudoElement(kPseudoFirstLetter) != nullptr, test.letter);
+  }
+}
+
+// The first line is fitted and measured with its ::first-line font: a span that starts on it
+// is larger there, and the lines after it keep the paragraph's own size.
+TEST_F(GeneratedContentFrameTest, TheFirstLineLaysOutWithItsOwnFont) {
+  Show(
+      "p{width:100px} #lined::first-line{font-size:20px;color:red}"
+      " #outer::first-line{font-size:20px}",
+      "<p id=lined>a <span id=s>bb cc dd ee</span></p><p id=plain>a <span id=t>bb cc dd "
+      "ee</span></p><div id=outer><p id=nested>a <span id=u>bb cc dd ee</span></p></div>");
+  const std::string rects =
+      "Array.from(document.getElementById('%').getClientRects())"
+      ".map(r => [r.x, r.y, r.width, r.height].join(',')).join(' ')";
+  auto rects_of = [&](const char* id) {
+    std::string script = rects;
+    script.replace(script.find('%'), 1, id);
+    return Run(script);
+  };
+  struct Case {
+    const char* id;
+    const char* rects;
+  } cases[] = {
+      // 20px squares on the first line: "a bb" fills it; the rest at 10px on the next.
+      {"s", "40,0,40,20 0,20,80,10"},
+      // Without first-line rules everything is 10px: "a bb cc dd" fits the first line.
+      {"t", "20,30,80,10 0,40,20,10"},
+      // A block that begins its parent's first line takes that line's style.
+      {"u", "40,50,40,20 0,70,80,10"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.id);
+    EXPECT_EQ(rects_of(test.id), test.rects);
+  }
+  // The paragraph grows by the taller first line; its shrink-to-fit measure counts it too.
+  EXPECT_EQ(Run("document.getElementById('lined').getBoundingClientRect().height"), "30");
+  Run("document.getElementById('lined').style.width = 'max-content'");
+  Update();
+  EXPECT_EQ(Run("document.getElementById('lined').getBoundingClientRect().width"), "260");
+}
+
+// Text deep inside nested inline boxes still takes the first line's style, without the depth
+// costing more than its nesting.
+TEST_F(GeneratedContentFrameTest, DeeplyNestedTextTakesTheFirstLineStyle) {
+  constexpr int kDepth = 1000;
+  std::string body = "<p id=p style='width:100px'>";
+  for (int i = 0; i < kDepth; ++i) body += "<span>";
+  body += "<b id=deep>aa</b> bb cc dd ee";
+  Show("p::first-line{font-size:20px}", body);
+  EXPECT_EQ(Run("document.getElementById('deep').getBoundingClientRect().height"), "20");
+  EXPECT_EQ(Run("document.getElementById('p').getBoundingClientRect().height"), "30");
+}
+
+// The first line follows its rules as they change: a rule that starts to match, and a rule
+// replaced by one with other declarations.
+TEST_F(GeneratedContentFrameTest, TheFirstLineFollowsItsRulesAsTheyChange) {
+  Show("p{width:100px} p.big::first-line{font-size:20px}",
+       "<p id=p>a <span id=s>bb cc dd ee</span></p>");
+  auto span_rects = [&] {
+    return Run(
+        "Array.from(document.getElementById('s').getClientRects())"
+        ".map(r => [r.x, r.y, r.width, r.height].join(',')).join(' ')");
+  };
+  EXPECT_EQ(span_rects(), "20,0,80,10 0,10,20,10");
+  Run("document.getElementById('p').className = 'big'");
+  Update();
+  EXPECT_EQ(span_rects(), "40,0,40,20 0,20,80,10");
+  Run("const sheet = document.styleSheets[0]; sheet.deleteRule(3);"
+      " sheet.insertRule('p.big::first-line{font-size:24px}', 3)");
+  Update();
+  EXPECT_EQ(Run("getComputedStyle(document.getElementById('p'), '::first-line').fontSize"), "24px");
+  EXPECT_EQ(span_rects(), "48,0,48,24 0,24,80,10");
+  Run("document.getElementById('p').className = ''");
+  Update();
+  EXPECT_EQ(span_rects(), "20,0,80,10 0,10,20,10");
+}
+
 }  // namespace
 }  // namespace engine

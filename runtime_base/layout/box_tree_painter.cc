@@ -37,12 +37,15 @@ uint32_t WithVisitedColor(const ComputedStyle& style, uint32_t unvisited, uint32
   return (visited & 0x00FFFFFF) | (unvisited & 0xFF000000);
 }
 
-uint32_t BackgroundColorOf(const LayoutNodeBase& node) {
-  const ComputedStyle* style = node.style();
+uint32_t BackgroundColorOfStyle(const ComputedStyle* style) {
   if (style == nullptr) return kTransparentColor;
   return WithVisitedColor(
       *style, style->layers().color.Resolve(style->font().color),
       style->extra().visited_colors[kVisitedBackgroundColor].Resolve(style->font().visited_color));
+}
+
+uint32_t BackgroundColorOf(const LayoutNodeBase& node) {
+  return BackgroundColorOfStyle(node.style());
 }
 
 bool IsTransparent(uint32_t argb) { return (argb >> 24) == 0; }
@@ -366,9 +369,15 @@ class TypefaceTable {
   std::map<const Font*, base::RefPtr<gfx2d::Typeface>> faces_;
 };
 
-uint32_t TextColorOf(const TextBox& box, const LayoutNodeBase& block) {
+// The style a node paints with on a line: its first-line style on a line laid out with those.
+const ComputedStyle* PaintStyleOf(const LayoutNodeBase& node, bool first_line) {
+  return first_line ? node.FirstLineStyle() : node.style();
+}
+
+uint32_t TextColorOf(const TextBox& box, const LayoutNodeBase& block, bool first_line) {
   const LayoutNodeBase* node = box.node != nullptr ? box.node : &block;
-  const ComputedStyle* style = node->style() != nullptr ? node->style() : block.style();
+  const ComputedStyle* style =
+      PaintStyleOf(*node, first_line) != nullptr ? PaintStyleOf(*node, first_line) : block.style();
   if (style == nullptr) return kBlackColor;
   return WithVisitedColor(*style, style->font().color, style->font().visited_color);
 }
@@ -429,10 +438,10 @@ struct Decoration {
 
 // Decorations reach text from every box it sits in, up to a box that starts its own painting
 // (positioned, floating or an atomic inline).
-std::vector<Decoration> DecorationsFor(const LayoutNodeBase* node) {
+std::vector<Decoration> DecorationsFor(const LayoutNodeBase* node, bool first_line) {
   std::vector<Decoration> found;
   for (const LayoutNodeBase* n = node; n != nullptr; n = n->parent()) {
-    const ComputedStyle* style = n->style();
+    const ComputedStyle* style = PaintStyleOf(*n, first_line);
     if (style != nullptr) {
       const uint32_t lines = style->rect().decoration_lines & 7u;
       if (lines != 0) {
@@ -559,6 +568,30 @@ void DrawInlineBoxDecorations(const LayoutNodeBase& block, SubpixelPair block_of
   }
 }
 
+// The background colour of a block's ::first-line: behind the first line's text, from the line's
+// start to the end of its content, as tall as the text boxes on it.
+void DrawFirstLineBackground(const LayoutNodeBase& block, SubpixelPair block_offset,
+                             gfx2d::Canvas* canvas) {
+  const LineBoxSequence* lines = block.line_boxes();
+  if (lines == nullptr || lines->empty() || !lines->lines().front().first_line_style) return;
+  // Only the block's own ::first-line style (pseudo kind 1, word 0 bits 20-24) has a background
+  // of the line: a style inherited from an outer block's line keeps the block's own background.
+  const ComputedStyle* line_style = block.FirstLineStyle();
+  if (line_style == nullptr || line_style == block.style() || line_style->Bits(0, 20, 5) != 1) {
+    return;
+  }
+  const uint32_t color = BackgroundColorOfStyle(line_style);
+  if (IsTransparent(color)) return;
+  const RootLineBox& line = lines->lines().front();
+  if (line.text_boxes.empty()) return;
+  SubpixelRect area = line.text_boxes.front().rect;
+  for (const TextBox& box : line.text_boxes) area.Unite(box.rect);
+  area.location = area.location + block_offset;
+  const gfx2d::IntRect rect = PixelSnappedRect(area);
+  if (rect.IsEmpty()) return;
+  canvas->DrawRect(rect.ToRect(), gfx2d::Paint(color));
+}
+
 // Records one block's inline content as one drawing: its inline boxes' decorations, then the
 // text of its lines with the text's decorations.
 void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, TypefaceTable* faces,
@@ -586,8 +619,9 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
     for (const TextBox& box : line.text_boxes) {
       const LayoutNodeBase* node = box.node != nullptr ? box.node : &block;
       if (!IsVisible(node->style())) continue;
-      texts.push_back(
-          {&box, BlobFor(box, block_offset, faces), TextColorOf(box, block), DecorationsFor(node)});
+      texts.push_back({&box, BlobFor(box, block_offset, faces),
+                       TextColorOf(box, block, line.first_line_style),
+                       DecorationsFor(node, line.first_line_style)});
     }
   }
   if (!any) return;
@@ -604,6 +638,7 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
   }
   gfx2d::PictureRecorder recorder;
   gfx2d::Canvas* canvas = recorder.BeginRecording(visual.ToRect());
+  DrawFirstLineBackground(block, block_offset, canvas);
   DrawInlineBoxDecorations(block, block_offset, faces, viewport, canvas);
   for (const TextPaint& text : texts) {
     DrawDecorations(*text.box, block_offset, text.decorations, false, canvas);

@@ -20,6 +20,12 @@
 namespace runtime_base {
 namespace {
 
+// The style `node` lays out with on the line being built: its first-line style on a block's first
+// line (when the block asks for first-line styles), else its own.
+const ComputedStyle* LineStyleOf(const LayoutNodeBase& node, bool first_line) {
+  return first_line ? node.FirstLineStyle() : node.style();
+}
+
 // How far a box reaches above and below the baseline: its font's ascent and descent, each grown
 // by half the leading that its line height leaves.
 struct VerticalExtent {
@@ -74,10 +80,11 @@ enum : uint32_t {
 // box of a chain, which is the one they align. Top and bottom, which need the whole line, align
 // with the baseline. Nothing for text and for boxes without styles.
 SubpixelLength AlignmentRaise(const LayoutNodeBase& node, const VerticalExtent& extent,
-                              bool innermost) {
-  const ComputedStyle* style = node.style();
+                              bool innermost, bool first_line) {
+  const ComputedStyle* style = LineStyleOf(node, first_line);
   const LayoutNodeBase* parent = node.parent();
-  const ComputedStyle* parent_style = parent != nullptr ? parent->style() : nullptr;
+  const ComputedStyle* parent_style =
+      parent != nullptr ? LineStyleOf(*parent, first_line) : nullptr;
   if (style == nullptr || parent_style == nullptr || node.IsTextNode()) return SubpixelLength();
   const uint32_t kind = style->Bits(1, 21, 4);
   const float parent_size = parent_style->FontSize();
@@ -125,12 +132,12 @@ bool TakesAlignment(const LayoutNodeBase& node) {
 // How far the boxes from `node` up to `block` (exclusive) raise a baseline with their
 // vertical-align, `extent` being the reach of what is aligned about its own baseline.
 SubpixelLength RaiseFor(const LayoutNodeBase* node, const LayoutNodeBase& block,
-                        const VerticalExtent& extent) {
+                        const VerticalExtent& extent, bool first_line) {
   SubpixelLength raise;
   bool innermost = true;
   for (const LayoutNodeBase* n = node; n != nullptr && n != &block; n = n->parent()) {
     if (!TakesAlignment(*n)) continue;
-    raise += AlignmentRaise(*n, extent, innermost);
+    raise += AlignmentRaise(*n, extent, innermost, first_line);
     innermost = false;
   }
   return raise;
@@ -387,6 +394,26 @@ class LineBuilder {
 
  public:
   void set_measuring() { measuring_ = true; }
+  // Lays out (or measures) only the first line, with the nodes' first-line styles, and stops
+  // after it; stopped_at() then says where the rest begins (-1: it ended the content).
+  void set_first_line_only() { first_line_ = true; }
+  int32_t stopped_at() const { return stopped_at_; }
+  // Lays out the lines after `first`'s first line (or all of them, when the two do not see the
+  // same text), starting below it.
+  void set_resume_after(LineBuilder* first) { resume_from_ = first; }
+
+ private:
+  const ComputedStyle* StyleOf(const LayoutNodeBase& node) const {
+    return LineStyleOf(node, first_line_);
+  }
+  // Takes over `first`'s first line when both builders collected the same text: the lines,
+  // where the next goes, and the floats and out-of-flow boxes already met. Returns the offset
+  // the rest starts from (0 when the texts differ and every line is laid out here).
+  int32_t TakeFirstLine(LineBuilder& first);
+
+  bool first_line_ = false;
+  int32_t stopped_at_ = -1;
+  LineBuilder* resume_from_ = nullptr;
 
  private:
   std::u16string text_;
@@ -439,9 +466,11 @@ void LineBuilder::CollectText() {
       continue;
     }
     LayoutTextRecord* record = node->layout_text();
-    if (record == nullptr || node->style() == nullptr) continue;
-    const ComputedStyle& style = *node->style();
-    const WhiteSpace white_space = WhiteSpaceOf(style);
+    if (record == nullptr || node->style() == nullptr || StyleOf(*node) == nullptr) continue;
+    const ComputedStyle& style = *StyleOf(*node);
+    // White space is the node's own on every line, so that both styles collapse the text alike
+    // and offsets agree between the first line and the rest.
+    const WhiteSpace white_space = WhiteSpaceOf(*node->style());
     record->Collapse(white_space, after_collapsible_space);
     const std::u16string& collapsed = record->collapsed().text();
     if (collapsed.empty()) continue;
@@ -512,15 +541,16 @@ void LineBuilder::TransformText(const ComputedStyle& style, int32_t start, int32
 }
 
 void LineBuilder::AddLineBreak(LayoutNodeBase* node) {
-  if (node->style() == nullptr) return;
-  std::shared_ptr<const Font> font = FontForStyle(*node->style());
+  const ComputedStyle* style = StyleOf(*node);
+  if (style == nullptr) return;
+  std::shared_ptr<const Font> font = FontForStyle(*style);
   if (font == nullptr) return;
   TextItem item;
   item.node = node;
   item.white_space = WhiteSpace::kPreLine;
   item.start = static_cast<int32_t>(text_.size());
   item.length = 1;
-  item.extent = ExtentFor(*node->style(), font->metrics());
+  item.extent = ExtentFor(*style, font->metrics());
   item.font = std::move(font);
   item.line_break = true;
   text_ += u'\n';
@@ -560,7 +590,7 @@ bool LineBuilder::AddAtomicInline(LayoutNodeBase* node) {
 }
 
 void LineBuilder::AddEdge(LayoutNodeBase* node, bool start) {
-  const ComputedStyle& style = *node->style();
+  const ComputedStyle& style = StyleOf(*node) != nullptr ? *StyleOf(*node) : *node->style();
   EdgeMark edge;
   edge.box = node;
   edge.offset = static_cast<int32_t>(text_.size());
@@ -580,7 +610,7 @@ void LineBuilder::AddEdge(LayoutNodeBase* node, bool start) {
 }
 
 void LineBuilder::AddBoxMetrics(const LayoutNodeBase& node) {
-  const ComputedStyle& style = *node.style();
+  const ComputedStyle& style = StyleOf(node) != nullptr ? *StyleOf(node) : *node.style();
   InlineBoxMetrics metrics;
   SubpixelLength ascent;
   SubpixelLength descent;
@@ -592,7 +622,8 @@ void LineBuilder::AddBoxMetrics(const LayoutNodeBase& node) {
   }
   metrics.raise = RaiseOf(&node, metrics.extent);
   metrics.outer_raise =
-      (TakesAlignment(node) ? AlignmentRaise(node, VerticalExtent(), false) : SubpixelLength()) +
+      (TakesAlignment(node) ? AlignmentRaise(node, VerticalExtent(), false, first_line_)
+                            : SubpixelLength()) +
       OuterRaise(node.parent());
   // Its top and bottom borders and padding reach above and below its content area without
   // taking room on the line.
@@ -611,7 +642,7 @@ SubpixelLength LineBuilder::OuterRaise(const LayoutNodeBase* node) const {
   for (const LayoutNodeBase* n = node; n != nullptr && n != &block_; n = n->parent()) {
     auto known = box_metrics_.find(n);
     if (known != box_metrics_.end()) return raise + known->second.outer_raise;
-    if (TakesAlignment(*n)) raise += AlignmentRaise(*n, VerticalExtent(), false);
+    if (TakesAlignment(*n)) raise += AlignmentRaise(*n, VerticalExtent(), false, first_line_);
   }
   return raise;
 }
@@ -619,8 +650,8 @@ SubpixelLength LineBuilder::OuterRaise(const LayoutNodeBase* node) const {
 SubpixelLength LineBuilder::RaiseOf(const LayoutNodeBase* node,
                                     const VerticalExtent& extent) const {
   if (node == nullptr || node == &block_) return SubpixelLength();
-  if (!TakesAlignment(*node)) return RaiseFor(node, block_, extent);
-  return AlignmentRaise(*node, extent, true) + OuterRaise(node->parent());
+  if (!TakesAlignment(*node)) return RaiseFor(node, block_, extent, first_line_);
+  return AlignmentRaise(*node, extent, true, first_line_) + OuterRaise(node->parent());
 }
 
 void LineBuilder::SettleEdges() {
@@ -831,26 +862,26 @@ void LineBuilder::ShapeByFace(int32_t item_index, std::u16string_view text, int3
       slice.shaped = ShapedText::Object(item.atomic_width);
     } else {
       slice.shaped = ShapedText::Shape(*font, text.substr(from, to - from), (level & 1) != 0);
-      const FontSelectionSpec& spec = item.node->style()->FontDescription();
+      const FontSelectionSpec& spec = StyleOf(*item.node)->FontDescription();
       if (spec.letter_spacing != 0 || spec.word_spacing != 0) {
         slice.shaped.AddSpacing(text.substr(from, to - from),
                                 SubpixelLength::FromFloat(spec.letter_spacing),
                                 SubpixelLength::FromFloat(spec.word_spacing));
       }
     }
-    slice.extent = font == item.font || item.node->style() == nullptr
+    slice.extent = font == item.font || StyleOf(*item.node) == nullptr
                        ? item.extent
-                       : ExtentFor(*item.node->style(), font->metrics());
+                       : ExtentFor(*StyleOf(*item.node), font->metrics());
     slice.font = std::move(font);
     runs_.push_back(std::move(slice));
   };
-  if (item.atomic || item.line_break || item.node->style() == nullptr) {
+  if (item.atomic || item.line_break || StyleOf(*item.node) == nullptr) {
     add(start, stop, item.font);
     return;
   }
   // Runs of one face: each character takes the item's face when it has the character, else the
   // face the style's families or the system fall back to.
-  const ComputedStyle& style = *item.node->style();
+  const ComputedStyle& style = *StyleOf(*item.node);
   std::shared_ptr<const Font> current;
   int32_t segment_start = start;
   for (int32_t i = start; i < stop;) {
@@ -924,8 +955,19 @@ bool LineBuilder::Hangs(int32_t offset) const {
   return ItemAt(offset).white_space != WhiteSpace::kPre;
 }
 
+int32_t LineBuilder::TakeFirstLine(LineBuilder& first) {
+  if (first.stopped_at_ < 0 || first.text_.size() != text_.size() ||
+      first.out_of_flow_.size() != out_of_flow_.size() || first.lines_.size() != 1) {
+    return 0;
+  }
+  y_ = first.y_;
+  lines_ = std::move(first.lines_);
+  next_out_of_flow_ = first.next_out_of_flow_;
+  return first.stopped_at_;
+}
+
 InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
-  const ComputedStyle* block_style = block_.style();
+  const ComputedStyle* block_style = StyleOf(block_);
   if (block_style != nullptr) {
     if (std::shared_ptr<const Font> font = FontForStyle(*block_style)) {
       strut_ = ExtentFor(*block_style, font->metrics());
@@ -936,14 +978,15 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
   SettleEdges();
   MakeRuns();
   const int32_t length = static_cast<int32_t>(text_.size());
-  if (length > 0) {
+  const int32_t start = resume_from_ != nullptr ? TakeFirstLine(*resume_from_) : 0;
+  if (length > start) {
     UErrorCode status = U_ZERO_ERROR;
     UBreakIterator* breaks = ubrk_open(UBRK_LINE, "", text_.data(), length, &status);
-    int32_t line_start = 0;
-    int32_t line_content_end = 0;  // without the spaces that hang
-    SubpixelLength line_width;     // up to the last opportunity, spaces included
+    int32_t line_start = start;
+    int32_t line_content_end = start;  // without the spaces that hang
+    SubpixelLength line_width;         // up to the last opportunity, spaces included
     bool line_has_content = false;
-    int32_t position = 0;
+    int32_t position = start;
     while (position < length) {
       auto following = [&](int32_t from, bool* hard) {
         return FollowingBreak(breaks, U_SUCCESS(status), from, hard);
@@ -967,6 +1010,10 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
       }
       if (line_has_content && line_width + content_width > LineWidth()) {
         EmitLine(line_start, line_content_end, position);
+        if (first_line_) {
+          stopped_at_ = position;
+          break;
+        }
         line_start = position;
         line_width = SubpixelLength();
         line_has_content = false;
@@ -993,12 +1040,23 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
       position = next;
       if (hard || position >= length) {
         EmitLine(line_start, line_content_end, position);
+        if (first_line_) {
+          stopped_at_ = position;
+          break;
+        }
         line_start = position;
         line_width = SubpixelLength();
         line_has_content = false;
       }
     }
     if (breaks != nullptr) ubrk_close(breaks);
+  }
+  // The first line alone: the rest is laid out with the nodes' own styles.
+  if (stopped_at_ >= 0) {
+    InlineLayoutResult result;
+    result.height = y_ - input_.content_top;
+    result.line_count = static_cast<int32_t>(lines_.size());
+    return result;
   }
   // Inline boxes whose edges take room make a line even where no text is: in a block without
   // text, or after the text's last forced break.
@@ -1044,7 +1102,10 @@ InlineIntrinsicWidths LineBuilder::Measure() {
   UBreakIterator* breaks = ubrk_open(UBRK_LINE, "", text_.data(), length, &status);
   // The width of the current forced line up to the last opportunity, spaces included.
   SubpixelLength line_width;
-  int32_t position = 0;
+  int32_t position = resume_from_ != nullptr && resume_from_->stopped_at_ >= 0 &&
+                             resume_from_->text_.size() == text_.size()
+                         ? resume_from_->stopped_at_
+                         : 0;
   while (position < length) {
     bool hard = false;
     int32_t next = FollowingBreak(breaks, U_SUCCESS(status), position, &hard);
@@ -1067,8 +1128,14 @@ InlineIntrinsicWidths LineBuilder::Measure() {
     line_width += TextWidth(position, end) + EdgesWidth(position, next);
     if (hard) line_width = SubpixelLength();
     position = next;
+    // Only the first forced line takes first-line styles.
+    if (hard && first_line_) {
+      stopped_at_ = position;
+      break;
+    }
   }
   if (breaks != nullptr) ubrk_close(breaks);
+  if (stopped_at_ >= 0) return widths;
   // The line the edges after the last forced break make.
   if (line_after_last_break_) {
     widths.min = std::max(widths.min, EdgesWidth(length, length));
@@ -1141,6 +1208,7 @@ TextBox LineBuilder::MakeTextBox(const ShapedStretch* run, int32_t start, int32_
 
 void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
   RootLineBox line;
+  line.first_line_style = first_line_;
   // The slices of runs on the line, in logical order.
   std::vector<LineSlice> slices;
   auto first =
@@ -1429,20 +1497,108 @@ const InlineBoxMetrics& LineBuilder::MetricsOf(const LayoutNodeBase& box) const 
   return found != box_metrics_.end() ? found->second : kNone;
 }
 
+// Lays out each atomic box once for both builders of a block whose first line has styles of
+// its own: the second is answered from what the first measured.
+class AtomicInlinesLaidOutOnce final : public AtomicInlineLayout {
+ public:
+  explicit AtomicInlinesLaidOutOnce(AtomicInlineLayout* inner) : inner_(inner) {}
+  Metrics LayOut(LayoutNodeBase& box) override {
+    auto found = metrics_.find(&box);
+    if (found != metrics_.end()) return found->second;
+    return metrics_.emplace(&box, inner_->LayOut(box)).first->second;
+  }
+  void Place(LayoutNodeBase& box, SubpixelPair location) override { inner_->Place(box, location); }
+  SubpixelPair IntrinsicWidths(LayoutNodeBase& box) override {
+    auto found = widths_.find(&box);
+    if (found != widths_.end()) return found->second;
+    return widths_.emplace(&box, inner_->IntrinsicWidths(box)).first->second;
+  }
+
+ private:
+  AtomicInlineLayout* inner_;
+  std::unordered_map<const LayoutNodeBase*, Metrics> metrics_;
+  std::unordered_map<const LayoutNodeBase*, SubpixelPair> widths_;
+};
+
+// The same for floats: each is laid out once, placed by the builder whose line meets it.
+class FloatsLaidOutOnce final : public InlineOutOfFlowLayout {
+ public:
+  explicit FloatsLaidOutOnce(InlineOutOfFlowLayout* inner) : inner_(inner) {}
+  SubpixelLength LayOutFloat(LayoutNodeBase& box) override {
+    auto found = widths_.find(&box);
+    if (found != widths_.end()) return found->second;
+    return widths_.emplace(&box, inner_->LayOutFloat(box)).first->second;
+  }
+  void PlaceFloat(LayoutNodeBase& box, SubpixelLength top) override {
+    inner_->PlaceFloat(box, top);
+  }
+  void SetStaticPosition(LayoutNodeBase& box, SubpixelPair position) override {
+    inner_->SetStaticPosition(box, position);
+  }
+
+ private:
+  InlineOutOfFlowLayout* inner_;
+  std::unordered_map<const LayoutNodeBase*, SubpixelLength> widths_;
+};
+
 }  // namespace
 
 InlineLayoutResult InlineChildrenLayout(LayoutNodeBase& block, const InlineLayoutInput& input) {
-  LineBuilder builder(block, input);
-  return builder.Run(block.line_boxes());
+  if (!input.first_line_style) {
+    LineBuilder builder(block, input);
+    return builder.Run(block.line_boxes());
+  }
+  // The first line is fitted with first-line styles by a builder of its own; a second builder
+  // over the same text takes that line over and lays out the rest with the nodes' own styles.
+  // FIXME: the first builder asks every node of the block for its first-line style, not only
+  // those its line reaches; a long paragraph of many inline boxes resolves a style for each.
+  InlineLayoutInput once = input;
+  std::unique_ptr<AtomicInlinesLaidOutOnce> atomics;
+  std::unique_ptr<FloatsLaidOutOnce> floats;
+  if (input.atomic_inlines != nullptr) {
+    atomics = std::make_unique<AtomicInlinesLaidOutOnce>(input.atomic_inlines);
+    once.atomic_inlines = atomics.get();
+  }
+  if (input.out_of_flow != nullptr) {
+    floats = std::make_unique<FloatsLaidOutOnce>(input.out_of_flow);
+    once.out_of_flow = floats.get();
+  }
+  LineBuilder first(block, once);
+  first.set_first_line_only();
+  const InlineLayoutResult first_result = first.Run(block.line_boxes());
+  if (first.stopped_at() < 0) return first_result;
+  LineBuilder rest(block, once);
+  rest.set_resume_after(&first);
+  return rest.Run(block.line_boxes());
 }
 
 InlineIntrinsicWidths InlineContentIntrinsicWidths(LayoutNodeBase& block,
-                                                   AtomicInlineLayout* atomic_inlines) {
+                                                   AtomicInlineLayout* atomic_inlines,
+                                                   bool first_line_style) {
   InlineLayoutInput input;
+  std::unique_ptr<AtomicInlinesLaidOutOnce> atomics;
+  if (first_line_style && atomic_inlines != nullptr) {
+    atomics = std::make_unique<AtomicInlinesLaidOutOnce>(atomic_inlines);
+    atomic_inlines = atomics.get();
+  }
   input.atomic_inlines = atomic_inlines;
-  LineBuilder builder(block, input);
-  builder.set_measuring();
-  return builder.Measure();
+  if (!first_line_style) {
+    LineBuilder builder(block, input);
+    builder.set_measuring();
+    return builder.Measure();
+  }
+  LineBuilder first(block, input);
+  first.set_measuring();
+  first.set_first_line_only();
+  const InlineIntrinsicWidths first_widths = first.Measure();
+  if (first.stopped_at() < 0) return first_widths;
+  LineBuilder rest(block, input);
+  rest.set_measuring();
+  rest.set_resume_after(&first);
+  InlineIntrinsicWidths widths = rest.Measure();
+  widths.min = std::max(widths.min, first_widths.min);
+  widths.max = std::max(widths.max, first_widths.max);
+  return widths;
 }
 
 }  // namespace runtime_base

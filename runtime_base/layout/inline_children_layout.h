@@ -130,6 +130,11 @@ struct InlineLayoutInput {
   // Places the floats and out-of-flow boxes met among the inline content; without it they are
   // passed over.
   InlineOutOfFlowLayout* out_of_flow = nullptr;
+  // The first line takes its nodes' first-line styles (LayoutNodeBase::FirstLineStyle) for its
+  // fonts, line heights, spacing and text transforms: it is fitted, measured and shaped with
+  // them, and the lines after it with the nodes' own styles. Atomic boxes and floats are laid
+  // out once either way.
+  bool first_line_style = false;
 };
 
 struct InlineLayoutResult {
@@ -144,13 +149,15 @@ InlineLayoutResult InlineChildrenLayout(LayoutNodeBase& block, const InlineLayou
 
 // The intrinsic widths of `block`'s inline content: the widest piece that cannot be broken
 // (min-content) and the widest line with only its forced breaks (max-content). Atomic boxes
-// count their IntrinsicWidths; nothing is stored on the block.
+// count their IntrinsicWidths; nothing is stored on the block. With `first_line_style`, the text
+// up to the first forced break is measured with its nodes' first-line styles.
 struct InlineIntrinsicWidths {
   SubpixelLength min;
   SubpixelLength max;
 };
 InlineIntrinsicWidths InlineContentIntrinsicWidths(LayoutNodeBase& block,
-                                                   AtomicInlineLayout* atomic_inlines);
+                                                   AtomicInlineLayout* atomic_inlines,
+                                                   bool first_line_style = false);
 
 }  // namespace runtime_base
 

@@ -49,14 +49,23 @@ TEST_F(InlineChildrenLayoutTest, BreaksFollowWhiteSpaceAndWidth) {
       {"a line that fits exactly keeps its words", u"aa bb", WhiteSpace::kNormal, 50, {u"aa bb"}},
       {"trailing spaces never push a word off", u"aa bb   ", WhiteSpace::kNormal, 50, {u"aa bb"}},
       {"leading spaces of the block vanish", u"   aa", WhiteSpace::kNormal, 20, {u"aa"}},
-      {"an over-long word sits alone", u"a bbbbbb c", WhiteSpace::kNormal, 30,
+      {"an over-long word sits alone",
+       u"a bbbbbb c",
+       WhiteSpace::kNormal,
+       30,
        {u"a", u"bbbbbb", u"c"}},
       {"pre breaks only at newlines", u"aa bb cc\ndd", WhiteSpace::kPre, 20, {u"aa bb cc", u"dd"}},
       {"pre keeps empty lines", u"a\n\nb", WhiteSpace::kPre, 100, {u"a", u"", u"b"}},
       {"nowrap never wraps", u"aa bb cc", WhiteSpace::kNoWrap, 20, {u"aa bb cc"}},
-      {"pre-wrap wraps and keeps newlines", u"aa bb\ncc", WhiteSpace::kPreWrap, 30,
+      {"pre-wrap wraps and keeps newlines",
+       u"aa bb\ncc",
+       WhiteSpace::kPreWrap,
+       30,
        {u"aa", u"bb", u"cc"}},
-      {"pre-line keeps newlines, collapses spaces", u"a   b \n  c", WhiteSpace::kPreLine, 100,
+      {"pre-line keeps newlines, collapses spaces",
+       u"a   b \n  c",
+       WhiteSpace::kPreLine,
+       100,
        {u"a b", u"c"}},
   };
   for (const Case& c : cases) {
@@ -223,6 +232,76 @@ TEST_F(InlineChildrenLayoutTest, FloatsAndOutOfFlowBoxesArePlacedWhereTheLinesMe
   Add<Text>(block, Style(), u"bb");
   Layout(block, 50);
   EXPECT_EQ(LineTexts(block), (std::vector<std::u16string>{u"aabb"}));
+}
+
+// Nodes whose first-line style differs from their own: the style given, kept with one reference.
+template <typename Base>
+class WithFirstLineStyle : public Base {
+ public:
+  template <typename... Args>
+  explicit WithFirstLineStyle(ComputedStyle* first_line, Args&&... args)
+      : Base(std::forward<Args>(args)...), first_line_(first_line) {}
+  ~WithFirstLineStyle() override { ComputedStyle::Release(first_line_); }
+  ComputedStyle* FirstLineStyle() const override { return first_line_; }
+
+ private:
+  ComputedStyle* first_line_;
+};
+
+// Counts how often each float is laid out.
+class CountedFloats final : public InlineOutOfFlowLayout {
+ public:
+  SubpixelLength LayOutFloat(LayoutNodeBase&) override {
+    ++layouts;
+    return SubpixelFromInt(10);
+  }
+  void PlaceFloat(LayoutNodeBase&, SubpixelLength top) override { tops.push_back(top.Round()); }
+  void SetStaticPosition(LayoutNodeBase&, SubpixelPair) override {}
+  int32_t layouts = 0;
+  std::vector<int32_t> tops;
+};
+
+TEST_F(InlineChildrenLayoutTest, TheFirstLineTakesFirstLineStylesAndTheRestTheirOwn) {
+  // The first line at 20 px: "aa" fills 40 of 50 px; "bb cc" follows at 10 px.
+  Block* block = Add<WithFirstLineStyle<Block>>(nullptr, Style(), Style(20));
+  Add<WithFirstLineStyle<Text>>(block, Style(), Style(20), u"aa bb");
+  Add<OutOfFlowBox>(block, Style(), true, 10);
+  Add<WithFirstLineStyle<Text>>(block, Style(), Style(20), u" cc");
+  CountedFloats floats;
+  InlineLayoutInput input;
+  input.line_width_available = SubpixelFromInt(50);
+  input.out_of_flow = &floats;
+  input.first_line_style = true;
+  const InlineLayoutResult result = InlineChildrenLayout(*block, input);
+  EXPECT_EQ(LineTexts(block), (std::vector<std::u16string>{u"aa", u"bb cc"}));
+  EXPECT_EQ(result.line_count, 2);
+  EXPECT_EQ(result.height, SubpixelFromInt(30));
+  const std::vector<RootLineBox>& lines = block->line_boxes()->lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].first_line_style);
+  EXPECT_FALSE(lines[1].first_line_style);
+  EXPECT_EQ(lines[0].rect, SubpixelRect::FromInt(0, 0, 40, 20));
+  EXPECT_EQ(lines[1].rect, SubpixelRect::FromInt(0, 20, 50, 10));
+  // The float, met on the second line, is laid out once for both passes and placed there.
+  EXPECT_EQ(floats.layouts, 1);
+  EXPECT_EQ(floats.tops, (std::vector<int32_t>{20}));
+  // Without the request every line takes the nodes' own styles.
+  input.first_line_style = false;
+  CountedFloats own;
+  input.out_of_flow = &own;
+  InlineChildrenLayout(*block, input);
+  EXPECT_EQ(LineTexts(block), (std::vector<std::u16string>{u"aa bb", u"cc"}));
+
+  // Measuring: the text up to the first forced break counts at the first line's size.
+  Block* measured = Add<WithFirstLineStyle<Block>>(nullptr, Style(), Style(20));
+  Add<WithFirstLineStyle<Text>>(measured, Style(10, WhiteSpace::kPreLine),
+                                Style(20, WhiteSpace::kPreLine), u"aa b\nccccc d");
+  const InlineIntrinsicWidths widths = InlineContentIntrinsicWidths(*measured, nullptr, true);
+  EXPECT_EQ(widths.min, SubpixelFromInt(50));
+  EXPECT_EQ(widths.max, SubpixelFromInt(80));
+  const InlineIntrinsicWidths plain = InlineContentIntrinsicWidths(*measured, nullptr);
+  EXPECT_EQ(plain.min, SubpixelFromInt(50));
+  EXPECT_EQ(plain.max, SubpixelFromInt(70));
 }
 
 TEST_F(InlineChildrenLayoutTest, TextInsideInlineBoxesFlowsWithItsNeighbours) {
@@ -511,7 +590,6 @@ TEST_F(InlineChildrenLayoutTest, VerticalAlignRaisesAndLowersInlineBoxes) {
     EXPECT_EQ(result.height, SubpixelFromInt(10) + SubpixelLength::FromFloat(std::abs(c.raise)));
   }
 }
-
 
 }  // namespace
 }  // namespace runtime_base

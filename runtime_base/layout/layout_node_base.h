@@ -229,6 +229,10 @@ class LayoutNodeBase {
   virtual const gfx2d::Image* replaced_image() const { return nullptr; }
   // Whether the node stands for a forced line break in its line (a line-break element).
   virtual bool IsLineBreak() const { return false; }
+  // The style the node's content takes on its block's first formatted line, where ::first-line
+  // rules reach it (line layout and the paint walk read it for lines marked first_line_style);
+  // by default the node's own style.
+  virtual ComputedStyle* FirstLineStyle() const { return style(); }
 
  private:
   void SetFieldB(int shift, int width, uint32_t value) {

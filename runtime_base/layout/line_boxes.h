@@ -84,6 +84,9 @@ struct RootLineBox {
   SubpixelLength selection_bottom() const { return line_bottom(); }
   SubpixelLength logical_height() const { return rect.height(); }
   std::vector<TextBox> text_boxes;
+  // The line was laid out with its nodes' first-line styles (LayoutNodeBase::FirstLineStyle):
+  // its text paints in their colours and decorations.
+  bool first_line_style = false;
   // The parts of the inline boxes on the line, from left to right, each box's part before the
   // parts of the boxes inside it.
   std::vector<InlineBoxFragment> inline_boxes;

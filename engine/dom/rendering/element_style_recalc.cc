@@ -82,6 +82,9 @@ ComputedStyle* LayoutParentStyleOf(const Element& element) {
   return nullptr;
 }
 
+// The first-line pseudo kind.
+inline constexpr int32_t kFirstLinePseudoKind = 1;
+
 // Whether any rule gives `style`'s element a pseudo style (the kinds with a rule bit).
 bool HasAnyPseudoStyleRules(const ComputedStyle* style) {
   if (style == nullptr) return false;
@@ -445,7 +448,12 @@ int32_t Element::RecalculateOwnStyle(int32_t change) {
   }
   // Read before the store, which may release the old style.
   const bool old_has_pseudo_styles = HasAnyPseudoStyleRules(old_style);
-  if (local_change == 0 && old_style != nullptr) {
+  // Note: a block's first line is laid out with styles made from its ::first-line rules, which
+  // the comparison of its own styles does not see: a block with such rules takes the new style,
+  // so that its layout and the pseudo styles kept with it are made again.
+  const bool keeps_first_line_rules =
+      old_style != nullptr && services.style->HasPseudoStyleRules(old_style, kFirstLinePseudoKind);
+  if (local_change == 0 && old_style != nullptr && !keeps_first_line_rules) {
     // The same style: the old one stays in place, nothing is diffed.
     services.style->ReleaseStyle(new_style);
   } else {
