@@ -537,6 +537,8 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
     }
     case kPropertyTextIndent:
       return StyleValueFromLength(style.inherited_extra().text_indent, style);
+    case kPropertyZoom:
+      return Pool().CreateNumeric(style.rect().zoom, kUnitNumber);
     case kPropertyVerticalAlign: {
       uint32_t kind = VerticalAlignKindOf(style);
       if (kind == 9) return StyleValueFromLength(size.vertical_align, style);

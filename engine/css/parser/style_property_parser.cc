@@ -311,6 +311,13 @@ const StyleValue* ParseNormalNumberOrLengthPercent(StyleTokenRange& range, int32
   return ConsumeLengthOrPercent(range, mode, kValueRangeNonNegative, kUnitlessQuirkForbid);
 }
 
+// zoom: normal, or a non-negative number or percentage (0 and 0% count as normal).
+const StyleValue* ParseZoom(StyleTokenRange& range) {
+  if (range.Peek().KeywordId() == kKeywordNormal) return ConsumeIdent(range);
+  if (const StyleValue* number = ConsumeNumber(range, kValueRangeNonNegative)) return number;
+  return ConsumePercent(range, kValueRangeNonNegative);
+}
+
 }  // namespace
 
 // --- The driver ---
@@ -740,6 +747,7 @@ const StyleValue* StylePropertyParser::ParseSingleValue(int32_t full_id, int32_t
   if (id == kPropertyCounterReset) return ParseCounterDirectives(range_, 0);
   if (id == kPropertyCounterIncrement) return ParseCounterDirectives(range_, 1);
   if (id == kPropertyQuotes) return ParseQuotes(range_);
+  if (id == kPropertyZoom) return ParseZoom(range_);
   // 1. Keyword-only properties.
   if (IsKeywordOnlyProperty(id)) {
     int32_t keyword = range_.Peek().KeywordId();
