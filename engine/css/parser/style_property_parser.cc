@@ -777,7 +777,6 @@ const StyleValue* StylePropertyParser::ParseSingleValue(int32_t full_id, int32_t
   if (id == kPropertyCounterIncrement) return ParseCounterDirectives(range_, 1);
   if (id == kPropertyQuotes) return ParseQuotes(range_);
   if (id == kPropertyZoom) return ParseZoom(range_);
-  if (id == kPropertyTextIndent) return ParseTextIndent(range_, mode());
   // 1. Keyword-only properties.
   if (IsKeywordOnlyProperty(id)) {
     int32_t keyword = range_.Peek().KeywordId();
@@ -874,7 +873,7 @@ const StyleValue* StylePropertyParser::ParseOwnGrammar(int32_t id) {
       if (r.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(r);
       return ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid);
     case PropertyGrammar::kTextIndent:
-      return ConsumeLengthOrPercent(r, m, kValueRangeAll, kUnitlessQuirkAllow);
+      return ParseTextIndent(r, m);
     case PropertyGrammar::kImage:
       return ConsumeImage(r, context_);
     case PropertyGrammar::kClipPath:
