@@ -430,6 +430,10 @@ void BlockFlowBox::LayOutInlineChildren(bool relayout_children, SubpixelLength a
   input.content_start = BorderAndPaddingLogicalLeft();
   input.first_line_indent = TextIndentOf(*this);
   input.first_line_style = FirstLineStyleSource() != nullptr;
+  if (style() != nullptr) {
+    input.indent_each_line = style()->inherited_extra().text_indent_first_option;
+    input.indent_hanging = style()->inherited_extra().text_indent_second_option;
+  }
   runtime_base::InlineLayoutResult lines = runtime_base::InlineChildrenLayout(*this, input);
   MoveRelativelyPositionedText();
   if (input.pagination != nullptr) pagination.ChooseWidowBreak(lines.line_count);

@@ -371,12 +371,19 @@ class LineBuilder {
   // floats beside the line narrow it.
   SubpixelLength LineWidth() const {
     const SubpixelLength width = RoomHere().width;
-    return std::max(SubpixelLength(), lines_.empty() ? width - input_.first_line_indent : width);
+    return std::max(SubpixelLength(), IndentsNextLine() ? width - input_.first_line_indent : width);
   }
   SubpixelLength LineStart() const {
     const bool rtl = block_.style() != nullptr && block_.style()->IsRightToLeft();
     const SubpixelLength start = RoomHere().start;
-    return lines_.empty() && !rtl ? start + input_.first_line_indent : start;
+    return IndentsNextLine() && !rtl ? start + input_.first_line_indent : start;
+  }
+  // Whether the text indent applies to the next line: the first line and, with each-line, every
+  // line after a forced break; hanging indents all the other lines instead.
+  bool IndentsNextLine() const {
+    const bool starts_paragraph =
+        lines_.empty() || (input_.indent_each_line && after_forced_break_);
+    return starts_paragraph != input_.indent_hanging;
   }
   LineOffsets::Room RoomHere() const {
     if (input_.line_offsets == nullptr) {
@@ -431,6 +438,8 @@ class LineBuilder {
   VerticalExtent strut_;
   SubpixelLength y_;
   std::vector<RootLineBox> lines_;
+  // The last line made ended at a forced break.
+  bool after_forced_break_ = false;
   std::vector<OutOfFlowItem> out_of_flow_;
   size_t next_out_of_flow_ = 0;
   // Out-of-flow boxes on the line being built, by their offset; floats that go below it.
@@ -961,6 +970,7 @@ int32_t LineBuilder::TakeFirstLine(LineBuilder& first) {
     return 0;
   }
   y_ = first.y_;
+  after_forced_break_ = first.after_forced_break_;
   lines_ = std::move(first.lines_);
   next_out_of_flow_ = first.next_out_of_flow_;
   return first.stopped_at_;
@@ -1010,6 +1020,7 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
       }
       if (line_has_content && line_width + content_width > LineWidth()) {
         EmitLine(line_start, line_content_end, position);
+        after_forced_break_ = false;
         if (first_line_) {
           stopped_at_ = position;
           break;
@@ -1040,6 +1051,7 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
       position = next;
       if (hard || position >= length) {
         EmitLine(line_start, line_content_end, position);
+        after_forced_break_ = hard;
         if (first_line_) {
           stopped_at_ = position;
           break;

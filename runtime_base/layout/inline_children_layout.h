@@ -120,6 +120,10 @@ struct InlineLayoutInput {
   // How far the first line is indented from the start side (text-indent; negative outdents):
   // it starts that much later and has that much less width.
   SubpixelLength first_line_indent;
+  // The indent also applies to each line after a forced break (text-indent's each-line).
+  bool indent_each_line = false;
+  // The indent applies to every line it would not otherwise (text-indent's hanging).
+  bool indent_hanging = false;
   // Lays out and places the atomic inline-level boxes; without it they take no room.
   AtomicInlineLayout* atomic_inlines = nullptr;
   // Narrows each line beside floats; without it every line gets `content_start` and

@@ -86,8 +86,9 @@ uint32_t InheritedExtraDifference(const InheritedExtraData& a, const InheritedEx
   // Bits 0-5 and 8-9 of the first word say only which colours are the current colour.
   constexpr uint32_t kColourFlags = 0x3Fu | (3u << 8);
   const bool same_layout =
-      a.text_indent == b.text_indent && a.effective_zoom == b.effective_zoom &&
-      a.widows == b.widows && a.orphans == b.orphans &&
+      a.text_indent == b.text_indent && a.text_indent_first_option == b.text_indent_first_option &&
+      a.text_indent_second_option == b.text_indent_second_option &&
+      a.effective_zoom == b.effective_zoom && a.widows == b.widows && a.orphans == b.orphans &&
       (a.bits_a & ~kColourFlags) == (b.bits_a & ~kColourFlags) && a.bits_b == b.bits_b &&
       a.line_height_step == b.line_height_step && a.tab_size == b.tab_size &&
       a.tab_size_is_length == b.tab_size_is_length && a.text_size_adjust == b.text_size_adjust &&

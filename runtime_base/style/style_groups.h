@@ -253,6 +253,10 @@ class InheritedExtraData : public StyleDataGroup<InheritedExtraData> {
   uint32_t visited_text_stroke_color = 0;
   uint32_t visited_caret_color = 0;
   Length text_indent = Length::Fixed(0);
+  // text-indent's keywords: each-line also indents the lines after forced breaks, hanging
+  // indents every line but those instead.
+  bool text_indent_first_option = false;
+  bool text_indent_second_option = false;
   float effective_zoom = 1;
   int16_t widows = 2;
   int16_t orphans = 2;

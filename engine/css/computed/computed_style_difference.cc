@@ -234,7 +234,11 @@ bool StylePropertiesEqual(int32_t property, const ComputedStyle& a, const Comput
              a.extra().visited_colors[runtime_base::kVisitedDecorationColor] ==
                  b.extra().visited_colors[runtime_base::kVisitedDecorationColor];
     case kPropertyTextIndent:
-      return a.inherited_extra().text_indent == b.inherited_extra().text_indent;
+      return a.inherited_extra().text_indent == b.inherited_extra().text_indent &&
+             a.inherited_extra().text_indent_first_option ==
+                 b.inherited_extra().text_indent_first_option &&
+             a.inherited_extra().text_indent_second_option ==
+                 b.inherited_extra().text_indent_second_option;
     case kPropertyCaretColor:
       return CaretColorsEqual(a.inherited_extra(), b.inherited_extra());
     case kPropertyWebkitTextStrokeColor:

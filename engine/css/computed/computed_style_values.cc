@@ -535,8 +535,20 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
           0, StyleValueFromLength(rect.clip[0], style), StyleValueFromLength(rect.clip[1], style),
           StyleValueFromLength(rect.clip[2], style), StyleValueFromLength(rect.clip[3], style));
     }
-    case kPropertyTextIndent:
-      return StyleValueFromLength(style.inherited_extra().text_indent, style);
+    case kPropertyTextIndent: {
+      const runtime_base::InheritedExtraData& inherited = style.inherited_extra();
+      const StyleValue* length = StyleValueFromLength(inherited.text_indent, style);
+      if (!inherited.text_indent_first_option && !inherited.text_indent_second_option) {
+        return length;
+      }
+      StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+      list->Append(length);
+      if (inherited.text_indent_second_option) list->Append(Keyword(kKeywordHanging));
+      if (inherited.text_indent_first_option) list->Append(Keyword(kKeywordEachLine));
+      return list;
+    }
+    case kPropertyZoom:
+      return Pool().CreateNumeric(style.rect().zoom, kUnitNumber);
     case kPropertyVerticalAlign: {
       uint32_t kind = VerticalAlignKindOf(style);
       if (kind == 9) return StyleValueFromLength(size.vertical_align, style);

@@ -311,6 +311,42 @@ const StyleValue* ParseNormalNumberOrLengthPercent(StyleTokenRange& range, int32
   return ConsumeLengthOrPercent(range, mode, kValueRangeNonNegative, kUnitlessQuirkForbid);
 }
 
+// zoom: normal, or a non-negative number or percentage (0 and 0% count as normal).
+const StyleValue* ParseZoom(StyleTokenRange& range) {
+  if (range.Peek().KeywordId() == kKeywordNormal) return ConsumeIdent(range);
+  if (const StyleValue* number = ConsumeNumber(range, kValueRangeNonNegative)) return number;
+  return ConsumePercent(range, kValueRangeNonNegative);
+}
+
+// text-indent: a length or percentage with each-line and hanging, each at most once and in any
+// order around it. A lone length stands alone; with a keyword the three make a space-separated
+// list.
+const StyleValue* ParseTextIndent(StyleTokenRange& range, int32_t mode) {
+  const StyleValue* length = nullptr;
+  const StyleValue* each_line = nullptr;
+  const StyleValue* hanging = nullptr;
+  while (!range.AtEnd()) {
+    const int32_t keyword = range.Peek().type() == kIdentToken ? range.Peek().KeywordId() : 0;
+    if (keyword == kKeywordEachLine && each_line == nullptr) {
+      each_line = ConsumeIdent(range);
+    } else if (keyword == kKeywordHanging && hanging == nullptr) {
+      hanging = ConsumeIdent(range);
+    } else if (length == nullptr) {
+      length = ConsumeLengthOrPercent(range, mode, kValueRangeAll, kUnitlessQuirkAllow);
+      if (length == nullptr) return nullptr;
+    } else {
+      return nullptr;
+    }
+  }
+  if (length == nullptr) return nullptr;
+  if (each_line == nullptr && hanging == nullptr) return length;
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  list->Append(length);
+  if (hanging != nullptr) list->Append(hanging);
+  if (each_line != nullptr) list->Append(each_line);
+  return list;
+}
+
 }  // namespace
 
 // --- The driver ---
@@ -740,6 +776,7 @@ const StyleValue* StylePropertyParser::ParseSingleValue(int32_t full_id, int32_t
   if (id == kPropertyCounterReset) return ParseCounterDirectives(range_, 0);
   if (id == kPropertyCounterIncrement) return ParseCounterDirectives(range_, 1);
   if (id == kPropertyQuotes) return ParseQuotes(range_);
+  if (id == kPropertyZoom) return ParseZoom(range_);
   // 1. Keyword-only properties.
   if (IsKeywordOnlyProperty(id)) {
     int32_t keyword = range_.Peek().KeywordId();
@@ -836,7 +873,7 @@ const StyleValue* StylePropertyParser::ParseOwnGrammar(int32_t id) {
       if (r.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(r);
       return ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid);
     case PropertyGrammar::kTextIndent:
-      return ConsumeLengthOrPercent(r, m, kValueRangeAll, kUnitlessQuirkAllow);
+      return ParseTextIndent(r, m);
     case PropertyGrammar::kImage:
       return ConsumeImage(r, context_);
     case PropertyGrammar::kClipPath:

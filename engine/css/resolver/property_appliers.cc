@@ -1,5 +1,8 @@
 #include "engine/css/resolver/property_appliers.h"
 
+#include <span>
+#include <vector>
+
 #include "engine/css/resolver/property_applier_groups.h"
 #include "engine/css/values/calc_value.h"
 
@@ -411,6 +414,50 @@ void ApplyPageSize(StyleResolutionState& state, const StyleValue* value) {
   SetPageSize(style, 3, width, height);
 }
 
+// Stores the text indent and its two keyword flags, each only when it changes.
+static void SetTextIndent(ComputedStyle& style, const Length& length, bool each_line,
+                          bool hanging) {
+  const runtime_base::InheritedExtraData& current = style.inherited_extra();
+  if (current.text_indent == length && current.text_indent_first_option == each_line &&
+      current.text_indent_second_option == hanging) {
+    return;
+  }
+  runtime_base::InheritedExtraData* inherited = style.MutableInheritedExtra();
+  inherited->text_indent = length;
+  inherited->text_indent_first_option = each_line;
+  inherited->text_indent_second_option = hanging;
+}
+
+// text-indent: a length, or a list of the length and the each-line and hanging keywords. A list
+// without a length indents by 0; a later length replaces an earlier one.
+static void ApplyTextIndentValue(StyleResolutionState& state, const StyleValue* value) {
+  const StyleValue* single[1] = {value};
+  std::span<const StyleValue* const> items(single);
+  std::vector<const StyleValue*> listed;
+  if (value != nullptr && value->IsA(StyleValueClass::kList)) {
+    const auto& list = To<StyleValueList>(*value);
+    for (uint32_t i = 0; i < list.size(); ++i) listed.push_back(list.item(i));
+    items = listed;
+  }
+  Length length = Length::Fixed(0);
+  bool each_line = false;
+  bool hanging = false;
+  for (const StyleValue* item : items) {
+    if (item == nullptr) continue;
+    const int32_t keyword = KeywordOf(item);
+    if (keyword == kKeywordEachLine) {
+      each_line = true;
+    } else if (keyword == kKeywordHanging) {
+      hanging = true;
+    } else if (keyword == 0) {
+      Length read;
+      if (!ToLength(state, item, &read) || read.IsAuto() || read.IsNone()) return;
+      length = read;
+    }
+  }
+  SetTextIndent(S(state), length, each_line, hanging);
+}
+
 void ResetEffectiveZoom(StyleResolutionState& state) {
   float zoom = state.parent_style() != nullptr ? state.parent_style()->EffectiveZoom() : 1;
   zoom = std::clamp(Finite(zoom), kMinimumZoom, kMaximumEffectiveZoom);
@@ -712,9 +759,7 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
       }
       return;
     case ApplierKind::kTextIndent:
-      if (!(style.inherited_extra().text_indent == Length::Fixed(0))) {
-        style.MutableInheritedExtra()->text_indent = Length::Fixed(0);
-      }
+      SetTextIndent(style, Length::Fixed(0), false, false);
       return;
     case ApplierKind::kSpacing: {
       float& field = id == kPropertyLetterSpacing ? style.MutableFont()->font.letter_spacing
@@ -914,9 +959,12 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       size->z_index = parent->size().z_index;
       return;
     }
-    case ApplierKind::kTextIndent:
-      style.MutableInheritedExtra()->text_indent = parent->inherited_extra().text_indent;
+    case ApplierKind::kTextIndent: {
+      const runtime_base::InheritedExtraData& from = parent->inherited_extra();
+      SetTextIndent(style, from.text_indent, from.text_indent_first_option,
+                    from.text_indent_second_option);
       return;
+    }
     case ApplierKind::kSpacing:
       if (id == kPropertyLetterSpacing) {
         style.MutableFont()->font.letter_spacing = parent->font().font.letter_spacing;
@@ -1408,14 +1456,8 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       size->z_index = numeric->IntValueClamped();
       return;
     }
-    case ApplierKind::kTextIndent: {
-      Length length;
-      if (!ToLength(state, value, &length) || length.IsAuto() || length.IsNone()) return;
-      if (!(style.inherited_extra().text_indent == length)) {
-        style.MutableInheritedExtra()->text_indent = length;
-      }
-      return;
-    }
+    case ApplierKind::kTextIndent:
+      return ApplyTextIndentValue(state, value);
     case ApplierKind::kSpacing: {
       float pixels = 0;
       if (KeywordOf(value) != kKeywordNormal) {
