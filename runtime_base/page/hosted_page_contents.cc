@@ -1310,14 +1310,22 @@ void HostedPageContents::OnPageDownload(const HostMessage& message) {
   const auto& [url_text, name] = fields;
   const int32_t frame = message.routing_id();
   const ParsedUrl url(url_text);
+  // Note: a blob's bytes live in the page process's blob registry, out of this process's reach, so
+  // a download of one here could only end interrupted; it is refused and said so instead.
+  if (url.SchemeIs("blob")) {
+    return RefuseWindowRequest(message,
+                               "a download of a blob: URL, whose bytes only the page process "
+                               "holds (the application may save them itself)",
+                               &blob_download_refusal_logged_);
+  }
   if (!IsAcceptablePageDownload(url, name)) {
     return RefuseWindowRequest(message,
                                "a download of a scheme it may not save, or of a URL or name past "
                                "its limit",
                                &download_refusal_logged_);
   }
-  // A data: or blob: URL is the page's own; any other its document must be allowed to ask for.
-  const bool own = url.SchemeIs("data") || url.SchemeIs("blob");
+  // A data: URL is the page's own; any other its document must be allowed to ask for.
+  const bool own = url.SchemeIs("data");
   if (retiring_frames_.count(frame) != 0 || (!own && !MayFetchForFrame(frame, url))) {
     return RefuseWindowRequest(message, "a download its document may not ask for",
                                &download_refusal_logged_);

@@ -233,9 +233,10 @@ inline constexpr double kMaxScreenScale = 16;
 bool IsAcceptableScreenRecord(double scale, const HostRect& screen, const HostRect& available,
                               int32_t depth, int32_t angle);
 
-// Whether a page may ask to download `url` under `name`: a valid http, https, data or blob URL of
-// at most kMaxPageRequestUrl bytes and a name of at most kMaxDownloadName units holding no NUL.
-// (The name is made a safe file name later; here it is only bounded.)
+// Whether a page may ask to download `url` under `name`: a valid http, https or data URL of at
+// most kMaxPageRequestUrl bytes and a name of at most kMaxDownloadName units holding no NUL. (The
+// name is made a safe file name later; here it is only bounded.) A blob URL is refused: its bytes
+// are the page process's, which the main process cannot read.
 bool IsAcceptablePageDownload(const ParsedUrl& url, const std::u16string& name);
 
 // Whether a page may send a hyperlink-auditing ping to `ping_url` about a link to `destination`:
