@@ -1236,8 +1236,19 @@ void HostedPageContents::OnNewWindowRequest(const HostMessage& message) {
                                &new_window_refusal_logged_);
   }
   const ParsedUrl target = url.empty() ? ParsedUrl("about:blank") : ParsedUrl(url);
-  RequestsOf(this).OnNewWindowRequest(this, target, base::ConvertWideToUtf8(name), disposition, {},
-                                      nullptr);
+  const std::string name_text = base::ConvertWideToUtf8(name);
+  // The main process's client decides first: it may take the request (and hand it to the page's
+  // owner itself, or refuse it).
+  bool forward = false;
+  MainProcessClientInterface* client = GetMainProcessClient();
+  if (client != nullptr && process_ != nullptr &&
+      !client->DecideOpenRequest(process_->child_id(), message.routing_id(), target, name_text,
+                                 disposition, {}, nullptr, &forward)) {
+    return;
+  }
+  // FIXME: a page process cannot open a window of its own yet, so a request the client leaves to
+  // the child goes to the page's owner as well.
+  RequestsOf(this).OnNewWindowRequest(this, target, name_text, disposition, {}, nullptr);
 }
 
 void HostedPageContents::OnConsoleMessage(const HostMessage& message) {

@@ -562,8 +562,10 @@ class HostedPageContents final : public PageContents,
   // has a newer document of its own under way, or the page replaced another document than the
   // one the main side knows of (both ignored).
   void OnPageDocumentReplaced(const HostMessage& message);
-  // A page's request for a new window, handed to the owner's requests once
-  // IsAcceptableNewWindowRequest takes it; any other is refused and logged once per document.
+  // A page's request for a new window, once IsAcceptableNewWindowRequest takes it: the main
+  // process's client decides it first (MainProcessClientInterface::DecideOpenRequest); one it
+  // leaves to the child, or any without a client, goes to the owner's requests. Any other is
+  // refused and logged once per document.
   void OnNewWindowRequest(const HostMessage& message);
   // A followed download link of one of the page's frames: handed to the owner's requests
   // (OnPageDownloadRequest) once IsAcceptablePageDownload takes it and the frame's document may

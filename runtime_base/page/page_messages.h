@@ -176,8 +176,9 @@ KILN_HOST_MESSAGE(PageDocumentReplacedMessage, MakeMessageType(kPageMessageClass
 // frame, asks for a new window showing this URL (resolved; empty for an empty page) named by the
 // text given (at most kMaxNewWindowName UTF-16 units), with a kOpenIn... disposition of
 // runtime_base/page/page_contents_requests.h other than the current page's or a file's. The main
-// process hands a request it takes to the owner's requests (OnNewWindowRequest), which opens the
-// window or not; the page's script gets no window back. Any other is refused and logged.
+// process's client decides a request it takes (DecideOpenRequest), else the owner's requests
+// (OnNewWindowRequest) get it; either opens the window or not, and the page's script gets no
+// window back. Any other is refused and logged.
 KILN_HOST_MESSAGE(NewWindowRequestMessage, MakeMessageType(kPageMessageClass, 25), std::string,
                   std::u16string, int32_t);
 
