@@ -173,6 +173,24 @@ TEST_F(EnginePageWindowHostTest, TheScreenAndItsOrientationAreInterfaceObjects) 
   EXPECT_EQ(Run("try { new Screen(); 'made' } catch (e) { e.name }"), "TypeError");
 }
 
+// The screen of a window whose frame went reads 0 everywhere, the depths too; its orientation is
+// the one it made before, else null (none can be made in the frame's context any more).
+TEST_F(EnginePageWindowHostTest, TheScreenOfAWindowWithoutItsFrameReadsZero) {
+  Commit("<iframe srcdoc='<p>child'></iframe><iframe srcdoc='<p>child'></iframe>");
+  runner_->RunUntilIdle();
+  main_.screen_known = true;
+  main_.screen.width = 1280;
+  EXPECT_EQ(Run("var kept = frames[0].screen, turn = kept.orientation, bare = frames[1].screen;"
+                " [kept.width, bare.width].join()"),
+            "1280,1280");
+  EXPECT_EQ(
+      Run("while (document.querySelector('iframe')) document.querySelector('iframe').remove();"
+          " [kept.width, kept.height, kept.availLeft, kept.availTop, kept.availWidth,"
+          " kept.availHeight, kept.colorDepth, kept.pixelDepth, kept.orientation.angle,"
+          " kept.orientation === turn, String(bare.orientation)].join()"),
+      "0,0,0,0,0,0,0,0,0,true,null");
+}
+
 // Where the settings report the screen in device pixels, its sizes and places are scaled (to the
 // nearest pixel); the depths are not.
 TEST_F(EnginePageWindowHostTest, TheScreenInDevicePixelsIsScaledButItsDepthIsNot) {

@@ -5,6 +5,7 @@
 #include "engine/bindings/callbacks/script_event_listener.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/script_context_state.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/heap/gc_allocation.h"
@@ -126,7 +127,31 @@ void ScreenIntGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set((ScreenHolder(info)->*kRead)());
 }
 
+// Whether `holder`'s context still has its binding state: a removed frame's context keeps its
+// objects, but new wrappers can no longer be made in it.
+bool ContextCanWrap(v8::Local<v8::Object> holder) {
+  v8::Local<v8::Context> context;
+  if (!holder->GetCreationContext().ToLocal(&context)) return false;
+  return context->GetNumberOfEmbedderDataFields() >
+             static_cast<uint32_t>(kScriptContextStateSlot) &&
+         context->GetAlignedPointerFromEmbedderData(kScriptContextStateSlot) != nullptr;
+}
+
+// The orientation is made in the screen's context; a screen whose context went answers the
+// orientation it made before, else null.
 void OrientationGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  Screen* screen = ScreenHolder(info);
+  if (!ContextCanWrap(info.Holder())) {
+    v8::Local<v8::Object> made;
+    if (ScreenOrientation* orientation = screen->orientation_if_made())
+      made = FindWrapperOfNative(orientation, info.GetIsolate());
+    if (made.IsEmpty()) {
+      info.GetReturnValue().SetNull();
+    } else {
+      info.GetReturnValue().Set(made);
+    }
+    return;
+  }
   v8::Local<v8::Value> wrapper =
       WrapNative(ScreenHolder(info)->orientation(), info.Holder(), info.GetIsolate());
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
