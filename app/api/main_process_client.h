@@ -166,7 +166,7 @@ class MainProcessClient final : public ServiceRegistry,
   bool DecideOpenRequest(int32_t child_id, int32_t frame_routing_id,
                          const runtime_base::ParsedUrl& target, const std::string& name,
                          int32_t disposition, const std::vector<std::string>& features,
-                         const base::ValueList* entries, bool* forward) const;
+                         const base::ValueList* entries, bool* forward) const override;
 
   // A child's request to show desktop alerts (kPermissionDesktopAlert), decided for its page
   // (RequestPagePermission); `callback` hears false at once for a child without a page or whose

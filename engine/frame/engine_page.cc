@@ -28,6 +28,7 @@
 #include "engine/frame/page_frame_element.h"
 #include "engine/frame/scaled_viewport.h"
 #include "engine/html/html_frame_hooks.h"
+#include "engine/html/window_object.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_geometry.h"
 #include "runtime_base/loader/mime_types.h"
@@ -231,6 +232,12 @@ void EnginePageView::ScreenChanged(float device_scale_factor) {
   // The resolution and the device sizes media queries read come from the screen.
   if (frame->page() != nullptr) frame->page()->SettingChanged(kMediaValuesChange);
   NotifyFrameWanted();
+}
+
+void EnginePageView::ScreenOrientationChanged() {
+  InProcessFrame* frame = main_frame_ != nullptr ? main_frame_->in_process_frame() : nullptr;
+  if (frame == nullptr || frame->window() == nullptr) return;
+  frame->window()->BroadcastEventToFrameTree();
 }
 
 bool EnginePageView::SetPageZoomFactor(double factor) {

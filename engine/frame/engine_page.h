@@ -86,6 +86,9 @@ class EnginePageView final : public runtime_base::EngineView {
   // page's documents answer their media queries afresh; a scale that is not finite and above 0
   // is ignored.
   void ScreenChanged(float device_scale_factor) override;
+  // The main frame's window and those of its frames hear an orientationchange (and their screen
+  // orientation objects a change); nothing before the main frame shows a document.
+  void ScreenOrientationChanged() override;
   // The scale of the last screen given (1 before any).
   float device_scale_factor() const { return device_scale_factor_; }
   void Close() override;

@@ -160,6 +160,74 @@ TEST_F(EnginePageWindowHostTest, TheDevicePixelRatioFollowsTheScreensScaleAndThe
   EXPECT_EQ(Run("devicePixelRatio"), "3");
 }
 
+// The screen and its orientation are interface objects whose members live on the prototypes;
+// the orientation is an event target.
+TEST_F(EnginePageWindowHostTest, TheScreenAndItsOrientationAreInterfaceObjects) {
+  Commit("<p>page");
+  EXPECT_EQ(Run("[screen instanceof Screen, screen.orientation instanceof ScreenOrientation,"
+                " screen.orientation instanceof EventTarget, screen.hasOwnProperty('width'),"
+                " Screen.prototype.hasOwnProperty('width'),"
+                " ScreenOrientation.prototype.hasOwnProperty('onchange'),"
+                " screen.orientation === screen.orientation, String(screen)].join()"),
+            "true,true,true,false,true,true,true,[object Screen]");
+  EXPECT_EQ(Run("try { new Screen(); 'made' } catch (e) { e.name }"), "TypeError");
+}
+
+// The screen of a window whose frame went reads 0 everywhere, the depths too; its orientation is
+// the one it made before, else null (none can be made in the frame's context any more).
+TEST_F(EnginePageWindowHostTest, TheScreenOfAWindowWithoutItsFrameReadsZero) {
+  Commit("<iframe srcdoc='<p>child'></iframe><iframe srcdoc='<p>child'></iframe>");
+  runner_->RunUntilIdle();
+  main_.screen_known = true;
+  main_.screen.width = 1280;
+  EXPECT_EQ(Run("var kept = frames[0].screen, turn = kept.orientation, bare = frames[1].screen;"
+                " [kept.width, bare.width].join()"),
+            "1280,1280");
+  EXPECT_EQ(
+      Run("while (document.querySelector('iframe')) document.querySelector('iframe').remove();"
+          " [kept.width, kept.height, kept.availLeft, kept.availTop, kept.availWidth,"
+          " kept.availHeight, kept.colorDepth, kept.pixelDepth, kept.orientation.angle,"
+          " kept.orientation === turn, String(bare.orientation)].join()"),
+      "0,0,0,0,0,0,0,0,0,true,null");
+}
+
+// Where the settings report the screen in device pixels, its sizes and places are scaled (to the
+// nearest pixel); the depths are not.
+TEST_F(EnginePageWindowHostTest, TheScreenInDevicePixelsIsScaledButItsDepthIsNot) {
+  Commit("<p>page");
+  main_.screen_known = true;
+  main_.screen.device_scale_factor = 1.5;
+  main_.screen.width = 1280;
+  main_.screen.height = 801;
+  main_.screen.available_x = 3;
+  main_.screen.available_width = 1280;
+  main_.screen.depth = 30;
+  MainInProcessFrame()->GetSettings()->SetScreenReportedInDevicePixels(true);
+  EXPECT_EQ(Run("[screen.width, screen.height, screen.availLeft, screen.availWidth,"
+                " screen.colorDepth, screen.pixelDepth].join()"),
+            "1920,1202,5,1920,30,30");
+}
+
+// A turn of the screen reaches every window of the page in tree order as a trusted
+// orientationchange that neither bubbles nor cancels (the window's handler property and the
+// body's attribute are one), then the orientation objects scripts made hear a change.
+TEST_F(EnginePageWindowHostTest, AScreenTurnReachesEveryWindowThenTheOrientations) {
+  Commit(
+      "<body onorientationchange=\"log.push('main ' + event.isTrusted + event.bubbles +"
+      " event.cancelable)\"><iframe srcdoc=\"<script>addEventListener('orientationchange',"
+      " () => parent.log.push('child')); screen.orientation.onchange = e =>"
+      " parent.log.push('child orientation ' + e.type)</script>\"></iframe><script>var log = [];"
+      " screen.orientation.addEventListener('change', () => log.push('main orientation'));"
+      "</script>");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("[typeof onorientationchange, document.body.onorientationchange ==="
+                " onorientationchange].join()"),
+            "function,true");
+  view_->ScreenOrientationChanged();
+  EXPECT_EQ(Run("log.join()"),
+            "main truefalsefalse,child,main orientation,child orientation change");
+}
+
 TEST_F(EnginePageWindowHostTest, DialogsReachTheFramesClientAndAnswerForTheUser) {
   Commit("<p>page");
   log_.clear();

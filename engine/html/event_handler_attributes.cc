@@ -146,10 +146,11 @@ const HandlerAttributeTable& WindowTable() {
 // The window's own handlers, which the body and frameset elements forward to their window (beside
 // the window-reflecting ones of the table above).
 constexpr const char* kWindowHandlerEvents[] = {
-    "afterprint",       "beforeprint", "beforeunload",       "hashchange",
-    "languagechange",   "message",     "messageerror",       "offline",
-    "online",           "pagehide",    "pageshow",           "popstate",
-    "rejectionhandled", "storage",     "unhandledrejection", "unload"};
+    "afterprint",     "beforeprint",       "beforeunload", "hashchange",
+    "languagechange", "message",           "messageerror", "offline",
+    "online",         "orientationchange", "pagehide",     "pageshow",
+    "popstate",       "rejectionhandled",  "storage",      "unhandledrejection",
+    "unload"};
 
 // The handler names in table order, "on" and the event type.
 const std::vector<HandlerAttributeEntry>& Entries() {

@@ -1,6 +1,5 @@
 #include "engine/html/window_host_bindings.h"
 
-#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -9,8 +8,8 @@
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
+#include "engine/html/screen.h"
 #include "engine/html/window_object.h"
-#include "runtime_base/page/screen_info.h"
 
 namespace engine {
 namespace {
@@ -162,126 +161,12 @@ void OpenMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(proxy);
 }
 
-// The screen object: one per window, made on first use and kept on the window's global under a
-// private key, so screen === screen. Its members read the screen record afresh each time, from
-// the window whose context made the object (wherever the reading script runs).
-enum ScreenMember : int32_t {
-  kScreenWidth,
-  kScreenHeight,
-  kScreenAvailWidth,
-  kScreenAvailHeight,
-  kScreenAvailLeft,
-  kScreenAvailTop,
-  kScreenColorDepth,
-  kScreenAngle,
-};
-
-WindowObject* WindowOfScreenObject(const v8::PropertyCallbackInfo<v8::Value>& info) {
-  v8::Local<v8::Context> context;
-  if (!info.Holder()->GetCreationContext().ToLocal(&context)) return nullptr;
-  return AsWindow(WindowObjectOfContext(context));
-}
-
-template <ScreenMember kMember>
-void ScreenMemberGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
-  runtime_base::ScreenInfo screen;
-  WindowObject* window = WindowOfScreenObject(info);
-  if (window != nullptr) (void)window->Screen(&screen);
-  int32_t value = 0;
-  switch (kMember) {
-    case kScreenWidth:
-      value = screen.width;
-      break;
-    case kScreenHeight:
-      value = screen.height;
-      break;
-    case kScreenAvailWidth:
-      value = screen.available_width;
-      break;
-    case kScreenAvailHeight:
-      value = screen.available_height;
-      break;
-    case kScreenAvailLeft:
-      value = screen.available_x;
-      break;
-    case kScreenAvailTop:
-      value = screen.available_y;
-      break;
-    case kScreenColorDepth:
-      value = screen.depth;
-      break;
-    case kScreenAngle:
-      value = screen.orientation_angle;
-      break;
-  }
-  info.GetReturnValue().Set(value);
-}
-
-// The orientation's type: landscape or portrait by the screen's shape, primary for a screen
-// turned less than half way.
-void OrientationTypeGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
-  runtime_base::ScreenInfo screen;
-  WindowObject* window = WindowOfScreenObject(info);
-  if (window != nullptr) (void)window->Screen(&screen);
-  std::string type = screen.width >= screen.height ? "landscape" : "portrait";
-  type += screen.orientation_angle < 180 ? "-primary" : "-secondary";
-  info.GetReturnValue().Set(
-      v8::String::NewFromUtf8(info.GetIsolate(), type.c_str()).ToLocalChecked());
-}
-
-// A plain object of `context` with the getters given and nothing else.
-v8::Local<v8::Object> MakeGetterObject(
-    v8::Isolate* isolate, v8::Local<v8::Context> context,
-    std::initializer_list<std::pair<const char*, v8::AccessorNameGetterCallback>> getters) {
-  v8::Local<v8::ObjectTemplate> object_template = v8::ObjectTemplate::New(isolate);
-  for (const auto& [name, getter] : getters) {
-    object_template->SetAccessor(MemberName(isolate, name), getter, nullptr, v8::Local<v8::Value>(),
-                                 v8::DEFAULT, v8::ReadOnly);
-  }
-  v8::Local<v8::Object> object;
-  if (!object_template->NewInstance(context).ToLocal(&object)) return {};
-  return object;
-}
-
-v8::Local<v8::Object> MakeScreenObject(v8::Isolate* isolate, v8::Local<v8::Context> context) {
-  v8::Local<v8::Object> screen =
-      MakeGetterObject(isolate, context,
-                       {{"width", &ScreenMemberGetter<kScreenWidth>},
-                        {"height", &ScreenMemberGetter<kScreenHeight>},
-                        {"availWidth", &ScreenMemberGetter<kScreenAvailWidth>},
-                        {"availHeight", &ScreenMemberGetter<kScreenAvailHeight>},
-                        {"availLeft", &ScreenMemberGetter<kScreenAvailLeft>},
-                        {"availTop", &ScreenMemberGetter<kScreenAvailTop>},
-                        {"colorDepth", &ScreenMemberGetter<kScreenColorDepth>},
-                        {"pixelDepth", &ScreenMemberGetter<kScreenColorDepth>}});
-  v8::Local<v8::Object> orientation = MakeGetterObject(
-      isolate, context,
-      {{"angle", &ScreenMemberGetter<kScreenAngle>}, {"type", &OrientationTypeGetter}});
-  if (screen.IsEmpty() || orientation.IsEmpty() ||
-      !screen
-           ->DefineOwnProperty(context, MemberName(isolate, "orientation"), orientation,
-                               static_cast<v8::PropertyAttribute>(v8::ReadOnly | v8::DontDelete))
-           .FromMaybe(false)) {
-    return {};
-  }
-  return screen;
-}
-
+// window.screen: the window's screen object, the same one at every read.
 void ScreenGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
-  v8::Isolate* isolate = info.GetIsolate();
-  v8::Local<v8::Object> holder = info.Holder();
-  v8::Local<v8::Context> context;
-  if (HolderWindow(info) == nullptr || !holder->GetCreationContext().ToLocal(&context)) return;
-  v8::Local<v8::Private> key =
-      v8::Private::ForApi(isolate, MemberName(isolate, "kiln.window.screen"));
-  v8::Local<v8::Value> kept;
-  if (holder->GetPrivate(context, key).ToLocal(&kept) && kept->IsObject()) {
-    info.GetReturnValue().Set(kept);
-    return;
-  }
-  v8::Local<v8::Object> screen = MakeScreenObject(isolate, context);
-  if (screen.IsEmpty() || !holder->SetPrivate(context, key, screen).FromMaybe(false)) return;
-  info.GetReturnValue().Set(screen);
+  WindowObject* window = HolderWindow(info);
+  if (window == nullptr) return;
+  v8::Local<v8::Value> wrapper = WrapNative(window->screen(), info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
 
 void DevicePixelRatioGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {

@@ -9,6 +9,7 @@
 #include <math.h>
 #include <stdint.h>
 
+#include <initializer_list>
 #include <limits>
 #include <string>
 
@@ -197,6 +198,19 @@ bool WindowObject::Screen(runtime_base::ScreenInfo* screen) {
     return false;
   }
   *screen = described;
+  return true;
+}
+
+bool WindowObject::ReportedScreen(runtime_base::ScreenInfo* screen) {
+  if (!Screen(screen)) return false;
+  HtmlFrameHooks* hooks = GetHtmlFrameHooks();
+  if ((hooks->WindowSettingsOf(*this) & kWindowSettingScreenInDevicePixels) == 0) return true;
+  const float scale = screen->device_scale_factor;
+  for (int32_t* value :
+       {&screen->x, &screen->y, &screen->width, &screen->height, &screen->available_x,
+        &screen->available_y, &screen->available_width, &screen->available_height}) {
+    *value = ToDevicePixels(*value, scale);
+  }
   return true;
 }
 

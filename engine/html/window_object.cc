@@ -26,6 +26,7 @@
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/location.h"
 #include "engine/html/performance.h"
+#include "engine/html/screen.h"
 #include "engine/html/script_timer.h"
 #include "engine/html/timers/pausable_context_timer.h"
 #include "engine/html/window_listener_counts.h"
@@ -67,6 +68,7 @@ void WindowObject::Trace(GcTracer* tracer) const {
   tracer->TraceMember(performance_);
   tracer->TraceMember(history_);
   tracer->TraceMember(style_media_);
+  tracer->TraceMember(screen_);
   tracer->TraceMember(custom_elements_);
   input_capabilities_.Trace(tracer);
   for (Event* event : queued_events_) tracer->TraceMember(event);
@@ -104,6 +106,14 @@ FrameMediaObject* WindowObject::style_media() {
     HeapWriteBarrier(this, style_media_);
   }
   return style_media_;
+}
+
+Screen* WindowObject::screen() {
+  if (screen_ == nullptr) {
+    screen_ = MakeGarbageCollected<engine::Screen>(this);
+    HeapWriteBarrier(this, screen_);
+  }
+  return screen_;
 }
 
 History* WindowObject::history() {
@@ -677,6 +687,35 @@ void WindowObject::EnqueueHistoryStateEvent(PlainCountedPtr<ClonedValueData> sta
   // The newest state waits for the load; an older one is let go.
   pending_state_ = std::move(state);
   has_pending_state_ = true;
+}
+
+// The frame tree. ----------------------------------------------------------------------------
+
+void WindowObject::BroadcastEventToFrameTree() {
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  if (frame_ == nullptr || frames == nullptr) return;
+  // The windows of the subtree in tree order (each window before its children's), gathered
+  // before any listener runs.
+  std::vector<WindowObject*> windows;
+  std::vector<WindowObject*> pending = {this};
+  while (!pending.empty()) {
+    WindowObject* window = pending.back();
+    pending.pop_back();
+    windows.push_back(window);
+    for (uint32_t i = frames->ChildWindowCountOf(*window); i > 0; --i) {
+      if (WindowObject* child = frames->ChildWindowOf(*window, i - 1)) pending.push_back(child);
+    }
+  }
+  for (WindowObject* window : windows) {
+    if (window->frame_ == nullptr || !window->IsLocalWindow()) continue;
+    Event* event = Event::CreateWithCurrentTime(TextOf("orientationchange"), false, false);
+    (void)window->DispatchEventWithTarget(event, nullptr);
+  }
+  for (WindowObject* window : windows) {
+    if (window->screen_ == nullptr) continue;
+    if (ScreenOrientation* orientation = window->screen_->orientation_if_made())
+      orientation->DispatchChange();
+  }
 }
 
 void NotifyUserActivation(Document& document) {

@@ -18,8 +18,8 @@
 // the deferred event queue is held it waits for a task. A window whose frame is gone answers
 // neutral values and delivers nothing.
 //
-// The window's Screen, History, Navigator and other companion objects are not here yet; the
-// location is the least real one (location.h). Lives on the collected heap of the frame's
+// The window's Navigator and some other companion objects are not here yet; the location is the
+// least real one (location.h). Lives on the collected heap of the frame's
 // thread.
 
 #ifndef ENGINE_HTML_WINDOW_OBJECT_H_
@@ -63,6 +63,7 @@ class FrameMediaObject;
 class History;
 class Location;
 class Performance;
+class Screen;
 class ScriptTimerRegistry;
 class IdleCallbackController;
 class ScriptWorld;
@@ -193,6 +194,9 @@ class WindowObject : public EventTargetWithStore {
   // members read it); false, with `screen` left alone, without a frame on a page or without a
   // description.
   bool Screen(runtime_base::ScreenInfo* screen);
+  // The screen as the window's scripts read it (the screen object's members): the description
+  // above with its sizes and places in device pixels where the page's settings say so.
+  bool ReportedScreen(runtime_base::ScreenInfo* screen);
   // Device pixels per CSS pixel of the window's document (the screen's scale times the page's
   // zoom); 1 without a document in a frame.
   double DevicePixelRatio();
@@ -233,6 +237,8 @@ class WindowObject : public EventTargetWithStore {
   History* history();
   // The window's styleMedia object, made on first use.
   FrameMediaObject* style_media();
+  // The window's screen object, made on first use.
+  engine::Screen* screen();
   // The window's custom element registry, made on first use while the window has a document
   // (null without one); it lives as long as the window.
   CustomElementRegistry* custom_elements();
@@ -327,6 +333,13 @@ class WindowObject : public EventTargetWithStore {
   void EnqueueHistoryStateEvent(PlainCountedPtr<ClonedValueData> state);
   bool has_pending_history_state() const { return has_pending_state_; }
 
+  // The screen turned: a trusted orientationchange (neither bubbling nor cancelable) at the
+  // window of each frame of this window's frame tree in this process, in tree order (the frames
+  // are gathered first, so listeners that add or remove frames change no one's turn), then a
+  // change event at each of those windows' screen orientation objects that scripts made. Nothing
+  // without a frame.
+  void BroadcastEventToFrameTree();
+
  private:
   // Counts `feature` for the window's document (none without one).
   void CountWindowFeature(uint16_t feature);
@@ -359,6 +372,7 @@ class WindowObject : public EventTargetWithStore {
   Performance* performance_ = nullptr;
   History* history_ = nullptr;
   FrameMediaObject* style_media_ = nullptr;
+  engine::Screen* screen_ = nullptr;
   CustomElementRegistry* custom_elements_ = nullptr;
   InputCapabilitiesRecord input_capabilities_;
   // What the console reaches: the embedder's ring and client, the document.

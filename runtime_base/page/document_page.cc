@@ -503,10 +503,13 @@ DocumentPage::DocumentPage(DocumentPages* pages, int32_t main_routing_id)
 void DocumentPage::SetScreen(const ScreenInfo& screen) {
   const bool scale_changed =
       !has_screen_ || screen.device_scale_factor != screen_.device_scale_factor;
+  // The first screen is no turn: the page had none before.
+  const bool turned = has_screen_ && screen.orientation_angle != screen_.orientation_angle;
   screen_ = screen;
   has_screen_ = true;
-  if (engine_view_ != nullptr && scale_changed)
-    engine_view_->ScreenChanged(screen.device_scale_factor);
+  if (engine_view_ == nullptr) return;
+  if (scale_changed) engine_view_->ScreenChanged(screen.device_scale_factor);
+  if (turned) engine_view_->ScreenOrientationChanged();
 }
 
 bool DocumentPage::GetScreen(ScreenInfo* screen) const {

@@ -263,7 +263,8 @@ class DocumentPage {
   // The engine's view of the page, or null without the engine.
   EngineView* engine_view() const { return engine_view_; }
   // The screen the page is shown on, as the main process describes it: kept for the frames'
-  // scripts and media queries, its scale handed to the engine's view when it changed.
+  // scripts and media queries, its scale handed to the engine's view when it changed and a turn
+  // (a new orientation angle after the first screen) told to it.
   void SetScreen(const ScreenInfo& screen);
   // False before the main process described a screen.
   bool GetScreen(ScreenInfo* screen) const;

@@ -282,6 +282,9 @@ class EngineView {
   // queries and report their screen afresh (the main frame's client describes the rest of the
   // screen, EngineFrameClient::GetScreenInfo). A view without a screen ignores it.
   virtual void ScreenChanged(float device_scale_factor) {}
+  // The screen the page is shown on turned (its orientation angle changed): the windows of the
+  // page hear of it. A view without a page ignores it.
+  virtual void ScreenOrientationChanged() {}
 
   // The view setting that printing hands over while pages are laid out: whether printed pages
   // draw the page's backgrounds.

@@ -1236,8 +1236,19 @@ void HostedPageContents::OnNewWindowRequest(const HostMessage& message) {
                                &new_window_refusal_logged_);
   }
   const ParsedUrl target = url.empty() ? ParsedUrl("about:blank") : ParsedUrl(url);
-  RequestsOf(this).OnNewWindowRequest(this, target, base::ConvertWideToUtf8(name), disposition, {},
-                                      nullptr);
+  const std::string name_text = base::ConvertWideToUtf8(name);
+  // The main process's client decides first: it may take the request (and hand it to the page's
+  // owner itself, or refuse it).
+  bool forward = false;
+  MainProcessClientInterface* client = GetMainProcessClient();
+  if (client != nullptr && process_ != nullptr &&
+      !client->DecideOpenRequest(process_->child_id(), message.routing_id(), target, name_text,
+                                 disposition, {}, nullptr, &forward)) {
+    return;
+  }
+  // FIXME: a page process cannot open a window of its own yet, so a request the client leaves to
+  // the child goes to the page's owner as well.
+  RequestsOf(this).OnNewWindowRequest(this, target, name_text, disposition, {}, nullptr);
 }
 
 void HostedPageContents::OnConsoleMessage(const HostMessage& message) {
@@ -1310,14 +1321,22 @@ void HostedPageContents::OnPageDownload(const HostMessage& message) {
   const auto& [url_text, name] = fields;
   const int32_t frame = message.routing_id();
   const ParsedUrl url(url_text);
+  // Note: a blob's bytes live in the page process's blob registry, out of this process's reach, so
+  // a download of one here could only end interrupted; it is refused and said so instead.
+  if (url.SchemeIs("blob")) {
+    return RefuseWindowRequest(message,
+                               "a download of a blob: URL, whose bytes only the page process "
+                               "holds (the application may save them itself)",
+                               &blob_download_refusal_logged_);
+  }
   if (!IsAcceptablePageDownload(url, name)) {
     return RefuseWindowRequest(message,
                                "a download of a scheme it may not save, or of a URL or name past "
                                "its limit",
                                &download_refusal_logged_);
   }
-  // A data: or blob: URL is the page's own; any other its document must be allowed to ask for.
-  const bool own = url.SchemeIs("data") || url.SchemeIs("blob");
+  // A data: URL is the page's own; any other its document must be allowed to ask for.
+  const bool own = url.SchemeIs("data");
   if (retiring_frames_.count(frame) != 0 || (!own && !MayFetchForFrame(frame, url))) {
     return RefuseWindowRequest(message, "a download its document may not ask for",
                                &download_refusal_logged_);

@@ -562,12 +562,15 @@ class HostedPageContents final : public PageContents,
   // has a newer document of its own under way, or the page replaced another document than the
   // one the main side knows of (both ignored).
   void OnPageDocumentReplaced(const HostMessage& message);
-  // A page's request for a new window, handed to the owner's requests once
-  // IsAcceptableNewWindowRequest takes it; any other is refused and logged once per document.
+  // A page's request for a new window, once IsAcceptableNewWindowRequest takes it: the main
+  // process's client decides it first (MainProcessClientInterface::DecideOpenRequest); one it
+  // leaves to the child, or any without a client, goes to the owner's requests. Any other is
+  // refused and logged once per document.
   void OnNewWindowRequest(const HostMessage& message);
   // A followed download link of one of the page's frames: handed to the owner's requests
   // (OnPageDownloadRequest) once IsAcceptablePageDownload takes it and the frame's document may
-  // ask for its URL; any other is refused and logged once per document.
+  // ask for its URL; any other is refused and logged once per document (a blob: URL, whose bytes
+  // only the page process holds, with its own error).
   void OnPageDownload(const HostMessage& message);
   // A hyperlink-auditing ping of one of the page's frames: posted (body "PING", type text/ping,
   // the Ping-From and Ping-To fields by the document's and the ping's origins) without cookies,
@@ -650,6 +653,7 @@ class HostedPageContents final : public PageContents,
   std::map<uint64_t, base::RefPtr<DocumentFetch>> ping_fetches_;
   uint64_t next_ping_id_ = 0;
   bool download_refusal_logged_ = false;
+  bool blob_download_refusal_logged_ = false;
   bool ping_refusal_logged_ = false;
   int32_t full_screen_frame_ = 0;
   // A request of full_screen_frame_ waits for the owner's answer.

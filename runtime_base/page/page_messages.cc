@@ -41,10 +41,7 @@ bool IsAcceptableScreenRecord(double scale, const HostRect& screen, const HostRe
 
 bool IsAcceptablePageDownload(const ParsedUrl& url, const std::u16string& name) {
   if (!url.is_valid() || url.text().size() > kMaxPageRequestUrl) return false;
-  if (!url.SchemeIs("http") && !url.SchemeIs("https") && !url.SchemeIs("data") &&
-      !url.SchemeIs("blob")) {
-    return false;
-  }
+  if (!url.SchemeIs("http") && !url.SchemeIs("https") && !url.SchemeIs("data")) return false;
   return name.size() <= kMaxDownloadName && name.find(u'\0') == std::u16string::npos;
 }
 

@@ -176,8 +176,9 @@ KILN_HOST_MESSAGE(PageDocumentReplacedMessage, MakeMessageType(kPageMessageClass
 // frame, asks for a new window showing this URL (resolved; empty for an empty page) named by the
 // text given (at most kMaxNewWindowName UTF-16 units), with a kOpenIn... disposition of
 // runtime_base/page/page_contents_requests.h other than the current page's or a file's. The main
-// process hands a request it takes to the owner's requests (OnNewWindowRequest), which opens the
-// window or not; the page's script gets no window back. Any other is refused and logged.
+// process's client decides a request it takes (DecideOpenRequest), else the owner's requests
+// (OnNewWindowRequest) get it; either opens the window or not, and the page's script gets no
+// window back. Any other is refused and logged.
 KILN_HOST_MESSAGE(NewWindowRequestMessage, MakeMessageType(kPageMessageClass, 25), std::string,
                   std::u16string, int32_t);
 
@@ -233,9 +234,10 @@ inline constexpr double kMaxScreenScale = 16;
 bool IsAcceptableScreenRecord(double scale, const HostRect& screen, const HostRect& available,
                               int32_t depth, int32_t angle);
 
-// Whether a page may ask to download `url` under `name`: a valid http, https, data or blob URL of
-// at most kMaxPageRequestUrl bytes and a name of at most kMaxDownloadName units holding no NUL.
-// (The name is made a safe file name later; here it is only bounded.)
+// Whether a page may ask to download `url` under `name`: a valid http, https or data URL of at
+// most kMaxPageRequestUrl bytes and a name of at most kMaxDownloadName units holding no NUL. (The
+// name is made a safe file name later; here it is only bounded.) A blob URL is refused: its bytes
+// are the page process's, which the main process cannot read.
 bool IsAcceptablePageDownload(const ParsedUrl& url, const std::u16string& name);
 
 // Whether a page may send a hyperlink-auditing ping to `ping_url` about a link to `destination`:

@@ -142,7 +142,8 @@ TEST(PageDownloadRulesTest, AFetchableSchemeWithinTheLimitsAndABoundedName) {
       {"http, named", "http://127.0.0.1:8080/file", u"x.txt", true},
       {"https, unnamed", "https://a.test/report.pdf", u"", true},
       {"data", "data:text/plain,hello", u"hello.txt", true},
-      {"blob", "blob:https://a.test/0b8c6c2e-1d7a-4a8e-9a3e-2f6d1c9e7b10", u"", true},
+      // A blob's bytes are held by the page process, out of the main process's reach.
+      {"blob", "blob:https://a.test/0b8c6c2e-1d7a-4a8e-9a3e-2f6d1c9e7b10", u"", false},
       {"a file of the machine", "file:///etc/passwd", u"", false},
       {"script", "javascript:alert(1)", u"", false},
       {"an internal page", "kiln-internal://settings/", u"", false},

@@ -22,6 +22,10 @@
 #include "base/memory/ref_counted_object.h"
 
 namespace base {
+class ValueList;
+}
+
+namespace base {
 class CommandLine;
 }  // namespace base
 
@@ -84,6 +88,17 @@ class MainProcessClientInterface {
   virtual void DecideNavigationInstance(HostedPage* page, RequestContextGetter* browsing_context,
                                         SiteProcessGroup* current, const ParsedUrl& url,
                                         base::RefPtr<SiteProcessGroup>* new_instance) {}
+  // A child's request, from its frame `frame_routing_id`, to open `target` in a new page named
+  // `name` (with `disposition`, its feature texts and its request's entries, null for none): true
+  // with `*forward` false when the child is to open it itself; false when the client took the
+  // request (it answers it later, or refuses it). The default leaves it to the child.
+  virtual bool DecideOpenRequest(int32_t child_id, int32_t frame_routing_id,
+                                 const ParsedUrl& target, const std::string& name,
+                                 int32_t disposition, const std::vector<std::string>& features,
+                                 const base::ValueList* entries, bool* forward) const {
+    *forward = false;
+    return true;
+  }
 };
 
 class PageProcessClientInterface {

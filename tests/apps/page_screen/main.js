@@ -1,14 +1,18 @@
 // A page in a window on the first of two screens reads its screen (screen.*, devicePixelRatio,
 // the orientations), then moves its window onto the second screen, which is turned and twice as
 // dense, and reads it again once the main process told it of the new screen; the application
-// then moves the window back, and the page reads the first screen again. The page posts what it
-// saw each time; the main script prints it and quits after the third.
+// then moves the window back, and the page reads the first screen again. Each move turns the
+// screen, so the window hears an orientationchange and the screen's orientation a change. The page
+// posts what it saw each time; the main script prints it and quits after the third.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { DesktopWindow } = process._linkedBinding('desktop_window');
 const { PageViewContainer } = process._linkedBinding('page_view_container');
 
 const page = `<script>
+const turns = [0, 0];
+onorientationchange = () => ++turns[0];
+screen.orientation.onchange = () => ++turns[1];
 const read = () => ({
   size: [screen.width, screen.height],
   available: [screen.availLeft, screen.availTop, screen.availWidth, screen.availHeight],
@@ -16,6 +20,8 @@ const read = () => ({
   ratio: devicePixelRatio,
   orientation: [screen.orientation.angle, screen.orientation.type, window.orientation],
   same: screen === window.screen,
+  screen: screen instanceof Screen && screen.orientation instanceof ScreenOrientation,
+  turns: turns.slice(),
 });
 pageChannel.post('seen', JSON.stringify(read()));
 moveTo(2000, 100);
