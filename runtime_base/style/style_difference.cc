@@ -53,8 +53,7 @@ uint32_t ExtraDifference(const ExtraData& a, const ExtraData& b) {
                            a.shape_image_threshold == b.shape_image_threshold &&
                            a.bits_a == b.bits_a && a.bits_b == b.bits_b && a.grid == b.grid &&
                            a.app_region == b.app_region && a.content == b.content &&
-                           a.counters == b.counters &&
-                           a.pseudo_rule_kinds == b.pseudo_rule_kinds;
+                           a.counters == b.counters && a.pseudo_rule_kinds == b.pseudo_rule_kinds;
   if (!same_layout) return kStyleDifferenceFullLayout;
   for (int i = 0; i < 6; ++i) {
     if (a.alignment_words[i] != b.alignment_words[i]) return kStyleDifferenceFullLayout;
@@ -64,9 +63,9 @@ uint32_t ExtraDifference(const ExtraData& a, const ExtraData& b) {
       !(a.perspective_origin == b.perspective_origin)) {
     difference |= kStyleDifferenceTransformChanged | kStyleDifferenceRepaintSubtree;
   }
-  // Opacity, filters, masks and shadows change what the box and its contents look like; the
-  // outline and the decoration colour only the box.
-  if (a.opacity != b.opacity || !(a.filter == b.filter) ||
+  // Opacity, filters, clip paths, masks and shadows change what the box and its contents look
+  // like; the outline and the decoration colour only the box.
+  if (a.opacity != b.opacity || !(a.filter == b.filter) || !(a.clip_path == b.clip_path) ||
       !(a.backdrop_filter == b.backdrop_filter) || !(a.mask_layers == b.mask_layers) ||
       !(a.mask_image == b.mask_image) || !(a.box_shadows == b.box_shadows) ||
       !(a.object_position == b.object_position)) {

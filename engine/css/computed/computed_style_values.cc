@@ -1,5 +1,7 @@
 #include "engine/css/computed/computed_style_values.h"
 
+#include "engine/css/computed/basic_shape_conversion.h"
+
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "base/check/check.h"
 
+#include "engine/css/computed/basic_shape_conversion.h"
 #include "engine/css/computed/computed_value_layout.h"
 #include "engine/css/computed/direction_aware_property.h"
 #include "engine/css/computed/keyword_fields.h"
@@ -1019,6 +1022,35 @@ InternedString InternedText(const std::string& text) {
   RefString string;
   MakeRefStringFromUtf8(&string, text.data(), text.size());
   return InternedString(string);
+}
+
+// The clip path: none, the URL as written, or the shape followed by the box it was given.
+const StyleValue* ClipPathValue(const ComputedStyle& style) {
+  using runtime_base::ClipPathData;
+  const ClipPathData* clip = style.extra().clip_path.get();
+  if (clip == nullptr) return Keyword(kKeywordNone);
+  if (clip->kind == ClipPathData::kReference) {
+    return MakeStyleValue<UrlStyleValue>(InternedText(clip->url), InternedText(clip->url));
+  }
+  const StyleValue* shape = ShapeToStyleValue(style, *clip->shape);
+  int32_t box = 0;
+  switch (clip->box) {
+    case runtime_base::kShapeBoxBorder:
+      box = kKeywordBorderBox;
+      break;
+    case runtime_base::kShapeBoxPadding:
+      box = kKeywordPaddingBox;
+      break;
+    case runtime_base::kShapeBoxContent:
+      box = kKeywordContentBox;
+      break;
+    default:
+      return shape;
+  }
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  list->Append(shape);
+  list->Append(Keyword(box));
+  return list;
 }
 
 // One function per operation: amounts as plain numbers, the hue rotation in degrees, the blur
@@ -2142,6 +2174,8 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
                                            : Keyword(kKeywordNone);
     case kPropertyFilter:
       return OperationListValue(style.extra().filter, style);
+    case kPropertyClipPath:
+      return ClipPathValue(style);
     case kPropertyBackdropFilter:
       return OperationListValue(style.extra().backdrop_filter, style);
     case kPropertyBoxShadow:

@@ -842,11 +842,11 @@ const StyleValue* StylePropertyParser::ParseOwnGrammar(int32_t id) {
     case PropertyGrammar::kClipPath:
       if (r.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(r);
       if (const StyleValue* url = ConsumeUrlValue(r, context_)) return url;
-      return ParseBasicShape(r, context_);
+      // FIXME: a reference box without a shape (the box itself as the clip) is not read yet.
+      return ParseShapeWithBox(r, context_, false);
     case PropertyGrammar::kShapeOutside:
-      // FIXME: a reference box after the shape is not read yet.
       if (r.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(r);
-      if (const StyleValue* shape = ParseBasicShape(r, context_)) return shape;
+      if (const StyleValue* shape = ParseShapeWithBox(r, context_, true)) return shape;
       return ConsumeImageOrNull(r, context_);
     case PropertyGrammar::kCornerRadius: {
       const StyleValue* first =

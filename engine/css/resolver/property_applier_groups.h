@@ -172,6 +172,12 @@ void SetFilters(ComputedStyle& style, int32_t id, FilterListRef filters);
 bool ToFilterOperation(StyleResolutionState& state, const FunctionStyleValue& function,
                        runtime_base::FilterOperation* out);
 void ApplyFilters(StyleResolutionState& state, int32_t id, const StyleValue* value);
+void SetClipPath(ComputedStyle& style,
+                 runtime_base::StyleGroupRef<runtime_base::ClipPathData> clip);
+// The clip path of a shape value (with its box) or a URL; null for anything else.
+runtime_base::StyleGroupRef<runtime_base::ClipPathData> ConvertClipPath(StyleResolutionState& state,
+                                                                        const StyleValue& value);
+void ApplyClipPath(StyleResolutionState& state, const StyleValue* value);
 
 // property_appliers_grid_alignment.cc
 runtime_base::GridData* MutableGrid(ComputedStyle& style);

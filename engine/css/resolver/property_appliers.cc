@@ -61,6 +61,7 @@ enum class ApplierKind : uint8_t {
   kShadow,
   kGrid,
   kFilter,
+  kClipPath,
   kPerspective,
   kPageSize,
   kPositionPair,  // object-position, perspective-origin
@@ -227,6 +228,7 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   table[kPropertyBoxShadow] = ApplierKind::kShadow;
   table[kPropertyTextShadow] = ApplierKind::kShadow;
   table[kPropertyFilter] = ApplierKind::kFilter;
+  table[kPropertyClipPath] = ApplierKind::kClipPath;
   table[kPropertyPerspective] = ApplierKind::kPerspective;
   table[kPropertyObjectPosition] = ApplierKind::kPositionPair;
   table[kPropertyPerspectiveOrigin] = ApplierKind::kPositionPair;
@@ -688,6 +690,9 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kFilter:
       SetFilters(style, id, {});
       return;
+    case ApplierKind::kClipPath:
+      SetClipPath(style, {});
+      return;
     case ApplierKind::kPerspective:
       if (style.extra().perspective != 0) style.MutableExtra()->perspective = 0;
       return;
@@ -884,6 +889,9 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       return;
     case ApplierKind::kFilter:
       SetFilters(style, id, FiltersOf(*parent, id));
+      return;
+    case ApplierKind::kClipPath:
+      SetClipPath(style, parent->extra().clip_path);
       return;
     case ApplierKind::kPerspective:
       if (style.extra().perspective != parent->extra().perspective) {
@@ -1332,6 +1340,9 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       return;
     case ApplierKind::kFilter:
       ApplyFilters(state, id, value);
+      return;
+    case ApplierKind::kClipPath:
+      ApplyClipPath(state, value);
       return;
     case ApplierKind::kPerspective: {
       // "none" or a positive distance in zoomed pixels; 0 stands for none.
