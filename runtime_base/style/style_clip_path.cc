@@ -28,4 +28,10 @@ bool ClipPathData::operator==(const ClipPathData& other) const {
   return *shape == *other.shape;
 }
 
+bool ShapeSpec::operator==(const ShapeSpec& other) const {
+  if (kind != other.kind || box != other.box || image != other.image) return false;
+  if (shape == nullptr || other.shape == nullptr) return shape == other.shape;
+  return *shape == *other.shape;
+}
+
 }  // namespace runtime_base

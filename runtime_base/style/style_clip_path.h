@@ -1,6 +1,7 @@
-// Basic shapes as computed styles keep them (ComputedBasicShape, lengths in the Length form) and
-// the clip path of a computed style (ClipPathData): a basic shape in a reference box, or a
-// reference to a clipping element by its URL.
+// Basic shapes as computed styles keep them (ComputedBasicShape, lengths in the Length form), the
+// clip path of a computed style (ClipPathData: a basic shape in a reference box, or a reference to
+// a clipping element by its URL) and the shape floats wrap around (ShapeSpec: a basic shape, a
+// box or an image).
 //
 //   auto shape = base::MakeRefCounted<ComputedBasicShape>(ComputedBasicShape::kCircle);
 //   ClipPathData::MutableAccess(&extra->clip_path)->shape = shape;
@@ -82,6 +83,26 @@ class ClipPathData : public StyleDataGroup<ClipPathData> {
 
   // Shapes compare by what they hold.
   bool operator==(const ClipPathData& other) const;
+};
+
+class StyleImage;
+
+// The float area shape: none while a style holds no record.
+class ShapeSpec : public StyleDataGroup<ShapeSpec> {
+ public:
+  enum Kind : int32_t {
+    kBasicShape = 0,  // `shape` in `box` (none given: the margin box)
+    kBox = 1,         // `box` itself
+    kImage = 2,       // the outline of `image`'s opaque part, in the content box
+  };
+  Kind kind = kBasicShape;
+  base::RefPtr<ComputedBasicShape> shape;
+  // The image (a computed image of the engine's; a placeholder until it is loaded). Kept alive
+  // by the value it came from, as every image slot of a style is.
+  StyleImage* image = nullptr;
+  int32_t box = kShapeBoxNone;
+
+  bool operator==(const ShapeSpec& other) const;
 };
 
 }  // namespace runtime_base

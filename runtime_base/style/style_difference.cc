@@ -50,6 +50,7 @@ uint32_t ExtraDifference(const ExtraData& a, const ExtraData& b) {
                            a.page_width == b.page_width && a.page_height == b.page_height &&
                            a.deprecated_flex == b.deprecated_flex && a.flex == b.flex &&
                            a.columns == b.columns && a.shape_margin == b.shape_margin &&
+                           a.shape_outside == b.shape_outside &&
                            a.shape_image_threshold == b.shape_image_threshold &&
                            a.bits_a == b.bits_a && a.bits_b == b.bits_b && a.grid == b.grid &&
                            a.app_region == b.app_region && a.content == b.content &&

@@ -205,8 +205,9 @@ class ExtraData : public StyleDataGroup<ExtraData> {
   // Null while the style has no filter (backdrop filter).
   StyleGroupRef<FilterOperationList> filter;
   StyleGroupRef<FilterOperationList> backdrop_filter;
-  // Null while the clip path is none.
+  // Null while the clip path (the float area shape) is none.
   StyleGroupRef<ClipPathData> clip_path;
+  StyleGroupRef<ShapeSpec> shape_outside;
   // Null while the content is "normal".
   StyleGroupRef<ContentList> content;
   // Null while the style resets and increments no counter.

@@ -1024,6 +1024,32 @@ InternedString InternedText(const std::string& text) {
   return InternedString(string);
 }
 
+// The keyword of a shape's reference box (0: none given).
+int32_t ShapeBoxKeyword(int32_t box) {
+  switch (box) {
+    case runtime_base::kShapeBoxBorder:
+      return kKeywordBorderBox;
+    case runtime_base::kShapeBoxPadding:
+      return kKeywordPaddingBox;
+    case runtime_base::kShapeBoxContent:
+      return kKeywordContentBox;
+    default:
+      return 0;
+  }
+}
+
+// A basic shape followed by the box it was given, if any.
+const StyleValue* ShapeInBoxValue(const ComputedStyle& style, const ComputedBasicShape& shape,
+                                  int32_t box) {
+  const StyleValue* value = ShapeToStyleValue(style, shape);
+  const int32_t keyword = ShapeBoxKeyword(box);
+  if (keyword == 0) return value;
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  list->Append(value);
+  list->Append(Keyword(keyword));
+  return list;
+}
+
 // The clip path: none, the URL as written, or the shape followed by the box it was given.
 const StyleValue* ClipPathValue(const ComputedStyle& style) {
   using runtime_base::ClipPathData;
@@ -1032,25 +1058,27 @@ const StyleValue* ClipPathValue(const ComputedStyle& style) {
   if (clip->kind == ClipPathData::kReference) {
     return MakeStyleValue<UrlStyleValue>(InternedText(clip->url), InternedText(clip->url));
   }
-  const StyleValue* shape = ShapeToStyleValue(style, *clip->shape);
-  int32_t box = 0;
-  switch (clip->box) {
-    case runtime_base::kShapeBoxBorder:
-      box = kKeywordBorderBox;
-      break;
-    case runtime_base::kShapeBoxPadding:
-      box = kKeywordPaddingBox;
-      break;
-    case runtime_base::kShapeBoxContent:
-      box = kKeywordContentBox;
-      break;
-    default:
-      return shape;
+  return ShapeInBoxValue(style, *clip->shape, clip->box);
+}
+
+const StyleValue* ComputedImageValue(const runtime_base::StyleImage* slot);
+
+// The float area shape: none, the box, the image, or the shape followed by its box.
+const StyleValue* ShapeOutsideValue(const ComputedStyle& style) {
+  using runtime_base::ShapeSpec;
+  const ShapeSpec* spec = style.extra().shape_outside.get();
+  if (spec == nullptr) return Keyword(kKeywordNone);
+  switch (spec->kind) {
+    case ShapeSpec::kBox:
+      return Keyword(ShapeBoxKeyword(spec->box));
+    case ShapeSpec::kImage: {
+      const StyleValue* image = ComputedImageValue(spec->image);
+      return image != nullptr ? image : Keyword(kKeywordNone);
+    }
+    case ShapeSpec::kBasicShape:
+      return ShapeInBoxValue(style, *spec->shape, spec->box);
   }
-  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
-  list->Append(shape);
-  list->Append(Keyword(box));
-  return list;
+  return Keyword(kKeywordNone);
 }
 
 // One function per operation: amounts as plain numbers, the hue rotation in degrees, the blur
@@ -2176,6 +2204,8 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
       return OperationListValue(style.extra().filter, style);
     case kPropertyClipPath:
       return ClipPathValue(style);
+    case kPropertyShapeOutside:
+      return ShapeOutsideValue(style);
     case kPropertyBackdropFilter:
       return OperationListValue(style.extra().backdrop_filter, style);
     case kPropertyBoxShadow:

@@ -199,9 +199,18 @@ void PendingStyleResources::LoadStyleImages(ComputedStyle& style) {
         }
         break;
       }
+      case kPropertyShapeOutside: {
+        // The float area's image is fetched in anonymous mode, as its pixels are read.
+        const auto& spec = style.extra().shape_outside;
+        if (!spec || !IsPendingSlot(spec->image)) break;
+        runtime_base::StyleImage* loaded = LoadSlot(style, spec->image, kCrossOriginAnonymous);
+        runtime_base::ShapeSpec::MutableAccess(&style.MutableExtra()->shape_outside)->image =
+            loaded;
+        break;
+      }
       default:
-        // FIXME: cursors, shapes and reflections keep no images in computed styles yet, so
-        // nothing of theirs waits here.
+        // FIXME: cursors and reflections keep no images in computed styles yet, so nothing of
+        // theirs waits here.
         break;
     }
   }

@@ -271,6 +271,43 @@ TEST_F(PendingStyleResourcesTest, ImagesOfLayersAndContentReadBackAsTheirValues)
                 "https://a.example/b.png mode 0", "https://a.example/l.png mode 0"}));
 }
 
+TEST_F(PendingStyleResourcesTest, FloatAreaShapesReadBackAsShapeBoxOrImage) {
+  struct Case {
+    const char* declarations;
+    const char* expected;
+  } cases[] = {
+      {"", "none"},
+      {"shape-outside: circle(5px); shape-outside: none", "none"},
+      // A shape alone keeps no box; a box follows its shape whichever came first.
+      {"shape-outside: circle(10px at 0 0)", "circle(10px at 0% 0%)"},
+      {"shape-outside: content-box inset(2px)", "inset(2px) content-box"},
+      {"shape-outside: polygon(0 0, 10px 0, 0 10px) padding-box",
+       "polygon(0px 0px, 10px 0px, 0px 10px) padding-box"},
+      // A box alone.
+      {"shape-outside: border-box", "border-box"},
+      // Images: generated at once, fetched (in anonymous mode) after the cascade.
+      {"shape-outside: linear-gradient(red, blue)", "linear-gradient(red, blue)"},
+      {"shape-outside: url(https://a.example/s.png)", "url(\"https://a.example/s.png\")"},
+      {"shape-outside: url(https://a.example/t.png); shape-outside: border-box", "border-box"},
+      // Refused values leave the initial value.
+      {"shape-outside: border-box padding-box", "none"},
+      {"shape-outside: circle() url(https://a.example/u.png)", "none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.declarations);
+    ComputedStyle* style = Resolve(c.declarations);
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(StyleTextUtf8(ComputedTextForProperty(kPropertyShapeOutside, *style)), c.expected);
+    const runtime_base::ShapeSpec* spec = style->extra().shape_outside.get();
+    if (spec != nullptr && spec->image != nullptr) {
+      EXPECT_FALSE(ComputedImageOfSlot(spec->image)->IsPending());
+    }
+    ComputedStyle::Release(style);
+  }
+  // Only the image that survived the cascade was fetched.
+  EXPECT_EQ(fetcher_.requests, (std::vector<std::string>{"https://a.example/s.png mode 1"}));
+}
+
 TEST_F(PendingStyleResourcesTest, WithoutADocumentThePlaceholderStays) {
   const StyleValue* value = ImageValue("url(https://a.example/a.png)");
   PendingStyleResources resources(nullptr, 1);

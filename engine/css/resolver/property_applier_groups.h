@@ -178,6 +178,13 @@ void SetClipPath(ComputedStyle& style,
 runtime_base::StyleGroupRef<runtime_base::ClipPathData> ConvertClipPath(StyleResolutionState& state,
                                                                         const StyleValue& value);
 void ApplyClipPath(StyleResolutionState& state, const StyleValue* value);
+void SetShapeOutside(ComputedStyle& style,
+                     runtime_base::StyleGroupRef<runtime_base::ShapeSpec> shape);
+// The float area shape of a box keyword, an image (a placeholder until loaded) or a basic shape
+// with its box; null for anything else.
+runtime_base::StyleGroupRef<runtime_base::ShapeSpec> ConvertShapeValue(StyleResolutionState& state,
+                                                                       const StyleValue& value);
+void ApplyShapeOutside(StyleResolutionState& state, const StyleValue* value);
 
 // property_appliers_grid_alignment.cc
 runtime_base::GridData* MutableGrid(ComputedStyle& style);

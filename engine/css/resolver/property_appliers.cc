@@ -62,6 +62,7 @@ enum class ApplierKind : uint8_t {
   kGrid,
   kFilter,
   kClipPath,
+  kShapeOutside,
   kPerspective,
   kPageSize,
   kPositionPair,  // object-position, perspective-origin
@@ -229,6 +230,7 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   table[kPropertyTextShadow] = ApplierKind::kShadow;
   table[kPropertyFilter] = ApplierKind::kFilter;
   table[kPropertyClipPath] = ApplierKind::kClipPath;
+  table[kPropertyShapeOutside] = ApplierKind::kShapeOutside;
   table[kPropertyPerspective] = ApplierKind::kPerspective;
   table[kPropertyObjectPosition] = ApplierKind::kPositionPair;
   table[kPropertyPerspectiveOrigin] = ApplierKind::kPositionPair;
@@ -693,6 +695,9 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kClipPath:
       SetClipPath(style, {});
       return;
+    case ApplierKind::kShapeOutside:
+      SetShapeOutside(style, {});
+      return;
     case ApplierKind::kPerspective:
       if (style.extra().perspective != 0) style.MutableExtra()->perspective = 0;
       return;
@@ -892,6 +897,9 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       return;
     case ApplierKind::kClipPath:
       SetClipPath(style, parent->extra().clip_path);
+      return;
+    case ApplierKind::kShapeOutside:
+      SetShapeOutside(style, parent->extra().shape_outside);
       return;
     case ApplierKind::kPerspective:
       if (style.extra().perspective != parent->extra().perspective) {
@@ -1343,6 +1351,9 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       return;
     case ApplierKind::kClipPath:
       ApplyClipPath(state, value);
+      return;
+    case ApplierKind::kShapeOutside:
+      ApplyShapeOutside(state, value);
       return;
     case ApplierKind::kPerspective: {
       // "none" or a positive distance in zoomed pixels; 0 stands for none.

@@ -560,6 +560,61 @@ runtime_base::StyleGroupRef<runtime_base::ClipPathData> ConvertClipPath(StyleRes
   return clip;
 }
 
+// --- Float area shapes ---
+
+void SetShapeOutside(ComputedStyle& style,
+                     runtime_base::StyleGroupRef<runtime_base::ShapeSpec> shape) {
+  if (style.extra().shape_outside == shape) return;
+  style.MutableExtra()->shape_outside = std::move(shape);
+}
+
+runtime_base::StyleGroupRef<runtime_base::ShapeSpec> ConvertShapeValue(StyleResolutionState& state,
+                                                                       const StyleValue& value) {
+  using runtime_base::ShapeSpec;
+  auto spec = runtime_base::StyleGroupRef<ShapeSpec>::Create();
+  ShapeSpec* data = ShapeSpec::MutableAccess(&spec);
+  if (value.IsA(StyleValueClass::kIdentifier)) {
+    // A box alone; "none" holds no record.
+    const int32_t box = ShapeBoxOfKeyword(To<IdentifierStyleValue>(value).keyword());
+    if (box == runtime_base::kShapeBoxNone) return {};
+    data->kind = ShapeSpec::kBox;
+    data->box = box;
+    return spec;
+  }
+  if (const ComputedImage* image =
+          state.pending_resources().GetStyleImage(kPropertyShapeOutside, value)) {
+    data->kind = ShapeSpec::kImage;
+    data->image = ToImageSlot(image);
+    data->box = runtime_base::kShapeBoxContent;
+    return spec;
+  }
+  // A shape alone, or a shape and its box.
+  const StyleValue* shape = &value;
+  if (value.IsA(StyleValueClass::kList)) {
+    const auto& list = To<StyleValueList>(value);
+    shape = nullptr;
+    for (uint32_t i = 0; i < list.size(); ++i) {
+      const StyleValue* item = list.item(i);
+      if (item == nullptr) continue;
+      if (item->IsA(StyleValueClass::kIdentifier)) {
+        data->box = ShapeBoxOfKeyword(To<IdentifierStyleValue>(*item).keyword());
+      } else {
+        shape = item;
+      }
+    }
+  }
+  data->kind = ShapeSpec::kBasicShape;
+  data->shape = BasicShapeForValue(state.conversion_data(), shape);
+  if (data->shape == nullptr) return {};
+  return spec;
+}
+
+void ApplyShapeOutside(StyleResolutionState& state, const StyleValue* value) {
+  if (value == nullptr) return;
+  if (KeywordOf(value) == kKeywordNone) return SetShapeOutside(*state.style(), {});
+  SetShapeOutside(*state.style(), ConvertShapeValue(state, *value));
+}
+
 void ApplyClipPath(StyleResolutionState& state, const StyleValue* value) {
   ComputedStyle& style = *state.style();
   if (value == nullptr || KeywordOf(value) != 0) {
