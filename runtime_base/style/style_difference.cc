@@ -67,9 +67,9 @@ uint32_t ExtraDifference(const ExtraData& a, const ExtraData& b) {
   // Opacity, filters, clip paths, masks and shadows change what the box and its contents look
   // like; the outline and the decoration colour only the box.
   if (a.opacity != b.opacity || !(a.filter == b.filter) || !(a.clip_path == b.clip_path) ||
-      !(a.backdrop_filter == b.backdrop_filter) || !(a.mask_layers == b.mask_layers) ||
-      !(a.mask_image == b.mask_image) || !(a.box_shadows == b.box_shadows) ||
-      !(a.object_position == b.object_position)) {
+      !(a.box_reflect == b.box_reflect) || !(a.backdrop_filter == b.backdrop_filter) ||
+      !(a.mask_layers == b.mask_layers) || !(a.mask_image == b.mask_image) ||
+      !(a.box_shadows == b.box_shadows) || !(a.object_position == b.object_position)) {
     difference |= kStyleDifferenceRepaintSubtree;
   }
   if (!(a.outline == b.outline) || !(a.text_decoration_color == b.text_decoration_color)) {

@@ -208,6 +208,8 @@ class ExtraData : public StyleDataGroup<ExtraData> {
   // Null while the clip path (the float area shape) is none.
   StyleGroupRef<ClipPathData> clip_path;
   StyleGroupRef<ShapeSpec> shape_outside;
+  // Null while the box has no reflection.
+  StyleGroupRef<ReflectionSpec> box_reflect;
   // Null while the content is "normal".
   StyleGroupRef<ContentList> content;
   // Null while the style resets and increments no counter.

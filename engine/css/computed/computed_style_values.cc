@@ -1444,6 +1444,22 @@ const StyleValue* EdgeImageValue(const runtime_base::EdgeImageData& image,
   return list;
 }
 
+// The reflection: none, or its side, its offset and its mask when the mask has an image.
+const StyleValue* BoxReflectValue(const ComputedStyle& style) {
+  using runtime_base::ReflectionSpec;
+  const ReflectionSpec* reflect = style.extra().box_reflect.get();
+  if (reflect == nullptr) return Keyword(kKeywordNone);
+  static constexpr int32_t kDirections[4] = {kKeywordBelow, kKeywordAbove, kKeywordLeft,
+                                             kKeywordRight};
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  list->Append(Keyword(kDirections[reflect->direction & 3]));
+  list->Append(StyleValueFromLength(reflect->offset, style));
+  if (reflect->mask && reflect->mask->image() != nullptr) {
+    list->Append(EdgeImageValue(*reflect->mask, style));
+  }
+  return list;
+}
+
 // Parts of an edge image; `part` names the border-image longhand.
 const StyleValue* EdgeImagePartValue(int32_t part, const runtime_base::EdgeImageData& image,
                                      const ComputedStyle& style) {
@@ -2206,6 +2222,8 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
       return ClipPathValue(style);
     case kPropertyShapeOutside:
       return ShapeOutsideValue(style);
+    case kPropertyWebkitBoxReflect:
+      return BoxReflectValue(style);
     case kPropertyBackdropFilter:
       return OperationListValue(style.extra().backdrop_filter, style);
     case kPropertyBoxShadow:

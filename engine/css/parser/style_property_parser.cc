@@ -1053,6 +1053,7 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
     case 37:
       return ConsumeNumber(r, kValueRangeAll);
     case 38:
+      if (r.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(r);
       return ConsumeKeywordOffsetMask(r, context_);
     case 40:
     case 41: {

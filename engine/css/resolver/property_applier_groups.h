@@ -137,6 +137,13 @@ void SetNinePartImageFromValue(StyleResolutionState& state, int32_t id, const St
 void ApplyInitialEdgeImage(StyleResolutionState& state, int32_t id);
 void ApplyInheritEdgeImage(StyleResolutionState& state, int32_t id, const ComputedStyle& parent);
 void ApplyEdgeImageValue(StyleResolutionState& state, int32_t id, const StyleValue* value);
+// The mask of a reflection before its value is read: no slices, the middle filled, automatic
+// widths.
+void SetMaskDefaults(runtime_base::EdgeImageData* data);
+// The reflection of a direction, offset and mask value; null for anything else.
+runtime_base::StyleGroupRef<runtime_base::ReflectionSpec> ConvertBoxReflection(
+    StyleResolutionState& state, const StyleValue& value);
+void ApplyBoxReflection(StyleResolutionState& state, const StyleValue* value);
 
 // touch-action, will-change, paint-order, text-decoration-skip, offset-anchor,
 // offset-position, the scroll-snap-coordinate, -destination and -points properties and

@@ -63,6 +63,7 @@ enum class ApplierKind : uint8_t {
   kFilter,
   kClipPath,
   kShapeOutside,
+  kBoxReflect,
   kPerspective,
   kPageSize,
   kPositionPair,  // object-position, perspective-origin
@@ -231,6 +232,7 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   table[kPropertyFilter] = ApplierKind::kFilter;
   table[kPropertyClipPath] = ApplierKind::kClipPath;
   table[kPropertyShapeOutside] = ApplierKind::kShapeOutside;
+  table[kPropertyWebkitBoxReflect] = ApplierKind::kBoxReflect;
   table[kPropertyPerspective] = ApplierKind::kPerspective;
   table[kPropertyObjectPosition] = ApplierKind::kPositionPair;
   table[kPropertyPerspectiveOrigin] = ApplierKind::kPositionPair;
@@ -698,6 +700,9 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kShapeOutside:
       SetShapeOutside(style, {});
       return;
+    case ApplierKind::kBoxReflect:
+      if (style.extra().box_reflect) style.MutableExtra()->box_reflect = {};
+      return;
     case ApplierKind::kPerspective:
       if (style.extra().perspective != 0) style.MutableExtra()->perspective = 0;
       return;
@@ -900,6 +905,11 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       return;
     case ApplierKind::kShapeOutside:
       SetShapeOutside(style, parent->extra().shape_outside);
+      return;
+    case ApplierKind::kBoxReflect:
+      if (!(style.extra().box_reflect == parent->extra().box_reflect)) {
+        style.MutableExtra()->box_reflect = parent->extra().box_reflect;
+      }
       return;
     case ApplierKind::kPerspective:
       if (style.extra().perspective != parent->extra().perspective) {
@@ -1354,6 +1364,9 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       return;
     case ApplierKind::kShapeOutside:
       ApplyShapeOutside(state, value);
+      return;
+    case ApplierKind::kBoxReflect:
+      ApplyBoxReflection(state, value);
       return;
     case ApplierKind::kPerspective: {
       // "none" or a positive distance in zoomed pixels; 0 stands for none.
