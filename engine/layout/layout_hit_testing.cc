@@ -14,6 +14,7 @@
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_view.h"
 #include "runtime_base/layout/box_tree_painter.h"
+#include "runtime_base/layout/clip_path_geometry.h"
 #include "runtime_base/layout/paint_layers.h"
 #include "runtime_base/style/computed_style.h"
 
@@ -225,6 +226,20 @@ bool OutsideClipRect(const runtime_base::LayoutNodeBase& start,
   return runtime_base::CssClipRectOf(start, border_box, &clip) && !walk.location.Intersects(clip);
 }
 
+// Whether the point lies outside the shape that `start`, placed in a container at
+// `container_offset`, is clipped to: nothing of its layer shows there.
+bool OutsideClipPath(const runtime_base::LayoutNodeBase& start,
+                     const SubpixelPair& container_offset, const LayerWalk& walk) {
+  const runtime_base::LayoutBoxGeometry* geometry = start.box_geometry();
+  if (&start == &walk.view || geometry == nullptr) return false;
+  const SubpixelRect border_box{geometry->frame_rect.location + container_offset,
+                                geometry->frame_rect.size};
+  gfx2d::Path shape;
+  if (!runtime_base::ClipPathOfBox(start, border_box, &shape)) return false;
+  const SubpixelPair& point = walk.location.point;
+  return !shape.Contains(point.x().ToFloat(), point.y().ToFloat());
+}
+
 // The lines of a piece's boxes that do not clip, the later block's first.
 bool HitTestPieceLines(const runtime_base::PaintLayer& layer, const std::vector<int32_t>& boxes,
                        LayerWalk& walk) {
@@ -285,6 +300,7 @@ bool HitTestLayer(const runtime_base::LayoutNodeBase& start, const SubpixelPair&
                   const runtime_base::LayoutNodeBase* clipper, LayerWalk& walk) {
   if (walk.depth >= kMaxTestedLayerDepth) return false;
   if (OutsideClipRect(start, container_offset, walk)) return false;
+  if (OutsideClipPath(start, container_offset, walk)) return false;
   ++walk.depth;
   const runtime_base::PaintLayer layer =
       runtime_base::GatherPaintLayer(start, container_offset, &walk.view, clipper, &walk.pruner);

@@ -218,5 +218,39 @@ TEST_F(BoxClippingFrameTest, AnAbsoluteBoxsClipHidesItAndWhatItHoldsFromHitTests
   EXPECT_EQ(Run("abs.style.clip = 'auto'; document.elementFromPoint(175, 15).id"), "pos");
 }
 
+TEST_F(BoxClippingFrameTest, APointOutsideAClipPathMissesTheBoxAndWhatItHolds) {
+  Load(
+      "<div id=under style='position:absolute; left:0; top:0; width:10px; height:10px'></div>"
+      "<div id=circle style='position:absolute; left:0; top:0; width:100px; height:100px;"
+      " clip-path: circle(50px)'><div id=inner style='height:50px'></div>"
+      "<div id=pos style='position:absolute; left:70px; top:70px; width:30px; height:30px'>"
+      "</div></div>"
+      "<div id=flow style='margin-top:120px; width:100px; height:40px;"
+      " clip-path: inset(10px 20px) padding-box'></div>");
+  struct Case {
+    const char* point;  // in the viewport
+    const char* id;     // "" for the root element
+  } cases[] = {
+      {"50, 50", "circle"},
+      {"50, 10", "inner"},
+      // The corners of the box lie outside the circle: what is under it takes the point.
+      {"3, 3", "under"},
+      {"95, 5", ""},
+      // A positioned box inside is cut by the circle too.
+      {"80, 80", "pos"},
+      {"97, 97", ""},
+      // An in-flow box clipped to an inset of its padding box.
+      {"50, 145", "flow"},
+      {"50, 125", ""},
+      {"15, 145", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.point);
+    EXPECT_EQ(Run(std::string("document.elementFromPoint(") + c.point + ").id"), c.id);
+  }
+  // Without the clip path the whole box takes hits again.
+  EXPECT_EQ(Run("circle.style.clipPath = 'none'; document.elementFromPoint(95, 5).id"), "inner");
+}
+
 }  // namespace
 }  // namespace engine

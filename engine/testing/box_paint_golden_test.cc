@@ -155,6 +155,24 @@ TEST_F(BoxPaintGoldenTest, EachBorderStyleDrawsItsOwnLines) {
   ExpectPage("border_styles", html, 120, 300);
 }
 
+TEST_F(BoxPaintGoldenTest, AClipPathShowsTheBoxAndWhatItHoldsOnlyInsideItsShape) {
+  // A circle, an inset with rounded corners in the content box, and a triangle holding a
+  // positioned child and text: each box, its children and its lines show inside the shape only.
+  ExpectPage("clip_path_shapes",
+             std::string(kPage) +
+                 "<style>div.s{width:60px;height:60px;margin:4px;background:#3060c0;"
+                 "float:left}</style>"
+                 "<div class=s style='clip-path:circle(30px)'>"
+                 "<div style='height:20px;background:#c03030'></div></div>"
+                 "<div class=s style='padding:8px;border:4px solid #222;"
+                 "clip-path:inset(4px round 10px) content-box'></div>"
+                 "<div class=s style='position:relative;"
+                 "clip-path:polygon(0 0, 100% 0, 0 100%)'>xxxx xxxx xxxx"
+                 "<div style='position:absolute;left:20px;top:20px;width:60px;height:60px;"
+                 "background:#30a030'></div></div>",
+             260, 90);
+}
+
 TEST_F(BoxPaintGoldenTest, GeneratedContentDrawsBeforeAndAfterTheParagraph) {
   ExpectPage("generated_content_around_paragraphs",
              std::string(kPage) +

@@ -21,6 +21,7 @@
 #include "gfx2d/text_blob.h"
 #include "gfx2d/typeface.h"
 #include "runtime_base/layout/background_geometry.h"
+#include "runtime_base/layout/clip_path_geometry.h"
 #include "runtime_base/layout/layout_lengths.h"
 #include "runtime_base/layout/line_boxes.h"
 #include "runtime_base/layout/nine_part_image.h"
@@ -1198,6 +1199,14 @@ void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
     const gfx2d::IntRect clip = PixelSnappedRect(css_clip);
     context->list->AppendBegin<gfx2d::ClipBeginOp>(clip, clip, std::vector<gfx2d::RRect>{}, false);
   }
+  // A box clipped to a shape shows itself and all it holds only inside the shape.
+  gfx2d::Path shape;
+  const bool shaped = &start != context->tree_root && !layer.boxes.empty() &&
+                      ClipPathOfBox(start, layer.boxes.front().border_box, &shape);
+  if (shaped) {
+    context->list->AppendBegin<gfx2d::ClipPathBeginOp>(gfx2d::IntRect::Enclosing(shape.GetBounds()),
+                                                       shape, true);
+  }
   const bool masked = &start != context->tree_root && !layer.boxes.empty() &&
                       layer.boxes.front().node == &start && PaintsMasked(start);
   gfx2d::IntRect mask_bounds;
@@ -1214,6 +1223,7 @@ void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
     PaintMask(start, layer.boxes.front().border_box, mask_bounds, context);
     context->list->AppendEnd(gfx2d::PaintOpKind::kCompositingEnd);
   }
+  if (shaped) context->list->AppendEnd(gfx2d::PaintOpKind::kClipPathEnd);
   if (clipped) context->list->AppendEnd(gfx2d::PaintOpKind::kClipEnd);
 }
 

@@ -21,7 +21,13 @@ bool IsPositioned(const ComputedStyle* style) {
 bool IsFixedPositioned(const ComputedStyle* style) {
   return style != nullptr && style->Bits(2, 0, 3) == 3;
 }
+// A box clipped to a shape paints in a layer of its own, so that its clip covers its contents
+// and the positioned boxes inside it; an unpositioned one stacks as z-index 0.
+bool StartsOwnLayer(const ComputedStyle* style) {
+  return IsPositioned(style) || (style != nullptr && style->extra().clip_path.get() != nullptr);
+}
 int32_t ZIndexOf(const ComputedStyle& style) {
+  if (!IsPositioned(&style)) return 0;
   return (style.size().flags & 1) != 0 ? 0 : style.size().z_index;
 }
 
@@ -93,11 +99,11 @@ PaintLayer GatherPaintLayer(const LayoutNodeBase& start, SubpixelPair container_
     const Pending pending = stack.back();
     stack.pop_back();
     const LayoutNodeBase& node = *pending.node;
-    if (&node != &start && node.IsBox() && (IsPositioned(node.style()) || PaintsMasked(node))) {
+    if (&node != &start && node.IsBox() && (StartsOwnLayer(node.style()) || PaintsMasked(node))) {
       if (clipper == nullptr || !EscapesOverflowClipOf(node, *clipper)) {
-        // A masked box that is not positioned stacks as a positioned one of z-index 0.
-        const int32_t z_index = IsPositioned(node.style()) ? ZIndexOf(*node.style()) : 0;
-        layer.positioned.push_back({&node, pending.container_offset, z_index});
+        // A masked or shape-clipped box that is not positioned stacks as a positioned one of
+        // z-index 0.
+        layer.positioned.push_back({&node, pending.container_offset, ZIndexOf(*node.style())});
       }
       continue;
     }

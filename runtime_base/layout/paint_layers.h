@@ -8,14 +8,15 @@
 //     ... PositionedBoxContainerOffset(p) ...   // where p's own layer starts from
 //   }
 //
-// A layer starts at the tree's root, at a positioned box, at a masked box, or at a child of a box
-// that clips its overflow. It holds its in-flow boxes in tree order and the positioned boxes under
-// it (without their subtrees), which start layers of their own. A layer paints its positioned boxes
-// with a negative z-index first, then the backgrounds of its boxes outside floats in order (a
-// clipping box's lines and children's layers right after its own background, clipped to its
-// padding box), then its floats in order (each the same way: backgrounds, its floats, lines), then
-// the lines of its other boxes in order, then its outlines, then its other positioned boxes in
-// z-index order (tree order among equals). A positioned box that a clipping box's clip does not apply to
+// A layer starts at the tree's root, at a positioned box, at a masked box or a box clipped to a
+// shape (each stacks as a positioned box of z-index 0 does), or at a child of a box that clips its
+// overflow. It holds its in-flow boxes in tree order and the positioned boxes under it (without
+// their subtrees), which start layers of their own. A layer paints its positioned boxes with a
+// negative z-index first, then the backgrounds of its boxes outside floats in order (a clipping
+// box's lines and children's layers right after its own background, clipped to its padding box),
+// then its floats in order (each the same way: backgrounds, its floats, lines), then the lines of
+// its other boxes in order, then its outlines, then its other positioned boxes in z-index order
+// (tree order among equals). A positioned box that a clipping box's clip does not apply to
 // (it is laid out against a box outside the clipper) belongs to the layer that holds the clipper,
 // not to the clipper's contents.
 //

@@ -50,9 +50,10 @@ uint32_t ExtraDifference(const ExtraData& a, const ExtraData& b) {
       a.line_clamp == b.line_clamp && a.page_size_type == b.page_size_type &&
       a.page_width == b.page_width && a.page_height == b.page_height &&
       a.deprecated_flex == b.deprecated_flex && a.flex == b.flex && a.columns == b.columns &&
-      a.shape_margin == b.shape_margin && a.shape_image_threshold == b.shape_image_threshold &&
-      a.bits_a == b.bits_a && a.bits_b == b.bits_b && a.grid == b.grid &&
-      a.app_region == b.app_region && a.content == b.content && a.counters == b.counters &&
+      a.shape_margin == b.shape_margin && a.shape_outside == b.shape_outside &&
+      a.shape_image_threshold == b.shape_image_threshold && a.bits_a == b.bits_a &&
+      a.bits_b == b.bits_b && a.grid == b.grid && a.app_region == b.app_region &&
+      a.content == b.content && a.counters == b.counters &&
       a.pseudo_rule_kinds == b.pseudo_rule_kinds && a.contain == b.contain;
   if (!same_layout) return kStyleDifferenceFullLayout;
   for (int i = 0; i < 6; ++i) {
@@ -63,12 +64,12 @@ uint32_t ExtraDifference(const ExtraData& a, const ExtraData& b) {
       !(a.perspective_origin == b.perspective_origin)) {
     difference |= kStyleDifferenceTransformChanged | kStyleDifferenceRepaintSubtree;
   }
-  // Opacity, filters, masks and shadows change what the box and its contents look like; the
-  // outline and the decoration colour only the box.
-  if (a.opacity != b.opacity || !(a.filter == b.filter) ||
-      !(a.backdrop_filter == b.backdrop_filter) || !(a.mask_layers == b.mask_layers) ||
-      !(a.mask_image == b.mask_image) || !(a.box_shadows == b.box_shadows) ||
-      !(a.object_position == b.object_position)) {
+  // Opacity, filters, clip paths, masks and shadows change what the box and its contents look
+  // like; the outline and the decoration colour only the box.
+  if (a.opacity != b.opacity || !(a.filter == b.filter) || !(a.clip_path == b.clip_path) ||
+      !(a.box_reflect == b.box_reflect) || !(a.backdrop_filter == b.backdrop_filter) ||
+      !(a.mask_layers == b.mask_layers) || !(a.mask_image == b.mask_image) ||
+      !(a.box_shadows == b.box_shadows) || !(a.object_position == b.object_position)) {
     difference |= kStyleDifferenceRepaintSubtree;
   }
   if (!(a.outline == b.outline) || !(a.text_decoration_color == b.text_decoration_color)) {

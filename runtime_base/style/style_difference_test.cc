@@ -50,6 +50,11 @@ TEST(StyleDifferenceTest, PaintedValuesRepaintAndTheRestLaysOut) {
        kStyleDifferenceRepaint},
       {"the opacity", [](ComputedStyle* s) { s->MutableExtra()->opacity = 0.5f; },
        kStyleDifferenceRepaintSubtree},
+      {"the clip path",
+       [](ComputedStyle* s) {
+         s->MutableExtra()->clip_path = StyleGroupRef<ClipPathData>::Create();
+       },
+       kStyleDifferenceRepaintSubtree},
       {"the perspective", [](ComputedStyle* s) { s->MutableExtra()->perspective = 100; },
        kStyleDifferenceTransformChanged | kStyleDifferenceRepaintSubtree},
       {"the order of a flex item", [](ComputedStyle* s) { s->MutableExtra()->order = 2; }, kLayout},

@@ -123,6 +123,21 @@ struct EdgeSet {
   bool operator==(const EdgeSet& other) const = default;
 };
 
+// The reflection of a box (-webkit-box-reflect): the side it shows on (0 below, 1 above, 2 left,
+// 3 right), its distance from the box and the mask it is drawn through. None while a style holds
+// no record.
+class ReflectionSpec : public StyleDataGroup<ReflectionSpec> {
+ public:
+  static constexpr uint8_t kBelow = 0;
+  static constexpr uint8_t kAbove = 1;
+  static constexpr uint8_t kLeft = 2;
+  static constexpr uint8_t kRight = 3;
+  uint8_t direction = kBelow;
+  Length offset = Length::Fixed(0);
+  StyleGroupRef<EdgeImageData> mask;
+  bool operator==(const ReflectionSpec& other) const = default;
+};
+
 }  // namespace runtime_base
 
 #endif  // RUNTIME_BASE_STYLE_STYLE_EDGES_H_

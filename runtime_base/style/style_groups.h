@@ -26,6 +26,7 @@
 #include "runtime_base/style/font_description_parts.h"
 #include "runtime_base/style/font_family_list.h"
 #include "runtime_base/style/style_animation_data.h"
+#include "runtime_base/style/style_clip_path.h"
 #include "runtime_base/style/style_color.h"
 #include "runtime_base/style/style_content_data.h"
 #include "runtime_base/style/style_data_group.h"
@@ -204,6 +205,11 @@ class ExtraData : public StyleDataGroup<ExtraData> {
   // Null while the style has no filter (backdrop filter).
   StyleGroupRef<FilterOperationList> filter;
   StyleGroupRef<FilterOperationList> backdrop_filter;
+  // Null while the clip path (the float area shape) is none.
+  StyleGroupRef<ClipPathData> clip_path;
+  StyleGroupRef<ShapeSpec> shape_outside;
+  // Null while the box has no reflection.
+  StyleGroupRef<ReflectionSpec> box_reflect;
   // Null while the content is "normal".
   StyleGroupRef<ContentList> content;
   // Null while the style resets and increments no counter.

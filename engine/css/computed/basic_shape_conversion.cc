@@ -144,23 +144,6 @@ const StyleValue* RadiusValue(const Radius& radius, float zoom) {
 
 }  // namespace
 
-bool ComputedBasicShape::operator==(const ComputedBasicShape& other) const {
-  if (kind_ != other.kind_) return false;
-  switch (kind_) {
-    case kCircle:
-      return center_x == other.center_x && center_y == other.center_y && radius_x == other.radius_x;
-    case kEllipse:
-      return center_x == other.center_x && center_y == other.center_y &&
-             radius_x == other.radius_x && radius_y == other.radius_y;
-    case kPolygon:
-      return fill_rule == other.fill_rule && coordinates == other.coordinates;
-    case kInset:
-      return std::equal(std::begin(sides), std::end(sides), std::begin(other.sides)) &&
-             std::equal(std::begin(corners), std::end(corners), std::begin(other.corners));
-  }
-  return false;
-}
-
 base::RefPtr<ComputedBasicShape> BasicShapeForValue(const LengthConversionData& conversion,
                                                     const StyleValue* value) {
   if (value == nullptr) return nullptr;

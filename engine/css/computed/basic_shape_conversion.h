@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "base/memory/ref_counted_object.h"
-#include "runtime_base/style/style_length.h"
+#include "runtime_base/style/style_clip_path.h"
 
 namespace runtime_base {
 class ComputedStyle;
@@ -30,44 +30,7 @@ namespace engine {
 struct LengthConversionData;
 class StyleValue;
 
-class ComputedBasicShape : public base::RefCountedObject {
- public:
-  enum Kind : int32_t { kEllipse = 0, kPolygon = 1, kCircle = 2, kInset = 3 };
-  struct CenterCoordinate {
-    bool from_far_edge = false;
-    runtime_base::Length offset = runtime_base::Length::Fixed(0);
-    bool operator==(const CenterCoordinate& other) const = default;
-  };
-  struct Radius {
-    static constexpr int32_t kLength = 0;
-    static constexpr int32_t kClosestSide = 1;
-    static constexpr int32_t kFarthestSide = 2;
-    int32_t kind = kClosestSide;
-    runtime_base::Length length = runtime_base::Length::Fixed(0);
-    bool operator==(const Radius& other) const = default;
-  };
-
-  explicit ComputedBasicShape(Kind kind) : kind_(kind) {}
-  Kind kind() const { return kind_; }
-
-  // Circle and ellipse (a circle uses radius_x only).
-  CenterCoordinate center_x;
-  CenterCoordinate center_y;
-  Radius radius_x;
-  Radius radius_y;
-  // Polygon: the fill rule (0 nonzero, 1 evenodd) and x, y, x, y, ...
-  int32_t fill_rule = 0;
-  std::vector<runtime_base::Length> coordinates;
-  // Inset: top, right, bottom, left; corner sizes from the top-left clockwise.
-  runtime_base::Length sides[4] = {runtime_base::Length::Fixed(0), runtime_base::Length::Fixed(0),
-                                   runtime_base::Length::Fixed(0), runtime_base::Length::Fixed(0)};
-  runtime_base::LengthPair corners[4];
-
-  bool operator==(const ComputedBasicShape& other) const;
-
- private:
-  Kind kind_;
-};
+using runtime_base::ComputedBasicShape;
 
 // The computed shape of a shape value, its lengths converted with `conversion`; null for values
 // of other classes.

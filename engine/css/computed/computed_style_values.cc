@@ -1,5 +1,7 @@
 #include "engine/css/computed/computed_style_values.h"
 
+#include "engine/css/computed/basic_shape_conversion.h"
+
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "base/check/check.h"
 
+#include "engine/css/computed/basic_shape_conversion.h"
 #include "engine/css/computed/computed_value_layout.h"
 #include "engine/css/computed/direction_aware_property.h"
 #include "engine/css/computed/keyword_fields.h"
@@ -1033,6 +1036,63 @@ InternedString InternedText(const std::string& text) {
   return InternedString(string);
 }
 
+// The keyword of a shape's reference box (0: none given).
+int32_t ShapeBoxKeyword(int32_t box) {
+  switch (box) {
+    case runtime_base::kShapeBoxBorder:
+      return kKeywordBorderBox;
+    case runtime_base::kShapeBoxPadding:
+      return kKeywordPaddingBox;
+    case runtime_base::kShapeBoxContent:
+      return kKeywordContentBox;
+    default:
+      return 0;
+  }
+}
+
+// A basic shape followed by the box it was given, if any.
+const StyleValue* ShapeInBoxValue(const ComputedStyle& style, const ComputedBasicShape& shape,
+                                  int32_t box) {
+  const StyleValue* value = ShapeToStyleValue(style, shape);
+  const int32_t keyword = ShapeBoxKeyword(box);
+  if (keyword == 0) return value;
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  list->Append(value);
+  list->Append(Keyword(keyword));
+  return list;
+}
+
+// The clip path: none, the URL as written, or the shape followed by the box it was given.
+const StyleValue* ClipPathValue(const ComputedStyle& style) {
+  using runtime_base::ClipPathData;
+  const ClipPathData* clip = style.extra().clip_path.get();
+  if (clip == nullptr) return Keyword(kKeywordNone);
+  if (clip->kind == ClipPathData::kReference) {
+    return MakeStyleValue<UrlStyleValue>(InternedText(clip->url), InternedText(clip->url));
+  }
+  return ShapeInBoxValue(style, *clip->shape, clip->box);
+}
+
+const StyleValue* ComputedImageValue(const runtime_base::StyleImage* slot);
+
+// The float area shape: none, the box, the image, or the shape followed by its box.
+const StyleValue* ShapeOutsideValue(const ComputedStyle& style) {
+  using runtime_base::ShapeSpec;
+  const ShapeSpec* spec = style.extra().shape_outside.get();
+  if (spec == nullptr) return Keyword(kKeywordNone);
+  switch (spec->kind) {
+    case ShapeSpec::kBox:
+      return Keyword(ShapeBoxKeyword(spec->box));
+    case ShapeSpec::kImage: {
+      const StyleValue* image = ComputedImageValue(spec->image);
+      return image != nullptr ? image : Keyword(kKeywordNone);
+    }
+    case ShapeSpec::kBasicShape:
+      return ShapeInBoxValue(style, *spec->shape, spec->box);
+  }
+  return Keyword(kKeywordNone);
+}
+
 // One function per operation: amounts as plain numbers, the hue rotation in degrees, the blur
 // radius in pixels and a drop shadow without spread.
 const StyleValue* OperationListValue(
@@ -1393,6 +1453,22 @@ const StyleValue* EdgeImageValue(const runtime_base::EdgeImageData& image,
   list->Append(source);
   list->Append(sizes);
   list->Append(EdgeRepeatValue(image));
+  return list;
+}
+
+// The reflection: none, or its side, its offset and its mask when the mask has an image.
+const StyleValue* BoxReflectValue(const ComputedStyle& style) {
+  using runtime_base::ReflectionSpec;
+  const ReflectionSpec* reflect = style.extra().box_reflect.get();
+  if (reflect == nullptr) return Keyword(kKeywordNone);
+  static constexpr int32_t kDirections[4] = {kKeywordBelow, kKeywordAbove, kKeywordLeft,
+                                             kKeywordRight};
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  list->Append(Keyword(kDirections[reflect->direction & 3]));
+  list->Append(StyleValueFromLength(reflect->offset, style));
+  if (reflect->mask && reflect->mask->image() != nullptr) {
+    list->Append(EdgeImageValue(*reflect->mask, style));
+  }
   return list;
 }
 
@@ -2154,6 +2230,12 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
                                            : Keyword(kKeywordNone);
     case kPropertyFilter:
       return OperationListValue(style.extra().filter, style);
+    case kPropertyClipPath:
+      return ClipPathValue(style);
+    case kPropertyShapeOutside:
+      return ShapeOutsideValue(style);
+    case kPropertyWebkitBoxReflect:
+      return BoxReflectValue(style);
     case kPropertyBackdropFilter:
       return OperationListValue(style.extra().backdrop_filter, style);
     case kPropertyBoxShadow:

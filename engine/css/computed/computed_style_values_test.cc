@@ -797,6 +797,40 @@ TEST_F(ComputedValuesTest, FiltersReadOneFunctionPerOperation) {
   EXPECT_EQ(Text(kPropertyFilter, *Resolve("filter: inherit", parent)), "contrast(2)");
 }
 
+TEST_F(ComputedValuesTest, ClipPathsReadAsShapeAndBoxOrReference) {
+  const TextCase cases[] = {
+      {kPropertyClipPath, "", "none"},
+      {kPropertyClipPath, "clip-path: circle(10px); clip-path: none", "none"},
+      {kPropertyClipPath, "clip-path: inset(10px 20%)", "inset(10px 20%)"},
+      {kPropertyClipPath, "clip-path: inset(1em round 4px)", "inset(16px round 4px)"},
+      {kPropertyClipPath, "clip-path: circle(40% at left 10px top 5px)", "circle(40% at 10px 5px)"},
+      {kPropertyClipPath, "clip-path: ellipse(closest-side 20px)",
+       "ellipse(closest-side 20px at 50% 50%)"},
+      {kPropertyClipPath, "clip-path: polygon(evenodd, 0 0, 100% 0, 50% 100%)",
+       "polygon(evenodd, 0px 0px, 100% 0px, 50% 100%)"},
+      // The box follows the shape whichever came first; a missing box stays missing.
+      {kPropertyClipPath, "clip-path: content-box circle()", "circle(at 50% 50%) content-box"},
+      {kPropertyClipPath, "clip-path: inset(5px) padding-box", "inset(5px) padding-box"},
+      {kPropertyClipPath, "clip-path: border-box inset(5px)", "inset(5px) border-box"},
+      // Lengths read unzoomed.
+      {kPropertyClipPath, "zoom: 2; clip-path: circle(10px at 4px 6px)", "circle(10px at 4px 6px)"},
+      // Refused values leave the property at its initial value.
+      {kPropertyClipPath, "clip-path: border-box", "none"},
+      {kPropertyClipPath, "clip-path: circle() circle()", "none"},
+      {kPropertyClipPath, "clip-path: inset(5px) border-box padding-box", "none"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;
+  }
+  // A reference keeps its URL as written; clip paths are not inherited.
+  std::string reference = Text(kPropertyClipPath, *Resolve("clip-path: url(#clip)"));
+  EXPECT_NE(reference.find("#clip"), std::string::npos) << reference;
+  ComputedStyle* parent = Resolve("clip-path: circle(5px)");
+  EXPECT_EQ(Text(kPropertyClipPath, *Resolve("", parent)), "none");
+  EXPECT_EQ(Text(kPropertyClipPath, *Resolve("clip-path: inherit", parent)),
+            "circle(5px at 50% 50%)");
+}
+
 TEST_F(ComputedValuesTest, GridTracksPlacementsAndAreasReadAsGiven) {
   const TextCase cases[] = {
       {kPropertyGridTemplateColumns, "", "none"},

@@ -879,11 +879,11 @@ const StyleValue* StylePropertyParser::ParseOwnGrammar(int32_t id) {
     case PropertyGrammar::kClipPath:
       if (r.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(r);
       if (const StyleValue* url = ConsumeUrlValue(r, context_)) return url;
-      return ParseBasicShape(r, context_);
+      // FIXME: a reference box without a shape (the box itself as the clip) is not read yet.
+      return ParseShapeWithBox(r, context_, false);
     case PropertyGrammar::kShapeOutside:
-      // FIXME: a reference box after the shape is not read yet.
       if (r.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(r);
-      if (const StyleValue* shape = ParseBasicShape(r, context_)) return shape;
+      if (const StyleValue* shape = ParseShapeWithBox(r, context_, true)) return shape;
       return ConsumeImageOrNull(r, context_);
     case PropertyGrammar::kCornerRadius: {
       const StyleValue* first =
@@ -1090,6 +1090,7 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
     case 37:
       return ConsumeNumber(r, kValueRangeAll);
     case 38:
+      if (r.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(r);
       return ConsumeKeywordOffsetMask(r, context_);
     case 40:
     case 41: {

@@ -186,6 +186,31 @@ const StyleValue* ParseBasicShape(StyleTokenRange& range, const StyleParserConte
   return shape;
 }
 
+const StyleValue* ParseShapeWithBox(StyleTokenRange& range, const StyleParserContext& context,
+                                    bool allow_box_only) {
+  StyleTokenRange copy = range;
+  const StyleValue* shape = nullptr;
+  const StyleValue* box = nullptr;
+  for (int i = 0; i < 2 && !copy.AtEnd(); ++i) {
+    const int32_t keyword = IdentifierKeyword(copy);
+    if (box == nullptr && (keyword == kKeywordBorderBox || keyword == kKeywordPaddingBox ||
+                           keyword == kKeywordContentBox)) {
+      box = ConsumeIdent(copy);
+    } else if (shape == nullptr && (shape = ParseBasicShape(copy, context)) != nullptr) {
+    } else {
+      break;
+    }
+  }
+  if (shape == nullptr && (box == nullptr || !allow_box_only)) return nullptr;
+  range = copy;
+  if (box == nullptr) return shape;
+  if (shape == nullptr) return box;
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  list->Append(shape);
+  list->Append(box);
+  return list;
+}
+
 const StyleValue* ParseShapeRadius(StyleTokenRange& range, int32_t mode) {
   int32_t keyword = IdentifierKeyword(range);
   if (keyword == kKeywordClosestSide || keyword == kKeywordFarthestSide) return ConsumeIdent(range);

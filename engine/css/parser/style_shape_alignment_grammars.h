@@ -22,6 +22,11 @@ namespace engine {
 class StyleParserContext;
 
 const StyleValue* ParseBasicShape(StyleTokenRange& range, const StyleParserContext& context);
+// A basic shape and a reference box (border-box, padding-box or content-box) in either order,
+// either one missing: the shape alone, the box keyword alone, or a list of the shape and then
+// the box. Without `allow_box_only` a box needs a shape. Null (nothing consumed) otherwise.
+const StyleValue* ParseShapeWithBox(StyleTokenRange& range, const StyleParserContext& context,
+                                    bool allow_box_only);
 const StyleValue* ParseShapeRadius(StyleTokenRange& range, int32_t mode);
 // One to four radii, optionally "/" and one to four more; missing radii repeat as in the
 // four-sides rule. `legacy_two_values` reads "10px 20px" as one horizontal and one vertical radius.

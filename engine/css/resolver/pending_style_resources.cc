@@ -199,9 +199,31 @@ void PendingStyleResources::LoadStyleImages(ComputedStyle& style) {
         }
         break;
       }
+      case kPropertyShapeOutside: {
+        // The float area's image is fetched in anonymous mode, as its pixels are read.
+        const auto& spec = style.extra().shape_outside;
+        if (!spec || !IsPendingSlot(spec->image)) break;
+        runtime_base::StyleImage* loaded = LoadSlot(style, spec->image, kCrossOriginAnonymous);
+        runtime_base::ShapeSpec::MutableAccess(&style.MutableExtra()->shape_outside)->image =
+            loaded;
+        break;
+      }
+      case kPropertyWebkitBoxReflect: {
+        // The mask record is shared with the styles it was copied from: the loaded image goes
+        // into a copy of it, stored back into a copy of the reflection.
+        const auto& reflect = style.extra().box_reflect;
+        if (!reflect || !reflect->mask || !IsPendingSlot(reflect->mask->image())) break;
+        runtime_base::StyleImage* loaded = LoadSlot(style, reflect->mask->image(), kNoCrossOrigin);
+        auto mask =
+            runtime_base::StyleGroupRef<runtime_base::EdgeImageData>::Create(*reflect->mask);
+        runtime_base::EdgeImageData::MutableAccess(&mask)->SetImage(
+            loaded, &TraceStrongRoot<ComputedImage>, &CurrentGcThreadData()->root_node_pool);
+        runtime_base::ReflectionSpec::MutableAccess(&style.MutableExtra()->box_reflect)->mask =
+            std::move(mask);
+        break;
+      }
       default:
-        // FIXME: cursors, shapes and reflections keep no images in computed styles yet, so
-        // nothing of theirs waits here.
+        // FIXME: cursors keep no images in computed styles yet, so nothing of theirs waits here.
         break;
     }
   }

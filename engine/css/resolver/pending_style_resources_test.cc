@@ -271,6 +271,88 @@ TEST_F(PendingStyleResourcesTest, ImagesOfLayersAndContentReadBackAsTheirValues)
                 "https://a.example/b.png mode 0", "https://a.example/l.png mode 0"}));
 }
 
+TEST_F(PendingStyleResourcesTest, FloatAreaShapesReadBackAsShapeBoxOrImage) {
+  struct Case {
+    const char* declarations;
+    const char* expected;
+  } cases[] = {
+      {"", "none"},
+      {"shape-outside: circle(5px); shape-outside: none", "none"},
+      // A shape alone keeps no box; a box follows its shape whichever came first.
+      {"shape-outside: circle(10px at 0 0)", "circle(10px at 0% 0%)"},
+      {"shape-outside: content-box inset(2px)", "inset(2px) content-box"},
+      {"shape-outside: polygon(0 0, 10px 0, 0 10px) padding-box",
+       "polygon(0px 0px, 10px 0px, 0px 10px) padding-box"},
+      // A box alone.
+      {"shape-outside: border-box", "border-box"},
+      // Images: generated at once, fetched (in anonymous mode) after the cascade.
+      {"shape-outside: linear-gradient(red, blue)", "linear-gradient(red, blue)"},
+      {"shape-outside: url(https://a.example/s.png)", "url(\"https://a.example/s.png\")"},
+      {"shape-outside: url(https://a.example/t.png); shape-outside: border-box", "border-box"},
+      // Refused values leave the initial value.
+      {"shape-outside: border-box padding-box", "none"},
+      {"shape-outside: circle() url(https://a.example/u.png)", "none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.declarations);
+    ComputedStyle* style = Resolve(c.declarations);
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(StyleTextUtf8(ComputedTextForProperty(kPropertyShapeOutside, *style)), c.expected);
+    const runtime_base::ShapeSpec* spec = style->extra().shape_outside.get();
+    if (spec != nullptr && spec->image != nullptr) {
+      EXPECT_FALSE(ComputedImageOfSlot(spec->image)->IsPending());
+    }
+    ComputedStyle::Release(style);
+  }
+  // Only the image that survived the cascade was fetched.
+  EXPECT_EQ(fetcher_.requests, (std::vector<std::string>{"https://a.example/s.png mode 1"}));
+}
+
+TEST_F(PendingStyleResourcesTest, ReflectionsReadBackTheirSideOffsetAndMask) {
+  struct Case {
+    const char* declarations;
+    const char* expected;
+  } cases[] = {
+      {"", "none"},
+      {"-webkit-box-reflect: above; -webkit-box-reflect: none", "none"},
+      {"-webkit-box-reflect: below", "below 0px"},
+      {"-webkit-box-reflect: above 5px", "above 5px"},
+      {"-webkit-box-reflect: left 10%", "left 10%"},
+      {"zoom: 2; -webkit-box-reflect: right 1em", "right 16px"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.declarations);
+    ComputedStyle* style = Resolve(c.declarations);
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(StyleTextUtf8(ComputedTextForProperty(kPropertyWebkitBoxReflect, *style)),
+              c.expected);
+    ComputedStyle::Release(style);
+  }
+  // Without a mask value the mask keeps its defaults: no slices, the middle filled, automatic
+  // widths.
+  ComputedStyle* plain = Resolve("-webkit-box-reflect: below 3px");
+  const runtime_base::ReflectionSpec* reflect = plain->extra().box_reflect.get();
+  ASSERT_NE(reflect, nullptr);
+  EXPECT_EQ(reflect->offset, runtime_base::Length::Fixed(3));
+  ASSERT_TRUE(reflect->mask);
+  for (int side = 0; side < 4; ++side) {
+    EXPECT_EQ(reflect->mask->slices[side], runtime_base::Length::Fixed(0));
+    EXPECT_TRUE(reflect->mask->widths[side].length.IsAuto());
+  }
+  EXPECT_EQ(reflect->mask->flags & 1u, 1u);
+  EXPECT_EQ(reflect->mask->image(), nullptr);
+  ComputedStyle::Release(plain);
+  // A mask image is fetched after the cascade and reads back with the mask's slices.
+  ComputedStyle* masked =
+      Resolve("-webkit-box-reflect: below 2px url(https://a.example/r.png) 10 / 4px");
+  std::string text = StyleTextUtf8(ComputedTextForProperty(kPropertyWebkitBoxReflect, *masked));
+  EXPECT_EQ(text.rfind("below 2px url(\"https://a.example/r.png\") 10 fill / 4px", 0), 0u) << text;
+  ASSERT_NE(masked->extra().box_reflect->mask->image(), nullptr);
+  EXPECT_FALSE(ComputedImageOfSlot(masked->extra().box_reflect->mask->image())->IsPending());
+  ComputedStyle::Release(masked);
+  EXPECT_EQ(fetcher_.requests, (std::vector<std::string>{"https://a.example/r.png mode 0"}));
+}
+
 TEST_F(PendingStyleResourcesTest, WithoutADocumentThePlaceholderStays) {
   const StyleValue* value = ImageValue("url(https://a.example/a.png)");
   PendingStyleResources resources(nullptr, 1);

@@ -137,6 +137,13 @@ void SetNinePartImageFromValue(StyleResolutionState& state, int32_t id, const St
 void ApplyInitialEdgeImage(StyleResolutionState& state, int32_t id);
 void ApplyInheritEdgeImage(StyleResolutionState& state, int32_t id, const ComputedStyle& parent);
 void ApplyEdgeImageValue(StyleResolutionState& state, int32_t id, const StyleValue* value);
+// The mask of a reflection before its value is read: no slices, the middle filled, automatic
+// widths.
+void SetMaskDefaults(runtime_base::EdgeImageData* data);
+// The reflection of a direction, offset and mask value; null for anything else.
+runtime_base::StyleGroupRef<runtime_base::ReflectionSpec> ConvertBoxReflection(
+    StyleResolutionState& state, const StyleValue& value);
+void ApplyBoxReflection(StyleResolutionState& state, const StyleValue* value);
 
 // touch-action, will-change, paint-order, text-decoration-skip, offset-anchor,
 // offset-position, the scroll-snap-coordinate, -destination and -points properties and
@@ -172,6 +179,19 @@ void SetFilters(ComputedStyle& style, int32_t id, FilterListRef filters);
 bool ToFilterOperation(StyleResolutionState& state, const FunctionStyleValue& function,
                        runtime_base::FilterOperation* out);
 void ApplyFilters(StyleResolutionState& state, int32_t id, const StyleValue* value);
+void SetClipPath(ComputedStyle& style,
+                 runtime_base::StyleGroupRef<runtime_base::ClipPathData> clip);
+// The clip path of a shape value (with its box) or a URL; null for anything else.
+runtime_base::StyleGroupRef<runtime_base::ClipPathData> ConvertClipPath(StyleResolutionState& state,
+                                                                        const StyleValue& value);
+void ApplyClipPath(StyleResolutionState& state, const StyleValue* value);
+void SetShapeOutside(ComputedStyle& style,
+                     runtime_base::StyleGroupRef<runtime_base::ShapeSpec> shape);
+// The float area shape of a box keyword, an image (a placeholder until loaded) or a basic shape
+// with its box; null for anything else.
+runtime_base::StyleGroupRef<runtime_base::ShapeSpec> ConvertShapeValue(StyleResolutionState& state,
+                                                                       const StyleValue& value);
+void ApplyShapeOutside(StyleResolutionState& state, const StyleValue* value);
 
 // property_appliers_grid_alignment.cc
 runtime_base::GridData* MutableGrid(ComputedStyle& style);

@@ -64,6 +64,9 @@ enum class ApplierKind : uint8_t {
   kShadow,
   kGrid,
   kFilter,
+  kClipPath,
+  kShapeOutside,
+  kBoxReflect,
   kPerspective,
   kPageSize,
   kPositionPair,  // object-position, perspective-origin
@@ -230,6 +233,9 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   table[kPropertyBoxShadow] = ApplierKind::kShadow;
   table[kPropertyTextShadow] = ApplierKind::kShadow;
   table[kPropertyFilter] = ApplierKind::kFilter;
+  table[kPropertyClipPath] = ApplierKind::kClipPath;
+  table[kPropertyShapeOutside] = ApplierKind::kShapeOutside;
+  table[kPropertyWebkitBoxReflect] = ApplierKind::kBoxReflect;
   table[kPropertyPerspective] = ApplierKind::kPerspective;
   table[kPropertyObjectPosition] = ApplierKind::kPositionPair;
   table[kPropertyPerspectiveOrigin] = ApplierKind::kPositionPair;
@@ -737,6 +743,15 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kFilter:
       SetFilters(style, id, {});
       return;
+    case ApplierKind::kClipPath:
+      SetClipPath(style, {});
+      return;
+    case ApplierKind::kShapeOutside:
+      SetShapeOutside(style, {});
+      return;
+    case ApplierKind::kBoxReflect:
+      if (style.extra().box_reflect) style.MutableExtra()->box_reflect = {};
+      return;
     case ApplierKind::kPerspective:
       if (style.extra().perspective != 0) style.MutableExtra()->perspective = 0;
       return;
@@ -931,6 +946,17 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       return;
     case ApplierKind::kFilter:
       SetFilters(style, id, FiltersOf(*parent, id));
+      return;
+    case ApplierKind::kClipPath:
+      SetClipPath(style, parent->extra().clip_path);
+      return;
+    case ApplierKind::kShapeOutside:
+      SetShapeOutside(style, parent->extra().shape_outside);
+      return;
+    case ApplierKind::kBoxReflect:
+      if (!(style.extra().box_reflect == parent->extra().box_reflect)) {
+        style.MutableExtra()->box_reflect = parent->extra().box_reflect;
+      }
       return;
     case ApplierKind::kPerspective:
       if (style.extra().perspective != parent->extra().perspective) {
@@ -1382,6 +1408,15 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       return;
     case ApplierKind::kFilter:
       ApplyFilters(state, id, value);
+      return;
+    case ApplierKind::kClipPath:
+      ApplyClipPath(state, value);
+      return;
+    case ApplierKind::kShapeOutside:
+      ApplyShapeOutside(state, value);
+      return;
+    case ApplierKind::kBoxReflect:
+      ApplyBoxReflection(state, value);
       return;
     case ApplierKind::kPerspective: {
       // "none" or a positive distance in zoomed pixels; 0 stands for none.

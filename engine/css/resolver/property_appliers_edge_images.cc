@@ -296,5 +296,61 @@ void ApplyEdgeImageValue(StyleResolutionState& state, int32_t id, const StyleVal
   if (Differs(style, mask, *record)) SetImageFrame(style, mask, std::move(record));
 }
 
+// --- Reflections ---
+
+void SetMaskDefaults(EdgeImageData* data) {
+  ImageLength automatic;
+  automatic.length = Length::Auto();
+  for (int side = 0; side < 4; ++side) {
+    data->slices[side] = Length::Fixed(0);
+    data->widths[side] = automatic;
+  }
+  data->flags |= 1u;  // fill
+}
+
+runtime_base::StyleGroupRef<runtime_base::ReflectionSpec> ConvertBoxReflection(
+    StyleResolutionState& state, const StyleValue& value) {
+  using runtime_base::ReflectionSpec;
+  if (!value.IsA(StyleValueClass::kKeywordOffset)) return {};
+  const auto& reflect = static_cast<const KeywordOffsetValue&>(value);
+  auto spec = runtime_base::StyleGroupRef<ReflectionSpec>::Create();
+  ReflectionSpec* data = ReflectionSpec::MutableAccess(&spec);
+  switch (KeywordOf(reflect.member(0))) {
+    case kKeywordLeft:
+      data->direction = ReflectionSpec::kLeft;
+      break;
+    case kKeywordRight:
+      data->direction = ReflectionSpec::kRight;
+      break;
+    case kKeywordAbove:
+      data->direction = ReflectionSpec::kAbove;
+      break;
+    default:
+      data->direction = ReflectionSpec::kBelow;
+      break;
+  }
+  Length offset;
+  if (reflect.member(1) != nullptr && ToLength(state, reflect.member(1), &offset)) {
+    data->offset = offset;
+  }
+  // The mask starts from the defaults; what the value gives replaces them.
+  EdgeImageRef mask = EdgeImageRef::Create(InitialRecord(true));
+  SetMaskDefaults(EdgeImageData::MutableAccess(&mask));
+  if (reflect.member(2) != nullptr) {
+    SetNinePartImageFromValue(state, kPropertyWebkitBoxReflect, reflect.member(2), &mask);
+  }
+  data->mask = std::move(mask);
+  return spec;
+}
+
+void ApplyBoxReflection(StyleResolutionState& state, const StyleValue* value) {
+  if (value == nullptr) return;
+  ComputedStyle& style = *state.style();
+  runtime_base::StyleGroupRef<runtime_base::ReflectionSpec> spec;
+  if (KeywordOf(value) != kKeywordNone) spec = ConvertBoxReflection(state, *value);
+  if (style.extra().box_reflect == spec) return;
+  style.MutableExtra()->box_reflect = std::move(spec);
+}
+
 }  // namespace style_appliers
 }  // namespace engine

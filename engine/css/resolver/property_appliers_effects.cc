@@ -1,5 +1,6 @@
 // Transforms, offset rotation, shadows and filters.
 
+#include "engine/css/computed/basic_shape_conversion.h"
 #include "engine/css/resolver/property_applier_groups.h"
 #include "engine/dom/nodes/document.h"
 
@@ -504,6 +505,123 @@ void ApplyFilters(StyleResolutionState& state, int32_t id, const StyleValue* val
     for (uint16_t feature : features) document->CountFeatureUse(feature);
   }
   SetFilters(style, id, std::move(filters));
+}
+
+// --- Clip paths ---
+
+void SetClipPath(ComputedStyle& style,
+                 runtime_base::StyleGroupRef<runtime_base::ClipPathData> clip) {
+  if (style.extra().clip_path == clip) return;
+  style.MutableExtra()->clip_path = std::move(clip);
+}
+
+// The reference box a box keyword names (none for anything else).
+int32_t ShapeBoxOfKeyword(int32_t keyword) {
+  switch (keyword) {
+    case kKeywordBorderBox:
+      return runtime_base::kShapeBoxBorder;
+    case kKeywordPaddingBox:
+      return runtime_base::kShapeBoxPadding;
+    case kKeywordContentBox:
+      return runtime_base::kShapeBoxContent;
+    default:
+      return runtime_base::kShapeBoxNone;
+  }
+}
+
+runtime_base::StyleGroupRef<runtime_base::ClipPathData> ConvertClipPath(StyleResolutionState& state,
+                                                                        const StyleValue& value) {
+  using runtime_base::ClipPathData;
+  auto clip = runtime_base::StyleGroupRef<ClipPathData>::Create();
+  ClipPathData* data = ClipPathData::MutableAccess(&clip);
+  if (value.IsA(StyleValueClass::kUrl)) {
+    // The element the URL names is looked up when the clip is drawn: it may come later.
+    data->kind = ClipPathData::kReference;
+    data->url = StyleTextUtf8(To<UrlStyleValue>(value).relative().string());
+    return clip;
+  }
+  // A shape alone, or a shape and its box.
+  const StyleValue* shape = &value;
+  if (value.IsA(StyleValueClass::kList)) {
+    const auto& list = To<StyleValueList>(value);
+    shape = nullptr;
+    for (uint32_t i = 0; i < list.size(); ++i) {
+      const StyleValue* item = list.item(i);
+      if (item == nullptr) continue;
+      if (item->IsA(StyleValueClass::kIdentifier)) {
+        data->box = ShapeBoxOfKeyword(To<IdentifierStyleValue>(*item).keyword());
+      } else {
+        shape = item;
+      }
+    }
+  }
+  data->shape = BasicShapeForValue(state.conversion_data(), shape);
+  if (data->shape == nullptr) return {};
+  return clip;
+}
+
+// --- Float area shapes ---
+
+void SetShapeOutside(ComputedStyle& style,
+                     runtime_base::StyleGroupRef<runtime_base::ShapeSpec> shape) {
+  if (style.extra().shape_outside == shape) return;
+  style.MutableExtra()->shape_outside = std::move(shape);
+}
+
+runtime_base::StyleGroupRef<runtime_base::ShapeSpec> ConvertShapeValue(StyleResolutionState& state,
+                                                                       const StyleValue& value) {
+  using runtime_base::ShapeSpec;
+  auto spec = runtime_base::StyleGroupRef<ShapeSpec>::Create();
+  ShapeSpec* data = ShapeSpec::MutableAccess(&spec);
+  if (value.IsA(StyleValueClass::kIdentifier)) {
+    // A box alone; "none" holds no record.
+    const int32_t box = ShapeBoxOfKeyword(To<IdentifierStyleValue>(value).keyword());
+    if (box == runtime_base::kShapeBoxNone) return {};
+    data->kind = ShapeSpec::kBox;
+    data->box = box;
+    return spec;
+  }
+  if (const ComputedImage* image =
+          state.pending_resources().GetStyleImage(kPropertyShapeOutside, value)) {
+    data->kind = ShapeSpec::kImage;
+    data->image = ToImageSlot(image);
+    data->box = runtime_base::kShapeBoxContent;
+    return spec;
+  }
+  // A shape alone, or a shape and its box.
+  const StyleValue* shape = &value;
+  if (value.IsA(StyleValueClass::kList)) {
+    const auto& list = To<StyleValueList>(value);
+    shape = nullptr;
+    for (uint32_t i = 0; i < list.size(); ++i) {
+      const StyleValue* item = list.item(i);
+      if (item == nullptr) continue;
+      if (item->IsA(StyleValueClass::kIdentifier)) {
+        data->box = ShapeBoxOfKeyword(To<IdentifierStyleValue>(*item).keyword());
+      } else {
+        shape = item;
+      }
+    }
+  }
+  data->kind = ShapeSpec::kBasicShape;
+  data->shape = BasicShapeForValue(state.conversion_data(), shape);
+  if (data->shape == nullptr) return {};
+  return spec;
+}
+
+void ApplyShapeOutside(StyleResolutionState& state, const StyleValue* value) {
+  if (value == nullptr) return;
+  if (KeywordOf(value) == kKeywordNone) return SetShapeOutside(*state.style(), {});
+  SetShapeOutside(*state.style(), ConvertShapeValue(state, *value));
+}
+
+void ApplyClipPath(StyleResolutionState& state, const StyleValue* value) {
+  ComputedStyle& style = *state.style();
+  if (value == nullptr || KeywordOf(value) != 0) {
+    SetClipPath(style, {});
+    return;
+  }
+  SetClipPath(style, ConvertClipPath(state, *value));
 }
 
 }  // namespace style_appliers

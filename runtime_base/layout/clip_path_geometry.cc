@@ -1,0 +1,130 @@
+#include "runtime_base/layout/clip_path_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime_base/layout/layout_lengths.h"
+#include "runtime_base/style/computed_style.h"
+
+namespace runtime_base {
+namespace {
+
+float CenterOf(const ComputedBasicShape::CenterCoordinate& center, float size) {
+  const float offset = LengthToFloat(center.offset, size);
+  return center.from_far_edge ? size - offset : offset;
+}
+
+// A radius along one axis: from the centre `c` to the box's sides at 0 and `size`, or a length
+// against `base`.
+float RadiusOf(const ComputedBasicShape::Radius& radius, float c, float size, float base) {
+  switch (radius.kind) {
+    case ComputedBasicShape::Radius::kClosestSide:
+      return std::min(std::abs(c), std::abs(size - c));
+    case ComputedBasicShape::Radius::kFarthestSide:
+      return std::max(std::abs(c), std::abs(size - c));
+    default:
+      return std::max(0.0f, LengthToFloat(radius.length, base));
+  }
+}
+
+}  // namespace
+
+gfx2d::Path BasicShapePath(const ComputedBasicShape& shape, const gfx2d::Rect& box) {
+  gfx2d::Path path;
+  const float w = box.width();
+  const float h = box.height();
+  switch (shape.kind()) {
+    case ComputedBasicShape::kCircle: {
+      const float cx = CenterOf(shape.center_x, w);
+      const float cy = CenterOf(shape.center_y, h);
+      float r = 0;
+      if (shape.radius_x.kind == ComputedBasicShape::Radius::kClosestSide) {
+        r = std::min(RadiusOf(shape.radius_x, cx, w, w), RadiusOf(shape.radius_x, cy, h, h));
+      } else if (shape.radius_x.kind == ComputedBasicShape::Radius::kFarthestSide) {
+        r = std::max(RadiusOf(shape.radius_x, cx, w, w), RadiusOf(shape.radius_x, cy, h, h));
+      } else {
+        r = RadiusOf(shape.radius_x, cx, w, std::sqrt(w * w + h * h) / std::sqrt(2.0f));
+      }
+      if (r > 0) path.AddCircle(box.left + cx, box.top + cy, r);
+      break;
+    }
+    case ComputedBasicShape::kEllipse: {
+      const float cx = CenterOf(shape.center_x, w);
+      const float cy = CenterOf(shape.center_y, h);
+      const float rx = RadiusOf(shape.radius_x, cx, w, w);
+      const float ry = RadiusOf(shape.radius_y, cy, h, h);
+      if (rx > 0 && ry > 0) {
+        path.AddOval(gfx2d::Rect::MakeLTRB(box.left + cx - rx, box.top + cy - ry,
+                                           box.left + cx + rx, box.top + cy + ry));
+      }
+      break;
+    }
+    case ComputedBasicShape::kPolygon: {
+      const auto& points = shape.coordinates;
+      for (size_t i = 0; i + 1 < points.size(); i += 2) {
+        const float x = box.left + LengthToFloat(points[i], w);
+        const float y = box.top + LengthToFloat(points[i + 1], h);
+        if (i == 0) {
+          path.MoveTo(x, y);
+        } else {
+          path.LineTo(x, y);
+        }
+      }
+      if (!path.IsEmpty()) path.Close();
+      path.SetFillType(shape.fill_rule == 1 ? gfx2d::Path::FillType::kEvenOdd
+                                            : gfx2d::Path::FillType::kWinding);
+      break;
+    }
+    case ComputedBasicShape::kInset: {
+      const float top = LengthToFloat(shape.sides[0], h);
+      const float right = LengthToFloat(shape.sides[1], w);
+      const float bottom = LengthToFloat(shape.sides[2], h);
+      const float left = LengthToFloat(shape.sides[3], w);
+      if (left + right >= w || top + bottom >= h) break;
+      const gfx2d::Rect rect = gfx2d::Rect::MakeLTRB(box.left + left, box.top + top,
+                                                     box.right - right, box.bottom - bottom);
+      gfx2d::Point radii[4];
+      bool rounded = false;
+      for (int i = 0; i < 4; ++i) {
+        radii[i] = {std::max(0.0f, LengthToFloat(shape.corners[i].first, rect.width())),
+                    std::max(0.0f, LengthToFloat(shape.corners[i].second, rect.height()))};
+        rounded |= radii[i].x > 0 && radii[i].y > 0;
+      }
+      if (rounded) {
+        path.AddRRect(gfx2d::RRect::MakeRectRadii(rect, radii));
+      } else {
+        path.AddRect(rect);
+      }
+      break;
+    }
+  }
+  return path;
+}
+
+bool ClipPathOfBox(const LayoutNodeBase& node, const SubpixelRect& border_box, gfx2d::Path* path) {
+  const ComputedStyle* style = node.style();
+  if (style == nullptr || !node.IsBox()) return false;
+  const ClipPathData* clip = style->extra().clip_path.get();
+  if (clip == nullptr || clip->kind != ClipPathData::kShape || clip->shape == nullptr) {
+    return false;
+  }
+  gfx2d::Rect box =
+      gfx2d::Rect::MakeXYWH(border_box.x().ToFloat(), border_box.y().ToFloat(),
+                            border_box.width().ToFloat(), border_box.height().ToFloat());
+  if (clip->box == kShapeBoxPadding || clip->box == kShapeBoxContent) {
+    const EdgeSet& edges = style->box().edges;
+    auto width = [&](int side) { return edges.edges[side].UsedWidth(); };
+    box = gfx2d::Rect::MakeLTRB(box.left + width(kLeftSide), box.top + width(kTopSide),
+                                box.right - width(kRightSide), box.bottom - width(kBottomSide));
+    if (clip->box == kShapeBoxContent) {
+      const BoxOutsets padding = node.UsedPaddings();
+      box = gfx2d::Rect::MakeLTRB(
+          box.left + padding.left.ToFloat(), box.top + padding.top.ToFloat(),
+          box.right - padding.right.ToFloat(), box.bottom - padding.bottom.ToFloat());
+    }
+  }
+  *path = BasicShapePath(*clip->shape, box);
+  return true;
+}
+
+}  // namespace runtime_base

@@ -1,0 +1,33 @@
+// The outline a box's clip path leaves showing: its basic shape laid out in the box's reference
+// box. The painter clips the box's layer to it and the hit test lets points outside it through.
+//
+//   gfx2d::Path clip;
+//   if (ClipPathOfBox(node, border_box, &clip)) ... clip.Contains(x, y) ...
+//
+// Coordinates are those `border_box` is given in. Main thread; reads the last layout's results.
+
+#ifndef RUNTIME_BASE_LAYOUT_CLIP_PATH_GEOMETRY_H_
+#define RUNTIME_BASE_LAYOUT_CLIP_PATH_GEOMETRY_H_
+
+#include "gfx2d/geometry.h"
+#include "gfx2d/path.h"
+#include "runtime_base/layout/layout_node_base.h"
+#include "runtime_base/layout/subpixel_geometry.h"
+#include "runtime_base/style/style_clip_path.h"
+
+namespace runtime_base {
+
+// The outline of `shape` in `box`: percentages of x against its width, of y against its height,
+// of a circle's radius against the box's diagonal divided by the square root of 2. Sides of an
+// inset that cross leave an empty path (nothing shows).
+gfx2d::Path BasicShapePath(const ComputedBasicShape& shape, const gfx2d::Rect& box);
+
+// Whether `node`, a box with its border box at `border_box`, is clipped by a shape; `*path` is
+// then the shape in its reference box (the border box when none was given). False for no clip
+// path and for a reference to a clipping element.
+// FIXME: url() references clip nothing: no element draws a clipping path yet.
+bool ClipPathOfBox(const LayoutNodeBase& node, const SubpixelRect& border_box, gfx2d::Path* path);
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_LAYOUT_CLIP_PATH_GEOMETRY_H_
