@@ -2,7 +2,7 @@
 // another, under a page memory bound of kBoundMiB (the switch is copied to every page process).
 // Each page's process ends at the bound, with its line on standard error and page-process-closed
 // giving the code of an abort; the highest resident size its process reached, read from the
-// system while it ran, stays within a tenth above the bound; and the main process's resident size
+// system while it ran, stays within kPeakSlack (a tenth) above the bound; and the main process's resident size
 // stays within kMainSlackMB (20 MB) of what it was before the pages.
 'use strict';
 const fs = require('fs');
@@ -15,6 +15,10 @@ const kBoundMiB = Number(process.env.KILN_TEST_PAGE_BOUND_MIB || 384);
 // The thread checker's shadow of every page the main process touches is resident too, several
 // times the page itself, so its builds give the main process more room.
 const kMainSlackMB = Number(process.env.KILN_TEST_MAIN_SLACK_MB || 20);
+// How far above the bound a page process's peak may reach, as a share of the bound: what grows
+// between two readings of the resident size. The address checker's own shadow and quarantine
+// grow beside the page's memory, out of the bound's sight, so its builds give a fifth.
+const kPeakSlack = Number(process.env.KILN_TEST_PEAK_SLACK || 0.1);
 appendSwitch('page-memory-limit', String(kBoundMiB));
 
 const pages = {
@@ -72,7 +76,7 @@ function run(name) {
       console.error(`${name}: page peak ${(peak.peak / 1048576).toFixed(1)} MiB, main grew ` +
                     `${(mainGrowth / 1048576).toFixed(1)} MiB`);
       resolve({ page: name, code, seen: peak.peak > 0,
-                withinBound: peak.peak <= kBoundMiB * 1.1 * 1048576,
+                withinBound: peak.peak <= kBoundMiB * (1 + kPeakSlack) * 1048576,
                 mainKept: Math.abs(mainGrowth) <= kMainSlackMB * 1000 * 1000 });
     });
     view.navigate('data:text/html,<title>before</title>');
