@@ -191,6 +191,22 @@ TEST_F(EnginePageWindowHostTest, TheScreenOfAWindowWithoutItsFrameReadsZero) {
       "0,0,0,0,0,0,0,0,0,true,null");
 }
 
+// With an isolated world about, wrappers are looked up in the current context's world; a removed
+// frame's context has let its state go, and reading its screen's orientation still answers
+// (it crashed the process).
+TEST_F(EnginePageWindowHostTest, ARemovedFramesScreenAnswersWhileAnotherWorldExists) {
+  Commit("<iframe srcdoc='<p>child'></iframe><iframe srcdoc='<p>child'></iframe>");
+  runner_->RunUntilIdle();
+  main_.screen_known = true;
+  main_.screen.width = 1280;
+  EXPECT_EQ(RunInIsolatedWorld(MainInProcessFrame(), 9, "screen.width"), "1280");
+  EXPECT_EQ(
+      Run("var kept = frames[0].screen, turn = kept.orientation, bare = frames[1].screen;"
+          " while (document.querySelector('iframe')) document.querySelector('iframe').remove();"
+          " [kept.width, kept.orientation === turn, String(bare.orientation)].join()"),
+      "0,true,null");
+}
+
 // Where the settings report the screen in device pixels, its sizes and places are scaled (to the
 // nearest pixel); the depths are not.
 TEST_F(EnginePageWindowHostTest, TheScreenInDevicePixelsIsScaledButItsDepthIsNot) {

@@ -142,9 +142,16 @@ bool ContextCanWrap(v8::Local<v8::Object> holder) {
 void OrientationGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   Screen* screen = ScreenHolder(info);
   if (!ContextCanWrap(info.Holder())) {
+    // The context that went names no world any more; the holder does: a screen read through
+    // its main-world wrapper answers its orientation's main-world wrapper.
     v8::Local<v8::Object> made;
-    if (ScreenOrientation* orientation = screen->orientation_if_made())
-      made = FindWrapperOfNative(orientation, info.GetIsolate());
+    ScreenOrientation* orientation = screen->orientation_if_made();
+    v8::Isolate* isolate = info.GetIsolate();
+    if (orientation != nullptr && !screen->main_world_wrapper().IsEmpty() &&
+        screen->main_world_wrapper().Get(isolate) == info.Holder() &&
+        !orientation->main_world_wrapper().IsEmpty()) {
+      made = orientation->main_world_wrapper().Get(isolate);
+    }
     if (made.IsEmpty()) {
       info.GetReturnValue().SetNull();
     } else {

@@ -16,6 +16,16 @@ WorldWrapperStore* CurrentWorldStore(v8::Isolate* isolate) {
   return ScriptContextState::FromContext(isolate->GetCurrentContext())->world().wrapper_store();
 }
 
+// Whether the current context still has its binding state. A callback of an object whose frame
+// was removed runs in that frame's context, which keeps its objects but has let its state go.
+bool CurrentContextHasState(v8::Isolate* isolate) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  return !context.IsEmpty() &&
+         context->GetNumberOfEmbedderDataFields() >
+             static_cast<uint32_t>(kScriptContextStateSlot) &&
+         context->GetAlignedPointerFromEmbedderData(kScriptContextStateSlot) != nullptr;
+}
+
 void SetClassId(v8::TracedReference<v8::Object>* handle, const WrapperTypeRecord* record) {
   handle->SetWrapperClassId(record->WrapperClassId());
 }
@@ -132,6 +142,9 @@ bool SetReturnValueToExistingWrapperForHolder(v8::ReturnValue<v8::Value> result,
 }
 
 v8::Local<v8::Object> FindWrapperOfNative(WrappableObject* object, v8::Isolate* isolate) {
+  // With other worlds about, the world is the current context's; a context without its state
+  // names none, and no world's wrapper is handed out there.
+  if (!CanUseMainWorldWrapper() && !CurrentContextHasState(isolate)) return {};
   WorldWrapperStore* store = CanUseMainWorldWrapper() ? nullptr : CurrentWorldStore(isolate);
   if (store != nullptr && !store->is_main_world()) return store->map()->NewLocal(object);
   if (object->main_world_wrapper().IsEmpty()) return {};
