@@ -131,10 +131,8 @@ void ScreenIntGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 // objects, but new wrappers can no longer be made in it.
 bool ContextCanWrap(v8::Local<v8::Object> holder) {
   v8::Local<v8::Context> context;
-  if (!holder->GetCreationContext().ToLocal(&context)) return false;
-  return context->GetNumberOfEmbedderDataFields() >
-             static_cast<uint32_t>(kScriptContextStateSlot) &&
-         context->GetAlignedPointerFromEmbedderData(kScriptContextStateSlot) != nullptr;
+  return holder->GetCreationContext().ToLocal(&context) &&
+         ScriptContextState::FromContextIfAny(context) != nullptr;
 }
 
 // The orientation is made in the screen's context; a screen whose context went answers the

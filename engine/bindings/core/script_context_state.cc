@@ -222,14 +222,19 @@ PlainCountedPtr<ScriptContextState> ScriptContextState::Create(v8::Local<v8::Con
   return PlainCountedPtr<ScriptContextState>::Adopt(new ScriptContextState(context, world));
 }
 
+ScriptContextState* ScriptContextState::FromContextIfAny(v8::Local<v8::Context> context) {
+  if (context.IsEmpty() ||
+      context->GetNumberOfEmbedderDataFields() <= static_cast<uint32_t>(kScriptContextStateSlot)) {
+    return nullptr;
+  }
+  return static_cast<ScriptContextState*>(
+      context->GetAlignedPointerFromEmbedderData(kScriptContextStateSlot));
+}
+
 ScriptContextState* ScriptContextState::FromContext(v8::Local<v8::Context> context) {
   KILN_CHECK(!context.IsEmpty(), "no script context");
-  void* pointer = nullptr;
-  if (context->GetNumberOfEmbedderDataFields() > static_cast<uint32_t>(kScriptContextStateSlot)) {
-    pointer = context->GetAlignedPointerFromEmbedderData(kScriptContextStateSlot);
-  }
-  KILN_CHECK(pointer != nullptr, "a script context without its binding state");
-  auto* state = static_cast<ScriptContextState*>(pointer);
+  ScriptContextState* state = FromContextIfAny(context);
+  KILN_CHECK(state != nullptr, "a script context without its binding state");
   KILN_CHECK(state->GetContext() == context, "a context state of another context");
   return state;
 }

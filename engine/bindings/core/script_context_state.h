@@ -108,6 +108,9 @@ class ScriptContextState {
                                                     ScriptWorld* world);
   // The state of `context`; a context without one, or whose state names another context, traps.
   static ScriptContextState* FromContext(v8::Local<v8::Context> context);
+  // The state of `context`, or null for an empty context or one that has let its state go (a
+  // removed frame's context keeps its objects but no state).
+  static ScriptContextState* FromContextIfAny(v8::Local<v8::Context> context);
 
   virtual ~ScriptContextState();
 

@@ -81,11 +81,7 @@ std::unique_ptr<base::TracedValue> MakeCountersRecord(const runtime_base::GcThre
 
 // The state of `context`, or null when it has none.
 ScriptContextState* StateOfContext(v8::Local<v8::Context> context) {
-  if (context->GetNumberOfEmbedderDataFields() <= static_cast<uint32_t>(kScriptContextStateSlot)) {
-    return nullptr;
-  }
-  auto* state = static_cast<ScriptContextState*>(
-      context->GetAlignedPointerFromEmbedderData(kScriptContextStateSlot));
+  ScriptContextState* state = ScriptContextState::FromContextIfAny(context);
   if (state == nullptr || state->GetContext() != context) return nullptr;
   return state;
 }

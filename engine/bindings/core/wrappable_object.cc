@@ -19,11 +19,7 @@ WorldWrapperStore* CurrentWorldStore(v8::Isolate* isolate) {
 // Whether the current context still has its binding state. A callback of an object whose frame
 // was removed runs in that frame's context, which keeps its objects but has let its state go.
 bool CurrentContextHasState(v8::Isolate* isolate) {
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  return !context.IsEmpty() &&
-         context->GetNumberOfEmbedderDataFields() >
-             static_cast<uint32_t>(kScriptContextStateSlot) &&
-         context->GetAlignedPointerFromEmbedderData(kScriptContextStateSlot) != nullptr;
+  return ScriptContextState::FromContextIfAny(isolate->GetCurrentContext()) != nullptr;
 }
 
 void SetClassId(v8::TracedReference<v8::Object>* handle, const WrapperTypeRecord* record) {
