@@ -35,6 +35,11 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 
 add_compile_options(-fno-omit-frame-pointer)
+# Debug sections are compressed, in the objects and in what is linked from them: about half of
+# every build folder is debug information, and compressed it takes less than half the disk. The
+# compiler's cost is unmeasurable; the linker compresses on all processors.
+add_compile_options(-gz)
+add_link_options(-Wl,--compress-debug-sections=zlib)
 if(KILN_SANITIZE)
   add_compile_options(-fsanitize=${KILN_SANITIZE} -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${KILN_SANITIZE})
