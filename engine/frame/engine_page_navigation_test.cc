@@ -79,6 +79,26 @@ TEST_F(EnginePageNavigationTest, ClickingALinkShowsItsDocument) {
             log_.end());
 }
 
+// The frames of a document the main frame stops showing go with it: the next document starts with
+// only its own, and no frame of the old one is left in the tree (its scripts would reach the new
+// document through their parent).
+TEST_F(EnginePageNavigationTest, AReplacedDocumentsFramesGoWithIt) {
+  Commit(
+      "<iframe srcdoc=\"<iframe srcdoc='<p>inner'></iframe>\"></iframe>"
+      "<iframe srcdoc='<p>second'></iframe>");
+  runner_->RunUntilIdle();
+  ASSERT_EQ(RunInFrame(MainInProcessFrame(), "frames.length + ',' + frames[0].frames.length"),
+            "2,1");
+  Commit("<iframe srcdoc='<p>new'></iframe>");
+  runner_->RunUntilIdle();
+  InProcessFrame* child = MainInProcessFrame()->first_child();
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->next_sibling(), nullptr);
+  EXPECT_EQ(child->first_child(), nullptr);
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "frames.length"), "1");
+  EXPECT_EQ(RunInFrame(child, "document.body.textContent + ',' + (parent === top)"), "new,true");
+}
+
 TEST_F(EnginePageNavigationTest, ALinkThatCannotBeFetchedKeepsThePage) {
   Commit(ReadNavigationPage("a.html"));
   ASSERT_NE(view_->PaintContents(nullptr), nullptr);

@@ -157,8 +157,16 @@ bool InProcessFrame::IsCrossOriginToParent() const {
 
 void InProcessFrame::LeaveDocument() {
   if (document_ == nullptr) return;
-  // The document the frame stops showing is torn down at once: its layout tree goes before the
-  // collector can find its nodes unreachable.
+  // The frames of the document's frame owners go with the document the frame stops showing, so
+  // the new document starts without them and no old child frame reaches it through its parent.
+  // No script runs while they go: the frame is between two documents.
+  {
+    ScriptForbiddenSection forbid;
+    SubframeDisconnectScope disconnecting(document_);
+    DetachOwnedChildFrames();
+  }
+  // The document is torn down at once: its layout tree goes before the collector can find its
+  // nodes unreachable.
   document_->TearDown();
   document_->set_frame(nullptr);
 }
@@ -250,22 +258,7 @@ void InProcessFrame::DetachWithUnload(FrameDetachType type, bool unload) {
   // is still at its children; the first then finds the client gone and stops.
   if (detach_state() == FrameDetachState::kDetached) return;
   set_detach_state(FrameDetachState::kDetaching);
-  // No child frame is made under the document while its frames go.
-  SubframeDisconnectScope disconnecting(document_);
-  // The document's frame owners give up their frames first, in tree order, each nested document
-  // unloading after its own children's.
-  if (document_ != nullptr) {
-    FrameOwnerCollection owners(document_);
-    owners.Collect(document_);
-    owners.DisconnectAll();
-  }
-  // Then the children left (frames whose owners are out of the document, frames hosted
-  // elsewhere); collected first, since each leaves the list.
-  std::vector<Frame*> children;
-  for (Frame* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
-    children.push_back(child);
-  }
-  for (Frame* child : children) child->Detach(FrameDetachType::kRemoval);
+  DetachChildFrames();
   // The children's detaching may have detached this frame already.
   if (frame_client() == nullptr) return;
   if (unload) {
@@ -274,6 +267,28 @@ void InProcessFrame::DetachWithUnload(FrameDetachType type, bool unload) {
     if (frame_client() == nullptr) return;
   }
   DetachScriptSide(type);
+}
+
+void InProcessFrame::DetachOwnedChildFrames() {
+  if (document_ == nullptr) return;
+  // The document's frame owners give up their frames in tree order, each nested document
+  // unloading after its own children's.
+  FrameOwnerCollection owners(document_);
+  owners.Collect(document_);
+  owners.DisconnectAll();
+}
+
+void InProcessFrame::DetachChildFrames() {
+  // No child frame is made under the document while its frames go.
+  SubframeDisconnectScope disconnecting(document_);
+  DetachOwnedChildFrames();
+  // Then the children left (frames whose owners are out of the document, frames hosted
+  // elsewhere); collected first, since each leaves the list.
+  std::vector<Frame*> children;
+  for (Frame* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
+    children.push_back(child);
+  }
+  for (Frame* child : children) child->Detach(FrameDetachType::kRemoval);
 }
 
 void InProcessFrame::DispatchUnloadEvent() {

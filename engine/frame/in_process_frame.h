@@ -296,6 +296,11 @@ class InProcessFrame : public Frame {
   // The part of detaching after the children: the script side, the view and the tree links.
   void DetachScriptSide(FrameDetachType type);
   void DetachWithUnload(FrameDetachType type, bool unload);
+  // Detaches the content frames of the document's frame owners, in tree order.
+  void DetachOwnedChildFrames();
+  // Detaches every child frame: the owned ones, then any left (frames whose owners are out of the
+  // document, frames hosted elsewhere).
+  void DetachChildFrames();
   void DispatchUnloadEvent();
   void MarkDocumentForZoom();
   void DidCommitDocumentForPage();
