@@ -174,7 +174,7 @@ TEST_F(EnginePageWindowHostTest, TheScreenAndItsOrientationAreInterfaceObjects) 
 }
 
 // The screen of a window whose frame went reads 0 everywhere, the depths too; its orientation is
-// the one it made before, else null (none can be made in the frame's context any more).
+// the one it made before, else a new one.
 TEST_F(EnginePageWindowHostTest, TheScreenOfAWindowWithoutItsFrameReadsZero) {
   Commit("<iframe srcdoc='<p>child'></iframe><iframe srcdoc='<p>child'></iframe>");
   runner_->RunUntilIdle();
@@ -188,12 +188,12 @@ TEST_F(EnginePageWindowHostTest, TheScreenOfAWindowWithoutItsFrameReadsZero) {
           " [kept.width, kept.height, kept.availLeft, kept.availTop, kept.availWidth,"
           " kept.availHeight, kept.colorDepth, kept.pixelDepth, kept.orientation.angle,"
           " kept.orientation === turn, String(bare.orientation)].join()"),
-      "0,0,0,0,0,0,0,0,0,true,null");
+      "0,0,0,0,0,0,0,0,0,true,[object ScreenOrientation]");
 }
 
 // With an isolated world about, wrappers are looked up in the current context's world; a removed
-// frame's context has let its state go, and reading its screen's orientation still answers
-// (it crashed the process).
+// frame's context keeps its state, and reading its screen's orientation still answers (it crashed
+// the process).
 TEST_F(EnginePageWindowHostTest, ARemovedFramesScreenAnswersWhileAnotherWorldExists) {
   Commit("<iframe srcdoc='<p>child'></iframe><iframe srcdoc='<p>child'></iframe>");
   runner_->RunUntilIdle();
@@ -204,7 +204,44 @@ TEST_F(EnginePageWindowHostTest, ARemovedFramesScreenAnswersWhileAnotherWorldExi
       Run("var kept = frames[0].screen, turn = kept.orientation, bare = frames[1].screen;"
           " while (document.querySelector('iframe')) document.querySelector('iframe').remove();"
           " [kept.width, kept.orientation === turn, String(bare.orientation)].join()"),
-      "0,true,null");
+      "0,true,[object ScreenOrientation]");
+}
+
+// A script that kept a removed frame's window, document, constructors and functions goes on using
+// them: objects are made and events constructed in the frame's context, which keeps its binding
+// state after the frame let it go (each of these crashed the process), with another world about
+// and without.
+TEST_F(EnginePageWindowHostTest, WhatAScriptKeptOfARemovedFrameWorksOn) {
+  const char* kept =
+      "var w = frames[0], d = w.document, b = d.body, E = w.CustomEvent, MO = w.MutationObserver,"
+      " f = w.eval('(function () { return document.body.localName })'), st = w.setTimeout;"
+      " document.querySelector('iframe').remove();";
+  struct Case {
+    const char* expression;
+    const char* result;
+  } cases[] = {
+      {"d.createElement('p').localName", "p"},
+      {"b.firstChild.textContent", "child"},
+      {"new E('x', {detail: 2}).detail", "2"},
+      {"typeof new MO(() => 0)", "object"},
+      {"f()", "body"},
+      {"typeof st(() => 0)", "number"},
+      {"b.dispatchEvent(new Event('click'))", "true"},
+      {"d.querySelectorAll('p').length", "1"},
+      {"typeof b.getBoundingClientRect()", "object"},
+  };
+  for (int worlds = 1; worlds <= 2; ++worlds) {
+    Commit("<iframe srcdoc='<p>child'></iframe>");
+    runner_->RunUntilIdle();
+    if (worlds == 2) {
+      ASSERT_EQ(RunInIsolatedWorld(MainInProcessFrame(), 9, "1"), "1");
+    }
+    ASSERT_EQ(Run(kept), "undefined");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.expression) + " in " + std::to_string(worlds) + " worlds");
+      EXPECT_EQ(Run(std::string("String(") + c.expression + ")"), c.result);
+    }
+  }
 }
 
 // Where the settings report the screen in device pixels, its sizes and places are scaled (to the

@@ -5,7 +5,6 @@
 #include "engine/bindings/callbacks/script_event_listener.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/interface_template.h"
-#include "engine/bindings/core/script_context_state.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/heap/gc_allocation.h"
@@ -127,36 +126,8 @@ void ScreenIntGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set((ScreenHolder(info)->*kRead)());
 }
 
-// Whether `holder`'s context still has its binding state: a removed frame's context keeps its
-// objects, but new wrappers can no longer be made in it.
-bool ContextCanWrap(v8::Local<v8::Object> holder) {
-  v8::Local<v8::Context> context;
-  return holder->GetCreationContext().ToLocal(&context) &&
-         ScriptContextState::FromContextIfAny(context) != nullptr;
-}
-
-// The orientation is made in the screen's context; a screen whose context went answers the
-// orientation it made before, else null.
+// The orientation is made with the screen, in the screen's context.
 void OrientationGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  Screen* screen = ScreenHolder(info);
-  if (!ContextCanWrap(info.Holder())) {
-    // The context that went names no world any more; the holder does: a screen read through
-    // its main-world wrapper answers its orientation's main-world wrapper.
-    v8::Local<v8::Object> made;
-    ScreenOrientation* orientation = screen->orientation_if_made();
-    v8::Isolate* isolate = info.GetIsolate();
-    if (orientation != nullptr && !screen->main_world_wrapper().IsEmpty() &&
-        screen->main_world_wrapper().Get(isolate) == info.Holder() &&
-        !orientation->main_world_wrapper().IsEmpty()) {
-      made = orientation->main_world_wrapper().Get(isolate);
-    }
-    if (made.IsEmpty()) {
-      info.GetReturnValue().SetNull();
-    } else {
-      info.GetReturnValue().Set(made);
-    }
-    return;
-  }
   v8::Local<v8::Value> wrapper =
       WrapNative(ScreenHolder(info)->orientation(), info.Holder(), info.GetIsolate());
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);

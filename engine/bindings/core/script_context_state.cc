@@ -30,6 +30,7 @@ std::unordered_set<ScriptContextState*>& LiveStates() {
 void ScriptContextState::DetachAllOfInstance(v8::Isolate* isolate) {
   if (t_live_states == nullptr) return;
   v8::HandleScope scope(isolate);
+  std::vector<ScriptContextState*> states;
   for (ScriptContextState* state : *t_live_states) {
     if (state->isolate_ != isolate) continue;
     if (!state->context_.IsEmpty()) {
@@ -38,7 +39,17 @@ void ScriptContextState::DetachAllOfInstance(v8::Isolate* isolate) {
       state->context_.Reset();
     }
     state->per_context_data_.reset();
+    states.push_back(state);
   }
+  // The contexts' own references go last: releasing one may destroy its state, which leaves the
+  // table being walked above.
+  for (ScriptContextState* state : states) state->ReleaseContextReference();
+}
+
+void ScriptContextState::ReleaseContextReference() {
+  if (!held_by_context_) return;
+  held_by_context_ = false;
+  Release();
 }
 
 InterfaceObjectHook SetInterfaceObjectHook(InterfaceObjectHook hook) {
@@ -175,6 +186,8 @@ ScriptContextState::ScriptContextState(v8::Local<v8::Context> context, ScriptWor
   context_.SetWeak(this, &OnContextCollected, v8::WeakCallbackType::kParameter);
   context->SetAlignedPointerInEmbedderData(kScriptContextStateSlot, this);
   LiveStates().insert(this);
+  AddRef();
+  held_by_context_ = true;
 }
 
 ScriptContextState::~ScriptContextState() {
@@ -199,7 +212,9 @@ void ScriptContextState::OnContextCollected(const v8::WeakCallbackInfo<ScriptCon
 
 void ScriptContextState::ReleaseAfterCollection(
     const v8::WeakCallbackInfo<ScriptContextState>& info) {
-  info.GetParameter()->per_context_data_.reset();
+  ScriptContextState* state = info.GetParameter();
+  state->per_context_data_.reset();
+  state->ReleaseContextReference();
 }
 
 ContextualScriptValue ScriptContextState::GetGlobalProperty(const char* name) {

@@ -103,13 +103,14 @@ class ScriptContextData {
 class ScriptContextState {
  public:
   // A new state for `context` in `world`, stored in the context's embedder slot (count 1, adopted
-  // by the result).
+  // by the result). The context holds a reference of its own until it is collected or its
+  // instance goes, so that script still running in it (a function a page kept from a removed
+  // frame) finds its state and world after the frame let them go.
   static PlainCountedPtr<ScriptContextState> Create(v8::Local<v8::Context> context,
                                                     ScriptWorld* world);
   // The state of `context`; a context without one, or whose state names another context, traps.
   static ScriptContextState* FromContext(v8::Local<v8::Context> context);
-  // The state of `context`, or null for an empty context or one that has let its state go (a
-  // removed frame's context keeps its objects but no state).
+  // The state of `context`, or null for an empty context or one that was never given a state.
   static ScriptContextState* FromContextIfAny(v8::Local<v8::Context> context);
 
   virtual ~ScriptContextState();
@@ -139,6 +140,9 @@ class ScriptContextState {
   void Release() {
     if (--count_ == 0) delete this;
   }
+  // Drops the context's own reference, for a context whose maker runs no more script in it: the
+  // state then goes with the maker's last reference, not when the context is collected.
+  void ReleaseContextReference();
 
  private:
   ScriptContextState(v8::Local<v8::Context> context, ScriptWorld* world);
@@ -154,6 +158,7 @@ class ScriptContextState {
   PlainCountedPtr<ScriptWorld> world_;
   std::unique_ptr<ScriptContextData> per_context_data_;
   const void* owner_ = nullptr;
+  bool held_by_context_ = false;
 };
 
 // A counted global handle of one script value.

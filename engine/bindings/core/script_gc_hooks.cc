@@ -286,6 +286,8 @@ void CollectGarbageThroughScript(v8::Isolate* isolate, bool minor_only) {
     }
     state->DisposePerContextData();
   }
+  // The context runs nothing more: its state and world go now, not when it is collected.
+  state->ReleaseContextReference();
 }
 
 void EmitGcTraceEvent(char phase, const char* category, const char* name, const char* argument_name,

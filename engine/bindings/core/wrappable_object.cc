@@ -199,6 +199,10 @@ CreationContextScope::CreationContextScope(v8::Isolate* isolate, const WrapperTy
   if (object.IsEmpty()) return;
   v8::Local<v8::Context> creation;
   if (!object->GetCreationContext().ToLocal(&creation) || creation == context_) return;
+  // A context whose frame went (an iframe removed while a script kept its document) has let its
+  // binding state go and can make no wrapper: the wrapper is made in the running script's
+  // context.
+  if (ScriptContextState::FromContextIfAny(creation) == nullptr) return;
   if (g_creation_hooks != nullptr && g_creation_hooks->allow_creation != nullptr &&
       !g_creation_hooks->allow_creation(isolate, context_, creation, record_)) {
     refused_ = true;
@@ -225,7 +229,10 @@ v8::Local<v8::Object> CreateWrapperObject(v8::Isolate* isolate, const WrapperTyp
   if (creation.refused()) return {};
   v8::Local<v8::Context> context = creation.context();
   KILN_CHECK(!context.IsEmpty(), "a wrapper needs a script context");
-  ScriptContextState* state = ScriptContextState::FromContext(context);
+  // Script still running in such a context gets no wrapper (null or undefined where one was
+  // asked for).
+  ScriptContextState* state = ScriptContextState::FromContextIfAny(context);
+  if (state == nullptr) return {};
   v8::Local<v8::Object> wrapper;
   if (ScriptContextData* data = state->per_context_data()) {
     wrapper = data->CreateWrapperFromBoilerplate(context, record, state->world());
