@@ -220,6 +220,33 @@ TEST(RasterTextTest, FakeBoldSkewAndClipChangeTheInk) {
   EXPECT_EQ(ink_of(transparent, false), 0);
 }
 
+// Glyphs that overlap in one blob add their coverage, saturating, and the sum is blended once:
+// black on white, a glyph drawn twice at one place darkens each pixel by twice its coverage.
+// The glyph is wider than a machine word, so the sums run both word-wide and byte by byte.
+TEST(RasterTextTest, OverlappingGlyphsAddTheirCoverageUpToFull) {
+  Paint paint = SansPaint(40);
+  paint.SetColor(kColorBlack);
+  auto draw = [&](const char* text, size_t count) {
+    Bitmap bitmap = WhiteBitmap(60, 50);
+    RasterCanvas canvas(&bitmap);
+    const Point positions[] = {{4.25f, 40}, {4.25f, 40}};
+    canvas.DrawTextBlob(TextBlob::MakeFromPosText(text, count, positions, paint).get(), 0, 0,
+                        paint);
+    return bitmap;
+  };
+  Bitmap once = draw("W", 1), twice = draw("WW", 2);
+  int partly_covered = 0;
+  for (int32_t y = 0; y < 50; ++y) {
+    for (int32_t x = 0; x < 60; ++x) {
+      const int coverage = 255 - static_cast<int>(once.GetRow32(y)[x] & 0xff);
+      partly_covered += coverage > 0 && coverage < 128;
+      const uint32_t want = static_cast<uint32_t>(255 - std::min(255, 2 * coverage));
+      ASSERT_EQ(twice.GetRow32(y)[x], 0xff000000u | want * 0x010101u) << x << "," << y;
+    }
+  }
+  EXPECT_GT(partly_covered, 10);
+}
+
 // Shaping follows the face's own rules: "fi" becomes the ligature glyph, and a combining accent
 // is placed over its base rather than after it, in plain and in positioned text.
 TEST(TextShapingTest, LigaturesAndCombiningMarks) {
