@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "gfx2d/internal/glyph_cache.h"
 #include "gfx2d/internal/raster_backend.h"
 #include "gfx2d/text_blob.h"
@@ -378,13 +382,21 @@ void RasterCanvas::OnDrawImageRect(const Image* image, const Rect* src, const Re
 
 namespace {
 
-// Adds `count` coverage values of `from` to those of `to`, saturating at 255: eight at a time
-// in a 64-bit word (the sum of each byte pair without carries between bytes, and every byte
-// whose sum passed 255 set to 255), then one by one.
+// Adds `count` coverage values of `from` to those of `to`, saturating at 255: sixteen at a time
+// where the processor has 128-bit saturating adds, eight at a time in a 64-bit word (the sum of
+// each byte pair without carries between bytes, and every byte whose sum passed 255 set to
+// 255), then one by one.
 void AddCoverage(uint8_t* to, const uint8_t* from, int32_t count) {
   constexpr uint64_t kHigh = 0x8080808080808080u;
   constexpr uint64_t kLow = 0x7f7f7f7f7f7f7f7fu;
   int32_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= count; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_adds_epu8(a, b));
+  }
+#endif
   for (; i + 8 <= count; i += 8) {
     uint64_t a, b;
     std::memcpy(&a, to + i, 8);
@@ -420,6 +432,7 @@ void RasterCanvas::OnDrawTextBlob(const TextBlob* blob, float x, float y, const 
   }
   // Glyph masks first, with the device box they cover together.
   std::vector<PlacedGlyph> placed;
+  placed.reserve(blob->glyph_count());
   IRect box;
   for (const TextBlob::Run& run : blob->runs()) {
     base::RefPtr<Typeface> face = run.font.ResolvedTypeface();

@@ -190,7 +190,8 @@ TEST(RasterTextTest, QuarterPixelPositionsGiveDistinctMasks) {
     float x;
     int32_t pixel;
     uint8_t phase;
-  } snaps[] = {{10.0f, 10, 0}, {10.25f, 10, 1}, {10.6f, 10, 2}, {10.9f, 11, 0}, {-0.25f, -1, 3}};
+  } snaps[] = {{10.0f, 10, 0},  {10.25f, 10, 1},  {10.6f, 10, 2}, {10.9f, 11, 0},
+               {-0.25f, -1, 3}, {-10.6f, -11, 2}, {-0.1f, 0, 0},  {1e8f, 100000000, 0}};
   for (const auto& s : snaps) {
     SnapGlyphX(s.x, &pixel, &phase);
     EXPECT_EQ(pixel, s.pixel) << s.x;
@@ -222,9 +223,9 @@ TEST(RasterTextTest, FakeBoldSkewAndClipChangeTheInk) {
 
 // Glyphs that overlap in one blob add their coverage, saturating, and the sum is blended once:
 // black on white, a glyph drawn twice at one place darkens each pixel by twice its coverage.
-// The glyph is wider than a machine word, so the sums run both word-wide and byte by byte.
-TEST(RasterTextTest, OverlappingGlyphsAddTheirCoverageUpToFull) {
-  Paint paint = SansPaint(40);
+// The glyph's rows are summed many values at a time and then one by one.
+void ExpectOverlappingGlyphsAddUp(float size) {
+  Paint paint = SansPaint(size);
   paint.SetColor(kColorBlack);
   auto draw = [&](const char* text, size_t count) {
     Bitmap bitmap = WhiteBitmap(60, 50);
@@ -245,6 +246,14 @@ TEST(RasterTextTest, OverlappingGlyphsAddTheirCoverageUpToFull) {
     }
   }
   EXPECT_GT(partly_covered, 10);
+}
+
+// At these sizes the glyph is from under 32 to over 40 pixels wide.
+TEST(RasterTextTest, OverlappingGlyphsAddTheirCoverageUpToFull) {
+  for (float size : {36.0f, 40.0f, 44.0f, 48.0f}) {
+    SCOPED_TRACE(size);
+    ExpectOverlappingGlyphsAddUp(size);
+  }
 }
 
 // Shaping follows the face's own rules: "fi" becomes the ligature glyph, and a combining accent
