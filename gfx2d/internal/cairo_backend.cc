@@ -59,7 +59,7 @@ bool AllocateMask(Bitmap* mask, int32_t width, int32_t height) {
                         stride ? stride : 4);
 }
 
-// (v + 127) / 255, the nearest whole number to v / 255, for v in [0, 255 * 255 + 127], without a
+// (v + 127) / 255, the nearest whole number to v / 255, for v in [0, 255 * 255], without a
 // division: adding v / 256 before the shift by 8 turns the division by 256 into one by 255.
 inline uint32_t DivideBy255(uint32_t v) {
   v += 128;

@@ -4,6 +4,7 @@
 
 #include "gfx2d/blend_mode.h"
 #include "gfx2d/internal/raster_backend.h"
+#include "gfx2d/shader.h"
 
 namespace gfx2d {
 namespace {
@@ -145,6 +146,34 @@ TEST(CairoBackendCoverageTest, TheClipBoundsAndTheLayerOriginPlaceTheCoverage) {
         EXPECT_EQ(layer.GetRow32(y)[x], inside ? 0xffffffffu : destination) << x << "," << y;
       }
     }
+  }
+}
+
+// A shaded draw through full coverage gives what the same shape filled gives: the shader keeps
+// its place under the draw's matrix in a layer away from the device origin.
+TEST(CairoBackendCoverageTest, AShaderThroughCoverageKeepsItsPlace) {
+  std::unique_ptr<RasterBackend> backend = MakeCairoBackend();
+  const Color colours[] = {0xffff0000, 0xff0000ff};
+  Paint paint;
+  paint.SetShader(Shader::MakeLinearGradient({0, 0}, {16, 0}, colours, {}, TileMode::kClamp));
+  // Local x 0..16 is device x 10..26.
+  const Matrix matrix = Matrix::MakeTranslate(10, 0);
+  for (uint8_t alpha : {uint8_t{255}, uint8_t{128}}) {
+    SCOPED_TRACE(int{alpha});
+    paint.SetAlpha(alpha);
+    Bitmap filled = Pixels(16, 4, 0xff000000), through = Pixels(16, 4, 0xff000000);
+    const RasterBackend::Clip clip{IRect::MakeXYWH(10, 20, 16, 4)};
+    backend->DrawRect({&filled, {10, 20}}, clip, Rect::MakeXYWH(0, 21, 16, 2), matrix, paint);
+    Bitmap coverage = Coverage(16, 2, 16, std::vector<uint8_t>(16, 255));
+    backend->DrawCoverage({&through, {10, 20}}, clip, coverage, {10, 21}, matrix, paint);
+    for (int32_t y = 0; y < 4; ++y) {
+      for (int32_t x = 0; x < 16; ++x) {
+        EXPECT_LE(MaxChannelDifference(through.GetRow32(y)[x], filled.GetRow32(y)[x]), 1)
+            << x << "," << y << ": " << std::hex << through.GetRow32(y)[x] << " want "
+            << filled.GetRow32(y)[x];
+      }
+    }
+    EXPECT_NE(through.GetRow32(1)[0], through.GetRow32(1)[15]);
   }
 }
 
