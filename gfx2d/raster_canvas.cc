@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "gfx2d/internal/glyph_cache.h"
 #include "gfx2d/internal/raster_backend.h"
 #include "gfx2d/text_blob.h"
@@ -264,18 +268,14 @@ void RasterCanvas::DrawPathWithMatrix(const Path& path, const Matrix& given, con
   // A copy: `given` is often the total matrix, whose storage the filter's layer may move.
   const Matrix matrix = given;
   DrawOnTopLayer(paint, [&](const RasterBackend::Target& target, const RasterBackend::Clip& clip,
-                            const Paint& p) {
-    backend_->DrawPath(target, clip, path, matrix, p);
-  });
+                            const Paint& p) { backend_->DrawPath(target, clip, path, matrix, p); });
 }
 
 void RasterCanvas::DrawRectWithMatrix(const Rect& rect, const Matrix& given, const Paint& paint) {
   if (!CanDraw()) return;
   const Matrix matrix = given;
   DrawOnTopLayer(paint, [&](const RasterBackend::Target& target, const RasterBackend::Clip& clip,
-                            const Paint& p) {
-    backend_->DrawRect(target, clip, rect, matrix, p);
-  });
+                            const Paint& p) { backend_->DrawRect(target, clip, rect, matrix, p); });
 }
 
 void RasterCanvas::OnDrawPaint(const Paint& paint) {
@@ -382,6 +382,37 @@ void RasterCanvas::OnDrawImageRect(const Image* image, const Rect* src, const Re
 
 namespace {
 
+// Adds `count` coverage values of `from` to those of `to`, saturating at 255: sixteen at a time
+// where the processor has 128-bit saturating adds, eight at a time in a 64-bit word (the sum of
+// each byte pair without carries between bytes, and every byte whose sum passed 255 set to
+// 255), then one by one.
+void AddCoverage(uint8_t* to, const uint8_t* from, int32_t count) {
+  constexpr uint64_t kHigh = 0x8080808080808080u;
+  constexpr uint64_t kLow = 0x7f7f7f7f7f7f7f7fu;
+  int32_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= count; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_adds_epu8(a, b));
+  }
+#endif
+  for (; i + 8 <= count; i += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, to + i, 8);
+    std::memcpy(&b, from + i, 8);
+    const uint64_t low = (a & kLow) + (b & kLow);
+    const uint64_t sum = low ^ ((a ^ b) & kHigh);
+    const uint64_t carry = ((a & b) | ((a ^ b) & low)) & kHigh;
+    const uint64_t result = sum | ((carry >> 7) * 0xff);
+    std::memcpy(to + i, &result, 8);
+  }
+  for (; i < count; ++i) {
+    const uint32_t sum = uint32_t{to[i]} + from[i];
+    to[i] = static_cast<uint8_t>(sum > 255 ? 255 : sum);
+  }
+}
+
 struct PlacedGlyph {
   std::shared_ptr<const win::GlyphMask> mask;
   IPoint at;  // device pixel of the glyph origin
@@ -401,6 +432,7 @@ void RasterCanvas::OnDrawTextBlob(const TextBlob* blob, float x, float y, const 
   }
   // Glyph masks first, with the device box they cover together.
   std::vector<PlacedGlyph> placed;
+  placed.reserve(blob->glyph_count());
   IRect box;
   for (const TextBlob::Run& run : blob->runs()) {
     base::RefPtr<Typeface> face = run.font.ResolvedTypeface();
@@ -439,19 +471,24 @@ void RasterCanvas::OnDrawTextBlob(const TextBlob* blob, float x, float y, const 
           stride)) {
     return;
   }
+  uint8_t* const pixels = coverage.pixels();
+  const size_t row_bytes = coverage.row_bytes();
   for (const PlacedGlyph& g : placed) {
     IRect area =
         IRect::MakeXYWH(g.at.x + g.mask->left, g.at.y + g.mask->top, g.mask->width, g.mask->height);
     IRect kept = area;
     if (!kept.Intersect(box)) continue;
+    const int32_t width = kept.width();
+    const size_t from_stride = static_cast<size_t>(g.mask->width);
+    const uint8_t* from = g.mask->pixels.data() +
+                          static_cast<size_t>(kept.top - area.top) * from_stride +
+                          (kept.left - area.left);
+    uint8_t* to =
+        pixels + static_cast<size_t>(kept.top - box.top) * row_bytes + (kept.left - box.left);
     for (int32_t row = kept.top; row < kept.bottom; ++row) {
-      const uint8_t* from = g.mask->pixels.data() +
-                            static_cast<size_t>(row - area.top) * g.mask->width +
-                            (kept.left - area.left);
-      uint8_t* to = coverage.GetRow(row - box.top) + (kept.left - box.left);
-      for (int32_t col = 0; col < kept.width(); ++col) {
-        to[col] = static_cast<uint8_t>(std::min(255, to[col] + from[col]));
-      }
+      AddCoverage(to, from, width);
+      from += from_stride;
+      to += row_bytes;
     }
   }
   Paint fill = paint;

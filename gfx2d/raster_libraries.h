@@ -38,6 +38,7 @@ namespace gfx2d {
   X(ft_font_face_create_for_ft_face) \
   X(image_surface_create_for_data) \
   X(line_to) \
+  X(mask_surface) \
   X(matrix_init) \
   X(move_to) \
   X(new_path) \

@@ -190,7 +190,8 @@ TEST(RasterTextTest, QuarterPixelPositionsGiveDistinctMasks) {
     float x;
     int32_t pixel;
     uint8_t phase;
-  } snaps[] = {{10.0f, 10, 0}, {10.25f, 10, 1}, {10.6f, 10, 2}, {10.9f, 11, 0}, {-0.25f, -1, 3}};
+  } snaps[] = {{10.0f, 10, 0},  {10.25f, 10, 1},  {10.6f, 10, 2}, {10.9f, 11, 0},
+               {-0.25f, -1, 3}, {-10.6f, -11, 2}, {-0.1f, 0, 0},  {1e8f, 100000000, 0}};
   for (const auto& s : snaps) {
     SnapGlyphX(s.x, &pixel, &phase);
     EXPECT_EQ(pixel, s.pixel) << s.x;
@@ -218,6 +219,41 @@ TEST(RasterTextTest, FakeBoldSkewAndClipChangeTheInk) {
   Paint transparent = paint;
   transparent.SetAlpha(0);
   EXPECT_EQ(ink_of(transparent, false), 0);
+}
+
+// Glyphs that overlap in one blob add their coverage, saturating, and the sum is blended once:
+// black on white, a glyph drawn twice at one place darkens each pixel by twice its coverage.
+// The glyph's rows are summed many values at a time and then one by one.
+void ExpectOverlappingGlyphsAddUp(float size) {
+  Paint paint = SansPaint(size);
+  paint.SetColor(kColorBlack);
+  auto draw = [&](const char* text, size_t count) {
+    Bitmap bitmap = WhiteBitmap(60, 50);
+    RasterCanvas canvas(&bitmap);
+    const Point positions[] = {{4.25f, 40}, {4.25f, 40}};
+    canvas.DrawTextBlob(TextBlob::MakeFromPosText(text, count, positions, paint).get(), 0, 0,
+                        paint);
+    return bitmap;
+  };
+  Bitmap once = draw("W", 1), twice = draw("WW", 2);
+  int partly_covered = 0;
+  for (int32_t y = 0; y < 50; ++y) {
+    for (int32_t x = 0; x < 60; ++x) {
+      const int coverage = 255 - static_cast<int>(once.GetRow32(y)[x] & 0xff);
+      partly_covered += coverage > 0 && coverage < 128;
+      const uint32_t want = static_cast<uint32_t>(255 - std::min(255, 2 * coverage));
+      ASSERT_EQ(twice.GetRow32(y)[x], 0xff000000u | want * 0x010101u) << x << "," << y;
+    }
+  }
+  EXPECT_GT(partly_covered, 10);
+}
+
+// At these sizes the glyph is from under 32 to over 40 pixels wide.
+TEST(RasterTextTest, OverlappingGlyphsAddTheirCoverageUpToFull) {
+  for (float size : {36.0f, 40.0f, 44.0f, 48.0f}) {
+    SCOPED_TRACE(size);
+    ExpectOverlappingGlyphsAddUp(size);
+  }
 }
 
 // Shaping follows the face's own rules: "fi" becomes the ligature glyph, and a combining accent

@@ -59,6 +59,34 @@ bool AllocateMask(Bitmap* mask, int32_t width, int32_t height) {
                         stride ? stride : 4);
 }
 
+// (v + 127) / 255, the nearest whole number to v / 255, for v in [0, 255 * 255], without a
+// division: adding v / 256 before the shift by 8 turns the division by 256 into one by 255.
+inline uint32_t DivideBy255(uint32_t v) {
+  v += 128;
+  return (v + (v >> 8)) >> 8;
+}
+
+// The same for the two 16-bit lanes of `v` (bits 0-15 and 16-31, each at most 255 * 255), the
+// results in bits 0-7 and 16-23: no lane's sum reaches the next.
+inline uint32_t DivideBy255Lanes(uint32_t v) {
+  v += 0x00800080u;
+  return ((v + ((v >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+}
+
+// Every channel of premultiplied pixel `p` scaled by `k` / 255, rounded to the nearest.
+inline uint32_t ScalePixel(uint32_t p, uint32_t k) {
+  return DivideBy255Lanes((p & 0x00ff00ffu) * k) |
+         (DivideBy255Lanes(((p >> 8) & 0x00ff00ffu) * k) << 8);
+}
+
+// lerp(d, b, k / 255) on every channel, rounded to the nearest: (b * k + d * (255 - k)) / 255.
+inline uint32_t LerpPixel(uint32_t d, uint32_t b, uint32_t k) {
+  const uint32_t j = 255 - k;
+  const uint32_t even = (b & 0x00ff00ffu) * k + (d & 0x00ff00ffu) * j;
+  const uint32_t odd = ((b >> 8) & 0x00ff00ffu) * k + ((d >> 8) & 0x00ff00ffu) * j;
+  return DivideBy255Lanes(even) | (DivideBy255Lanes(odd) << 8);
+}
+
 cairo_matrix_t ToCairo(const Matrix& m) {
   cairo_matrix_t c;
   Cairo().matrix_init(&c, m.scale_x(), m.skew_y(), m.skew_x(), m.scale_y(), m.trans_x(),
@@ -143,6 +171,17 @@ bool NeedsCoverageCompositing(BlendMode mode) {
   // Exactly the modes that change the destination under a transparent source: Cairo treats those
   // as unbounded and clears outside the shape, and modulate is not Cairo's at all.
   return !BlendModeKeepsDestinationUnderTransparent(mode);
+}
+
+// Modes for which Cairo's mask weighs the blend exactly as coverage does, lerp(destination,
+// blend(source, destination), c): those that keep the destination under a transparent source
+// and whose blend scales with the source's coverage. Plus saturates before the weighing (a
+// mask scales what is added, not the sum), and the four non-separable modes are not linear in
+// a masked source, so they are blended on a copy like the modes Cairo leaves unbounded.
+bool MaskWeighsLikeCoverage(BlendMode mode) {
+  return !NeedsCoverageCompositing(mode) && mode != BlendMode::kPlus && mode != BlendMode::kHue &&
+         mode != BlendMode::kSaturation && mode != BlendMode::kColor &&
+         mode != BlendMode::kLuminosity;
 }
 
 cairo_extend_t CairoExtend(TileMode mode) {
@@ -541,13 +580,7 @@ void ScaleAlpha(Bitmap* bitmap, uint32_t alpha) {
   if (alpha == 255) return;
   for (int32_t y = 0; y < bitmap->height(); ++y) {
     uint32_t* row = bitmap->GetRow32(y);
-    for (int32_t x = 0; x < bitmap->width(); ++x) {
-      uint32_t p = row[x], r = 0;
-      for (int shift = 0; shift < 32; shift += 8) {
-        r |= ((((p >> shift) & 0xff) * alpha + 127) / 255) << shift;
-      }
-      row[x] = r;
-    }
+    for (int32_t x = 0; x < bitmap->width(); ++x) row[x] = ScalePixel(row[x], alpha);
   }
 }
 
@@ -647,7 +680,7 @@ bool RenderCoverage(const Shape& shape, const IRect& box, const RasterBackend::C
     const uint8_t* mask = clip.mask ? clip.mask->GetRow(y + box.top) + box.left : nullptr;
     for (int32_t x = 0; x < box.width(); ++x) {
       uint32_t v = shape.inverse ? 255 - row[x] : row[x];
-      if (mask) v = (v * mask[x] + 127) / 255;
+      if (mask) v = DivideBy255(v * mask[x]);
       row[x] = static_cast<uint8_t>(v);
     }
   }
@@ -743,7 +776,7 @@ class TargetContext {
 // The premultiplied native pixel of an unpremultiplied colour.
 uint32_t PremultipliedPixel(Color color) {
   const uint32_t a = ColorGetA(color);
-  auto scale = [a](uint32_t c) { return (c * a + 127) / 255; };
+  auto scale = [a](uint32_t c) { return DivideBy255(c * a); };
   return (a << 24) | (scale(ColorGetR(color)) << 16) | (scale(ColorGetG(color)) << 8) |
          scale(ColorGetB(color));
 }
@@ -792,26 +825,62 @@ class CairoBackend : public RasterBackend {
                     const Matrix& matrix, const Paint& paint) override {
     BlendMode mode = paint.blend_mode();
     if (mode == BlendMode::kDst || coverage.color_type() != ColorType::kAlpha8) return;
+    const IRect placed = IRect::MakeXYWH(origin.x, origin.y, coverage.width(), coverage.height());
     IRect box = clip.bounds;
     IRect surface = IRect::MakeXYWH(target.origin.x, target.origin.y, target.bitmap->width(),
                                     target.bitmap->height());
     if (!box.Intersect(surface)) return;
-    if (!box.Intersect(IRect::MakeXYWH(origin.x, origin.y, coverage.width(), coverage.height()))) {
-      return;
-    }
+    if (!box.Intersect(placed)) return;
     Source source;
     if (!MakeSource(paint, matrix, box, &source)) return;
+    // The coverage as it scales the draw: as it stands where the clip has no mask and Cairo can
+    // read its rows, else the box of it multiplied by the clip's mask.
+    const bool as_it_stands = !clip.mask && coverage.row_bytes() % 4 == 0;
     Bitmap cut;
-    if (!AllocateMask(&cut, box.width(), box.height())) return;
-    for (int32_t y = 0; y < box.height(); ++y) {
-      const uint8_t* from = coverage.GetRow(y + box.top - origin.y) + (box.left - origin.x);
-      const uint8_t* mask = clip.mask ? clip.mask->GetRow(y + box.top) + box.left : nullptr;
-      uint8_t* to = cut.GetRow(y);
-      for (int32_t x = 0; x < box.width(); ++x) {
-        to[x] = mask ? static_cast<uint8_t>((from[x] * mask[x] + 127) / 255) : from[x];
+    if (!as_it_stands) {
+      if (!AllocateMask(&cut, box.width(), box.height())) return;
+      for (int32_t y = 0; y < box.height(); ++y) {
+        const uint8_t* from = coverage.GetRow(y + box.top - origin.y) + (box.left - origin.x);
+        uint8_t* to = cut.GetRow(y);
+        if (clip.mask == nullptr) {
+          std::memcpy(to, from, static_cast<size_t>(box.width()));
+          continue;
+        }
+        const uint8_t* mask = clip.mask->GetRow(y + box.top) + box.left;
+        for (int32_t x = 0; x < box.width(); ++x) {
+          to[x] = static_cast<uint8_t>(DivideBy255(uint32_t{from[x]} * mask[x]));
+        }
       }
     }
-    Composite(target, box, cut, source, mode, matrix);
+    const Bitmap& weights = as_it_stands ? coverage : cut;
+    const IPoint at = as_it_stands ? origin : IPoint{box.left, box.top};
+    if (clip.mask != nullptr || !MaskWeighsLikeCoverage(mode)) {
+      // The mode does not weigh like a mask (it changes the destination where the source is
+      // transparent, say), or a clip mask scales the coverage (weights whose rounding the
+      // pictures under soft clips keep): the source is blended on a copy of the box and put
+      // back weighted by the coverage.
+      Composite(target, box, weights, box.left - at.x, box.top - at.y, source, mode, matrix);
+      return;
+    }
+    // Every other mode leaves the destination where the mask is zero and scales with it, so the
+    // coverage is the mask of the draw, straight into the target through its own context. Only
+    // the clip's bounds cut a mask that reaches past them.
+    cairo_t* cr = target_context_.Begin(*target.bitmap);
+    if (cr == nullptr) return;
+    if (box != IRect::MakeXYWH(at.x, at.y, weights.width(), weights.height())) {
+      target_context_.ClipTo(box.left - target.origin.x, box.top - target.origin.y, box.width(),
+                             box.height());
+    }
+    // A pattern takes the user space in force when it is set; the mask is laid down in the
+    // bitmap's pixels.
+    if (!source.solid)
+      target_context_.state()->SetMatrix(cr, ToCairo(Shifted(matrix, target.origin)));
+    ApplySource(cr, source, matrix);
+    target_context_.state()->SetOperator(cr, CairoOperator(mode));
+    target_context_.state()->SetMatrix(cr, ToCairo(Matrix()));
+    SurfaceOwner mask(SurfaceFor(weights));
+    Cairo().mask_surface(cr, mask.s, at.x - target.origin.x, at.y - target.origin.y);
+    target_context_.End(!source.solid);
   }
 
   void CompositeLayer(const Target& target, const Clip& clip, const DeviceImage& layer,
@@ -950,13 +1019,13 @@ class CairoBackend : public RasterBackend {
     // the copy back weighted by the shape's and the clip's coverage.
     Bitmap coverage;
     if (!RenderCoverage(shape, box, clip, &coverage)) return;
-    Composite(target, box, coverage, source, mode, user);
+    Composite(target, box, coverage, 0, 0, source, mode, user);
   }
 
   // Blends `source` over the whole of `box` on a copy of the destination, then puts the copy
-  // back weighted by `coverage` (box-sized).
-  static void Composite(const Target& target, const IRect& box, const Bitmap& coverage,
-                        const Source& source, BlendMode mode, const Matrix& user) {
+  // back weighted by `coverage`, whose pixel (`x`, `y`) lies under the box's top-left pixel.
+  static void Composite(const Target& target, const IRect& box, const Bitmap& coverage, int32_t x,
+                        int32_t y, const Source& source, BlendMode mode, const Matrix& user) {
     Bitmap blended;
     if (!blended.Allocate(ImageInfo::MakeN32Premul(box.width(), box.height()))) return;
     int32_t ox = box.left - target.origin.x, oy = box.top - target.origin.y;
@@ -976,23 +1045,14 @@ class CairoBackend : public RasterBackend {
       Cairo().paint(c.cr);
       Cairo().surface_flush(s.s);
     }
-    for (int32_t y = 0; y < box.height(); ++y) {
-      uint32_t* d = target.bitmap->GetRow32(y + oy) + ox;
-      const uint32_t* b = blended.GetRow32(y);
-      const uint8_t* cov = coverage.GetRow(y);
-      for (int32_t x = 0; x < box.width(); ++x) {
-        uint32_t k = cov[x];
+    for (int32_t row = 0; row < box.height(); ++row) {
+      uint32_t* d = target.bitmap->GetRow32(row + oy) + ox;
+      const uint32_t* b = blended.GetRow32(row);
+      const uint8_t* cov = coverage.GetRow(row + y) + x;
+      for (int32_t col = 0; col < box.width(); ++col) {
+        const uint32_t k = cov[col];
         if (k == 0) continue;
-        if (k == 255) {
-          d[x] = b[x];
-          continue;
-        }
-        uint32_t r = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-          uint32_t bv = (b[x] >> shift) & 0xff, dv = (d[x] >> shift) & 0xff;
-          r |= ((bv * k + dv * (255 - k) + 127) / 255) << shift;
-        }
-        d[x] = r;
+        d[col] = k == 255 ? b[col] : LerpPixel(d[col], b[col], k);
       }
     }
   }

@@ -39,7 +39,19 @@ Cache& TheCache() {
 }  // namespace
 
 void SnapGlyphX(float x, int32_t* pixel, uint8_t* phase) {
-  double quarters = std::floor(static_cast<double>(x) * kGlyphSubpixelPhases + 0.5);
+  static_assert(kGlyphSubpixelPhases == 4, "the phase is the low two bits of the quarters");
+  const double position = static_cast<double>(x) * kGlyphSubpixelPhases + 0.5;
+  // Optimization: every position a glyph can be drawn at is far inside a 64-bit integer, whose
+  // truncation, one less below a fraction under zero, is the floor, and whose floor division by
+  // the four phases is a shift (the phase its low bits), with no call out for the floors.
+  if (std::fabs(position) < 0x1p52) {
+    int64_t quarters = static_cast<int64_t>(position);
+    if (static_cast<double>(quarters) > position) --quarters;
+    *pixel = static_cast<int32_t>(quarters >> 2);
+    *phase = static_cast<uint8_t>(quarters & (kGlyphSubpixelPhases - 1));
+    return;
+  }
+  double quarters = std::floor(position);
   double whole = std::floor(quarters / kGlyphSubpixelPhases);
   *pixel = static_cast<int32_t>(whole);
   *phase = static_cast<uint8_t>(quarters - whole * kGlyphSubpixelPhases);
