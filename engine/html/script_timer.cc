@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/callback/state_blocks.h"
+#include "base/check/check.h"
 #include "engine/dom/nodes/execution_context.h"
 
 namespace engine {
@@ -38,6 +40,15 @@ ScriptTimer::ScriptTimer(ScriptTimerRegistry* registry, std::unique_ptr<TimerAct
 }
 
 ScriptTimer::~ScriptTimer() = default;
+
+void* ScriptTimer::operator new(size_t size) {
+  KILN_CHECK(size == sizeof(ScriptTimer), "a script timer's block holds a script timer only");
+  return base::internal::AllocateState<ScriptTimer>();
+}
+
+void ScriptTimer::operator delete(void* memory) {
+  if (memory != nullptr) base::internal::FreeState<ScriptTimer>(memory);
+}
 
 base::RefPtr<base::TaskRunner> ScriptTimer::TimerTaskRunner() const {
   return base::RefPtr<base::TaskRunner>(registry_->task_runner());

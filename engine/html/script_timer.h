@@ -90,6 +90,14 @@ class ScriptTimer final : public PausableTimer {
   // Drops the gesture, disposes the action and stops the timer.
   void Stop();
 
+  // Timers come from the thread's small-block slabs (those of posted tasks' states): a page sets
+  // and clears them by the thousand, and a slab block costs a pointer bump to take and one
+  // decrement to give back, where the general heap would sort and merge the freed blocks.
+  // Note: the price is the slabs' own, one live block keeps its 4 KB slab; so a long timer set
+  // amid many short ones keeps more than its size until it ends.
+  static void* operator new(size_t size);
+  static void operator delete(void* memory);
+
  private:
   friend class ScriptTimerRegistry;
   // PausableTimer.
