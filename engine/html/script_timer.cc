@@ -54,8 +54,8 @@ base::RefPtr<base::TaskRunner> ScriptTimer::TimerTaskRunner() const {
   return base::RefPtr<base::TaskRunner>(registry_->task_runner());
 }
 
-// Optimization: the registry holds its runner for as long as the timer lives, so a posting needs
-// no reference of its own.
+// Optimization: the registry holds its runner through the posting, which takes no reference of its
+// own.
 base::TaskRunner* ScriptTimer::FiringRunner() { return registry_->task_runner(); }
 
 base::MonotonicTime ScriptTimer::Now() const {
