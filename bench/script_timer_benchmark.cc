@@ -42,7 +42,7 @@ void BM_TimeoutsKiln(benchmark::State& state) {
       ids.push_back(timers.InstallTimeout(std::make_unique<CountingAction>(&fired), 1, true));
     }
     for (int i = 0; i < kTimers; i += 2) (void)timers.RemoveTimeoutById(ids[i]);
-    // The cleared timers' tasks find no timer when their time comes.
+    // The cleared timers' tasks are cancelled: the loop drops them without running them.
     base::LoopRun run;
     loop.task_runner()->PostTaskAfter(KILN_FROM_HERE, run.QuitCallback().TakeHandle(),
                                       base::Duration::FromMicroseconds(1500));

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/callback/state_blocks.h"
+#include "base/check/check.h"
 #include "engine/dom/nodes/execution_context.h"
 
 namespace engine {
@@ -16,11 +18,12 @@ base::Duration Clamp() { return base::Duration::FromMicroseconds(kTimerClampMicr
 
 ScriptTimer::ScriptTimer(ScriptTimerRegistry* registry, std::unique_ptr<TimerAction> action,
                          int32_t timeout_ms, bool single_shot, int32_t id)
-    : registry_(registry),
+    : PausableTimer(registry->context(), kTimerTaskType),
+      registry_clock_(static_cast<bool>(registry->clock_)),
       id_(id),
       nesting_level_(registry->nesting_level() + 1),
-      action_(std::move(action)),
-      timer_(registry->context(), kTimerTaskType, [this] { Fire(); }) {
+      registry_(registry),
+      action_(std::move(action)) {
   // Only a short top-level timer answers the gesture that set it.
   if (UserGestureScope::IsProcessingUserGesture() && timeout_ms <= kGestureCarryingTimeoutMs &&
       nesting_level_ == 1) {
@@ -30,19 +33,33 @@ ScriptTimer::ScriptTimer(ScriptTimerRegistry* registry, std::unique_ptr<TimerAct
   int64_t micros = std::max<int64_t>(int64_t{timeout_ms} * 1000, kMinimumTimerMicroseconds);
   interval_ = base::Duration::FromMicroseconds(micros);
   if (interval_ < Clamp() && nesting_level_ >= kTimerClampNestingLevel) interval_ = Clamp();
-  if (registry->clock_) timer_.SetClock(registry->clock_);
-  timer_.SetTaskRunnerSource([this] { return TimerTaskRunner(); });
-  timer_.SetContextDestroyedCallback([this] { Stop(); });
-  timer_.Start(interval_, single_shot ? base::Duration() : interval_);
+  Start(interval_, single_shot ? base::Duration() : interval_);
   // A paused context (or registry) pauses its new timers at once.
-  LifecycleNotifier* notifier = timer_.notifier();
-  if (registry->paused() || (notifier != nullptr && notifier->paused())) timer_.Suspend();
+  LifecycleNotifier* notifier = this->notifier();
+  if (registry->paused() || (notifier != nullptr && notifier->paused())) Suspend();
 }
 
 ScriptTimer::~ScriptTimer() = default;
 
+void* ScriptTimer::operator new(size_t size) {
+  KILN_CHECK(size == sizeof(ScriptTimer), "a script timer's block holds a script timer only");
+  return base::internal::AllocateState<ScriptTimer>();
+}
+
+void ScriptTimer::operator delete(void* memory) {
+  if (memory != nullptr) base::internal::FreeState<ScriptTimer>(memory);
+}
+
 base::RefPtr<base::TaskRunner> ScriptTimer::TimerTaskRunner() const {
   return base::RefPtr<base::TaskRunner>(registry_->task_runner());
+}
+
+// Optimization: the registry holds its runner through the posting, which takes no reference of its
+// own.
+base::TaskRunner* ScriptTimer::FiringRunner() { return registry_->task_runner(); }
+
+base::MonotonicTime ScriptTimer::Now() const {
+  return registry_clock_ && registry_->clock_ ? registry_->clock_() : base::MonotonicTime::Now();
 }
 
 bool ScriptTimer::RemoveById(ExecutionContext* context, int32_t id) {
@@ -53,7 +70,7 @@ bool ScriptTimer::RemoveById(ExecutionContext* context, int32_t id) {
 void ScriptTimer::Stop() {
   gesture_token_.Reset();
   action_.reset();
-  timer_.Stop();
+  PausableTimer::Stop();
 }
 
 void ScriptTimer::Fire() {
@@ -61,13 +78,13 @@ void ScriptTimer::Fire() {
   registry->nesting_level_ = nesting_level_;
   // The gesture goes with the first firing only.
   UserGestureScope gesture(std::move(gesture_token_));
-  if (timer_.IsActive()) {
+  if (IsActive()) {
     // Repeating; its next firing is already posted. A fast one nests one level deeper per firing
     // and from the clamp level on comes a clamp apart.
-    base::Duration repeat = timer_.repeat_interval();
+    base::Duration repeat = PausableTimer::repeat_interval();
     if (repeat < Clamp()) {
       ++nesting_level_;
-      if (nesting_level_ >= kTimerClampNestingLevel) timer_.LengthenRepeat(Clamp() - repeat);
+      if (nesting_level_ >= kTimerClampNestingLevel) LengthenRepeat(Clamp() - repeat);
     }
     // The action is held here while it runs: clearing the timer inside it disposes it afterwards,
     // and keeps the timer until then.
@@ -76,7 +93,7 @@ void ScriptTimer::Fire() {
     if (running != nullptr) running->Execute();
     running_ = false;
     registry->nesting_level_ = 0;
-    if (timer_.IsActive() || timer_.IsSuspended()) {
+    if (IsActive() || IsSuspended()) {
       action_ = std::move(running);
       return;
     }
@@ -95,10 +112,10 @@ void ScriptTimer::Fire() {
   // One-shot: the handle is free before the action runs, which may reuse or clear it.
   std::unique_ptr<TimerAction> action = std::move(action_);
   std::unique_ptr<ScriptTimer> self;
-  auto found = registry->timers_.find(id_);
-  if (found != registry->timers_.end() && found->second.get() == this) {
-    self = std::move(found->second);
-    registry->timers_.erase(found);
+  ScriptTimerRegistry::TimerTable::Bucket* found = registry->timers_.Find(id_);
+  if (found != nullptr && found->value.get() == this) {
+    self = std::move(found->value);
+    registry->timers_.Remove(found);
   }
   Stop();
   if (action != nullptr) action->Execute();
@@ -112,7 +129,7 @@ ScriptTimerRegistry::ScriptTimerRegistry(base::RefPtr<base::TaskRunner> runner,
     : context_(context), runner_(std::move(runner)) {}
 
 ScriptTimerRegistry::~ScriptTimerRegistry() {
-  timers_.clear();
+  timers_.Clear();
   retired_.clear();
 }
 
@@ -121,24 +138,26 @@ int32_t ScriptTimerRegistry::NextHandle() {
     // Two's-complement wrap: after 2^31 - 1 comes 1.
     last_handle_ = static_cast<int32_t>(static_cast<uint32_t>(last_handle_) + 1);
     if (last_handle_ <= 0) last_handle_ = 1;
-  } while (timers_.count(last_handle_) != 0);
+  } while (timers_.Contains(last_handle_));
   return last_handle_;
 }
 
 int32_t ScriptTimerRegistry::InstallTimeout(std::unique_ptr<TimerAction> action, int32_t timeout_ms,
                                             bool single_shot) {
   int32_t handle = NextHandle();
-  timers_[handle] =
+  // Note: the timer is made before it is entered; its constructor may not reach the table.
+  auto timer =
       std::make_unique<ScriptTimer>(this, std::move(action), timeout_ms, single_shot, handle);
+  timers_.Add(handle, std::move(timer));
   return handle;
 }
 
 bool ScriptTimerRegistry::RemoveTimeoutById(int32_t id) {
   if (id <= 0) return false;
-  auto found = timers_.find(id);
-  if (found == timers_.end()) return false;
-  std::unique_ptr<ScriptTimer> timer = std::move(found->second);
-  timers_.erase(found);
+  TimerTable::Bucket* found = timers_.Find(id);
+  if (found == nullptr) return false;
+  std::unique_ptr<ScriptTimer> timer = std::move(found->value);
+  timers_.Remove(found);
   Release(std::move(timer));
   return true;
 }
@@ -149,13 +168,14 @@ void ScriptTimerRegistry::Release(std::unique_ptr<ScriptTimer> timer) {
 }
 
 ScriptTimer* ScriptTimerRegistry::Find(int32_t id) const {
-  auto found = timers_.find(id);
-  return found != timers_.end() ? found->second.get() : nullptr;
+  if (id <= 0) return nullptr;
+  const TimerTable::Bucket* found = timers_.Find(id);
+  return found != nullptr ? found->value.get() : nullptr;
 }
 
 void ScriptTimerRegistry::PauseAll() {
   paused_ = true;
-  for (auto& [id, timer] : timers_) timer->timer_.Suspend();
+  timers_.ForEach([](TimerTable::Bucket& entry) { entry.value->Suspend(); });
 }
 
 void ScriptTimerRegistry::ResumeAll() {
@@ -163,14 +183,13 @@ void ScriptTimerRegistry::ResumeAll() {
   LifecycleNotifier* notifier = LifecycleNotifierOf(context_);
   // A context that is itself paused keeps its timers paused.
   if (notifier != nullptr && notifier->paused()) return;
-  for (auto& [id, timer] : timers_) timer->timer_.Resume();
+  timers_.ForEach([](TimerTable::Bucket& entry) { entry.value->Resume(); });
 }
 
 void ScriptTimerRegistry::StopAll() {
   // A timer whose action is running (the action closed the frame) lives until its firing ends.
-  std::unordered_map<int32_t, std::unique_ptr<ScriptTimer>> timers = std::move(timers_);
-  timers_.clear();
-  for (auto& [id, timer] : timers) Release(std::move(timer));
+  TimerTable timers = std::move(timers_);
+  timers.ForEach([this](TimerTable::Bucket& entry) { Release(std::move(entry.value)); });
 }
 
 }  // namespace engine

@@ -20,7 +20,7 @@
 // timeout may still open a full-screen element); deeper or longer timers, and a repeating timer's
 // later firings, run outside any gesture.
 //
-// Each timer is a PausableContextTimer of the registry's context: while the context is paused (or
+// Each timer is a PausableTimer of the registry's context: while the context is paused (or
 // the registry is, PauseAll) a timer keeps the rest of its delay and fires nothing, and resumes
 // with that rest; a timer made while paused starts paused; a destroyed context stops its timers
 // and disposes their actions. Firings go to the registry's runner of the moment they are posted.
@@ -35,13 +35,13 @@
 
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
 #include "base/time/time_values.h"
 #include "engine/dom/events/user_gesture_token.h"
+#include "engine/heap/open_hash_table.h"
 #include "engine/html/timers/pausable_context_timer.h"
 
 namespace engine {
@@ -66,13 +66,11 @@ class ScriptTimerRegistry;
 // The longest timeout that still carries a user gesture into its first firing.
 inline constexpr int32_t kGestureCarryingTimeoutMs = 1000;
 
-class ScriptTimer {
+class ScriptTimer final : public PausableTimer {
  public:
   ScriptTimer(ScriptTimerRegistry* registry, std::unique_ptr<TimerAction> action,
               int32_t timeout_ms, bool single_shot, int32_t id);
-  ~ScriptTimer();
-  ScriptTimer(const ScriptTimer&) = delete;
-  ScriptTimer& operator=(const ScriptTimer&) = delete;
+  ~ScriptTimer() override;
 
   // clearTimeout and clearInterval: removes `id` from `context`'s registry, which stops its
   // timer; false for a context without timers and for an unknown, zero or negative id.
@@ -82,9 +80,9 @@ class ScriptTimer {
   int32_t nesting_level() const { return nesting_level_; }
   // The first delay, and the repeat interval (zero for a one-shot timer).
   base::Duration interval() const { return interval_; }
-  base::Duration repeat_interval() const { return timer_.repeat_interval(); }
-  bool is_active() const { return timer_.IsActive(); }
-  bool is_paused() const { return timer_.IsSuspended(); }
+  base::Duration repeat_interval() const { return PausableTimer::repeat_interval(); }
+  bool is_active() const { return IsActive(); }
+  bool is_paused() const { return IsSuspended(); }
   bool carries_user_gesture() const { return gesture_token_ != nullptr; }
   // The runner the firings are posted to: the registry's.
   base::RefPtr<base::TaskRunner> TimerTaskRunner() const;
@@ -92,19 +90,34 @@ class ScriptTimer {
   // Drops the gesture, disposes the action and stops the timer.
   void Stop();
 
+  // Timers come from the thread's small-block slabs (those of posted tasks' states): a page sets
+  // and clears them by the thousand, and a slab block costs a pointer bump to take and one
+  // decrement to give back, where the general heap would sort and merge the freed blocks.
+  // Note: the price is the slabs' own, one live block keeps its 4 KB slab; so a long timer set
+  // amid many short ones keeps more than its size until it ends.
+  static void* operator new(size_t size);
+  static void operator delete(void* memory);
+
  private:
   friend class ScriptTimerRegistry;
-  void Fire();
+  // PausableTimer.
+  void Fire() override;
+  base::TaskRunner* FiringRunner() override;
+  base::MonotonicTime Now() const override;
+  void ContextDestroyed() override { Stop(); }
 
-  ScriptTimerRegistry* registry_;
+  // Note: the two flags come first, where they fit beside the base's last field. Together with the
+  // base the timer stays within the allocator's smallest (cheapest) block classes.
+  // A repeating timer's action is running.
+  bool running_ = false;
+  // Delays are measured on the registry's clock (set before the timer was made).
+  bool registry_clock_ = false;
   int32_t id_;
   int32_t nesting_level_;
+  ScriptTimerRegistry* registry_;
   std::unique_ptr<TimerAction> action_;
   base::RefPtr<UserGestureToken> gesture_token_;
   base::Duration interval_;
-  // A repeating timer's action is running.
-  bool running_ = false;
-  PausableContextTimer timer_;
 };
 
 class ScriptTimerRegistry {
@@ -149,7 +162,16 @@ class ScriptTimerRegistry {
   // ends.
   void Release(std::unique_ptr<ScriptTimer> timer);
 
-  std::unordered_map<int32_t, std::unique_ptr<ScriptTimer>> timers_;
+  // Handle to timer, open addressing (handle 0 marks an empty bucket, -1 a deleted one: neither is
+  // ever a handle), so entering a timer allocates nothing beside the timer itself.
+  // Optimization: handles hash to themselves. The registry hands them out counting up, so the
+  // live ones sit in neighbouring buckets (setting, clearing and firing a run of timers walks the
+  // array in order) and never collide before the count wraps; scripts cannot choose them.
+  struct HandleKeyTraits : IntegerKeyTraits<int32_t> {
+    static uint32_t Hash(int32_t handle) { return static_cast<uint32_t>(handle); }
+  };
+  using TimerTable = OpenHashTable<HandleKeyTraits, std::unique_ptr<ScriptTimer>>;
+  TimerTable timers_;
   int32_t last_handle_ = 0;
   int32_t nesting_level_ = 0;
   bool paused_ = false;

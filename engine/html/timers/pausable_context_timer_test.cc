@@ -14,6 +14,27 @@
 namespace engine {
 namespace {
 
+// Keeps what is posted to it without running it, or refuses every post.
+class HoldingTaskRunner final : public base::TaskRunner {
+ public:
+  bool PostTaskAfter(const base::CodeLocation&, base::BoundCallback task, base::Duration) override {
+    if (refuse) return false;  // The task is released as the call returns.
+    held.push_back(std::move(task));
+    return true;
+  }
+  bool PostOuterRunTaskAfter(const base::CodeLocation& location, base::BoundCallback task,
+                             base::Duration delay) override {
+    return PostTaskAfter(location, std::move(task), delay);
+  }
+  bool IsCurrentSequence() const override { return true; }
+
+  std::vector<base::BoundCallback> held;
+  bool refuse = false;
+
+ private:
+  ~HoldingTaskRunner() override = default;
+};
+
 // Timers of the fixture's document on a manual clock; each firing notes the clock's milliseconds.
 class PausableContextTimerTest : public DomTest {
  protected:
@@ -98,6 +119,45 @@ TEST_F(PausableContextTimerTest, ADestroyedContextStopsItsTimers) {
   AdvanceMs(100);
   EXPECT_TRUE(fired_.empty());
   EXPECT_EQ(timer->context(), nullptr);
+}
+
+TEST_F(PausableContextTimerTest, OnlyTheNewestWantedPostingIsLiveAndTheOthersAreCancelledTasks) {
+  auto holding = base::MakeRefCounted<HoldingTaskRunner>();
+  std::unique_ptr<PausableContextTimer> timer = Timer(nullptr);
+  timer->SetTaskRunnerSource([holding] { return base::RefPtr<base::TaskRunner>(holding); });
+  timer->Start(base::Duration::FromMilliseconds(10), base::Duration());
+  ASSERT_EQ(holding->held.size(), 1u);
+  EXPECT_FALSE(holding->held[0].IsCancelled());
+  // Starting anew cancels the first posting; stopping cancels the second.
+  timer->Start(base::Duration::FromMilliseconds(10), base::Duration());
+  ASSERT_EQ(holding->held.size(), 2u);
+  EXPECT_TRUE(holding->held[0].IsCancelled());
+  EXPECT_FALSE(holding->held[1].IsCancelled());
+  timer->Stop();
+  EXPECT_TRUE(holding->held[1].IsCancelled());
+  // A pause cancels too, and the resumption posts a live one that fires once.
+  timer->Start(base::Duration::FromMilliseconds(10), base::Duration());
+  timer->Suspend();
+  EXPECT_TRUE(holding->held[2].IsCancelled());
+  timer->Resume();
+  ASSERT_EQ(holding->held.size(), 4u);
+  holding->held[0].RunOnce();
+  holding->held[3].RunOnce();
+  EXPECT_EQ(fired_.size(), 1u);
+  EXPECT_FALSE(timer->IsActive());
+  // A refused posting leaves nothing behind that stopping or destroying could reach.
+  holding->refuse = true;
+  timer->Start(base::Duration::FromMilliseconds(10), base::Duration());
+  timer->Stop();
+  holding->refuse = false;
+  // A posting that outlives its timer is cancelled, and running or releasing it does nothing.
+  timer->Start(base::Duration::FromMilliseconds(10), base::Duration());
+  ASSERT_EQ(holding->held.size(), 5u);
+  timer.reset();
+  EXPECT_TRUE(holding->held[4].IsCancelled());
+  holding->held[4].RunOnce();
+  holding->held.clear();
+  EXPECT_EQ(fired_.size(), 1u);
 }
 
 }  // namespace
