@@ -11,29 +11,42 @@ constexpr size_t kInlineCharacters = 256;
 constexpr size_t kInlineAttributes = 10;
 
 // Optimization: a small cache of recently interned names keyed by their characters, so that the
-// common names of a document skip the record allocation and the intern table lookup. Entries are
-// interned records, which live as long as the thread.
+// common names of a document skip the record allocation, the intern table lookup and the tag
+// lookup. Entries are interned records, which live as long as the thread.
 struct NameCacheEntry {
   MarkupName name = nullptr;
+  HtmlTag tag = HtmlTag::kUnknownTag;
 };
 
-MarkupName InternCached(const std::u16string& characters) {
+template <typename Unit>
+bool UnitsEqual(const Unit* a, const char16_t* b, uint32_t length) {
+  for (uint32_t i = 0; i < length; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// The interned name of `characters` and its tag number.
+MarkupName InternCached(const std::u16string& characters, HtmlTag* tag) {
   thread_local NameCacheEntry cache[256];
   uint32_t length = static_cast<uint32_t>(characters.size());
-  if (length == 0 || length > 24) return InternMarkupName(characters.data(), length);
+  if (length == 0 || length > 24) {
+    MarkupName name = InternMarkupName(characters.data(), length);
+    *tag = LookUpHtmlTag(name);
+    return name;
+  }
   uint32_t hash = length;
   for (char16_t c : characters) hash = hash * 31 + c;
   NameCacheEntry& entry = cache[(hash ^ (hash >> 8)) & 0xFF];
-  if (entry.name != nullptr && entry.name->length == length) {
-    bool same = true;
-    for (uint32_t i = 0; i < length && same; ++i) {
-      char16_t c =
-          entry.name->Is8Bit() ? entry.name->Characters8()[i] : entry.name->Characters16()[i];
-      same = c == characters[i];
-    }
-    if (same) return entry.name;
+  if (entry.name != nullptr && entry.name->length == length &&
+      (entry.name->Is8Bit() ? UnitsEqual(entry.name->Characters8(), characters.data(), length)
+                            : UnitsEqual(entry.name->Characters16(), characters.data(), length))) {
+    *tag = entry.tag;
+    return entry.name;
   }
   entry.name = InternMarkupName(characters.data(), length);
+  entry.tag = LookUpHtmlTag(entry.name);
+  *tag = entry.tag;
   return entry.name;
 }
 
@@ -79,15 +92,15 @@ DoctypeData* MarkupToken::EnsureDoctypeData() {
 TreeBuilderToken::TreeBuilderToken(MarkupToken* token) : type(token->type()) {
   switch (type) {
     case kDoctypeToken:
-      name = InternCached(token->characters());
+      name = InternCached(token->characters(), &tag);
+      tag = HtmlTag::kUnknownTag;
       doctype = token->TakeDoctypeData();
       if (!doctype) doctype = std::make_unique<DoctypeData>();
       return;
     case kStartTagToken:
     case kEndTagToken: {
       self_closing = token->self_closing();
-      name = InternCached(token->characters());
-      tag = LookUpHtmlTag(name);
+      name = InternCached(token->characters(), &tag);
       uint32_t count = token->attribute_count();
       if (count == 0) return;
       attributes.reserve(count);
@@ -95,7 +108,8 @@ TreeBuilderToken::TreeBuilderToken(MarkupToken* token) : type(token->type()) {
         const MarkupTokenAttribute& source = token->attribute(i);
         // An empty name names nothing.
         if (source.name.empty()) continue;
-        MarkupName attribute_name = InternCached(source.name);
+        HtmlTag unused_tag;
+        MarkupName attribute_name = InternCached(source.name, &unused_tag);
         bool duplicate = false;
         for (const MarkupAttribute& earlier : attributes) {
           if (earlier.local_name == attribute_name) {

@@ -49,6 +49,23 @@ struct DoctypeData {
   bool force_quirks = false;
 };
 
+// Appends `length` units to `out` (ASCII letters lower-cased when `lower`) and returns the OR of
+// the units appended.
+template <typename Unit>
+char16_t AppendMarkupUnits(std::u16string* out, const Unit* units, size_t length, bool lower) {
+  size_t at = out->size();
+  out->resize(at + length);
+  char16_t* to = out->data() + at;
+  char16_t mask = 0;
+  for (size_t i = 0; i < length; ++i) {
+    char16_t c = units[i];
+    if (lower && c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + 0x20);
+    to[i] = c;
+    mask |= c;
+  }
+  return mask;
+}
+
 // One attribute as the tokenizer builds it.
 struct MarkupTokenAttribute {
   std::u16string name;
@@ -77,6 +94,11 @@ class MarkupToken {
     mask_ |= c;
   }
   void AppendCharacters(const char16_t* text, size_t length);
+  // Appends 8-bit or 16-bit units, lower-casing ASCII letters when `lower`.
+  template <typename Unit>
+  void AppendUnits(const Unit* units, size_t length, bool lower) {
+    mask_ |= AppendMarkupUnits(&characters_, units, length, lower);
+  }
   bool self_closing() const { return self_closing_; }
   void set_self_closing() { self_closing_ = true; }
 

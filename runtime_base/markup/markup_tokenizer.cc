@@ -303,9 +303,13 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
         input->Advance();
         return true;
       }
-      // Optimization: plain text runs to the next character that means something.
+      // Optimization: plain text runs to the next character that means something, taken in
+      // runs from the input where it can.
       token->set_type(kCharacterToken);
       while (!input->IsEmpty()) {
+        input->ConsumeRun(
+            [](char16_t d) { return d == '&' || d == '<' || d == 0; },
+            [token](const auto* units, uint32_t n) { token->AppendUnits(units, n, false); });
         char16_t d = input->CurrentChar();
         if (d == '&' || d == '<' || d == 0) break;
         token->AppendCharacter(d);
@@ -334,9 +338,18 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
       if (c == 0) {
         Error("unexpected-null-character");
         EmitCharacter(token, kReplacementCharacter);
-      } else {
-        EmitCharacter(token, c);
+        input->Advance();
+        return true;
       }
+      // Optimization: text up to the next '<', '&' or NUL is taken as one run.
+      token->set_type(kCharacterToken);
+      if (input->ConsumeRun([](char16_t d) { return d == '<' || d == '&' || d == 0; },
+                            [token](const auto* units, uint32_t n) {
+                              token->AppendUnits(units, n, false);
+                            }) != 0) {
+        return true;
+      }
+      EmitCharacter(token, c);
       input->Advance();
       return true;
 
@@ -409,6 +422,13 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
 
     case State::kTagName:
       if (eof) return eof_in_tag();
+      // Optimization: the name's ordinary characters go in one run, lower-cased.
+      if (input->ConsumeRun(
+              [](char16_t d) { return IsWhitespace(d) || d == '/' || d == '>' || d == 0; },
+              [token](const auto* units, uint32_t n) { token->AppendUnits(units, n, true); }) !=
+          0) {
+        return true;
+      }
       input->Advance();
       if (IsWhitespace(c)) {
         state_ = State::kBeforeAttributeName;
@@ -589,6 +609,17 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
         state_ = State::kAfterAttributeName;
         return true;
       }
+      // Optimization: ordinary name characters go in one run, lower-cased.
+      if (input->ConsumeRun(
+              [](char16_t d) {
+                return IsWhitespace(d) || d == '/' || d == '>' || d == '=' || d == 0 || d == '"' ||
+                       d == '\'' || d == '<';
+              },
+              [token](const auto* units, uint32_t n) {
+                AppendMarkupUnits(&token->current_attribute()->name, units, n, true);
+              }) != 0) {
+        return true;
+      }
       input->Advance();
       if (c == '=') {
         state_ = State::kBeforeAttributeValue;
@@ -639,6 +670,15 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
     case State::kAttributeValueSingleQuoted: {
       if (eof) return eof_in_tag();
       char16_t quote = state_ == State::kAttributeValueDoubleQuoted ? '"' : '\'';
+      // Optimization: the value up to the quote, a reference or NUL goes in one run.
+      if (input->ConsumeRun([quote](char16_t d) { return d == quote || d == '&' || d == 0; },
+                            [token](const auto* units, uint32_t n) {
+                              MarkupTokenAttribute* value = token->current_attribute();
+                              value->value_mask |=
+                                  AppendMarkupUnits(&value->value, units, n, false);
+                            }) != 0) {
+        return true;
+      }
       input->Advance();
       if (c == quote) {
         state_ = State::kAfterAttributeValueQuoted;
@@ -656,6 +696,18 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
 
     case State::kAttributeValueUnquoted:
       if (eof) return eof_in_tag();
+      // Optimization: ordinary value characters go in one run.
+      if (input->ConsumeRun(
+              [](char16_t d) {
+                return IsWhitespace(d) || d == '&' || d == '>' || d == 0 || d == '"' || d == '\'' ||
+                       d == '<' || d == '=' || d == '`';
+              },
+              [token](const auto* units, uint32_t n) {
+                MarkupTokenAttribute* value = token->current_attribute();
+                value->value_mask |= AppendMarkupUnits(&value->value, units, n, false);
+              }) != 0) {
+        return true;
+      }
       input->Advance();
       if (IsWhitespace(c)) {
         state_ = State::kBeforeAttributeName;
@@ -784,6 +836,13 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
 
     case State::kComment:
       if (eof) return eof_in("eof-in-comment", false);
+      // Optimization: comment text up to the next '<', '-' or NUL goes in one run.
+      if (input->ConsumeRun([](char16_t d) { return d == '<' || d == '-' || d == 0; },
+                            [token](const auto* units, uint32_t n) {
+                              token->AppendUnits(units, n, false);
+                            }) != 0) {
+        return true;
+      }
       input->Advance();
       if (c == '<') {
         token->AppendCharacter(c);
