@@ -376,7 +376,9 @@ void ParseMarkup(const MarkupParseRequest& request, MarkupTextTree* tree,
     if (offset < request.text.size()) {
       size_t n = std::min(chunk, request.text.size() - offset);
       MarkupInputString piece;
-      RefStringRecord* record = MakeStringRecordFromUtf16(request.text.data() + offset, n);
+      KILN_CHECK(n < UINT32_MAX, "markup longer than 2^32 - 1 units");
+      RefStringRecord* record =
+          MakeMarkupRecordFromUtf16(request.text.data() + offset, static_cast<uint32_t>(n));
       piece.Init(record);
       if (record->count-- == 1) FreeStringRecord(record);
       input.Append(piece);

@@ -51,20 +51,8 @@ struct DoctypeData {
 
 // Appends `length` units to `out` (ASCII letters lower-cased when `lower`) and returns the OR of
 // the units appended.
-template <typename Unit>
-char16_t AppendMarkupUnits(std::u16string* out, const Unit* units, size_t length, bool lower) {
-  size_t at = out->size();
-  out->resize(at + length);
-  char16_t* to = out->data() + at;
-  char16_t mask = 0;
-  for (size_t i = 0; i < length; ++i) {
-    char16_t c = units[i];
-    if (lower && c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + 0x20);
-    to[i] = c;
-    mask |= c;
-  }
-  return mask;
-}
+char16_t AppendMarkupUnits(std::u16string* out, const uint8_t* units, size_t length, bool lower);
+char16_t AppendMarkupUnits(std::u16string* out, const char16_t* units, size_t length, bool lower);
 
 // One attribute as the tokenizer builds it.
 struct MarkupTokenAttribute {
