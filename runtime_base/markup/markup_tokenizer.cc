@@ -97,18 +97,6 @@ bool MarkupTokenizer::LookAheadIs(MarkupInputString* input, const char* text, bo
   return true;
 }
 
-bool MarkupTokenizer::NextToken(MarkupInputString* input, MarkupToken* token) {
-  if (eof_emitted_) return false;
-  while (true) {
-    bool emitted = false;
-    if (!Step(input, token, &emitted)) return false;
-    if (emitted) {
-      if (token->type() == kStartTagToken) last_start_tag_name_ = token->characters();
-      return true;
-    }
-  }
-}
-
 bool MarkupTokenizer::StepEndTagName(MarkupInputString* input, MarkupToken* token, bool* emitted,
                                      State text_state, char16_t c) {
   bool eof = input->AtEnd();
@@ -229,9 +217,11 @@ bool MarkupTokenizer::StepScriptDataEscaped(MarkupInputString* input, MarkupToke
   return true;
 }
 
-// One step of the state machine: consumes at most a few characters, may give out a token
-// (*emitted) and answers false when the input has run out before the end.
-bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* emitted) {
+// One step of the state machine: consumes at most a few characters (or a run), may give out a
+// token (*emitted) and answers false when the input has run out before the end.
+// Optimization: it is inlined into NextToken's loop, so that a step costs no call of its own.
+[[gnu::always_inline]] inline bool MarkupTokenizer::Step(MarkupInputString* input,
+                                                         MarkupToken* token, bool* emitted) {
   if (input->IsEmpty() && !input->IsClosed()) {
     // Characters read so far are complete: later text makes a token of its own.
     if (HasPendingCharacters(token)) {
@@ -1286,6 +1276,18 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
     }
   }
   KILN_NOTREACHED("unknown tokenizer state");
+}
+
+bool MarkupTokenizer::NextToken(MarkupInputString* input, MarkupToken* token) {
+  if (eof_emitted_) return false;
+  while (true) {
+    bool emitted = false;
+    if (!Step(input, token, &emitted)) return false;
+    if (emitted) {
+      if (token->type() == kStartTagToken) last_start_tag_name_ = token->characters();
+      return true;
+    }
+  }
 }
 
 MarkupTokenizerState TokenizerStateForContextElement(HtmlTag context, MarkupParserOptions options) {
