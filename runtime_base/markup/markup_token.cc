@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -56,64 +58,72 @@ MarkupName InternCached(const std::u16string& characters, HtmlTag* tag) {
 
 }  // namespace
 
-char16_t AppendMarkupUnits(std::u16string* out, const uint8_t* units, size_t length, bool lower) {
-  size_t at = out->size();
-  out->resize(at + length);
-  char16_t* to = out->data() + at;
-  size_t i = 0;
+namespace {
+
+// Units go through a buffer on the stack, so that the string grows by plain copies and never
+// fills its new room with zeros first.
+constexpr size_t kAppendBlock = 128;
+
+template <typename Unit>
+char16_t AppendUnitsInBlocks(std::u16string* out, const Unit* units, size_t length, bool lower) {
   char16_t mask = 0;
-  if (!lower) {
+  char16_t block[kAppendBlock];
+  for (size_t start = 0; start < length; start += kAppendBlock) {
+    size_t count = std::min(kAppendBlock, length - start);
+    size_t i = 0;
+    if (!lower) {
 #if defined(__SSE2__)
-    // Optimization: sixteen units widened at once; the OR of the bytes is kept alongside.
-    const __m128i zero = _mm_setzero_si128();
-    __m128i all = zero;
-    for (; i + 16 <= length; i += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(bytes, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), _mm_unpackhi_epi8(bytes, zero));
-      all = _mm_or_si128(all, bytes);
-    }
-    alignas(16) uint8_t lanes[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), all);
-    for (uint8_t lane : lanes) mask |= lane;
+      if constexpr (sizeof(Unit) == 1) {
+        // Optimization: sixteen units widened at once; their OR is kept alongside.
+        const __m128i zero = _mm_setzero_si128();
+        __m128i all = zero;
+        for (; i + 16 <= count; i += 16) {
+          const __m128i bytes =
+              _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + start + i));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(block + i), _mm_unpacklo_epi8(bytes, zero));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(block + i + 8),
+                           _mm_unpackhi_epi8(bytes, zero));
+          all = _mm_or_si128(all, bytes);
+        }
+        alignas(16) uint8_t lanes[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), all);
+        for (uint8_t lane : lanes) mask |= lane;
+      }
 #endif
-  }
-  for (; i < length; ++i) {
-    char16_t c = units[i];
-    if (lower && c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + 0x20);
-    to[i] = c;
-    mask |= c;
+    }
+    for (; i < count; ++i) {
+      char16_t c = units[start + i];
+      if (lower && c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + 0x20);
+      block[i] = c;
+      mask |= c;
+    }
+    out->append(block, count);
   }
   return mask;
 }
 
+}  // namespace
+
+char16_t AppendMarkupUnits(std::u16string* out, const uint8_t* units, size_t length, bool lower) {
+  return AppendUnitsInBlocks(out, units, length, lower);
+}
+
 char16_t AppendMarkupUnits(std::u16string* out, const char16_t* units, size_t length, bool lower) {
+  if (lower) return AppendUnitsInBlocks(out, units, length, true);
+  // Optimization: a plain copy, then the OR of the units eight at a time.
+  out->append(units, length);
   size_t i = 0;
   char16_t mask = 0;
-  if (!lower) {
-    // Optimization: a plain copy, then the OR of the units eight at a time.
-    out->append(units, length);
 #if defined(__SSE2__)
-    __m128i all = _mm_setzero_si128();
-    for (; i + 8 <= length; i += 8) {
-      all = _mm_or_si128(all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i)));
-    }
-    alignas(16) char16_t lanes[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), all);
-    for (char16_t lane : lanes) mask |= lane;
+  __m128i all = _mm_setzero_si128();
+  for (; i + 8 <= length; i += 8) {
+    all = _mm_or_si128(all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i)));
+  }
+  alignas(16) char16_t lanes[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), all);
+  for (char16_t lane : lanes) mask |= lane;
 #endif
-    for (; i < length; ++i) mask |= units[i];
-    return mask;
-  }
-  size_t at = out->size();
-  out->resize(at + length);
-  char16_t* to = out->data() + at;
-  for (; i < length; ++i) {
-    char16_t c = units[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + 0x20);
-    to[i] = c;
-    mask |= c;
-  }
+  for (; i < length; ++i) mask |= units[i];
   return mask;
 }
 
