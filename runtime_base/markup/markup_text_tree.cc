@@ -9,7 +9,6 @@
 #include "runtime_base/markup/markup_input_string.h"
 #include "runtime_base/markup/markup_token.h"
 #include "runtime_base/markup/markup_tree_builder.h"
-#include "runtime_base/text/text_codec.h"
 
 namespace runtime_base {
 namespace {
