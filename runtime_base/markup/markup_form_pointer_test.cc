@@ -10,11 +10,10 @@
 namespace runtime_base {
 namespace {
 
-std::string IdOf(const MarkupTextTree::Node* node) {
-  for (const auto& [name, value] : node->attributes) {
-    if (name == "id") return value;
-  }
-  return node->name;
+std::string IdOf(const MarkupTextTree& tree, const MarkupTextTree::Node* node) {
+  std::string id;
+  if (tree.FindAttribute(node, "id", &id)) return id;
+  return tree.NameOf(node);
 }
 
 // The form offered to each element with an id, by the element's id.
@@ -26,7 +25,7 @@ std::map<std::string, std::string> OffersOf(const char16_t* markup) {
   ParseMarkup(request, &tree, &errors);
   std::map<std::string, std::string> offers;
   for (const MarkupTextTree::FormOffer& offer : tree.form_offers()) {
-    offers[IdOf(offer.element)] = IdOf(offer.form);
+    offers[IdOf(tree, offer.element)] = IdOf(tree, offer.form);
   }
   return offers;
 }

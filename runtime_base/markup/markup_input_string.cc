@@ -188,26 +188,6 @@ void MarkupInputString::LoadFront() {
   }
 }
 
-void MarkupInputString::TakeCharacter(char16_t raw) {
-  if (raw == '\r') {
-    current_ = '\n';
-    skip_next_lf_ = true;
-  } else {
-    current_ = raw;
-    skip_next_lf_ = false;
-  }
-}
-
-void MarkupInputString::CountCharacter() {
-  if (!line_tracking_ || exclude_lines_) return;
-  if (current_ == '\n') {
-    ++line_;
-    column_ = 0;
-  } else {
-    ++column_;
-  }
-}
-
 void MarkupInputString::AdvanceToNextSegment() {
   LoadFront();
   SelectAdvance();

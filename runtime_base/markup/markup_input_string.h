@@ -60,10 +60,33 @@ class MarkupInputString {
   uint64_t Length() const;
   // The current character (after preprocessing); requires !IsEmpty().
   char16_t CurrentChar() const { return current_; }
-  void Advance() { (this->*advance_)(); }
+  void Advance() {
+    // Optimization: inside a segment, away from its last characters and from the LF of a CR LF
+    // pair, a step is done here; the selected routine takes the other cases.
+    if (length_ > 2 && !skip_next_lf_) {
+      CountCharacter();
+      --length_;
+      TakeCharacter(is_8bit_ ? *++chars8_ : *++chars16_);
+      return;
+    }
+    (this->*advance_)();
+  }
   // The raw character `offset` places after the current one (0: the current one, unprocessed),
   // or false when it has not arrived yet.
   bool PeekAt(uint32_t offset, char16_t* c) const;
+
+  // Optimization: consumes at once the characters from the current one on that `stop` refuses,
+  // within the current segment and short of its last character, and hands them to
+  // `take(units, count)` (units are uint8_t or char16_t, as the segment stores them); returns
+  // the count. The run also ends before a CR and never starts on a character that was
+  // preprocessed (a CR read as LF), so the characters handed over need no preprocessing; lines
+  // and columns advance past them as Advance would. Callers go on with CurrentChar and Advance
+  // for whatever ended the run.
+  template <typename Stop, typename Take>
+  uint32_t ConsumeRun(Stop stop, Take take) {
+    if (skip_next_lf_ || length_ < 2) return 0;
+    return is_8bit_ ? ConsumeRunIn(chars8_, stop, take) : ConsumeRunIn(chars16_, stop, take);
+  }
 
   int32_t fast_path_kind() const { return fast_path_kind_; }
   uint32_t CurrentLine() const { return line_; }
@@ -76,6 +99,39 @@ class MarkupInputString {
     bool exclude_lines;
   };
 
+  template <typename Unit, typename Stop, typename Take>
+  uint32_t ConsumeRunIn(const Unit*& cursor, Stop stop, Take take) {
+    const Unit* start = cursor;
+    const Unit* limit = cursor + (length_ - 1);
+    const Unit* last_newline = nullptr;
+    uint32_t newlines = 0;
+    const Unit* at = start;
+    for (; at != limit; ++at) {
+      Unit unit = *at;
+      if (unit == '\r' || stop(static_cast<char16_t>(unit))) break;
+      if (unit == '\n') {
+        ++newlines;
+        last_newline = at;
+      }
+    }
+    uint32_t count = static_cast<uint32_t>(at - start);
+    if (count == 0) return 0;
+    take(start, count);
+    if (line_tracking_ && !exclude_lines_) {
+      if (newlines != 0) {
+        line_ += newlines;
+        column_ = static_cast<uint32_t>(at - last_newline - 1);
+      } else {
+        column_ += count;
+      }
+    }
+    cursor = at;
+    length_ -= count;
+    TakeCharacter(*at);
+    if (length_ < 2) SelectAdvance();
+    return count;
+  }
+
   void AdvanceEmpty() {}
   void Advance8();
   void Advance16();
@@ -87,8 +143,20 @@ class MarkupInputString {
   // Makes the front of the segment list current.
   void LoadFront();
   // Sets current_ from the raw character at the cursor, with the CR and LF rules.
-  void TakeCharacter(char16_t raw);
-  void CountCharacter();
+  void TakeCharacter(char16_t raw) {
+    skip_next_lf_ = raw == '\r';
+    current_ = skip_next_lf_ ? char16_t{'\n'} : raw;
+  }
+  // Moves the line and column past the current character.
+  void CountCharacter() {
+    if (!line_tracking_ || exclude_lines_) return;
+    if (current_ == '\n') {
+      ++line_;
+      column_ = 0;
+    } else {
+      ++column_;
+    }
+  }
   void ReleaseAll();
   static void Retain(RefStringRecord* record) { ++record->count; }
   static void Release(RefStringRecord* record);

@@ -58,6 +58,93 @@ TEST(MarkupInputStringTest, CarriageReturnsBecomeLineFeedsAcrossSegments) {
   EXPECT_EQ(rest.CurrentLine(), 0u);
 }
 
+// The reader over `text` cut into segments at every '|'; the pieces are 16-bit when `wide`.
+MarkupInputString Segments(const std::u16string& text, bool wide) {
+  MarkupInputString input;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(u'|', start);
+    if (end == std::u16string::npos) end = text.size();
+    std::u16string piece = text.substr(start, end - start);
+    RefStringRecord* record = nullptr;
+    if (wide) {
+      record = MakeStringRecord16(piece.data(), static_cast<uint32_t>(piece.size()));
+    } else {
+      std::string narrow(piece.begin(), piece.end());
+      record = MakeStringRecord8(reinterpret_cast<const uint8_t*>(narrow.data()),
+                                 static_cast<uint32_t>(narrow.size()));
+    }
+    MarkupInputString segment;
+    segment.Init(record);
+    if (record->count-- == 1) FreeStringRecord(record);
+    input.Append(segment);
+    start = end + 1;
+  }
+  input.Close();
+  return input;
+}
+
+// What a reader gives, with the line and column of every character, read by Advance alone or
+// with runs (that end at '<') taken by ConsumeRun wherever one is offered.
+std::string ReadWithPositions(MarkupInputString* input, bool runs) {
+  std::string out;
+  auto note = [&](char16_t c) {
+    out += static_cast<char>(c);
+    out += "@" + std::to_string(input->CurrentLine()) + ":" +
+           std::to_string(input->CurrentColumn()) + " ";
+  };
+  while (!input->IsEmpty()) {
+    if (runs) {
+      uint32_t line = input->CurrentLine();
+      uint32_t column = input->CurrentColumn();
+      uint32_t taken = input->ConsumeRun([](char16_t c) { return c == '<'; },
+                                         [&](const auto* units, uint32_t n) {
+                                           // Positions inside a run are replayed from its start.
+                                           for (uint32_t i = 0; i < n; ++i) {
+                                             out += static_cast<char>(units[i]);
+                                             out += "@" + std::to_string(line) + ":" +
+                                                    std::to_string(column) + " ";
+                                             if (units[i] == '\n') {
+                                               ++line;
+                                               column = 0;
+                                             } else {
+                                               ++column;
+                                             }
+                                           }
+                                         });
+      if (taken != 0) continue;
+    }
+    note(input->CurrentChar());
+    input->Advance();
+  }
+  out +=
+      "end@" + std::to_string(input->CurrentLine()) + ":" + std::to_string(input->CurrentColumn());
+  return out;
+}
+
+TEST(MarkupInputStringTest, RunsReadAsSingleStepsDo) {
+  // Runs end at CRs, at segment ends and at the stop character; the characters, their
+  // positions and the CR LF rules must come out as stepping one character at a time gives them.
+  const char16_t* const kCases[] = {
+      u"plain text without stops",
+      u"two\nlines\nand <tags> between",
+      u"cr\r\nlf pairs\rand lone crs\r",
+      u"split|across| segments|\r|\nafter a cr",
+      u"\r\n\r\n<<ab<",
+      u"a|b|c",
+      u"",
+  };
+  for (const char16_t* text : kCases) {
+    for (bool wide : {false, true}) {
+      SCOPED_TRACE(std::string(text, text + std::char_traits<char16_t>::length(text)) +
+                   (wide ? " (16-bit)" : " (8-bit)"));
+      MarkupInputString stepped = Segments(text, wide);
+      MarkupInputString in_runs = Segments(text, wide);
+      EXPECT_EQ(ReadWithPositions(&in_runs, true), ReadWithPositions(&stepped, false));
+    }
+  }
+}
+
 TEST(MarkupParseErrorsTest, ErrorsAreCountedWithTheirPositions) {
   MarkupParseRequest request;
   request.text = u"<!DOCTYPE html>\n<p>\n  <a href=x\"y>&bogus;</a>\0";

@@ -2,6 +2,10 @@
 
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/check/check.h"
 
 namespace runtime_base {
@@ -10,8 +14,34 @@ RefStringRecord* MakeMarkupRecord(const char16_t* characters, uint32_t length, b
   if (!fits_8bit) return MakeStringRecord16(characters, length);
   uint8_t* out = nullptr;
   RefStringRecord* record = MakeUninitializedStringRecord8(length, &out);
-  for (uint32_t i = 0; i < length; ++i) out[i] = static_cast<uint8_t>(characters[i]);
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  // Optimization: sixteen units narrowed at once (they all fit 8 bits, so packing loses nothing).
+  for (; i + 16 <= length; i += 16) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(characters + i));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(characters + i + 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+  }
+#endif
+  for (; i < length; ++i) out[i] = static_cast<uint8_t>(characters[i]);
   return record;
+}
+
+RefStringRecord* MakeMarkupRecordFromUtf16(const char16_t* characters, uint32_t length) {
+  uint32_t i = 0;
+  char16_t all = 0;
+#if defined(__SSE2__)
+  // Optimization: the OR of eight units at once.
+  __m128i lanes = _mm_setzero_si128();
+  for (; i + 8 <= length; i += 8) {
+    lanes = _mm_or_si128(lanes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(characters + i)));
+  }
+  alignas(16) char16_t units[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(units), lanes);
+  for (char16_t unit : units) all |= unit;
+#endif
+  for (; i < length; ++i) all |= characters[i];
+  return MakeMarkupRecord(characters, length, all < 0x100);
 }
 
 MarkupName InternMarkupName(const char16_t* characters, uint32_t length) {

@@ -59,6 +59,8 @@ MarkupName InternMarkupName(const char16_t* characters, uint32_t length);
 MarkupName InternMarkupName(const char* text);
 // A new record (count 1) of the units, 8-bit when `fits_8bit`.
 RefStringRecord* MakeMarkupRecord(const char16_t* characters, uint32_t length, bool fits_8bit);
+// A new record (count 1) of the units, 8-bit when they all fit.
+RefStringRecord* MakeMarkupRecordFromUtf16(const char16_t* characters, uint32_t length);
 // Whether the record's text equals ASCII `text`.
 bool MarkupNameEquals(MarkupName name, const char* text);
 

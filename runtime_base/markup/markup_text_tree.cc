@@ -9,7 +9,6 @@
 #include "runtime_base/markup/markup_input_string.h"
 #include "runtime_base/markup/markup_token.h"
 #include "runtime_base/markup/markup_tree_builder.h"
-#include "runtime_base/text/text_codec.h"
 
 namespace runtime_base {
 namespace {
@@ -52,42 +51,120 @@ std::string Utf8OfRecord(const RefStringRecord* record, bool escape) {
 
 using Node = MarkupTextTree::Node;
 
-std::string AttributeName(const MarkupAttribute& attribute) {
+}  // namespace
+
+MarkupTextTree::MarkupTextTree(bool fragment) {
+  root_ = NewNode(fragment ? Kind::kFragment : Kind::kDocument);
+  template_name_ = HtmlTagName(HtmlTag::kTemplate);
+}
+
+MarkupTextTree::~MarkupTextTree() = default;
+
+Node* MarkupTextTree::NewNode(Kind kind) {
+  size_t index = node_count_ % kNodesPerBlock;
+  if (index == 0) blocks_.push_back(std::make_unique<Node[]>(kNodesPerBlock));
+  ++node_count_;
+  Node* node = &blocks_.back()[index];
+  node->kind = kind;
+  return node;
+}
+
+uint32_t MarkupTextTree::StoreText(const char16_t* characters, uint32_t length) {
+  KILN_CHECK(text_.size() + length < UINT32_MAX, "text store full");
+  uint32_t offset = static_cast<uint32_t>(text_.size());
+  text_.append(characters, length);
+  return offset;
+}
+
+void MarkupTextTree::AppendText(Node* node, const char16_t* characters, uint32_t length) {
+  // A node whose characters end the store grows in place; any other moves to the end first (the
+  // old copy is left unused).
+  if (node->text_offset + node->text_length != text_.size()) {
+    KILN_CHECK(text_.size() + node->text_length < UINT32_MAX, "text store full");
+    uint32_t offset = static_cast<uint32_t>(text_.size());
+    text_.resize(text_.size() + node->text_length);
+    std::char_traits<char16_t>::copy(&text_[offset], &text_[node->text_offset], node->text_length);
+    node->text_offset = offset;
+  }
+  StoreText(characters, length);
+  node->text_length += length;
+}
+
+std::string MarkupTextTree::NameOf(const Node* node) const {
+  switch (node->kind) {
+    case Kind::kDocument:
+      return "#document";
+    case Kind::kFragment:
+      return "#fragment";
+    case Kind::kElement:
+    case Kind::kDoctype:
+      return Utf8OfRecord(node->name, false);
+    case Kind::kText:
+    case Kind::kComment:
+      return "";
+  }
+  return "";
+}
+
+std::u16string MarkupTextTree::TextOf(const Node* node) const {
+  return text_.substr(node->text_offset, node->text_length);
+}
+
+std::string MarkupTextTree::AttributeNameOf(const Attribute& attribute) const {
   std::string name;
   if (attribute.prefix != nullptr) name = Utf8OfRecord(attribute.prefix, false) + ":";
   return name + Utf8OfRecord(attribute.local_name, false);
 }
 
-void DumpNode(const Node& node, size_t depth, std::string* out);
+bool MarkupTextTree::FindAttribute(const Node* node, const std::string& name,
+                                   std::string* value) const {
+  const Attribute* attributes = AttributesOf(node);
+  for (uint32_t i = 0; i < node->attribute_count; ++i) {
+    if (AttributeNameOf(attributes[i]) != name) continue;
+    *value = Utf8OfRecord(attributes[i].value.record(), true);
+    return true;
+  }
+  return false;
+}
 
-void DumpLine(const Node& node, size_t depth, std::string* out) {
+void MarkupTextTree::DumpLine(const Node* node, size_t depth, std::string* out) const {
   out->append(depth * 2, ' ');
-  switch (node.kind) {
-    case MarkupTextTree::Kind::kDocument:
-    case MarkupTextTree::Kind::kFragment:
-      *out += node.name;
+  switch (node->kind) {
+    case Kind::kDocument:
+      *out += quirks_mode_ == MarkupQuirksMode::kQuirks          ? "#document (quirks)"
+              : quirks_mode_ == MarkupQuirksMode::kLimitedQuirks ? "#document (limited-quirks)"
+                                                                 : "#document";
       break;
-    case MarkupTextTree::Kind::kElement: {
+    case Kind::kFragment:
+      *out += "#fragment";
+      break;
+    case Kind::kElement: {
       *out += "<";
-      if (node.ns == MarkupNamespace::kSvg) *out += "svg ";
-      if (node.ns == MarkupNamespace::kMathMl) *out += "math ";
-      *out += node.name;
-      auto attributes = node.attributes;
+      if (node->ns == MarkupNamespace::kSvg) *out += "svg ";
+      if (node->ns == MarkupNamespace::kMathMl) *out += "math ";
+      *out += NameOf(node);
+      std::vector<std::pair<std::string, std::string>> attributes;
+      const Attribute* stored = AttributesOf(node);
+      for (uint32_t i = 0; i < node->attribute_count; ++i) {
+        attributes.emplace_back(AttributeNameOf(stored[i]),
+                                Utf8OfRecord(stored[i].value.record(), true));
+      }
       std::sort(attributes.begin(), attributes.end());
       for (const auto& [name, value] : attributes) *out += " " + name + "=\"" + value + "\"";
       *out += ">";
       break;
     }
-    case MarkupTextTree::Kind::kText:
-      *out += "\"" + Utf8Of(node.text.data(), node.text.size(), true) + "\"";
+    case Kind::kText:
+      *out += "\"" + Utf8Of(text_.data() + node->text_offset, node->text_length, true) + "\"";
       break;
-    case MarkupTextTree::Kind::kComment:
-      *out += "<!-- " + Utf8Of(node.text.data(), node.text.size(), true) + " -->";
+    case Kind::kComment:
+      *out += "<!-- " + Utf8Of(text_.data() + node->text_offset, node->text_length, true) + " -->";
       break;
-    case MarkupTextTree::Kind::kDoctype:
-      *out += "<!DOCTYPE " + node.name;
-      if (node.has_public || node.has_system) {
-        *out += " \"" + node.public_id + "\" \"" + node.system_id + "\"";
+    case Kind::kDoctype:
+      *out += "<!DOCTYPE " + NameOf(node);
+      if (node->has_public || node->has_system) {
+        *out += " \"" + Utf8OfRecord(node->public_id.record(), true) + "\" \"" +
+                Utf8OfRecord(node->system_id.record(), true) + "\"";
       }
       *out += ">";
       break;
@@ -95,56 +172,32 @@ void DumpLine(const Node& node, size_t depth, std::string* out) {
   out->push_back('\n');
 }
 
-void DumpNode(const Node& root, size_t depth, std::string* out) {
+std::string MarkupTextTree::Dump() const {
   // Pre-order without recursion, so that deep trees dump too; template contents are visited as
   // the first "child" of their element.
+  std::string out;
   struct Frame {
     const Node* node;
     size_t depth;
   };
-  std::vector<Frame> pending{{&root, depth}};
+  std::vector<Frame> pending{{root_, 0}};
   while (!pending.empty()) {
     Frame frame = pending.back();
     pending.pop_back();
-    if (frame.node == nullptr) continue;
-    if (frame.node->kind == MarkupTextTree::Kind::kFragment && frame.node->parent == nullptr &&
-        frame.node != &root) {
+    if (frame.node->kind == Kind::kFragment && frame.node->parent == nullptr &&
+        frame.node != root_) {
       // A template's contents.
-      out->append(frame.depth * 2, ' ');
-      *out += "content\n";
+      out.append(frame.depth * 2, ' ');
+      out += "content\n";
     } else {
-      DumpLine(*frame.node, frame.depth, out);
+      DumpLine(frame.node, frame.depth, &out);
     }
-    for (size_t i = frame.node->children.size(); i-- > 0;) {
-      pending.push_back({frame.node->children[i], frame.depth + 1});
+    for (const Node* child = frame.node->last_child; child != nullptr;
+         child = child->previous_sibling) {
+      pending.push_back({child, frame.depth + 1});
     }
     if (frame.node->contents != nullptr) pending.push_back({frame.node->contents, frame.depth + 1});
   }
-}
-
-}  // namespace
-
-MarkupTextTree::MarkupTextTree(bool fragment) {
-  root_ = NewNode(fragment ? Kind::kFragment : Kind::kDocument);
-  root_->name = fragment ? "#fragment" : "#document";
-}
-
-MarkupTextTree::~MarkupTextTree() = default;
-
-Node* MarkupTextTree::NewNode(Kind kind) {
-  nodes_.push_back(std::make_unique<Node>());
-  nodes_.back()->kind = kind;
-  return nodes_.back().get();
-}
-
-std::string MarkupTextTree::Dump() const {
-  std::string out;
-  if (root_->kind == Kind::kDocument) {
-    root_->name = quirks_mode_ == MarkupQuirksMode::kQuirks          ? "#document (quirks)"
-                  : quirks_mode_ == MarkupQuirksMode::kLimitedQuirks ? "#document (limited-quirks)"
-                                                                     : "#document";
-  }
-  DumpNode(*root_, 0, &out);
   return out;
 }
 
@@ -153,12 +206,15 @@ MarkupNode MarkupTextTree::CreateElement(MarkupNamespace ns, MarkupName local_na
                                          MarkupNode) {
   Node* node = NewNode(Kind::kElement);
   node->ns = ns;
-  node->name = Utf8OfRecord(local_name, false);
+  node->name = local_name;
+  node->attribute_offset = static_cast<uint32_t>(attributes_.size());
+  node->attribute_count = static_cast<uint32_t>(count);
   for (size_t i = 0; i < count; ++i) {
-    node->attributes.emplace_back(AttributeName(attributes[i]),
-                                  Utf8OfRecord(attributes[i].value.record(), true));
+    attributes_.push_back(
+        Attribute{attributes[i].prefix, attributes[i].local_name, attributes[i].value});
   }
-  if (ns == MarkupNamespace::kHtml && node->name == "template") {
+  // Names are interned, so the template element is known by its name's record.
+  if (ns == MarkupNamespace::kHtml && local_name == template_name_) {
     node->contents = NewNode(Kind::kFragment);
   }
   return node;
@@ -166,8 +222,29 @@ MarkupNode MarkupTextTree::CreateElement(MarkupNamespace ns, MarkupName local_na
 
 MarkupNode MarkupTextTree::CreateComment(const MarkupText& data) {
   Node* node = NewNode(Kind::kComment);
-  node->text = UnitsOf(data.record());
+  std::u16string units = UnitsOf(data.record());
+  node->text_offset = StoreText(units.data(), static_cast<uint32_t>(units.size()));
+  node->text_length = static_cast<uint32_t>(units.size());
   return node;
+}
+
+void MarkupTextTree::Link(Node* parent, Node* child, Node* before) {
+  // A reference that is not the parent's child counts as none: the child goes last.
+  if (before != nullptr && before->parent != parent) before = nullptr;
+  Node* previous = before == nullptr ? parent->last_child : before->previous_sibling;
+  child->parent = parent;
+  child->previous_sibling = previous;
+  child->next_sibling = before;
+  if (previous != nullptr) {
+    previous->next_sibling = child;
+  } else {
+    parent->first_child = child;
+  }
+  if (before != nullptr) {
+    before->previous_sibling = child;
+  } else {
+    parent->last_child = child;
+  }
 }
 
 void MarkupTextTree::AppendChild(MarkupNode parent, MarkupNode child) {
@@ -176,48 +253,51 @@ void MarkupTextTree::AppendChild(MarkupNode parent, MarkupNode child) {
 
 void MarkupTextTree::InsertBefore(MarkupNode parent_handle, MarkupNode child_handle,
                                   MarkupNode reference) {
-  auto* parent = static_cast<Node*>(parent_handle);
   auto* child = static_cast<Node*>(child_handle);
   KILN_CHECK(child->parent == nullptr, "inserting a node that has a parent");
-  auto at = reference == nullptr
-                ? parent->children.end()
-                : std::find(parent->children.begin(), parent->children.end(), reference);
-  parent->children.insert(at, child);
-  child->parent = parent;
+  Link(static_cast<Node*>(parent_handle), child, static_cast<Node*>(reference));
 }
 
-void MarkupTextTree::InsertText(MarkupNode parent_handle, MarkupNode reference,
+void MarkupTextTree::InsertText(MarkupNode parent_handle, MarkupNode reference_handle,
                                 const char16_t* characters, uint32_t length, bool) {
   auto* parent = static_cast<Node*>(parent_handle);
-  auto at = reference == nullptr
-                ? parent->children.end()
-                : std::find(parent->children.begin(), parent->children.end(), reference);
-  if (at != parent->children.begin() && (*(at - 1))->kind == Kind::kText) {
-    (*(at - 1))->text.append(characters, length);
+  auto* reference = static_cast<Node*>(reference_handle);
+  if (reference != nullptr && reference->parent != parent) reference = nullptr;
+  Node* previous = reference == nullptr ? parent->last_child : reference->previous_sibling;
+  if (previous != nullptr && previous->kind == Kind::kText) {
+    AppendText(previous, characters, length);
     return;
   }
   Node* text = NewNode(Kind::kText);
-  text->text.assign(characters, length);
-  text->parent = parent;
-  parent->children.insert(at, text);
+  text->text_offset = StoreText(characters, length);
+  text->text_length = length;
+  Link(parent, text, reference);
 }
 
 void MarkupTextTree::Detach(MarkupNode handle) {
   auto* node = static_cast<Node*>(handle);
-  if (node->parent == nullptr) return;
-  auto& siblings = node->parent->children;
-  siblings.erase(std::find(siblings.begin(), siblings.end(), node));
-  node->parent = nullptr;
+  Node* parent = node->parent;
+  if (parent == nullptr) return;
+  if (node->previous_sibling != nullptr) {
+    node->previous_sibling->next_sibling = node->next_sibling;
+  } else {
+    parent->first_child = node->next_sibling;
+  }
+  if (node->next_sibling != nullptr) {
+    node->next_sibling->previous_sibling = node->previous_sibling;
+  } else {
+    parent->last_child = node->previous_sibling;
+  }
+  node->parent = node->previous_sibling = node->next_sibling = nullptr;
 }
 
 void MarkupTextTree::MoveChildren(MarkupNode from_handle, MarkupNode to_handle) {
   auto* from = static_cast<Node*>(from_handle);
   auto* to = static_cast<Node*>(to_handle);
-  for (Node* child : from->children) {
-    child->parent = to;
-    to->children.push_back(child);
+  while (Node* child = from->first_child) {
+    Detach(child);
+    Link(to, child, nullptr);
   }
-  from->children.clear();
 }
 
 MarkupNode MarkupTextTree::ParentOf(MarkupNode node) { return static_cast<Node*>(node)->parent; }
@@ -232,23 +312,33 @@ void MarkupTextTree::AddMissingAttributes(MarkupNode element, const MarkupAttrib
                                           size_t count) {
   auto* node = static_cast<Node*>(element);
   for (size_t i = 0; i < count; ++i) {
-    std::string name = AttributeName(attributes[i]);
-    bool present = std::any_of(node->attributes.begin(), node->attributes.end(),
-                               [&](const auto& entry) { return entry.first == name; });
-    if (!present) {
-      node->attributes.emplace_back(name, Utf8OfRecord(attributes[i].value.record(), true));
+    Attribute added{attributes[i].prefix, attributes[i].local_name, attributes[i].value};
+    std::string name = AttributeNameOf(added);
+    std::string unused;
+    if (FindAttribute(node, name, &unused)) continue;
+    // The element's attributes move to the end of the store (unless they end it already), so
+    // that they stay one run with the new one.
+    if (node->attribute_offset + node->attribute_count != attributes_.size()) {
+      uint32_t offset = static_cast<uint32_t>(attributes_.size());
+      for (uint32_t j = 0; j < node->attribute_count; ++j) {
+        Attribute copy = attributes_[node->attribute_offset + j];
+        attributes_.push_back(std::move(copy));
+      }
+      node->attribute_offset = offset;
     }
+    attributes_.push_back(std::move(added));
+    ++node->attribute_count;
   }
 }
 
 void MarkupTextTree::AppendDoctype(MarkupName name, const MarkupText& public_id,
                                    const MarkupText& system_id) {
   Node* node = NewNode(Kind::kDoctype);
-  node->name = Utf8OfRecord(name, false);
+  node->name = name;
   node->has_public = !public_id.IsNull();
   node->has_system = !system_id.IsNull();
-  node->public_id = Utf8OfRecord(public_id.record(), true);
-  node->system_id = Utf8OfRecord(system_id.record(), true);
+  node->public_id = public_id;
+  node->system_id = system_id;
   AppendChild(root_, node);
 }
 
@@ -260,8 +350,8 @@ void ParseMarkup(const MarkupParseRequest& request, MarkupTextTree* tree,
   if (!request.fragment_context.empty()) {
     MarkupNamespace context_ns = MarkupNamespace::kHtml;
     std::string name = request.fragment_context;
-    for (const auto& [prefix, ns] : {std::pair{"svg ", MarkupNamespace::kSvg},
-                                     std::pair{"math ", MarkupNamespace::kMathMl}}) {
+    for (const auto& [prefix, ns] :
+         {std::pair{"svg ", MarkupNamespace::kSvg}, std::pair{"math ", MarkupNamespace::kMathMl}}) {
       const size_t length = std::char_traits<char>::length(prefix);
       if (name.size() > length && name.compare(0, length, prefix) == 0) {
         context_ns = ns;
@@ -272,8 +362,7 @@ void ParseMarkup(const MarkupParseRequest& request, MarkupTextTree* tree,
     builder.InitializeForFragment(context_ns, context, nullptr, nullptr);
     // Only an HTML context element changes the state the tokenizer starts in.
     if (context_ns == MarkupNamespace::kHtml) {
-      tokenizer.set_state(
-          TokenizerStateForContextElement(LookUpHtmlTag(context), request.options));
+      tokenizer.set_state(TokenizerStateForContextElement(LookUpHtmlTag(context), request.options));
     }
   }
   MarkupInputString input;
@@ -286,7 +375,9 @@ void ParseMarkup(const MarkupParseRequest& request, MarkupTextTree* tree,
     if (offset < request.text.size()) {
       size_t n = std::min(chunk, request.text.size() - offset);
       MarkupInputString piece;
-      RefStringRecord* record = MakeStringRecordFromUtf16(request.text.data() + offset, n);
+      KILN_CHECK(n < UINT32_MAX, "markup longer than 2^32 - 1 units");
+      RefStringRecord* record =
+          MakeMarkupRecordFromUtf16(request.text.data() + offset, static_cast<uint32_t>(n));
       piece.Init(record);
       if (record->count-- == 1) FreeStringRecord(record);
       input.Append(piece);

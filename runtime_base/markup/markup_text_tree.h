@@ -42,28 +42,48 @@ namespace runtime_base {
 
 class MarkupTextTree final : public MarkupTreeSink {
  public:
-  enum class Kind { kDocument, kFragment, kElement, kText, kComment, kDoctype };
+  enum class Kind : uint8_t { kDocument, kFragment, kElement, kText, kComment, kDoctype };
+  // An attribute as the tree keeps it: interned names and the value's counted record.
+  struct Attribute {
+    MarkupName prefix = nullptr;
+    MarkupName local_name = nullptr;
+    MarkupText value;
+  };
+  // A node. Names stay interned records and texts sit in the tree's shared stores (read them
+  // through NameOf, TextOf and AttributesOf), so that building a node copies and allocates as
+  // little as the parse needs; UTF-8 is made only when the tree is dumped.
   struct Node {
-    Kind kind;
+    Kind kind = Kind::kDocument;
     MarkupNamespace ns = MarkupNamespace::kNone;
-    std::string name;  // UTF-8
-    std::vector<std::pair<std::string, std::string>> attributes;
-    std::u16string text;
-    std::string public_id;
-    std::string system_id;
     bool has_public = false;
     bool has_system = false;
+    // Text and comment nodes: their characters in the text store.
+    uint32_t text_offset = 0;
+    uint32_t text_length = 0;
+    // Elements: their attributes in the attribute store.
+    uint32_t attribute_offset = 0;
+    uint32_t attribute_count = 0;
+    // Elements and doctypes: the name.
+    MarkupName name = nullptr;
+    // Doctypes: the identifiers (null when missing).
+    MarkupText public_id;
+    MarkupText system_id;
     Node* parent = nullptr;
-    std::vector<Node*> children;
+    Node* first_child = nullptr;
+    Node* last_child = nullptr;
+    Node* previous_sibling = nullptr;
+    Node* next_sibling = nullptr;
     Node* contents = nullptr;  // a template's
   };
 
   explicit MarkupTextTree(bool fragment = false);
   ~MarkupTextTree() override;
+  MarkupTextTree(const MarkupTextTree&) = delete;
+  MarkupTextTree& operator=(const MarkupTextTree&) = delete;
 
   std::string Dump() const;
   // Statistics for benchmarks: the number of nodes made.
-  size_t node_count() const { return nodes_.size(); }
+  size_t node_count() const { return node_count_; }
   // Encodings the tree builder asked to change to, by name.
   const std::vector<std::string>& encoding_changes() const { return encoding_changes_; }
   // The elements the tree builder offered a form element pointer to, with that form, in order.
@@ -72,6 +92,19 @@ class MarkupTextTree final : public MarkupTreeSink {
     const Node* form;
   };
   const std::vector<FormOffer>& form_offers() const { return form_offers_; }
+
+  // A node's name in UTF-8: an element's or doctype's name, "#document" or "#fragment" for a
+  // root, "" for text and comments.
+  std::string NameOf(const Node* node) const;
+  // The characters of a text or comment node.
+  std::u16string TextOf(const Node* node) const;
+  // An element's attributes in order; valid until the next change to the tree.
+  const Attribute* AttributesOf(const Node* node) const {
+    return attributes_.data() + node->attribute_offset;
+  }
+  // The value (UTF-8, escaped as in the dump) of the attribute whose full name ("prefix:local"
+  // for prefixed ones) is `name`, or false when the element has none.
+  bool FindAttribute(const Node* node, const std::string& name, std::string* value) const;
 
   // MarkupTreeSink.
   MarkupNode Root() override { return root_; }
@@ -100,10 +133,23 @@ class MarkupTextTree final : public MarkupTreeSink {
   }
 
  private:
-  Node* NewNode(Kind kind);
+  // Nodes are made in blocks of this many and never move.
+  static constexpr size_t kNodesPerBlock = 256;
 
-  std::vector<std::unique_ptr<Node>> nodes_;
+  Node* NewNode(Kind kind);
+  // Puts `characters` at the end of the text store and returns where they start.
+  uint32_t StoreText(const char16_t* characters, uint32_t length);
+  void AppendText(Node* node, const char16_t* characters, uint32_t length);
+  void Link(Node* parent, Node* child, Node* before);
+  std::string AttributeNameOf(const Attribute& attribute) const;
+  void DumpLine(const Node* node, size_t depth, std::string* out) const;
+
+  std::vector<std::unique_ptr<Node[]>> blocks_;
+  size_t node_count_ = 0;
+  std::u16string text_;
+  std::vector<Attribute> attributes_;
   Node* root_;
+  MarkupName template_name_;
   MarkupQuirksMode quirks_mode_ = MarkupQuirksMode::kNoQuirks;
   std::vector<std::string> encoding_changes_;
   std::vector<FormOffer> form_offers_;

@@ -2,6 +2,12 @@
 
 #include <string.h>
 
+#include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/check/check.h"
 
 namespace runtime_base {
@@ -11,33 +17,115 @@ constexpr size_t kInlineCharacters = 256;
 constexpr size_t kInlineAttributes = 10;
 
 // Optimization: a small cache of recently interned names keyed by their characters, so that the
-// common names of a document skip the record allocation and the intern table lookup. Entries are
-// interned records, which live as long as the thread.
+// common names of a document skip the record allocation, the intern table lookup and the tag
+// lookup. Entries are interned records, which live as long as the thread.
 struct NameCacheEntry {
   MarkupName name = nullptr;
+  HtmlTag tag = HtmlTag::kUnknownTag;
 };
 
-MarkupName InternCached(const std::u16string& characters) {
+template <typename Unit>
+bool UnitsEqual(const Unit* a, const char16_t* b, uint32_t length) {
+  for (uint32_t i = 0; i < length; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// The interned name of `characters` and its tag number.
+MarkupName InternCached(const std::u16string& characters, HtmlTag* tag) {
   thread_local NameCacheEntry cache[256];
   uint32_t length = static_cast<uint32_t>(characters.size());
-  if (length == 0 || length > 24) return InternMarkupName(characters.data(), length);
+  if (length == 0 || length > 24) {
+    MarkupName name = InternMarkupName(characters.data(), length);
+    *tag = LookUpHtmlTag(name);
+    return name;
+  }
   uint32_t hash = length;
   for (char16_t c : characters) hash = hash * 31 + c;
   NameCacheEntry& entry = cache[(hash ^ (hash >> 8)) & 0xFF];
-  if (entry.name != nullptr && entry.name->length == length) {
-    bool same = true;
-    for (uint32_t i = 0; i < length && same; ++i) {
-      char16_t c =
-          entry.name->Is8Bit() ? entry.name->Characters8()[i] : entry.name->Characters16()[i];
-      same = c == characters[i];
-    }
-    if (same) return entry.name;
+  if (entry.name != nullptr && entry.name->length == length &&
+      (entry.name->Is8Bit() ? UnitsEqual(entry.name->Characters8(), characters.data(), length)
+                            : UnitsEqual(entry.name->Characters16(), characters.data(), length))) {
+    *tag = entry.tag;
+    return entry.name;
   }
   entry.name = InternMarkupName(characters.data(), length);
+  entry.tag = LookUpHtmlTag(entry.name);
+  *tag = entry.tag;
   return entry.name;
 }
 
 }  // namespace
+
+namespace {
+
+// Units go through a buffer on the stack, so that the string grows by plain copies and never
+// fills its new room with zeros first.
+constexpr size_t kAppendBlock = 128;
+
+template <typename Unit>
+char16_t AppendUnitsInBlocks(std::u16string* out, const Unit* units, size_t length, bool lower) {
+  char16_t mask = 0;
+  char16_t block[kAppendBlock];
+  for (size_t start = 0; start < length; start += kAppendBlock) {
+    size_t count = std::min(kAppendBlock, length - start);
+    size_t i = 0;
+    if (!lower) {
+#if defined(__SSE2__)
+      if constexpr (sizeof(Unit) == 1) {
+        // Optimization: sixteen units widened at once; their OR is kept alongside.
+        const __m128i zero = _mm_setzero_si128();
+        __m128i all = zero;
+        for (; i + 16 <= count; i += 16) {
+          const __m128i bytes =
+              _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + start + i));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(block + i), _mm_unpacklo_epi8(bytes, zero));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(block + i + 8),
+                           _mm_unpackhi_epi8(bytes, zero));
+          all = _mm_or_si128(all, bytes);
+        }
+        alignas(16) uint8_t lanes[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), all);
+        for (uint8_t lane : lanes) mask |= lane;
+      }
+#endif
+    }
+    for (; i < count; ++i) {
+      char16_t c = units[start + i];
+      if (lower && c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + 0x20);
+      block[i] = c;
+      mask |= c;
+    }
+    out->append(block, count);
+  }
+  return mask;
+}
+
+}  // namespace
+
+char16_t AppendMarkupUnits(std::u16string* out, const uint8_t* units, size_t length, bool lower) {
+  return AppendUnitsInBlocks(out, units, length, lower);
+}
+
+char16_t AppendMarkupUnits(std::u16string* out, const char16_t* units, size_t length, bool lower) {
+  if (lower) return AppendUnitsInBlocks(out, units, length, true);
+  // Optimization: a plain copy, then the OR of the units eight at a time.
+  out->append(units, length);
+  size_t i = 0;
+  char16_t mask = 0;
+#if defined(__SSE2__)
+  __m128i all = _mm_setzero_si128();
+  for (; i + 8 <= length; i += 8) {
+    all = _mm_or_si128(all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i)));
+  }
+  alignas(16) char16_t lanes[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), all);
+  for (char16_t lane : lanes) mask |= lane;
+#endif
+  for (; i < length; ++i) mask |= units[i];
+  return mask;
+}
 
 MarkupToken::MarkupToken() {
   characters_.reserve(kInlineCharacters);
@@ -79,15 +167,15 @@ DoctypeData* MarkupToken::EnsureDoctypeData() {
 TreeBuilderToken::TreeBuilderToken(MarkupToken* token) : type(token->type()) {
   switch (type) {
     case kDoctypeToken:
-      name = InternCached(token->characters());
+      name = InternCached(token->characters(), &tag);
+      tag = HtmlTag::kUnknownTag;
       doctype = token->TakeDoctypeData();
       if (!doctype) doctype = std::make_unique<DoctypeData>();
       return;
     case kStartTagToken:
     case kEndTagToken: {
       self_closing = token->self_closing();
-      name = InternCached(token->characters());
-      tag = LookUpHtmlTag(name);
+      name = InternCached(token->characters(), &tag);
       uint32_t count = token->attribute_count();
       if (count == 0) return;
       attributes.reserve(count);
@@ -95,7 +183,8 @@ TreeBuilderToken::TreeBuilderToken(MarkupToken* token) : type(token->type()) {
         const MarkupTokenAttribute& source = token->attribute(i);
         // An empty name names nothing.
         if (source.name.empty()) continue;
-        MarkupName attribute_name = InternCached(source.name);
+        HtmlTag unused_tag;
+        MarkupName attribute_name = InternCached(source.name, &unused_tag);
         bool duplicate = false;
         for (const MarkupAttribute& earlier : attributes) {
           if (earlier.local_name == attribute_name) {

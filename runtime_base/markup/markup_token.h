@@ -49,6 +49,11 @@ struct DoctypeData {
   bool force_quirks = false;
 };
 
+// Appends `length` units to `out` (ASCII letters lower-cased when `lower`) and returns the OR of
+// the units appended.
+char16_t AppendMarkupUnits(std::u16string* out, const uint8_t* units, size_t length, bool lower);
+char16_t AppendMarkupUnits(std::u16string* out, const char16_t* units, size_t length, bool lower);
+
 // One attribute as the tokenizer builds it.
 struct MarkupTokenAttribute {
   std::u16string name;
@@ -77,6 +82,11 @@ class MarkupToken {
     mask_ |= c;
   }
   void AppendCharacters(const char16_t* text, size_t length);
+  // Appends 8-bit or 16-bit units, lower-casing ASCII letters when `lower`.
+  template <typename Unit>
+  void AppendUnits(const Unit* units, size_t length, bool lower) {
+    mask_ |= AppendMarkupUnits(&characters_, units, length, lower);
+  }
   bool self_closing() const { return self_closing_; }
   void set_self_closing() { self_closing_ = true; }
 

@@ -97,18 +97,6 @@ bool MarkupTokenizer::LookAheadIs(MarkupInputString* input, const char* text, bo
   return true;
 }
 
-bool MarkupTokenizer::NextToken(MarkupInputString* input, MarkupToken* token) {
-  if (eof_emitted_) return false;
-  while (true) {
-    bool emitted = false;
-    if (!Step(input, token, &emitted)) return false;
-    if (emitted) {
-      if (token->type() == kStartTagToken) last_start_tag_name_ = token->characters();
-      return true;
-    }
-  }
-}
-
 bool MarkupTokenizer::StepEndTagName(MarkupInputString* input, MarkupToken* token, bool* emitted,
                                      State text_state, char16_t c) {
   bool eof = input->AtEnd();
@@ -229,9 +217,11 @@ bool MarkupTokenizer::StepScriptDataEscaped(MarkupInputString* input, MarkupToke
   return true;
 }
 
-// One step of the state machine: consumes at most a few characters, may give out a token
-// (*emitted) and answers false when the input has run out before the end.
-bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* emitted) {
+// One step of the state machine: consumes at most a few characters (or a run), may give out a
+// token (*emitted) and answers false when the input has run out before the end.
+// Optimization: it is inlined into NextToken's loop, so that a step costs no call of its own.
+[[gnu::always_inline]] inline bool MarkupTokenizer::Step(MarkupInputString* input,
+                                                         MarkupToken* token, bool* emitted) {
   if (input->IsEmpty() && !input->IsClosed()) {
     // Characters read so far are complete: later text makes a token of its own.
     if (HasPendingCharacters(token)) {
@@ -303,9 +293,13 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
         input->Advance();
         return true;
       }
-      // Optimization: plain text runs to the next character that means something.
+      // Optimization: plain text runs to the next character that means something, taken in
+      // runs from the input where it can.
       token->set_type(kCharacterToken);
       while (!input->IsEmpty()) {
+        input->ConsumeRun(
+            [](char16_t d) { return d == '&' || d == '<' || d == 0; },
+            [token](const auto* units, uint32_t n) { token->AppendUnits(units, n, false); });
         char16_t d = input->CurrentChar();
         if (d == '&' || d == '<' || d == 0) break;
         token->AppendCharacter(d);
@@ -334,9 +328,18 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
       if (c == 0) {
         Error("unexpected-null-character");
         EmitCharacter(token, kReplacementCharacter);
-      } else {
-        EmitCharacter(token, c);
+        input->Advance();
+        return true;
       }
+      // Optimization: text up to the next '<', '&' or NUL is taken as one run.
+      token->set_type(kCharacterToken);
+      if (input->ConsumeRun([](char16_t d) { return d == '<' || d == '&' || d == 0; },
+                            [token](const auto* units, uint32_t n) {
+                              token->AppendUnits(units, n, false);
+                            }) != 0) {
+        return true;
+      }
+      EmitCharacter(token, c);
       input->Advance();
       return true;
 
@@ -409,6 +412,13 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
 
     case State::kTagName:
       if (eof) return eof_in_tag();
+      // Optimization: the name's ordinary characters go in one run, lower-cased.
+      if (input->ConsumeRun(
+              [](char16_t d) { return IsWhitespace(d) || d == '/' || d == '>' || d == 0; },
+              [token](const auto* units, uint32_t n) { token->AppendUnits(units, n, true); }) !=
+          0) {
+        return true;
+      }
       input->Advance();
       if (IsWhitespace(c)) {
         state_ = State::kBeforeAttributeName;
@@ -589,6 +599,17 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
         state_ = State::kAfterAttributeName;
         return true;
       }
+      // Optimization: ordinary name characters go in one run, lower-cased.
+      if (input->ConsumeRun(
+              [](char16_t d) {
+                return IsWhitespace(d) || d == '/' || d == '>' || d == '=' || d == 0 || d == '"' ||
+                       d == '\'' || d == '<';
+              },
+              [token](const auto* units, uint32_t n) {
+                AppendMarkupUnits(&token->current_attribute()->name, units, n, true);
+              }) != 0) {
+        return true;
+      }
       input->Advance();
       if (c == '=') {
         state_ = State::kBeforeAttributeValue;
@@ -639,6 +660,15 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
     case State::kAttributeValueSingleQuoted: {
       if (eof) return eof_in_tag();
       char16_t quote = state_ == State::kAttributeValueDoubleQuoted ? '"' : '\'';
+      // Optimization: the value up to the quote, a reference or NUL goes in one run.
+      if (input->ConsumeRun([quote](char16_t d) { return d == quote || d == '&' || d == 0; },
+                            [token](const auto* units, uint32_t n) {
+                              MarkupTokenAttribute* value = token->current_attribute();
+                              value->value_mask |=
+                                  AppendMarkupUnits(&value->value, units, n, false);
+                            }) != 0) {
+        return true;
+      }
       input->Advance();
       if (c == quote) {
         state_ = State::kAfterAttributeValueQuoted;
@@ -656,6 +686,18 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
 
     case State::kAttributeValueUnquoted:
       if (eof) return eof_in_tag();
+      // Optimization: ordinary value characters go in one run.
+      if (input->ConsumeRun(
+              [](char16_t d) {
+                return IsWhitespace(d) || d == '&' || d == '>' || d == 0 || d == '"' || d == '\'' ||
+                       d == '<' || d == '=' || d == '`';
+              },
+              [token](const auto* units, uint32_t n) {
+                MarkupTokenAttribute* value = token->current_attribute();
+                value->value_mask |= AppendMarkupUnits(&value->value, units, n, false);
+              }) != 0) {
+        return true;
+      }
       input->Advance();
       if (IsWhitespace(c)) {
         state_ = State::kBeforeAttributeName;
@@ -784,6 +826,13 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
 
     case State::kComment:
       if (eof) return eof_in("eof-in-comment", false);
+      // Optimization: comment text up to the next '<', '-' or NUL goes in one run.
+      if (input->ConsumeRun([](char16_t d) { return d == '<' || d == '-' || d == 0; },
+                            [token](const auto* units, uint32_t n) {
+                              token->AppendUnits(units, n, false);
+                            }) != 0) {
+        return true;
+      }
       input->Advance();
       if (c == '<') {
         token->AppendCharacter(c);
@@ -1227,6 +1276,18 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
     }
   }
   KILN_NOTREACHED("unknown tokenizer state");
+}
+
+bool MarkupTokenizer::NextToken(MarkupInputString* input, MarkupToken* token) {
+  if (eof_emitted_) return false;
+  while (true) {
+    bool emitted = false;
+    if (!Step(input, token, &emitted)) return false;
+    if (emitted) {
+      if (token->type() == kStartTagToken) last_start_tag_name_ = token->characters();
+      return true;
+    }
+  }
 }
 
 MarkupTokenizerState TokenizerStateForContextElement(HtmlTag context, MarkupParserOptions options) {

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/check/check.h"
 #include "runtime_base/text/meta_charset_prescan.h"
 #include "runtime_base/text/text_codec.h"
@@ -37,6 +41,23 @@ bool IsSpaceRun(const TreeBuilderToken& token) {
 }
 bool IsNullRun(const TreeBuilderToken& token) {
   return token.type == kCharacterToken && token.length != 0 && token.characters[0] == 0;
+}
+
+// Whether a NUL is among the characters.
+bool ContainsNull(const char16_t* characters, uint32_t length) {
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  // Optimization: eight units compared at once.
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 8 <= length; i += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(characters + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(units, zero)) != 0) return true;
+  }
+#endif
+  for (; i < length; ++i) {
+    if (characters[i] == 0) return true;
+  }
+  return false;
 }
 
 bool EqualsIgnoringCase(const std::u16string& text, const char* ascii) {
@@ -445,14 +466,9 @@ void MarkupTreeBuilder::ProcessCharacters(Token& token) {
   // (whitespace only differs in the frameset-ok flag), so the run is inserted at once.
   if ((mode_ == Mode::kInBody || mode_ == Mode::kText) && !stack_.empty() &&
       AdjustedCurrentNode().ns == NS::kHtml) {
-    bool has_null = false;
     bool has_non_space = false;
-    for (uint32_t i = 0; i < length; ++i) {
-      char16_t c = characters[i];
-      has_null |= c == 0;
-      has_non_space |= !IsSpace(c);
-    }
-    if (!has_null) {
+    for (uint32_t i = 0; i < length && !has_non_space; ++i) has_non_space = !IsSpace(characters[i]);
+    if (!ContainsNull(characters, length)) {
       if (mode_ == Mode::kInBody) {
         ReconstructFormatting();
         if (has_non_space) frameset_ok_ = false;
