@@ -12,11 +12,19 @@
 // with --channel-echo-child), on a window-message loop thread that reads its own end; the plain
 // peer is a ping-pong over a socket pair with a child that echoes (--plain-echo-child).
 //
+// And the small round trip against the common way for two programs to talk: JSON over a pair of
+// pipes, each request and answer one line of text written with RapidJSON's writer and parsed
+// with its reader on the other side, between two threads and between two processes (the child
+// runs with --json-echo-child).
+//
 //   build-rel/bench/host_message_benchmark
 //       --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -28,6 +36,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "base/callback/bind.h"
@@ -298,6 +307,173 @@ void BM_PlainSocketProcessPingPong(benchmark::State& state) {
 BENCHMARK(BM_ChannelProcessRoundTrip)->Arg(16)->Arg(64 * 1024)->Arg(1024 * 1024)->UseRealTime();
 BENCHMARK(BM_PlainSocketProcessPingPong)->Arg(16)->Arg(64 * 1024)->Arg(1024 * 1024)->UseRealTime();
 
+// JSON over pipes: each request is one line of JSON text ({"id":…,"method":"echo","payload":…})
+// written on one pipe, parsed by the answering side, which writes its answer ({"id":…,
+// "result":…}) as one line on the other pipe, parsed by the asking side. Lines are read with as
+// few reads as the pipe allows (a buffer that keeps what came after a line).
+class LineReader {
+ public:
+  explicit LineReader(int pipe) : pipe_(pipe), buffer_(new char[kCapacity]) {}
+  // The next line without its end, valid until the next call; false when the pipe ended or a
+  // line is longer than the buffer.
+  bool Next(std::string_view* line) {
+    for (;;) {
+      const char* begin = buffer_.get() + start_;
+      const char* end =
+          static_cast<const char*>(memchr(begin + (scanned_ - start_), '\n', size_ - scanned_));
+      if (end != nullptr) {
+        *line = std::string_view(begin, static_cast<size_t>(end - begin));
+        start_ = scanned_ = static_cast<size_t>(end - buffer_.get()) + 1;
+        return true;
+      }
+      // What is left of the last read moves to the front.
+      memmove(buffer_.get(), begin, size_ - start_);
+      size_ -= start_;
+      scanned_ = size_;
+      start_ = 0;
+      if (size_ == kCapacity) return false;
+      const ssize_t got = read(pipe_, buffer_.get() + size_, kCapacity - size_);
+      if (got <= 0) return false;
+      size_ += static_cast<size_t>(got);
+    }
+  }
+
+ private:
+  static constexpr size_t kCapacity = 256 * 1024;
+  const int pipe_;
+  std::unique_ptr<char[]> buffer_;
+  size_t size_ = 0;
+  size_t start_ = 0;
+  size_t scanned_ = 0;
+};
+
+// Writes one JSON object with "id" and `key` (a string) as a line.
+bool WriteJsonLine(int pipe, rapidjson::StringBuffer* text, int64_t id, const char* key,
+                   const char* method, std::string_view value) {
+  text->Clear();
+  rapidjson::Writer<rapidjson::StringBuffer> writer(*text);
+  writer.StartObject();
+  writer.Key("id");
+  writer.Int64(id);
+  if (method != nullptr) {
+    writer.Key("method");
+    writer.String(method);
+  }
+  writer.Key(key);
+  writer.String(value.data(), static_cast<rapidjson::SizeType>(value.size()));
+  writer.EndObject();
+  text->Put('\n');
+  return WriteFully(pipe, text->GetString(), text->GetSize());
+}
+
+// Answers every request line on `in` with its payload on `out` until `in` ends.
+void JsonEcho(int in, int out) {
+  LineReader lines(in);
+  rapidjson::StringBuffer text;
+  std::string_view line;
+  while (lines.Next(&line)) {
+    rapidjson::Document request;
+    request.Parse(line.data(), line.size());
+    if (request.HasParseError() || !request.IsObject() || !request.HasMember("payload") ||
+        !request["payload"].IsString() || !request.HasMember("id")) {
+      return;
+    }
+    const rapidjson::Value& payload = request["payload"];
+    if (!WriteJsonLine(out, &text, request["id"].GetInt64(), "result", nullptr,
+                       std::string_view(payload.GetString(), payload.GetStringLength()))) {
+      return;
+    }
+  }
+}
+
+// Sends requests of state.range(0) payload bytes on `out` and reads their answers from `in`.
+void JsonRoundTrips(benchmark::State& state, int out, int in) {
+  const std::string payload(static_cast<size_t>(state.range(0)), 'p');
+  LineReader lines(in);
+  rapidjson::StringBuffer text;
+  std::string answer;
+  int64_t id = 0;
+  const int64_t switches = ContextSwitches();
+  for (auto _ : state) {
+    std::string_view line;
+    if (!WriteJsonLine(out, &text, ++id, "payload", "echo", payload) || !lines.Next(&line)) {
+      state.SkipWithError("no answer");
+      break;
+    }
+    rapidjson::Document reply;
+    reply.Parse(line.data(), line.size());
+    if (reply.HasParseError() || !reply.IsObject() || !reply.HasMember("result") ||
+        !reply["result"].IsString() || reply["id"].GetInt64() != id) {
+      state.SkipWithError("a bad answer");
+      break;
+    }
+    answer.assign(reply["result"].GetString(), reply["result"].GetStringLength());
+    if (answer.size() != payload.size()) {
+      state.SkipWithError("a short answer");
+      break;
+    }
+  }
+  CountSwitches(state, switches);
+  state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
+}
+
+// Two pipes: requests[1] -> requests[0], answers[1] -> answers[0].
+bool MakePipes(int requests[2], int answers[2], int flags) {
+  if (pipe2(requests, flags) != 0) return false;
+  if (pipe2(answers, flags) == 0) return true;
+  close(requests[0]);
+  close(requests[1]);
+  return false;
+}
+
+void BM_JsonPipeRoundTrip(benchmark::State& state) {
+  int requests[2];
+  int answers[2];
+  if (!MakePipes(requests, answers, O_CLOEXEC)) {
+    state.SkipWithError("pipes");
+    return;
+  }
+  std::thread echo([&] { JsonEcho(requests[0], answers[1]); });
+  JsonRoundTrips(state, requests[1], answers[0]);
+  close(requests[1]);
+  echo.join();
+  close(requests[0]);
+  close(answers[0]);
+  close(answers[1]);
+}
+
+constexpr char kJsonEchoSwitch[] = "--json-echo-child=";
+
+void BM_JsonPipeProcessRoundTrip(benchmark::State& state) {
+  int requests[2];
+  int answers[2];
+  // The child inherits the pipes' ends that it reads and writes.
+  if (!MakePipes(requests, answers, 0)) {
+    state.SkipWithError("pipes");
+    return;
+  }
+  fcntl(requests[1], F_SETFD, FD_CLOEXEC);
+  fcntl(answers[0], F_SETFD, FD_CLOEXEC);
+  const pid_t child =
+      StartChild(kJsonEchoSwitch + std::to_string(requests[0]) + "," + std::to_string(answers[1]));
+  close(requests[0]);
+  close(answers[1]);
+  if (child == 0) {
+    close(requests[1]);
+    close(answers[0]);
+    state.SkipWithError("the child did not start");
+    return;
+  }
+  JsonRoundTrips(state, requests[1], answers[0]);
+  close(requests[1]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(answers[0]);
+}
+
+BENCHMARK(BM_JsonPipeRoundTrip)->Arg(16)->Arg(64 * 1024)->UseRealTime();
+BENCHMARK(BM_JsonPipeProcessRoundTrip)->Arg(16)->Arg(64 * 1024)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -309,6 +485,13 @@ int main(int argc, char** argv) {
     size_t size = 0;
     if (sscanf(argv[1] + strlen(kPlainEchoSwitch), "%d,%zu", &socket, &size) != 2) return 2;
     return RunPlainEchoChild(socket, size);
+  }
+  if (argc == 2 && strncmp(argv[1], kJsonEchoSwitch, strlen(kJsonEchoSwitch)) == 0) {
+    int in = -1;
+    int out = -1;
+    if (sscanf(argv[1] + strlen(kJsonEchoSwitch), "%d,%d", &in, &out) != 2) return 2;
+    JsonEcho(in, out);
+    return 0;
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

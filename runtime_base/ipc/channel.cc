@@ -48,13 +48,6 @@ void ReturnFreedMemory() { malloc_trim(0); }
 constexpr size_t kReadSize = 4 * 1024;
 // Reads per readiness report, so that one busy peer does not hold the I/O thread.
 constexpr int kReadsPerReport = 16;
-// How long a sender that waits on the socket looks for its reply before it sleeps. A quick peer
-// on an idle machine answers within it; a slow one or a loaded machine makes the look miss. The
-// misses count up by one for each miss and down by one for each find, and a miss skips the looks
-// of the next 2^misses - 1 requests (at most 2^kMostLookMisses - 1), so that a channel whose
-// looks find less than half the time soon looks only rarely.
-constexpr base::Duration kLookBeforeSleeping = base::Duration::FromMicroseconds(80);
-constexpr int kMostLookMisses = 6;
 
 enum ReceiveResult : ssize_t { kEndOfStream = 0, kNothingNow = -1, kReceiveFailed = -2 };
 
@@ -746,7 +739,6 @@ void Channel::ReadUntilAnswered(PendingReply* pending) {
     socket = static_cast<int>(socket_.Get());
   }
   std::string reason;
-  bool first_wait = true;
   for (;;) {
     bool done;
     {
@@ -762,17 +754,10 @@ void Channel::ReadUntilAnswered(PendingReply* pending) {
                        {static_cast<int>(closing_signal_.Get()), POLLIN, 0},
                        {pending->wake, POLLIN, 0}};
     const nfds_t count = pending->wake >= 0 ? 3 : 2;
-    int polled = 0;
-    if (!writing && std::exchange(first_wait, false) && LooksBeforeSleeping()) {
-      // Looks without waiting for a short while first: a reply that comes meanwhile is read
-      // without the wake-up of a sleeping thread, which costs an idle machine more than the look.
-      const base::MonotonicTime until = base::MonotonicTime::Now() + kLookBeforeSleeping;
-      do {
-        polled = poll(ready, count, 0);
-      } while (polled == 0 && base::MonotonicTime::Now() < until);
-      LookedBeforeSleeping(polled > 0);
-    }
-    if (polled == 0) polled = poll(ready, count, pending->wake >= 0 ? -1 : 10);
+    // Note: the sender sleeps at once. Looking for the reply without sleeping would hold a
+    // processor that the peer, or the reader that answers it, may be waiting for on a busy
+    // machine, and costs the round trip more than the wake-up it saves.
+    const int polled = poll(ready, count, pending->wake >= 0 ? -1 : 10);
     if (polled < 0 && errno == EINTR) continue;
     // The channel closes (or the wait itself failed): the I/O thread settles the request.
     if (polled < 0 || ready[1].revents != 0) return;
@@ -792,24 +777,6 @@ void Channel::ReadUntilAnswered(PendingReply* pending) {
   // settles the request.
   io_runner_->PostTask(KILN_FROM_HERE,
                        base::BindOnce(&Channel::CloseOnIo, base::RefPtr<Channel>(this), reason));
-}
-
-bool Channel::LooksBeforeSleeping() {
-  const int skip = look_skips_.load(std::memory_order_relaxed);
-  if (skip == 0) return true;
-  look_skips_.store(skip - 1, std::memory_order_relaxed);
-  return false;
-}
-
-void Channel::LookedBeforeSleeping(bool found) {
-  const int before = look_misses_.load(std::memory_order_relaxed);
-  if (found) {
-    look_misses_.store(std::max(before - 1, 0), std::memory_order_relaxed);
-    return;
-  }
-  const int misses = std::min(before + 1, kMostLookMisses);
-  look_misses_.store(misses, std::memory_order_relaxed);
-  look_skips_.store((1 << misses) - 1, std::memory_order_relaxed);
 }
 
 bool Channel::ReadRoundLocked(std::string* reason, bool may_stop) {

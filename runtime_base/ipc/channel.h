@@ -159,10 +159,6 @@ class Channel final : public base::RefCountedObject,
   // A sender that waits without running its loop waits on the socket itself and reads what comes
   // until `pending` is answered (by its own read or another thread's) or the channel closes.
   void ReadUntilAnswered(PendingReply* pending);
-  // Any thread: whether a waiting sender looks for its reply a while before it sleeps, and what
-  // the look found, which decides the next ones.
-  bool LooksBeforeSleeping();
-  void LookedBeforeSleeping(bool found);
   // Under read_lock_: a reply goes to its waiting sender; false when it answers no request of ours.
   bool HandOverReply(std::unique_ptr<HostMessage>* reply);
   // Any thread: counts a sender that reads its own reply (change +1 or -1); while one does, the
@@ -290,11 +286,6 @@ class Channel final : public base::RefCountedObject,
   std::mutex read_lock_;
   std::unique_ptr<MessageFramer> framer_;
   bool read_ended_ = false;
-  // The waiting senders' looks before sleeping: requests that skip them still, and the count of
-  // misses (up per miss, down per find) that sets that number. Any thread; a race between senders
-  // only shifts a look.
-  std::atomic<int> look_skips_{0};
-  std::atomic<int> look_misses_{0};
   base::OwnedOsHandle closing_signal_;
 
   // The listener's thread only: its pump while that watches the socket, and the reference that
