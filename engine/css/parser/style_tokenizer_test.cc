@@ -167,5 +167,59 @@ TEST(StyleTokenizerTest, FastPathsEqualSlowPathsOnRandomInput) {
   }
 }
 
+// A tokenizer may take over the token buffer an earlier one left: its tokens must be its own text's
+// only, whether the earlier text was longer or shorter, and a tokenizer made while another lives
+// must not share that one's buffer.
+TEST(StyleTokenizerTest, ReusedTokenBuffersHoldOnlyTheirOwnTokens) {
+  auto sheet = [](const char* rule, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += std::string(rule) + std::to_string(i) + " }\n";
+    return StyleText(text.c_str());
+  };
+  RefString long_text = sheet(".a { color: red; margin: 1px 2px", 400);
+  RefString short_text = sheet("#b{x:y", 50);
+  std::string long_tokens =
+      DumpTokenLines(StyleTokenizer(long_text, StyleTokenizer::SlowPathsForTesting{}).Range());
+  std::string short_tokens =
+      DumpTokenLines(StyleTokenizer(short_text, StyleTokenizer::SlowPathsForTesting{}).Range());
+  for (int round = 0; round < 2; ++round) {
+    { StyleTokenizer first(long_text); }
+    StyleTokenizer outer(short_text);
+    {
+      StyleTokenizer inner(long_text);
+      EXPECT_NE(inner.tokens(), outer.tokens());
+      EXPECT_EQ(DumpTokenLines(inner.Range()), long_tokens);
+    }
+    EXPECT_EQ(DumpTokenLines(outer.Range()), short_tokens);
+    StyleTokenizer again(long_text);
+    EXPECT_EQ(DumpTokenLines(again.Range()), long_tokens);
+  }
+}
+
+// The interned text of a token is the record interning its text string gives, for input spans,
+// for names built from escapes, and in both widths.
+TEST(StyleTokenizerTest, InternedTextIsTheTextsInternedRecord) {
+  struct Case {
+    std::u16string text;
+    bool narrow;
+  } cases[] = {
+      {u"plain", true}, {u"esc\\61ped", true}, {u"wide\u4e2d", false}, {u"latin\u00e9", false}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(test.text.begin(), test.text.end()));
+    RefString input = MakeRefString16(test.text.data(), static_cast<uint32_t>(test.text.size()));
+    if (test.narrow) {
+      std::string bytes(test.text.begin(), test.text.end());
+      input = StyleText(bytes.c_str());
+    }
+    StyleTokenizer tokenizer(input);
+    if (tokenizer.token_count() == 0) continue;
+    const StyleToken& token = tokenizer.tokens()[0];
+    RefString interned = token.InternedText();
+    EXPECT_TRUE(interned.record()->IsInterned());
+    EXPECT_EQ(interned.record(), token.TextString().ToInterned().record());
+    EXPECT_EQ(interned.record(), token.InternedText().record());
+  }
+}
+
 }  // namespace
 }  // namespace engine
