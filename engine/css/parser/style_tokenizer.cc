@@ -49,6 +49,20 @@ void AppendCodePointTo(uint32_t code_point, StringAccumulator* out) {
   out->AppendUnit16(static_cast<char16_t>(0xDC00 + (code_point & 0x3FF)));
 }
 
+// The token buffer a destroyed tokenizer left for the next one of its thread, empty but with its
+// capacity. A sheet's buffer is reserved to a third of the text's length, which for a large sheet
+// is a direct mapping of tens of megabytes: freed, it goes back to the system, and the next sheet
+// faults every page of a new one in again. Keeping one buffer (the largest, up to
+// kMaxSpareTokenBytes) lets a page's sheets, parsed one after another, tokenize into memory that
+// is already there. Only the constructor that reserves takes it, so a tokenizer made while
+// another one lives (a value parsed during a sheet parse) allocates its own as before.
+constexpr uint64_t kMaxSpareTokenBytes = uint64_t{64} << 20;
+
+InlineVector<StyleToken, 32>& SpareTokenBuffer() {
+  thread_local InlineVector<StyleToken, 32> spare;
+  return spare;
+}
+
 }  // namespace
 
 // The tokenizer's cursor over 8-bit or 16-bit input: one pass, peek and consume by position.
@@ -96,9 +110,9 @@ class StyleTokenizerCursor {
   // Moves past a run of whitespace: tab, line feed, form feed, carriage return and space, one
   // bit each of a mask indexed by the code unit. Nothing else counts (not U+000B, not U+00A0).
   void ConsumeWhitespaceRun() {
-    constexpr uint64_t kWhitespaceMask =
-        (uint64_t{1} << 9) | (uint64_t{1} << 10) | (uint64_t{1} << 12) | (uint64_t{1} << 13) |
-        (uint64_t{1} << 32);
+    constexpr uint64_t kWhitespaceMask = (uint64_t{1} << 9) | (uint64_t{1} << 10) |
+                                         (uint64_t{1} << 12) | (uint64_t{1} << 13) |
+                                         (uint64_t{1} << 32);
     while (position_ < length_) {
       uint32_t c = text_[position_];
       if (c > 0x20 || ((kWhitespaceMask >> c) & 1) == 0) return;
@@ -570,10 +584,25 @@ StyleTokenizer::StyleTokenizer(const RefString& text, SlowPathsForTesting) : inp
   Tokenize(nullptr, true);
 }
 
+StyleTokenizer::~StyleTokenizer() {
+  if (tokens_.IsOnInlineStorage()) return;
+  InlineVector<StyleToken, 32>& spare = SpareTokenBuffer();
+  if (tokens_.capacity() <= spare.capacity() ||
+      uint64_t{tokens_.capacity()} * sizeof(StyleToken) > kMaxSpareTokenBytes) {
+    return;
+  }
+  tokens_.Clear();
+  spare = std::move(tokens_);
+}
+
 void StyleTokenizer::Tokenize(StyleTokenOffsets* offsets, bool slow_paths) {
   if (input_.IsEmpty()) return;
   uint32_t length = input_.Length();
-  if (offsets == nullptr && length / 3 > 32) tokens_.ReserveCapacity(length / 3);
+  if (offsets == nullptr && length / 3 > 32) {
+    InlineVector<StyleToken, 32>& spare = SpareTokenBuffer();
+    if (spare.capacity() >= length / 3) tokens_ = std::move(spare);
+    tokens_.ReserveCapacity(length / 3);
+  }
   if (input_.Is8Bit()) {
     StyleTokenizerCursor<uint8_t> cursor(this, input_.record()->Characters8(), length, slow_paths);
     cursor.Run(offsets);

@@ -45,7 +45,8 @@ class StyleTokenizer {
   explicit StyleTokenizer(const RefString& text);
   // Also fills `offsets` (left untouched for a null or empty text).
   StyleTokenizer(const RefString& text, StyleTokenOffsets* offsets);
-  ~StyleTokenizer() = default;
+  // Offers the token buffer to the next tokenizer of this thread (see the .cc).
+  ~StyleTokenizer();
   StyleTokenizer(const StyleTokenizer&) = delete;
   StyleTokenizer& operator=(const StyleTokenizer&) = delete;
 
