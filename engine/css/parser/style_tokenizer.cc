@@ -73,19 +73,32 @@ class StyleTokenizerCursor {
       : owner_(owner), text_(text), length_(length), slow_paths_(slow_paths) {}
 
   void Run(StyleTokenOffsets* offsets) {
+    auto& tokens = owner_->tokens_;
+    StyleToken overflow;
     while (true) {
       uint64_t start = position_;
-      StyleToken token = NextToken();
-      if (token.type() == kEndOfFileToken) break;
-      if (token.type() == kCommentToken) {
+      // Optimization: the token is made where it will be stored (the first free slot when there
+      // is one), so that it is not written field by field into a temporary and then read back
+      // whole, a store the processor cannot forward to the load. The slot only counts once the
+      // token is kept; the vector grows by the usual rule when a token finds no room.
+      bool in_place = tokens.size() < tokens.capacity();
+      StyleToken* slot = in_place ? tokens.data() + tokens.size() : &overflow;
+      new (slot) StyleToken(NextToken());
+      StyleTokenType type = slot->type();
+      if (type == kEndOfFileToken) break;
+      if (type == kCommentToken) {
         if (offsets != nullptr) {
           offsets->comments.Append(
-              StyleCommentRecord{Clamp(start), Clamp(position_), owner_->tokens_.size()});
+              StyleCommentRecord{Clamp(start), Clamp(position_), tokens.size()});
         }
         continue;
       }
       if (offsets != nullptr) offsets->token_starts.Append(Clamp(start));
-      owner_->tokens_.Append(token);
+      if (in_place) {
+        tokens.AppendUninitialized(1);
+      } else {
+        tokens.Append(overflow);
+      }
     }
     if (offsets != nullptr) offsets->token_starts.Append(Clamp(length_));
   }
@@ -516,16 +529,8 @@ class StyleTokenizerCursor {
       position_ += IsDigit(Peek(1)) ? 1 : 2;
       while (IsDigit(Peek())) ++position_;
     }
-    // The text is plain ASCII: copy it for the conversion.
-    InlineVector<char, 64> digits;
-    for (uint64_t i = start; i < position_; ++i) digits.Append(static_cast<char>(text_[i]));
-    digits.Append('\0');
     double value = 0;
-    if (digits.size() > 1) {
-      const char* end = nullptr;
-      value = base::StringToDouble(digits.data(), &end);
-      if (end == digits.data() || isnan(value)) value = 0;
-    }
+    if (!SmallDecimalValue(start, position_, &value)) value = DecimalValue(start, position_);
     if (value >= StyleTokenizer::kNumberLimit) {
       value = StyleTokenizer::kNumberLimit;
     } else if (!(value >= -StyleTokenizer::kNumberLimit)) {
@@ -535,6 +540,54 @@ class StyleTokenizerCursor {
     token.header = kNumberToken | (fraction ? 0x100u : 0u) | (sign << 9) | (1u << 11);
     token.payload.number = value;
     return token;
+  }
+
+  // Optimization: a number without an exponent whose digits, the fraction's included, make an
+  // integer below 2^53 with at most 22 of them after the point is that integer divided by a power
+  // of ten, both exact doubles, so one correctly rounded division gives the nearest double, which
+  // is what the general conversion gives. False for any other text.
+  bool SmallDecimalValue(uint64_t begin, uint64_t end, double* value) const {
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    uint64_t at = begin;
+    bool negative = false;
+    if (at < end && (text_[at] == '+' || text_[at] == '-')) negative = text_[at++] == '-';
+    uint64_t mantissa = 0;
+    uint32_t digits = 0;
+    int32_t scale = -1;
+    for (; at < end; ++at) {
+      uint32_t c = text_[at];
+      if (c == '.') {
+        scale = 0;
+        continue;
+      }
+      if (!IsDigit(c)) return false;
+      if (mantissa != 0 || c != '0') ++digits;
+      if (digits > 15) return false;
+      mantissa = mantissa * 10 + (c - '0');
+      if (scale >= 0) ++scale;
+    }
+    if (scale > 22) return false;
+    double result = static_cast<double>(mantissa);
+    if (scale > 0) result /= kPowersOfTen[scale];
+    *value = negative ? -result : result;
+    return true;
+  }
+
+  // The general decimal conversion of the number's text; 0 when it fails.
+  double DecimalValue(uint64_t begin, uint64_t end) const {
+    // The text is plain ASCII: copy it for the conversion.
+    InlineVector<char, 64> digits;
+    for (uint64_t i = begin; i < end; ++i) digits.Append(static_cast<char>(text_[i]));
+    digits.Append('\0');
+    double value = 0;
+    if (digits.size() > 1) {
+      const char* stop = nullptr;
+      value = base::StringToDouble(digits.data(), &stop);
+      if (stop == digits.data() || isnan(value)) value = 0;
+    }
+    return value;
   }
 
   StyleToken UnicodeRange() {

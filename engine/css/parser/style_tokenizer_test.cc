@@ -1,8 +1,11 @@
 #include "engine/css/parser/style_tokenizer.h"
 
+#include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "base/text/double_conversion.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/test/style_dump.h"
 #include "engine/css/test/style_golden.h"
@@ -164,6 +167,45 @@ TEST(StyleTokenizerTest, FastPathsEqualSlowPathsOnRandomInput) {
         reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size())));
     StyleTokenizer fast8(input8);
     ASSERT_EQ(DumpTokenLines(fast8.Range()), DumpTokenLines(slow.Range()));
+  }
+}
+
+// Short decimals take a quicker conversion than long ones and numbers with exponents; every
+// number must still be the nearest double to its text, as the general conversion gives it.
+TEST(StyleTokenizerTest, NumbersAreTheNearestDoubles) {
+  std::mt19937 random(99);
+  std::vector<std::string> texts = {"0",
+                                    "-0",
+                                    "+0.0",
+                                    "0.1",
+                                    "0.3",
+                                    "1.005",
+                                    "-2.675",
+                                    "9007199254740993",
+                                    "123456789012345",
+                                    "1234567890123456",
+                                    "0.000000000000000000001",
+                                    "0.0000000000000000000001",
+                                    "00000000000000000012.5"};
+  for (int round = 0; round < 2000; ++round) {
+    std::string text = random() % 3 == 0 ? "-" : "";
+    int whole = random() % 10;
+    int fraction = random() % 12;
+    for (int i = 0; i < whole; ++i) text.push_back(static_cast<char>('0' + random() % 10));
+    if (whole == 0) text.push_back('0');
+    if (fraction != 0) text.push_back('.');
+    for (int i = 0; i < fraction; ++i) text.push_back(static_cast<char>('0' + random() % 10));
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    StyleTokenizer tokenizer(StyleText(text));
+    ASSERT_EQ(tokenizer.token_count(), 1u);
+    const char* end = nullptr;
+    double expected = base::StringToDouble(text.c_str(), &end);
+    double value = tokenizer.tokens()[0].number();
+    EXPECT_EQ(value, expected);
+    EXPECT_EQ(std::signbit(value), std::signbit(expected));
   }
 }
 
