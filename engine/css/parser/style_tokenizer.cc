@@ -1,12 +1,12 @@
 #include "engine/css/parser/style_tokenizer.h"
 
 #include <math.h>
+#include <string.h>
 
 #include <algorithm>
 
 #include "base/text/double_conversion.h"
 #include "engine/css/style_tables.h"
-#include "engine/heap/string_accumulator.h"
 
 namespace engine {
 
@@ -40,13 +40,30 @@ bool StartsNumber(uint32_t first, uint32_t second, uint32_t third) {
   return first == '.' && IsDigit(second);
 }
 
-void AppendCodePointTo(uint32_t code_point, StringAccumulator* out) {
+// The text of a name, string or url that differs from the input (escapes, NUL), built in 16-bit
+// units on the stack; it is 8-bit when no unit is above 255.
+class BuiltText {
+ public:
+  void Append(char16_t unit) {
+    units_.Append(unit);
+    any_ |= unit;
+  }
+  uint32_t length() const { return units_.size(); }
+  const char16_t* units() const { return units_.data(); }
+  bool Is8Bit() const { return any_ < 0x100; }
+
+ private:
+  InlineVector<char16_t, 64> units_;
+  char16_t any_ = 0;
+};
+
+void AppendCodePointTo(uint32_t code_point, BuiltText* out) {
   if (code_point <= 0xFFFF) {
-    out->AppendUnit16(static_cast<char16_t>(code_point));
+    out->Append(static_cast<char16_t>(code_point));
     return;
   }
-  out->AppendUnit16(static_cast<char16_t>(0xD800 + ((code_point - 0x10000) >> 10)));
-  out->AppendUnit16(static_cast<char16_t>(0xDC00 + (code_point & 0x3FF)));
+  out->Append(static_cast<char16_t>(0xD800 + ((code_point - 0x10000) >> 10)));
+  out->Append(static_cast<char16_t>(0xDC00 + (code_point & 0x3FF)));
 }
 
 // The token buffer a destroyed tokenizer left for the next one of its thread, empty but with its
@@ -163,14 +180,11 @@ class StyleTokenizerCursor {
     return token;
   }
   // A token whose text is a built string, kept alive by the tokenizer.
-  StyleToken Kept(StringAccumulator* built) {
-    RefString string;
-    built->ToString(&string);
+  StyleToken Kept(const BuiltText* built) {
     StyleToken token;
-    token.text_width = string.Is8Bit() ? 1 : 0;
-    token.length = string.Length();
-    token.characters = string.record()->Characters();
-    owner_->kept_strings_.Append(std::move(string));
+    token.length = built->length();
+    token.text_width = built->Is8Bit() ? 1 : 0;
+    token.characters = owner_->KeepText(built->units(), built->length(), built->Is8Bit());
     return token;
   }
 
@@ -343,7 +357,7 @@ class StyleTokenizerCursor {
         return Span(start, end);
       }
     }
-    StringAccumulator built;
+    BuiltText built;
     while (true) {
       uint32_t c = Peek();
       if (!AtEnd() && IsNameCodeUnit(c)) {
@@ -411,7 +425,7 @@ class StyleTokenizerCursor {
         if (c == 0 || c == '\\') break;
       }
     }
-    StringAccumulator built;
+    BuiltText built;
     while (true) {
       uint32_t c = Consume();
       if (c == quote || (c == 0 && position_ > length_)) break;
@@ -446,7 +460,7 @@ class StyleTokenizerCursor {
         if (c <= 32 || c == '"' || c == '\'' || c == '(' || c == '\\' || c == 0x7F) break;
       }
     }
-    StringAccumulator built;
+    BuiltText built;
     while (true) {
       uint32_t c = Consume();
       if (c == ')' || (c == 0 && position_ > length_)) break;
@@ -635,6 +649,41 @@ StyleTokenizer::StyleTokenizer(const RefString& text, StyleTokenOffsets* offsets
 
 StyleTokenizer::StyleTokenizer(const RefString& text, SlowPathsForTesting) : input_(text) {
   Tokenize(nullptr, true);
+}
+
+const void* StyleTokenizer::KeepText(const char16_t* units, uint32_t length, bool narrow) {
+  static const uint8_t kNoText[1] = {0};
+  if (length == 0) return kNoText;
+  KeptRoom& room = narrow ? kept_room8_ : kept_room16_;
+  if (room.left < length) {
+    // A new kept string, twice the size of the one before (from 256 code units up to 64 Ki),
+    // or the text's own length when that is more; the rest of the old one stays unused.
+    uint32_t size = std::max(length, kept_chunk_units_);
+    kept_chunk_units_ = std::min(kept_chunk_units_ * 2, uint32_t{1} << 16);
+    RefString chunk;
+    if (narrow) {
+      uint8_t* characters = nullptr;
+      chunk = RefString::Adopt(runtime_base::MakeUninitializedStringRecord8(size, &characters));
+      room.next = characters;
+    } else {
+      char16_t* characters = nullptr;
+      chunk = RefString::Adopt(runtime_base::MakeUninitializedStringRecord16(size, &characters));
+      room.next = characters;
+    }
+    room.left = size;
+    kept_strings_.Append(std::move(chunk));
+  }
+  void* text = room.next;
+  if (narrow) {
+    auto* out = static_cast<uint8_t*>(text);
+    for (uint32_t i = 0; i < length; ++i) out[i] = static_cast<uint8_t>(units[i]);
+    room.next = out + length;
+  } else {
+    memcpy(text, units, length * sizeof(char16_t));
+    room.next = static_cast<char16_t*>(text) + length;
+  }
+  room.left -= length;
+  return text;
 }
 
 StyleTokenizer::~StyleTokenizer() {

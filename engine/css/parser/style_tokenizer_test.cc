@@ -209,6 +209,34 @@ TEST(StyleTokenizerTest, NumbersAreTheNearestDoubles) {
   }
 }
 
+// Escaped texts are packed into the tokenizer's kept strings, one width each: a sheet with
+// thousands of them, of both widths interleaved and some longer than any packed string, keeps
+// every text whole and where its token says.
+TEST(StyleTokenizerTest, ManyEscapedTextsKeepTheirOwnCharacters) {
+  std::string sheet;
+  std::vector<std::u16string> expected;
+  for (int i = 0; i < 3000; ++i) {
+    std::string n = std::to_string(i);
+    sheet += "a\\62 " + n + " ";
+    expected.push_back(u"ab" + std::u16string(n.begin(), n.end()));
+    sheet += "\"w\\4e2d " + n + "\" ";
+    expected.push_back(u"w\u4e2d" + std::u16string(n.begin(), n.end()));
+    if (i % 1000 == 0) {
+      sheet += "x\\79" + std::string(70000, 'z') + " ";
+      expected.push_back(u"xy" + std::u16string(70000, u'z'));
+    }
+  }
+  StyleTokenizer tokenizer(StyleText(sheet));
+  StyleTokenRange range = tokenizer.Range();
+  for (const std::u16string& text : expected) {
+    const StyleToken& token = range.ConsumeIncludingWhitespace();
+    ASSERT_EQ(token.length, text.size());
+    ASSERT_EQ(token.Is8Bit(), text.find(u'\u4e2d') == std::u16string::npos);
+    for (uint32_t i = 0; i < token.length; ++i) ASSERT_EQ(token.CharacterAt(i), text[i]);
+  }
+  EXPECT_TRUE(range.AtEnd());
+}
+
 // A tokenizer may take over the token buffer an earlier one left: its tokens must be its own text's
 // only, whether the earlier text was longer or shorter, and a tokenizer made while another lives
 // must not share that one's buffer.
