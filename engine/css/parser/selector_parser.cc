@@ -391,7 +391,7 @@ bool SelectorParser::ParseName(StyleTokenRange& range, RefString* name, RefStrin
   *prefix = RefString();
   const StyleToken& first = range.Peek();
   if (first.type() == kIdentToken) {
-    *name = range.Consume().TextString();
+    *name = range.Consume().InternedText();
   } else if (first.IsDelimiter('*')) {
     range.Consume();
     *name = UniversalName();
@@ -405,7 +405,7 @@ bool SelectorParser::ParseName(StyleTokenRange& range, RefString* name, RefStrin
   *prefix = *name;
   const StyleToken& local = range.Consume();
   if (local.type() == kIdentToken) {
-    *name = local.TextString();
+    *name = local.InternedText();
   } else if (local.IsDelimiter('*')) {
     *name = UniversalName();
   } else {
@@ -421,7 +421,7 @@ SelectorChain SelectorParser::ParseIdSelector(StyleTokenRange& range) {
   if (token.payload.hash_kind != kHashKindId) return nullptr;
   SelectorChain node = NewSelectorBuilderNode();
   node->selector->SetMatch(kMatchId);
-  node->selector->StoreValue(token.TextString(), context_.match_mode() == kQuirksParserMode);
+  node->selector->StoreValue(token.InternedText(), context_.match_mode() == kQuirksParserMode);
   return node;
 }
 
@@ -430,7 +430,7 @@ SelectorChain SelectorParser::ParseClassSelector(StyleTokenRange& range) {
   if (range.Peek().type() != kIdentToken) return nullptr;
   SelectorChain node = NewSelectorBuilderNode();
   node->selector->SetMatch(kMatchClass);
-  node->selector->StoreValue(range.Consume().TextString(),
+  node->selector->StoreValue(range.Consume().InternedText(),
                              context_.match_mode() == kQuirksParserMode);
   return node;
 }
@@ -458,7 +458,7 @@ SelectorChain SelectorParser::ParseAttributeSelector(StyleTokenRange& range) {
   record->SetMatch(ParseAttributeOperator(block));
   const StyleToken& value = block.ConsumeIncludingWhitespace();
   if (value.type() != kIdentToken && value.type() != kStringToken) return nullptr;
-  record->StoreValue(value.TextString(), false);
+  record->StoreValue(value.InternedText(), false);
   record->SetAttribute(attribute.get(), ParseAttributeFlags(block));
   if (!block.AtEnd()) return nullptr;
   return node;

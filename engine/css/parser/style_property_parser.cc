@@ -1,7 +1,5 @@
 #include "engine/css/parser/style_property_parser.h"
 
-#include <vector>
-
 #include "base/check/check.h"
 #include "engine/css/parser/style_border_image_grammars.h"
 #include "engine/css/parser/style_content_grammars.h"
@@ -25,6 +23,7 @@
 #include "engine/css/values/style_value_constructors.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/css/values/token_sequence.h"
+#include "engine/heap/buffer_vector.h"
 #include "engine/heap/string_accumulator.h"
 
 namespace engine {
@@ -106,8 +105,9 @@ bool IsCustomPropertyNameToken(const StyleToken& token) {
 bool ClassifyTokenRange(StyleTokenRange whole, bool* references, bool* named_sets) {
   // One pass over the tokens: `levels` holds, for each open block, whether the top-level rules
   // hold inside it (the whole value and a var() fallback), so each token is looked at once
-  // however deep the blocks nest.
-  std::vector<bool> levels{true};
+  // however deep the blocks nest. Room for the usual depths is on the stack.
+  InlineVector<uint8_t, 64> levels;
+  levels.Append(1);
   StyleTokenRange& range = whole;
   auto at_block_end = [&] { return range.AtEnd() || range.Peek().block_kind() == kTokenBlockEnd; };
   while (!range.AtEnd()) {
@@ -123,20 +123,20 @@ bool ClassifyTokenRange(StyleTokenRange whole, bool* references, bool* named_set
           if (range.Consume().type() != kCommaToken || at_block_end()) return false;
         }
         *references = true;
-        levels.push_back(true);
+        levels.Append(1);
       } else {
-        levels.push_back(false);
+        levels.Append(0);
       }
       continue;
     }
     if (token.block_kind() == kTokenBlockEnd) {
       // A closer with no open block is refused below, as at the top level.
       if (levels.size() > 1) {
-        levels.pop_back();
+        levels.RemoveLast();
         continue;
       }
     }
-    const bool top_level = levels.back();
+    const bool top_level = levels.back() != 0;
     switch (token.type()) {
       case kAtKeywordToken:
         if (token.TextEqualsIgnoringCase(kNamedSetReferenceName)) {

@@ -60,7 +60,7 @@ StyleTokenRange ConsumePrelude(StyleTokenRange& range, StyleTokenType stop_a,
 RefString ConsumeUrlOrString(StyleTokenRange& range) {
   const StyleToken& token = range.Peek();
   if (token.type() == kStringToken || token.type() == kUrlToken) {
-    return range.ConsumeIncludingWhitespace().TextString().ToInterned();
+    return range.ConsumeIncludingWhitespace().InternedText();
   }
   if (token.type() == kFunctionToken && token.TextEqualsIgnoringCase("url")) {
     StyleTokenRange saved = range;
@@ -74,7 +74,7 @@ RefString ConsumeUrlOrString(StyleTokenRange& range) {
     }
     const StyleToken& value = contents.ConsumeIncludingWhitespace();
     if (value.type() != kBadStringToken && contents.AtEnd()) {
-      return value.TextString().ToInterned();
+      return value.InternedText();
     }
     range = saved;
   }
@@ -110,11 +110,11 @@ SelectorList ParsePageSelector(StyleTokenRange range, const ParsedStyleSheet* sh
   range.ConsumeWhitespace();
   RefString type_name;
   RefString pseudo_name;
-  if (range.Peek().type() == kIdentToken) type_name = range.Consume().TextString().ToInterned();
+  if (range.Peek().type() == kIdentToken) type_name = range.Consume().InternedText();
   if (range.Peek().type() == kColonToken) {
     range.Consume();
     if (range.Peek().type() != kIdentToken) return SelectorList();
-    pseudo_name = range.Consume().TextString().ToInterned();
+    pseudo_name = range.Consume().InternedText();
   }
   range.ConsumeWhitespace();
   if (!range.AtEnd()) return SelectorList();
@@ -352,7 +352,7 @@ StyleRule* StyleSheetParser::ConsumeImportRule(StyleTokenRange prelude) {
 StyleRule* StyleSheetParser::ConsumeNamespaceRule(StyleTokenRange prelude) {
   InternedString prefix;
   if (prelude.Peek().type() == kIdentToken) {
-    prefix = InternedString(prelude.ConsumeIncludingWhitespace().TextString());
+    prefix = InternedString(prelude.ConsumeIncludingWhitespace().InternedText());
   }
   RefString url = ConsumeUrlOrString(prelude);
   if (url.IsNull() || !prelude.AtEnd()) return nullptr;
@@ -440,7 +440,7 @@ StyleRule* StyleSheetParser::ConsumeKeyframesRule(bool prefixed, StyleTokenRange
   }
   StyleRuleKeyframes* rule = StyleRuleKeyframes::Create(prefixed);
   ConsumeKeyframeList(block, rule);
-  rule->set_name(InternedString(name.TextString()));
+  rule->set_name(InternedString(name.InternedText()));
   return rule;
 }
 

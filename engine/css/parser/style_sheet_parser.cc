@@ -126,7 +126,7 @@ void StyleSheetParser::ConsumeDeclaration(StyleTokenRange range, int32_t rule_ty
   StyleTokenRange value = range.MakeSubRange(value_end);
   if (id == kPropertyVariable) {
     if (rule_type != kRuleTypeStyle && rule_type != kRuleTypeKeyframe) return;
-    InternedString custom_name(name.TextString());
+    InternedString custom_name(name.InternedText());
     const StyleValue* custom = ParseCustomPropertyValue(custom_name, value);
     if (custom != nullptr) {
       uint32_t metadata =

@@ -97,6 +97,15 @@ RefString StyleToken::TextString() const {
   return MakeRefString16(characters16(), length);
 }
 
+RefString StyleToken::InternedText() const {
+  if (Is8Bit()) {
+    return RefString::Adopt(runtime_base::InternStringCharacters8(characters8(), length));
+  }
+  // Note: a 16-bit text goes through a new string, which keeps its characters in 8 bits when they
+  // fit, so the interned record has the width the text's own string would have.
+  return TextString().ToInterned();
+}
+
 namespace {
 
 // A span over the token's text whose width the accumulator reads from a stand-in record of the

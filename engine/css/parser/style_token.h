@@ -111,6 +111,9 @@ struct StyleToken {
   void Serialize(StringAccumulator* out) const;
   // A new string of the token's text.
   RefString TextString() const;
+  // The interned string of the token's text. An 8-bit text is looked up as it lies in the input,
+  // so a name that is already interned costs no string record.
+  RefString InternedText() const;
   RefStringSpan TextSpan(const RefStringRecord* record) const;
 };
 static_assert(sizeof(StyleToken) == 32, "a style token is 32 bytes");

@@ -14,17 +14,20 @@ StyleTokenRange StyleTokenRange::ConsumeBlock() {
     return {current_, current_};
   }
   const StyleToken* start = current_ + 1;
-  uint32_t nesting = 0;
-  // Note: counted iteratively, so any depth of nesting costs no stack.
-  do {
-    const StyleToken& token = Consume();
-    if (token.block_kind() == kTokenBlockStart) {
+  uint32_t nesting = 1;
+  // Note: counted iteratively, so any depth of nesting costs no stack. Optimization: a plain
+  // walk over the tokens' block kinds; a sheet's blocks are walked once here before their
+  // contents are parsed.
+  for (const StyleToken* token = start; token != end_; ++token) {
+    uint32_t kind = token->block_kind();
+    if (kind == kTokenBlockStart) {
       ++nesting;
-    } else if (token.block_kind() == kTokenBlockEnd) {
-      --nesting;
+    } else if (kind == kTokenBlockEnd && --nesting == 0) {
+      current_ = token + 1;
+      return {start, token};
     }
-  } while (nesting != 0 && !AtEnd());
-  if (nesting == 0) return {start, current_ - 1};
+  }
+  current_ = end_;
   return {start, end_};
 }
 

@@ -1,12 +1,12 @@
 #include "engine/css/parser/style_tokenizer.h"
 
 #include <math.h>
+#include <string.h>
 
 #include <algorithm>
 
 #include "base/text/double_conversion.h"
 #include "engine/css/style_tables.h"
-#include "engine/heap/string_accumulator.h"
 
 namespace engine {
 
@@ -40,13 +40,44 @@ bool StartsNumber(uint32_t first, uint32_t second, uint32_t third) {
   return first == '.' && IsDigit(second);
 }
 
-void AppendCodePointTo(uint32_t code_point, StringAccumulator* out) {
+// The text of a name, string or url that differs from the input (escapes, NUL), built in 16-bit
+// units on the stack; it is 8-bit when no unit is above 255.
+class BuiltText {
+ public:
+  void Append(char16_t unit) {
+    units_.Append(unit);
+    any_ |= unit;
+  }
+  uint32_t length() const { return units_.size(); }
+  const char16_t* units() const { return units_.data(); }
+  bool Is8Bit() const { return any_ < 0x100; }
+
+ private:
+  InlineVector<char16_t, 64> units_;
+  char16_t any_ = 0;
+};
+
+void AppendCodePointTo(uint32_t code_point, BuiltText* out) {
   if (code_point <= 0xFFFF) {
-    out->AppendUnit16(static_cast<char16_t>(code_point));
+    out->Append(static_cast<char16_t>(code_point));
     return;
   }
-  out->AppendUnit16(static_cast<char16_t>(0xD800 + ((code_point - 0x10000) >> 10)));
-  out->AppendUnit16(static_cast<char16_t>(0xDC00 + (code_point & 0x3FF)));
+  out->Append(static_cast<char16_t>(0xD800 + ((code_point - 0x10000) >> 10)));
+  out->Append(static_cast<char16_t>(0xDC00 + (code_point & 0x3FF)));
+}
+
+// The token buffer a destroyed tokenizer left for the next one of its thread, empty but with its
+// capacity. A sheet's buffer is reserved to a third of the text's length, which for a large sheet
+// is a direct mapping of tens of megabytes: freed, it goes back to the system, and the next sheet
+// faults every page of a new one in again. Keeping one buffer (the largest, up to
+// kMaxSpareTokenBytes) lets a page's sheets, parsed one after another, tokenize into memory that
+// is already there. Only the constructor that reserves takes it, so a tokenizer made while
+// another one lives (a value parsed during a sheet parse) allocates its own as before.
+constexpr uint64_t kMaxSpareTokenBytes = uint64_t{64} << 20;
+
+InlineVector<StyleToken, 32>& SpareTokenBuffer() {
+  thread_local InlineVector<StyleToken, 32> spare;
+  return spare;
 }
 
 }  // namespace
@@ -59,19 +90,32 @@ class StyleTokenizerCursor {
       : owner_(owner), text_(text), length_(length), slow_paths_(slow_paths) {}
 
   void Run(StyleTokenOffsets* offsets) {
+    auto& tokens = owner_->tokens_;
+    StyleToken overflow;
     while (true) {
       uint64_t start = position_;
-      StyleToken token = NextToken();
-      if (token.type() == kEndOfFileToken) break;
-      if (token.type() == kCommentToken) {
+      // Optimization: the token is made where it will be stored (the first free slot when there
+      // is one), so that it is not written field by field into a temporary and then read back
+      // whole, a store the processor cannot forward to the load. The slot only counts once the
+      // token is kept; the vector grows by the usual rule when a token finds no room.
+      bool in_place = tokens.size() < tokens.capacity();
+      StyleToken* slot = in_place ? tokens.data() + tokens.size() : &overflow;
+      new (slot) StyleToken(NextToken());
+      StyleTokenType type = slot->type();
+      if (type == kEndOfFileToken) break;
+      if (type == kCommentToken) {
         if (offsets != nullptr) {
           offsets->comments.Append(
-              StyleCommentRecord{Clamp(start), Clamp(position_), owner_->tokens_.size()});
+              StyleCommentRecord{Clamp(start), Clamp(position_), tokens.size()});
         }
         continue;
       }
       if (offsets != nullptr) offsets->token_starts.Append(Clamp(start));
-      owner_->tokens_.Append(token);
+      if (in_place) {
+        tokens.AppendUninitialized(1);
+      } else {
+        tokens.Append(overflow);
+      }
     }
     if (offsets != nullptr) offsets->token_starts.Append(Clamp(length_));
   }
@@ -96,9 +140,9 @@ class StyleTokenizerCursor {
   // Moves past a run of whitespace: tab, line feed, form feed, carriage return and space, one
   // bit each of a mask indexed by the code unit. Nothing else counts (not U+000B, not U+00A0).
   void ConsumeWhitespaceRun() {
-    constexpr uint64_t kWhitespaceMask =
-        (uint64_t{1} << 9) | (uint64_t{1} << 10) | (uint64_t{1} << 12) | (uint64_t{1} << 13) |
-        (uint64_t{1} << 32);
+    constexpr uint64_t kWhitespaceMask = (uint64_t{1} << 9) | (uint64_t{1} << 10) |
+                                         (uint64_t{1} << 12) | (uint64_t{1} << 13) |
+                                         (uint64_t{1} << 32);
     while (position_ < length_) {
       uint32_t c = text_[position_];
       if (c > 0x20 || ((kWhitespaceMask >> c) & 1) == 0) return;
@@ -136,14 +180,11 @@ class StyleTokenizerCursor {
     return token;
   }
   // A token whose text is a built string, kept alive by the tokenizer.
-  StyleToken Kept(StringAccumulator* built) {
-    RefString string;
-    built->ToString(&string);
+  StyleToken Kept(const BuiltText* built) {
     StyleToken token;
-    token.text_width = string.Is8Bit() ? 1 : 0;
-    token.length = string.Length();
-    token.characters = string.record()->Characters();
-    owner_->kept_strings_.Append(std::move(string));
+    token.length = built->length();
+    token.text_width = built->Is8Bit() ? 1 : 0;
+    token.characters = owner_->KeepText(built->units(), built->length(), built->Is8Bit());
     return token;
   }
 
@@ -316,7 +357,7 @@ class StyleTokenizerCursor {
         return Span(start, end);
       }
     }
-    StringAccumulator built;
+    BuiltText built;
     while (true) {
       uint32_t c = Peek();
       if (!AtEnd() && IsNameCodeUnit(c)) {
@@ -384,7 +425,7 @@ class StyleTokenizerCursor {
         if (c == 0 || c == '\\') break;
       }
     }
-    StringAccumulator built;
+    BuiltText built;
     while (true) {
       uint32_t c = Consume();
       if (c == quote || (c == 0 && position_ > length_)) break;
@@ -419,7 +460,7 @@ class StyleTokenizerCursor {
         if (c <= 32 || c == '"' || c == '\'' || c == '(' || c == '\\' || c == 0x7F) break;
       }
     }
-    StringAccumulator built;
+    BuiltText built;
     while (true) {
       uint32_t c = Consume();
       if (c == ')' || (c == 0 && position_ > length_)) break;
@@ -502,16 +543,8 @@ class StyleTokenizerCursor {
       position_ += IsDigit(Peek(1)) ? 1 : 2;
       while (IsDigit(Peek())) ++position_;
     }
-    // The text is plain ASCII: copy it for the conversion.
-    InlineVector<char, 64> digits;
-    for (uint64_t i = start; i < position_; ++i) digits.Append(static_cast<char>(text_[i]));
-    digits.Append('\0');
     double value = 0;
-    if (digits.size() > 1) {
-      const char* end = nullptr;
-      value = base::StringToDouble(digits.data(), &end);
-      if (end == digits.data() || isnan(value)) value = 0;
-    }
+    if (!SmallDecimalValue(start, position_, &value)) value = DecimalValue(start, position_);
     if (value >= StyleTokenizer::kNumberLimit) {
       value = StyleTokenizer::kNumberLimit;
     } else if (!(value >= -StyleTokenizer::kNumberLimit)) {
@@ -521,6 +554,54 @@ class StyleTokenizerCursor {
     token.header = kNumberToken | (fraction ? 0x100u : 0u) | (sign << 9) | (1u << 11);
     token.payload.number = value;
     return token;
+  }
+
+  // Optimization: a number without an exponent whose digits, the fraction's included, make an
+  // integer below 2^53 with at most 22 of them after the point is that integer divided by a power
+  // of ten, both exact doubles, so one correctly rounded division gives the nearest double, which
+  // is what the general conversion gives. False for any other text.
+  bool SmallDecimalValue(uint64_t begin, uint64_t end, double* value) const {
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    uint64_t at = begin;
+    bool negative = false;
+    if (at < end && (text_[at] == '+' || text_[at] == '-')) negative = text_[at++] == '-';
+    uint64_t mantissa = 0;
+    uint32_t digits = 0;
+    int32_t scale = -1;
+    for (; at < end; ++at) {
+      uint32_t c = text_[at];
+      if (c == '.') {
+        scale = 0;
+        continue;
+      }
+      if (!IsDigit(c)) return false;
+      if (mantissa != 0 || c != '0') ++digits;
+      if (digits > 15) return false;
+      mantissa = mantissa * 10 + (c - '0');
+      if (scale >= 0) ++scale;
+    }
+    if (scale > 22) return false;
+    double result = static_cast<double>(mantissa);
+    if (scale > 0) result /= kPowersOfTen[scale];
+    *value = negative ? -result : result;
+    return true;
+  }
+
+  // The general decimal conversion of the number's text; 0 when it fails.
+  double DecimalValue(uint64_t begin, uint64_t end) const {
+    // The text is plain ASCII: copy it for the conversion.
+    InlineVector<char, 64> digits;
+    for (uint64_t i = begin; i < end; ++i) digits.Append(static_cast<char>(text_[i]));
+    digits.Append('\0');
+    double value = 0;
+    if (digits.size() > 1) {
+      const char* stop = nullptr;
+      value = base::StringToDouble(digits.data(), &stop);
+      if (stop == digits.data() || isnan(value)) value = 0;
+    }
+    return value;
   }
 
   StyleToken UnicodeRange() {
@@ -570,10 +651,60 @@ StyleTokenizer::StyleTokenizer(const RefString& text, SlowPathsForTesting) : inp
   Tokenize(nullptr, true);
 }
 
+const void* StyleTokenizer::KeepText(const char16_t* units, uint32_t length, bool narrow) {
+  static const uint8_t kNoText[1] = {0};
+  if (length == 0) return kNoText;
+  KeptRoom& room = narrow ? kept_room8_ : kept_room16_;
+  if (room.left < length) {
+    // A new kept string, twice the size of the one before (from 256 code units up to 64 Ki),
+    // or the text's own length when that is more; the rest of the old one stays unused.
+    uint32_t size = std::max(length, kept_chunk_units_);
+    kept_chunk_units_ = std::min(kept_chunk_units_ * 2, uint32_t{1} << 16);
+    RefString chunk;
+    if (narrow) {
+      uint8_t* characters = nullptr;
+      chunk = RefString::Adopt(runtime_base::MakeUninitializedStringRecord8(size, &characters));
+      room.next = characters;
+    } else {
+      char16_t* characters = nullptr;
+      chunk = RefString::Adopt(runtime_base::MakeUninitializedStringRecord16(size, &characters));
+      room.next = characters;
+    }
+    room.left = size;
+    kept_strings_.Append(std::move(chunk));
+  }
+  void* text = room.next;
+  if (narrow) {
+    auto* out = static_cast<uint8_t*>(text);
+    for (uint32_t i = 0; i < length; ++i) out[i] = static_cast<uint8_t>(units[i]);
+    room.next = out + length;
+  } else {
+    memcpy(text, units, length * sizeof(char16_t));
+    room.next = static_cast<char16_t*>(text) + length;
+  }
+  room.left -= length;
+  return text;
+}
+
+StyleTokenizer::~StyleTokenizer() {
+  if (tokens_.IsOnInlineStorage()) return;
+  InlineVector<StyleToken, 32>& spare = SpareTokenBuffer();
+  if (tokens_.capacity() <= spare.capacity() ||
+      uint64_t{tokens_.capacity()} * sizeof(StyleToken) > kMaxSpareTokenBytes) {
+    return;
+  }
+  tokens_.Clear();
+  spare = std::move(tokens_);
+}
+
 void StyleTokenizer::Tokenize(StyleTokenOffsets* offsets, bool slow_paths) {
   if (input_.IsEmpty()) return;
   uint32_t length = input_.Length();
-  if (offsets == nullptr && length / 3 > 32) tokens_.ReserveCapacity(length / 3);
+  if (offsets == nullptr && length / 3 > 32) {
+    InlineVector<StyleToken, 32>& spare = SpareTokenBuffer();
+    if (spare.capacity() >= length / 3) tokens_ = std::move(spare);
+    tokens_.ReserveCapacity(length / 3);
+  }
   if (input_.Is8Bit()) {
     StyleTokenizerCursor<uint8_t> cursor(this, input_.record()->Characters8(), length, slow_paths);
     cursor.Run(offsets);

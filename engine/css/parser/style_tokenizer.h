@@ -45,7 +45,8 @@ class StyleTokenizer {
   explicit StyleTokenizer(const RefString& text);
   // Also fills `offsets` (left untouched for a null or empty text).
   StyleTokenizer(const RefString& text, StyleTokenOffsets* offsets);
-  ~StyleTokenizer() = default;
+  // Offers the token buffer to the next tokenizer of this thread (see the .cc).
+  ~StyleTokenizer();
   StyleTokenizer(const StyleTokenizer&) = delete;
   StyleTokenizer& operator=(const StyleTokenizer&) = delete;
 
@@ -68,11 +69,24 @@ class StyleTokenizer {
   friend class StyleTokenizerCursor;
 
   void Tokenize(StyleTokenOffsets* offsets, bool slow_paths);
+  // Copies a built text (8-bit when `narrow`, every unit then below 256) into the kept strings
+  // and answers where it now lies. Texts are packed one after another into a few larger strings,
+  // one width each, so that a sheet full of escaped names makes no string per name.
+  const void* KeepText(const char16_t* units, uint32_t length, bool narrow);
+
+  // The unused end of the newest kept string of one width.
+  struct KeptRoom {
+    void* next = nullptr;
+    uint32_t left = 0;
+  };
 
   RefString input_;
   InlineVector<uint32_t, 8> block_stack_;
   InlineVector<StyleToken, 32> tokens_;
   BufferVector<RefString> kept_strings_;
+  KeptRoom kept_room8_;
+  KeptRoom kept_room16_;
+  uint32_t kept_chunk_units_ = 256;
 };
 
 }  // namespace engine

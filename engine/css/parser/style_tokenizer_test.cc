@@ -1,8 +1,11 @@
 #include "engine/css/parser/style_tokenizer.h"
 
+#include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "base/text/double_conversion.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/test/style_dump.h"
 #include "engine/css/test/style_golden.h"
@@ -164,6 +167,127 @@ TEST(StyleTokenizerTest, FastPathsEqualSlowPathsOnRandomInput) {
         reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size())));
     StyleTokenizer fast8(input8);
     ASSERT_EQ(DumpTokenLines(fast8.Range()), DumpTokenLines(slow.Range()));
+  }
+}
+
+// Short decimals take a quicker conversion than long ones and numbers with exponents; every
+// number must still be the nearest double to its text, as the general conversion gives it.
+TEST(StyleTokenizerTest, NumbersAreTheNearestDoubles) {
+  std::mt19937 random(99);
+  std::vector<std::string> texts = {"0",
+                                    "-0",
+                                    "+0.0",
+                                    "0.1",
+                                    "0.3",
+                                    "1.005",
+                                    "-2.675",
+                                    "9007199254740993",
+                                    "123456789012345",
+                                    "1234567890123456",
+                                    "0.000000000000000000001",
+                                    "0.0000000000000000000001",
+                                    "00000000000000000012.5"};
+  for (int round = 0; round < 2000; ++round) {
+    std::string text = random() % 3 == 0 ? "-" : "";
+    int whole = random() % 10;
+    int fraction = random() % 12;
+    for (int i = 0; i < whole; ++i) text.push_back(static_cast<char>('0' + random() % 10));
+    if (whole == 0) text.push_back('0');
+    if (fraction != 0) text.push_back('.');
+    for (int i = 0; i < fraction; ++i) text.push_back(static_cast<char>('0' + random() % 10));
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    StyleTokenizer tokenizer(StyleText(text));
+    ASSERT_EQ(tokenizer.token_count(), 1u);
+    const char* end = nullptr;
+    double expected = base::StringToDouble(text.c_str(), &end);
+    double value = tokenizer.tokens()[0].number();
+    EXPECT_EQ(value, expected);
+    EXPECT_EQ(std::signbit(value), std::signbit(expected));
+  }
+}
+
+// Escaped texts are packed into the tokenizer's kept strings, one width each: a sheet with
+// thousands of them, of both widths interleaved and some longer than any packed string, keeps
+// every text whole and where its token says.
+TEST(StyleTokenizerTest, ManyEscapedTextsKeepTheirOwnCharacters) {
+  std::string sheet;
+  std::vector<std::u16string> expected;
+  for (int i = 0; i < 3000; ++i) {
+    std::string n = std::to_string(i);
+    sheet += "a\\62 " + n + " ";
+    expected.push_back(u"ab" + std::u16string(n.begin(), n.end()));
+    sheet += "\"w\\4e2d " + n + "\" ";
+    expected.push_back(u"w\u4e2d" + std::u16string(n.begin(), n.end()));
+    if (i % 1000 == 0) {
+      sheet += "x\\79" + std::string(70000, 'z') + " ";
+      expected.push_back(u"xy" + std::u16string(70000, u'z'));
+    }
+  }
+  StyleTokenizer tokenizer(StyleText(sheet));
+  StyleTokenRange range = tokenizer.Range();
+  for (const std::u16string& text : expected) {
+    const StyleToken& token = range.ConsumeIncludingWhitespace();
+    ASSERT_EQ(token.length, text.size());
+    ASSERT_EQ(token.Is8Bit(), text.find(u'\u4e2d') == std::u16string::npos);
+    for (uint32_t i = 0; i < token.length; ++i) ASSERT_EQ(token.CharacterAt(i), text[i]);
+  }
+  EXPECT_TRUE(range.AtEnd());
+}
+
+// A tokenizer may take over the token buffer an earlier one left: its tokens must be its own text's
+// only, whether the earlier text was longer or shorter, and a tokenizer made while another lives
+// must not share that one's buffer.
+TEST(StyleTokenizerTest, ReusedTokenBuffersHoldOnlyTheirOwnTokens) {
+  auto sheet = [](const char* rule, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += std::string(rule) + std::to_string(i) + " }\n";
+    return StyleText(text.c_str());
+  };
+  RefString long_text = sheet(".a { color: red; margin: 1px 2px", 400);
+  RefString short_text = sheet("#b{x:y", 50);
+  std::string long_tokens =
+      DumpTokenLines(StyleTokenizer(long_text, StyleTokenizer::SlowPathsForTesting{}).Range());
+  std::string short_tokens =
+      DumpTokenLines(StyleTokenizer(short_text, StyleTokenizer::SlowPathsForTesting{}).Range());
+  for (int round = 0; round < 2; ++round) {
+    { StyleTokenizer first(long_text); }
+    StyleTokenizer outer(short_text);
+    {
+      StyleTokenizer inner(long_text);
+      EXPECT_NE(inner.tokens(), outer.tokens());
+      EXPECT_EQ(DumpTokenLines(inner.Range()), long_tokens);
+    }
+    EXPECT_EQ(DumpTokenLines(outer.Range()), short_tokens);
+    StyleTokenizer again(long_text);
+    EXPECT_EQ(DumpTokenLines(again.Range()), long_tokens);
+  }
+}
+
+// The interned text of a token is the record interning its text string gives, for input spans,
+// for names built from escapes, and in both widths.
+TEST(StyleTokenizerTest, InternedTextIsTheTextsInternedRecord) {
+  struct Case {
+    std::u16string text;
+    bool narrow;
+  } cases[] = {
+      {u"plain", true}, {u"esc\\61ped", true}, {u"wide\u4e2d", false}, {u"latin\u00e9", false}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(test.text.begin(), test.text.end()));
+    RefString input = MakeRefString16(test.text.data(), static_cast<uint32_t>(test.text.size()));
+    if (test.narrow) {
+      std::string bytes(test.text.begin(), test.text.end());
+      input = StyleText(bytes.c_str());
+    }
+    StyleTokenizer tokenizer(input);
+    if (tokenizer.token_count() == 0) continue;
+    const StyleToken& token = tokenizer.tokens()[0];
+    RefString interned = token.InternedText();
+    EXPECT_TRUE(interned.record()->IsInterned());
+    EXPECT_EQ(interned.record(), token.TextString().ToInterned().record());
+    EXPECT_EQ(interned.record(), token.InternedText().record());
   }
 }
 

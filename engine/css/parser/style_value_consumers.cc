@@ -91,7 +91,7 @@ bool IsReservedIdentifier(const StyleToken& token) {
 const StyleValue* ConsumeCustomIdent(StyleTokenRange& range) {
   const StyleToken& token = range.Peek();
   if (token.type() != kIdentToken || IsReservedIdentifier(token)) return nullptr;
-  RefString text = range.ConsumeIncludingWhitespace().TextString();
+  RefString text = range.ConsumeIncludingWhitespace().InternedText();
   return MakeStyleValue<CustomIdentStyleValue>(InternedString(text));
 }
 

@@ -1,5 +1,8 @@
 #include "engine/css/values/token_sequence.h"
 
+#include <string.h>
+
+#include "base/check/check.h"
 #include "engine/css/parser/style_sheet_parser.h"
 #include "engine/css/property_set.h"
 #include "engine/css/property_syntax.h"
@@ -38,38 +41,39 @@ TokenSequenceData* TokenSequenceData::Create(StyleTokenRange range, uint8_t synt
 
 void TokenSequenceData::SetTokens(StyleTokenRange range) {
   // One backing string holds every text; the copies point into it. A single 16-bit text makes
-  // the whole string 16-bit, so that every copy has the same width.
-  StringAccumulator texts;
-  for (const StyleToken* t = range.begin(); t != range.end(); ++t) {
-    if (HasText(t->type()) && t->length != 0 && !t->Is8Bit()) {
-      texts.EnsureBuffer16(0);
-      break;
-    }
-  }
+  // the whole string 16-bit, so that every copy has the same width. The string and the token
+  // vector are sized once from a first pass, so that a long value costs two allocations.
+  uint64_t total = 0;
+  bool narrow = true;
   for (const StyleToken* t = range.begin(); t != range.end(); ++t) {
     if (!HasText(t->type()) || t->length == 0) continue;
-    if (t->Is8Bit()) {
-      texts.AppendCharacters8(t->characters8(), t->length);
-    } else {
-      texts.AppendCharacters16(t->characters16(), t->length);
-    }
+    total += t->length;
+    if (!t->Is8Bit()) narrow = false;
   }
-  backing_ = RefString();
-  texts.ToString(&backing_);
+  KILN_CHECK(total <= UINT32_MAX, "token texts longer than 2^32 - 1 characters");
+  uint32_t length = static_cast<uint32_t>(total);
+  uint8_t* characters8 = nullptr;
+  char16_t* characters16 = nullptr;
+  backing_ = RefString::Adopt(
+      narrow ? runtime_base::MakeUninitializedStringRecord8(length, &characters8)
+             : runtime_base::MakeUninitializedStringRecord16(length, &characters16));
   tokens_.Clear();
-  const RefStringRecord* record = backing_.record();
-  bool narrow = record == nullptr || record->Is8Bit();
+  tokens_.ReserveCapacity(range.size());
   uint32_t offset = 0;
   for (const StyleToken* t = range.begin(); t != range.end(); ++t) {
     StyleToken copy = *t;
     if (HasText(t->type())) {
       copy.text_width = narrow ? 1 : 0;
-      if (record == nullptr) {
-        copy.characters = nullptr;
-      } else if (narrow) {
-        copy.characters = record->Characters8() + offset;
+      if (narrow) {
+        copy.characters = characters8 + offset;
+        if (t->length != 0) memcpy(characters8 + offset, t->characters8(), t->length);
       } else {
-        copy.characters = record->Characters16() + offset;
+        copy.characters = characters16 + offset;
+        if (t->Is8Bit()) {
+          for (uint32_t i = 0; i < t->length; ++i) characters16[offset + i] = t->characters8()[i];
+        } else if (t->length != 0) {
+          memcpy(characters16 + offset, t->characters16(), t->length * sizeof(char16_t));
+        }
       }
       offset += t->length;
     }

@@ -13,12 +13,14 @@
 #ifndef ENGINE_CSS_VALUES_TOKEN_SEQUENCE_H_
 #define ENGINE_CSS_VALUES_TOKEN_SEQUENCE_H_
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "engine/css/parser/style_token_range.h"
 #include "engine/heap/buffer_vector.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string.h"
+#include "runtime_base/heap/partitioned_allocator.h"
 
 namespace engine {
 
@@ -33,6 +35,12 @@ class TokenSequenceData {
   static TokenSequenceData* Create(StyleTokenRange range, uint8_t syntax_flag = 0,
                                    uint8_t second_flag = 0);
   void AddReference() { ++count_; }
+  // Records come from the engine's general partition: a sheet makes one per custom property
+  // and per value with references, and the collector frees them in bulk.
+  static void* operator new(size_t size) {
+    return runtime_base::PartitionedAllocator::Allocate(size, "TokenSequenceData");
+  }
+  static void operator delete(void* record) { runtime_base::PartitionedAllocator::Free(record); }
   void Release();
   int32_t count() const { return count_; }
 
