@@ -90,7 +90,7 @@ class Utf8Codec final : public TextCodec {
       if (!text.empty()) out->push_back(MakeStringRecordFromUtf16(text.data(), text.size()));
       if (error) {
         *saw_error = true;
-        // Decode dropped the rest of its bytes at the error; so are the bytes after them.
+        // Decode dropped the rest of the stretch at the error; the bytes after it go too.
         if (stop_on_error) return;
       }
       i = end;

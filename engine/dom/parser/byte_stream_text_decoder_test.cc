@@ -179,38 +179,45 @@ TEST(ByteStreamTextDecoderTest, PiecesReadAsTheWholeTextAndKeepLatin1RunsNarrow)
     const char* name;
     const char* type;
     std::vector<std::string> chunks;
-    bool wide_piece;  // some piece must be 16-bit
+    bool wide_piece;   // some piece must be 16-bit
+    bool narrow_ends;  // the text begins and ends with long ASCII runs
   };
   const Case cases[] = {
-      {"plain ascii", "text/html", {"<p>" + ascii}, false},
+      {"plain ascii", "text/html", {"<p>" + ascii}, false, true},
       {"one wide character among long runs",
        "text/html",
        {"<meta charset=utf-8>" + ascii + "\xE2\x86\x92" + ascii},
+       true,
        true},
       {"latin-1 character",
        "text/html",
        {"<meta charset=utf-8>" + ascii + "\xC3\xA9" + ascii},
-       false},
+       false,
+       true},
       {"sequence split over chunks",
        "text/html",
        {"<meta charset=utf-8>" + ascii + "\xE2", "\x86", "\x92" + ascii},
+       true,
        true},
       {"invalid bytes and a truncated end",
        "text/html",
        {"<meta charset=utf-8>" + ascii + "\xFF\xC3(" + ascii + "\xE2\x86"},
-       true},
+       true,
+       false},
       {"short runs between wide characters",
        "text/html",
        {"<meta charset=utf-8>\xE2\x86\x92"
         "ab\xE2\x86\x92"
         "cd" +
         ascii},
-       true},
-      {"windows-1252", "text/html", {ascii + "\x80" + ascii}, true},
+       true,
+       false},
+      {"windows-1252", "text/html", {ascii + "\x80" + ascii}, true, false},
       {"xml stops at the first error",
        "application/xml",
        {"<?xml version='1.0' encoding='utf-8'?>" + ascii + "\xFF" + ascii},
-       false},
+       false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -240,9 +247,9 @@ TEST(ByteStreamTextDecoderTest, PiecesReadAsTheWholeTextAndKeepLatin1RunsNarrow)
     EXPECT_EQ(joined, expected);
     EXPECT_EQ(any_wide, c.wide_piece);
     EXPECT_EQ(pieces.saw_error(), whole.saw_error());
-    // Long runs of ASCII are 8-bit even when a wide character sits in the chunk.
-    if (c.wide_piece && std::string(c.name) == "one wide character among long runs") {
-      EXPECT_GE(out.size(), 3u);
+    // Text that begins and ends with long ASCII runs begins and ends with narrow pieces.
+    ASSERT_FALSE(out.empty());
+    if (c.narrow_ends) {
       EXPECT_TRUE(out.front().Is8Bit());
       EXPECT_TRUE(out.back().Is8Bit());
     }
