@@ -1,10 +1,15 @@
 // Parsing markup to a tree, side by side with the HTML parsers packaged for Debian, on the same
 // documents: a generated document of 1 MB (articles with paragraphs, inline formatting, links,
-// entities, lists and tables) and the saved pages in bench/pages/ (an article, a table-heavy page
-// with misnested markup, an application shell with a template and inline SVG).
+// entities, lists and tables), the saved pages in bench/pages/ (an article, a table-heavy page
+// with misnested markup, an application shell with a template and inline SVG) and a corpus of
+// real documents installed by a Debian package: the runtime's API reference pages under
+// /usr/share/doc/nodejs/api (from the nodejs package, or nodejs-doc where the runtime package
+// lacks them; tools/bootstrap installs it). They are read in place; when they are absent the
+// benchmark says so and runs the other documents.
 // - kiln text tree: our tokenizer and tree builder into the plain text tree (no engine nodes).
-// - kiln document: the same through the document parser into real engine nodes, from bytes (the
-//   decoder and its meta prescan included), collected after each round.
+// - kiln document: the same through the document parser into real engine nodes (the HTML element
+//   classes, with the insertion steps each runs), from bytes (the decoder and its meta prescan
+//   included), collected after each round.
 // - libxml2: htmlReadMemory and xmlFreeDoc (its own HTML 4 style recovery, not the HTML Standard).
 // - gumbo: gumbo_parse_with_options and gumbo_destroy_output.
 // - myhtml: myhtml_parse into a tree of a single-threaded parser, then myhtml_tree_clean.
@@ -15,6 +20,7 @@
 #include <libxml/HTMLparser.h>
 #include <myhtml/api.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -27,6 +33,7 @@
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
+#include "engine/html/html_element_classes.h"
 #include "runtime_base/heap/gc_thread_data.h"
 #include "runtime_base/markup/markup_text_tree.h"
 
@@ -49,30 +56,66 @@ std::string GeneratedDocument() {
   return out + "</body></html>";
 }
 
-std::string ReadPage(const char* name) {
-  std::ifstream in(std::string(KILN_BENCH_SOURCE_DIR) + "/pages/" + name, std::ios::binary);
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
-const std::string& Document(int index) {
-  static const std::vector<std::string>* documents =
-      new std::vector<std::string>{GeneratedDocument(), ReadPage("blog-article.html"),
-                                   ReadPage("data-table.html"), ReadPage("web-app-shell.html")};
-  return (*documents)[index];
+// The folder of the installed API reference pages, and the pages parsed from it: a spread of
+// sizes (15 KB to 660 KB) and of shapes (long prose, tables of options, code listings).
+constexpr const char* kApiPagesDir = "/usr/share/doc/nodejs/api/";
+constexpr const char* kApiPages[] = {"fs",       "crypto",  "stream", "http", "errors",
+                                     "events",   "cli",     "url",    "net",  "zlib",
+                                     "readline", "modules", "timers", "path"};
+
+struct NamedDocument {
+  std::string name;
+  std::string bytes;
+};
+
+std::vector<NamedDocument> LoadDocuments() {
+  std::vector<NamedDocument> documents;
+  documents.push_back({"generated-1MB", GeneratedDocument()});
+  for (const char* page : {"blog-article", "data-table", "web-app-shell"}) {
+    documents.push_back(
+        {page, ReadFile(std::string(KILN_BENCH_SOURCE_DIR) + "/pages/" + page + ".html")});
+  }
+  std::vector<std::string> missing;
+  for (const char* page : kApiPages) {
+    std::string bytes = ReadFile(std::string(kApiPagesDir) + page + ".html");
+    if (bytes.empty()) {
+      missing.push_back(page);
+      continue;
+    }
+    documents.push_back({std::string("api-") + page, std::move(bytes)});
+  }
+  if (!missing.empty()) {
+    std::fprintf(stderr,
+                 "markup_parse_benchmark: %zu of the API reference pages are not installed in %s "
+                 "(the nodejs or nodejs-doc package; tools/bootstrap installs it); running "
+                 "without them\n",
+                 missing.size(), kApiPagesDir);
+  }
+  return documents;
 }
 
+const std::vector<NamedDocument>& Documents() {
+  static const std::vector<NamedDocument>* documents =
+      new std::vector<NamedDocument>(LoadDocuments());
+  return *documents;
+}
+
+const std::string& Document(int index) { return Documents()[index].bytes; }
+
 void SetName(benchmark::State& state, int index) {
-  static const char* const kNames[] = {"generated-1MB", "blog-article", "data-table",
-                                       "web-app-shell"};
-  state.SetLabel(kNames[index]);
+  state.SetLabel(Documents()[index].name);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(Document(index).size()));
 }
 
-void BM_KilnTextTree(benchmark::State& state) {
-  int index = static_cast<int>(state.range(0));
+void BM_KilnTextTree(benchmark::State& state, int index) {
   runtime_base::MarkupParseRequest request;
   request.text = base::ConvertUtf8ToWide(Document(index));
   for (auto _ : state) {
@@ -84,11 +127,11 @@ void BM_KilnTextTree(benchmark::State& state) {
   SetName(state, index);
 }
 
-void BM_KilnDocument(benchmark::State& state) {
-  int index = static_cast<int>(state.range(0));
+void BM_KilnDocument(benchmark::State& state, int index) {
   runtime_base::SetUpEngineHeap();
   engine::InstallMutationObserverDomHooks();
   engine::InstallCustomElementDomHooks();
+  engine::InstallHtmlElementClasses();
   const std::string& bytes = Document(index);
   for (auto _ : state) {
     {
@@ -107,8 +150,7 @@ void BM_KilnDocument(benchmark::State& state) {
   SetName(state, index);
 }
 
-void BM_Libxml2(benchmark::State& state) {
-  int index = static_cast<int>(state.range(0));
+void BM_Libxml2(benchmark::State& state, int index) {
   const std::string& bytes = Document(index);
   for (auto _ : state) {
     htmlDocPtr document =
@@ -120,8 +162,7 @@ void BM_Libxml2(benchmark::State& state) {
   SetName(state, index);
 }
 
-void BM_Gumbo(benchmark::State& state) {
-  int index = static_cast<int>(state.range(0));
+void BM_Gumbo(benchmark::State& state, int index) {
   const std::string& bytes = Document(index);
   for (auto _ : state) {
     GumboOutput* output =
@@ -132,8 +173,7 @@ void BM_Gumbo(benchmark::State& state) {
   SetName(state, index);
 }
 
-void BM_Myhtml(benchmark::State& state) {
-  int index = static_cast<int>(state.range(0));
+void BM_Myhtml(benchmark::State& state, int index) {
   const std::string& bytes = Document(index);
   myhtml_t* myhtml = myhtml_create();
   myhtml_init(myhtml, MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0);
@@ -149,17 +189,28 @@ void BM_Myhtml(benchmark::State& state) {
   SetName(state, index);
 }
 
-void Documents(benchmark::internal::Benchmark* benchmark) {
-  for (int i = 0; i < 4; ++i) benchmark->Arg(i);
-  benchmark->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(BM_KilnTextTree)->Apply(Documents);
-BENCHMARK(BM_KilnDocument)->Apply(Documents);
-BENCHMARK(BM_Libxml2)->Apply(Documents);
-BENCHMARK(BM_Gumbo)->Apply(Documents);
-BENCHMARK(BM_Myhtml)->Apply(Documents);
-
 }  // namespace
 
-BENCHMARK_MAIN();
+// Each parser on each document, named by the document: BM_KilnDocument/api-fs and so on.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  struct Parser {
+    const char* name;
+    void (*run)(benchmark::State&, int);
+  };
+  const Parser kParsers[] = {{"BM_KilnTextTree", BM_KilnTextTree},
+                             {"BM_KilnDocument", BM_KilnDocument},
+                             {"BM_Libxml2", BM_Libxml2},
+                             {"BM_Gumbo", BM_Gumbo},
+                             {"BM_Myhtml", BM_Myhtml}};
+  for (const Parser& parser : kParsers) {
+    for (int i = 0; i < static_cast<int>(Documents().size()); ++i) {
+      std::string name = std::string(parser.name) + "/" + Documents()[i].name;
+      benchmark::RegisterBenchmark(name.c_str(), parser.run, i)->Unit(benchmark::kMillisecond);
+    }
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -300,6 +300,13 @@ void UnknownElement::OnAttributeChanged(const AttributeChange& change) {
 }
 
 bool IsKnownHtmlTag(const RefString& local_name) {
+  // Optimization: an 8-bit name (every known tag is ASCII) is looked up in place, uncopied.
+  if (local_name.record() != nullptr && local_name.Is8Bit()) {
+    std::string_view text(reinterpret_cast<const char*>(local_name.record()->Characters8()),
+                          local_name.Length());
+    if (text.find('-') != std::string_view::npos) return true;
+    return KnownTags().count(text) != 0;
+  }
   std::string text = Utf8Text(local_name);
   // A valid custom element name has a hyphen; its element is an HtmlElement until defined.
   if (text.find('-') != std::string::npos) return true;

@@ -1,5 +1,6 @@
 #include "runtime_base/text/text_codec.h"
 
+#include <string.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
@@ -67,6 +68,40 @@ class Utf8Codec final : public TextCodec {
     }
   }
 
+  // Optimization: ASCII runs of at least kLongAsciiRun bytes become 8-bit records copied
+  // straight from the bytes; what lies between them (wider characters with the short ASCII runs
+  // around them) goes through the state machine above into records of their own, so a document
+  // with a few wide characters keeps nearly all of its text 8-bit.
+  void DecodeToRecords(const uint8_t* bytes, size_t length, bool flush, bool stop_on_error,
+                       bool* saw_error, std::vector<RefStringRecord*>* out) override {
+    size_t i = 0;
+    while (i < length) {
+      size_t run = needed_ == 0 ? AsciiRunLength(bytes + i, length - i) : 0;
+      if (run != 0 && (run >= kLongAsciiRun || i + run == length)) {
+        out->push_back(MakeStringRecord8(bytes + i, static_cast<uint32_t>(run)));
+        i += run;
+        continue;
+      }
+      // Up to the next long ASCII run; at least one byte, so every step moves on.
+      size_t end = NextLongAsciiRun(bytes, i + 1, length);
+      std::u16string text;
+      bool error = false;
+      Decode(bytes + i, end - i, false, stop_on_error, &error, &text);
+      if (!text.empty()) out->push_back(MakeStringRecordFromUtf16(text.data(), text.size()));
+      if (error) {
+        *saw_error = true;
+        // Decode dropped the rest of the stretch at the error; the bytes after it go too.
+        if (stop_on_error) return;
+      }
+      i = end;
+    }
+    if (flush && needed_ != 0) {
+      std::u16string text;
+      Decode(nullptr, 0, true, stop_on_error, saw_error, &text);
+      if (!text.empty()) out->push_back(MakeStringRecordFromUtf16(text.data(), text.size()));
+    }
+  }
+
  private:
   void Reset() {
     needed_ = seen_ = 0;
@@ -80,6 +115,37 @@ class Utf8Codec final : public TextCodec {
     if (stop_on_error) return false;
     out->push_back(kReplacement);
     return true;
+  }
+
+  static constexpr size_t kLongAsciiRun = 64;
+
+  static size_t AsciiRunLength(const uint8_t* bytes, size_t length) {
+    size_t n = 0;
+    // Eight bytes at a time while they are all ASCII.
+    while (n + 8 <= length) {
+      uint64_t word;
+      memcpy(&word, bytes + n, 8);
+      if ((word & 0x8080808080808080ull) != 0) break;
+      n += 8;
+    }
+    while (n < length && bytes[n] < 0x80) ++n;
+    return n;
+  }
+
+  // The start of the first ASCII run of kLongAsciiRun bytes (or one that reaches the end) at or
+  // after `from`, or `length`.
+  static size_t NextLongAsciiRun(const uint8_t* bytes, size_t from, size_t length) {
+    size_t i = from;
+    while (i < length) {
+      if (bytes[i] >= 0x80) {
+        ++i;
+        continue;
+      }
+      size_t run = AsciiRunLength(bytes + i, length - i);
+      if (run >= kLongAsciiRun || i + run == length) return i;
+      i += run;
+    }
+    return length;
   }
 
   uint32_t code_point_ = 0;
@@ -317,6 +383,13 @@ void AppendCodePointAsUtf16(std::u16string* out, uint32_t c) {
   c -= 0x10000;
   out->push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
   out->push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+}
+
+void TextCodec::DecodeToRecords(const uint8_t* bytes, size_t length, bool flush, bool stop_on_error,
+                                bool* saw_error, std::vector<RefStringRecord*>* out) {
+  std::u16string text;
+  Decode(bytes, length, flush, stop_on_error, saw_error, &text);
+  if (!text.empty()) out->push_back(MakeStringRecordFromUtf16(text.data(), text.size()));
 }
 
 RefStringRecord* MakeStringRecordFromUtf16(const char16_t* text, size_t length) {

@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime_base/strings/ref_string_record.h"
 #include "runtime_base/text/text_encoding.h"
@@ -33,6 +34,13 @@ class TextCodec {
   // Appends the text of `length` bytes to `*out`. `bytes` may be null when `length` is 0.
   virtual void Decode(const uint8_t* bytes, size_t length, bool flush, bool stop_on_error,
                       bool* saw_error, std::u16string* out) = 0;
+
+  // Decodes like Decode, appending the text as counted records (count 1 each, owned by the
+  // caller) in order; no record is empty. Each record is 8-bit when its characters fit, and a
+  // codec may cut the text where that changes, so that long runs of Latin-1 text stay 8-bit when
+  // a few wider characters sit among them. This one appends at most one record.
+  virtual void DecodeToRecords(const uint8_t* bytes, size_t length, bool flush, bool stop_on_error,
+                               bool* saw_error, std::vector<RefStringRecord*>* out);
 };
 
 // The codec of a valid encoding.

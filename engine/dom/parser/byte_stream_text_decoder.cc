@@ -232,6 +232,20 @@ void ByteStreamTextDecoder::RunContentDetector(const uint8_t* bytes, size_t leng
 }
 
 RefString ByteStreamTextDecoder::Decode(const uint8_t* bytes, size_t length) {
+  return DecodeChunk(bytes, length, nullptr);
+}
+
+RefString ByteStreamTextDecoder::Flush() { return FlushChunk(nullptr); }
+
+void ByteStreamTextDecoder::DecodeInto(const uint8_t* bytes, size_t length,
+                                       std::vector<RefString>* out) {
+  (void)DecodeChunk(bytes, length, out);
+}
+
+void ByteStreamTextDecoder::FlushInto(std::vector<RefString>* out) { (void)FlushChunk(out); }
+
+RefString ByteStreamTextDecoder::DecodeChunk(const uint8_t* bytes, size_t length,
+                                             std::vector<RefString>* pieces) {
   // The byte-order mark, once four bytes are known.
   size_t mark_length = 0;
   if (!mark_done_) {
@@ -269,13 +283,13 @@ RefString ByteStreamTextDecoder::Decode(const uint8_t* bytes, size_t length) {
     return RefString::Adopt(runtime_base::MakeStringRecord8(nullptr, 0));
   }
   if (ContentDetectionAllowed()) RunContentDetector(bytes, length);
-  RefString text = DecodeBytes(bytes, length, false);
+  RefString text = DecodeBytes(bytes, length, false, pieces);
   buffer_.clear();
   buffer_.shrink_to_fit();
   return text;
 }
 
-RefString ByteStreamTextDecoder::Flush() {
+RefString ByteStreamTextDecoder::FlushChunk(std::vector<RefString>* pieces) {
   if (!buffer_.empty()) {
     if (content_type_ == kDecoderHtml && !meta_done_) {
       // The end of the data decides the prescan over whatever arrived.
@@ -288,7 +302,7 @@ RefString ByteStreamTextDecoder::Flush() {
       RunContentDetector(buffer_.data(), buffer_.size());
     }
   }
-  RefString text = DecodeBytes(buffer_.data(), buffer_.size(), true);
+  RefString text = DecodeBytes(buffer_.data(), buffer_.size(), true, pieces);
   buffer_.clear();
   buffer_.shrink_to_fit();
   codec_.reset();
@@ -296,14 +310,21 @@ RefString ByteStreamTextDecoder::Flush() {
   return text;
 }
 
-RefString ByteStreamTextDecoder::DecodeBytes(const uint8_t* bytes, size_t length, bool flush) {
+RefString ByteStreamTextDecoder::DecodeBytes(const uint8_t* bytes, size_t length, bool flush,
+                                             std::vector<RefString>* pieces) {
   if (!codec_) codec_ = runtime_base::MakeTextCodec(encoding_);
   if (decoded_only_ascii_) {
     for (size_t i = 0; i < length && decoded_only_ascii_; ++i)
       decoded_only_ascii_ = bytes[i] < 0x80;
   }
-  std::u16string text;
   bool stop_on_error = content_type_ == kDecoderXml && !lenient_xml_decoding_;
+  if (pieces != nullptr) {
+    std::vector<RefStringRecord*> records;
+    codec_->DecodeToRecords(bytes, length, flush, stop_on_error, &saw_error_, &records);
+    for (RefStringRecord* record : records) pieces->push_back(RefString::Adopt(record));
+    return RefString::Adopt(runtime_base::MakeStringRecord8(nullptr, 0));
+  }
+  std::u16string text;
   codec_->Decode(bytes, length, flush, stop_on_error, &saw_error_, &text);
   return RefString::Adopt(runtime_base::MakeStringRecordFromUtf16(text.data(), text.size()));
 }

@@ -80,6 +80,12 @@ class ByteStreamTextDecoder {
   RefString Decode(const uint8_t* bytes, size_t length);
   // The text of everything still waiting, at the end of the data.
   RefString Flush();
+  // Decode and Flush with the text appended to `*out` as a run of non-empty pieces in order, to
+  // be read one after another: each piece is 8-bit when its characters fit, so that text with a
+  // few wide characters among long Latin-1 runs stays mostly 8-bit (Decode and Flush widen the
+  // whole chunk for one such character).
+  void DecodeInto(const uint8_t* bytes, size_t length, std::vector<RefString>* out);
+  void FlushInto(std::vector<RefString>* out);
 
   // The tree builder met a declaration the prescan did not see (the HTML Standard's "change the
   // encoding"): the same encoding, or any while the encoding is certain, only makes it certain;
@@ -104,7 +110,12 @@ class ByteStreamTextDecoder {
   void TakeEncoding(runtime_base::TextEncoding encoding, EncodingSource source);
   bool ContentDetectionAllowed() const;
   void RunContentDetector(const uint8_t* bytes, size_t length);
-  RefString DecodeBytes(const uint8_t* bytes, size_t length, bool flush);
+  // Decode and Flush: the text as one string or, with `pieces`, appended there as pieces (the
+  // string returned is then empty).
+  RefString DecodeChunk(const uint8_t* bytes, size_t length, std::vector<RefString>* pieces);
+  RefString FlushChunk(std::vector<RefString>* pieces);
+  RefString DecodeBytes(const uint8_t* bytes, size_t length, bool flush,
+                        std::vector<RefString>* pieces);
 
   int32_t content_type_;
   runtime_base::TextEncoding encoding_;

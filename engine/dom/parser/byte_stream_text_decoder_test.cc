@@ -170,5 +170,91 @@ TEST(ByteStreamTextDecoderTest, LabelsFollowTheEncodingStandard) {
   }
 }
 
+// The pieces read one after another are the text Decode and Flush give for the same chunks, with
+// the same error flag; long Latin-1 runs stay 8-bit beside a wide character, and no piece is
+// empty.
+TEST(ByteStreamTextDecoderTest, PiecesReadAsTheWholeTextAndKeepLatin1RunsNarrow) {
+  const std::string ascii(100, 'a');
+  struct Case {
+    const char* name;
+    const char* type;
+    std::vector<std::string> chunks;
+    bool wide_piece;   // some piece must be 16-bit
+    bool narrow_ends;  // the text begins and ends with long ASCII runs
+  };
+  const Case cases[] = {
+      {"plain ascii", "text/html", {"<p>" + ascii}, false, true},
+      {"one wide character among long runs",
+       "text/html",
+       {"<meta charset=utf-8>" + ascii + "\xE2\x86\x92" + ascii},
+       true,
+       true},
+      {"latin-1 character",
+       "text/html",
+       {"<meta charset=utf-8>" + ascii + "\xC3\xA9" + ascii},
+       false,
+       true},
+      {"sequence split over chunks",
+       "text/html",
+       {"<meta charset=utf-8>" + ascii + "\xE2", "\x86", "\x92" + ascii},
+       true,
+       true},
+      {"invalid bytes and a truncated end",
+       "text/html",
+       {"<meta charset=utf-8>" + ascii + "\xFF\xC3(" + ascii + "\xE2\x86"},
+       true,
+       false},
+      {"short runs between wide characters",
+       "text/html",
+       {"<meta charset=utf-8>\xE2\x86\x92"
+        "ab\xE2\x86\x92"
+        "cd" +
+        ascii},
+       true,
+       false},
+      {"windows-1252", "text/html", {ascii + "\x80" + ascii}, true, false},
+      {"xml stops at the first error",
+       "application/xml",
+       {"<?xml version='1.0' encoding='utf-8'?>" + ascii + "\xFF" + ascii},
+       false,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ByteStreamTextDecoder whole = MakeDecoder(c.type);
+    ByteStreamTextDecoder pieces = MakeDecoder(c.type);
+    std::u16string expected;
+    std::vector<RefString> out;
+    for (const std::string& chunk : c.chunks) {
+      expected += Decode(&whole, chunk);
+      pieces.DecodeInto(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size(), &out);
+    }
+    expected += Flush(&whole);
+    pieces.FlushInto(&out);
+    std::u16string joined;
+    bool any_wide = false;
+    for (const RefString& piece : out) {
+      EXPECT_FALSE(piece.IsEmpty());
+      any_wide |= !piece.Is8Bit();
+      // A piece that could be narrow is.
+      if (!piece.Is8Bit()) {
+        bool fits = true;
+        for (uint32_t i = 0; i < piece.Length(); ++i) fits &= piece[i] < 0x100;
+        EXPECT_FALSE(fits);
+      }
+      joined += Units(piece);
+    }
+    EXPECT_EQ(joined, expected);
+    EXPECT_EQ(any_wide, c.wide_piece);
+    EXPECT_EQ(pieces.saw_error(), whole.saw_error());
+    // Text that begins and ends with long ASCII runs begins and ends with narrow pieces.
+    ASSERT_FALSE(out.empty());
+    if (c.narrow_ends) {
+      EXPECT_TRUE(out.front().Is8Bit());
+      EXPECT_TRUE(out.back().Is8Bit());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace engine

@@ -239,6 +239,22 @@ void MarkupDocumentParser::Append(const RefString& text) {
   if (IsStopped()) return;
   runtime_base::MarkupInputString source;
   source.Init(text.record());
+  AppendSource(source);
+}
+
+void MarkupDocumentParser::AppendPieces(const std::vector<RefString>& pieces) {
+  if (IsStopped() || pieces.empty()) return;
+  runtime_base::MarkupInputString source;
+  source.Init(pieces.front().record());
+  for (size_t i = 1; i < pieces.size(); ++i) {
+    runtime_base::MarkupInputString piece;
+    piece.Init(pieces[i].record());
+    source.Append(piece);
+  }
+  AppendSource(source);
+}
+
+void MarkupDocumentParser::AppendSource(const runtime_base::MarkupInputString& source) {
   if (preload_scanner_) {
     if (input_.IsEmpty() && !IsPaused()) {
       // The parser has caught up with what the scanner read ahead.
@@ -278,9 +294,12 @@ void MarkupDocumentParser::AppendBytes(const uint8_t* bytes, size_t length) {
       return;
     }
   }
-  RefString text = decoder_->Decode(bytes, length);
+  // Optimization: the decoder's pieces keep Latin-1 runs 8-bit around the odd wide character,
+  // which the tokenizer reads faster than one widened chunk.
+  std::vector<RefString> pieces;
+  decoder_->DecodeInto(bytes, length, &pieces);
   TellDocumentEncoding();
-  if (!text.IsEmpty()) Append(text);
+  AppendPieces(pieces);
 }
 
 void MarkupDocumentParser::Insert(const RefString& text) {
@@ -308,9 +327,10 @@ void MarkupDocumentParser::Flush() {
     return;
   }
   if (state_ == kParserDetached || needs_decoder_) return;
-  RefString rest = decoder_->Flush();
+  std::vector<RefString> rest;
+  decoder_->FlushInto(&rest);
   TellDocumentEncoding();
-  if (!rest.IsEmpty()) Append(rest);
+  AppendPieces(rest);
 }
 
 void MarkupDocumentParser::Finish() {

@@ -222,6 +222,10 @@ class MarkupDocumentParser final : public DocumentParser,
   bool waiting_for_style_sheets() const { return waiting_for_style_sheets_; }
 
  private:
+  // Append for text already in the tokenizer's input form; AppendPieces for the decoder's pieces,
+  // read one after another as one input.
+  void AppendSource(const runtime_base::MarkupInputString& source);
+  void AppendPieces(const std::vector<RefString>& pieces);
   void CheckIfBodyStylesheetAdded();
   void ConstructTreeFromToken();
   void RunScriptsForPausedTreeBuilder();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text/utf_conversion.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
@@ -256,6 +257,31 @@ TEST_F(MarkupDocumentParserTest, BytesAreDecodedInTheEncodingTheDocumentDeclares
   EXPECT_STREQ(document()->encoding_data().encoding.name(), "KOI8-R");
   EXPECT_NE(Tree().find("\"\xD0\xB0\xD0\xB1\""), std::string::npos);  // "аб" in UTF-8
   EXPECT_EQ(parser->ignored_encoding_declarations(), 0u);
+}
+
+// Bytes are decoded into pieces, narrow around the odd wide character: text nodes, attribute
+// values and comments that span pieces read as they would from one string, and text of a node
+// that needs no wide character stays narrow.
+TEST_F(MarkupDocumentParserTest, BytesDecodedInPiecesBuildTheSameTree) {
+  const std::string a(80, 'a');
+  const std::string bytes = "<meta charset=utf-8><p title='" + a + "\xE2\x86\x92" + a + "'>" + a +
+                            "\xE2\x86\x92" + a + "\r\n" + a + "<!--" + a + "\xC3\xA9\xE2\x82\xAC" +
+                            a + "--><p>" + a + "</p>";
+  std::u16string text;
+  base::ConvertUtf8ToWideInto(bytes.data(), bytes.size(), &text);
+  GcRootHandle<Document> other(
+      HtmlDocument::Create(DocumentInit::Create("https://other.test/", nullptr)));
+  GcRootHandle<MarkupDocumentParser> whole(other->ImplicitOpen());
+  whole->Append(MakeRefString16(text.data(), static_cast<uint32_t>(text.size())));
+  whole->Finish();
+  const std::string expected = DumpNodeTree(*other);
+  other->DetachParser();
+  MarkupDocumentParser* parser = Open();
+  parser->AppendBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  parser->Finish();
+  EXPECT_EQ(Tree(), expected);
+  Node* body = document()->documentElement()->lastChild();
+  EXPECT_TRUE(static_cast<Text*>(body->lastChild()->firstChild())->data().record()->Is8Bit());
 }
 
 TEST_F(MarkupDocumentParserTest, ADeclarationCutOffByTheEndOfTheDataLeavesTheDefault) {
