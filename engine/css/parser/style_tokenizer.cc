@@ -72,8 +72,10 @@ void AppendCodePointTo(uint32_t code_point, BuiltText* out) {
 // faults every page of a new one in again. Keeping one buffer (the largest, up to
 // kMaxSpareTokenBytes) lets a page's sheets, parsed one after another, tokenize into memory that
 // is already there. Only the constructor that reserves takes it, so a tokenizer made while
-// another one lives (a value parsed during a sheet parse) allocates its own as before.
-constexpr uint64_t kMaxSpareTokenBytes = uint64_t{64} << 20;
+// another one lives (a value parsed during a sheet parse) allocates its own as before. The bound
+// is what a page process keeps for good: 16 MiB holds the tokens of a sheet of about 1.5 MB, and
+// a larger one maps its own buffer and gives it back.
+constexpr uint64_t kMaxSpareTokenBytes = uint64_t{16} << 20;
 
 InlineVector<StyleToken, 32>& SpareTokenBuffer() {
   thread_local InlineVector<StyleToken, 32> spare;
