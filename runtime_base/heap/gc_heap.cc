@@ -42,6 +42,8 @@ namespace {
 constinit pthread_t g_main_thread{};
 constinit std::atomic<bool> g_heap_set_up{false};
 constinit GcThreadData* g_main_thread_data = nullptr;
+// The heap data attached on the calling thread (its own), for the memory-pressure listener.
+constinit thread_local GcThreadData* t_attached_data = nullptr;
 
 constexpr uint64_t RoundUp(uint64_t value, uint64_t unit) {
   return (value + unit - 1) & ~(unit - 1);
@@ -219,11 +221,18 @@ void AddFreeSpace(GcArena* arena, uint8_t* address, uint64_t size) {
 namespace {
 
 // Takes the head of a free list, clearing the list's bit when it is left empty.
+// Optimization: the entries of a list lie anywhere on the arena's pages, and reading the head's
+// link is a cache miss more often than not; the new head is fetched ahead, while the area just
+// taken is being used, so that the next refill from the list finds it in the cache.
 GcFreeEntry* PopFreeEntry(GcArena* arena, int list) {
   GcFreeEntry* entry = arena->free_lists[list];
   GcFreeEntry* next = LoadNext(entry);
   arena->free_lists[list] = next;
-  if (next == nullptr) arena->free_list_bits &= ~(uint64_t{1} << list);
+  if (next == nullptr) {
+    arena->free_list_bits &= ~(uint64_t{1} << list);
+  } else {
+    __builtin_prefetch(next, 1);
+  }
   return entry;
 }
 
@@ -367,11 +376,11 @@ void SetUpEngineHeap() {
   g_main_thread_stack_start.store(stack_low + stack_size, std::memory_order_relaxed);
   g_main_thread_stack_size.store(stack_size, std::memory_order_relaxed);
   g_heap_set_up.store(true, std::memory_order_release);
-  // Notices run on the thread that sends them; only the main thread may touch its heap.
+  // Notices run on the thread that sends them: the heap of that thread, if it has one, gives its
+  // spare pages back (no other thread's heap may be touched there).
   base::MemoryPressureRegistry::AddListener(base::BindRepeating([](int32_t) {
-    if (IsMainThread() && !IsCollecting(g_main_thread_data->heap)) {
-      ReleaseGcSparePages(g_main_thread_data);
-    }
+    GcThreadData* data = t_attached_data;
+    if (data != nullptr && !IsCollecting(data->heap)) ReleaseGcSparePages(data);
   }));
 }
 
@@ -383,13 +392,14 @@ bool IsMainThread() {
 }
 
 GcThreadData* AttachGcThreadDataForCurrentThread() {
-  if (IsMainThread()) return g_main_thread_data;
-  return NewThreadData();
+  t_attached_data = IsMainThread() ? g_main_thread_data : NewThreadData();
+  return t_attached_data;
 }
 
 void DetachGcThreadData(GcThreadData* data) {
   if (data == nullptr || data == g_main_thread_data) return;
   internal::RunFinalCollection(data);
+  if (t_attached_data == data) t_attached_data = nullptr;
   for (GcArena* arena : data->arenas) {
     for (GcPageHeader* page = arena->normal_pages; page != nullptr;) {
       GcPageHeader* next = page->next;

@@ -132,8 +132,9 @@ inline void* GcThreadData::AllocateOnArena(uint64_t payload_size, int32_t arena_
 }
 
 // Sets the engine heap up with the calling thread as its main thread. Later calls on the same
-// thread do nothing; a call from another thread is a fatal trap. The main thread's heap returns
-// its spare pages to the system on every memory-pressure notice that reaches it on that thread.
+// thread do nothing; a call from another thread is a fatal trap. From then on, a memory-pressure
+// notice makes the notifying thread's heap (the one attached on it, if any) return its spare
+// pages to the system.
 void SetUpEngineHeap();
 
 // Unmaps the heap's spare pages (for memory pressure and idle time); the heap maps new pages
