@@ -100,7 +100,10 @@ class SizeClassYardstick {
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (start == MAP_FAILED) abort();
     base_ = reinterpret_cast<uintptr_t>(start);
-    for (size_t k = 0; k < kClassCount; ++k) next_[k] = base_ + k * kRangeSize;
+    // Each class starts one page and one cache line after the one before within its range: ranges
+    // that all began at the same offset would put every class's first blocks in the same cache
+    // sets, and the yardstick would measure conflict misses.
+    for (size_t k = 0; k < kClassCount; ++k) next_[k] = base_ + k * (kRangeSize + 4096 + 64);
   }
 
   runtime_base::SpinLock lock_;
