@@ -1,7 +1,16 @@
 // The partitioned allocator (runtime_base/heap/partitioned_allocator.h) against glibc's malloc,
-// jemalloc and tcmalloc on the same work, side by side at 1, 4 and 8 threads: each thread keeps a
-// ring of 256 live blocks of mixed small sizes (8 to 512 bytes, from a fixed seed) and replaces
-// one per operation (a free, then an allocation); the threads share the allocator.
+// jemalloc, tcmalloc and a one-lock size-class yardstick on the same work, side by side at 1, 4
+// and 8 threads: each thread keeps a ring of 256 live blocks of mixed small sizes (8 to 512
+// bytes, from a fixed seed) and replaces one per operation (a free, then an allocation); the
+// threads share the allocator.
+//
+// The yardstick is the plainest allocator of the same kind: one free list per 16-byte size class,
+// its links stored as they are, the class of a request found by one shift and the class of a
+// block by its address (each class carves its blocks from an address range of its own), and one
+// lock for everything, the partitioned allocator's SpinLock, taken and released around each list
+// operation as a partition's lock is. What the partitioned allocator does beyond it (the bucket
+// lookup tables, byte-swapped links, span metadata and its counts, the double-free check, the
+// hooks) is what the ratio between the two measures.
 //
 //   build-rel/bench/partitioned_allocator_benchmark
 //       --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
@@ -22,6 +31,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <sys/mman.h>
+
 #include <atomic>
 #include <random>
 #include <string>
@@ -39,7 +50,67 @@ constexpr size_t kRing = 256;
 constexpr uint64_t kOperationsPerThread = 2'000'000;
 constexpr char kChildSwitch[] = "--churn-child=";
 
-enum class Side { kPartitioned, kGlibc, kJemalloc, kTcmalloc };
+enum class Side { kPartitioned, kGlibc, kJemalloc, kTcmalloc, kYardstick };
+
+// The one-lock size-class yardstick (see the top of the file). Blocks of class k (sizes up to
+// 16 x k bytes) come from the k-th range of kRangeSize bytes of one reserved mapping, whose
+// memory the system brings in as it is touched; a class's range never runs out here (the
+// benchmark holds at most 256 blocks per thread).
+class SizeClassYardstick {
+ public:
+  static constexpr uint32_t kLargestSize = 512;
+  static constexpr size_t kClassCount = kLargestSize / 16 + 1;
+  static constexpr int kRangeShift = 28;
+  static constexpr uintptr_t kRangeSize = uintptr_t{1} << kRangeShift;
+
+  static SizeClassYardstick& Get() {
+    static SizeClassYardstick* yardstick = new SizeClassYardstick;
+    return *yardstick;
+  }
+
+  // Sizes 1 to kLargestSize (size 0 would take class 0, whose blocks have no room for a link).
+  void* Allocate(uint32_t size) {
+    const size_t size_class = (size + 15) >> 4;
+    runtime_base::SpinLockGuard guard(&lock_);
+    FreeBlock* block = free_lists_[size_class];
+    if (block != nullptr) [[likely]] {
+      free_lists_[size_class] = block->next;
+      return block;
+    }
+    const uintptr_t address = next_[size_class];
+    next_[size_class] = address + (size_class << 4);
+    return reinterpret_cast<void*>(address);
+  }
+
+  void Free(void* pointer) {
+    const size_t size_class = (reinterpret_cast<uintptr_t>(pointer) - base_) >> kRangeShift;
+    auto* block = static_cast<FreeBlock*>(pointer);
+    runtime_base::SpinLockGuard guard(&lock_);
+    block->next = free_lists_[size_class];
+    free_lists_[size_class] = block;
+  }
+
+ private:
+  struct FreeBlock {
+    FreeBlock* next;
+  };
+
+  SizeClassYardstick() {
+    void* start = mmap(nullptr, kRangeSize * kClassCount, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (start == MAP_FAILED) abort();
+    base_ = reinterpret_cast<uintptr_t>(start);
+    // Each class starts one page and one cache line after the one before within its range: ranges
+    // that all began at the same offset would put every class's first blocks in the same cache
+    // sets, and the yardstick would measure conflict misses.
+    for (size_t k = 0; k < kClassCount; ++k) next_[k] = base_ + k * (kRangeSize + 4096 + 64);
+  }
+
+  runtime_base::SpinLock lock_;
+  uintptr_t base_ = 0;
+  FreeBlock* free_lists_[kClassCount] = {};
+  uintptr_t next_[kClassCount] = {};
+};
 
 std::vector<uint32_t> Sizes(int thread) {
   std::mt19937 random(2700 + thread);
@@ -70,27 +141,44 @@ void Churn(int thread, uint64_t operations, Allocate allocate, Free free_block) 
   for (void* block : ring) free_block(block);
 }
 
-void ChurnOnce(bool partitioned, int thread, uint64_t operations) {
-  if (partitioned) {
-    Churn(
-        thread, operations,
-        [](uint32_t size) { return runtime_base::PartitionedAllocator::Allocate(size); },
-        [](void* block) { runtime_base::PartitionedAllocator::Free(block); });
-  } else {
-    Churn(
-        thread, operations, [](uint32_t size) { return malloc(size); },
-        [](void* block) { free(block); });
+// The side's own allocator: the partitioned allocator, the yardstick, or the process's malloc
+// (glibc's, or the one preloaded in the child).
+void ChurnOnce(Side side, int thread, uint64_t operations) {
+  switch (side) {
+    case Side::kPartitioned:
+      Churn(
+          thread, operations,
+          [](uint32_t size) { return runtime_base::PartitionedAllocator::Allocate(size); },
+          [](void* block) { runtime_base::PartitionedAllocator::Free(block); });
+      return;
+    case Side::kYardstick:
+      Churn(
+          thread, operations,
+          [](uint32_t size) { return SizeClassYardstick::Get().Allocate(size); },
+          [](void* block) { SizeClassYardstick::Get().Free(block); });
+      return;
+    case Side::kGlibc:
+    case Side::kJemalloc:
+    case Side::kTcmalloc:
+      Churn(
+          thread, operations, [](uint32_t size) { return malloc(size); },
+          [](void* block) { free(block); });
+      return;
   }
 }
 
 // The child: `threads` threads churn together after a common start; prints the wall time from
 // the start to the last thread's end, and how many times the partitioned allocator's threads
-// gave their time slice up waiting for its lock meanwhile.
+// gave their time slice up waiting for its lock meanwhile (the yardstick's waiters count too).
 int RunChild(const char* arguments) {
-  int partitioned = 0, threads = 0;
-  if (sscanf(arguments, "%d,%d", &partitioned, &threads) != 2 || threads < 1) return 2;
+  int side_number = 0, threads = 0;
+  if (sscanf(arguments, "%d,%d", &side_number, &threads) != 2 || threads < 1 || side_number < 0 ||
+      side_number > static_cast<int>(Side::kYardstick)) {
+    return 2;
+  }
+  const Side side = static_cast<Side>(side_number);
   // A short warm-up on the same threads' sizes: the allocator's first spans, caches and arenas.
-  for (int t = 0; t < threads; ++t) ChurnOnce(partitioned != 0, t, 10'000);
+  for (int t = 0; t < threads; ++t) ChurnOnce(side, t, 10'000);
   std::atomic<int> ready{0};
   std::atomic<bool> go{false};
   std::vector<std::thread> workers;
@@ -99,7 +187,7 @@ int RunChild(const char* arguments) {
       ready.fetch_add(1);
       while (!go.load(std::memory_order_acquire)) {
       }
-      ChurnOnce(partitioned != 0, t, kOperationsPerThread);
+      ChurnOnce(side, t, kOperationsPerThread);
     });
   }
   while (ready.load() != threads) {
@@ -118,7 +206,7 @@ int RunChild(const char* arguments) {
 double RunChildOnce(Side side, int threads, uint64_t* yields) {
   const std::string self = SelfExecutablePath();
   const std::string switch_text = std::string(kChildSwitch) +
-                                  (side == Side::kPartitioned ? "1," : "0,") +
+                                  std::to_string(static_cast<int>(side)) + "," +
                                   std::to_string(threads);
   char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(switch_text.c_str()), nullptr};
   std::vector<std::string> extra;
@@ -178,7 +266,7 @@ void BM_Churn(benchmark::State& state, Side side) {
   }
   const double operations = static_cast<double>(state.iterations()) * kOperationsPerThread;
   state.counters["ns_per_op"] = total * 1e9 / operations;
-  // Time slices given up per thousand operations of all threads (the partitioned allocator only).
+  // Time slices given up per thousand operations of all threads (the two SpinLock sides only).
   state.counters["yields_per_kop"] = static_cast<double>(yields) * 1000 / (operations * threads);
   state.SetItemsProcessed(state.iterations() * threads * kOperationsPerThread);
 }
@@ -187,11 +275,13 @@ void BM_PartitionedAllocator(benchmark::State& state) { BM_Churn(state, Side::kP
 void BM_GlibcMalloc(benchmark::State& state) { BM_Churn(state, Side::kGlibc); }
 void BM_Jemalloc(benchmark::State& state) { BM_Churn(state, Side::kJemalloc); }
 void BM_Tcmalloc(benchmark::State& state) { BM_Churn(state, Side::kTcmalloc); }
+void BM_SizeClassYardstick(benchmark::State& state) { BM_Churn(state, Side::kYardstick); }
 
 BENCHMARK(BM_PartitionedAllocator)->Arg(1)->Arg(4)->Arg(8)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_GlibcMalloc)->Arg(1)->Arg(4)->Arg(8)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_Jemalloc)->Arg(1)->Arg(4)->Arg(8)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_Tcmalloc)->Arg(1)->Arg(4)->Arg(8)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_SizeClassYardstick)->Arg(1)->Arg(4)->Arg(8)->UseManualTime()->Iterations(1);
 
 }  // namespace
 

@@ -48,7 +48,7 @@ struct GcThreadDataCell {
 inline constinit ThreadSpecificValue<GcThreadDataCell> g_gc_thread_data_value;
 
 // The calling thread's heap data, attached on first use.
-inline GcThreadData* CurrentGcThreadData() {
+[[gnu::always_inline]] inline GcThreadData* CurrentGcThreadData() {
   GcThreadDataCell* cell = g_gc_thread_data_value.Get();
   if (cell->data == nullptr) [[unlikely]]
     cell->data = runtime_base::AttachGcThreadDataForCurrentThread();
@@ -96,7 +96,7 @@ struct GcTypeIndexSlot {
 
 // The type's index, registered on first use.
 template <typename T>
-uint32_t GcTypeIndexOf() {
+[[gnu::always_inline]] inline uint32_t GcTypeIndexOf() {
   uint64_t index = GcTypeIndexSlot<T>::slot.load(std::memory_order_acquire);
   if (index == 0) [[unlikely]]
     index = runtime_base::RegisterGcTypeInfo(&GcTypeTraits<T>::kInfo, &GcTypeIndexSlot<T>::slot);
@@ -112,15 +112,19 @@ constexpr int32_t GcArenaForPayload(uint64_t size, bool eager_sweep = false) {
   return runtime_base::kGcNormalArena4;
 }
 
-inline void CallGcAllocationHook(void* payload, uint64_t size, const char* type_name) {
+[[gnu::always_inline]] inline void CallGcAllocationHook(void* payload, uint64_t size,
+                                                        const char* type_name) {
   runtime_base::GcAllocationHook hook =
       runtime_base::g_gc_allocation_hook.load(std::memory_order_relaxed);
   if (hook != nullptr) hook(payload, size, type_name);
 }
 
 // Memory for one T on the arena of its size class.
+// Optimization: the fast paths of the typed allocations below are inlined into their callers
+// (the thread-data lookup, the index test, the bump and the header); registration, attaching a
+// thread and the refill path are calls.
 template <typename T>
-void* GcAllocate() {
+[[gnu::always_inline]] inline void* GcAllocate() {
   static_assert(alignof(T) <= 8, "collected objects are 8-byte aligned");
   GcThreadData* data = CurrentGcThreadData();
   GcArena* arena = data->arenas[GcArenaForPayload(sizeof(T))];
@@ -133,7 +137,7 @@ void* GcAllocate() {
 
 // Memory for a T with `payload_size` bytes (a header, then variable data).
 template <typename T>
-void* GcAllocateWithSize(uint64_t payload_size, bool eager_sweep) {
+[[gnu::always_inline]] inline void* GcAllocateWithSize(uint64_t payload_size, bool eager_sweep) {
   GcThreadData* data = CurrentGcThreadData();
   GcArena* arena = data->arenas[GcArenaForPayload(payload_size, eager_sweep)];
   uint32_t index = GcTypeIndexOf<T>();
@@ -162,7 +166,7 @@ inline void* GcAllocateVariableSize(uint64_t payload_size) {
 // A vector backing of type Backing with `payload_size` bytes, from the vector arena chosen for
 // the type; no hook.
 template <typename Backing>
-void* GcAllocateVectorBacking(uint64_t payload_size) {
+[[gnu::always_inline]] inline void* GcAllocateVectorBacking(uint64_t payload_size) {
   GcThreadData* data = CurrentGcThreadData();
   uint32_t index = GcTypeIndexOf<Backing>();
   GcArena* arena = data->PickVectorArena(index);
@@ -180,11 +184,12 @@ void* GcAllocateBackingOnArena(uint64_t payload_size, int32_t arena_index) {
 
 // Allocates and constructs a T.
 template <typename T, typename... Arguments>
-T* MakeGarbageCollected(Arguments&&... arguments) {
+[[gnu::always_inline]] inline T* MakeGarbageCollected(Arguments&&... arguments) {
   // Marking finds only types that trace or declare themselves leaves: any other object would be
   // swept by the first collection whatever pointed at it.
-  static_assert(internal::HasTrace<T> || requires { typename T::GcLeafTag; },
-                "a collected type has a Trace operation or declares GcLeafTag");
+  static_assert(
+      internal::HasTrace<T> || requires { typename T::GcLeafTag; },
+      "a collected type has a Trace operation or declares GcLeafTag");
   return new (GcAllocate<T>()) T(std::forward<Arguments>(arguments)...);
 }
 

@@ -8,7 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/memory/memory_pressure_registry.h"
 #include "engine/heap/gc_collection.h"
+#include "runtime_base/heap/gc_collector.h"
 #include "runtime_base/heap/gc_thread_data.h"
 #include "runtime_base/heap/partition_root.h"
 
@@ -103,6 +105,40 @@ TEST_F(GcAllocationTest, PagesEmptiedByACollectionComeBackZeroed) {
     auto* bytes = static_cast<uint8_t*>(GcAllocateWithSize<Sized>(kBlock, false));
     for (uint64_t k = 0; k < kBlock; ++k) ASSERT_EQ(bytes[k], 0) << i;
   }
+}
+
+// The heap keeps what it may fill before its next collection and no more: many pages emptied at
+// once leave at most the collection threshold's worth as spare pages, and a memory-pressure
+// notice or an explicit release returns them all.
+TEST_F(GcAllocationTest, SparePagesStayWithinTheCollectionThresholdAndGoOnRelease) {
+  constexpr uint64_t kBlock = 1000;
+  GcThreadData* data = CurrentGcThreadData();
+  const uint64_t threshold_pages =
+      (runtime_base::GcCollectionThreshold(data) + runtime_base::kGcPageSize - 1) /
+      runtime_base::kGcPageSize;
+  const uint64_t blocks = (threshold_pages + 8) * runtime_base::kGcPagePayloadSize / (kBlock + 8);
+  for (uint64_t i = 0; i < blocks; ++i) GcAllocateWithSize<Sized>(kBlock, false);
+  CollectGarbageNow();
+  const uint32_t kept = data->heap->spare_page_count;
+  EXPECT_GT(kept, 0u);
+  EXPECT_LE(kept, (runtime_base::GcCollectionThreshold(data) + runtime_base::kGcPageSize - 1) /
+                      runtime_base::kGcPageSize);
+
+  const bool suppressed = base::MemoryPressureRegistry::AreNotificationsSuppressed();
+  base::MemoryPressureRegistry::SetNotificationsSuppressed(false);
+  base::MemoryPressureRegistry::Notify(base::kMemoryPressureModerate);
+  base::MemoryPressureRegistry::SetNotificationsSuppressed(suppressed);
+  EXPECT_EQ(data->heap->spare_page_count, 0u);
+  EXPECT_EQ(data->heap->spare_pages, nullptr);
+
+  for (uint64_t i = 0; i < blocks; ++i) GcAllocateWithSize<Sized>(kBlock, false);
+  CollectGarbageNow();
+  EXPECT_GT(data->heap->spare_page_count, 0u);
+  runtime_base::ReleaseGcSparePages(data);
+  EXPECT_EQ(data->heap->spare_page_count, 0u);
+  // Pages mapped afresh serve the heap as before.
+  auto* bytes = static_cast<uint8_t*>(GcAllocateWithSize<Sized>(kBlock, false));
+  for (uint64_t k = 0; k < kBlock; ++k) ASSERT_EQ(bytes[k], 0);
 }
 
 TEST_F(GcAllocationTest, ExactlyTheRemainingBytesStayInTheArea) {
@@ -271,7 +307,8 @@ TEST_F(GcAllocationTest, BackingsGrowShrinkAndFreeInPlace) {
   GcObjectHeader* freed = GcObjectHeader::FromPayload(block);
   EXPECT_TRUE(freed->IsFreeBlock());
   EXPECT_EQ(freed->Size(), 16u);
-  EXPECT_EQ(arena->free_lists[4], reinterpret_cast<runtime_base::GcFreeEntry*>(freed));
+  EXPECT_EQ(arena->free_lists[runtime_base::GcFreeListIndex(16)],
+            reinterpret_cast<runtime_base::GcFreeEntry*>(freed));
 }
 
 TEST_F(GcAllocationTest, LargeBackingsGrowInTheirMapping) {

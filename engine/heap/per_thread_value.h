@@ -33,7 +33,9 @@ class ThreadSpecificValue {
   ThreadSpecificValue(const ThreadSpecificValue&) = delete;
   ThreadSpecificValue& operator=(const ThreadSpecificValue&) = delete;
 
-  T* Get() {
+  // Optimization: inlined into every caller (each collected allocation makes one call); the
+  // first call of a thread, which makes the cell, stays out of line.
+  [[gnu::always_inline]] T* Get() {
     bool on_main_stack = OnMainThreadStack();
     T* candidate;
     if (on_main_stack) {
@@ -71,7 +73,7 @@ class ThreadSpecificValue {
     return start - here < size;
   }
 
-  T* MakeCell(bool on_main_stack) {
+  [[gnu::noinline]] T* MakeCell(bool on_main_stack) {
     std::call_once(slot_allocated_, [this] { slot_.Allocate(&RunDestroyRecord); });
     // The main thread may have made its cell before the heap was set up; it keeps that one.
     if (auto* record = static_cast<DestroyRecord*>(slot_.Get()); record != nullptr) {

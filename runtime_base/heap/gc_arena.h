@@ -4,9 +4,10 @@
 //   void* payload = arena->BumpAllocate(size_with_header, type_index);   // header written
 //
 // An arena hands out its current area from low to high addresses. When a request does not fit,
-// the refill path gives the rest of the area up (as a free entry), takes the first free entry
-// that fits from its free lists (the sweep fills them with coalesced dead blocks) or else a fresh
-// 128 KiB page, and serves the request from it; blocks above kGcLargeObjectThreshold get a
+// the refill path gives the rest of the area up (as a free entry), takes a free entry that fits
+// from the smallest free list whose entries all fit (the sweep fills the lists with coalesced dead
+// blocks; one bit per list finds it without a search) or else a fresh 128 KiB page, and serves
+// the request from it; blocks above kGcLargeObjectThreshold get a
 // large-object page of their own, whose page header holds the 64-bit size. Memory handed out is
 // always zeroed. A request above the largest block the heap maps ends the process as exhaustion;
 // a request while the heap is collecting (marking, pre-finalizers, sweeping: the collector seals
@@ -51,8 +52,18 @@ struct GcFreeEntry {
   GcFreeEntry* next;
 };
 
-// Free lists by size: list k holds entries of 2^k to 2^(k+1) - 1 bytes.
-inline constexpr int kGcFreeListCount = 18;
+// Free lists by size. Entries below kGcExactFreeListLimit bytes have a list for each size (list
+// size / 8, lists 2 to 31), so that every entry on a request's own list fits it; larger entries
+// share a list per power of two (list 32 + floor(log2(size)) - 8, up to a page's payload).
+inline constexpr uint64_t kGcExactFreeListLimit = 256;
+inline constexpr int kGcFreeListCount = 41;
+
+// The free list of an entry of `size` bytes (at least 16, at most a page's payload).
+constexpr int GcFreeListIndex(uint64_t size) {
+  if (size < kGcExactFreeListLimit) return static_cast<int>(size / 8);
+  return 32 + (63 - __builtin_clzll(size)) - 8;
+}
+static_assert(GcFreeListIndex(kGcPagePayloadSize) < kGcFreeListCount, "every entry has a list");
 
 struct GcArena {
   uint8_t* current;    // next free byte of the current area, null when there is none
@@ -66,10 +77,11 @@ struct GcArena {
   uint64_t large_object_bytes;
   uint8_t* area_start;  // where the current area began, for the allocation count
   GcFreeEntry* free_lists[kGcFreeListCount];
+  uint64_t free_list_bits;  // bit k set when list k may hold an entry
 
   // Serves `size` bytes (header included, a multiple of 8) from the current area, or from the
   // refill path when they do not fit; writes the header and returns the payload.
-  void* BumpAllocate(uint64_t size, uint32_t type_index) {
+  [[gnu::always_inline]] void* BumpAllocate(uint64_t size, uint32_t type_index) {
     if (size > remaining) return RefillAllocate(size, type_index);
     remaining -= size;
     auto* header = reinterpret_cast<GcObjectHeader*>(current);
@@ -79,7 +91,7 @@ struct GcArena {
   }
 
   // The refill path: the same contract as BumpAllocate for a request that does not fit.
-  void* RefillAllocate(uint64_t size, uint32_t type_index);
+  [[gnu::noinline]] void* RefillAllocate(uint64_t size, uint32_t type_index);
 };
 
 // The arena that holds a block.

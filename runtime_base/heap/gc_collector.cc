@@ -144,11 +144,21 @@ void ForEachBlock(GcPageHeader* page, Visitor&& visit) {
 
 bool IsDead(const GcObjectHeader* header) { return !header->IsFreeBlock() && !header->IsMarked(); }
 
-// Finalizes the page's dead blocks; the survivors keep their marks until the second pass.
-uint64_t FinalizeDeadBlocks(GcPageHeader* page) {
+// Finalizes the page's dead blocks; the survivors keep their marks until the second pass. For a
+// page that turns out empty, `*dirty_size` is how far from the page's start its bytes may be other
+// than zero: the end of its last object, or the link of a free block that ends the page (free
+// blocks are zero beyond their header and link).
+uint64_t FinalizeDeadBlocks(GcPageHeader* page, uint64_t* dirty_size) {
   uint64_t survivors = 0;
-  ForEachBlock(page, [&](GcObjectHeader* header, uint32_t) {
-    if (header->IsFreeBlock()) return;
+  auto* start = reinterpret_cast<uint8_t*>(page);
+  uint8_t* dirty_end = start + kGcPageHeaderSize;
+  ForEachBlock(page, [&](GcObjectHeader* header, uint32_t size) {
+    auto* block = reinterpret_cast<uint8_t*>(header);
+    if (header->IsFreeBlock()) {
+      dirty_end = block + std::min<uint64_t>(size, sizeof(GcFreeEntry));
+      return;
+    }
+    dirty_end = block + size;
     if (header->IsMarked()) {
       CheckIntegrity(header);
       ++survivors;
@@ -156,6 +166,7 @@ uint64_t FinalizeDeadBlocks(GcPageHeader* page) {
     }
     Finalize(header);
   });
+  *dirty_size = static_cast<uint64_t>(dirty_end - start);
   return survivors;
 }
 
@@ -197,9 +208,10 @@ uint64_t SweepNormalPages(GcArena* arena) {
   uint64_t live = 0;
   for (GcPageHeader* page = arena->normal_pages; page != nullptr;) {
     GcPageHeader* next = page->next;
-    if (FinalizeDeadBlocks(page) == 0) {
+    uint64_t dirty_size = 0;
+    if (FinalizeDeadBlocks(page, &dirty_size) == 0) {
       internal::UnlinkPage(&arena->normal_pages, page);
-      internal::RetireNormalPage(arena->thread_data->heap, page);
+      internal::RetireNormalPage(arena->thread_data->heap, page, dirty_size);
       --arena->page_count;
     } else {
       live += RebuildFreeSpace(arena, page);
@@ -241,6 +253,14 @@ uint64_t Sweep(GcThreadData* data) {
   }
   --data->backing_free_forbidden_count;
   return live;
+}
+
+// The heap allocates up to its collection threshold before it collects again: spare pages beyond
+// that (or beyond the cap) would sit unused until then, and go back to the system now.
+void KeepSparePagesForNextCollection(GcThreadData* data) {
+  uint64_t pages = (GcCollectionThreshold(data) + kGcPageSize - 1) / kGcPageSize;
+  internal::TrimSparePages(
+      data->heap, static_cast<uint32_t>(std::min<uint64_t>(pages, internal::kGcSparePageCap)));
 }
 
 void RecordPause(GcHeap* heap, uint64_t start) {
@@ -315,6 +335,7 @@ void GcSteppedCollection::Finish() {
   RunPreFinalizers(data_);
   heap->live_bytes = Sweep(data_);
   heap->allocated_bytes = 0;
+  KeepSparePagesForNextCollection(data_);
   RecordPause(heap, start_ns_);
   heap->collection_state = kGcStateIdle;
 }

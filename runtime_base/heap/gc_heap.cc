@@ -12,7 +12,9 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "base/callback/bind.h"
 #include "base/check/check.h"
+#include "base/memory/memory_pressure_registry.h"
 #include "base/process/memory_exhaustion.h"
 #include "runtime_base/heap/gc_arena.h"
 #include "runtime_base/heap/gc_collector.h"
@@ -40,6 +42,8 @@ namespace {
 constinit pthread_t g_main_thread{};
 constinit std::atomic<bool> g_heap_set_up{false};
 constinit GcThreadData* g_main_thread_data = nullptr;
+// The heap data attached on the calling thread (its own), for the memory-pressure listener.
+constinit thread_local GcThreadData* t_attached_data = nullptr;
 
 constexpr uint64_t RoundUp(uint64_t value, uint64_t unit) {
   return (value + unit - 1) & ~(unit - 1);
@@ -67,14 +71,12 @@ void UnmapPage(void* start, uint64_t size) {
 #define MADV_POPULATE_WRITE 23
 #endif
 
-// Normal pages a heap keeps after a sweep emptied them (1 MiB), for the pages it needs next.
-constexpr uint32_t kGcSparePageLimit = 8;
-
-// A normal page's memory, all zero beyond its header: a spare page cleared, or a new mapping
-// whose pages are brought in at once.
+// A normal page's memory, all zero beyond its header: a spare page with its dirty bytes cleared,
+// or a new mapping whose pages are brought in at once.
 // Optimization: a new page is about to be filled from start to end by bump allocation; one
 // request brings in all its system pages, where touching them one by one would fault on each.
-// A kernel without the request leaves them to fault as before.
+// A kernel without the request leaves them to fault as before. A spare page is cleared only as
+// far as its last use reached: the rest is still zero from its mapping or an earlier clearing.
 uint8_t* TakeZeroedNormalPage(GcHeap* heap) {
   GcPageHeader* spare = heap->spare_pages;
   if (spare == nullptr) {
@@ -86,7 +88,11 @@ uint8_t* TakeZeroedNormalPage(GcHeap* heap) {
   heap->spare_pages = spare->next;
   --heap->spare_page_count;
   auto* start = reinterpret_cast<uint8_t*>(spare);
-  memset(start, 0, kGcPageSize);
+  uint64_t dirty = spare->dirty_size;
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_register_root_region(start, kGcPageSize);
+#endif
+  memset(start, 0, dirty < kGcPageHeaderSize ? kGcPageHeaderSize : dirty);
   return start;
 }
 
@@ -96,9 +102,6 @@ void Link(GcPageHeader** list, GcPageHeader* page) {
   if (*list != nullptr) (*list)->previous = page;
   *list = page;
 }
-
-// The free list of entries of `size` bytes: floor(log2(size)).
-int FreeListIndex(uint64_t size) { return 63 - __builtin_clzll(size); }
 
 void* AllocateLargeObject(GcArena* arena, uint64_t size, uint32_t type_index) {
   uint64_t mapping_size = RoundUp(kGcPageHeaderSize + size, 4096);
@@ -208,36 +211,67 @@ void AddFreeSpace(GcArena* arena, uint8_t* address, uint64_t size) {
   entry->header.integrity_tag = GcIntegrityTag();
   entry->header.word = GcObjectHeader::MakeWord(size, 0) | kGcFreeBlockBit;
   if (size < sizeof(GcFreeEntry)) return;
-  int list = FreeListIndex(size);
+  int list = GcFreeListIndex(size);
   PoisonHeapMemory(address + sizeof(GcObjectHeader), size - sizeof(GcObjectHeader));
   StoreNext(entry, arena->free_lists[list]);
   arena->free_lists[list] = entry;
+  arena->free_list_bits |= uint64_t{1} << list;
 }
 
-GcFreeEntry* TakeFreeEntry(GcArena* arena, uint64_t size, uint64_t* entry_size) {
-  // Lists above the floor of the request's size hold only entries that fit; the floor's own list
-  // may hold one that fits too.
-  int floor = FreeListIndex(size);
-  GcFreeEntry* entry = nullptr;
+namespace {
+
+// Takes the head of a free list, clearing the list's bit when it is left empty.
+// Optimization: the entries of a list lie anywhere on the arena's pages, and reading the head's
+// link is a cache miss more often than not; the new head is fetched ahead, while the area just
+// taken is being used, so that the next refill from the list finds it in the cache.
+GcFreeEntry* PopFreeEntry(GcArena* arena, int list) {
+  GcFreeEntry* entry = arena->free_lists[list];
+  GcFreeEntry* next = LoadNext(entry);
+  arena->free_lists[list] = next;
+  if (next == nullptr) {
+    arena->free_list_bits &= ~(uint64_t{1} << list);
+  } else {
+    __builtin_prefetch(next, 1);
+  }
+  return entry;
+}
+
+// First fit on a power-of-two list, whose entries may be smaller than the request; null when none
+// fits.
+GcFreeEntry* TakeFittingEntry(GcArena* arena, int list, uint64_t size) {
   GcFreeEntry* previous = nullptr;
-  for (int list = floor + 1; list < kGcFreeListCount && entry == nullptr; ++list) {
-    entry = arena->free_lists[list];
-    if (entry != nullptr) arena->free_lists[list] = LoadNext(entry);
+  for (GcFreeEntry* candidate = arena->free_lists[list]; candidate != nullptr;
+       previous = candidate, candidate = LoadNext(candidate)) {
+    if (candidate->header.Size() < size) continue;
+    if (previous == nullptr) return PopFreeEntry(arena, list);
+    StoreNext(previous, LoadNext(candidate));
+    return candidate;
   }
-  if (entry == nullptr) {
-    for (GcFreeEntry* candidate = arena->free_lists[floor]; candidate != nullptr;
-         previous = candidate, candidate = LoadNext(candidate)) {
-      if (candidate->header.Size() < size) continue;
-      entry = candidate;
-      if (previous == nullptr) {
-        arena->free_lists[floor] = LoadNext(entry);
-      } else {
-        StoreNext(previous, LoadNext(entry));
-      }
-      break;
+  return nullptr;
+}
+
+}  // namespace
+
+GcFreeEntry* TakeFreeEntry(GcArena* arena, uint64_t size, uint64_t* entry_size) {
+  // Every entry on a list above the request's own fits it, and so does every entry on its own
+  // list when that list holds one size: the lowest such list that is not empty serves it, found
+  // from the lists' bits. A bit may outlive its list (whoever empties the lists wholesale need not
+  // clear them): an empty list met on the way loses its bit.
+  int own = GcFreeListIndex(size);
+  int first = size < kGcExactFreeListLimit ? own : own + 1;
+  GcFreeEntry* entry = nullptr;
+  for (uint64_t lists = first < 64 ? arena->free_list_bits & (~uint64_t{0} << first) : 0;
+       lists != 0 && entry == nullptr; lists &= lists - 1) {
+    int list = __builtin_ctzll(lists);
+    if (arena->free_lists[list] != nullptr) {
+      entry = PopFreeEntry(arena, list);
+    } else {
+      arena->free_list_bits &= ~(uint64_t{1} << list);
     }
-    if (entry == nullptr) return nullptr;
   }
+  // The request's own power-of-two list may hold an entry that fits.
+  if (entry == nullptr && first != own) entry = TakeFittingEntry(arena, own, size);
+  if (entry == nullptr) return nullptr;
   *entry_size = entry->header.Size();
   UnpoisonHeapMemory(entry, *entry_size);
   memset(static_cast<void*>(entry), 0, sizeof(GcFreeEntry));
@@ -246,6 +280,7 @@ GcFreeEntry* TakeFreeEntry(GcArena* arena, uint64_t size, uint64_t* entry_size) 
 
 void ClearFreeLists(GcArena* arena) {
   for (GcFreeEntry*& list : arena->free_lists) list = nullptr;
+  arena->free_list_bits = 0;
 }
 
 void RetireArea(GcArena* arena) {
@@ -276,26 +311,35 @@ void ReleasePage(GcPageHeader* page) {
   UnmapPage(page, page->mapping_size);
 }
 
-void RetireNormalPage(GcHeap* heap, GcPageHeader* page) {
-  if (heap->spare_page_count >= kGcSparePageLimit) {
+void RetireNormalPage(GcHeap* heap, GcPageHeader* page, uint64_t dirty_size) {
+  if (heap->spare_page_count >= kGcSparePageCap) {
     ReleasePage(page);
     return;
   }
-  // Out of the page map, so that no address is taken for one of its stale objects.
+  // Out of the page map, so that no address is taken for one of its stale objects; and, for the
+  // leak checker, no root while its contents are stale.
   GcPageMapUnregister(page);
   UnpoisonHeapMemory(page, page->mapping_size);
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_unregister_root_region(page, page->mapping_size);
+#endif
+  page->dirty_size = dirty_size;
   page->next = heap->spare_pages;
   heap->spare_pages = page;
   ++heap->spare_page_count;
 }
 
-void ReleaseSparePages(GcHeap* heap) {
-  while (GcPageHeader* page = heap->spare_pages) {
+void TrimSparePages(GcHeap* heap, uint32_t limit) {
+  while (heap->spare_page_count > limit) {
+    GcPageHeader* page = heap->spare_pages;
     heap->spare_pages = page->next;
-    UnmapPage(page, kGcPageSize);
+    --heap->spare_page_count;
+    // Spare pages are no leak-checker roots any more: unmapped without unregistering.
+    munmap(page, kGcPageSize);
   }
-  heap->spare_page_count = 0;
 }
+
+void ReleaseSparePages(GcHeap* heap) { TrimSparePages(heap, 0); }
 
 }  // namespace internal
 
@@ -332,7 +376,15 @@ void SetUpEngineHeap() {
   g_main_thread_stack_start.store(stack_low + stack_size, std::memory_order_relaxed);
   g_main_thread_stack_size.store(stack_size, std::memory_order_relaxed);
   g_heap_set_up.store(true, std::memory_order_release);
+  // Notices run on the thread that sends them: the heap of that thread, if it has one, gives its
+  // spare pages back (no other thread's heap may be touched there).
+  base::MemoryPressureRegistry::AddListener(base::BindRepeating([](int32_t) {
+    GcThreadData* data = t_attached_data;
+    if (data != nullptr && !IsCollecting(data->heap)) ReleaseGcSparePages(data);
+  }));
 }
+
+void ReleaseGcSparePages(GcThreadData* data) { internal::ReleaseSparePages(data->heap); }
 
 bool IsMainThread() {
   return g_heap_set_up.load(std::memory_order_acquire) &&
@@ -340,13 +392,14 @@ bool IsMainThread() {
 }
 
 GcThreadData* AttachGcThreadDataForCurrentThread() {
-  if (IsMainThread()) return g_main_thread_data;
-  return NewThreadData();
+  t_attached_data = IsMainThread() ? g_main_thread_data : NewThreadData();
+  return t_attached_data;
 }
 
 void DetachGcThreadData(GcThreadData* data) {
   if (data == nullptr || data == g_main_thread_data) return;
   internal::RunFinalCollection(data);
+  if (t_attached_data == data) t_attached_data = nullptr;
   for (GcArena* arena : data->arenas) {
     for (GcPageHeader* page = arena->normal_pages; page != nullptr;) {
       GcPageHeader* next = page->next;

@@ -15,6 +15,9 @@ bool GcHeapMemoryReporter::ReportMemory(const base::MemoryDumpArgs&,
   heap->AddScalar("collections", base::kObjectsUnit, stats.collection_count);
   heap->AddScalar("last_pause_ns", "ns", stats.last_pause_ns);
   heap->AddScalar("max_pause_ns", "ns", stats.max_pause_ns);
+  // Emptied pages kept mapped for the heap's next pages, beside the committed ones above.
+  heap->AddScalar("spare_page_bytes", base::kBytesUnit,
+                  uint64_t{data_->heap->spare_page_count} * kGcPageSize);
   dump->CreateAllocatorDump(name_ + "/live_objects")
       ->AddScalar(base::kSizeAttribute, base::kBytesUnit, stats.live_bytes);
   dump->CreateAllocatorDump(name_ + "/allocated_since_collection")

@@ -6,7 +6,8 @@
 //
 // The dump `name` gets the heap's committed page bytes as its size; `name`/live_objects the bytes
 // that survived the last collection; `name`/allocated_since_collection what was allocated since.
-// Collection count and pause times are scalars of the main dump. The reporter reads the heap's
+// Collection count, pause times and the bytes of the spare pages kept for reuse are scalars of the
+// main dump. The reporter reads the heap's
 // data, so it must be registered with a runner of the heap's own thread and removed before the
 // thread ends.
 

@@ -89,6 +89,9 @@ struct GcPageHeader {
   GcPageHeader* previous;
   uint64_t object_size;   // large-object pages: the block's size, header included
   uint64_t mapping_size;  // bytes mapped for the page
+  // A spare normal page (emptied by a sweep, kept for reuse): how many bytes from the page's
+  // start may be other than zero; the rest has stayed zero since the page was last cleared.
+  uint64_t dirty_size;
 };
 static_assert(sizeof(GcPageHeader) <= kGcPageHeaderSize, "page headers fit their room");
 

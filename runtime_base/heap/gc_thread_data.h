@@ -62,7 +62,9 @@ struct GcHeap {
   // Pre-finalizers, root providers and weak-processing hooks.
   internal::GcCollectorLists* lists = nullptr;
   // Normal pages that a sweep emptied, kept (out of the page map, their contents stale) for the
-  // next pages this heap needs, linked through their headers' next field.
+  // next pages this heap needs, linked through their headers' next field. After each collection
+  // the heap keeps as many as it may fill before the next one (its collection threshold, at most
+  // 32 MiB); ReleaseGcSparePages returns them all.
   GcPageHeader* spare_pages = nullptr;
   uint32_t spare_page_count = 0;
 };
@@ -130,8 +132,14 @@ inline void* GcThreadData::AllocateOnArena(uint64_t payload_size, int32_t arena_
 }
 
 // Sets the engine heap up with the calling thread as its main thread. Later calls on the same
-// thread do nothing; a call from another thread is a fatal trap.
+// thread do nothing; a call from another thread is a fatal trap. From then on, a memory-pressure
+// notice makes the notifying thread's heap (the one attached on it, if any) return its spare
+// pages to the system.
 void SetUpEngineHeap();
+
+// Unmaps the heap's spare pages (for memory pressure and idle time); the heap maps new pages
+// when it needs them again. Only on the thread that owns the data, outside a collection.
+void ReleaseGcSparePages(GcThreadData* data);
 
 // True on the thread that set the engine heap up.
 bool IsMainThread();

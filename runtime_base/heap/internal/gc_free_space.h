@@ -39,9 +39,16 @@ void RetireArea(GcArena* arena);
 // Unmaps a page that holds no object any more, forgetting it in the page map.
 void ReleasePage(GcPageHeader* page);
 
+// The most spare pages a heap keeps (32 MiB), whatever its collection threshold.
+inline constexpr uint32_t kGcSparePageCap = 256;
+
 // Keeps a normal page that a sweep emptied (already unlinked from its arena) as one of its heap's
-// spare pages, or unmaps it when the heap keeps enough of them.
-void RetireNormalPage(GcHeap* heap, GcPageHeader* page);
+// spare pages, or unmaps it when the heap holds kGcSparePageCap of them. `dirty_size` is how far
+// from the page's start its bytes may be other than zero; reuse clears only those.
+void RetireNormalPage(GcHeap* heap, GcPageHeader* page, uint64_t dirty_size);
+
+// Unmaps spare pages until the heap keeps at most `limit`.
+void TrimSparePages(GcHeap* heap, uint32_t limit);
 
 // Unmaps the heap's spare pages.
 void ReleaseSparePages(GcHeap* heap);
