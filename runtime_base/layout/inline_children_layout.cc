@@ -336,6 +336,43 @@ class PooledLineBreaks {
   UErrorCode status_ = U_ZERO_ERROR;
 };
 
+// A bidi paragraph object taken from a pool kept per thread, for the same reason: opening one
+// per block costs its allocations every time, and setting a paragraph resets all it held.
+class PooledBidi {
+ public:
+  PooledBidi() {
+    std::vector<UBiDi*>& pool = Pool().free;
+    if (!pool.empty()) {
+      bidi_ = pool.back();
+      pool.pop_back();
+    } else {
+      bidi_ = ubidi_open();
+    }
+  }
+  ~PooledBidi() {
+    if (bidi_ != nullptr) Pool().free.push_back(bidi_);
+  }
+  PooledBidi(const PooledBidi&) = delete;
+  PooledBidi& operator=(const PooledBidi&) = delete;
+
+  // Null when none could be made.
+  UBiDi* get() const { return bidi_; }
+
+ private:
+  struct FreeObjects {
+    std::vector<UBiDi*> free;
+    ~FreeObjects() {
+      for (UBiDi* bidi : free) ubidi_close(bidi);
+    }
+  };
+  static FreeObjects& Pool() {
+    thread_local FreeObjects pool;
+    return pool;
+  }
+
+  UBiDi* bidi_ = nullptr;
+};
+
 class LineBuilder {
  public:
   LineBuilder(LayoutNodeBase& block, const InlineLayoutInput& input)
@@ -883,7 +920,8 @@ void LineBuilder::MakeRuns() {
 
   const UBiDiLevel* levels = nullptr;
   UErrorCode status = U_ZERO_ERROR;
-  UBiDi* bidi = ubidi_open();
+  const PooledBidi pooled_bidi;
+  UBiDi* bidi = pooled_bidi.get();
   if (bidi != nullptr && !text_.empty()) {
     ubidi_setPara(bidi, text_.data(), static_cast<int32_t>(text_.size()), paragraph_level,
                   explicit_levels.data(), &status);
@@ -908,7 +946,6 @@ void LineBuilder::MakeRuns() {
       start = stop;
     }
   }
-  if (bidi != nullptr) ubidi_close(bidi);
 }
 
 void LineBuilder::ShapeByFace(int32_t item_index, std::u16string_view text, int32_t start,
