@@ -1294,9 +1294,15 @@ TextBox LineBuilder::MakeTextBox(const ShapedStretch* run, int32_t start, int32_
   box.baseline = line_baseline - item.raise;
   box.rect = {{x, box.baseline - SubpixelLength::FromInt(metrics.ascent)},
               {width, SubpixelLength::FromInt(metrics.ascent + metrics.descent)}};
-  for (const ShapedGlyph& glyph : run->shaped.glyphs()) {
+  // The glyphs are counted first, so the box's list is allocated once.
+  auto in_box = [&](const ShapedGlyph& glyph) {
     const int32_t cluster = static_cast<int32_t>(glyph.cluster);
-    if (cluster >= local_start && cluster < local_end) box.glyphs.push_back(glyph);
+    return cluster >= local_start && cluster < local_end;
+  };
+  const std::vector<ShapedGlyph>& glyphs = run->shaped.glyphs();
+  box.glyphs.reserve(static_cast<size_t>(std::count_if(glyphs.begin(), glyphs.end(), in_box)));
+  for (const ShapedGlyph& glyph : glyphs) {
+    if (in_box(glyph)) box.glyphs.push_back(glyph);
   }
   box.character_edges.reserve(static_cast<size_t>(local_end - local_start) + 1);
   for (int32_t i = local_start; i <= local_end; ++i) {
@@ -1364,6 +1370,7 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
   // Where each slice starts on the line, before alignment.
   std::vector<SubpixelLength> slice_left(slices.size());
   std::vector<int32_t> open;
+  line.text_boxes.reserve(slices.size());
   auto side_edge = [&](const LinePart& part, bool left) -> const EdgeMark* {
     const BoxOnLine& box = boxes.at(part.box);
     const bool rtl = part.box->style()->IsRightToLeft();
