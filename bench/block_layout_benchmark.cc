@@ -4,8 +4,9 @@
 // its tree in an 800 x 600 viewport (and, apart, the layout alone). Beside it, litehtml builds,
 // styles and renders the same markup with the same default and author sheets, at the same width,
 // through a container with the test font's metrics (every character one em wide, ascent 0.8 em,
-// descent 0.2 em), the font our side lays out with. Items are boxes; the time per 1,000 boxes
-// follows from the items-per-second counter.
+// descent 0.2 em), the font our side lays out with; its render step is also timed alone, beside
+// our layout alone. Items are boxes; the time per 1,000 boxes follows from the items-per-second
+// counter.
 //
 // Hit testing the laid-out document: one point in the middle of the page and one on its last box,
 // tested over and over against the same layout (each box whose ink overflow misses the point is
@@ -259,6 +260,34 @@ void BM_LitehtmlStyleAndRender(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
+// litehtml's render step alone at 800 px, beside the layout alone on our side: each document is
+// parsed and styled outside the timing, then rendered once.
+void BM_LitehtmlRenderAlone(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  TestFontContainer container;
+  litehtml::context context;
+  const std::string master = DefaultSheetText();
+  context.load_master_stylesheet(master.c_str());
+  const std::string markup = Markup(count);
+  for (auto _ : state) {
+    state.PauseTiming();
+    litehtml::document::ptr document =
+        litehtml::document::createFromUTF8(markup.c_str(), &container, &context);
+    state.ResumeTiming();
+    int width = document->render(800);
+    if (width <= 0 || document->height() <= 0) {
+      state.SkipWithError("litehtml laid out nothing");
+      break;
+    }
+    benchmark::DoNotOptimize(width);
+    // The document is released outside the timing, as ours is torn down outside it.
+    state.PauseTiming();
+    document.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
 // The y of the points tested in a page `height` tall: its middle, and just above its end.
 int TestedY(int64_t index, int height) { return index % 2 == 0 ? height / 2 : height - 12; }
 
@@ -327,6 +356,7 @@ void BM_LitehtmlElementByPoint(benchmark::State& state) {
 BENCHMARK(BM_StyleAndBlockLayout)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockLayoutAlone)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LitehtmlStyleAndRender)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LitehtmlRenderAlone)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HitTestLaidOutPage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LitehtmlElementByPoint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

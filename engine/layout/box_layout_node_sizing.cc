@@ -761,8 +761,17 @@ const Element* ElementOfBox(const BoxLayoutNode& box) {
   return node != nullptr && node->IsElementNode() ? static_cast<const Element*>(node) : nullptr;
 }
 
-bool HasTag(const Element& element, const char* tag) {
-  return element.HasHtmlTagName(InternedString(tag));
+// The tags layout asks boxes' elements about, interned once and never released (layout runs on
+// the main thread, whose strings they are), so that asking costs a comparison of records.
+struct LayoutTagNames {
+  InternedString img{"img"};
+  InternedString hr{"hr"};
+  InternedString legend{"legend"};
+};
+
+const LayoutTagNames& TagNames() {
+  static const LayoutTagNames* const names = new LayoutTagNames();
+  return *names;
 }
 
 }  // namespace
@@ -771,14 +780,16 @@ bool BoxLayoutNode::TreatAsReplaced() const {
   if (HasFlagA(kAtomicInlineLevel)) return true;
   const Element* element = ElementOfBox(*this);
   if (element == nullptr) return false;
-  return dynamic_cast<const FormControlElement*>(element) != nullptr || HasTag(*element, "img");
+  return dynamic_cast<const FormControlElement*>(element) != nullptr ||
+         element->HasHtmlTagName(TagNames().img);
 }
 
 bool BoxLayoutNode::KeepsClearOfFloats() const {
   if (TreatAsReplaced() || ClipsOverflow()) return true;
   // A thematic break and a fieldset's caption keep clear of floats like replaced content.
   if (const Element* element = ElementOfBox(*this)) {
-    if (HasTag(*element, "hr") || HasTag(*element, "legend")) return true;
+    const LayoutTagNames& tags = TagNames();
+    if (element->HasHtmlTagName(tags.hr) || element->HasHtmlTagName(tags.legend)) return true;
   }
   const LayoutNode* parent = Parent();
   if (parent != nullptr && parent->HasFlagA(kHorizontalWritingMode) != IsHorizontal()) return true;

@@ -353,13 +353,19 @@ class PaginatedLines final : public runtime_base::LinePagination {
   int32_t last_line_after_break_ = 0;
 };
 
-// The lines of a block narrowed beside its floats.
+// The lines of a block narrowed beside its floats. The block's content edges stay put while its
+// lines are laid out (floats and boxes on the lines are its children), so they are read once
+// and the floats are asked once per question, for both sides.
 class FloatLineOffsets final : public runtime_base::LineOffsets {
  public:
-  explicit FloatLineOffsets(const BlockFlowBox& block) : block_(block) {}
+  explicit FloatLineOffsets(const BlockFlowBox& block)
+      : block_(block),
+        content_left_(block.BorderAndPaddingLogicalLeft()),
+        content_right_(block.ContentRightEdge()) {}
   Room RoomAt(SubpixelLength top, SubpixelLength height) const override {
-    const SubpixelLength left = block_.LineLeftEdge(top, false, height);
-    return {left, std::max(SubpixelLength(), block_.LineRightEdge(top, false, height) - left)};
+    const FloatingBoxList::Room room =
+        block_.floating_boxes().RoomAt(top, height, content_left_, content_right_);
+    return {room.left, std::max(SubpixelLength(), room.right - room.left)};
   }
   SubpixelLength NextWiderRoomBelow(SubpixelLength top) const override {
     return block_.floating_boxes().NextFloatBottomBelow(top);
@@ -367,6 +373,8 @@ class FloatLineOffsets final : public runtime_base::LineOffsets {
 
  private:
   const BlockFlowBox& block_;
+  const SubpixelLength content_left_;
+  const SubpixelLength content_right_;
 };
 
 }  // namespace

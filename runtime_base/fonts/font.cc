@@ -247,7 +247,19 @@ ShapedRun Font::Shape(std::u16string_view text, bool right_to_left) const {
     return ShapeByAdvances(text);
   }
   const internal::HarfBuzzLibrary* hb = internal::LoadHarfBuzzLibrary();
-  hb_buffer_t* buffer = hb->buffer_create();
+  // One buffer per thread, reset for each run (as if newly made) so that shaping many short runs
+  // does not make and free a buffer for each; shaping calls nothing that shapes again. A long run
+  // gets a buffer of its own, so the kept one never holds a long run's memory.
+  struct ThreadBuffer {
+    const internal::HarfBuzzLibrary* hb;
+    hb_buffer_t* buffer;
+    ~ThreadBuffer() { hb->buffer_destroy(buffer); }
+  };
+  constexpr size_t kLongRun = 4096;
+  thread_local const ThreadBuffer thread_buffer{hb, hb->buffer_create()};
+  const bool own_buffer = text.size() > kLongRun;
+  hb_buffer_t* buffer = own_buffer ? hb->buffer_create() : thread_buffer.buffer;
+  hb->buffer_reset(buffer);
   // Clusters are UTF-16 indices of the text.
   hb->buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.data()),
                        static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
@@ -271,7 +283,7 @@ ShapedRun Font::Shape(std::u16string_view text, bool right_to_left) const {
   }
   run.width = static_cast<int32_t>(std::clamp<int64_t>(width, std::numeric_limits<int32_t>::min(),
                                                        std::numeric_limits<int32_t>::max()));
-  hb->buffer_destroy(buffer);
+  if (own_buffer) hb->buffer_destroy(buffer);
   SplitClusterAdvances(text, &run);
   return run;
 }

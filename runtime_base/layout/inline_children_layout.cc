@@ -282,6 +282,97 @@ bool JoinsPreviousCharacter(UChar32 c) {
   return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK;
 }
 
+// A line-break iterator pointed at one text, taken from a pool kept per thread. Opening an
+// iterator loads and converts its break rules, which costs far more than breaking a block's few
+// words, so each thread opens iterators once and points them at one text after another (setting
+// the text resets all of an iterator's state, so the breaks found are those of a new one).
+// Layouts nest (an inline-block's lines are laid out while its parent's are being fitted), so
+// every builder holds an iterator of its own while it runs and gives it back at the end.
+class PooledLineBreaks {
+ public:
+  explicit PooledLineBreaks(std::u16string_view text) {
+    std::vector<UBreakIterator*>& pool = Pool().free;
+    if (!pool.empty()) {
+      breaks_ = pool.back();
+      pool.pop_back();
+    } else {
+      breaks_ = ubrk_open(UBRK_LINE, "", nullptr, 0, &status_);
+      if (U_FAILURE(status_) && breaks_ != nullptr) {
+        ubrk_close(breaks_);
+        breaks_ = nullptr;
+      }
+    }
+    if (breaks_ == nullptr) {
+      if (U_SUCCESS(status_)) status_ = U_MEMORY_ALLOCATION_ERROR;
+      return;
+    }
+    ubrk_setText(breaks_, text.data(), static_cast<int32_t>(text.size()), &status_);
+  }
+  ~PooledLineBreaks() {
+    // Note: the iterator still points at the text, which may go away; nothing reads it before
+    // the next holder sets its own.
+    if (breaks_ != nullptr) Pool().free.push_back(breaks_);
+  }
+  PooledLineBreaks(const PooledLineBreaks&) = delete;
+  PooledLineBreaks& operator=(const PooledLineBreaks&) = delete;
+
+  UBreakIterator* get() const { return breaks_; }
+  // Whether the iterator was made and took the text; without one, the text has no soft breaks.
+  bool usable() const { return breaks_ != nullptr && U_SUCCESS(status_); }
+
+ private:
+  struct FreeIterators {
+    std::vector<UBreakIterator*> free;
+    ~FreeIterators() {
+      for (UBreakIterator* breaks : free) ubrk_close(breaks);
+    }
+  };
+  static FreeIterators& Pool() {
+    thread_local FreeIterators pool;
+    return pool;
+  }
+
+  UBreakIterator* breaks_ = nullptr;
+  UErrorCode status_ = U_ZERO_ERROR;
+};
+
+// A bidi paragraph object taken from a pool kept per thread, for the same reason: opening one
+// per block costs its allocations every time, and setting a paragraph resets all it held.
+class PooledBidi {
+ public:
+  PooledBidi() {
+    std::vector<UBiDi*>& pool = Pool().free;
+    if (!pool.empty()) {
+      bidi_ = pool.back();
+      pool.pop_back();
+    } else {
+      bidi_ = ubidi_open();
+    }
+  }
+  ~PooledBidi() {
+    if (bidi_ != nullptr) Pool().free.push_back(bidi_);
+  }
+  PooledBidi(const PooledBidi&) = delete;
+  PooledBidi& operator=(const PooledBidi&) = delete;
+
+  // Null when none could be made.
+  UBiDi* get() const { return bidi_; }
+
+ private:
+  struct FreeObjects {
+    std::vector<UBiDi*> free;
+    ~FreeObjects() {
+      for (UBiDi* bidi : free) ubidi_close(bidi);
+    }
+  };
+  static FreeObjects& Pool() {
+    thread_local FreeObjects pool;
+    return pool;
+  }
+
+  UBiDi* bidi_ = nullptr;
+};
+
 class LineBuilder {
  public:
   LineBuilder(LayoutNodeBase& block, const InlineLayoutInput& input)
@@ -829,7 +920,8 @@ void LineBuilder::MakeRuns() {
 
   const UBiDiLevel* levels = nullptr;
   UErrorCode status = U_ZERO_ERROR;
-  UBiDi* bidi = ubidi_open();
+  const PooledBidi pooled_bidi;
+  UBiDi* bidi = pooled_bidi.get();
   if (bidi != nullptr && !text_.empty()) {
     ubidi_setPara(bidi, text_.data(), static_cast<int32_t>(text_.size()), paragraph_level,
                   explicit_levels.data(), &status);
@@ -854,7 +946,6 @@ void LineBuilder::MakeRuns() {
       start = stop;
     }
   }
-  if (bidi != nullptr) ubidi_close(bidi);
 }
 
 void LineBuilder::ShapeByFace(int32_t item_index, std::u16string_view text, int32_t start,
@@ -990,8 +1081,7 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
   const int32_t length = static_cast<int32_t>(text_.size());
   const int32_t start = resume_from_ != nullptr ? TakeFirstLine(*resume_from_) : 0;
   if (length > start) {
-    UErrorCode status = U_ZERO_ERROR;
-    UBreakIterator* breaks = ubrk_open(UBRK_LINE, "", text_.data(), length, &status);
+    const PooledLineBreaks breaks(text_);
     int32_t line_start = start;
     int32_t line_content_end = start;  // without the spaces that hang
     SubpixelLength line_width;         // up to the last opportunity, spaces included
@@ -999,7 +1089,7 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
     int32_t position = start;
     while (position < length) {
       auto following = [&](int32_t from, bool* hard) {
-        return FollowingBreak(breaks, U_SUCCESS(status), from, hard);
+        return FollowingBreak(breaks.get(), breaks.usable(), from, hard);
       };
       bool hard = false;
       int32_t next = following(position, &hard);
@@ -1061,7 +1151,6 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
         line_has_content = false;
       }
     }
-    if (breaks != nullptr) ubrk_close(breaks);
   }
   // The first line alone: the rest is laid out with the nodes' own styles.
   if (stopped_at_ >= 0) {
@@ -1110,8 +1199,7 @@ InlineIntrinsicWidths LineBuilder::Measure() {
     }
     return widths;
   }
-  UErrorCode status = U_ZERO_ERROR;
-  UBreakIterator* breaks = ubrk_open(UBRK_LINE, "", text_.data(), length, &status);
+  const PooledLineBreaks breaks(text_);
   // The width of the current forced line up to the last opportunity, spaces included.
   SubpixelLength line_width;
   int32_t position = resume_from_ != nullptr && resume_from_->stopped_at_ >= 0 &&
@@ -1120,9 +1208,9 @@ InlineIntrinsicWidths LineBuilder::Measure() {
                          : 0;
   while (position < length) {
     bool hard = false;
-    int32_t next = FollowingBreak(breaks, U_SUCCESS(status), position, &hard);
+    int32_t next = FollowingBreak(breaks.get(), breaks.usable(), position, &hard);
     while (!hard && next < length && !CanWrapAt(next)) {
-      next = FollowingBreak(breaks, U_SUCCESS(status), next, &hard);
+      next = FollowingBreak(breaks.get(), breaks.usable(), next, &hard);
     }
     int32_t end = next;
     if (hard && text_[end - 1] == u'\n') --end;
@@ -1146,7 +1234,6 @@ InlineIntrinsicWidths LineBuilder::Measure() {
       break;
     }
   }
-  if (breaks != nullptr) ubrk_close(breaks);
   if (stopped_at_ >= 0) return widths;
   // The line the edges after the last forced break make.
   if (line_after_last_break_) {
@@ -1207,9 +1294,15 @@ TextBox LineBuilder::MakeTextBox(const ShapedStretch* run, int32_t start, int32_
   box.baseline = line_baseline - item.raise;
   box.rect = {{x, box.baseline - SubpixelLength::FromInt(metrics.ascent)},
               {width, SubpixelLength::FromInt(metrics.ascent + metrics.descent)}};
-  for (const ShapedGlyph& glyph : run->shaped.glyphs()) {
+  // The glyphs are counted first, so the box's list is allocated once.
+  auto in_box = [&](const ShapedGlyph& glyph) {
     const int32_t cluster = static_cast<int32_t>(glyph.cluster);
-    if (cluster >= local_start && cluster < local_end) box.glyphs.push_back(glyph);
+    return cluster >= local_start && cluster < local_end;
+  };
+  const std::vector<ShapedGlyph>& glyphs = run->shaped.glyphs();
+  box.glyphs.reserve(static_cast<size_t>(std::count_if(glyphs.begin(), glyphs.end(), in_box)));
+  for (const ShapedGlyph& glyph : glyphs) {
+    if (in_box(glyph)) box.glyphs.push_back(glyph);
   }
   box.character_edges.reserve(static_cast<size_t>(local_end - local_start) + 1);
   for (int32_t i = local_start; i <= local_end; ++i) {
@@ -1277,6 +1370,7 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
   // Where each slice starts on the line, before alignment.
   std::vector<SubpixelLength> slice_left(slices.size());
   std::vector<int32_t> open;
+  line.text_boxes.reserve(slices.size());
   auto side_edge = [&](const LinePart& part, bool left) -> const EdgeMark* {
     const BoxOnLine& box = boxes.at(part.box);
     const bool rtl = part.box->style()->IsRightToLeft();

@@ -1,7 +1,12 @@
 #include "runtime_base/layout/text_style.h"
 
+#include <string.h>
+
+#include <functional>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "win/font_service.h"
 
@@ -15,18 +20,156 @@ thread_local DocumentFontSource* g_document_font_source = nullptr;
 // Bumped whenever a generic family's setting changes.
 uint64_t g_family_generation = 0;
 
+// Hashes mixed into one, in order.
+size_t MixHash(size_t seed, size_t value) {
+  return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+size_t HashFloat(float value) {
+  // Sizes are never -0 here (see below), so equal values have equal bits.
+  uint32_t bits = 0;
+  static_assert(sizeof(bits) == sizeof(value));
+  memcpy(&bits, &value, sizeof(bits));
+  return std::hash<uint32_t>()(bits);
+}
+
+// A font description as a cache key: its families, size, weight and style.
+struct DescriptionKey {
+  std::vector<std::string> families;
+  float size = 0;
+  int weight = 0;
+  bool italic = false;
+
+  explicit DescriptionKey(const FontDescription& description)
+      : families(description.families),
+        size(description.size),
+        weight(description.weight),
+        italic(description.italic) {}
+  bool operator==(const DescriptionKey&) const = default;
+  size_t Hash() const {
+    size_t hash = MixHash(HashFloat(size), static_cast<size_t>(weight) * 2 + (italic ? 1 : 0));
+    for (const std::string& family : families) {
+      hash = MixHash(hash, std::hash<std::string_view>()(family));
+    }
+    return hash;
+  }
+};
+
+// A fallback font's key: the description, the primary face it stands in for and the character.
+struct FallbackKey {
+  DescriptionKey description;
+  std::string face_path;
+  int32_t face_index = 0;
+  uint32_t code_point = 0;
+
+  bool operator==(const FallbackKey&) const = default;
+  size_t Hash() const {
+    size_t hash = MixHash(description.Hash(), std::hash<std::string_view>()(face_path));
+    return MixHash(MixHash(hash, static_cast<size_t>(face_index)), code_point);
+  }
+};
+
+template <typename Key>
+struct HashOf {
+  size_t operator()(const Key& key) const { return key.Hash(); }
+};
+
+// What a style's description is made from: its family list as written, its size and the bits
+// that give the generic family, the weight and the style. Equal inputs make equal descriptions,
+// so the font can be found without making the description (and its list of family names) first.
+// Stored keys own their names; lookups probe with the style's own list.
+constexpr uint32_t kDescriptionBits = (7u << 18) | (0xfu << 10) | (3u << 4);
+
+float DescriptionSize(const FontSelectionSpec& spec) {
+  return spec.computed_size > 0 ? spec.computed_size : 0;
+}
+
+struct StyleFontKey {
+  std::vector<std::string> families;
+  float size = 0;
+  uint32_t bits = 0;
+};
+
+struct StyleFontProbe {
+  const FontFamilyList* families = nullptr;
+  float size = 0;
+  uint32_t bits = 0;
+};
+
+// Calls `visit` with each name of `list` in order, as FontFamilyList::Names lists them, until it
+// returns false; returns whether every call returned true.
+template <typename Visit>
+bool ForEachFamily(const FontFamilyList& list, Visit visit) {
+  if (list.family().empty() && list.next() == nullptr) return true;
+  if (!visit(list.family())) return false;
+  for (const FontFamilyLink* link = list.next(); link != nullptr; link = link->list.next()) {
+    if (!visit(link->list.family())) return false;
+  }
+  return true;
+}
+
+size_t HashStyleFont(float size, uint32_t bits) {
+  return MixHash(HashFloat(size), std::hash<uint32_t>()(bits));
+}
+
+struct StyleFontHash {
+  using is_transparent = void;
+  size_t operator()(const StyleFontKey& key) const {
+    size_t hash = HashStyleFont(key.size, key.bits);
+    for (const std::string& family : key.families) {
+      hash = MixHash(hash, std::hash<std::string_view>()(family));
+    }
+    return hash;
+  }
+  size_t operator()(const StyleFontProbe& probe) const {
+    size_t hash = HashStyleFont(probe.size, probe.bits);
+    ForEachFamily(*probe.families, [&hash](const std::string& family) {
+      hash = MixHash(hash, std::hash<std::string_view>()(family));
+      return true;
+    });
+    return hash;
+  }
+};
+
+struct StyleFontEqual {
+  using is_transparent = void;
+  bool operator()(const StyleFontKey& a, const StyleFontKey& b) const {
+    return a.size == b.size && a.bits == b.bits && a.families == b.families;
+  }
+  bool operator()(const StyleFontKey& key, const StyleFontProbe& probe) const {
+    if (key.size != probe.size || key.bits != probe.bits) return false;
+    size_t index = 0;
+    const bool same = ForEachFamily(*probe.families, [&](const std::string& family) {
+      return index < key.families.size() && key.families[index++] == family;
+    });
+    return same && index == key.families.size();
+  }
+  bool operator()(const StyleFontProbe& probe, const StyleFontKey& key) const {
+    return (*this)(key, probe);
+  }
+};
+
+// Fonts kept until the font configuration or a generic family's setting changes.
+template <typename Map>
 struct FontCache {
   uint64_t configuration_generation = 0;
   uint64_t family_generation = 0;
-  std::unordered_map<std::string, std::shared_ptr<const Font>> fonts;
+  Map fonts;
 };
 
-std::string KeyFor(const FontDescription& description) {
-  std::string key;
-  for (const std::string& family : description.families) key += family + '\n';
-  key += std::to_string(description.size) + ' ' + std::to_string(description.weight) +
-         (description.italic ? " i" : " n");
-  return key;
+// Clears `cache` when what its answers depend on has changed, or past `limit` entries (a bounded
+// cache starts again). Returns whether it was cleared.
+template <typename Map>
+bool RenewFontCache(FontCache<Map>& cache, size_t limit) {
+  const uint64_t configuration = win::FontConfigurationGeneration();
+  if (cache.configuration_generation == configuration &&
+      cache.family_generation == g_family_generation && cache.fonts.size() <= limit) {
+    return false;
+  }
+  cache.fonts.clear();
+  cache.configuration_generation = configuration;
+  cache.family_generation = g_family_generation;
+  return true;
 }
 
 std::string* GenericFamilies() {
@@ -129,22 +272,26 @@ FontDescription FontDescriptionFor(const ComputedStyle& style) {
 }
 
 std::shared_ptr<const Font> FontForStyle(const ComputedStyle& style) {
-  static FontCache cache;
-  const uint64_t configuration = win::FontConfigurationGeneration();
-  // A bounded cache: past a few hundred descriptions it starts again.
-  if (cache.configuration_generation != configuration ||
-      cache.family_generation != g_family_generation || cache.fonts.size() > 256) {
-    cache.fonts.clear();
-    cache.configuration_generation = configuration;
-    cache.family_generation = g_family_generation;
-  }
-  const FontDescription description = FontDescriptionFor(style);
+  // Two levels: the style's own inputs find the font without making its description; a miss
+  // makes the description and finds (or makes) the font by it, so every style whose description
+  // is the same shares one font object, as layout's comparisons of fonts expect.
+  static FontCache<
+      std::unordered_map<DescriptionKey, std::shared_ptr<const Font>, HashOf<DescriptionKey>>>
+      by_description;
+  static FontCache<
+      std::unordered_map<StyleFontKey, std::shared_ptr<const Font>, StyleFontHash, StyleFontEqual>>
+      by_style;
+  // Bounded caches: past a few hundred descriptions they start again, both at once.
+  if (RenewFontCache(by_description, 256)) by_style.fonts.clear();
+  RenewFontCache(by_style, 1024);
+  const FontSelectionSpec& spec = style.FontDescription();
   // Families in order: the document's face for a family wins over an installed font of that
   // name; the first family the document has no face for but the platform has (a generic family
   // always) ends the search in the installed fonts.
   if (DocumentFontSource* source = g_document_font_source;
       source != nullptr && source->HasFaces()) {
-    for (const std::string& name : style.FontDescription().family_list.Names()) {
+    const FontDescription description = FontDescriptionFor(style);
+    for (const std::string& name : spec.family_list.Names()) {
       if (std::shared_ptr<const Font> font = source->FontForFamily(description, name)) return font;
       win::FontMatch match;
       if (GenericFamilyNamed(name) != kGenericFamilyNoneKind ||
@@ -153,11 +300,22 @@ std::shared_ptr<const Font> FontForStyle(const ComputedStyle& style) {
       }
     }
   }
-  std::string key = KeyFor(description);
-  auto found = cache.fonts.find(key);
-  if (found != cache.fonts.end()) return found->second;
-  std::shared_ptr<const Font> font = Font::ForDescription(description);
-  cache.fonts.emplace(std::move(key), font);
+  const StyleFontProbe probe{&spec.family_list, DescriptionSize(spec),
+                             spec.bits_a & kDescriptionBits};
+  auto known = by_style.fonts.find(probe);
+  if (known != by_style.fonts.end()) return known->second;
+  const FontDescription description = FontDescriptionFor(style);
+  DescriptionKey key(description);
+  std::shared_ptr<const Font> font;
+  auto found = by_description.fonts.find(key);
+  if (found != by_description.fonts.end()) {
+    font = found->second;
+  } else {
+    font = Font::ForDescription(description);
+    by_description.fonts.emplace(std::move(key), font);
+  }
+  StyleFontKey style_key{spec.family_list.Names(), probe.size, probe.bits};
+  by_style.fonts.emplace(std::move(style_key), font);
   return font;
 }
 
@@ -165,17 +323,13 @@ std::shared_ptr<const Font> FontForCharacter(const ComputedStyle& style,
                                              const std::shared_ptr<const Font>& primary,
                                              uint32_t code_point) {
   if (primary == nullptr || primary->HasGlyphFor(code_point)) return primary;
-  static FontCache cache;
-  const uint64_t configuration = win::FontConfigurationGeneration();
-  if (cache.configuration_generation != configuration ||
-      cache.family_generation != g_family_generation || cache.fonts.size() > 4096) {
-    cache.fonts.clear();
-    cache.configuration_generation = configuration;
-    cache.family_generation = g_family_generation;
-  }
+  static FontCache<
+      std::unordered_map<FallbackKey, std::shared_ptr<const Font>, HashOf<FallbackKey>>>
+      cache;
+  RenewFontCache(cache, 4096);
   const FontDescription description = FontDescriptionFor(style);
-  std::string key = KeyFor(description) + '\n' + primary->face().path() + ' ' +
-                    std::to_string(primary->face().index()) + ' ' + std::to_string(code_point);
+  FallbackKey key{DescriptionKey(description), primary->face().path(),
+                  static_cast<int32_t>(primary->face().index()), code_point};
   auto found = cache.fonts.find(key);
   if (found != cache.fonts.end()) return found->second != nullptr ? found->second : primary;
   std::shared_ptr<const Font> chosen;

@@ -27,6 +27,7 @@ namespace runtime_base::internal {
   X(buffer_get_glyph_infos) \
   X(buffer_get_glyph_positions) \
   X(buffer_guess_segment_properties) \
+  X(buffer_reset) \
   X(buffer_set_direction) \
   X(face_create) \
   X(face_create_for_tables) \
