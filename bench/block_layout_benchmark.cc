@@ -240,22 +240,38 @@ class TestFontContainer final : public litehtml::document_container {
 
 // litehtml's document creation (parse and style) and its render at 800 px, per iteration; the
 // markup text is made outside the timing.
-void BM_LitehtmlStyleAndRender(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
+// What a litehtml benchmark sets up once: its fonts, its context with the default sheet loaded,
+// and the markup of `count` boxes.
+struct LitehtmlSide {
+  explicit LitehtmlSide(int count) : markup(Markup(count)) {
+    const std::string master = DefaultSheetText();
+    context.load_master_stylesheet(master.c_str());
+  }
+  litehtml::document::ptr Create() {
+    return litehtml::document::createFromUTF8(markup.c_str(), &container, &context);
+  }
   TestFontContainer container;
   litehtml::context context;
-  const std::string master = DefaultSheetText();
-  context.load_master_stylesheet(master.c_str());
-  const std::string markup = Markup(count);
+  const std::string markup;
+};
+
+// Renders `document` at 800 px; false (with the benchmark told) when it laid out nothing.
+bool RenderLitehtml(benchmark::State& state, litehtml::document::ptr& document) {
+  int width = document->render(800);
+  if (width <= 0 || document->height() <= 0) {
+    state.SkipWithError("litehtml laid out nothing");
+    return false;
+  }
+  benchmark::DoNotOptimize(width);
+  return true;
+}
+
+void BM_LitehtmlStyleAndRender(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  LitehtmlSide side(count);
   for (auto _ : state) {
-    litehtml::document::ptr document =
-        litehtml::document::createFromUTF8(markup.c_str(), &container, &context);
-    int width = document->render(800);
-    if (width <= 0 || document->height() <= 0) {
-      state.SkipWithError("litehtml laid out nothing");
-      break;
-    }
-    benchmark::DoNotOptimize(width);
+    litehtml::document::ptr document = side.Create();
+    if (!RenderLitehtml(state, document)) break;
   }
   state.SetItemsProcessed(state.iterations() * count);
 }
@@ -264,22 +280,12 @@ void BM_LitehtmlStyleAndRender(benchmark::State& state) {
 // parsed and styled outside the timing, then rendered once.
 void BM_LitehtmlRenderAlone(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  TestFontContainer container;
-  litehtml::context context;
-  const std::string master = DefaultSheetText();
-  context.load_master_stylesheet(master.c_str());
-  const std::string markup = Markup(count);
+  LitehtmlSide side(count);
   for (auto _ : state) {
     state.PauseTiming();
-    litehtml::document::ptr document =
-        litehtml::document::createFromUTF8(markup.c_str(), &container, &context);
+    litehtml::document::ptr document = side.Create();
     state.ResumeTiming();
-    int width = document->render(800);
-    if (width <= 0 || document->height() <= 0) {
-      state.SkipWithError("litehtml laid out nothing");
-      break;
-    }
-    benchmark::DoNotOptimize(width);
+    if (!RenderLitehtml(state, document)) break;
     // The document is released outside the timing, as ours is torn down outside it.
     state.PauseTiming();
     document.reset();
@@ -330,13 +336,8 @@ void BM_HitTestLaidOutPage(benchmark::State& state) {
 // litehtml's element at the same points of its render at 800 px.
 void BM_LitehtmlElementByPoint(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  TestFontContainer container;
-  litehtml::context context;
-  const std::string master = DefaultSheetText();
-  context.load_master_stylesheet(master.c_str());
-  const std::string markup = Markup(count);
-  litehtml::document::ptr document =
-      litehtml::document::createFromUTF8(markup.c_str(), &container, &context);
+  LitehtmlSide side(count);
+  litehtml::document::ptr document = side.Create();
   document->render(800);
   const int height = document->height();
   int64_t tests = 0;

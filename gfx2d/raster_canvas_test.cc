@@ -26,15 +26,6 @@ uint32_t ToPixel(const Color4f& c) {
 
 Color4f FromPixel(uint32_t p) { return Color4f::FromColor(p); }  // premultiplied channels
 
-int MaxChannelDifference(uint32_t a, uint32_t b) {
-  int worst = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xff) -
-                                     static_cast<int>((b >> shift) & 0xff)));
-  }
-  return worst;
-}
-
 TEST(RasterCanvasTest, UsageExample) {
   Bitmap bitmap = MakeBitmap(100, 100);
   RasterCanvas canvas(&bitmap);

@@ -5,6 +5,7 @@
 #include "gfx2d/blend_mode.h"
 #include "gfx2d/internal/raster_backend.h"
 #include "gfx2d/shader.h"
+#include "gfx2d/test/golden_image.h"
 
 namespace gfx2d {
 namespace {
@@ -42,15 +43,6 @@ uint32_t Lerp(uint32_t d, uint32_t b, uint32_t k) {
     r |= ((bv * k + dv * (255 - k) + 127) / 255) << shift;
   }
   return r;
-}
-
-int MaxChannelDifference(uint32_t a, uint32_t b) {
-  int worst = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xff) -
-                                     static_cast<int>((b >> shift) & 0xff)));
-  }
-  return worst;
 }
 
 // What the backend gives a pixel fully covered by the paint: the blend the coverage weighs.

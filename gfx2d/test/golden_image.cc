@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -74,6 +75,15 @@ testing::AssertionResult MatchesGolden(const Bitmap& bitmap, const std::string& 
     }
   }
   return testing::AssertionSuccess();
+}
+
+int MaxChannelDifference(uint32_t a, uint32_t b) {
+  int worst = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xff) -
+                                     static_cast<int>((b >> shift) & 0xff)));
+  }
+  return worst;
 }
 
 }  // namespace gfx2d

@@ -10,6 +10,7 @@
 #define GFX2D_TEST_GOLDEN_IMAGE_H_
 
 #include <gtest/gtest.h>
+#include <stdint.h>
 
 #include <string>
 
@@ -22,6 +23,9 @@ namespace gfx2d {
 // test binary as NAME.actual.png.
 testing::AssertionResult MatchesGolden(const Bitmap& bitmap, const std::string& name,
                                        int tolerance);
+
+// The largest difference between two 32-bit pixels' corresponding 8-bit channels.
+int MaxChannelDifference(uint32_t a, uint32_t b);
 
 }  // namespace gfx2d
 
