@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "base/check/check.h"
+#include "engine/css/internal/style_name_hashes.h"
 #include "engine/css/internal/style_tables_data.h"
 
 namespace engine {
@@ -57,12 +58,14 @@ bool LowerCaseAscii(const Char* characters, uint32_t length, char* buffer) {
   return true;
 }
 
-int32_t HashSlot(const NameHashParameters& parameters, const uint16_t* displacements,
-                 const char* lower_case, uint32_t length) {
-  uint64_t h = StyleNameHash(lower_case, length, parameters.seed);
-  uint32_t bucket = static_cast<uint32_t>((h >> 40) % parameters.buckets);
+// The slot of a lower-case name. The parameters are a template argument so that both
+// remainders divide by constants (a multiplication each, not a division).
+template <const NameHashParameters& kParameters>
+int32_t HashSlot(const uint16_t* displacements, const char* lower_case, uint32_t length) {
+  uint64_t h = StyleNameHash(lower_case, length, kParameters.seed);
+  uint32_t bucket = static_cast<uint32_t>(h >> 40) % kParameters.buckets;
   uint64_t base = h & 0xFFFFFFFFu;
-  return static_cast<int32_t>((base + displacements[bucket]) % parameters.slots);
+  return static_cast<int32_t>((base + displacements[bucket]) % kParameters.slots);
 }
 
 template <typename Char>
@@ -73,7 +76,7 @@ int32_t PropertyIdFromName(const Char* characters, uint32_t length) {
   char buffer[41];
   if (!LowerCaseAscii(characters, length, buffer)) return 0;
   if (length > 34) return 0;
-  int32_t slot = HashSlot(kPropertyHash, kPropertyHashDisplacements, buffer, length);
+  int32_t slot = HashSlot<kPropertyHash>(kPropertyHashDisplacements, buffer, length);
   int32_t index = kPropertyHashSlots[slot];
   if (index < 0) return 0;
   const PropertyNameEntry& entry = kPropertyNameEntries[index];
@@ -88,7 +91,7 @@ int32_t KeywordIdFromName(const Char* characters, uint32_t length) {
   char buffer[43];
   if (!LowerCaseAscii(characters, length, buffer)) return 0;
   if (length < 2) return 0;
-  int32_t slot = HashSlot(kKeywordHash, kKeywordHashDisplacements, buffer, length);
+  int32_t slot = HashSlot<kKeywordHash>(kKeywordHashDisplacements, buffer, length);
   int32_t index = kKeywordHashSlots[slot];
   if (index < 0) return 0;
   if (kKeywordNameLengths[index] != length ||

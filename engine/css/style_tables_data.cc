@@ -924,7 +924,6 @@ const uint8_t kKeywordNameLengths[833] = {
     13, 13, 10, 9, 4, 4, 4, 10, 13, 9, 9, 11, 6, 10, 8, 8, 6, 7, 9, 9, 9, 4, 11, 9, 3, 7, 6, 9, 6,
     5, 10, 11, 9, 5, 3, 10, 4, 9, 10, 4, 5, 5, 11, 10, 7, 16, 15, 11, 7, 12, 10, 9, 10, 7, 18,
 };
-const NameHashParameters kKeywordHash = {1u, 416u, 6647u};
 const uint16_t kKeywordHashDisplacements[416] = {
     1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,
@@ -1708,7 +1707,6 @@ const PropertyNameEntry kPropertyNameEntries[475] = {
     {"-webkit-user-select", 19, 819},
 };
 const uint32_t kPropertyNameEntryCount = 475;
-const NameHashParameters kPropertyHash = {1u, 237u, 3369u};
 const uint16_t kPropertyHashDisplacements[237] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0,

@@ -1,9 +1,9 @@
 #include "runtime_base/strings/string_storage.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
-#include <unordered_set>
 
 #include "base/check/check.h"
 #include "base/text/utf_conversion.h"
@@ -55,38 +55,87 @@ RefStringSpan SpanOf(const RefStringRecord* record) {
   return RefStringSpan{record, record->Characters(), record->length};
 }
 
-// The calling thread's interned records, found by text. Each entry holds one reference.
-struct InternKey {
-  RefStringSpan span;
-  uint32_t hash;
-};
+// The calling thread's interned records, found by text: an open-addressed table with linear
+// probing over a power-of-two array of slots. Each slot keeps its record's hash beside the record
+// pointer, so a probe reads the record's characters only where the hashes agree, and growing
+// never reads a record. The table holds one reference to every record in it; a record the table
+// holds cannot die, so entries are never removed while the thread lives.
+class InternTable {
+ public:
+  struct Slot {
+    RefStringRecord* record;
+    uint32_t hash;  // the record's plain hash (never 0); 0 marks an empty slot
+  };
 
-struct InternHash {
-  using is_transparent = void;
-  size_t operator()(RefStringRecord* record) const { return RecordHash(record); }
-  size_t operator()(const InternKey& key) const { return key.hash; }
-};
+  InternTable() { Allocate(kInitialCapacity); }
+  ~InternTable() { free(slots_); }
+  InternTable(const InternTable&) = delete;
+  InternTable& operator=(const InternTable&) = delete;
 
-struct InternEqual {
-  using is_transparent = void;
-  bool operator()(RefStringRecord* a, RefStringRecord* b) const { return a == b; }
-  bool operator()(const InternKey& key, RefStringRecord* record) const {
-    return StringSpansEqual(key.span, SpanOf(record));
+  // The slot holding the record whose text is `span`'s, or the empty slot where such a record
+  // belongs. Room for one more record is made first, so the empty slot may be filled by Add.
+  Slot* Lookup(const RefStringSpan& span, uint32_t hash) {
+    if ((size_ + 1) * 2 > static_cast<size_t>(mask_) + 1) Grow();
+    for (uint32_t index = hash & mask_;; index = (index + 1) & mask_) {
+      Slot* slot = &slots_[index];
+      if (slot->hash == 0) return slot;
+      if (slot->hash == hash && StringSpansEqual(span, SpanOf(slot->record))) return slot;
+    }
   }
-  bool operator()(RefStringRecord* record, const InternKey& key) const {
-    return StringSpansEqual(key.span, SpanOf(record));
-  }
-};
 
-using InternTable = std::unordered_set<RefStringRecord*, InternHash, InternEqual>;
+  // Fills the empty slot that Lookup returned for `record`'s text.
+  void Add(Slot* slot, RefStringRecord* record, uint32_t hash) {
+    slot->record = record;
+    slot->hash = hash;
+    ++size_;
+  }
+
+  size_t size() const { return size_; }
+
+  // Calls `visit` with every record (the table must not change meanwhile).
+  template <typename Visit>
+  void ForEachRecord(Visit visit) const {
+    for (uint32_t i = 0; i <= mask_; ++i) {
+      if (slots_[i].hash != 0) visit(slots_[i].record);
+    }
+  }
+
+ private:
+  static constexpr uint32_t kInitialCapacity = 64;
+
+  void Allocate(uint32_t capacity) {
+    slots_ = static_cast<Slot*>(calloc(capacity, sizeof(Slot)));
+    KILN_CHECK(slots_ != nullptr, "out of memory for the intern table");
+    mask_ = capacity - 1;
+  }
+
+  // Doubles the slot array, placing every entry by its kept hash.
+  void Grow() {
+    KILN_CHECK(mask_ < (1u << 31) - 1, "intern table too large");
+    Slot* old_slots = slots_;
+    uint32_t old_capacity = mask_ + 1;
+    Allocate(old_capacity * 2);
+    for (uint32_t i = 0; i < old_capacity; ++i) {
+      if (old_slots[i].hash == 0) continue;
+      uint32_t index = old_slots[i].hash & mask_;
+      while (slots_[index].hash != 0) index = (index + 1) & mask_;
+      slots_[index] = old_slots[i];
+    }
+    free(old_slots);
+  }
+
+  Slot* slots_ = nullptr;
+  uint32_t mask_ = 0;  // capacity - 1
+  size_t size_ = 0;
+};
 
 void DestroyInternTable(void* value) {
   auto* table = static_cast<InternTable*>(value);
-  for (RefStringRecord* record : *table) {
+  table->ForEachRecord([](RefStringRecord* record) {
     // The table's reference; records that handles still hold live on as plain records.
     record->hash_and_flags &= ~kRefStringInterned;
     if (--record->count == 0) FreeStringRecord(record);
-  }
+  });
   delete table;
 }
 
@@ -166,17 +215,18 @@ RefStringRecord* InternStringRecord(RefStringRecord* record) {
     ++record->count;
     return record;
   }
+  uint32_t hash = RecordHash(record);
   InternTable* table = CurrentInternTable(true);
-  auto found = table->find(InternKey{SpanOf(record), RecordHash(record)});
-  if (found != table->end()) {
-    ++(*found)->count;
-    return *found;
+  InternTable::Slot* slot = table->Lookup(SpanOf(record), hash);
+  if (slot->record != nullptr) {
+    ++slot->record->count;
+    return slot->record;
   }
   // The record itself becomes its text's interned record: one reference for the table, one for
   // the caller.
   record->hash_and_flags |= kRefStringInterned;
   record->count += 2;
-  table->insert(record);
+  table->Add(slot, record, hash);
   return record;
 }
 
@@ -186,17 +236,21 @@ namespace {
 constinit const RefStringRecord g_outside_16bit_marker = {1, 0, kRefStringStatic};
 
 RefStringRecord* InternOutsideSpan(const RefStringSpan& span) {
+  uint32_t hash = PlainSpanHash(span);
   InternTable* table = CurrentInternTable(true);
-  auto found = table->find(InternKey{span, PlainSpanHash(span)});
-  if (found != table->end()) {
-    ++(*found)->count;
-    return *found;
+  InternTable::Slot* slot = table->Lookup(span, hash);
+  if (slot->record != nullptr) {
+    ++slot->record->count;
+    return slot->record;
   }
+  // A new record of the span's width, interned with its hash cached: one reference for the
+  // table, one for the caller.
   RefStringRecord* record = span.Is8Bit() ? MakeStringRecord8(span.Characters8(), span.length)
                                           : MakeStringRecord16(span.Characters16(), span.length);
-  RefStringRecord* interned = InternStringRecord(record);
-  --record->count;  // the table's and the caller's references remain
-  return interned;
+  record->hash_and_flags |= kRefStringInterned | hash;
+  record->count = 2;
+  table->Add(slot, record, hash);
+  return record;
 }
 
 }  // namespace

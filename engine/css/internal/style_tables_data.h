@@ -8,7 +8,8 @@
 
 namespace engine::internal {
 
-// slot = (low 32 bits of the hash + displacement[(hash >> 40) % buckets]) % slots.
+// slot = (low 32 bits of the hash + displacement[(hash >> 40) % buckets]) % slots. The two
+// hashes' parameters are constants of style_name_hashes.h.
 struct NameHashParameters {
   uint32_t seed;
   uint32_t buckets;
@@ -81,12 +82,10 @@ uint64_t StyleNameHash(const char* lower_case, uint32_t length, uint32_t seed);
 extern const char kKeywordNamePool[];
 extern const uint16_t kKeywordNameOffsets[];
 extern const uint8_t kKeywordNameLengths[];
-extern const NameHashParameters kKeywordHash;
 extern const uint16_t kKeywordHashDisplacements[];
 extern const int16_t kKeywordHashSlots[];
 extern const PropertyNameEntry kPropertyNameEntries[];
 extern const uint32_t kPropertyNameEntryCount;
-extern const NameHashParameters kPropertyHash;
 extern const uint16_t kPropertyHashDisplacements[];
 extern const int16_t kPropertyHashSlots[];
 extern const uint8_t kPropertyFlags[];

@@ -1,0 +1,121 @@
+#include "runtime_base/strings/string_storage.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace runtime_base {
+namespace {
+
+void Release(RefStringRecord* record) {
+  if (--record->count == 0) FreeStringRecord(record);
+}
+
+std::u16string TextOf(const RefStringRecord* record) {
+  std::u16string text;
+  for (uint32_t i = 0; i < record->length; ++i) {
+    text += record->Is8Bit() ? char16_t{record->Characters8()[i]} : record->Characters16()[i];
+  }
+  return text;
+}
+
+// Runs `body` on a thread of its own, so that it starts with an empty intern table and the table
+// is torn down when it returns.
+template <typename Body>
+void OnFreshThread(Body body) {
+  std::thread worker(body);
+  worker.join();
+}
+
+// Interns a few thousand texts in every way there is (outside 8-bit and 16-bit characters, whole
+// records of either width), many of them more than once, against a model of one record per text.
+// The table grows many times on the way; every text must keep finding its first record.
+TEST(InternTableTest, OneRecordPerTextAgainstAModel) {
+  OnFreshThread([] {
+    std::mt19937 random(115);
+    std::map<std::u16string, RefStringRecord*> model;
+    std::vector<RefStringRecord*> references;  // one per successful intern call
+    for (int step = 0; step < 20000; ++step) {
+      // Short texts over a small alphabet repeat often; some carry a character above 255.
+      std::u16string text;
+      uint32_t length = random() % 7;
+      for (uint32_t i = 0; i < length; ++i) text += static_cast<char16_t>('a' + random() % 5);
+      bool wide_text = random() % 8 == 0;
+      if (wide_text) text += u'\u4E2D';
+      bool latin = !wide_text;
+      uint32_t way = random() % 4;
+      RefStringRecord* interned = nullptr;
+      std::string narrow(text.begin(), text.end());
+      const auto* narrow_units = reinterpret_cast<const uint8_t*>(narrow.data());
+      uint32_t size = static_cast<uint32_t>(text.size());
+      if (way == 0 && latin) {
+        interned = InternStringCharacters8(narrow_units, size);
+      } else if (way == 1) {
+        interned = InternStringCharacters16(text.data(), size);
+      } else {
+        RefStringRecord* plain = way == 2 && latin ? MakeStringRecord8(narrow_units, size)
+                                                   : MakeStringRecord16(text.data(), size);
+        interned = InternStringRecord(plain);
+        Release(plain);
+      }
+      ASSERT_TRUE(interned->IsInterned());
+      ASSERT_EQ(TextOf(interned), text);
+      auto [entry, added] = model.emplace(text, interned);
+      ASSERT_EQ(entry->second, interned) << "a second record for one text at step " << step;
+      (void)added;
+      references.push_back(interned);
+      ASSERT_EQ(InternedStringCountForCurrentThread(), model.size());
+    }
+    // Interning an interned record gives it back with one more reference.
+    RefStringRecord* first = model.begin()->second;
+    int32_t count = first->count;
+    EXPECT_EQ(InternStringRecord(first), first);
+    EXPECT_EQ(first->count, count + 1);
+    Release(first);
+    for (RefStringRecord* record : references) Release(record);
+    // The table's own references keep every record alive while the thread lives.
+    for (const auto& [text, record] : model) {
+      EXPECT_EQ(record->count, 1);
+      EXPECT_EQ(TextOf(record), text);
+    }
+  });
+}
+
+TEST(InternTableTest, RecordsOutliveTheirThreadsTableAsPlainRecords) {
+  RefStringRecord* kept = nullptr;
+  OnFreshThread([&] {
+    kept = InternStringCharacters8(reinterpret_cast<const uint8_t*>("kept"), 4);
+    // A second text that no handle holds is freed with the table.
+    Release(InternStringCharacters8(reinterpret_cast<const uint8_t*>("dropped"), 7));
+    EXPECT_EQ(kept->count, 2);
+    EXPECT_EQ(InternedStringCountForCurrentThread(), 2u);
+  });
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->count, 1);
+  EXPECT_FALSE(kept->IsInterned());
+  EXPECT_EQ(TextOf(kept), u"kept");
+  EXPECT_NE(kept->CachedHash(), 0u);
+  Release(kept);
+}
+
+TEST(InternTableTest, TextsOfBothWidthsShareTheirFirstRecord) {
+  OnFreshThread([] {
+    const char16_t wide[] = u"caf\u00E9";
+    RefStringRecord* first = InternStringCharacters16(wide, 4);
+    EXPECT_FALSE(first->Is8Bit());
+    const uint8_t latin[] = {'c', 'a', 'f', 0xE9};
+    RefStringRecord* second = InternStringCharacters8(latin, 4);
+    EXPECT_EQ(second, first);
+    RefStringRecord* empty = InternStringCharacters8(nullptr, 0);
+    EXPECT_EQ(InternStringCharacters16(nullptr, 0), empty);
+    EXPECT_EQ(InternedStringCountForCurrentThread(), 2u);
+    for (RefStringRecord* record : {first, second, empty, empty}) Release(record);
+  });
+}
+
+}  // namespace
+}  // namespace runtime_base
