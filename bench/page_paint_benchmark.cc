@@ -10,7 +10,11 @@
 // which opens the sample's window on the headless desktop and navigates it to the sample's page;
 // the figure is the time from the navigation's start to the page's first frame shown in the
 // window, as the application measures it (one process per iteration; start-up and quitting are
-// not counted).
+// not counted). Its counters split the figure where the main side hears of the page: from the
+// navigation's start to the commit sent to the page ("to_commit_ms"), on to the page's load
+// finished ("to_load_finished_ms": the page process's engine and script runtime start, the
+// document's context and parse) and from there to the frame shown ("finish_to_frame_ms": style,
+// layout, paint, the frame's delivery and the window's paint).
 //
 //   build/page_paint_benchmark --benchmark_repetitions=5
 
@@ -324,9 +328,17 @@ void BM_CairoDrawsTheSameScene(benchmark::State& state) {
 BENCHMARK(BM_CairoDrawsTheSameScene)->Unit(benchmark::kMillisecond);
 
 #if defined(KILN_EXECUTABLE)
-// Runs the first-frame application once and answers the milliseconds it logged, or a negative
-// number when it did not run to its end or logged nothing.
-double RunFirstFrameOnce(const std::string& log) {
+// The milliseconds the first-frame application logged: to the frame shown, to the commit and to
+// the load's finish, each from the navigation's start.
+struct FirstFrameTimes {
+  double shown = -1;
+  double committed = -1;
+  double finished = -1;
+};
+
+// Runs the first-frame application once and answers the times it logged; `shown` is negative
+// when it did not run to its end or logged nothing.
+FirstFrameTimes RunFirstFrameOnce(const std::string& log) {
   unlink(log.c_str());
   const std::string app = std::string(KILN_BENCH_APPS_DIR) + "/page_first_frame";
   const std::string log_entry = "KILN_BENCH_READY_LOG=" + log;
@@ -348,29 +360,42 @@ double RunFirstFrameOnce(const std::string& log) {
   const int spawned =
       posix_spawn(&child, KILN_EXECUTABLE, &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
+  if (spawned != 0) return {};
   int status = 0;
   if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return -1;
+    return {};
   }
   std::ifstream file(log);
-  double milliseconds = -1;
-  if (!(file >> milliseconds)) return -1;
-  return milliseconds;
+  FirstFrameTimes times;
+  if (!(file >> times.shown)) return {};
+  if (!(file >> times.committed >> times.finished)) times.committed = times.finished = -1;
+  return times;
 }
 
 // The page sample's navigation to its first frame shown, on the headless desktop.
 void BM_SampleNavigationToFirstFrameShown(benchmark::State& state) {
   const std::string log = "/tmp/kiln-page-first-frame-" + std::to_string(getpid()) + ".log";
+  double committed = 0, finished = 0, total = 0;
+  int64_t split = 0;
   for (auto _ : state) {
-    const double milliseconds = RunFirstFrameOnce(log);
-    if (milliseconds < 0) {
+    const FirstFrameTimes times = RunFirstFrameOnce(log);
+    if (times.shown < 0) {
       state.SkipWithError("kiln did not show the sample page's first frame");
       break;
     }
-    state.SetIterationTime(milliseconds / 1000.0);
+    state.SetIterationTime(times.shown / 1000.0);
+    if (times.committed < 0 || times.finished < 0) continue;
+    committed += times.committed;
+    finished += times.finished;
+    total += times.shown;
+    ++split;
   }
   unlink(log.c_str());
+  if (split == 0) return;
+  const double n = static_cast<double>(split);
+  state.counters["to_commit_ms"] = committed / n;
+  state.counters["to_load_finished_ms"] = finished / n;
+  state.counters["finish_to_frame_ms"] = (total - finished) / n;
 }
 BENCHMARK(BM_SampleNavigationToFirstFrameShown)
     ->Unit(benchmark::kMillisecond)

@@ -1,6 +1,8 @@
 // The first-frame benchmark: the page sample's window and page (examples/page/index.html), timed
 // from the navigation's start to the page's first frame shown in the window, then quitting. With
-// KILN_BENCH_READY_LOG set it appends those milliseconds to that file.
+// KILN_BENCH_READY_LOG set it appends one line to that file: those milliseconds, then the
+// milliseconds from the same start to the document's commit and to its load's finish, as the
+// main side heard of them (-1 for a step not heard of).
 'use strict';
 const path = require('path');
 const { app } = process._linkedBinding('application');
@@ -19,9 +21,21 @@ app.on('ready', () => {
   window.reveal();
   const page = container.pageView;
   let start = 0;
+  let committed = -1;
+  let finished = -1;
+  page.once('load-committed', () => {
+    committed = performance.now() - start;
+  });
+  page.once('load-finished', () => {
+    finished = performance.now() - start;
+  });
   page.once('frame-shown', () => {
+    const shown = performance.now() - start;
     const log = process.env.KILN_BENCH_READY_LOG;
-    if (log) require('fs').appendFileSync(log, `${(performance.now() - start).toFixed(3)}\n`);
+    if (log) {
+      const line = [shown, committed, finished].map((ms) => ms.toFixed(3)).join(' ');
+      require('fs').appendFileSync(log, `${line}\n`);
+    }
     app.quit();
   });
   page.on('loading-error', (event, code) => {
