@@ -12,7 +12,11 @@
 // every observer as it tells them (their context becomes null), and observers registered
 // afterwards are told at once. An observer unregisters when it is destroyed or moved; a context
 // collected without being destroyed detaches its observers first (DetachObservers), so none
-// keeps a pointer into it. Notifier and observers belong to the execution context's thread.
+// keeps a pointer into it. Observers are told in the order they registered. Registering and
+// unregistering take constant time (a context may hold hundreds of thousands of timers): each
+// observer knows its slot in the notifier's list, a removal empties that slot, and the list drops
+// its empty slots, keeping the order of the rest, once it is idle and at least half empty.
+// Notifier and observers belong to the execution context's thread.
 
 #ifndef ENGINE_BINDINGS_CONTEXTS_CONTEXT_LIFECYCLE_H_
 #define ENGINE_BINDINGS_CONTEXTS_CONTEXT_LIFECYCLE_H_
@@ -58,6 +62,9 @@ class LifecycleObserver {
   friend class LifecycleNotifier;
   ExecutionContext* context_ = nullptr;
   LifecycleNotifier* notifier_ = nullptr;
+  // This observer's slot in its notifier's list (or, while the notifier tells of its destruction,
+  // in the list being told); meaningful only while `notifier_` is set.
+  size_t notifier_slot_ = 0;
 };
 
 // Iteration states of a notifier: idle (observers may be added and removed), or telling its
@@ -89,15 +96,23 @@ class LifecycleNotifier {
   uint32_t iteration_state() const { return iteration_state_; }
   // The context's task runner, else the calling thread's default one.
   base::RefPtr<base::TaskRunner> TaskRunner() const;
-  size_t observer_count() const { return observers_.size(); }
+  // The observers registered now.
+  size_t observer_count() const { return observer_count_; }
 
  private:
   friend class LifecycleObserver;
   void Add(LifecycleObserver* observer);
+  // Empties the observer's slot; the observer must be registered here. Constant time, amortised.
   void Remove(LifecycleObserver* observer);
+  // When idle and at least half of the list's slots are empty, drops the empty ones, keeping the
+  // order of the others and telling each its new slot.
+  void CompactIfSparse();
 
   base::RefPtr<base::TaskRunner> task_runner_;
+  // The observers in the order they registered; an observer that left has left a null slot.
   std::vector<LifecycleObserver*> observers_;
+  // The non-null slots of `observers_`.
+  size_t observer_count_ = 0;
   // The observers being told of the destruction, while they are.
   std::vector<LifecycleObserver*>* notifying_ = nullptr;
   bool destroyed_ = false;
