@@ -305,9 +305,7 @@ void DefineInterfaceObjectProperty(v8::Isolate* isolate, v8::Local<v8::Object> i
 v8::Local<v8::Function> CreateInterfaceObject(v8::Isolate* isolate,
                                               const WrapperTypeRecord* record) {
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  // A removed frame's context has let its state go: it makes no interface objects.
-  ScriptContextState* state = ScriptContextState::FromContextIfAny(context);
-  if (state == nullptr) return {};
+  ScriptContextState* state = ScriptContextState::FromContext(context);
   ScriptContextData* data = state->per_context_data();
   if (data == nullptr) return {};
   return data->InterfaceObject(context, record, state->world());

@@ -16,12 +16,6 @@ WorldWrapperStore* CurrentWorldStore(v8::Isolate* isolate) {
   return ScriptContextState::FromContext(isolate->GetCurrentContext())->world().wrapper_store();
 }
 
-// Whether the current context still has its binding state. A callback of an object whose frame
-// was removed runs in that frame's context, which keeps its objects but has let its state go.
-bool CurrentContextHasState(v8::Isolate* isolate) {
-  return ScriptContextState::FromContextIfAny(isolate->GetCurrentContext()) != nullptr;
-}
-
 void SetClassId(v8::TracedReference<v8::Object>* handle, const WrapperTypeRecord* record) {
   handle->SetWrapperClassId(record->WrapperClassId());
 }
@@ -138,9 +132,6 @@ bool SetReturnValueToExistingWrapperForHolder(v8::ReturnValue<v8::Value> result,
 }
 
 v8::Local<v8::Object> FindWrapperOfNative(WrappableObject* object, v8::Isolate* isolate) {
-  // With other worlds about, the world is the current context's; a context without its state
-  // names none, and no world's wrapper is handed out there.
-  if (!CanUseMainWorldWrapper() && !CurrentContextHasState(isolate)) return {};
   WorldWrapperStore* store = CanUseMainWorldWrapper() ? nullptr : CurrentWorldStore(isolate);
   if (store != nullptr && !store->is_main_world()) return store->map()->NewLocal(object);
   if (object->main_world_wrapper().IsEmpty()) return {};
@@ -199,10 +190,6 @@ CreationContextScope::CreationContextScope(v8::Isolate* isolate, const WrapperTy
   if (object.IsEmpty()) return;
   v8::Local<v8::Context> creation;
   if (!object->GetCreationContext().ToLocal(&creation) || creation == context_) return;
-  // A context whose frame went (an iframe removed while a script kept its document) has let its
-  // binding state go and can make no wrapper: the wrapper is made in the running script's
-  // context.
-  if (ScriptContextState::FromContextIfAny(creation) == nullptr) return;
   if (g_creation_hooks != nullptr && g_creation_hooks->allow_creation != nullptr &&
       !g_creation_hooks->allow_creation(isolate, context_, creation, record_)) {
     refused_ = true;
@@ -229,10 +216,7 @@ v8::Local<v8::Object> CreateWrapperObject(v8::Isolate* isolate, const WrapperTyp
   if (creation.refused()) return {};
   v8::Local<v8::Context> context = creation.context();
   KILN_CHECK(!context.IsEmpty(), "a wrapper needs a script context");
-  // Script still running in such a context gets no wrapper (null or undefined where one was
-  // asked for).
-  ScriptContextState* state = ScriptContextState::FromContextIfAny(context);
-  if (state == nullptr) return {};
+  ScriptContextState* state = ScriptContextState::FromContext(context);
   v8::Local<v8::Object> wrapper;
   if (ScriptContextData* data = state->per_context_data()) {
     wrapper = data->CreateWrapperFromBoilerplate(context, record, state->world());
