@@ -282,6 +282,34 @@ bool JoinsPreviousCharacter(UChar32 c) {
   return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK;
 }
 
+// Objects of one costly kind kept per thread for reuse: a taker holds one while it runs and gives
+// it back at the end; what is left is closed when the thread ends.
+template <typename T, void (*Close)(T*)>
+class ThreadObjectPool {
+ public:
+  // A kept object, or null when none is free.
+  static T* Take() {
+    std::vector<T*>& free = Free().objects;
+    if (free.empty()) return nullptr;
+    T* object = free.back();
+    free.pop_back();
+    return object;
+  }
+  static void Give(T* object) { Free().objects.push_back(object); }
+
+ private:
+  struct Objects {
+    std::vector<T*> objects;
+    ~Objects() {
+      for (T* object : objects) Close(object);
+    }
+  };
+  static Objects& Free() {
+    thread_local Objects free;
+    return free;
+  }
+};
+
 // A line-break iterator pointed at one text, taken from a pool kept per thread. Opening an
 // iterator loads and converts its break rules, which costs far more than breaking a block's few
 // words, so each thread opens iterators once and points them at one text after another (setting
@@ -291,11 +319,8 @@ bool JoinsPreviousCharacter(UChar32 c) {
 class PooledLineBreaks {
  public:
   explicit PooledLineBreaks(std::u16string_view text) {
-    std::vector<UBreakIterator*>& pool = Pool().free;
-    if (!pool.empty()) {
-      breaks_ = pool.back();
-      pool.pop_back();
-    } else {
+    breaks_ = Pool::Take();
+    if (breaks_ == nullptr) {
       breaks_ = ubrk_open(UBRK_LINE, "", nullptr, 0, &status_);
       if (U_FAILURE(status_) && breaks_ != nullptr) {
         ubrk_close(breaks_);
@@ -311,7 +336,7 @@ class PooledLineBreaks {
   ~PooledLineBreaks() {
     // Note: the iterator still points at the text, which may go away; nothing reads it before
     // the next holder sets its own.
-    if (breaks_ != nullptr) Pool().free.push_back(breaks_);
+    if (breaks_ != nullptr) Pool::Give(breaks_);
   }
   PooledLineBreaks(const PooledLineBreaks&) = delete;
   PooledLineBreaks& operator=(const PooledLineBreaks&) = delete;
@@ -321,17 +346,7 @@ class PooledLineBreaks {
   bool usable() const { return breaks_ != nullptr && U_SUCCESS(status_); }
 
  private:
-  struct FreeIterators {
-    std::vector<UBreakIterator*> free;
-    ~FreeIterators() {
-      for (UBreakIterator* breaks : free) ubrk_close(breaks);
-    }
-  };
-  static FreeIterators& Pool() {
-    thread_local FreeIterators pool;
-    return pool;
-  }
-
+  using Pool = ThreadObjectPool<UBreakIterator, ubrk_close>;
   UBreakIterator* breaks_ = nullptr;
   UErrorCode status_ = U_ZERO_ERROR;
 };
@@ -341,16 +356,11 @@ class PooledLineBreaks {
 class PooledBidi {
  public:
   PooledBidi() {
-    std::vector<UBiDi*>& pool = Pool().free;
-    if (!pool.empty()) {
-      bidi_ = pool.back();
-      pool.pop_back();
-    } else {
-      bidi_ = ubidi_open();
-    }
+    bidi_ = Pool::Take();
+    if (bidi_ == nullptr) bidi_ = ubidi_open();
   }
   ~PooledBidi() {
-    if (bidi_ != nullptr) Pool().free.push_back(bidi_);
+    if (bidi_ != nullptr) Pool::Give(bidi_);
   }
   PooledBidi(const PooledBidi&) = delete;
   PooledBidi& operator=(const PooledBidi&) = delete;
@@ -359,17 +369,7 @@ class PooledBidi {
   UBiDi* get() const { return bidi_; }
 
  private:
-  struct FreeObjects {
-    std::vector<UBiDi*> free;
-    ~FreeObjects() {
-      for (UBiDi* bidi : free) ubidi_close(bidi);
-    }
-  };
-  static FreeObjects& Pool() {
-    thread_local FreeObjects pool;
-    return pool;
-  }
-
+  using Pool = ThreadObjectPool<UBiDi, ubidi_close>;
   UBiDi* bidi_ = nullptr;
 };
 
