@@ -407,10 +407,26 @@ std::vector<MSG> ThreadQueue::PendingInput() {
   return input;
 }
 
+void ThreadQueue::HoldInput(bool hold) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (hold) {
+      ++input_holds_;
+      return;
+    }
+    if (input_holds_ == 0 || --input_holds_ > 0 || posted_.empty()) return;
+    // What was held counts as just posted, so a wait that looked past it wakes for it now.
+    new_bits_ |= kPostedBits;
+    WakeWaiterLocked();
+  }
+  changed_.notify_all();
+}
+
 bool ThreadQueue::TakeLocked(MSG* message, HWND filter, UINT first, UINT last, bool remove,
                              std::int64_t now) {
   for (auto it = posted_.begin(); it != posted_.end(); ++it) {
     if (!MatchesWindow(it->hwnd, filter) || !InRange(it->message, first, last)) continue;
+    if (input_holds_ > 0 && IsInputMessage(it->message)) continue;
     *message = *it;
     if (remove) {
       NoteInputTaken(*it);
@@ -452,7 +468,11 @@ void ThreadQueue::LookLocked(std::int64_t now) {
 }
 
 UINT ThreadQueue::CurrentBitsLocked(std::int64_t now) const {
-  UINT bits = (!posted_.empty() || quit_pending_) ? kPostedBits : 0;
+  const bool posted =
+      input_holds_ == 0 ? !posted_.empty()
+                        : std::any_of(posted_.begin(), posted_.end(),
+                                      [](const MSG& message) { return !IsInputMessage(message.message); });
+  UINT bits = (posted || quit_pending_) ? kPostedBits : 0;
   if (!sent_.empty()) bits |= kQsSendMessage;
   const std::int64_t real_now = NowMilliseconds();
   for (const Timer& timer : timers_) {
@@ -507,6 +527,10 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 void PostQuitMessage(int exit_code) { internal::CurrentThreadQueue().PostQuit(exit_code); }
+
+void HoldThreadInput() { internal::CurrentThreadQueue().HoldInput(true); }
+
+void ReleaseThreadInput() { internal::CurrentThreadQueue().HoldInput(false); }
 
 BOOL PeekMessageW(MSG* message, HWND filter, UINT first, UINT last, UINT remove) {
   if (message == nullptr) return 0;

@@ -93,6 +93,14 @@ LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wparam, LPARAM lpa
 // once no posted message is left. A later call replaces the exit code.
 void PostQuitMessage(int exit_code);
 
+// Holds the input queued for the calling thread: its key, mouse, hot-key and application-command
+// messages stay in the queue, in order, but PeekMessageW, GetMessageW, GetQueueStatus and the
+// waits do not see them until the matching ReleaseThreadInput (holds are counted). The headless
+// desktop's popup menus hold it while they wait for their scripted answer: on a desktop a user's
+// keys go to the open menu, and a scenario's keys meant for after it wait until it has closed.
+void HoldThreadInput();
+void ReleaseThreadInput();
+
 // Looks for a message of the calling thread's queue. `filter` null takes any message, a window
 // takes only messages of that window (and no WM_QUIT), the value -1 only messages without a window;
 // `first` and `last` limit the message numbers (both 0: no limit). With kPmRemove the message is

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "win/handles.h"
+#include "win/input.h"
 #include "win/synch.h"
 
 namespace win {
@@ -151,6 +152,32 @@ TEST_F(MessageQueueTest, InputAlreadySeenWakesOnlyWhenAskedFor) {
   // Waits with handles belong to the handle layer.
   const HANDLE handle = 0;
   EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &handle, 0, kQsAllInput, 0), kWaitFailed);
+}
+
+TEST_F(MessageQueueTest, HeldInputStaysQueuedInOrderWhileOtherMessagesPass) {
+  PostMessageW(window_, kWmKeyDown, 'A', 0);
+  PostMessageW(window_, kWmUser + 1, 0, 0);
+  PostMessageW(window_, kWmKeyUp, 'A', 0);
+  HoldThreadInput();
+  HoldThreadInput();  // holds are counted
+
+  MSG message;
+  ASSERT_EQ(GetMessageW(&message, nullptr, 0, 0), 1);
+  EXPECT_EQ(message.message, kWmUser + 1);
+  EXPECT_FALSE(PeekMessageW(&message, nullptr, 0, 0, kPmNoRemove));
+  EXPECT_EQ(GetQueueStatus(kQsAllInput) >> 16, 0u);
+  EXPECT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, 0, kQsAllInput, kMwmoInputAvailable),
+            kWaitTimeout);
+
+  ReleaseThreadInput();
+  EXPECT_FALSE(PeekMessageW(&message, nullptr, 0, 0, kPmNoRemove));
+  ReleaseThreadInput();
+  // Released, the held input is new again: even a wait for new input only ends at once.
+  EXPECT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, 0, kQsAllInput, 0), kWaitObject0);
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, kPmRemove));
+  EXPECT_EQ(message.message, kWmKeyDown);
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, kPmRemove));
+  EXPECT_EQ(message.message, kWmKeyUp);
 }
 
 TEST_F(MessageQueueTest, WaitsForHandlesAndInputTogether) {

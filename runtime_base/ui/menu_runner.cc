@@ -13,6 +13,7 @@
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
 #include "runtime_base/ui/desktop_dump.h"
+#include "win/message_queue.h"
 #include "win/monitors.h"
 #include "win/system_pictures.h"
 
@@ -295,12 +296,28 @@ std::vector<DesktopDumpPicture> MenuPopupPictures() {
 MenuRunner::MenuRunner(MenuItemsModel* model, int32_t run_flags, base::Callback<void()> closed)
     : model_(model), run_flags_(run_flags), closed_(std::move(closed)) {}
 
-MenuRunner::~MenuRunner() { weak_links_.Invalidate(); }
+MenuRunner::~MenuRunner() {
+  weak_links_.Invalidate();
+  ReleaseInput();
+}
+
+void MenuRunner::HoldInput() {
+  if (holds_input_) return;
+  holds_input_ = true;
+  win::HoldThreadInput();
+}
+
+void MenuRunner::ReleaseInput() {
+  if (!holds_input_) return;
+  holds_input_ = false;
+  win::ReleaseThreadInput();
+}
 
 void MenuRunner::RunMenuAt(win::HWND widget, const void*, const win::RECT& bounds, int32_t,
                            int32_t) {
   if (!Show(widget, bounds, /*keyboard=*/false)) return;
   if ((run_flags_ & kMenuRunAsynchronous) != 0 && base::HasCurrentTaskRunner()) {
+    HoldInput();
     base::GetCurrentTaskRunner()->PostTask(
         KILN_FROM_HERE, base::BindOnce(&MenuRunner::PlayAnswer, weak_links_.GetWeakLink()));
     return;
@@ -318,6 +335,7 @@ void MenuRunner::RunMenuForKeys(win::HWND widget, const win::RECT& bounds) {
 bool MenuRunner::Show(win::HWND widget, const win::RECT& bounds, bool keyboard) {
   // A run while one is showing replaces it: the earlier popup's answer is not played.
   weak_links_.Invalidate();
+  ReleaseInput();
   levels_.clear();
   running_ = true;
   // The delegate's script may close this popup or destroy the menu from here on.
@@ -468,6 +486,7 @@ void MenuRunner::Cancel() {
   }
   // The posted answer is dropped with the links.
   weak_links_.Invalidate();
+  ReleaseInput();
   running_ = false;
   levels_.clear();
   base::Callback<void()> closed = closed_;
@@ -534,6 +553,9 @@ void MenuRunner::PlayAnswer() {
       }
     }
   }
+  // The popup has its answer: the input queued behind it is read again once the command, run
+  // in this task, is done.
+  ReleaseInput();
   // The command may destroy this runner (closing the popup, or the menu itself): only the weak
   // link says whether the closed callback is still ours to run.
   if (chosen) owner->ActivatedAt(index, answer->event_flags);

@@ -189,6 +189,11 @@ class MenuRunner {
   void RunItem(int32_t index, int32_t event_flags);
   // Offers the first answer's pointer points; true when there were any.
   bool PlayPointer();
+  // The thread's input waits while an asynchronous run's answer is still to be played, as a
+  // user's keys would go to the open popup: input queued behind it reaches the windows only once
+  // it has closed, whatever the tasks and messages in between.
+  void HoldInput();
+  void ReleaseInput();
 
   MenuItemsModel* model_;
   int32_t run_flags_;
@@ -197,6 +202,7 @@ class MenuRunner {
   bool running_ = false;
   // The first answer's pointer points were offered and the answer is not played yet.
   bool pointer_played_ = false;
+  bool holds_input_ = false;
   // This run's place in the records.
   size_t record_index_ = 0;
   // The open levels of a popup run for the keyboard, outermost first; empty otherwise.

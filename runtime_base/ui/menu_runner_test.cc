@@ -14,7 +14,10 @@
 #include "runtime_base/ui/desktop_dump.h"
 #include "runtime_base/ui/desktop_scenario.h"
 #include "runtime_base/ui/test/recording_menu_delegate.h"
+#include "win/input.h"
+#include "win/message_queue.h"
 #include "win/png_file.h"
+#include "win/window.h"
 #include "win/system_pictures.h"
 
 namespace runtime_base {
@@ -180,6 +183,57 @@ TEST_F(MenuRunnerTest, AnAsynchronousRunAnswersInALaterTask) {
   EXPECT_EQ(closed_, 1);
   ASSERT_EQ(GetUnusedMenuAnswers().size(), 1u);
   EXPECT_EQ(GetUnusedMenuAnswers()[0].command_id, 2);
+}
+
+// Keys a scenario queued behind a popup reach the windows only once the popup has its answer,
+// however many messages the loop reads before the answer's task runs.
+TEST_F(MenuRunnerTest, AnAsynchronousRunHoldsTheThreadsInputUntilItsAnswer) {
+  base::TaskLoop loop(base::TaskLoop::kTypeDefault);
+  static const bool registered = [] {
+    win::WNDCLASSEXW window_class = {};
+    window_class.cbSize = sizeof(window_class);
+    window_class.lpfnWndProc = &win::DefWindowProcW;
+    window_class.lpszClassName = u"KilnMenuRunnerTestWindow";
+    return win::RegisterClassExW(&window_class) != 0;
+  }();
+  ASSERT_TRUE(registered);
+  const win::HWND window = win::CreateWindowExW(0, u"KilnMenuRunnerTestWindow", u"", 0, 0, 0, 0, 0,
+                                                win::kHwndMessage, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  const auto key_waiting = [] {
+    win::MSG message;
+    return win::PeekMessageW(&message, nullptr, win::kWmKeyDown, win::kWmKeyDown,
+                             win::kPmNoRemove) != 0;
+  };
+  win::PostMessageW(window, win::kWmKeyDown, 'A', 0);
+  AddMenuAnswer({.command_id = 1});
+  auto runner = MakeRunner(kMenuRunContextMenu | kMenuRunAsynchronous);
+  runner->RunMenuAt(FakeWidget(1), nullptr, {}, 0, 1);
+  EXPECT_FALSE(key_waiting());
+  RunUntilIdle();
+  EXPECT_EQ(delegate_.executed, (Executed{{1, 0}}));
+  EXPECT_TRUE(key_waiting());
+
+  // A cancelled run and a destroyed one let the input go as well; a run for the keyboard, which
+  // the keys themselves drive, holds nothing.
+  runner->RunMenuAt(FakeWidget(1), nullptr, {}, 0, 1);
+  EXPECT_FALSE(key_waiting());
+  runner->Cancel();
+  EXPECT_TRUE(key_waiting());
+  runner->RunMenuAt(FakeWidget(1), nullptr, {}, 0, 1);
+  runner.reset();
+  EXPECT_TRUE(key_waiting());
+  runner = MakeRunner(kMenuRunAsynchronous);
+  runner->RunMenuAt(FakeWidget(1), nullptr, {}, 0, 1);
+  runner->RunMenuForKeys(FakeWidget(1), {});
+  EXPECT_TRUE(key_waiting());
+  runner.reset();
+  RunUntilIdle();
+
+  win::MSG message;
+  while (win::PeekMessageW(&message, nullptr, 0, 0, win::kPmRemove)) {
+  }
+  win::DestroyWindow(window);
 }
 
 TEST_F(MenuRunnerTest, TheCommandOrTheClosedCallbackMayDestroyTheRunner) {

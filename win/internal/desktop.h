@@ -97,6 +97,9 @@ class ThreadQueue {
   void ForgetWindow(HWND window);
   // The posted messages still queued that are key or mouse-button input, in order.
   std::vector<MSG> PendingInput();
+  // Counted: while held, the queue's key, mouse and hot-key messages stay queued, unseen by
+  // Peek, Get, Status and the waits; the last release makes them new input again.
+  void HoldInput(bool hold);
 
  private:
   struct Timer {
@@ -125,6 +128,7 @@ class ThreadQueue {
   std::vector<Timer> timers_;
   bool closed_ = false;
   bool quit_pending_ = false;
+  int input_holds_ = 0;
   int quit_code_ = 0;
   // An eventfd made by the first wait that also waits for handles; a change of the queue makes it
   // readable while the owner waits on it (fd_waiting_). -1 until then.
