@@ -53,35 +53,43 @@ app.on('ready', () => {
     }
     return record;
   };
+  // The frame drawn after a report of the page may be shown before the report arrives or after
+  // it: each phase captures the view at once, and again at every frame shown, until the picture
+  // shows what the page reported (the fixed box drawn; the local background scrolled into view).
   let phase = 'loading';
-  let shownAfter = null;
-  const step = async () => {
-    if (phase === 'ready') {
+  let busy = false;
+  let shownMeanwhile = false;
+  const attempt = async () => {
+    if (phase !== 'ready' && phase !== 'scrolled') return;
+    if (busy) {
+      shownMeanwhile = true;
+      return;
+    }
+    busy = true;
+    shownMeanwhile = false;
+    const shot = await capture();
+    busy = false;
+    if (phase === 'ready' && colourAt(shot, 20, 20) === '#ff0000') {
       phase = 'clicked';
-      print({ top: colours(await capture(), false) });
+      print({ top: colours(shot, false) });
       page.pushInputEvent({ type: 'buttonDown', x: 250, y: 200, button: 'left', clickCount: 1 });
       page.pushInputEvent({ type: 'buttonUp', x: 250, y: 200, button: 'left', clickCount: 1 });
-    } else if (phase === 'scrolled') {
+    } else if (phase === 'scrolled' && colourAt(shot, 80, 20) === '#ffff00') {
       phase = 'done';
-      print({ scrolled: colours(await capture(), true) });
+      print({ scrolled: colours(shot, true) });
       app.quit();
+    } else if (shownMeanwhile) {
+      attempt();
     }
-  };
-  // The page reports from its animation frame callbacks: the frame drawn after them is on the
-  // screen when the next frame is shown.
-  const shown = () => {
-    if (shownAfter === null) return;
-    phase = shownAfter;
-    shownAfter = null;
-    step();
   };
   page.on('page-log-report', (event, level, text) => {
     const report = JSON.parse(text);
     print({ page: report });
-    if (report.ready) shownAfter = 'ready';
-    if (report.scrolled) shownAfter = 'scrolled';
+    if (report.ready) phase = 'ready';
+    if (report.scrolled) phase = 'scrolled';
+    attempt();
   });
-  page.on('frame-shown', shown);
+  page.on('frame-shown', attempt);
   setTimeout(() => {
     print({ unfinished: phase });
     app.exit(1);
