@@ -662,5 +662,34 @@ TEST_F(GeneratedContentFrameTest, TheFirstLineFollowsItsRulesAsTheyChange) {
   EXPECT_EQ(span_rects(), "20,0,80,10 0,10,20,10");
 }
 
+// A script that edits a ::first-line rule's declarations restyles the line it styles.
+TEST_F(GeneratedContentFrameTest, EditingAFirstLineRulesStyleRestylesTheLine) {
+  Show("p{width:100px} p::first-line{font-size:20px;color:rgb(200,0,0)}",
+       "<p id=p>a <span id=s>bb cc dd ee</span></p>");
+  auto span_rects = [&] {
+    return Run(
+        "Array.from(document.getElementById('s').getClientRects())"
+        ".map(r => [r.x, r.y, r.width, r.height].join(',')).join(' ')");
+  };
+  EXPECT_EQ(span_rects(), "40,0,40,20 0,20,80,10");
+  Run("const rule = document.styleSheets[0].cssRules[3];"
+      " rule.style.color = 'rgb(0, 0, 200)'; rule.style.fontSize = '24px'");
+  EXPECT_EQ(Run("document.styleSheets[0].cssRules[3].cssText"),
+            "p::first-line { font-size: 24px; color: rgb(0, 0, 200); }");
+  Update();
+  EXPECT_EQ(Run("getComputedStyle(document.getElementById('p'), '::first-line').color"),
+            "rgb(0, 0, 200)");
+  EXPECT_EQ(span_rects(), "48,0,48,24 0,24,80,10");
+  // Named reads give the text; a value that does not parse changes nothing; null removes.
+  EXPECT_EQ(Run("const r = document.styleSheets[0].cssRules[3]; r.style.fontSize = 'big!';"
+                " [r.style.fontSize, r.style.marginTop, 'marginTop' in r.style].join('|')"),
+            "24px||true");
+  Run("document.styleSheets[0].cssRules[3].style.fontSize = null");
+  EXPECT_EQ(Run("document.styleSheets[0].cssRules[3].cssText"),
+            "p::first-line { color: rgb(0, 0, 200); }");
+  Update();
+  EXPECT_EQ(span_rects(), "20,0,80,10 0,10,20,10");
+}
+
 }  // namespace
 }  // namespace engine
