@@ -195,6 +195,24 @@ TEST_F(BoxPaintGoldenTest, TheFirstLineAndTheFirstLetterPaintInTheirOwnStyles) {
              120, 50);
 }
 
+// An outer block's ::first-line style paints the first line of its first paragraph, up to the
+// line break; a script's edit of the rule's colour repaints that line in the new colour.
+TEST_F(BoxPaintGoldenTest, AnOuterFirstLinePaintsTheFirstParagraphsFirstLineAndFollowsEdits) {
+  const std::string page = std::string(kPage) +
+                           "<style>div{width:100px} p{margin:0}"
+                           " div::first-line{font-size:20px;color:#c03030}</style>"
+                           "<div><p>ab cd<br>ef</p><p>gh</p></div>";
+  ExpectPage("first_line_of_a_nested_block", page, 120, 50);
+  EXPECT_EQ(Run("const rule = document.styleSheets[1].cssRules[2]; rule.style.color = '#3060c0';"
+                " rule.cssText"),
+            "div::first-line { font-size: 20px; color: rgb(48, 96, 192); }");
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
+  ASSERT_NE(list, nullptr);
+  ExpectMatchesGolden("first_line_of_a_nested_block_edited", Raster(*list, 120, 50));
+}
+
 // Image content whose decoded image the test hands over when it "arrives".
 class ArrivingContent final : public StyleImageContent {
  public:

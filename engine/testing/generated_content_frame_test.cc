@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_lifecycle.h"
@@ -660,6 +661,118 @@ TEST_F(GeneratedContentFrameTest, TheFirstLineFollowsItsRulesAsTheyChange) {
   Run("document.getElementById('p').className = ''");
   Update();
   EXPECT_EQ(span_rects(), "20,0,80,10 0,10,20,10");
+}
+
+// Which content the first line's style reaches: the text before a forced break and nothing after
+// it, the first line of a block that begins its parent's first line, but not a float's, an
+// inline block's or a later block's; the first line's spacing and line height shape only it.
+TEST_F(GeneratedContentFrameTest, TheFirstLineStyleReachesOnlyWhatIsOnTheFirstLine) {
+  Show(
+      "body{width:100px} .big::first-line{font-size:20px}"
+      " #spaced::first-line{letter-spacing:2px;word-spacing:5px}"
+      " #tall::first-line{line-height:30px}",
+      "<p class=big id=br><span id=a>aa</span><br><span id=b>bb</span></p>"
+      "<div class=big id=outer><div id=inner><span id=c>cc</span></div>"
+      "<div><span id=d>dd</span></div></div>"
+      "<div class=big id=floated><div style='float:left'><span id=e>ee</span></div>"
+      "<span id=f>ff</span></div>"
+      "<div class=big id=inlined><div style='display:inline-block'><span id=g>gg</span></div>"
+      " <span id=h>hh</span></div>"
+      "<p id=spaced><span id=i>a b</span><br><span id=j>a b</span></p>"
+      "<p id=tall><span id=k>kk</span><br><span id=l>ll</span></p>");
+  auto rects_of = [&](const std::string& id) {
+    return Run("Array.from(document.getElementById('" + id +
+               "').getClientRects()).map(r => [r.x, r.y, r.width, r.height].join(',')).join(' ')");
+  };
+  struct Case {
+    const char* id;
+    const char* rects;
+  } cases[] = {
+      // A forced break ends the first line: what follows it keeps the paragraph's size.
+      {"a", "0,0,40,20"},
+      {"b", "0,20,20,10"},
+      // The first child block's first line is the outer block's first line; the next block's
+      // is not.
+      {"c", "0,30,40,20"},
+      {"d", "0,50,20,10"},
+      // A float is not in the flow: its text keeps its own size, the line beside it takes the
+      // first-line style.
+      {"e", "0,60,20,10"},
+      {"f", "20,60,40,20"},
+      // An inline block's own lines are not the outer first line; the text beside it is (the
+      // block sits on the larger line's baseline).
+      {"g", "0,88,20,10"},
+      {"h", "40,80,40,20"},
+      // Letter and word spacing of the first line widen only it: "a b" is 3 squares, 3 letter
+      // spacings and one word spacing.
+      {"i", "0,100,41,10"},
+      {"j", "0,110,30,10"},
+      // The first line's line height sets its height alone.
+      {"k", "0,130,20,10"},
+      {"l", "0,150,20,10"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.id);
+    EXPECT_EQ(rects_of(test.id), test.rects);
+  }
+}
+
+// A script that edits a ::first-line rule's declarations restyles the line it styles.
+TEST_F(GeneratedContentFrameTest, EditingAFirstLineRulesStyleRestylesTheLine) {
+  Show("p{width:100px} p::first-line{font-size:20px;color:rgb(200,0,0)}",
+       "<p id=p>a <span id=s>bb cc dd ee</span></p>");
+  auto span_rects = [&] {
+    return Run(
+        "Array.from(document.getElementById('s').getClientRects())"
+        ".map(r => [r.x, r.y, r.width, r.height].join(',')).join(' ')");
+  };
+  EXPECT_EQ(span_rects(), "40,0,40,20 0,20,80,10");
+  Run("const rule = document.styleSheets[0].cssRules[3];"
+      " rule.style.color = 'rgb(0, 0, 200)'; rule.style.fontSize = '24px'");
+  EXPECT_EQ(Run("document.styleSheets[0].cssRules[3].cssText"),
+            "p::first-line { font-size: 24px; color: rgb(0, 0, 200); }");
+  Update();
+  EXPECT_EQ(Run("getComputedStyle(document.getElementById('p'), '::first-line').color"),
+            "rgb(0, 0, 200)");
+  EXPECT_EQ(span_rects(), "48,0,48,24 0,24,80,10");
+  // Named reads give the text; a value that does not parse changes nothing; null removes.
+  EXPECT_EQ(Run("const r = document.styleSheets[0].cssRules[3]; r.style.fontSize = 'big!';"
+                " [r.style.fontSize, r.style.marginTop, 'marginTop' in r.style].join('|')"),
+            "24px||true");
+  Run("document.styleSheets[0].cssRules[3].style.fontSize = null");
+  EXPECT_EQ(Run("document.styleSheets[0].cssRules[3].cssText"),
+            "p::first-line { color: rgb(0, 0, 200); }");
+  Update();
+  EXPECT_EQ(span_rects(), "20,0,80,10 0,10,20,10");
+}
+
+// The first line's text-transform shows its text transformed; the lines after it keep the
+// paragraph's own case. Each text box's glyphs are compared with those of the same text written
+// in the case it should show.
+TEST_F(GeneratedContentFrameTest, TheFirstLineShowsItsTextTransform) {
+  Show("p{font-family:'DejaVu Sans'} #t::first-line{text-transform:uppercase}",
+       "<p id=t>ab<br>ab</p><p id=upper>AB<br>ab</p>");
+  auto glyphs_of = [&](const char* id) {
+    std::vector<std::vector<uint16_t>> lines;
+    Element* element = ById(id);
+    LayoutNode* box = element != nullptr ? element->GetLayoutNode() : nullptr;
+    const runtime_base::LineBoxSequence* sequence = box != nullptr ? box->line_boxes() : nullptr;
+    if (sequence == nullptr) return lines;
+    for (const runtime_base::RootLineBox& line : sequence->lines()) {
+      std::vector<uint16_t>& glyphs = lines.emplace_back();
+      for (const runtime_base::TextBox& text : line.text_boxes) {
+        for (const runtime_base::ShapedGlyph& glyph : text.glyphs) glyphs.push_back(glyph.glyph);
+      }
+    }
+    return lines;
+  };
+  const auto transformed = glyphs_of("t");
+  const auto expected = glyphs_of("upper");
+  ASSERT_EQ(expected.size(), 2u);
+  ASSERT_EQ(expected[0].size(), 2u);
+  // The font gives upper and lower case letters glyphs of their own.
+  ASSERT_NE(expected[0], expected[1]);
+  EXPECT_EQ(transformed, expected);
 }
 
 }  // namespace

@@ -95,6 +95,24 @@ RefString RulePropertySetDeclaration::RemoveProperty(const RefString& name) {
   return old_text;
 }
 
+RefString RulePropertySetDeclaration::GetPropertyTextById(int32_t property) const {
+  RefString text =
+      property != 0 ? set_->GetPropertyText(property & ~kPropertyIdAliasBit) : RefString();
+  return text.IsNull() ? EmptyText() : text;
+}
+
+void RulePropertySetDeclaration::SetPropertyById(int32_t property, const RefString& value) {
+  if (property == 0) return;
+  StyleSheet* sheet = WillMutate();
+  // Copy-on-write may have handed this object the copy's set: set_ is read after it.
+  if (value.IsEmpty()) {
+    (void)set_->RemoveProperty(property & ~kPropertyIdAliasBit, nullptr);
+  } else {
+    (void)set_->ParseAndSetProperty(property, value, false, ContextOf(sheet));
+  }
+  DidMutate(sheet);
+}
+
 RefString RulePropertySetDeclaration::CssText() const {
   RefString text = set_->AsText();
   return text.IsNull() ? EmptyText() : text;

@@ -46,6 +46,11 @@ class RulePropertySetDeclaration final : public WrappableObject {
   void SetProperty(const RefString& name, const RefString& value, const RefString& priority);
   // Removes a property and answers its text from before.
   RefString RemoveProperty(const RefString& name);
+  // Named access by property id (its alias bit kept; 0 names nothing): the property's text, the
+  // empty text when the block lacks it; setting from text, an empty text removing it, a value
+  // that does not parse changing nothing.
+  RefString GetPropertyTextById(int32_t property) const;
+  void SetPropertyById(int32_t property, const RefString& value);
   RefString CssText() const;
   void SetCssText(const RefString& text);
   uint32_t Length() const;

@@ -1,5 +1,6 @@
 // The script interface of a rule's declaration block (rule.style): the members every declaration
-// has (style_declaration_members.h) and parentRule.
+// has (style_declaration_members.h), named access to the properties (rule.style.color) and
+// parentRule.
 
 #include <v8.h>
 
@@ -37,6 +38,7 @@ void Install(v8::Isolate* isolate, const ScriptWorld& world, v8::Local<v8::Funct
   SetUpInterfaceTemplate(isolate, t, kStyleDeclarationInterfaceName, {}, 2);
   v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
   InstallStyleDeclarationMembers<RulePropertySetDeclaration>(isolate, world, t, signature);
+  InstallStyleDeclarationNamedAccess<RulePropertySetDeclaration>(t);
   DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                   kAccessors, std::size(kAccessors));
 }

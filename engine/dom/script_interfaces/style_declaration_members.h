@@ -2,10 +2,12 @@
 // declaration class with GetPropertyValue, GetPropertyPriority, SetProperty, RemoveProperty, Item,
 // CssText, SetCssText and Length: getPropertyValue, getPropertyPriority, setProperty,
 // removeProperty and item on the prototype, then the cssText and length accessors. An element's
-// inline declaration and a rule's declaration block install them alike and add their own members
-// (named property access, parentRule).
+// inline declaration and a rule's declaration block install them alike, with named access to
+// the properties (style.color, style.marginTop = "2px") for declaration classes that also have
+// GetPropertyTextById and SetPropertyById, and add their own members (parentRule).
 //
 //   InstallStyleDeclarationMembers<RulePropertySetDeclaration>(isolate, world, t, signature);
+//   InstallStyleDeclarationNamedAccess<RulePropertySetDeclaration>(t);
 //
 // The mutators run in a custom-element reactions scope: writing an inline declaration changes its
 // element's style attribute. Main thread.
@@ -17,11 +19,15 @@
 #include <v8.h>
 
 #include <iterator>
+#include <vector>
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/script_string_cache.h"
 #include "engine/dom/custom/custom_element_reactions_stack.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/hooks/dom_style_hooks.h"
 
 namespace engine {
 
@@ -126,6 +132,72 @@ void LengthGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   SetReturnUnsigned32(info.GetReturnValue(), Holder<Declaration>(info)->Length());
 }
 
+// The property id a script name stands for ("backgroundColor", "webkitBoxFlex", "float" as
+// "cssFloat", a dashed name as it is); 0 for a name that is no property or holds a lone surrogate.
+inline int32_t PropertyIdOfScriptName(v8::Isolate* isolate, v8::Local<v8::Name> name) {
+  if (!name->IsString()) return 0;
+  BindingErrorState ignored(isolate, kSetterContext, kStyleDeclarationInterfaceName, "property");
+  RefString text = ConvertToRefString(isolate, name, ignored);
+  if (ignored.HadError() || text.IsNull()) return 0;
+  return DomServices::Current().style->PropertyIdFromScriptName(text);
+}
+
+template <typename Declaration>
+Declaration* NamedHolder(const v8::PropertyCallbackInfo<v8::Value>& info) {
+  return static_cast<Declaration*>(NativeOfWrapper(info.Holder()));
+}
+
+// Named reads and writes (style.color) reach the properties; every other name is left to the
+// object itself, and members of the interface are found before the handler runs.
+template <typename Declaration>
+void NamedGetter(v8::Local<v8::Name> name, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  int32_t property = PropertyIdOfScriptName(info.GetIsolate(), name);
+  if (property == 0) return;
+  info.GetReturnValue().Set(RefStringToEngineString(
+      info.GetIsolate(),
+      RefStringSpan::FromRefString(NamedHolder<Declaration>(info)->GetPropertyTextById(property))));
+}
+
+template <typename Declaration>
+void NamedSetter(v8::Local<v8::Name> name, v8::Local<v8::Value> value,
+                 const v8::PropertyCallbackInfo<v8::Value>& info) {
+  int32_t property = PropertyIdOfScriptName(info.GetIsolate(), name);
+  if (property == 0) return;
+  ReactionsStackScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, kStyleDeclarationInterfaceName,
+                           "property");
+  RefString text;
+  if (value->IsNullOrUndefined()) {
+    MakeRefString(&text, "");
+  } else {
+    text = ConvertToRefString(info.GetIsolate(), value, errors);
+    if (errors.HadError()) return;
+  }
+  NamedHolder<Declaration>(info)->SetPropertyById(property, text);
+  info.GetReturnValue().Set(value);
+}
+
+// `"marginTop" in style` holds for every property name.
+inline void NamedQuery(v8::Local<v8::Name> name,
+                       const v8::PropertyCallbackInfo<v8::Integer>& info) {
+  if (PropertyIdOfScriptName(info.GetIsolate(), name) == 0) return;
+  info.GetReturnValue().Set(static_cast<int32_t>(v8::None));
+}
+
+// Enumeration lists every property's script name, sorted by code unit.
+inline void NamedEnumerator(const v8::PropertyCallbackInfo<v8::Array>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  std::vector<RefString> names = DomServices::Current().style->PropertyScriptNames();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(names.size()));
+  for (uint32_t i = 0; i < names.size(); ++i) {
+    v8::Local<v8::String> item =
+        RefStringToEngineString(isolate, RefStringSpan::FromRefString(names[i]));
+    if (!array->Set(context, i, item).FromMaybe(false)) return;
+  }
+  info.GetReturnValue().Set(array);
+}
+
 }  // namespace style_declaration_members
 
 // Defines the shared members on `t`, whose interface name and field count the caller has set up.
@@ -152,6 +224,20 @@ void InstallStyleDeclarationMembers(v8::Isolate* isolate, const ScriptWorld& wor
                   kAccessors, std::size(kAccessors));
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                 kMethods, std::size(kMethods));
+}
+
+// Installs named access to the properties on `t`'s instances: reads give a property's text (the
+// empty text when the declaration lacks it), writes set it from text (an empty text, null or
+// undefined removes it), and `in` and enumeration see every property's script name.
+template <typename Declaration>
+void InstallStyleDeclarationNamedAccess(v8::Local<v8::FunctionTemplate> t) {
+  namespace members = style_declaration_members;
+  t->InstanceTemplate()->SetHandler(v8::NamedPropertyHandlerConfiguration(
+      &members::NamedGetter<Declaration>, &members::NamedSetter<Declaration>, &members::NamedQuery,
+      nullptr, &members::NamedEnumerator, {},
+      static_cast<v8::PropertyHandlerFlags>(
+          static_cast<int>(v8::PropertyHandlerFlags::kOnlyInterceptStrings) |
+          static_cast<int>(v8::PropertyHandlerFlags::kNonMasking))));
 }
 
 }  // namespace engine
