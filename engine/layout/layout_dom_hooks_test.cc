@@ -20,6 +20,7 @@
 #include "engine/css/style_engine_state.h"
 #include "engine/css/test/default_style_for_testing.h"
 #include "engine/css/test/style_dump.h"
+#include "engine/dom/events/keyboard_event.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
@@ -426,6 +427,51 @@ TEST_F(LayoutDomHooksTest, FormControlPartsGetTheirOwnBoxes) {
   box = dynamic_cast<UploadControlBox*>(upload->GetLayoutNode());
   ASSERT_NE(box, nullptr);
   EXPECT_FALSE(box->can_receive_dropped_files());
+}
+
+// The inner editor of a writable field is edited as plain text and keeps its spaces on one line;
+// a read-only or disabled field's editor is not editable, and outside a text control the editor
+// is an ordinary div. A keypress of Enter or Space on the editor activates it (the page moving
+// focus by the arrow keys) only where its keys do not edit.
+TEST_F(LayoutDomHooksTest, InnerEditorStyleAndKeys) {
+  frames_.page_settings_flags = kPageSettingSpatialNavigation;
+  struct Case {
+    const char* attribute;  // set on the field, or null
+    bool editable;
+  } cases[] = {{nullptr, true}, {"readonly", false}, {"disabled", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attribute != nullptr ? c.attribute : "-");
+    auto* input = InputElement::Create(*document());
+    input->SetAttributeByName(Str("value"), Str("a  b"), &errors_);
+    if (c.attribute != nullptr) input->SetAttributeByName(Str(c.attribute), Str(""), &errors_);
+    body_->AppendChild(input, &errors_);
+    Element* editor = static_cast<TextFieldInputBehavior*>(input->behavior())->InnerEditor();
+    // Focusable, so that only its editability decides whether a key activates it.
+    editor->SetAttributeByName(Str("tabindex"), Str("0"), &errors_);
+    Update();
+    ASSERT_NE(editor->CurrentComputedStyle(), nullptr);
+    EXPECT_EQ(editor->IsEditableByStyle(), c.editable);
+    EXPECT_EQ(runtime_base::WhiteSpaceOf(*editor->CurrentComputedStyle()),
+              c.editable ? runtime_base::WhiteSpace::kPre : runtime_base::WhiteSpace::kNoWrap);
+    for (char16_t key : {u'\r', u' ', u'a'}) {
+      SCOPED_TRACE(static_cast<int>(key));
+      runtime_base::KeyEventRecord record = runtime_base::MakeKeyEventRecord();
+      record.header.kind = runtime_base::kInputCharacter;
+      record.text[0] = key;
+      KeyboardEvent* event = KeyboardEvent::CreateFromNative(nullptr, record);
+      editor->DefaultEventHandler(event);
+      EXPECT_EQ(event->HasFlag(kEventDefaultHandled), !c.editable && key != u'a');
+    }
+    body_->RemoveChild(input, &errors_);
+  }
+  // A loose editor has no control to take its settings from.
+  Element* loose = TextFieldEditorElement::Create(*document());
+  body_->AppendChild(loose, &errors_);
+  Update();
+  ASSERT_NE(loose->CurrentComputedStyle(), nullptr);
+  EXPECT_FALSE(loose->IsEditableByStyle());
+  EXPECT_EQ(runtime_base::WhiteSpaceOf(*loose->CurrentComputedStyle()),
+            runtime_base::WhiteSpace::kNormal);
 }
 
 }  // namespace
