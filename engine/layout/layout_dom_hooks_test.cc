@@ -557,6 +557,28 @@ TEST_F(LayoutDomHooksTest, InnerEditorStyleAndKeys) {
     }
     body_->RemoveChild(input, &errors_);
   }
+  // The editor follows the field becoming read-only, disabled or writable again.
+  auto* input = InputElement::Create(*document());
+  body_->AppendChild(input, &errors_);
+  Element* editor = static_cast<TextFieldInputBehavior*>(input->behavior())->InnerEditor();
+  struct Step {
+    const char* attribute;
+    bool set;
+    bool editable;
+  } steps[] = {{"readonly", true, false},
+               {"readonly", false, true},
+               {"disabled", true, false},
+               {"disabled", false, true}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.set ? "+" : "-") + step.attribute);
+    if (step.set) {
+      input->SetAttributeByName(Str(step.attribute), Str(""), &errors_);
+    } else {
+      input->RemoveAttributeByName(Str(step.attribute));
+    }
+    Update();
+    EXPECT_EQ(editor->IsEditableByStyle(), step.editable);
+  }
   // A loose editor has no control to take its settings from.
   Element* loose = TextFieldEditorElement::Create(*document());
   body_->AppendChild(loose, &errors_);
