@@ -506,6 +506,8 @@ TEST_F(LayoutDomHooksTest, TextFieldPartsLayOutOnOneRow) {
     EXPECT_EQ(GeometryOf(clear), c.clear);
     // The editor fills its view port with one line; the container is as tall as its row.
     EXPECT_EQ(GeometryOf(editor), (PartGeometry{0, 0, c.view_port.width, 14}));
+    // Text past the field's edge is clipped; the editor scrolls it along the line.
+    EXPECT_TRUE(static_cast<TextFieldEditorBox*>(editor->GetLayoutNode())->ScrollsOverflowX());
     const int32_t row = std::max(14, clear != nullptr ? c.clear.height : 0);
     EXPECT_EQ(GeometryOf(container), (PartGeometry{0, 0, 200, row}));
     // The container's baseline is the editor's line's, where the row puts it, with text or

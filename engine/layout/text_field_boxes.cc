@@ -157,6 +157,13 @@ void TextFieldContainerBox::LayOutContent(bool relayout_children) {
   SetLogicalHeight(before + row_height + after);
 }
 
+int32_t TextFieldEditorBox::InlineLevelBaseline(int32_t direction) const {
+  if (!ChildrenInline()) return BlockFlowBox::InlineLevelBaseline(direction);
+  const runtime_base::LineBoxSequence* lines = const_cast<TextFieldEditorBox*>(this)->line_boxes();
+  if (!lines->empty()) return lines->lines().back().baseline.Raw() / 64;
+  return EmptyLineBaseline(*this, direction);
+}
+
 void TextFieldEditorBox::LayOutContent(bool relayout_children) {
   BlockFlowBox::LayOutContent(relayout_children);
   if (!ChildrenInline() || !line_boxes()->empty()) return;

@@ -53,6 +53,9 @@ class TextFieldEditorBox final : public BlockFlowBox {
   bool ScrollsOverflowX() const { return HasFlagA(kClipsOverflow); }
 
   bool KeepsLineWhenEmpty() const override { return true; }
+  // Its line's baseline (or its empty line's) even while it clips its overflow: the field's text
+  // sits on the line around the field.
+  int32_t InlineLevelBaseline(int32_t direction) const override;
 
  protected:
   // An empty editor is as tall as one line of its font.

@@ -114,12 +114,16 @@ namespace {
 constexpr uint32_t kUserModifyReadOnly = 0;
 constexpr uint32_t kUserModifyPlainText = 2;
 
-void SetWhiteSpace(ComputedStyle* style, int32_t keyword) {
-  const KeywordField* field = KeywordFieldFor(kPropertyWhiteSpace);
+void SetKeyword(ComputedStyle* style, int32_t property, int32_t keyword) {
+  const KeywordField* field = KeywordFieldFor(property);
   uint32_t stored = 0;
   if (field != nullptr && field->StoredValueOf(keyword, &stored)) {
     WriteKeywordField(*field, style, stored);
   }
+}
+
+void SetWhiteSpace(ComputedStyle* style, int32_t keyword) {
+  SetKeyword(style, kPropertyWhiteSpace, keyword);
 }
 
 }  // namespace
@@ -129,8 +133,11 @@ void ApplyInnerEditorStyle(ComputedStyle* style, bool writable) {
   if (const KeywordField* user_modify = KeywordFieldFor(kPropertyWebkitUserModify)) {
     WriteKeywordField(*user_modify, style, writable ? kUserModifyPlainText : kUserModifyReadOnly);
   }
-  // A single-line field never wraps its text; editing then keeps its spaces.
+  // A single-line field never wraps its text, and clips what runs past its edge (the editor
+  // scrolls it along the line); editing then keeps its spaces.
   SetWhiteSpace(style, kKeywordNowrap);
+  SetKeyword(style, kPropertyOverflowX, kKeywordHidden);
+  SetKeyword(style, kPropertyOverflowY, kKeywordHidden);
   AdjustStyleForEditing(style);
   SetStyleFlag(style, kUniqueStyleFlag, true);
 }

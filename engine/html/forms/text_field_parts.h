@@ -53,7 +53,8 @@ class TextFieldEditorElement final : public HtmlElement {
 };
 
 // The inner editor's settings over its inherited style: block display, plain-text editing
-// (`writable`) or none, text kept on one line, adjusted for editing, never shared.
+// (`writable`) or none, text kept on one line with its overflow clipped, adjusted for editing,
+// never shared.
 void ApplyInnerEditorStyle(ComputedStyle* style, bool writable);
 // A style edited as plain text keeps its spaces: normal and pre-line become pre-wrap, nowrap
 // becomes pre. Other styles are left as they are.

@@ -286,6 +286,10 @@ TEST_F(TextFieldPartsTest, EditingKeepsTheSpacesOfPlainTextOnly) {
     EXPECT_EQ(ReadKeywordField(*user_modify, *style), writable ? 2u : 0u);
     EXPECT_EQ(white_space->KeywordOf(ReadKeywordField(*white_space, *style)),
               writable ? kKeywordPre : kKeywordNowrap);
+    for (int32_t property : {kPropertyOverflowX, kPropertyOverflowY}) {
+      const KeywordField* overflow = KeywordFieldFor(property);
+      EXPECT_EQ(overflow->KeywordOf(ReadKeywordField(*overflow, *style)), kKeywordHidden);
+    }
     runtime_base::ComputedStyle::Release(style);
   }
 }
