@@ -233,7 +233,7 @@ class BlockContainerBox : public BoxLayoutNode {
   // one (the caller then takes the bottom margin edge).
   virtual int32_t InlineLevelBaseline(int32_t direction) const;
   // Whether an empty block still gets a line (an editing host does).
-  bool KeepsLineWhenEmpty() const;
+  virtual bool KeepsLineWhenEmpty() const;
   // The top margin (horizontal lines) or right margin (vertical lines), in whole pixels.
   int32_t LeadingMarginAcrossLine(int32_t direction) const;
   // Whether `child`'s before (after) margin, in this block's terms, is a quirk margin (one the

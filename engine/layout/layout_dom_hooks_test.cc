@@ -20,6 +20,7 @@
 #include "engine/css/style_engine_state.h"
 #include "engine/css/test/default_style_for_testing.h"
 #include "engine/css/test/style_dump.h"
+#include "engine/dom/events/keyboard_event.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
@@ -37,6 +38,7 @@
 #include "engine/layout/layout_node.h"
 #include "engine/layout/layout_tree_dump.h"
 #include "engine/layout/layout_view.h"
+#include "engine/layout/text_field_boxes.h"
 #include "engine/layout/upload_control_box.h"
 #include "runtime_base/heap/gc_thread_data.h"
 #include "runtime_base/layout/test/test_font_families.h"
@@ -426,6 +428,167 @@ TEST_F(LayoutDomHooksTest, FormControlPartsGetTheirOwnBoxes) {
   box = dynamic_cast<UploadControlBox*>(upload->GetLayoutNode());
   ASSERT_NE(box, nullptr);
   EXPECT_FALSE(box->can_receive_dropped_files());
+}
+
+// Where a text field's parts sit once laid out, in their parent's space.
+struct PartGeometry {
+  int32_t left, top, width, height;
+  bool operator==(const PartGeometry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const PartGeometry& g) {
+  return out << "(" << g.left << ", " << g.top << ") " << g.width << "x" << g.height;
+}
+
+PartGeometry GeometryOf(const Node* node) {
+  auto* box = node != nullptr ? static_cast<const BoxLayoutNode*>(node->GetLayoutNode()) : nullptr;
+  if (box == nullptr) return {-1, -1, -1, -1};
+  return {box->LogicalLeft().ToInt(), box->LogicalTop().ToInt(), box->LogicalWidth().ToInt(),
+          box->LogicalHeight().ToInt()};
+}
+
+TEST_F(LayoutDomHooksTest, TextFieldPartsLayOutOnOneRow) {
+  // 10px text on 14px lines in a 200px field without border or padding; a search field's clear
+  // button is 20px wide (as tall as the case says) and never shrinks.
+  struct Case {
+    const char* type;
+    const char* value;
+    const char* host_style;  // added to the field's own
+    PartGeometry view_port;
+    PartGeometry clear;  // -1s: no clear button
+  } cases[] = {
+      {"text", "hello", "", {0, 0, 200, 14}, {-1, -1, -1, -1}},
+      // An empty field keeps its line.
+      {"text", "", "", {0, 0, 200, 14}, {-1, -1, -1, -1}},
+      // The view port takes what the decoration leaves; the button is centred across the row.
+      {"search", "hello", "", {0, 0, 180, 14}, {180, 3, 20, 8}},
+      {"search", "", "", {0, 0, 180, 14}, {180, 3, 20, 8}},
+      // Right to left the row starts at the right.
+      {"search", "hello", "direction:rtl", {20, 0, 180, 14}, {0, 3, 20, 8}},
+      // Text wider than the field: the view port shrinks (its minimum width is 0), the button
+      // keeps its width.
+      {"search",
+       "a very long value that is much wider than the field itself",
+       "",
+       {0, 0, 180, 14},
+       {180, 3, 20, 8}},
+      // A taller row: the text's line is centred beside a taller button.
+      {"search", "hello", "", {0, 3, 180, 14}, {180, 0, 20, 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " '" + c.value + "' " + c.host_style);
+    auto* input = InputElement::Create(*document());
+    input->SetAttributeByName(Str("type"), Str(c.type), &errors_);
+    input->SetAttributeByName(Str("value"), Str(c.value), &errors_);
+    const std::string style =
+        std::string(
+            "display:block;width:200px;border:0;padding:0;margin:0;font-size:10px;"
+            "line-height:14px;") +
+        c.host_style;
+    input->SetAttributeByName(Str("style"), Str(style), &errors_);
+    body_->AppendChild(input, &errors_);
+    auto* behavior = dynamic_cast<TextFieldInputBehavior*>(input->behavior());
+    ASSERT_NE(behavior, nullptr);
+    Element* editor = behavior->InnerEditor();
+    Element* view_port = editor->parentElement();
+    Element* container = view_port->parentElement();
+    auto* clear = dynamic_cast<SearchClearButtonElement*>(view_port->nextSibling());
+    if (clear != nullptr) {
+      const std::string button =
+          "width:20px;flex-shrink:0;height:" + std::to_string(c.clear.height) + "px";
+      clear->SetAttributeByName(Str("style"), Str(button), &errors_);
+    }
+    Update();
+    Dump();
+    ASSERT_NE(dynamic_cast<TextFieldContainerBox*>(container->GetLayoutNode()), nullptr);
+    ASSERT_NE(dynamic_cast<TextFieldEditorBox*>(editor->GetLayoutNode()), nullptr);
+    EXPECT_EQ(GeometryOf(view_port), c.view_port);
+    EXPECT_EQ(GeometryOf(clear), c.clear);
+    // The editor fills its view port with one line; the container is as tall as its row.
+    EXPECT_EQ(GeometryOf(editor), (PartGeometry{0, 0, c.view_port.width, 14}));
+    // Text past the field's edge is clipped; the editor scrolls it along the line.
+    EXPECT_TRUE(static_cast<TextFieldEditorBox*>(editor->GetLayoutNode())->ScrollsOverflowX());
+    const int32_t row = std::max(14, clear != nullptr ? c.clear.height : 0);
+    EXPECT_EQ(GeometryOf(container), (PartGeometry{0, 0, 200, row}));
+    // The container's baseline is the editor's line's, where the row puts it, with text or
+    // without.
+    auto* container_box = static_cast<BlockContainerBox*>(container->GetLayoutNode());
+    auto* editor_box = static_cast<BlockContainerBox*>(editor->GetLayoutNode());
+    const int32_t editor_baseline =
+        editor_box->InlineLevelBaseline(BoxLayoutNode::kHorizontalLines);
+    EXPECT_GT(editor_baseline, 0);
+    EXPECT_LT(editor_baseline, 14);
+    EXPECT_EQ(container_box->InlineLevelBaseline(BoxLayoutNode::kHorizontalLines),
+              c.view_port.top + editor_baseline);
+    body_->RemoveChild(input, &errors_);
+  }
+}
+
+// The inner editor of a writable field is edited as plain text and keeps its spaces on one line;
+// a read-only or disabled field's editor is not editable, and outside a text control the editor
+// is an ordinary div. A keypress of Enter or Space on the editor activates it (the page moving
+// focus by the arrow keys) only where its keys do not edit.
+TEST_F(LayoutDomHooksTest, InnerEditorStyleAndKeys) {
+  frames_.page_settings_flags = kPageSettingSpatialNavigation;
+  struct Case {
+    const char* attribute;  // set on the field, or null
+    bool editable;
+  } cases[] = {{nullptr, true}, {"readonly", false}, {"disabled", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attribute != nullptr ? c.attribute : "-");
+    auto* input = InputElement::Create(*document());
+    input->SetAttributeByName(Str("value"), Str("a  b"), &errors_);
+    if (c.attribute != nullptr) input->SetAttributeByName(Str(c.attribute), Str(""), &errors_);
+    body_->AppendChild(input, &errors_);
+    Element* editor = static_cast<TextFieldInputBehavior*>(input->behavior())->InnerEditor();
+    // Focusable, so that only its editability decides whether a key activates it.
+    editor->SetAttributeByName(Str("tabindex"), Str("0"), &errors_);
+    Update();
+    ASSERT_NE(editor->CurrentComputedStyle(), nullptr);
+    EXPECT_EQ(editor->IsEditableByStyle(), c.editable);
+    EXPECT_EQ(runtime_base::WhiteSpaceOf(*editor->CurrentComputedStyle()),
+              c.editable ? runtime_base::WhiteSpace::kPre : runtime_base::WhiteSpace::kNoWrap);
+    for (char16_t key : {u'\r', u' ', u'a'}) {
+      SCOPED_TRACE(static_cast<int>(key));
+      runtime_base::KeyEventRecord record = runtime_base::MakeKeyEventRecord();
+      record.header.kind = runtime_base::kInputCharacter;
+      record.text[0] = key;
+      KeyboardEvent* event = KeyboardEvent::CreateFromNative(nullptr, record);
+      editor->DefaultEventHandler(event);
+      EXPECT_EQ(event->HasFlag(kEventDefaultHandled), !c.editable && key != u'a');
+    }
+    body_->RemoveChild(input, &errors_);
+  }
+  // The editor follows the field becoming read-only, disabled or writable again.
+  auto* input = InputElement::Create(*document());
+  body_->AppendChild(input, &errors_);
+  Element* editor = static_cast<TextFieldInputBehavior*>(input->behavior())->InnerEditor();
+  struct Step {
+    const char* attribute;
+    bool set;
+    bool editable;
+  } steps[] = {{"readonly", true, false},
+               {"readonly", false, true},
+               {"disabled", true, false},
+               {"disabled", false, true}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.set ? "+" : "-") + step.attribute);
+    if (step.set) {
+      input->SetAttributeByName(Str(step.attribute), Str(""), &errors_);
+    } else {
+      input->RemoveAttributeByName(Str(step.attribute));
+    }
+    Update();
+    EXPECT_EQ(editor->IsEditableByStyle(), step.editable);
+  }
+  // A loose editor has no control to take its settings from.
+  Element* loose = TextFieldEditorElement::Create(*document());
+  body_->AppendChild(loose, &errors_);
+  Update();
+  ASSERT_NE(loose->CurrentComputedStyle(), nullptr);
+  EXPECT_FALSE(loose->IsEditableByStyle());
+  EXPECT_EQ(runtime_base::WhiteSpaceOf(*loose->CurrentComputedStyle()),
+            runtime_base::WhiteSpace::kNormal);
 }
 
 }  // namespace

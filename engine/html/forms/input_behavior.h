@@ -152,6 +152,7 @@ class InputBehavior {
   // shadow parts show the new one.
   virtual void ValueChangedForView() {}
   virtual void DisabledAttributeChanged() {}
+  virtual void ReadOnlyAttributeChanged() {}
   virtual void MultipleAttributeChanged() {}
   virtual void HandleActivation(Event*) {}
   virtual void CopyNonAttributeState(InputElement&) {}

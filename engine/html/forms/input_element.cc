@@ -297,6 +297,8 @@ void InputElement::OnAttributeChanged(const AttributeChange& change) {
     if (radio_group_ != nullptr) radio_group_->RequiredAttributeChanged(this);
   } else if (change.name == names.disabled_attr) {
     behavior_->DisabledAttributeChanged();
+  } else if (change.name == names.readonly_attr) {
+    behavior_->ReadOnlyAttributeChanged();
   } else if (change.name == names.multiple_attr) {
     behavior_->MultipleAttributeChanged();
   } else if (change.name == names.value_attr) {

@@ -9,6 +9,8 @@
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/core/script_regexp.h"
+#include "engine/dom/names/node_flags.h"
+#include "engine/dom/names/style_change_reason.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/heap/gc_allocation.h"
@@ -252,6 +254,18 @@ Element* TextFieldInputBehavior::InnerEditor() const {
     node = part->firstChild();
   }
   return nullptr;
+}
+
+void TextFieldInputBehavior::DisabledAttributeChanged() {
+  if (Element* editor = InnerEditor()) {
+    editor->MarkForStyleRecalc(kNodeLocalStyleChange, "text field enabled or disabled");
+  }
+}
+
+void TextFieldInputBehavior::ReadOnlyAttributeChanged() {
+  if (Element* editor = InnerEditor()) {
+    editor->MarkForStyleRecalc(kNodeLocalStyleChange, "text field made read-only or writable");
+  }
 }
 
 void TextFieldInputBehavior::ValueChangedForView() {

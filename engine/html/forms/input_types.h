@@ -65,6 +65,9 @@ class TextFieldInputBehavior : public InputBehavior {
   // adds its clear button after the view port.
   void CreateShadowSubtree() override;
   void ValueChangedForView() override;
+  // The inner editor is editable only while the field is enabled and writable: it restyles.
+  void DisabledAttributeChanged() override;
+  void ReadOnlyAttributeChanged() override;
 
   // The inner editor of the element's shadow tree, or null while it has none.
   Element* InnerEditor() const;

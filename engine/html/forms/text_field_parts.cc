@@ -90,8 +90,78 @@ TextFieldEditorElement* TextFieldEditorElement::Create(Document& document) {
 
 TextFieldEditorElement::TextFieldEditorElement(Document* document)
     : HtmlElement(GetFormNames().div_tag, document) {
-  // FIXME: the inner editor's own style is built by the text-control box once layout has it.
   SetFlag(kNodeHasOwnStyleHooks);
+}
+
+ComputedStyle* TextFieldEditorElement::CustomStyleForLayout() {
+  DomStyleHooks* hooks = DomServices::Current().style;
+  ComputedStyle* resolved = hooks->ResolveStyleFor(*this, ParentComputedStyle());
+  Element* host = ShadowPartHost(*this);
+  // Outside a text control the editor is an ordinary div.
+  if (resolved == nullptr || host == nullptr || !host->IsTextControl()) return resolved;
+  ComputedStyle* style = ComputedStyle::CreateCopy(*resolved);
+  hooks->ReleaseStyle(resolved);
+  auto* control = dynamic_cast<FormControlElement*>(host);
+  const bool writable =
+      control != nullptr && !control->IsDisabledFormControl() && !control->IsReadOnly();
+  ApplyInnerEditorStyle(style, writable);
+  return style;
+}
+
+namespace {
+
+// The stored values of the user-modify field.
+constexpr uint32_t kUserModifyReadOnly = 0;
+constexpr uint32_t kUserModifyPlainText = 2;
+
+void SetKeyword(ComputedStyle* style, int32_t property, int32_t keyword) {
+  const KeywordField* field = KeywordFieldFor(property);
+  uint32_t stored = 0;
+  if (field != nullptr && field->StoredValueOf(keyword, &stored)) {
+    WriteKeywordField(*field, style, stored);
+  }
+}
+
+void SetWhiteSpace(ComputedStyle* style, int32_t keyword) {
+  SetKeyword(style, kPropertyWhiteSpace, keyword);
+}
+
+}  // namespace
+
+void ApplyInnerEditorStyle(ComputedStyle* style, bool writable) {
+  SetDisplayKind(style, kDisplayBlock);
+  if (const KeywordField* user_modify = KeywordFieldFor(kPropertyWebkitUserModify)) {
+    WriteKeywordField(*user_modify, style, writable ? kUserModifyPlainText : kUserModifyReadOnly);
+  }
+  // A single-line field never wraps its text, and clips what runs past its edge (the editor
+  // scrolls it along the line); editing then keeps its spaces.
+  SetWhiteSpace(style, kKeywordNowrap);
+  SetKeyword(style, kPropertyOverflowX, kKeywordHidden);
+  SetKeyword(style, kPropertyOverflowY, kKeywordHidden);
+  AdjustStyleForEditing(style);
+  SetStyleFlag(style, kUniqueStyleFlag, true);
+}
+
+void AdjustStyleForEditing(ComputedStyle* style) {
+  const KeywordField* user_modify = KeywordFieldFor(kPropertyWebkitUserModify);
+  if (user_modify == nullptr || ReadKeywordField(*user_modify, *style) != kUserModifyPlainText) {
+    return;
+  }
+  // Collapsed spaces could not be edited: the same wrapping, every space kept.
+  const KeywordField* white_space = KeywordFieldFor(kPropertyWhiteSpace);
+  if (white_space == nullptr) return;
+  switch (white_space->KeywordOf(ReadKeywordField(*white_space, *style))) {
+    case kKeywordNormal:
+    case kKeywordPreLine:
+      SetWhiteSpace(style, kKeywordPreWrap);
+      break;
+    case kKeywordNowrap:
+    case kKeywordWebkitNowrap:
+      SetWhiteSpace(style, kKeywordPre);
+      break;
+    default:
+      break;
+  }
 }
 
 void TextFieldEditorElement::DefaultEventHandler(Event* event) {
@@ -101,10 +171,9 @@ void TextFieldEditorElement::DefaultEventHandler(Event* event) {
       event->interned_type() == names.editing_content_changed_event) {
     if (Element* host = ShadowPartHost(*this)) host->DefaultEventHandler(event);
   }
-  // Step 2.
+  // Step 2: a keypress may activate on Enter or Space (ActivateOnEnterOrSpace, which leaves
+  // the keys of an editable editor to editing); then the handling by type.
   if (event->HasFlag(kEventDefaultHandled)) return;
-  // FIXME: a keypress activates on Enter or Space once HTML elements have that default handling;
-  // the inner editor is editable by style, so it would not act on one anyway.
   HtmlElement::DefaultEventHandler(event);
 }
 

@@ -45,8 +45,20 @@ class TextFieldEditorElement final : public HtmlElement {
  public:
   static TextFieldEditorElement* Create(Document& document);
   explicit TextFieldEditorElement(Document* document);
+  // In a text control, the ordinary style with the editor's settings (ApplyInnerEditorStyle),
+  // editable while the control is enabled and writable; elsewhere the ordinary style. One
+  // reference.
+  ComputedStyle* CustomStyleForLayout() override;
   void DefaultEventHandler(Event* event) override;
 };
+
+// The inner editor's settings over its inherited style: block display, plain-text editing
+// (`writable`) or none, text kept on one line with its overflow clipped, adjusted for editing,
+// never shared.
+void ApplyInnerEditorStyle(ComputedStyle* style, bool writable);
+// A style edited as plain text keeps its spaces: normal and pre-line become pre-wrap, nowrap
+// becomes pre. Other styles are left as they are.
+void AdjustStyleForEditing(ComputedStyle* style);
 
 class SearchClearButtonElement final : public HtmlElement {
  public:

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "engine/css/computed/keyword_fields.h"
+#include "engine/css/style_ids.h"
 #include "engine/dom/events/mouse_event.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/node_flags.h"
@@ -246,6 +248,50 @@ TEST_F(TextFieldPartsTest, ViewPortStyleKeepsInheritedValuesAndSetsItsOwn) {
   EXPECT_EQ(style->size().min_width.Value(), 0);
   EXPECT_EQ(style->BoxKind(), 1u);  // block
   runtime_base::ComputedStyle::Release(style);
+}
+
+TEST_F(TextFieldPartsTest, EditingKeepsTheSpacesOfPlainTextOnly) {
+  const KeywordField* white_space = KeywordFieldFor(kPropertyWhiteSpace);
+  const KeywordField* user_modify = KeywordFieldFor(kPropertyWebkitUserModify);
+  ASSERT_NE(white_space, nullptr);
+  ASSERT_NE(user_modify, nullptr);
+  struct Case {
+    int32_t before;
+    uint32_t user_modify;  // 0 read-only, 1 read-write, 2 plain text
+    int32_t after;
+  } cases[] = {
+      {kKeywordNormal, 2, kKeywordPreWrap},  {kKeywordPreLine, 2, kKeywordPreWrap},
+      {kKeywordNowrap, 2, kKeywordPre},      {kKeywordPre, 2, kKeywordPre},
+      {kKeywordPreWrap, 2, kKeywordPreWrap}, {kKeywordNormal, 1, kKeywordNormal},
+      {kKeywordNowrap, 0, kKeywordNowrap},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.before) + " " + std::to_string(c.user_modify));
+    runtime_base::ComputedStyle* style = runtime_base::ComputedStyle::Create();
+    uint32_t stored = 0;
+    ASSERT_TRUE(white_space->StoredValueOf(c.before, &stored));
+    WriteKeywordField(*white_space, style, stored);
+    WriteKeywordField(*user_modify, style, c.user_modify);
+    AdjustStyleForEditing(style);
+    EXPECT_EQ(white_space->KeywordOf(ReadKeywordField(*white_space, *style)), c.after);
+    runtime_base::ComputedStyle::Release(style);
+  }
+  // The editor's own settings: one line, edited as plain text only while writable.
+  for (bool writable : {true, false}) {
+    runtime_base::ComputedStyle* style = runtime_base::ComputedStyle::Create();
+    style->MutableFont()->font.computed_size = 17;
+    ApplyInnerEditorStyle(style, writable);
+    EXPECT_EQ(style->FontSize(), 17);
+    EXPECT_EQ(style->BoxKind(), 1u);  // block
+    EXPECT_EQ(ReadKeywordField(*user_modify, *style), writable ? 2u : 0u);
+    EXPECT_EQ(white_space->KeywordOf(ReadKeywordField(*white_space, *style)),
+              writable ? kKeywordPre : kKeywordNowrap);
+    for (int32_t property : {kPropertyOverflowX, kPropertyOverflowY}) {
+      const KeywordField* overflow = KeywordFieldFor(property);
+      EXPECT_EQ(overflow->KeywordOf(ReadKeywordField(*overflow, *style)), kKeywordHidden);
+    }
+    runtime_base::ComputedStyle::Release(style);
+  }
 }
 
 }  // namespace

@@ -126,12 +126,14 @@ $('hid').type = 'text';
 note('labelsAfterType', visLabels.length + ':' + $('hid').labels[0].id);
 $('hid').type = 'hidden';
 note('labelsBackToHidden', visLabels.length);
-// The value's text is laid out inside the field: a field with a value has a line's height, an
-// empty one none until a value arrives.
+// The value's text is laid out inside the field on one line, which an empty field keeps too; a
+// value far wider than the field stays on that line.
 const height = (id) => $(id).getBoundingClientRect().height;
-note('valueLaidOut', height('shown') > 0 && height('blank') === 0);
+note('valueLaidOut', height('shown') > 0 && height('blank') === height('shown'));
 $('blank').value = 'Grace';
 note('newValueLaidOut', height('blank') === height('shown'));
+$('blank').value = 'Grace '.repeat(200);
+note('wideValueOneLine', height('blank') === height('shown'));
 console.log(answers.join(' '));
 </script>`;
 
