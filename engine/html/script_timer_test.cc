@@ -319,6 +319,32 @@ TEST(ScriptTimerWakeUpTest, OneWakeUpServesTheEarliestAndFollowsItWhenItLeaves) 
   EXPECT_EQ(timers.size(), 0u);
 }
 
+TEST(ScriptTimerWakeUpTest, APauseCancelsTheWakeUpAndANewRunnerTakesItOver) {
+  auto first = base::MakeRefCounted<HoldingTaskRunner>();
+  auto second = base::MakeRefCounted<HoldingTaskRunner>();
+  int64_t now_us = 0;
+  int runs = 0;
+  ScriptTimerRegistry timers(first);
+  timers.SetClock([&] { return base::MonotonicTime::FromMicroseconds(now_us); });
+  timers.InstallTimeout(std::make_unique<CallbackAction>([&] { ++runs; }), 10, true);
+  now_us += 4'000;
+  // Paused, nothing is armed; resumed, the rest of the delay is.
+  timers.PauseAll();
+  EXPECT_TRUE(first->LiveDelaysUs().empty());
+  now_us += 50'000;
+  timers.ResumeAll();
+  EXPECT_EQ(first->LiveDelaysUs(), (std::vector<int64_t>{6'000}));
+  // The pending wake-up moves to the new runner.
+  now_us += 1'000;
+  timers.SetTimerTaskRunner(second);
+  EXPECT_TRUE(first->LiveDelaysUs().empty());
+  ASSERT_EQ(second->LiveDelaysUs(), (std::vector<int64_t>{5'000}));
+  now_us += 5'000;
+  second->held.back().task.RunOnce();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(timers.size(), 0u);
+}
+
 TEST(ScriptTimerWakeUpTest, AWakeUpThatOutlivesItsRegistryDoesNothing) {
   auto runner = base::MakeRefCounted<HoldingTaskRunner>();
   int runs = 0;
