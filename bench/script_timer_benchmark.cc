@@ -6,7 +6,7 @@
 //     the lifecycle of the window's document (they join and leave its context's observers);
 //   - libuv: uv_timer_init + uv_timer_start / uv_timer_stop, then uv_run.
 // Beside them, a page's window sets 100,000 timeouts and clears them all in the order they were
-// set, as a page dropping its pending work does (the cancelled tasks are dropped untimed).
+// set, as a page dropping its pending work does (the loop's run afterwards is untimed).
 //
 //   build/script_timer_benchmark --benchmark_counters_tabular=true
 //
@@ -67,8 +67,8 @@ PageWindow& Page() {
   return *page;
 }
 
-// Runs the loop until 1.5 ms from now: the live timers fire and the cleared ones' cancelled tasks
-// are dropped without running.
+// Runs the loop until 1.5 ms from now: the registry's wake-ups fire the live timers (a cleared
+// timer's entry is skipped).
 void RunPastTheDelay(base::TaskLoop& loop) {
   base::LoopRun run;
   loop.task_runner()->PostTaskAfter(KILN_FROM_HERE, run.QuitCallback().TakeHandle(),

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/callback/bound_callback.h"
+#include "base/callback/bound_callback_state.h"
 #include "base/callback/state_blocks.h"
 #include "base/check/check.h"
 #include "engine/dom/nodes/execution_context.h"
@@ -12,14 +14,51 @@ namespace {
 
 base::Duration Clamp() { return base::Duration::FromMicroseconds(kTimerClampMicroseconds); }
 
+// An armed wake-up no farther than this before the earliest due time is kept (see the header).
+constexpr int64_t kWakeUpSlackMicroseconds = kMinimumTimerMicroseconds;
+
 }  // namespace
+
+static_assert(sizeof(ScriptTimer) <= base::internal::kMaxStateBlockBytes,
+              "a script timer fits a slab block");
+
+// The posted wake-up: the task's callback state, followed by the registry it wakes. `registry`
+// is cleared when the wake-up is no longer wanted (cancelled, or the registry went) and when it
+// runs; a record without a registry answers the cancel query with true, so the task loop drops
+// it unrun, and its release then touches no registry. Records live on the registry's thread.
+struct ScriptTimerRegistry::WakeUp {
+  // First, so that the record's address is the state's.
+  base::BoundCallbackState header;
+  ScriptTimerRegistry* registry;
+
+  static WakeUp* From(const base::BoundCallbackState* state) {
+    return reinterpret_cast<WakeUp*>(const_cast<base::BoundCallbackState*>(state));
+  }
+  static void Invoke(base::BoundCallbackState* state) {
+    WakeUp* record = From(state);
+    ScriptTimerRegistry* registry = record->registry;
+    if (registry == nullptr) return;
+    record->registry = nullptr;
+    registry->wake_up_ = nullptr;
+    registry->RunDueTimers();
+  }
+  static void Destroy(base::BoundCallbackState* state) {
+    WakeUp* record = From(state);
+    // A wake-up that never ran (refused, or discarded with its loop) leaves the registry unarmed.
+    if (record->registry != nullptr) record->registry->wake_up_ = nullptr;
+    record->~WakeUp();
+    base::internal::FreeState<WakeUp>(record);
+  }
+  static bool IsCancelled(const base::BoundCallbackState* state) {
+    return From(state)->registry == nullptr;
+  }
+};
 
 // Timers. -----------------------------------------------------------------------------------------
 
 ScriptTimer::ScriptTimer(ScriptTimerRegistry* registry, std::unique_ptr<TimerAction> action,
                          int32_t timeout_ms, bool single_shot, int32_t id)
     : PausableTimer(registry->context(), kTimerTaskType),
-      registry_clock_(static_cast<bool>(registry->clock_)),
       id_(id),
       nesting_level_(registry->nesting_level() + 1),
       registry_(registry),
@@ -39,7 +78,7 @@ ScriptTimer::ScriptTimer(ScriptTimerRegistry* registry, std::unique_ptr<TimerAct
   if (registry->paused() || (notifier != nullptr && notifier->paused())) Suspend();
 }
 
-ScriptTimer::~ScriptTimer() = default;
+ScriptTimer::~ScriptTimer() { ForgetFiring(); }
 
 void* ScriptTimer::operator new(size_t size) {
   KILN_CHECK(size == sizeof(ScriptTimer), "a script timer's block holds a script timer only");
@@ -58,8 +97,15 @@ base::RefPtr<base::TaskRunner> ScriptTimer::TimerTaskRunner() const {
 // own.
 base::TaskRunner* ScriptTimer::FiringRunner() { return registry_->task_runner(); }
 
-base::MonotonicTime ScriptTimer::Now() const {
-  return registry_clock_ && registry_->clock_ ? registry_->clock_() : base::MonotonicTime::Now();
+base::MonotonicTime ScriptTimer::Now() const { return registry_->Now(); }
+
+void ScriptTimer::QueueFiring(base::Duration delay) {
+  // The base has just read the time and set the fire time `delay` after it.
+  registry_->Queue(this, next_fire_time() - delay);
+}
+
+void ScriptTimer::ForgetFiring() {
+  if (queue_ticket_ != kNotQueued) registry_->Dequeue(this);
 }
 
 bool ScriptTimer::RemoveById(ExecutionContext* context, int32_t id) {
@@ -129,8 +175,24 @@ ScriptTimerRegistry::ScriptTimerRegistry(base::RefPtr<base::TaskRunner> runner,
     : context_(context), runner_(std::move(runner)) {}
 
 ScriptTimerRegistry::~ScriptTimerRegistry() {
+  if (destroyed_flag_ != nullptr) *destroyed_flag_ = true;
+  CancelWakeUp();
+  // The timers leave the queue as they go, arming nothing.
+  in_round_ = true;
   timers_.Clear();
   retired_.clear();
+}
+
+base::MonotonicTime ScriptTimerRegistry::Now() const {
+  base::MonotonicTime now = clock_ ? clock_() : base::MonotonicTime::Now();
+  return now < floor_ ? floor_ : now;
+}
+
+void ScriptTimerRegistry::SetTimerTaskRunner(base::RefPtr<base::TaskRunner> runner) {
+  runner_ = std::move(runner);
+  if (wake_up_ == nullptr) return;
+  CancelWakeUp();
+  UpdateWakeUp(nullptr);
 }
 
 int32_t ScriptTimerRegistry::NextHandle() {
@@ -190,6 +252,95 @@ void ScriptTimerRegistry::StopAll() {
   // A timer whose action is running (the action closed the frame) lives until its firing ends.
   TimerTable timers = std::move(timers_);
   timers.ForEach([this](TimerTable::Bucket& entry) { Release(std::move(entry.value)); });
+}
+
+// The due queue. ----------------------------------------------------------------------------------
+
+void ScriptTimerRegistry::Queue(ScriptTimer* timer, base::MonotonicTime now) {
+  bool replaced_first = false;
+  if (timer->queue_ticket_ != ScriptTimer::kNotQueued) {
+    replaced_first = due_.FirstHeld()->ticket == timer->queue_ticket_;
+    due_.Remove(timer->queue_ticket_);
+  }
+  timer->queue_ticket_ = due_.Add(timer->next_fire_time().ToMicroseconds(), timer);
+  // The wake-up is armed no later than the first entry held. Optimization: a timer queued behind
+  // it (the common case: timers set one after another with the same delay) leaves it as it is.
+  if (replaced_first || due_.FirstHeld()->ticket == timer->queue_ticket_) UpdateWakeUp(&now);
+}
+
+void ScriptTimerRegistry::Dequeue(ScriptTimer* timer) {
+  const uint32_t ticket = std::exchange(timer->queue_ticket_, ScriptTimer::kNotQueued);
+  const bool was_first = due_.FirstHeld()->ticket == ticket;
+  due_.Remove(ticket);
+  if (due_.size() == 0) {
+    CancelWakeUp();
+  } else if (was_first) {
+    UpdateWakeUp(nullptr);
+  }
+}
+
+void ScriptTimerRegistry::UpdateWakeUp(const base::MonotonicTime* now) {
+  if (in_round_) return;
+  const DueTimeQueue<ScriptTimer>::Entry* entry = due_.First();
+  if (entry == nullptr) {
+    CancelWakeUp();
+    return;
+  }
+  const base::MonotonicTime first = base::MonotonicTime::FromMicroseconds(entry->due);
+  if (wake_up_ != nullptr) {
+    // Optimization: a wake-up armed a little before the earliest serves; it comes early, finds
+    // nothing due and arms again. Clearing timers in the order they were set takes the earliest
+    // each time, and would otherwise post a task per clearing.
+    if (wake_up_time_ <= first &&
+        (first - wake_up_time_).ToMicroseconds() < kWakeUpSlackMicroseconds) {
+      return;
+    }
+    CancelWakeUp();
+  }
+  ArmWakeUp(first, now != nullptr ? *now : Now());
+}
+
+void ScriptTimerRegistry::ArmWakeUp(base::MonotonicTime time, base::MonotonicTime now) {
+  if (runner_ == nullptr) return;
+  auto* record = new (base::internal::AllocateState<WakeUp>()) WakeUp;
+  base::BoundCallbackState::InitHeader(
+      &record->header, reinterpret_cast<base::BoundCallbackState::InvokeEntry>(&WakeUp::Invoke),
+      &WakeUp::Destroy, &WakeUp::IsCancelled);
+  record->registry = this;
+  wake_up_ = record;
+  wake_up_time_ = time;
+  const base::Duration delay = time > now ? time - now : base::Duration();
+  // A refused posting releases the record before the call returns, which disarms it again.
+  (void)runner_->PostTaskAfter(KILN_FROM_HERE, base::AdoptBoundCallbackState(&record->header),
+                               delay);
+}
+
+void ScriptTimerRegistry::CancelWakeUp() {
+  if (wake_up_ == nullptr) return;
+  wake_up_->registry = nullptr;
+  wake_up_ = nullptr;
+}
+
+void ScriptTimerRegistry::RunDueTimers() {
+  // The runner says the armed time has come, whatever the clock reads.
+  if (floor_ < wake_up_time_) floor_ = wake_up_time_;
+  const int64_t now = Now().ToMicroseconds();
+  // Timers queued while this round runs (a repeating timer's next firing, a timer set by an
+  // action) wait for the next.
+  const uint64_t round_end = due_.next_sequence();
+  bool destroyed = false;
+  destroyed_flag_ = &destroyed;
+  in_round_ = true;
+  while (const DueTimeQueue<ScriptTimer>::Entry* first = due_.First()) {
+    if (first->due > now || first->sequence >= round_end) break;
+    ScriptTimer* timer = due_.TakeFirst();
+    timer->queue_ticket_ = ScriptTimer::kNotQueued;
+    timer->RunDueFiring();
+    if (destroyed) return;
+  }
+  destroyed_flag_ = nullptr;
+  in_round_ = false;
+  UpdateWakeUp(nullptr);
 }
 
 }  // namespace engine

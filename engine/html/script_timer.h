@@ -1,8 +1,8 @@
 // ScriptTimerRegistry and ScriptTimer: the timers behind setTimeout and setInterval of one
 // execution context (the HTML Standard's timer initialisation steps). The registry hands out the
 // handles scripts see (positive, counting up from 1, wrapping from 2^31 - 1 back to 1 and
-// skipping handles still in use), keeps the timers under them, keeps the timer nesting level and
-// holds the task runner the timers post their firings to.
+// skipping handles still in use), keeps the timers under them and their due queue, keeps the timer
+// nesting level and holds the task runner its wake-up is posted to.
 //
 //   engine::ScriptTimerRegistry timers(runner, context);   // the context may be null
 //   int32_t id = timers.InstallTimeout(std::make_unique<MyAction>(), 10, /*single_shot=*/true);
@@ -23,10 +23,24 @@
 // Each timer is a PausableTimer of the registry's context: while the context is paused (or
 // the registry is, PauseAll) a timer keeps the rest of its delay and fires nothing, and resumes
 // with that rest; a timer made while paused starts paused; a destroyed context stops its timers
-// and disposes their actions. Firings go to the registry's runner of the moment they are posted.
+// and disposes their actions.
 //
-// The registry belongs to one thread; a timer destroyed with a firing still posted leaves that
-// firing harmless.
+// Due queue: the registry keeps its running timers in a DueTimeQueue by due time, then by the
+// order they were queued (so timers due at the same time fire in the order they were set), and
+// posts one delayed task, its wake-up, to its runner for the earliest. The wake-up moves earlier
+// when an earlier timer comes; when the earliest leaves, an armed wake-up less than
+// kMinimumTimerMicroseconds before the new earliest stays (it comes a little early, finds nothing
+// due and arms for what is), a farther one is cancelled and posted anew, and an empty queue
+// cancels it. A wake-up fires, in one task, every timer due when it came and queued before it
+// came (those queued by its own firings wait for the next), then arms for the earliest left.
+// Note: so the firings keep their place among the runner's other delayed tasks (a task due after
+// a timer runs after it), but other tasks, and the collector, which runs between tasks, wait for
+// the end of a run of timers that were due together. The registry's time never runs behind a
+// wake-up that came: a runner with a clock of its own (a test's) says that the armed time has
+// come.
+//
+// The registry belongs to one thread; a registry destroyed with its wake-up posted leaves that
+// task harmless.
 
 #ifndef ENGINE_HTML_SCRIPT_TIMER_H_
 #define ENGINE_HTML_SCRIPT_TIMER_H_
@@ -42,6 +56,7 @@
 #include "base/time/time_values.h"
 #include "engine/dom/events/user_gesture_token.h"
 #include "engine/heap/open_hash_table.h"
+#include "engine/html/timers/due_time_queue.h"
 #include "engine/html/timers/pausable_context_timer.h"
 
 namespace engine {
@@ -105,15 +120,20 @@ class ScriptTimer final : public PausableTimer {
   base::TaskRunner* FiringRunner() override;
   base::MonotonicTime Now() const override;
   void ContextDestroyed() override { Stop(); }
+  // The registry's due queue holds the firings.
+  void QueueFiring(base::Duration delay) override;
+  void ForgetFiring() override;
 
-  // Note: the two flags come first, where they fit beside the base's last field. Together with the
-  // base the timer stays within the allocator's smallest (cheapest) block classes.
+  static constexpr uint32_t kNotQueued = DueTimeQueue<ScriptTimer>::kNoTicket;
+
+  // Note: the flag comes first, where it fits beside the base's last field. Together with the base
+  // the timer stays within the slabs' largest block class.
   // A repeating timer's action is running.
   bool running_ = false;
-  // Delays are measured on the registry's clock (set before the timer was made).
-  bool registry_clock_ = false;
   int32_t id_;
   int32_t nesting_level_;
+  // The timer's ticket in the registry's due queue, or kNotQueued.
+  uint32_t queue_ticket_ = kNotQueued;
   ScriptTimerRegistry* registry_;
   std::unique_ptr<TimerAction> action_;
   base::RefPtr<UserGestureToken> gesture_token_;
@@ -142,25 +162,42 @@ class ScriptTimerRegistry {
   void PauseAll();
   void ResumeAll();
   bool paused() const { return paused_; }
-  // The clock delays are measured on (the monotonic clock unless a test gives its own); for the
-  // timers made after it.
+  // The clock delays are measured on (the monotonic clock unless a test gives its own); set before
+  // the first timer.
   void SetClock(std::function<base::MonotonicTime()> clock) { clock_ = std::move(clock); }
+  // The registry's time: its clock's, or the time of the last wake-up when that is later.
+  base::MonotonicTime Now() const;
 
   ExecutionContext* context() const { return context_; }
   int32_t nesting_level() const { return nesting_level_; }
   size_t size() const { return timers_.size(); }
   base::TaskRunner* task_runner() const { return runner_.get(); }
-  // Firings posted from now on go to `runner`; those already posted stay where they are.
-  void SetTimerTaskRunner(base::RefPtr<base::TaskRunner> runner) { runner_ = std::move(runner); }
+  // The wake-up goes to `runner` from now on (a pending one moves there).
+  void SetTimerTaskRunner(base::RefPtr<base::TaskRunner> runner);
   // Tests start the handles elsewhere.
   void set_last_handle_for_testing(int32_t handle) { last_handle_ = handle; }
 
  private:
   friend class ScriptTimer;
+  struct WakeUp;
+
   int32_t NextHandle();
   // Takes `timer` out of the map; a timer whose action is running stays alive until its firing
   // ends.
   void Release(std::unique_ptr<ScriptTimer> timer);
+
+  // The due queue. Queue enters `timer` (or moves it) for its next fire time, read at `now`;
+  // Dequeue takes it out; both keep the wake-up for the earliest.
+  void Queue(ScriptTimer* timer, base::MonotonicTime now);
+  void Dequeue(ScriptTimer* timer);
+  // Arms, moves or cancels the wake-up for the earliest due time; `now` (may be null) is the
+  // registry's time when the caller has read it. Nothing while a wake-up's firings run: the
+  // round arms when it ends.
+  void UpdateWakeUp(const base::MonotonicTime* now);
+  void ArmWakeUp(base::MonotonicTime time, base::MonotonicTime now);
+  void CancelWakeUp();
+  // The wake-up came: fires the due timers.
+  void RunDueTimers();
 
   // Handle to timer, open addressing (handle 0 marks an empty bucket, -1 a deleted one: neither is
   // ever a handle), so entering a timer allocates nothing beside the timer itself.
@@ -181,6 +218,18 @@ class ScriptTimerRegistry {
   // Repeating timers cleared while their action ran, kept until that firing ends.
   std::vector<std::unique_ptr<ScriptTimer>> retired_;
   base::RefPtr<base::TaskRunner> runner_;
+  // The running timers by due time (microseconds of the registry's time); each timer keeps its
+  // ticket.
+  DueTimeQueue<ScriptTimer> due_;
+  // The posted wake-up that is still wanted (null: none), and the due time it was armed for.
+  WakeUp* wake_up_ = nullptr;
+  base::MonotonicTime wake_up_time_;
+  // The time of the last wake-up that came: the registry's time is never earlier.
+  base::MonotonicTime floor_;
+  // A wake-up's firings are running.
+  bool in_round_ = false;
+  // Set while a round runs; the destructor sets what it points at.
+  bool* destroyed_flag_ = nullptr;
 };
 
 }  // namespace engine

@@ -222,6 +222,143 @@ TEST_F(ScriptTimerTest, StoppingEveryTimerFromARepeatingTimersActionEndsItsFirin
   EXPECT_EQ(timers_.size(), 0u);
 }
 
+TEST_F(ScriptTimerTest, TimersDueTogetherFireInTheOrderTheyWereSet) {
+  timers_.SetClock([this] { return base::MonotonicTime() + runner_->Now(); });
+  std::vector<std::string> fired;
+  // All three are due at 20: the timeout set at 0, the interval's second firing (queued at 10,
+  // before its action ran) and the timeout its first action sets.
+  timers_.InstallTimeout(Action([&] { fired.push_back("timeout set at 0"); }), 20, true);
+  int32_t interval = 0;
+  interval = timers_.InstallTimeout(
+      Action([&] {
+        fired.push_back("interval");
+        if (fired.size() > 1) return;
+        timers_.InstallTimeout(Action([&] { fired.push_back("timeout set at 10"); }), 10, true);
+      }),
+      10, false);
+  runner_->AdvanceBy(Duration::FromMilliseconds(20));
+  EXPECT_EQ(fired, (std::vector<std::string>{"interval", "timeout set at 0", "interval",
+                                             "timeout set at 10"}));
+  EXPECT_TRUE(timers_.RemoveTimeoutById(interval));
+}
+
+// Keeps what is posted to it (with its delay) without running it.
+class HoldingTaskRunner final : public base::TaskRunner {
+ public:
+  bool PostTaskAfter(const base::CodeLocation&, base::BoundCallback task, Duration delay) override {
+    held.push_back({std::move(task), delay});
+    return true;
+  }
+  bool PostOuterRunTaskAfter(const base::CodeLocation& location, base::BoundCallback task,
+                             Duration delay) override {
+    return PostTaskAfter(location, std::move(task), delay);
+  }
+  bool IsCurrentSequence() const override { return true; }
+
+  // The delays of the postings still wanted.
+  std::vector<int64_t> LiveDelaysUs() const {
+    std::vector<int64_t> delays;
+    for (const Posting& posting : held) {
+      if (!posting.task.IsCancelled()) delays.push_back(posting.delay.ToMicroseconds());
+    }
+    return delays;
+  }
+
+  struct Posting {
+    base::BoundCallback task;
+    Duration delay;
+  };
+  std::vector<Posting> held;
+
+ private:
+  ~HoldingTaskRunner() override = default;
+};
+
+TEST(ScriptTimerWakeUpTest, OneWakeUpServesTheEarliestAndFollowsItWhenItLeaves) {
+  auto runner = base::MakeRefCounted<HoldingTaskRunner>();
+  int64_t now_us = 0;
+  ScriptTimerRegistry timers(runner);
+  timers.SetClock([&] { return base::MonotonicTime::FromMicroseconds(now_us); });
+  std::vector<std::string> fired;
+  auto timeout = [&](const char* name, int32_t ms) {
+    return timers.InstallTimeout(
+        std::make_unique<CallbackAction>([&fired, name] { fired.push_back(name); }), ms, true);
+  };
+  int32_t a = timeout("a", 10);
+  int32_t b = timeout("b", 50);
+  // One wake-up, for the earliest.
+  EXPECT_EQ(runner->LiveDelaysUs(), (std::vector<int64_t>{10'000}));
+  EXPECT_EQ(runner->held.size(), 1u);
+  // Clearing the earliest arms the wake-up for the next one.
+  EXPECT_TRUE(timers.RemoveTimeoutById(a));
+  EXPECT_EQ(runner->LiveDelaysUs(), (std::vector<int64_t>{50'000}));
+  // An earlier timer moves the wake-up earlier.
+  int32_t c = timeout("c", 20);
+  EXPECT_EQ(runner->LiveDelaysUs(), (std::vector<int64_t>{20'000}));
+  // With no timer left nothing is armed.
+  EXPECT_TRUE(timers.RemoveTimeoutById(c));
+  EXPECT_TRUE(timers.RemoveTimeoutById(b));
+  EXPECT_TRUE(runner->LiveDelaysUs().empty());
+
+  // A wake-up less than a millisecond before the next earliest stays: it comes early, finds
+  // nothing due and arms for the rest of the way.
+  runner->held.clear();
+  int32_t d = timeout("d", 10);
+  now_us += 500;
+  timeout("e", 10);
+  EXPECT_TRUE(timers.RemoveTimeoutById(d));
+  ASSERT_EQ(runner->LiveDelaysUs(), (std::vector<int64_t>{10'000}));
+  now_us += 9'500;
+  runner->held[0].task.RunOnce();
+  EXPECT_TRUE(fired.empty());
+  EXPECT_EQ(runner->LiveDelaysUs(), (std::vector<int64_t>{500}));
+  now_us += 500;
+  runner->held.back().task.RunOnce();
+  EXPECT_EQ(fired, (std::vector<std::string>{"e"}));
+  EXPECT_TRUE(runner->LiveDelaysUs().empty());
+  EXPECT_EQ(timers.size(), 0u);
+}
+
+TEST(ScriptTimerWakeUpTest, APauseCancelsTheWakeUpAndANewRunnerTakesItOver) {
+  auto first = base::MakeRefCounted<HoldingTaskRunner>();
+  auto second = base::MakeRefCounted<HoldingTaskRunner>();
+  int64_t now_us = 0;
+  int runs = 0;
+  ScriptTimerRegistry timers(first);
+  timers.SetClock([&] { return base::MonotonicTime::FromMicroseconds(now_us); });
+  timers.InstallTimeout(std::make_unique<CallbackAction>([&] { ++runs; }), 10, true);
+  now_us += 4'000;
+  // Paused, nothing is armed; resumed, the rest of the delay is.
+  timers.PauseAll();
+  EXPECT_TRUE(first->LiveDelaysUs().empty());
+  now_us += 50'000;
+  timers.ResumeAll();
+  EXPECT_EQ(first->LiveDelaysUs(), (std::vector<int64_t>{6'000}));
+  // The pending wake-up moves to the new runner.
+  now_us += 1'000;
+  timers.SetTimerTaskRunner(second);
+  EXPECT_TRUE(first->LiveDelaysUs().empty());
+  ASSERT_EQ(second->LiveDelaysUs(), (std::vector<int64_t>{5'000}));
+  now_us += 5'000;
+  second->held.back().task.RunOnce();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(timers.size(), 0u);
+}
+
+TEST(ScriptTimerWakeUpTest, AWakeUpThatOutlivesItsRegistryDoesNothing) {
+  auto runner = base::MakeRefCounted<HoldingTaskRunner>();
+  int runs = 0;
+  {
+    ScriptTimerRegistry timers(runner);
+    timers.InstallTimeout(std::make_unique<CallbackAction>([&] { ++runs; }), 1, true);
+    ASSERT_EQ(runner->LiveDelaysUs().size(), 1u);
+  }
+  EXPECT_TRUE(runner->LiveDelaysUs().empty());
+  runner->held[0].task.RunOnce();
+  runner->held.clear();
+  EXPECT_EQ(runs, 0);
+}
+
 // Timers of a document: they follow its pauses and its destruction.
 class ScriptTimerContextTest : public DomTest {
  protected:

@@ -34,7 +34,7 @@ struct PausableTimer::FiringRecord {
     if (timer == nullptr) return;
     record->timer = nullptr;
     timer->posted_ = nullptr;
-    timer->RunPostedFiring();
+    timer->RunDueFiring();
   }
   static void Destroy(base::BoundCallbackState* state) {
     FiringRecord* record = From(state);
@@ -70,7 +70,7 @@ void PausableTimer::Start(base::Duration delay, base::Duration repeat) {
 void PausableTimer::Stop() {
   kept_delay_seconds_ = -1.0;
   active_ = false;
-  ForgetPosting();
+  ForgetFiring();
 }
 
 void PausableTimer::Suspend() {
@@ -79,7 +79,7 @@ void PausableTimer::Suspend() {
   kept_delay_seconds_ = rest < base::Duration() ? 0 : rest.ToSecondsDouble();
   kept_repeat_seconds_ = repeat_.ToSecondsDouble();
   active_ = false;
-  ForgetPosting();
+  ForgetFiring();
 }
 
 void PausableTimer::Resume() {
@@ -110,6 +110,10 @@ void PausableTimer::ForgetPosting() {
 
 void PausableTimer::Post(base::Duration delay) {
   next_fire_ = Now() + delay;
+  QueueFiring(delay);
+}
+
+void PausableTimer::QueueFiring(base::Duration delay) {
   // Only the newest posting fires.
   ForgetPosting();
   base::TaskRunner* runner = FiringRunner();
@@ -126,7 +130,7 @@ void PausableTimer::Post(base::Duration delay) {
                               delay);
 }
 
-void PausableTimer::RunPostedFiring() {
+void PausableTimer::RunDueFiring() {
   if (repeat_.IsZero()) {
     active_ = false;
   } else {

@@ -6,11 +6,13 @@
 //   engine::PausableContextTimer timer(context, engine::kDomManipulationTaskType, [] { ... });
 //   timer.Start(base::Duration::FromSeconds(2), base::Duration());   // one-shot in 2 s
 //
-// PausableTimer is the base: it keeps the timer's state and posts its firings, and a subclass says
+// PausableTimer is the base: it keeps the timer's state and queues its firings, and a subclass says
 // what a firing does, which runner the firings go to and which clock measures the delays (the
-// script timers derive from it directly, so a timer is one object). PausableContextTimer is the
-// base with callbacks: its firings run on the context's task runner unless a runner source says
-// otherwise.
+// script timers derive from it directly, so a timer is one object). By default each firing is a
+// task posted to the subclass's runner; a subclass whose owner keeps its own queue of due times
+// (the script timers' registry) overrides QueueFiring and ForgetFiring and runs RunDueFiring when
+// the firing is due. PausableContextTimer is the base with callbacks: its firings run on the
+// context's task runner unless a runner source says otherwise.
 //
 // The owner keeps the timer; destroying it cancels what it posted, and a firing may destroy it.
 // Each posting is one small firing record that is the posted task's callback state itself (no
@@ -82,12 +84,20 @@ class PausableTimer : public LifecycleObserver {
   // Run after the timer stopped because its context was destroyed; may destroy the timer.
   virtual void ContextDestroyed() {}
 
+  // Queues the firing due at next_fire_time(), `delay` from now, in place of the one queued
+  // before: by default a task posted to FiringRunner() after `delay`.
+  virtual void QueueFiring(base::Duration delay);
+  // Forgets the queued firing, which then never comes; nothing when none is queued.
+  virtual void ForgetFiring() { ForgetPosting(); }
+  // The queued firing is due: a repeating timer queues its next one first (so a firing that stops
+  // the timer cancels it), then Fire runs. May destroy the timer.
+  void RunDueFiring();
+
  private:
   struct FiringRecord;
   void Post(base::Duration delay);
   // Forgets the pending posting, whose task then does nothing.
   void ForgetPosting();
-  void RunPostedFiring();
 
   base::MonotonicTime next_fire_;
   base::Duration repeat_;
