@@ -49,6 +49,13 @@ void DocumentLayoutTree::PrepareForLayout() {
   view->SetViewportSize(visible.width, visible.height);
 }
 
+bool DocumentLayoutTree::RefreshOverflowAfterStyleChange() {
+  LayoutView* view = View();
+  if (view == nullptr || !view->NeedsOverflowRecalc()) return false;
+  view->RefreshOverflowForStyle();
+  return true;
+}
+
 void DocumentLayoutTree::LayoutRoot() {
   if (LayoutView* view = View()) view->Layout();
 }

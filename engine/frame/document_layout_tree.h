@@ -31,6 +31,7 @@ class DocumentLayoutTree final : public FrameLayoutTree {
   void LayoutRoot() override;
   void LayoutSubtree(LayoutNode* root) override;
   void DidFinishLayout() override {}
+  bool RefreshOverflowAfterStyleChange() override;
   PaintInvalidationCounts InvalidatePaint() override;
 
  private:

@@ -219,7 +219,7 @@ class FrameDomHooks final : public DomFrameHooks {
   }
   bool NeedsLayout(FrameView* view) override { return view->NeedsLayout(); }
   void UpdateLayoutIfNeeded(FrameView* view) override { view->UpdateLayoutIfNeeded(); }
-  void DidUpdateLayout(FrameView*) override {}
+  void DidUpdateLayout(FrameView* view) override { view->RefreshOverflowAfterStyleChange(); }
   void ProcessPendingUpdateSets(FrameView* view) override { view->ProcessPendingUpdateSets(); }
   void DidAttachDocument(FrameView*) override {}
   void WillBeDisposed(FrameView*) override {}

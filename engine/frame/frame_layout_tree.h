@@ -42,6 +42,9 @@ class FrameLayoutTree {
   virtual void LayoutSubtree(LayoutNode* root) = 0;
   // The root's step after a layout.
   virtual void DidFinishLayout() = 0;
+  // Works out again the overflow of the nodes whose style change asked only for that, without a
+  // layout; whether any was marked. A tree that keeps no marks has none.
+  virtual bool RefreshOverflowAfterStyleChange() { return false; }
   // Walks the tree where its paint marks lead, clearing them; what it found. A tree that keeps
   // no marks finds nothing.
   virtual PaintInvalidationCounts InvalidatePaint() { return {}; }

@@ -312,6 +312,7 @@ void FrameView::UpdateStyleAndLayoutForTree() {
   KILN_CHECK(DocumentActive(), "the style update left the document inactive");
   KILN_CHECK(nested_layout_depth_ == 0, "a style-and-layout step ran inside a layout");
   if (NeedsLayout()) UpdateLayoutIfNeeded();
+  RefreshOverflowAfterStyleChange();
   for (size_t i = 0; i < update_observers_.size(); ++i) update_observers_[i]();
   for (FrameView* child : LocalChildViews()) child->UpdateStyleAndLayoutForTree();
   if (document_->lifecycle_state() < kLifecycleLayoutClean) {
@@ -392,6 +393,16 @@ void FrameView::UpdateLayoutIfNeeded() {
     --nested_layout_depth_;
   }
   document_->SetLifecycleState(kLifecycleLayoutClean);
+}
+
+void FrameView::RefreshOverflowAfterStyleChange() {
+  if (layout_tree_ == nullptr || nested_layout_depth_ != 0) return;
+  if (document_->lifecycle_state() == kLifecycleLayoutRunning) return;
+  if (ShouldThrottleRendering() || !DocumentActive()) return;
+  if (!layout_tree_->RefreshOverflowAfterStyleChange()) return;
+  ++overflow_refresh_count_;
+  // The document's overflow may reach further, or less far: the contents size follows.
+  if (frame_->printing_state() != 1) AdjustViewSize();
 }
 
 void FrameView::UpdateStyleBeforeLayout() {

@@ -294,6 +294,12 @@ class FrameView {
   bool layout_scheduling_allowed() const { return layout_scheduling_allowed_; }
   bool first_layout_pending() const { return first_layout_pending_; }
   int32_t layout_count() const { return layout_count_; }
+  // Works out again, without a layout, the overflow of the boxes whose style changed only in
+  // how far they paint beyond themselves (after the layout of the same update, if there was
+  // one); the contents size follows. Nothing while the view's document is laid out, throttled
+  // or inactive. How many such refreshes found something to do.
+  void RefreshOverflowAfterStyleChange();
+  int32_t overflow_refresh_count() const { return overflow_refresh_count_; }
 
   // --- Layout statistics (frame_view_layout_statistics.cc) ---
   // What the view's last layout did, kept only while kLayoutStatisticsTraceCategory is on: when
@@ -940,6 +946,7 @@ class FrameView {
   bool layout_scheduling_allowed_ = true;
   bool in_post_layout_tasks_ = false;
   int32_t layout_count_ = 0;
+  int32_t overflow_refresh_count_ = 0;
   std::unique_ptr<LayoutStatistics> layout_statistics_;
   PaintInvalidationCounts last_paint_invalidation_;
   int32_t nested_layout_depth_ = 0;

@@ -327,6 +327,7 @@ bool BlockContainerBox::SimplifiedLayoutPass() {
     LayOutOutOfFlowDescendants(false, mode);
   }
   RebuildOverflow();
+  SetFlagA(kSelfNeedsOverflowRecalc, false);
   if (ClipsOverflow()) UpdateScrollableAreaAfterLayout();
   MarkLaidOut();
   return true;

@@ -178,6 +178,26 @@ class BlockContainerBox : public BoxLayoutNode {
   // descendants.
   void RebuildInkOverflow();
 
+  // --- Overflow after a style change (overflow_after_style_change.cc) ---
+  // A style change that moved nothing but changed how far a box paints beyond itself (its
+  // shadows, outline, border image) marks the box (LayoutNode bit 5) and the nodes above it
+  // (bit 6); these walk the marks down and rebuild the overflow of the blocks on the way,
+  // without a layout. Each answer says whether the block's parent must rebuild its own.
+  //
+  // Works this block's overflow out again when it or something below it is marked, clearing
+  // its marks. True when its parent must rebuild: the block does not clip (its overflow reaches
+  // the parent), or it clips and what it paints beyond itself changed; false when nothing was
+  // marked or the block still needs layout (its layout rebuilds the overflow).
+  bool RefreshOverflowForStyle();
+  // The children's part: each marked child in flow (and what the lines hold, for inline
+  // children), then the out-of-flow boxes placed against this block. True when any of them
+  // reaches this block's overflow.
+  virtual bool RefreshChildOverflowForStyle();
+  // The marked out-of-flow boxes placed against this block; true when one that is not fixed
+  // positioned reaches this block's overflow (a fixed box's does not: it stays where the
+  // viewport puts it).
+  bool RefreshOutOfFlowOverflowForStyle();
+
   // --- Page geometry (block_fragmentation.cc) ---
   // Where an offset exactly at a page boundary belongs: the page before it (0) or after (1).
   enum PageBoundarySide : int32_t { kBoundaryOnFormerPage = 0, kBoundaryOnLatterPage = 1 };

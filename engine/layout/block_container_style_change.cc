@@ -117,6 +117,12 @@ void BlockContainerBox::BeforeStyleChange(uint32_t difference, const ComputedSty
 void BlockContainerBox::AfterStyleChange(uint32_t difference, const ComputedStyle* old_style) {
   BoxLayoutNode::AfterStyleChange(difference, old_style);
   const ComputedStyle* new_style = style();
+  // A change that moves nothing but reaches how far the block paints beyond its border box
+  // works the overflow out again without a layout (a full layout rebuilds it anyway).
+  if (old_style != nullptr && runtime_base::StyleDifferenceNeedsOverflowRecalc(difference) &&
+      !StyleDifferenceNeedsFullLayout(difference)) {
+    MarkOverflowRecalcAfterStyleChange();
+  }
   if (old_style != nullptr && new_style != nullptr && Parent() != nullptr &&
       PositionKindOf(*old_style) != PositionKindOf(*new_style) &&
       PositionKindOf(*new_style) != kPositionStatic) {

@@ -79,6 +79,13 @@ class BlockFlowBox : public BlockContainerBox {
   // With inline children: the baseline of the last line box (or of an empty line the block
   // keeps); else as a block container's.
   int32_t InlineLevelBaseline(int32_t direction) const override;
+  // With inline children, the marked boxes on the lines (RefreshInlineChildrenOverflow); else
+  // as a block container's.
+  bool RefreshChildOverflowForStyle() override;
+  // Walks the inline content through its inline boxes: each marked atomic inline-level box or
+  // float, not out-of-flow, works its overflow out again. True when one of them reaches this
+  // block's overflow.
+  bool RefreshInlineChildrenOverflow();
 
   // --- Positions and selection gaps ---
   // Through the lines when the children are inline (layout_position_for_point.cc).

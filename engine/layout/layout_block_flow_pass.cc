@@ -175,6 +175,7 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
   // again when its width changed, else those that need it or whose place or room changed.
   LayOutOutOfFlowDescendants(relayout_children, kLayOutChangedOutOfFlow);
   RebuildOverflow();
+  SetFlagA(kSelfNeedsOverflowRecalc, false);
   if (ClipsOverflow()) UpdateScrollableAreaAfterLayout();
   // What the layout moved or resized is repainted.
   SetFlagA(kEverHadLayout);

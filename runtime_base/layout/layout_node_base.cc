@@ -55,6 +55,8 @@ void LayoutNodeBase::ChildListInsert(LayoutNodeBase* child, LayoutNodeBase* befo
       first_child_ = child;
     before->previous_ = child;
   }
+  // A node moved with overflow marks on it (or below it) stays reachable from the root.
+  if (child->NeedsOverflowRecalc()) MarkAncestorsForOverflowRecalc(child);
 }
 
 void LayoutNodeBase::ChildListRemove(LayoutNodeBase* child) {
@@ -117,6 +119,19 @@ void LayoutNodeBase::MarkAncestorsForLayout() {
     if (node->HasFlagA(bit)) return;
     node->SetFlagA(bit);
     bit = node->IsOutOfFlowPositioned() ? kPositionedChildNeedsLayout : kNormalChildNeedsLayout;
+  }
+}
+
+void LayoutNodeBase::MarkOverflowRecalcAfterStyleChange() {
+  SetFlagA(kSelfNeedsOverflowRecalc);
+  MarkAncestorsForOverflowRecalc(this);
+}
+
+void LayoutNodeBase::MarkAncestorsForOverflowRecalc(LayoutNodeBase* node) {
+  // Marks are cleared from the root down, so an ancestor already marked has its own marked.
+  for (LayoutNodeBase* n = node->parent_; n != nullptr; n = n->parent_) {
+    if (n->HasFlagA(kChildNeedsOverflowRecalc)) return;
+    n->SetFlagA(kChildNeedsOverflowRecalc);
   }
 }
 

@@ -159,6 +159,14 @@ class LayoutNodeBase {
   // Sets the normal-child needs-layout bit on every ancestor up to the first that has it (or,
   // for an out-of-flow node, the positioned-child bit).
   void MarkAncestorsForLayout();
+  // Marks the node's overflow as out of date after a style change that laid nothing out (bit 5)
+  // and every ancestor, up to the first already marked, as having a descendant whose overflow is
+  // (bit 6), so that the walk that works overflow out again finds it from the root. A node
+  // inserted with marks marks its new ancestors the same way.
+  void MarkOverflowRecalcAfterStyleChange();
+  bool NeedsOverflowRecalc() const {
+    return HasFlagA(kSelfNeedsOverflowRecalc | kChildNeedsOverflowRecalc);
+  }
   // The paint marks (recorded until the paint walk reads them): the geometry changed and the
   // node may need a paint check.
   void MarkGeometryChangedForPaint() { geometry_changed_for_paint_ = true; }
@@ -235,6 +243,8 @@ class LayoutNodeBase {
   virtual ComputedStyle* FirstLineStyle() const { return style(); }
 
  private:
+  // Sets bit 6 on `node`'s ancestors up to the first that has it.
+  static void MarkAncestorsForOverflowRecalc(LayoutNodeBase* node);
   void SetFieldB(int shift, int width, uint32_t value) {
     uint32_t mask = ((1u << width) - 1) << shift;
     flags_b_ = (flags_b_ & ~mask) | ((value << shift) & mask);

@@ -20,6 +20,8 @@ TEST(LayoutNodeBaseTest, FlagBitsSitWhereTheBaseLayerReadsThem) {
   };
   const Case word_a[] = {{LayoutNodeBase::kNeedsSelfLayout, 0},
                          {LayoutNodeBase::kNeedsSimplifiedNormalFlowLayout, 4},
+                         {LayoutNodeBase::kSelfNeedsOverflowRecalc, 5},
+                         {LayoutNodeBase::kChildNeedsOverflowRecalc, 6},
                          {LayoutNodeBase::kPreferredWidthsDirty, 7},
                          {LayoutNodeBase::kFloating, 13},
                          {LayoutNodeBase::kAnonymous, 14},
@@ -110,6 +112,26 @@ TEST_F(LayoutNodeBaseTreeTest, AncestorMarksStopAtTheFirstMarkedAncestor) {
   EXPECT_TRUE(b()->HasFlagA(LayoutNodeBase::kNormalChildNeedsLayout));
   EXPECT_TRUE(root()->HasFlagA(LayoutNodeBase::kPositionedChildNeedsLayout));
   b()->ChildListRemove(&child);
+}
+
+TEST_F(LayoutNodeBaseTreeTest, OverflowMarksLeadFromTheRootToTheMarkedNode) {
+  constexpr uint32_t kSelf = LayoutNodeBase::kSelfNeedsOverflowRecalc;
+  constexpr uint32_t kChild = LayoutNodeBase::kChildNeedsOverflowRecalc;
+  a1()->MarkOverflowRecalcAfterStyleChange();
+  EXPECT_EQ(a1()->flags_a() & (kSelf | kChild), kSelf);
+  EXPECT_EQ(a()->flags_a() & (kSelf | kChild), kChild);
+  EXPECT_EQ(root()->flags_a() & (kSelf | kChild), kChild);
+  EXPECT_FALSE(b()->NeedsOverflowRecalc());
+  // Moved under b, the marked node is still found from the root: b is marked on insertion.
+  root()->SetFlagA(kChild, false);
+  a()->SetFlagA(kChild, false);
+  a()->ChildListRemove(a1());
+  b()->ChildListInsert(a1(), nullptr);
+  EXPECT_TRUE(b()->HasFlagA(kChild));
+  EXPECT_TRUE(root()->HasFlagA(kChild));
+  EXPECT_FALSE(a()->NeedsOverflowRecalc());
+  b()->ChildListRemove(a1());
+  a()->ChildListInsert(a1(), nullptr);
 }
 
 TEST(LayoutNodeBaseTest, HoldsOneStyleReference) {

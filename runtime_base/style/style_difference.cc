@@ -27,7 +27,8 @@ uint32_t RectDifference(const RectData& a, const RectData& b) {
   return a.zoom == b.zoom ? kStyleDifferenceRepaintSubtree : kStyleDifferenceFullLayout;
 }
 
-// Border colours and corner radii and the border image are painted; widths and styles, margins
+// Border colours and corner radii and the border image are painted (the image's outsets reach
+// beyond the box, so a new image also asks for the overflow again); widths and styles, margins
 // and paddings lay out; offsets alone only move a positioned box.
 uint32_t BoxDifference(const BoxData& a, const BoxData& b) {
   if (a == b) return 0;
@@ -39,8 +40,10 @@ uint32_t BoxDifference(const BoxData& a, const BoxData& b) {
     }
     insets_differ |= !(a.insets[i] == b.insets[i]);
   }
-  return insets_differ ? kStyleDifferencePositionedMovement | kStyleDifferenceRepaint
-                       : kStyleDifferenceRepaint;
+  uint32_t difference = kStyleDifferenceRepaint;
+  if (insets_differ) difference |= kStyleDifferencePositionedMovement;
+  if (!(a.edges.image == b.edges.image)) difference |= kStyleDifferenceOverflowChanged;
+  return difference;
 }
 
 uint32_t ExtraDifference(const ExtraData& a, const ExtraData& b) {
@@ -74,6 +77,14 @@ uint32_t ExtraDifference(const ExtraData& a, const ExtraData& b) {
   }
   if (!(a.outline == b.outline) || !(a.text_decoration_color == b.text_decoration_color)) {
     difference |= kStyleDifferenceRepaint;
+  }
+  // Shadows, and an outline's width, style and offset, decide how far the box paints beyond its
+  // border box; an outline's colour does not.
+  // (Bit 0 of an edge word says only whether the colour is the current colour.)
+  if (!(a.box_shadows == b.box_shadows) ||
+      (a.outline.edge.word | 1u) != (b.outline.edge.word | 1u) ||
+      a.outline.offset != b.outline.offset) {
+    difference |= kStyleDifferenceOverflowChanged;
   }
   for (int i = 0; i < 7; ++i) {
     if (!(a.visited_colors[i] == b.visited_colors[i])) difference |= kStyleDifferenceRepaint;

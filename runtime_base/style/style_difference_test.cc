@@ -48,6 +48,24 @@ TEST(StyleDifferenceTest, PaintedValuesRepaintAndTheRestLaysOut) {
        kStyleDifferenceRepaint},
       {"the outline", [](ComputedStyle* s) { s->MutableExtra()->outline.color = 0xff000000; },
        kStyleDifferenceRepaint},
+      // How far the box paints beyond its border box: its overflow is asked for again.
+      {"the outline width",
+       [](ComputedStyle* s) { s->MutableExtra()->outline.edge.word = 1u | (64u << 1); },
+       kStyleDifferenceRepaint | kStyleDifferenceOverflowChanged},
+      {"the outline offset", [](ComputedStyle* s) { s->MutableExtra()->outline.offset = 3; },
+       kStyleDifferenceRepaint | kStyleDifferenceOverflowChanged},
+      {"a box shadow",
+       [](ComputedStyle* s) {
+         ShadowList* shadows = NewStyleGroup<ShadowList>();
+         shadows->shadows.push_back(ShadowData{.x = 4, .blur = 2});
+         s->MutableExtra()->box_shadows = StyleGroupRef<ShadowList>::Adopt(shadows);
+       },
+       kStyleDifferenceRepaintSubtree | kStyleDifferenceOverflowChanged},
+      {"a border image",
+       [](ComputedStyle* s) {
+         s->MutableBox()->edges.image = StyleGroupRef<EdgeImageData>::Create();
+       },
+       kStyleDifferenceRepaint | kStyleDifferenceOverflowChanged},
       {"the opacity", [](ComputedStyle* s) { s->MutableExtra()->opacity = 0.5f; },
        kStyleDifferenceRepaintSubtree},
       {"the clip path",
@@ -94,6 +112,9 @@ TEST(StyleDifferenceTest, PaintedValuesRepaintAndTheRestLaysOut) {
   EXPECT_TRUE(StyleDifferenceNeedsFullLayout(kStyleDifferenceEverything));
   EXPECT_FALSE(StyleDifferenceNeedsLayout(kStyleDifferenceRepaintSubtree));
   EXPECT_TRUE(StyleDifferenceNeedsPositionedMovementOnly(kStyleDifferencePositionedMovement));
+  EXPECT_TRUE(StyleDifferenceNeedsOverflowRecalc(kStyleDifferenceOverflowChanged));
+  EXPECT_FALSE(StyleDifferenceNeedsLayout(kStyleDifferenceOverflowChanged));
+  EXPECT_FALSE(StyleDifferenceNeedsOverflowRecalc(kStyleDifferenceEverything));
   ComputedStyle::Release(base);
 }
 
