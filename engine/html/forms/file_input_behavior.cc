@@ -72,6 +72,8 @@ bool IsMimeTypeToken(const std::u16string& token) {
 
 bool IsExtensionToken(const std::u16string& token) { return token.size() > 1 && token[0] == '.'; }
 
+UploadControlBoxFactory g_upload_control_box_factory = nullptr;
+
 FileChooserClient* ChooserClientFor(InputElement& element) {
   Document* document = element.document();
   if (document == nullptr || g_chooser_client_provider == nullptr) return nullptr;
@@ -378,6 +380,17 @@ void FileInputBehavior::SetFiles(FileList* list) {
   Event* event = Event::CreateWithCurrentTime(GetFormNames().change_event.string(), true, false);
   event->SetTrusted();
   DispatchEventOrQueue(&element(), event->CreateDispatchRecord());
+}
+
+UploadControlBoxFactory SetUploadControlBoxFactory(UploadControlBoxFactory factory) {
+  UploadControlBoxFactory previous = g_upload_control_box_factory;
+  g_upload_control_box_factory = factory;
+  return previous;
+}
+
+LayoutNode* FileInputBehavior::CreateLayoutNode() {
+  if (g_upload_control_box_factory == nullptr) return nullptr;
+  return g_upload_control_box_factory(element());
 }
 
 void FileInputBehavior::SetFilesFromPathList(const std::vector<std::u16string>& paths) {
