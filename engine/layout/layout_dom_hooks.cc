@@ -278,6 +278,10 @@ LayoutNode* LayoutDomHooks::CreateLayoutNodeFor(Element& element, ComputedStyle*
   return box;
 }
 
+void LayoutDomHooks::RequestFullPaintInvalidation(LayoutNode* layout_node, uint32_t reason) {
+  layout_node->RequestPaintInvalidationWithoutGeometryChange(reason);
+}
+
 void LayoutDomHooks::InvalidateControlState(LayoutNode* layout_node) {
   if (auto* upload = dynamic_cast<UploadControlBox*>(layout_node)) upload->UpdateFromElement();
 }
