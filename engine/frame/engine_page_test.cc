@@ -21,6 +21,8 @@
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/html/forms/file_input_behavior.h"
+#include "engine/html/forms/input_element.h"
 
 namespace engine {
 namespace {
@@ -210,6 +212,18 @@ TEST_F(EnginePageTest, ATitleSetByScriptReachesTheClientOnceWhiteSpaceCollapsed)
   }
   EXPECT_EQ(titles, (std::vector<std::string>{"main: title first", "main: title set by script"}));
   EXPECT_EQ(main_.title, u"set by script");
+}
+
+TEST_F(EnginePageTest, AFileControlsNewFilesReachTheClientAsAFormStateChange) {
+  Commit("<input id=f type=file>");
+  Element* element = MainInProcessFrame()->document()->GetElementById(InternedString("f"));
+  auto* input = dynamic_cast<InputElement*>(element);
+  ASSERT_NE(input, nullptr);
+  auto* files = dynamic_cast<FileInputBehavior*>(input->behavior());
+  ASSERT_NE(files, nullptr);
+  EXPECT_EQ(main_.form_state_changes, 0);
+  files->FilesChosen({ChosenFileInfo::ForPath(u"/d/a.txt")});
+  EXPECT_EQ(main_.form_state_changes, 1);
 }
 
 TEST_F(EnginePageTest, TheDocumentReadsTheHeaderFieldsOfTheCommitThatMadeIt) {

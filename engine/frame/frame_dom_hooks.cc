@@ -176,6 +176,12 @@ class FrameDomHooks final : public DomFrameHooks {
       page_frame->DocumentTitleChanged(title);
     }
   }
+  // The form state reaches the client of the frame's page frame, which keeps it for its history.
+  void DidChangeFormState(InProcessFrame* frame) override {
+    EnginePageFrame* page_frame = EnginePageFrame::FromInProcessFrame(frame);
+    if (page_frame == nullptr || page_frame->client() == nullptr) return;
+    page_frame->client()->DidChangeFormState();
+  }
   // The frame's feature policy: full-screen mode is the main frame's document's own to use
   // (its allowlist is the document's origin), and a child frame's when its owner's allow
   // attribute gives it and its parent's policy has it. Other features are not enabled.

@@ -122,9 +122,10 @@ LayoutNode* NewBoxFor(Element& element, uint32_t display) {
   if (dynamic_cast<TextFieldEditorElement*>(&element) != nullptr) {
     return new TextFieldEditorBox(&element);
   }
+  // An input type may ask for a box of its own kind (the file control's upload box).
   if (auto* input = dynamic_cast<InputElement*>(&element);
-      input != nullptr && dynamic_cast<FileInputBehavior*>(input->behavior()) != nullptr) {
-    return new UploadControlBox(&element, input->can_receive_dropped_files());
+      input != nullptr && input->behavior() != nullptr) {
+    if (LayoutNode* box = input->behavior()->CreateLayoutNode()) return box;
   }
   return new BlockFlowBox(&element);
 }
@@ -275,6 +276,10 @@ LayoutNode* LayoutDomHooks::CreateLayoutNodeFor(Element& element, ComputedStyle*
       box, top_layer ? LayoutTreeNextInTopLayer(&element) : InsertionPointIn(parent, element));
   MarkGeneratedContentDirty(*box);
   return box;
+}
+
+void LayoutDomHooks::RequestFullPaintInvalidation(LayoutNode* layout_node, uint32_t reason) {
+  layout_node->RequestPaintInvalidationWithoutGeometryChange(reason);
 }
 
 void LayoutDomHooks::InvalidateControlState(LayoutNode* layout_node) {
@@ -765,8 +770,20 @@ void LayoutDomHooks::PropagateGeneratedContentStyle(LayoutNode* pseudo_layout_no
   }
 }
 
+namespace {
+
+LayoutNode* MakeUploadControlBox(InputElement& input) {
+  return new UploadControlBox(&input, input.can_receive_dropped_files());
+}
+
+}  // namespace
+
 LayoutDomHooks* GetLayoutDomHooks() {
-  static LayoutDomHooks* const hooks = new LayoutDomHooks();
+  // The form controls' own boxes are made here, with the hooks that insert them.
+  static LayoutDomHooks* const hooks = [] {
+    (void)SetUploadControlBoxFactory(&MakeUploadControlBox);
+    return new LayoutDomHooks();
+  }();
   return hooks;
 }
 

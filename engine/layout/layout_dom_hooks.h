@@ -37,6 +37,7 @@ class LayoutDomHooks final : public DomLayoutHooks {
   // A control's box takes its element's changed control state (a file control's drop
   // acceptance).
   void InvalidateControlState(LayoutNode* layout_node) override;
+  void RequestFullPaintInvalidation(LayoutNode* layout_node, uint32_t reason) override;
   LayoutNode* ParentOfLayoutNode(LayoutNode* layout_node) override;
   bool IsAnonymousLayoutNode(LayoutNode* layout_node) override;
   uint32_t LayoutNodeFlags(LayoutNode* layout_node) override;

@@ -30,6 +30,7 @@
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/dom/rendering/layout_tree_walks.h"
 #include "engine/heap/gc_collection.h"
+#include "engine/html/forms/file_input_behavior.h"
 #include "engine/html/forms/input_element.h"
 #include "engine/html/forms/input_types.h"
 #include "engine/html/forms/text_field_parts.h"
@@ -428,6 +429,12 @@ TEST_F(LayoutDomHooksTest, FormControlPartsGetTheirOwnBoxes) {
   box = dynamic_cast<UploadControlBox*>(upload->GetLayoutNode());
   ASSERT_NE(box, nullptr);
   EXPECT_FALSE(box->can_receive_dropped_files());
+  // New files repaint the box whole, its geometry unchanged.
+  box->ClearPaintMarks();
+  static_cast<FileInputBehavior*>(upload_input->behavior())
+      ->FilesChosen({ChosenFileInfo::ForPath(u"/d/a.txt")});
+  EXPECT_EQ(box->full_paint_invalidation_reason(), 3u);
+  EXPECT_TRUE(box->may_need_paint_invalidation());
 }
 
 // Where a text field's parts sit once laid out, in their parent's space.

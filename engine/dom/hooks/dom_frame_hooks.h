@@ -242,6 +242,9 @@ class DomFrameHooks {
   // for the page (the base ignores it).
   virtual bool HasPage(InProcessFrame* frame) { return frame != nullptr; }
   virtual void NotifyPageClient(InProcessFrame* frame) {}
+  // The state of a form control of the frame's document changed (what the session history
+  // keeps for the document): the frame's client hears of it. The base ignores it.
+  virtual void DidChangeFormState(InProcessFrame* frame) {}
 
   // Full-screen mode. The frames below `frame` in tree order: the next one after `frame` within
   // `stay_within`'s subtree (null at the end; the base knows no child frames), and the document a

@@ -66,6 +66,8 @@ class RecordingFrameClient final : public runtime_base::EngineFrameClient {
   void ExitFullScreen() override;
   int region_changes = 0;
   void DidChangeDocumentRegions() override;
+  int form_state_changes = 0;
+  void DidChangeFormState() override { ++form_state_changes; }
   // The screen the frame is shown on, when `screen_known`.
   bool screen_known = false;
   runtime_base::ScreenInfo screen;

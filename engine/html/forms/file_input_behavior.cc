@@ -6,8 +6,10 @@
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/user_gesture_token.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
@@ -71,6 +73,11 @@ bool IsMimeTypeToken(const std::u16string& token) {
 }
 
 bool IsExtensionToken(const std::u16string& token) { return token.size() > 1 && token[0] == '.'; }
+
+UploadControlBoxFactory g_upload_control_box_factory = nullptr;
+
+// The reason the control's box gives for repainting whole when its files change.
+constexpr uint32_t kFilesChangedPaintInvalidation = 3;
 
 FileChooserClient* ChooserClientFor(InputElement& element) {
   Document* document = element.document();
@@ -368,16 +375,36 @@ void FileInputBehavior::SetFiles(FileList* list) {
   for (uint32_t i = 0; !changed && i < list->length(); ++i) {
     changed = !list->item(i)->HasSameSource(*files_->item(i));
   }
-  // Step 2.
+  // Step 2: what the session history keeps of the form is out of date, and the control shows
+  // other files.
   files_ = list;
-  // FIXME: the frame client hears of the form-state change, and the layout object repaints,
-  // once the frame and layout layers offer those calls to the form code.
-  element().MarkValidityDirty();
+  InputElement& input = element();
+  Document* document = input.document();
+  if (document != nullptr && document->frame() != nullptr &&
+      IsActiveLifecycleState(document->lifecycle_state())) {
+    DomServices::Current().frame->DidChangeFormState(document->frame());
+  }
+  input.MarkValidityDirty();
+  if (LayoutNode* box = input.GetLayoutNode()) {
+    DomServices::Current().layout->RequestFullPaintInvalidation(box,
+                                                                kFilesChangedPaintInvalidation);
+  }
   // Step 3.
   if (!changed) return;
   Event* event = Event::CreateWithCurrentTime(GetFormNames().change_event.string(), true, false);
   event->SetTrusted();
   DispatchEventOrQueue(&element(), event->CreateDispatchRecord());
+}
+
+UploadControlBoxFactory SetUploadControlBoxFactory(UploadControlBoxFactory factory) {
+  UploadControlBoxFactory previous = g_upload_control_box_factory;
+  g_upload_control_box_factory = factory;
+  return previous;
+}
+
+LayoutNode* FileInputBehavior::CreateLayoutNode() {
+  if (g_upload_control_box_factory == nullptr) return nullptr;
+  return g_upload_control_box_factory(element());
 }
 
 void FileInputBehavior::SetFilesFromPathList(const std::vector<std::u16string>& paths) {

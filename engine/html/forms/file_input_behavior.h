@@ -96,6 +96,12 @@ using FileChooserClientProvider = FileChooserClient* (*)(Document& document);
 // Installs the provider (null: none) and answers the previous one.
 FileChooserClientProvider SetFileChooserClientProvider(FileChooserClientProvider provider);
 
+// Makes the box of a file upload control: a block flow that keeps the element's
+// can-receive-dropped-files bit. The layout layer installs it with its hooks.
+using UploadControlBoxFactory = LayoutNode* (*)(InputElement& element);
+// Installs the factory (null: none) and answers the previous one.
+UploadControlBoxFactory SetUploadControlBoxFactory(UploadControlBoxFactory factory);
+
 // The paths the user granted to pages of this profile, oldest dropped first beyond
 // kMaxChooserGrants.
 class ChooserGrants {
@@ -144,6 +150,8 @@ class FileInputBehavior final : public InputBehavior {
   void MultipleAttributeChanged() override;
   void HandleActivation(Event* event) override;
   void CopyNonAttributeState(InputElement& source) override;
+  // The upload control's box, made by the installed factory (null without one).
+  LayoutNode* CreateLayoutNode() override;
 
   // The chooser's answer: the chosen files replace the list.
   void FilesChosen(const std::vector<ChosenFileInfo>& files);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -10,7 +11,9 @@
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/user_gesture_token.h"
 #include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -19,6 +22,7 @@
 #include "engine/html/forms/form_data.h"
 #include "engine/html/forms/form_element_classes.h"
 #include "engine/html/forms/test/form_test_support.h"
+#include "runtime_base/heap/gc_thread_data.h"
 
 namespace engine {
 namespace {
@@ -373,6 +377,59 @@ TEST_F(FileInputBehaviorTest, ShadowButtonFollowsMultipleAndDisabled) {
   auto* copy = static_cast<InputElement*>(input->Clone(false));
   EXPECT_EQ(Names(copy), (std::vector<std::string>{"a"}));
   EXPECT_NE(Files(copy)->files()->item(0), Files(input)->files()->item(0));
+}
+
+// A file control of a frame's document, whose client hears of form-state changes.
+class FileInputFrameTest : public testing::Test {
+ protected:
+  FileInputFrameTest()
+      : heap_((runtime_base::SetUpEngineHeap(), 0)),
+        frames_(&log_),
+        style_(&log_),
+        layout_(&log_),
+        services_({.style = &style_, .layout = &layout_, .frame = &frames_, .html = &html_}) {}
+  void TearDown() override {
+    frames_.Clear();
+    CollectGarbageNow();
+  }
+  // How many form-state notices the frame's client had since the last call.
+  int TakeNotices() {
+    int count = static_cast<int>(std::count(log_.begin(), log_.end(), "a: form state changed"));
+    log_.clear();
+    return count;
+  }
+
+  int heap_;
+  DomLog log_;
+  TestFrameHooks frames_;
+  FakeStyleEngine style_;
+  FakeLayoutEngine layout_;
+  RecordingHtmlHooks html_;
+  ScopedDomServices services_;
+};
+
+TEST_F(FileInputFrameTest, TheFrameClientHearsOfEveryListWhileTheDocumentIsActive) {
+  Document* document = frames_.NewFrame("a")->document;
+  InputElement* input = InputElement::Create(*document);
+  RefString file;
+  MakeRefString(&file, "file");
+  input->SetAttribute(AttributeName("type"), file);
+  auto* behavior = static_cast<FileInputBehavior*>(input->behavior());
+  // Before the document is active nothing is told.
+  behavior->FilesChosen({ChosenFileInfo::ForPath(u"/d/a.txt")});
+  EXPECT_EQ(TakeNotices(), 0);
+  document->Initialize();
+  ASSERT_TRUE(IsActiveLifecycleState(document->lifecycle_state()));
+  struct Case {
+    const char16_t* path;  // null: no files
+  } cases[] = {{u"/d/b.txt"}, {u"/d/b.txt"}, {nullptr}};
+  for (const Case& c : cases) {
+    // Told for every list stored, the same files again too.
+    std::vector<ChosenFileInfo> files;
+    if (c.path != nullptr) files.push_back(ChosenFileInfo::ForPath(c.path));
+    behavior->FilesChosen(files);
+    EXPECT_EQ(TakeNotices(), 1);
+  }
 }
 
 }  // namespace

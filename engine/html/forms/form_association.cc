@@ -98,8 +98,12 @@ ValidityState* FormAssociation::Validity() {
 }
 
 void FormAssociation::FormOwnerChanged() {
-  // FIXME: the document's form-control notification timer (started here for a connected owner
-  // not set by the parser) comes with the document's form bookkeeping.
+  // The parser's associations are reported with the parsed document as a whole; a later one
+  // with a connected owner tells the page that the document's forms changed, on a later task.
+  if (set_by_parser_ != 0 || form_owner_ == nullptr || !form_owner_->IsConnected()) return;
+  if (Document* document = AssociatedElement().document()) {
+    document->SchedulePageClientNotification();
+  }
 }
 
 void FormAssociation::RecomputeFormOwner() {

@@ -104,6 +104,8 @@ class FormAssociation {
   // Told before and after the owner changes; the default after-hook is FormOwnerChanged.
   virtual void WillChangeForm() {}
   virtual void DidChangeForm() { FormOwnerChanged(); }
+  // A connected owner that the parser did not set: the page client of the element's document
+  // hears on a later task that the document's forms changed.
   void FormOwnerChanged();
 
   FormElement* form_owner() const { return form_owner_; }

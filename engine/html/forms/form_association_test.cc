@@ -4,8 +4,13 @@
 
 #include <string>
 
+#include "base/tasks/task_loop.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/heap/gc_collection.h"
 #include "engine/html/forms/input_behavior.h"
 #include "engine/html/forms/test/form_test_support.h"
+#include "runtime_base/heap/gc_thread_data.h"
 
 namespace engine {
 namespace {
@@ -153,6 +158,90 @@ TEST_F(FormAssociationTest, CustomValidityOnlyWhileTheElementValidates) {
   EXPECT_FALSE(number->behavior()->DefaultToolTip().IsEmpty());
   SetAttr(form, "novalidate", "");
   EXPECT_TRUE(number->behavior()->DefaultToolTip().IsNull());
+}
+
+// Form controls of a frame's document, whose page client hears of new associations.
+class FormOwnerNoticeTest : public testing::Test {
+ protected:
+  FormOwnerNoticeTest()
+      : heap_((runtime_base::SetUpEngineHeap(), 0)),
+        loop_(base::TaskLoop::kTypeDefault),
+        frames_(&log_),
+        services_({.frame = &frames_, .html = &html_}) {}
+  void SetUp() override {
+    document_ = frames_.NewFrame("a")->document;
+    root_ = document_->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("div")).get());
+    Append(document_, root_);
+  }
+  void TearDown() override {
+    frames_.Clear();
+    CollectGarbageNow();
+  }
+  void Append(Node* parent, Node* child) {
+    static_cast<ParentNode*>(parent)->AppendChild(child, &errors_);
+    ASSERT_FALSE(errors_.HadError());
+  }
+  // The page client's notices given once the posted tasks ran.
+  DomLog Notices() {
+    base::LoopRun run;
+    run.StopWhenIdle();
+    run.Run();
+    DomLog notices = log_;
+    log_.clear();
+    return notices;
+  }
+
+  int heap_;
+  base::TaskLoop loop_;
+  DomLog log_;
+  TestFrameHooks frames_;
+  RecordingHtmlHooks html_;
+  ScopedDomServices services_;
+  BindingErrorState errors_;
+  Document* document_ = nullptr;
+  Element* root_ = nullptr;
+};
+
+TEST_F(FormOwnerNoticeTest, ThePageHearsOfConnectedOwnersTheParserDidNotSet) {
+  const DomLog kNotified = {"a: page notified"};
+  FormElement* form = FormElement::Create(*document_);
+  Append(root_, form);
+  (void)Notices();
+
+  // An input taking a connected form as owner: one notice, on a later task, however many join.
+  InputElement* first = InputElement::Create(*document_);
+  InputElement* second = InputElement::Create(*document_);
+  Append(form, first);
+  Append(form, second);
+  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(Notices(), kNotified);
+
+  // Losing the owner tells nothing.
+  Append(root_, first);
+  ASSERT_EQ(first->form_owner(), nullptr);
+  EXPECT_TRUE(Notices().empty());
+
+  // The parser's association is reported with the parsed document, not here.
+  InputElement* parsed = InputElement::Create(*document_);
+  Append(root_, parsed);
+  parsed->AssociateWhileParsing(form);
+  ASSERT_EQ(parsed->form_owner(), form);
+  EXPECT_TRUE(Notices().empty());
+
+  // A form outside the document is not the page's news.
+  Element* detached = document_->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("div")).get());
+  FormElement* loose = FormElement::Create(*document_);
+  Append(detached, loose);
+  InputElement* unshown = InputElement::Create(*document_);
+  Append(loose, unshown);
+  ASSERT_EQ(unshown->form_owner(), loose);
+  EXPECT_TRUE(Notices().empty());
+
+  // Without a page nothing is asked.
+  frames_.pageless = true;
+  Append(form, InputElement::Create(*document_));
+  frames_.pageless = false;
+  EXPECT_TRUE(Notices().empty());
 }
 
 }  // namespace

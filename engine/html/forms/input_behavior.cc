@@ -12,6 +12,7 @@
 #include "engine/dom/nodes/deferred_event_queue.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/event_dispatcher.h"
+#include "engine/dom/nodes/node_inertness.h"
 #include "engine/dom/nodes/node_observer_cache.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/form_controller.h"
@@ -256,9 +257,9 @@ RefString InputBehavior::DefaultToolTip() {
 }
 
 bool InputBehavior::IsKeyboardFocusable() {
-  // FIXME: inert subtrees are skipped once the node tree knows inertness.
   InputElement& input = element();
-  return input.IsConnected() && input.SupportsFocusForType() && input.IsKeyboardFocusableForType();
+  return input.IsConnected() && input.SupportsFocusForType() && !IsInertForInteraction(input) &&
+         input.IsKeyboardFocusableForType();
 }
 
 DecimalNumber InputBehavior::StepBase(const DecimalNumber& fallback) {

@@ -31,6 +31,7 @@ class Event;
 class FormData;
 class FormControlState;
 class InputElement;
+class LayoutNode;
 
 using runtime_base::AnyStepMode;
 using runtime_base::DecimalNumber;
@@ -162,6 +163,10 @@ class InputBehavior {
   virtual void WillReadCheckedState() {}
   // Told when a search field's clear button emptied the value.
   virtual void SearchValueCleared() {}
+  // The box of a type that lays out in a box of its own kind (not yet in the layout tree), or
+  // null: the element is boxed as its display asks. Called by the layout layer only for an
+  // element that lays out as a block.
+  virtual LayoutNode* CreateLayoutNode() { return nullptr; }
 
  private:
   // The element's value parsed by the type.

@@ -6,7 +6,12 @@
 #include <vector>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/css/style_dom_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/node_extra_data.h"
+#include "engine/dom/nodes/node_inertness.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -348,6 +353,89 @@ TEST_F(InputBehaviorTest, FormDataAndValidityDirtiness) {
   EXPECT_TRUE(named->value_dirty());
   EXPECT_TRUE(named->TakeValidityDirty());
   EXPECT_EQ(ValueOf(named), "5");
+}
+
+// Records the pseudo-class invalidations scheduled.
+class PseudoStateIds final : public StyleDomHooks {
+ public:
+  void ScheduleInvalidationForPseudoState(Document&, int32_t pseudo_id, Element&) override {
+    ids.push_back(pseudo_id);
+  }
+  std::vector<int32_t> ids;
+};
+
+TEST_F(InputBehaviorTest, StoredValuesOfSteppableTypesInvalidateTheRangeStates) {
+  PseudoStateIds style;
+  ScopedDomServices scope({.style = &style});
+  InputElement* number = Append(Root(), NewNumberInput({{"min", "0"}, {"max", "9"}}));
+  InputElement* text = Append(Root(), NewInput());
+  const int32_t lifecycle = document()->lifecycle_state();
+  struct Case {
+    InputElement* input;
+    const char* value;
+    bool in_style_recalc;
+    bool expects_range_states;
+  } cases[] = {
+      {number, "4", false, true},
+      {number, "40", false, true},  // out of range now: the same two states
+      {number, "5", true, false},   // nothing is scheduled during style recalculation
+      {text, "x", false, false},    // a type without steps has no range states
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    if (c.in_style_recalc) document()->SetLifecycleState(kLifecycleStyleRecalcRunning);
+    style.ids.clear();
+    c.input->SetValue(Str(c.value), ValueChangeEventBehavior::kNone);
+    document()->SetLifecycleState(lifecycle);
+    std::vector<int32_t> range;
+    for (int32_t id : style.ids) {
+      if (id == kInRangePseudoState || id == kOutOfRangePseudoState) range.push_back(id);
+    }
+    const std::vector<int32_t> expected =
+        c.expects_range_states ? std::vector<int32_t>{70, 71} : std::vector<int32_t>();
+    EXPECT_EQ(range, expected);
+  }
+}
+
+// Top-layer elements with a data-modal attribute are modal.
+bool HasModalMark(const Element& element) {
+  return !element.GetStoredAttribute(AttributeName("data-modal")).IsNull();
+}
+
+TEST_F(InputBehaviorTest, InertControlsAreNotKeyboardFocusable) {
+  ModalElementTest previous = SetModalElementTest(&HasModalMark);
+  Element* modal = Append(Root(), NewElement("div"));
+  SetAttr(modal, "data-modal", "");
+  Element* plain_layer = Append(Root(), NewElement("div"));
+  InputElement* inside = Append(modal, NewInput());
+  InputElement* outside = Append(Root(), NewInput());
+  InputElement* loose = NewInput();
+  struct Case {
+    const char* label;
+    Element* layer;  // added to the top layer, or null
+    bool inside_focusable;
+    bool outside_focusable;
+  } cases[] = {
+      {"no top layer", nullptr, true, true},
+      {"a modal element", modal, true, false},
+      {"a top-layer element that is not modal", plain_layer, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.layer != nullptr) document()->AddToTopLayer(c.layer);
+    EXPECT_EQ(inside->behavior()->IsKeyboardFocusable(), c.inside_focusable);
+    EXPECT_EQ(outside->behavior()->IsKeyboardFocusable(), c.outside_focusable);
+    EXPECT_EQ(IsInertForInteraction(*outside), !c.outside_focusable);
+    // A disconnected control is never focusable.
+    EXPECT_FALSE(loose->behavior()->IsKeyboardFocusable());
+    if (c.layer != nullptr) document()->RemoveFromTopLayer(c.layer);
+  }
+  // Without the element classes' test nothing is modal.
+  document()->AddToTopLayer(modal);
+  SetModalElementTest(nullptr);
+  EXPECT_TRUE(outside->behavior()->IsKeyboardFocusable());
+  document()->RemoveFromTopLayer(modal);
+  SetModalElementTest(previous);
 }
 
 }  // namespace

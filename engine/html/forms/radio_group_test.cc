@@ -2,16 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/css/style_dom_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/document_lifecycle.h"
+#include "engine/dom/nodes/node_observer_cache.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/html/forms/radio_node_list.h"
 #include "engine/html/forms/test/form_test_support.h"
+#include "engine/html/html_element_classes.h"
+#include "engine/html/image_element.h"
+#include "runtime_base/heap/gc_thread_data.h"
 
 namespace engine {
 namespace {
@@ -118,6 +128,55 @@ TEST_F(RadioGroupTest, RemovingTheOnlyInvalidButtonMarksIt) {
   EXPECT_EQ(Dirty({required, plain}), "0");
   // The group stays, empty, for the name.
   EXPECT_EQ(registry->EnsureGroup(Str("g")), group);
+}
+
+// Records the pseudo-class invalidations scheduled, as "pseudo-id element-id".
+class PseudoStateRecorder final : public StyleDomHooks {
+ public:
+  void ScheduleInvalidationForPseudoState(Document&, int32_t pseudo_id, Element& element) override {
+    RefString id = element.GetStoredAttribute(AttributeName("id"));
+    seen.push_back(std::to_string(pseudo_id) + " " + RefStringToUtf8(id));
+  }
+  std::vector<std::string> seen;
+};
+
+TEST_F(RadioGroupTest, CheckedStateChangesInvalidateEveryMembersGroupState) {
+  RadioGroup* group = MakeGarbageCollected<RadioGroupRegistry>()->EnsureGroup(Str("g"));
+  InputElement* a = NewRadio({{"id", "a"}});
+  InputElement* b = NewRadio({{"id", "b"}});
+  group->Add(a);
+  group->Add(b);
+  PseudoStateRecorder style;
+  ScopedDomServices scope({.style = &style});
+  struct Case {
+    InputElement* button;
+    bool checked;
+    bool in_style_recalc;
+    std::vector<std::string> expected;
+  } cases[] = {
+      // Checking, and unchecking, either member invalidates the state of both (36 only).
+      {a, true, false, {"36 a", "36 b"}},
+      {b, true, false, {"36 a", "36 b"}},
+      {b, false, false, {"36 a", "36 b"}},
+      // During style recalculation nothing is scheduled.
+      {a, true, true, {}},
+  };
+  const int32_t lifecycle = document()->lifecycle_state();
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index++);
+    c.button->SetChecked(c.checked);
+    if (c.in_style_recalc) document()->SetLifecycleState(kLifecycleStyleRecalcRunning);
+    style.seen.clear();
+    group->UpdateCheckedState(c.button);
+    document()->SetLifecycleState(lifecycle);
+    std::vector<std::string> group_state;
+    for (const std::string& entry : style.seen) {
+      if (entry.rfind("36 ", 0) == 0) group_state.push_back(entry);
+    }
+    std::sort(group_state.begin(), group_state.end());
+    EXPECT_EQ(group_state, c.expected);
+  }
 }
 
 TEST_F(RadioGroupTest, ManyMembersGrowAndShrinkTheTable) {
@@ -638,6 +697,122 @@ TEST_F(RadioNodeListTest, ImageOnlyListHoldsTheImagesOfItsForm) {
   EXPECT_TRUE(list->Value().IsNull());
   list->SetValue(Str("v"));
   EXPECT_TRUE(radio->checked());
+}
+
+TEST_F(RadioNodeListTest, AnImageBelongsToTheFormTheParserGaveIt) {
+  ScopedDomServices scope({.html = GetHtmlElementFactoryHooks()});
+  FormElement* form = Append(Root(), NewForm());
+  FormElement* other = Append(Root(), NewForm());
+  // Parsed while `form` was open, the image sits in the other form but belongs to the first.
+  ImageElement* image = ImageElement::Create(*document(), /*created_by_parser=*/true);
+  SetAttr(image, "name", "pic");
+  Append(other, image);
+  image->AssociateWithFormWhileParsing(form);
+  ASSERT_EQ(image->form_owner(), form);
+
+  auto* mine = RadioNodeList::Construct(form, kRadioImageNodeListType, InternedString("pic"));
+  auto* theirs = RadioNodeList::Construct(other, kRadioImageNodeListType, InternedString("pic"));
+  EXPECT_EQ(mine->Length(), 1u);
+  EXPECT_EQ(mine->Item(0), image);
+  EXPECT_EQ(theirs->Length(), 0u);
+}
+
+RefString Utf8Text(const char* text) {
+  RefString made;
+  MakeRefString(&made, text);
+  return made;
+}
+
+DomLog* g_observer_log = nullptr;
+
+// Logs the radio buttons' notices, naming the first remaining member by its id.
+class RadioNoticeCache final : public NodeObserverCache {
+ public:
+  void Remove(Node*) override {}
+  void RemoveNodesOf(Document*) override {}
+  void DidCompleteLoad(Document*, bool) override {}
+  void RadioButtonLeftGroup(Node* first_remaining) override {
+    auto* element = static_cast<Element*>(first_remaining);
+    g_observer_log->push_back("left; first " +
+                              RefStringToUtf8(element->GetStoredAttribute(AttributeName("id"))));
+  }
+};
+
+std::unique_ptr<NodeObserverCache> MakeRadioNoticeCache(Document&) {
+  return std::make_unique<RadioNoticeCache>();
+}
+
+// Radio buttons of a frame's document whose page keeps a node observer cache.
+class RadioGroupObserverTest : public testing::Test {
+ protected:
+  RadioGroupObserverTest()
+      : heap_((runtime_base::SetUpEngineHeap(), 0)),
+        frames_(&log_),
+        style_(&log_),
+        layout_(&log_),
+        services_({.style = &style_, .layout = &layout_, .frame = &frames_, .html = &html_}),
+        previous_factory_(SetNodeObserverCacheFactory(&MakeRadioNoticeCache)) {
+    g_observer_log = &notices_;
+  }
+  ~RadioGroupObserverTest() override {
+    SetNodeObserverCacheFactory(previous_factory_);
+    g_observer_log = nullptr;
+  }
+  void TearDown() override {
+    frames_.Clear();
+    CollectGarbageNow();
+  }
+  InputElement* NewRadio(Document& document, const char* id) {
+    InputElement* radio = InputElement::Create(document);
+    radio->SetAttribute(AttributeName("type"), Utf8Text("radio"));
+    radio->SetAttribute(AttributeName("name"), Utf8Text("g"));
+    radio->SetAttribute(AttributeName("id"), Utf8Text(id));
+    return radio;
+  }
+
+  int heap_;
+  DomLog log_;
+  DomLog notices_;
+  TestFrameHooks frames_;
+  FakeStyleEngine style_;
+  FakeLayoutEngine layout_;
+  RecordingHtmlHooks html_;
+  ScopedDomServices services_;
+  NodeObserverCacheFactory previous_factory_;
+};
+
+TEST_F(RadioGroupObserverTest, TheCacheHearsOfAButtonLeavingWhileOthersRemain) {
+  Document* document = frames_.NewFrame("a")->document;
+  document->Initialize();
+  InputElement* a = NewRadio(*document, "a");
+  InputElement* b = NewRadio(*document, "b");
+  RadioGroup* group = MakeGarbageCollected<RadioGroupRegistry>()->EnsureGroup(Utf8Text("g"));
+  group->Add(a);
+  group->Add(b);
+  // Without a cache nothing is told (and none is made for it).
+  group->Remove(b);
+  EXPECT_TRUE(notices_.empty());
+  EXPECT_EQ(document->ExistingNodeObserverCache(), nullptr);
+
+  frames_.page_settings_flags = kNodeObserverCacheSetting;
+  ASSERT_NE(document->GetNodeObserverCache(), nullptr);
+  struct Case {
+    InputElement* removed;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {b, {}},  // not a member
+      {a, {}},  // the last member: no one remains
+  };
+  group->Add(b);
+  group->Add(a);
+  // One leaves, the other remains and is named.
+  group->Remove(b);
+  EXPECT_EQ(notices_, DomLog{"left; first a"});
+  for (const Case& c : cases) {
+    notices_.clear();
+    group->Remove(c.removed);
+    EXPECT_EQ(notices_, c.expected);
+  }
 }
 
 }  // namespace

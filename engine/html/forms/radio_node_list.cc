@@ -5,6 +5,7 @@
 #include "engine/html/forms/form_element.h"
 #include "engine/html/forms/form_names.h"
 #include "engine/html/forms/input_element.h"
+#include "engine/html/image_element.h"
 
 namespace engine {
 namespace {
@@ -14,13 +15,15 @@ bool IsRadioButton(const Node* node) {
   return input != nullptr && input->type_keyword().string().EqualsCString("radio");
 }
 
-// The form owner of a listed element: its association's, or for the elements whose classes keep
-// none yet (img, object) their nearest form ancestor.
-// FIXME: the image and object element classes answer their own form owner once they exist.
-FormElement* OwnerFormOf(const Element& element) {
+// The form owner of a listed element: its association's, an image's own (which the parser may
+// have set to a form that is not its ancestor), or for an object element, whose class keeps none
+// yet, its nearest form ancestor.
+// FIXME: the object element answers its own form owner once its class exists.
+const Element* OwnerFormOf(const Element& element) {
   if (auto* control = dynamic_cast<const FormControlElement*>(&element)) {
     return control->form_owner();
   }
+  if (auto* image = dynamic_cast<const ImageElement*>(&element)) return image->form_owner();
   return FindFormAncestor(element);
 }
 

@@ -124,6 +124,10 @@ void TestFrameHooks::NotifyPageClient(InProcessFrame* frame) {
   Log(RecordOf(frame), "page notified");
 }
 
+void TestFrameHooks::DidChangeFormState(InProcessFrame* frame) {
+  Log(RecordOf(frame), "form state changed");
+}
+
 Document* TestFrameHooks::DocumentOfFrame(InProcessFrame* frame) {
   TestFrame* record = RecordOf(frame);
   return record != nullptr ? record->document : nullptr;

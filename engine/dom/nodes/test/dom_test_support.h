@@ -169,6 +169,8 @@ class TestFrameHooks final : public DomFrameHooks {
   // Logs "name: page notified"; a frame whose page is gone (`pageless`) has none.
   bool HasPage(InProcessFrame* frame) override { return frame != nullptr && !pageless; }
   void NotifyPageClient(InProcessFrame* frame) override;
+  // Logs "name: form state changed".
+  void DidChangeFormState(InProcessFrame* frame) override;
   bool pageless = false;
   // Full-screen mode: the frame tree of the test frames; a user gesture is processed while
   // `user_gesture` is set; the page's settings support full-screen mode unless
