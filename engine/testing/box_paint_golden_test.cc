@@ -639,6 +639,41 @@ TEST_F(BoxPaintGoldenTest, LayersArePlacedInTheirOriginBoxAndDrawnWithinTheirCli
       320, 110);
 }
 
+TEST_F(BoxPaintGoldenTest, GradientLayersArePlacedSizedAndRepeatedAsTheirListsSay) {
+  // Boxes of 40 x 24 with a 2 px border and 2 px padding over a grey colour. Top row: a 10 x 6
+  // gradient tile not repeated, 4 px from the right and bottom edges; the same tile repeated
+  // along x on the vertical middle; a gradient sized to contain (the whole padding box, as a
+  // gradient has no size of its own) under a 10 px tile placed at the centre.
+  // Bottom row: two tiles with one repeat value and one size, both not repeated, each at its own
+  // position; three tiles with two positions (the third, blue and the largest, takes the
+  // first's again and shows around it); one layer whose clip list is longer than its images: the
+  // colour is clipped to the first (the content box), not to the later border box.
+  ExpectPage(
+      "gradient_layer_lists",
+      std::string(kPage) +
+          "<style>div{width:40px;height:24px;margin:2px;padding:2px;display:inline-block;"
+          "border:2px solid #555;vertical-align:top;background-color:#ccc}"
+          "</style>"
+          "<div style='background-image:linear-gradient(to right,#f00,#00f);"
+          "background-repeat:no-repeat;background-size:10px 6px;"
+          "background-position:right 4px bottom 4px'></div>"
+          "<div style='background-image:linear-gradient(to right,#f00,#00f);"
+          "background-repeat:repeat-x;background-size:10px 6px;background-position:0 50%'></div>"
+          "<div style='background-image:linear-gradient(#ff0,#ff0),"
+          "linear-gradient(to bottom,#0a0,#00f);background-size:10px 10px,contain;"
+          "background-repeat:no-repeat;background-position:center'></div>"
+          "<br>"
+          "<div style='background-image:linear-gradient(#f00,#f00),linear-gradient(#00f,#00f);"
+          "background-repeat:no-repeat;background-size:8px 8px;"
+          "background-position:0 0,100% 100%'></div>"
+          "<div style='background-image:linear-gradient(#f00,#f00),linear-gradient(#0a0,#0a0),"
+          "linear-gradient(#00f,#00f);background-repeat:no-repeat;"
+          "background-size:6px 6px,6px 6px,10px 10px;background-position:0 0,12px 4px'></div>"
+          "<div style='background:#08f linear-gradient(#fff,#fff) no-repeat center/6px 6px;"
+          "background-clip:content-box,border-box'></div>",
+      180, 96);
+}
+
 TEST_F(BoxPaintGoldenTest, BackgroundsClippedToTheTextShowThroughItsGlyphsAlone) {
   // (The test font's glyphs are full squares.) The first box's gradient shows through its own
   // text, through a nested inline box's (under its translucent colour) and through a child

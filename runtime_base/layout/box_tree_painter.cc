@@ -919,8 +919,12 @@ void DrawLayerChain(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
                     const BackgroundSetting& setting, const LayerRecord& first, uint32_t color,
                     gfx2d::Canvas* canvas) {
   const BackgroundFrame frame = BackgroundFrameOf(box, rect, setting);
+  // The image list says how many layers there are; records past it (made by a longer list of
+  // another field) are not layers.
   std::vector<const LayerRecord*> layers;
-  for (const LayerRecord* layer = &first; layer != nullptr; layer = layer->next()) {
+  const uint32_t count = first.ImageLayerCount();
+  for (const LayerRecord* layer = &first; layer != nullptr && layers.size() < count;
+       layer = layer->next()) {
     layers.push_back(layer);
   }
   // The glyphs are gathered once, for the first paint clipped to them.

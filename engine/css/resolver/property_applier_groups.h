@@ -251,6 +251,8 @@ bool IsMaskLayerProperty(int32_t id);
 // mask image).
 int32_t LayerFieldOf(int32_t id);
 LayerBits LayerBitsOf(int32_t id);
+// The layer field `id` sets.
+runtime_base::LayerField LayerFieldKindOf(int32_t id);
 void SetLayerBits(runtime_base::LayerRecord* layer, LayerBits bits, uint32_t value);
 void InitializeLayer(runtime_base::LayerRecord* layer, bool mask = false);
 void CopyLayerField(int32_t id, const runtime_base::LayerRecord& from,

@@ -132,34 +132,40 @@ void InitializeLayer(runtime_base::LayerRecord* layer, bool mask) {
   SetLayerBits(layer, LayerBitsOf(kPropertyBackgroundOrigin), mask ? 0 : 1);
 }
 
-// Copies the field of `id` from `from` into `to`.
-void CopyLayerField(int32_t id, const runtime_base::LayerRecord& from,
-                    runtime_base::LayerRecord* to) {
+runtime_base::LayerField LayerFieldKindOf(int32_t id) {
+  using runtime_base::LayerField;
   switch (LayerFieldOf(id)) {
+    case kPropertyBackgroundAttachment:
+      return LayerField::kAttachment;
+    case kPropertyBackgroundClip:
+      return LayerField::kClip;
+    case kPropertyBackgroundOrigin:
+      return LayerField::kOrigin;
+    case kPropertyBackgroundRepeatX:
+      return LayerField::kRepeatX;
+    case kPropertyBackgroundRepeatY:
+      return LayerField::kRepeatY;
     case kPropertyBackgroundPositionX:
-      to->x_position = from.x_position;
-      return;
+      return LayerField::kPositionX;
     case kPropertyBackgroundPositionY:
-      to->y_position = from.y_position;
-      return;
+      return LayerField::kPositionY;
     case kPropertyBackgroundImage:
     case kPropertyWebkitMaskImage:
-      to->image = from.image;
-      return;
-    case kPropertyBackgroundSize:
-      to->width = from.width;
-      to->height = from.height;
-      [[fallthrough]];
-    default: {
-      LayerBits bits = LayerBitsOf(id);
-      SetLayerBits(to, bits, (from.bits >> bits.shift) & ((1u << bits.width) - 1));
-      return;
-    }
+      return LayerField::kImage;
+    default:
+      return LayerField::kSize;
   }
 }
 
-// Reads one layer's value of `id` into `layer`; false for a value the field cannot hold.
-bool ReadLayerValue(StyleResolutionState& state, int32_t id, const StyleValue* item,
+// Copies the field of `id` from `from` into `to`, with whether a list reached it.
+void CopyLayerField(int32_t id, const runtime_base::LayerRecord& from,
+                    runtime_base::LayerRecord* to) {
+  to->CopyField(LayerFieldKindOf(id), from);
+}
+
+namespace {
+
+bool ReadLayerField(StyleResolutionState& state, int32_t id, const StyleValue* item,
                     runtime_base::LayerRecord* layer) {
   runtime_base::LayerRecord initial;
   InitializeLayer(&initial, IsMaskLayerProperty(id));
@@ -265,6 +271,17 @@ bool ReadLayerValue(StyleResolutionState& state, int32_t id, const StyleValue* i
   }
 }
 
+}  // namespace
+
+// Reads one layer's value of `id` into `layer`, noting that the list reached it; false for a
+// value the field cannot hold.
+bool ReadLayerValue(StyleResolutionState& state, int32_t id, const StyleValue* item,
+                    runtime_base::LayerRecord* layer) {
+  if (!ReadLayerField(state, id, item, layer)) return false;
+  layer->is_set |= runtime_base::LayerFieldBit(LayerFieldKindOf(id));
+  return true;
+}
+
 // The chain of layers `id` sets: the mask layers for the mask properties, else the background's.
 const runtime_base::LayerRecord& LayerChainOf(const ComputedStyle& style, int32_t id) {
   return IsMaskLayerProperty(id) ? style.extra().mask_layers : style.layers().first;
@@ -296,6 +313,13 @@ void ApplyBackgroundLayers(StyleResolutionState& state, int32_t id, const StyleV
     }
     if (!ReadLayerValue(state, id, list != nullptr ? list->item(i) : value, layer)) return;
   }
+  // The layers past the list are left as no list reached them: once the cascade is done the list
+  // repeats over them.
+  runtime_base::LayerRecord initial;
+  InitializeLayer(&initial, IsMaskLayerProperty(id));
+  for (runtime_base::LayerRecord* past = layer->next(); past != nullptr; past = past->next()) {
+    CopyLayerField(id, initial, past);
+  }
   if (layers == LayerChainOf(S(state), id)) return;
   // Copy field by field into the style's own chain (records cannot be assigned).
   runtime_base::LayerRecord* target = MutableLayerChainOf(S(state), id);
@@ -316,10 +340,14 @@ void ResetBackgroundLayers(StyleResolutionState& state, int32_t id,
   runtime_base::LayerRecord initial;
   InitializeLayer(&initial, IsMaskLayerProperty(id));
   const runtime_base::LayerRecord* source = from;
+  // An inherited list longer than the chain lengthens it.
   for (runtime_base::LayerRecord* target = MutableLayerChainOf(S(state), id); target != nullptr;
        target = target->next()) {
     CopyLayerField(id, source != nullptr ? *source : initial, target);
     if (source != nullptr) source = source->next();
+    if (source != nullptr && target->next() == nullptr) {
+      InitializeLayer(target->AppendLayer(), IsMaskLayerProperty(id));
+    }
   }
 }
 

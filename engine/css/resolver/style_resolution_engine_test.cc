@@ -448,6 +448,122 @@ TEST_F(StyleResolutionTest, AuthorChangesToAControlsBorderAndBackgroundAreFlagge
   EXPECT_FALSE(HasExtraFlag(*Resolve(plain.list), kHasAuthorBorderFlag));
 }
 
+// The image list makes the layers; each other list of fields is repeated over the layers it is
+// shorter than, so the style holds its used values. A list longer than the images keeps its
+// entries (they read back) but makes no layers.
+TEST_F(StyleResolutionTest, LayerListsShorterThanTheImagesRepeat) {
+  struct Case {
+    std::vector<std::string> scopes;
+    const char* parent;
+    int32_t property;
+    const char* expected;
+    uint32_t image_layers;
+  } cases[] = {
+      {{"background-image: url(a.png), url(b.png), url(c.png);"
+        " background-repeat: no-repeat, repeat-x"},
+       nullptr,
+       kPropertyBackgroundRepeat,
+       "no-repeat, repeat-x, no-repeat",
+       3},
+      {{"background-image: url(a.png), url(b.png), url(c.png); background-position: left 10px"},
+       nullptr,
+       kPropertyBackgroundPositionY,
+       "10px, 10px, 10px",
+       3},
+      {{"background-image: url(a.png), url(b.png), url(c.png);"
+        " background-position: right 4px top 0, 50%"},
+       nullptr,
+       kPropertyBackgroundPositionX,
+       "calc(100% - 4px), 50%, calc(100% - 4px)",
+       3},
+      {{"background-image: url(a.png), none; background-size: contain"},
+       nullptr,
+       kPropertyBackgroundSize,
+       "contain, contain",
+       2},
+      {{"background-image: url(a.png), url(b.png), url(c.png), url(d.png);"
+        " background-size: 1px 2px, auto"},
+       nullptr,
+       kPropertyBackgroundSize,
+       "1px 2px, auto, 1px 2px, auto",
+       4},
+      {{"background: url(a.png) content-box, url(b.png) fixed; background-clip: padding-box"},
+       nullptr,
+       kPropertyBackgroundClip,
+       "padding-box, padding-box",
+       2},
+      {{"background: url(a.png) content-box, url(b.png) fixed; background-clip: padding-box"},
+       nullptr,
+       kPropertyBackgroundAttachment,
+       "scroll, fixed",
+       2},
+      // A list longer than the images.
+      {{"background-image: url(a.png); background-size: 1px, 2px"},
+       nullptr,
+       kPropertyBackgroundSize,
+       "1px, 2px",
+       1},
+      {{"background-position-x: left, 10px, center"},
+       nullptr,
+       kPropertyBackgroundPositionX,
+       "0%, 10px, 50%",
+       1},
+      // A later, shorter list replaces the whole earlier one.
+      {{"background-image: url(a.png), url(b.png), url(c.png);"
+        " background-origin: content-box, border-box, padding-box",
+        "background-origin: border-box"},
+       nullptr,
+       kPropertyBackgroundOrigin,
+       "border-box, border-box, border-box",
+       3},
+      // Back to the initial value: one value, repeated.
+      {{"background-image: url(a.png), url(b.png); background-repeat: space, round",
+        "background-repeat: initial"},
+       nullptr,
+       kPropertyBackgroundRepeat,
+       "repeat, repeat",
+       2},
+      // An inherited list is the parent's whole list, then repeated over the child's layers.
+      {{"background-image: url(a.png), url(b.png), url(c.png); background-clip: inherit"},
+       "background-image: url(a.png), url(b.png); background-clip: content-box, border-box",
+       kPropertyBackgroundClip,
+       "content-box, border-box, content-box",
+       3},
+      {{"background-image: url(a.png); background-clip: inherit"},
+       "background-image: url(a.png), url(b.png), url(c.png);"
+       " background-clip: content-box, border-box, padding-box",
+       kPropertyBackgroundClip,
+       "content-box, border-box, padding-box",
+       1},
+      // The mask layers repeat their lists alike.
+      {{"-webkit-mask-image: url(a.png), url(b.png), url(c.png); -webkit-mask-size: 3px,"
+        " cover; -webkit-mask-repeat: no-repeat"},
+       nullptr,
+       kPropertyWebkitMaskSize,
+       "3px, cover, 3px",
+       1},
+      {{"-webkit-mask-image: url(a.png), url(b.png), url(c.png); -webkit-mask-repeat: no-repeat"},
+       nullptr,
+       kPropertyWebkitMaskRepeat,
+       "no-repeat, no-repeat, no-repeat",
+       1},
+  };
+  for (const Case& c : cases) {
+    std::string where = c.scopes[0] + (c.scopes.size() > 1 ? " | " + c.scopes[1] : "");
+    SCOPED_TRACE(where);
+    ComputedStyle* parent = c.parent != nullptr ? ResolveText(c.parent) : nullptr;
+    ListBuilder builder;
+    builder.StartAuthor();
+    for (const std::string& scope : c.scopes) builder.Author(scope);
+    builder.CloseScope();
+    ComputedStyle* style = Resolve(builder.list, parent);
+    EXPECT_EQ(Text(*style, c.property), c.expected);
+    EXPECT_EQ(style->layers().first.ImageLayerCount(), c.image_layers);
+    EXPECT_TRUE(style->layers().first.ShorterListsRepeated());
+    EXPECT_TRUE(style->extra().mask_layers.ShorterListsRepeated());
+  }
+}
+
 // The font style of a declaration block applies in place, the style being its own parent, and
 // the line height measures the font built from the other six.
 TEST_F(StyleResolutionTest, ComputeFontStyleAppliesTheFontLonghandsInPlace) {
