@@ -674,6 +674,35 @@ TEST_F(BoxPaintGoldenTest, GradientLayersArePlacedSizedAndRepeatedAsTheirListsSa
       180, 96);
 }
 
+TEST_F(BoxPaintGoldenTest, LayersBlendAndMaskLayersCompositeByTheirOperators) {
+  // Top row: a red-to-blue gradient over a yellow-to-cyan one, blended normally, multiplied,
+  // screened and differenced; each box stands on a grey stripe of its parent that takes no part
+  // in the blend. Bottom row: two black 20 px squares as mask layers, overlapping by 10 px,
+  // composited source-over (the default), xor, source-in and destination-out, so the green box
+  // shows where the mask covers it.
+  const char* const blends[] = {"normal", "multiply", "screen", "difference"};
+  const char* const composites[] = {"source-over", "xor", "source-in", "destination-out"};
+  std::string html = std::string(kPage) +
+                     "<style>div{width:30px;height:30px;margin:4px;display:inline-block}"
+                     ".s{width:auto;height:auto;margin:0;display:block;"
+                     "background:linear-gradient(#fff 30%,#888 30%,#888 70%,#fff 70%)}"
+                     ".b{background:linear-gradient(to right,#f00,#00f),"
+                     "linear-gradient(#ff0,#0ff)}"
+                     ".m{background:#0a0;-webkit-mask-image:linear-gradient(#000,#000),"
+                     "linear-gradient(#000,#000);-webkit-mask-repeat:no-repeat;"
+                     "-webkit-mask-size:20px 20px;-webkit-mask-position:0 0,10px 10px}</style>"
+                     "<div class=s>";
+  for (const char* blend : blends) {
+    html += std::string("<div class=b style='background-blend-mode:") + blend + "'></div>";
+  }
+  html += "</div><div class=s style='background:none'>";
+  for (const char* composite : composites) {
+    html += std::string("<div class=m style='-webkit-mask-composite:") + composite + "'></div>";
+  }
+  html += "</div>";
+  ExpectPage("layer_blend_and_mask_composite", html, 200, 100);
+}
+
 TEST_F(BoxPaintGoldenTest, BackgroundsClippedToTheTextShowThroughItsGlyphsAlone) {
   // (The test font's glyphs are full squares.) The first box's gradient shows through its own
   // text, through a nested inline box's (under its translucent colour) and through a child

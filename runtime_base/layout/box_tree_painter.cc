@@ -914,10 +914,13 @@ void DrawThroughText(const std::vector<TextMaskRun>& mask, const gfx2d::Rect& ar
 // Draws the chain of layers that starts at `first` (the box's background or mask layers): the
 // colour (unless transparent) within the areas of the bottom layer, then the layers' images from
 // the last layer up, each in the areas of its attachment, origin and clip; what is clipped to the
-// text shows through the glyphs of the box's text alone.
+// text shows through the glyphs of the box's text alone. Each background image blends with what
+// the layers beneath it and the colour drew, in its blend mode, the whole background drawn apart
+// from what lies under the box when any layer blends; each mask image but the bottom one meets
+// those beneath it by its composite operator.
 void DrawLayerChain(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
                     const BackgroundSetting& setting, const LayerRecord& first, uint32_t color,
-                    gfx2d::Canvas* canvas) {
+                    bool mask_chain, gfx2d::Canvas* canvas) {
   const BackgroundFrame frame = BackgroundFrameOf(box, rect, setting);
   // The image list says how many layers there are; records past it (made by a longer list of
   // another field) are not layers.
@@ -940,26 +943,47 @@ void DrawLayerChain(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
     }
     if (!mask.empty()) DrawThroughText(mask, areas.paint_area, canvas, draw);
   };
+  auto mode_of = [&](const LayerRecord& layer) {
+    if (!mask_chain) return LayerBlendModeOf(layer);
+    return &layer == layers.back() ? gfx2d::BlendMode::kSrcOver : LayerCompositeOf(layer);
+  };
+  bool blends = false;
+  if (!mask_chain && g_layer_image_painter != nullptr) {
+    for (const LayerRecord* layer : layers) {
+      blends = blends || (layer->image != nullptr && mode_of(*layer) != gfx2d::BlendMode::kSrcOver);
+    }
+  }
+  if (blends) canvas->SaveLayer(nullptr, nullptr);
   if (!IsTransparent(color)) {
     LayerAreas areas = LayerAreasOf(*layers.back(), frame);
     draw_within(areas, [&] { canvas->DrawRect(areas.paint_area, gfx2d::Paint(color)); });
   }
-  if (g_layer_image_painter == nullptr) return;
-  for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
-    const LayerRecord& layer = **it;
-    if (layer.image == nullptr) continue;
-    LayerAreas areas = LayerAreasOf(layer, frame);
-    if (areas.positioning_area.IsEmpty()) continue;
-    draw_within(areas, [&] {
-      g_layer_image_painter(box, layer, areas.positioning_area, areas.paint_area, canvas);
-    });
+  if (g_layer_image_painter != nullptr) {
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+      const LayerRecord& layer = **it;
+      if (layer.image == nullptr) continue;
+      LayerAreas areas = LayerAreasOf(layer, frame);
+      if (areas.positioning_area.IsEmpty()) continue;
+      const gfx2d::BlendMode mode = mode_of(layer);
+      if (mode != gfx2d::BlendMode::kSrcOver) {
+        gfx2d::Paint meet;
+        meet.SetBlendMode(mode);
+        canvas->SaveLayer(nullptr, &meet);
+      }
+      draw_within(areas, [&] {
+        g_layer_image_painter(box, layer, areas.positioning_area, areas.paint_area, canvas);
+      });
+      if (mode != gfx2d::BlendMode::kSrcOver) canvas->Restore();
+    }
   }
+  if (blends) canvas->Restore();
 }
 
 // The box's background colour and layer images.
 void DrawBoxBackground(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
                        const BackgroundSetting& setting, gfx2d::Canvas* canvas) {
-  DrawLayerChain(box, rect, setting, box.style()->layers().first, BackgroundColorOf(box), canvas);
+  DrawLayerChain(box, rect, setting, box.style()->layers().first, BackgroundColorOf(box), false,
+                 canvas);
 }
 
 // The viewport in painted coordinates: the tree root's size at the origin, the tree scrolling
@@ -1172,7 +1196,7 @@ void PaintMask(const LayoutNodeBase& box, const SubpixelRect& border_box,
   const BackgroundSetting setting{border_box, ViewportOf(*context->tree_root), &context->faces,
                                   nullptr, SubpixelPair()};
   if (g_layer_image_painter != nullptr) {
-    DrawLayerChain(box, rect, setting, style.extra().mask_layers, kTransparentColor, canvas);
+    DrawLayerChain(box, rect, setting, style.extra().mask_layers, kTransparentColor, true, canvas);
   }
   if (const EdgeImageData* record = DrawableRecord(style.extra().mask_image.get())) {
     SidePaint sides[4];

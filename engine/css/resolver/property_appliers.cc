@@ -276,7 +276,8 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
         kPropertyBackgroundRepeatY, kPropertyBackgroundSize, kPropertyBackgroundImage,
         kPropertyWebkitMaskImage, kPropertyWebkitMaskClip, kPropertyWebkitMaskOrigin,
         kPropertyWebkitMaskPositionX, kPropertyWebkitMaskPositionY, kPropertyWebkitMaskRepeatX,
-        kPropertyWebkitMaskRepeatY, kPropertyWebkitMaskSize}) {
+        kPropertyWebkitMaskRepeatY, kPropertyWebkitMaskSize, kPropertyBackgroundBlendMode,
+        kPropertyWebkitMaskComposite}) {
     table[id] = ApplierKind::kBackgroundLayer;
   }
   for (int32_t id : {kPropertyBorderTopLeftRadius, kPropertyBorderTopRightRadius,
@@ -1704,6 +1705,7 @@ const ComputedStyle& InitialStyle() {
     }
     style->MutableExtra()->outline = InitialOutline();
     InitializeLayer(&style->MutableLayers()->first);
+    InitializeLayer(&style->MutableExtra()->mask_layers, true);
     style->MutableExtra()->columns =
         runtime_base::StyleGroupRef<runtime_base::ColumnData>::Create(InitialColumns());
     SetKeywordSize(&style->MutableFont()->font, 4);
