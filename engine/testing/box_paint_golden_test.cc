@@ -703,6 +703,14 @@ TEST_F(BoxPaintGoldenTest, LayersBlendAndMaskLayersCompositeByTheirOperators) {
   ExpectPage("layer_blend_and_mask_composite", html, 200, 100);
 }
 
+TEST_F(BoxPaintGoldenTest, TheCanvasBlendsThePagesLayersWithItsColour) {
+  // The root's 20 px red-to-blue tiles multiplied with its yellow: red to black across each.
+  ExpectPage("canvas_background_blended",
+             "<!doctype html><style>html{background:#ff0 linear-gradient(to right,#f00,#00f) "
+             "0 0/20px 20px;background-blend-mode:multiply}</style>",
+             40, 40);
+}
+
 TEST_F(BoxPaintGoldenTest, BackgroundsClippedToTheTextShowThroughItsGlyphsAlone) {
   // (The test font's glyphs are full squares.) The first box's gradient shows through its own
   // text, through a nested inline box's (under its translucent colour) and through a child

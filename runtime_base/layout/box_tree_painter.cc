@@ -1274,15 +1274,25 @@ void DrawCanvasLayers(const LayoutNodeBase& tree_root, const CanvasRoots& roots,
       placed, PixelSnappedRect(BorderBoxAt(*geometry, SubpixelPair() - scroll)).ToRect());
   frame.viewport = ViewportOf(tree_root);
   std::vector<const LayerRecord*> layers;
-  for (const LayerRecord* layer = &source->style()->layers().first; layer != nullptr;
+  const LayerRecord& first = source->style()->layers().first;
+  const uint32_t count = first.ImageLayerCount();
+  for (const LayerRecord* layer = &first; layer != nullptr && layers.size() < count;
        layer = layer->next()) {
     layers.push_back(layer);
   }
+  // Each layer blends with those beneath it and the canvas colour; nothing lies under the canvas.
   for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
     if ((*it)->image == nullptr) continue;
     const LayerAreas areas = LayerAreasOf(**it, frame);
     if (areas.positioning_area.IsEmpty()) continue;
+    const gfx2d::BlendMode mode = LayerBlendModeOf(**it);
+    if (mode != gfx2d::BlendMode::kSrcOver) {
+      gfx2d::Paint meet;
+      meet.SetBlendMode(mode);
+      canvas->SaveLayer(nullptr, &meet);
+    }
     g_layer_image_painter(*source, **it, areas.positioning_area, canvas_rect.ToRect(), canvas);
+    if (mode != gfx2d::BlendMode::kSrcOver) canvas->Restore();
   }
 }
 
