@@ -677,7 +677,7 @@ TEST_F(BoxPaintGoldenTest, GradientLayersArePlacedSizedAndRepeatedAsTheirListsSa
 TEST_F(BoxPaintGoldenTest, LayersBlendAndMaskLayersCompositeByTheirOperators) {
   // Top row: a red-to-blue gradient over a yellow-to-cyan one, blended normally, multiplied,
   // screened and differenced; each box stands on a grey stripe of its parent that takes no part
-  // in the blend. Bottom row: two black 20 px squares as mask layers, overlapping by 10 px,
+  // in the blend. Middle row: two black 20 px squares as mask layers, overlapping by 10 px,
   // composited source-over (the default), xor, source-in and destination-out, so the green box
   // shows where the mask covers it.
   const char* const blends[] = {"normal", "multiply", "screen", "difference"};
@@ -700,7 +700,16 @@ TEST_F(BoxPaintGoldenTest, LayersBlendAndMaskLayersCompositeByTheirOperators) {
     html += std::string("<div class=m style='-webkit-mask-composite:") + composite + "'></div>";
   }
   html += "</div>";
-  ExpectPage("layer_blend_and_mask_composite", html, 200, 100);
+  // Last row: a white-to-black gradient masking by its alpha (all of the box shows), then by its
+  // luminance (the box fades out to the right), then a translucent white masking by its
+  // luminance times its alpha.
+  html +=
+      "<div style='background:#0a0;-webkit-mask-image:linear-gradient(to right,#fff,#000)'></div>"
+      "<div style='background:#0a0;-webkit-mask-image:linear-gradient(to right,#fff,#000);"
+      "mask-source-type:luminance'></div>"
+      "<div style='background:#0a0;-webkit-mask-image:linear-gradient(rgba(255,255,255,.5),"
+      "rgba(255,255,255,.5));mask-source-type:luminance'></div>";
+  ExpectPage("layer_blend_and_mask_composite", html, 200, 140);
 }
 
 TEST_F(BoxPaintGoldenTest, TheCanvasBlendsThePagesLayersWithItsColour) {

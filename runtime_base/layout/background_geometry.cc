@@ -82,6 +82,10 @@ gfx2d::BlendMode LayerCompositeOf(const LayerRecord& layer) {
   return code < 12 ? kOperators[code] : BlendMode::kClear;
 }
 
+MaskSource LayerMaskSourceOf(const LayerRecord& layer) {
+  return ((layer.bits >> 28) & 3u) == 2 ? MaskSource::kLuminance : MaskSource::kAlpha;
+}
+
 LayerAttachment LayerAttachmentOf(const LayerRecord& layer) {
   const uint32_t code = layer.bits & 3u;
   // Code 3 is never stored; it reads as the initial attachment.

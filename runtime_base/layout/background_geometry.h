@@ -47,6 +47,11 @@ constexpr uint32_t LayerOriginOf(const LayerRecord& layer) { return (layer.bits 
 gfx2d::BlendMode LayerBlendModeOf(const LayerRecord& layer);
 gfx2d::BlendMode LayerCompositeOf(const LayerRecord& layer);
 
+// What of a mask layer's image masks (bits 28-29): its alpha, or its luminance times its alpha.
+// Auto is the alpha for images.
+enum class MaskSource { kAlpha, kLuminance };
+MaskSource LayerMaskSourceOf(const LayerRecord& layer);
+
 // A box's three background boxes, in the painter's coordinates.
 struct BackgroundBoxes {
   gfx2d::Rect border_box;

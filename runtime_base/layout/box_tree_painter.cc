@@ -911,6 +911,16 @@ void DrawThroughText(const std::vector<TextMaskRun>& mask, const gfx2d::Rect& ar
   canvas->Restore();
 }
 
+// A filter whose alpha is the luminance of the colour times its alpha: the colour is laid over
+// black first (what is transparent becomes black), then its luminance becomes the alpha.
+base::RefPtr<gfx2d::ColorFilter> LuminanceToAlphaFilter() {
+  static constexpr float kLuminance[20] = {0, 0, 0, 0, 0, 0,       0,       0,       0, 0,
+                                           0, 0, 0, 0, 0, 0.2125f, 0.7154f, 0.0721f, 0, 0};
+  return gfx2d::ColorFilter::MakeCompose(
+      gfx2d::ColorFilter::MakeMatrix(kLuminance),
+      gfx2d::ColorFilter::MakeMode(0xFF000000u, gfx2d::BlendMode::kDstOver));
+}
+
 // Draws the chain of layers that starts at `first` (the box's background or mask layers): the
 // colour (unless transparent) within the areas of the bottom layer, then the layers' images from
 // the last layer up, each in the areas of its attachment, origin and clip; what is clipped to the
@@ -970,9 +980,16 @@ void DrawLayerChain(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
         meet.SetBlendMode(mode);
         canvas->SaveLayer(nullptr, &meet);
       }
+      const bool luminance = mask_chain && LayerMaskSourceOf(layer) == MaskSource::kLuminance;
+      if (luminance) {
+        gfx2d::Paint to_alpha;
+        to_alpha.SetColorFilter(LuminanceToAlphaFilter());
+        canvas->SaveLayer(nullptr, &to_alpha);
+      }
       draw_within(areas, [&] {
         g_layer_image_painter(box, layer, areas.positioning_area, areas.paint_area, canvas);
       });
+      if (luminance) canvas->Restore();
       if (mode != gfx2d::BlendMode::kSrcOver) canvas->Restore();
     }
   }

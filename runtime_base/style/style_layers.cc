@@ -83,7 +83,7 @@ uint32_t BitsOf(LayerField field) {
     case LayerField::kComposite:
       return 31u << 18;
     case LayerField::kMaskType:
-      return 1u << 23;
+      return 3u << 28;
     case LayerField::kPositionX:
       return 3u << 24;
     case LayerField::kPositionY:

@@ -88,8 +88,8 @@ class LayerRecord {
   Length height = Length::Auto();
   // Bits 0-1 and 2-3, 4-5: attachment, clip and origin; 6-8 and 9-11 the two repeat values;
   // 12-15 the blend mode; 16-17 the size kind (0 and 1 the keyword sizes, 2 the two lengths);
-  // 18-22 the composite operator; bit 23 the mask type; 24-25 and 26-27 the edge keywords of the
-  // two positions.
+  // 18-22 the composite operator; 24-25 and 26-27 the edge keywords of the two positions; 28-29 a
+  // mask layer's source type (0 auto, 1 alpha, 2 luminance).
   uint32_t bits = 2u << 16;
   // Bit 4: the x position has an edge keyword; bit 5: the y position.
   uint8_t flags = 0;

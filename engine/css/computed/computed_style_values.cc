@@ -156,6 +156,11 @@ const StyleValue* LayerValue(int32_t property, const runtime_base::LayerRecord& 
                      : mode == 3 ? kKeywordOverlay
                                  : kKeywordDarken + static_cast<int32_t>(mode - 4));
     }
+    case kPropertyMaskSourceType: {
+      static constexpr int32_t kSources[] = {kKeywordAuto, kKeywordAlpha, kKeywordLuminance,
+                                             kKeywordAuto};
+      return Keyword(kSources[(bits >> 28) & 3]);
+    }
     case kPropertyWebkitMaskComposite: {
       // clear .. plus-lighter in keyword order; what no keyword names reads as clear.
       const uint32_t op = (bits >> 18) & 31;
@@ -2369,6 +2374,7 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
     case kPropertyBackgroundBlendMode:
       return PerLayerList(property, style.layers().first, style);
     case kPropertyWebkitMaskComposite:
+    case kPropertyMaskSourceType:
       return PerLayerList(property, style.extra().mask_layers, style);
     case kPropertyBackground:
       return BackgroundShorthandValue(style, context);

@@ -283,6 +283,8 @@ bool SetLayerPositionY(StyleResolutionState& state, runtime_base::LayerRecord* l
 // identifier.
 bool SetLayerBlendMode(runtime_base::LayerRecord* layer, const StyleValue* value);
 bool SetLayerComposite(runtime_base::LayerRecord* layer, const StyleValue* value);
+// A mask layer's source type: auto 0, alpha 1, luminance 2.
+bool SetLayerMaskSourceType(runtime_base::LayerRecord* layer, const StyleValue* value);
 // Composite operators: copy 1, source-over 2, ... plus-lighter 11 in keyword order; clear and
 // any other keyword 0.
 uint32_t KeywordKindA(int32_t keyword);

@@ -271,13 +271,13 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   }
   table[kPropertyWebkitTextStrokeWidth] = ApplierKind::kTextStrokeWidth;
   for (int32_t id :
-       {kPropertyBackgroundAttachment, kPropertyBackgroundClip, kPropertyBackgroundOrigin,
-        kPropertyBackgroundPositionX, kPropertyBackgroundPositionY, kPropertyBackgroundRepeatX,
-        kPropertyBackgroundRepeatY, kPropertyBackgroundSize, kPropertyBackgroundImage,
-        kPropertyWebkitMaskImage, kPropertyWebkitMaskClip, kPropertyWebkitMaskOrigin,
-        kPropertyWebkitMaskPositionX, kPropertyWebkitMaskPositionY, kPropertyWebkitMaskRepeatX,
-        kPropertyWebkitMaskRepeatY, kPropertyWebkitMaskSize, kPropertyBackgroundBlendMode,
-        kPropertyWebkitMaskComposite}) {
+       {kPropertyBackgroundAttachment, kPropertyBackgroundClip,      kPropertyBackgroundOrigin,
+        kPropertyBackgroundPositionX,  kPropertyBackgroundPositionY, kPropertyBackgroundRepeatX,
+        kPropertyBackgroundRepeatY,    kPropertyBackgroundSize,      kPropertyBackgroundImage,
+        kPropertyWebkitMaskImage,      kPropertyWebkitMaskClip,      kPropertyWebkitMaskOrigin,
+        kPropertyWebkitMaskPositionX,  kPropertyWebkitMaskPositionY, kPropertyWebkitMaskRepeatX,
+        kPropertyWebkitMaskRepeatY,    kPropertyWebkitMaskSize,      kPropertyBackgroundBlendMode,
+        kPropertyWebkitMaskComposite,  kPropertyMaskSourceType}) {
     table[id] = ApplierKind::kBackgroundLayer;
   }
   for (int32_t id : {kPropertyBorderTopLeftRadius, kPropertyBorderTopRightRadius,

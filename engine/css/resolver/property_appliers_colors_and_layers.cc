@@ -67,6 +67,7 @@ void WriteTextColor(StyleResolutionState& state, int32_t id, const AutoColor& co
 
 bool IsMaskLayerProperty(int32_t id) {
   switch (id) {
+    case kPropertyMaskSourceType:
     case kPropertyWebkitMaskClip:
     case kPropertyWebkitMaskComposite:
     case kPropertyWebkitMaskImage:
@@ -121,6 +122,8 @@ LayerBits LayerBitsOf(int32_t id) {
       return {12, 4};
     case kPropertyWebkitMaskComposite:
       return {18, 5};
+    case kPropertyMaskSourceType:
+      return {28, 2};
     default:
       return {16, 2};
   }
@@ -160,6 +163,8 @@ runtime_base::LayerField LayerFieldKindOf(int32_t id) {
       return LayerField::kBlendMode;
     case kPropertyWebkitMaskComposite:
       return LayerField::kComposite;
+    case kPropertyMaskSourceType:
+      return LayerField::kMaskType;
     case kPropertyBackgroundImage:
     case kPropertyWebkitMaskImage:
       return LayerField::kImage;
@@ -356,6 +361,15 @@ bool SetLayerComposite(runtime_base::LayerRecord* layer, const StyleValue* value
   return true;
 }
 
+bool SetLayerMaskSourceType(runtime_base::LayerRecord* layer, const StyleValue* value) {
+  uint32_t stored = 0;
+  if (!KeywordIndex(KeywordOf(value), {kKeywordAuto, kKeywordAlpha, kKeywordLuminance}, &stored)) {
+    return false;
+  }
+  SetLayerBits(layer, LayerBitsOf(kPropertyMaskSourceType), stored);
+  return true;
+}
+
 namespace {
 
 bool ReadLayerField(StyleResolutionState& state, int32_t id, const StyleValue* item,
@@ -387,6 +401,8 @@ bool ReadLayerField(StyleResolutionState& state, int32_t id, const StyleValue* i
       return SetLayerBlendMode(layer, item);
     case kPropertyWebkitMaskComposite:
       return SetLayerComposite(layer, item);
+    case kPropertyMaskSourceType:
+      return SetLayerMaskSourceType(layer, item);
     default:
       return SetLayerSize(state, layer, item);
   }
