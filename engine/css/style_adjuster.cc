@@ -237,6 +237,21 @@ uint32_t BlockifiedDisplayKind(uint32_t display) {
   }
 }
 
+namespace {
+
+// A background or mask list shorter than its chain of layers repeats over the layers it did not
+// reach (their used values); the groups are copied only when that changes something.
+void RepeatShorterLayerLists(ComputedStyle* style) {
+  if (!style->layers().first.ShorterListsRepeated()) {
+    style->MutableLayers()->first.RepeatShorterLists();
+  }
+  if (!style->extra().mask_layers.ShorterListsRepeated()) {
+    style->MutableExtra()->mask_layers.RepeatShorterLists();
+  }
+}
+
+}  // namespace
+
 void AdjustComputedStyle(ComputedStyle* style, const ComputedStyle* parent_style,
                          const ComputedStyle* layout_parent_style, const Element* element) {
   if (DisplayKindOf(*style) == kDisplayNone) {
@@ -279,6 +294,7 @@ void AdjustComputedStyle(ComputedStyle* style, const ComputedStyle* parent_style
   ApplyPropagatedDecorations(style, parent_style, element);
   AdjustWhiteSpaceForPlainTextEditing(style);
   AdjustAlignmentFromParent(style, layout_parent_style);
+  RepeatShorterLayerLists(style);
 }
 
 }  // namespace engine

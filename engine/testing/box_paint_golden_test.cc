@@ -657,6 +657,87 @@ TEST_F(BoxPaintGoldenTest, LayersArePlacedInTheirOriginBoxAndDrawnWithinTheirCli
       320, 110);
 }
 
+TEST_F(BoxPaintGoldenTest, GradientLayersArePlacedSizedAndRepeatedAsTheirListsSay) {
+  // Boxes of 40 x 24 with a 2 px border and 2 px padding over a grey colour. Top row: a 10 x 6
+  // gradient tile not repeated, 4 px from the right and bottom edges; the same tile repeated
+  // along x on the vertical middle; a gradient sized to contain (the whole padding box, as a
+  // gradient has no size of its own) under a 10 px tile placed at the centre.
+  // Bottom row: two tiles with one repeat value and one size, both not repeated, each at its own
+  // position; three tiles with two positions (the third, blue and the largest, takes the
+  // first's again and shows around it); one layer whose clip list is longer than its images: the
+  // colour is clipped to the first (the content box), not to the later border box.
+  ExpectPage(
+      "gradient_layer_lists",
+      std::string(kPage) +
+          "<style>div{width:40px;height:24px;margin:2px;padding:2px;display:inline-block;"
+          "border:2px solid #555;vertical-align:top;background-color:#ccc}"
+          "</style>"
+          "<div style='background-image:linear-gradient(to right,#f00,#00f);"
+          "background-repeat:no-repeat;background-size:10px 6px;"
+          "background-position:right 4px bottom 4px'></div>"
+          "<div style='background-image:linear-gradient(to right,#f00,#00f);"
+          "background-repeat:repeat-x;background-size:10px 6px;background-position:0 50%'></div>"
+          "<div style='background-image:linear-gradient(#ff0,#ff0),"
+          "linear-gradient(to bottom,#0a0,#00f);background-size:10px 10px,contain;"
+          "background-repeat:no-repeat;background-position:center'></div>"
+          "<br>"
+          "<div style='background-image:linear-gradient(#f00,#f00),linear-gradient(#00f,#00f);"
+          "background-repeat:no-repeat;background-size:8px 8px;"
+          "background-position:0 0,100% 100%'></div>"
+          "<div style='background-image:linear-gradient(#f00,#f00),linear-gradient(#0a0,#0a0),"
+          "linear-gradient(#00f,#00f);background-repeat:no-repeat;"
+          "background-size:6px 6px,6px 6px,10px 10px;background-position:0 0,12px 4px'></div>"
+          "<div style='background:#08f linear-gradient(#fff,#fff) no-repeat center/6px 6px;"
+          "background-clip:content-box,border-box'></div>",
+      180, 96);
+}
+
+TEST_F(BoxPaintGoldenTest, LayersBlendAndMaskLayersCompositeByTheirOperators) {
+  // Top row: a red-to-blue gradient over a yellow-to-cyan one, blended normally, multiplied,
+  // screened and differenced; each box stands on a grey stripe of its parent that takes no part
+  // in the blend. Middle row: two black 20 px squares as mask layers, overlapping by 10 px,
+  // composited source-over (the default), xor, source-in and destination-out, so the green box
+  // shows where the mask covers it.
+  const char* const blends[] = {"normal", "multiply", "screen", "difference"};
+  const char* const composites[] = {"source-over", "xor", "source-in", "destination-out"};
+  std::string html = std::string(kPage) +
+                     "<style>div{width:30px;height:30px;margin:4px;display:inline-block}"
+                     ".s{width:auto;height:auto;margin:0;display:block;"
+                     "background:linear-gradient(#fff 30%,#888 30%,#888 70%,#fff 70%)}"
+                     ".b{background:linear-gradient(to right,#f00,#00f),"
+                     "linear-gradient(#ff0,#0ff)}"
+                     ".m{background:#0a0;-webkit-mask-image:linear-gradient(#000,#000),"
+                     "linear-gradient(#000,#000);-webkit-mask-repeat:no-repeat;"
+                     "-webkit-mask-size:20px 20px;-webkit-mask-position:0 0,10px 10px}</style>"
+                     "<div class=s>";
+  for (const char* blend : blends) {
+    html += std::string("<div class=b style='background-blend-mode:") + blend + "'></div>";
+  }
+  html += "</div><div class=s style='background:none'>";
+  for (const char* composite : composites) {
+    html += std::string("<div class=m style='-webkit-mask-composite:") + composite + "'></div>";
+  }
+  html += "</div>";
+  // Last row: a white-to-black gradient masking by its alpha (all of the box shows), then by its
+  // luminance (the box fades out to the right), then a translucent white masking by its
+  // luminance times its alpha.
+  html +=
+      "<div style='background:#0a0;-webkit-mask-image:linear-gradient(to right,#fff,#000)'></div>"
+      "<div style='background:#0a0;-webkit-mask-image:linear-gradient(to right,#fff,#000);"
+      "mask-source-type:luminance'></div>"
+      "<div style='background:#0a0;-webkit-mask-image:linear-gradient(rgba(255,255,255,.5),"
+      "rgba(255,255,255,.5));mask-source-type:luminance'></div>";
+  ExpectPage("layer_blend_and_mask_composite", html, 200, 140);
+}
+
+TEST_F(BoxPaintGoldenTest, TheCanvasBlendsThePagesLayersWithItsColour) {
+  // The root's 20 px red-to-blue tiles multiplied with its yellow: red to black across each.
+  ExpectPage("canvas_background_blended",
+             "<!doctype html><style>html{background:#ff0 linear-gradient(to right,#f00,#00f) "
+             "0 0/20px 20px;background-blend-mode:multiply}</style>",
+             40, 40);
+}
+
 TEST_F(BoxPaintGoldenTest, BackgroundsClippedToTheTextShowThroughItsGlyphsAlone) {
   // (The test font's glyphs are full squares.) The first box's gradient shows through its own
   // text, through a nested inline box's (under its translucent colour) and through a child

@@ -60,6 +60,32 @@ LayerRepeat LayerRepeatY(const LayerRecord& layer) {
   return static_cast<LayerRepeat>((layer.bits >> kRepeatYShift) & 3);
 }
 
+gfx2d::BlendMode LayerBlendModeOf(const LayerRecord& layer) {
+  using gfx2d::BlendMode;
+  static constexpr BlendMode kModes[16] = {
+      BlendMode::kSrcOver,    BlendMode::kMultiply,   BlendMode::kScreen,
+      BlendMode::kOverlay,    BlendMode::kDarken,     BlendMode::kLighten,
+      BlendMode::kColorDodge, BlendMode::kColorBurn,  BlendMode::kHardLight,
+      BlendMode::kSoftLight,  BlendMode::kDifference, BlendMode::kExclusion,
+      BlendMode::kHue,        BlendMode::kSaturation, BlendMode::kColor,
+      BlendMode::kLuminosity};
+  return kModes[(layer.bits >> 12) & 15u];
+}
+
+gfx2d::BlendMode LayerCompositeOf(const LayerRecord& layer) {
+  using gfx2d::BlendMode;
+  static constexpr BlendMode kOperators[12] = {
+      BlendMode::kClear,  BlendMode::kSrc,     BlendMode::kSrcOver, BlendMode::kSrcIn,
+      BlendMode::kSrcOut, BlendMode::kSrcATop, BlendMode::kDstOver, BlendMode::kDstIn,
+      BlendMode::kDstOut, BlendMode::kDstATop, BlendMode::kXor,     BlendMode::kPlus};
+  const uint32_t code = (layer.bits >> 18) & 31u;
+  return code < 12 ? kOperators[code] : BlendMode::kClear;
+}
+
+MaskSource LayerMaskSourceOf(const LayerRecord& layer) {
+  return ((layer.bits >> 28) & 3u) == 2 ? MaskSource::kLuminance : MaskSource::kAlpha;
+}
+
 LayerAttachment LayerAttachmentOf(const LayerRecord& layer) {
   const uint32_t code = layer.bits & 3u;
   // Code 3 is never stored; it reads as the initial attachment.

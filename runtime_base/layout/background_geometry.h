@@ -17,6 +17,7 @@
 #ifndef RUNTIME_BASE_LAYOUT_BACKGROUND_GEOMETRY_H_
 #define RUNTIME_BASE_LAYOUT_BACKGROUND_GEOMETRY_H_
 
+#include "gfx2d/blend_mode.h"
 #include "gfx2d/geometry.h"
 #include "runtime_base/style/style_layers.h"
 
@@ -38,6 +39,18 @@ LayerAttachment LayerAttachmentOf(const LayerRecord& layer);
 inline constexpr uint32_t kLayerClipText = 3;
 constexpr uint32_t LayerClipOf(const LayerRecord& layer) { return (layer.bits >> 2) & 3u; }
 constexpr uint32_t LayerOriginOf(const LayerRecord& layer) { return (layer.bits >> 4) & 3u; }
+
+// How a layer's image meets what lies beneath it. A background layer's blend mode (bits 12-15:
+// normal, multiply, screen, overlay, then darken .. luminosity), normal as source-over; a mask
+// layer's composite operator (bits 18-22: clear, copy, source-over .. plus-lighter), a code no
+// operator has as clear.
+gfx2d::BlendMode LayerBlendModeOf(const LayerRecord& layer);
+gfx2d::BlendMode LayerCompositeOf(const LayerRecord& layer);
+
+// What of a mask layer's image masks (bits 28-29): its alpha, or its luminance times its alpha.
+// Auto is the alpha for images.
+enum class MaskSource { kAlpha, kLuminance };
+MaskSource LayerMaskSourceOf(const LayerRecord& layer);
 
 // A box's three background boxes, in the painter's coordinates.
 struct BackgroundBoxes {

@@ -911,16 +911,33 @@ void DrawThroughText(const std::vector<TextMaskRun>& mask, const gfx2d::Rect& ar
   canvas->Restore();
 }
 
+// A filter whose alpha is the luminance of the colour times its alpha: the colour is laid over
+// black first (what is transparent becomes black), then its luminance becomes the alpha.
+base::RefPtr<gfx2d::ColorFilter> LuminanceToAlphaFilter() {
+  static constexpr float kLuminance[20] = {0, 0, 0, 0, 0, 0,       0,       0,       0, 0,
+                                           0, 0, 0, 0, 0, 0.2125f, 0.7154f, 0.0721f, 0, 0};
+  return gfx2d::ColorFilter::MakeCompose(
+      gfx2d::ColorFilter::MakeMatrix(kLuminance),
+      gfx2d::ColorFilter::MakeMode(0xFF000000u, gfx2d::BlendMode::kDstOver));
+}
+
 // Draws the chain of layers that starts at `first` (the box's background or mask layers): the
 // colour (unless transparent) within the areas of the bottom layer, then the layers' images from
 // the last layer up, each in the areas of its attachment, origin and clip; what is clipped to the
-// text shows through the glyphs of the box's text alone.
+// text shows through the glyphs of the box's text alone. Each background image blends with what
+// the layers beneath it and the colour drew, in its blend mode, the whole background drawn apart
+// from what lies under the box when any layer blends; each mask image but the bottom one meets
+// those beneath it by its composite operator.
 void DrawLayerChain(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
                     const BackgroundSetting& setting, const LayerRecord& first, uint32_t color,
-                    gfx2d::Canvas* canvas) {
+                    bool mask_chain, gfx2d::Canvas* canvas) {
   const BackgroundFrame frame = BackgroundFrameOf(box, rect, setting);
+  // The image list says how many layers there are; records past it (made by a longer list of
+  // another field) are not layers.
   std::vector<const LayerRecord*> layers;
-  for (const LayerRecord* layer = &first; layer != nullptr; layer = layer->next()) {
+  const uint32_t count = first.ImageLayerCount();
+  for (const LayerRecord* layer = &first; layer != nullptr && layers.size() < count;
+       layer = layer->next()) {
     layers.push_back(layer);
   }
   // The glyphs are gathered once, for the first paint clipped to them.
@@ -936,26 +953,54 @@ void DrawLayerChain(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
     }
     if (!mask.empty()) DrawThroughText(mask, areas.paint_area, canvas, draw);
   };
+  auto mode_of = [&](const LayerRecord& layer) {
+    if (!mask_chain) return LayerBlendModeOf(layer);
+    return &layer == layers.back() ? gfx2d::BlendMode::kSrcOver : LayerCompositeOf(layer);
+  };
+  bool blends = false;
+  if (!mask_chain && g_layer_image_painter != nullptr) {
+    for (const LayerRecord* layer : layers) {
+      blends = blends || (layer->image != nullptr && mode_of(*layer) != gfx2d::BlendMode::kSrcOver);
+    }
+  }
+  if (blends) canvas->SaveLayer(nullptr, nullptr);
   if (!IsTransparent(color)) {
     LayerAreas areas = LayerAreasOf(*layers.back(), frame);
     draw_within(areas, [&] { canvas->DrawRect(areas.paint_area, gfx2d::Paint(color)); });
   }
-  if (g_layer_image_painter == nullptr) return;
-  for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
-    const LayerRecord& layer = **it;
-    if (layer.image == nullptr) continue;
-    LayerAreas areas = LayerAreasOf(layer, frame);
-    if (areas.positioning_area.IsEmpty()) continue;
-    draw_within(areas, [&] {
-      g_layer_image_painter(box, layer, areas.positioning_area, areas.paint_area, canvas);
-    });
+  if (g_layer_image_painter != nullptr) {
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+      const LayerRecord& layer = **it;
+      if (layer.image == nullptr) continue;
+      LayerAreas areas = LayerAreasOf(layer, frame);
+      if (areas.positioning_area.IsEmpty()) continue;
+      const gfx2d::BlendMode mode = mode_of(layer);
+      if (mode != gfx2d::BlendMode::kSrcOver) {
+        gfx2d::Paint meet;
+        meet.SetBlendMode(mode);
+        canvas->SaveLayer(nullptr, &meet);
+      }
+      const bool luminance = mask_chain && LayerMaskSourceOf(layer) == MaskSource::kLuminance;
+      if (luminance) {
+        gfx2d::Paint to_alpha;
+        to_alpha.SetColorFilter(LuminanceToAlphaFilter());
+        canvas->SaveLayer(nullptr, &to_alpha);
+      }
+      draw_within(areas, [&] {
+        g_layer_image_painter(box, layer, areas.positioning_area, areas.paint_area, canvas);
+      });
+      if (luminance) canvas->Restore();
+      if (mode != gfx2d::BlendMode::kSrcOver) canvas->Restore();
+    }
   }
+  if (blends) canvas->Restore();
 }
 
 // The box's background colour and layer images.
 void DrawBoxBackground(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
                        const BackgroundSetting& setting, gfx2d::Canvas* canvas) {
-  DrawLayerChain(box, rect, setting, box.style()->layers().first, BackgroundColorOf(box), canvas);
+  DrawLayerChain(box, rect, setting, box.style()->layers().first, BackgroundColorOf(box), false,
+                 canvas);
 }
 
 // The viewport in painted coordinates: the tree root's size at the origin, the tree scrolling
@@ -1168,7 +1213,7 @@ void PaintMask(const LayoutNodeBase& box, const SubpixelRect& border_box,
   const BackgroundSetting setting{border_box, ViewportOf(*context->tree_root), &context->faces,
                                   nullptr, SubpixelPair()};
   if (g_layer_image_painter != nullptr) {
-    DrawLayerChain(box, rect, setting, style.extra().mask_layers, kTransparentColor, canvas);
+    DrawLayerChain(box, rect, setting, style.extra().mask_layers, kTransparentColor, true, canvas);
   }
   if (const EdgeImageData* record = DrawableRecord(style.extra().mask_image.get())) {
     SidePaint sides[4];
@@ -1246,15 +1291,25 @@ void DrawCanvasLayers(const LayoutNodeBase& tree_root, const CanvasRoots& roots,
       placed, PixelSnappedRect(BorderBoxAt(*geometry, SubpixelPair() - scroll)).ToRect());
   frame.viewport = ViewportOf(tree_root);
   std::vector<const LayerRecord*> layers;
-  for (const LayerRecord* layer = &source->style()->layers().first; layer != nullptr;
+  const LayerRecord& first = source->style()->layers().first;
+  const uint32_t count = first.ImageLayerCount();
+  for (const LayerRecord* layer = &first; layer != nullptr && layers.size() < count;
        layer = layer->next()) {
     layers.push_back(layer);
   }
+  // Each layer blends with those beneath it and the canvas colour; nothing lies under the canvas.
   for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
     if ((*it)->image == nullptr) continue;
     const LayerAreas areas = LayerAreasOf(**it, frame);
     if (areas.positioning_area.IsEmpty()) continue;
+    const gfx2d::BlendMode mode = LayerBlendModeOf(**it);
+    if (mode != gfx2d::BlendMode::kSrcOver) {
+      gfx2d::Paint meet;
+      meet.SetBlendMode(mode);
+      canvas->SaveLayer(nullptr, &meet);
+    }
     g_layer_image_painter(*source, **it, areas.positioning_area, canvas_rect.ToRect(), canvas);
+    if (mode != gfx2d::BlendMode::kSrcOver) canvas->Restore();
   }
 }
 

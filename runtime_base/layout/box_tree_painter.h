@@ -2,7 +2,8 @@
 // the canvas (the root box's background colour and layer images, or the body's when the root has
 // neither, else white; the images placed against the root box); then the tree's in-flow boxes:
 // each block box's background colour, borders (in their line styles: solid, double, dashed,
-// dotted, groove, ridge, inset, outset), background layer images (bottom layer first, through
+// dotted, groove, ridge, inset, outset), background layer images (as many layers as the image
+// list makes, the colour within the areas of the last of them; bottom layer first, through
 // the installed LayerImagePainter, each placed by its attachment, origin and clip; those clipped
 // to the text show through the glyphs of the box's text alone) and replaced image in
 // tree order, then each block's inline content (inline boxes' backgrounds, padding and borders,

@@ -147,6 +147,25 @@ const StyleValue* LayerValue(int32_t property, const runtime_base::LayerRecord& 
       return StyleValueFromLength(layer.x_position, style);
     case kPropertyBackgroundPositionY:
       return StyleValueFromLength(layer.y_position, style);
+    case kPropertyBackgroundBlendMode: {
+      // normal, multiply, screen, overlay, then darken .. luminosity in keyword order.
+      const uint32_t mode = (bits >> 12) & 15;
+      return Keyword(mode == 0   ? kKeywordNormal
+                     : mode == 1 ? kKeywordMultiply
+                     : mode == 2 ? kKeywordScreen
+                     : mode == 3 ? kKeywordOverlay
+                                 : kKeywordDarken + static_cast<int32_t>(mode - 4));
+    }
+    case kPropertyMaskSourceType: {
+      static constexpr int32_t kSources[] = {kKeywordAuto, kKeywordAlpha, kKeywordLuminance,
+                                             kKeywordAuto};
+      return Keyword(kSources[(bits >> 28) & 3]);
+    }
+    case kPropertyWebkitMaskComposite: {
+      // clear .. plus-lighter in keyword order; what no keyword names reads as clear.
+      const uint32_t op = (bits >> 18) & 31;
+      return Keyword(op <= 11 ? kKeywordClear + static_cast<int32_t>(op) : kKeywordClear);
+    }
     default: {
       uint32_t kind = (bits >> 16) & 3;
       if (kind == 0) return Keyword(kKeywordContain);
@@ -2352,7 +2371,11 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
     case kPropertyBackgroundOrigin:
     case kPropertyBackgroundPositionX:
     case kPropertyBackgroundPositionY:
+    case kPropertyBackgroundBlendMode:
       return PerLayerList(property, style.layers().first, style);
+    case kPropertyWebkitMaskComposite:
+    case kPropertyMaskSourceType:
+      return PerLayerList(property, style.extra().mask_layers, style);
     case kPropertyBackground:
       return BackgroundShorthandValue(style, context);
     case kPropertyBorderImageOutset:

@@ -251,10 +251,47 @@ bool IsMaskLayerProperty(int32_t id);
 // mask image).
 int32_t LayerFieldOf(int32_t id);
 LayerBits LayerBitsOf(int32_t id);
+// The layer field `id` sets.
+runtime_base::LayerField LayerFieldKindOf(int32_t id);
 void SetLayerBits(runtime_base::LayerRecord* layer, LayerBits bits, uint32_t value);
 void InitializeLayer(runtime_base::LayerRecord* layer, bool mask = false);
 void CopyLayerField(int32_t id, const runtime_base::LayerRecord& from,
                     runtime_base::LayerRecord* to);
+// The layer mappers: each reads one layer's value of its field into `layer` and returns false
+// for a value the field cannot hold (the layer is then left as it was).
+// The image: none, or a placeholder of the image for `id` (the background's or the mask's image
+// property) until the cascade is done.
+bool SetLayerImage(StyleResolutionState& state, int32_t id, runtime_base::LayerRecord* layer,
+                   const StyleValue* value);
+// repeat 0, no-repeat 1, round 2, space 3; any other identifier 0.
+bool SetLayerRepeatX(runtime_base::LayerRecord* layer, const StyleValue* value);
+bool SetLayerRepeatY(runtime_base::LayerRecord* layer, const StyleValue* value);
+// contain and cover (size kinds 0 and 1, both lengths auto), else a width and an optional height
+// (size kind 2, an absent height auto).
+bool SetLayerSize(StyleResolutionState& state, runtime_base::LayerRecord* layer,
+                  const StyleValue* value);
+// Positions: the near edge keyword 0%, center 50%, the far one 100%; an edge keyword with an
+// offset keeps the offset from the near edge and is 100% less it from the far one; a length or
+// percentage as it is.
+bool ConvertPositionLengthX(StyleResolutionState& state, const StyleValue* value, Length* out);
+bool ConvertPositionLengthY(StyleResolutionState& state, const StyleValue* value, Length* out);
+bool SetLayerPositionX(StyleResolutionState& state, runtime_base::LayerRecord* layer,
+                       const StyleValue* value);
+bool SetLayerPositionY(StyleResolutionState& state, runtime_base::LayerRecord* layer,
+                       const StyleValue* value);
+// The background blend mode (KeywordKindC) and the mask composite operator (KeywordKindA) of an
+// identifier.
+bool SetLayerBlendMode(runtime_base::LayerRecord* layer, const StyleValue* value);
+bool SetLayerComposite(runtime_base::LayerRecord* layer, const StyleValue* value);
+// A mask layer's source type: auto 0, alpha 1, luminance 2.
+bool SetLayerMaskSourceType(runtime_base::LayerRecord* layer, const StyleValue* value);
+// Composite operators: copy 1, source-over 2, ... plus-lighter 11 in keyword order; clear and
+// any other keyword 0.
+uint32_t KeywordKindA(int32_t keyword);
+// Blend modes: multiply 1, screen 2, overlay 3, darken 4 ... luminosity 15 in keyword order;
+// normal and any other keyword 0.
+uint32_t KeywordKindC(int32_t keyword);
+// The mapper of `id` for one layer's value, noting that the list reached the layer's field.
 bool ReadLayerValue(StyleResolutionState& state, int32_t id, const StyleValue* item,
                     runtime_base::LayerRecord* layer);
 void ApplyBackgroundLayers(StyleResolutionState& state, int32_t id, const StyleValue* value);

@@ -271,12 +271,13 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   }
   table[kPropertyWebkitTextStrokeWidth] = ApplierKind::kTextStrokeWidth;
   for (int32_t id :
-       {kPropertyBackgroundAttachment, kPropertyBackgroundClip, kPropertyBackgroundOrigin,
-        kPropertyBackgroundPositionX, kPropertyBackgroundPositionY, kPropertyBackgroundRepeatX,
-        kPropertyBackgroundRepeatY, kPropertyBackgroundSize, kPropertyBackgroundImage,
-        kPropertyWebkitMaskImage, kPropertyWebkitMaskClip, kPropertyWebkitMaskOrigin,
-        kPropertyWebkitMaskPositionX, kPropertyWebkitMaskPositionY, kPropertyWebkitMaskRepeatX,
-        kPropertyWebkitMaskRepeatY, kPropertyWebkitMaskSize}) {
+       {kPropertyBackgroundAttachment, kPropertyBackgroundClip,      kPropertyBackgroundOrigin,
+        kPropertyBackgroundPositionX,  kPropertyBackgroundPositionY, kPropertyBackgroundRepeatX,
+        kPropertyBackgroundRepeatY,    kPropertyBackgroundSize,      kPropertyBackgroundImage,
+        kPropertyWebkitMaskImage,      kPropertyWebkitMaskClip,      kPropertyWebkitMaskOrigin,
+        kPropertyWebkitMaskPositionX,  kPropertyWebkitMaskPositionY, kPropertyWebkitMaskRepeatX,
+        kPropertyWebkitMaskRepeatY,    kPropertyWebkitMaskSize,      kPropertyBackgroundBlendMode,
+        kPropertyWebkitMaskComposite,  kPropertyMaskSourceType}) {
     table[id] = ApplierKind::kBackgroundLayer;
   }
   for (int32_t id : {kPropertyBorderTopLeftRadius, kPropertyBorderTopRightRadius,
@@ -1704,6 +1705,7 @@ const ComputedStyle& InitialStyle() {
     }
     style->MutableExtra()->outline = InitialOutline();
     InitializeLayer(&style->MutableLayers()->first);
+    InitializeLayer(&style->MutableExtra()->mask_layers, true);
     style->MutableExtra()->columns =
         runtime_base::StyleGroupRef<runtime_base::ColumnData>::Create(InitialColumns());
     SetKeywordSize(&style->MutableFont()->font, 4);

@@ -67,7 +67,9 @@ void WriteTextColor(StyleResolutionState& state, int32_t id, const AutoColor& co
 
 bool IsMaskLayerProperty(int32_t id) {
   switch (id) {
+    case kPropertyMaskSourceType:
     case kPropertyWebkitMaskClip:
+    case kPropertyWebkitMaskComposite:
     case kPropertyWebkitMaskImage:
     case kPropertyWebkitMaskOrigin:
     case kPropertyWebkitMaskPositionX:
@@ -116,6 +118,12 @@ LayerBits LayerBitsOf(int32_t id) {
       return {6, 3};
     case kPropertyBackgroundRepeatY:
       return {9, 3};
+    case kPropertyBackgroundBlendMode:
+      return {12, 4};
+    case kPropertyWebkitMaskComposite:
+      return {18, 5};
+    case kPropertyMaskSourceType:
+      return {28, 2};
     default:
       return {16, 2};
   }
@@ -127,142 +135,288 @@ void SetLayerBits(runtime_base::LayerRecord* layer, LayerBits bits, uint32_t val
 }
 
 // A layer as the initial style has it: a background layer's origin is the padding box, a mask
-// layer's the border box.
+// layer's the border box; a mask layer lies over those beneath it (source-over).
 void InitializeLayer(runtime_base::LayerRecord* layer, bool mask) {
   SetLayerBits(layer, LayerBitsOf(kPropertyBackgroundOrigin), mask ? 0 : 1);
+  SetLayerBits(layer, LayerBitsOf(kPropertyWebkitMaskComposite),
+               mask ? KeywordKindA(kKeywordSourceOver) : 0);
 }
 
-// Copies the field of `id` from `from` into `to`.
-void CopyLayerField(int32_t id, const runtime_base::LayerRecord& from,
-                    runtime_base::LayerRecord* to) {
+runtime_base::LayerField LayerFieldKindOf(int32_t id) {
+  using runtime_base::LayerField;
   switch (LayerFieldOf(id)) {
+    case kPropertyBackgroundAttachment:
+      return LayerField::kAttachment;
+    case kPropertyBackgroundClip:
+      return LayerField::kClip;
+    case kPropertyBackgroundOrigin:
+      return LayerField::kOrigin;
+    case kPropertyBackgroundRepeatX:
+      return LayerField::kRepeatX;
+    case kPropertyBackgroundRepeatY:
+      return LayerField::kRepeatY;
     case kPropertyBackgroundPositionX:
-      to->x_position = from.x_position;
-      return;
+      return LayerField::kPositionX;
     case kPropertyBackgroundPositionY:
-      to->y_position = from.y_position;
-      return;
+      return LayerField::kPositionY;
+    case kPropertyBackgroundBlendMode:
+      return LayerField::kBlendMode;
+    case kPropertyWebkitMaskComposite:
+      return LayerField::kComposite;
+    case kPropertyMaskSourceType:
+      return LayerField::kMaskType;
     case kPropertyBackgroundImage:
     case kPropertyWebkitMaskImage:
-      to->image = from.image;
-      return;
-    case kPropertyBackgroundSize:
-      to->width = from.width;
-      to->height = from.height;
-      [[fallthrough]];
-    default: {
-      LayerBits bits = LayerBitsOf(id);
-      SetLayerBits(to, bits, (from.bits >> bits.shift) & ((1u << bits.width) - 1));
-      return;
-    }
+      return LayerField::kImage;
+    default:
+      return LayerField::kSize;
   }
 }
 
-// Reads one layer's value of `id` into `layer`; false for a value the field cannot hold.
-bool ReadLayerValue(StyleResolutionState& state, int32_t id, const StyleValue* item,
+// Copies the field of `id` from `from` into `to`, with whether a list reached it.
+void CopyLayerField(int32_t id, const runtime_base::LayerRecord& from,
+                    runtime_base::LayerRecord* to) {
+  to->CopyField(LayerFieldKindOf(id), from);
+}
+
+namespace {
+
+// The index of `keyword` in `keywords`, when it is there.
+bool KeywordIndex(int32_t keyword, std::initializer_list<int32_t> keywords, uint32_t* out) {
+  uint32_t index = 0;
+  for (int32_t k : keywords) {
+    if (k == keyword) {
+      *out = index;
+      return true;
+    }
+    ++index;
+  }
+  return false;
+}
+
+// The attachment, clip and origin fields: a keyword of the field's table, else nothing.
+bool SetLayerAttachment(runtime_base::LayerRecord* layer, const StyleValue* value) {
+  uint32_t stored = 0;
+  if (!KeywordIndex(KeywordOf(value), {kKeywordScroll, kKeywordLocal, kKeywordFixed}, &stored)) {
+    return false;
+  }
+  SetLayerBits(layer, LayerBitsOf(kPropertyBackgroundAttachment), stored);
+  return true;
+}
+
+bool SetLayerBox(int32_t id, runtime_base::LayerRecord* layer, const StyleValue* value) {
+  // The prefixed properties' short box names (border, padding, content) are the boxes'.
+  const int32_t keyword = KeywordOf(value);
+  uint32_t stored = 0;
+  if (!KeywordIndex(keyword,
+                    {kKeywordBorderBox, kKeywordPaddingBox, kKeywordContentBox, kKeywordText},
+                    &stored) &&
+      !KeywordIndex(keyword, {kKeywordBorder, kKeywordPadding, kKeywordContent}, &stored)) {
+    return false;
+  }
+  SetLayerBits(layer, LayerBitsOf(id), stored);
+  return true;
+}
+
+}  // namespace
+
+uint32_t KeywordKindA(int32_t keyword) {
+  return keyword >= kKeywordCopy && keyword <= kKeywordPlusLighter
+             ? static_cast<uint32_t>(keyword - kKeywordCopy + 1)
+             : 0;
+}
+
+uint32_t KeywordKindC(int32_t keyword) {
+  switch (keyword) {
+    case kKeywordOverlay:
+      return 3;
+    case kKeywordMultiply:
+      return 1;
+    case kKeywordScreen:
+      return 2;
+    default:
+      return keyword >= kKeywordDarken && keyword <= kKeywordLuminosity
+                 ? static_cast<uint32_t>(keyword - kKeywordDarken + 4)
+                 : 0;
+  }
+}
+
+bool SetLayerImage(StyleResolutionState& state, int32_t id, runtime_base::LayerRecord* layer,
+                   const StyleValue* value) {
+  if (KeywordOf(value) == kKeywordNone) {
+    layer->image = nullptr;
+    return true;
+  }
+  // A placeholder while the cascade runs: the image loads once the style is done, so a layer
+  // image that a later declaration overrides is never fetched.
+  const ComputedImage* image = state.pending_resources().GetStyleImage(id, *value);
+  if (image == nullptr) return false;
+  layer->image = ToImageSlot(image);
+  return true;
+}
+
+namespace {
+
+bool SetLayerRepeat(int32_t id, runtime_base::LayerRecord* layer, const StyleValue* value) {
+  // An identifier outside the table repeats (0); other values are not repeat values.
+  if (!value->IsA(StyleValueClass::kIdentifier)) return false;
+  uint32_t stored = 0;
+  if (!KeywordIndex(KeywordOf(value),
+                    {kKeywordRepeat, kKeywordNoRepeat, kKeywordRound, kKeywordSpace}, &stored)) {
+    stored = 0;
+  }
+  SetLayerBits(layer, LayerBitsOf(id), stored);
+  return true;
+}
+
+}  // namespace
+
+bool SetLayerRepeatX(runtime_base::LayerRecord* layer, const StyleValue* value) {
+  return SetLayerRepeat(kPropertyBackgroundRepeatX, layer, value);
+}
+
+bool SetLayerRepeatY(runtime_base::LayerRecord* layer, const StyleValue* value) {
+  return SetLayerRepeat(kPropertyBackgroundRepeatY, layer, value);
+}
+
+bool SetLayerSize(StyleResolutionState& state, runtime_base::LayerRecord* layer,
+                  const StyleValue* value) {
+  const int32_t keyword = KeywordOf(value);
+  if (keyword == kKeywordContain || keyword == kKeywordCover) {
+    SetLayerBits(layer, LayerBitsOf(kPropertyBackgroundSize), keyword == kKeywordContain ? 0 : 1);
+    layer->width = Length::Auto();
+    layer->height = Length::Auto();
+    return true;
+  }
+  // One value is the width, the height auto; a pair gives both.
+  const StyleValue* first = value;
+  const StyleValue* second = nullptr;
+  if (value->IsA(StyleValueClass::kPair)) {
+    first = To<StyleValuePair>(*value).first();
+    second = To<StyleValuePair>(*value).second();
+  }
+  Length width;
+  Length height = Length::Auto();
+  if (!ToLength(state, first, &width) || width.IsNone()) return false;
+  if (second != nullptr && (!ToLength(state, second, &height) || height.IsNone())) return false;
+  SetLayerBits(layer, LayerBitsOf(kPropertyBackgroundSize), 2);
+  layer->width = width;
+  layer->height = height;
+  return true;
+}
+
+namespace {
+
+// A position along one axis: `near` and `far` are the axis' edge keywords (left and right, top
+// and bottom), the centre keyword 50%; an edge keyword with its offset counts from its edge.
+bool ConvertPositionLength(StyleResolutionState& state, const StyleValue* value, int32_t near,
+                           int32_t far, Length* out) {
+  const int32_t keyword = KeywordOf(value);
+  if (keyword == near) {
+    *out = Length::Percent(0);
+  } else if (keyword == kKeywordCenter) {
+    *out = Length::Percent(50);
+  } else if (keyword == far) {
+    *out = Length::Percent(100);
+  } else if (value->IsA(StyleValueClass::kPair)) {
+    if (To<StyleValuePair>(*value).first() == nullptr) return false;
+    const int32_t edge = KeywordOf(To<StyleValuePair>(*value).first());
+    if (edge != near && edge != far) return false;
+    return PositionComponentToLength(state, value, out);
+  } else if (!ToLength(state, value, out) || out->IsAuto() || out->IsNone()) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ConvertPositionLengthX(StyleResolutionState& state, const StyleValue* value, Length* out) {
+  return ConvertPositionLength(state, value, kKeywordLeft, kKeywordRight, out);
+}
+
+bool ConvertPositionLengthY(StyleResolutionState& state, const StyleValue* value, Length* out) {
+  return ConvertPositionLength(state, value, kKeywordTop, kKeywordBottom, out);
+}
+
+bool SetLayerPositionX(StyleResolutionState& state, runtime_base::LayerRecord* layer,
+                       const StyleValue* value) {
+  return ConvertPositionLengthX(state, value, &layer->x_position);
+}
+
+bool SetLayerPositionY(StyleResolutionState& state, runtime_base::LayerRecord* layer,
+                       const StyleValue* value) {
+  return ConvertPositionLengthY(state, value, &layer->y_position);
+}
+
+bool SetLayerBlendMode(runtime_base::LayerRecord* layer, const StyleValue* value) {
+  if (!value->IsA(StyleValueClass::kIdentifier)) return false;
+  SetLayerBits(layer, LayerBitsOf(kPropertyBackgroundBlendMode), KeywordKindC(KeywordOf(value)));
+  return true;
+}
+
+bool SetLayerComposite(runtime_base::LayerRecord* layer, const StyleValue* value) {
+  if (!value->IsA(StyleValueClass::kIdentifier)) return false;
+  SetLayerBits(layer, LayerBitsOf(kPropertyWebkitMaskComposite), KeywordKindA(KeywordOf(value)));
+  return true;
+}
+
+bool SetLayerMaskSourceType(runtime_base::LayerRecord* layer, const StyleValue* value) {
+  uint32_t stored = 0;
+  if (!KeywordIndex(KeywordOf(value), {kKeywordAuto, kKeywordAlpha, kKeywordLuminance}, &stored)) {
+    return false;
+  }
+  SetLayerBits(layer, LayerBitsOf(kPropertyMaskSourceType), stored);
+  return true;
+}
+
+namespace {
+
+bool ReadLayerField(StyleResolutionState& state, int32_t id, const StyleValue* item,
                     runtime_base::LayerRecord* layer) {
-  runtime_base::LayerRecord initial;
-  InitializeLayer(&initial, IsMaskLayerProperty(id));
   if (item->IsA(StyleValueClass::kInitial) || item->IsA(StyleValueClass::kUnset)) {
+    runtime_base::LayerRecord initial;
+    InitializeLayer(&initial, IsMaskLayerProperty(id));
     CopyLayerField(id, initial, layer);
     return true;
   }
-  int32_t keyword = KeywordOf(item);
-  auto keyword_index = [&](std::initializer_list<int32_t> keywords, uint32_t* out) {
-    uint32_t index = 0;
-    for (int32_t k : keywords) {
-      if (k == keyword) {
-        *out = index;
-        return true;
-      }
-      ++index;
-    }
-    return false;
-  };
-  uint32_t stored = 0;
   switch (LayerFieldOf(id)) {
     case kPropertyBackgroundImage:
     case kPropertyWebkitMaskImage:
-      if (keyword == kKeywordNone) {
-        layer->image = nullptr;
-        return true;
-      }
-      {
-        // A placeholder while the cascade runs: the image loads once the style is done, so a
-        // layer image that a later declaration overrides is never fetched.
-        const ComputedImage* image = state.pending_resources().GetStyleImage(id, *item);
-        if (image == nullptr) return false;
-        layer->image = ToImageSlot(image);
-        return true;
-      }
+      return SetLayerImage(state, id, layer, item);
     case kPropertyBackgroundAttachment:
-      if (!keyword_index({kKeywordScroll, kKeywordLocal, kKeywordFixed}, &stored)) return false;
-      SetLayerBits(layer, LayerBitsOf(id), stored);
-      return true;
+      return SetLayerAttachment(layer, item);
     case kPropertyBackgroundClip:
     case kPropertyBackgroundOrigin:
-      // The prefixed properties' short box names (border, padding, content) are the boxes'.
-      if (!keyword_index({kKeywordBorderBox, kKeywordPaddingBox, kKeywordContentBox, kKeywordText},
-                         &stored) &&
-          !keyword_index({kKeywordBorder, kKeywordPadding, kKeywordContent}, &stored)) {
-        return false;
-      }
-      SetLayerBits(layer, LayerBitsOf(id), stored);
-      return true;
+      return SetLayerBox(id, layer, item);
     case kPropertyBackgroundRepeatX:
+      return SetLayerRepeatX(layer, item);
     case kPropertyBackgroundRepeatY:
-      // An identifier outside the table repeats (0); other values are not repeat values.
-      if (!item->IsA(StyleValueClass::kIdentifier)) return false;
-      if (!keyword_index({kKeywordRepeat, kKeywordNoRepeat, kKeywordRound, kKeywordSpace},
-                         &stored)) {
-        stored = 0;
-      }
-      SetLayerBits(layer, LayerBitsOf(id), stored);
-      return true;
+      return SetLayerRepeatY(layer, item);
     case kPropertyBackgroundPositionX:
-    case kPropertyBackgroundPositionY: {
-      Length position;
-      if (keyword == kKeywordLeft || keyword == kKeywordTop) {
-        position = Length::Percent(0);
-      } else if (keyword == kKeywordCenter) {
-        position = Length::Percent(50);
-      } else if (keyword == kKeywordRight || keyword == kKeywordBottom) {
-        position = Length::Percent(100);
-      } else if (item->IsA(StyleValueClass::kPair)) {
-        // An edge keyword with its offset: from the far edge, 100% less the offset.
-        if (!PositionComponentToLength(state, item, &position)) return false;
-      } else if (!ToLength(state, item, &position) || position.IsAuto() || position.IsNone()) {
-        return false;
-      }
-      (LayerFieldOf(id) == kPropertyBackgroundPositionX ? layer->x_position : layer->y_position) =
-          position;
-      return true;
-    }
-    default: {
-      if (keyword == kKeywordContain || keyword == kKeywordCover) {
-        SetLayerBits(layer, LayerBitsOf(id), keyword == kKeywordContain ? 0 : 1);
-        layer->width = Length::Auto();
-        layer->height = Length::Auto();
-        return true;
-      }
-      const StyleValue* first = item;
-      const StyleValue* second = nullptr;
-      if (item->IsA(StyleValueClass::kPair)) {
-        first = To<StyleValuePair>(*item).first();
-        second = To<StyleValuePair>(*item).second();
-      }
-      Length width;
-      Length height = Length::Auto();
-      if (!ToLength(state, first, &width) || width.IsNone()) return false;
-      if (second != nullptr && (!ToLength(state, second, &height) || height.IsNone())) {
-        return false;
-      }
-      SetLayerBits(layer, LayerBitsOf(id), 2);
-      layer->width = width;
-      layer->height = height;
-      return true;
-    }
+      return SetLayerPositionX(state, layer, item);
+    case kPropertyBackgroundPositionY:
+      return SetLayerPositionY(state, layer, item);
+    case kPropertyBackgroundBlendMode:
+      return SetLayerBlendMode(layer, item);
+    case kPropertyWebkitMaskComposite:
+      return SetLayerComposite(layer, item);
+    case kPropertyMaskSourceType:
+      return SetLayerMaskSourceType(layer, item);
+    default:
+      return SetLayerSize(state, layer, item);
   }
+}
+
+}  // namespace
+
+// Reads one layer's value of `id` into `layer`, noting that the list reached it; false for a
+// value the field cannot hold.
+bool ReadLayerValue(StyleResolutionState& state, int32_t id, const StyleValue* item,
+                    runtime_base::LayerRecord* layer) {
+  if (!ReadLayerField(state, id, item, layer)) return false;
+  layer->is_set |= runtime_base::LayerFieldBit(LayerFieldKindOf(id));
+  return true;
 }
 
 // The chain of layers `id` sets: the mask layers for the mask properties, else the background's.
@@ -296,6 +450,13 @@ void ApplyBackgroundLayers(StyleResolutionState& state, int32_t id, const StyleV
     }
     if (!ReadLayerValue(state, id, list != nullptr ? list->item(i) : value, layer)) return;
   }
+  // The layers past the list are left as no list reached them: once the cascade is done the list
+  // repeats over them.
+  runtime_base::LayerRecord initial;
+  InitializeLayer(&initial, IsMaskLayerProperty(id));
+  for (runtime_base::LayerRecord* past = layer->next(); past != nullptr; past = past->next()) {
+    CopyLayerField(id, initial, past);
+  }
   if (layers == LayerChainOf(S(state), id)) return;
   // Copy field by field into the style's own chain (records cannot be assigned).
   runtime_base::LayerRecord* target = MutableLayerChainOf(S(state), id);
@@ -316,10 +477,14 @@ void ResetBackgroundLayers(StyleResolutionState& state, int32_t id,
   runtime_base::LayerRecord initial;
   InitializeLayer(&initial, IsMaskLayerProperty(id));
   const runtime_base::LayerRecord* source = from;
+  // An inherited list longer than the chain lengthens it.
   for (runtime_base::LayerRecord* target = MutableLayerChainOf(S(state), id); target != nullptr;
        target = target->next()) {
     CopyLayerField(id, source != nullptr ? *source : initial, target);
     if (source != nullptr) source = source->next();
+    if (source != nullptr && target->next() == nullptr) {
+      InitializeLayer(target->AppendLayer(), IsMaskLayerProperty(id));
+    }
   }
 }
 

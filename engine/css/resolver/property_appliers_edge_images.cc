@@ -51,7 +51,7 @@ void SetRecordImage(EdgeImageData* record, const ComputedImage* image) {
 
 // A slice side: a percentage of the image stays one; a number, in the image's pixels, is
 // rounded to a whole pixel. Negative results of a calculation are 0.
-Length SliceSideOf(const StyleValue* side) {
+Length ConvertImageSliceSide(const StyleValue* side) {
   const NumericStyleValue* numeric = NumericOf(side);
   if (numeric == nullptr) return Length::Fixed(0);
   const double value = std::max(0.0, numeric->DoubleValue());
@@ -60,7 +60,7 @@ Length SliceSideOf(const StyleValue* side) {
 }
 
 // A width or outset side: auto, a number (of border widths) or a length.
-ImageLength ImageLengthOf(StyleResolutionState& state, const StyleValue* side) {
+ImageLength ConvertImageLength(StyleResolutionState& state, const StyleValue* side) {
   ImageLength result;
   result.length = Length::Auto();
   const NumericStyleValue* numeric = NumericOf(side);
@@ -80,23 +80,24 @@ ImageLength ImageLengthOf(StyleResolutionState& state, const StyleValue* side) {
 // Quads hold their sides top, right, bottom, left; records left, right, top, bottom.
 constexpr int kQuadSideOfRecordSide[4] = {3, 1, 0, 2};
 
-bool ReadSlices(const StyleValue* value, EdgeImageData* record) {
+bool MapImageSlices(const StyleValue* value, EdgeImageData* record) {
   if (value == nullptr || !value->IsA(StyleValueClass::kImageSlice)) return false;
   const auto& slice = To<ImageSliceValue>(*value);
   if (slice.slices() == nullptr || !slice.slices()->IsA(StyleValueClass::kQuad)) return false;
   const auto& quad = To<QuadStyleValue>(*slice.slices());
   for (int side = 0; side < 4; ++side) {
-    record->slices[side] = SliceSideOf(quad.side(kQuadSideOfRecordSide[side]));
+    record->slices[side] = ConvertImageSliceSide(quad.side(kQuadSideOfRecordSide[side]));
   }
   record->flags = (record->flags & ~1u) | (slice.fill() ? 1u : 0u);
   return true;
 }
 
-bool ReadLengthBox(StyleResolutionState& state, const StyleValue* value, ImageLength (&box)[4]) {
+bool MapImageLengthQuad(StyleResolutionState& state, const StyleValue* value,
+                        ImageLength (&box)[4]) {
   if (value == nullptr || !value->IsA(StyleValueClass::kQuad)) return false;
   const auto& quad = To<QuadStyleValue>(*value);
   for (int side = 0; side < 4; ++side) {
-    box[side] = ImageLengthOf(state, quad.side(kQuadSideOfRecordSide[side]));
+    box[side] = ConvertImageLength(state, quad.side(kQuadSideOfRecordSide[side]));
   }
   return true;
 }
@@ -116,7 +117,7 @@ uint32_t RepeatRuleOf(const StyleValue* value) {
   }
 }
 
-bool ReadRepeat(const StyleValue* value, EdgeImageData* record) {
+bool MapImageRepeat(const StyleValue* value, EdgeImageData* record) {
   if (value == nullptr || !value->IsA(StyleValueClass::kPair)) return false;
   const auto& pair = To<StyleValuePair>(*value);
   record->flags = (record->flags & ~(0xFu << 1)) | (RepeatRuleOf(pair.first()) << 1) |
@@ -239,16 +240,16 @@ void SetNinePartImageFromValue(StyleResolutionState& state, int32_t id, const St
     const StyleValue* item = list.item(i);
     if (item == nullptr) continue;
     if (item->IsA(StyleValueClass::kImageSlice)) {
-      ReadSlices(item, data);
+      MapImageSlices(item, data);
     } else if (item->IsA(StyleValueClass::kList)) {
       // Slices / widths / outsets; a slice left out leaves the widths first.
       const auto& sizes = To<StyleValueList>(*item);
       uint32_t next = 0;
-      if (sizes.size() > next && ReadSlices(sizes.item(next), data)) ++next;
-      if (sizes.size() > next) ReadLengthBox(state, sizes.item(next++), data->widths);
-      if (sizes.size() > next) ReadLengthBox(state, sizes.item(next), data->outsets);
+      if (sizes.size() > next && MapImageSlices(sizes.item(next), data)) ++next;
+      if (sizes.size() > next) MapImageLengthQuad(state, sizes.item(next++), data->widths);
+      if (sizes.size() > next) MapImageLengthQuad(state, sizes.item(next), data->outsets);
     } else if (item->IsA(StyleValueClass::kPair)) {
-      ReadRepeat(item, data);
+      MapImageRepeat(item, data);
     } else {
       ReadSource(state, image_property, item, data);
     }
@@ -279,16 +280,16 @@ void ApplyEdgeImageValue(StyleResolutionState& state, int32_t id, const StyleVal
         read = ReadSource(state, id, value, data);
         break;
       case kPropertyBorderImageSlice:
-        read = ReadSlices(value, data);
+        read = MapImageSlices(value, data);
         break;
       case kPropertyBorderImageWidth:
-        read = ReadLengthBox(state, value, data->widths);
+        read = MapImageLengthQuad(state, value, data->widths);
         break;
       case kPropertyBorderImageOutset:
-        read = ReadLengthBox(state, value, data->outsets);
+        read = MapImageLengthQuad(state, value, data->outsets);
         break;
       default:
-        read = ReadRepeat(value, data);
+        read = MapImageRepeat(value, data);
         break;
     }
     if (!read) return;

@@ -336,8 +336,12 @@ bool BackgroundDiffersFromDefault(const StyleResolutionState& state) {
   constexpr uint32_t kRepeatBits = 0x3Fu << 6;
   runtime_base::LayerRecord before(snapshot->layers);
   runtime_base::LayerRecord after(state.style()->layers().first);
+  constexpr uint16_t kRepeatSet = runtime_base::LayerFieldBit(runtime_base::LayerField::kRepeatX) |
+                                  runtime_base::LayerFieldBit(runtime_base::LayerField::kRepeatY);
   before.bits = (before.bits & ~kRepeatBits) | (1u << 6) | (1u << 9);
   after.bits = (after.bits & ~kRepeatBits) | (1u << 6) | (1u << 9);
+  before.is_set &= static_cast<uint16_t>(~kRepeatSet);
+  after.is_set &= static_cast<uint16_t>(~kRepeatSet);
   if (!(before == after)) return true;
   const runtime_base::StyleColor& a = snapshot->background_color;
   const runtime_base::StyleColor& b = state.style()->layers().color;

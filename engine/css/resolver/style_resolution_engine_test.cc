@@ -1,5 +1,7 @@
 #include "engine/css/resolver/style_resolution_engine.h"
 
+#include <stdio.h>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "engine/css/computed/keyword_fields.h"
 #include "engine/css/resolver/animation_update.h"
 #include "engine/css/resolver/font_assembler.h"
+#include "engine/css/resolver/property_applier_groups.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/style_flags.h"
 #include "engine/css/style_ids.h"
@@ -285,6 +288,15 @@ TEST_F(StyleResolutionTest, AppliedValuesReadBackAsTheirComputedText) {
       {"background-attachment: local, scroll, fixed", kPropertyBackgroundAttachment,
        "local, scroll, fixed"},
       {"background-attachment: bogus", kPropertyBackgroundAttachment, "scroll"},
+      {"background-blend-mode: screen, color-dodge", kPropertyBackgroundBlendMode,
+       "screen, color-dodge"},
+      {"color: red", kPropertyBackgroundBlendMode, "normal"},
+      {"-webkit-mask-composite: destination-out, copy", kPropertyWebkitMaskComposite,
+       "destination-out, copy"},
+      {"color: red", kPropertyWebkitMaskComposite, "source-over"},
+      {"mask-source-type: luminance, alpha, auto", kPropertyMaskSourceType,
+       "luminance, alpha, auto"},
+      {"color: red", kPropertyMaskSourceType, "auto"},
       {"align-content: unsafe center", kPropertyAlignContent, "center unsafe"},
       {"align-content: space-between flex-end", kPropertyAlignContent, "space-between flex-end"},
       {"align-content: last baseline", kPropertyAlignContent, "last baseline"},
@@ -446,6 +458,251 @@ TEST_F(StyleResolutionTest, AuthorChangesToAControlsBorderAndBackgroundAreFlagge
   ListBuilder plain;
   plain.Default("border: 2px solid").StartAuthor().Author("border-top-color: red").CloseScope();
   EXPECT_FALSE(HasExtraFlag(*Resolve(plain.list), kHasAuthorBorderFlag));
+}
+
+std::string LayerLengthText(const runtime_base::Length& length) {
+  auto number = [](float value) {
+    char text[32];
+    snprintf(text, sizeof(text), "%g", value);
+    return std::string(text);
+  };
+  if (length.IsAuto()) return "auto";
+  if (length.IsPercent()) return number(length.Value()) + "%";
+  if (length.IsFixed()) return number(length.Value()) + "px";
+  if (length.IsCalculated()) {
+    return number(length.Calculation().percent) + "%" +
+           (length.Calculation().pixels < 0 ? "" : "+") + number(length.Calculation().pixels) +
+           "px";
+  }
+  return "none";
+}
+
+// Each layer of a chain as "x y size repeat-x/repeat-y clip/origin/attachment blend composite",
+// the layers separated by " | ".
+std::string LayerFieldsText(const runtime_base::LayerRecord& first) {
+  std::string text;
+  for (const runtime_base::LayerRecord* layer = &first; layer != nullptr; layer = layer->next()) {
+    if (!text.empty()) text += " | ";
+    const uint32_t bits = layer->bits;
+    const uint32_t size_kind = (bits >> 16) & 3;
+    text +=
+        LayerLengthText(layer->x_position) + " " + LayerLengthText(layer->y_position) + " " +
+        (size_kind == 0   ? std::string("contain")
+         : size_kind == 1 ? std::string("cover")
+                          : LayerLengthText(layer->width) + "x" + LayerLengthText(layer->height)) +
+        " " + std::to_string((bits >> 6) & 7) + "/" + std::to_string((bits >> 9) & 7) + " " +
+        std::to_string((bits >> 2) & 3) + "/" + std::to_string((bits >> 4) & 3) + "/" +
+        std::to_string(bits & 3) + " " + std::to_string((bits >> 12) & 15) + " " +
+        std::to_string((bits >> 18) & 31);
+  }
+  return text;
+}
+
+// What each mapper writes into a layer's fields, layer by layer.
+TEST_F(StyleResolutionTest, LayerMappersWriteTheLayerFields) {
+  struct Case {
+    const char* declarations;
+    bool mask;
+    const char* expected;
+  } cases[] = {
+      {"", false, "0% 0% autoxauto 0/0 0/1/0 0 0"},
+      {"", true, "0% 0% autoxauto 0/0 0/0/0 0 2"},
+      // Repeat: repeat 0, no-repeat 1, round 2, space 3, per axis.
+      {"background-repeat: no-repeat", false, "0% 0% autoxauto 1/1 0/1/0 0 0"},
+      {"background-repeat: repeat-x, repeat-y, round space", false,
+       "0% 0% autoxauto 0/1 0/1/0 0 0 | 0% 0% autoxauto 1/0 0/1/0 0 0 | "
+       "0% 0% autoxauto 2/3 0/1/0 0 0"},
+      // Sizes: contain and cover are kinds of their own; one length leaves the height auto.
+      {"background-size: contain, cover, 10px, 50% 2em", false,
+       "0% 0% contain 0/0 0/1/0 0 0 | 0% 0% cover 0/0 0/1/0 0 0 | "
+       "0% 0% 10pxxauto 0/0 0/1/0 0 0 | 0% 0% 50%x32px 0/0 0/1/0 0 0"},
+      // Positions: edge keywords as percentages; an offset from the far edge is 100% less it.
+      {"background-position: right bottom, center top, left 3px bottom 10%, right 4px top 5px",
+       false,
+       "100% 100% autoxauto 0/0 0/1/0 0 0 | 50% 0% autoxauto 0/0 0/1/0 0 0 | "
+       "3px 90% autoxauto 0/0 0/1/0 0 0 | 100%-4px 5px autoxauto 0/0 0/1/0 0 0"},
+      {"background-position-x: 25%, 7px", false,
+       "25% 0% autoxauto 0/0 0/1/0 0 0 | 7px 0% autoxauto 0/0 0/1/0 0 0"},
+      // Clip, origin and attachment: the box codes 0 border, 1 padding, 2 content, 3 text.
+      {"background-clip: content-box; background-origin: border-box; background-attachment: fixed",
+       false, "0% 0% autoxauto 0/0 2/0/2 0 0"},
+      {"-webkit-background-clip: text, padding; background-attachment: local", false,
+       "0% 0% autoxauto 0/0 3/1/1 0 0 | 0% 0% autoxauto 0/0 1/1/1 0 0"},
+      // Blend modes: normal 0, multiply 1, screen 2, overlay 3, darken 4 .. luminosity 15.
+      {"background-blend-mode: multiply, overlay, darken, luminosity", false,
+       "0% 0% autoxauto 0/0 0/1/0 1 0 | 0% 0% autoxauto 0/0 0/1/0 3 0 | "
+       "0% 0% autoxauto 0/0 0/1/0 4 0 | 0% 0% autoxauto 0/0 0/1/0 15 0"},
+      // The mask layers: their own origin (the border box) and composite operators (clear 0,
+      // copy 1, source-over 2 .. plus-lighter 11).
+      {"-webkit-mask-size: 5px 6px; -webkit-mask-repeat: space; -webkit-mask-composite: xor,"
+       " destination-in, clear, plus-lighter",
+       true,
+       "0% 0% 5pxx6px 3/3 0/0/0 0 10 | 0% 0% 5pxx6px 3/3 0/0/0 0 7 | "
+       "0% 0% 5pxx6px 3/3 0/0/0 0 0 | 0% 0% 5pxx6px 3/3 0/0/0 0 11"},
+      {"-webkit-mask-position: right 2px bottom; -webkit-mask-origin: content", true,
+       "100%-2px 100% autoxauto 0/0 0/2/0 0 2"},
+      // A value a field cannot hold changes nothing of any layer.
+      {"background-repeat: no-repeat; background-position-x: 1px, auto", false,
+       "0% 0% autoxauto 1/1 0/1/0 0 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.declarations);
+    ComputedStyle* style = ResolveText(c.declarations);
+    EXPECT_EQ(LayerFieldsText(c.mask ? style->extra().mask_layers : style->layers().first),
+              c.expected);
+  }
+}
+
+// An identifier outside the repeat table repeats and still counts as the list's value; the
+// keyword tables of the blend modes and composite operators.
+TEST_F(StyleResolutionTest, LayerMapperEdgeCases) {
+  StyleValuePool& pool = StyleValuePool::Instance();
+  StyleResolutionState state(nullptr, ElementStyleContext(), nullptr, nullptr);
+  state.SetStyle(CreateInitialStyle());
+  runtime_base::LayerRecord layer;
+  layer.bits |= 1u << 6;  // no-repeat across
+  EXPECT_TRUE(style_appliers::ReadLayerValue(state, kPropertyBackgroundRepeatX,
+                                             pool.GetIdentifierStyleValue(kKeywordAuto), &layer));
+  EXPECT_EQ((layer.bits >> 6) & 7, 0u);
+  EXPECT_EQ(layer.is_set, runtime_base::LayerFieldBit(runtime_base::LayerField::kRepeatX));
+  // A value of another class is no repeat value: nothing is written or marked.
+  runtime_base::LayerRecord untouched;
+  EXPECT_FALSE(style_appliers::SetLayerRepeatY(
+      &untouched, Declarations("width: 3px")->GetPropertyValue(kPropertyWidth)));
+  EXPECT_TRUE(untouched == runtime_base::LayerRecord());
+
+  struct Table {
+    int32_t keyword;
+    uint32_t composite;
+    uint32_t blend;
+  } table[] = {
+      {kKeywordClear, 0, 0},    {kKeywordCopy, 1, 0},         {kKeywordSourceOver, 2, 0},
+      {kKeywordXor, 10, 0},     {kKeywordPlusLighter, 11, 0}, {kKeywordNormal, 0, 0},
+      {kKeywordMultiply, 0, 1}, {kKeywordScreen, 0, 2},       {kKeywordOverlay, 0, 3},
+      {kKeywordDarken, 0, 4},   {kKeywordExclusion, 0, 11},   {kKeywordLuminosity, 0, 15},
+      {kKeywordAuto, 0, 0},
+  };
+  for (const Table& t : table) {
+    SCOPED_TRACE(t.keyword);
+    EXPECT_EQ(style_appliers::KeywordKindA(t.keyword), t.composite);
+    EXPECT_EQ(style_appliers::KeywordKindC(t.keyword), t.blend);
+  }
+}
+
+// The image list makes the layers; each other list of fields is repeated over the layers it is
+// shorter than, so the style holds its used values. A list longer than the images keeps its
+// entries (they read back) but makes no layers.
+TEST_F(StyleResolutionTest, LayerListsShorterThanTheImagesRepeat) {
+  struct Case {
+    std::vector<std::string> scopes;
+    const char* parent;
+    int32_t property;
+    const char* expected;
+    uint32_t image_layers;
+  } cases[] = {
+      {{"background-image: url(a.png), url(b.png), url(c.png);"
+        " background-repeat: no-repeat, repeat-x"},
+       nullptr,
+       kPropertyBackgroundRepeat,
+       "no-repeat, repeat-x, no-repeat",
+       3},
+      {{"background-image: url(a.png), url(b.png), url(c.png); background-position: left 10px"},
+       nullptr,
+       kPropertyBackgroundPositionY,
+       "10px, 10px, 10px",
+       3},
+      {{"background-image: url(a.png), url(b.png), url(c.png);"
+        " background-position: right 4px top 0, 50%"},
+       nullptr,
+       kPropertyBackgroundPositionX,
+       "calc(100% - 4px), 50%, calc(100% - 4px)",
+       3},
+      {{"background-image: url(a.png), none; background-size: contain"},
+       nullptr,
+       kPropertyBackgroundSize,
+       "contain, contain",
+       2},
+      {{"background-image: url(a.png), url(b.png), url(c.png), url(d.png);"
+        " background-size: 1px 2px, auto"},
+       nullptr,
+       kPropertyBackgroundSize,
+       "1px 2px, auto, 1px 2px, auto",
+       4},
+      {{"background: url(a.png) content-box, url(b.png) fixed; background-clip: padding-box"},
+       nullptr,
+       kPropertyBackgroundClip,
+       "padding-box, padding-box",
+       2},
+      {{"background: url(a.png) content-box, url(b.png) fixed; background-clip: padding-box"},
+       nullptr,
+       kPropertyBackgroundAttachment,
+       "scroll, fixed",
+       2},
+      // A list longer than the images.
+      {{"background-image: url(a.png); background-size: 1px, 2px"},
+       nullptr,
+       kPropertyBackgroundSize,
+       "1px, 2px",
+       1},
+      {{"background-position-x: left, 10px, center"},
+       nullptr,
+       kPropertyBackgroundPositionX,
+       "0%, 10px, 50%",
+       1},
+      // A later, shorter list replaces the whole earlier one.
+      {{"background-image: url(a.png), url(b.png), url(c.png);"
+        " background-origin: content-box, border-box, padding-box",
+        "background-origin: border-box"},
+       nullptr,
+       kPropertyBackgroundOrigin,
+       "border-box, border-box, border-box",
+       3},
+      // Back to the initial value: one value, repeated.
+      {{"background-image: url(a.png), url(b.png); background-repeat: space, round",
+        "background-repeat: initial"},
+       nullptr,
+       kPropertyBackgroundRepeat,
+       "repeat, repeat",
+       2},
+      // An inherited list is the parent's whole list, then repeated over the child's layers.
+      {{"background-image: url(a.png), url(b.png), url(c.png); background-clip: inherit"},
+       "background-image: url(a.png), url(b.png); background-clip: content-box, border-box",
+       kPropertyBackgroundClip,
+       "content-box, border-box, content-box",
+       3},
+      {{"background-image: url(a.png); background-clip: inherit"},
+       "background-image: url(a.png), url(b.png), url(c.png);"
+       " background-clip: content-box, border-box, padding-box",
+       kPropertyBackgroundClip,
+       "content-box, border-box, padding-box",
+       1},
+      // The mask layers repeat their lists alike.
+      {{"-webkit-mask-image: url(a.png), url(b.png), url(c.png); -webkit-mask-size: 3px,"
+        " cover; -webkit-mask-repeat: no-repeat"},
+       nullptr,
+       kPropertyWebkitMaskSize,
+       "3px, cover, 3px",
+       1},
+      {{"-webkit-mask-image: url(a.png), url(b.png), url(c.png); -webkit-mask-repeat: no-repeat"},
+       nullptr,
+       kPropertyWebkitMaskRepeat,
+       "no-repeat, no-repeat, no-repeat",
+       1},
+  };
+  for (const Case& c : cases) {
+    std::string where = c.scopes[0] + (c.scopes.size() > 1 ? " | " + c.scopes[1] : "");
+    SCOPED_TRACE(where);
+    ComputedStyle* parent = c.parent != nullptr ? ResolveText(c.parent) : nullptr;
+    ListBuilder builder;
+    builder.StartAuthor();
+    for (const std::string& scope : c.scopes) builder.Author(scope);
+    builder.CloseScope();
+    ComputedStyle* style = Resolve(builder.list, parent);
+    EXPECT_EQ(Text(*style, c.property), c.expected);
+    EXPECT_EQ(style->layers().first.ImageLayerCount(), c.image_layers);
+    EXPECT_TRUE(style->layers().first.ShorterListsRepeated());
+    EXPECT_TRUE(style->extra().mask_layers.ShorterListsRepeated());
+  }
 }
 
 // The font style of a declaration block applies in place, the style being its own parent, and
