@@ -110,9 +110,8 @@ bool ToTransformOperation(StyleResolutionState& state, const FunctionStyleValue&
       return true;
     case kKeywordRotate3d:
       if (!number(0, &a) || !number(1, &b) || !number(2, &c) || !degrees(3, &d)) return false;
-      // The axis is kept as written (not normalised), in single precision.
-      *out = Operation::Rotate(Kind::kRotate3D, static_cast<float>(a), static_cast<float>(b),
-                               static_cast<float>(c), d);
+      // The axis is kept as written, not normalised (single precision, as every number here).
+      *out = Operation::Rotate(Kind::kRotate3D, a, b, c, d);
       return true;
     case kKeywordSkew:
       if (!degrees(0, &a) || (count > 1 && !degrees(1, &b))) return false;
