@@ -495,6 +495,10 @@ TEST_F(PendingStyleResourcesTest, CursorImagesKeepTheirHotSpotsBeforeTheKeyword)
       // A hot spot is whole image pixels.
       {"cursor: url(https://a.example/c.png) 2.7 -1, move",
        "url(\"https://a.example/c.png\") 2 -1, move"},
+      // The legacy zoom keywords store the kinds of the standard ones, after images too.
+      {"cursor: -webkit-zoom-out", "zoom-out"},
+      {"cursor: url(https://a.example/e.png), -webkit-zoom-in",
+       "url(\"https://a.example/e.png\"), zoom-in"},
       // A later keyword drops the images, and their placeholders fetch nothing.
       {"cursor: url(https://a.example/x.png), wait; cursor: text", "text"},
       // Refused: no keyword after the images, no comma, half a hot spot, a generated image, an
@@ -525,6 +529,7 @@ TEST_F(PendingStyleResourcesTest, CursorImagesKeepTheirHotSpotsBeforeTheKeyword)
                                    "https://a.example/c.png mode 0",
                                    "https://a.example/d.png mode 0",
                                    "https://a.example/c.png mode 0",
+                                   "https://a.example/e.png mode 0",
                                }));
 }
 
