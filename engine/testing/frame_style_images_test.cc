@@ -115,6 +115,24 @@ TEST_F(FrameStyleImagesTest, RulesNamingOneUrlShareItsFetch) {
   }
 }
 
+TEST_F(FrameStyleImagesTest, CursorImagesAreFetchedOnceAndInheritedWithTheirHotSpots) {
+  files_["https://a.example/hand.png"] = SolidPng(4, 4, 0xFF20A040);
+  Show(
+      "<!doctype html><style>div{cursor:url(hand.png) 1 2, url(missing.png), pointer}"
+      " #p{cursor:text}</style><div id=d><span id=s>x</span></div><p id=p>y</p>");
+  // The images the cascade kept are fetched in order; the child that inherits them fetches
+  // nothing more.
+  EXPECT_EQ(requests_, (std::vector<std::string>{"https://a.example/hand.png mode 0",
+                                                 "https://a.example/missing.png mode 0"}));
+  runner_->RunUntilIdle();
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run("[d, s, p].map(e => getComputedStyle(e).cursor).join(' | ')"),
+            "url(\"https://a.example/hand.png\") 1 2, url(\"https://a.example/missing.png\"), "
+            "pointer | url(\"https://a.example/hand.png\") 1 2, "
+            "url(\"https://a.example/missing.png\"), pointer | text");
+  EXPECT_EQ(requests_.size(), 2u);
+}
+
 TEST_F(FrameStyleImagesTest, AGeneratedContentImageTakesItsSizeWhenItArrives) {
   files_["https://a.example/dot.png"] = SolidPng(4, 3, 0xFFC08020);
   Show(

@@ -66,5 +66,28 @@ TEST_F(StructuredComputedValuesFrameTest, IndividualTransformsReadBackWithTheirS
   });
 }
 
+// Float area shapes, clip paths and reflections as a page sets and reads them: the value the
+// style keeps, an inherited none, and a script's change restyling the element.
+TEST_F(StructuredComputedValuesFrameTest, ShapesClipPathsAndReflectionsReadBack) {
+  Show(
+      "#s{shape-outside: ellipse(10px 5px at left) content-box; clip-path: url(#mask);"
+      " -webkit-box-reflect: below 2px}"
+      " #c{clip-path: polygon(0 0, 5px 0, 0 5px) border-box; shape-outside: padding-box}",
+      "<div id=s><div id=c></div></div>");
+  RunCases({
+      {"const s = getComputedStyle(document.getElementById('s'));"
+       "[s.shapeOutside, s.clipPath, s.webkitBoxReflect].join(' | ')",
+       "ellipse(10px 5px at 0% 50%) content-box | url(\"#mask\") | below 2px"},
+      // None of the three is inherited.
+      {"const c = getComputedStyle(document.getElementById('c'));"
+       "[c.shapeOutside, c.clipPath, c.webkitBoxReflect].join(' | ')",
+       "padding-box | polygon(0px 0px, 5px 0px, 0px 5px) border-box | none"},
+      {"const e = document.getElementById('c'); e.style.webkitBoxReflect = 'left 10%';"
+       "e.style.shapeOutside = 'inset(1px round 2px)'; e.style.clipPath = 'none';"
+       "[c.shapeOutside, c.clipPath, c.webkitBoxReflect].join(' | ')",
+       "inset(1px round 2px) | none | left 10%"},
+  });
+}
+
 }  // namespace
 }  // namespace engine

@@ -82,5 +82,24 @@ TEST_F(TextIndentFrameTest, TheKeywordsAreInheritedAndRefusedAlone) {
             "5px,5px");
 }
 
+// Right to left, the indent is taken from the lines' right ends.
+TEST_F(TextIndentFrameTest, RightToLeftLinesAreIndentedFromTheRight) {
+  struct Case {
+    const char* indent;
+    const char* ends;  // where the lines of "aaa bbb ccc ddd eee" end
+  } cases[] = {
+      {"20px", "80 100 100"},
+      {"20px hanging", "100 80 80"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.indent);
+    Show(std::string("<p dir=rtl style='text-indent: ") + c.indent +
+         "'><span id=s>aaa bbb ccc ddd eee</span></p>");
+    EXPECT_EQ(Run("Array.from(document.getElementById('s').getClientRects())"
+                  ".map(r => r.right).join(' ')"),
+              c.ends);
+  }
+}
+
 }  // namespace
 }  // namespace engine

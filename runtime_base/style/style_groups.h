@@ -29,6 +29,7 @@
 #include "runtime_base/style/style_clip_path.h"
 #include "runtime_base/style/style_color.h"
 #include "runtime_base/style/style_content_data.h"
+#include "runtime_base/style/style_cursor_images.h"
 #include "runtime_base/style/style_data_group.h"
 #include "runtime_base/style/style_edges.h"
 #include "runtime_base/style/style_filter_data.h"
@@ -247,8 +248,7 @@ struct AppliedTextDecoration {
 };
 
 // Inherited properties that most styles leave at their initial values.
-// FIXME: the cursor list, emphasis and hyphenation strings arrive with the computed values that
-// read them.
+// FIXME: the emphasis and hyphenation strings arrive with the computed values that read them.
 class InheritedExtraData : public StyleDataGroup<InheritedExtraData> {
  public:
   uint32_t text_stroke_color = 0;
@@ -283,6 +283,8 @@ class InheritedExtraData : public StyleDataGroup<InheritedExtraData> {
   uint8_t text_decoration_skip = 1;
   // Null while the quotes are the initial ones.
   StyleGroupRef<QuoteList> quotes;
+  // The cursor's images, tried in order before its keyword (null: the keyword alone).
+  StyleGroupRef<CursorImages> cursor_images;
   // The list marker's image: one of the engine's collected images, kept alive by the value it
   // came from (null: none).
   StyleImage* list_style_image = nullptr;

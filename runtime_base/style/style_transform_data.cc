@@ -17,6 +17,7 @@ int NumberCount(TransformOperationKind kind) {
     case TransformOperationKind::kMatrix:
       return 6;
     case TransformOperationKind::kRotate:
+      return 6;
     case TransformOperationKind::kRotateX:
     case TransformOperationKind::kRotateY:
     case TransformOperationKind::kRotate3D:
@@ -99,6 +100,18 @@ TransformMatrix OperationMatrix(const TransformOperation& op, float width, float
       r.m[3][2] = n[0];
       break;
     case TransformOperationKind::kRotate:
+      if (n[4] != 0 || n[5] != 0) {
+        // About a point: move the point to the origin, turn, and move it back.
+        r.m[3][0] = n[4];
+        r.m[3][1] = n[5];
+        r.Multiply(RotationMatrix(n[0], n[1], n[2], n[3]));
+        TransformMatrix back;
+        back.m[3][0] = -n[4];
+        back.m[3][1] = -n[5];
+        r.Multiply(back);
+        return r;
+      }
+      return RotationMatrix(n[0], n[1], n[2], n[3]);
     case TransformOperationKind::kRotateX:
     case TransformOperationKind::kRotateY:
     case TransformOperationKind::kRotate3D:
@@ -158,6 +171,13 @@ TransformOperation TransformOperation::Rotate(TransformOperationKind kind, doubl
   op.numbers[1] = axis_y;
   op.numbers[2] = axis_z;
   op.numbers[3] = degrees;
+  return op;
+}
+
+TransformOperation TransformOperation::RotateAboutPoint(double degrees, double x, double y) {
+  TransformOperation op = Rotate(TransformOperationKind::kRotate, 0, 0, 1, degrees);
+  op.numbers[4] = x;
+  op.numbers[5] = y;
   return op;
 }
 

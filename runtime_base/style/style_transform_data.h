@@ -47,7 +47,8 @@ enum class TransformOperationKind : int32_t {
 };
 
 // One operation. Which numbers it uses follows from its kind:
-//   scales: numbers[0..2] x, y, z;  rotations: numbers[0..2] the axis, numbers[3] the angle;
+//   scales: numbers[0..2] x, y, z;  rotations: numbers[0..2] the axis, numbers[3] the angle
+//   (a kRotate about a point also numbers[4..5], the point in pixels: 0, 0 for the origin);
 //   skews: numbers[0..1] the x and y angles;  kMatrix: numbers[0..5] a..f;
 //   kMatrix3D: numbers[0..15] in column order;  kPerspective: numbers[0] the distance;
 //   translations: x and y, and numbers[0] the z distance.
@@ -62,6 +63,8 @@ struct TransformOperation {
                                       double z);
   static TransformOperation Rotate(TransformOperationKind kind, double axis_x, double axis_y,
                                    double axis_z, double degrees);
+  // A rotation in the plane about the point (x, y), in pixels from the transform origin.
+  static TransformOperation RotateAboutPoint(double degrees, double x, double y);
   static TransformOperation Skew(TransformOperationKind kind, double x_degrees, double y_degrees);
   // Six numbers for kMatrix, sixteen for kMatrix3D.
   static TransformOperation Matrix(TransformOperationKind kind, const double* numbers);

@@ -1475,6 +1475,23 @@ const StyleValue* EdgeImageValue(const runtime_base::EdgeImageData& image,
   return list;
 }
 
+// The cursor: its keyword alone, or its images with their hot spots and then the keyword, comma
+// separated.
+const StyleValue* CursorValue(const ComputedStyle& style) {
+  const KeywordField& field = *KeywordFieldFor(kPropertyCursor);
+  const StyleValue* keyword = Keyword(field.KeywordOf(ReadKeywordField(field, style)));
+  const auto& images = style.inherited_extra().cursor_images;
+  if (!images || images->entries.empty()) return keyword;
+  StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+  for (const runtime_base::CursorImageEntry& entry : images->entries) {
+    const StyleValue* image = ComputedImageValue(entry.image);
+    if (image == nullptr) continue;
+    list->Append(CreateTaggedValue(image, entry.hot_spot_x, entry.hot_spot_y, entry.has_hot_spot));
+  }
+  list->Append(keyword);
+  return list;
+}
+
 // The reflection: none, or its side, its offset and its mask when the mask has an image.
 const StyleValue* BoxReflectValue(const ComputedStyle& style) {
   using runtime_base::ReflectionSpec;
@@ -2413,6 +2430,8 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
       const StyleValue* image = ComputedImageValue(style.inherited_extra().list_style_image);
       return image != nullptr ? image : Keyword(kKeywordNone);
     }
+    case kPropertyCursor:
+      return CursorValue(style);
     case kPropertyWebkitMaskOrigin:
       return PerLayerList(kPropertyBackgroundOrigin, style.extra().mask_layers, style);
     case kPropertyWebkitMaskPosition:

@@ -1,6 +1,9 @@
 #include "engine/css/parser/style_property_parser.h"
 
+#include <algorithm>
+
 #include "base/check/check.h"
+#include "engine/css/computed/keyword_fields.h"
 #include "engine/css/parser/style_border_image_grammars.h"
 #include "engine/css/parser/style_content_grammars.h"
 #include "engine/css/parser/style_grid_grammars.h"
@@ -754,6 +757,43 @@ static const StyleValue* ParseOptionalPosition(StyleTokenRange& range, int32_t m
   return StyleValuePair::Create(x, y, 1);
 }
 
+// A cursor keyword: one the cursor kinds are stored for (the legacy grab keywords included).
+static bool IsCursorKeyword(const StyleToken& token) {
+  uint32_t stored = 0;
+  return token.type() == kIdentToken &&
+         KeywordFieldFor(kPropertyCursor)->StoredValueOf(token.KeywordId(), &stored);
+}
+
+// cursor: [ <url or image set> [<x> <y>]? , ]* then its keyword; null when the value does not
+// end in one cursor keyword.
+static const StyleValue* ParseCursor(StyleTokenRange& range, const StyleParserContext& context) {
+  StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+  for (;;) {
+    StyleTokenRange attempt = range;
+    const StyleValue* image = ConsumeImageOrNull(attempt, context);
+    if (image == nullptr) break;
+    if (!image->IsA(StyleValueClass::kImage) && !image->IsA(StyleValueClass::kImageSet)) {
+      return nullptr;
+    }
+    range = attempt;
+    // The hot spot, in image pixels: both numbers or neither.
+    double x = 0;
+    double y = 0;
+    const bool has_hot_spot = ConsumeNumberRaw(range, &x);
+    if (has_hot_spot && !ConsumeNumberRaw(range, &y)) return nullptr;
+    if (!ConsumeComma(range)) return nullptr;
+    auto to_int = [](double v) {
+      return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+    };
+    list->Append(CreateTaggedValue(image, to_int(x), to_int(y), has_hot_spot));
+  }
+  if (!IsCursorKeyword(range.Peek())) return nullptr;
+  const StyleValue* keyword = ConsumeIdent(range);
+  if (list->size() == 0) return keyword;
+  list->Append(keyword);
+  return list;
+}
+
 const StyleValue* StylePropertyParser::ParseSingleValue(int32_t full_id, int32_t shorthand) {
   int32_t id = full_id & kBaseIdMask;
   if (id == kPropertySize) return ParsePageSize(range_, mode());
@@ -777,6 +817,7 @@ const StyleValue* StylePropertyParser::ParseSingleValue(int32_t full_id, int32_t
   if (id == kPropertyCounterIncrement) return ParseCounterDirectives(range_, 1);
   if (id == kPropertyQuotes) return ParseQuotes(range_);
   if (id == kPropertyZoom) return ParseZoom(range_);
+  if (id == kPropertyCursor) return ParseCursor(range_, context_);
   // 1. Keyword-only properties.
   if (IsKeywordOnlyProperty(id)) {
     int32_t keyword = range_.Peek().KeywordId();

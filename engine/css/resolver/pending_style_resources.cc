@@ -222,8 +222,23 @@ void PendingStyleResources::LoadStyleImages(ComputedStyle& style) {
             std::move(mask);
         break;
       }
+      case kPropertyCursor: {
+        const auto& images = style.inherited_extra().cursor_images;
+        if (!images) break;
+        bool any = false;
+        for (const runtime_base::CursorImageEntry& entry : images->entries) {
+          any |= IsPendingSlot(entry.image);
+        }
+        if (!any) break;
+        auto* entries = &runtime_base::CursorImages::MutableAccess(
+                             &style.MutableInheritedExtra()->cursor_images)
+                             ->entries;
+        for (runtime_base::CursorImageEntry& entry : *entries) {
+          entry.image = LoadSlot(style, entry.image, kNoCrossOrigin);
+        }
+        break;
+      }
       default:
-        // FIXME: cursors keep no images in computed styles yet, so nothing of theirs waits here.
         break;
     }
   }

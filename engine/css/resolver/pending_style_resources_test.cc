@@ -481,5 +481,57 @@ TEST_F(PendingStyleResourcesTest, EdgeImagesReadBackAsTheirComputedValues) {
   }
 }
 
+TEST_F(PendingStyleResourcesTest, CursorImagesKeepTheirHotSpotsBeforeTheKeyword) {
+  struct Case {
+    const char* declarations;
+    const char* expected;
+  } cases[] = {
+      {"", "auto"},
+      {"cursor: pointer", "pointer"},
+      {"cursor: url(https://a.example/c.png), pointer",
+       "url(\"https://a.example/c.png\"), pointer"},
+      {"cursor: url(https://a.example/c.png) 3 4, url(https://a.example/d.png), auto",
+       "url(\"https://a.example/c.png\") 3 4, url(\"https://a.example/d.png\"), auto"},
+      // A hot spot is whole image pixels.
+      {"cursor: url(https://a.example/c.png) 2.7 -1, move",
+       "url(\"https://a.example/c.png\") 2 -1, move"},
+      // The legacy zoom keywords store the kinds of the standard ones, after images too.
+      {"cursor: -webkit-zoom-out", "zoom-out"},
+      {"cursor: url(https://a.example/e.png), -webkit-zoom-in",
+       "url(\"https://a.example/e.png\"), zoom-in"},
+      // A later keyword drops the images, and their placeholders fetch nothing.
+      {"cursor: url(https://a.example/x.png), wait; cursor: text", "text"},
+      // Refused: no keyword after the images, no comma, half a hot spot, a generated image, an
+      // image after the keyword. The value before stays.
+      {"cursor: help; cursor: url(https://a.example/y.png)", "help"},
+      {"cursor: help; cursor: url(https://a.example/y.png) pointer", "help"},
+      {"cursor: help; cursor: url(https://a.example/y.png) 3 4 pointer", "help"},
+      {"cursor: help; cursor: url(https://a.example/y.png) 3, pointer", "help"},
+      {"cursor: help; cursor: linear-gradient(red, blue), pointer", "help"},
+      {"cursor: help; cursor: pointer, url(https://a.example/y.png)", "help"},
+      {"cursor: help; cursor: url(https://a.example/y.png), none-such", "help"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.declarations);
+    ComputedStyle* style = Resolve(c.declarations);
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(StyleTextUtf8(ComputedTextForProperty(kPropertyCursor, *style)), c.expected);
+    if (const auto& images = style->inherited_extra().cursor_images) {
+      for (const runtime_base::CursorImageEntry& entry : images->entries) {
+        EXPECT_FALSE(ComputedImageOfSlot(entry.image)->IsPending());
+      }
+    }
+    ComputedStyle::Release(style);
+  }
+  // Each surviving image fetched once, after the cascade; the overridden and refused ones never.
+  EXPECT_EQ(fetcher_.requests, (std::vector<std::string>{
+                                   "https://a.example/c.png mode 0",
+                                   "https://a.example/c.png mode 0",
+                                   "https://a.example/d.png mode 0",
+                                   "https://a.example/c.png mode 0",
+                                   "https://a.example/e.png mode 0",
+                               }));
+}
+
 }  // namespace
 }  // namespace engine

@@ -3,8 +3,10 @@
 #include <span>
 #include <vector>
 
+#include "engine/css/resolver/pending_style_resources.h"
 #include "engine/css/resolver/property_applier_groups.h"
 #include "engine/css/values/calc_value.h"
+#include "engine/css/values/computed_image.h"
 
 namespace engine {
 
@@ -520,27 +522,50 @@ uint32_t CursorKindForKeyword(int32_t keyword) {
   return KeywordFieldFor(kPropertyCursor)->StoredValueOf(keyword, &stored) ? stored : 0;
 }
 
+void SetCursorImages(ComputedStyle& style,
+                     runtime_base::StyleGroupRef<runtime_base::CursorImages> images) {
+  if (style.inherited_extra().cursor_images == images) return;
+  style.MutableInheritedExtra()->cursor_images = std::move(images);
+}
+
 void ApplyInitialCursor(StyleResolutionState& state) {
+  SetCursorImages(*state.style(), {});
   WriteKeywordField(*KeywordFieldFor(kPropertyCursor), state.style(), 0);
 }
 
 void ApplyInheritCursor(StyleResolutionState& state) {
   const KeywordField& field = *KeywordFieldFor(kPropertyCursor);
   WriteKeywordField(field, state.style(), ReadKeywordField(field, *state.parent_style()));
+  SetCursorImages(*state.style(), state.parent_style()->inherited_extra().cursor_images);
 }
 
-// A list of cursor images ends with a keyword; the keyword gives the kind. FIXME: the images
-// themselves are kept once style images are (until then a list keeps only its keyword).
+// A list of cursor images ends with a keyword; the keyword gives the kind and each image, with
+// its hot spot, is kept in order (its placeholder loads once the cascade is done).
 void ApplyValueCursor(StyleResolutionState& state, const StyleValue* value) {
   uint32_t kind = 0;
+  runtime_base::StyleGroupRef<runtime_base::CursorImages> images;
   if (value->IsA(StyleValueClass::kList)) {
     const auto& list = To<StyleValueList>(*value);
     for (uint32_t i = 0; i < list.size(); ++i) {
-      if (KeywordOf(list.item(i)) != 0) kind = CursorKindForKeyword(KeywordOf(list.item(i)));
+      const StyleValue* item = list.item(i);
+      if (item == nullptr) continue;
+      if (!item->IsA(StyleValueClass::kCursorImage)) {
+        kind = CursorKindForKeyword(KeywordOf(item));
+        continue;
+      }
+      const auto& cursor = To<CursorImageValue>(*item);
+      if (cursor.image() == nullptr) continue;
+      const ComputedImage* image =
+          state.pending_resources().GetStyleImage(kPropertyCursor, *cursor.image());
+      if (image == nullptr) continue;
+      if (!images) images = runtime_base::StyleGroupRef<runtime_base::CursorImages>::Create();
+      runtime_base::CursorImages::MutableAccess(&images)->entries.push_back(
+          {ToImageSlot(image), cursor.has_hot_spot(), cursor.x(), cursor.y()});
     }
   } else {
     kind = CursorKindForKeyword(KeywordOf(value));
   }
+  SetCursorImages(*state.style(), std::move(images));
   WriteKeywordField(*KeywordFieldFor(kPropertyCursor), state.style(), kind);
 }
 

@@ -13,8 +13,9 @@ runtime_base::TransformData* MutableTransform(ComputedStyle& style) {
   return runtime_base::TransformData::MutableAccess(&style.MutableExtra()->transform);
 }
 
-// One transform function as an operation with zoomed lengths; false when an argument is not of
-// the kind the function takes (the parser lets none through).
+// One transform function as an operation with zoomed lengths; false for a function that is no
+// transform function or whose arguments are not what it takes (the parser lets neither through;
+// the caller drops the whole list rather than guess an operation).
 bool ToTransformOperation(StyleResolutionState& state, const FunctionStyleValue& function,
                           runtime_base::TransformOperation* out) {
   using Kind = runtime_base::TransformOperationKind;
@@ -90,7 +91,14 @@ bool ToTransformOperation(StyleResolutionState& state, const FunctionStyleValue&
     case kKeywordRotate:
     case kKeywordRotatez:
       if (!degrees(0, &a)) return false;
-      *out = Operation::Rotate(Kind::kRotate, 0, 0, 1, a);
+      if (count == 1) {
+        *out = Operation::Rotate(Kind::kRotate, 0, 0, 1, a);
+        return true;
+      }
+      // Note: no style sheet writes a rotation about a point (the grammar takes one angle);
+      // values built by the engine may, with the point as two lengths.
+      if (count != 3 || !pixels(1, &b) || !pixels(2, &c)) return false;
+      *out = Operation::RotateAboutPoint(a, b, c);
       return true;
     case kKeywordRotatex:
       if (!degrees(0, &a)) return false;
@@ -102,6 +110,7 @@ bool ToTransformOperation(StyleResolutionState& state, const FunctionStyleValue&
       return true;
     case kKeywordRotate3d:
       if (!number(0, &a) || !number(1, &b) || !number(2, &c) || !degrees(3, &d)) return false;
+      // The axis is kept as written, not normalised (single precision, as every number here).
       *out = Operation::Rotate(Kind::kRotate3D, a, b, c, d);
       return true;
     case kKeywordSkew:

@@ -1045,6 +1045,77 @@ TEST_F(StyleResolutionTest, TransformOperationsKeepTheirParametersAndZoomTransla
   EXPECT_TRUE(operations[1] == operations[1]);
 }
 
+// Transform lists the engine builds itself, beside what style sheets can write: a rotation about
+// a point, and lists no operation can be made of, which are dropped whole.
+TEST_F(StyleResolutionTest, TransformListsBuiltByTheEngine) {
+  using runtime_base::TransformOperation;
+  using runtime_base::TransformOperationKind;
+  StyleValuePool& pool = StyleValuePool::Instance();
+  auto function = [&](int32_t keyword, std::vector<const StyleValue*> arguments) {
+    FunctionStyleValue* value = FunctionStyleValue::Create(keyword);
+    for (const StyleValue* argument : arguments) value->Append(argument);
+    return value;
+  };
+  auto resolve = [&](std::vector<const StyleValue*> functions) {
+    StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+    for (const StyleValue* item : functions) list->Append(item);
+    MutablePropertySet* set = MutablePropertySet::Create(0);
+    EXPECT_TRUE(set->SetEntry(PropertySetEntry{static_cast<uint32_t>(kPropertyTransform), list}));
+    MatchedDeclarationList matched;
+    matched.SetAuthorStartIndex();
+    matched.Append(set, kLinkMatchAll, kAllowedAllProperties);
+    matched.AddOriginBoundary();
+    return Resolve(matched)->extra().transform->operations;
+  };
+  const StyleValue* quarter = pool.CreateNumeric(90, kUnitDegrees);
+  const StyleValue* ten = pool.CreateNumeric(10, kUnitPixels);
+  const StyleValue* zero = pool.CreateNumeric(0, kUnitPixels);
+  const StyleValue* two = pool.CreateNumeric(2, kUnitNumber);
+
+  // A quarter turn about (10, 0) takes the origin to (10, -10).
+  std::vector<TransformOperation> about = resolve({function(kKeywordRotate, {quarter, ten, zero})});
+  ASSERT_EQ(about.size(), 1u);
+  EXPECT_EQ(about[0].kind, TransformOperationKind::kRotate);
+  EXPECT_EQ(about[0].numbers[3], 90);
+  EXPECT_EQ(about[0].numbers[4], 10);
+  EXPECT_EQ(about[0].numbers[5], 0);
+  runtime_base::TransformMatrix matrix;
+  ApplyTransformOperations(about, 0, 0, &matrix);
+  EXPECT_NEAR(matrix.m[3][0], 10, 1e-9);
+  EXPECT_NEAR(matrix.m[3][1], -10, 1e-9);
+  // It is not the plain rotation of the same angle, which is a rotation about (0, 0).
+  std::vector<TransformOperation> plain = resolve({function(kKeywordRotate, {quarter})});
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_FALSE(plain[0] == about[0]);
+  EXPECT_TRUE(plain[0] == TransformOperation::RotateAboutPoint(90, 0, 0));
+
+  // The rotate3d axis is kept unnormalised, in single precision.
+  std::vector<TransformOperation> axis = resolve({function(
+      kKeywordRotate3d, {pool.CreateNumeric(0.1, kUnitNumber), pool.CreateNumeric(0.2, kUnitNumber),
+                         pool.CreateNumeric(3, kUnitNumber), quarter})});
+  ASSERT_EQ(axis.size(), 1u);
+  EXPECT_EQ(axis[0].numbers[0], static_cast<double>(0.1f));
+  EXPECT_EQ(axis[0].numbers[1], static_cast<double>(0.2f));
+  EXPECT_EQ(axis[0].numbers[2], 3);
+
+  // A function that is no transform function, or one whose arguments do not fit, drops the
+  // whole list (it is never read as a scale or any other guess).
+  struct Case {
+    const char* name;
+    std::vector<const StyleValue*> functions;
+  } dropped[] = {
+      {"an unknown function", {function(kKeywordScale, {two}), function(kKeywordAuto, {two})}},
+      {"a rotation with a point of one coordinate", {function(kKeywordRotate, {quarter, ten})}},
+      {"a rotation about a point given as numbers",
+       {function(kKeywordRotate, {quarter, two, two})}},
+      {"a matrix of five numbers", {function(kKeywordMatrix, {two, two, two, two, two})}},
+  };
+  for (const Case& c : dropped) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(resolve(c.functions).empty());
+  }
+}
+
 TEST_F(StyleResolutionTest, ZoomMultipliesTheParentsEffectiveZoom) {
   StyleValuePool& pool = StyleValuePool::Instance();
   auto resolve_zoom = [&](const StyleValue* zoom, ComputedStyle* parent) {
