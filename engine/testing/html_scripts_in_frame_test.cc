@@ -546,6 +546,20 @@ TEST_F(HtmlScriptsInFrameTest, TimersRunOnTheWindowsTasksAndIgnoreBadHandles) {
   EXPECT_EQ(frame->window()->timers().size(), 1u);
 }
 
+// Timers due together fire in one wake-up, yet each callback is its own script run: the
+// promise reactions one queues run before the next timer's callback.
+TEST_F(HtmlScriptsInFrameTest, ReactionsRunBetweenTimersDueTogether) {
+  InProcessFrame* frame = Load(
+      "<script>"
+      "setTimeout(() => { log.push('a'); Promise.resolve().then(() => log.push('a then')) }, 0);"
+      "setTimeout(() => { log.push('b'); Promise.reject().catch(() => log.push('b caught')) }, 0);"
+      "setTimeout(() => { throw new Error('thrown') }, 0);"
+      "setTimeout(() => log.push('after the throw'), 0);"
+      "</script>");
+  runner_->AdvanceBy(base::Duration::FromMilliseconds(10));
+  EXPECT_EQ(Log(frame), "a a then b b caught after the throw");
+}
+
 TEST_F(HtmlScriptsInFrameTest, IdleCallbacksRunOnceWithTheirDeadline) {
   InProcessFrame* frame = Load(
       "<script>"
