@@ -431,6 +431,76 @@ TEST_F(PositionedLayoutFrameTest, FloatsAndIntrinsicWidthKeywordsFitTheirContent
   EXPECT_EQ(Rect("narrow"), "0,51 40x30");
 }
 
+// The preferred widths of block children: a float wrapped around them is as wide as their
+// max-content width with room to spare and as their min-content width with none. A block that
+// keeps clear of floats sits beside the floats before it, its own margin reaching under them;
+// a block in flow overlaps them; a block sized to an intrinsic width contributes it whole.
+// Text is "aa bbb": 30px at its narrowest, 60px on one line. Each float's content starts with
+// an empty block, so the floats are children of the float beside the blocks.
+TEST_F(PositionedLayoutFrameTest, BlockChildrenContributeBesideTheFloatsBeforeThem) {
+  struct Case {
+    const char* content;  // the float's content; L(w) and R(w) stand for floats of width w
+    int32_t max;          // the float's width in a 300px block
+    int32_t min;          // and in a block of no width
+  } cases[] = {
+      {"L(50)<div style='overflow:hidden'>aa bbb</div>", 110, 50},
+      {"L(50)R(40)<div style='display:flow-root'>aa bbb</div>", 150, 50},
+      {"L(50)<div>aa bbb</div>", 60, 50},
+      // Its start margin overlaps a wider float, goes past a narrower one, pulls in a negative.
+      {"L(50)<div style='overflow:hidden; margin-left:20px'>aa bbb</div>", 110, 50},
+      {"L(50)<div style='overflow:hidden; margin-left:80px'>aa bbb</div>", 140, 110},
+      {"L(50)<div style='overflow:hidden; margin-left:-10px'>aa bbb</div>", 100, 50},
+      // Percentages and auto count nothing.
+      {"L(50)<div style='overflow:hidden; margin-left:10%; margin-right:auto'>aa bbb</div>", 110,
+       50},
+      // Clearing the float: below it, not beside it.
+      {"L(50)<div style='overflow:hidden; clear:left'>aa bbb</div>", 60, 50},
+      {"L(50)<div style='overflow:hidden; clear:right'>aa bbb</div>", 110, 50},
+      // The floats after a block in flow start again beside each other.
+      {"L(50)<div>aa</div>L(20)R(30)", 50, 50},
+      // Right to left the start margin is on the right.
+      {"<div style='direction:rtl'><div></div>R(50)<div style='overflow:hidden; "
+       "margin-right:80px'>aa bbb"
+       "</div></div>",
+       140, 110},
+      {"<div style='direction:rtl'><div></div>R(50)<div style='overflow:hidden; "
+       "margin-left:80px'>aa bbb"
+       "</div></div>",
+       190, 110},
+      // Intrinsic width keywords.
+      {"<div style='width:max-content'>aa bbb</div>", 60, 60},
+      {"<div style='width:min-content'>aa bbb</div>", 30, 30},
+      // A block set in columns is as wide as its own height computation makes it.
+      {"<div style='writing-mode:vertical-rl; width:40px'>aa</div>", 40, 40},
+  };
+  auto expand = [](std::string content) {
+    for (size_t at; (at = content.find_first_of("LR")) != std::string::npos;) {
+      if (content[at + 1] != '(') break;
+      const size_t close = content.find(')', at);
+      const std::string side = content[at] == 'L' ? "left" : "right";
+      content.replace(at, close + 1 - at,
+                      "<div style='float:" + side + "; width:" +
+                          content.substr(at + 2, close - at - 2) + "px; height:5px'></div>");
+    }
+    return content;
+  };
+  std::string markup;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string n = std::to_string(i);
+    const std::string content = "<div></div>" + expand(cases[i].content);
+    markup += "<div style='width:300px'><div id=max" + n + " style='float:left'>" + content +
+              "</div></div><div style='width:0'><div id=min" + n + " style='float:left'>" +
+              content + "</div></div><div style='clear:both'></div>";
+  }
+  Load(markup);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].content);
+    const std::string n = std::to_string(i);
+    EXPECT_EQ(Run("max" + n + ".offsetWidth"), std::to_string(cases[i].max));
+    EXPECT_EQ(Run("min" + n + ".offsetWidth"), std::to_string(cases[i].min));
+  }
+}
+
 TEST_F(PositionedLayoutFrameTest, ScriptsMoveBoxesInAndOutOfTheFlow) {
   Load(
       "<div id=outer style='position:relative; height:100px'>"
