@@ -278,9 +278,11 @@ class BlockFlowBox : public BlockContainerBox {
   // An out-of-flow child is not laid out in the flow: where it would have been is kept, and the
   // block it is placed against lays it out.
   void RegisterOutOfFlowChild(BoxLayoutNode* child, runtime_base::SubpixelPoint static_position);
-  // Moves the inline children into anonymous blocks, one per run, a run ending before
-  // `insertion_point`, before the first block child arrives.
-  void MakeChildrenNonInline(LayoutNode* insertion_point);
+  // Before the first block child arrives: moves each run of inline-level children (with the
+  // floats and out-of-flow boxes among them) into an anonymous block, a run ending before
+  // `insertion_point`; floats and out-of-flow boxes with no inline-level sibling in their run
+  // stay children of this block.
+  void WrapInlineChildren(LayoutNode* insertion_point);
 
   std::unique_ptr<BlockFlowExtraData> extra_;
   bool self_collapsing_ = false;

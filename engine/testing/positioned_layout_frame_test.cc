@@ -467,6 +467,8 @@ TEST_F(PositionedLayoutFrameTest, BlockChildrenContributeBesideTheFloatsBeforeTh
        "margin-left:80px'>aa bbb"
        "</div></div>",
        190, 110},
+      // A float that comes first in a block stays beside the block after it.
+      {"<div>L(50)<div style='overflow:hidden'>aa bbb</div></div>", 110, 50},
       // Intrinsic width keywords.
       {"<div style='width:max-content'>aa bbb</div>", 60, 60},
       {"<div style='width:min-content'>aa bbb</div>", 30, 30},
