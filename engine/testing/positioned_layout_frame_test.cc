@@ -1477,6 +1477,37 @@ TEST_F(PositionedLayoutFrameTest, ARelativelyPositionedInlineBoxIsHitAndMeasured
   EXPECT_EQ(Run("[s.offsetLeft, s.offsetTop].join()"), "18,0");
 }
 
+// A page's scripts find a relatively positioned inline box, and the inline box inside it, where
+// their offset moved them: in the rectangles they report and in the element at a point, also
+// once the page is scrolled. Where the text was is the paragraph's.
+TEST_F(PositionedLayoutFrameTest, ScriptsFindAMovedInlineBoxAtItsNewPlace) {
+  Load(
+      "<p id=para style='margin:0'>aa<span id=s style='position:relative; top:10px; left:5px'>"
+      "bbb<b id=inner>b</b></span>cc</p><div id=next style='width:10px; height:5px'></div>"
+      "<div style='height:2000px'></div>");
+  const std::string rect = "(r => [r.left, r.top, r.width, r.height].join())";
+  EXPECT_EQ(Run(rect + "(s.getBoundingClientRect())"), "25,10,40,10");
+  EXPECT_EQ(Run(rect + "(inner.getBoundingClientRect())"), "55,10,10,10");
+  EXPECT_EQ(Run(rect + "(s.getClientRects()[0])"), "25,10,40,10");
+  struct Case {
+    int32_t scroll_y;
+    int32_t x, y;
+    const char* id;
+  } cases[] = {
+      {0, 30, 15, "s"},   {0, 62, 15, "inner"}, {0, 22, 5, "para"},
+      {0, 45, 5, "para"}, {0, 70, 5, "para"},   {0, 3, 12, "next"},
+      {5, 30, 10, "s"},   {5, 62, 10, "inner"}, {5, 30, 2, "para"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.scroll_y << ": " << c.x << "," << c.y);
+    Run("scrollTo(0, " + std::to_string(c.scroll_y) + ")");
+    EXPECT_EQ(Run("document.elementFromPoint(" + std::to_string(c.x) + ", " + std::to_string(c.y) +
+                  ").id"),
+              c.id);
+  }
+  EXPECT_EQ(Run(rect + "(s.getBoundingClientRect())"), "25,5,40,10");
+}
+
 // Transforms are not alone in holding fixed-position boxes: a filter, paint or layout
 // containment, a perspective and a will-change announcing one of them make a box their
 // containing block (and so that of absolute boxes too); size containment, a will-change of
