@@ -9,6 +9,8 @@
 #include <algorithm>
 
 #include "engine/css/resolver/style_flags.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_block_flow.h"
@@ -61,6 +63,20 @@ class IntrinsicAtomicInlines final : public runtime_base::AtomicInlineLayout {
 // clear: none 0, left 1, right 2, both 3 (word 2 bits 13-14); float: none 0, left 1, right 2.
 uint32_t ClearOf(const LayoutNode& node) {
   return node.style() != nullptr ? node.style()->Bits(2, 13, 2) : 0;
+}
+
+// Whether `box` is a marquee element's box whose direction is left or right (a missing or
+// unknown direction is left).
+bool IsSidewaysMarquee(const BoxLayoutNode& box) {
+  if (box.IsAnonymous()) return false;
+  const Node* node = box.GetNode();
+  if (node == nullptr || !node->IsElementNode()) return false;
+  const auto& element = static_cast<const Element&>(*node);
+  const InternedString marquee("marquee");
+  if (!element.HasHtmlTagName(marquee)) return false;
+  static QualifiedName* const direction = AttributeName("direction");
+  const RefString value = element.GetStoredAttribute(direction);
+  return !EqualsIgnoringAsciiCase(value, "up") && !EqualsIgnoringAsciiCase(value, "down");
 }
 
 }  // namespace
@@ -183,6 +199,8 @@ SubpixelPair BlockContainerBox::ContentIntrinsicWidths() {
   }
   min = Max0(min);
   max = std::max(Max0(max), min);
+  // A marquee that scrolls its content sideways may be narrower than any of it.
+  if (IsSidewaysMarquee(*this)) min = SubpixelLength();
   const SubpixelLength scrollbar = BlockDirectionScrollbar();
   return {min + scrollbar, max + scrollbar};
 }

@@ -472,6 +472,12 @@ TEST_F(PositionedLayoutFrameTest, BlockChildrenContributeBesideTheFloatsBeforeTh
       // Intrinsic width keywords.
       {"<div style='width:max-content'>aa bbb</div>", 60, 60},
       {"<div style='width:min-content'>aa bbb</div>", 30, 30},
+      // A marquee scrolling sideways may be narrower than its content; one scrolling up or
+      // down may not.
+      {"<marquee style='display:block'>aa bbb</marquee>", 60, 0},
+      {"<marquee style='display:block' direction=sideways>aa bbb</marquee>", 60, 0},
+      {"<marquee style='display:block' direction=UP>aa bbb</marquee>", 60, 30},
+      {"<marquee style='display:block' direction=down>aa bbb</marquee>", 60, 30},
       // A block set in columns is as wide as its own height computation makes it.
       {"<div style='writing-mode:vertical-rl; width:40px'>aa</div>", 40, 40},
   };
