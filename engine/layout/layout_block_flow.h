@@ -272,8 +272,8 @@ class BlockFlowBox : public BlockContainerBox {
   // the child moves into that room.
   void PrepareToAvoidFloats(BoxLayoutNode* child, SubpixelLength top, FloatingBoxList::Room* room);
   void ShiftBesideFloats(BoxLayoutNode* child, const FloatingBoxList::Room& room);
-  // The width `child` needs beside floats: its border box with fixed margins, or just some room
-  // for an auto-width child, which narrows.
+  // The width `child` needs beside floats: its border box (its margins may lie over them), or
+  // just some room for an auto-width child, which narrows.
   static SubpixelLength WidthBesideFloats(const BoxLayoutNode& child);
   // An out-of-flow child is not laid out in the flow: where it would have been is kept, and the
   // block it is placed against lays it out.

@@ -282,6 +282,51 @@ TEST_F(PositionedLayoutFrameTest, FormattingContextRootsSitBesideFloatsOrBelowTh
   EXPECT_EQ(Rect("plain"), "0,35 200x5");
 }
 
+// Beside a float, only the border box of a block that keeps clear of floats must clear it: its
+// start margin may lie over the float, and reaches past it when wider. An auto start margin
+// stays whole beside the float. Each case: a float of 50px on the start side of a 200px block,
+// then a formatting-context root, 100px wide unless the case says otherwise.
+TEST_F(PositionedLayoutFrameTest, TheStartMarginOfARootBesideAFloatMayLieOverIt) {
+  struct Case {
+    const char* block;  // the block's own style
+    const char* root;   // the root's margins
+    int32_t left;       // its border box's left in the block
+    int32_t width = 100;
+  } cases[] = {
+      {"", "margin-left:20px", 50},
+      {"", "margin-left:80px", 80},
+      {"", "margin-left:-10px", 50},
+      {"", "margin:0 auto", 100},
+      {"", "", 50},
+      {"direction:rtl", "margin-right:20px", 50},
+      {"direction:rtl", "margin-right:80px", 20},
+      {"direction:rtl", "", 50},
+      // An auto width takes the room its margins leave beside the float, where they lie over it.
+      {"", "width:auto; margin-left:20px", 50, 150},
+      {"", "width:auto; margin-left:80px", 80, 120},
+      {"", "width:auto; margin-left:20px; margin-right:30px", 50, 120},
+      {"direction:rtl", "width:auto; margin-right:80px", 0, 120},
+      {"direction:rtl", "width:auto; margin-left:20px", 20, 130},
+  };
+  std::string markup;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string n = std::to_string(i);
+    const std::string side = std::string(cases[i].block).empty() ? "left" : "right";
+    markup += "<div id=b" + n + " style='display:flow-root; position:relative; width:200px; " +
+              cases[i].block + "'><div style='float:" + side +
+              "; width:50px; height:30px'></div><div id=r" + n +
+              " style='overflow:hidden; width:100px; height:5px; " + cases[i].root +
+              "'></div></div>";
+  }
+  Load(markup);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(std::string(cases[i].block) + " " + cases[i].root);
+    const std::string n = std::to_string(i);
+    EXPECT_EQ(Run("[r" + n + ".offsetLeft, r" + n + ".offsetTop, r" + n + ".offsetWidth].join()"),
+              std::to_string(cases[i].left) + ",0," + std::to_string(cases[i].width));
+  }
+}
+
 TEST_F(PositionedLayoutFrameTest, FloatsThatFitNowhereStillFindAPlace) {
   Load(
       "<div style='width:100px'>"
