@@ -391,6 +391,11 @@ TEST_F(PositionedLayoutFrameTest, FloatsAndAbsoluteBoxesAmongTextSitAtTheirPlace
       {"", "aaa<br>A", "0,10 5x5", "0,0,30"},
       {"text-align:center", "aaAaa", "50,0 5x5", "30,0,40"},
       {"", "<span style='float:left; width:30px; height:10px'></span>aaA", "50,0 5x5", "30,0,20"},
+      // Inside an inline box, beside the float all the same.
+      {"", "<span style='float:left; width:30px; height:10px'></span><span>aa A</span>", "50,0 5x5",
+       "30,0,20"},
+      {"", "<span style='float:left; width:30px; height:10px'></span><span>a<b>aA</b></span>",
+       "50,0 5x5", "30,0,20"},
       // Right to left the box's right edge goes to the point: after "aaa bb" in the text's
       // own left-to-right order, or further left when the letters themselves run right to
       // left.
