@@ -817,6 +817,46 @@ TEST_F(PositionedLayoutFrameTest, MovedBoxesAreLaidOutAgainOnlyWhenTheirSizeMayC
 
 // Boxes that need no layout are put back where their containing block placed them when the
 // blocks in flow between them move, and follow their static position when it moves.
+// An absolute box among block children starts below the margin pending before it, which still
+// collapses with what follows and adds nothing to the block; where that margin may collapse
+// through the block's top, the box starts at the block's top. Each case is the content of a
+// relatively positioned block (no formatting-context root) after a 10px block.
+TEST_F(PositionedLayoutFrameTest, AbsoluteBoxesAmongBlocksStartBelowThePendingMargin) {
+  struct Case {
+    const char* content;  // 'A' stands for the absolute box
+    int32_t top;          // its offsetTop in the block
+    int32_t height;       // the block's offsetHeight
+    int32_t block_top;    // the block's offsetTop in the page
+  } cases[] = {
+      {"<div style='height:10px; margin-bottom:20px'></div>A<div style='height:5px'></div>", 30, 35,
+       10},
+      {"<div style='height:10px; margin-bottom:20px'></div>A", 30, 10, 10},
+      {"<div style='height:10px; margin-bottom:20px'></div>A<div style='margin-top:-5px'>"
+       "</div><div style='height:5px'></div>",
+       30, 30, 10},
+      {"A<div style='margin-top:20px; height:5px'></div>", 0, 5, 30},
+      {"<div style='margin-bottom:20px'></div>A<div style='height:5px'></div>", 0, 5, 30},
+  };
+  std::string markup;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string n = std::to_string(i);
+    std::string content = cases[i].content;
+    content.replace(content.find('A'), 1,
+                    "<div id=a" + n + " style='position:absolute; width:5px; height:5px'></div>");
+    markup += "<div style='display:flow-root'><div style='height:10px'></div><div id=c" + n +
+              " style='position:relative'>" + content + "</div></div>";
+  }
+  Load(markup);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].content);
+    const std::string n = std::to_string(i);
+    EXPECT_EQ(Run("[a" + n + ".offsetTop, c" + n + ".offsetHeight, c" + n + ".offsetTop - c" + n +
+                  ".parentNode.offsetTop].join()"),
+              std::to_string(cases[i].top) + "," + std::to_string(cases[i].height) + "," +
+                  std::to_string(cases[i].block_top));
+  }
+}
+
 TEST_F(PositionedLayoutFrameTest, OutOfFlowBoxesFollowTheFlowAboveThem) {
   Load(
       "<div style='position:relative; width:100px'><div id=spacer style='height:10px'></div>"
