@@ -237,8 +237,8 @@ SubpixelPair BlockContainerBox::BlockChildrenIntrinsicWidths() {
   // Each in-flow child counts with its fixed margins. Floats add up side by side until a child
   // clears them or a block in flow comes; a block that keeps clear of floats sits beside the
   // floats before it, its own margins reaching under them when they are wider. With
-  // white-space: nowrap the content may not wrap, so the narrowest width is as wide as any child
-  // must be.
+  // white-space: nowrap the widest width is also at least each child's narrowest (a table
+  // excepted, whose widths are its own).
   SubpixelLength min;
   SubpixelLength max;
   SubpixelLength float_left;
