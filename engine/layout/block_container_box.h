@@ -226,6 +226,16 @@ class BlockContainerBox : public BoxLayoutNode {
   // The content's min-content and max-content widths (inline content through the line
   // builder's measure, block children as their widest contribution with floats side by side).
   virtual runtime_base::SubpixelPair ContentIntrinsicWidths();
+  // The min-content and max-content widths of block children: each in-flow child's contribution
+  // with its fixed margins, floats side by side until a child clears them or a block in flow
+  // comes, a block that keeps clear of floats beside the floats before it. Not 0 or above.
+  runtime_base::SubpixelPair BlockChildrenIntrinsicWidths();
+  // `child`'s min-content and max-content contribution, without margins: its preferred widths,
+  // both one of them when its width is min-content or max-content, and its height when its
+  // writing mode sets it across this block's lines.
+  runtime_base::SubpixelPair ChildIntrinsicContribution(BoxLayoutNode& child) const;
+  // The fixed start and end margins of `child` along this block's lines (others count 0).
+  SubpixelLength ChildFixedInlineMargins(const BoxLayoutNode& child) const;
 
   // --- Positions and selection gaps ---
   // The block children's search: the last in-flow child with a height that the point lies below

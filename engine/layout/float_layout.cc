@@ -11,6 +11,7 @@
 #include "base/check/check.h"
 #include "engine/css/resolver/style_flags.h"
 #include "engine/layout/layout_block_flow.h"
+#include "runtime_base/layout/layout_lengths.h"
 
 namespace engine {
 
@@ -88,16 +89,10 @@ bool BlockFlowBox::AvoidsFloats(const BoxLayoutNode& child) {
 SubpixelLength BlockFlowBox::WidthBesideFloats(const BoxLayoutNode& child) {
   // An auto-width box narrows to the room; it needs only some of it.
   if (child.style() == nullptr || child.NarrowsBesideFloats()) return SubpixelLength::FromRaw(1);
+  // Only the border box keeps clear of the floats; the margins may lie over them.
   LogicalExtentValues values;
   child.ResolveLogicalWidth(&values);
-  const runtime_base::BoxData& box = child.style()->box();
-  SubpixelLength margins;
-  for (int side : {runtime_base::kLeftSide, runtime_base::kRightSide}) {
-    if (box.margins[side].IsFixed()) {
-      margins += runtime_base::LengthMinimumValue(box.margins[side], SubpixelLength());
-    }
-  }
-  return values.extent + margins;
+  return values.extent;
 }
 
 void BlockFlowBox::PrepareToAvoidFloats(BoxLayoutNode* child, SubpixelLength top,
@@ -115,7 +110,25 @@ void BlockFlowBox::PrepareToAvoidFloats(BoxLayoutNode* child, SubpixelLength top
   BoxExtraData* extra = child->rare_data();
   const bool was_narrowed = extra != nullptr && (extra->override_flags & 1) != 0;
   if (!narrowed && !was_narrowed) return;
-  const SubpixelLength width = std::max(SubpixelLength(), room->right - room->left);
+  // The child's margins may lie over the floats: a positive margin on a side gives back the
+  // part of the room it would have taken beside the floats, up to the floats' own width.
+  SubpixelLength width = std::max(SubpixelLength(), room->right - room->left);
+  if (narrowed && child->style() != nullptr && style() != nullptr) {
+    const Length(&margins)[4] = child->style()->box().margins;
+    const bool ltr = IsLeftToRight();
+    const uint32_t writing_mode = style()->GetWritingMode();
+    const Length& start = runtime_base::LengthQuadStart(margins, writing_mode, ltr);
+    const Length& end = runtime_base::LengthQuadEnd(margins, writing_mode, ltr);
+    const SubpixelLength base = ContentLogicalWidth();
+    const SubpixelLength left_margin = runtime_base::LengthMinimumValue(ltr ? start : end, base);
+    const SubpixelLength right_margin = runtime_base::LengthMinimumValue(ltr ? end : start, base);
+    if (left_margin > SubpixelLength()) {
+      width += std::min(left_margin, room->left - content_left);
+    }
+    if (right_margin > SubpixelLength()) {
+      width += std::min(right_margin, content_right - room->right);
+    }
+  }
   if (narrowed && was_narrowed && extra->override_containing_block_content_logical_width == width) {
     return;
   }
@@ -130,9 +143,29 @@ void BlockFlowBox::PrepareToAvoidFloats(BoxLayoutNode* child, SubpixelLength top
 }
 
 void BlockFlowBox::ShiftBesideFloats(BoxLayoutNode* child, const FloatingBoxList::Room& room) {
-  const SubpixelLength shift =
-      IsLeftToRight() ? room.left - BorderAndPaddingLogicalLeft() : room.right - ContentRightEdge();
-  if (shift != SubpixelLength()) child->SetLogicalLeft(child->LogicalLeft() + shift);
+  // Measured from the start side: where the content starts, where the room beside the floats
+  // starts, and where the child's border box starts now.
+  const bool ltr = IsLeftToRight();
+  const SubpixelLength total = ContentLogicalWidth() + BorderAndPaddingLogicalWidth();
+  const SubpixelLength content_start = BorderStart() + PaddingStart();
+  const SubpixelLength room_start = ltr ? room.left : total - room.right;
+  if (room_start <= content_start) return;
+  const SubpixelLength margin_start = child->MarginStartFor(*this);
+  const SubpixelLength position =
+      ltr ? child->LogicalLeft() : total - child->LogicalLeft() - child->LogicalWidth();
+  // The child's margin may lie over the floats: only its border box must keep clear of them.
+  // An auto start margin (a centred child) and legacy centring keep the whole margin beside
+  // the floats instead.
+  bool keep_margin = style() != nullptr && style()->Bits(1, 17, 4) == 6;
+  if (child->style() != nullptr && style() != nullptr) {
+    keep_margin = keep_margin || runtime_base::LengthQuadStart(child->style()->box().margins,
+                                                               style()->GetWritingMode(), ltr)
+                                     .IsAuto();
+  }
+  const SubpixelLength moved =
+      std::max(position, keep_margin ? room_start + margin_start : room_start);
+  if (moved == position) return;
+  child->SetLogicalLeft(ltr ? moved : total - moved - child->LogicalWidth());
 }
 
 void BlockFlowBox::TakeFloatsFromParent() {

@@ -43,7 +43,7 @@ void BlockFlowBox::AddChild(LayoutNode* child, LayoutNode* before) {
   }
   // The first block child: the inline children move into anonymous blocks, split at the
   // insertion point, and the block goes between them.
-  MakeChildrenNonInline(before);
+  WrapInlineChildren(before);
   if (before != nullptr && before->Parent() != this) before = before->Parent();
   LayoutNode::AddChild(child, before);
   // An anonymous block that now holds a block is no longer wanted: its children move up.
@@ -53,18 +53,34 @@ void BlockFlowBox::AddChild(LayoutNode* child, LayoutNode* before) {
   }
 }
 
-void BlockFlowBox::MakeChildrenNonInline(LayoutNode* insertion_point) {
+void BlockFlowBox::WrapInlineChildren(LayoutNode* insertion_point) {
   // The lines of the last inline layout name text boxes that may be gone by now; a block with
   // block children has none.
+  // Note: they go even when no child is left, as the text they name may just have been removed.
   line_boxes_.Clear();
   SetChildrenInline(false);
+  // A run is a stretch of inline-level, floating and out-of-flow children, ended before the
+  // insertion point. A run with inline-level content goes into an anonymous block; a run of
+  // floats and out-of-flow boxes alone stays among the block children, where they are placed
+  // as block children are (and where the blocks beside a float measure themselves against it).
+  auto in_run = [](const LayoutNode* node) {
+    return node->IsInlineLevel() || node->IsFloating() || node->IsOutOfFlowPositioned();
+  };
   LayoutNode* child = FirstChild();
   while (child != nullptr) {
-    // Every child is inline-level (or floating) here: one run up to the insertion point, one
-    // from it.
+    if (!in_run(child)) {
+      child = child->NextSibling();
+      continue;
+    }
     LayoutNode* run_start = child;
-    LayoutNode* run_end = child->NextSibling();
-    while (run_end != nullptr && run_end != insertion_point) run_end = run_end->NextSibling();
+    bool has_inline = run_start->IsInlineLevel();
+    LayoutNode* run_end = run_start->NextSibling();
+    while (run_end != nullptr && run_end != insertion_point && in_run(run_end)) {
+      has_inline = has_inline || run_end->IsInlineLevel();
+      run_end = run_end->NextSibling();
+    }
+    child = run_end;
+    if (!has_inline) continue;
     BlockContainerBox* wrapper = MakeAnonymousWrapper(*this, kDisplayBlock);
     ChildListInsert(wrapper, run_start);
     for (LayoutNode* moving = run_start; moving != run_end;) {
@@ -74,7 +90,6 @@ void BlockFlowBox::MakeChildrenNonInline(LayoutNode* insertion_point) {
       moving = next;
     }
     wrapper->MarkNeedsLayoutInNewPlace(layout_reason::kAnonymousBlockChange);
-    child = run_end;
   }
 }
 

@@ -279,15 +279,17 @@ class BlockFlowBox : public BlockContainerBox {
   // the child moves into that room.
   void PrepareToAvoidFloats(BoxLayoutNode* child, SubpixelLength top, FloatingBoxList::Room* room);
   void ShiftBesideFloats(BoxLayoutNode* child, const FloatingBoxList::Room& room);
-  // The width `child` needs beside floats: its border box with fixed margins, or just some room
-  // for an auto-width child, which narrows.
+  // The width `child` needs beside floats: its border box (its margins may lie over them), or
+  // just some room for an auto-width child, which narrows.
   static SubpixelLength WidthBesideFloats(const BoxLayoutNode& child);
   // An out-of-flow child is not laid out in the flow: where it would have been is kept, and the
   // block it is placed against lays it out.
   void RegisterOutOfFlowChild(BoxLayoutNode* child, runtime_base::SubpixelPoint static_position);
-  // Moves the inline children into anonymous blocks, one per run, a run ending before
-  // `insertion_point`, before the first block child arrives.
-  void MakeChildrenNonInline(LayoutNode* insertion_point);
+  // Before the first block child arrives: moves each run of inline-level children (with the
+  // floats and out-of-flow boxes among them) into an anonymous block, a run ending before
+  // `insertion_point`; floats and out-of-flow boxes with no inline-level sibling in their run
+  // stay children of this block.
+  void WrapInlineChildren(LayoutNode* insertion_point);
 
   std::unique_ptr<BlockFlowExtraData> extra_;
   bool self_collapsing_ = false;

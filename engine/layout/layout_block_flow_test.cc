@@ -94,6 +94,62 @@ TEST_F(BlockFlowBoxTest, InlinesBesideBlocksGoIntoAnonymousBlocks) {
   EXPECT_EQ(root_->FirstChild()->style()->Bits(0, 26, 5), kDisplayBlock);
 }
 
+// When the first block child comes, each run of inline content goes into an anonymous block with
+// the floats among it; floats with no inline content in their run stay children of the block.
+TEST_F(BlockFlowBoxTest, FloatsWithoutInlineContentStayBesideTheFirstBlockChild) {
+  struct Case {
+    const char* children;  // 'F' a float, a letter a text; '|' where the block child goes
+    const char* dump;      // the root's children, one letter each: 'B' the block, '[...]' a wrapper
+  } cases[] = {
+      {"F|", "FB"},
+      {"FF|", "FFB"},
+      {"|F", "BF"},
+      {"Fa|", "[Fa]B"},
+      {"aF|", "[aF]B"},
+      {"FaF|", "[FaF]B"},
+      // The insertion point ends a run: the floats before it are a run of their own.
+      {"F|a", "FB[a]"},
+      {"a|F", "[a]BF"},
+      {"aF|F", "[aF]BF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.children);
+    BlockFlowBox* root = Block();
+    LayoutNode* before = nullptr;
+    bool insert_here = false;
+    for (const char* p = c.children; *p != 0; ++p) {
+      if (*p == '|') {
+        insert_here = true;
+        continue;
+      }
+      LayoutNode* child = *p == 'F' ? static_cast<LayoutNode*>(Float())
+                                    : static_cast<LayoutNode*>(Text(std::u16string(1, *p).c_str()));
+      root->AddChild(child);
+      if (insert_here && before == nullptr) before = child;
+    }
+    root->AddChild(Block(), before);
+    std::string dump;
+    auto letter = [](const LayoutNode* n) {
+      if (n->IsTextNode()) return 'a';
+      return n->IsFloating() ? 'F' : 'B';
+    };
+    for (const LayoutNode* n = root->FirstChild(); n != nullptr; n = n->NextSibling()) {
+      if (!n->IsAnonymousBlock()) {
+        dump += letter(n);
+        continue;
+      }
+      dump += '[';
+      for (const LayoutNode* m = n->FirstChild(); m != nullptr; m = m->NextSibling()) {
+        dump += letter(m);
+      }
+      dump += ']';
+    }
+    EXPECT_EQ(dump, c.dump);
+    EXPECT_FALSE(root->ChildrenInline());
+    LayoutNode::Destroy(root);
+  }
+}
+
 TEST_F(BlockFlowBoxTest, BlocksInsertedInsideAnAnonymousBlockSplitIt) {
   root_->AddChild(Block());
   TextLayoutNode* a = Text(u"a");
@@ -210,9 +266,9 @@ TEST_F(BlockFlowBoxTest, KindTestsForWidthsTellInlineBlocksFromInlinesAndFlexIte
   EXPECT_FALSE(inline_block->IsAtomicInlineButNotBlock());
   EXPECT_FALSE(block->IsAtomicInlineButNotBlock());
   // Children of a block are never flex items, whatever their display.
-  for (BoxLayoutNode* box : {static_cast<BoxLayoutNode*>(inline_block),
-                             static_cast<BoxLayoutNode*>(block),
-                             static_cast<BoxLayoutNode*>(floating)}) {
+  for (BoxLayoutNode* box :
+       {static_cast<BoxLayoutNode*>(inline_block), static_cast<BoxLayoutNode*>(block),
+        static_cast<BoxLayoutNode*>(floating)}) {
     EXPECT_FALSE(box->IsFlexItem());
     EXPECT_FALSE(box->IsAnyFlexItem());
   }

@@ -9,10 +9,14 @@
 #include <algorithm>
 
 #include "engine/css/resolver/style_flags.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_block_flow.h"
 #include "runtime_base/layout/inline_children_layout.h"
+#include "runtime_base/layout/layout_lengths.h"
+#include "runtime_base/layout/text_style.h"
 
 namespace engine {
 
@@ -33,7 +37,8 @@ SubpixelPair PreferredWidthsOf(const BoxLayoutNode& box) {
   return {min, box.geometry().max_preferred_logical_width};
 }
 
-// A fixed length's value in whole pixels as a length; 0 for any other kind.
+// A fixed length's value in whole pixels as a length; 0 for any other kind (a margin that is
+// auto or a percentage of a width these widths are there to find counts nothing).
 SubpixelLength FixedOrZero(const Length& length) {
   return length.IsFixed() ? SubpixelLength::FromFloat(length.Value()) : SubpixelLength();
 }
@@ -58,6 +63,20 @@ class IntrinsicAtomicInlines final : public runtime_base::AtomicInlineLayout {
 // clear: none 0, left 1, right 2, both 3 (word 2 bits 13-14); float: none 0, left 1, right 2.
 uint32_t ClearOf(const LayoutNode& node) {
   return node.style() != nullptr ? node.style()->Bits(2, 13, 2) : 0;
+}
+
+// Whether `box` is a marquee element's box whose direction is left or right (a missing or
+// unknown direction is left).
+bool IsSidewaysMarquee(const BoxLayoutNode& box) {
+  if (box.IsAnonymous()) return false;
+  const Node* node = box.GetNode();
+  if (node == nullptr || !node->IsElementNode()) return false;
+  const auto& element = static_cast<const Element&>(*node);
+  const InternedString marquee("marquee");
+  if (!element.HasHtmlTagName(marquee)) return false;
+  static QualifiedName* const direction = AttributeName("direction");
+  const RefString value = element.GetStoredAttribute(direction);
+  return !EqualsIgnoringAsciiCase(value, "up") && !EqualsIgnoringAsciiCase(value, "down");
 }
 
 }  // namespace
@@ -174,47 +193,116 @@ SubpixelPair BlockContainerBox::ContentIntrinsicWidths() {
     }
     max += floats;
   } else {
-    // Block children: each child's contribution with its fixed margins; floats add up beside
-    // each other until a child clears them or a block in flow comes.
-    SubpixelLength float_left;
-    SubpixelLength float_right;
-    for (LayoutNode* n = FirstChild(); n != nullptr; n = n->NextSibling()) {
-      if (!n->IsBox() || n->IsOutOfFlowPositioned()) continue;
-      auto* child = static_cast<BoxLayoutNode*>(n);
-      if (child->IsFloating()) {
-        const uint32_t clear = ClearOf(*child);
-        if (clear == 1 || clear == 3) {
-          max = std::max(max, float_left + float_right);
-          float_left = SubpixelLength();
-        }
-        if (clear == 2 || clear == 3) {
-          max = std::max(max, float_left + float_right);
-          float_right = SubpixelLength();
-        }
-      }
-      SubpixelLength margins;
-      if (child->style() != nullptr) {
-        margins = FixedOrZero(child->style()->box().margins[runtime_base::kLeftSide]) +
-                  FixedOrZero(child->style()->box().margins[runtime_base::kRightSide]);
-      }
-      const SubpixelPair widths = PreferredWidthsOf(*child);
-      min = std::max(min, widths.first + margins);
-      const SubpixelLength w = widths.second + margins;
-      if (child->IsFloating()) {
-        (child->style() != nullptr && FloatKindOf(*child->style()) == 1 ? float_left
-                                                                        : float_right) += w;
-        continue;
-      }
-      max = std::max(max, float_left + float_right);
-      float_left = float_right = SubpixelLength();
-      max = std::max(max, w);
-    }
-    max = std::max(max, float_left + float_right);
+    const SubpixelPair widths = BlockChildrenIntrinsicWidths();
+    min = widths.first;
+    max = widths.second;
   }
   min = Max0(min);
   max = std::max(Max0(max), min);
+  // A marquee that scrolls its content sideways may be narrower than any of it.
+  if (IsSidewaysMarquee(*this)) min = SubpixelLength();
   const SubpixelLength scrollbar = BlockDirectionScrollbar();
   return {min + scrollbar, max + scrollbar};
+}
+
+SubpixelLength BlockContainerBox::ChildFixedInlineMargins(const BoxLayoutNode& child) const {
+  if (child.style() == nullptr || style() == nullptr) return SubpixelLength();
+  const Length(&margins)[4] = child.style()->box().margins;
+  const uint32_t writing_mode = style()->GetWritingMode();
+  const bool ltr = IsLeftToRight();
+  return FixedOrZero(runtime_base::LengthQuadStart(margins, writing_mode, ltr)) +
+         FixedOrZero(runtime_base::LengthQuadEnd(margins, writing_mode, ltr));
+}
+
+SubpixelPair BlockContainerBox::ChildIntrinsicContribution(BoxLayoutNode& child) const {
+  // A child set across this block's lines is as wide, along them, as it is tall in its own
+  // writing mode: its laid-out height, or the height it would take with nothing but its edges.
+  if (child.IsHorizontal() != IsHorizontal()) {
+    if (!child.NeedsLayout()) return {child.LogicalHeight(), child.LogicalHeight()};
+    LogicalExtentValues values;
+    child.ComputeLogicalHeight(child.BorderAndPaddingLogicalHeight(), SubpixelLength(), &values);
+    return {values.extent, values.extent};
+  }
+  SubpixelPair widths = PreferredWidthsOf(child);
+  // A block sized to one of its intrinsic widths takes that width whatever room it has.
+  if (child.IsBlockContainer() && child.style() != nullptr) {
+    const runtime_base::LengthType type = child.StyleLogicalWidth().type();
+    if (type == runtime_base::LengthType::kMaxContent) widths.first = widths.second;
+    if (type == runtime_base::LengthType::kMinContent) widths.second = widths.first;
+  }
+  return widths;
+}
+
+SubpixelPair BlockContainerBox::BlockChildrenIntrinsicWidths() {
+  // Each in-flow child counts with its fixed margins. Floats add up side by side until a child
+  // clears them or a block in flow comes; a block that keeps clear of floats sits beside the
+  // floats before it, its own margins reaching under them when they are wider. With
+  // white-space: nowrap the widest width is also at least each child's narrowest (a table
+  // excepted, whose widths are its own).
+  SubpixelLength min;
+  SubpixelLength max;
+  SubpixelLength float_left;
+  SubpixelLength float_right;
+  const bool nowrap = style() != nullptr &&
+                      runtime_base::WhiteSpaceOf(*style()) == runtime_base::WhiteSpace::kNoWrap;
+  const bool ltr = IsLeftToRight();
+  const uint32_t writing_mode = style() != nullptr ? style()->GetWritingMode() : 0;
+  for (LayoutNode* n = FirstChild(); n != nullptr; n = n->NextSibling()) {
+    if (!n->IsBox() || n->IsOutOfFlowPositioned()) continue;
+    auto* child = static_cast<BoxLayoutNode*>(n);
+    const bool floating = child->IsFloating();
+    const bool avoids_floats = BlockFlowBox::AvoidsFloats(*child);
+    // A cleared side starts again from nothing.
+    if (floating || avoids_floats) {
+      const uint32_t clear = ClearOf(*child);
+      if (clear == 1 || clear == 3) {
+        max = std::max(max, float_left + float_right);
+        float_left = SubpixelLength();
+      }
+      if (clear == 2 || clear == 3) {
+        max = std::max(max, float_left + float_right);
+        float_right = SubpixelLength();
+      }
+    }
+    // The narrowest width.
+    const SubpixelLength margins = ChildFixedInlineMargins(*child);
+    const SubpixelPair widths = ChildIntrinsicContribution(*child);
+    const SubpixelLength narrowest = widths.first + margins;
+    min = std::max(min, narrowest);
+    if (nowrap && !child->IsOfKind(kLayoutKindTable)) max = std::max(max, narrowest);
+    // The widest.
+    SubpixelLength w = widths.second + margins;
+    if (floating) {
+      (child->style() != nullptr && FloatKindOf(*child->style()) == 1 ? float_left : float_right) +=
+          w;
+      continue;
+    }
+    if (avoids_floats) {
+      SubpixelLength left_margin;
+      SubpixelLength right_margin;
+      if (child->style() != nullptr) {
+        const Length(&quad)[4] = child->style()->box().margins;
+        const SubpixelLength start =
+            FixedOrZero(runtime_base::LengthQuadStart(quad, writing_mode, ltr));
+        const SubpixelLength end =
+            FixedOrZero(runtime_base::LengthQuadEnd(quad, writing_mode, ltr));
+        left_margin = ltr ? start : end;
+        right_margin = ltr ? end : start;
+      }
+      // A positive margin overlaps the floats on its side; a negative one pulls the box in.
+      const SubpixelLength left = left_margin > SubpixelLength() ? std::max(float_left, left_margin)
+                                                                 : float_left + left_margin;
+      const SubpixelLength right = right_margin > SubpixelLength()
+                                       ? std::max(float_right, right_margin)
+                                       : float_right + right_margin;
+      w = std::max(widths.second + left + right, float_left + float_right);
+    } else {
+      max = std::max(max, float_left + float_right);
+    }
+    float_left = float_right = SubpixelLength();
+    max = std::max(max, w);
+  }
+  return {Max0(min), std::max(Max0(max), float_left + float_right)};
 }
 
 }  // namespace engine

@@ -282,6 +282,51 @@ TEST_F(PositionedLayoutFrameTest, FormattingContextRootsSitBesideFloatsOrBelowTh
   EXPECT_EQ(Rect("plain"), "0,35 200x5");
 }
 
+// Beside a float, only the border box of a block that keeps clear of floats must clear it: its
+// start margin may lie over the float, and reaches past it when wider. An auto start margin
+// stays whole beside the float. Each case: a float of 50px on the start side of a 200px block,
+// then a formatting-context root, 100px wide unless the case says otherwise.
+TEST_F(PositionedLayoutFrameTest, TheStartMarginOfARootBesideAFloatMayLieOverIt) {
+  struct Case {
+    const char* block;  // the block's own style
+    const char* root;   // the root's margins
+    int32_t left;       // its border box's left in the block
+    int32_t width = 100;
+  } cases[] = {
+      {"", "margin-left:20px", 50},
+      {"", "margin-left:80px", 80},
+      {"", "margin-left:-10px", 50},
+      {"", "margin:0 auto", 100},
+      {"", "", 50},
+      {"direction:rtl", "margin-right:20px", 50},
+      {"direction:rtl", "margin-right:80px", 20},
+      {"direction:rtl", "", 50},
+      // An auto width takes the room its margins leave beside the float, where they lie over it.
+      {"", "width:auto; margin-left:20px", 50, 150},
+      {"", "width:auto; margin-left:80px", 80, 120},
+      {"", "width:auto; margin-left:20px; margin-right:30px", 50, 120},
+      {"direction:rtl", "width:auto; margin-right:80px", 0, 120},
+      {"direction:rtl", "width:auto; margin-left:20px", 20, 130},
+  };
+  std::string markup;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string n = std::to_string(i);
+    const std::string side = std::string(cases[i].block).empty() ? "left" : "right";
+    markup += "<div id=b" + n + " style='display:flow-root; position:relative; width:200px; " +
+              cases[i].block + "'><div style='float:" + side +
+              "; width:50px; height:30px'></div><div id=r" + n +
+              " style='overflow:hidden; width:100px; height:5px; " + cases[i].root +
+              "'></div></div>";
+  }
+  Load(markup);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(std::string(cases[i].block) + " " + cases[i].root);
+    const std::string n = std::to_string(i);
+    EXPECT_EQ(Run("[r" + n + ".offsetLeft, r" + n + ".offsetTop, r" + n + ".offsetWidth].join()"),
+              std::to_string(cases[i].left) + ",0," + std::to_string(cases[i].width));
+  }
+}
+
 TEST_F(PositionedLayoutFrameTest, FloatsThatFitNowhereStillFindAPlace) {
   Load(
       "<div style='width:100px'>"
@@ -346,6 +391,11 @@ TEST_F(PositionedLayoutFrameTest, FloatsAndAbsoluteBoxesAmongTextSitAtTheirPlace
       {"", "aaa<br>A", "0,10 5x5", "0,0,30"},
       {"text-align:center", "aaAaa", "50,0 5x5", "30,0,40"},
       {"", "<span style='float:left; width:30px; height:10px'></span>aaA", "50,0 5x5", "30,0,20"},
+      // Inside an inline box, beside the float all the same.
+      {"", "<span style='float:left; width:30px; height:10px'></span><span>aa A</span>", "50,0 5x5",
+       "30,0,20"},
+      {"", "<span style='float:left; width:30px; height:10px'></span><span>a<b>aA</b></span>",
+       "50,0 5x5", "30,0,20"},
       // Right to left the box's right edge goes to the point: after "aaa bb" in the text's
       // own left-to-right order, or further left when the letters themselves run right to
       // left.
@@ -429,6 +479,84 @@ TEST_F(PositionedLayoutFrameTest, FloatsAndIntrinsicWidthKeywordsFitTheirContent
   EXPECT_EQ(Rect("fit"), "0,41 64x10");
   // Less room than the widest line: the room, down to the widest word.
   EXPECT_EQ(Rect("narrow"), "0,51 40x30");
+}
+
+// The preferred widths of block children: a float wrapped around them is as wide as their
+// max-content width with room to spare and as their min-content width with none. A block that
+// keeps clear of floats sits beside the floats before it, its own margin reaching under them;
+// a block in flow overlaps them; a block sized to an intrinsic width contributes it whole.
+// Text is "aa bbb": 30px at its narrowest, 60px on one line. Each float's content starts with
+// an empty block, so the floats are children of the float beside the blocks.
+TEST_F(PositionedLayoutFrameTest, BlockChildrenContributeBesideTheFloatsBeforeThem) {
+  struct Case {
+    const char* content;  // the float's content; L(w) and R(w) stand for floats of width w
+    int32_t max;          // the float's width in a 300px block
+    int32_t min;          // and in a block of no width
+  } cases[] = {
+      {"L(50)<div style='overflow:hidden'>aa bbb</div>", 110, 50},
+      {"L(50)R(40)<div style='display:flow-root'>aa bbb</div>", 150, 50},
+      {"L(50)<div>aa bbb</div>", 60, 50},
+      // Its start margin overlaps a wider float, goes past a narrower one, pulls in a negative.
+      {"L(50)<div style='overflow:hidden; margin-left:20px'>aa bbb</div>", 110, 50},
+      {"L(50)<div style='overflow:hidden; margin-left:80px'>aa bbb</div>", 140, 110},
+      {"L(50)<div style='overflow:hidden; margin-left:-10px'>aa bbb</div>", 100, 50},
+      // Percentages and auto count nothing.
+      {"L(50)<div style='overflow:hidden; margin-left:10%; margin-right:auto'>aa bbb</div>", 110,
+       50},
+      // Clearing the float: below it, not beside it.
+      {"L(50)<div style='overflow:hidden; clear:left'>aa bbb</div>", 60, 50},
+      {"L(50)<div style='overflow:hidden; clear:right'>aa bbb</div>", 110, 50},
+      // The floats after a block in flow start again beside each other.
+      {"L(50)<div>aa</div>L(20)R(30)", 50, 50},
+      // Right to left the start margin is on the right.
+      {"<div style='direction:rtl'><div></div>R(50)<div style='overflow:hidden; "
+       "margin-right:80px'>aa bbb"
+       "</div></div>",
+       140, 110},
+      {"<div style='direction:rtl'><div></div>R(50)<div style='overflow:hidden; "
+       "margin-left:80px'>aa bbb"
+       "</div></div>",
+       190, 110},
+      // A float that comes first in a block stays beside the block after it.
+      {"<div>L(50)<div style='overflow:hidden'>aa bbb</div></div>", 110, 50},
+      // Intrinsic width keywords.
+      {"<div style='width:max-content'>aa bbb</div>", 60, 60},
+      {"<div style='width:min-content'>aa bbb</div>", 30, 30},
+      // A marquee scrolling sideways may be narrower than its content; one scrolling up or
+      // down may not.
+      {"<marquee style='display:block'>aa bbb</marquee>", 60, 0},
+      {"<marquee style='display:block' direction=sideways>aa bbb</marquee>", 60, 0},
+      {"<marquee style='display:block' direction=UP>aa bbb</marquee>", 60, 30},
+      {"<marquee style='display:block' direction=down>aa bbb</marquee>", 60, 30},
+      // A block set in columns is as wide as its own height computation makes it.
+      {"<div style='writing-mode:vertical-rl; width:40px'>aa</div>", 40, 40},
+  };
+  auto expand = [](std::string content) {
+    for (size_t at; (at = content.find_first_of("LR")) != std::string::npos;) {
+      if (content[at + 1] != '(') break;
+      const size_t close = content.find(')', at);
+      const std::string side = content[at] == 'L' ? "left" : "right";
+      content.replace(at, close + 1 - at,
+                      "<div style='float:" + side + "; width:" +
+                          content.substr(at + 2, close - at - 2) + "px; height:5px'></div>");
+    }
+    return content;
+  };
+  std::string markup;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string n = std::to_string(i);
+    const std::string content = "<div></div>" + expand(cases[i].content);
+    markup += "<div style='width:300px'><div id=max" + n + " style='float:left'>" + content +
+              "</div></div><div style='width:0'><div id=min" + n + " style='float:left'>" +
+              content + "</div></div><div style='clear:both'></div>";
+  }
+  Load(markup);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].content);
+    const std::string n = std::to_string(i);
+    EXPECT_EQ(Run("max" + n + ".offsetWidth"), std::to_string(cases[i].max));
+    EXPECT_EQ(Run("min" + n + ".offsetWidth"), std::to_string(cases[i].min));
+  }
 }
 
 TEST_F(PositionedLayoutFrameTest, ScriptsMoveBoxesInAndOutOfTheFlow) {
@@ -689,6 +817,46 @@ TEST_F(PositionedLayoutFrameTest, MovedBoxesAreLaidOutAgainOnlyWhenTheirSizeMayC
 
 // Boxes that need no layout are put back where their containing block placed them when the
 // blocks in flow between them move, and follow their static position when it moves.
+// An absolute box among block children starts below the margin pending before it, which still
+// collapses with what follows and adds nothing to the block; where that margin may collapse
+// through the block's top, the box starts at the block's top. Each case is the content of a
+// relatively positioned block (no formatting-context root) after a 10px block.
+TEST_F(PositionedLayoutFrameTest, AbsoluteBoxesAmongBlocksStartBelowThePendingMargin) {
+  struct Case {
+    const char* content;  // 'A' stands for the absolute box
+    int32_t top;          // its offsetTop in the block
+    int32_t height;       // the block's offsetHeight
+    int32_t block_top;    // the block's offsetTop in the page
+  } cases[] = {
+      {"<div style='height:10px; margin-bottom:20px'></div>A<div style='height:5px'></div>", 30, 35,
+       10},
+      {"<div style='height:10px; margin-bottom:20px'></div>A", 30, 10, 10},
+      {"<div style='height:10px; margin-bottom:20px'></div>A<div style='margin-top:-5px'>"
+       "</div><div style='height:5px'></div>",
+       30, 30, 10},
+      {"A<div style='margin-top:20px; height:5px'></div>", 0, 5, 30},
+      {"<div style='margin-bottom:20px'></div>A<div style='height:5px'></div>", 0, 5, 30},
+  };
+  std::string markup;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string n = std::to_string(i);
+    std::string content = cases[i].content;
+    content.replace(content.find('A'), 1,
+                    "<div id=a" + n + " style='position:absolute; width:5px; height:5px'></div>");
+    markup += "<div style='display:flow-root'><div style='height:10px'></div><div id=c" + n +
+              " style='position:relative'>" + content + "</div></div>";
+  }
+  Load(markup);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].content);
+    const std::string n = std::to_string(i);
+    EXPECT_EQ(Run("[a" + n + ".offsetTop, c" + n + ".offsetHeight, c" + n + ".offsetTop - c" + n +
+                  ".parentNode.offsetTop].join()"),
+              std::to_string(cases[i].top) + "," + std::to_string(cases[i].height) + "," +
+                  std::to_string(cases[i].block_top));
+  }
+}
+
 TEST_F(PositionedLayoutFrameTest, OutOfFlowBoxesFollowTheFlowAboveThem) {
   Load(
       "<div style='position:relative; width:100px'><div id=spacer style='height:10px'></div>"
@@ -1403,6 +1571,37 @@ TEST_F(PositionedLayoutFrameTest, ARelativelyPositionedInlineBoxIsHitAndMeasured
   frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
   view_->RunFullLifecycle();
   EXPECT_EQ(Run("[s.offsetLeft, s.offsetTop].join()"), "18,0");
+}
+
+// A page's scripts find a relatively positioned inline box, and the inline box inside it, where
+// their offset moved them: in the rectangles they report and in the element at a point, also
+// once the page is scrolled. Where the text was is the paragraph's.
+TEST_F(PositionedLayoutFrameTest, ScriptsFindAMovedInlineBoxAtItsNewPlace) {
+  Load(
+      "<p id=para style='margin:0'>aa<span id=s style='position:relative; top:10px; left:5px'>"
+      "bbb<b id=inner>b</b></span>cc</p><div id=next style='width:10px; height:5px'></div>"
+      "<div style='height:2000px'></div>");
+  const std::string rect = "(r => [r.left, r.top, r.width, r.height].join())";
+  EXPECT_EQ(Run(rect + "(s.getBoundingClientRect())"), "25,10,40,10");
+  EXPECT_EQ(Run(rect + "(inner.getBoundingClientRect())"), "55,10,10,10");
+  EXPECT_EQ(Run(rect + "(s.getClientRects()[0])"), "25,10,40,10");
+  struct Case {
+    int32_t scroll_y;
+    int32_t x, y;
+    const char* id;
+  } cases[] = {
+      {0, 30, 15, "s"},   {0, 62, 15, "inner"}, {0, 22, 5, "para"},
+      {0, 45, 5, "para"}, {0, 70, 5, "para"},   {0, 3, 12, "next"},
+      {5, 30, 10, "s"},   {5, 62, 10, "inner"}, {5, 30, 2, "para"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.scroll_y << ": " << c.x << "," << c.y);
+    Run("scrollTo(0, " + std::to_string(c.scroll_y) + ")");
+    EXPECT_EQ(Run("document.elementFromPoint(" + std::to_string(c.x) + ", " + std::to_string(c.y) +
+                  ").id"),
+              c.id);
+  }
+  EXPECT_EQ(Run(rect + "(s.getBoundingClientRect())"), "25,5,40,10");
 }
 
 // Transforms are not alone in holding fixed-position boxes: a filter, paint or layout
