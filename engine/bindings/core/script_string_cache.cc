@@ -378,4 +378,16 @@ v8::Local<v8::String> RefStringToEngineString(v8::Isolate* isolate, const RefStr
   return made.ToLocalChecked();
 }
 
+v8::MaybeLocal<v8::Array> RefStringsToEngineArray(v8::Isolate* isolate,
+                                                  const std::vector<RefString>& texts) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(texts.size()));
+  for (uint32_t i = 0; i < texts.size(); ++i) {
+    v8::Local<v8::String> item =
+        RefStringToEngineString(isolate, RefStringSpan::FromRefString(texts[i]));
+    if (!array->Set(context, i, item).FromMaybe(false)) return {};
+  }
+  return array;
+}
+
 }  // namespace engine

@@ -1,6 +1,6 @@
 // Engine text and script strings: ScriptStringCache (the per-instance map from RefString records
 // to the external script strings made over them), ScriptStringToNativeString,
-// RefStringToEngineString and IntegerToRefString.
+// RefStringToEngineString, RefStringsToEngineArray and IntegerToRefString.
 //
 //   v8::Local<v8::String> s = engine::RefStringToEngineString(isolate,
 //   RefStringSpan::FromRefString(t)); engine::RefString back =
@@ -24,6 +24,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/heap/ref_string.h"
 
@@ -95,6 +96,11 @@ inline constexpr int kStackInternLimit16 = 16;
 // The script string of engine text: the empty string for no characters, the cached external
 // string for a whole record, else a copy of the span's characters (a failure is fatal).
 v8::Local<v8::String> RefStringToEngineString(v8::Isolate* isolate, const RefStringSpan& span);
+
+// A script array of the texts' strings, in order, in the isolate's current context; empty when
+// an element could not be stored (a script exception is then pending).
+v8::MaybeLocal<v8::Array> RefStringsToEngineArray(v8::Isolate* isolate,
+                                                  const std::vector<RefString>& texts);
 
 // Decimal text of `value`; 0 to 100 come from a cache built once (on the engine's main thread;
 // elsewhere they are made each time), every other value, negative ones too, is made each time.

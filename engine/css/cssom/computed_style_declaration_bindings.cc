@@ -157,15 +157,10 @@ void NamedQuery(v8::Local<v8::Name> name, const v8::PropertyCallbackInfo<v8::Int
 
 void NamedEnumerator(const v8::PropertyCallbackInfo<v8::Array>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  const std::vector<RefString>& names = DeclarationPropertyScriptNames();
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(names.size()));
-  for (uint32_t i = 0; i < names.size(); ++i) {
-    v8::Local<v8::String> item =
-        RefStringToEngineString(isolate, RefStringSpan::FromRefString(names[i]));
-    if (!array->Set(context, i, item).FromMaybe(false)) return;
+  v8::Local<v8::Array> array;
+  if (RefStringsToEngineArray(isolate, DeclarationPropertyScriptNames()).ToLocal(&array)) {
+    info.GetReturnValue().Set(array);
   }
-  info.GetReturnValue().Set(array);
 }
 
 // style[i]: the name of the i-th listed property; past the end the lookup goes on as usual.

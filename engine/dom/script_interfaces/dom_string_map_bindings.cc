@@ -71,14 +71,8 @@ void NamedEnumerator(const v8::PropertyCallbackInfo<v8::Array>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   std::vector<RefString> names;
   HolderMap(info.Holder())->GetNames(&names);
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(names.size()));
-  for (uint32_t i = 0; i < names.size(); ++i) {
-    v8::Local<v8::String> item =
-        RefStringToEngineString(isolate, RefStringSpan::FromRefString(names[i]));
-    if (!array->Set(context, i, item).FromMaybe(false)) return;
-  }
-  info.GetReturnValue().Set(array);
+  v8::Local<v8::Array> array;
+  if (RefStringsToEngineArray(isolate, names).ToLocal(&array)) info.GetReturnValue().Set(array);
 }
 
 void InstallMap(v8::Isolate* isolate, const ScriptWorld& world, v8::Local<v8::FunctionTemplate> t) {

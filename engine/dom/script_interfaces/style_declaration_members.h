@@ -187,15 +187,11 @@ inline void NamedQuery(v8::Local<v8::Name> name,
 // Enumeration lists every property's script name, sorted by code unit.
 inline void NamedEnumerator(const v8::PropertyCallbackInfo<v8::Array>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  std::vector<RefString> names = DomServices::Current().style->PropertyScriptNames();
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(names.size()));
-  for (uint32_t i = 0; i < names.size(); ++i) {
-    v8::Local<v8::String> item =
-        RefStringToEngineString(isolate, RefStringSpan::FromRefString(names[i]));
-    if (!array->Set(context, i, item).FromMaybe(false)) return;
+  v8::Local<v8::Array> array;
+  if (RefStringsToEngineArray(isolate, DomServices::Current().style->PropertyScriptNames())
+          .ToLocal(&array)) {
+    info.GetReturnValue().Set(array);
   }
-  info.GetReturnValue().Set(array);
 }
 
 }  // namespace style_declaration_members

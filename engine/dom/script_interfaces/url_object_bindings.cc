@@ -292,15 +292,10 @@ void ParamsMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
       return;
     }
     case 3: {
-      std::vector<RefString> values = params->GetAll(args[0]);
-      v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(values.size()));
-      v8::Local<v8::Context> context = isolate->GetCurrentContext();
-      for (uint32_t i = 0; i < values.size(); ++i) {
-        v8::Local<v8::Value> text =
-            RefStringToEngineString(isolate, RefStringSpan::FromRefString(values[i]));
-        if (!array->Set(context, i, text).FromMaybe(false)) return;
+      v8::Local<v8::Array> array;
+      if (RefStringsToEngineArray(isolate, params->GetAll(args[0])).ToLocal(&array)) {
+        info.GetReturnValue().Set(array);
       }
-      info.GetReturnValue().Set(array);
       return;
     }
     case 4:
