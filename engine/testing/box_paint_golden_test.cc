@@ -752,6 +752,26 @@ TEST_F(BoxPaintGoldenTest, InlineBoxesBrokenAcrossLinesPaintAsOneBoxSlicedAtTheB
       90, 290);
 }
 
+// With cloned decorations each piece of a broken inline box is a box of its own: its own
+// padding on both sides, all four borders, its background (a gradient runs across each piece)
+// and its border image drawn around it.
+TEST_F(BoxPaintGoldenTest, InlineBoxesThatCloneTheirDecorationsPaintEachPieceWhole) {
+  ExpectPage(
+      "inline_box_clones",
+      std::string(kPage) +
+          "<style>div{width:70px;margin:4px;line-height:26px} span{padding:4px;"
+          "border:3px solid rgba(0,0,0,.3);box-decoration-break:clone}</style>"
+          "<div>a <span style='background:#fc0;background-clip:content-box'>bb cc dd</span></div>"
+          "<div>a <span style='background:#fc0;border-radius:6px'>bb cc dd</span></div>"
+          "<div>a <span style='background:linear-gradient(to right,#f00,#00f);color:#fff'>bb cc "
+          "dd</span></div>"
+          "<div dir=rtl>a <span style='background:linear-gradient(to right,#f00,#00f);"
+          "color:#fff'>bb cc dd</span></div>"
+          "<div>a <span style='border-image:linear-gradient(to right,#0a0,#00f) 3'>bb cc dd"
+          "</span></div>",
+      90, 290);
+}
+
 // The mask layers take their own sizes, positions, repeats, origins and clips; a mask layer's
 // origin starts at the border box (a background layer's at the padding box).
 TEST_F(BoxPaintGoldenTest, MaskLayerPropertiesApplyToTheMaskLayers) {

@@ -21,6 +21,7 @@
 #include "gfx2d/text_blob.h"
 #include "gfx2d/typeface.h"
 #include "runtime_base/layout/background_geometry.h"
+#include "runtime_base/layout/box_decoration_break.h"
 #include "runtime_base/layout/clip_path_geometry.h"
 #include "runtime_base/layout/layout_lengths.h"
 #include "runtime_base/layout/line_boxes.h"
@@ -516,10 +517,11 @@ std::vector<StripPlace> StripPlacesOf(const std::vector<InlineBoxArea>& areas) {
 }
 
 // The backgrounds, vertical padding and borders of the inline boxes on a block's lines, over
-// the areas InlineBoxAreasOf gives. Each piece paints its part of the box's strip (StripPlace):
-// the layers are placed in the strip and clipped to its boxes, a border image is cut from the
-// one drawn around the strip; the start and end borders show on the pieces that hold those
-// edges.
+// the areas InlineBoxAreasOf gives. Each piece of a sliced box paints its part of the box's
+// strip (StripPlace): the layers are placed in the strip and clipped to its boxes, a border image
+// is cut from the one drawn around the strip; the start and end borders show on the pieces that
+// hold those edges. Each piece of a box that clones its decorations is painted as a whole box of
+// its own: its layers placed in it, its border image around it, all four borders.
 void DrawInlineBoxDecorations(const LayoutNodeBase& block, SubpixelPair block_offset,
                               TypefaceTable* faces, const gfx2d::Rect& viewport,
                               gfx2d::Canvas* canvas) {
@@ -533,9 +535,11 @@ void DrawInlineBoxDecorations(const LayoutNodeBase& block, SubpixelPair block_of
     moved.location = moved.location + block_offset;
     const gfx2d::IntRect rect = PixelSnappedRect(moved);
     if (rect.IsEmpty()) continue;
+    const bool clone = ClonesBoxDecorations(style);
     // Whole pixels, so that each piece's part of the strip is the piece as snapped.
-    const int64_t strip_left = int64_t{rect.x} - places[i].before.Round();
-    const int64_t strip_right = rect.right() + places[i].after.Round();
+    const int64_t strip_left = clone ? rect.x : int64_t{rect.x} - places[i].before.Round();
+    const int64_t strip_right =
+        clone ? rect.right() : int64_t{rect.right()} + places[i].after.Round();
     const gfx2d::IntRect strip{
         static_cast<int32_t>(std::max<int64_t>(strip_left, INT32_MIN)), rect.y,
         static_cast<int32_t>(std::min<int64_t>(strip_right - strip_left, INT32_MAX)), rect.height};
@@ -563,8 +567,8 @@ void DrawInlineBoxDecorations(const LayoutNodeBase& block, SubpixelPair block_of
     // A box's start border is its left one from left to right, its right one from right to
     // left; each shows only on the piece that holds that edge.
     const bool rtl = style.IsRightToLeft();
-    if (!(rtl ? area.last : area.first)) sides[kLeftSide].width = 0;
-    if (!(rtl ? area.first : area.last)) sides[kRightSide].width = 0;
+    if (!clone && !(rtl ? area.last : area.first)) sides[kLeftSide].width = 0;
+    if (!clone && !(rtl ? area.first : area.last)) sides[kRightSide].width = 0;
     DrawFrame(rect, sides, canvas);
   }
 }
