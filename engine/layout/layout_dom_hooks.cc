@@ -6,6 +6,7 @@
 
 #include "engine/css/resolver/style_flags.h"
 #include "engine/css/values/computed_image.h"
+#include "engine/css/values/gradient_image.h"
 #include "engine/css/values/style_image.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
@@ -649,6 +650,21 @@ const StyleImageContent* ContentImageOf(const runtime_base::ContentItem& item) {
   return fetched != nullptr ? fetched->Content() : nullptr;
 }
 
+// The gradient an image item names, or null (fetched images, cross-fades and painted images).
+const StyleValue* ContentGradientOf(const runtime_base::ContentItem& item) {
+  if (item.image == nullptr) return nullptr;
+  const ComputedImage* computed =
+      ComputedImageOfSlot(static_cast<const runtime_base::StyleImage*>(item.image));
+  if (computed == nullptr || computed->kind() != ComputedImage::kGenerated) return nullptr;
+  const StyleValue* value = static_cast<const GeneratedComputedImage*>(computed)->value();
+  return value != nullptr && IsGradientValue(*value) ? value : nullptr;
+}
+
+// Whether an image item makes a box: a fetched image with content, or a gradient.
+bool ContentImageMakesBox(const runtime_base::ContentItem& item) {
+  return ContentImageOf(item) != nullptr || ContentGradientOf(item) != nullptr;
+}
+
 }  // namespace
 
 LayoutNode* LayoutDomHooks::CreateContentItemLayoutNode(Element& element, ComputedStyle* style,
@@ -679,9 +695,12 @@ LayoutNode* LayoutDomHooks::CreateContentItemLayoutNode(Element& element, Comput
       return node;
     }
     case runtime_base::ContentItem::kImage: {
-      // A fetched image lays out as a box of its size once it arrives.
-      // FIXME: generated images (gradients, cross-fades) have no size of their own and make no
-      // box yet.
+      // A fetched image lays out as a box of its size once it arrives; a gradient as a box of
+      // the default object size.
+      // FIXME: cross-fades and painted images make no box yet.
+      if (const StyleValue* gradient = ContentGradientOf(item)) {
+        return GeneratedImageBox::CreateForGradient(element, style, index, *gradient);
+      }
       if (item.image == nullptr) return nullptr;
       const StyleImage* fetched =
           ComputedImageOfSlot(static_cast<const runtime_base::StyleImage*>(item.image))
@@ -720,7 +739,7 @@ void LayoutDomHooks::PropagateGeneratedContentStyle(LayoutNode* pseudo_layout_no
   if (content != nullptr) {
     for (uint32_t i = 0; i < content->items.size(); ++i) {
       if (content->items[i].kind != runtime_base::ContentItem::kImage ||
-          ContentImageOf(content->items[i]) != nullptr) {
+          ContentImageMakesBox(content->items[i])) {
         boxed.push_back(i);
       }
     }
@@ -730,7 +749,8 @@ void LayoutDomHooks::PropagateGeneratedContentStyle(LayoutNode* pseudo_layout_no
     const runtime_base::ContentItem& item = content->items[boxed[i]];
     if (GeneratedImageBox* image = GeneratedImageBox::From(generated[i])) {
       same = item.kind == runtime_base::ContentItem::kImage && image->content_item() == boxed[i] &&
-             image->content() == ContentImageOf(item);
+             image->content() == ContentImageOf(item) &&
+             image->gradient() == ContentGradientOf(item);
       continue;
     }
     if (item.kind == runtime_base::ContentItem::kImage) {

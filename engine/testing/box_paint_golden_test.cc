@@ -182,6 +182,18 @@ TEST_F(BoxPaintGoldenTest, GeneratedContentDrawsBeforeAndAfterTheParagraph) {
              120, 40);
 }
 
+// A gradient as generated content is a box of the default object size (300 x 150, here zoomed
+// to a fifth) on the line, between the text around it, drawing the gradient in its content box.
+TEST_F(BoxPaintGoldenTest, AGradientInGeneratedContentDrawsAsABoxOfTheDefaultSize) {
+  ExpectPage("generated_content_gradients",
+             std::string(kPage) +
+                 "<style>p{margin:2px 0;zoom:0.2;font-size:50px}"
+                 "p::before{content:'a' linear-gradient(to right,#f00,#00f) 'b'}"
+                 "p.r::after{content:radial-gradient(#fff,#0a0);padding:0 20px}</style>"
+                 "<p>x</p><p class=r>y</p>",
+             170, 120);
+}
+
 // The first line paints in its ::first-line colours, over its ::first-line background, and is as
 // large as its font; the first letter, standing on it, adds its own colour; the lines after it
 // keep the paragraph's own style.
