@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/css/computed/content_replacement.h"
 #include "engine/css/resolver/style_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/html/image_element.h"
@@ -24,8 +25,22 @@ ComputedStyle* LayoutStyle(const ComputedStyle& style) {
 
 }  // namespace
 
-ImageLayoutBox::ImageLayoutBox(ImageElement& element) : BlockFlowBox(&element), element_(element) {
+ImageLayoutBox::ImageLayoutBox(ImageElement& element)
+    : BlockFlowBox(&element), image_element_(&element) {
   WatchContent(element.image_content());
+}
+
+ImageLayoutBox::ImageLayoutBox(Element& element)
+    : BlockFlowBox(&element), image_element_(nullptr) {}
+
+ImageLayoutBox* ImageLayoutBox::ForContentReplacement(Element& element) {
+  return new ImageLayoutBox(element);
+}
+
+StyleImageContent* ImageLayoutBox::ContentFor(const ComputedStyle& style) const {
+  if (image_element_ != nullptr) return image_element_->image_content();
+  const StyleImage* image = ContentReplacementImage(style);
+  return image != nullptr ? image->Content() : nullptr;
 }
 
 ImageLayoutBox::~ImageLayoutBox() {
@@ -47,8 +62,11 @@ void ImageLayoutBox::SetElementStyle(ComputedStyle* style, uint32_t difference) 
   style->Retain();
   if (element_style_ != nullptr) ComputedStyle::Release(element_style_);
   element_style_ = style;
-  // The element may have started another load since the box was made.
-  if (element_.image_content() != content_.Get()) WatchContent(element_.image_content());
+  // The element may have started another load since the box was made, or its style may name
+  // another image.
+  if (StyleImageContent* content = ContentFor(*style); content != content_.Get()) {
+    WatchContent(content);
+  }
   ComputedStyle* sized = LayoutStyle(*style);
   if (this->style() == nullptr) {
     SetStyle(sized);
@@ -61,8 +79,9 @@ void ImageLayoutBox::SetElementStyle(ComputedStyle* style, uint32_t difference) 
 
 runtime_base::SubpixelPair ImageLayoutBox::IntrinsicSize() const {
   if (image_ == nullptr || style() == nullptr) return {};
-  const float ratio =
-      element_.image_device_pixel_ratio() > 0 ? element_.image_device_pixel_ratio() : 1.0f;
+  const float pixel_ratio =
+      image_element_ != nullptr ? image_element_->image_device_pixel_ratio() : 1.0f;
+  const float ratio = pixel_ratio > 0 ? pixel_ratio : 1.0f;
   const float zoom = style()->EffectiveZoom() > 0 ? style()->EffectiveZoom() : 1.0f;
   const float natural_width = static_cast<float>(image_->width()) / ratio * zoom;
   const float natural_height = static_cast<float>(image_->height()) / ratio * zoom;

@@ -8,6 +8,12 @@
 //   auto* box = new ImageLayoutBox(*image_element);
 //   box->SetElementStyle(style, runtime_base::kStyleDifferenceEverything);
 //
+// The same box shows the image that replaces another element's content (content: url(...) on
+// the element itself, ContentReplacementImage): its children then have no boxes, and the image is
+// the one the element's style names, followed as the style changes.
+//
+//   auto* box = ImageLayoutBox::ForContentReplacement(element);
+//
 // The box keeps the element's own style (what style comparisons and queries read) beside the
 // sized copy it lays out with. It watches the element's image content while both exist. Main
 // thread only.
@@ -25,17 +31,22 @@
 
 namespace engine {
 
+class Element;
 class ImageElement;
 
 class ImageLayoutBox final : public BlockFlowBox, private StyleImageObserver {
  public:
   explicit ImageLayoutBox(ImageElement& element);
+  // The box of `element` whose content its style's image replaces.
+  static ImageLayoutBox* ForContentReplacement(Element& element);
   ~ImageLayoutBox() override;
   // `node` as an image box, or null.
   static ImageLayoutBox* From(LayoutNode* node) { return dynamic_cast<ImageLayoutBox*>(node); }
 
   const char* Name() const override { return "ImageLayoutBox"; }
   const gfx2d::Image* replaced_image() const override { return image_.get(); }
+  // What the image replaces takes no boxes (an image element has no children to show).
+  bool CanHaveChildren() const override { return false; }
   // Takes the element's style (one reference of its own) and lays out with a copy sized for the
   // image; `difference` is what changed in the element's style (kStyleDifferenceEverything when
   // unknown).
@@ -51,9 +62,13 @@ class ImageLayoutBox final : public BlockFlowBox, private StyleImageObserver {
  private:
   void StyleImageChanged() override;
   bool StyleImageWillRender() override { return true; }
+  explicit ImageLayoutBox(Element& element);
   void WatchContent(StyleImageContent* content);
+  // The content the box shows for `style`: the image element's, or the replacing image's.
+  StyleImageContent* ContentFor(const ComputedStyle& style) const;
 
-  ImageElement& element_;
+  // Null for a box of content replacement.
+  ImageElement* image_element_;
   ComputedStyle* element_style_ = nullptr;
   GcWeakRootHandle<StyleImageContent> content_;
   base::RefPtr<gfx2d::Image> image_;

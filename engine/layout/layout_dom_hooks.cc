@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/css/computed/content_replacement.h"
 #include "engine/css/resolver/style_flags.h"
 #include "engine/css/values/computed_image.h"
 #include "engine/css/values/gradient_image.h"
@@ -102,11 +103,16 @@ bool KeepsWhiteSpace(const RefString& data, const ComputedStyle* style) {
 }
 
 // The box for a display value; displays without a box kind of their own yet lay out as blocks.
-LayoutNode* NewBoxFor(Element& element, uint32_t display) {
+LayoutNode* NewBoxFor(Element& element, const ComputedStyle& style, uint32_t display) {
   // An image that shows its image is a replaced box whatever its display.
   if (ImageElement* image = ToImageElement(&element);
       image != nullptr && image->layout_disposition() == kImagePrimaryContent) {
     return new ImageLayoutBox(*image);
+  }
+  // So is an element whose content an image replaces (a pseudo-element's images are items of
+  // its generated content instead).
+  if (element.PseudoElementKind() == 0 && ContentReplacementImage(style) != nullptr) {
+    return ImageLayoutBox::ForContentReplacement(element);
   }
   if (display == kDisplayInline) {
     // Note: inline text-field parts and file controls keep the inline box; their own boxes are
@@ -266,7 +272,7 @@ LayoutNode* LayoutDomHooks::CreateLayoutNodeFor(Element& element, ComputedStyle*
   if (!top_layer && element.PseudoElementKind() != 0 && !LayoutAllowsGeneratedContent(*parent)) {
     return nullptr;
   }
-  LayoutNode* box = NewBoxFor(element, display);
+  LayoutNode* box = NewBoxFor(element, *style, display);
   if (ImageLayoutBox* image_box = ImageLayoutBox::From(box)) {
     image_box->SetElementStyle(style, runtime_base::kStyleDifferenceEverything);
   } else {

@@ -327,6 +327,41 @@ TEST_F(BoxPaintGoldenTest, BackgroundImagesArePlacedSizedAndRepeatedPerLayer) {
   ExpectMatchesGolden("background_image_layers", Raster(*list, 128, 72));
 }
 
+// One 4 x 4 image (a red top-left quarter, a blue bottom-right one, yellow elsewhere) named by
+// content: on ::before it is a box of its size before the text; on an element it replaces the
+// element's children, sized as a replaced box (a width scales the height by the ratio), and keeps
+// the element's border and padding.
+TEST_F(BoxPaintGoldenTest, ContentImagesDrawAsReplacedBoxes) {
+  OneImageFetcher fetcher;
+  SetStyleImageFetcher(&fetcher);
+  ShowPage(
+      "<!doctype html><style>body{margin:2px;font-size:4px;line-height:12px;color:#223344}"
+      "p{margin:0} p::before{content:url(t.png)}"
+      "#e{content:url(t.png);border:1px solid #888;padding:1px;background:#ddd}"
+      "#w{content:url(t.png);width:12px;display:block}</style>"
+      "<p>ab</p><p>x <span id=e>hidden</span> y</p><div id=w>hidden</div>");
+  view_->Resize({40, 44});
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  ASSERT_NE(fetcher.content, nullptr);
+  gfx2d::Bitmap image;
+  ASSERT_TRUE(image.Allocate(gfx2d::ImageInfo::MakeN32Premul(4, 4)));
+  for (int32_t y = 0; y < 4; ++y) {
+    for (int32_t x = 0; x < 4; ++x) {
+      image.GetRow32(y)[x] = x < 2 && y < 2     ? 0xFFFF0000
+                             : x >= 2 && y >= 2 ? 0xFF0000FF
+                                                : 0xFFFFFF00;
+    }
+  }
+  fetcher.content->Arrive(gfx2d::Image::MakeFromBitmap(image));
+  fetcher.content->NotifyImageChanged();
+  view_->RunFullLifecycle();
+  base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
+  SetStyleImageFetcher(nullptr);
+  ASSERT_NE(list, nullptr);
+  ExpectMatchesGolden("content_images", Raster(*list, 40, 44));
+}
+
 // A 6 x 6 image cut by slices of 2 into nine 2 x 2 parts (red corners, edges striped green and
 // white, a blue and yellow middle) drawn as the border image of boxes with a 4 px border, one
 // repeat rule, fill, outset or width per box; the last box's source is a gradient, drawn for its
