@@ -819,6 +819,24 @@ TEST_F(BoxPaintGoldenTest, InlineBoxesThatCloneTheirDecorationsPaintEachPieceWho
       90, 290);
 }
 
+// A span with a mask shows what it paints on the lines (its background, its text and a nested
+// box's) only where the mask covers it; the text around it is whole. A sliced span's mask runs
+// through its pieces as its background does; a cloned span's covers each piece anew.
+TEST_F(BoxPaintGoldenTest, InlineBoxesWithMasksShowTheirLinesOnlyWhereTheMaskCovers) {
+  ExpectPage("inline_box_masks",
+             std::string(kPage) +
+                 "<style>div{width:70px;margin:4px;line-height:16px} span{padding:2px 4px} "
+                 "span.m{background:#fc0;"
+                 "-webkit-mask-image:linear-gradient(to right,#000,transparent)}"
+                 "span.h{-webkit-mask-image:linear-gradient(#000 50%,transparent 50%);"
+                 "background:#3060c0}</style>"
+                 "<div>a <span class=m>bbb <b style='background:#c03030'>cc</b></span> d</div>"
+                 "<div>a <span class=h>bbb ccc</span> d</div>"
+                 "<div>a <span class=m>bb cc dd</span></div>"
+                 "<div>a <span class=m style='box-decoration-break:clone'>bb cc dd</span></div>",
+             90, 150);
+}
+
 // The mask layers take their own sizes, positions, repeats, origins and clips; a mask layer's
 // origin starts at the border box (a background layer's at the padding box).
 TEST_F(BoxPaintGoldenTest, MaskLayerPropertiesApplyToTheMaskLayers) {
