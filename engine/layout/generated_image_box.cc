@@ -81,20 +81,31 @@ const gfx2d::Image* GeneratedImageBox::replaced_image() const {
     shader = CreateLinearGradient(gradient, conversion, size, client);
   } else if (value->IsA(StyleValueClass::kRadialGradient)) {
     shader = CreateRadialGradient(gradient, conversion, size, client);
+  } else if (value->IsA(StyleValueClass::kConicGradient)) {
+    shader = CreateConicGradient(gradient, conversion, size, client);
   }
-  // FIXME: a conic gradient's sweep needs the quarter turn the layer painter gives it; until it
-  // is shared here, a conic item keeps its room and draws nothing.
   if (shader == nullptr) return nullptr;
   gfx2d::Bitmap pixels;
   if (!pixels.Allocate(gfx2d::ImageInfo::MakeN32Premul(size.width, size.height))) return nullptr;
   {
     gfx2d::RasterCanvas canvas(&pixels);
     canvas.Clear(0);
+    gfx2d::Rect fill = gfx2d::Rect::MakeXYWH(0, 0, static_cast<float>(size.width),
+                                             static_cast<float>(size.height));
+    if (shader->kind() == gfx2d::Shader::Kind::kConic) {
+      // A conic sweep starts upwards, the library's rightwards: it is turned a quarter back
+      // about its centre, over a square large enough to cover the box however it is turned.
+      const gfx2d::Point centre = shader->point0();
+      canvas.Translate(centre.x, centre.y);
+      canvas.Rotate(-90);
+      canvas.Translate(-centre.x, -centre.y);
+      const float reach =
+          static_cast<float>(size.width + size.height) + std::abs(centre.x) + std::abs(centre.y);
+      fill = gfx2d::Rect::MakeLTRB(-reach, -reach, reach, reach);
+    }
     gfx2d::Paint paint;
     paint.SetShader(std::move(shader));
-    canvas.DrawRect(gfx2d::Rect::MakeXYWH(0, 0, static_cast<float>(size.width),
-                                          static_cast<float>(size.height)),
-                    paint);
+    canvas.DrawRect(fill, paint);
   }
   gradient_image_ = gfx2d::Image::MakeFromBitmap(pixels);
   return gradient_image_.get();

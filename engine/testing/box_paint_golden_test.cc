@@ -183,15 +183,17 @@ TEST_F(BoxPaintGoldenTest, GeneratedContentDrawsBeforeAndAfterTheParagraph) {
 }
 
 // A gradient as generated content is a box of the default object size (300 x 150, here zoomed
-// to a fifth) on the line, between the text around it, drawing the gradient in its content box.
+// to a fifth) on the line, between the text around it, drawing the gradient in its content box:
+// linear, radial, and conic (its sweep starting upwards).
 TEST_F(BoxPaintGoldenTest, AGradientInGeneratedContentDrawsAsABoxOfTheDefaultSize) {
   ExpectPage("generated_content_gradients",
              std::string(kPage) +
                  "<style>p{margin:2px 0;zoom:0.2;font-size:50px}"
                  "p::before{content:'a' linear-gradient(to right,#f00,#00f) 'b'}"
-                 "p.r::after{content:radial-gradient(#fff,#0a0);padding:0 20px}</style>"
-                 "<p>x</p><p class=r>y</p>",
-             170, 120);
+                 "p.r::after{content:radial-gradient(#fff,#0a0);padding:0 20px}"
+                 "p.c::before{content:conic-gradient(#f00,#ff0,#00f,#f00)}</style>"
+                 "<p>x</p><p class=r>y</p><p class=c>z</p>",
+             170, 150);
 }
 
 // The first line paints in its ::first-line colours, over its ::first-line background, and is as

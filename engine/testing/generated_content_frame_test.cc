@@ -82,7 +82,6 @@ TEST_F(GeneratedContentFrameTest, AGradientInTheContentIsABoxOfTheDefaultObjectS
       {"p::before{content:linear-gradient(red,blue)}", "300,150"},
       {"p::before{content:radial-gradient(red,blue) repeating-linear-gradient(red,blue 4px)}",
        "600,150"},
-      // A conic gradient keeps its room too.
       {"p::before{content:conic-gradient(red,blue)}", "300,150"},
       // The pseudo-element's padding lies around the image's box; its width does not size it.
       {"p::before{content:linear-gradient(red,blue);padding:0 5px;width:10px}", "310,150"},
