@@ -19,6 +19,7 @@
 #include "base/memory/ref_counted_object.h"
 #include "engine/css/values/style_image.h"
 #include "engine/heap/gc_root_handle.h"
+#include "engine/layout/gradient_pixels.h"
 #include "engine/layout/layout_block_flow.h"
 #include "gfx2d/image.h"
 
@@ -65,9 +66,7 @@ class GeneratedImageBox final : public BlockFlowBox, private StyleImageObserver 
   GcWeakRootHandle<StyleImageContent> content_;
   base::RefPtr<gfx2d::Image> image_;
   GcRootHandle<StyleValue> gradient_;
-  // The gradient's pixels for the size they were drawn at.
-  mutable base::RefPtr<gfx2d::Image> gradient_image_;
-  mutable gfx2d::ISize gradient_image_size_;
+  mutable GradientPixels gradient_pixels_;
 };
 
 }  // namespace engine

@@ -39,8 +39,17 @@ ImageLayoutBox* ImageLayoutBox::ForContentReplacement(Element& element) {
 
 StyleImageContent* ImageLayoutBox::ContentFor(const ComputedStyle& style) const {
   if (image_element_ != nullptr) return image_element_->image_content();
-  const StyleImage* image = ContentReplacementImage(style);
-  return image != nullptr ? image->Content() : nullptr;
+  const ComputedImage* image = ContentReplacementImage(style);
+  const StyleImage* fetched = image != nullptr ? image->AsStyleImage() : nullptr;
+  return fetched != nullptr ? fetched->Content() : nullptr;
+}
+
+const gfx2d::Image* ImageLayoutBox::replaced_image() const {
+  const StyleValue* gradient = gradient_.Get();
+  if (gradient == nullptr) return image_.get();
+  Document* document = GetDocument();
+  if (document == nullptr) return nullptr;
+  return gradient_pixels_.ImageFor(*gradient, *document, style(), ContentWidth(), ContentHeight());
 }
 
 ImageLayoutBox::~ImageLayoutBox() {
@@ -67,6 +76,14 @@ void ImageLayoutBox::SetElementStyle(ComputedStyle* style, uint32_t difference) 
   if (StyleImageContent* content = ContentFor(*style); content != content_.Get()) {
     WatchContent(content);
   }
+  if (image_element_ == nullptr) {
+    const ComputedImage* image = ContentReplacementImage(*style);
+    const bool generated = image != nullptr && image->kind() == ComputedImage::kGenerated;
+    gradient_ =
+        generated
+            ? const_cast<StyleValue*>(static_cast<const GeneratedComputedImage*>(image)->value())
+            : nullptr;
+  }
   ComputedStyle* sized = LayoutStyle(*style);
   if (this->style() == nullptr) {
     SetStyle(sized);
@@ -78,7 +95,14 @@ void ImageLayoutBox::SetElementStyle(ComputedStyle* style, uint32_t difference) 
 }
 
 runtime_base::SubpixelPair ImageLayoutBox::IntrinsicSize() const {
-  if (image_ == nullptr || style() == nullptr) return {};
+  if (style() == nullptr) return {};
+  if (gradient_.Get() != nullptr) {
+    // No size and no ratio of its own: each automatic side takes the default object size's.
+    const float zoom = style()->EffectiveZoom() > 0 ? style()->EffectiveZoom() : 1.0f;
+    return {SubpixelLength::FromFloat(kDefaultObjectSize.width * zoom),
+            SubpixelLength::FromFloat(kDefaultObjectSize.height * zoom)};
+  }
+  if (image_ == nullptr) return {};
   const float pixel_ratio =
       image_element_ != nullptr ? image_element_->image_device_pixel_ratio() : 1.0f;
   const float ratio = pixel_ratio > 0 ? pixel_ratio : 1.0f;

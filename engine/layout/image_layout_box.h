@@ -8,9 +8,10 @@
 //   auto* box = new ImageLayoutBox(*image_element);
 //   box->SetElementStyle(style, runtime_base::kStyleDifferenceEverything);
 //
-// The same box shows the image that replaces another element's content (content: url(...) on
-// the element itself, ContentReplacementImage): its children then have no boxes, and the image is
-// the one the element's style names, followed as the style changes.
+// The same box shows the image that replaces another element's content (content: url(...) or a
+// gradient on the element itself, ContentReplacementImage): its children then have no boxes, and
+// the image is the one the element's style names, followed as the style changes. A gradient,
+// without a size of its own, sizes the box as the default object size (300 x 150, zoomed).
 //
 //   auto* box = ImageLayoutBox::ForContentReplacement(element);
 //
@@ -26,6 +27,7 @@
 #include "base/memory/ref_counted_object.h"
 #include "engine/css/values/style_image.h"
 #include "engine/heap/gc_root_handle.h"
+#include "engine/layout/gradient_pixels.h"
 #include "engine/layout/layout_block_flow.h"
 #include "gfx2d/image.h"
 
@@ -44,7 +46,9 @@ class ImageLayoutBox final : public BlockFlowBox, private StyleImageObserver {
   static ImageLayoutBox* From(LayoutNode* node) { return dynamic_cast<ImageLayoutBox*>(node); }
 
   const char* Name() const override { return "ImageLayoutBox"; }
-  const gfx2d::Image* replaced_image() const override { return image_.get(); }
+  // The decoded image; for a gradient replacing the content, the gradient drawn at the content
+  // box's laid-out size.
+  const gfx2d::Image* replaced_image() const override;
   // What the image replaces takes no boxes (an image element has no children to show).
   bool CanHaveChildren() const override { return false; }
   // Takes the element's style (one reference of its own) and lays out with a copy sized for the
@@ -72,6 +76,9 @@ class ImageLayoutBox final : public BlockFlowBox, private StyleImageObserver {
   ComputedStyle* element_style_ = nullptr;
   GcWeakRootHandle<StyleImageContent> content_;
   base::RefPtr<gfx2d::Image> image_;
+  // The gradient replacing the content, kept alive while shown, and its pixels.
+  GcRootHandle<StyleValue> gradient_;
+  mutable GradientPixels gradient_pixels_;
 };
 
 }  // namespace engine

@@ -184,7 +184,8 @@ TEST_F(BoxPaintGoldenTest, GeneratedContentDrawsBeforeAndAfterTheParagraph) {
 
 // A gradient as generated content is a box of the default object size (300 x 150, here zoomed
 // to a fifth) on the line, between the text around it, drawing the gradient in its content box:
-// linear, radial, and conic (its sweep starting upwards).
+// linear, radial, and conic (its sweep starting upwards). A gradient as an element's content
+// replaces its children, at the same size.
 TEST_F(BoxPaintGoldenTest, AGradientInGeneratedContentDrawsAsABoxOfTheDefaultSize) {
   ExpectPage("generated_content_gradients",
              std::string(kPage) +
@@ -192,8 +193,9 @@ TEST_F(BoxPaintGoldenTest, AGradientInGeneratedContentDrawsAsABoxOfTheDefaultSiz
                  "p::before{content:'a' linear-gradient(to right,#f00,#00f) 'b'}"
                  "p.r::after{content:radial-gradient(#fff,#0a0);padding:0 20px}"
                  "p.c::before{content:conic-gradient(#f00,#ff0,#00f,#f00)}</style>"
-                 "<p>x</p><p class=r>y</p><p class=c>z</p>",
-             170, 150);
+                 "<p>x</p><p class=r>y</p><p class=c>z</p>"
+                 "<div style='zoom:0.1;content:linear-gradient(#0a0,#00f)'>hidden</div>",
+             170, 160);
 }
 
 // The first line paints in its ::first-line colours, over its ::first-line background, and is as

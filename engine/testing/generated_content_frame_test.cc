@@ -101,6 +101,14 @@ TEST_F(GeneratedContentFrameTest, AGradientInTheContentIsABoxOfTheDefaultObjectS
       "<p id=p></p>");
   EXPECT_EQ(Width("p"), 150);
   EXPECT_EQ(Run("[p.offsetWidth, p.offsetHeight].join()"), "300,150");
+  // A gradient as an element's own content replaces its children; a given width leaves the
+  // height at the default, as the gradient has no ratio.
+  Show("#e{content:linear-gradient(red,blue);font-size:10px} #e.w{width:50px}",
+       "<span id=e><b id=child>x</b></span>");
+  EXPECT_EQ(Run("[e.offsetWidth, e.offsetHeight, child.offsetWidth].join()"), "300,150,0");
+  Run("e.className = 'w'");
+  Update();
+  EXPECT_EQ(Run("[e.offsetWidth, e.offsetHeight].join()"), "50,150");
   // The computed content names the gradient; content without it drops the box.
   Show(
       "p{float:left;font-size:0;line-height:0} p::before{content:linear-gradient(red,blue)}"
