@@ -668,6 +668,9 @@ void DrawFirstLineBackground(const LayoutNodeBase& block, SubpixelPair block_off
 // text of its lines with the text's decorations. What an inline box with a mask holds (its own
 // decorations, the boxes and text inside it) is drawn after the rest, into a layer that the
 // box's mask then keeps only where it covers it.
+// FIXME: atomic inline boxes (inline blocks, images) are painted with the boxes' backgrounds,
+// before every block's lines: an inline box's background covers the atomic boxes inside it, and
+// its mask does not reach them.
 void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, TypefaceTable* faces,
                 const gfx2d::Rect& viewport, gfx2d::DisplayList* list) {
   const LineBoxSequence* lines = block.line_boxes();
