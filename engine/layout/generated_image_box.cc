@@ -8,6 +8,25 @@
 
 namespace engine {
 
+GeneratedImageBox* GeneratedImageBox::CreateForGradient(Element& element, ComputedStyle* style,
+                                                        uint32_t index,
+                                                        const StyleValue& gradient) {
+  auto* box = new GeneratedImageBox(element, index, gradient);
+  box->UpdateStyle(style);
+  return box;
+}
+
+GeneratedImageBox::GeneratedImageBox(Element& element, uint32_t index, const StyleValue& gradient)
+    : BlockFlowBox(&element), content_item_(index), gradient_(const_cast<StyleValue*>(&gradient)) {}
+
+const gfx2d::Image* GeneratedImageBox::replaced_image() const {
+  const StyleValue* value = gradient_.Get();
+  if (value == nullptr) return image_.get();
+  Document* document = GetDocument();
+  if (document == nullptr) return nullptr;
+  return gradient_pixels_.ImageFor(*value, *document, style(), ContentWidth(), ContentHeight());
+}
+
 GeneratedImageBox* GeneratedImageBox::Create(Element& element, ComputedStyle* style, uint32_t index,
                                              const StyleImage& image) {
   auto* box = new GeneratedImageBox(element, index, image.Content());
@@ -35,8 +54,13 @@ void GeneratedImageBox::UpdateStyle(ComputedStyle* parent_style) {
 }
 
 runtime_base::SubpixelPair GeneratedImageBox::IntrinsicSize() const {
-  if (image_ == nullptr || style() == nullptr) return {};
+  if (style() == nullptr) return {};
   const float zoom = style()->EffectiveZoom();
+  if (gradient_.Get() != nullptr) {
+    return {SubpixelLength::FromFloat(kDefaultObjectSize.width * zoom),
+            SubpixelLength::FromFloat(kDefaultObjectSize.height * zoom)};
+  }
+  if (image_ == nullptr) return {};
   return {SubpixelLength::FromFloat(static_cast<float>(image_->width()) * zoom),
           SubpixelLength::FromFloat(static_cast<float>(image_->height()) * zoom)};
 }

@@ -1,11 +1,15 @@
-// GeneratedImageBox: the box of an image item of generated content (content: url(...)): an
-// atomic inline box at the image's own size, zoomed, that draws the decoded image in its content
-// box. Until the image has arrived it takes no room; its arrival gives the box its size, marks it
-// for layout and asks the document for a frame.
+// GeneratedImageBox: the box of an image item of generated content (content: url(...) or a
+// gradient): an atomic inline box at the image's own size, zoomed, that draws the image in its
+// content box. Until a fetched image has arrived it takes no room; its arrival gives the box its
+// size, marks it for layout and asks the document for a frame. A gradient has no size of its
+// own: its box takes the default object size, 300 x 150 pixels, zoomed, and draws the gradient
+// made for its content box.
 //
 //   LayoutNode* box = GeneratedImageBox::Create(element, pseudo_style, index, *fetched_image);
+//   LayoutNode* box = GeneratedImageBox::CreateForGradient(element, pseudo_style, index, value);
 //
-// The box watches the image's content while both exist. Main thread only.
+// The box watches a fetched image's content while both exist, and keeps a gradient's value
+// alive. Main thread only.
 
 #ifndef ENGINE_LAYOUT_GENERATED_IMAGE_BOX_H_
 #define ENGINE_LAYOUT_GENERATED_IMAGE_BOX_H_
@@ -15,6 +19,7 @@
 #include "base/memory/ref_counted_object.h"
 #include "engine/css/values/style_image.h"
 #include "engine/heap/gc_root_handle.h"
+#include "engine/layout/gradient_pixels.h"
 #include "engine/layout/layout_block_flow.h"
 #include "gfx2d/image.h"
 
@@ -28,6 +33,9 @@ class GeneratedImageBox final : public BlockFlowBox, private StyleImageObserver 
   // from `style` (the pseudo-element's).
   static GeneratedImageBox* Create(Element& element, ComputedStyle* style, uint32_t index,
                                    const StyleImage& image);
+  // The box of a gradient item; `gradient` must be a gradient value (IsGradientValue).
+  static GeneratedImageBox* CreateForGradient(Element& element, ComputedStyle* style,
+                                              uint32_t index, const StyleValue& gradient);
   ~GeneratedImageBox() override;
   // `node` as a generated image box, or null.
   static GeneratedImageBox* From(LayoutNode* node) {
@@ -35,9 +43,12 @@ class GeneratedImageBox final : public BlockFlowBox, private StyleImageObserver 
   }
 
   const char* Name() const override { return "GeneratedImageBox"; }
-  const gfx2d::Image* replaced_image() const override { return image_.get(); }
+  // A fetched image as decoded; a gradient drawn at the content box's laid-out size (made
+  // again when that size changes; null for an empty box).
+  const gfx2d::Image* replaced_image() const override;
   uint32_t content_item() const { return content_item_; }
   const StyleImageContent* content() const { return content_.Get(); }
+  const StyleValue* gradient() const { return gradient_.Get(); }
   // Takes a style inheriting from `parent_style` (the pseudo-element's).
   void UpdateStyle(ComputedStyle* parent_style);
   // Sized as replaced content: the image's own size in zoomed pixels, nothing while there is
@@ -47,12 +58,15 @@ class GeneratedImageBox final : public BlockFlowBox, private StyleImageObserver 
 
  private:
   GeneratedImageBox(Element& element, uint32_t index, StyleImageContent* content);
+  GeneratedImageBox(Element& element, uint32_t index, const StyleValue& gradient);
   void StyleImageChanged() override;
   bool StyleImageWillRender() override { return true; }
 
   uint32_t content_item_;
   GcWeakRootHandle<StyleImageContent> content_;
   base::RefPtr<gfx2d::Image> image_;
+  GcRootHandle<StyleValue> gradient_;
+  mutable GradientPixels gradient_pixels_;
 };
 
 }  // namespace engine

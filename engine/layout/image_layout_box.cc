@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/css/computed/content_replacement.h"
 #include "engine/css/resolver/style_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/html/image_element.h"
@@ -24,8 +25,31 @@ ComputedStyle* LayoutStyle(const ComputedStyle& style) {
 
 }  // namespace
 
-ImageLayoutBox::ImageLayoutBox(ImageElement& element) : BlockFlowBox(&element), element_(element) {
+ImageLayoutBox::ImageLayoutBox(ImageElement& element)
+    : BlockFlowBox(&element), image_element_(&element) {
   WatchContent(element.image_content());
+}
+
+ImageLayoutBox::ImageLayoutBox(Element& element)
+    : BlockFlowBox(&element), image_element_(nullptr) {}
+
+ImageLayoutBox* ImageLayoutBox::ForContentReplacement(Element& element) {
+  return new ImageLayoutBox(element);
+}
+
+StyleImageContent* ImageLayoutBox::ContentFor(const ComputedStyle& style) const {
+  if (image_element_ != nullptr) return image_element_->image_content();
+  const ComputedImage* image = ContentReplacementImage(style);
+  const StyleImage* fetched = image != nullptr ? image->AsStyleImage() : nullptr;
+  return fetched != nullptr ? fetched->Content() : nullptr;
+}
+
+const gfx2d::Image* ImageLayoutBox::replaced_image() const {
+  const StyleValue* gradient = gradient_.Get();
+  if (gradient == nullptr) return image_.get();
+  Document* document = GetDocument();
+  if (document == nullptr) return nullptr;
+  return gradient_pixels_.ImageFor(*gradient, *document, style(), ContentWidth(), ContentHeight());
 }
 
 ImageLayoutBox::~ImageLayoutBox() {
@@ -47,8 +71,19 @@ void ImageLayoutBox::SetElementStyle(ComputedStyle* style, uint32_t difference) 
   style->Retain();
   if (element_style_ != nullptr) ComputedStyle::Release(element_style_);
   element_style_ = style;
-  // The element may have started another load since the box was made.
-  if (element_.image_content() != content_.Get()) WatchContent(element_.image_content());
+  // The element may have started another load since the box was made, or its style may name
+  // another image.
+  if (StyleImageContent* content = ContentFor(*style); content != content_.Get()) {
+    WatchContent(content);
+  }
+  if (image_element_ == nullptr) {
+    const ComputedImage* image = ContentReplacementImage(*style);
+    const bool generated = image != nullptr && image->kind() == ComputedImage::kGenerated;
+    gradient_ =
+        generated
+            ? const_cast<StyleValue*>(static_cast<const GeneratedComputedImage*>(image)->value())
+            : nullptr;
+  }
   ComputedStyle* sized = LayoutStyle(*style);
   if (this->style() == nullptr) {
     SetStyle(sized);
@@ -60,9 +95,17 @@ void ImageLayoutBox::SetElementStyle(ComputedStyle* style, uint32_t difference) 
 }
 
 runtime_base::SubpixelPair ImageLayoutBox::IntrinsicSize() const {
-  if (image_ == nullptr || style() == nullptr) return {};
-  const float ratio =
-      element_.image_device_pixel_ratio() > 0 ? element_.image_device_pixel_ratio() : 1.0f;
+  if (style() == nullptr) return {};
+  if (gradient_.Get() != nullptr) {
+    // No size and no ratio of its own: each automatic side takes the default object size's.
+    const float zoom = style()->EffectiveZoom() > 0 ? style()->EffectiveZoom() : 1.0f;
+    return {SubpixelLength::FromFloat(kDefaultObjectSize.width * zoom),
+            SubpixelLength::FromFloat(kDefaultObjectSize.height * zoom)};
+  }
+  if (image_ == nullptr) return {};
+  const float pixel_ratio =
+      image_element_ != nullptr ? image_element_->image_device_pixel_ratio() : 1.0f;
+  const float ratio = pixel_ratio > 0 ? pixel_ratio : 1.0f;
   const float zoom = style()->EffectiveZoom() > 0 ? style()->EffectiveZoom() : 1.0f;
   const float natural_width = static_cast<float>(image_->width()) / ratio * zoom;
   const float natural_height = static_cast<float>(image_->height()) / ratio * zoom;

@@ -8,6 +8,13 @@
 //   auto* box = new ImageLayoutBox(*image_element);
 //   box->SetElementStyle(style, runtime_base::kStyleDifferenceEverything);
 //
+// The same box shows the image that replaces another element's content (content: url(...) or a
+// gradient on the element itself, ContentReplacementImage): its children then have no boxes, and
+// the image is the one the element's style names, followed as the style changes. A gradient,
+// without a size of its own, sizes the box as the default object size (300 x 150, zoomed).
+//
+//   auto* box = ImageLayoutBox::ForContentReplacement(element);
+//
 // The box keeps the element's own style (what style comparisons and queries read) beside the
 // sized copy it lays out with. It watches the element's image content while both exist. Main
 // thread only.
@@ -20,22 +27,30 @@
 #include "base/memory/ref_counted_object.h"
 #include "engine/css/values/style_image.h"
 #include "engine/heap/gc_root_handle.h"
+#include "engine/layout/gradient_pixels.h"
 #include "engine/layout/layout_block_flow.h"
 #include "gfx2d/image.h"
 
 namespace engine {
 
+class Element;
 class ImageElement;
 
 class ImageLayoutBox final : public BlockFlowBox, private StyleImageObserver {
  public:
   explicit ImageLayoutBox(ImageElement& element);
+  // The box of `element` whose content its style's image replaces.
+  static ImageLayoutBox* ForContentReplacement(Element& element);
   ~ImageLayoutBox() override;
   // `node` as an image box, or null.
   static ImageLayoutBox* From(LayoutNode* node) { return dynamic_cast<ImageLayoutBox*>(node); }
 
   const char* Name() const override { return "ImageLayoutBox"; }
-  const gfx2d::Image* replaced_image() const override { return image_.get(); }
+  // The decoded image; for a gradient replacing the content, the gradient drawn at the content
+  // box's laid-out size.
+  const gfx2d::Image* replaced_image() const override;
+  // What the image replaces takes no boxes (an image element has no children to show).
+  bool CanHaveChildren() const override { return false; }
   // Takes the element's style (one reference of its own) and lays out with a copy sized for the
   // image; `difference` is what changed in the element's style (kStyleDifferenceEverything when
   // unknown).
@@ -51,12 +66,19 @@ class ImageLayoutBox final : public BlockFlowBox, private StyleImageObserver {
  private:
   void StyleImageChanged() override;
   bool StyleImageWillRender() override { return true; }
+  explicit ImageLayoutBox(Element& element);
   void WatchContent(StyleImageContent* content);
+  // The content the box shows for `style`: the image element's, or the replacing image's.
+  StyleImageContent* ContentFor(const ComputedStyle& style) const;
 
-  ImageElement& element_;
+  // Null for a box of content replacement.
+  ImageElement* image_element_;
   ComputedStyle* element_style_ = nullptr;
   GcWeakRootHandle<StyleImageContent> content_;
   base::RefPtr<gfx2d::Image> image_;
+  // The gradient replacing the content, kept alive while shown, and its pixels.
+  GcRootHandle<StyleValue> gradient_;
+  mutable GradientPixels gradient_pixels_;
 };
 
 }  // namespace engine

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/css/computed/content_replacement.h"
 #include "engine/css/resolver/style_flags.h"
 #include "engine/css/values/computed_image.h"
+#include "engine/css/values/gradient_image.h"
 #include "engine/css/values/style_image.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
@@ -101,11 +103,16 @@ bool KeepsWhiteSpace(const RefString& data, const ComputedStyle* style) {
 }
 
 // The box for a display value; displays without a box kind of their own yet lay out as blocks.
-LayoutNode* NewBoxFor(Element& element, uint32_t display) {
+LayoutNode* NewBoxFor(Element& element, const ComputedStyle& style, uint32_t display) {
   // An image that shows its image is a replaced box whatever its display.
   if (ImageElement* image = ToImageElement(&element);
       image != nullptr && image->layout_disposition() == kImagePrimaryContent) {
     return new ImageLayoutBox(*image);
+  }
+  // So is an element whose content an image replaces (a pseudo-element's images are items of
+  // its generated content instead).
+  if (element.PseudoElementKind() == 0 && ContentReplacementImage(style) != nullptr) {
+    return ImageLayoutBox::ForContentReplacement(element);
   }
   if (display == kDisplayInline) {
     // Note: inline text-field parts and file controls keep the inline box; their own boxes are
@@ -266,7 +273,7 @@ LayoutNode* LayoutDomHooks::CreateLayoutNodeFor(Element& element, ComputedStyle*
   if (!top_layer && element.PseudoElementKind() != 0 && !LayoutAllowsGeneratedContent(*parent)) {
     return nullptr;
   }
-  LayoutNode* box = NewBoxFor(element, display);
+  LayoutNode* box = NewBoxFor(element, *style, display);
   if (ImageLayoutBox* image_box = ImageLayoutBox::From(box)) {
     image_box->SetElementStyle(style, runtime_base::kStyleDifferenceEverything);
   } else {
@@ -654,6 +661,21 @@ const StyleImageContent* ContentImageOf(const runtime_base::ContentItem& item) {
   return fetched != nullptr ? fetched->Content() : nullptr;
 }
 
+// The gradient an image item names, or null (fetched images, cross-fades and painted images).
+const StyleValue* ContentGradientOf(const runtime_base::ContentItem& item) {
+  if (item.image == nullptr) return nullptr;
+  const ComputedImage* computed =
+      ComputedImageOfSlot(static_cast<const runtime_base::StyleImage*>(item.image));
+  if (computed == nullptr || computed->kind() != ComputedImage::kGenerated) return nullptr;
+  const StyleValue* value = static_cast<const GeneratedComputedImage*>(computed)->value();
+  return value != nullptr && IsGradientValue(*value) ? value : nullptr;
+}
+
+// Whether an image item makes a box: a fetched image with content, or a gradient.
+bool ContentImageMakesBox(const runtime_base::ContentItem& item) {
+  return ContentImageOf(item) != nullptr || ContentGradientOf(item) != nullptr;
+}
+
 }  // namespace
 
 LayoutNode* LayoutDomHooks::CreateContentItemLayoutNode(Element& element, ComputedStyle* style,
@@ -684,9 +706,12 @@ LayoutNode* LayoutDomHooks::CreateContentItemLayoutNode(Element& element, Comput
       return node;
     }
     case runtime_base::ContentItem::kImage: {
-      // A fetched image lays out as a box of its size once it arrives.
-      // FIXME: generated images (gradients, cross-fades) have no size of their own and make no
-      // box yet.
+      // A fetched image lays out as a box of its size once it arrives; a gradient as a box of
+      // the default object size.
+      // FIXME: cross-fades and painted images make no box yet.
+      if (const StyleValue* gradient = ContentGradientOf(item)) {
+        return GeneratedImageBox::CreateForGradient(element, style, index, *gradient);
+      }
       if (item.image == nullptr) return nullptr;
       const StyleImage* fetched =
           ComputedImageOfSlot(static_cast<const runtime_base::StyleImage*>(item.image))
@@ -725,7 +750,7 @@ void LayoutDomHooks::PropagateGeneratedContentStyle(LayoutNode* pseudo_layout_no
   if (content != nullptr) {
     for (uint32_t i = 0; i < content->items.size(); ++i) {
       if (content->items[i].kind != runtime_base::ContentItem::kImage ||
-          ContentImageOf(content->items[i]) != nullptr) {
+          ContentImageMakesBox(content->items[i])) {
         boxed.push_back(i);
       }
     }
@@ -735,7 +760,8 @@ void LayoutDomHooks::PropagateGeneratedContentStyle(LayoutNode* pseudo_layout_no
     const runtime_base::ContentItem& item = content->items[boxed[i]];
     if (GeneratedImageBox* image = GeneratedImageBox::From(generated[i])) {
       same = item.kind == runtime_base::ContentItem::kImage && image->content_item() == boxed[i] &&
-             image->content() == ContentImageOf(item);
+             image->content() == ContentImageOf(item) &&
+             image->gradient() == ContentGradientOf(item);
       continue;
     }
     if (item.kind == runtime_base::ContentItem::kImage) {

@@ -226,7 +226,9 @@ TEST_F(BoxClippingFrameTest, APointOutsideAClipPathMissesTheBoxAndWhatItHolds) {
       "<div id=pos style='position:absolute; left:70px; top:70px; width:30px; height:30px'>"
       "</div></div>"
       "<div id=flow style='margin-top:120px; width:100px; height:40px;"
-      " clip-path: inset(10px 20px) padding-box'></div>");
+      " clip-path: inset(10px 20px) padding-box'></div>"
+      "<div id=wide style='margin:20px; width:100px; height:40px;"
+      " clip-path: inset(10px) margin-box'></div>");
   struct Case {
     const char* point;  // in the viewport
     const char* id;     // "" for the root element
@@ -243,6 +245,11 @@ TEST_F(BoxClippingFrameTest, APointOutsideAClipPathMissesTheBoxAndWhatItHolds) {
       {"50, 145", "flow"},
       {"50, 125", ""},
       {"15, 145", ""},
+      // An inset of the margin box: 20px margins, so the clip lies 10px outside the border box
+      // and the box takes hits out to its edges.
+      {"22, 182", "wide"},
+      {"117, 217", "wide"},
+      {"50, 175", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.point);

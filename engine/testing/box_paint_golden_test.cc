@@ -182,6 +182,22 @@ TEST_F(BoxPaintGoldenTest, GeneratedContentDrawsBeforeAndAfterTheParagraph) {
              120, 40);
 }
 
+// A gradient as generated content is a box of the default object size (300 x 150, here zoomed
+// to a fifth) on the line, between the text around it, drawing the gradient in its content box:
+// linear, radial, and conic (its sweep starting upwards). A gradient as an element's content
+// replaces its children, at the same size.
+TEST_F(BoxPaintGoldenTest, AGradientInGeneratedContentDrawsAsABoxOfTheDefaultSize) {
+  ExpectPage("generated_content_gradients",
+             std::string(kPage) +
+                 "<style>p{margin:2px 0;zoom:0.2;font-size:50px}"
+                 "p::before{content:'a' linear-gradient(to right,#f00,#00f) 'b'}"
+                 "p.r::after{content:radial-gradient(#fff,#0a0);padding:0 20px}"
+                 "p.c::before{content:conic-gradient(#f00,#ff0,#00f,#f00)}</style>"
+                 "<p>x</p><p class=r>y</p><p class=c>z</p>"
+                 "<div style='zoom:0.1;content:linear-gradient(#0a0,#00f)'>hidden</div>",
+             170, 160);
+}
+
 // The first line paints in its ::first-line colours, over its ::first-line background, and is as
 // large as its font; the first letter, standing on it, adds its own colour; the lines after it
 // keep the paragraph's own style.
@@ -331,6 +347,41 @@ TEST_F(BoxPaintGoldenTest, BackgroundImagesArePlacedSizedAndRepeatedPerLayer) {
   SetStyleImageFetcher(nullptr);
   ASSERT_NE(list, nullptr);
   ExpectMatchesGolden("background_image_layers", Raster(*list, 128, 72));
+}
+
+// One 4 x 4 image (a red top-left quarter, a blue bottom-right one, yellow elsewhere) named by
+// content: on ::before it is a box of its size before the text; on an element it replaces the
+// element's children, sized as a replaced box (a width scales the height by the ratio), and keeps
+// the element's border and padding.
+TEST_F(BoxPaintGoldenTest, ContentImagesDrawAsReplacedBoxes) {
+  OneImageFetcher fetcher;
+  SetStyleImageFetcher(&fetcher);
+  ShowPage(
+      "<!doctype html><style>body{margin:2px;font-size:4px;line-height:12px;color:#223344}"
+      "p{margin:0} p::before{content:url(t.png)}"
+      "#e{content:url(t.png);border:1px solid #888;padding:1px;background:#ddd}"
+      "#w{content:url(t.png);width:12px;display:block}</style>"
+      "<p>ab</p><p>x <span id=e>hidden</span> y</p><div id=w>hidden</div>");
+  view_->Resize({40, 44});
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  ASSERT_NE(fetcher.content, nullptr);
+  gfx2d::Bitmap image;
+  ASSERT_TRUE(image.Allocate(gfx2d::ImageInfo::MakeN32Premul(4, 4)));
+  for (int32_t y = 0; y < 4; ++y) {
+    for (int32_t x = 0; x < 4; ++x) {
+      image.GetRow32(y)[x] = x < 2 && y < 2     ? 0xFFFF0000
+                             : x >= 2 && y >= 2 ? 0xFF0000FF
+                                                : 0xFFFFFF00;
+    }
+  }
+  fetcher.content->Arrive(gfx2d::Image::MakeFromBitmap(image));
+  fetcher.content->NotifyImageChanged();
+  view_->RunFullLifecycle();
+  base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
+  SetStyleImageFetcher(nullptr);
+  ASSERT_NE(list, nullptr);
+  ExpectMatchesGolden("content_images", Raster(*list, 40, 44));
 }
 
 // A 6 x 6 image cut by slices of 2 into nine 2 x 2 parts (red corners, edges striped green and
@@ -849,6 +900,44 @@ TEST_F(BoxPaintGoldenTest, InlineBoxesBrokenAcrossLinesPaintAsOneBoxSlicedAtTheB
           "<div>a <span style='border-image:linear-gradient(to right,#0a0,#00f) 3'>bb cc dd"
           "</span></div>",
       90, 290);
+}
+
+// With cloned decorations each piece of a broken inline box is a box of its own: its own
+// padding on both sides, all four borders, its background (a gradient runs across each piece)
+// and its border image drawn around it.
+TEST_F(BoxPaintGoldenTest, InlineBoxesThatCloneTheirDecorationsPaintEachPieceWhole) {
+  ExpectPage(
+      "inline_box_clones",
+      std::string(kPage) +
+          "<style>div{width:70px;margin:4px;line-height:26px} span{padding:4px;"
+          "border:3px solid rgba(0,0,0,.3);box-decoration-break:clone}</style>"
+          "<div>a <span style='background:#fc0;background-clip:content-box'>bb cc dd</span></div>"
+          "<div>a <span style='background:#fc0;border-radius:6px'>bb cc dd</span></div>"
+          "<div>a <span style='background:linear-gradient(to right,#f00,#00f);color:#fff'>bb cc "
+          "dd</span></div>"
+          "<div dir=rtl>a <span style='background:linear-gradient(to right,#f00,#00f);"
+          "color:#fff'>bb cc dd</span></div>"
+          "<div>a <span style='border-image:linear-gradient(to right,#0a0,#00f) 3'>bb cc dd"
+          "</span></div>",
+      90, 290);
+}
+
+// A span with a mask shows what it paints on the lines (its background, its text and a nested
+// box's) only where the mask covers it; the text around it is whole. A sliced span's mask runs
+// through its pieces as its background does; a cloned span's covers each piece anew.
+TEST_F(BoxPaintGoldenTest, InlineBoxesWithMasksShowTheirLinesOnlyWhereTheMaskCovers) {
+  ExpectPage("inline_box_masks",
+             std::string(kPage) +
+                 "<style>div{width:70px;margin:4px;line-height:16px} span{padding:2px 4px} "
+                 "span.m{background:#fc0;"
+                 "-webkit-mask-image:linear-gradient(to right,#000,transparent)}"
+                 "span.h{-webkit-mask-image:linear-gradient(#000 50%,transparent 50%);"
+                 "background:#3060c0}</style>"
+                 "<div>a <span class=m>bbb <b style='background:#c03030'>cc</b></span> d</div>"
+                 "<div>a <span class=h>bbb ccc</span> d</div>"
+                 "<div>a <span class=m>bb cc dd</span></div>"
+                 "<div>a <span class=m style='box-decoration-break:clone'>bb cc dd</span></div>",
+             90, 150);
 }
 
 // The mask layers take their own sizes, positions, repeats, origins and clips; a mask layer's

@@ -159,6 +159,40 @@ TEST_F(FrameStyleImagesTest, AGeneratedContentImageTakesItsSizeWhenItArrives) {
   EXPECT_EQ(requests_.size(), 1u);
 }
 
+TEST_F(FrameStyleImagesTest, AnImageInAnElementsContentReplacesItsChildren) {
+  files_["https://a.example/dot.png"] = SolidPng(4, 3, 0xFFC08020);
+  files_["https://a.example/bar.png"] = SolidPng(6, 1, 0xFF2040C0);
+  Show(
+      "<!doctype html><style>body{margin:0;font-size:2px;line-height:0}"
+      "#e{content:url(dot.png)} #e.bar{content:url(bar.png)} #e.text{content:'x'}"
+      "#e.wide{width:8px}</style><span id=e><b id=child>hidden</b></span>");
+  EXPECT_EQ(Run("getComputedStyle(e).content"), "url(\"https://a.example/dot.png\")");
+  frame_->document()->SetLifecycleState(kLifecyclePaintClean);
+  runner_->RunUntilIdle();
+  view_->RunFullLifecycle();
+  // The span is a replaced box of the image's size; its child has no box at all.
+  EXPECT_EQ(Run("[e.offsetWidth, e.offsetHeight, child.offsetWidth].join()"), "4,3,0");
+  EXPECT_EQ(PaintedColorAt(0, 0), 0xFFC08020u);
+  EXPECT_EQ(PaintedColorAt(3, 2), 0xFFC08020u);
+  EXPECT_EQ(PaintedColorAt(5, 1), 0xFFFFFFFFu);
+  // A width scales the height by the image's ratio.
+  Run("e.className = 'wide'");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run("[e.offsetWidth, e.offsetHeight].join()"), "8,6");
+  // Another image takes its place once it arrives.
+  Run("e.className = 'bar'");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run("[e.offsetWidth, e.offsetHeight].join()"), "0,0");
+  runner_->RunUntilIdle();
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run("[e.offsetWidth, e.offsetHeight].join()"), "6,1");
+  EXPECT_EQ(PaintedColorAt(5, 0), 0xFF2040C0u);
+  // Content that is not a lone image leaves the children showing.
+  Run("e.className = 'text'");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run("child.offsetWidth"), "12");
+}
+
 TEST_F(FrameStyleImagesTest, FetchesThatGiveNoImageLeaveTheColour) {
   // A missing file, bytes that are no image, and a truncated PNG.
   files_["https://a.example/text.png"] = "not an image";

@@ -75,6 +75,55 @@ TEST_F(GeneratedContentFrameTest, BeforeAndAfterTextLaysOutAroundTheChildren) {
   EXPECT_FLOAT_EQ(Width("q"), 50);
 }
 
+TEST_F(GeneratedContentFrameTest, AGradientInTheContentIsABoxOfTheDefaultObjectSize) {
+  struct Case {
+    const char* style;
+    const char* size;  // the floated paragraph's offsetWidth and offsetHeight
+  } cases[] = {
+      {"p::before{content:linear-gradient(red,blue)}", "300,150"},
+      {"p::before{content:radial-gradient(red,blue) repeating-linear-gradient(red,blue 4px)}",
+       "600,150"},
+      {"p::before{content:conic-gradient(red,blue)}", "300,150"},
+      // The pseudo-element's padding lies around the image's box; its width does not size it.
+      {"p::before{content:linear-gradient(red,blue);padding:0 5px;width:10px}", "310,150"},
+      // Text around the image takes its own room beside it.
+      {"p::before{content:'ab' linear-gradient(red,blue)} p{font-size:10px;line-height:0}",
+       "320,150"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    Show(std::string("p{float:left;font-size:0;line-height:0}") + c.style, "<p id=p></p>");
+    EXPECT_EQ(Run("[p.offsetWidth, p.offsetHeight].join()"), c.size);
+  }
+  // Zoomed, the box lays out at the zoomed size (scripts read it unzoomed).
+  Show(
+      "p{float:left;font-size:0;line-height:0;zoom:0.5} p::before{content:linear-gradient(red,"
+      "blue)}",
+      "<p id=p></p>");
+  EXPECT_EQ(Width("p"), 150);
+  EXPECT_EQ(Run("[p.offsetWidth, p.offsetHeight].join()"), "300,150");
+  // A gradient as an element's own content replaces its children; a given width leaves the
+  // height at the default, as the gradient has no ratio.
+  Show("#e{content:linear-gradient(red,blue);font-size:10px} #e.w{width:50px}",
+       "<span id=e><b id=child>x</b></span>");
+  EXPECT_EQ(Run("[e.offsetWidth, e.offsetHeight, child.offsetWidth].join()"), "300,150,0");
+  Run("e.className = 'w'");
+  Update();
+  EXPECT_EQ(Run("[e.offsetWidth, e.offsetHeight].join()"), "50,150");
+  // The computed content names the gradient; content without it drops the box.
+  Show(
+      "p{float:left;font-size:0;line-height:0} p::before{content:linear-gradient(red,blue)}"
+      " p.none::before{content:''}",
+      "<p id=p></p>");
+  EXPECT_EQ(Run("getComputedStyle(p, '::before').content"), "linear-gradient(red, blue)");
+  Run("p.className = 'none'");
+  Update();
+  EXPECT_EQ(Run("p.offsetWidth"), "0");
+  Run("p.className = ''");
+  Update();
+  EXPECT_EQ(Run("p.offsetWidth"), "300");
+}
+
 TEST_F(GeneratedContentFrameTest, ContentDecidesWhetherAPseudoElementIsMade) {
   struct Case {
     const char* id;

@@ -75,6 +75,30 @@ TEST_F(InlineBoxEdgesFrameTest, ALinkBrokenAcrossLinesHasItsEdgesOnItsFirstAndLa
   EXPECT_EQ(Run("document.elementFromPoint(25, 15).id"), "a");
 }
 
+TEST_F(InlineBoxEdgesFrameTest, ALinkThatClonesItsDecorationsHasBothEdgesOnEveryPiece) {
+  struct Case {
+    const char* style;
+    const char* computed;
+    const char* rects;
+    const char* after;  // where the text after the link starts on the last line
+  } cases[] = {
+      {"", "slice", "0 0 40 10 | 0 10 40 10", "40"},
+      {"-webkit-box-decoration-break: slice", "slice", "0 0 40 10 | 0 10 40 10", "40"},
+      // Each piece is 20px of padding, its text and 20px again: 60px, so "aa" and "bb" part.
+      {"box-decoration-break: clone", "clone", "0 0 60 10 | 0 10 60 10", "60"},
+      {"-webkit-box-decoration-break: clone", "clone", "0 0 60 10 | 0 10 60 10", "60"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    Load(std::string("<p style='width: 70px'><a id=a style='padding: 0 20px; ") + c.style +
+         "'>aa bb</a><span id=after>x</span></p>");
+    EXPECT_EQ(Run("getComputedStyle(a).boxDecorationBreak"), c.computed);
+    EXPECT_EQ(Run("getComputedStyle(a).webkitBoxDecorationBreak"), c.computed);
+    EXPECT_EQ(ClientRects("a"), c.rects);
+    EXPECT_EQ(Run("String(after.getBoundingClientRect().left)"), c.after);
+  }
+}
+
 TEST_F(InlineBoxEdgesFrameTest, RightToLeftLinksHaveTheirStartPaddingOnTheRight) {
   Load(
       "<p dir=rtl style='width: 200px'><span style='unicode-bidi: bidi-override'>ab "

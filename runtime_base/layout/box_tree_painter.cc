@@ -21,6 +21,7 @@
 #include "gfx2d/text_blob.h"
 #include "gfx2d/typeface.h"
 #include "runtime_base/layout/background_geometry.h"
+#include "runtime_base/layout/box_decoration_break.h"
 #include "runtime_base/layout/clip_path_geometry.h"
 #include "runtime_base/layout/layout_lengths.h"
 #include "runtime_base/layout/line_boxes.h"
@@ -235,6 +236,9 @@ struct BackgroundSetting {
 
 // Draws the box's background colour and layer images (defined with the walk, further down).
 void DrawBoxBackground(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
+                       const BackgroundSetting& setting, gfx2d::Canvas* canvas);
+// Draws the box's mask layers' images, placed and clipped as background layers are.
+void DrawBoxMaskLayers(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
                        const BackgroundSetting& setting, gfx2d::Canvas* canvas);
 
 EdgeImageSource g_edge_image_source = nullptr;
@@ -515,34 +519,82 @@ std::vector<StripPlace> StripPlacesOf(const std::vector<InlineBoxArea>& areas) {
   return places;
 }
 
+// Where one piece of an inline box is painted: the piece as snapped, in the block's painted
+// place, and the strip it is painted as part of (whole pixels, so that each piece's part of the
+// strip is the piece as snapped). A piece of a box that clones its decorations is its own strip.
+struct PiecePlace {
+  SubpixelRect moved;
+  gfx2d::IntRect rect;
+  gfx2d::IntRect strip;
+  bool whole = true;
+};
+
+bool PlacePiece(const InlineBoxArea& area, const StripPlace& place, SubpixelPair block_offset,
+                PiecePlace* out) {
+  out->moved = area.rect;
+  out->moved.location = out->moved.location + block_offset;
+  out->rect = PixelSnappedRect(out->moved);
+  if (out->rect.IsEmpty()) return false;
+  const bool clone = ClonesBoxDecorations(*area.box->style());
+  const gfx2d::IntRect& rect = out->rect;
+  const int64_t strip_left = clone ? rect.x : int64_t{rect.x} - place.before.Round();
+  const int64_t strip_right = clone ? rect.right() : int64_t{rect.right()} + place.after.Round();
+  out->strip = {static_cast<int32_t>(std::max<int64_t>(strip_left, INT32_MIN)), rect.y,
+                static_cast<int32_t>(std::min<int64_t>(strip_right - strip_left, INT32_MAX)),
+                rect.height};
+  out->whole = out->strip.x == rect.x && out->strip.width == rect.width;
+  return true;
+}
+
+// Whether a style names a mask layer image.
+bool HasMaskLayerImage(const ComputedStyle& style) {
+  for (const LayerRecord* layer = &style.extra().mask_layers; layer != nullptr;
+       layer = layer->next()) {
+    if (layer->image != nullptr) return true;
+  }
+  return false;
+}
+
+// The outermost inline box (not an atomic one) around `node`, itself included, below `block`
+// whose mask layers name images: what it and all inside it paint on the block's lines shows
+// only where its mask covers it. Null when no such box is around it.
+const LayoutNodeBase* MaskedInlineOwner(const LayoutNodeBase* node, const LayoutNodeBase& block) {
+  const LayoutNodeBase* owner = nullptr;
+  for (const LayoutNodeBase* n = node; n != nullptr && n != &block; n = n->parent()) {
+    if (n->IsInlineLevel() && !n->IsBox() && n->style() != nullptr &&
+        HasMaskLayerImage(*n->style())) {
+      owner = n;
+    }
+  }
+  return owner;
+}
+
 // The backgrounds, vertical padding and borders of the inline boxes on a block's lines, over
-// the areas InlineBoxAreasOf gives. Each piece paints its part of the box's strip (StripPlace):
-// the layers are placed in the strip and clipped to its boxes, a border image is cut from the
-// one drawn around the strip; the start and end borders show on the pieces that hold those
-// edges.
-void DrawInlineBoxDecorations(const LayoutNodeBase& block, SubpixelPair block_offset,
+// the areas InlineBoxAreasOf gives whose masked owner (`owners`, one per area) is `owner`. Each
+// piece of a sliced box paints its part of the box's strip (StripPlace): the layers are placed
+// in the strip and clipped to its boxes, a border image is cut from the one drawn around the
+// strip; the start and end borders show on the pieces that hold those edges. Each piece of a box
+// that clones its decorations is painted as a whole box of its own: its layers placed in it, its
+// border image around it, all four borders.
+void DrawInlineBoxDecorations(const LayoutNodeBase& block, const std::vector<InlineBoxArea>& areas,
+                              const std::vector<StripPlace>& places,
+                              const std::vector<const LayoutNodeBase*>& owners,
+                              const LayoutNodeBase* owner, SubpixelPair block_offset,
                               TypefaceTable* faces, const gfx2d::Rect& viewport,
                               gfx2d::Canvas* canvas) {
-  const std::vector<InlineBoxArea> areas = InlineBoxAreasOf(block);
-  const std::vector<StripPlace> places = StripPlacesOf(areas);
   for (size_t i = 0; i < areas.size(); ++i) {
     const InlineBoxArea& area = areas[i];
+    if (owners[i] != owner) continue;
     const ComputedStyle& style = *area.box->style();
     if (!IsVisible(&style) || !HasDecorations(*area.box, true)) continue;
-    SubpixelRect moved = area.rect;
-    moved.location = moved.location + block_offset;
-    const gfx2d::IntRect rect = PixelSnappedRect(moved);
-    if (rect.IsEmpty()) continue;
-    // Whole pixels, so that each piece's part of the strip is the piece as snapped.
-    const int64_t strip_left = int64_t{rect.x} - places[i].before.Round();
-    const int64_t strip_right = rect.right() + places[i].after.Round();
-    const gfx2d::IntRect strip{
-        static_cast<int32_t>(std::max<int64_t>(strip_left, INT32_MIN)), rect.y,
-        static_cast<int32_t>(std::min<int64_t>(strip_right - strip_left, INT32_MAX)), rect.height};
-    const bool whole = strip.x == rect.x && strip.width == rect.width;
+    PiecePlace piece;
+    if (!PlacePiece(area, places[i], block_offset, &piece)) continue;
+    const gfx2d::IntRect& rect = piece.rect;
+    const gfx2d::IntRect& strip = piece.strip;
+    const bool clone = ClonesBoxDecorations(style);
     const gfx2d::Rect slice = rect.ToRect();
-    BackgroundSetting background{moved, viewport, faces, &block, block_offset};
-    if (!whole) background.slice = &slice;
+    BackgroundSetting background{piece.moved, viewport, faces, &block, block_offset};
+    if (!piece.whole) background.slice = &slice;
     DrawBoxBackground(*area.box, strip, background, canvas);
     SidePaint sides[4];
     BorderSides(style, strip, sides);
@@ -563,9 +615,28 @@ void DrawInlineBoxDecorations(const LayoutNodeBase& block, SubpixelPair block_of
     // A box's start border is its left one from left to right, its right one from right to
     // left; each shows only on the piece that holds that edge.
     const bool rtl = style.IsRightToLeft();
-    if (!(rtl ? area.last : area.first)) sides[kLeftSide].width = 0;
-    if (!(rtl ? area.first : area.last)) sides[kRightSide].width = 0;
+    if (!clone && !(rtl ? area.last : area.first)) sides[kLeftSide].width = 0;
+    if (!clone && !(rtl ? area.first : area.last)) sides[kRightSide].width = 0;
     DrawFrame(rect, sides, canvas);
+  }
+}
+
+// The mask layers of a masked inline box, drawn for each of its pieces as its background is:
+// placed in the box's strip (or in the piece, when it clones its decorations) and seen through
+// the piece.
+// FIXME: an inline box's mask box image (-webkit-mask-box-image) is not drawn yet.
+void DrawInlineBoxMask(const LayoutNodeBase& block, const std::vector<InlineBoxArea>& areas,
+                       const std::vector<StripPlace>& places, const LayoutNodeBase& owner,
+                       SubpixelPair block_offset, TypefaceTable* faces, const gfx2d::Rect& viewport,
+                       gfx2d::Canvas* canvas) {
+  for (size_t i = 0; i < areas.size(); ++i) {
+    if (areas[i].box != &owner) continue;
+    PiecePlace piece;
+    if (!PlacePiece(areas[i], places[i], block_offset, &piece)) continue;
+    const gfx2d::Rect slice = piece.rect.ToRect();
+    BackgroundSetting setting{piece.moved, viewport, faces, &block, block_offset};
+    if (!piece.whole) setting.slice = &slice;
+    DrawBoxMaskLayers(owner, piece.strip, setting, canvas);
   }
 }
 
@@ -594,7 +665,12 @@ void DrawFirstLineBackground(const LayoutNodeBase& block, SubpixelPair block_off
 }
 
 // Records one block's inline content as one drawing: its inline boxes' decorations, then the
-// text of its lines with the text's decorations.
+// text of its lines with the text's decorations. What an inline box with a mask holds (its own
+// decorations, the boxes and text inside it) is drawn after the rest, into a layer that the
+// box's mask then keeps only where it covers it.
+// FIXME: atomic inline boxes (inline blocks, images) are painted with the boxes' backgrounds,
+// before every block's lines: an inline box's background covers the atomic boxes inside it, and
+// its mask does not reach them.
 void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, TypefaceTable* faces,
                 const gfx2d::Rect& viewport, gfx2d::DisplayList* list) {
   const LineBoxSequence* lines = block.line_boxes();
@@ -604,6 +680,7 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
     base::RefPtr<gfx2d::TextBlob> blob;
     uint32_t color;
     std::vector<Decoration> decorations;
+    const LayoutNodeBase* owner = nullptr;  // the masked inline box around it, if any
   };
   std::vector<TextPaint> texts;
   SubpixelRect covered;
@@ -637,18 +714,54 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
     bounds.Outset(1);
     visual.Union(bounds);
   }
+  const std::vector<InlineBoxArea> areas = InlineBoxAreasOf(block);
+  const std::vector<StripPlace> places = StripPlacesOf(areas);
+  // The masked inline boxes, outermost, in the order their first pieces come.
+  // Optimization: lines without a masked box skip the walks up from their text.
+  std::vector<const LayoutNodeBase*> owners(areas.size(), nullptr);
+  std::vector<const LayoutNodeBase*> masked;
+  bool any_masked = false;
+  for (const InlineBoxArea& area : areas) {
+    any_masked = any_masked || HasMaskLayerImage(*area.box->style());
+  }
+  if (any_masked) {
+    for (size_t i = 0; i < areas.size(); ++i) {
+      owners[i] = MaskedInlineOwner(areas[i].box, block);
+      if (owners[i] != nullptr &&
+          std::find(masked.begin(), masked.end(), owners[i]) == masked.end()) {
+        masked.push_back(owners[i]);
+      }
+    }
+    for (TextPaint& text : texts) text.owner = MaskedInlineOwner(text.box->node, block);
+  }
   gfx2d::PictureRecorder recorder;
   gfx2d::Canvas* canvas = recorder.BeginRecording(visual.ToRect());
-  DrawFirstLineBackground(block, block_offset, canvas);
-  DrawInlineBoxDecorations(block, block_offset, faces, viewport, canvas);
-  for (const TextPaint& text : texts) {
-    DrawDecorations(*text.box, block_offset, text.decorations, false, canvas);
-    if (text.blob != nullptr) {
-      gfx2d::Paint paint(text.color);
-      paint.SetAntiAlias(true);
-      canvas->DrawTextBlob(text.blob.get(), 0, 0, paint);
+  auto draw_content = [&](const LayoutNodeBase* owner) {
+    DrawInlineBoxDecorations(block, areas, places, owners, owner, block_offset, faces, viewport,
+                             canvas);
+    for (const TextPaint& text : texts) {
+      if (text.owner != owner) continue;
+      DrawDecorations(*text.box, block_offset, text.decorations, false, canvas);
+      if (text.blob != nullptr) {
+        gfx2d::Paint paint(text.color);
+        paint.SetAntiAlias(true);
+        canvas->DrawTextBlob(text.blob.get(), 0, 0, paint);
+      }
+      DrawDecorations(*text.box, block_offset, text.decorations, true, canvas);
     }
-    DrawDecorations(*text.box, block_offset, text.decorations, true, canvas);
+  };
+  DrawFirstLineBackground(block, block_offset, canvas);
+  draw_content(nullptr);
+  const gfx2d::Rect bounds = visual.ToRect();
+  for (const LayoutNodeBase* owner : masked) {
+    canvas->SaveLayer(&bounds, nullptr);
+    draw_content(owner);
+    gfx2d::Paint keep;
+    keep.SetBlendMode(gfx2d::BlendMode::kDstIn);
+    canvas->SaveLayer(&bounds, &keep);
+    DrawInlineBoxMask(block, areas, places, *owner, block_offset, faces, viewport, canvas);
+    canvas->Restore();
+    canvas->Restore();
   }
   list->AppendDrawing(recorder.FinishRecordingAsPicture(), visual);
 }
@@ -1001,6 +1114,11 @@ void DrawBoxBackground(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
                        const BackgroundSetting& setting, gfx2d::Canvas* canvas) {
   DrawLayerChain(box, rect, setting, box.style()->layers().first, BackgroundColorOf(box), false,
                  canvas);
+}
+
+void DrawBoxMaskLayers(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
+                       const BackgroundSetting& setting, gfx2d::Canvas* canvas) {
+  DrawLayerChain(box, rect, setting, box.style()->extra().mask_layers, kTransparentColor, canvas);
 }
 
 // The viewport in painted coordinates: the tree root's size at the origin, the tree scrolling

@@ -111,7 +111,16 @@ bool ClipPathOfBox(const LayoutNodeBase& node, const SubpixelRect& border_box, g
   gfx2d::Rect box =
       gfx2d::Rect::MakeXYWH(border_box.x().ToFloat(), border_box.y().ToFloat(),
                             border_box.width().ToFloat(), border_box.height().ToFloat());
-  if (clip->box == kShapeBoxPadding || clip->box == kShapeBoxContent) {
+  if (clip->box == kShapeBoxMargin) {
+    // The margin box reaches out from the border box by the margins layout used (a negative
+    // margin pulls it in).
+    if (const LayoutBoxGeometry* geometry = node.box_geometry()) {
+      const BoxOutsets& margins = geometry->margins;
+      box = gfx2d::Rect::MakeLTRB(
+          box.left - margins.left.ToFloat(), box.top - margins.top.ToFloat(),
+          box.right + margins.right.ToFloat(), box.bottom + margins.bottom.ToFloat());
+    }
+  } else if (clip->box == kShapeBoxPadding || clip->box == kShapeBoxContent) {
     const EdgeSet& edges = style->box().edges;
     auto width = [&](int side) { return edges.edges[side].UsedWidth(); };
     box = gfx2d::Rect::MakeLTRB(box.left + width(kLeftSide), box.top + width(kTopSide),

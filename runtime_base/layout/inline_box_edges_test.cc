@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "runtime_base/layout/box_decoration_break.h"
 #include "runtime_base/layout/box_tree_painter.h"
 #include "runtime_base/layout/geometry_mapping.h"
 #include "runtime_base/layout/inline_children_layout.h"
@@ -149,6 +150,74 @@ TEST_F(InlineBoxEdgesTest, ABoxBrokenAcrossLinesHasItsStartEdgeFirstAndItsEndEdg
   // Each line is as wide as its text and the edge it holds.
   EXPECT_EQ(lines[0].rect.width(), SubpixelFromInt(40));
   EXPECT_EQ(lines[1].rect.width(), SubpixelFromInt(40));
+}
+
+TEST_F(InlineBoxEdgesTest, EachPieceOfABoxThatClonesItsDecorationsHoldsBothEdges) {
+  Block* block = MakeBlock();
+  ComputedStyle* style = EdgedStyle({.margin_left = 2, .padding_left = 20, .padding_right = 15});
+  SetClonesBoxDecorations(*style, true);
+  InlineBox* box = Add<InlineBox>(block, style);
+  Add<Text>(box, Style(), u"aa bb");
+  Layout(block, 70);
+  // Sliced, "aa bb" would break the same way; cloned, both pieces are 2 + 20 + text + 15 wide.
+  EXPECT_EQ(LineTexts(block), (std::vector<std::u16string>{u"aa", u"bb"}));
+  const std::vector<RootLineBox>& lines = block->line_boxes()->lines();
+  ASSERT_EQ(lines.size(), 2u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(lines[i].text_boxes[0].rect.x(), SubpixelFromInt(22));
+    const InlineBoxFragment* fragment = FragmentOf(lines[i], box);
+    ASSERT_NE(fragment, nullptr);
+    // The margin lies outside the border box, on every piece.
+    EXPECT_EQ(fragment->rect, SubpixelRect::FromInt(2, 10 * static_cast<int32_t>(i), 55, 10));
+    EXPECT_EQ(lines[i].rect.width(), SubpixelFromInt(57));
+    // The pieces still say which holds the box's own start and end.
+    EXPECT_EQ(fragment->first, i == 0);
+    EXPECT_EQ(fragment->last, i == 1);
+  }
+}
+
+TEST_F(InlineBoxEdgesTest, BreakingCountsTheEdgesAClonedPieceAddsAtTheBreaks) {
+  struct Case {
+    const char* name;
+    bool clone;
+    int32_t width;
+    std::vector<std::u16string> lines;
+  };
+  // A box of 10 px padding on each side around "aa bb cc".
+  const Case cases[] = {
+      {"sliced: the first line holds the start edge only", false, 60, {u"aa bb", u"cc"}},
+      {"cloned: each line holds both edges", true, 60, {u"aa", u"bb", u"cc"}},
+      {"cloned, with room for both edges", true, 70, {u"aa bb", u"cc"}},
+      {"cloned, on one line the edges count once", true, 100, {u"aa bb cc"}},
+      {"cloned, one line short of room", true, 99, {u"aa bb", u"cc"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Block* block = MakeBlock();
+    ComputedStyle* style = EdgedStyle({.padding_left = 10, .padding_right = 10});
+    SetClonesBoxDecorations(*style, c.clone);
+    InlineBox* box = Add<InlineBox>(block, style);
+    Add<Text>(box, Style(), u"aa bb cc");
+    Layout(block, c.width);
+    EXPECT_EQ(LineTexts(block), c.lines);
+    for (const RootLineBox& line : block->line_boxes()->lines()) {
+      EXPECT_LE(line.rect.width(), SubpixelFromInt(c.width));
+    }
+  }
+}
+
+TEST_F(InlineBoxEdgesTest, IntrinsicWidthsCountTheEdgesAClonedBoxRepeats) {
+  Block* block = MakeBlock();
+  Add<Text>(block, Style(), u"x ");
+  ComputedStyle* style = EdgedStyle({.padding_left = 20, .padding_right = 15});
+  SetClonesBoxDecorations(*style, true);
+  InlineBox* box = Add<InlineBox>(block, style);
+  Add<Text>(box, Style(), u"aa bbb");
+  const InlineIntrinsicWidths widths = InlineContentIntrinsicWidths(*block, nullptr);
+  // "bbb" alone on a line still holds both edges; the whole line counts each edge once.
+  EXPECT_EQ(widths.min, SubpixelFromInt(65));
+  EXPECT_EQ(widths.max, SubpixelFromInt(115));
 }
 
 TEST_F(InlineBoxEdgesTest, BreakingCountsTheEdgesAndABoxOpeningAtABreakStartsTheNextLine) {

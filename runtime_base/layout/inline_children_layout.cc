@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime_base/layout/box_decoration_break.h"
 #include "runtime_base/layout/directional_run.h"
 #include "runtime_base/layout/layout_lengths.h"
 #include "runtime_base/layout/shaped_text.h"
@@ -180,9 +181,18 @@ struct EdgeMark {
   // edge on, the edges open (or are) what follows. At the end of the text all go with what
   // came before.
   bool forward = false;
+  // The box clones its decorations: every piece of it on a line holds both edges.
+  bool clone = false;
   SubpixelLength margin;
   SubpixelLength border_padding;
   SubpixelLength width() const { return margin + border_padding; }
+};
+
+// The start and end edges (indices into the builder's edge list) of a box that clones its
+// decorations.
+struct ClonedBoxEdges {
+  size_t start = 0;
+  size_t end = 0;
 };
 
 // Whether `node` is an inline box whose edges take room on the lines: inline-level, not atomic
@@ -407,8 +417,13 @@ class LineBuilder {
   // Decides which side of its offset each edge goes with, once the whole text is known, and
   // whether the edges after the text's last forced break make a line of their own.
   void SettleEdges();
+  // Pairs the start and end edges of the boxes that clone their decorations.
+  void PairClonedEdges();
   // The room the edges that go with [start, end) of the block's text take.
   SubpixelLength EdgesWidth(int32_t start, int32_t end) const;
+  // The room a line [start, end) of the block's text gives, beyond EdgesWidth, to the edges
+  // of the boxes cloning their decorations that it holds a piece of but not that edge of.
+  SubpixelLength ClonedEdgesWidth(int32_t start, int32_t end) const;
   // Whether the edge goes with the line [start, end) of the block's text. A line of no text (a
   // block whose content is only inline boxes' edges, or those after its last forced break) holds
   // the edges that go forward from its offset.
@@ -521,6 +536,9 @@ class LineBuilder {
   std::vector<TextItem> items_;
   // The inline boxes' edges, in the order the text meets them.
   std::vector<EdgeMark> edges_;
+  // The boxes among them that clone their decorations, in the order their start edges come
+  // (paired once the text is collected).
+  std::vector<ClonedBoxEdges> cloned_boxes_;
   std::unordered_map<const LayoutNodeBase*, InlineBoxMetrics> box_metrics_;
   // The edges after the text's last forced break (all of them, in a block without text) make
   // one more line.
@@ -696,6 +714,7 @@ void LineBuilder::AddEdge(LayoutNodeBase* node, bool start) {
   edge.offset = static_cast<int32_t>(text_.size());
   edge.start = start;
   edge.rtl = style.IsRightToLeft();
+  edge.clone = ClonesBoxDecorations(style);
   // The start edge is the left one from left to right; the end edge the other.
   const int side = start != edge.rtl ? kLeftSide : kRightSide;
   // Percentages resolve against the block's content width, as a block's own margins and padding
@@ -775,10 +794,46 @@ void LineBuilder::SettleEdges() {
     }
   }
   line_after_last_break_ = after_last_break && makes_line;
+  PairClonedEdges();
   if (line_after_last_break_) return;
   for (auto edge = edges_.rbegin(); edge != edges_.rend() && edge->offset == length; ++edge) {
     edge->forward = false;
   }
+}
+
+void LineBuilder::PairClonedEdges() {
+  cloned_boxes_.clear();
+  std::unordered_map<const LayoutNodeBase*, size_t> open;
+  for (size_t i = 0; i < edges_.size(); ++i) {
+    const EdgeMark& edge = edges_[i];
+    if (!edge.clone) continue;
+    if (edge.start) {
+      open[edge.box] = cloned_boxes_.size();
+      cloned_boxes_.push_back({i, i});
+      continue;
+    }
+    auto found = open.find(edge.box);
+    if (found == open.end()) continue;
+    cloned_boxes_[found->second].end = i;
+    open.erase(found);
+  }
+  // Note: a box whose end edge never came (none should) keeps its start edge as both ends and
+  // so adds nothing at the breaks.
+}
+
+SubpixelLength LineBuilder::ClonedEdgesWidth(int32_t start, int32_t end) const {
+  SubpixelLength width;
+  if (start >= end) return width;
+  for (const ClonedBoxEdges& box : cloned_boxes_) {
+    const EdgeMark& opening = edges_[box.start];
+    const EdgeMark& closing = edges_[box.end];
+    // Ordered by their start edges: the rest start after the line.
+    if (opening.offset >= end) break;
+    if (box.start == box.end || closing.offset <= start) continue;
+    if (!EdgeOnLine(opening, start, end)) width += opening.width();
+    if (!EdgeOnLine(closing, start, end)) width += closing.width();
+  }
+  return width;
 }
 
 SubpixelLength LineBuilder::EdgesWidth(int32_t start, int32_t end) const {
@@ -1108,7 +1163,8 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
                                        : SubpixelLength(),
                       SubpixelLength());
       }
-      if (line_has_content && line_width + content_width > LineWidth()) {
+      if (line_has_content &&
+          line_width + content_width + ClonedEdgesWidth(line_start, next) > LineWidth()) {
         EmitLine(line_start, line_content_end, position);
         after_forced_break_ = false;
         if (first_line_) {
@@ -1121,7 +1177,8 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
       }
       // A line whose first word does not fit beside floats goes down past them until it fits
       // or the floats end; a step that does not move down ends the search.
-      while (!line_has_content && input_.line_offsets != nullptr && content_width > LineWidth() &&
+      while (!line_has_content && input_.line_offsets != nullptr &&
+             content_width + ClonedEdgesWidth(position, next) > LineWidth() &&
              RoomHere().width < input_.line_width_available) {
         const SubpixelLength next = input_.line_offsets->NextWiderRoomBelow(y_);
         if (next <= y_) break;
@@ -1206,6 +1263,7 @@ InlineIntrinsicWidths LineBuilder::Measure() {
                              resume_from_->text_.size() == text_.size()
                          ? resume_from_->stopped_at_
                          : 0;
+  int32_t line_start = position;
   while (position < length) {
     bool hard = false;
     int32_t next = FollowingBreak(breaks.get(), breaks.usable(), position, &hard);
@@ -1223,11 +1281,12 @@ InlineIntrinsicWidths LineBuilder::Measure() {
       const TextItem& item = ItemAt(i);
       if (item.atomic) piece = piece - item.atomic_width + item.atomic_min_width;
     }
-    widths.min = std::max(widths.min, piece);
-    widths.max = std::max(widths.max, line_width + content);
+    widths.min = std::max(widths.min, piece + ClonedEdgesWidth(position, next));
+    widths.max = std::max(widths.max, line_width + content + ClonedEdgesWidth(line_start, next));
     line_width += TextWidth(position, end) + EdgesWidth(position, next);
     if (hard) line_width = SubpixelLength();
     position = next;
+    if (hard) line_start = position;
     // Only the first forced line takes first-line styles.
     if (hard && first_line_) {
       stopped_at_ = position;
@@ -1326,6 +1385,17 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
   }
   std::unordered_map<const LayoutNodeBase*, BoxOnLine> boxes;
   const std::vector<LineUnit> units = ArrangeUnits(slices, start, content_end, end, &boxes);
+  // A box that clones its decorations holds both its edges on every line it shows content on.
+  for (const ClonedBoxEdges& cloned : cloned_boxes_) {
+    const EdgeMark& opening = edges_[cloned.start];
+    if (opening.offset >= end) break;
+    auto found = boxes.find(opening.box);
+    if (cloned.start == cloned.end || found == boxes.end() || !found->second.shows_content) {
+      continue;
+    }
+    if (found->second.start == nullptr) found->second.start = &opening;
+    if (found->second.end == nullptr) found->second.end = &edges_[cloned.end];
+  }
   // Visual order by level.
   std::vector<UBiDiLevel> levels;
   levels.reserve(units.size());
@@ -1386,7 +1456,8 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
         part.Hold(x, border);
         part.Border(border, x + edge->width());
         x += edge->width();
-        (edge->start ? part.first : part.last) = true;
+        // A cloned edge away from its place in the text is room, not the box's own edge.
+        if (EdgeOnLine(*edge, start, end)) (edge->start ? part.first : part.last) = true;
       }
       open.push_back(event.index);
       continue;
@@ -1399,7 +1470,7 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
         part.Border(x, border);
         part.Hold(border, x + edge->width());
         x += edge->width();
-        (edge->start ? part.first : part.last) = true;
+        if (EdgeOnLine(*edge, start, end)) (edge->start ? part.first : part.last) = true;
       }
       open.pop_back();
       // The box around it holds all of it, margins included.

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "engine/css/computed/content_replacement.h"
 #include "engine/css/computed/keyword_fields.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/style_flags.h"
@@ -574,6 +575,11 @@ StyleChange ComputeStyleChange(const ComputedStyle* old_style, const ComputedSty
   if (old_style == new_style) return kStyleChangeNone;
   if (old_style == nullptr || new_style == nullptr) return kStyleChangeReattach;
   if (DisplayKindOf(*old_style) != DisplayKindOf(*new_style)) return kStyleChangeReattach;
+  // An image that starts or stops replacing the element's content changes its kind of box.
+  if ((ContentReplacementImage(*old_style) == nullptr) !=
+      (ContentReplacementImage(*new_style) == nullptr)) {
+    return kStyleChangeReattach;
+  }
   bool inherited_equal = InheritedDataEqual(*old_style, *new_style);
   bool non_inherited_equal = NonInheritedDataEqual(*old_style, *new_style);
   // A restyled element with before or after rules resolves their styles again even when its

@@ -1058,6 +1058,8 @@ InternedString InternedText(const std::string& text) {
 // The keyword of a shape's reference box (0: none given).
 int32_t ShapeBoxKeyword(int32_t box) {
   switch (box) {
+    case runtime_base::kShapeBoxMargin:
+      return kKeywordMarginBox;
     case runtime_base::kShapeBoxBorder:
       return kKeywordBorderBox;
     case runtime_base::kShapeBoxPadding:

@@ -812,6 +812,7 @@ TEST_F(ComputedValuesTest, ClipPathsReadAsShapeAndBoxOrReference) {
       {kPropertyClipPath, "clip-path: content-box circle()", "circle(at 50% 50%) content-box"},
       {kPropertyClipPath, "clip-path: inset(5px) padding-box", "inset(5px) padding-box"},
       {kPropertyClipPath, "clip-path: border-box inset(5px)", "inset(5px) border-box"},
+      {kPropertyClipPath, "clip-path: margin-box inset(5px)", "inset(5px) margin-box"},
       // Lengths read unzoomed.
       {kPropertyClipPath, "zoom: 2; clip-path: circle(10px at 4px 6px)", "circle(10px at 4px 6px)"},
       // Refused values leave the property at its initial value.

@@ -193,8 +193,8 @@ const StyleValue* ParseShapeWithBox(StyleTokenRange& range, const StyleParserCon
   const StyleValue* box = nullptr;
   for (int i = 0; i < 2 && !copy.AtEnd(); ++i) {
     const int32_t keyword = IdentifierKeyword(copy);
-    if (box == nullptr && (keyword == kKeywordBorderBox || keyword == kKeywordPaddingBox ||
-                           keyword == kKeywordContentBox)) {
+    if (box == nullptr && (keyword == kKeywordMarginBox || keyword == kKeywordBorderBox ||
+                           keyword == kKeywordPaddingBox || keyword == kKeywordContentBox)) {
       box = ConsumeIdent(copy);
     } else if (shape == nullptr && (shape = ParseBasicShape(copy, context)) != nullptr) {
     } else {

@@ -285,6 +285,8 @@ TEST_F(PendingStyleResourcesTest, FloatAreaShapesReadBackAsShapeBoxOrImage) {
        "polygon(0px 0px, 10px 0px, 0px 10px) padding-box"},
       // A box alone.
       {"shape-outside: border-box", "border-box"},
+      {"shape-outside: margin-box", "margin-box"},
+      {"shape-outside: margin-box ellipse()", "ellipse(at 50% 50%) margin-box"},
       // Images: generated at once, fetched (in anonymous mode) after the cascade.
       {"shape-outside: linear-gradient(red, blue)", "linear-gradient(red, blue)"},
       {"shape-outside: url(https://a.example/s.png)", "url(\"https://a.example/s.png\")"},

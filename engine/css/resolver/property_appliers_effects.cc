@@ -527,6 +527,8 @@ void SetClipPath(ComputedStyle& style,
 // The reference box a box keyword names (none for anything else).
 int32_t ShapeBoxOfKeyword(int32_t keyword) {
   switch (keyword) {
+    case kKeywordMarginBox:
+      return runtime_base::kShapeBoxMargin;
     case kKeywordBorderBox:
       return runtime_base::kShapeBoxBorder;
     case kKeywordPaddingBox:

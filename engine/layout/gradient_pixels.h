@@ -1,0 +1,57 @@
+// GradientPixels: a gradient drawn into pixels for a replaced box that shows it (a gradient item
+// of generated content, or a gradient replacing an element's content), at the box's content
+// size, kept until the gradient or the size changes. kDefaultObjectSize: the size such a box
+// takes, as an image without a size of its own.
+//
+//   mutable GradientPixels pixels_;
+//   const gfx2d::Image* image =
+//       pixels_.ImageFor(*gradient, *document, style(), ContentWidth(), ContentHeight());
+//
+// The holder owns the pixels; the image returned lives until the next call or the holder's end.
+// Main thread only.
+
+#ifndef ENGINE_LAYOUT_GRADIENT_PIXELS_H_
+#define ENGINE_LAYOUT_GRADIENT_PIXELS_H_
+
+#include <stdint.h>
+
+#include "base/memory/ref_counted_object.h"
+#include "engine/css/values/style_value.h"
+#include "gfx2d/geometry.h"
+#include "gfx2d/image.h"
+#include "runtime_base/layout/subpixel_length.h"
+#include "runtime_base/style/computed_style.h"
+
+namespace engine {
+
+class Document;
+
+// The size, in CSS pixels before zoom, of an image without one of its own in a replaced box.
+struct DefaultObjectSize {
+  float width = 300;
+  float height = 150;
+};
+inline constexpr DefaultObjectSize kDefaultObjectSize{};
+
+class GradientPixels {
+ public:
+  // The largest side the pixels are drawn at; a larger box shows them scaled.
+  static constexpr int32_t kMaxSide = 4096;
+
+  // `gradient` (a gradient value; anything else gives null) drawn over `width` x `height`
+  // pixels, rounded, in `style`'s colours and lengths; null for an empty size or a missing style.
+  // A conic sweep starts upwards.
+  const gfx2d::Image* ImageFor(const StyleValue& gradient, Document& document,
+                               runtime_base::ComputedStyle* style,
+                               runtime_base::SubpixelLength width,
+                               runtime_base::SubpixelLength height);
+
+ private:
+  const StyleValue* source_ = nullptr;  // compared only, never followed
+  base::RefPtr<gfx2d::Image> image_;
+  gfx2d::ISize size_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_LAYOUT_GRADIENT_PIXELS_H_
