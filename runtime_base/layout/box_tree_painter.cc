@@ -1118,7 +1118,8 @@ void DrawBoxBackground(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
 
 void DrawBoxMaskLayers(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
                        const BackgroundSetting& setting, gfx2d::Canvas* canvas) {
-  DrawLayerChain(box, rect, setting, box.style()->extra().mask_layers, kTransparentColor, canvas);
+  DrawLayerChain(box, rect, setting, box.style()->extra().mask_layers, kTransparentColor, true,
+                 canvas);
 }
 
 // The viewport in painted coordinates: the tree root's size at the origin, the tree scrolling
