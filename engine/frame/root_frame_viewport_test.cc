@@ -149,6 +149,18 @@ TEST_F(RootFrameViewportTest, TheWindowReadsAndMovesTheJointOffset) {
   EXPECT_FLOAT_EQ(Visual().location().y, 120);
   EXPECT_EQ(RunInFrame(MainInProcessFrame(), "scrollY"),
             std::to_string(static_cast<int>(layout_max_y) + 120));
+
+  // A smooth scroll goes the other way round: the part on screen first, the layout viewport
+  // with what is left.
+  RunInFrame(MainInProcessFrame(), "scrollTo(0, 0)");
+  EXPECT_EQ(WindowScroll(), "0,0");
+  RunInFrame(MainInProcessFrame(), "scrollTo({top: 100, behavior: 'smooth'})");
+  EXPECT_FLOAT_EQ(Visual().location().y, 100);
+  EXPECT_FLOAT_EQ(LayoutOffset().y, 0);
+  RunInFrame(MainInProcessFrame(), "scrollBy({top: 250, behavior: 'smooth'})");
+  EXPECT_FLOAT_EQ(Visual().location().y, 300);
+  EXPECT_FLOAT_EQ(LayoutOffset().y, 50);
+  EXPECT_EQ(WindowScroll(), "0,350");
 }
 
 TEST_F(RootFrameViewportTest, AUserScrollOfTheMagnifiedPageMovesThePartOnScreenFirst) {

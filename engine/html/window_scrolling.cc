@@ -104,7 +104,7 @@ void WindowObject::ScrollToWithOptions(const ScrollToOptions& options) {
   Frames().RootScrollOffset(view, &x, &y);
   if (options.has_left) x = SanitizeFloat(options.left) * zoom;
   if (options.has_top) y = SanitizeFloat(options.top) * zoom;
-  // An unknown behaviour text is refused by the bindings; here it counts as auto.
+  // A text that names no behaviour counts as auto.
   ScrollBehavior behavior = ScrollBehavior::kAuto;
   if (!ParseScrollBehavior(options.behavior, &behavior)) behavior = ScrollBehavior::kAuto;
   // Note: there is no scroll animation; a smooth scroll lands at once (after its distribution).
