@@ -235,9 +235,9 @@ void BoxLayoutNode::ScrollRectIntoViewFrom(const SubpixelRect& rect, ScrollAlign
     InProcessFrame* frame = GetFrame();
     Element* owner = view != nullptr ? Frames().OwnerElementOf(frame) : nullptr;
     if (view == nullptr || ScrollingLockedDuringAutoscroll(frame, owner)) return;
-    // A request for the visual viewport goes to the view's root viewport when it has one (the
-    // part on screen moves first when the page is magnified); any other scrolls the layout
-    // viewport alone.
+    // A request for the visual viewport goes to the view's root viewport when it has one: the
+    // rectangle must show in the part on screen, which a magnified page makes smaller than the
+    // layout viewport. Any other request scrolls the layout viewport alone.
     const bool through_root =
         visual_viewport &&
         Frames().ScrollRootViewportToShow(view, target.x().ToFloat(), target.y().ToFloat(),
