@@ -22,6 +22,7 @@
 #include "engine/frame/input/user_activation_scope.h"
 #include "engine/frame/page.h"
 #include "engine/frame/page_settings.h"
+#include "engine/frame/root_viewport.h"
 #include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
@@ -227,7 +228,8 @@ class FrameDomHooks final : public DomFrameHooks {
   void UpdateLayoutIfNeeded(FrameView* view) override { view->UpdateLayoutIfNeeded(); }
   void DidUpdateLayout(FrameView* view) override { view->RefreshOverflowAfterStyleChange(); }
   void ProcessPendingUpdateSets(FrameView* view) override { view->ProcessPendingUpdateSets(); }
-  void DidAttachDocument(FrameView*) override {}
+  // The document made its layout root: a main frame's view scrolls through its root viewport.
+  void DidAttachDocument(FrameView* view) override { view->CreateRootFrameViewport(); }
   void WillBeDisposed(FrameView*) override {}
   void FlushPendingViewReparenting() override { engine::FlushPendingViewReparenting(); }
   void CountFeatureOnPage(InProcessFrame* frame, uint16_t feature) override {
@@ -257,6 +259,30 @@ class FrameDomHooks final : public DomFrameHooks {
   }
   void SetViewScrollOffset(FrameView* view, float x, float y) override {
     view->SetScrollOffset(x, y);
+  }
+  void RootScrollOffset(FrameView* view, float* x, float* y) override {
+    RootViewport* root = view->RootViewportForScrolling();
+    if (root == nullptr) return ViewScrollOffset(view, x, y);
+    const FloatPoint offset = root->GetScrollOffset();
+    *x = offset.x;
+    *y = offset.y;
+  }
+  void SetRootScrollOffset(FrameView* view, float x, float y, ScrollBehavior behavior) override {
+    RootViewport* root = view->RootViewportForScrolling();
+    if (root == nullptr) return SetViewScrollOffset(view, x, y);
+    root->SetScrollOffset({x, y}, ViewScrollType::kProgrammatic, behavior);
+  }
+  bool ScrollRootViewportToShow(FrameView* view, float x, float y, float width, float height,
+                                ScrollAlignment align_x, ScrollAlignment align_y,
+                                bool user_scroll) override {
+    RootViewport* root = view->RootViewportForScrolling();
+    if (root == nullptr) return false;
+    ScrollIntoViewParameters parameters;
+    parameters.horizontal = align_x;
+    parameters.vertical = align_y;
+    parameters.type = user_scroll ? ViewScrollType::kUser : ViewScrollType::kProgrammatic;
+    (void)root->ScrollIntoView({x, y, width, height}, parameters);
+    return true;
   }
   // A frame's scrolling into view goes on in its parent document when its owner element is in
   // a local parent frame of the same origin: a document of another origin may not move what its

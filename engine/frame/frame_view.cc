@@ -16,6 +16,8 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/auto_size_record.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/page.h"
+#include "engine/frame/root_frame_viewport.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_geometry.h"
 #include "engine/layout/layout_node.h"
@@ -136,6 +138,10 @@ void FrameView::UpdateScrollbarMode(int32_t scrolling_mode) {
 
 FrameView::~FrameView() {
   *alive_ = false;
+  // The page's root scroller must not name the root viewport that goes with this view.
+  if (own_root_frame_viewport_ != nullptr && frame_->page() != nullptr) {
+    frame_->page()->ClearRootScrollerRecordFor(&own_root_frame_viewport_->root());
+  }
   // Views are owned apart from their parents: neither keeps a link to the other once one goes.
   for (FrameView* child : std::vector<FrameView*>(child_views_)) child->parent_view_ = nullptr;
   registered_objects_.ForEach([](auto& bucket) { bucket.key->registered_view_ = nullptr; });

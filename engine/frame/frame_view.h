@@ -65,6 +65,8 @@ class Frame;
 class InProcessFrame;
 class Node;
 class LayoutView;
+class RootFrameViewport;
+class RootViewport;
 
 // The trace categories of layout: its begin and end events, and the statistics they carry.
 inline constexpr char kLayoutTraceCategory[] = "kiln.layout";
@@ -712,6 +714,15 @@ class FrameView {
   ViewScrollArea* ScrollAreaForScrolling();
   ViewScrollArea* CombinedRootViewport() const { return root_frame_viewport_; }
   void set_root_frame_viewport(ViewScrollArea* viewport) { root_frame_viewport_ = viewport; }
+  // A main frame's view, once its document made its layout root: builds the root viewport from
+  // the page's scaled viewport and the view's layout viewport, keeps it as the view's root frame
+  // viewport and names it in the page's root-scroller record. Nothing for a child frame's view,
+  // a view whose frame has no page or a view whose layout root scrolls in its place.
+  void CreateRootFrameViewport();
+  // The root viewport that scripts, input and scroll-into-view at the top of the document scroll
+  // (its viewports' offsets brought up to date), or null when the view has none: those scroll
+  // the layout viewport directly then.
+  RootViewport* RootViewportForScrolling();
   // The layout node of ViewportDefiningElement (null without a styled document element).
   LayoutNode* ViewportDefiningLayoutObject() const;
   // The layout width in CSS pixels of the layout root's zoom.
@@ -886,6 +897,8 @@ class FrameView {
   std::shared_ptr<OwnerObserver> owner_observer_;
   // Scroll areas, scrolling reasons and layers (frame_view_scrollable_areas.cc).
   ViewScrollArea* root_frame_viewport_ = nullptr;
+  // The root frame viewport this view built (CreateRootFrameViewport).
+  std::unique_ptr<RootFrameViewport> own_root_frame_viewport_;
   ScrollingLayer* layer_for_scrolling_ = nullptr;
   uint32_t main_thread_scrolling_reasons_ = 0;
   gfx2d::IntRect parent_clip_rect_;

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <utility>
 
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
@@ -17,6 +19,7 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
 #include "engine/frame/page_settings.h"
+#include "engine/frame/root_frame_viewport.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/layout_view.h"
 #include "runtime_base/layout/geometry_mapping.h"
@@ -71,6 +74,32 @@ ViewScrollArea* FrameView::LayoutViewportScrollableArea() {
 
 ViewScrollArea* FrameView::ScrollAreaForScrolling() {
   return root_frame_viewport_ != nullptr ? root_frame_viewport_ : LayoutViewportScrollableArea();
+}
+
+void FrameView::CreateRootFrameViewport() {
+  Page* page = frame_->page();
+  // The page's scaled viewport shows its main frame's view: no other view joins it.
+  if (!frame_->IsMainFrame() || page == nullptr || page->main_frame() != frame_) return;
+  if (frame_->view() != this) return;
+  // FIXME: with root-layer scrolling there is no scrollable area of the layout root to join yet.
+  if (LayoutViewportScrollableArea() == nullptr) return;
+  auto viewport = std::make_unique<RootFrameViewport>(this, &page->scaled_viewport());
+  auto record = std::make_unique<RootScrollerRecord>();
+  record->visual_viewport = &page->scaled_viewport();
+  record->overscroll = &page->overscroll_controller();
+  record->root_viewport = &viewport->root();
+  // The page names the new root viewport before the old one goes, so it never names a gone one.
+  page->SetRootScrollerRecord(std::move(record));
+  root_frame_viewport_ = viewport.get();
+  own_root_frame_viewport_ = std::move(viewport);
+}
+
+RootViewport* FrameView::RootViewportForScrolling() {
+  // Note: a root frame viewport set from outside (set_root_frame_viewport) is no root viewport
+  // of this view's; scrolling then goes to the layout viewport.
+  if (own_root_frame_viewport_ == nullptr || root_frame_viewport_ != own_root_frame_viewport_.get())
+    return nullptr;
+  return &own_root_frame_viewport_->Synced();
 }
 
 LayoutNode* FrameView::ViewportDefiningLayoutObject() const {

@@ -317,12 +317,18 @@ TEST_F(FrameViewScrollableAreasTest, TheAreaThatScrollsAndTheViewportDefiningObj
   CommitAndLayOut("<body id=body><p>text</p>");
   FrameView* main = MainView();
   EXPECT_EQ(main->LayoutViewportScrollableArea(), main->scroll_area());
-  EXPECT_EQ(main->ScrollAreaForScrolling(), main->scroll_area());
+  // A main frame's view scrolls through the root frame viewport it made for its document.
+  ViewScrollArea* own_root = main->CombinedRootViewport();
+  ASSERT_NE(own_root, nullptr);
+  EXPECT_EQ(main->ScrollAreaForScrolling(), own_root);
   BoxScrollArea viewport(nullptr);
   main->set_root_frame_viewport(&viewport);
   EXPECT_EQ(main->ScrollAreaForScrolling(), &viewport);
   EXPECT_EQ(main->CombinedRootViewport(), &viewport);
+  // Without one, the layout viewport's area scrolls.
   main->set_root_frame_viewport(nullptr);
+  EXPECT_EQ(main->ScrollAreaForScrolling(), main->scroll_area());
+  main->set_root_frame_viewport(own_root);
   FrameRuntimeSwitches::Current().root_layer_scrolling = true;
   EXPECT_EQ(main->LayoutViewportScrollableArea(), nullptr);
   FrameRuntimeSwitches::Current().root_layer_scrolling = false;

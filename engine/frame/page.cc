@@ -1,10 +1,13 @@
 #include "engine/frame/page.h"
 
+#include <utility>
+
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/empty_page_client.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/root_frame_viewport.h"
 #include "engine/frame/scaled_viewport.h"
 
 namespace engine {
@@ -36,6 +39,16 @@ Page::Page(PageClient* client)
 Page::~Page() {
   scaled_viewport_.reset();
   settings_.set_client(nullptr);
+}
+
+void Page::SetRootScrollerRecord(std::unique_ptr<RootScrollerRecord> record) {
+  root_scroller_record_ = std::move(record);
+}
+
+void Page::ClearRootScrollerRecordFor(const RootViewport* root_viewport) {
+  if (root_scroller_record_ != nullptr && root_scroller_record_->root_viewport == root_viewport) {
+    root_scroller_record_.reset();
+  }
 }
 
 void Page::SettingChanged(SettingChangeKind kind) {

@@ -29,7 +29,9 @@ namespace engine {
 
 class Frame;
 class PageClient;
+class RootViewport;
 class ScaledViewport;
+struct RootScrollerRecord;
 
 class Page final : public SettingsClient {
  public:
@@ -58,6 +60,12 @@ class Page final : public SettingsClient {
   // The page's scale limits, and the part of the main frame's contents shown at the page scale.
   ScaleLimitLayers& scale_limit_layers() { return scale_limit_layers_; }
   ScaledViewport& scaled_viewport() { return *scaled_viewport_; }
+  // The page's root scroller (root_frame_viewport.h): installed by its main frame's view with
+  // its root viewport (CreateRootFrameViewport); null before, and after that view went.
+  const RootScrollerRecord* root_scroller_record() const { return root_scroller_record_.get(); }
+  void SetRootScrollerRecord(std::unique_ptr<RootScrollerRecord> record);
+  // Drops the record when it names `root_viewport` (a view letting its root viewport go).
+  void ClearRootScrollerRecordFor(const RootViewport* root_viewport);
   Frame* main_frame() const { return main_frame_; }
   void set_main_frame(Frame* frame) { main_frame_ = frame; }
   // The page's subframes: frames that an owner element of one of its documents shows.
@@ -82,6 +90,7 @@ class Page final : public SettingsClient {
   ScaleLimitLayers scale_limit_layers_;
   Frame* main_frame_ = nullptr;
   int32_t subframe_count_ = 0;
+  std::unique_ptr<RootScrollerRecord> root_scroller_record_;
   // Made last and let go first: it reads the page's other members.
   std::unique_ptr<ScaledViewport> scaled_viewport_;
 };

@@ -1,8 +1,9 @@
 // WindowObject: scrolling the window's viewport and the viewport's size, as scripts see them.
 //
-// The window scrolls its frame view's layout viewport, whose offset is kept in the frame's
-// zoomed pixels: script coordinates are multiplied by the frame's page zoom factor on the way
-// in and divided by it on the way out.
+// The window scrolls its frame view's root viewport (the layout viewport and the page's scaled
+// viewport together) when the view has one, else the layout viewport; either keeps its offset in
+// the frame's zoomed pixels: script coordinates are multiplied by the frame's page zoom factor on
+// the way in and divided by it on the way out.
 
 #include <math.h>
 #include <stdint.h>
@@ -46,20 +47,20 @@ void UpdateStyleAndLayout(Document* document) {
   document->RunStyleAndLayoutUpdate();
 }
 
-// Where the layout viewport stands, in CSS pixels, once style and layout are up to date; (0, 0)
+// Where the window's scroller stands, in CSS pixels, once style and layout are up to date; (0, 0)
 // without a frame shown in a page, or when the update let the view go.
 struct CssScrollOffset {
   double x = 0;
   double y = 0;
 };
-CssScrollOffset LayoutViewportScrollOffset(InProcessFrame* frame, Document* document) {
+CssScrollOffset WindowScrollOffset(InProcessFrame* frame, Document* document) {
   if (ViewOfShownFrame(frame) == nullptr) return {};
   UpdateStyleAndLayout(document);
   FrameView* view = ViewOfShownFrame(frame);
   if (view == nullptr) return {};
   float x = 0;
   float y = 0;
-  Frames().ViewScrollOffset(view, &x, &y);
+  Frames().RootScrollOffset(view, &x, &y);
   float zoom = ZoomOfFrame(frame);
   return {x / zoom, y / zoom};
 }
@@ -86,8 +87,8 @@ void WindowObject::ScrollTo(double x, double y) {
   FrameView* view = ViewOfShownFrame(frame_);
   if (view == nullptr) return;
   double zoom = ZoomOfFrame(frame_);
-  Frames().SetViewScrollOffset(view, static_cast<float>(sanitized_x * zoom),
-                               static_cast<float>(sanitized_y * zoom));
+  Frames().SetRootScrollOffset(view, static_cast<float>(sanitized_x * zoom),
+                               static_cast<float>(sanitized_y * zoom), ScrollBehavior::kAuto);
 }
 
 void WindowObject::ScrollToWithOptions(const ScrollToOptions& options) {
@@ -100,11 +101,14 @@ void WindowObject::ScrollToWithOptions(const ScrollToOptions& options) {
   float zoom = ZoomOfFrame(frame_);
   float x = 0;
   float y = 0;
-  Frames().ViewScrollOffset(view, &x, &y);
+  Frames().RootScrollOffset(view, &x, &y);
   if (options.has_left) x = SanitizeFloat(options.left) * zoom;
   if (options.has_top) y = SanitizeFloat(options.top) * zoom;
-  // FIXME: the view has no scroll animation; a smooth scroll lands at once.
-  Frames().SetViewScrollOffset(view, x, y);
+  // A text that names no behaviour counts as auto.
+  ScrollBehavior behavior = ScrollBehavior::kAuto;
+  if (!ParseScrollBehavior(options.behavior, &behavior)) behavior = ScrollBehavior::kAuto;
+  // Note: there is no scroll animation; a smooth scroll lands at once (after its distribution).
+  Frames().SetRootScrollOffset(view, x, y, behavior);
 }
 
 void WindowObject::ScrollBy(double dx, double dy, ScrollBehavior behavior) {
@@ -115,17 +119,15 @@ void WindowObject::ScrollBy(double dx, double dy, ScrollBehavior behavior) {
   double zoom = ZoomOfFrame(frame_);
   float x = 0;
   float y = 0;
-  Frames().ViewScrollOffset(view, &x, &y);
+  Frames().RootScrollOffset(view, &x, &y);
   x += static_cast<float>(zoom * SanitizeFloat(dx));
   y += static_cast<float>(zoom * SanitizeFloat(dy));
-  // FIXME: as above, every behaviour lands at once.
-  (void)behavior;
-  Frames().SetViewScrollOffset(view, x, y);
+  Frames().SetRootScrollOffset(view, x, y, behavior);
 }
 
-double WindowObject::ScrollX() { return LayoutViewportScrollOffset(frame_, document_).x; }
+double WindowObject::ScrollX() { return WindowScrollOffset(frame_, document_).x; }
 
-double WindowObject::ScrollY() { return LayoutViewportScrollOffset(frame_, document_).y; }
+double WindowObject::ScrollY() { return WindowScrollOffset(frame_, document_).y; }
 
 void WindowObject::ViewportSize(bool include_scrollbars, float* width, float* height) {
   *width = 0;

@@ -608,10 +608,10 @@ void LayoutDomHooks::ScrollRectIntoViewOfBoxes(LayoutNode* box, runtime_base::Su
   const runtime_base::SubpixelRect local{rect->location - origin, rect->size};
   if (own_rect) {
     first->ScrollOwnRectIntoView(local, horizontal, vertical, kProgrammaticScroll,
-                                 /*visual_viewport=*/false);
+                                 /*visual_viewport=*/true);
   } else {
     first->ScrollRectIntoView(local, horizontal, vertical, kProgrammaticScroll,
-                              /*visual_viewport=*/false);
+                              /*visual_viewport=*/true);
   }
   rect->location = rect->location + (contents_origin() - before);
 }

@@ -235,9 +235,17 @@ void BoxLayoutNode::ScrollRectIntoViewFrom(const SubpixelRect& rect, ScrollAlign
     InProcessFrame* frame = GetFrame();
     Element* owner = view != nullptr ? Frames().OwnerElementOf(frame) : nullptr;
     if (view == nullptr || ScrollingLockedDuringAutoscroll(frame, owner)) return;
-    // Note: there is no pinch zoom, so the visual viewport is the layout viewport and the
-    // visual-viewport flag asks for nothing more.
-    ScrollViewportToShow(view, static_cast<const LayoutView&>(*this), target, align_x, align_y);
+    // A request for the visual viewport goes to the view's root viewport when it has one: the
+    // rectangle must show in the part on screen, which a magnified page makes smaller than the
+    // layout viewport. Any other request scrolls the layout viewport alone.
+    const bool through_root =
+        visual_viewport &&
+        Frames().ScrollRootViewportToShow(view, target.x().ToFloat(), target.y().ToFloat(),
+                                          target.width().ToFloat(), target.height().ToFloat(),
+                                          align_x, align_y, scroll_type == kUserScroll);
+    if (!through_root) {
+      ScrollViewportToShow(view, static_cast<const LayoutView&>(*this), target, align_x, align_y);
+    }
     // An owner without a box of its own shows no frame: there is nothing to scroll for it.
     LayoutNode* owner_node = owner != nullptr ? owner->GetLayoutNode() : nullptr;
     if (owner_node == nullptr || !owner_node->IsBox() || !Frames().ScrollsPropagateToParent(view))

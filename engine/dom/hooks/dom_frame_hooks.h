@@ -17,6 +17,7 @@
 #include <deque>
 #include <string>
 #include <vector>
+#include "engine/dom/names/scroll_to_options.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/url/parsed_url.h"
 
@@ -197,6 +198,24 @@ class DomFrameHooks {
   // Scrolls the view's layout viewport to (x, y) in CSS pixels, clamped to the range its
   // document's content leaves. The base does nothing.
   virtual void SetViewScrollOffset(FrameView* view, float x, float y) {}
+  // The window's scroller: the view's root viewport when it has one (its offset the sum of its
+  // layout and visual viewports'), else the layout viewport; offsets in the frame's zoomed
+  // pixels. Setting it is a script's scroll with `behavior`, clamped to the scroller's range.
+  // The base: the layout viewport (ViewScrollOffset, SetViewScrollOffset).
+  virtual void RootScrollOffset(FrameView* view, float* x, float* y) {
+    ViewScrollOffset(view, x, y);
+  }
+  virtual void SetRootScrollOffset(FrameView* view, float x, float y, ScrollBehavior behavior) {
+    SetViewScrollOffset(view, x, y);
+  }
+  // Scrolls the view's root viewport so that the rectangle (document pixels) shows as the
+  // alignments ask, for a user's request or a script's; false when the view has no root
+  // viewport (the base), and the caller scrolls the layout viewport itself.
+  virtual bool ScrollRootViewportToShow(FrameView* view, float x, float y, float width,
+                                        float height, ScrollAlignment align_x,
+                                        ScrollAlignment align_y, bool user_scroll) {
+    return false;
+  }
   // Whether scrolling into view inside the view's document may go on to scroll the parent
   // document around the frame's owner element. The base: frames have no parents, so no.
   virtual bool ScrollsPropagateToParent(FrameView* view) { return false; }

@@ -19,6 +19,7 @@
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/input/frame_hit_testing.h"
 #include "engine/frame/page.h"
+#include "engine/frame/root_frame_viewport.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_view.h"
@@ -64,18 +65,34 @@ IntPoint UnitDeltaOf(ScrollDirection direction) {
   return {};
 }
 
-// A user's scroll of the frame's view by `granularity` towards `unit`: whether it moved.
+// The root viewport of the page's root scroller when `view` is the view it belongs to.
+RootViewport* RootScrollerViewportOf(FrameView& view) {
+  Page* page = view.frame() != nullptr ? view.frame()->page() : nullptr;
+  const RootScrollerRecord* record = page != nullptr ? page->root_scroller_record() : nullptr;
+  if (record == nullptr || record->root_viewport == nullptr) return nullptr;
+  RootViewport* root = view.RootViewportForScrolling();
+  return root == record->root_viewport ? root : nullptr;
+}
+
+// A user's scroll of the frame's view by `granularity` towards `unit`: whether it moved. The
+// page's root scroller takes it with the visual viewport first; another view scrolls alone.
 bool ScrollViewByGranularity(FrameView& view, int32_t granularity, IntPoint unit) {
   const bool horizontal = unit.x != 0;
-  if (!view.UserScrollable(horizontal ? ScrollbarOrientation::kHorizontal
-                                      : ScrollbarOrientation::kVertical)) {
-    return false;
-  }
   const IntRect visible = view.VisibleContentRect(/*include_scrollbars=*/false);
   const ViewSize contents = view.contents_size();
   const float step =
       UserScrollStep(granularity, static_cast<float>(horizontal ? visible.width : visible.height),
                      static_cast<float>(horizontal ? contents.width : contents.height));
+  if (RootViewport* root = RootScrollerViewportOf(view)) {
+    const ScrollResult result = root->SplitViewportScroll(
+        ScrollGranularity::kPixel,
+        {step * static_cast<float>(unit.x), step * static_cast<float>(unit.y)});
+    return result.did_scroll_x != 0 || result.did_scroll_y != 0;
+  }
+  if (!view.UserScrollable(horizontal ? ScrollbarOrientation::kHorizontal
+                                      : ScrollbarOrientation::kVertical)) {
+    return false;
+  }
   const float x = view.scroll_offset_x();
   const float y = view.scroll_offset_y();
   view.SetScrollOffset(x + step * static_cast<float>(unit.x), y + step * static_cast<float>(unit.y),
