@@ -1,5 +1,6 @@
 #include "engine/layout/layout_block_flow.h"
 
+#include "base/check/check.h"
 #include "engine/css/resolver/style_flags.h"
 #include "runtime_base/layout/subpixel_geometry.h"
 
@@ -47,6 +48,20 @@ void BlockFlowBox::AddChild(LayoutNode* child, LayoutNode* before) {
   if (before != nullptr && before->Parent() != this) before = before->Parent();
   LayoutNode::AddChild(child, before);
   // An anonymous block that now holds a block is no longer wanted: its children move up.
+  LayoutNode* parent = Parent();
+  if (IsAnonymousBlock() && parent != nullptr && parent->IsBlockContainer()) {
+    static_cast<BlockContainerBox*>(parent)->DissolveAnonymousChild(this);
+  }
+}
+
+void BlockFlowBox::ChildTurnedBlockLevel(LayoutNode* child) {
+  KILN_CHECK(child->Parent() == this, "only a child of this block turns block-level in it");
+  // Among block children a block-level child is already where it belongs.
+  if (!ChildrenInline()) return;
+  WrapInlineChildren(nullptr);
+  MarkNeedsLayout(layout_reason::kAnonymousBlockChange);
+  // A wrapper made for inline content has no use once it holds a block: the anonymous blocks
+  // and the child move up, so the child becomes a block child of the box its content is in.
   LayoutNode* parent = Parent();
   if (IsAnonymousBlock() && parent != nullptr && parent->IsBlockContainer()) {
     static_cast<BlockContainerBox*>(parent)->DissolveAnonymousChild(this);

@@ -50,6 +50,11 @@ class BlockFlowBox : public BlockContainerBox {
 
   // Keeps inline-level and block-level children apart.
   void AddChild(LayoutNode* child, LayoutNode* before = nullptr) override;
+  // After `child`, a child of this block that floated or lay out of the flow, comes back into
+  // the flow as a block-level box: among inline children it may not stay, so the inline runs
+  // around it go into anonymous blocks, and when this block is itself an anonymous wrapper it
+  // gives its children to its parent and is destroyed (`this` may be gone on return).
+  void ChildTurnedBlockLevel(LayoutNode* child);
 
   // --- Margin collapsing values (defaults from the box's own margins) ---
   SubpixelLength PositiveBeforeMargin() const;

@@ -160,6 +160,51 @@ TEST_F(FloatLayoutFrameTest, AFloatThatStopsFloatingLetsTheTextFlowBack) {
   }
 }
 
+// A float or an out-of-flow box met among inline content is kept in the content's wrapper;
+// back in the flow as a block it leaves the lines: the text before and after it goes into
+// blocks of their own, and the box becomes a block child of the element, read by the script.
+TEST_F(FloatLayoutFrameTest, ABoxBackInTheFlowAmongTextBecomesABlockChild) {
+  struct Case {
+    const char* box_style;  // the style of the box first
+    const char* script;     // what puts it back in the flow
+    const char* markup;     // the content of a 100px block, B standing for the box
+  } cases[] = {
+      {"float:left", "f.style.cssFloat = 'none'", "aa B bb"},
+      // After a block child: the box and its text are in an anonymous block already.
+      {"float:left", "f.style.cssFloat = 'none'", "<div>x</div>aa B bb"},
+      {"position:absolute", "f.style.position = ''", "aa B bb"},
+      {"position:absolute", "f.style.position = ''", "<div>x</div>aa B bb"},
+      {"float:right; position:fixed", "f.style.position = ''; f.style.cssFloat = ''",
+       "<div>x</div>aa B bb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.box_style) + " in " + c.markup);
+    std::string content = c.markup;
+    const bool block_first = content.rfind("<div>", 0) == 0;
+    content.replace(
+        content.find('B'), 1,
+        std::string("<div id=f style='width:50px; height:20px; ") + c.box_style + "'></div>");
+    Load("<div id=c style='width:100px'>" + content + "</div>");
+    Run(c.script);
+    const std::string top = block_first ? "20" : "10";
+    // The script reads the geometry: the box lies below the first line, the last line below it.
+    EXPECT_EQ(Run("f.offsetTop + ',' + f.offsetLeft + ',' + f.offsetWidth"), top + ",0,50");
+    EXPECT_EQ(Run("c.offsetHeight"), block_first ? "50" : "40");
+    EXPECT_EQ(Rect("f"), "0," + top + " 50x20");
+    const LayoutNode* box = ById("f")->GetLayoutBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Parent(), ById("c")->GetLayoutBox());
+    // The element's children are blocks now: an anonymous one around each run of text.
+    int anonymous = 0;
+    for (const LayoutNode* child = box->Parent()->FirstChild(); child != nullptr;
+         child = child->NextSibling()) {
+      EXPECT_FALSE(child->IsInlineLevel()) << child->Name();
+      if (child->IsAnonymousBlock()) ++anonymous;
+    }
+    EXPECT_EQ(anonymous, 2);
+  }
+}
+
 // A block added beside a float is placed where its first child's top margin, collapsing
 // through its top, puts it before it is laid out: it is laid out once, not first higher up beside
 // the float and then again.
