@@ -101,7 +101,10 @@ SubpixelLength TextIndentOf(const BlockFlowBox& block) {
 SubpixelLength BlockFlowBox::LineLeftEdge(SubpixelLength position, bool indent,
                                           SubpixelLength height) const {
   SubpixelLength left =
-      floats_.RoomAt(position, height, BorderAndPaddingLogicalLeft(), ContentRightEdge()).left;
+      floats_
+          .RoomAt(position, height, BorderAndPaddingLogicalLeft(), ContentRightEdge(),
+                  /*around_shapes=*/true)
+          .left;
   if (indent && IsLeftToRight()) left += TextIndentOf(*this);
   return left;
 }
@@ -109,7 +112,10 @@ SubpixelLength BlockFlowBox::LineLeftEdge(SubpixelLength position, bool indent,
 SubpixelLength BlockFlowBox::LineRightEdge(SubpixelLength position, bool indent,
                                            SubpixelLength height) const {
   SubpixelLength right =
-      floats_.RoomAt(position, height, BorderAndPaddingLogicalLeft(), ContentRightEdge()).right;
+      floats_
+          .RoomAt(position, height, BorderAndPaddingLogicalLeft(), ContentRightEdge(),
+                  /*around_shapes=*/true)
+          .right;
   if (indent && !IsLeftToRight()) right -= TextIndentOf(*this);
   return right;
 }

@@ -205,6 +205,72 @@ TEST_F(FloatLayoutFrameTest, ABoxBackInTheFlowAmongTextBecomesABlockChild) {
   }
 }
 
+// The lines beside a float with a shape-outside start (or, beside a right float, end) where the
+// shape reaches over each line's heights, and pass the float where the shape does not reach
+// them; blocks that keep clear of floats still go by its margin box.
+TEST_F(FloatLayoutFrameTest, LinesFlowAroundTheShapeOutsideOfAFloat) {
+  struct Case {
+    const char* float_style;  // of a 40px by 40px float (its border box) at the block's top
+    const char* starts;       // where the block's first five lines start (or end, for a right
+                              // float and right-aligned text)
+  } cases[] = {
+      {"float:left; shape-outside:circle(50%)", "37.3281 40 40 37.3281 0"},
+      {"float:right; shape-outside:circle(50%)", "62.6719 60 60 62.6719 100"},
+      {"float:left; shape-outside:ellipse(10px 20px at 10px 50%)", "18.6719 20 20 18.6719 0"},
+      {"float:left; shape-outside:polygon(0 0, 100% 0, 0 100%)", "40 30 20 10 0"},
+      {"float:right; shape-outside:polygon(0 0, 100% 0, 100% 100%)", "60 70 80 90 100"},
+      // The shape begins on the second line: the first passes the float.
+      {"float:left; shape-outside:inset(10px 20px 0 0)", "0 20 20 20 0"},
+      // The margin grows it, rounded, up to the margin box.
+      {"float:left; shape-outside:inset(10px 20px 0 0); shape-margin:5px", "25 25 25 25 0"},
+      {"float:left; shape-outside:inset(10px 20px 0 0); shape-margin:10%", "30 30 30 30 0"},
+      {"float:left; shape-outside:inset(25px 20px 5px 0); shape-margin:10px", "0 28.6719 30 30 0"},
+      {"float:left; shape-outside:inset(0 round 20px)", "37.3281 40 40 37.3281 0"},
+      // Box keywords: a content box 10px in from each side of the border box, a border box
+      // inside a margin.
+      {"float:left; width:20px; height:20px; padding:10px; shape-outside:content-box",
+       "0 30 30 0 0"},
+      {"float:left; width:30px; height:30px; margin:0 10px 10px 0; shape-outside:border-box",
+       "30 30 30 0 0"},
+      {"float:left; shape-outside:none", "40 40 40 40 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.float_style);
+    const bool right = std::string(c.float_style).find("right") != std::string::npos;
+    Load(std::string("<div id=c style='width:100px; text-align:") + (right ? "right" : "left") +
+         "'><div style='width:40px; height:40px; " + c.float_style +
+         "'></div>x x x x x x x x x x x x x x x x x x x x x x x x x</div>");
+    const runtime_base::LineBoxSequence* sequence = ById("c")->GetLayoutBox()->line_boxes();
+    ASSERT_NE(sequence, nullptr);
+    std::ostringstream starts;
+    int count = 0;
+    for (const runtime_base::RootLineBox& line : sequence->lines()) {
+      if (count++ == 5) break;
+      if (count > 1) starts << " ";
+      starts << (right ? line.rect.MaxX() : line.rect.x()).ToFloat();
+    }
+    EXPECT_EQ(starts.str(), c.starts);
+  }
+  // A block that keeps clear of floats goes beside the margin box, not the shape.
+  Load(
+      "<div style='width:100px'><div style='float:left; width:40px; height:40px;"
+      " shape-outside:inset(0 30px 0 0)'></div><div id=clear style='display:flow-root'>x</div>"
+      "</div>");
+  EXPECT_EQ(Rect("clear"), "40,0 60x10");
+
+  // A script's new shape reflows the lines beside the float, and so does dropping it.
+  Load(
+      "<div id=c style='width:100px'><div id=f style='float:left; width:40px; height:40px'></div>"
+      "x x x x x x x x x x x x x x x x x x x</div>");
+  ASSERT_EQ(Lines("c").substr(0, 5), "40,0,");
+  Run("f.style.shapeOutside = 'inset(10px 20px 0 0)'");
+  Relayout();
+  EXPECT_EQ(Lines("c").substr(0, 15), "0,0,90 20,10,70");
+  Run("f.style.shapeOutside = 'none'");
+  Relayout();
+  EXPECT_EQ(Lines("c").substr(0, 5), "40,0,");
+}
+
 // A block added beside a float is placed where its first child's top margin, collapsing
 // through its top, puts it before it is laid out: it is laid out once, not first higher up beside
 // the float and then again.
