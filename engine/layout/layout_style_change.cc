@@ -221,6 +221,14 @@ void BoxLayoutNode::AfterStyleChange(uint32_t difference, const ComputedStyle* o
       Parent() != nullptr && Parent()->IsBlockFlow()) {
     static_cast<BlockFlowBox*>(Parent())->ChildTurnedBlockLevel(this);
   }
+  // A block child that begins to float or leaves the flow goes among the inline content beside
+  // it, where that content is wrapped in anonymous blocks.
+  // (A child among block children that was neither floating nor out of the flow was a block.)
+  const bool was_block_in_flow = old_style != nullptr && !was_outside_flow && Parent() != nullptr &&
+                                 !Parent()->ChildrenInline();
+  if (was_block_in_flow && (IsFloating() || IsOutOfFlowPositioned()) && Parent()->IsBlockFlow()) {
+    static_cast<BlockFlowBox*>(Parent())->ChildLeftNormalFlow(this);
+  }
   // What lies behind a repainted box may show through it now: the ancestors work out again
   // whether their backgrounds are hidden.
   if (StyleDifferenceNeedsPaintInvalidation(difference)) {

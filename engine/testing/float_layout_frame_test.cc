@@ -205,6 +205,54 @@ TEST_F(FloatLayoutFrameTest, ABoxBackInTheFlowAmongTextBecomesABlockChild) {
   }
 }
 
+// A block child that begins to float, or leaves the flow, among anonymous blocks of text goes
+// among that text: where nothing else is a block, the text and the box become the element's
+// inline content again, and beside another block the text before it, the box and the text after
+// it share one anonymous block. It lies where it would in a page loaded with that style: a float
+// at the top of the line it comes in.
+TEST_F(FloatLayoutFrameTest, ABlockThatLeavesTheFlowGoesAmongTheTextBesideIt) {
+  struct Case {
+    const char* markup;    // the content of a 100px block, B standing for the box
+    const char* style;     // what the script gives the box
+    const char* rect;      // the box's border box afterwards
+    const char* children;  // the element's box children: "inline", or A (anonymous), B (block)
+                           // and F (floating or out of the flow) in order
+  } cases[] = {
+      {"aa B bb", "float:left", "0,0 50x20", "inline"},
+      {"aa B bb", "position:absolute", "30,0 50x20", "inline"},
+      {"<div>x</div>aa B bb", "float:left", "0,10 50x20", "BA"},
+      {"<div>x</div>aa B bb<div>y</div>", "position:absolute", "30,10 50x20", "BAB"},
+      {"<div>x</div>B bb", "float:right", "50,10 50x20", "BA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.markup) + ": " + c.style);
+    std::string content = c.markup;
+    const size_t at = content.find('B');
+    const std::string box = "<div id=f style='width:50px; height:20px; ";
+    // Loaded with the style from the start: where the box goes.
+    Load("<div id=c style='width:100px'>" +
+         std::string(content).replace(at, 1, box + c.style + "'></div>") + "</div>");
+    EXPECT_EQ(Rect("f"), c.rect);
+    Load("<div id=c style='width:100px'>" + content.replace(at, 1, box + "'></div>") + "</div>");
+    Run(std::string("f.style.cssText += '; ") + c.style + "'");
+    Relayout();
+    EXPECT_EQ(Rect("f"), c.rect);
+    const LayoutNode* block = ById("c")->GetLayoutBox();
+    std::string children;
+    if (block->ChildrenInline()) {
+      children = "inline";
+    } else {
+      for (const LayoutNode* child = block->FirstChild(); child != nullptr;
+           child = child->NextSibling()) {
+        children += child->IsAnonymousBlock()                               ? "A"
+                    : child->IsFloating() || child->IsOutOfFlowPositioned() ? "F"
+                                                                            : "B";
+      }
+    }
+    EXPECT_EQ(children, c.children);
+  }
+}
+
 // The lines beside a float with a shape-outside start (or, beside a right float, end) where the
 // shape reaches over each line's heights, and pass the float where the shape does not reach
 // them; blocks that keep clear of floats still go by its margin box.
