@@ -76,12 +76,16 @@ SubpixelLength FloatingBoxList::LowestBottom(uint32_t clear) const {
   return lowest;
 }
 
-SubpixelLength FloatingBoxList::NextFloatBottomBelow(SubpixelLength top) const {
+SubpixelLength FloatingBoxList::NextFloatBottomBelow(SubpixelLength top, bool around_shapes) const {
   SubpixelLength next = top;
   bool any = false;
   for (const FloatingBoxRecord& r : records_) {
-    const SubpixelLength bottom = CountedFloatBottom(r.rect);
+    SubpixelLength bottom = CountedFloatBottom(r.rect);
     if (bottom <= top) continue;
+    // Note: a pixel at a time keeps the steps bounded by the float's height.
+    if (around_shapes && r.shape != nullptr && r.rect.y() <= top) {
+      bottom = std::min(bottom, top + SubpixelLength::FromInt(1));
+    }
     next = any ? std::min(next, bottom) : bottom;
     any = true;
   }

@@ -67,8 +67,10 @@ class FloatingBoxList {
   // The lowest bottom of the floats on the sides `clear` names (kClearNone: none counted);
   // indefinite when there are none.
   SubpixelLength LowestBottom(uint32_t clear) const;
-  // The highest float bottom strictly below `top`; `top` itself when none lies below it.
-  SubpixelLength NextFloatBottomBelow(SubpixelLength top) const;
+  // The highest float bottom strictly below `top`; `top` itself when none lies below it. With
+  // `around_shapes` (for lines), a float with a shape beside `top` may leave more room a pixel
+  // lower already, so that is the answer there.
+  SubpixelLength NextFloatBottomBelow(SubpixelLength top, bool around_shapes = false) const;
 
  private:
   std::vector<FloatingBoxRecord> records_;

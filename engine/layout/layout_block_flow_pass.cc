@@ -368,7 +368,7 @@ class FloatLineOffsets final : public runtime_base::LineOffsets {
     return {left, std::max(SubpixelLength(), block_.LineRightEdge(top, false, height) - left)};
   }
   SubpixelLength NextWiderRoomBelow(SubpixelLength top) const override {
-    return block_.floating_boxes().NextFloatBottomBelow(top);
+    return block_.floating_boxes().NextFloatBottomBelow(top, /*around_shapes=*/true);
   }
 
  private:

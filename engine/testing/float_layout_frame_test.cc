@@ -299,6 +299,12 @@ TEST_F(FloatLayoutFrameTest, LinesFlowAroundTheShapeOutsideOfAFloat) {
     }
     EXPECT_EQ(starts.str(), c.starts);
   }
+  // A word too wide beside the shape goes down only as far as the shape leaves it room, not
+  // below the whole float.
+  Load(
+      "<div id=c style='width:100px'><div style='float:left; width:80px; height:80px;"
+      " shape-outside:polygon(0 0, 100% 0, 0 100%)'></div>xxx</div>");
+  EXPECT_EQ(Lines("c"), "70,10,30");
   // A block that keeps clear of floats goes beside the margin box, not the shape.
   Load(
       "<div style='width:100px'><div style='float:left; width:40px; height:40px;"
