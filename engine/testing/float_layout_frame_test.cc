@@ -305,6 +305,19 @@ TEST_F(FloatLayoutFrameTest, LinesFlowAroundTheShapeOutsideOfAFloat) {
       "<div id=c style='width:100px'><div style='float:left; width:80px; height:80px;"
       " shape-outside:polygon(0 0, 100% 0, 0 100%)'></div>xxx</div>");
   EXPECT_EQ(Lines("c"), "70,10,30");
+  // Shapes of hostile sizes lay out in bounded time, the margin box holding them in.
+  for (const char* shape :
+       {"circle(1e30px)", "inset(-1e30px)", "polygon(0 0, 1e30px 0, 0 1e30px)", "ellipse(1e30px 0)",
+        "inset(0 round 1e30px)", "polygon(0 0, 0 0, 0 0)", "circle(50%) ; shape-margin:1e30px"}) {
+    SCOPED_TRACE(shape);
+    Load(std::string("<div id=c style='width:100px'><div style='float:left; width:40px;"
+                     " height:40px; shape-outside:") +
+         shape + "'></div>x x x x x x x x x x</div>");
+    const std::string lines = Lines("c");
+    const float first_start = std::stof(lines);
+    EXPECT_GE(first_start, 0) << lines;
+    EXPECT_LE(first_start, 40) << lines;
+  }
   // A block that keeps clear of floats goes beside the margin box, not the shape.
   Load(
       "<div style='width:100px'><div style='float:left; width:40px; height:40px;"
