@@ -224,7 +224,8 @@ void BlockFlowBox::PlaceLaidOutFloat(BoxLayoutNode* child, SubpixelLength top) {
     }
     margin_box = MarginBoxOf(*child);
   }
-  floats_.Add({child, SubpixelRect{location, margin_box.size}, left, /*descendant=*/true});
+  floats_.Add({child, SubpixelRect{location, margin_box.size}, left, /*descendant=*/true,
+               FloatAreaShape::ForFloat(*child)});
 }
 
 void BlockFlowBox::RelayOutFloatInPlace(BoxLayoutNode* child) {

@@ -12,8 +12,10 @@
 #ifndef ENGINE_LAYOUT_FLOATING_BOX_LIST_H_
 #define ENGINE_LAYOUT_FLOATING_BOX_LIST_H_
 
+#include <memory>
 #include <vector>
 
+#include "engine/layout/float_area_shape.h"
 #include "runtime_base/layout/subpixel_geometry.h"
 #include "runtime_base/layout/subpixel_length.h"
 
@@ -34,6 +36,9 @@ struct FloatingBoxRecord {
   // The float is inside the block that lists it (placed there, or taken from a child that it
   // hangs out of), not one that reaches in from outside.
   bool descendant = false;
+  // The area a float with a shape-outside takes from lines, in its margin box's space; null:
+  // the margin box.
+  std::shared_ptr<const FloatAreaShape> shape = nullptr;
 };
 
 class FloatingBoxList {
@@ -54,14 +59,18 @@ class FloatingBoxList {
 
   // The room between `left_edge` and `right_edge` that the floats beside [top, top + height)
   // leave: left floats push the left side right, right floats the right side left. The right
-  // side never passes the left one.
+  // side never passes the left one. With `around_shapes` (the room of a line) a float with a
+  // shape pushes the sides only as far as its shape reaches over those heights, and not at all
+  // where the shape does not reach them; otherwise floats count by their margin boxes.
   Room RoomAt(SubpixelLength top, SubpixelLength height, SubpixelLength left_edge,
-              SubpixelLength right_edge) const;
+              SubpixelLength right_edge, bool around_shapes = false) const;
   // The lowest bottom of the floats on the sides `clear` names (kClearNone: none counted);
   // indefinite when there are none.
   SubpixelLength LowestBottom(uint32_t clear) const;
-  // The highest float bottom strictly below `top`; `top` itself when none lies below it.
-  SubpixelLength NextFloatBottomBelow(SubpixelLength top) const;
+  // The highest float bottom strictly below `top`; `top` itself when none lies below it. With
+  // `around_shapes` (for lines), a float with a shape beside `top` may leave more room a pixel
+  // lower already, so that is the answer there.
+  SubpixelLength NextFloatBottomBelow(SubpixelLength top, bool around_shapes = false) const;
 
  private:
   std::vector<FloatingBoxRecord> records_;

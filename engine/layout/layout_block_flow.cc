@@ -1,5 +1,6 @@
 #include "engine/layout/layout_block_flow.h"
 
+#include "base/check/check.h"
 #include "engine/css/resolver/style_flags.h"
 #include "runtime_base/layout/subpixel_geometry.h"
 
@@ -51,6 +52,76 @@ void BlockFlowBox::AddChild(LayoutNode* child, LayoutNode* before) {
   if (IsAnonymousBlock() && parent != nullptr && parent->IsBlockContainer()) {
     static_cast<BlockContainerBox*>(parent)->DissolveAnonymousChild(this);
   }
+}
+
+void BlockFlowBox::ChildTurnedBlockLevel(LayoutNode* child) {
+  KILN_CHECK(child->Parent() == this, "only a child of this block turns block-level in it");
+  // Among block children a block-level child is already where it belongs.
+  if (!ChildrenInline()) return;
+  WrapInlineChildren(nullptr);
+  MarkNeedsLayout(layout_reason::kAnonymousBlockChange);
+  // A wrapper made for inline content has no use once it holds a block: the anonymous blocks
+  // and the child move up, so the child becomes a block child of the box its content is in.
+  LayoutNode* parent = Parent();
+  if (IsAnonymousBlock() && parent != nullptr && parent->IsBlockContainer()) {
+    static_cast<BlockContainerBox*>(parent)->DissolveAnonymousChild(this);
+  }
+}
+
+void BlockFlowBox::ChildLeftNormalFlow(LayoutNode* child) {
+  KILN_CHECK(child->Parent() == this, "only a child of this block leaves the flow in it");
+  if (ChildrenInline() || InlineChildrenIfPossible()) return;
+  auto anonymous_flow = [](LayoutNode* node) {
+    return node != nullptr && node->IsAnonymousBlock() && node->IsBlockFlow();
+  };
+  LayoutNode* previous = child->PreviousSibling();
+  LayoutNode* next = child->NextSibling();
+  if (anonymous_flow(previous)) {
+    // The child and the floats and out-of-flow boxes after it go to the end of the wrapper.
+    auto* wrapper = static_cast<BlockFlowBox*>(previous);
+    for (LayoutNode* moving = child;
+         moving != nullptr &&
+         (moving == child || moving->IsFloating() || moving->IsOutOfFlowPositioned());) {
+      LayoutNode* after = moving->NextSibling();
+      MoveChildrenTo(wrapper, moving, after, nullptr);
+      moving = after;
+    }
+    // The text after it is now next to the text before it: one wrapper holds both.
+    LayoutNode* following = wrapper->NextSibling();
+    if (anonymous_flow(following) && following->ChildrenInline() && wrapper->ChildrenInline()) {
+      auto* merged = static_cast<BlockFlowBox*>(following);
+      if (merged->FirstChild() != nullptr) {
+        merged->MoveChildrenTo(wrapper, merged->FirstChild(), nullptr, nullptr);
+      }
+      ChildListRemove(merged);
+      LayoutNode::Destroy(merged);
+    }
+    return;
+  }
+  if (anonymous_flow(next))
+    MoveChildrenTo(static_cast<BlockFlowBox*>(next), child, next, next->FirstChild());
+}
+
+bool BlockFlowBox::InlineChildrenIfPossible() {
+  if (IsAnonymousBlock()) return false;
+  bool any = false;
+  for (LayoutNode* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
+    if (child->IsFloating() || child->IsOutOfFlowPositioned()) continue;
+    if (!child->IsAnonymousBlock() || !child->IsBlockFlow() || !child->ChildrenInline()) {
+      return false;
+    }
+    any = true;
+  }
+  if (!any) return false;
+  // The wrappers' lines name boxes that move; they and this block lay out again.
+  for (LayoutNode* child = FirstChild(); child != nullptr;) {
+    LayoutNode* next = child->NextSibling();
+    if (child->IsAnonymousBlock()) DissolveAnonymousChild(child);
+    child = next;
+  }
+  SetChildrenInline(true);
+  MarkNeedsLayout(layout_reason::kAnonymousBlockChange);
+  return true;
 }
 
 void BlockFlowBox::WrapInlineChildren(LayoutNode* insertion_point) {

@@ -50,6 +50,16 @@ class BlockFlowBox : public BlockContainerBox {
 
   // Keeps inline-level and block-level children apart.
   void AddChild(LayoutNode* child, LayoutNode* before = nullptr) override;
+  // After `child`, a child of this block that floated or lay out of the flow, comes back into
+  // the flow as a block-level box: among inline children it may not stay, so the inline runs
+  // around it go into anonymous blocks, and when this block is itself an anonymous wrapper it
+  // gives its children to its parent and is destroyed (`this` may be gone on return).
+  void ChildTurnedBlockLevel(LayoutNode* child);
+  // After `child`, a block child of this block, began to float or left the flow: where all the
+  // other children are anonymous wrappers of inline content, they dissolve and this block holds
+  // lines again, the child among them; otherwise the child joins the wrapper before it (or,
+  // failing that, the one after it), so that it is placed among the lines beside it.
+  void ChildLeftNormalFlow(LayoutNode* child);
 
   // --- Margin collapsing values (defaults from the box's own margins) ---
   SubpixelLength PositiveBeforeMargin() const;
@@ -290,6 +300,10 @@ class BlockFlowBox : public BlockContainerBox {
   // `insertion_point`; floats and out-of-flow boxes with no inline-level sibling in their run
   // stay children of this block.
   void WrapInlineChildren(LayoutNode* insertion_point);
+  // Where every child that is neither floating nor out of the flow is an anonymous block of
+  // inline content, dissolves them all and takes inline children again; true when it did. An
+  // anonymous block never does (its parent does, for it).
+  bool InlineChildrenIfPossible();
 
   std::unique_ptr<BlockFlowExtraData> extra_;
   bool self_collapsing_ = false;

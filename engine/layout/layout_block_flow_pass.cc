@@ -101,7 +101,10 @@ SubpixelLength TextIndentOf(const BlockFlowBox& block) {
 SubpixelLength BlockFlowBox::LineLeftEdge(SubpixelLength position, bool indent,
                                           SubpixelLength height) const {
   SubpixelLength left =
-      floats_.RoomAt(position, height, BorderAndPaddingLogicalLeft(), ContentRightEdge()).left;
+      floats_
+          .RoomAt(position, height, BorderAndPaddingLogicalLeft(), ContentRightEdge(),
+                  /*around_shapes=*/true)
+          .left;
   if (indent && IsLeftToRight()) left += TextIndentOf(*this);
   return left;
 }
@@ -109,7 +112,10 @@ SubpixelLength BlockFlowBox::LineLeftEdge(SubpixelLength position, bool indent,
 SubpixelLength BlockFlowBox::LineRightEdge(SubpixelLength position, bool indent,
                                            SubpixelLength height) const {
   SubpixelLength right =
-      floats_.RoomAt(position, height, BorderAndPaddingLogicalLeft(), ContentRightEdge()).right;
+      floats_
+          .RoomAt(position, height, BorderAndPaddingLogicalLeft(), ContentRightEdge(),
+                  /*around_shapes=*/true)
+          .right;
   if (indent && !IsLeftToRight()) right -= TextIndentOf(*this);
   return right;
 }
@@ -369,7 +375,7 @@ class FloatLineOffsets final : public runtime_base::LineOffsets {
     return {room.left, std::max(SubpixelLength(), room.right - room.left)};
   }
   SubpixelLength NextWiderRoomBelow(SubpixelLength top) const override {
-    return block_.floating_boxes().NextFloatBottomBelow(top);
+    return block_.floating_boxes().NextFloatBottomBelow(top, /*around_shapes=*/true);
   }
 
  private:

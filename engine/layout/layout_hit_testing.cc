@@ -145,6 +145,9 @@ struct LayerWalk {
   HitTestPruner pruner{location};
   // How many layers are being tested, one inside the other.
   int32_t depth = 0;
+  // The outermost box whose clip rectangle leaves the location out (null: none): inside it
+  // only the fixed boxes that escape its clip can be hit.
+  const runtime_base::LayoutNodeBase* hidden_by = nullptr;
 };
 
 // Layers nested deeper than this are not tested (nor painted), so the recursion through
@@ -164,7 +167,13 @@ bool HitTestPositioned(const runtime_base::PaintLayer::Positioned& positioned,
                        const runtime_base::LayoutNodeBase* clipper, LayerWalk& walk) {
   SubpixelPair offset = runtime_base::PositionedBoxContainerOffset(positioned);
   if (runtime_base::FixedToTreeRoot(*positioned.node)) offset = offset + walk.view_scroll;
-  return HitTestLayer(*positioned.node, offset, clipper, walk);
+  const runtime_base::LayoutNodeBase* hidden_by = walk.hidden_by;
+  if (hidden_by != nullptr && runtime_base::EscapesCssClipOf(*positioned.node, *hidden_by)) {
+    walk.hidden_by = nullptr;
+  }
+  const bool hit = HitTestLayer(*positioned.node, offset, clipper, walk);
+  walk.hidden_by = hidden_by;
+  return hit;
 }
 
 // What a clipping box paints right after its own background: its lines, then its children's
@@ -213,9 +222,8 @@ bool HitTestBoxItself(const runtime_base::PaintLayer::Placed& placed, LayerWalk&
 }
 
 // Whether the point lies outside the clip rectangle of `start`, an absolutely positioned box
-// placed in a container at `container_offset`: nothing of its layer shows there.
-// FIXME: as painting does, this hides a fixed box inside it too, though the box is laid out
-// against the viewport and its clip should not reach it.
+// placed in a container at `container_offset`: nothing of its layer shows there but the fixed
+// boxes placed against a block above it.
 bool OutsideClipRect(const runtime_base::LayoutNodeBase& start,
                      const SubpixelPair& container_offset, const LayerWalk& walk) {
   const runtime_base::LayoutBoxGeometry* geometry = start.box_geometry();
@@ -299,8 +307,11 @@ bool HitTestFloatsAndFlow(const runtime_base::PaintLayer& layer, LayerWalk& walk
 bool HitTestLayer(const runtime_base::LayoutNodeBase& start, const SubpixelPair& container_offset,
                   const runtime_base::LayoutNodeBase* clipper, LayerWalk& walk) {
   if (walk.depth >= kMaxTestedLayerDepth) return false;
-  if (OutsideClipRect(start, container_offset, walk)) return false;
   if (OutsideClipPath(start, container_offset, walk)) return false;
+  const runtime_base::LayoutNodeBase* hidden_before = walk.hidden_by;
+  if (hidden_before == nullptr && OutsideClipRect(start, container_offset, walk)) {
+    walk.hidden_by = &start;
+  }
   ++walk.depth;
   const runtime_base::PaintLayer layer =
       runtime_base::GatherPaintLayer(start, container_offset, &walk.view, clipper, &walk.pruner);
@@ -308,13 +319,15 @@ bool HitTestLayer(const runtime_base::LayoutNodeBase& start, const SubpixelPair&
   for (auto it = layer.positioned.rbegin(); !hit && it != layer.positioned.rend(); ++it) {
     if (it->z_index >= 0) hit = HitTestPositioned(*it, clipper, walk);
   }
-  if (!hit) hit = HitTestFloatsAndFlow(layer, walk);
+  // Under a clip that leaves the location out, the layer's own boxes are not there to hit.
+  if (!hit && walk.hidden_by == nullptr) hit = HitTestFloatsAndFlow(layer, walk);
   for (auto it = layer.positioned.rbegin(); !hit && it != layer.positioned.rend(); ++it) {
     if (it->z_index < 0) hit = HitTestPositioned(*it, clipper, walk);
   }
   // The layout view stands for the canvas, painted under everything.
   if (!hit && &start == &walk.view) hit = HitTestBoxItself(layer.boxes.front(), walk);
   --walk.depth;
+  walk.hidden_by = hidden_before;
   return hit;
 }
 

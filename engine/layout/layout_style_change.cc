@@ -212,6 +212,23 @@ void BoxLayoutNode::AfterStyleChange(uint32_t difference, const ComputedStyle* o
       BlockContainerBox::RemoveOutOfFlowDescendant(this);
     }
   }
+  // A float or an out-of-flow box met among inline content was kept in the wrapper made for
+  // that content; back in the flow as a block-level box it may not stay among lines.
+  const bool was_outside_flow =
+      old_style != nullptr &&
+      (FloatKindOf(*old_style) != 0 || IsOutOfFlowPosition(PositionOf(old_style)));
+  if (was_outside_flow && !IsInlineLevel() && !IsFloating() && !IsOutOfFlowPositioned() &&
+      Parent() != nullptr && Parent()->IsBlockFlow()) {
+    static_cast<BlockFlowBox*>(Parent())->ChildTurnedBlockLevel(this);
+  }
+  // A block child that begins to float or leaves the flow goes among the inline content beside
+  // it, where that content is wrapped in anonymous blocks.
+  // (A child among block children that was neither floating nor out of the flow was a block.)
+  const bool was_block_in_flow = old_style != nullptr && !was_outside_flow && Parent() != nullptr &&
+                                 !Parent()->ChildrenInline();
+  if (was_block_in_flow && (IsFloating() || IsOutOfFlowPositioned()) && Parent()->IsBlockFlow()) {
+    static_cast<BlockFlowBox*>(Parent())->ChildLeftNormalFlow(this);
+  }
   // What lies behind a repainted box may show through it now: the ancestors work out again
   // whether their backgrounds are hidden.
   if (StyleDifferenceNeedsPaintInvalidation(difference)) {

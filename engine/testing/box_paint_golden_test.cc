@@ -548,6 +548,21 @@ TEST_F(BoxPaintGoldenTest, FloatsAbsoluteBoxesAndClippedChildren) {
              130, 80);
 }
 
+TEST_F(BoxPaintGoldenTest, TextFlowsAroundTheCircleOfAShapedFloat) {
+  // The lines beside a left float start where its circle, grown by 2px, reaches over each
+  // line: further in at the top and bottom, over the box's corners; beside the right float's
+  // triangle they grow shorter as they go down. The lines' text paints over the floats.
+  ExpectPage("float_shape_circle",
+             std::string(kPage) +
+                 "<div style='width:150px;background:#eee'>"
+                 "<div style='float:left;width:50px;height:50px;background:#3070c0;"
+                 "shape-outside:circle(50%);shape-margin:2px'></div>"
+                 "<div style='float:right;width:40px;height:40px;background:#e0c020;"
+                 "shape-outside:polygon(100% 0, 100% 100%, 0 100%)'></div>"
+                 "a b c d e f g h i j k l m n o p q r s t u v w x y z a b c d e f</div>",
+             170, 80);
+}
+
 TEST_F(BoxPaintGoldenTest, AnAbsoluteBoxsClipRectangleClipsItAndWhatItHolds) {
   // The first box shows only the band its clip leaves (10 to 40 down, 0 to 50 across), its text
   // and its positioned child cut with it; the second clips only its left and bottom; the

@@ -160,6 +160,184 @@ TEST_F(FloatLayoutFrameTest, AFloatThatStopsFloatingLetsTheTextFlowBack) {
   }
 }
 
+// A float or an out-of-flow box met among inline content is kept in the content's wrapper;
+// back in the flow as a block it leaves the lines: the text before and after it goes into
+// blocks of their own, and the box becomes a block child of the element, read by the script.
+TEST_F(FloatLayoutFrameTest, ABoxBackInTheFlowAmongTextBecomesABlockChild) {
+  struct Case {
+    const char* box_style;  // the style of the box first
+    const char* script;     // what puts it back in the flow
+    const char* markup;     // the content of a 100px block, B standing for the box
+  } cases[] = {
+      {"float:left", "f.style.cssFloat = 'none'", "aa B bb"},
+      // After a block child: the box and its text are in an anonymous block already.
+      {"float:left", "f.style.cssFloat = 'none'", "<div>x</div>aa B bb"},
+      {"position:absolute", "f.style.position = ''", "aa B bb"},
+      {"position:absolute", "f.style.position = ''", "<div>x</div>aa B bb"},
+      {"float:right; position:fixed", "f.style.position = ''; f.style.cssFloat = ''",
+       "<div>x</div>aa B bb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.box_style) + " in " + c.markup);
+    std::string content = c.markup;
+    const bool block_first = content.rfind("<div>", 0) == 0;
+    content.replace(
+        content.find('B'), 1,
+        std::string("<div id=f style='width:50px; height:20px; ") + c.box_style + "'></div>");
+    Load("<div id=c style='width:100px'>" + content + "</div>");
+    Run(c.script);
+    const std::string top = block_first ? "20" : "10";
+    // The script reads the geometry: the box lies below the first line, the last line below it.
+    EXPECT_EQ(Run("f.offsetTop + ',' + f.offsetLeft + ',' + f.offsetWidth"), top + ",0,50");
+    EXPECT_EQ(Run("c.offsetHeight"), block_first ? "50" : "40");
+    EXPECT_EQ(Rect("f"), "0," + top + " 50x20");
+    const LayoutNode* box = ById("f")->GetLayoutBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Parent(), ById("c")->GetLayoutBox());
+    // The element's children are blocks now: an anonymous one around each run of text.
+    int anonymous = 0;
+    for (const LayoutNode* child = box->Parent()->FirstChild(); child != nullptr;
+         child = child->NextSibling()) {
+      EXPECT_FALSE(child->IsInlineLevel()) << child->Name();
+      if (child->IsAnonymousBlock()) ++anonymous;
+    }
+    EXPECT_EQ(anonymous, 2);
+  }
+}
+
+// A block child that begins to float, or leaves the flow, among anonymous blocks of text goes
+// among that text: where nothing else is a block, the text and the box become the element's
+// inline content again, and beside another block the text before it, the box and the text after
+// it share one anonymous block. It lies where it would in a page loaded with that style: a float
+// at the top of the line it comes in.
+TEST_F(FloatLayoutFrameTest, ABlockThatLeavesTheFlowGoesAmongTheTextBesideIt) {
+  struct Case {
+    const char* markup;    // the content of a 100px block, B standing for the box
+    const char* style;     // what the script gives the box
+    const char* rect;      // the box's border box afterwards
+    const char* children;  // the element's box children: "inline", or A (anonymous), B (block)
+                           // and F (floating or out of the flow) in order
+  } cases[] = {
+      {"aa B bb", "float:left", "0,0 50x20", "inline"},
+      {"aa B bb", "position:absolute", "30,0 50x20", "inline"},
+      {"<div>x</div>aa B bb", "float:left", "0,10 50x20", "BA"},
+      {"<div>x</div>aa B bb<div>y</div>", "position:absolute", "30,10 50x20", "BAB"},
+      {"<div>x</div>B bb", "float:right", "50,10 50x20", "BA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.markup) + ": " + c.style);
+    std::string content = c.markup;
+    const size_t at = content.find('B');
+    const std::string box = "<div id=f style='width:50px; height:20px; ";
+    // Loaded with the style from the start: where the box goes.
+    Load("<div id=c style='width:100px'>" +
+         std::string(content).replace(at, 1, box + c.style + "'></div>") + "</div>");
+    EXPECT_EQ(Rect("f"), c.rect);
+    Load("<div id=c style='width:100px'>" + content.replace(at, 1, box + "'></div>") + "</div>");
+    Run(std::string("f.style.cssText += '; ") + c.style + "'");
+    Relayout();
+    EXPECT_EQ(Rect("f"), c.rect);
+    const LayoutNode* block = ById("c")->GetLayoutBox();
+    std::string children;
+    if (block->ChildrenInline()) {
+      children = "inline";
+    } else {
+      for (const LayoutNode* child = block->FirstChild(); child != nullptr;
+           child = child->NextSibling()) {
+        children += child->IsAnonymousBlock()                               ? "A"
+                    : child->IsFloating() || child->IsOutOfFlowPositioned() ? "F"
+                                                                            : "B";
+      }
+    }
+    EXPECT_EQ(children, c.children);
+  }
+}
+
+// The lines beside a float with a shape-outside start (or, beside a right float, end) where the
+// shape reaches over each line's heights, and pass the float where the shape does not reach
+// them; blocks that keep clear of floats still go by its margin box.
+TEST_F(FloatLayoutFrameTest, LinesFlowAroundTheShapeOutsideOfAFloat) {
+  struct Case {
+    const char* float_style;  // of a 40px by 40px float (its border box) at the block's top
+    const char* starts;       // where the block's first five lines start (or end, for a right
+                              // float and right-aligned text)
+  } cases[] = {
+      {"float:left; shape-outside:circle(50%)", "37.3281 40 40 37.3281 0"},
+      {"float:right; shape-outside:circle(50%)", "62.6719 60 60 62.6719 100"},
+      {"float:left; shape-outside:ellipse(10px 20px at 10px 50%)", "18.6719 20 20 18.6719 0"},
+      {"float:left; shape-outside:polygon(0 0, 100% 0, 0 100%)", "40 30 20 10 0"},
+      {"float:right; shape-outside:polygon(0 0, 100% 0, 100% 100%)", "60 70 80 90 100"},
+      // The shape begins on the second line: the first passes the float.
+      {"float:left; shape-outside:inset(10px 20px 0 0)", "0 20 20 20 0"},
+      // The margin grows it, rounded, up to the margin box.
+      {"float:left; shape-outside:inset(10px 20px 0 0); shape-margin:5px", "25 25 25 25 0"},
+      {"float:left; shape-outside:inset(10px 20px 0 0); shape-margin:10%", "30 30 30 30 0"},
+      {"float:left; shape-outside:inset(25px 20px 5px 0); shape-margin:10px", "0 28.6719 30 30 0"},
+      {"float:left; shape-outside:inset(0 round 20px)", "37.3281 40 40 37.3281 0"},
+      // Box keywords: a content box 10px in from each side of the border box, a border box
+      // inside a margin.
+      {"float:left; width:20px; height:20px; padding:10px; shape-outside:content-box",
+       "0 30 30 0 0"},
+      {"float:left; width:30px; height:30px; margin:0 10px 10px 0; shape-outside:border-box",
+       "30 30 30 0 0"},
+      {"float:left; shape-outside:none", "40 40 40 40 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.float_style);
+    const bool right = std::string(c.float_style).find("right") != std::string::npos;
+    Load(std::string("<div id=c style='width:100px; text-align:") + (right ? "right" : "left") +
+         "'><div style='width:40px; height:40px; " + c.float_style +
+         "'></div>x x x x x x x x x x x x x x x x x x x x x x x x x</div>");
+    const runtime_base::LineBoxSequence* sequence = ById("c")->GetLayoutBox()->line_boxes();
+    ASSERT_NE(sequence, nullptr);
+    std::ostringstream starts;
+    int count = 0;
+    for (const runtime_base::RootLineBox& line : sequence->lines()) {
+      if (count++ == 5) break;
+      if (count > 1) starts << " ";
+      starts << (right ? line.rect.MaxX() : line.rect.x()).ToFloat();
+    }
+    EXPECT_EQ(starts.str(), c.starts);
+  }
+  // A word too wide beside the shape goes down only as far as the shape leaves it room, not
+  // below the whole float.
+  Load(
+      "<div id=c style='width:100px'><div style='float:left; width:80px; height:80px;"
+      " shape-outside:polygon(0 0, 100% 0, 0 100%)'></div>xxx</div>");
+  EXPECT_EQ(Lines("c"), "70,10,30");
+  // Shapes of hostile sizes lay out in bounded time, the margin box holding them in.
+  for (const char* shape :
+       {"circle(1e30px)", "inset(-1e30px)", "polygon(0 0, 1e30px 0, 0 1e30px)", "ellipse(1e30px 0)",
+        "inset(0 round 1e30px)", "polygon(0 0, 0 0, 0 0)", "circle(50%) ; shape-margin:1e30px"}) {
+    SCOPED_TRACE(shape);
+    Load(std::string("<div id=c style='width:100px'><div style='float:left; width:40px;"
+                     " height:40px; shape-outside:") +
+         shape + "'></div>x x x x x x x x x x</div>");
+    const std::string lines = Lines("c");
+    const float first_start = std::stof(lines);
+    EXPECT_GE(first_start, 0) << lines;
+    EXPECT_LE(first_start, 40) << lines;
+  }
+  // A block that keeps clear of floats goes beside the margin box, not the shape.
+  Load(
+      "<div style='width:100px'><div style='float:left; width:40px; height:40px;"
+      " shape-outside:inset(0 30px 0 0)'></div><div id=clear style='display:flow-root'>x</div>"
+      "</div>");
+  EXPECT_EQ(Rect("clear"), "40,0 60x10");
+
+  // A script's new shape reflows the lines beside the float, and so does dropping it.
+  Load(
+      "<div id=c style='width:100px'><div id=f style='float:left; width:40px; height:40px'></div>"
+      "x x x x x x x x x x x x x x x x x x x</div>");
+  ASSERT_EQ(Lines("c").substr(0, 5), "40,0,");
+  Run("f.style.shapeOutside = 'inset(10px 20px 0 0)'");
+  Relayout();
+  EXPECT_EQ(Lines("c").substr(0, 15), "0,0,90 20,10,70");
+  Run("f.style.shapeOutside = 'none'");
+  Relayout();
+  EXPECT_EQ(Lines("c").substr(0, 5), "40,0,");
+}
+
 // A block added beside a float is placed where its first child's top margin, collapsing
 // through its top, puts it before it is laid out: it is laid out once, not first higher up beside
 // the float and then again.

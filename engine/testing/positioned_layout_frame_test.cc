@@ -1773,5 +1773,50 @@ TEST_F(PositionedLayoutFrameTest, SnapAreasRegisterWithTheScrollContainerTheySna
   EXPECT_EQ(box("s")->SnapAreaCount(), 0u);
 }
 
+// The clip rectangle of an absolutely positioned box cuts what its layer paints, but not a fixed
+// box inside it placed against the viewport, nor what that box holds: it is painted and hit
+// whole. A fixed box inside a transformed box in the clipped one is placed against that box and
+// stays cut; so does a fixed box under a clip of a box above its containing block.
+TEST_F(PositionedLayoutFrameTest, FixedBoxesEscapeTheClipsOfBoxesBelowTheirContainingBlock) {
+  Load(
+      "<div id=abs style='position:absolute; left:0; top:0; width:100px; height:100px;"
+      " background:rgb(0, 0, 255); clip:rect(0, 50px, 50px, 0)'>"
+      "<div id=fixed style='position:fixed; left:60px; top:60px; width:30px; height:30px;"
+      " background:rgb(255, 0, 0)'><div id=held style='position:absolute; left:0; top:0;"
+      " width:10px; height:10px; background:rgb(0, 0, 0)'></div></div>"
+      "<div id=moved style='position:absolute; left:0; top:0; transform:translateX(0);"
+      " width:10px; height:10px'><div id=caught style='position:fixed; left:200px; top:0;"
+      " width:10px; height:10px; background:rgb(255, 0, 0)'></div></div></div>"
+      "<div style='position:fixed; left:300px; top:0; width:10px; height:10px;"
+      " transform:translateX(0); clip:rect(0, 5px, 10px, 0)'><div id=inner style='position:fixed;"
+      " left:0; top:0; width:10px; height:10px; background:rgb(255, 0, 0)'></div></div>");
+  PaintView();
+  constexpr uint32_t kBlue = 0xFF0000FFu;
+  constexpr uint32_t kRed = 0xFFFF0000u;
+  constexpr uint32_t kBlack = 0xFF000000u;
+  constexpr uint32_t kWhite = 0xFFFFFFFFu;
+  struct Case {
+    int32_t x, y;
+    uint32_t pixel;
+    const char* id;  // what a hit test finds there ("" for the root element)
+  } cases[] = {
+      {20, 20, kBlue, "abs"},
+      {70, 20, kWhite, ""},  // the clipped part of the box itself
+      {80, 80, kRed, "fixed"},
+      {65, 65, kBlack, "held"},
+      // Placed against the transformed box inside the clip: cut by it.
+      {205, 5, kWhite, ""},
+      // The clip of the fixed box's own containing block holds.
+      {302, 5, kRed, "inner"},
+      {307, 5, kWhite, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    EXPECT_EQ(Pixel(c.x, c.y), c.pixel);
+    Element* expected = *c.id != 0 ? ById(c.id) : frame_->document()->documentElement();
+    EXPECT_EQ(NodeAt(c.x, c.y), static_cast<Node*>(expected));
+  }
+}
+
 }  // namespace
 }  // namespace engine

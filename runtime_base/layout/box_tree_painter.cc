@@ -840,6 +840,14 @@ struct PaintContext {
   // The innermost box whose clipped contents are being painted (null: none): positioned boxes
   // that escape its clip are left to the layer that paints it.
   const LayoutNodeBase* clipper = nullptr;
+  // The clips open in the display list around what is being painted, the innermost last: the
+  // CSS clip rectangles of the boxes they belong to (`owner` set) and the shapes and masks
+  // (`owner` null), which a box inside never escapes.
+  struct OpenClip {
+    const LayoutNodeBase* owner;
+    gfx2d::IntRect rect;
+  };
+  std::vector<OpenClip> open_clips = {};
 };
 
 // Layers nested deeper than this are not painted, so that painting's recursion through
@@ -1185,7 +1193,25 @@ void PaintPositioned(const PaintLayer& layer, bool negative, PaintContext* conte
     if ((positioned.z_index < 0) != negative) continue;
     if (context->layer_depth >= kMaxPaintedLayerDepth) return;
     ++context->layer_depth;
+    // A fixed box laid out against a block above the boxes whose clip rectangles are open is
+    // painted with those clips closed, and they open again after it, so the paint order stays.
+    std::vector<PaintContext::OpenClip>& open = context->open_clips;
+    size_t kept = open.size();
+    while (kept > 0 && open[kept - 1].owner != nullptr &&
+           EscapesCssClipOf(*positioned.node, *open[kept - 1].owner)) {
+      --kept;
+    }
+    const std::vector<PaintContext::OpenClip> closed(open.begin() + kept, open.end());
+    open.resize(kept);
+    for (size_t i = 0; i < closed.size(); ++i) {
+      context->list->AppendEnd(gfx2d::PaintOpKind::kClipEnd);
+    }
     PaintLayerTree(*positioned.node, PositionedContainerOffset(positioned, *context), context);
+    for (const PaintContext::OpenClip& clip : closed) {
+      context->list->AppendBegin<gfx2d::ClipBeginOp>(clip.rect, clip.rect,
+                                                     std::vector<gfx2d::RRect>{}, false);
+      open.push_back(clip);
+    }
     --context->layer_depth;
   }
 }
@@ -1232,6 +1258,8 @@ void PaintClippedContents(const LayoutNodeBase& node, const SubpixelRect& border
   const gfx2d::IntRect clip{outer.x + left, outer.y + top, std::max(0, outer.width - left - right),
                             std::max(0, outer.height - top - bottom)};
   context->list->AppendBegin<gfx2d::ClipBeginOp>(clip, clip, std::vector<gfx2d::RRect>{}, false);
+  // The boxes that escape this clip are not painted inside it: it closes for none of them.
+  context->open_clips.push_back({nullptr, gfx2d::IntRect()});
   const SubpixelPair origin = border_box.location - node.ContentsScrollOffset();
   if (node.line_boxes() != nullptr && !node.line_boxes()->empty()) {
     PaintLines(node, origin, &context->faces, ViewportOf(*context->tree_root), context->list);
@@ -1253,6 +1281,7 @@ void PaintClippedContents(const LayoutNodeBase& node, const SubpixelRect& border
     context->clipper = outer_clipper;
     --context->layer_depth;
   }
+  context->open_clips.pop_back();
   context->list->AppendEnd(gfx2d::PaintOpKind::kClipEnd);
 }
 
@@ -1351,8 +1380,8 @@ void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
   const PaintLayer layer =
       GatherPaintLayer(start, container_offset, context->tree_root, context->clipper);
   // An absolutely positioned box's clip rectangle clips all its layer paints: the box, what it
-  // holds and the positioned boxes inside it.
-  // FIXME: a fixed box inside it, laid out against the viewport, is clipped with them.
+  // holds and the positioned boxes inside it, but for the fixed boxes placed against a block
+  // above it (PaintPositioned closes the clip around those).
   SubpixelRect css_clip;
   const bool clipped = &start != context->tree_root && !layer.boxes.empty() &&
                        CssClipRectOf(start, layer.boxes.front().border_box, &css_clip);
@@ -1362,6 +1391,7 @@ void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
     css_clip.size.second = std::max(SubpixelLength(), css_clip.height());
     const gfx2d::IntRect clip = PixelSnappedRect(css_clip);
     context->list->AppendBegin<gfx2d::ClipBeginOp>(clip, clip, std::vector<gfx2d::RRect>{}, false);
+    context->open_clips.push_back({&start, clip});
   }
   // A box clipped to a shape shows itself and all it holds only inside the shape.
   gfx2d::Path shape;
@@ -1370,6 +1400,7 @@ void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
   if (shaped) {
     context->list->AppendBegin<gfx2d::ClipPathBeginOp>(gfx2d::IntRect::Enclosing(shape.GetBounds()),
                                                        shape, true);
+    context->open_clips.push_back({nullptr, gfx2d::IntRect()});
   }
   const bool masked = &start != context->tree_root && !layer.boxes.empty() &&
                       layer.boxes.front().node == &start && PaintsMasked(start);
@@ -1379,16 +1410,25 @@ void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
     const gfx2d::Rect area = mask_bounds.ToRect();
     context->list->AppendBegin<gfx2d::CompositingBeginOp>(
         mask_bounds, uint8_t{255}, gfx2d::BlendMode::kSrcOver, &area, nullptr, true);
+    context->open_clips.push_back({nullptr, gfx2d::IntRect()});
   }
   PaintPositioned(layer, true, context);
   PaintLayerContents(layer, context);
   PaintPositioned(layer, false, context);
   if (masked) {
+    // The mask's own layer is drawn inside the open mask, so its entry goes first.
+    context->open_clips.pop_back();
     PaintMask(start, layer.boxes.front().border_box, mask_bounds, context);
     context->list->AppendEnd(gfx2d::PaintOpKind::kCompositingEnd);
   }
-  if (shaped) context->list->AppendEnd(gfx2d::PaintOpKind::kClipPathEnd);
-  if (clipped) context->list->AppendEnd(gfx2d::PaintOpKind::kClipEnd);
+  if (shaped) {
+    context->open_clips.pop_back();
+    context->list->AppendEnd(gfx2d::PaintOpKind::kClipPathEnd);
+  }
+  if (clipped) {
+    context->open_clips.pop_back();
+    context->list->AppendEnd(gfx2d::PaintOpKind::kClipEnd);
+  }
 }
 
 // Draws the layer images of the box whose background the canvas took, over the whole canvas:

@@ -258,4 +258,12 @@ bool CssClipRectOf(const LayoutNodeBase& node, const SubpixelRect& border_box, S
   return true;
 }
 
+bool EscapesCssClipOf(const LayoutNodeBase& node, const LayoutNodeBase& clip_owner) {
+  if (!IsFixedPositioned(node.style())) return false;
+  for (const LayoutNodeBase* n = OutOfFlowContainerOf(node); n != nullptr; n = n->parent()) {
+    if (n == &clip_owner) return false;
+  }
+  return true;
+}
+
 }  // namespace runtime_base

@@ -130,6 +130,12 @@ bool StyleHasClipRect(const ComputedStyle& style);
 // positioned boxes inside it too); `clip` receives it for the box placed at `border_box`.
 bool CssClipRectOf(const LayoutNodeBase& node, const SubpixelRect& border_box, SubpixelRect* clip);
 
+// Whether the positioned box `node`, painted in the layer of `clip_owner` (a box with a CSS clip
+// rectangle), is left uncut by that clip: a fixed box whose containing block lies above the
+// owner (the viewport, or a transformed box outside it) is placed against that block, and the
+// clip of a box between reaches it no more than its place does.
+bool EscapesCssClipOf(const LayoutNodeBase& node, const LayoutNodeBase& clip_owner);
+
 }  // namespace runtime_base
 
 #endif  // RUNTIME_BASE_LAYOUT_PAINT_LAYERS_H_

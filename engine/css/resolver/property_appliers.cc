@@ -68,6 +68,7 @@ enum class ApplierKind : uint8_t {
   kFilter,
   kClipPath,
   kShapeOutside,
+  kShapeMargin,
   kBoxReflect,
   kPerspective,
   kPageSize,
@@ -237,6 +238,7 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   table[kPropertyFilter] = ApplierKind::kFilter;
   table[kPropertyClipPath] = ApplierKind::kClipPath;
   table[kPropertyShapeOutside] = ApplierKind::kShapeOutside;
+  table[kPropertyShapeMargin] = ApplierKind::kShapeMargin;
   table[kPropertyWebkitBoxReflect] = ApplierKind::kBoxReflect;
   table[kPropertyPerspective] = ApplierKind::kPerspective;
   table[kPropertyObjectPosition] = ApplierKind::kPositionPair;
@@ -775,6 +777,11 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kShapeOutside:
       SetShapeOutside(style, {});
       return;
+    case ApplierKind::kShapeMargin:
+      if (!(style.extra().shape_margin == Length::Fixed(0))) {
+        style.MutableExtra()->shape_margin = Length::Fixed(0);
+      }
+      return;
     case ApplierKind::kBoxReflect:
       if (style.extra().box_reflect) style.MutableExtra()->box_reflect = {};
       return;
@@ -978,6 +985,11 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       return;
     case ApplierKind::kShapeOutside:
       SetShapeOutside(style, parent->extra().shape_outside);
+      return;
+    case ApplierKind::kShapeMargin:
+      if (!(style.extra().shape_margin == parent->extra().shape_margin)) {
+        style.MutableExtra()->shape_margin = parent->extra().shape_margin;
+      }
       return;
     case ApplierKind::kBoxReflect:
       if (!(style.extra().box_reflect == parent->extra().box_reflect)) {
@@ -1441,6 +1453,16 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
     case ApplierKind::kShapeOutside:
       ApplyShapeOutside(state, value);
       return;
+    case ApplierKind::kShapeMargin: {
+      // A length or percentage, never negative.
+      Length margin;
+      if (!ToLength(state, value, &margin) || margin.IsAuto() || margin.IsNone() ||
+          (margin.HasValue() && margin.Value() < 0)) {
+        return;
+      }
+      if (!(style.extra().shape_margin == margin)) style.MutableExtra()->shape_margin = margin;
+      return;
+    }
     case ApplierKind::kBoxReflect:
       ApplyBoxReflection(state, value);
       return;

@@ -1,0 +1,293 @@
+// The area a shaped float takes from its lines: the shape resolved in its reference box and the
+// extent of that area at the heights of a line.
+
+#include "engine/layout/float_area_shape.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "engine/layout/block_container_box.h"
+#include "engine/layout/box_layout_node.h"
+#include "runtime_base/layout/layout_lengths.h"
+#include "runtime_base/style/computed_style.h"
+#include "runtime_base/style/style_clip_path.h"
+
+namespace engine {
+namespace {
+
+using runtime_base::ComputedBasicShape;
+using runtime_base::LengthToFloat;
+
+struct Box {
+  float left, top, width, height;
+};
+
+float CenterOf(const ComputedBasicShape::CenterCoordinate& center, float size) {
+  const float offset = LengthToFloat(center.offset, size);
+  return center.from_far_edge ? size - offset : offset;
+}
+
+// A radius along one axis from the centre `c` to the sides at 0 and `size`, or a length
+// against `base`.
+float RadiusOf(const ComputedBasicShape::Radius& radius, float c, float size, float base) {
+  switch (radius.kind) {
+    case ComputedBasicShape::Radius::kClosestSide:
+      return std::min(std::abs(c), std::abs(size - c));
+    case ComputedBasicShape::Radius::kFarthestSide:
+      return std::max(std::abs(c), std::abs(size - c));
+    default:
+      return std::max(0.0f, LengthToFloat(radius.length, base));
+  }
+}
+
+FloatAreaShape::RoundedRect Ellipse(float cx, float cy, float rx, float ry) {
+  FloatAreaShape::RoundedRect rect{cx - rx, cy - ry, cx + rx, cy + ry};
+  std::fill(std::begin(rect.radius_x), std::end(rect.radius_x), rx);
+  std::fill(std::begin(rect.radius_y), std::end(rect.radius_y), ry);
+  return rect;
+}
+
+FloatAreaShape BasicShapeArea(const ComputedBasicShape& shape, const Box& box, float margin,
+                              float width, float height) {
+  const float w = box.width;
+  const float h = box.height;
+  switch (shape.kind()) {
+    case ComputedBasicShape::kCircle: {
+      const float cx = CenterOf(shape.center_x, w);
+      const float cy = CenterOf(shape.center_y, h);
+      float r = 0;
+      if (shape.radius_x.kind == ComputedBasicShape::Radius::kClosestSide) {
+        r = std::min(RadiusOf(shape.radius_x, cx, w, w), RadiusOf(shape.radius_x, cy, h, h));
+      } else if (shape.radius_x.kind == ComputedBasicShape::Radius::kFarthestSide) {
+        r = std::max(RadiusOf(shape.radius_x, cx, w, w), RadiusOf(shape.radius_x, cy, h, h));
+      } else {
+        r = RadiusOf(shape.radius_x, cx, w, std::sqrt(w * w + h * h) / std::sqrt(2.0f));
+      }
+      return FloatAreaShape::FromRoundedRect(Ellipse(box.left + cx, box.top + cy, r, r), margin,
+                                             width, height);
+    }
+    case ComputedBasicShape::kEllipse: {
+      const float cx = CenterOf(shape.center_x, w);
+      const float cy = CenterOf(shape.center_y, h);
+      const float rx = RadiusOf(shape.radius_x, cx, w, w);
+      const float ry = RadiusOf(shape.radius_y, cy, h, h);
+      return FloatAreaShape::FromRoundedRect(Ellipse(box.left + cx, box.top + cy, rx, ry), margin,
+                                             width, height);
+    }
+    case ComputedBasicShape::kPolygon: {
+      std::vector<FloatAreaShape::Point> points;
+      for (size_t i = 0; i + 1 < shape.coordinates.size(); i += 2) {
+        points.push_back({box.left + LengthToFloat(shape.coordinates[i], w),
+                          box.top + LengthToFloat(shape.coordinates[i + 1], h)});
+      }
+      return FloatAreaShape::FromPolygon(std::move(points), margin, width, height);
+    }
+    case ComputedBasicShape::kInset: {
+      FloatAreaShape::RoundedRect rect{box.left + LengthToFloat(shape.sides[3], w),
+                                       box.top + LengthToFloat(shape.sides[0], h),
+                                       box.left + w - LengthToFloat(shape.sides[1], w),
+                                       box.top + h - LengthToFloat(shape.sides[2], h)};
+      // Corner percentages are of the reference box, as a border radius's are of its box.
+      for (int i = 0; i < 4; ++i) {
+        rect.radius_x[i] = std::max(0.0f, LengthToFloat(shape.corners[i].first, w));
+        rect.radius_y[i] = std::max(0.0f, LengthToFloat(shape.corners[i].second, h));
+      }
+      return FloatAreaShape::FromRoundedRect(rect, margin, width, height);
+    }
+  }
+  return FloatAreaShape::FromRoundedRect({}, 0, width, height);
+}
+
+// How far a corner's ellipse lies in from its side at `dy` above or below the corner's
+// straight end (0 there, the whole radius at the rectangle's top or bottom).
+float CornerInset(float radius_x, float radius_y, float dy) {
+  if (radius_x <= 0 || radius_y <= 0) return 0;
+  const float t = std::clamp(dy / radius_y, 0.0f, 1.0f);
+  return radius_x - radius_x * std::sqrt(1 - t * t);
+}
+
+// How far in from the side, at height `y`, the side whose corners are `upper` and `lower` is.
+float SideInsetAt(const FloatAreaShape::RoundedRect& rect, int upper, int lower, float y) {
+  const float upper_end = rect.top + rect.radius_y[upper];
+  if (y < upper_end) {
+    return CornerInset(rect.radius_x[upper], rect.radius_y[upper], upper_end - y);
+  }
+  const float lower_start = rect.bottom - rect.radius_y[lower];
+  if (y > lower_start) {
+    return CornerInset(rect.radius_x[lower], rect.radius_y[lower], y - lower_start);
+  }
+  return 0;
+}
+
+// The least inset of a side over [top, bottom]: its straight part when the band meets it, else
+// the band's end nearer to it (the inset grows away from it through each corner).
+float LeastSideInset(const FloatAreaShape::RoundedRect& rect, int upper, int lower, float top,
+                     float bottom) {
+  const float straight_top = rect.top + rect.radius_y[upper];
+  const float straight_bottom = rect.bottom - rect.radius_y[lower];
+  if (top <= straight_bottom && bottom >= straight_top) return 0;
+  return std::min(SideInsetAt(rect, upper, lower, top), SideInsetAt(rect, upper, lower, bottom));
+}
+
+}  // namespace
+
+std::shared_ptr<const FloatAreaShape> FloatAreaShape::ForFloat(const BoxLayoutNode& box) {
+  const runtime_base::ComputedStyle* style = box.style();
+  if (style == nullptr) return nullptr;
+  const runtime_base::ShapeSpec* spec = style->extra().shape_outside.get();
+  if (spec == nullptr || spec->kind == runtime_base::ShapeSpec::kImage) return nullptr;
+  // The reference box in the margin box's space: the margin box unless the value names another.
+  const runtime_base::BoxOutsets& margins = box.geometry().margins;
+  const runtime_base::SubpixelRect& frame = box.FrameRect();
+  const float width = (frame.width() + margins.left + margins.right).ToFloat();
+  const float height = (frame.height() + margins.top + margins.bottom).ToFloat();
+  Box reference{0, 0, width, height};
+  const int32_t kind = spec->box;
+  if (kind == runtime_base::kShapeBoxBorder || kind == runtime_base::kShapeBoxPadding ||
+      kind == runtime_base::kShapeBoxContent) {
+    reference = {margins.left.ToFloat(), margins.top.ToFloat(), frame.width().ToFloat(),
+                 frame.height().ToFloat()};
+    auto inset = [&reference](float left, float top, float right, float bottom) {
+      reference = {reference.left + left, reference.top + top,
+                   std::max(0.0f, reference.width - left - right),
+                   std::max(0.0f, reference.height - top - bottom)};
+    };
+    if (kind != runtime_base::kShapeBoxBorder) {
+      const runtime_base::EdgeSet& edges = style->box().edges;
+      inset(edges.edges[runtime_base::kLeftSide].UsedWidth(),
+            edges.edges[runtime_base::kTopSide].UsedWidth(),
+            edges.edges[runtime_base::kRightSide].UsedWidth(),
+            edges.edges[runtime_base::kBottomSide].UsedWidth());
+    }
+    if (kind == runtime_base::kShapeBoxContent) {
+      const runtime_base::BoxOutsets padding = box.UsedPaddings();
+      inset(padding.left.ToFloat(), padding.top.ToFloat(), padding.right.ToFloat(),
+            padding.bottom.ToFloat());
+    }
+  }
+  // The shape margin's percentages are of the containing block's width.
+  const BlockContainerBox* container = box.ContainingBlock();
+  const float base = container != nullptr ? container->ContentWidth().ToFloat() : 0;
+  const float margin = std::max(0.0f, LengthToFloat(style->extra().shape_margin, base));
+  if (spec->kind == runtime_base::ShapeSpec::kBasicShape && spec->shape != nullptr) {
+    return std::make_shared<const FloatAreaShape>(
+        BasicShapeArea(*spec->shape, reference, margin, width, height));
+  }
+  // A box keyword alone: the box itself.
+  // FIXME: the box's border radii do not round it yet.
+  RoundedRect rect{reference.left, reference.top, reference.left + reference.width,
+                   reference.top + reference.height};
+  return std::make_shared<const FloatAreaShape>(FromRoundedRect(rect, margin, width, height));
+}
+
+FloatAreaShape FloatAreaShape::FromRoundedRect(const RoundedRect& rect, float margin, float width,
+                                               float height) {
+  if (!(rect.right > rect.left) || !(rect.bottom > rect.top)) {
+    return FloatAreaShape(Kind::kEmpty, 0, width, height);
+  }
+  FloatAreaShape area(Kind::kRoundedRect, margin, width, height);
+  RoundedRect& r = area.rect_;
+  r = rect;
+  // Radii too large for a side shrink together until they fit.
+  const float w = r.right - r.left;
+  const float h = r.bottom - r.top;
+  float scale = 1;
+  auto fit = [&scale](float length, float sum) {
+    if (sum > length) scale = std::min(scale, length / sum);
+  };
+  fit(w, r.radius_x[0] + r.radius_x[1]);
+  fit(w, r.radius_x[3] + r.radius_x[2]);
+  fit(h, r.radius_y[0] + r.radius_y[3]);
+  fit(h, r.radius_y[1] + r.radius_y[2]);
+  for (int i = 0; i < 4; ++i) {
+    r.radius_x[i] *= scale;
+    r.radius_y[i] *= scale;
+    // A corner with no rounding stays sharp in one axis and so in both.
+    if (r.radius_x[i] <= 0 || r.radius_y[i] <= 0) r.radius_x[i] = r.radius_y[i] = 0;
+  }
+  // The margin grows the rectangle and rounds each corner by it more.
+  if (margin > 0) {
+    r.left -= margin;
+    r.top -= margin;
+    r.right += margin;
+    r.bottom += margin;
+    for (int i = 0; i < 4; ++i) {
+      r.radius_x[i] += margin;
+      r.radius_y[i] += margin;
+    }
+  }
+  return area;
+}
+
+FloatAreaShape FloatAreaShape::FromPolygon(std::vector<Point> points, float margin, float width,
+                                           float height) {
+  if (points.size() < 3) return FloatAreaShape(Kind::kEmpty, 0, width, height);
+  FloatAreaShape area(Kind::kPolygon, margin, width, height);
+  area.points_ = std::move(points);
+  return area;
+}
+
+bool FloatAreaShape::ExtentInBand(float top, float bottom, float* left, float* right) const {
+  bottom = std::max(bottom, top);
+  // The margin box clips the area.
+  if (top >= height_ || bottom < 0 || (bottom == top && top == height_)) return false;
+  top = std::max(top, 0.0f);
+  bottom = std::min(bottom, height_);
+  bool reached = false;
+  switch (kind_) {
+    case Kind::kEmpty:
+      return false;
+    case Kind::kRoundedRect:
+      reached = RoundedRectExtent(top, bottom, left, right);
+      break;
+    case Kind::kPolygon:
+      reached = PolygonExtent(top, bottom, left, right);
+      break;
+  }
+  if (!reached) return false;
+  *left = std::max(*left, 0.0f);
+  *right = std::min(*right, width_);
+  return *left <= *right;
+}
+
+bool FloatAreaShape::RoundedRectExtent(float top, float bottom, float* left, float* right) const {
+  const RoundedRect& r = rect_;
+  // A band touching the rectangle only at its bottom edge does not meet it.
+  if (top >= r.bottom || bottom < r.top || (bottom == r.top && top < bottom)) return false;
+  top = std::max(top, r.top);
+  bottom = std::min(bottom, r.bottom);
+  *left = r.left + LeastSideInset(r, 0, 3, top, bottom);
+  *right = r.right - LeastSideInset(r, 1, 2, top, bottom);
+  return true;
+}
+
+bool FloatAreaShape::PolygonExtent(float top, float bottom, float* left, float* right) const {
+  const float low = top - margin_;
+  const float high = bottom + margin_;
+  float min_x = std::numeric_limits<float>::infinity();
+  float max_x = -std::numeric_limits<float>::infinity();
+  // Each edge's part inside the widened band: its ends there, or where it crosses the band's
+  // top and bottom.
+  for (size_t i = 0; i < points_.size(); ++i) {
+    Point a = points_[i];
+    Point b = points_[(i + 1) % points_.size()];
+    if (a.y > b.y) std::swap(a, b);
+    if (b.y < low || a.y > high) continue;
+    auto x_at = [&a, &b](float y) {
+      if (b.y == a.y) return a.x;
+      return a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y);
+    };
+    const float from = x_at(std::max(a.y, low));
+    const float to = b.y == a.y ? b.x : x_at(std::min(b.y, high));
+    min_x = std::min({min_x, from, to});
+    max_x = std::max({max_x, from, to});
+  }
+  if (min_x > max_x) return false;
+  *left = min_x - margin_;
+  *right = max_x + margin_;
+  return true;
+}
+
+}  // namespace engine

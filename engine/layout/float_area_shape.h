@@ -1,0 +1,80 @@
+// FloatAreaShape: the area that a float with a shape-outside takes from the lines beside it,
+// in the space of the float's margin box (the origin at its top left). A basic shape or a box
+// keyword resolves in its reference box to a rounded rectangle (a circle and an ellipse are
+// rectangles rounded all round) or to a polygon; the shape margin grows it, and the margin box
+// clips it.
+//
+//   std::shared_ptr<const FloatAreaShape> shape = FloatAreaShape::ForFloat(box);
+//   float left, right;
+//   if (shape != nullptr && shape->ExtentInBand(line_top, line_bottom, &left, &right)) ...
+//
+// Only lines flow around the shape: other floats and the blocks that keep clear of floats go by
+// the margin box. Immutable once built, and shared by the float records of every block the float
+// reaches into. Main thread.
+
+#ifndef ENGINE_LAYOUT_FLOAT_AREA_SHAPE_H_
+#define ENGINE_LAYOUT_FLOAT_AREA_SHAPE_H_
+
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class BoxLayoutNode;
+
+class FloatAreaShape {
+ public:
+  // A rectangle with elliptic corners, the radii from the top left clockwise.
+  struct RoundedRect {
+    float left = 0;
+    float top = 0;
+    float right = 0;
+    float bottom = 0;
+    float radius_x[4] = {0, 0, 0, 0};
+    float radius_y[4] = {0, 0, 0, 0};
+  };
+  struct Point {
+    float x = 0;
+    float y = 0;
+  };
+
+  // The area of the laid-out float `box` as its style's shape-outside gives it; null without a
+  // shape-outside value, for an image (FIXME: the outline of an image's opaque part is not
+  // followed; such a float excludes its margin box), and for a box without a style.
+  static std::shared_ptr<const FloatAreaShape> ForFloat(const BoxLayoutNode& box);
+
+  // Shapes in a margin box of `width` by `height`, grown by `margin` (0 or more). Radii that do
+  // not fit along a side shrink together, as border radii do. A rectangle with no area leaves
+  // an empty shape, which takes nothing from the lines.
+  static FloatAreaShape FromRoundedRect(const RoundedRect& rect, float margin, float width,
+                                        float height);
+  // Note: the margin around a polygon grows its extent at each height by the margin on both
+  // sides and over a band widened by the margin, which covers the rounded margin and a little
+  // more beside sharp corners.
+  static FloatAreaShape FromPolygon(std::vector<Point> points, float margin, float width,
+                                    float height);
+
+  // The horizontal extent `[*left, *right]` of the area over the band of heights
+  // `[top, bottom)` (a band of no height is its top line); false when the area does not reach
+  // the band, so lines there pass the float as if it were not there.
+  [[nodiscard]] bool ExtentInBand(float top, float bottom, float* left, float* right) const;
+
+ private:
+  enum class Kind { kEmpty, kRoundedRect, kPolygon };
+  FloatAreaShape(Kind kind, float margin, float width, float height)
+      : kind_(kind), margin_(margin), width_(width), height_(height) {}
+
+  bool RoundedRectExtent(float top, float bottom, float* left, float* right) const;
+  bool PolygonExtent(float top, float bottom, float* left, float* right) const;
+
+  Kind kind_;
+  float margin_;
+  float width_;
+  float height_;
+  RoundedRect rect_;
+  std::vector<Point> points_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_LAYOUT_FLOAT_AREA_SHAPE_H_

@@ -1,0 +1,78 @@
+#include "engine/layout/float_area_shape.h"
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <sstream>
+#include <string>
+
+namespace engine {
+namespace {
+
+// The extent over a band, "left,right", or "none" where the area does not reach it.
+std::string Extent(const FloatAreaShape& shape, float top, float bottom) {
+  float left = 0;
+  float right = 0;
+  if (!shape.ExtentInBand(top, bottom, &left, &right)) return "none";
+  std::ostringstream out;
+  out << left << "," << right;
+  return out.str();
+}
+
+TEST(FloatAreaShapeTest, RoundedRectanglesReachTheBandsTheyMeet) {
+  // In a 100 by 100 margin box: a 40 by 40 square at 10,10 with 20px corners above and sharp
+  // ones below.
+  FloatAreaShape::RoundedRect rect{10, 10, 50, 50, {20, 20, 0, 0}, {20, 20, 0, 0}};
+  const FloatAreaShape shape = FloatAreaShape::FromRoundedRect(rect, 0, 100, 100);
+  struct Case {
+    float top, bottom;
+    const char* extent;
+  } cases[] = {
+      {0, 5, "none"},
+      // Touching the top edge from above does not meet it; a band of no height there does.
+      {0, 10, "none"},
+      {10, 10, "30,30"},
+      {20, 30, "10,50"},
+      {45, 60, "10,50"},
+      {50, 60, "none"},
+      // Past the margin box's bottom, and from above its top.
+      {100, 120, "none"},
+      {-20, 15, "16.7712,43.2288"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.top << "-" << c.bottom);
+    EXPECT_EQ(Extent(shape, c.top, c.bottom), c.extent);
+  }
+}
+
+TEST(FloatAreaShapeTest, TheMarginBoxClipsAndEmptyShapesTakeNothing) {
+  // Grown by 30 past the margin box on the left and top, and radii too large for the sides.
+  const FloatAreaShape grown = FloatAreaShape::FromRoundedRect({0, 0, 40, 40, {}, {}}, 30, 50, 50);
+  EXPECT_EQ(Extent(grown, 0, 10), "0,50");
+  const FloatAreaShape circle = FloatAreaShape::FromRoundedRect(
+      {0, 0, 40, 40, {40, 40, 40, 40}, {40, 40, 40, 40}}, 0, 40, 40);
+  EXPECT_EQ(Extent(circle, 20, 20), "0,40");
+  // Sides that cross, and polygons of fewer than three points, hold no area.
+  EXPECT_EQ(Extent(FloatAreaShape::FromRoundedRect({30, 0, 10, 40, {}, {}}, 0, 50, 50), 0, 10),
+            "none");
+  EXPECT_EQ(Extent(FloatAreaShape::FromPolygon({{0, 0}, {40, 40}}, 0, 50, 50), 0, 10), "none");
+  // A polygon to the right of the margin box leaves nothing inside it.
+  EXPECT_EQ(Extent(FloatAreaShape::FromPolygon({{60, 0}, {80, 0}, {80, 40}}, 0, 50, 50), 0, 10),
+            "none");
+}
+
+TEST(FloatAreaShapeTest, PolygonsReachAsFarAsTheirEdgesInTheBand) {
+  // A diamond: top 20,0, right 40,20, bottom 20,40, left 0,20.
+  const FloatAreaShape diamond =
+      FloatAreaShape::FromPolygon({{20, 0}, {40, 20}, {20, 40}, {0, 20}}, 0, 40, 40);
+  EXPECT_EQ(Extent(diamond, 0, 10), "10,30");
+  EXPECT_EQ(Extent(diamond, 15, 25), "0,40");
+  EXPECT_EQ(Extent(diamond, 30, 30), "10,30");
+  // The margin widens the band and the extent.
+  const FloatAreaShape grown =
+      FloatAreaShape::FromPolygon({{20, 0}, {40, 20}, {20, 40}, {0, 20}}, 5, 100, 100);
+  EXPECT_EQ(Extent(grown, 0, 5), "5,35");
+}
+
+}  // namespace
+}  // namespace engine
