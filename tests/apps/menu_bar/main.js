@@ -4,7 +4,8 @@
 // Enter (Shift held) run File > Save, and F10, Right, Down, Enter run Edit's first item, Copy;
 // then it presses Ctrl+Q, which runs File > Quit through its accelerator. Every command run prints a JSON line. The application reads
 // the desktop's accent colour; with Alt held, the scenario changes the colour, and the application
-// prints the change and ends.
+// prints the change and ends. The scenario runs on the virtual clock, whose time waits while input
+// is still to be read: the colour changes after every key has been handled, however slow the run.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { DesktopWindow } = process._linkedBinding('desktop_window');
