@@ -234,18 +234,41 @@ void Decommit(PartitionPageMetadata* span) {
   span->unprovisioned_slots = bucket->slots_per_span;
 }
 
-// Keeps the latest empty spans ready for reuse; the one that falls out of the ring, if it is
-// still empty, gives its memory back to the operating system.
+uint64_t SpanBytes(const PartitionPageMetadata* span) {
+  return static_cast<uint64_t>(span->bucket->system_pages_per_span) * kSystemPageSize;
+}
+
+// Takes the span at `index` out of the empty-span cache; if it is still empty, its memory goes
+// back to the operating system.
+void EvictEmptySpan(PartitionRoot* root, uint32_t index) {
+  PartitionPageMetadata* span = root->empty_spans[index];
+  root->empty_spans[index] = nullptr;
+  root->empty_span_bytes -= SpanBytes(span);
+  span->empty_cache_index = -1;
+  if (span->used_slots == 0) Decommit(span);
+}
+
+// Keeps the latest empty spans ready for reuse, within the cache's count and bytes; the oldest
+// make room. A span emptied again while cached moves to the newest place. Spans reused since
+// they were cached still count until they leave, so the bytes kept committed and empty never
+// pass the limit.
 void CacheEmptySpan(PartitionRoot* root, PartitionPageMetadata* span) {
+  uint64_t bytes = SpanBytes(span);
+  if (span->empty_cache_index >= 0) {
+    root->empty_spans[span->empty_cache_index] = nullptr;
+    root->empty_span_bytes -= bytes;
+    span->empty_cache_index = -1;
+  }
   uint32_t index = root->empty_span_index;
-  PartitionPageMetadata* old = root->empty_spans[index];
-  if (old == span) return;
-  if (old != nullptr && old->empty_cache_index == static_cast<int8_t>(index)) {
-    old->empty_cache_index = -1;
-    if (old->used_slots == 0) Decommit(old);
+  if (root->empty_spans[index] != nullptr) EvictEmptySpan(root, index);
+  for (uint32_t k = (index + 1) % kEmptySpanCacheSize;
+       root->empty_span_bytes + bytes > kEmptySpanCacheBytes && k != index;
+       k = (k + 1) % kEmptySpanCacheSize) {
+    if (root->empty_spans[k] != nullptr) EvictEmptySpan(root, k);
   }
   root->empty_spans[index] = span;
-  span->empty_cache_index = static_cast<int8_t>(index);
+  root->empty_span_bytes += bytes;
+  span->empty_cache_index = static_cast<int16_t>(index);
   root->empty_span_index = (index + 1) % kEmptySpanCacheSize;
 }
 

@@ -40,7 +40,12 @@ inline constexpr int kMaxOrder = 64;
 inline constexpr uint32_t kMaxBucketedSize = 983040;
 // Direct mappings above this size are refused as exhaustion.
 inline constexpr uint64_t kMaxDirectMappedSize = uint64_t{1} << 40;
-inline constexpr size_t kEmptySpanCacheSize = 16;
+// Emptied spans stay committed for reuse, the latest first, up to this many spans and bytes;
+// older ones give their memory back. A sheet or document freed by one collection empties
+// megabytes of spans at once, which the next one of its kind fills again.
+inline constexpr size_t kEmptySpanCacheSize = 1024;
+inline constexpr uint64_t kEmptySpanCacheBytes = uint64_t{16} << 20;
+static_assert(kEmptySpanCacheSize <= 32767, "cache places fit the metadata's 16-bit index");
 inline constexpr size_t kCacheLineSize = 64;
 
 struct PartitionBucket;
@@ -51,8 +56,7 @@ struct PartitionPageMetadata {
   uint16_t span_start_offset;  // partition pages back to the span's first page
   // The rest belongs to the slow paths.
   uint16_t unprovisioned_slots;  // slots at the span's end not yet on the free list
-  int8_t empty_cache_index;      // place in the root's empty-span cache, -1 when none
-  uint8_t unused;
+  int16_t empty_cache_index;     // place in the root's empty-span cache, -1 when none
   PartitionBucket* bucket;
   PartitionPageMetadata* next_span;  // in the bucket's list of spans that may have room
 };
@@ -91,7 +95,8 @@ struct alignas(kCacheLineSize) PartitionRoot {
   uintptr_t next_partition_page = 0;      // where the next span is carved
   uintptr_t next_partition_page_end = 0;  // the end of the current super page
   PartitionPageMetadata* empty_spans[kEmptySpanCacheSize] = {};
-  uint32_t empty_span_index = 0;
+  uint32_t empty_span_index = 0;  // the next place written, holding the oldest entry
+  uint64_t empty_span_bytes = 0;  // bytes of the spans the cache holds
   uint64_t super_page_count = 0;
   uint64_t direct_mapped_bytes = 0;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <random>
@@ -204,6 +205,36 @@ TEST(PartitionedAllocatorTest, RandomWorkKeepsSlotsApart) {
     EXPECT_GE(slot, previous_end);
     previous_end = slot + entry.first;
     PartitionedAllocator::Free(slot);
+  }
+}
+
+// Emptying more spans than the empty-span cache keeps, by count (small slots) and by bytes
+// (large ones), gives the oldest back; spans reused after that, given back or still kept,
+// hand out slots that do not overlap and keep what is written to them.
+TEST(PartitionedAllocatorTest, SpansEmptiedPastTheCacheServeSoundSlots) {
+  struct Case {
+    uint64_t size;
+    size_t count;
+  };
+  const Case cases[] = {{48, 400000}, {3000, 9000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    for (int round = 0; round < 2; ++round) {
+      std::vector<uint8_t*> slots(c.count);
+      for (size_t i = 0; i < c.count; ++i) {
+        slots[i] = static_cast<uint8_t*>(PartitionedAllocator::Allocate(c.size));
+        memset(slots[i], static_cast<int>(i + round), c.size);
+      }
+      std::vector<uint8_t*> sorted = slots;
+      std::sort(sorted.begin(), sorted.end());
+      for (size_t i = 1; i < sorted.size(); ++i) ASSERT_GE(sorted[i], sorted[i - 1] + c.size);
+      for (size_t i = 0; i < c.count; ++i) {
+        uint8_t expected = static_cast<uint8_t>(i + round);
+        ASSERT_EQ(slots[i][0], expected);
+        ASSERT_EQ(slots[i][c.size - 1], expected);
+        PartitionedAllocator::Free(slots[i]);
+      }
+    }
   }
 }
 

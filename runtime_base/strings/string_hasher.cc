@@ -36,20 +36,43 @@ uint16_t FoldCaseUnit(char16_t unit) {
   return static_cast<uint16_t>(u_foldCase(unit, U_FOLD_CASE_DEFAULT));
 }
 
+template <typename Character, typename Map>
+void StringHasher::AddUnits(const Character* characters, uint32_t count, Map map) {
+  // Optimization: the pairs are taken two characters at a time, so the pending unit is looked
+  // at only at the ends.
+  uint32_t i = 0;
+  if (has_pending_ && count != 0) {
+    AddPair(pending_, map(characters[0]));
+    has_pending_ = false;
+    i = 1;
+  }
+  uint32_t h = hash_;
+  for (; i + 1 < count; i += 2) {
+    uint16_t a = map(characters[i]);
+    uint16_t b = map(characters[i + 1]);
+    h += a;
+    uint32_t t = (static_cast<uint32_t>(b) << 11) ^ h;
+    h = (h << 16) ^ t;
+    h += h >> 11;
+  }
+  hash_ = h;
+  if (i < count) AddUnit(map(characters[i]));
+}
+
 void StringHasher::AddFoldedCharacters8(const uint8_t* characters, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) AddUnit(LatinCaseFoldTable[characters[i]]);
+  AddUnits(characters, count, [](uint8_t c) { return LatinCaseFoldTable[c]; });
 }
 
 void StringHasher::AddFoldedCharacters16(const char16_t* characters, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) AddUnit(FoldCaseUnit(characters[i]));
+  AddUnits(characters, count, [](char16_t c) { return FoldCaseUnit(c); });
 }
 
 void StringHasher::AddCharacters8(const uint8_t* characters, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) AddUnit(characters[i]);
+  AddUnits(characters, count, [](uint8_t c) { return static_cast<uint16_t>(c); });
 }
 
 void StringHasher::AddCharacters16(const char16_t* characters, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) AddUnit(characters[i]);
+  AddUnits(characters, count, [](char16_t c) { return static_cast<uint16_t>(c); });
 }
 
 uint32_t StringHasher::Finish24() const {

@@ -37,6 +37,10 @@ class StringHasher {
   uint32_t Finish24() const;
 
  private:
+  // Adds the units `map` gives for the characters: first the one that completes a pending unit,
+  // then pairs, with an odd last unit left pending.
+  template <typename Character, typename Map>
+  void AddUnits(const Character* characters, uint32_t count, Map map);
   void AddUnit(uint16_t unit) {
     if (has_pending_) {
       AddPair(pending_, unit);

@@ -2,12 +2,15 @@
 
 #include <string.h>
 
+#include <new>
+
 #include "base/check/check.h"
 #include "engine/css/parser/style_sheet_parser.h"
 #include "engine/css/property_set.h"
 #include "engine/css/property_syntax.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/heap/string_accumulator.h"
+#include "runtime_base/heap/partitioned_allocator.h"
 
 namespace engine {
 
@@ -30,19 +33,28 @@ bool HasText(StyleTokenType type) {
 
 }  // namespace
 
+TokenSequenceData::TokenSequenceData(uint32_t token_count) : token_count_(token_count) {}
+
 TokenSequenceData* TokenSequenceData::Create(StyleTokenRange range, uint8_t syntax_flag,
                                              uint8_t second_flag) {
-  auto* data = new TokenSequenceData();
+  // Records come from the engine's general partition: a sheet makes one per custom property and
+  // per value with references, and the collector frees them in bulk.
+  static_assert(sizeof(TokenSequenceData) % alignof(StyleToken) == 0,
+                "the tokens after a record are aligned");
+  uint32_t count = range.size();
+  void* memory = runtime_base::PartitionedAllocator::Allocate(
+      sizeof(TokenSequenceData) + uint64_t{count} * sizeof(StyleToken), "TokenSequenceData");
+  auto* data = new (memory) TokenSequenceData(count);
   data->syntax_flag_ = syntax_flag;
   data->second_flag_ = second_flag;
-  data->SetTokens(range);
+  data->CopyTokens(range);
   return data;
 }
 
-void TokenSequenceData::SetTokens(StyleTokenRange range) {
+void TokenSequenceData::CopyTokens(StyleTokenRange range) {
   // One backing string holds every text; the copies point into it. A single 16-bit text makes
-  // the whole string 16-bit, so that every copy has the same width. The string and the token
-  // vector are sized once from a first pass, so that a long value costs two allocations.
+  // the whole string 16-bit, so that every copy has the same width. The string is sized from a
+  // first pass.
   uint64_t total = 0;
   bool narrow = true;
   for (const StyleToken* t = range.begin(); t != range.end(); ++t) {
@@ -57,10 +69,9 @@ void TokenSequenceData::SetTokens(StyleTokenRange range) {
   backing_ = RefString::Adopt(
       narrow ? runtime_base::MakeUninitializedStringRecord8(length, &characters8)
              : runtime_base::MakeUninitializedStringRecord16(length, &characters16));
-  tokens_.Clear();
-  tokens_.ReserveCapacity(range.size());
+  StyleToken* out = Tokens();
   uint32_t offset = 0;
-  for (const StyleToken* t = range.begin(); t != range.end(); ++t) {
+  for (const StyleToken* t = range.begin(); t != range.end(); ++t, ++out) {
     StyleToken copy = *t;
     if (HasText(t->type())) {
       copy.text_width = narrow ? 1 : 0;
@@ -77,7 +88,7 @@ void TokenSequenceData::SetTokens(StyleTokenRange range) {
       }
       offset += t->length;
     }
-    tokens_.Append(copy);
+    new (out) StyleToken(copy);
   }
 }
 
@@ -89,22 +100,24 @@ const ImmutablePropertySet* TokenSequenceData::PropertySet() {
   return property_set_.Get();
 }
 
-bool TokenSequenceData::TokensEqual(const BufferVector<StyleToken>& a,
-                                    const BufferVector<StyleToken>& b) {
+bool TokenSequenceData::TokensEqual(StyleTokenRange a, StyleTokenRange b) {
   if (a.size() != b.size()) return false;
   for (uint32_t i = 0; i < a.size(); ++i) {
-    if (!a[i].Equals(b[i])) return false;
+    if (!a.begin()[i].Equals(b.begin()[i])) return false;
   }
   return true;
 }
 
 void TokenSequenceData::Release() {
-  if (--count_ == 0) delete this;
+  if (--count_ != 0) return;
+  // The tokens are plain data; only the record's own members need their destructors.
+  this->~TokenSequenceData();
+  runtime_base::PartitionedAllocator::Free(this);
 }
 
 RefString TokenSequenceData::Serialize() const {
   StringAccumulator text;
-  for (const StyleToken& token : tokens_) token.Serialize(&text);
+  for (const StyleToken& token : Range()) token.Serialize(&text);
   RefString out;
   text.ToString(&out);
   return out;

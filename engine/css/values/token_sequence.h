@@ -1,8 +1,9 @@
 // TokenSequenceData: the counted record of a token sequence kept beyond its tokenizer (the value
 // of a custom property, a value with var() references): a copy of the tokens whose texts point
-// into one backing string the record owns. A value written as a braced block of declarations is
-// parsed into a property set the first time it is asked for, and that set is kept (rooted) for
-// the record's life.
+// into one backing string the record owns. The tokens lie in the record's own allocation, just
+// after it, so that a record costs two allocations, the record and its string. A value written as a
+// braced block of declarations is parsed into a property set the first time it is asked for, and
+// that set is kept (rooted) for the record's life.
 //
 //   TokenSequenceData* data = TokenSequenceData::Create(range);   // count 1
 //   const ImmutablePropertySet* set = data->PropertySet();        // parsed once, or null
@@ -35,18 +36,10 @@ class TokenSequenceData {
   static TokenSequenceData* Create(StyleTokenRange range, uint8_t syntax_flag = 0,
                                    uint8_t second_flag = 0);
   void AddReference() { ++count_; }
-  // Records come from the engine's general partition: a sheet makes one per custom property
-  // and per value with references, and the collector frees them in bulk.
-  static void* operator new(size_t size) {
-    return runtime_base::PartitionedAllocator::Allocate(size, "TokenSequenceData");
-  }
-  static void operator delete(void* record) { runtime_base::PartitionedAllocator::Free(record); }
   void Release();
   int32_t count() const { return count_; }
 
-  StyleTokenRange Range() const {
-    return StyleTokenRange(tokens_.data(), tokens_.data() + tokens_.size());
-  }
+  StyleTokenRange Range() const { return StyleTokenRange(Tokens(), Tokens() + token_count_); }
   // The tokens written back as text.
   RefString Serialize() const;
   uint8_t syntax_flag() const { return syntax_flag_; }
@@ -55,26 +48,31 @@ class TokenSequenceData {
   // 16-bit when any of them is.
   const RefString& backing() const { return backing_; }
 
-  // Replaces the record's tokens with copies of the range's, their texts in a new backing string.
-  void SetTokens(StyleTokenRange range);
   // The declarations the tokens write as one braced block, or null when they do not form one.
   // Parsed on the first call only; later calls answer the same set (or null) again.
   const ImmutablePropertySet* PropertySet();
   bool parsed() const { return parsed_ != 0; }
   // Whether two token vectors hold equal tokens in the same order.
-  static bool TokensEqual(const BufferVector<StyleToken>& a, const BufferVector<StyleToken>& b);
-  const BufferVector<StyleToken>& tokens() const { return tokens_; }
+  static bool TokensEqual(StyleTokenRange a, StyleTokenRange b);
+  StyleTokenRange tokens() const { return Range(); }
   // The tokens parsed against a registered property's syntax in the default parser context,
   // with the record's flag; null when they do not match.
   const StyleValue* ParseForSyntax(const PropertySyntax& syntax) const;
 
  private:
-  TokenSequenceData() = default;
+  explicit TokenSequenceData(uint32_t token_count);
   ~TokenSequenceData() = default;
 
+  // The tokens follow the record in its allocation.
+  StyleToken* Tokens() { return reinterpret_cast<StyleToken*>(this + 1); }
+  const StyleToken* Tokens() const { return reinterpret_cast<const StyleToken*>(this + 1); }
+  // Copies the range's tokens into the record's place for them, their texts into a new backing
+  // string.
+  void CopyTokens(StyleTokenRange range);
+
   int32_t count_ = 1;
+  uint32_t token_count_;
   RefString backing_;
-  BufferVector<StyleToken> tokens_;
   uint8_t syntax_flag_ = 0;
   uint8_t second_flag_ = 0;
   uint8_t parsed_ = 0;
