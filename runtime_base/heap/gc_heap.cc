@@ -23,6 +23,7 @@
 #include "runtime_base/heap/internal/aligned_mapping.h"
 #include "runtime_base/heap/internal/gc_collector_internals.h"
 #include "runtime_base/heap/internal/gc_free_space.h"
+#include "runtime_base/heap/partition_root.h"
 #include "runtime_base/heap/partitioned_allocator.h"
 #include "runtime_base/heap/process_memory_bound.h"
 
@@ -377,10 +378,13 @@ void SetUpEngineHeap() {
   g_main_thread_stack_size.store(stack_size, std::memory_order_relaxed);
   g_heap_set_up.store(true, std::memory_order_release);
   // Notices run on the thread that sends them: the heap of that thread, if it has one, gives its
-  // spare pages back (no other thread's heap may be touched there).
+  // spare pages back (no other thread's heap may be touched there), and the partitions, which
+  // take their own locks, the empty spans they keep for reuse.
   base::MemoryPressureRegistry::AddListener(base::BindRepeating([](int32_t) {
     GcThreadData* data = t_attached_data;
     if (data != nullptr && !IsCollecting(data->heap)) ReleaseGcSparePages(data);
+    PartitionReleaseEmptySpans(GeneralPartition());
+    PartitionReleaseEmptySpans(VectorBufferPartition());
   }));
 }
 

@@ -310,6 +310,18 @@ uint64_t PartitionSlotSize(const void* slot) {
   return span->bucket->slot_size;
 }
 
+void PartitionReleaseEmptySpans(PartitionRoot* root) {
+  SpinLockGuard guard(&root->lock);
+  for (uint32_t index = 0; index < kEmptySpanCacheSize; ++index) {
+    if (root->empty_spans[index] != nullptr) EvictEmptySpan(root, index);
+  }
+}
+
+uint64_t PartitionEmptySpanBytes(PartitionRoot* root) {
+  SpinLockGuard guard(&root->lock);
+  return root->empty_span_bytes;
+}
+
 uint64_t PartitionSuperPageCount(PartitionRoot* root) {
   SpinLockGuard guard(&root->lock);
   return root->super_page_count;

@@ -178,6 +178,11 @@ void PartitionFreeSlowPath(PartitionRoot* root, PartitionPageMetadata* span);
 // page-rounded size).
 uint64_t PartitionSlotSize(const void* slot);
 
+// Gives the memory of every cached empty span back to the operating system (on memory
+// pressure), and the bytes the cache holds now.
+void PartitionReleaseEmptySpans(PartitionRoot* root);
+uint64_t PartitionEmptySpanBytes(PartitionRoot* root);
+
 // Super pages and direct-mapped bytes a root holds (for tests and memory reports).
 uint64_t PartitionSuperPageCount(PartitionRoot* root);
 uint64_t PartitionDirectMappedBytes(PartitionRoot* root);

@@ -238,6 +238,24 @@ TEST(PartitionedAllocatorTest, SpansEmptiedPastTheCacheServeSoundSlots) {
   }
 }
 
+// The cache of empty spans stays within its bytes, and memory pressure empties it; slots
+// handed out afterwards are sound.
+TEST(PartitionedAllocatorTest, EmptySpansKeptWithinTheirBoundGoBackOnRelease) {
+  PartitionRoot* root = GeneralPartition();
+  std::vector<void*> slots(20000);
+  for (void*& slot : slots) slot = PartitionedAllocator::Allocate(2048);
+  for (void* slot : slots) PartitionedAllocator::Free(slot);
+  EXPECT_GT(PartitionEmptySpanBytes(root), 0u);
+  EXPECT_LE(PartitionEmptySpanBytes(root), kEmptySpanCacheBytes);
+  PartitionReleaseEmptySpans(root);
+  EXPECT_EQ(PartitionEmptySpanBytes(root), 0u);
+  for (void*& slot : slots) {
+    slot = PartitionedAllocator::Allocate(2048);
+    memset(slot, 7, 2048);
+  }
+  for (void* slot : slots) PartitionedAllocator::Free(slot);
+}
+
 TEST(PartitionedAllocatorTest, FourThreadsAllocateAndFree) {
   std::vector<std::thread> threads;
   std::atomic<int> failures{0};
