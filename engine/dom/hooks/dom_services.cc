@@ -113,33 +113,35 @@ class InertHtmlHooks final : public DomHtmlHooks {
   Element* CreateSvgElement(QualifiedName*, Document&, int32_t) override { return nullptr; }
 };
 
-DomServices MakeInert() {
-  static InertStyleHooks style;
-  static InertLayoutHooks layout;
-  static InertFrameHooks frame;
-  static InertEditingHooks editing;
-  static InertHtmlHooks html;
-  static DomProbes probes;
-  static DomMutationHooks mutations;
-  static DomCustomElementHooks custom_elements;
-  return DomServices{.style = &style,
-                     .layout = &layout,
-                     .frame = &frame,
-                     .editing = &editing,
-                     .html = &html,
-                     .probes = &probes,
-                     .mutations = &mutations,
-                     .custom_elements = &custom_elements};
+// The stand-ins have no state, so they and the record naming them are constant-initialised: the
+// thread's record is reached without a first-use guard (it is read on every tree change).
+constinit InertStyleHooks g_inert_style;
+constinit InertLayoutHooks g_inert_layout;
+constinit InertFrameHooks g_inert_frame;
+constinit InertEditingHooks g_inert_editing;
+constinit InertHtmlHooks g_inert_html;
+constinit DomProbes g_inert_probes;
+constinit DomMutationHooks g_inert_mutations;
+constinit DomCustomElementHooks g_inert_custom_elements;
+
+constexpr DomServices MakeInert() {
+  return DomServices{.style = &g_inert_style,
+                     .layout = &g_inert_layout,
+                     .frame = &g_inert_frame,
+                     .editing = &g_inert_editing,
+                     .html = &g_inert_html,
+                     .probes = &g_inert_probes,
+                     .mutations = &g_inert_mutations,
+                     .custom_elements = &g_inert_custom_elements};
 }
+
+constinit thread_local DomServices t_services = MakeInert();
 
 }  // namespace
 
 DomServices DomServices::Inert() { return MakeInert(); }
 
-DomServices& DomServices::Current() {
-  thread_local DomServices services = MakeInert();
-  return services;
-}
+DomServices& DomServices::Current() { return t_services; }
 
 ScopedDomServices::ScopedDomServices(const DomServices& replacements)
     : saved_(DomServices::Current()) {
