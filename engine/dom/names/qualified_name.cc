@@ -6,7 +6,6 @@
 
 #include "base/check/check.h"
 #include "engine/heap/hash_functions.h"
-#include "engine/heap/text_hash.h"
 #include "runtime_base/heap/partitioned_allocator.h"
 
 namespace engine {
@@ -15,10 +14,15 @@ namespace {
 QualifiedName* g_any_name = nullptr;
 QualifiedName* g_null_name = nullptr;
 
-// The hash of a triple: its three record pointers read as twelve 16-bit units.
+// The hash of a triple: its three record pointers, each spread by an odd multiplier and mixed as
+// one word, cut to the 24 bits a name keeps (never 0, which marks a hash not yet computed). The
+// table hashes every name it holds this way, so only its spread matters, not the values.
 uint32_t HashComponents(RefStringRecord* prefix, RefStringRecord* local, RefStringRecord* ns) {
-  RefStringRecord* components[3] = {prefix, local, ns};
-  return HashMemoryAsUtf16(components, sizeof components);
+  uint64_t word = reinterpret_cast<uintptr_t>(local) * 0x9E3779B97F4A7C15ull;
+  word ^= reinterpret_cast<uintptr_t>(prefix) * 0xC2B2AE3D27D4EB4Full;
+  word ^= reinterpret_cast<uintptr_t>(ns) * 0x165667B19E3779F9ull;
+  uint32_t hash = HashInt64(word) & QualifiedName::kHashMask;
+  return hash != 0 ? hash : 1;
 }
 
 InternedString Interned(const char* text) {
