@@ -371,7 +371,8 @@ class FloatLineOffsets final : public runtime_base::LineOffsets {
         content_right_(block.ContentRightEdge()) {}
   Room RoomAt(SubpixelLength top, SubpixelLength height) const override {
     const FloatingBoxList::Room room =
-        block_.floating_boxes().RoomAt(top, height, content_left_, content_right_);
+        block_.floating_boxes().RoomAt(top, height, content_left_, content_right_,
+                                       /*around_shapes=*/true);
     return {room.left, std::max(SubpixelLength(), room.right - room.left)};
   }
   SubpixelLength NextWiderRoomBelow(SubpixelLength top) const override {
