@@ -1051,18 +1051,20 @@ void LineBuilder::ShapeByFace(int32_t item_index, std::u16string_view text, int3
       c = U16_GET_SUPPLEMENTARY(c, text[next]);
       ++next;
     }
-    std::shared_ptr<const Font> font;
     const bool small = small_caps_.size() > static_cast<size_t>(item.start + i) &&
                        small_caps_[static_cast<size_t>(item.start + i)];
     // A space keeps the face in use when that face has it, so words of one face stay one run.
-    if (small) {
-      font = FontForCharacter(style, SmallCapsFont(item.font), static_cast<uint32_t>(c));
-    } else if (current != nullptr &&
-               (JoinsPreviousCharacter(c) || (u_isUWhiteSpace(c) && current->HasGlyphFor(c)))) {
-      font = current;
-    } else {
-      font = FontForCharacter(style, item.font, static_cast<uint32_t>(c));
+    // Optimization: a character the item's own face has, met while that face is in use, keeps
+    // it without asking for fallback (which answers the item's face for such a character).
+    if (!small && current != nullptr &&
+        (JoinsPreviousCharacter(c) || (u_isUWhiteSpace(c) && current->HasGlyphFor(c)) ||
+         (current == item.font && current->HasGlyphFor(static_cast<uint32_t>(c))))) {
+      i = next;
+      continue;
     }
+    std::shared_ptr<const Font> font =
+        small ? FontForCharacter(style, SmallCapsFont(item.font), static_cast<uint32_t>(c))
+              : FontForCharacter(style, item.font, static_cast<uint32_t>(c));
     if (current != nullptr && font != current) {
       add(segment_start, i, std::move(current));
       segment_start = i;
