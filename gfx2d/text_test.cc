@@ -75,6 +75,28 @@ TEST(FontServiceTest, FindsInstalledFamiliesAndRefusesMissingOnes) {
   EXPECT_EQ(win::FontFace::Open("/nonexistent/font.ttf", 0), nullptr);
 }
 
+// The first 256 code points are answered from what the face looked up before: a second lookup,
+// a missing glyph among them and the first code point past them all give what the first gave.
+TEST(FontServiceTest, RepeatedGlyphLookupsAnswerAsTheFirst) {
+  win::FontMatch match;
+  ASSERT_TRUE(win::MatchFont({"DejaVu Sans", 400, false}, &match));
+  std::shared_ptr<win::FontFace> face = win::FontFace::Open(match.path, match.index);
+  ASSERT_NE(face, nullptr);
+  struct Case {
+    uint32_t code_point;
+    bool present;
+  };
+  const Case kCases[] = {{0x01, false}, {' ', true},   {'A', true},    {0xE9, true},
+                         {0xFF, true},  {0x100, true}, {0xFB01, true}, {0x10FFFD, false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.code_point);
+    const uint16_t first = face->GlyphForCodePoint(c.code_point);
+    EXPECT_EQ(first != 0, c.present);
+    EXPECT_EQ(face->GlyphForCodePoint(c.code_point), first);
+  }
+  EXPECT_NE(face->GlyphForCodePoint('A'), face->GlyphForCodePoint('B'));
+}
+
 TEST(TypefaceTest, IsSharedPerFamilyAndStyle) {
   base::RefPtr<Typeface> a = Typeface::MakeFromName("DejaVu Sans", {});
   base::RefPtr<Typeface> b = Typeface::MakeFromName("DejaVu Sans", {});

@@ -300,9 +300,20 @@ std::shared_ptr<FontFace> FontFace::FromOpenedHandle(std::unique_ptr<Handle> han
 }
 
 uint16_t FontFace::GlyphForCodePoint(uint32_t code_point) const {
-  std::lock_guard<std::mutex> hold(EngineLock());
-  FT_UInt glyph = FT_Get_Char_Index(handle_->face, code_point);
-  return glyph > 0xffff ? 0 : static_cast<uint16_t>(glyph);
+  if (code_point < kCachedCodePoints) {
+    const uint32_t cached = cached_glyphs_[code_point].load(std::memory_order_relaxed);
+    if (cached != 0) return static_cast<uint16_t>(cached - 1);
+  }
+  uint16_t result = 0;
+  {
+    std::lock_guard<std::mutex> hold(EngineLock());
+    const FT_UInt glyph = FT_Get_Char_Index(handle_->face, code_point);
+    result = glyph > 0xffff ? 0 : static_cast<uint16_t>(glyph);
+  }
+  if (code_point < kCachedCodePoints) {
+    cached_glyphs_[code_point].store(uint32_t{result} + 1, std::memory_order_relaxed);
+  }
+  return result;
 }
 
 size_t FontFace::ReadTable(uint32_t tag, size_t offset, size_t length, void* data) const {

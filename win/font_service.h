@@ -20,6 +20,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <array>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,6 +139,11 @@ class FontFace {
   int weight_ = 400;
   bool italic_ = false;
   int glyph_count_ = 0;
+  // Optimization: the glyphs of the first 256 code points, looked up once each (0: not yet, else
+  // the glyph plus one), so the text most pages hold is mapped without taking the engine lock.
+  // A face's character map never changes, so a racing second lookup stores the same value.
+  static constexpr uint32_t kCachedCodePoints = 256;
+  mutable std::array<std::atomic<uint32_t>, kCachedCodePoints> cached_glyphs_{};
 };
 
 // Routes the font engine's allocations. Takes effect for the engine instance made by the first

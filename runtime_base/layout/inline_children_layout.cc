@@ -383,6 +383,66 @@ class PooledBidi {
   UBiDi* bidi_ = nullptr;
 };
 
+// What a text of the block gives the bidi resolution: one of its runs and that run's explicit
+// embedding level.
+struct WalkedRun {
+  int32_t item;
+  int32_t start;  // in the node's collapsed text
+  int32_t stop;
+  uint8_t level;
+};
+
+// The working lists a line builder fills for each line it makes (and once for its runs), kept
+// from block to block so a line costs no allocations once the lists have grown. Each list is
+// cleared where it is filled; none holds anything from one use to the next.
+struct LineScratch {
+  std::vector<WalkedRun> walked;
+  std::vector<UBiDiLevel> explicit_levels;
+  std::vector<LineSlice> slices;
+  std::unordered_map<const LayoutNodeBase*, BoxOnLine> boxes;
+  std::vector<const EdgeMark*> edges;
+  std::vector<LineUnit> units;
+  std::vector<UBiDiLevel> levels;
+  std::vector<int32_t> order;
+  std::vector<LinePart> parts;
+  std::vector<PartEvent> events;
+  std::vector<int32_t> stack;
+  std::vector<const LayoutNodeBase*> missing;
+  std::vector<std::pair<const TextItem*, SubpixelLength>> atomics;
+  std::vector<SubpixelLength> slice_left;
+  std::vector<int32_t> open;
+};
+
+// Lends a line builder the scratch of its nesting depth on this thread: an inline block laid
+// out from inside a line gets a builder, and so a scratch, of its own. Builders live on the
+// stack, so they end in the reverse order of their start and a depth is never lent twice.
+class ScratchLease {
+ public:
+  ScratchLease() {
+    Pool& pool = ThreadPool();
+    if (pool.depth == pool.by_depth.size())
+      pool.by_depth.push_back(std::make_unique<LineScratch>());
+    scratch_ = pool.by_depth[pool.depth++].get();
+  }
+  ~ScratchLease() { --ThreadPool().depth; }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+
+  LineScratch& get() const { return *scratch_; }
+
+ private:
+  struct Pool {
+    std::vector<std::unique_ptr<LineScratch>> by_depth;
+    size_t depth = 0;
+  };
+  static Pool& ThreadPool() {
+    thread_local Pool pool;
+    return pool;
+  }
+
+  LineScratch* scratch_;
+};
+
 class LineBuilder {
  public:
   LineBuilder(LayoutNodeBase& block, const InlineLayoutInput& input)
@@ -462,16 +522,18 @@ class LineBuilder {
   // (the spaces after it hang).
   void EmitLine(int32_t start, int32_t content_end, int32_t end);
   // The units of the line, in logical order, and the boxes with edges on it.
-  std::vector<LineUnit> ArrangeUnits(
-      const std::vector<LineSlice>& slices, int32_t start, int32_t content_end, int32_t end,
-      std::unordered_map<const LayoutNodeBase*, BoxOnLine>* boxes) const;
+  // Fills `units` (cleared first); `edges` is working room.
+  void ArrangeUnits(const std::vector<LineSlice>& slices, int32_t start, int32_t content_end,
+                    int32_t end, std::unordered_map<const LayoutNodeBase*, BoxOnLine>* boxes,
+                    std::vector<const EdgeMark*>* edges, std::vector<LineUnit>* units) const;
   // The parts of the boxes on the line, the units being in visual order `order`, and the walk
   // over them from the left.
-  std::vector<PartEvent> MakeParts(const std::vector<LineSlice>& slices,
-                                   const std::vector<LineUnit>& units,
-                                   const std::vector<int32_t>& order,
-                                   std::unordered_map<const LayoutNodeBase*, BoxOnLine>* boxes,
-                                   std::vector<LinePart>* parts) const;
+  // Fills `parts` and `events` (cleared first) with the scratch's stack and missing lists as
+  // working room.
+  void MakeParts(const std::vector<LineSlice>& slices, const std::vector<LineUnit>& units,
+                 const std::vector<int32_t>& order,
+                 std::unordered_map<const LayoutNodeBase*, BoxOnLine>* boxes,
+                 std::vector<LinePart>* parts, std::vector<PartEvent>* events) const;
   const InlineBoxMetrics& MetricsOf(const LayoutNodeBase& box) const;
   // The width the next line may fill and where it starts: the first line is indented, and
   // floats beside the line narrow it.
@@ -502,6 +564,8 @@ class LineBuilder {
 
   LayoutNodeBase& block_;
   const InlineLayoutInput& input_;
+  ScratchLease lease_;
+  LineScratch& scratch_ = lease_.get();
   // Atomic boxes are asked for their intrinsic widths instead of being laid out.
   bool measuring_ = false;
 
@@ -934,14 +998,10 @@ void LineBuilder::MakeRuns() {
   // The walk gives each text its runs and explicit embedding level; ICU's bidi algorithm then
   // resolves the level of every character within them, and each stretch of one level is shaped
   // once.
-  struct WalkedRun {
-    int32_t item;
-    int32_t start;  // in the node's collapsed text
-    int32_t stop;
-    uint8_t level;
-  };
-  std::vector<WalkedRun> walked;
-  std::vector<UBiDiLevel> explicit_levels(text_.size(), 0);
+  std::vector<WalkedRun>& walked = scratch_.walked;
+  walked.clear();
+  std::vector<UBiDiLevel>& explicit_levels = scratch_.explicit_levels;
+  explicit_levels.assign(text_.size(), 0);
   DirectionalRunResolver resolver(&block_);
   const UBiDiLevel paragraph_level = static_cast<UBiDiLevel>(resolver.context()->level());
   bool end_of_inline = false;
@@ -1046,18 +1106,20 @@ void LineBuilder::ShapeByFace(int32_t item_index, std::u16string_view text, int3
       c = U16_GET_SUPPLEMENTARY(c, text[next]);
       ++next;
     }
-    std::shared_ptr<const Font> font;
     const bool small = small_caps_.size() > static_cast<size_t>(item.start + i) &&
                        small_caps_[static_cast<size_t>(item.start + i)];
     // A space keeps the face in use when that face has it, so words of one face stay one run.
-    if (small) {
-      font = FontForCharacter(style, SmallCapsFont(item.font), static_cast<uint32_t>(c));
-    } else if (current != nullptr &&
-               (JoinsPreviousCharacter(c) || (u_isUWhiteSpace(c) && current->HasGlyphFor(c)))) {
-      font = current;
-    } else {
-      font = FontForCharacter(style, item.font, static_cast<uint32_t>(c));
+    // Optimization: a character the item's own face has, met while that face is in use, keeps
+    // it without asking for fallback (which answers the item's face for such a character).
+    if (!small && current != nullptr &&
+        (JoinsPreviousCharacter(c) || (u_isUWhiteSpace(c) && current->HasGlyphFor(c)) ||
+         (current == item.font && current->HasGlyphFor(static_cast<uint32_t>(c))))) {
+      i = next;
+      continue;
     }
+    std::shared_ptr<const Font> font =
+        small ? FontForCharacter(style, SmallCapsFont(item.font), static_cast<uint32_t>(c))
+              : FontForCharacter(style, item.font, static_cast<uint32_t>(c));
     if (current != nullptr && font != current) {
       add(segment_start, i, std::move(current));
       segment_start = i;
@@ -1374,7 +1436,8 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
   RootLineBox line;
   line.first_line_style = first_line_;
   // The slices of runs on the line, in logical order.
-  std::vector<LineSlice> slices;
+  std::vector<LineSlice>& slices = scratch_.slices;
+  slices.clear();
   auto first =
       std::upper_bound(runs_.begin(), runs_.end(), start,
                        [](int32_t offset, const ShapedStretch& run) { return offset < run.end; });
@@ -1383,8 +1446,10 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
     const int32_t b = std::min(content_end, run->end);
     if (a < b) slices.push_back({&*run, a, b});
   }
-  std::unordered_map<const LayoutNodeBase*, BoxOnLine> boxes;
-  const std::vector<LineUnit> units = ArrangeUnits(slices, start, content_end, end, &boxes);
+  std::unordered_map<const LayoutNodeBase*, BoxOnLine>& boxes = scratch_.boxes;
+  boxes.clear();
+  std::vector<LineUnit>& units = scratch_.units;
+  ArrangeUnits(slices, start, content_end, end, &boxes, &scratch_.edges, &units);
   // A box that clones its decorations holds both its edges on every line it shows content on.
   for (const ClonedBoxEdges& cloned : cloned_boxes_) {
     const EdgeMark& opening = edges_[cloned.start];
@@ -1397,15 +1462,17 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
     if (found->second.end == nullptr) found->second.end = &edges_[cloned.end];
   }
   // Visual order by level.
-  std::vector<UBiDiLevel> levels;
-  levels.reserve(units.size());
+  std::vector<UBiDiLevel>& levels = scratch_.levels;
+  levels.clear();
   for (const LineUnit& unit : units) levels.push_back(unit.level);
-  std::vector<int32_t> order(units.size());
+  std::vector<int32_t>& order = scratch_.order;
+  order.assign(units.size(), 0);
   if (!units.empty()) {
     ubidi_reorderVisual(levels.data(), static_cast<int32_t>(levels.size()), order.data());
   }
-  std::vector<LinePart> parts;
-  const std::vector<PartEvent> events = MakeParts(slices, units, order, &boxes, &parts);
+  std::vector<LinePart>& parts = scratch_.parts;
+  std::vector<PartEvent>& events = scratch_.events;
+  MakeParts(slices, units, order, &boxes, &parts, &events);
 
   // The line is tall enough for its text and atomic boxes and for the inline boxes it has parts
   // of, each about its own baseline.
@@ -1436,10 +1503,13 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
   const SubpixelLength line_start = LineStart();
   SubpixelLength x = line_start;
   // The atomic boxes on the line and where their margin boxes start.
-  std::vector<std::pair<const TextItem*, SubpixelLength>> atomics;
+  std::vector<std::pair<const TextItem*, SubpixelLength>>& atomics = scratch_.atomics;
+  atomics.clear();
   // Where each slice starts on the line, before alignment.
-  std::vector<SubpixelLength> slice_left(slices.size());
-  std::vector<int32_t> open;
+  std::vector<SubpixelLength>& slice_left = scratch_.slice_left;
+  slice_left.assign(slices.size(), SubpixelLength());
+  std::vector<int32_t>& open = scratch_.open;
+  open.clear();
   line.text_boxes.reserve(slices.size());
   auto side_edge = [&](const LinePart& part, bool left) -> const EdgeMark* {
     const BoxOnLine& box = boxes.at(part.box);
@@ -1551,11 +1621,14 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
   floats_below_line_.clear();
 }
 
-std::vector<LineUnit> LineBuilder::ArrangeUnits(
-    const std::vector<LineSlice>& slices, int32_t start, int32_t content_end, int32_t end,
-    std::unordered_map<const LayoutNodeBase*, BoxOnLine>* boxes) const {
+void LineBuilder::ArrangeUnits(const std::vector<LineSlice>& slices, int32_t start,
+                               int32_t content_end, int32_t end,
+                               std::unordered_map<const LayoutNodeBase*, BoxOnLine>* boxes,
+                               std::vector<const EdgeMark*>* edge_list,
+                               std::vector<LineUnit>* unit_list) const {
   // The edges the line holds, by box.
-  std::vector<const EdgeMark*> edges;
+  std::vector<const EdgeMark*>& edges = *edge_list;
+  edges.clear();
   auto first_edge =
       std::lower_bound(edges_.begin(), edges_.end(), start,
                        [](const EdgeMark& edge, int32_t offset) { return edge.offset < offset; });
@@ -1580,8 +1653,8 @@ std::vector<LineUnit> LineBuilder::ArrangeUnits(
   // when the edge goes with the text after it and that text is on the line, else after the
   // last slice before its offset. A stand-in takes the level of the slice it goes with.
   const uint8_t base_level = block_.style() != nullptr && block_.style()->IsRightToLeft() ? 1 : 0;
-  std::vector<LineUnit> units;
-  units.reserve(slices.size());
+  std::vector<LineUnit>& units = *unit_list;
+  units.clear();
   size_t next_slice = 0;
   auto add_slices_before = [&](size_t stop) {
     for (; next_slice < stop; ++next_slice) {
@@ -1610,20 +1683,23 @@ std::vector<LineUnit> LineBuilder::ArrangeUnits(
     units.push_back({-1, edge->box, level});
   }
   add_slices_before(slices.size());
-  return units;
 }
 
-std::vector<PartEvent> LineBuilder::MakeParts(
-    const std::vector<LineSlice>& slices, const std::vector<LineUnit>& units,
-    const std::vector<int32_t>& order, std::unordered_map<const LayoutNodeBase*, BoxOnLine>* boxes,
-    std::vector<LinePart>* parts) const {
+void LineBuilder::MakeParts(const std::vector<LineSlice>& slices,
+                            const std::vector<LineUnit>& units, const std::vector<int32_t>& order,
+                            std::unordered_map<const LayoutNodeBase*, BoxOnLine>* boxes,
+                            std::vector<LinePart>* parts,
+                            std::vector<PartEvent>* event_list) const {
   // Walking the units from the left, the parts open at any point are the boxes around the
   // current unit, outermost first; a unit in other boxes closes the parts of those it is not in
   // and opens parts for those it is in. The walk up from a unit stops at the first box with a
   // part open, so a line costs the parts it makes, however deep its boxes are nested.
-  std::vector<PartEvent> events;
-  std::vector<int32_t> stack;
-  std::vector<const LayoutNodeBase*> missing;
+  parts->clear();
+  std::vector<PartEvent>& events = *event_list;
+  events.clear();
+  std::vector<int32_t>& stack = scratch_.stack;
+  stack.clear();
+  std::vector<const LayoutNodeBase*>& missing = scratch_.missing;
   auto close_to = [&](size_t keep) {
     while (stack.size() > keep) {
       const int32_t index = stack.back();
@@ -1665,7 +1741,6 @@ std::vector<PartEvent> LineBuilder::MakeParts(
     events.push_back({PartEvent::kUnit, u});
   }
   close_to(0);
-  return events;
 }
 
 const InlineBoxMetrics& LineBuilder::MetricsOf(const LayoutNodeBase& box) const {
