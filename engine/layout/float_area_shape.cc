@@ -10,6 +10,7 @@
 
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
+#include "runtime_base/layout/clip_path_geometry.h"
 #include "runtime_base/layout/layout_lengths.h"
 #include "runtime_base/style/computed_style.h"
 #include "runtime_base/style/style_clip_path.h"
@@ -24,24 +25,6 @@ struct Box {
   float left, top, width, height;
 };
 
-float CenterOf(const ComputedBasicShape::CenterCoordinate& center, float size) {
-  const float offset = LengthToFloat(center.offset, size);
-  return center.from_far_edge ? size - offset : offset;
-}
-
-// A radius along one axis from the centre `c` to the sides at 0 and `size`, or a length
-// against `base`.
-float RadiusOf(const ComputedBasicShape::Radius& radius, float c, float size, float base) {
-  switch (radius.kind) {
-    case ComputedBasicShape::Radius::kClosestSide:
-      return std::min(std::abs(c), std::abs(size - c));
-    case ComputedBasicShape::Radius::kFarthestSide:
-      return std::max(std::abs(c), std::abs(size - c));
-    default:
-      return std::max(0.0f, LengthToFloat(radius.length, base));
-  }
-}
-
 FloatAreaShape::RoundedRect Ellipse(float cx, float cy, float rx, float ry) {
   FloatAreaShape::RoundedRect rect{cx - rx, cy - ry, cx + rx, cy + ry};
   std::fill(std::begin(rect.radius_x), std::end(rect.radius_x), rx);
@@ -54,27 +37,12 @@ FloatAreaShape BasicShapeArea(const ComputedBasicShape& shape, const Box& box, f
   const float w = box.width;
   const float h = box.height;
   switch (shape.kind()) {
-    case ComputedBasicShape::kCircle: {
-      const float cx = CenterOf(shape.center_x, w);
-      const float cy = CenterOf(shape.center_y, h);
-      float r = 0;
-      if (shape.radius_x.kind == ComputedBasicShape::Radius::kClosestSide) {
-        r = std::min(RadiusOf(shape.radius_x, cx, w, w), RadiusOf(shape.radius_x, cy, h, h));
-      } else if (shape.radius_x.kind == ComputedBasicShape::Radius::kFarthestSide) {
-        r = std::max(RadiusOf(shape.radius_x, cx, w, w), RadiusOf(shape.radius_x, cy, h, h));
-      } else {
-        r = RadiusOf(shape.radius_x, cx, w, std::sqrt(w * w + h * h) / std::sqrt(2.0f));
-      }
-      return FloatAreaShape::FromRoundedRect(Ellipse(box.left + cx, box.top + cy, r, r), margin,
-                                             width, height);
-    }
+    case ComputedBasicShape::kCircle:
     case ComputedBasicShape::kEllipse: {
-      const float cx = CenterOf(shape.center_x, w);
-      const float cy = CenterOf(shape.center_y, h);
-      const float rx = RadiusOf(shape.radius_x, cx, w, w);
-      const float ry = RadiusOf(shape.radius_y, cy, h, h);
-      return FloatAreaShape::FromRoundedRect(Ellipse(box.left + cx, box.top + cy, rx, ry), margin,
-                                             width, height);
+      const runtime_base::BasicShapeEllipse e = runtime_base::ResolveBasicShapeEllipse(shape, w, h);
+      return FloatAreaShape::FromRoundedRect(
+          Ellipse(box.left + e.center_x, box.top + e.center_y, e.radius_x, e.radius_y), margin,
+          width, height);
     }
     case ComputedBasicShape::kPolygon: {
       std::vector<FloatAreaShape::Point> points;

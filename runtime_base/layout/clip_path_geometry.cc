@@ -29,33 +29,49 @@ float RadiusOf(const ComputedBasicShape::Radius& radius, float c, float size, fl
 
 }  // namespace
 
+BasicShapeEllipse ResolveBasicShapeEllipse(const ComputedBasicShape& shape, float width,
+                                           float height) {
+  const float w = width;
+  const float h = height;
+  BasicShapeEllipse e;
+  e.center_x = CenterOf(shape.center_x, w);
+  e.center_y = CenterOf(shape.center_y, h);
+  if (shape.kind() == ComputedBasicShape::kEllipse) {
+    e.radius_x = RadiusOf(shape.radius_x, e.center_x, w, w);
+    e.radius_y = RadiusOf(shape.radius_y, e.center_y, h, h);
+    return e;
+  }
+  float r = 0;
+  if (shape.radius_x.kind == ComputedBasicShape::Radius::kClosestSide) {
+    r = std::min(RadiusOf(shape.radius_x, e.center_x, w, w),
+                 RadiusOf(shape.radius_x, e.center_y, h, h));
+  } else if (shape.radius_x.kind == ComputedBasicShape::Radius::kFarthestSide) {
+    r = std::max(RadiusOf(shape.radius_x, e.center_x, w, w),
+                 RadiusOf(shape.radius_x, e.center_y, h, h));
+  } else {
+    r = RadiusOf(shape.radius_x, e.center_x, w, std::sqrt(w * w + h * h) / std::sqrt(2.0f));
+  }
+  e.radius_x = r;
+  e.radius_y = r;
+  return e;
+}
+
 gfx2d::Path BasicShapePath(const ComputedBasicShape& shape, const gfx2d::Rect& box) {
   gfx2d::Path path;
   const float w = box.width();
   const float h = box.height();
   switch (shape.kind()) {
     case ComputedBasicShape::kCircle: {
-      const float cx = CenterOf(shape.center_x, w);
-      const float cy = CenterOf(shape.center_y, h);
-      float r = 0;
-      if (shape.radius_x.kind == ComputedBasicShape::Radius::kClosestSide) {
-        r = std::min(RadiusOf(shape.radius_x, cx, w, w), RadiusOf(shape.radius_x, cy, h, h));
-      } else if (shape.radius_x.kind == ComputedBasicShape::Radius::kFarthestSide) {
-        r = std::max(RadiusOf(shape.radius_x, cx, w, w), RadiusOf(shape.radius_x, cy, h, h));
-      } else {
-        r = RadiusOf(shape.radius_x, cx, w, std::sqrt(w * w + h * h) / std::sqrt(2.0f));
-      }
-      if (r > 0) path.AddCircle(box.left + cx, box.top + cy, r);
+      const BasicShapeEllipse e = ResolveBasicShapeEllipse(shape, w, h);
+      if (e.radius_x > 0) path.AddCircle(box.left + e.center_x, box.top + e.center_y, e.radius_x);
       break;
     }
     case ComputedBasicShape::kEllipse: {
-      const float cx = CenterOf(shape.center_x, w);
-      const float cy = CenterOf(shape.center_y, h);
-      const float rx = RadiusOf(shape.radius_x, cx, w, w);
-      const float ry = RadiusOf(shape.radius_y, cy, h, h);
-      if (rx > 0 && ry > 0) {
-        path.AddOval(gfx2d::Rect::MakeLTRB(box.left + cx - rx, box.top + cy - ry,
-                                           box.left + cx + rx, box.top + cy + ry));
+      const BasicShapeEllipse e = ResolveBasicShapeEllipse(shape, w, h);
+      if (e.radius_x > 0 && e.radius_y > 0) {
+        path.AddOval(gfx2d::Rect::MakeLTRB(
+            box.left + e.center_x - e.radius_x, box.top + e.center_y - e.radius_y,
+            box.left + e.center_x + e.radius_x, box.top + e.center_y + e.radius_y));
       }
       break;
     }

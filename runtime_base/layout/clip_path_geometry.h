@@ -17,6 +17,18 @@
 
 namespace runtime_base {
 
+// A circle's or an ellipse's centre and radii in a box of `width` by `height` at the origin (a
+// circle's two radii are equal): percentages of x against the width, of y against the height,
+// of a circle's radius against the diagonal divided by the square root of 2.
+struct BasicShapeEllipse {
+  float center_x = 0;
+  float center_y = 0;
+  float radius_x = 0;
+  float radius_y = 0;
+};
+BasicShapeEllipse ResolveBasicShapeEllipse(const ComputedBasicShape& shape, float width,
+                                           float height);
+
 // The outline of `shape` in `box`: percentages of x against its width, of y against its height,
 // of a circle's radius against the box's diagonal divided by the square root of 2. Sides of an
 // inset that cross leave an empty path (nothing shows).
