@@ -49,21 +49,6 @@ runtime_base::CanvasRoots CanvasRootsOf(const LayoutNode& layout_view) {
 // The view being painted, for the viewport units of the images painted in it.
 const FrameView* g_painting_view = nullptr;
 
-// The client a gradient is drawn for: the box's document and style.
-class LayerImageClient final : public GeneratedImageClient {
- public:
-  LayerImageClient(Document& document, runtime_base::ComputedStyle* style)
-      : document_(document), style_(style) {}
-  Document& ClientDocument() const override { return document_; }
-  runtime_base::ComputedStyle* ClientStyle() const override { return style_; }
-  void GeneratedImageChanged(const StyleValue&) override {}
-  bool WillRenderGeneratedImage() override { return true; }
-
- private:
-  Document& document_;
-  runtime_base::ComputedStyle* style_;
-};
-
 // A conic gradient's sweep starts upwards, the library's rightwards: it is turned a quarter
 // back about its centre. It is drawn into pixels of its own first and placed as an image, as the
 // library's conic fill is made in device space.
@@ -76,20 +61,13 @@ void PaintConicLayer(base::RefPtr<gfx2d::Shader> shader, const gfx2d::Rect& posi
       !pixels.Allocate(gfx2d::ImageInfo::MakeN32Premul(width, height))) {
     return;
   }
-  const gfx2d::Point centre = shader->point0();
   {
     gfx2d::RasterCanvas offscreen(&pixels);
     offscreen.Clear(0);
-    offscreen.Translate(positioning_area.left - paint_area.left + centre.x,
-                        positioning_area.top - paint_area.top + centre.y);
-    offscreen.Rotate(-90);
-    offscreen.Translate(-centre.x, -centre.y);
-    gfx2d::Paint paint;
-    paint.SetShader(std::move(shader));
-    // Large enough to cover the paint area whichever way it is turned.
-    const float reach =
-        paint_area.width() + paint_area.height() + std::abs(centre.x) + std::abs(centre.y);
-    offscreen.DrawRect(gfx2d::Rect::MakeLTRB(-reach, -reach, reach, reach), paint);
+    FillConicGradientUpward(
+        &offscreen, std::move(shader),
+        {positioning_area.left - paint_area.left, positioning_area.top - paint_area.top},
+        paint_area.width(), paint_area.height());
   }
   base::RefPtr<gfx2d::Image> image = gfx2d::Image::MakeFromBitmap(pixels);
   if (image == nullptr) return;
@@ -247,7 +225,7 @@ base::RefPtr<gfx2d::Shader> GradientShaderFor(Document& document,
   }
   const LengthConversionData conversion = LengthConversionData::Init(
       style, root_style, g_painting_view != nullptr ? &viewport : nullptr, style->EffectiveZoom());
-  const LayerImageClient client(document, style);
+  const BoxGradientClient client(document, style);
   if (gradient.IsA(StyleValueClass::kLinearGradient)) {
     return CreateLinearGradient(gradient, conversion, size, client);
   }
@@ -324,7 +302,7 @@ void PaintCrossFadeLayer(Document& document, runtime_base::ComputedStyle* style,
                          const CrossFadeImageValue& fade, const runtime_base::LayerRecord& layer,
                          const gfx2d::Rect& positioning_area, const gfx2d::Rect& paint_area,
                          gfx2d::Canvas* canvas) {
-  const LayerImageClient client(document, style);
+  const BoxGradientClient client(document, style);
   const gfx2d::ISize size =
       fade.FixedSize(client, {positioning_area.width(), positioning_area.height()});
   base::RefPtr<gfx2d::Image> image = CrossFadeImageOf(document, fade, size);
@@ -346,7 +324,7 @@ base::RefPtr<gfx2d::Image> PaintedImageOf(Document& document, runtime_base::Comp
       size.height > kMaxPaintedImageSide) {
     return nullptr;
   }
-  const LayerImageClient client(document, style);
+  const BoxGradientClient client(document, style);
   const float zoom = std::isfinite(style->EffectiveZoom()) ? style->EffectiveZoom() : 1;
   return value.Image(client, size,
                      std::max(1, static_cast<int32_t>(std::lround(std::clamp(zoom, 0.0f, 1e6f)))));
@@ -463,7 +441,7 @@ base::RefPtr<gfx2d::Image> EdgeImageSourceOf(const runtime_base::LayoutNodeBase&
   if (value != nullptr && value->IsA(StyleValueClass::kCrossFade)) {
     // A cross-fade of the sizes of its images (container-sized ones taking the area's).
     const CrossFadeImageValue& fade = To<CrossFadeImageValue>(*value);
-    const LayerImageClient client(*document, style);
+    const BoxGradientClient client(*document, style);
     return CrossFadeImageOf(*document, fade,
                             fade.FixedSize(client, {static_cast<float>(area_size.width),
                                                     static_cast<float>(area_size.height)}));

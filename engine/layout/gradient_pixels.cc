@@ -15,25 +15,6 @@ namespace engine {
 
 using runtime_base::SubpixelLength;
 
-namespace {
-
-// The gradient's colours and lengths are those of the box's style.
-class GradientBoxClient final : public GeneratedImageClient {
- public:
-  GradientBoxClient(Document& document, ComputedStyle* style)
-      : document_(document), style_(style) {}
-  Document& ClientDocument() const override { return document_; }
-  ComputedStyle* ClientStyle() const override { return style_; }
-  void GeneratedImageChanged(const StyleValue&) override {}
-  bool WillRenderGeneratedImage() override { return true; }
-
- private:
-  Document& document_;
-  ComputedStyle* style_;
-};
-
-}  // namespace
-
 const gfx2d::Image* GradientPixels::ImageFor(const StyleValue& gradient, Document& document,
                                              ComputedStyle* style, SubpixelLength width,
                                              SubpixelLength height) {
@@ -55,7 +36,7 @@ const gfx2d::Image* GradientPixels::ImageFor(const StyleValue& gradient, Documen
                                         : nullptr;
   const LengthConversionData conversion =
       LengthConversionData::Init(style, root_style, nullptr, style->EffectiveZoom());
-  const GradientBoxClient client(document, style);
+  const BoxGradientClient client(document, style);
   base::RefPtr<gfx2d::Shader> shader;
   if (gradient.IsA(StyleValueClass::kLinearGradient)) {
     shader = CreateLinearGradient(value, conversion, size, client);
@@ -70,22 +51,15 @@ const gfx2d::Image* GradientPixels::ImageFor(const StyleValue& gradient, Documen
   {
     gfx2d::RasterCanvas canvas(&pixels);
     canvas.Clear(0);
-    gfx2d::Rect fill = gfx2d::Rect::MakeXYWH(0, 0, static_cast<float>(size.width),
-                                             static_cast<float>(size.height));
+    const float width_px = static_cast<float>(size.width);
+    const float height_px = static_cast<float>(size.height);
     if (shader->kind() == gfx2d::Shader::Kind::kConic) {
-      // A conic sweep starts upwards, the library's rightwards: it is turned a quarter back
-      // about its centre, over a square large enough to cover the box however it is turned.
-      const gfx2d::Point centre = shader->point0();
-      canvas.Translate(centre.x, centre.y);
-      canvas.Rotate(-90);
-      canvas.Translate(-centre.x, -centre.y);
-      const float reach =
-          static_cast<float>(size.width + size.height) + std::abs(centre.x) + std::abs(centre.y);
-      fill = gfx2d::Rect::MakeLTRB(-reach, -reach, reach, reach);
+      FillConicGradientUpward(&canvas, std::move(shader), {0, 0}, width_px, height_px);
+    } else {
+      gfx2d::Paint paint;
+      paint.SetShader(std::move(shader));
+      canvas.DrawRect(gfx2d::Rect::MakeXYWH(0, 0, width_px, height_px), paint);
     }
-    gfx2d::Paint paint;
-    paint.SetShader(std::move(shader));
-    canvas.DrawRect(fill, paint);
   }
   image_ = gfx2d::Image::MakeFromBitmap(pixels);
   return image_.get();

@@ -4,6 +4,7 @@
 #include <math.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/css/style_ids.h"
@@ -13,6 +14,7 @@
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "gfx2d/paint.h"
 
 namespace engine {
 
@@ -359,6 +361,18 @@ GradientImage* GradientStyleValue::CachedGradientImage(GeneratedImageClient* cli
 
 void GradientStyleValue::CacheGradientImage(gfx2d::ISize size, base::RefPtr<GradientImage> image) {
   CacheEntry(size, std::move(image));
+}
+
+void FillConicGradientUpward(gfx2d::Canvas* canvas, base::RefPtr<gfx2d::Shader> shader,
+                             gfx2d::Point offset, float width, float height) {
+  const gfx2d::Point centre = shader->point0();
+  canvas->Translate(offset.x + centre.x, offset.y + centre.y);
+  canvas->Rotate(-90);
+  canvas->Translate(-centre.x, -centre.y);
+  gfx2d::Paint paint;
+  paint.SetShader(std::move(shader));
+  const float reach = width + height + std::abs(centre.x) + std::abs(centre.y);
+  canvas->DrawRect(gfx2d::Rect::MakeLTRB(-reach, -reach, reach, reach), paint);
 }
 
 base::RefPtr<GradientImage> GetGradientImage(GradientStyleValue& gradient,

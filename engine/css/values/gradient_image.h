@@ -20,6 +20,7 @@
 #include "engine/css/values/generated_image_value.h"
 #include "engine/css/values/gradient_stops.h"
 #include "engine/css/values/image_style_values.h"
+#include "gfx2d/canvas.h"
 #include "gfx2d/geometry.h"
 #include "gfx2d/shader.h"
 
@@ -41,6 +42,28 @@ class GradientImage final : public base::RefCountedObject {
   gfx2d::ISize size_;
   base::RefPtr<gfx2d::Shader> shader_;
 };
+
+// The client a gradient is drawn for when it paints straight away: a box's document and style,
+// with nothing to repaint later.
+class BoxGradientClient final : public GeneratedImageClient {
+ public:
+  BoxGradientClient(Document& document, runtime_base::ComputedStyle* style)
+      : document_(document), style_(style) {}
+  Document& ClientDocument() const override { return document_; }
+  runtime_base::ComputedStyle* ClientStyle() const override { return style_; }
+  void GeneratedImageChanged(const StyleValue&) override {}
+  bool WillRenderGeneratedImage() override { return true; }
+
+ private:
+  Document& document_;
+  runtime_base::ComputedStyle* style_;
+};
+
+// Fills `canvas` with a conic gradient's shader turned a quarter back about its centre (a conic
+// sweep starts upwards, the graphics layer's rightwards), the gradient's box placed at `offset`;
+// the fill reaches over `width` x `height` whichever way it is turned.
+void FillConicGradientUpward(gfx2d::Canvas* canvas, base::RefPtr<gfx2d::Shader> shader,
+                             gfx2d::Point offset, float width, float height);
 
 // The image of `gradient` for `client` at `size`; null for an empty size, for a client without
 // a style, and, when the gradient's images are cached, for a client never registered with it.
