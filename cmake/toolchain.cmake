@@ -39,14 +39,23 @@ add_compile_options(-fno-omit-frame-pointer)
 # every build folder is debug information, and compressed it takes less than half the disk. The
 # compiler's cost is unmeasurable; the linker compresses on all processors.
 add_compile_options(-gz)
+# Every unit keeps line tables only (function names and lines: what a stack, a crash report and a
+# debugger's steps need), unless KILN_FULL_DEBUG_INFO asks for the variables too: the variable
+# tracking of full debug information is a third to a half of what a unit costs to compile.
+option(KILN_FULL_DEBUG_INFO "Full debug information (local variables) in the plain build's units" OFF)
+if(NOT KILN_FULL_DEBUG_INFO OR KILN_SANITIZE)
+  add_compile_options(-g1)
+endif()
 add_link_options(-Wl,--compress-debug-sections=zlib)
 if(KILN_SANITIZE)
   add_compile_options(-fsanitize=${KILN_SANITIZE} -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${KILN_SANITIZE})
   add_compile_definitions(KILN_SANITIZER_BUILD=1)
-  # Line tables are all a checker's report needs; full debug information made a sanitizer build
-  # folder close to twice the size of a plain one.
-  add_compile_options(-g1)
+  # The code under test is optimised at -O1 in a checked build: the checkers' instrumentation
+  # made an -O2 unit two to three times as long to compile as the plain one (about 60 % of a cold
+  # run's processor time went to the two checked builds), -O1 halves that, and the checkers find
+  # what they find at either level.
+  add_compile_options(-O1)
   if(KILN_SANITIZE MATCHES "thread")
     # Every registered test runs with the suppressions of reports from the uninstrumented script
     # engine library.
@@ -80,16 +89,10 @@ function(kiln_target_defaults target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
 endfunction()
 
-# The test executables' own units and their test support keep line tables only, like every unit of
-# a checked build: a failure's stack and a debugger's steps through the code under test, which
-# keeps its full debug information, need no more, and the variable tracking of full debug
-# information is about a third of what a test unit costs to compile. In a checked build they are
-# also optimised less (-O1): the checker's instrumentation of the large test bodies costs a quarter
-# more at -O2, and what the checkers examine is the code under test, built as everywhere else.
+# The test executables' own units and their test support keep line tables only even where the
+# code under test has full debug information (KILN_FULL_DEBUG_INFO): a failure's stack and a
+# debugger's steps through the test need no more.
 set(KILN_TEST_UNIT_FLAGS -g1)
-if(KILN_SANITIZE)
-  list(APPEND KILN_TEST_UNIT_FLAGS -O1)
-endif()
 
 if(KILN_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
