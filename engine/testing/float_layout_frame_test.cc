@@ -253,6 +253,58 @@ TEST_F(FloatLayoutFrameTest, ABlockThatLeavesTheFlowGoesAmongTheTextBesideIt) {
   }
 }
 
+// A block removed by a script from between two runs of text leaves one run: the anonymous blocks
+// around it merge, and where no other block is left the text goes back to the element's own
+// lines. The text after the gap continues the line before it and wraps on from there, as the
+// script reads it.
+TEST_F(FloatLayoutFrameTest, RemovingABlockJoinsTheTextAroundIt) {
+  struct Case {
+    const char* markup;    // the content of a 50px block; the block d is removed
+    const char* rects;     // the client rects of span s afterwards, "x,y wxh" each
+    const char* children;  // the element's box children afterwards, as in the test above
+  } cases[] = {
+      {"aa <div id=d>x</div><span id=s>bb cc</span>", "30,0 20x10 0,10 20x10", "inline"},
+      {"<div>h</div>aa <div id=d>x</div><span id=s>bb cc</span>", "30,10 20x10 0,20 20x10",
+       "BA"},
+      {"aa <div id=d>x</div><span id=s>bb cc</span><div>t</div>", "30,0 20x10 0,10 20x10", "AB"},
+      // Nothing to join: the block after the gap stays a block.
+      {"<div id=d>x</div><div>y</div><span id=s>bb</span>", "0,10 20x10", "BA"},
+      // A float among the text after the gap comes along with it.
+      {"<div>h</div>aa <div id=d>x</div><div style='float:right; width:10px; height:10px'>"
+       "</div><span id=s>bb</span>",
+       "0,20 20x10", "BA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.markup);
+    Load(std::string("<div id=c style='width:50px'>") + c.markup + "</div>");
+    Run("d.remove()");
+    EXPECT_EQ(Run("Array.from(s.getClientRects()).map(r => r.x + ',' + r.y + ' ' + r.width + "
+                  "'x' + r.height).join(' ')"),
+              c.rects);
+    const LayoutNode* block = ById("c")->GetLayoutBox();
+    std::string children;
+    if (block->ChildrenInline()) {
+      children = "inline";
+    } else {
+      for (const LayoutNode* child = block->FirstChild(); child != nullptr;
+           child = child->NextSibling()) {
+        children += child->IsAnonymousBlock()                               ? "A"
+                    : child->IsFloating() || child->IsOutOfFlowPositioned() ? "F"
+                                                                            : "B";
+      }
+    }
+    EXPECT_EQ(children, c.children);
+    // The page laid out afresh with that content gives the same geometry.
+    std::string content = c.markup;
+    const size_t at = content.find("<div id=d>x</div>");
+    content.erase(at, std::string("<div id=d>x</div>").size());
+    const std::string joined = Run("Array.from(s.getClientRects()).map(r => r.x + ',' + r.y)"
+                                   ".join(' ')");
+    Load(std::string("<div id=c style='width:50px'>") + content + "</div>");
+    EXPECT_EQ(Run("Array.from(s.getClientRects()).map(r => r.x + ',' + r.y).join(' ')"), joined);
+  }
+}
+
 // The lines beside a float with a shape-outside start (or, beside a right float, end) where the
 // shape reaches over each line's heights, and pass the float where the shape does not reach
 // them; blocks that keep clear of floats still go by its margin box.
