@@ -99,6 +99,86 @@ float LeastSideInset(const FloatAreaShape::RoundedRect& rect, int upper, int low
   return std::min(SideInsetAt(rect, upper, lower, top), SideInsetAt(rect, upper, lower, bottom));
 }
 
+// The radius of a corner of the margin box, `radius` being the border box's and `margin` the
+// margin on that side: the two added, less so where the radius is small against the margin, so
+// that a sharp corner stays sharp.
+float MarginBoxRadius(float radius, float margin) {
+  if (radius <= 0) return 0;
+  if (margin <= 0 || radius >= margin) return std::max(0.0f, radius + margin);
+  const float ratio = radius / margin - 1;
+  return radius + margin * (1 + ratio * ratio * ratio);
+}
+
+// Rounds `rect`, the box `kind` names of `box`, by the box's border radii: as they are on the
+// border box (shrunk together where they do not fit along a side), less the border (and for
+// the content box the padding) inside it, grown by the margin outside it.
+void RoundBoxCorners(const runtime_base::ComputedStyle& style, const BoxLayoutNode& box,
+                     int32_t kind, FloatAreaShape::RoundedRect* rect) {
+  const runtime_base::EdgeSet& edges = style.box().edges;
+  const float width = box.FrameRect().width().ToFloat();
+  const float height = box.FrameRect().height().ToFloat();
+  if (!(width > 0) || !(height > 0)) return;
+  // The style keeps its corners top-left, top-right, bottom-left, bottom-right; the rectangle
+  // goes clockwise.
+  const int style_corner[4] = {0, 1, 3, 2};
+  float rx[4];
+  float ry[4];
+  bool any = false;
+  for (int i = 0; i < 4; ++i) {
+    const runtime_base::LengthPair& corner = edges.corners[style_corner[i]];
+    rx[i] = std::max(0.0f, LengthToFloat(corner.first, width));
+    ry[i] = std::max(0.0f, LengthToFloat(corner.second, height));
+    if (rx[i] <= 0 || ry[i] <= 0) rx[i] = ry[i] = 0;
+    any = any || rx[i] > 0;
+  }
+  if (!any) return;
+  float scale = 1;
+  auto fit = [&scale](float side, float a, float b) {
+    if (a + b > side) scale = std::min(scale, side / (a + b));
+  };
+  fit(width, rx[0], rx[1]);
+  fit(width, rx[3], rx[2]);
+  fit(height, ry[0], ry[3]);
+  fit(height, ry[1], ry[2]);
+  // Per corner: the side its horizontal radius runs from, and its vertical one.
+  const int x_side[4] = {runtime_base::kLeftSide, runtime_base::kRightSide,
+                         runtime_base::kRightSide, runtime_base::kLeftSide};
+  const int y_side[4] = {runtime_base::kTopSide, runtime_base::kTopSide,
+                         runtime_base::kBottomSide, runtime_base::kBottomSide};
+  const runtime_base::BoxOutsets& margins = box.geometry().margins;
+  const runtime_base::BoxOutsets padding = box.UsedPaddings();
+  auto outset = [](const runtime_base::BoxOutsets& outsets, int side) {
+    switch (side) {
+      case runtime_base::kLeftSide:
+        return outsets.left.ToFloat();
+      case runtime_base::kRightSide:
+        return outsets.right.ToFloat();
+      case runtime_base::kTopSide:
+        return outsets.top.ToFloat();
+      default:
+        return outsets.bottom.ToFloat();
+    }
+  };
+  for (int i = 0; i < 4; ++i) {
+    float x = rx[i] * scale;
+    float y = ry[i] * scale;
+    if (kind == runtime_base::kShapeBoxMargin || kind == runtime_base::kShapeBoxNone) {
+      x = MarginBoxRadius(x, outset(margins, x_side[i]));
+      y = MarginBoxRadius(y, outset(margins, y_side[i]));
+    } else if (kind == runtime_base::kShapeBoxPadding || kind == runtime_base::kShapeBoxContent) {
+      x -= edges.edges[x_side[i]].UsedWidth();
+      y -= edges.edges[y_side[i]].UsedWidth();
+      if (kind == runtime_base::kShapeBoxContent) {
+        x -= outset(padding, x_side[i]);
+        y -= outset(padding, y_side[i]);
+      }
+    }
+    if (x <= 0 || y <= 0) x = y = 0;
+    rect->radius_x[i] = x;
+    rect->radius_y[i] = y;
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<const FloatAreaShape> FloatAreaShape::ForFloat(const BoxLayoutNode& box) {
@@ -143,10 +223,10 @@ std::shared_ptr<const FloatAreaShape> FloatAreaShape::ForFloat(const BoxLayoutNo
     return std::make_shared<const FloatAreaShape>(
         BasicShapeArea(*spec->shape, reference, margin, width, height));
   }
-  // A box keyword alone: the box itself.
-  // FIXME: the box's border radii do not round it yet.
+  // A box keyword alone: the box itself, rounded by the border radii as they reach that box.
   RoundedRect rect{reference.left, reference.top, reference.left + reference.width,
                    reference.top + reference.height};
+  RoundBoxCorners(*style, box, kind, &rect);
   return std::make_shared<const FloatAreaShape>(FromRoundedRect(rect, margin, width, height));
 }
 

@@ -1,8 +1,8 @@
 // FloatAreaShape: the area that a float with a shape-outside takes from the lines beside it,
 // in the space of the float's margin box (the origin at its top left). A basic shape or a box
-// keyword resolves in its reference box to a rounded rectangle (a circle and an ellipse are
-// rectangles rounded all round) or to a polygon; the shape margin grows it, and the margin box
-// clips it.
+// keyword resolves in its reference box to a rounded rectangle (a box keyword's box rounded by
+// the border radii as they reach that box; a circle and an ellipse are rectangles rounded all
+// round) or to a polygon; the shape margin grows it, and the margin box clips it.
 //
 //   std::shared_ptr<const FloatAreaShape> shape = FloatAreaShape::ForFloat(box);
 //   float left, right;

@@ -332,6 +332,15 @@ TEST_F(FloatLayoutFrameTest, LinesFlowAroundTheShapeOutsideOfAFloat) {
        "0 30 30 0 0"},
       {"float:left; width:30px; height:30px; margin:0 10px 10px 0; shape-outside:border-box",
        "30 30 30 0 0"},
+      // The border radii round a box keyword's box: as they are for the border box, less the
+      // padding inside it, grown by the margin outside it (a corner with no margin beside it
+      // stays as it is on that axis).
+      {"float:left; border-radius:20px; shape-outside:border-box", "37.3281 40 40 37.3281 0"},
+      {"float:left; width:30px; height:30px; border:5px solid; border-radius:25px; "
+       "shape-outside:padding-box",
+       "31.1875 35 35 31.1875 0"},
+      {"float:left; margin:0 10px 0 0; border-radius:0 20px 20px 0; shape-outside:margin-box",
+       "45.9844 50 50 45.9844 0"},
       {"float:left; shape-outside:none", "40 40 40 40 0"},
   };
   for (const Case& c : cases) {
