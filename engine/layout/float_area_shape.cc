@@ -8,8 +8,16 @@
 #include <limits>
 #include <utility>
 
+#include "engine/css/values/computed_image.h"
+#include "engine/css/values/style_image.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/node.h"
+#include "engine/heap/gc_root_handle.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
+#include "engine/layout/layout_block_flow.h"
+#include "gfx2d/bitmap.h"
+#include "gfx2d/image.h"
 #include "runtime_base/layout/clip_path_geometry.h"
 #include "runtime_base/layout/layout_lengths.h"
 #include "runtime_base/style/computed_style.h"
@@ -179,13 +187,83 @@ void RoundBoxCorners(const runtime_base::ComputedStyle& style, const BoxLayoutNo
   }
 }
 
+// Lays the lines beside a float out again when the image of its shape arrives: the blocks that
+// list the float lay out, and place it with the image's shape. Both the float's node and the
+// content are watched weakly; a watch that fired, or whose node or content is gone, is dropped
+// at the next layout that looks for one (never while the content notifies).
+class ShapeImageArrivalWatch final : public StyleImageObserver {
+ public:
+  ShapeImageArrivalWatch(Node* node, StyleImageContent* content) : node_(node), content_(content) {
+    content->AddObserver(this);
+  }
+  ~ShapeImageArrivalWatch() {
+    if (StyleImageContent* content = content_.Get()) content->RemoveObserver(this);
+  }
+  void StyleImageChanged() override {
+    if (fired_) return;
+    fired_ = true;
+    Node* node = node_.Get();
+    if (node == nullptr) return;
+    LayoutNode* layout_node = node->GetLayoutBox();
+    if (layout_node != nullptr && layout_node->IsBox() && layout_node->IsFloating()) {
+      BlockFlowBox::RemoveFloatFromBlockLists(*static_cast<BoxLayoutNode*>(layout_node));
+    }
+    if (Document* document = node->document()) document->ScheduleFrameUpdate();
+  }
+  bool StyleImageWillRender() override { return node_.Get() != nullptr; }
+  bool Watches(const Node* node, const StyleImageContent* content) const {
+    return node_.Get() == node && content_.Get() == content;
+  }
+  bool Done() const { return fired_ || node_.Get() == nullptr || content_.Get() == nullptr; }
+
+ private:
+  GcWeakRootHandle<Node> node_;
+  GcWeakRootHandle<StyleImageContent> content_;
+  bool fired_ = false;
+};
+
+std::vector<std::unique_ptr<ShapeImageArrivalWatch>>& ShapeImageWatches() {
+  static thread_local auto* const watches =
+      new std::vector<std::unique_ptr<ShapeImageArrivalWatch>>();
+  return *watches;
+}
+
+void WatchShapeImage(Node* node, StyleImageContent* content) {
+  std::vector<std::unique_ptr<ShapeImageArrivalWatch>>& watches = ShapeImageWatches();
+  std::erase_if(watches, [](const auto& watch) { return watch->Done(); });
+  for (const auto& watch : watches) {
+    if (watch->Watches(node, content)) return;
+  }
+  watches.push_back(std::make_unique<ShapeImageArrivalWatch>(node, content));
+}
+
+// The decoded image of a float's shape-outside image; null while it loads (the float's node is
+// then watched for its arrival) and when its fetch or decoding failed.
+base::RefPtr<gfx2d::Image> ShapeImageOf(const BoxLayoutNode& box,
+                                        const runtime_base::ShapeSpec& spec) {
+  if (spec.image == nullptr) return nullptr;
+  const StyleImage* image = ComputedImageOfSlot(spec.image)->AsStyleImage();
+  StyleImageContent* content = image != nullptr ? image->Content() : nullptr;
+  if (content == nullptr) return nullptr;
+  if (content->LoadingState() == StyleImageContent::kLoaded) return content->DecodedImage();
+  if (content->LoadingState() <= StyleImageContent::kLoading && box.GetNode() != nullptr) {
+    WatchShapeImage(box.GetNode(), content);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::shared_ptr<const FloatAreaShape> FloatAreaShape::ForFloat(const BoxLayoutNode& box) {
   const runtime_base::ComputedStyle* style = box.style();
   if (style == nullptr) return nullptr;
   const runtime_base::ShapeSpec* spec = style->extra().shape_outside.get();
-  if (spec == nullptr || spec->kind == runtime_base::ShapeSpec::kImage) return nullptr;
+  if (spec == nullptr) return nullptr;
+  base::RefPtr<gfx2d::Image> image;
+  if (spec->kind == runtime_base::ShapeSpec::kImage) {
+    image = ShapeImageOf(box, *spec);
+    if (image == nullptr || image->GetPixels() == nullptr) return nullptr;
+  }
   // The reference box in the margin box's space: the margin box unless the value names another.
   const runtime_base::BoxOutsets& margins = box.geometry().margins;
   const runtime_base::SubpixelRect& frame = box.FrameRect();
@@ -219,6 +297,12 @@ std::shared_ptr<const FloatAreaShape> FloatAreaShape::ForFloat(const BoxLayoutNo
   const BlockContainerBox* container = box.ContainingBlock();
   const float base = container != nullptr ? container->ContentWidth().ToFloat() : 0;
   const float margin = std::max(0.0f, LengthToFloat(style->extra().shape_margin, base));
+  if (image != nullptr) {
+    return std::make_shared<const FloatAreaShape>(FromImagePixels(
+        *image->GetPixels(), style->extra().shape_image_threshold, reference.left, reference.top,
+        reference.left + reference.width, reference.top + reference.height, margin, width,
+        height));
+  }
   if (spec->kind == runtime_base::ShapeSpec::kBasicShape && spec->shape != nullptr) {
     return std::make_shared<const FloatAreaShape>(
         BasicShapeArea(*spec->shape, reference, margin, width, height));
@@ -277,6 +361,43 @@ FloatAreaShape FloatAreaShape::FromPolygon(std::vector<Point> points, float marg
   return area;
 }
 
+FloatAreaShape FloatAreaShape::FromImagePixels(const gfx2d::Bitmap& pixels, float threshold,
+                                               float left, float top, float right, float bottom,
+                                               float margin, float width, float height) {
+  const int32_t columns = pixels.width();
+  const int32_t rows = pixels.height();
+  if (columns <= 0 || rows <= 0 || !(right > left) || !(bottom > top)) {
+    return FloatAreaShape(Kind::kEmpty, 0, width, height);
+  }
+  // Alpha above the threshold counts (a threshold of 0 takes every pixel not fully transparent).
+  const float limit = std::clamp(threshold, 0.0f, 1.0f) * 255;
+  const float column_width = (right - left) / static_cast<float>(columns);
+  FloatAreaShape area(Kind::kRows, margin, width, height);
+  area.rows_top_ = top;
+  area.row_height_ = (bottom - top) / static_cast<float>(rows);
+  area.rows_.reserve(rows);
+  bool any = false;
+  for (int32_t y = 0; y < rows; ++y) {
+    int32_t first = -1;
+    int32_t last = -1;
+    for (int32_t x = 0; x < columns; ++x) {
+      if (static_cast<float>(pixels.GetColor(x, y) >> 24) > limit) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    }
+    if (first < 0) {
+      area.rows_.push_back({1, 0});
+      continue;
+    }
+    any = true;
+    area.rows_.push_back({left + column_width * static_cast<float>(first),
+                          left + column_width * static_cast<float>(last + 1)});
+  }
+  if (!any) return FloatAreaShape(Kind::kEmpty, 0, width, height);
+  return area;
+}
+
 bool FloatAreaShape::ExtentInBand(float top, float bottom, float* left, float* right) const {
   bottom = std::max(bottom, top);
   // The margin box clips the area.
@@ -292,6 +413,9 @@ bool FloatAreaShape::ExtentInBand(float top, float bottom, float* left, float* r
       break;
     case Kind::kPolygon:
       reached = PolygonExtent(top, bottom, left, right);
+      break;
+    case Kind::kRows:
+      reached = RowsExtent(top, bottom, left, right);
       break;
   }
   if (!reached) return false;
@@ -331,6 +455,31 @@ bool FloatAreaShape::PolygonExtent(float top, float bottom, float* left, float* 
     const float to = b.y == a.y ? b.x : x_at(std::min(b.y, high));
     min_x = std::min({min_x, from, to});
     max_x = std::max({max_x, from, to});
+  }
+  if (min_x > max_x) return false;
+  *left = min_x - margin_;
+  *right = max_x + margin_;
+  return true;
+}
+
+bool FloatAreaShape::RowsExtent(float top, float bottom, float* left, float* right) const {
+  // The rows the band widened by the margin meets (a band of no height meets the row it is in),
+  // their extents joined and grown by the margin.
+  const float low = top - margin_;
+  const float high = bottom + margin_;
+  const auto count = static_cast<int64_t>(rows_.size());
+  int64_t first = static_cast<int64_t>(std::floor((low - rows_top_) / row_height_));
+  int64_t last = high > low ? static_cast<int64_t>(std::ceil((high - rows_top_) / row_height_)) - 1
+                            : first;
+  first = std::max<int64_t>(first, 0);
+  last = std::min<int64_t>(last, count - 1);
+  float min_x = std::numeric_limits<float>::infinity();
+  float max_x = -std::numeric_limits<float>::infinity();
+  for (int64_t i = first; i <= last; ++i) {
+    const Row& row = rows_[static_cast<size_t>(i)];
+    if (row.left > row.right) continue;
+    min_x = std::min(min_x, row.left);
+    max_x = std::max(max_x, row.right);
   }
   if (min_x > max_x) return false;
   *left = min_x - margin_;

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/bindings/support/test/trace_reader.h"
 #include "engine/dom/nodes/document.h"
@@ -19,8 +21,11 @@
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_statistics.h"
 #include "engine/testing/laid_out_page_fixture.h"
+#include "base/callback/bind.h"
 #include "gfx2d/bitmap.h"
+#include "gfx2d/png_codec.h"
 #include "gfx2d/raster_canvas.h"
+#include "runtime_base/loader/cross_origin_fetch.h"
 
 namespace engine {
 namespace {
@@ -402,6 +407,82 @@ TEST_F(FloatLayoutFrameTest, LinesFlowAroundTheShapeOutsideOfAFloat) {
 // A block added beside a float is placed where its first child's top margin, collapsing
 // through its top, puts it before it is laid out: it is laid out once, not first higher up beside
 // the float and then again.
+// A float shaped by an image excludes its margin box until the image arrives; then the lines
+// beside it go by the part of the image, stretched over its content box, whose alpha is above
+// the threshold.
+TEST_F(FloatLayoutFrameTest, LinesFlowAroundTheOpaquePartOfAShapeImage) {
+  // 4 x 4: the top half opaque, the third row opaque in its first column and half transparent in
+  // its second, the last row opaque in its first column.
+  gfx2d::Bitmap bitmap;
+  ASSERT_TRUE(bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(4, 4)));
+  for (int32_t y = 0; y < 4; ++y) {
+    for (int32_t x = 0; x < 4; ++x) {
+      bitmap.GetRow32(y)[x] = y < 2 || x == 0 ? 0xFF000000u : (y == 2 && x == 1 ? 0x80000000u : 0);
+    }
+  }
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(gfx2d::EncodePng(bitmap, &png));
+  const std::string bytes(png.begin(), png.end());
+  struct Case {
+    const char* style;   // beside the float's shape-outside
+    const char* before;  // the starts of the first five lines while the image loads
+    const char* after;   // and once it has arrived
+  } cases[] = {
+      {"", "40 40 40 40 0", "40 40 20 10 0"},
+      {"shape-image-threshold:0.6", "40 40 40 40 0", "40 40 10 10 0"},
+      // Drawn over the content box: the padding is outside the shape.
+      {"padding-right:10px; width:30px", "40 40 40 40 0", "30 30 15 7.5 0"},
+      // A missing image leaves the margin box.
+      {"shape-outside:url(missing.png)", "40 40 40 40 0", "40 40 40 40 0"},
+  };
+  frame_ = NewFrame("https", "a.example");
+  // Each page asks for its own copy of the image (a query of its own), answered on a task.
+  frame_->set_script_response_fetcher([this, &bytes](const std::string& url,
+                                                     runtime_base::FetchCorsMode mode,
+                                                     ScriptResponseCallback done) {
+    const bool ok = url.rfind("https://a.example/shape.png", 0) == 0;
+    (void)runner_->PostTask(KILN_FROM_HERE,
+                            base::BindOnce(
+                                [](ScriptResponseCallback done, bool ok, std::string bytes) {
+                                  done(ok, bytes, runtime_base::FetchResponseType::kBasic);
+                                },
+                                std::move(done), ok, ok ? bytes : std::string()));
+  });
+  int page = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    ShowTextPage("<div id=c style='width:100px'><div style='float:left; width:40px; height:40px;"
+                 " shape-outside:url(shape.png?" +
+                 std::to_string(++page) + "); " + c.style +
+                 "'></div>x x x x x x x x x x x x x x x x x x x x x x x x x</div>");
+    auto starts = [this]() {
+      std::ostringstream out;
+      int count = 0;
+      for (const runtime_base::RootLineBox& line : ById("c")->GetLayoutBox()->line_boxes()->lines()) {
+        if (count++ == 5) break;
+        if (count > 1) out << " ";
+        out << line.rect.x().ToFloat();
+      }
+      return out.str();
+    };
+    EXPECT_EQ(starts(), c.before);
+    runner_->RunUntilIdle();
+    Relayout();
+    EXPECT_EQ(starts(), c.after);
+  }
+  // A script raising the threshold of the first page's float lays its lines out again.
+  ShowTextPage("<div id=c style='width:100px'><div id=f style='float:left; width:40px;"
+               " height:40px; shape-outside:url(shape.png?again)'></div>"
+               "x x x x x x x x x x x x x x x x x x x x x x x x x</div>");
+  runner_->RunUntilIdle();
+  Relayout();
+  Run("f.style.shapeImageThreshold = '0.6'");
+  Relayout();
+  const runtime_base::LineBoxSequence* lines = ById("c")->GetLayoutBox()->line_boxes();
+  ASSERT_GE(lines->lines().size(), 3u);
+  EXPECT_EQ(lines->lines()[2].rect.x(), SubpixelLength::FromInt(10));
+}
+
 TEST_F(FloatLayoutFrameTest, ANewBlockIsLaidOutOnceWhereItsFirstChildsMarginPutsIt) {
   Load(
       "<div id=root style='display:flow-root; width:100px'>"
