@@ -245,7 +245,12 @@ base::RefPtr<gfx2d::Image> ShapeImageOf(const BoxLayoutNode& box,
   const StyleImage* image = ComputedImageOfSlot(spec.image)->AsStyleImage();
   StyleImageContent* content = image != nullptr ? image->Content() : nullptr;
   if (content == nullptr) return nullptr;
-  if (content->LoadingState() == StyleImageContent::kLoaded) return content->DecodedImage();
+  if (content->LoadingState() == StyleImageContent::kLoaded) {
+    // The lines beside the float are measurable by scripts: the pixels of an image from another
+    // origin that did not allow it shape nothing.
+    if (content->IsOpaqueResponse()) return nullptr;
+    return content->DecodedImage();
+  }
   if (content->LoadingState() <= StyleImageContent::kLoading && box.GetNode() != nullptr) {
     WatchShapeImage(box.GetNode(), content);
   }

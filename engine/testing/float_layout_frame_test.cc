@@ -432,8 +432,10 @@ TEST_F(FloatLayoutFrameTest, LinesFlowAroundTheOpaquePartOfAShapeImage) {
       {"shape-image-threshold:0.6", "40 40 40 40 0", "40 40 10 10 0"},
       // Drawn over the content box: the padding is outside the shape.
       {"padding-right:10px; width:30px", "40 40 40 40 0", "30 30 15 7.5 0"},
-      // A missing image leaves the margin box.
+      // A missing image leaves the margin box; so does one from another origin that did not
+      // allow its pixels to be read.
       {"shape-outside:url(missing.png)", "40 40 40 40 0", "40 40 40 40 0"},
+      {"shape-outside:url(shape.png?opaque)", "40 40 40 40 0", "40 40 40 40 0"},
   };
   frame_ = NewFrame("https", "a.example");
   // Each page asks for its own copy of the image (a query of its own), answered on a task.
@@ -441,12 +443,14 @@ TEST_F(FloatLayoutFrameTest, LinesFlowAroundTheOpaquePartOfAShapeImage) {
                                                      runtime_base::FetchCorsMode mode,
                                                      ScriptResponseCallback done) {
     const bool ok = url.rfind("https://a.example/shape.png", 0) == 0;
-    (void)runner_->PostTask(KILN_FROM_HERE,
-                            base::BindOnce(
-                                [](ScriptResponseCallback done, bool ok, std::string bytes) {
-                                  done(ok, bytes, runtime_base::FetchResponseType::kBasic);
-                                },
-                                std::move(done), ok, ok ? bytes : std::string()));
+    const runtime_base::FetchResponseType type = url.find("opaque") != std::string::npos
+                                                     ? runtime_base::FetchResponseType::kOpaque
+                                                     : runtime_base::FetchResponseType::kBasic;
+    (void)runner_->PostTask(
+        KILN_FROM_HERE,
+        base::BindOnce([](ScriptResponseCallback done, bool ok, std::string bytes,
+                          runtime_base::FetchResponseType type) { done(ok, bytes, type); },
+                       std::move(done), ok, ok ? bytes : std::string(), type));
   });
   int page = 0;
   for (const Case& c : cases) {
