@@ -28,9 +28,11 @@ class FetchedImageContent final : public StyleImageContent {
   }
   bool KnownToBeOpaque() const override { return opaque_; }
   base::RefPtr<gfx2d::Image> DecodedImage() const override { return image_; }
+  bool IsOpaqueResponse() const override { return opaque_response_; }
 
-  void Finish(bool ok, const std::string& bytes) {
+  void Finish(bool ok, const std::string& bytes, runtime_base::FetchResponseType type) {
     if (state_ != kLoading) return;
+    opaque_response_ = type == runtime_base::FetchResponseType::kOpaque;
     gfx2d::Bitmap bitmap;
     if (!ok) {
       state_ = kLoadFailed;
@@ -48,6 +50,7 @@ class FetchedImageContent final : public StyleImageContent {
  private:
   int32_t state_ = kLoading;
   bool opaque_ = false;
+  bool opaque_response_ = false;
   base::RefPtr<gfx2d::Image> image_;
 };
 
@@ -83,8 +86,8 @@ class FrameStyleImageFetcher final : public StyleImageFetcher {
     frame->script_response_fetcher()(
         request.url, CorsModeOf(request.cross_origin),
         [content = GcRootHandle<FetchedImageContent>(content)](bool ok, const std::string& bytes,
-                                                               runtime_base::FetchResponseType) {
-          content.Get()->Finish(ok, bytes);
+                                                               runtime_base::FetchResponseType type) {
+          content.Get()->Finish(ok, bytes, type);
         });
     return content;
   }

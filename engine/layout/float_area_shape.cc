@@ -8,8 +8,16 @@
 #include <limits>
 #include <utility>
 
+#include "engine/css/values/computed_image.h"
+#include "engine/css/values/style_image.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/node.h"
+#include "engine/heap/gc_root_handle.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
+#include "engine/layout/layout_block_flow.h"
+#include "gfx2d/bitmap.h"
+#include "gfx2d/image.h"
 #include "runtime_base/layout/clip_path_geometry.h"
 #include "runtime_base/layout/layout_lengths.h"
 #include "runtime_base/style/computed_style.h"
@@ -99,13 +107,168 @@ float LeastSideInset(const FloatAreaShape::RoundedRect& rect, int upper, int low
   return std::min(SideInsetAt(rect, upper, lower, top), SideInsetAt(rect, upper, lower, bottom));
 }
 
+// The radius of a corner of the margin box, `radius` being the border box's and `margin` the
+// margin on that side: the two added, less so where the radius is small against the margin, so
+// that a sharp corner stays sharp.
+float MarginBoxRadius(float radius, float margin) {
+  if (radius <= 0) return 0;
+  if (margin <= 0 || radius >= margin) return std::max(0.0f, radius + margin);
+  const float ratio = radius / margin - 1;
+  return radius + margin * (1 + ratio * ratio * ratio);
+}
+
+// Rounds `rect`, the box `kind` names of `box`, by the box's border radii: as they are on the
+// border box (shrunk together where they do not fit along a side), less the border (and for
+// the content box the padding) inside it, grown by the margin outside it.
+void RoundBoxCorners(const runtime_base::ComputedStyle& style, const BoxLayoutNode& box,
+                     int32_t kind, FloatAreaShape::RoundedRect* rect) {
+  const runtime_base::EdgeSet& edges = style.box().edges;
+  const float width = box.FrameRect().width().ToFloat();
+  const float height = box.FrameRect().height().ToFloat();
+  if (!(width > 0) || !(height > 0)) return;
+  // The style keeps its corners top-left, top-right, bottom-left, bottom-right; the rectangle
+  // goes clockwise.
+  const int style_corner[4] = {0, 1, 3, 2};
+  float rx[4];
+  float ry[4];
+  bool any = false;
+  for (int i = 0; i < 4; ++i) {
+    const runtime_base::LengthPair& corner = edges.corners[style_corner[i]];
+    rx[i] = std::max(0.0f, LengthToFloat(corner.first, width));
+    ry[i] = std::max(0.0f, LengthToFloat(corner.second, height));
+    if (rx[i] <= 0 || ry[i] <= 0) rx[i] = ry[i] = 0;
+    any = any || rx[i] > 0;
+  }
+  if (!any) return;
+  float scale = 1;
+  auto fit = [&scale](float side, float a, float b) {
+    if (a + b > side) scale = std::min(scale, side / (a + b));
+  };
+  fit(width, rx[0], rx[1]);
+  fit(width, rx[3], rx[2]);
+  fit(height, ry[0], ry[3]);
+  fit(height, ry[1], ry[2]);
+  // Per corner: the side its horizontal radius runs from, and its vertical one.
+  const int x_side[4] = {runtime_base::kLeftSide, runtime_base::kRightSide,
+                         runtime_base::kRightSide, runtime_base::kLeftSide};
+  const int y_side[4] = {runtime_base::kTopSide, runtime_base::kTopSide,
+                         runtime_base::kBottomSide, runtime_base::kBottomSide};
+  const runtime_base::BoxOutsets& margins = box.geometry().margins;
+  const runtime_base::BoxOutsets padding = box.UsedPaddings();
+  auto outset = [](const runtime_base::BoxOutsets& outsets, int side) {
+    switch (side) {
+      case runtime_base::kLeftSide:
+        return outsets.left.ToFloat();
+      case runtime_base::kRightSide:
+        return outsets.right.ToFloat();
+      case runtime_base::kTopSide:
+        return outsets.top.ToFloat();
+      default:
+        return outsets.bottom.ToFloat();
+    }
+  };
+  for (int i = 0; i < 4; ++i) {
+    float x = rx[i] * scale;
+    float y = ry[i] * scale;
+    if (kind == runtime_base::kShapeBoxMargin || kind == runtime_base::kShapeBoxNone) {
+      x = MarginBoxRadius(x, outset(margins, x_side[i]));
+      y = MarginBoxRadius(y, outset(margins, y_side[i]));
+    } else if (kind == runtime_base::kShapeBoxPadding || kind == runtime_base::kShapeBoxContent) {
+      x -= edges.edges[x_side[i]].UsedWidth();
+      y -= edges.edges[y_side[i]].UsedWidth();
+      if (kind == runtime_base::kShapeBoxContent) {
+        x -= outset(padding, x_side[i]);
+        y -= outset(padding, y_side[i]);
+      }
+    }
+    if (x <= 0 || y <= 0) x = y = 0;
+    rect->radius_x[i] = x;
+    rect->radius_y[i] = y;
+  }
+}
+
+// Lays the lines beside a float out again when the image of its shape arrives: the blocks that
+// list the float lay out, and place it with the image's shape. Both the float's node and the
+// content are watched weakly; a watch that fired, or whose node or content is gone, is dropped
+// at the next layout that looks for one (never while the content notifies).
+class ShapeImageArrivalWatch final : public StyleImageObserver {
+ public:
+  ShapeImageArrivalWatch(Node* node, StyleImageContent* content) : node_(node), content_(content) {
+    content->AddObserver(this);
+  }
+  ~ShapeImageArrivalWatch() {
+    if (StyleImageContent* content = content_.Get()) content->RemoveObserver(this);
+  }
+  void StyleImageChanged() override {
+    if (fired_) return;
+    fired_ = true;
+    Node* node = node_.Get();
+    if (node == nullptr) return;
+    LayoutNode* layout_node = node->GetLayoutBox();
+    if (layout_node != nullptr && layout_node->IsBox() && layout_node->IsFloating()) {
+      BlockFlowBox::RemoveFloatFromBlockLists(*static_cast<BoxLayoutNode*>(layout_node));
+    }
+    if (Document* document = node->document()) document->ScheduleFrameUpdate();
+  }
+  bool StyleImageWillRender() override { return node_.Get() != nullptr; }
+  bool Watches(const Node* node, const StyleImageContent* content) const {
+    return node_.Get() == node && content_.Get() == content;
+  }
+  bool Done() const { return fired_ || node_.Get() == nullptr || content_.Get() == nullptr; }
+
+ private:
+  GcWeakRootHandle<Node> node_;
+  GcWeakRootHandle<StyleImageContent> content_;
+  bool fired_ = false;
+};
+
+std::vector<std::unique_ptr<ShapeImageArrivalWatch>>& ShapeImageWatches() {
+  static thread_local auto* const watches =
+      new std::vector<std::unique_ptr<ShapeImageArrivalWatch>>();
+  return *watches;
+}
+
+void WatchShapeImage(Node* node, StyleImageContent* content) {
+  std::vector<std::unique_ptr<ShapeImageArrivalWatch>>& watches = ShapeImageWatches();
+  std::erase_if(watches, [](const auto& watch) { return watch->Done(); });
+  for (const auto& watch : watches) {
+    if (watch->Watches(node, content)) return;
+  }
+  watches.push_back(std::make_unique<ShapeImageArrivalWatch>(node, content));
+}
+
+// The decoded image of a float's shape-outside image; null while it loads (the float's node is
+// then watched for its arrival) and when its fetch or decoding failed.
+base::RefPtr<gfx2d::Image> ShapeImageOf(const BoxLayoutNode& box,
+                                        const runtime_base::ShapeSpec& spec) {
+  if (spec.image == nullptr) return nullptr;
+  const StyleImage* image = ComputedImageOfSlot(spec.image)->AsStyleImage();
+  StyleImageContent* content = image != nullptr ? image->Content() : nullptr;
+  if (content == nullptr) return nullptr;
+  if (content->LoadingState() == StyleImageContent::kLoaded) {
+    // The lines beside the float are measurable by scripts: the pixels of an image from another
+    // origin that did not allow it shape nothing.
+    if (content->IsOpaqueResponse()) return nullptr;
+    return content->DecodedImage();
+  }
+  if (content->LoadingState() <= StyleImageContent::kLoading && box.GetNode() != nullptr) {
+    WatchShapeImage(box.GetNode(), content);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::shared_ptr<const FloatAreaShape> FloatAreaShape::ForFloat(const BoxLayoutNode& box) {
   const runtime_base::ComputedStyle* style = box.style();
   if (style == nullptr) return nullptr;
   const runtime_base::ShapeSpec* spec = style->extra().shape_outside.get();
-  if (spec == nullptr || spec->kind == runtime_base::ShapeSpec::kImage) return nullptr;
+  if (spec == nullptr) return nullptr;
+  base::RefPtr<gfx2d::Image> image;
+  if (spec->kind == runtime_base::ShapeSpec::kImage) {
+    image = ShapeImageOf(box, *spec);
+    if (image == nullptr || image->GetPixels() == nullptr) return nullptr;
+  }
   // The reference box in the margin box's space: the margin box unless the value names another.
   const runtime_base::BoxOutsets& margins = box.geometry().margins;
   const runtime_base::SubpixelRect& frame = box.FrameRect();
@@ -139,14 +302,20 @@ std::shared_ptr<const FloatAreaShape> FloatAreaShape::ForFloat(const BoxLayoutNo
   const BlockContainerBox* container = box.ContainingBlock();
   const float base = container != nullptr ? container->ContentWidth().ToFloat() : 0;
   const float margin = std::max(0.0f, LengthToFloat(style->extra().shape_margin, base));
+  if (image != nullptr) {
+    return std::make_shared<const FloatAreaShape>(FromImagePixels(
+        *image->GetPixels(), style->extra().shape_image_threshold, reference.left, reference.top,
+        reference.left + reference.width, reference.top + reference.height, margin, width,
+        height));
+  }
   if (spec->kind == runtime_base::ShapeSpec::kBasicShape && spec->shape != nullptr) {
     return std::make_shared<const FloatAreaShape>(
         BasicShapeArea(*spec->shape, reference, margin, width, height));
   }
-  // A box keyword alone: the box itself.
-  // FIXME: the box's border radii do not round it yet.
+  // A box keyword alone: the box itself, rounded by the border radii as they reach that box.
   RoundedRect rect{reference.left, reference.top, reference.left + reference.width,
                    reference.top + reference.height};
+  RoundBoxCorners(*style, box, kind, &rect);
   return std::make_shared<const FloatAreaShape>(FromRoundedRect(rect, margin, width, height));
 }
 
@@ -197,6 +366,43 @@ FloatAreaShape FloatAreaShape::FromPolygon(std::vector<Point> points, float marg
   return area;
 }
 
+FloatAreaShape FloatAreaShape::FromImagePixels(const gfx2d::Bitmap& pixels, float threshold,
+                                               float left, float top, float right, float bottom,
+                                               float margin, float width, float height) {
+  const int32_t columns = pixels.width();
+  const int32_t rows = pixels.height();
+  if (columns <= 0 || rows <= 0 || !(right > left) || !(bottom > top)) {
+    return FloatAreaShape(Kind::kEmpty, 0, width, height);
+  }
+  // Alpha above the threshold counts (a threshold of 0 takes every pixel not fully transparent).
+  const float limit = std::clamp(threshold, 0.0f, 1.0f) * 255;
+  const float column_width = (right - left) / static_cast<float>(columns);
+  FloatAreaShape area(Kind::kRows, margin, width, height);
+  area.rows_top_ = top;
+  area.row_height_ = (bottom - top) / static_cast<float>(rows);
+  area.rows_.reserve(rows);
+  bool any = false;
+  for (int32_t y = 0; y < rows; ++y) {
+    int32_t first = -1;
+    int32_t last = -1;
+    for (int32_t x = 0; x < columns; ++x) {
+      if (static_cast<float>(pixels.GetColor(x, y) >> 24) > limit) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    }
+    if (first < 0) {
+      area.rows_.push_back({1, 0});
+      continue;
+    }
+    any = true;
+    area.rows_.push_back({left + column_width * static_cast<float>(first),
+                          left + column_width * static_cast<float>(last + 1)});
+  }
+  if (!any) return FloatAreaShape(Kind::kEmpty, 0, width, height);
+  return area;
+}
+
 bool FloatAreaShape::ExtentInBand(float top, float bottom, float* left, float* right) const {
   bottom = std::max(bottom, top);
   // The margin box clips the area.
@@ -212,6 +418,9 @@ bool FloatAreaShape::ExtentInBand(float top, float bottom, float* left, float* r
       break;
     case Kind::kPolygon:
       reached = PolygonExtent(top, bottom, left, right);
+      break;
+    case Kind::kRows:
+      reached = RowsExtent(top, bottom, left, right);
       break;
   }
   if (!reached) return false;
@@ -251,6 +460,31 @@ bool FloatAreaShape::PolygonExtent(float top, float bottom, float* left, float* 
     const float to = b.y == a.y ? b.x : x_at(std::min(b.y, high));
     min_x = std::min({min_x, from, to});
     max_x = std::max({max_x, from, to});
+  }
+  if (min_x > max_x) return false;
+  *left = min_x - margin_;
+  *right = max_x + margin_;
+  return true;
+}
+
+bool FloatAreaShape::RowsExtent(float top, float bottom, float* left, float* right) const {
+  // The rows the band widened by the margin meets (a band of no height meets the row it is in),
+  // their extents joined and grown by the margin.
+  const float low = top - margin_;
+  const float high = bottom + margin_;
+  const auto count = static_cast<int64_t>(rows_.size());
+  int64_t first = static_cast<int64_t>(std::floor((low - rows_top_) / row_height_));
+  int64_t last = high > low ? static_cast<int64_t>(std::ceil((high - rows_top_) / row_height_)) - 1
+                            : first;
+  first = std::max<int64_t>(first, 0);
+  last = std::min<int64_t>(last, count - 1);
+  float min_x = std::numeric_limits<float>::infinity();
+  float max_x = -std::numeric_limits<float>::infinity();
+  for (int64_t i = first; i <= last; ++i) {
+    const Row& row = rows_[static_cast<size_t>(i)];
+    if (row.left > row.right) continue;
+    min_x = std::min(min_x, row.left);
+    max_x = std::max(max_x, row.right);
   }
   if (min_x > max_x) return false;
   *left = min_x - margin_;

@@ -1,8 +1,8 @@
 // FloatAreaShape: the area that a float with a shape-outside takes from the lines beside it,
 // in the space of the float's margin box (the origin at its top left). A basic shape or a box
-// keyword resolves in its reference box to a rounded rectangle (a circle and an ellipse are
-// rectangles rounded all round) or to a polygon; the shape margin grows it, and the margin box
-// clips it.
+// keyword resolves in its reference box to a rounded rectangle (a box keyword's box rounded by
+// the border radii as they reach that box; a circle and an ellipse are rectangles rounded all
+// round) or to a polygon; the shape margin grows it, and the margin box clips it.
 //
 //   std::shared_ptr<const FloatAreaShape> shape = FloatAreaShape::ForFloat(box);
 //   float left, right;
@@ -17,6 +17,10 @@
 
 #include <memory>
 #include <vector>
+
+namespace gfx2d {
+class Bitmap;
+}
 
 namespace engine {
 
@@ -39,8 +43,9 @@ class FloatAreaShape {
   };
 
   // The area of the laid-out float `box` as its style's shape-outside gives it; null without a
-  // shape-outside value, for an image (FIXME: the outline of an image's opaque part is not
-  // followed; such a float excludes its margin box), and for a box without a style.
+  // shape-outside value, for a box without a style, and for an image that has not arrived (or
+  // gave nothing): such a float excludes its margin box. An image still loading is watched, and
+  // its arrival lays the lines beside the float out again.
   static std::shared_ptr<const FloatAreaShape> ForFloat(const BoxLayoutNode& box);
 
   // Shapes in a margin box of `width` by `height`, grown by `margin` (0 or more). Radii that do
@@ -54,18 +59,31 @@ class FloatAreaShape {
   static FloatAreaShape FromPolygon(std::vector<Point> points, float margin, float width,
                                     float height);
 
+  // The part of `pixels`, drawn over the box from (`left`, `top`) to (`right`, `bottom`), whose
+  // alpha is above `threshold` (0 to 1 of full opacity), grown by `margin` like a polygon. An
+  // image with no such pixel, or a box with no area, leaves an empty shape.
+  static FloatAreaShape FromImagePixels(const gfx2d::Bitmap& pixels, float threshold, float left,
+                                        float top, float right, float bottom, float margin,
+                                        float width, float height);
+
   // The horizontal extent `[*left, *right]` of the area over the band of heights
   // `[top, bottom)` (a band of no height is its top line); false when the area does not reach
   // the band, so lines there pass the float as if it were not there.
   [[nodiscard]] bool ExtentInBand(float top, float bottom, float* left, float* right) const;
 
  private:
-  enum class Kind { kEmpty, kRoundedRect, kPolygon };
+  enum class Kind { kEmpty, kRoundedRect, kPolygon, kRows };
+  // One pixel row of an image shape: the extent of its opaque part (left above right: none).
+  struct Row {
+    float left;
+    float right;
+  };
   FloatAreaShape(Kind kind, float margin, float width, float height)
       : kind_(kind), margin_(margin), width_(width), height_(height) {}
 
   bool RoundedRectExtent(float top, float bottom, float* left, float* right) const;
   bool PolygonExtent(float top, float bottom, float* left, float* right) const;
+  bool RowsExtent(float top, float bottom, float* left, float* right) const;
 
   Kind kind_;
   float margin_;
@@ -73,6 +91,10 @@ class FloatAreaShape {
   float height_;
   RoundedRect rect_;
   std::vector<Point> points_;
+  // Image shapes: the rows, each `row_height_` tall, from `rows_top_` down.
+  std::vector<Row> rows_;
+  float rows_top_ = 0;
+  float row_height_ = 1;
 };
 
 }  // namespace engine

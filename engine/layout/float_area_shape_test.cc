@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "gfx2d/bitmap.h"
+
 namespace engine {
 namespace {
 
@@ -72,6 +74,46 @@ TEST(FloatAreaShapeTest, PolygonsReachAsFarAsTheirEdgesInTheBand) {
   const FloatAreaShape grown =
       FloatAreaShape::FromPolygon({{20, 0}, {40, 20}, {20, 40}, {0, 20}}, 5, 100, 100);
   EXPECT_EQ(Extent(grown, 0, 5), "5,35");
+}
+
+// Image rows over a box from 10,10 to 50,30 in a 60 by 60 margin box: a 2 x 2 image whose top
+// row is opaque in its right pixel only and whose bottom row is transparent but for a faint left
+// pixel (alpha 0x40).
+TEST(FloatAreaShapeTest, ImageRowsReachAsFarAsTheirPixelsAboveTheThreshold) {
+  gfx2d::Bitmap pixels;
+  ASSERT_TRUE(pixels.Allocate(gfx2d::ImageInfo::MakeN32Premul(2, 2)));
+  pixels.GetRow32(0)[0] = 0;
+  pixels.GetRow32(0)[1] = 0xFF000000u;
+  pixels.GetRow32(1)[0] = 0x40000000u;
+  pixels.GetRow32(1)[1] = 0;
+  struct Case {
+    float threshold, margin, top, bottom;
+    const char* extent;
+  } cases[] = {
+      {0, 0, 0, 10, "none"},
+      {0, 0, 10, 20, "30,50"},
+      {0, 0, 15, 25, "10,50"},
+      {0, 0, 25, 25, "10,30"},
+      // The faint pixel is below a threshold of a half: nothing reaches the lower row.
+      {0.5f, 0, 20, 30, "none"},
+      {0.5f, 0, 15, 25, "30,50"},
+      // The margin widens the band and the extent, within the margin box.
+      {0, 5, 30, 40, "5,35"},
+      {0, 15, 0, 5, "15,60"},
+      {0, 0, 30, 40, "none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.threshold << " margin " << c.margin << " " << c.top
+                                    << "-" << c.bottom);
+    const FloatAreaShape shape =
+        FloatAreaShape::FromImagePixels(pixels, c.threshold, 10, 10, 50, 30, c.margin, 60, 60);
+    EXPECT_EQ(Extent(shape, c.top, c.bottom), c.extent);
+  }
+  // An image with nothing opaque enough, or a box with no area, takes nothing.
+  EXPECT_EQ(Extent(FloatAreaShape::FromImagePixels(pixels, 1, 10, 10, 50, 30, 0, 60, 60), 10, 30),
+            "none");
+  EXPECT_EQ(Extent(FloatAreaShape::FromImagePixels(pixels, 0, 10, 10, 10, 30, 0, 60, 60), 10, 30),
+            "none");
 }
 
 }  // namespace

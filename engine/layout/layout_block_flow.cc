@@ -2,6 +2,8 @@
 
 #include "base/check/check.h"
 #include "engine/css/resolver/style_flags.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_lifecycle.h"
 #include "runtime_base/layout/subpixel_geometry.h"
 
 namespace engine {
@@ -100,6 +102,95 @@ void BlockFlowBox::ChildLeftNormalFlow(LayoutNode* child) {
   }
   if (anonymous_flow(next))
     MoveChildrenTo(static_cast<BlockFlowBox*>(next), child, next, next->FirstChild());
+}
+
+LayoutNode* BlockFlowBox::RemoveChild(LayoutNode* child) {
+  Document* document = GetDocument();
+  if (ChildrenInline() ||
+      (document != nullptr && document->lifecycle_state() >= kLifecycleTeardownRunning)) {
+    return LayoutNode::RemoveChild(child);
+  }
+  const bool left_flow_or_wrapper =
+      child->IsFloating() || child->IsOutOfFlowPositioned() || child->IsAnonymousBlock();
+  LayoutNode* previous = child->PreviousSibling();
+  LayoutNode* next = child->NextSibling();
+  bool merged = false;
+  // A block gone from between two runs of inline content: the runs are one again, in the
+  // wrapper before it.
+  if (previous != nullptr && next != nullptr && !child->IsInlineLevel() &&
+      previous->IsBlockFlow() && next->IsBlockFlow()) {
+    merged = static_cast<BlockFlowBox*>(previous)->MergeAdjacentAnonymousBlocks(
+        static_cast<BlockFlowBox*>(next));
+    if (merged) next = nullptr;
+  }
+  LayoutNode::RemoveChild(child);
+  // Floats and out-of-flow boxes between the wrapper before the gap and the inline content
+  // after them go into the wrapper, as they would have in a page loaded without the block.
+  if (!merged && previous != nullptr && next != nullptr && CanMergeAnonymousBlock(*previous) &&
+      (next->IsFloating() || next->IsOutOfFlowPositioned())) {
+    static_cast<BlockFlowBox*>(previous)->AdoptFollowingFloatSiblings();
+    merged = previous->NextSibling() == nullptr;
+    next = nullptr;
+  }
+  LayoutNode* remaining = previous != nullptr ? previous : next;
+  if (remaining != nullptr && remaining->IsBlockFlow() && remaining->PreviousSibling() == nullptr &&
+      remaining->NextSibling() == nullptr && (merged || CanMergeAnonymousBlock(*remaining))) {
+    UnwrapAnonymousBlockChild(static_cast<BlockFlowBox*>(remaining));
+  }
+  if (FirstChild() != nullptr && !left_flow_or_wrapper) InlineChildrenIfPossible();
+  return child;
+}
+
+bool BlockFlowBox::CanMergeAnonymousBlock(const LayoutNode& block) {
+  return block.IsAnonymousBlock() && block.IsBlockFlow();
+}
+
+bool BlockFlowBox::MergeAdjacentAnonymousBlocks(BlockFlowBox* next) {
+  if (!CanMergeAnonymousBlock(*this) || !CanMergeAnonymousBlock(*next)) return false;
+  KILN_CHECK(next->Parent() == Parent(), "only a sibling merges into a block");
+  MarkNeedsLayout(layout_reason::kAnonymousBlockChange);
+  // Two wrappers of inline content hold lines; two of block children hold blocks. Were they
+  // to differ, the inline run goes into a wrapper of its own among the blocks.
+  if (ChildrenInline() != next->ChildrenInline()) {
+    if (ChildrenInline()) {
+      WrapInlineChildren(nullptr);
+    } else {
+      next->WrapInlineChildren(nullptr);
+    }
+  }
+  if (next->FirstChild() != nullptr) {
+    next->MoveChildrenTo(this, next->FirstChild(), nullptr, nullptr);
+  }
+  if (LayoutNode* parent = next->Parent()) parent->ChildListRemove(next);
+  LayoutNode::Destroy(next);
+  return true;
+}
+
+void BlockFlowBox::AdoptFollowingFloatSiblings() {
+  LayoutNode* parent = Parent();
+  if (parent == nullptr || !parent->IsBlockFlow()) return;
+  auto* block_parent = static_cast<BlockFlowBox*>(parent);
+  for (LayoutNode* sibling = NextSibling();
+       sibling != nullptr && (sibling->IsFloating() || sibling->IsOutOfFlowPositioned());) {
+    LayoutNode* after = sibling->NextSibling();
+    block_parent->MoveChildrenTo(this, sibling, after, nullptr);
+    sibling = after;
+  }
+  LayoutNode* following = NextSibling();
+  if (following != nullptr && following->IsBlockFlow()) {
+    MergeAdjacentAnonymousBlocks(static_cast<BlockFlowBox*>(following));
+  }
+}
+
+void BlockFlowBox::UnwrapAnonymousBlockChild(BlockFlowBox* child) {
+  KILN_CHECK(child->Parent() == this, "only a child of this block is unwrapped into it");
+  const bool children_inline = child->ChildrenInline();
+  // Its lines name the boxes that move; this block's lines, if any, name none of them.
+  child->line_boxes_.Clear();
+  line_boxes_.Clear();
+  DissolveAnonymousChild(child);
+  SetChildrenInline(children_inline);
+  MarkNeedsLayout(layout_reason::kAnonymousBlockChange);
 }
 
 bool BlockFlowBox::InlineChildrenIfPossible() {

@@ -60,6 +60,23 @@ class BlockFlowBox : public BlockContainerBox {
   // lines again, the child among them; otherwise the child joins the wrapper before it (or,
   // failing that, the one after it), so that it is placed among the lines beside it.
   void ChildLeftNormalFlow(LayoutNode* child);
+  // Unlinks `child`. Among block children, the anonymous blocks of inline content on either
+  // side of a removed block become one, and an anonymous block left as the only child gives its
+  // inline content back to this block; where only anonymous wrappers of inline content remain,
+  // they dissolve too. While the document is torn down the child is only unlinked.
+  LayoutNode* RemoveChild(LayoutNode* child) override;
+  // Whether `block` is an anonymous block flow that may merge with a neighbour or dissolve into
+  // its parent.
+  static bool CanMergeAnonymousBlock(const LayoutNode& block);
+  // Moves the children of `next`, the anonymous block after this one, to the end of this block
+  // and destroys `next`; false, nothing changed, unless both are mergeable anonymous blocks.
+  bool MergeAdjacentAnonymousBlocks(BlockFlowBox* next);
+  // Moves the floating and out-of-flow siblings right after this anonymous block into it, and
+  // merges the anonymous block after them into it when there is one.
+  void AdoptFollowingFloatSiblings();
+  // Gives the children of anonymous child `child` to this block in its place, this block taking
+  // its children-inline state, and destroys it.
+  void UnwrapAnonymousBlockChild(BlockFlowBox* child);
 
   // --- Margin collapsing values (defaults from the box's own margins) ---
   SubpixelLength PositiveBeforeMargin() const;

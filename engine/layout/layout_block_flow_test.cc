@@ -195,6 +195,44 @@ TEST_F(BlockFlowBoxTest, DissolvingAWrapperMovesItsChildrenUp) {
   EXPECT_TRUE(root_->NeedsLayout());
 }
 
+// Removing block children: the anonymous blocks on both sides of the gap merge, the last
+// wrapper left alone gives its content back, and blocks with no wrapper beside them stay.
+TEST_F(BlockFlowBoxTest, RemovingABlockMergesTheWrappersBesideIt) {
+  TextLayoutNode* a = Text(u"a");
+  TextLayoutNode* b = Text(u"b");
+  BlockFlowBox* first = Block();
+  BlockFlowBox* second = Block();
+  BlockFlowBox* third = Block();
+  root_->AddChild(a);
+  root_->AddChild(first);
+  root_->AddChild(b);
+  root_->AddChild(second);
+  root_->AddChild(Text(u"c"));
+  root_->AddChild(third);
+  root_->ClearNeedsLayout();
+  LayoutNode::Destroy(root_->RemoveChild(first));
+  EXPECT_EQ(a->Parent(), b->Parent());
+  EXPECT_TRUE(a->Parent()->IsAnonymousBlock());
+  EXPECT_TRUE(root_->NeedsLayout());
+  // Between a wrapper and a block nothing merges.
+  LayoutNode::Destroy(root_->RemoveChild(third));
+  EXPECT_EQ(Dump(),
+            "BlockFlowBox rect=0,0 0x0\n"
+            "  BlockFlowBox anonymous rect=0,0 0x0\n"
+            "    TextLayoutNode \"a\"\n"
+            "    TextLayoutNode \"b\"\n"
+            "  BlockFlowBox rect=0,0 0x0\n"
+            "  BlockFlowBox anonymous rect=0,0 0x0\n"
+            "    TextLayoutNode \"c\"\n");
+  LayoutNode::Destroy(root_->RemoveChild(second));
+  EXPECT_TRUE(root_->ChildrenInline());
+  EXPECT_EQ(Dump(),
+            "BlockFlowBox rect=0,0 0x0\n"
+            "  TextLayoutNode \"a\"\n"
+            "  TextLayoutNode \"b\"\n"
+            "  TextLayoutNode \"c\"\n");
+}
+
 TEST_F(BlockFlowBoxTest, MovingInlineChildrenDropsTheLinesThatShowedThem) {
   TextLayoutNode* a = Text(u"a");
   TextLayoutNode* b = Text(u"b");

@@ -100,8 +100,9 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
   virtual bool CanHaveChildren() const { return false; }
   // Inserts `child` before `before` (null appends); the base inserts it directly.
   virtual void AddChild(LayoutNode* child, LayoutNode* before = nullptr);
-  // Unlinks `child` and returns it; its needs-layout marks reach this node.
-  LayoutNode* RemoveChild(LayoutNode* child);
+  // Unlinks `child` and returns it; its needs-layout marks reach this node. Block flows also
+  // tidy the anonymous blocks around the gap it leaves.
+  virtual LayoutNode* RemoveChild(LayoutNode* child);
 
   // --- Style (layout_style_change.cc) ---
   // Takes `style` (its own reference) as a new style that asks for everything: a full layout and

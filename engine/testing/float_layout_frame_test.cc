@@ -8,6 +8,8 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/bindings/support/test/trace_reader.h"
 #include "engine/dom/nodes/document.h"
@@ -19,8 +21,11 @@
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_statistics.h"
 #include "engine/testing/laid_out_page_fixture.h"
+#include "base/callback/bind.h"
 #include "gfx2d/bitmap.h"
+#include "gfx2d/png_codec.h"
 #include "gfx2d/raster_canvas.h"
+#include "runtime_base/loader/cross_origin_fetch.h"
 
 namespace engine {
 namespace {
@@ -253,6 +258,58 @@ TEST_F(FloatLayoutFrameTest, ABlockThatLeavesTheFlowGoesAmongTheTextBesideIt) {
   }
 }
 
+// A block removed by a script from between two runs of text leaves one run: the anonymous blocks
+// around it merge, and where no other block is left the text goes back to the element's own
+// lines. The text after the gap continues the line before it and wraps on from there, as the
+// script reads it.
+TEST_F(FloatLayoutFrameTest, RemovingABlockJoinsTheTextAroundIt) {
+  struct Case {
+    const char* markup;    // the content of a 50px block; the block d is removed
+    const char* rects;     // the client rects of span s afterwards, "x,y wxh" each
+    const char* children;  // the element's box children afterwards, as in the test above
+  } cases[] = {
+      {"aa <div id=d>x</div><span id=s>bb cc</span>", "30,0 20x10 0,10 20x10", "inline"},
+      {"<div>h</div>aa <div id=d>x</div><span id=s>bb cc</span>", "30,10 20x10 0,20 20x10",
+       "BA"},
+      {"aa <div id=d>x</div><span id=s>bb cc</span><div>t</div>", "30,0 20x10 0,10 20x10", "AB"},
+      // Nothing to join: the block after the gap stays a block.
+      {"<div id=d>x</div><div>y</div><span id=s>bb</span>", "0,10 20x10", "BA"},
+      // A float among the text after the gap comes along with it.
+      {"<div>h</div>aa <div id=d>x</div><div style='float:right; width:10px; height:10px'>"
+       "</div><span id=s>bb</span>",
+       "0,20 20x10", "BA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.markup);
+    Load(std::string("<div id=c style='width:50px'>") + c.markup + "</div>");
+    Run("d.remove()");
+    EXPECT_EQ(Run("Array.from(s.getClientRects()).map(r => r.x + ',' + r.y + ' ' + r.width + "
+                  "'x' + r.height).join(' ')"),
+              c.rects);
+    const LayoutNode* block = ById("c")->GetLayoutBox();
+    std::string children;
+    if (block->ChildrenInline()) {
+      children = "inline";
+    } else {
+      for (const LayoutNode* child = block->FirstChild(); child != nullptr;
+           child = child->NextSibling()) {
+        children += child->IsAnonymousBlock()                               ? "A"
+                    : child->IsFloating() || child->IsOutOfFlowPositioned() ? "F"
+                                                                            : "B";
+      }
+    }
+    EXPECT_EQ(children, c.children);
+    // The page laid out afresh with that content gives the same geometry.
+    std::string content = c.markup;
+    const size_t at = content.find("<div id=d>x</div>");
+    content.erase(at, std::string("<div id=d>x</div>").size());
+    const std::string joined = Run("Array.from(s.getClientRects()).map(r => r.x + ',' + r.y)"
+                                   ".join(' ')");
+    Load(std::string("<div id=c style='width:50px'>") + content + "</div>");
+    EXPECT_EQ(Run("Array.from(s.getClientRects()).map(r => r.x + ',' + r.y).join(' ')"), joined);
+  }
+}
+
 // The lines beside a float with a shape-outside start (or, beside a right float, end) where the
 // shape reaches over each line's heights, and pass the float where the shape does not reach
 // them; blocks that keep clear of floats still go by its margin box.
@@ -280,6 +337,15 @@ TEST_F(FloatLayoutFrameTest, LinesFlowAroundTheShapeOutsideOfAFloat) {
        "0 30 30 0 0"},
       {"float:left; width:30px; height:30px; margin:0 10px 10px 0; shape-outside:border-box",
        "30 30 30 0 0"},
+      // The border radii round a box keyword's box: as they are for the border box, less the
+      // padding inside it, grown by the margin outside it (a corner with no margin beside it
+      // stays as it is on that axis).
+      {"float:left; border-radius:20px; shape-outside:border-box", "37.3281 40 40 37.3281 0"},
+      {"float:left; width:30px; height:30px; border:5px solid; border-radius:25px; "
+       "shape-outside:padding-box",
+       "31.1875 35 35 31.1875 0"},
+      {"float:left; margin:0 10px 0 0; border-radius:0 20px 20px 0; shape-outside:margin-box",
+       "45.9844 50 50 45.9844 0"},
       {"float:left; shape-outside:none", "40 40 40 40 0"},
   };
   for (const Case& c : cases) {
@@ -341,6 +407,86 @@ TEST_F(FloatLayoutFrameTest, LinesFlowAroundTheShapeOutsideOfAFloat) {
 // A block added beside a float is placed where its first child's top margin, collapsing
 // through its top, puts it before it is laid out: it is laid out once, not first higher up beside
 // the float and then again.
+// A float shaped by an image excludes its margin box until the image arrives; then the lines
+// beside it go by the part of the image, stretched over its content box, whose alpha is above
+// the threshold.
+TEST_F(FloatLayoutFrameTest, LinesFlowAroundTheOpaquePartOfAShapeImage) {
+  // 4 x 4: the top half opaque, the third row opaque in its first column and half transparent in
+  // its second, the last row opaque in its first column.
+  gfx2d::Bitmap bitmap;
+  ASSERT_TRUE(bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(4, 4)));
+  for (int32_t y = 0; y < 4; ++y) {
+    for (int32_t x = 0; x < 4; ++x) {
+      bitmap.GetRow32(y)[x] = y < 2 || x == 0 ? 0xFF000000u : (y == 2 && x == 1 ? 0x80000000u : 0);
+    }
+  }
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(gfx2d::EncodePng(bitmap, &png));
+  const std::string bytes(png.begin(), png.end());
+  struct Case {
+    const char* style;   // beside the float's shape-outside
+    const char* before;  // the starts of the first five lines while the image loads
+    const char* after;   // and once it has arrived
+  } cases[] = {
+      {"", "40 40 40 40 0", "40 40 20 10 0"},
+      {"shape-image-threshold:0.6", "40 40 40 40 0", "40 40 10 10 0"},
+      // Drawn over the content box: the padding is outside the shape.
+      {"padding-right:10px; width:30px", "40 40 40 40 0", "30 30 15 7.5 0"},
+      // A missing image leaves the margin box; so does one from another origin that did not
+      // allow its pixels to be read.
+      {"shape-outside:url(missing.png)", "40 40 40 40 0", "40 40 40 40 0"},
+      {"shape-outside:url(shape.png?opaque)", "40 40 40 40 0", "40 40 40 40 0"},
+  };
+  frame_ = NewFrame("https", "a.example");
+  // Each page asks for its own copy of the image (a query of its own), answered on a task.
+  frame_->set_script_response_fetcher([this, &bytes](const std::string& url,
+                                                     runtime_base::FetchCorsMode mode,
+                                                     ScriptResponseCallback done) {
+    const bool ok = url.rfind("https://a.example/shape.png", 0) == 0;
+    const runtime_base::FetchResponseType type = url.find("opaque") != std::string::npos
+                                                     ? runtime_base::FetchResponseType::kOpaque
+                                                     : runtime_base::FetchResponseType::kBasic;
+    (void)runner_->PostTask(
+        KILN_FROM_HERE,
+        base::BindOnce([](ScriptResponseCallback done, bool ok, std::string bytes,
+                          runtime_base::FetchResponseType type) { done(ok, bytes, type); },
+                       std::move(done), ok, ok ? bytes : std::string(), type));
+  });
+  int page = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    ShowTextPage("<div id=c style='width:100px'><div style='float:left; width:40px; height:40px;"
+                 " shape-outside:url(shape.png?" +
+                 std::to_string(++page) + "); " + c.style +
+                 "'></div>x x x x x x x x x x x x x x x x x x x x x x x x x</div>");
+    auto starts = [this]() {
+      std::ostringstream out;
+      int count = 0;
+      for (const runtime_base::RootLineBox& line : ById("c")->GetLayoutBox()->line_boxes()->lines()) {
+        if (count++ == 5) break;
+        if (count > 1) out << " ";
+        out << line.rect.x().ToFloat();
+      }
+      return out.str();
+    };
+    EXPECT_EQ(starts(), c.before);
+    runner_->RunUntilIdle();
+    Relayout();
+    EXPECT_EQ(starts(), c.after);
+  }
+  // A script raising the threshold of the first page's float lays its lines out again.
+  ShowTextPage("<div id=c style='width:100px'><div id=f style='float:left; width:40px;"
+               " height:40px; shape-outside:url(shape.png?again)'></div>"
+               "x x x x x x x x x x x x x x x x x x x x x x x x x</div>");
+  runner_->RunUntilIdle();
+  Relayout();
+  Run("f.style.shapeImageThreshold = '0.6'");
+  Relayout();
+  const runtime_base::LineBoxSequence* lines = ById("c")->GetLayoutBox()->line_boxes();
+  ASSERT_GE(lines->lines().size(), 3u);
+  EXPECT_EQ(lines->lines()[2].rect.x(), SubpixelLength::FromInt(10));
+}
+
 TEST_F(FloatLayoutFrameTest, ANewBlockIsLaidOutOnceWhereItsFirstChildsMarginPutsIt) {
   Load(
       "<div id=root style='display:flow-root; width:100px'>"

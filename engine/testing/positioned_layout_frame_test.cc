@@ -127,6 +127,17 @@ TEST_F(PositionedLayoutFrameTest, FixedBoxesAndBoxesWithoutPositionedAncestorsUs
   EXPECT_EQ(Rect("abs"), "5,585 10x10");
 }
 
+// A page taller than its view has a vertical scrollbar: a fixed box placed against the right
+// edge of the viewport sits left of it, in the layout viewport less the scrollbar.
+TEST_F(PositionedLayoutFrameTest, FixedBoxesUseTheViewportLessItsScrollbars) {
+  Load(
+      "<div id=fixed style='position:fixed; right:0; top:0; width:10px; height:10px'></div>"
+      "<div id=wide style='position:fixed; left:0; right:0; top:20px; height:10px'></div>"
+      "<div style='height:3000px'></div>");
+  EXPECT_EQ(Run("[innerWidth, document.documentElement.clientWidth].join()"), "800,785");
+  EXPECT_EQ(Run("[fixed.offsetLeft, wide.offsetWidth].join()"), "775,785");
+}
+
 TEST_F(PositionedLayoutFrameTest, AFixedBoxKeepsItsViewportPlaceInAScrolledPage) {
   Load(
       "<div id=fixed style='position:fixed; left:20px; top:30px; width:50px; height:40px'>"

@@ -69,6 +69,7 @@ enum class ApplierKind : uint8_t {
   kClipPath,
   kShapeOutside,
   kShapeMargin,
+  kShapeImageThreshold,
   kBoxReflect,
   kPerspective,
   kPageSize,
@@ -239,6 +240,7 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   table[kPropertyClipPath] = ApplierKind::kClipPath;
   table[kPropertyShapeOutside] = ApplierKind::kShapeOutside;
   table[kPropertyShapeMargin] = ApplierKind::kShapeMargin;
+  table[kPropertyShapeImageThreshold] = ApplierKind::kShapeImageThreshold;
   table[kPropertyWebkitBoxReflect] = ApplierKind::kBoxReflect;
   table[kPropertyPerspective] = ApplierKind::kPerspective;
   table[kPropertyObjectPosition] = ApplierKind::kPositionPair;
@@ -782,6 +784,11 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
         style.MutableExtra()->shape_margin = Length::Fixed(0);
       }
       return;
+    case ApplierKind::kShapeImageThreshold:
+      if (style.extra().shape_image_threshold != 0) {
+        style.MutableExtra()->shape_image_threshold = 0;
+      }
+      return;
     case ApplierKind::kBoxReflect:
       if (style.extra().box_reflect) style.MutableExtra()->box_reflect = {};
       return;
@@ -989,6 +996,11 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kShapeMargin:
       if (!(style.extra().shape_margin == parent->extra().shape_margin)) {
         style.MutableExtra()->shape_margin = parent->extra().shape_margin;
+      }
+      return;
+    case ApplierKind::kShapeImageThreshold:
+      if (style.extra().shape_image_threshold != parent->extra().shape_image_threshold) {
+        style.MutableExtra()->shape_image_threshold = parent->extra().shape_image_threshold;
       }
       return;
     case ApplierKind::kBoxReflect:
@@ -1461,6 +1473,18 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
         return;
       }
       if (!(style.extra().shape_margin == margin)) style.MutableExtra()->shape_margin = margin;
+      return;
+    }
+    case ApplierKind::kShapeImageThreshold: {
+      // A number (or percentage) of full opacity, clamped to 0 to 1.
+      const NumericStyleValue* numeric = NumericOf(value);
+      if (numeric == nullptr) return;
+      double number = numeric->DoubleValue();
+      if (numeric->UnitType() == kUnitPercentage) number /= 100;
+      const float threshold = std::clamp(Finite(number), 0.0f, 1.0f);
+      if (style.extra().shape_image_threshold != threshold) {
+        style.MutableExtra()->shape_image_threshold = threshold;
+      }
       return;
     }
     case ApplierKind::kBoxReflect:

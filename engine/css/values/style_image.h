@@ -81,6 +81,9 @@ class StyleImageContent {
   virtual bool KnownToBeOpaque() const { return false; }
   // The decoded image, with a new reference; null while there is none.
   virtual base::RefPtr<gfx2d::Image> DecodedImage() const { return nullptr; }
+  // Whether the image came from another origin without its consent (an opaque response): it may
+  // be drawn, but nothing the page can measure may depend on its pixels.
+  virtual bool IsOpaqueResponse() const { return false; }
 
   // Observers are not owned; each removes itself before it dies. The loader calls
   // NotifyImageChanged when the image changes.
