@@ -111,6 +111,13 @@ void SetBorderWidthUnits(StyleResolutionState& state, int edge, uint32_t units);
 StyleColor BorderColorOf(const ComputedStyle& style, int edge);
 runtime_base::FlexData* MutableFlex(ComputedStyle& style);
 
+// The emphasis mark (runtime_base::InheritedExtraData::emphasis_mark) of a shape keyword; 0 for
+// none and every keyword that names no shape. The setters write only a changed value and say
+// whether they did.
+uint32_t EmphasisMarkForKeyword(int32_t keyword);
+bool SetEmphasisFill(ComputedStyle* style, uint32_t fill);
+bool SetEmphasisMark(ComputedStyle* style, uint32_t mark);
+
 // property_appliers_effects.cc
 // Generated content (property_appliers_content.cc).
 // The stored list style (runtime_base::ListStyleKind) of a list-style-type keyword or none; 0
