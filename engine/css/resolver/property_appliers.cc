@@ -1,5 +1,6 @@
 #include "engine/css/resolver/property_appliers.h"
 
+#include <cmath>
 #include <span>
 #include <vector>
 
@@ -1490,7 +1491,12 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
         // the factor.
         length = Length::Percent(Finite(numeric->DoubleValue() * 100));
       } else if (numeric->UnitType() == kUnitPercentage) {
-        length = Length::Fixed(Finite(style.FontSize() * numeric->DoubleValue() / 100));
+        // The percentage is taken whole (saturating at the 32-bit range) before it scales the
+        // font size.
+        const double percent = std::trunc(std::clamp(
+            static_cast<double>(Finite(numeric->DoubleValue())), static_cast<double>(INT32_MIN),
+            static_cast<double>(INT32_MAX)));
+        length = Length::Fixed(Finite(style.FontSize() * percent / 100));
       } else if (!ToLength(state, value, &length)) {
         return;
       }

@@ -825,6 +825,27 @@ TEST_F(StyleResolutionTest, TextAlignFollowsTheParent) {
   EXPECT_EQ(TextAlignKindOf(*ResolveText("text-align: -webkit-match-parent", start)), 0u);
 }
 
+// A line height given as a number is kept as a percentage of the font size, so a child with a
+// larger font scales it; a percentage resolves against the element's own font (truncated to a
+// whole percent first) and a child inherits the pixels.
+TEST_F(StyleResolutionTest, NumberLineHeightsStayRelativeAndPercentagesResolve) {
+  const struct {
+    const char* parent;
+    runtime_base::Length stored;
+    const char* child_text;
+  } cases[] = {
+      {"font-size: 16px; line-height: 1.5", runtime_base::Length::Percent(150), "30px"},
+      {"font-size: 16px; line-height: 150%", runtime_base::Length::Fixed(24), "24px"},
+      {"font-size: 16px; line-height: 150.9%", runtime_base::Length::Fixed(24), "24px"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parent);
+    ComputedStyle* parent = ResolveText(c.parent);
+    EXPECT_EQ(parent->font().line_height, c.stored);
+    EXPECT_EQ(Text(*ResolveText("font-size: 20px", parent), kPropertyLineHeight), c.child_text);
+  }
+}
+
 TEST_F(StyleResolutionTest, PlaceholderBeforeRenderingAndTheRoot) {
   MatchedDeclarationList list;
   StyleResolveOptions not_ready;
