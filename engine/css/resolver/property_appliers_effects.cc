@@ -665,4 +665,33 @@ bool TransformListHasRelativeLengths(const StyleValue* list) {
   return HasRelativeLength(list);
 }
 
+// The filters of a surface drawn away from any element (a canvas's filter text): as the filter
+// property converts them, but against a fixed context (the initial style's font for its font
+// sizes, a view of kOffscreenFilterView for viewport units, zoom 1), with no feature counted,
+// url() references left out and a shadow without a colour in opaque black. A keyword, or a list
+// with an item that does not convert, gives no operations.
+style_appliers::FilterListRef ConvertOffscreenFilterOperations(const StyleValue& value) {
+  style_appliers::FilterListRef filters = style_appliers::FilterListRef::Create();
+  if (!value.IsA(StyleValueClass::kList)) return filters;
+  StyleResolutionState state(nullptr, ElementStyleContext(), nullptr, nullptr);
+  state.SetStyle(CreateInitialStyle());
+  state.SetViewport(kOffscreenFilterView);
+  // A shadow without a colour takes the text colour: opaque black here, no element's.
+  if (state.style()->font().color != 0xFF000000u) state.style()->MutableFont()->color = 0xFF000000u;
+  const auto& list = To<StyleValueList>(value);
+  std::vector<runtime_base::FilterOperation> operations;
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    const StyleValue* item = list.item(i);
+    if (item != nullptr && item->IsA(StyleValueClass::kUrl)) continue;
+    runtime_base::FilterOperation operation;
+    if (item == nullptr || !item->IsA(StyleValueClass::kFunction) ||
+        !style_appliers::ToFilterOperation(state, To<FunctionStyleValue>(*item), &operation)) {
+      return style_appliers::FilterListRef::Create();
+    }
+    operations.push_back(std::move(operation));
+  }
+  runtime_base::FilterOperationList::MutableAccess(&filters)->operations = std::move(operations);
+  return filters;
+}
+
 }  // namespace engine

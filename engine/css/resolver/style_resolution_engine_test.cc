@@ -1182,6 +1182,41 @@ TEST_F(StyleResolutionTest, ZoomMultipliesTheParentsEffectiveZoom) {
   EXPECT_EQ(zero->rect().zoom, 1);
 }
 
+// Filters converted away from any element: lengths against the fixed context (the initial 16 px
+// font, a 300 x 150 view), url() references left out, a shadow without a colour in opaque black;
+// a keyword or an item that does not convert gives no operations.
+TEST(OffscreenFilterTest, FiltersConvertAgainstAFixedContext) {
+  using runtime_base::FilterOperation;
+  const StyleValue* value =
+      Declarations("filter: url(#f) drop-shadow(1px 2px) blur(1em) hue-rotate() opacity(50%)")
+          ->GetPropertyValue(kPropertyFilter);
+  ASSERT_NE(value, nullptr);
+  runtime_base::StyleGroupRef<runtime_base::FilterOperationList> filters =
+      ConvertOffscreenFilterOperations(*value);
+  ASSERT_NE(filters.get(), nullptr);
+  const std::vector<FilterOperation>& operations = filters->operations;
+  ASSERT_EQ(operations.size(), 4u);
+  EXPECT_EQ(operations[0].kind, FilterOperation::kDropShadow);
+  EXPECT_EQ(operations[0].shadow.color.Resolve(0x12345678), 0xFF000000u);
+  const struct {
+    FilterOperation::Kind kind;
+    double amount;
+  } cases[] = {{FilterOperation::kBlur, 16}, {FilterOperation::kHueRotate, 0},
+               {FilterOperation::kOpacity, 0.5}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(operations[i + 1].kind, cases[i].kind);
+    EXPECT_FLOAT_EQ(operations[i + 1].amount, cases[i].amount);
+  }
+  const StyleValue* viewport = Declarations("filter: blur(10vw)")->GetPropertyValue(kPropertyFilter);
+  ASSERT_NE(viewport, nullptr);
+  ASSERT_EQ(ConvertOffscreenFilterOperations(*viewport)->operations.size(), 1u);
+  EXPECT_FLOAT_EQ(ConvertOffscreenFilterOperations(*viewport)->operations[0].amount, 30);
+  const StyleValue* none = Declarations("filter: none")->GetPropertyValue(kPropertyFilter);
+  ASSERT_NE(none, nullptr);
+  EXPECT_TRUE(ConvertOffscreenFilterOperations(*none)->operations.empty());
+}
+
 TEST(AnimationStandInDeathTest, EnteringAnimationCodeTraps) {
   EXPECT_DEATH(EnterAnimationCode("style-driven animations are not built"), "");
 }
