@@ -57,8 +57,7 @@ const gfx2d::Image* GeneratedImageBox::replaced_image() const {
     }
     return generated_pixels_.get();
   }
-  generated_pixels_ =
-      PaintedImagePixels(*document, style(), To<PaintImageValue>(*value), size);
+  generated_pixels_ = PaintedImagePixels(*document, style(), To<PaintImageValue>(*value), size);
   generated_size_ = size;
   return generated_pixels_.get();
 }
@@ -105,8 +104,7 @@ runtime_base::SubpixelPair GeneratedImageBox::IntrinsicSize() const {
       // Between its images' sizes; nothing while one of them is missing.
       if (GetDocument() == nullptr) return {};
       const BoxGradientClient client(*GetDocument(), style());
-      const gfx2d::ISize fixed =
-          To<CrossFadeImageValue>(*value).FixedSize(client, {width, height});
+      const gfx2d::ISize fixed = To<CrossFadeImageValue>(*value).FixedSize(client, {width, height});
       width = static_cast<float>(fixed.width);
       height = static_cast<float>(fixed.height);
     }

@@ -605,8 +605,8 @@ void DrawEmphasisMarks(const TextBox& box, SubpixelPair block_offset, const Emph
     if (face == nullptr) return;
     const std::u16string& mark = *emphasis.text;
     const size_t units = mark.size() > 1 && mark[0] >= 0xD800 && mark[0] <= 0xDBFF ? 2 : 1;
-    const std::vector<uint16_t> glyphs =
-        gfx2d::TextToGlyphs(mark.data(), units * sizeof(char16_t), gfx2d::TextEncoding::kUtf16, *face);
+    const std::vector<uint16_t> glyphs = gfx2d::TextToGlyphs(mark.data(), units * sizeof(char16_t),
+                                                             gfx2d::TextEncoding::kUtf16, *face);
     if (glyphs.empty()) return;
     run.font = GlyphRunFont(*box.font, face);
     run.font.size = size;
@@ -1666,9 +1666,10 @@ void PaintReflection(const LayoutNodeBase& start, const PaintLayer& layer, Paint
   if (rect.IsEmpty()) return;
   const EdgeImageData* mask = reflection.mask.get();
   if (mask != nullptr && mask->image() != nullptr && DrawableRecord(mask) == nullptr) return;
-  const bool vertical =
-      reflection.direction == ReflectionSpec::kBelow || reflection.direction == ReflectionSpec::kAbove;
-  const float offset = LengthToFloat(reflection.offset, static_cast<float>(vertical ? rect.height : rect.width));
+  const bool vertical = reflection.direction == ReflectionSpec::kBelow ||
+                        reflection.direction == ReflectionSpec::kAbove;
+  const float offset =
+      LengthToFloat(reflection.offset, static_cast<float>(vertical ? rect.height : rect.width));
   if (!std::isfinite(offset) || std::fabs(offset) > 1e7f) return;
   // The layer painted again into a list of its own, which the mirror then plays. The clips open
   // around the box stay open around its reflection: none of them is closed inside it.

@@ -1493,9 +1493,9 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       } else if (numeric->UnitType() == kUnitPercentage) {
         // The percentage is taken whole (saturating at the 32-bit range) before it scales the
         // font size.
-        const double percent = std::trunc(std::clamp(
-            static_cast<double>(Finite(numeric->DoubleValue())), static_cast<double>(INT32_MIN),
-            static_cast<double>(INT32_MAX)));
+        const double percent =
+            std::trunc(std::clamp(static_cast<double>(Finite(numeric->DoubleValue())),
+                                  static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
         length = Length::Fixed(Finite(style.FontSize() * percent / 100));
       } else if (!ToLength(state, value, &length)) {
         return;

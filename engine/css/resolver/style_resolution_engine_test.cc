@@ -1201,14 +1201,16 @@ TEST(OffscreenFilterTest, FiltersConvertAgainstAFixedContext) {
   const struct {
     FilterOperation::Kind kind;
     double amount;
-  } cases[] = {{FilterOperation::kBlur, 16}, {FilterOperation::kHueRotate, 0},
+  } cases[] = {{FilterOperation::kBlur, 16},
+               {FilterOperation::kHueRotate, 0},
                {FilterOperation::kOpacity, 0.5}};
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(operations[i + 1].kind, cases[i].kind);
     EXPECT_FLOAT_EQ(operations[i + 1].amount, cases[i].amount);
   }
-  const StyleValue* viewport = Declarations("filter: blur(10vw)")->GetPropertyValue(kPropertyFilter);
+  const StyleValue* viewport =
+      Declarations("filter: blur(10vw)")->GetPropertyValue(kPropertyFilter);
   ASSERT_NE(viewport, nullptr);
   ASSERT_EQ(ConvertOffscreenFilterOperations(*viewport)->operations.size(), 1u);
   EXPECT_FLOAT_EQ(ConvertOffscreenFilterOperations(*viewport)->operations[0].amount, 30);
