@@ -1199,6 +1199,15 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
   }
 }
 
+// The alignment kinds of the keywords left .. -webkit-center (0-6) and end (8); 7 (start) for
+// every other keyword.
+uint32_t TextAlignKindForKeyword(int32_t keyword) {
+  if (keyword >= kKeywordLeft && keyword <= kKeywordWebkitCenter) {
+    return static_cast<uint32_t>(keyword - kKeywordLeft);
+  }
+  return keyword == kKeywordEnd ? 8 : 7;
+}
+
 void ApplyValueTextAlign(StyleResolutionState& state, const StyleValue* value) {
   const ComputedStyle* parent = state.parent_style();
   uint32_t parent_kind = parent != nullptr ? TextAlignKindOf(*parent) : 7;
@@ -1212,10 +1221,8 @@ void ApplyValueTextAlign(StyleResolutionState& state, const StyleValue* value) {
       kind = 7;
     } else if (keyword == kKeywordInternalCenter) {
       kind = 2;
-    } else if (keyword >= kKeywordLeft && keyword <= kKeywordWebkitCenter) {
-      kind = static_cast<uint32_t>(keyword - kKeywordLeft);
-    } else if (keyword == kKeywordEnd) {
-      kind = 8;
+    } else {
+      kind = TextAlignKindForKeyword(keyword);
     }
   } else if (parent_kind == 7) {
     kind = parent_ltr ? 0 : 1;

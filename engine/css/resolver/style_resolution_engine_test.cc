@@ -1185,6 +1185,25 @@ TEST_F(StyleResolutionTest, ZoomMultipliesTheParentsEffectiveZoom) {
 // Filters converted away from any element: lengths against the fixed context (the initial 16 px
 // font, a 300 x 150 view), url() references left out, a shadow without a colour in opaque black;
 // a keyword or an item that does not convert gives no operations.
+// The emphasis mark and text-align keyword tables, with the value of keywords outside them.
+TEST(KeywordTableTest, EmphasisMarksAndTextAlignKinds) {
+  const struct {
+    int32_t keyword;
+    uint32_t mark;
+    uint32_t align;
+  } cases[] = {
+      {kKeywordCircle, 3, 7},   {kKeywordDot, 2, 7},    {kKeywordDoubleCircle, 4, 7},
+      {kKeywordTriangle, 5, 7}, {kKeywordSesame, 6, 7}, {kKeywordNone, 0, 7},
+      {kKeywordFilled, 0, 7},   {kKeywordLeft, 0, 0},   {kKeywordWebkitCenter, 0, 6},
+      {kKeywordEnd, 0, 8},      {kKeywordStart, 0, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keyword);
+    EXPECT_EQ(style_appliers::EmphasisMarkForKeyword(c.keyword), c.mark);
+    EXPECT_EQ(style_appliers::TextAlignKindForKeyword(c.keyword), c.align);
+  }
+}
+
 TEST(OffscreenFilterTest, FiltersConvertAgainstAFixedContext) {
   using runtime_base::FilterOperation;
   const StyleValue* value =
