@@ -1310,6 +1310,28 @@ TEST_F(BoxPaintGoldenTest, ReflectionsMirrorTheBoxOnTheirSide) {
              100, 96);
 }
 
+// Reflected boxes nested in one another paint in time that grows with their depth, not
+// doubling at each level: the boxes inside a reflection show no reflections of their own.
+TEST_F(BoxPaintGoldenTest, NestedReflectionsPaintInBoundedTime) {
+  std::string html =
+      "<!doctype html><style>body{margin:0} div{-webkit-box-reflect:below 1px;padding:0 1px}"
+      "</style>";
+  constexpr int kDepth = 300;
+  for (int i = 0; i < kDepth; ++i) html += "<div>";
+  html += "<p style='margin:0;width:4px;height:4px;background:#0a0'></p>";
+  for (int i = 0; i < kDepth; ++i) html += "</div>";
+  ShowPage(html);
+  view_->Resize({700, 20});
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
+  ASSERT_NE(list, nullptr);
+  const gfx2d::Bitmap painted = Raster(*list, 700, 20);
+  // The innermost box and its reflection one pixel below it.
+  EXPECT_EQ(painted.GetColor(kDepth + 1, 1), 0xFF00AA00u);
+  EXPECT_EQ(painted.GetColor(kDepth + 1, 6), 0xFF00AA00u);
+}
+
 // A span clipped to a shape shows what it paints on the lines (its background, its text and a
 // nested box's) only inside the shape; a span broken across lines is clipped as one box placed
 // through its pieces, as its background is, a cloned one piece by piece. The text around it is

@@ -1056,6 +1056,9 @@ struct PaintContext {
     gfx2d::IntRect rect;
   };
   std::vector<OpenClip> open_clips = {};
+  // A reflection is being painted: the reflected boxes inside it show no reflections of their
+  // own, so that nested reflections cost a copy each rather than doubling at every level.
+  bool in_reflection = false;
 };
 
 // Layers nested deeper than this are not painted, so that painting's recursion through
@@ -1659,7 +1662,8 @@ gfx2d::Matrix ReflectionMatrix(const ReflectionSpec& reflection, const gfx2d::In
 // Paints a reflected box's reflection, under the box's own painting: all its layer paints again,
 // mirrored to the side its reflection shows on, seen through the reflection's mask image (drawn
 // over the box before the mirror turns it, so that what the mask keeps at the box's far edge
-// shows next to the box). A mask still loading covers nothing.
+// shows next to the box). A mask still loading covers nothing. Note: the reflected boxes inside
+// the copy are painted without their own reflections.
 void PaintReflection(const LayoutNodeBase& start, const PaintLayer& layer, PaintContext* context) {
   const ReflectionSpec& reflection = *start.style()->extra().box_reflect;
   const gfx2d::IntRect rect = PixelSnappedRect(layer.boxes.front().border_box);
@@ -1678,7 +1682,10 @@ void PaintReflection(const LayoutNodeBase& start, const PaintLayer& layer, Paint
   std::vector<PaintContext::OpenClip> outer_clips;
   outer_clips.swap(context->open_clips);
   context->list = mirrored.get();
+  const bool outer_in_reflection = context->in_reflection;
+  context->in_reflection = true;
   PaintLayerBody(start, layer, context);
+  context->in_reflection = outer_in_reflection;
   context->list = outer_list;
   context->open_clips.swap(outer_clips);
   gfx2d::IntRect painted;
@@ -1725,7 +1732,7 @@ void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
         true);
     context->open_clips.push_back({nullptr, gfx2d::IntRect()});
   }
-  if (own && start.style()->extra().box_reflect.get() != nullptr) {
+  if (own && !context->in_reflection && start.style()->extra().box_reflect.get() != nullptr) {
     PaintReflection(start, layer, context);
   }
   PaintLayerBody(start, layer, context);
