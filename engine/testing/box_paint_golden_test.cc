@@ -1278,11 +1278,13 @@ TEST_F(BoxPaintGoldenTest, EmphasisStylesComputeAndInherit) {
 
 // A box with a blend mode paints itself and all it holds (a positioned child too) apart, then
 // blends that with what lies under it: multiply darkens the yellow under it, difference turns
-// white into its complement, screen lightens; the boxes around keep source-over.
+// white into its complement, screen lightens; a span blends what it paints on its line (here
+// its background and text, white, turned into the complement of the gradient under them); the
+// boxes around keep source-over.
 TEST_F(BoxPaintGoldenTest, BoxesWithABlendModeBlendWithWhatLiesUnderThem) {
   ExpectPage("mix_blend_mode",
              "<!doctype html><style>body{margin:0;background:#fff}"
-             "#u{background:linear-gradient(to right,#ff0,#0ff);height:90px;padding:4px}"
+             "#u{background:linear-gradient(to right,#ff0,#0ff);height:104px;padding:4px}"
              "#u>div{width:60px;height:20px;margin-bottom:6px}</style>"
              "<div id=u>"
              "<div style='background:#f0f;mix-blend-mode:multiply'></div>"
@@ -1290,8 +1292,10 @@ TEST_F(BoxPaintGoldenTest, BoxesWithABlendModeBlendWithWhatLiesUnderThem) {
              "<div style='position:absolute;left:30px;top:4px;width:20px;height:12px;"
              "background:#00f'></div></div>"
              "<div style='background:#804020;mix-blend-mode:screen;color:#000;font-size:10px'>"
-             "ab</div></div>",
-             90, 98);
+             "ab</div>"
+             "<p style='margin:0;font-size:10px;line-height:12px;color:#fff'>a "
+             "<span style='mix-blend-mode:difference;background:#fff'>bc</span></p></div>",
+             90, 112);
 }
 
 // A reflected box paints its reflection beside it, on the side and at the distance its

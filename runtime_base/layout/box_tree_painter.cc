@@ -706,8 +706,10 @@ bool MasksInlineContent(const ComputedStyle& style) {
   const EdgeImageData* box_image = style.extra().mask_image.get();
   return HasMaskLayerImage(style) || (box_image != nullptr && box_image->image() != nullptr);
 }
+// Or it blends with what lies under it.
 bool CutsInlineContent(const ComputedStyle& style) {
-  return MasksInlineContent(style) || style.extra().clip_path.get() != nullptr;
+  return MasksInlineContent(style) || style.extra().clip_path.get() != nullptr ||
+         BoxBlendModeOf(style) != gfx2d::BlendMode::kSrcOver;
 }
 
 // The outermost inline box (not an atomic one) around `node`, itself included, below `block`
@@ -863,7 +865,7 @@ void DrawFirstLineBackground(const LayoutNodeBase& block, SubpixelPair block_off
 // text of its lines with the text's decorations. What an inline box with a mask or a clip path
 // holds (its own decorations, the boxes and text inside it) is drawn after the rest, into a layer
 // that the box's mask then keeps only where it covers it, and its clip path only inside its
-// shape.
+// shape, and that blends with what lies under it in the box's blend mode.
 // FIXME: atomic inline boxes (inline blocks, images) are painted with the boxes' backgrounds,
 // before every block's lines: an inline box's background covers the atomic boxes inside it, and
 // its mask does not reach them.
@@ -953,7 +955,10 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
   draw_content(nullptr);
   const gfx2d::Rect bounds = visual.ToRect();
   for (const LayoutNodeBase* owner : masked) {
-    canvas->SaveLayer(&bounds, nullptr);
+    // What the box paints, cut by its mask and clip path, then blends with what lies under it.
+    gfx2d::Paint blend;
+    blend.SetBlendMode(BoxBlendModeOf(*owner->style()));
+    canvas->SaveLayer(&bounds, &blend);
     draw_content(owner);
     gfx2d::Paint keep;
     keep.SetBlendMode(gfx2d::BlendMode::kDstIn);
