@@ -1160,12 +1160,27 @@ StylePainter* MakeFramePainter(const RefString&, Document&, PaintImageObserver*)
   return g_frame_painter;
 }
 
+// Installs the frame painter's factory for one test and takes it away again however the test
+// ends: the painter lives on the collected heap, and one kept past its test's documents could
+// be collected while the next test still finds it.
+class ScopedFramePainter {
+ public:
+  ScopedFramePainter() {
+    g_frame_painter = nullptr;
+    SetStylePainterFactory(&MakeFramePainter);
+  }
+  ~ScopedFramePainter() {
+    SetStylePainterFactory(nullptr);
+    g_frame_painter = nullptr;
+  }
+};
+
 // Painted images draw as background layers (one tile at the layer's size, repeated as the layer
 // says; an auto size is the positioning area's) and as border images (painted for the border
 // image area, cut into nine parts).
 TEST_F(BoxPaintGoldenTest, PaintedImagesDrawAsLayersAndBorderImages) {
   ScopedStyleSwitch images(StyleSwitch::kPaintImages, true);
-  SetStylePainterFactory(&MakeFramePainter);
+  ScopedFramePainter painter;
   ExpectPage("painted_images",
              "<!doctype html><style>body{margin:2px;background:#fff} div{width:20px;height:12px;"
              "margin-bottom:2px}</style>"
@@ -1179,8 +1194,6 @@ TEST_F(BoxPaintGoldenTest, PaintedImagesDrawAsLayersAndBorderImages) {
   EXPECT_EQ(
       std::vector<std::string>(g_frame_painter->sizes.end() - 3, g_frame_painter->sizes.end()),
       (std::vector<std::string>{"20x12", "5x4", "26x18"}));
-  SetStylePainterFactory(nullptr);
-  g_frame_painter = nullptr;
 }
 
 TEST_F(BoxPaintGoldenTest, EachCharacterIsDrawnByAFaceThatHasIt) {
@@ -1370,9 +1383,13 @@ TEST_F(BoxPaintGoldenTest, InlineBoxesWithMaskBoxImagesShowTheirLinesWhereTheIma
 // cross-fade at its images' size once both have arrived, showing their blend.
 TEST_F(BoxPaintGoldenTest, CrossFadesAndPaintedImagesInGeneratedContentDrawAsBoxes) {
   ScopedStyleSwitch images(StyleSwitch::kPaintImages, true);
-  SetStylePainterFactory(&MakeFramePainter);
+  ScopedFramePainter painter;
   ImagesByUrlFetcher fetcher;
-  SetStyleImageFetcher(&fetcher);
+  // Installed for this test alone, however it ends.
+  struct ScopedFetcher {
+    explicit ScopedFetcher(StyleImageFetcher* fetcher) { SetStyleImageFetcher(fetcher); }
+    ~ScopedFetcher() { SetStyleImageFetcher(nullptr); }
+  } installed(&fetcher);
   ShowPage(std::string(kPage) +
            "<style>p{margin:2px 0;line-height:12px}"
            "p.f::before{content:'a' -webkit-cross-fade(url(r.png),url(b.png),25%) 'b'}"
@@ -1387,11 +1404,8 @@ TEST_F(BoxPaintGoldenTest, CrossFadesAndPaintedImagesInGeneratedContentDrawAsBox
   for (auto& [url, content] : fetcher.contents) content->NotifyImageChanged();
   view_->RunFullLifecycle();
   base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
-  SetStyleImageFetcher(nullptr);
   ASSERT_NE(list, nullptr);
   ExpectMatchesGolden("generated_content_fades_and_paints", Raster(*list, 80, 60));
-  SetStylePainterFactory(nullptr);
-  g_frame_painter = nullptr;
 }
 
 // Viewport units in a gradient of generated content are hundredths of the view: a stop at 10vw
