@@ -240,6 +240,30 @@ TEST_F(EnginePageTest, PageRulesGiveEachPageItsSizeMarginsAndVisibility) {
 
 // The size a page rule asks for, from a page setup of 800 by 500: an orientation turns it, lengths
 // and paper names replace it, and a value that does not parse leaves it alone.
+// In a right-to-left document the first page is a left page (and still the first), the second
+// a right one. (Page styles read the root's style as it stands: printing updates it first.)
+TEST_F(EnginePageTest, ARightToLeftDocumentStartsOnALeftPage) {
+  Commit(
+      "<html dir=rtl><style>@page :left { size: 300px 400px } @page :right { size: 200px }"
+      " @page :first { margin: 5px }</style><p>x</p></html>");
+  Document* document = MainInProcessFrame()->document();
+  document->UpdateStyleAndLayoutForNode(document->documentElement());
+  const struct {
+    int32_t index;
+    double width, height;
+    int32_t top_margin;
+  } pages[] = {{0, 300, 400, 5}, {1, 200, 200, 1}, {2, 300, 400, 1}};
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.index);
+    double width = 500, height = 800;
+    int32_t m[4] = {1, 1, 1, 1};
+    document->PageSizeAndMargins(page.index, &width, &height, &m[0], &m[1], &m[2], &m[3]);
+    EXPECT_NEAR(width, page.width, 0.01);
+    EXPECT_NEAR(height, page.height, 0.01);
+    EXPECT_EQ(m[0], page.top_margin);
+  }
+}
+
 TEST_F(EnginePageTest, APageSizeTurnsOrReplacesThePageSetupsSize) {
   struct Case {
     const char* size;

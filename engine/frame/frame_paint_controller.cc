@@ -17,6 +17,7 @@
 #include "engine/frame/frame_view.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/layout/block_container_box.h"
+#include "engine/layout/gradient_pixels.h"
 #include "engine/layout/layout_node.h"
 #include "gfx2d/bitmap.h"
 #include "gfx2d/image.h"
@@ -238,9 +239,6 @@ base::RefPtr<gfx2d::Shader> GradientShaderFor(Document& document,
   return nullptr;
 }
 
-// Largest cross-fade drawn into pixels (per side).
-constexpr int32_t kMaxCrossFadeSide = 8192;
-
 // Asks for a frame when an operand of `fade` that is still loading arrives.
 void WatchCrossFadeOperands(Document& document, const CrossFadeImageValue& fade) {
   for (StyleImageContent* content : {fade.from_content(), fade.to_content()}) {
@@ -251,48 +249,12 @@ void WatchCrossFadeOperands(Document& document, const CrossFadeImageValue& fade)
   }
 }
 
-// The blend of a cross-fade's two fetched images at `size`: each scaled to the size, the first
-// at one less the amount and the second at the amount, added together. Null while an operand
-// has no decoded image.
-// FIXME: operands that are themselves generated (gradients, nested cross-fades) are not drawn.
+// The blend of a cross-fade's two fetched images at `size` (CrossFadePixels); an operand still
+// loading asks for a frame when it arrives.
 base::RefPtr<gfx2d::Image> CrossFadeImageOf(Document& document, const CrossFadeImageValue& fade,
                                             const gfx2d::ISize& size) {
   WatchCrossFadeOperands(document, fade);
-  if (size.width <= 0 || size.height <= 0 || size.width > kMaxCrossFadeSide ||
-      size.height > kMaxCrossFadeSide) {
-    return nullptr;
-  }
-  base::RefPtr<gfx2d::Image> operands[2];
-  StyleImageContent* contents[2] = {fade.from_content(), fade.to_content()};
-  for (int i = 0; i < 2; ++i) {
-    if (contents[i] == nullptr) return nullptr;
-    operands[i] = contents[i]->DecodedImage();
-    if (operands[i] == nullptr || operands[i]->width() <= 0 || operands[i]->height() <= 0) {
-      return nullptr;
-    }
-  }
-  const StyleValue* amount = fade.amount();
-  float to_part = amount != nullptr && amount->IsA(StyleValueClass::kNumeric)
-                      ? To<NumericStyleValue>(*amount).FloatValueClamped()
-                      : 0;
-  to_part = std::clamp(std::isfinite(to_part) ? to_part : 0.0f, 0.0f, 1.0f);
-  gfx2d::Bitmap pixels;
-  if (!pixels.Allocate(gfx2d::ImageInfo::MakeN32Premul(size.width, size.height))) return nullptr;
-  {
-    gfx2d::RasterCanvas canvas(&pixels);
-    canvas.Clear(0);
-    const gfx2d::Rect whole = gfx2d::Rect::MakeXYWH(0, 0, static_cast<float>(size.width),
-                                                    static_cast<float>(size.height));
-    const float parts[2] = {1 - to_part, to_part};
-    for (int i = 0; i < 2; ++i) {
-      gfx2d::Paint paint;
-      paint.SetFilterQuality(gfx2d::FilterQuality::kLow);
-      paint.SetAlpha(static_cast<uint32_t>(std::lround(parts[i] * 255)));
-      paint.SetBlendMode(gfx2d::BlendMode::kPlus);
-      canvas.DrawImageRect(operands[i].get(), whole, &paint);
-    }
-  }
-  return gfx2d::Image::MakeFromBitmap(pixels);
+  return CrossFadePixels(fade, size);
 }
 
 // Draws a cross-faded layer image: the blend at the size between its operands' sizes (a
@@ -313,23 +275,6 @@ void PaintCrossFadeLayer(Document& document, runtime_base::ComputedStyle* style,
   DrawImageTiles(std::move(image), placed, paint_area, canvas);
 }
 
-// Largest painted image asked of its painter (per side).
-constexpr int32_t kMaxPaintedImageSide = 8192;
-
-// A painted image's pixels at `size`, from its painter at the style's zoom; null without a
-// painter, while it is not ready, or for a size past the bound.
-base::RefPtr<gfx2d::Image> PaintedImageOf(Document& document, runtime_base::ComputedStyle* style,
-                                          const PaintImageValue& value, const gfx2d::ISize& size) {
-  if (size.width <= 0 || size.height <= 0 || size.width > kMaxPaintedImageSide ||
-      size.height > kMaxPaintedImageSide) {
-    return nullptr;
-  }
-  const BoxGradientClient client(document, style);
-  const float zoom = std::isfinite(style->EffectiveZoom()) ? style->EffectiveZoom() : 1;
-  return value.Image(client, size,
-                     std::max(1, static_cast<int32_t>(std::lround(std::clamp(zoom, 0.0f, 1e6f)))));
-}
-
 // Draws a painted layer image: it has no size of its own, so an auto size is the positioning
 // area's; the painter draws one tile at the tile's size, placed and repeated as the layer says.
 void PaintPaintedLayer(Document& document, runtime_base::ComputedStyle* style,
@@ -341,7 +286,7 @@ void PaintPaintedLayer(Document& document, runtime_base::ComputedStyle* style,
   if (placed.IsEmpty()) return;
   const gfx2d::ISize size{std::max(1, static_cast<int32_t>(std::lround(placed.tile.width()))),
                           std::max(1, static_cast<int32_t>(std::lround(placed.tile.height())))};
-  base::RefPtr<gfx2d::Image> image = PaintedImageOf(document, style, value, size);
+  base::RefPtr<gfx2d::Image> image = PaintedImagePixels(document, style, value, size);
   if (image == nullptr) return;
   DrawImageTiles(std::move(image), placed, paint_area, canvas);
 }
@@ -448,7 +393,7 @@ base::RefPtr<gfx2d::Image> EdgeImageSourceOf(const runtime_base::LayoutNodeBase&
   }
   // A painted image is drawn at the size of the area, as a gradient is.
   if (value != nullptr && value->IsA(StyleValueClass::kPaintImage)) {
-    return PaintedImageOf(*document, style, To<PaintImageValue>(*value), area_size);
+    return PaintedImagePixels(*document, style, To<PaintImageValue>(*value), area_size);
   }
   if (value == nullptr || !IsGradientValue(*value)) return nullptr;
   if (area_size.width <= 0 || area_size.height <= 0 ||

@@ -208,6 +208,21 @@ TEST_F(PresentationStyleCascadeTest, HintsAreAuthorEntriesAfterTheDefaultOrigin)
   const MatchedDeclarationEntry& hint = list.entry(list.author_start_index());
   EXPECT_EQ(hint.properties, PresentationalHintStyle(*div));
   EXPECT_EQ(list.entry(list.author_start_index() + 1).properties, AutoDirectionPropertySet(1));
+  // The direction sets hold one declaration each: direction ltr (1) or rtl (otherwise).
+  const struct {
+    int32_t direction;
+    int32_t keyword;
+  } sets[] = {{1, kKeywordLtr}, {2, kKeywordRtl}};
+  for (const auto& set : sets) {
+    SCOPED_TRACE(set.direction);
+    const PropertySet* properties = AutoDirectionPropertySet(set.direction);
+    ASSERT_NE(properties, nullptr);
+    EXPECT_EQ(properties->size(), 1u);
+    const StyleValue* value = properties->GetPropertyValue(kPropertyDirection);
+    ASSERT_NE(value, nullptr);
+    ASSERT_TRUE(value->IsA(StyleValueClass::kIdentifier));
+    EXPECT_EQ(To<IdentifierStyleValue>(*value).keyword(), set.keyword);
+  }
   EXPECT_TRUE(collector.auto_direction);
   EXPECT_TRUE(list.is_cacheable());
   // Both entries form the one author scope.

@@ -1,15 +1,17 @@
-// GeneratedImageBox: the box of an image item of generated content (content: url(...) or a
-// gradient): an atomic inline box at the image's own size, zoomed, that draws the image in its
-// content box. Until a fetched image has arrived it takes no room; its arrival gives the box its
-// size, marks it for layout and asks the document for a frame. A gradient has no size of its
-// own: its box takes the default object size, 300 x 150 pixels, zoomed, and draws the gradient
-// made for its content box.
+// GeneratedImageBox: the box of an image item of generated content (content: url(...), a
+// gradient, a cross-fade or a painted image): an atomic inline box at the image's own size,
+// zoomed, that draws the image in its content box. Until a fetched image has arrived it takes no
+// room; its arrival gives the box its size, marks it for layout and asks the document for a
+// frame. A gradient or a painted image has no size of its own: its box takes the default object
+// size, 300 x 150 pixels, zoomed, and draws the image made for its content box. A cross-fade
+// takes the size between its images' sizes at its amount, zoomed, and shows their blend; until
+// both images are there it takes no room.
 //
 //   LayoutNode* box = GeneratedImageBox::Create(element, pseudo_style, index, *fetched_image);
-//   LayoutNode* box = GeneratedImageBox::CreateForGradient(element, pseudo_style, index, value);
+//   LayoutNode* box = GeneratedImageBox::CreateForGenerated(element, pseudo_style, index, value);
 //
-// The box watches a fetched image's content while both exist, and keeps a gradient's value
-// alive. Main thread only.
+// The box watches a fetched image's content (or a cross-fade's two) while both exist, and keeps
+// a generated image's value alive. Main thread only.
 
 #ifndef ENGINE_LAYOUT_GENERATED_IMAGE_BOX_H_
 #define ENGINE_LAYOUT_GENERATED_IMAGE_BOX_H_
@@ -33,9 +35,12 @@ class GeneratedImageBox final : public BlockFlowBox, private StyleImageObserver 
   // from `style` (the pseudo-element's).
   static GeneratedImageBox* Create(Element& element, ComputedStyle* style, uint32_t index,
                                    const StyleImage& image);
-  // The box of a gradient item; `gradient` must be a gradient value (IsGradientValue).
-  static GeneratedImageBox* CreateForGradient(Element& element, ComputedStyle* style,
-                                              uint32_t index, const StyleValue& gradient);
+  // The box of a generated image item; `value` must be a gradient value (IsGradientValue), a
+  // cross-fade or a painted image (IsGeneratedContentImage).
+  static GeneratedImageBox* CreateForGenerated(Element& element, ComputedStyle* style,
+                                               uint32_t index, const StyleValue& value);
+  // Whether `value` is an image value a generated box draws without fetching it itself.
+  static bool IsGeneratedContentImage(const StyleValue& value);
   ~GeneratedImageBox() override;
   // `node` as a generated image box, or null.
   static GeneratedImageBox* From(LayoutNode* node) {
@@ -43,12 +48,12 @@ class GeneratedImageBox final : public BlockFlowBox, private StyleImageObserver 
   }
 
   const char* Name() const override { return "GeneratedImageBox"; }
-  // A fetched image as decoded; a gradient drawn at the content box's laid-out size (made
-  // again when that size changes; null for an empty box).
+  // A fetched image as decoded; a gradient, a cross-fade or a painted image drawn at the content
+  // box's laid-out size (made again when that size changes; null for an empty box).
   const gfx2d::Image* replaced_image() const override;
   uint32_t content_item() const { return content_item_; }
   const StyleImageContent* content() const { return content_.Get(); }
-  const StyleValue* gradient() const { return gradient_.Get(); }
+  const StyleValue* generated() const { return generated_.Get(); }
   // Takes a style inheriting from `parent_style` (the pseudo-element's).
   void UpdateStyle(ComputedStyle* parent_style);
   // Sized as replaced content: the image's own size in zoomed pixels, nothing while there is
@@ -58,15 +63,18 @@ class GeneratedImageBox final : public BlockFlowBox, private StyleImageObserver 
 
  private:
   GeneratedImageBox(Element& element, uint32_t index, StyleImageContent* content);
-  GeneratedImageBox(Element& element, uint32_t index, const StyleValue& gradient);
+  GeneratedImageBox(Element& element, uint32_t index, const StyleValue& generated);
   void StyleImageChanged() override;
   bool StyleImageWillRender() override { return true; }
 
   uint32_t content_item_;
   GcWeakRootHandle<StyleImageContent> content_;
   base::RefPtr<gfx2d::Image> image_;
-  GcRootHandle<StyleValue> gradient_;
+  GcRootHandle<StyleValue> generated_;
   mutable GradientPixels gradient_pixels_;
+  // A cross-fade's or a painted image's pixels, and the size they were made at.
+  mutable base::RefPtr<gfx2d::Image> generated_pixels_;
+  mutable gfx2d::ISize generated_size_;
 };
 
 }  // namespace engine

@@ -661,19 +661,20 @@ const StyleImageContent* ContentImageOf(const runtime_base::ContentItem& item) {
   return fetched != nullptr ? fetched->Content() : nullptr;
 }
 
-// The gradient an image item names, or null (fetched images, cross-fades and painted images).
-const StyleValue* ContentGradientOf(const runtime_base::ContentItem& item) {
+// The generated image an image item names (a gradient, a cross-fade or a painted image), or null
+// (fetched images).
+const StyleValue* ContentGeneratedImageOf(const runtime_base::ContentItem& item) {
   if (item.image == nullptr) return nullptr;
   const ComputedImage* computed =
       ComputedImageOfSlot(static_cast<const runtime_base::StyleImage*>(item.image));
   if (computed == nullptr || computed->kind() != ComputedImage::kGenerated) return nullptr;
   const StyleValue* value = static_cast<const GeneratedComputedImage*>(computed)->value();
-  return value != nullptr && IsGradientValue(*value) ? value : nullptr;
+  return value != nullptr && GeneratedImageBox::IsGeneratedContentImage(*value) ? value : nullptr;
 }
 
-// Whether an image item makes a box: a fetched image with content, or a gradient.
+// Whether an image item makes a box: a fetched image with content, or a generated image.
 bool ContentImageMakesBox(const runtime_base::ContentItem& item) {
-  return ContentImageOf(item) != nullptr || ContentGradientOf(item) != nullptr;
+  return ContentImageOf(item) != nullptr || ContentGeneratedImageOf(item) != nullptr;
 }
 
 }  // namespace
@@ -706,11 +707,10 @@ LayoutNode* LayoutDomHooks::CreateContentItemLayoutNode(Element& element, Comput
       return node;
     }
     case runtime_base::ContentItem::kImage: {
-      // A fetched image lays out as a box of its size once it arrives; a gradient as a box of
-      // the default object size.
-      // FIXME: cross-fades and painted images make no box yet.
-      if (const StyleValue* gradient = ContentGradientOf(item)) {
-        return GeneratedImageBox::CreateForGradient(element, style, index, *gradient);
+      // A fetched image lays out as a box of its size once it arrives; a gradient or a painted
+      // image as a box of the default object size, a cross-fade as one of its images' sizes.
+      if (const StyleValue* generated = ContentGeneratedImageOf(item)) {
+        return GeneratedImageBox::CreateForGenerated(element, style, index, *generated);
       }
       if (item.image == nullptr) return nullptr;
       const StyleImage* fetched =
@@ -761,7 +761,7 @@ void LayoutDomHooks::PropagateGeneratedContentStyle(LayoutNode* pseudo_layout_no
     if (GeneratedImageBox* image = GeneratedImageBox::From(generated[i])) {
       same = item.kind == runtime_base::ContentItem::kImage && image->content_item() == boxed[i] &&
              image->content() == ContentImageOf(item) &&
-             image->gradient() == ContentGradientOf(item);
+             image->generated() == ContentGeneratedImageOf(item);
       continue;
     }
     if (item.kind == runtime_base::ContentItem::kImage) {

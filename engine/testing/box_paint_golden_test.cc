@@ -1160,12 +1160,27 @@ StylePainter* MakeFramePainter(const RefString&, Document&, PaintImageObserver*)
   return g_frame_painter;
 }
 
+// Installs the frame painter's factory for one test and takes it away again however the test
+// ends: the painter lives on the collected heap, and one kept past its test's documents could
+// be collected while the next test still finds it.
+class ScopedFramePainter {
+ public:
+  ScopedFramePainter() {
+    g_frame_painter = nullptr;
+    SetStylePainterFactory(&MakeFramePainter);
+  }
+  ~ScopedFramePainter() {
+    SetStylePainterFactory(nullptr);
+    g_frame_painter = nullptr;
+  }
+};
+
 // Painted images draw as background layers (one tile at the layer's size, repeated as the layer
 // says; an auto size is the positioning area's) and as border images (painted for the border
 // image area, cut into nine parts).
 TEST_F(BoxPaintGoldenTest, PaintedImagesDrawAsLayersAndBorderImages) {
   ScopedStyleSwitch images(StyleSwitch::kPaintImages, true);
-  SetStylePainterFactory(&MakeFramePainter);
+  ScopedFramePainter painter;
   ExpectPage("painted_images",
              "<!doctype html><style>body{margin:2px;background:#fff} div{width:20px;height:12px;"
              "margin-bottom:2px}</style>"
@@ -1179,8 +1194,6 @@ TEST_F(BoxPaintGoldenTest, PaintedImagesDrawAsLayersAndBorderImages) {
   EXPECT_EQ(
       std::vector<std::string>(g_frame_painter->sizes.end() - 3, g_frame_painter->sizes.end()),
       (std::vector<std::string>{"20x12", "5x4", "26x18"}));
-  SetStylePainterFactory(nullptr);
-  g_frame_painter = nullptr;
 }
 
 TEST_F(BoxPaintGoldenTest, EachCharacterIsDrawnByAFaceThatHasIt) {
@@ -1214,6 +1227,205 @@ TEST_F(BoxPaintGoldenTest, EachCharacterIsDrawnByAFaceThatHasIt) {
   EXPECT_EQ(families[0], "Kiln Test Squares");
   EXPECT_NE(families[1], families[0]);
   EXPECT_NE(families[2], families[0]);
+}
+
+// Emphasis marks stand over each character of the text (under it when their position says so),
+// half the font's size, in their own colour or the text's: each shape filled and open, a string
+// mark, and none over the spaces between the words.
+TEST_F(BoxPaintGoldenTest, EmphasisMarksStandOverOrUnderEachCharacter) {
+  ExpectPage("text_emphasis_marks",
+             std::string(kPage) +
+                 "<style>div{font-size:16px;line-height:36px;margin:0 4px}</style>"
+                 "<div style='-webkit-text-emphasis:filled dot #c00'>ab cd</div>"
+                 "<div style='-webkit-text-emphasis-style:open circle'>ab</div>"
+                 "<div style='-webkit-text-emphasis:double-circle #06c;"
+                 "-webkit-text-emphasis-position:under'>ab <b>c</b></div>"
+                 "<div style='-webkit-text-emphasis:open triangle #080'>ab "
+                 "<span style='-webkit-text-emphasis:filled sesame #808'>cd</span></div>"
+                 "<div style='-webkit-text-emphasis:\"x\" #c60'>ab</div>",
+             150, 200);
+}
+
+// The emphasis style computes to none, a fill alone, a fill and a shape or a string, and is
+// inherited; explicitly inherited, an automatic shape is stored as the shape it stands for in
+// the parent's writing mode (a dot across horizontal lines, sesame down vertical ones).
+TEST_F(BoxPaintGoldenTest, EmphasisStylesComputeAndInherit) {
+  ShowPage(
+      "<!doctype html><div id=n></div>"
+      "<div id=f style='-webkit-text-emphasis-style:open'><p id=fc></p>"
+      "<p id=fi style='-webkit-text-emphasis-style:inherit'></p></div>"
+      "<div style='writing-mode:vertical-rl;-webkit-text-emphasis-style:filled'>"
+      "<p id=vi style='-webkit-text-emphasis-style:inherit'></p></div>"
+      "<div id=s style='-webkit-text-emphasis-style:sesame'></div>"
+      "<div id=fs style='-webkit-text-emphasis:triangle open #0a0;"
+      "-webkit-text-emphasis-position:under'><i id=fsc></i></div>"
+      "<div id=t style=\"-webkit-text-emphasis-style:'*'\"></div>"
+      "<div style='-webkit-text-emphasis-style:circle'>"
+      "<p id=r style='-webkit-text-emphasis-style:none'></p></div>");
+  const struct {
+    const char* element;
+    const char* property;
+    const char* expected;
+  } cases[] = {
+      {"n", "webkitTextEmphasisStyle", "none"},
+      {"f", "webkitTextEmphasisStyle", "open"},
+      {"fc", "webkitTextEmphasisStyle", "open"},
+      {"fi", "webkitTextEmphasisStyle", "open dot"},
+      {"vi", "webkitTextEmphasisStyle", "filled sesame"},
+      {"s", "webkitTextEmphasisStyle", "filled sesame"},
+      {"fs", "webkitTextEmphasisStyle", "open triangle"},
+      {"fsc", "webkitTextEmphasisStyle", "open triangle"},
+      {"fsc", "webkitTextEmphasisColor", "rgb(0, 170, 0)"},
+      {"fsc", "webkitTextEmphasisPosition", "under"},
+      {"n", "webkitTextEmphasisPosition", "over"},
+      {"t", "webkitTextEmphasisStyle", "\"*\""},
+      {"r", "webkitTextEmphasisStyle", "none"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.element) + " " + c.property);
+    EXPECT_EQ(Run(std::string("getComputedStyle(document.getElementById('") + c.element + "'))." +
+                  c.property),
+              c.expected);
+  }
+}
+
+// A box with a blend mode paints itself and all it holds (a positioned child too) apart, then
+// blends that with what lies under it: multiply darkens the yellow under it, difference turns
+// white into its complement, screen lightens; a span blends what it paints on its line (here
+// its background and text, white, turned into the complement of the gradient under them); the
+// boxes around keep source-over.
+TEST_F(BoxPaintGoldenTest, BoxesWithABlendModeBlendWithWhatLiesUnderThem) {
+  ExpectPage("mix_blend_mode",
+             "<!doctype html><style>body{margin:0;background:#fff}"
+             "#u{background:linear-gradient(to right,#ff0,#0ff);height:104px;padding:4px}"
+             "#u>div{width:60px;height:20px;margin-bottom:6px}</style>"
+             "<div id=u>"
+             "<div style='background:#f0f;mix-blend-mode:multiply'></div>"
+             "<div style='background:#fff;mix-blend-mode:difference;position:relative'>"
+             "<div style='position:absolute;left:30px;top:4px;width:20px;height:12px;"
+             "background:#00f'></div></div>"
+             "<div style='background:#804020;mix-blend-mode:screen;color:#000;font-size:10px'>"
+             "ab</div>"
+             "<p style='margin:0;font-size:10px;line-height:12px;color:#fff'>a "
+             "<span style='mix-blend-mode:difference;background:#fff'>bc</span></p></div>",
+             90, 112);
+}
+
+// A reflected box paints its reflection beside it, on the side and at the distance its
+// reflection names (a percentage of its height), mirrored, with what it holds; a mask image is
+// laid over the box before the mirror turns it, so its far edge fades away from the box.
+TEST_F(BoxPaintGoldenTest, ReflectionsMirrorTheBoxOnTheirSide) {
+  ExpectPage("box_reflections",
+             "<!doctype html><style>body{margin:0;background:#fff}"
+             "div{width:24px;height:16px;position:absolute;background:#36c;"
+             "border-top:4px solid #c00}"
+             "b{display:block;width:8px;height:8px;background:#fc0}</style>"
+             "<div style='left:4px;top:4px;-webkit-box-reflect:below 2px'><b></b></div>"
+             "<div style='left:40px;top:4px;-webkit-box-reflect:right 4px "
+             "linear-gradient(to right,transparent,#000)'><b></b></div>"
+             "<div style='left:4px;top:70px;-webkit-box-reflect:above 25%'><b></b></div>",
+             100, 96);
+}
+
+// Reflected boxes nested in one another paint in time that grows with their depth, not
+// doubling at each level: the boxes inside a reflection show no reflections of their own.
+TEST_F(BoxPaintGoldenTest, NestedReflectionsPaintInBoundedTime) {
+  std::string html =
+      "<!doctype html><style>body{margin:0} div{-webkit-box-reflect:below 1px;padding:0 1px}"
+      "</style>";
+  constexpr int kDepth = 300;
+  for (int i = 0; i < kDepth; ++i) html += "<div>";
+  html += "<p style='margin:0;width:4px;height:4px;background:#0a0'></p>";
+  for (int i = 0; i < kDepth; ++i) html += "</div>";
+  ShowPage(html);
+  view_->Resize({700, 20});
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
+  ASSERT_NE(list, nullptr);
+  const gfx2d::Bitmap painted = Raster(*list, 700, 20);
+  // The innermost box and its reflection one pixel below it.
+  EXPECT_EQ(painted.GetColor(kDepth + 1, 1), 0xFF00AA00u);
+  EXPECT_EQ(painted.GetColor(kDepth + 1, 6), 0xFF00AA00u);
+}
+
+// A span clipped to a shape shows what it paints on the lines (its background, its text and a
+// nested box's) only inside the shape; a span broken across lines is clipped as one box placed
+// through its pieces, as its background is, a cloned one piece by piece. The text around it is
+// whole.
+TEST_F(BoxPaintGoldenTest, InlineBoxesWithClipPathsShowTheirLinesOnlyInsideTheShape) {
+  ExpectPage("inline_box_clip_paths",
+             std::string(kPage) +
+                 "<style>div{width:70px;margin:4px;line-height:16px} span{padding:2px 4px;"
+                 "background:#fc0;clip-path:ellipse(50% 50%)}</style>"
+                 "<div>a <span>bbb <b style='background:#c03030'>cc</b></span> d</div>"
+                 "<div>a <span style='clip-path:inset(0 50% 0 0)'>bb cc dd</span></div>"
+                 "<div>a <span style='clip-path:inset(0 50% 0 0);box-decoration-break:clone'>"
+                 "bb cc dd</span></div>",
+             90, 130);
+}
+
+// A span's mask box image is cut into nine parts around the strip its pieces make and seen
+// through each piece, as a border image is; what the span paints shows only where it covers.
+TEST_F(BoxPaintGoldenTest, InlineBoxesWithMaskBoxImagesShowTheirLinesWhereTheImageCovers) {
+  ExpectPage("inline_box_mask_box_images",
+             std::string(kPage) +
+                 "<style>div{width:70px;margin:4px;line-height:16px} span{padding:2px 4px;"
+                 "background:#3060c0;border:2px solid #c00;"
+                 "-webkit-mask-box-image:linear-gradient(to right,transparent,#000) 30%}</style>"
+                 "<div>a <span>bbb cc</span> d</div>"
+                 "<div>a <span>bb cc dd</span></div>",
+             90, 80);
+}
+
+// Cross-fades and painted images in generated content lay out as boxes on the line, as
+// gradients do: the painted image at the default object size (here zoomed to a tenth), the
+// cross-fade at its images' size once both have arrived, showing their blend.
+TEST_F(BoxPaintGoldenTest, CrossFadesAndPaintedImagesInGeneratedContentDrawAsBoxes) {
+  ScopedStyleSwitch images(StyleSwitch::kPaintImages, true);
+  ScopedFramePainter painter;
+  ImagesByUrlFetcher fetcher;
+  // Installed for this test alone, however it ends.
+  struct ScopedFetcher {
+    explicit ScopedFetcher(StyleImageFetcher* fetcher) { SetStyleImageFetcher(fetcher); }
+    ~ScopedFetcher() { SetStyleImageFetcher(nullptr); }
+  } installed(&fetcher);
+  ShowPage(std::string(kPage) +
+           "<style>p{margin:2px 0;line-height:12px}"
+           "p.f::before{content:'a' -webkit-cross-fade(url(r.png),url(b.png),25%) 'b'}"
+           "p.p::after{content:paint(frame);zoom:0.1}</style>"
+           "<p class=f>x</p><p class=p>y</p>");
+  view_->Resize({80, 60});
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  ASSERT_EQ(fetcher.contents.size(), 2u);
+  fetcher.contents["https://a.example/r.png"]->Arrive(SolidImage(0xFFFF0000, 8, 8));
+  fetcher.contents["https://a.example/b.png"]->Arrive(SolidImage(0xFF0000FF, 8, 8));
+  for (auto& [url, content] : fetcher.contents) content->NotifyImageChanged();
+  view_->RunFullLifecycle();
+  base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
+  ASSERT_NE(list, nullptr);
+  ExpectMatchesGolden("generated_content_fades_and_paints", Raster(*list, 80, 60));
+}
+
+// Viewport units in a gradient of generated content are hundredths of the view: a stop at 10vw
+// lies 10 pixels in across a 100 pixel view and follows the view when it is resized.
+TEST_F(BoxPaintGoldenTest, GradientsInGeneratedContentResolveViewportUnitsAgainstTheView) {
+  ShowPage(
+      "<!doctype html><style>body{margin:0} p{margin:0;line-height:0}"
+      "p::before{content:linear-gradient(to right,#f00 10vw,#00f 10vw)}</style><p></p>");
+  for (int32_t width : {100, 200}) {
+    SCOPED_TRACE(width);
+    view_->Resize({width, 160});
+    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+    view_->RunFullLifecycle();
+    base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
+    ASSERT_NE(list, nullptr);
+    const gfx2d::Bitmap painted = Raster(*list, width, 160);
+    const int32_t edge = width / 10;
+    EXPECT_EQ(painted.GetColor(edge - 2, 20), 0xFFFF0000u);
+    EXPECT_EQ(painted.GetColor(edge + 2, 20), 0xFF0000FFu);
+  }
 }
 
 // A replaced box of this test alone: the decoded image it shows.

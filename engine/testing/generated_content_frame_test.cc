@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/css/resolver/style_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/element.h"
@@ -320,6 +321,29 @@ TEST_F(GeneratedContentFrameTest, AttrAndStringsJoinIntoOneTextBox) {
             "  TextLayoutNode \"a\"\n"
             "  InlineLayoutBox <pseudo:after>\n"
             "    TextLayoutNode \" [note]\"\n");
+}
+
+// attr() makes a style depend on its element's attributes: in a pseudo-element's content it
+// marks the element's own style unique (so that no other element shares it), not the
+// pseudo-element's; plain strings mark nothing.
+TEST_F(GeneratedContentFrameTest, AttrInPseudoElementContentMarksTheElementsStyle) {
+  Show("p.a::after{content:attr(title)} p.s::after{content:'x'}",
+       "<p id=a class=a title=t>a</p><p id=s class=s>b</p>");
+  const struct {
+    const char* id;
+    bool element_unique;
+  } cases[] = {{"a", true}, {"s", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    Element* p = ById(c.id);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->CurrentComputedStyle(), nullptr);
+    EXPECT_EQ(HasStyleFlag(*p->CurrentComputedStyle(), kUniqueStyleFlag), c.element_unique);
+    PseudoElement* after = p->GetPseudoElement(kPseudoAfter);
+    ASSERT_NE(after, nullptr);
+    ASSERT_NE(after->CurrentComputedStyle(), nullptr);
+    EXPECT_FALSE(HasStyleFlag(*after->CurrentComputedStyle(), kUniqueStyleFlag));
+  }
 }
 
 TEST_F(GeneratedContentFrameTest, AStyleChangeAddsAndRemovesThePseudoElement) {

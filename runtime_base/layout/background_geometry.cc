@@ -60,7 +60,11 @@ LayerRepeat LayerRepeatY(const LayerRecord& layer) {
   return static_cast<LayerRepeat>((layer.bits >> kRepeatYShift) & 3);
 }
 
-gfx2d::BlendMode LayerBlendModeOf(const LayerRecord& layer) {
+namespace {
+
+// The blend modes in the order their keywords are stored: normal, multiply, screen, overlay,
+// darken .. luminosity. A code past them is normal.
+gfx2d::BlendMode BlendModeOfCode(uint32_t code) {
   using gfx2d::BlendMode;
   static constexpr BlendMode kModes[16] = {
       BlendMode::kSrcOver,    BlendMode::kMultiply,   BlendMode::kScreen,
@@ -69,7 +73,17 @@ gfx2d::BlendMode LayerBlendModeOf(const LayerRecord& layer) {
       BlendMode::kSoftLight,  BlendMode::kDifference, BlendMode::kExclusion,
       BlendMode::kHue,        BlendMode::kSaturation, BlendMode::kColor,
       BlendMode::kLuminosity};
-  return kModes[(layer.bits >> 12) & 15u];
+  return code < 16 ? kModes[code] : BlendMode::kSrcOver;
+}
+
+}  // namespace
+
+gfx2d::BlendMode LayerBlendModeOf(const LayerRecord& layer) {
+  return BlendModeOfCode((layer.bits >> 12) & 15u);
+}
+
+gfx2d::BlendMode BoxBlendModeOf(const ComputedStyle& style) {
+  return BlendModeOfCode(style.extra().bits_b & 31u);
 }
 
 gfx2d::BlendMode LayerCompositeOf(const LayerRecord& layer) {

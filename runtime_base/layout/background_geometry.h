@@ -19,6 +19,7 @@
 
 #include "gfx2d/blend_mode.h"
 #include "gfx2d/geometry.h"
+#include "runtime_base/style/computed_style.h"
 #include "runtime_base/style/style_layers.h"
 
 namespace runtime_base {
@@ -46,6 +47,9 @@ constexpr uint32_t LayerOriginOf(const LayerRecord& layer) { return (layer.bits 
 // operator has as clear.
 gfx2d::BlendMode LayerBlendModeOf(const LayerRecord& layer);
 gfx2d::BlendMode LayerCompositeOf(const LayerRecord& layer);
+// How a whole box's painting meets what lies under it (mix-blend-mode, bits 0-4 of the extra
+// group's second word, in the order of the background blend modes); normal as source-over.
+gfx2d::BlendMode BoxBlendModeOf(const ComputedStyle& style);
 
 // What of a mask layer's image masks (bits 28-29): its alpha, or its luminance times its alpha.
 // Auto is the alpha for images.

@@ -5,6 +5,7 @@
 #include <math.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,14 +17,17 @@
 #include "base/values/value_list.h"
 #include "gfx2d/blend_mode.h"
 #include "gfx2d/image.h"
+#include "gfx2d/matrix.h"
 #include "gfx2d/paint.h"
 #include "gfx2d/picture.h"
 #include "gfx2d/text_blob.h"
+#include "gfx2d/text_encoding.h"
 #include "gfx2d/typeface.h"
 #include "runtime_base/layout/background_geometry.h"
 #include "runtime_base/layout/box_decoration_break.h"
 #include "runtime_base/layout/clip_path_geometry.h"
 #include "runtime_base/layout/layout_lengths.h"
+#include "runtime_base/layout/layout_text_record.h"
 #include "runtime_base/layout/line_boxes.h"
 #include "runtime_base/layout/nine_part_image.h"
 #include "runtime_base/layout/paint_layers.h"
@@ -492,6 +496,146 @@ void DrawDecorations(const TextBox& box, SubpixelPair block_offset,
   }
 }
 
+// The emphasis marks of a text box's style: its mark (0: none), fill, colour, the side of the
+// line it goes on and its string.
+struct Emphasis {
+  uint32_t mark = 0;
+  bool open = false;
+  bool under = false;
+  uint32_t color = 0;
+  const std::u16string* text = nullptr;
+};
+
+Emphasis EmphasisOf(const ComputedStyle* style) {
+  Emphasis emphasis;
+  if (style == nullptr) return emphasis;
+  const InheritedExtraData& data = style->inherited_extra();
+  emphasis.mark = data.emphasis_mark;
+  // Auto stands for a dot across horizontal lines (the only ones laid out here).
+  if (emphasis.mark == 1) emphasis.mark = 2;
+  if (emphasis.mark == 7 && data.emphasis_string.empty()) emphasis.mark = 0;
+  emphasis.open = data.emphasis_fill != 0;
+  emphasis.under = ((data.bits_b >> 27) & 1u) != 0;
+  emphasis.color = (data.bits_a & 4u) != 0 ? style->font().color : data.text_emphasis_color;
+  emphasis.text = &data.emphasis_string;
+  return emphasis;
+}
+
+// Whether a character takes no emphasis mark: spaces, separators and controls.
+bool SkipsEmphasis(char16_t c) {
+  return c <= 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0x1680 || (c >= 0x2000 && c <= 0x200F) ||
+         (c >= 0x2028 && c <= 0x202F) || c == 0x205F || c == 0x3000 || c == 0xFEFF ||
+         (c >= 0xDC00 && c <= 0xDFFF);
+}
+
+// Draws one emphasis shape of `size` pixels centred on (`x`, `y`), filled or as an outline.
+void DrawEmphasisShape(uint32_t mark, bool open, float x, float y, float size, uint32_t color,
+                       gfx2d::Canvas* canvas) {
+  gfx2d::Paint paint(color);
+  paint.SetAntiAlias(true);
+  const float stroke = std::max(1.0f, size / 10);
+  if (open) {
+    paint.SetStyle(gfx2d::Paint::Style::kStroke);
+    paint.SetStrokeWidth(stroke);
+  }
+  gfx2d::Path path;
+  auto circle = [&](float radius) {
+    path.AddOval(gfx2d::Rect::MakeLTRB(x - radius, y - radius, x + radius, y + radius));
+  };
+  switch (mark) {
+    case 2:  // dot
+      circle(size * 0.2f);
+      break;
+    case 3:  // circle
+      circle(size * 0.4f);
+      break;
+    case 4: {  // double circle: a ring around a dot (two rings when open)
+      gfx2d::Paint ring(color);
+      ring.SetAntiAlias(true);
+      ring.SetStyle(gfx2d::Paint::Style::kStroke);
+      ring.SetStrokeWidth(stroke);
+      gfx2d::Path outer;
+      outer.AddOval(gfx2d::Rect::MakeLTRB(x - size * 0.4f, y - size * 0.4f, x + size * 0.4f,
+                                          y + size * 0.4f));
+      canvas->DrawPath(outer, ring);
+      circle(size * 0.2f);
+      break;
+    }
+    case 5:  // triangle, pointing up
+      path.MoveTo(x, y - size * 0.4f);
+      path.LineTo(x + size * 0.4f, y + size * 0.3f);
+      path.LineTo(x - size * 0.4f, y + size * 0.3f);
+      path.Close();
+      break;
+    case 6:  // sesame: a narrow drop leaning right
+      path.MoveTo(x + size * 0.15f, y - size * 0.4f);
+      path.LineTo(x + size * 0.2f, y - size * 0.1f);
+      path.LineTo(x - size * 0.05f, y + size * 0.4f);
+      path.LineTo(x - size * 0.2f, y + size * 0.3f);
+      path.Close();
+      break;
+    default:
+      return;
+  }
+  canvas->DrawPath(path, paint);
+}
+
+// Draws the emphasis marks of a text box: one over (or under) each character that takes one,
+// centred on it, half the font's size, just outside the box's ascent (or descent). A string mark
+// draws its first character in the text's font at that size.
+void DrawEmphasisMarks(const TextBox& box, SubpixelPair block_offset, const Emphasis& emphasis,
+                       TypefaceTable* faces, gfx2d::Canvas* canvas) {
+  if (emphasis.mark == 0 || box.font == nullptr || box.node == nullptr || box.length == 0) return;
+  const LayoutTextRecord* record = box.node->layout_text();
+  if (record == nullptr) return;
+  const std::u16string& text = record->collapsed().text();
+  if (box.start < 0 || static_cast<size_t>(box.start) + box.length > text.size()) return;
+  const float size = box.font->description().size / 2;
+  if (!(size >= 1)) return;
+  const float left = (box.rect.x() + block_offset.first).ToFloat();
+  const float width = box.rect.width().ToFloat();
+  const float top = (box.rect.y() + block_offset.second).ToFloat();
+  const float y = emphasis.under ? top + box.rect.height().ToFloat() + size / 2 : top - size / 2;
+  const bool measured = box.character_edges.size() == static_cast<size_t>(box.length) + 1;
+  const bool rtl = (box.bidi_level & 1) != 0;
+  // A string mark's glyph, looked up once.
+  gfx2d::TextBlob::Run run;
+  if (emphasis.mark == 7) {
+    const base::RefPtr<gfx2d::Typeface>& face = faces->For(*box.font);
+    if (face == nullptr) return;
+    const std::u16string& mark = *emphasis.text;
+    const size_t units = mark.size() > 1 && mark[0] >= 0xD800 && mark[0] <= 0xDBFF ? 2 : 1;
+    const std::vector<uint16_t> glyphs = gfx2d::TextToGlyphs(mark.data(), units * sizeof(char16_t),
+                                                             gfx2d::TextEncoding::kUtf16, *face);
+    if (glyphs.empty()) return;
+    run.font = GlyphRunFont(*box.font, face);
+    run.font.size = size;
+    run.glyphs.push_back(glyphs.front());
+    run.positions.push_back({0, 0});
+  }
+  const FontMetrics& metrics = box.font->metrics();
+  const float glyph_half = size / 2;
+  const float baseline_shift = static_cast<float>(metrics.ascent - metrics.descent) / 4;
+  for (uint16_t i = 0; i < box.length; ++i) {
+    if (SkipsEmphasis(text[static_cast<size_t>(box.start) + i])) continue;
+    const float from = measured ? box.character_edges[i].ToFloat() : width * i / box.length;
+    const float to = measured ? box.character_edges[i + 1].ToFloat() : width * (i + 1) / box.length;
+    const float middle = (from + to) / 2;
+    const float x = rtl ? left + width - middle : left + middle;
+    if (emphasis.mark != 7) {
+      DrawEmphasisShape(emphasis.mark, emphasis.open, x, y, size, emphasis.color, canvas);
+      continue;
+    }
+    run.positions.front() = {x - glyph_half, y + baseline_shift};
+    std::vector<gfx2d::TextBlob::Run> runs{run};
+    base::RefPtr<gfx2d::TextBlob> blob = gfx2d::TextBlob::Make(std::move(runs));
+    if (blob == nullptr) continue;
+    gfx2d::Paint paint(emphasis.color);
+    paint.SetAntiAlias(true);
+    canvas->DrawTextBlob(blob.get(), 0, 0, paint);
+  }
+}
+
 // Where one piece of an inline box lies in the box's strip: the box's pieces on the lines of a
 // block laid side by side in visual order (in line order from left to right, from the last line
 // on the left from right to left), so that a box broken across lines is painted as one box
@@ -555,18 +699,44 @@ bool HasMaskLayerImage(const ComputedStyle& style) {
   return false;
 }
 
+// Whether what an inline box and all inside it paint on its block's lines is drawn apart and then
+// cut: its mask layers or its mask box image name an image (one still loading covers nothing),
+// or it is clipped to a shape.
+bool MasksInlineContent(const ComputedStyle& style) {
+  const EdgeImageData* box_image = style.extra().mask_image.get();
+  return HasMaskLayerImage(style) || (box_image != nullptr && box_image->image() != nullptr);
+}
+// Or it blends with what lies under it.
+bool CutsInlineContent(const ComputedStyle& style) {
+  return MasksInlineContent(style) || style.extra().clip_path.get() != nullptr ||
+         BoxBlendModeOf(style) != gfx2d::BlendMode::kSrcOver;
+}
+
 // The outermost inline box (not an atomic one) around `node`, itself included, below `block`
-// whose mask layers name images: what it and all inside it paint on the block's lines shows
-// only where its mask covers it. Null when no such box is around it.
+// whose content is cut (CutsInlineContent): what it and all inside it paint on the block's lines
+// shows only where its mask covers it and inside its clip path. Null when no such box is around
+// it.
 const LayoutNodeBase* MaskedInlineOwner(const LayoutNodeBase* node, const LayoutNodeBase& block) {
   const LayoutNodeBase* owner = nullptr;
   for (const LayoutNodeBase* n = node; n != nullptr && n != &block; n = n->parent()) {
     if (n->IsInlineLevel() && !n->IsBox() && n->style() != nullptr &&
-        HasMaskLayerImage(*n->style())) {
+        CutsInlineContent(*n->style())) {
       owner = n;
     }
   }
   return owner;
+}
+
+// The part of an edge image drawn around a strip that one piece of it shows (`slice`, the piece
+// at `rect` within `strip`): out to the image's outsets at the strip's ends and above and below,
+// cut at the breaks.
+gfx2d::Rect StripSliceClip(const gfx2d::IntRect& rect, const gfx2d::IntRect& strip,
+                           const gfx2d::Rect& area, const gfx2d::Rect& slice) {
+  return gfx2d::Rect::MakeLTRB(
+      rect.x == strip.x ? std::min(area.left, slice.left) : slice.left,
+      std::min(area.top, slice.top),
+      rect.right() == strip.right() ? std::max(area.right, slice.right) : slice.right,
+      std::max(area.bottom, slice.bottom));
 }
 
 // The backgrounds, vertical padding and borders of the inline boxes on a block's lines, over
@@ -603,12 +773,8 @@ void DrawInlineBoxDecorations(const LayoutNodeBase& block, const std::vector<Inl
       // outsets at the strip's ends and above and below, cut at the breaks.
       float widths[4];
       EdgeImageBorderWidths(sides, widths);
-      const gfx2d::Rect area_rect = BorderImageArea(*record, strip.ToRect(), widths);
-      const gfx2d::Rect clip = gfx2d::Rect::MakeLTRB(
-          rect.x == strip.x ? std::min(area_rect.left, slice.left) : slice.left,
-          std::min(area_rect.top, slice.top),
-          rect.right() == strip.right() ? std::max(area_rect.right, slice.right) : slice.right,
-          std::max(area_rect.bottom, slice.bottom));
+      const gfx2d::Rect clip =
+          StripSliceClip(rect, strip, BorderImageArea(*record, strip.ToRect(), widths), slice);
       if (DrawEdgeImage(*area.box, *record, strip, sides, canvas, &clip)) continue;
     }
     BorderSides(style, rect, sides);
@@ -621,14 +787,16 @@ void DrawInlineBoxDecorations(const LayoutNodeBase& block, const std::vector<Inl
   }
 }
 
-// The mask layers of a masked inline box, drawn for each of its pieces as its background is:
-// placed in the box's strip (or in the piece, when it clones its decorations) and seen through
-// the piece.
-// FIXME: an inline box's mask box image (-webkit-mask-box-image) is not drawn yet.
+// The mask of a masked inline box, drawn for each of its pieces as its background is: its mask
+// layers placed in the box's strip (or in the piece, when it clones its decorations) and seen
+// through the piece, and its mask box image drawn around the strip and cut at the breaks, as a
+// border image is.
 void DrawInlineBoxMask(const LayoutNodeBase& block, const std::vector<InlineBoxArea>& areas,
                        const std::vector<StripPlace>& places, const LayoutNodeBase& owner,
                        SubpixelPair block_offset, TypefaceTable* faces, const gfx2d::Rect& viewport,
                        gfx2d::Canvas* canvas) {
+  const ComputedStyle& style = *owner.style();
+  const EdgeImageData* box_image = DrawableRecord(style.extra().mask_image.get());
   for (size_t i = 0; i < areas.size(); ++i) {
     if (areas[i].box != &owner) continue;
     PiecePlace piece;
@@ -637,6 +805,35 @@ void DrawInlineBoxMask(const LayoutNodeBase& block, const std::vector<InlineBoxA
     BackgroundSetting setting{piece.moved, viewport, faces, &block, block_offset};
     if (!piece.whole) setting.slice = &slice;
     DrawBoxMaskLayers(owner, piece.strip, setting, canvas);
+    if (box_image == nullptr) continue;
+    SidePaint sides[4];
+    BorderSides(style, piece.strip, sides);
+    float widths[4];
+    EdgeImageBorderWidths(sides, widths);
+    const gfx2d::Rect clip = StripSliceClip(
+        piece.rect, piece.strip, BorderImageArea(*box_image, piece.strip.ToRect(), widths), slice);
+    DrawEdgeImage(owner, *box_image, piece.strip, sides, canvas, &clip);
+  }
+}
+
+// The clip path of an inline box (one that names a shape), drawn opaque for each of its pieces:
+// the shape placed in the box's strip (or in the piece, when it clones its decorations), seen
+// through the piece.
+void DrawInlineBoxClip(const std::vector<InlineBoxArea>& areas,
+                       const std::vector<StripPlace>& places, const LayoutNodeBase& owner,
+                       SubpixelPair block_offset, gfx2d::Canvas* canvas) {
+  for (size_t i = 0; i < areas.size(); ++i) {
+    if (areas[i].box != &owner) continue;
+    PiecePlace piece;
+    if (!PlacePiece(areas[i], places[i], block_offset, &piece)) continue;
+    gfx2d::Path shape;
+    if (!ClipPathOfInlineBox(owner, piece.strip.ToRect(), &shape)) continue;
+    canvas->Save();
+    canvas->ClipRect(piece.rect.ToRect());
+    gfx2d::Paint fill(kBlackColor);
+    fill.SetAntiAlias(true);
+    canvas->DrawPath(shape, fill);
+    canvas->Restore();
   }
 }
 
@@ -665,9 +862,10 @@ void DrawFirstLineBackground(const LayoutNodeBase& block, SubpixelPair block_off
 }
 
 // Records one block's inline content as one drawing: its inline boxes' decorations, then the
-// text of its lines with the text's decorations. What an inline box with a mask holds (its own
-// decorations, the boxes and text inside it) is drawn after the rest, into a layer that the
-// box's mask then keeps only where it covers it.
+// text of its lines with the text's decorations. What an inline box with a mask or a clip path
+// holds (its own decorations, the boxes and text inside it) is drawn after the rest, into a layer
+// that the box's mask then keeps only where it covers it, and its clip path only inside its
+// shape, and that blends with what lies under it in the box's blend mode.
 // FIXME: atomic inline boxes (inline blocks, images) are painted with the boxes' backgrounds,
 // before every block's lines: an inline box's background covers the atomic boxes inside it, and
 // its mask does not reach them.
@@ -680,6 +878,7 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
     base::RefPtr<gfx2d::TextBlob> blob;
     uint32_t color;
     std::vector<Decoration> decorations;
+    Emphasis emphasis;
     const LayoutNodeBase* owner = nullptr;  // the masked inline box around it, if any
   };
   std::vector<TextPaint> texts;
@@ -699,7 +898,8 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
       if (!IsVisible(node->style())) continue;
       texts.push_back({&box, BlobFor(box, block_offset, faces),
                        TextColorOf(box, block, line.first_line_style),
-                       DecorationsFor(node, line.first_line_style)});
+                       DecorationsFor(node, line.first_line_style),
+                       EmphasisOf(PaintStyleOf(*node, line.first_line_style))});
     }
   }
   if (!any) return;
@@ -722,7 +922,7 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
   std::vector<const LayoutNodeBase*> masked;
   bool any_masked = false;
   for (const InlineBoxArea& area : areas) {
-    any_masked = any_masked || HasMaskLayerImage(*area.box->style());
+    any_masked = any_masked || CutsInlineContent(*area.box->style());
   }
   if (any_masked) {
     for (size_t i = 0; i < areas.size(); ++i) {
@@ -748,19 +948,32 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
         canvas->DrawTextBlob(text.blob.get(), 0, 0, paint);
       }
       DrawDecorations(*text.box, block_offset, text.decorations, true, canvas);
+      DrawEmphasisMarks(*text.box, block_offset, text.emphasis, faces, canvas);
     }
   };
   DrawFirstLineBackground(block, block_offset, canvas);
   draw_content(nullptr);
   const gfx2d::Rect bounds = visual.ToRect();
   for (const LayoutNodeBase* owner : masked) {
-    canvas->SaveLayer(&bounds, nullptr);
+    // What the box paints, cut by its mask and clip path, then blends with what lies under it.
+    gfx2d::Paint blend;
+    blend.SetBlendMode(BoxBlendModeOf(*owner->style()));
+    canvas->SaveLayer(&bounds, &blend);
     draw_content(owner);
     gfx2d::Paint keep;
     keep.SetBlendMode(gfx2d::BlendMode::kDstIn);
-    canvas->SaveLayer(&bounds, &keep);
-    DrawInlineBoxMask(block, areas, places, *owner, block_offset, faces, viewport, canvas);
-    canvas->Restore();
+    if (MasksInlineContent(*owner->style())) {
+      canvas->SaveLayer(&bounds, &keep);
+      DrawInlineBoxMask(block, areas, places, *owner, block_offset, faces, viewport, canvas);
+      canvas->Restore();
+    }
+    // The clip path keeps what the mask left only inside the shape.
+    gfx2d::Path probe;
+    if (ClipPathOfInlineBox(*owner, gfx2d::Rect::MakeWH(1, 1), &probe)) {
+      canvas->SaveLayer(&bounds, &keep);
+      DrawInlineBoxClip(areas, places, *owner, block_offset, canvas);
+      canvas->Restore();
+    }
     canvas->Restore();
   }
   list->AppendDrawing(recorder.FinishRecordingAsPicture(), visual);
@@ -848,6 +1061,9 @@ struct PaintContext {
     gfx2d::IntRect rect;
   };
   std::vector<OpenClip> open_clips = {};
+  // A reflection is being painted: the reflected boxes inside it show no reflections of their
+  // own, so that nested reflections cost a copy each rather than doubling at every level.
+  bool in_reflection = false;
 };
 
 // Layers nested deeper than this are not painted, so that painting's recursion through
@@ -1372,13 +1588,10 @@ void PaintMask(const LayoutNodeBase& box, const SubpixelRect& border_box,
   context->list->AppendEnd(gfx2d::PaintOpKind::kCompositingEnd);
 }
 
-// Paints one layer: positioned boxes with a negative z-index, then the in-flow boxes, then the
-// other positioned boxes by z-index. A masked box paints all of that into a layer that its mask
-// then cuts.
-void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
-                    PaintContext* context) {
-  const PaintLayer layer =
-      GatherPaintLayer(start, container_offset, context->tree_root, context->clipper);
+// Paints what one layer holds: positioned boxes with a negative z-index, then the in-flow boxes,
+// then the other positioned boxes by z-index. A masked box paints all of that into a layer that
+// its mask then cuts.
+void PaintLayerBody(const LayoutNodeBase& start, const PaintLayer& layer, PaintContext* context) {
   // An absolutely positioned box's clip rectangle clips all its layer paints: the box, what it
   // holds and the positioned boxes inside it, but for the fixed boxes placed against a block
   // above it (PaintPositioned closes the clip around those).
@@ -1428,6 +1641,109 @@ void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
   if (clipped) {
     context->open_clips.pop_back();
     context->list->AppendEnd(gfx2d::PaintOpKind::kClipEnd);
+  }
+}
+
+// The mirror that carries a reflected box's painting to its reflection: across the side the
+// reflection shows on, `offset` pixels beyond it.
+gfx2d::Matrix ReflectionMatrix(const ReflectionSpec& reflection, const gfx2d::IntRect& rect,
+                               float offset) {
+  const float left = static_cast<float>(rect.x);
+  const float top = static_cast<float>(rect.y);
+  const float right = static_cast<float>(rect.right());
+  const float bottom = static_cast<float>(rect.bottom());
+  switch (reflection.direction) {
+    case ReflectionSpec::kAbove:
+      return gfx2d::Matrix::MakeAll(1, 0, 0, 0, -1, 2 * top - offset, 0, 0, 1);
+    case ReflectionSpec::kLeft:
+      return gfx2d::Matrix::MakeAll(-1, 0, 2 * left - offset, 0, 1, 0, 0, 0, 1);
+    case ReflectionSpec::kRight:
+      return gfx2d::Matrix::MakeAll(-1, 0, 2 * right + offset, 0, 1, 0, 0, 0, 1);
+    default:
+      return gfx2d::Matrix::MakeAll(1, 0, 0, 0, -1, 2 * bottom + offset, 0, 0, 1);
+  }
+}
+
+// Paints a reflected box's reflection, under the box's own painting: all its layer paints again,
+// mirrored to the side its reflection shows on, seen through the reflection's mask image (drawn
+// over the box before the mirror turns it, so that what the mask keeps at the box's far edge
+// shows next to the box). A mask still loading covers nothing. Note: the reflected boxes inside
+// the copy are painted without their own reflections.
+void PaintReflection(const LayoutNodeBase& start, const PaintLayer& layer, PaintContext* context) {
+  const ReflectionSpec& reflection = *start.style()->extra().box_reflect;
+  const gfx2d::IntRect rect = PixelSnappedRect(layer.boxes.front().border_box);
+  if (rect.IsEmpty()) return;
+  const EdgeImageData* mask = reflection.mask.get();
+  if (mask != nullptr && mask->image() != nullptr && DrawableRecord(mask) == nullptr) return;
+  const bool vertical = reflection.direction == ReflectionSpec::kBelow ||
+                        reflection.direction == ReflectionSpec::kAbove;
+  const float offset =
+      LengthToFloat(reflection.offset, static_cast<float>(vertical ? rect.height : rect.width));
+  if (!std::isfinite(offset) || std::fabs(offset) > 1e7f) return;
+  // The layer painted again into a list of its own, which the mirror then plays. The clips open
+  // around the box stay open around its reflection: none of them is closed inside it.
+  base::RefPtr<gfx2d::DisplayList> mirrored = base::MakeRefCounted<gfx2d::DisplayList>();
+  gfx2d::DisplayList* outer_list = context->list;
+  std::vector<PaintContext::OpenClip> outer_clips;
+  outer_clips.swap(context->open_clips);
+  context->list = mirrored.get();
+  const bool outer_in_reflection = context->in_reflection;
+  context->in_reflection = true;
+  PaintLayerBody(start, layer, context);
+  context->in_reflection = outer_in_reflection;
+  context->list = outer_list;
+  context->open_clips.swap(outer_clips);
+  gfx2d::IntRect painted;
+  for (const gfx2d::IntRect& visual : mirrored->visual_rects()) painted.Union(visual);
+  mirrored->Finalize();
+  if (painted.IsEmpty()) return;
+  const gfx2d::Matrix mirror = ReflectionMatrix(reflection, rect, offset);
+  const gfx2d::Rect local = painted.ToRect();
+  const gfx2d::Rect reflected = mirror.MapRect(local);
+  gfx2d::PictureRecorder recorder;
+  gfx2d::Canvas* canvas = recorder.BeginRecording(reflected);
+  canvas->Save();
+  canvas->Concat(mirror);
+  const EdgeImageData* drawable = DrawableRecord(mask);
+  if (drawable != nullptr) canvas->SaveLayer(&local, nullptr);
+  mirrored->Play(canvas, nullptr);
+  if (drawable != nullptr) {
+    gfx2d::Paint keep;
+    keep.SetBlendMode(gfx2d::BlendMode::kDstIn);
+    canvas->SaveLayer(&local, &keep);
+    SidePaint sides[4];
+    BorderSides(*start.style(), rect, sides);
+    DrawEdgeImage(start, *drawable, rect, sides, canvas);
+    canvas->Restore();
+    canvas->Restore();
+  }
+  canvas->Restore();
+  AppendPicture(&recorder, gfx2d::IntRect::Enclosing(reflected), context->list);
+}
+
+// Paints one layer (PaintLayerBody). A reflected box paints its reflection first; a box that
+// blends paints its reflection and itself apart, then blends them with what lies under them.
+void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
+                    PaintContext* context) {
+  const PaintLayer layer =
+      GatherPaintLayer(start, container_offset, context->tree_root, context->clipper);
+  const bool own = &start != context->tree_root && !layer.boxes.empty() &&
+                   layer.boxes.front().node == &start && start.IsBox() && start.style() != nullptr;
+  const gfx2d::BlendMode blend = own ? BoxBlendModeOf(*start.style()) : gfx2d::BlendMode::kSrcOver;
+  const bool blends = blend != gfx2d::BlendMode::kSrcOver;
+  if (blends) {
+    context->list->AppendBegin<gfx2d::CompositingBeginOp>(
+        PixelSnappedRect(layer.boxes.front().border_box), uint8_t{255}, blend, nullptr, nullptr,
+        true);
+    context->open_clips.push_back({nullptr, gfx2d::IntRect()});
+  }
+  if (own && !context->in_reflection && start.style()->extra().box_reflect.get() != nullptr) {
+    PaintReflection(start, layer, context);
+  }
+  PaintLayerBody(start, layer, context);
+  if (blends) {
+    context->open_clips.pop_back();
+    context->list->AppendEnd(gfx2d::PaintOpKind::kCompositingEnd);
   }
 }
 

@@ -13,7 +13,11 @@
 // z-index order (tree order among equals), each subtree painted the same way. A masked box (a
 // mask layer or mask box image with an image) paints as a layer of its own too, stacked as a
 // positioned box of z-index 0: all that layer paints shows only where its mask images cover it,
-// their alpha scaling what lies under them. A box whose
+// their alpha scaling what lies under them. A box with a blend mode or a reflection paints as a
+// layer of its own the same way: the layer blends with what lies under it, and the reflection
+// (the layer painted again, mirrored to the reflection's side and seen through its mask) goes
+// under the box. Text draws its emphasis marks over (or under) each character, and an inline
+// box's mask and clip path cut what it and all inside it paint on the lines. A box whose
 // overflow is not visible (other than the root's and the body's, which belong to the viewport)
 // paints its lines and children right after itself, clipped to its padding box and moved back by
 // its scroll offset. Boxes whose visibility is hidden paint nothing of their own; their visible

@@ -117,16 +117,17 @@ gfx2d::Path BasicShapePath(const ComputedBasicShape& shape, const gfx2d::Rect& b
   return path;
 }
 
-bool ClipPathOfBox(const LayoutNodeBase& node, const SubpixelRect& border_box, gfx2d::Path* path) {
+namespace {
+
+// The clip path of `node`'s style with the border box at `border_box`, margins from the box's
+// geometry where it has one.
+bool ClipPathInBorderBox(const LayoutNodeBase& node, gfx2d::Rect box, gfx2d::Path* path) {
   const ComputedStyle* style = node.style();
-  if (style == nullptr || !node.IsBox()) return false;
+  if (style == nullptr) return false;
   const ClipPathData* clip = style->extra().clip_path.get();
   if (clip == nullptr || clip->kind != ClipPathData::kShape || clip->shape == nullptr) {
     return false;
   }
-  gfx2d::Rect box =
-      gfx2d::Rect::MakeXYWH(border_box.x().ToFloat(), border_box.y().ToFloat(),
-                            border_box.width().ToFloat(), border_box.height().ToFloat());
   if (clip->box == kShapeBoxMargin) {
     // The margin box reaches out from the border box by the margins layout used (a negative
     // margin pulls it in).
@@ -150,6 +151,21 @@ bool ClipPathOfBox(const LayoutNodeBase& node, const SubpixelRect& border_box, g
   }
   *path = BasicShapePath(*clip->shape, box);
   return true;
+}
+
+}  // namespace
+
+bool ClipPathOfBox(const LayoutNodeBase& node, const SubpixelRect& border_box, gfx2d::Path* path) {
+  if (!node.IsBox()) return false;
+  return ClipPathInBorderBox(
+      node,
+      gfx2d::Rect::MakeXYWH(border_box.x().ToFloat(), border_box.y().ToFloat(),
+                            border_box.width().ToFloat(), border_box.height().ToFloat()),
+      path);
+}
+
+bool ClipPathOfInlineBox(const LayoutNodeBase& node, const gfx2d::Rect& strip, gfx2d::Path* path) {
+  return ClipPathInBorderBox(node, strip, path);
 }
 
 }  // namespace runtime_base

@@ -40,6 +40,11 @@ gfx2d::Path BasicShapePath(const ComputedBasicShape& shape, const gfx2d::Rect& b
 // FIXME: url() references clip nothing: no element draws a clipping path yet.
 bool ClipPathOfBox(const LayoutNodeBase& node, const SubpixelRect& border_box, gfx2d::Path* path);
 
+// The same for an inline box, whose pieces on the lines are clipped as one: `strip` is the
+// border box its pieces make laid side by side (as its background is placed). The margin box is
+// the border box here.
+bool ClipPathOfInlineBox(const LayoutNodeBase& node, const gfx2d::Rect& strip, gfx2d::Path* path);
+
 }  // namespace runtime_base
 
 #endif  // RUNTIME_BASE_LAYOUT_CLIP_PATH_GEOMETRY_H_

@@ -21,10 +21,15 @@ bool IsPositioned(const ComputedStyle* style) {
 bool IsFixedPositioned(const ComputedStyle* style) {
   return style != nullptr && style->Bits(2, 0, 3) == 3;
 }
-// A box clipped to a shape paints in a layer of its own, so that its clip covers its contents
-// and the positioned boxes inside it; an unpositioned one stacks as z-index 0.
+// A box clipped to a shape, blended with what lies under it or reflected paints in a layer of
+// its own, so that its clip, blending or reflection covers its contents and the positioned boxes
+// inside it; an unpositioned one stacks as z-index 0.
 bool StartsOwnLayer(const ComputedStyle* style) {
-  return IsPositioned(style) || (style != nullptr && style->extra().clip_path.get() != nullptr);
+  if (IsPositioned(style)) return true;
+  if (style == nullptr) return false;
+  const ExtraData& extra = style->extra();
+  return extra.clip_path.get() != nullptr || (extra.bits_b & 31u) != 0 ||
+         extra.box_reflect.get() != nullptr;
 }
 int32_t ZIndexOf(const ComputedStyle& style) {
   if (!IsPositioned(&style)) return 0;

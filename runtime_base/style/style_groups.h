@@ -248,13 +248,19 @@ struct AppliedTextDecoration {
 };
 
 // Inherited properties that most styles leave at their initial values.
-// FIXME: the emphasis and hyphenation strings arrive with the computed values that read them.
+// FIXME: the hyphenation string arrives with the computed value that reads it.
 class InheritedExtraData : public StyleDataGroup<InheritedExtraData> {
  public:
   uint32_t text_stroke_color = 0;
   float text_stroke_width = 0;
   uint32_t text_fill_color = 0;
   uint32_t text_emphasis_color = 0;
+  // The emphasis marks drawn beside each character: the fill (0 filled, 1 open) and the mark (0
+  // none, 1 auto: a fill given without a shape, 2 dot, 3 circle, 4 double circle, 5 triangle,
+  // 6 sesame, 7 the string below).
+  uint8_t emphasis_fill = 0;
+  uint8_t emphasis_mark = 0;
+  std::u16string emphasis_string;
   uint32_t caret_color = 0;
   uint32_t visited_text_stroke_color = 0;
   uint32_t visited_caret_color = 0;

@@ -448,6 +448,28 @@ const StyleValue* FontFamilyListValue(const runtime_base::FontFamilyList& famili
 }  // namespace
 
 // The value as the style stores it, for the properties that need nothing else.
+// The emphasis mark: none, its string, its fill alone (auto shape), or its fill and shape.
+static const StyleValue* EmphasisStyleValue(const runtime_base::InheritedExtraData& data) {
+  static constexpr int32_t kShapes[] = {kKeywordDot, kKeywordCircle, kKeywordDoubleCircle,
+                                        kKeywordTriangle, kKeywordSesame};
+  const StyleValue* fill = Keyword(data.emphasis_fill != 0 ? kKeywordOpen : kKeywordFilled);
+  switch (data.emphasis_mark) {
+    case 0:
+      return Keyword(kKeywordNone);
+    case 1:
+      return fill;
+    case 7:
+      return MakeStyleValue<StringStyleValue>(MakeRefString16(
+          data.emphasis_string.data(), static_cast<uint32_t>(data.emphasis_string.size())));
+    default: {
+      StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+      list->Append(fill);
+      list->Append(Keyword(kShapes[std::min<uint32_t>(data.emphasis_mark, 6) - 2]));
+      return list;
+    }
+  }
+}
+
 static const StyleValue* StoredValueForProperty(int32_t property, const ComputedStyle& style) {
   using runtime_base::kBottomSide;
   using runtime_base::kLeftSide;
@@ -664,6 +686,8 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
     }
     case kPropertyWebkitTextStrokeWidth:
       return PixelsValue(style.inherited_extra().text_stroke_width, style);
+    case kPropertyWebkitTextEmphasisStyle:
+      return EmphasisStyleValue(style.inherited_extra());
     case kPropertyBackgroundAttachment:
     case kPropertyBackgroundClip:
     case kPropertyBackgroundOrigin:

@@ -170,7 +170,7 @@ bool ClassifyTokenRange(StyleTokenRange whole, bool* references, bool* named_set
 
 }  // namespace
 
-bool ContainsVariableReferences(StyleTokenRange range) {
+bool ContainsOnlyVariableReferences(StyleTokenRange range) {
   range.ConsumeWhitespace();
   StyleTokenRange rest = range;
   const StyleToken& first = rest.ConsumeIncludingWhitespace();
@@ -180,7 +180,8 @@ bool ContainsVariableReferences(StyleTokenRange range) {
   return ClassifyTokenRange(range, &references, &named_sets) && references && !named_sets;
 }
 
-const StyleValue* ParseCustomPropertyValue(const InternedString& name, StyleTokenRange range) {
+const StyleValue* ParseCustomPropertyDeclaration(const InternedString& name,
+                                                 StyleTokenRange range) {
   range.ConsumeWhitespace();
   StyleTokenRange rest = range;
   const StyleToken& first = rest.ConsumeIncludingWhitespace();
@@ -422,7 +423,7 @@ bool StylePropertyParser::ParsePropertyValue(int32_t id, bool important) {
     }
   }
   // A value that fails its grammar but holds var() is kept for substitution.
-  if (!ContainsVariableReferences(saved)) return false;
+  if (!ContainsOnlyVariableReferences(saved)) return false;
   range_ = saved;
   TokenSequenceData* data = TokenSequenceData::Create(saved);
   const auto* reference = MakeStyleValue<VariableReferenceValue>(data);
@@ -1878,7 +1879,7 @@ std::pair<bool, bool> ParseCustomPropertyValueIntoSet(MutablePropertySet* set,
                                                       const StyleParserContext& context,
                                                       const PropertyRegistry* registry) {
   StyleTokenizer tokenizer(text);
-  const StyleValue* value = ParseCustomPropertyValue(name, tokenizer.Range());
+  const StyleValue* value = ParseCustomPropertyDeclaration(name, tokenizer.Range());
   if (value == nullptr) return {false, false};
   // A registered property takes only values of its syntax; a CSS-wide keyword (a value without
   // tokens) stands for every property.

@@ -98,10 +98,10 @@ std::pair<bool, bool> ParseCustomPropertyValueIntoSet(MutablePropertySet* set,
                                                       const StyleParserContext& context,
                                                       const PropertyRegistry* registry = nullptr);
 // The value of a custom property: a CSS-wide keyword alone, or its tokens.
-const StyleValue* ParseCustomPropertyValue(const InternedString& name, StyleTokenRange range);
+const StyleValue* ParseCustomPropertyDeclaration(const InternedString& name, StyleTokenRange range);
 // Whether the range (after leading whitespace) holds a var() reference and is not a lone
 // CSS-wide keyword.
-bool ContainsVariableReferences(StyleTokenRange range);
+bool ContainsOnlyVariableReferences(StyleTokenRange range);
 
 // Font grammars shared with the descriptors.
 const StyleValue* ParseFontWeight(StyleTokenRange& range);

@@ -127,7 +127,7 @@ void StyleSheetParser::ConsumeDeclaration(StyleTokenRange range, int32_t rule_ty
   if (id == kPropertyVariable) {
     if (rule_type != kRuleTypeStyle && rule_type != kRuleTypeKeyframe) return;
     InternedString custom_name(name.InternedText());
-    const StyleValue* custom = ParseCustomPropertyValue(custom_name, value);
+    const StyleValue* custom = ParseCustomPropertyDeclaration(custom_name, value);
     if (custom != nullptr) {
       uint32_t metadata =
           kPropertyVariable | kMetadataInherited | (important ? kMetadataImportant : 0u);

@@ -111,6 +111,15 @@ void SetBorderWidthUnits(StyleResolutionState& state, int edge, uint32_t units);
 StyleColor BorderColorOf(const ComputedStyle& style, int edge);
 runtime_base::FlexData* MutableFlex(ComputedStyle& style);
 
+// The emphasis mark (runtime_base::InheritedExtraData::emphasis_mark) of a shape keyword; 0 for
+// none and every keyword that names no shape. The setters write only a changed value and say
+// whether they did.
+uint32_t EmphasisMarkForKeyword(int32_t keyword);
+// The stored text-align kind of a keyword: left .. -webkit-center 0-6, end 8, any other 7.
+uint32_t TextAlignKindForKeyword(int32_t keyword);
+bool SetEmphasisFill(ComputedStyle* style, uint32_t fill);
+bool SetEmphasisMark(ComputedStyle* style, uint32_t mark);
+
 // property_appliers_effects.cc
 // Generated content (property_appliers_content.cc).
 // The stored list style (runtime_base::ListStyleKind) of a list-style-type keyword or none; 0
@@ -171,13 +180,18 @@ const runtime_base::StyleGroupRef<runtime_base::ShadowList>& ShadowsOf(const Com
                                                                        int32_t id);
 void SetShadows(ComputedStyle& style, int32_t id,
                 runtime_base::StyleGroupRef<runtime_base::ShadowList> shadows);
-bool ToShadow(StyleResolutionState& state, const ShadowStyleValue& value,
-              runtime_base::ShadowData* out);
+bool ConvertShadow(StyleResolutionState& state, const ShadowStyleValue& value,
+                   runtime_base::ShadowData* out);
+bool ConvertShadowList(StyleResolutionState& state, const StyleValueList& list,
+                       runtime_base::StyleGroupRef<runtime_base::ShadowList>* out);
 void ApplyShadows(StyleResolutionState& state, int32_t id, const StyleValue* value);
 const FilterListRef& FiltersOf(const ComputedStyle& style, int32_t id);
 void SetFilters(ComputedStyle& style, int32_t id, FilterListRef filters);
 bool ToFilterOperation(StyleResolutionState& state, const FunctionStyleValue& function,
                        runtime_base::FilterOperation* out);
+void CountFilterTypeUse(Document* document, const runtime_base::FilterOperationList& filters);
+bool ConvertFilterOperations(StyleResolutionState& state, const StyleValueList& list,
+                             FilterListRef* out);
 void ApplyFilters(StyleResolutionState& state, int32_t id, const StyleValue* value);
 void SetClipPath(ComputedStyle& style,
                  runtime_base::StyleGroupRef<runtime_base::ClipPathData> clip);

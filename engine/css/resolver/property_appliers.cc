@@ -1,8 +1,10 @@
 #include "engine/css/resolver/property_appliers.h"
 
+#include <cmath>
 #include <span>
 #include <vector>
 
+#include "base/check/check.h"
 #include "engine/css/resolver/pending_style_resources.h"
 #include "engine/css/resolver/property_applier_groups.h"
 #include "engine/css/values/calc_value.h"
@@ -57,6 +59,7 @@ enum class ApplierKind : uint8_t {
   kTabSize,
   kTextColor,  // caret, emphasis, fill and stroke colours
   kTextStrokeWidth,
+  kEmphasis,  // the emphasis mark's fill, shape or string
   kTransform,
   kOffsetRotate,         // offset-rotate, offset-rotation
   kIndividualTransform,  // translate, rotate, scale
@@ -276,6 +279,7 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
     table[id] = ApplierKind::kTextColor;
   }
   table[kPropertyWebkitTextStrokeWidth] = ApplierKind::kTextStrokeWidth;
+  table[kPropertyWebkitTextEmphasisStyle] = ApplierKind::kEmphasis;
   for (int32_t id :
        {kPropertyBackgroundAttachment, kPropertyBackgroundClip,      kPropertyBackgroundOrigin,
         kPropertyBackgroundPositionX,  kPropertyBackgroundPositionY, kPropertyBackgroundRepeatX,
@@ -631,6 +635,96 @@ void ApplyValueVerticalAlign(StyleResolutionState& state, const StyleValue* valu
   if (ToLength(state, value, &length)) SetVerticalAlignLength(state.style(), length);
 }
 
+// The emphasis mark of a shape keyword: dot 2, circle 3, double-circle 4, triangle 5, sesame 6;
+// none and every other keyword 0.
+uint32_t EmphasisMarkForKeyword(int32_t keyword) {
+  switch (keyword) {
+    case kKeywordCircle:
+      return 3;
+    case kKeywordDot:
+      return 2;
+    case kKeywordDoubleCircle:
+      return 4;
+    case kKeywordTriangle:
+      return 5;
+    case kKeywordSesame:
+      return 6;
+    default:
+      return 0;
+  }
+}
+
+bool SetEmphasisFill(ComputedStyle* style, uint32_t fill) {
+  if (style->inherited_extra().emphasis_fill == fill) return false;
+  style->MutableInheritedExtra()->emphasis_fill = static_cast<uint8_t>(fill & 1u);
+  return true;
+}
+
+bool SetEmphasisMark(ComputedStyle* style, uint32_t mark) {
+  if (style->inherited_extra().emphasis_mark == mark) return false;
+  style->MutableInheritedExtra()->emphasis_mark = static_cast<uint8_t>(mark & 7u);
+  return true;
+}
+
+void SetEmphasisString(ComputedStyle* style, const std::u16string& text) {
+  if (style->inherited_extra().emphasis_string != text) {
+    style->MutableInheritedExtra()->emphasis_string = text;
+  }
+}
+
+void ApplyInitialEmphasis(StyleResolutionState& state) {
+  SetEmphasisFill(state.style(), 0);
+  SetEmphasisMark(state.style(), 0);
+  SetEmphasisString(state.style(), std::u16string());
+}
+
+// The parent's mark, with auto stored as the shape it stands for in the parent's writing mode
+// (a dot across horizontal lines, sesame down vertical ones).
+void ApplyInheritEmphasis(StyleResolutionState& state) {
+  const ComputedStyle& parent = *state.parent_style();
+  const runtime_base::InheritedExtraData& from = parent.inherited_extra();
+  uint32_t mark = from.emphasis_mark;
+  if (mark == 1) mark = parent.IsHorizontalWritingMode() ? 2 : 6;
+  SetEmphasisFill(state.style(), from.emphasis_fill);
+  SetEmphasisMark(state.style(), mark);
+  SetEmphasisString(state.style(), from.emphasis_string);
+}
+
+// none, a fill alone (the shape auto), a shape alone (filled), both in a list, or a string.
+void ApplyValueEmphasis(StyleResolutionState& state, const StyleValue* value) {
+  ComputedStyle* style = state.style();
+  if (value->IsA(StyleValueClass::kList)) {
+    const auto& list = To<StyleValueList>(*value);
+    KILN_CHECK(list.size() >= 2, "an emphasis list holds a fill and a shape");
+    for (uint32_t i = 0; i < 2; ++i) {
+      const int32_t keyword = KeywordOf(list.item(i));
+      if (keyword == kKeywordFilled || keyword == kKeywordOpen) {
+        SetEmphasisFill(style, keyword == kKeywordOpen ? 1 : 0);
+      } else {
+        SetEmphasisMark(style, EmphasisMarkForKeyword(keyword));
+      }
+    }
+    return SetEmphasisString(style, std::u16string());
+  }
+  if (value->IsA(StyleValueClass::kString)) {
+    const RefString& text = To<StringStyleValue>(*value).text();
+    std::u16string mark;
+    for (uint32_t i = 0; i < text.Length(); ++i) mark.push_back(text[i]);
+    SetEmphasisFill(style, 0);
+    SetEmphasisMark(style, 7);
+    return SetEmphasisString(style, mark);
+  }
+  SetEmphasisString(style, std::u16string());
+  const int32_t keyword = KeywordOf(value);
+  if (keyword == kKeywordFilled || keyword == kKeywordOpen) {
+    SetEmphasisFill(style, keyword == kKeywordOpen ? 1 : 0);
+    SetEmphasisMark(style, 1);
+    return;
+  }
+  SetEmphasisFill(style, 0);
+  SetEmphasisMark(style, EmphasisMarkForKeyword(keyword));
+}
+
 // The table border spacings in whole pixels, never negative.
 int16_t BorderSpacingOf(const ComputedStyle& style, int32_t id) {
   return id == kPropertyWebkitBorderHorizontalSpacing ? style.font().horizontal_border_spacing
@@ -884,6 +978,8 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
         style.MutableInheritedExtra()->text_stroke_width = 0;
       }
       return;
+    case ApplierKind::kEmphasis:
+      return ApplyInitialEmphasis(state);
   }
 }
 
@@ -1110,7 +1206,18 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       style.MutableInheritedExtra()->text_stroke_width =
           parent->inherited_extra().text_stroke_width;
       return;
+    case ApplierKind::kEmphasis:
+      return ApplyInheritEmphasis(state);
   }
+}
+
+// The alignment kinds of the keywords left .. -webkit-center (0-6) and end (8); 7 (start) for
+// every other keyword.
+uint32_t TextAlignKindForKeyword(int32_t keyword) {
+  if (keyword >= kKeywordLeft && keyword <= kKeywordWebkitCenter) {
+    return static_cast<uint32_t>(keyword - kKeywordLeft);
+  }
+  return keyword == kKeywordEnd ? 8 : 7;
 }
 
 void ApplyValueTextAlign(StyleResolutionState& state, const StyleValue* value) {
@@ -1126,10 +1233,8 @@ void ApplyValueTextAlign(StyleResolutionState& state, const StyleValue* value) {
       kind = 7;
     } else if (keyword == kKeywordInternalCenter) {
       kind = 2;
-    } else if (keyword >= kKeywordLeft && keyword <= kKeywordWebkitCenter) {
-      kind = static_cast<uint32_t>(keyword - kKeywordLeft);
-    } else if (keyword == kKeywordEnd) {
-      kind = 8;
+    } else {
+      kind = TextAlignKindForKeyword(keyword);
     }
   } else if (parent_kind == 7) {
     kind = parent_ltr ? 0 : 1;
@@ -1405,7 +1510,12 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
         // the factor.
         length = Length::Percent(Finite(numeric->DoubleValue() * 100));
       } else if (numeric->UnitType() == kUnitPercentage) {
-        length = Length::Fixed(Finite(style.FontSize() * numeric->DoubleValue() / 100));
+        // The percentage is taken whole (saturating at the 32-bit range) before it scales the
+        // font size.
+        const double percent =
+            std::trunc(std::clamp(static_cast<double>(Finite(numeric->DoubleValue())),
+                                  static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
+        length = Length::Fixed(Finite(style.FontSize() * percent / 100));
       } else if (!ToLength(state, value, &length)) {
         return;
       }
@@ -1742,6 +1852,8 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       }
       return;
     }
+    case ApplierKind::kEmphasis:
+      return ApplyValueEmphasis(state, value);
   }
 }
 

@@ -18,8 +18,10 @@
 
 #include <string>
 
+#include "engine/css/length_conversion.h"
 #include "engine/css/resolver/style_resolution_state.h"
 #include "engine/css/values/style_value.h"
+#include "runtime_base/style/style_filter_data.h"
 
 namespace engine {
 
@@ -37,6 +39,14 @@ ComputedStyle* CreateInitialStyle();
 ComputedStyle* CreateInheritingStyle(const ComputedStyle& parent);
 // The bits of the four style words that hold inherited properties.
 const uint32_t* InheritedWordBits();
+
+// The filter operations of `value` (a filter property's value) for a surface drawn away from any
+// element: lengths against a fixed context (the initial font, a view of kOffscreenFilterView,
+// zoom 1), url() references left out, no feature counted, a shadow without a colour in opaque
+// black. Empty for a keyword and for a list with an item that does not convert.
+inline constexpr ViewportSizeForUnits kOffscreenFilterView{300, 150};
+runtime_base::StyleGroupRef<runtime_base::FilterOperationList> ConvertOffscreenFilterOperations(
+    const StyleValue& value);
 
 // The text of a string (UTF-8).
 std::string StyleTextUtf8(const RefString& text);

@@ -349,8 +349,8 @@ void SetShadows(ComputedStyle& style, int32_t id,
 
 // One shadow: its offsets, blur (never below 0) and spread in zoomed pixels, the inset keyword
 // and a colour that is the current colour when none is given.
-bool ToShadow(StyleResolutionState& state, const ShadowStyleValue& value,
-              runtime_base::ShadowData* out) {
+bool ConvertShadow(StyleResolutionState& state, const ShadowStyleValue& value,
+                   runtime_base::ShadowData* out) {
   float* lengths[4] = {&out->x, &out->y, &out->blur, &out->spread};
   for (int i = 0; i < 4; ++i) {
     *lengths[i] = 0;
@@ -374,6 +374,25 @@ bool ToShadow(StyleResolutionState& state, const ShadowStyleValue& value,
   return true;
 }
 
+// A comma list of shadows, in order; false when an item is no shadow or does not convert.
+bool ConvertShadowList(StyleResolutionState& state, const StyleValueList& list,
+                       runtime_base::StyleGroupRef<runtime_base::ShadowList>* out) {
+  auto shadows = runtime_base::StyleGroupRef<runtime_base::ShadowList>::Create();
+  runtime_base::ShadowList* data = runtime_base::ShadowList::MutableAccess(&shadows);
+  data->shadows.reserve(list.size());
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    const StyleValue* item = list.item(i);
+    runtime_base::ShadowData shadow;
+    if (item == nullptr || !item->IsA(StyleValueClass::kShadow) ||
+        !ConvertShadow(state, To<ShadowStyleValue>(*item), &shadow)) {
+      return false;
+    }
+    data->shadows.push_back(shadow);
+  }
+  *out = std::move(shadows);
+  return true;
+}
+
 // "none", or a comma list of shadows; a list with a shadow that does not convert leaves the style
 // as it was.
 void ApplyShadows(StyleResolutionState& state, int32_t id, const StyleValue* value) {
@@ -382,18 +401,8 @@ void ApplyShadows(StyleResolutionState& state, int32_t id, const StyleValue* val
   if (value == nullptr || !value->IsA(StyleValueClass::kList)) return;
   const auto& list = To<StyleValueList>(*value);
   if (list.size() == 0) return;
-  auto shadows = runtime_base::StyleGroupRef<runtime_base::ShadowList>::Create();
-  runtime_base::ShadowList* data = runtime_base::ShadowList::MutableAccess(&shadows);
-  data->shadows.reserve(list.size());
-  for (uint32_t i = 0; i < list.size(); ++i) {
-    const StyleValue* item = list.item(i);
-    runtime_base::ShadowData shadow;
-    if (item == nullptr || !item->IsA(StyleValueClass::kShadow) ||
-        !ToShadow(state, To<ShadowStyleValue>(*item), &shadow)) {
-      return;
-    }
-    data->shadows.push_back(shadow);
-  }
+  runtime_base::StyleGroupRef<runtime_base::ShadowList> shadows;
+  if (!ConvertShadowList(state, list, &shadows)) return;
   SetShadows(style, id, std::move(shadows));
 }
 
@@ -440,7 +449,7 @@ bool ToFilterOperation(StyleResolutionState& state, const FunctionStyleValue& fu
   switch (out->kind) {
     case Operation::kDropShadow:
       if (argument == nullptr || !argument->IsA(StyleValueClass::kShadow) ||
-          !ToShadow(state, To<ShadowStyleValue>(*argument), &out->shadow)) {
+          !ConvertShadow(state, To<ShadowStyleValue>(*argument), &out->shadow)) {
         return false;
       }
       // A shadow without a colour takes the element's text colour as it stands.
@@ -481,20 +490,22 @@ bool ToFilterOperation(StyleResolutionState& state, const FunctionStyleValue& fu
   }
 }
 
-// "none", or a list of url() references and filter functions; a list with an item that does
-// not convert leaves the style as it was.
-void ApplyFilters(StyleResolutionState& state, int32_t id, const StyleValue* value) {
-  ComputedStyle& style = *state.style();
-  if (KeywordOf(value) == kKeywordNone) return SetFilters(style, id, {});
-  if (value == nullptr || !value->IsA(StyleValueClass::kList)) return;
-  const auto& list = To<StyleValueList>(*value);
-  if (list.size() == 0) return;
+// Counts the use of each operation's kind: references 1014, then the functions in order.
+void CountFilterTypeUse(Document* document, const runtime_base::FilterOperationList& filters) {
+  constexpr uint16_t kFirstFilterFeature = 1014;
+  if (document == nullptr) return;
+  for (const runtime_base::FilterOperation& operation : filters.operations) {
+    document->CountFeatureUse(static_cast<uint16_t>(kFirstFilterFeature + operation.kind));
+  }
+}
+
+// A list of url() references and filter functions, in order (each use counted); false when an
+// item does not convert, counting nothing.
+bool ConvertFilterOperations(StyleResolutionState& state, const StyleValueList& list,
+                             FilterListRef* out) {
   FilterListRef filters = FilterListRef::Create();
   runtime_base::FilterOperationList* data =
       runtime_base::FilterOperationList::MutableAccess(&filters);
-  // Each operation counts the use of its kind: references 1014, then the functions in order.
-  constexpr uint16_t kFirstFilterFeature = 1014;
-  std::vector<uint16_t> features;
   for (uint32_t i = 0; i < list.size(); ++i) {
     const StyleValue* item = list.item(i);
     runtime_base::FilterOperation operation;
@@ -505,14 +516,25 @@ void ApplyFilters(StyleResolutionState& state, int32_t id, const StyleValue* val
       operation.absolute_url = StyleTextUtf8(url.absolute().string());
     } else if (item == nullptr || !item->IsA(StyleValueClass::kFunction) ||
                !ToFilterOperation(state, To<FunctionStyleValue>(*item), &operation)) {
-      return;
+      return false;
     }
-    features.push_back(static_cast<uint16_t>(kFirstFilterFeature + operation.kind));
     data->operations.push_back(std::move(operation));
   }
-  if (Document* document = state.document()) {
-    for (uint16_t feature : features) document->CountFeatureUse(feature);
-  }
+  CountFilterTypeUse(state.document(), *data);
+  *out = std::move(filters);
+  return true;
+}
+
+// "none", or a list of url() references and filter functions; a list with an item that does
+// not convert leaves the style as it was.
+void ApplyFilters(StyleResolutionState& state, int32_t id, const StyleValue* value) {
+  ComputedStyle& style = *state.style();
+  if (KeywordOf(value) == kKeywordNone) return SetFilters(style, id, {});
+  if (value == nullptr || !value->IsA(StyleValueClass::kList)) return;
+  const auto& list = To<StyleValueList>(*value);
+  if (list.size() == 0) return;
+  FilterListRef filters;
+  if (!ConvertFilterOperations(state, list, &filters)) return;
   SetFilters(style, id, std::move(filters));
 }
 
@@ -663,6 +685,35 @@ bool HasRelativeLength(const StyleValue* value) {
 bool TransformListHasRelativeLengths(const StyleValue* list) {
   if (list == nullptr || !list->IsA(StyleValueClass::kList)) return false;
   return HasRelativeLength(list);
+}
+
+// The filters of a surface drawn away from any element (a canvas's filter text): as the filter
+// property converts them, but against a fixed context (the initial style's font for its font
+// sizes, a view of kOffscreenFilterView for viewport units, zoom 1), with no feature counted,
+// url() references left out and a shadow without a colour in opaque black. A keyword, or a list
+// with an item that does not convert, gives no operations.
+style_appliers::FilterListRef ConvertOffscreenFilterOperations(const StyleValue& value) {
+  style_appliers::FilterListRef filters = style_appliers::FilterListRef::Create();
+  if (!value.IsA(StyleValueClass::kList)) return filters;
+  StyleResolutionState state(nullptr, ElementStyleContext(), nullptr, nullptr);
+  state.SetStyle(CreateInitialStyle());
+  state.SetViewport(kOffscreenFilterView);
+  // A shadow without a colour takes the text colour: opaque black here, no element's.
+  if (state.style()->font().color != 0xFF000000u) state.style()->MutableFont()->color = 0xFF000000u;
+  const auto& list = To<StyleValueList>(value);
+  std::vector<runtime_base::FilterOperation> operations;
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    const StyleValue* item = list.item(i);
+    if (item != nullptr && item->IsA(StyleValueClass::kUrl)) continue;
+    runtime_base::FilterOperation operation;
+    if (item == nullptr || !item->IsA(StyleValueClass::kFunction) ||
+        !style_appliers::ToFilterOperation(state, To<FunctionStyleValue>(*item), &operation)) {
+      return style_appliers::FilterListRef::Create();
+    }
+    operations.push_back(std::move(operation));
+  }
+  runtime_base::FilterOperationList::MutableAccess(&filters)->operations = std::move(operations);
+  return filters;
 }
 
 }  // namespace engine

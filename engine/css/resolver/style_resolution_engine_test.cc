@@ -825,6 +825,27 @@ TEST_F(StyleResolutionTest, TextAlignFollowsTheParent) {
   EXPECT_EQ(TextAlignKindOf(*ResolveText("text-align: -webkit-match-parent", start)), 0u);
 }
 
+// A line height given as a number is kept as a percentage of the font size, so a child with a
+// larger font scales it; a percentage resolves against the element's own font (truncated to a
+// whole percent first) and a child inherits the pixels.
+TEST_F(StyleResolutionTest, NumberLineHeightsStayRelativeAndPercentagesResolve) {
+  const struct {
+    const char* parent;
+    runtime_base::Length stored;
+    const char* child_text;
+  } cases[] = {
+      {"font-size: 16px; line-height: 1.5", runtime_base::Length::Percent(150), "30px"},
+      {"font-size: 16px; line-height: 150%", runtime_base::Length::Fixed(24), "24px"},
+      {"font-size: 16px; line-height: 150.9%", runtime_base::Length::Fixed(24), "24px"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parent);
+    ComputedStyle* parent = ResolveText(c.parent);
+    EXPECT_EQ(parent->font().line_height, c.stored);
+    EXPECT_EQ(Text(*ResolveText("font-size: 20px", parent), kPropertyLineHeight), c.child_text);
+  }
+}
+
 TEST_F(StyleResolutionTest, PlaceholderBeforeRenderingAndTheRoot) {
   MatchedDeclarationList list;
   StyleResolveOptions not_ready;
@@ -1159,6 +1180,62 @@ TEST_F(StyleResolutionTest, ZoomMultipliesTheParentsEffectiveZoom) {
   ComputedStyle* zero = resolve_zoom(pool.CreateNumeric(0, kUnitNumber), parent);
   EXPECT_EQ(zero->EffectiveZoom(), 1.5f);
   EXPECT_EQ(zero->rect().zoom, 1);
+}
+
+// Filters converted away from any element: lengths against the fixed context (the initial 16 px
+// font, a 300 x 150 view), url() references left out, a shadow without a colour in opaque black;
+// a keyword or an item that does not convert gives no operations.
+// The emphasis mark and text-align keyword tables, with the value of keywords outside them.
+TEST(KeywordTableTest, EmphasisMarksAndTextAlignKinds) {
+  const struct {
+    int32_t keyword;
+    uint32_t mark;
+    uint32_t align;
+  } cases[] = {
+      {kKeywordCircle, 3, 7},   {kKeywordDot, 2, 7},    {kKeywordDoubleCircle, 4, 7},
+      {kKeywordTriangle, 5, 7}, {kKeywordSesame, 6, 7}, {kKeywordNone, 0, 7},
+      {kKeywordFilled, 0, 7},   {kKeywordLeft, 0, 0},   {kKeywordWebkitCenter, 0, 6},
+      {kKeywordEnd, 0, 8},      {kKeywordStart, 0, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keyword);
+    EXPECT_EQ(style_appliers::EmphasisMarkForKeyword(c.keyword), c.mark);
+    EXPECT_EQ(style_appliers::TextAlignKindForKeyword(c.keyword), c.align);
+  }
+}
+
+TEST(OffscreenFilterTest, FiltersConvertAgainstAFixedContext) {
+  using runtime_base::FilterOperation;
+  const StyleValue* value =
+      Declarations("filter: url(#f) drop-shadow(1px 2px) blur(1em) hue-rotate() opacity(50%)")
+          ->GetPropertyValue(kPropertyFilter);
+  ASSERT_NE(value, nullptr);
+  runtime_base::StyleGroupRef<runtime_base::FilterOperationList> filters =
+      ConvertOffscreenFilterOperations(*value);
+  ASSERT_NE(filters.get(), nullptr);
+  const std::vector<FilterOperation>& operations = filters->operations;
+  ASSERT_EQ(operations.size(), 4u);
+  EXPECT_EQ(operations[0].kind, FilterOperation::kDropShadow);
+  EXPECT_EQ(operations[0].shadow.color.Resolve(0x12345678), 0xFF000000u);
+  const struct {
+    FilterOperation::Kind kind;
+    double amount;
+  } cases[] = {{FilterOperation::kBlur, 16},
+               {FilterOperation::kHueRotate, 0},
+               {FilterOperation::kOpacity, 0.5}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(operations[i + 1].kind, cases[i].kind);
+    EXPECT_FLOAT_EQ(operations[i + 1].amount, cases[i].amount);
+  }
+  const StyleValue* viewport =
+      Declarations("filter: blur(10vw)")->GetPropertyValue(kPropertyFilter);
+  ASSERT_NE(viewport, nullptr);
+  ASSERT_EQ(ConvertOffscreenFilterOperations(*viewport)->operations.size(), 1u);
+  EXPECT_FLOAT_EQ(ConvertOffscreenFilterOperations(*viewport)->operations[0].amount, 30);
+  const StyleValue* none = Declarations("filter: none")->GetPropertyValue(kPropertyFilter);
+  ASSERT_NE(none, nullptr);
+  EXPECT_TRUE(ConvertOffscreenFilterOperations(*none)->operations.empty());
 }
 
 TEST(AnimationStandInDeathTest, EnteringAnimationCodeTraps) {
