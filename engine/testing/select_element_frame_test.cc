@@ -135,6 +135,17 @@ TEST_F(SelectElementFrameTest, ScriptsBuildOptionsThroughTheOptionsInterface) {
   EXPECT_EQ(Run("s.remove(0); s.options.remove(0); s.length"), "2");
 }
 
+TEST_F(SelectElementFrameTest, AFormListsItsSelectWhoseValidityScriptsRead) {
+  Show("<!doctype html><form id=f><select id=s name=drink required><option value=''>Choose"
+       "<option value=t>Tea</select></form>");
+  EXPECT_EQ(Run("[f.elements.length, f.elements[0] === s, s.form === f].join()"), "1,true,true");
+  EXPECT_EQ(Run("[s.checkValidity(), s.validationMessage !== ''].join()"), "false,true");
+  EXPECT_EQ(Run("s.value = 't'; [s.checkValidity(), s.validationMessage].join()"), "true,");
+  EXPECT_EQ(Run("s.setCustomValidity('No tea today'); [s.checkValidity(), s.validationMessage]"
+                ".join()"),
+            "false,No tea today");
+}
+
 TEST_F(SelectElementFrameTest, GrowingPastTheLimitWarnsAndChangesNothing) {
   Show(kFruit);
   const auto& console = frame_->window()->console_messages();

@@ -332,4 +332,12 @@ Element* OptionElement::CreateBareClone() {
   return Create(*document());
 }
 
+void OptionElement::CopyNonAttributeState(Element* source) {
+  auto* option = dynamic_cast<OptionElement*>(source);
+  if (option == nullptr) return;
+  selected_ = option->selected_;
+  dirty_ = option->dirty_;
+  RefreshDisplayLabel();
+}
+
 }  // namespace engine

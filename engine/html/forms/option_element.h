@@ -108,6 +108,8 @@ class OptionElement final : public HtmlElement {
   int32_t InsertedInto(ParentNode* insertion_point) override;
   void RemovedFrom(ParentNode* insertion_point) override;
   Element* CreateBareClone() override;
+  // A clone takes the selectedness and dirtiness (its attributes arrive without notices).
+  void CopyNonAttributeState(Element* source) override;
 
  private:
   bool selected_ = false;

@@ -50,6 +50,8 @@ class OptionGroupElement final : public HtmlElement {
   int32_t InsertedInto(ParentNode* insertion_point) override;
   void RemovedFrom(ParentNode* insertion_point) override;
   Element* CreateBareClone() override;
+  // The shadow label follows the copied label attribute.
+  void CopyNonAttributeState(Element* source) override { UpdateGroupLabel(); }
 
  private:
   void BuildShadowTree(ShadowRoot* root);

@@ -111,6 +111,15 @@ Element* SelectElement::CreateBareClone() {
   return Create(*document());
 }
 
+void SelectElement::CopyNonAttributeState(Element* source) {
+  if (dynamic_cast<SelectElement*>(source) == nullptr) return;
+  RefString size = GetStoredAttribute(GetSelectNames().size_attr);
+  int64_t parsed = size.IsNull() ? 0 : ParseSizeText(size);
+  size_ = parsed < 0 ? 0 : static_cast<uint32_t>(parsed);
+  multiple_ = !GetStoredAttribute(GetFormNames().multiple_attr).IsNull();
+  UpdateFromElement();
+}
+
 void SelectElement::BuildShadowTree() {
   Document* document = this->document();
   if (document == nullptr) return;
@@ -366,6 +375,7 @@ void SelectElement::FireFocusEvent(Element* related, InputDeviceCapabilities* ca
 void SelectElement::FireBlurEvent(Element* related, InputDeviceCapabilities* capabilities) {
   // A search typed before the blur does not go on after the focus comes back.
   type_ahead_ = ListTypeSearch(&type_ahead_source_);
+  last_type_ahead_time_ = 0;
   if (UsesMenuList()) MenuListOnChange();
   last_on_change_selection_.clear();
   if (popup_is_visible_) HidePopup();

@@ -202,6 +202,8 @@ class SelectElement final : public FormControlElement {
   void DetachLayoutNode(const LayoutAttachContext& context, LayoutWalkList* below) override;
   bool IsDisabledFormControl() const override;
   Element* CreateBareClone() override;
+  // A clone reads its size and multiple attributes, which arrive without notices.
+  void CopyNonAttributeState(Element* source) override;
 
  private:
   friend class SelectPopupUpdater;
@@ -235,6 +237,8 @@ class SelectElement final : public FormControlElement {
   std::vector<uint8_t> cached_state_for_active_selection_;
   TypeAheadSource type_ahead_source_{this};
   ListTypeSearch type_ahead_{&type_ahead_source_};
+  // The time stamp of the last key the type-ahead search took (0 after a blur).
+  int64_t last_type_ahead_time_ = 0;
   uint32_t size_ = 0;
   OptionElement* last_on_change_option_ = nullptr;
   OptionElement* active_selection_anchor_ = nullptr;

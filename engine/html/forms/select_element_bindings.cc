@@ -283,10 +283,27 @@ void ValidationMessageGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
 }
 
+// FIXME: an invalid select also fires its invalid event once the form-control base's check does
+// for every control.
 void CheckValidityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (SelectElement* select = HolderOf<SelectElement>(info)) {
-    info.GetReturnValue().Set(!select->ValueMissing());
+    info.GetReturnValue().Set(select->Valid());
   }
+}
+
+void SetCustomValidityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  SelectElement* select = HolderOf<SelectElement>(info);
+  if (select == nullptr) return;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "HTMLSelectElement",
+                           "setCustomValidity");
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+    return;
+  }
+  RefString message = ConvertToRefString(info.GetIsolate(), info[0], errors);
+  if (errors.HadError()) return;
+  select->SetCustomValidity(message);
+  select->MarkValidityDirty();
 }
 
 void SelectAddMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -416,6 +433,7 @@ const MethodEntry kSelectMethods[] = {
     {"namedItem", &SelectNamedItemMethod, 1, kMethod},
     {"checkValidity", &CheckValidityMethod, 0, kMethod},
     {"reportValidity", &CheckValidityMethod, 0, kMethod},
+    {"setCustomValidity", &SetCustomValidityMethod, 1, kMethod},
 };
 
 template <size_t kAccessorCount, size_t kMethodCount>

@@ -125,6 +125,7 @@ void SelectElement::DefaultEventHandler(Event* event) {
     auto* key = dynamic_cast<KeyboardEvent*>(event);
     if (key != nullptr && (key->modifiers() & (kControlKey | kAltKey | kMetaKey)) == 0 &&
         u_isprint(key->Which())) {
+      last_type_ahead_time_ = event->time_stamp();
       int32_t index = type_ahead_.HandleEvent(*event, kListTypeSearchPrefix |
                                                           kListTypeSearchCycleFirstCharacter);
       if (OptionElement* option = index >= 0 ? OptionAtListIndex(index) : nullptr) {
@@ -149,8 +150,10 @@ bool SelectElement::ShouldOpenPopupForKeyDownEvent(const KeyboardEvent& event) c
 
 bool SelectElement::ShouldOpenPopupForKeyPressEvent(const KeyboardEvent& event) const {
   int32_t character = event.Which();
-  // Space opens the menu unless it continues a search just typed.
-  if (kSpaceOpensMenu && character == ' ' && type_ahead_.typed_text().empty()) return true;
+  // Space opens the menu unless it continues a search typed just before.
+  bool searching = last_type_ahead_time_ != 0 &&
+                   event.time_stamp() - last_type_ahead_time_ <= kListTypeSearchTimeout;
+  if (kSpaceOpensMenu && character == ' ' && !searching) return true;
   return kReturnOpensMenu && character == '\r';
 }
 

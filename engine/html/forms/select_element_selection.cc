@@ -522,7 +522,7 @@ bool SelectElement::ValueMissing() const {
 
 RefString SelectElement::ValidationMessage() const {
   if (!WillValidate()) return RefString();
-  // FIXME: a custom validity message wins once the form-control base keeps one.
+  if (HasCustomError()) return custom_validation_message();
   if (ValueMissing()) {
     RefString text;
     MakeRefString(&text, "Please select an item in the list.");

@@ -441,5 +441,25 @@ TEST_F(SelectElementTest, FormDataAndSavedStatesHoldTheSelectedOptions) {
   EXPECT_EQ(Selected(single), "c");
 }
 
+TEST_F(SelectElementTest, AClonedSelectKeepsItsModeAndSelection) {
+  SelectElement* select = NewSelect({{"size", "3"}, {"multiple", ""}});
+  AddOption(select, "a");
+  AddOption(select, "b");
+  AddOption(select, "c");
+  select->SetSelectedIndex(1);
+  select->Item(2)->SetSelected(true);
+  OptionGroupElement* group = AddGroup(select, "G");
+  auto* clone = ToSelectElement(select->Clone(true));
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(clone->size(), 3u);
+  EXPECT_TRUE(clone->multiple());
+  EXPECT_FALSE(clone->UsesMenuList());
+  EXPECT_EQ(Selected(clone), "b,c");
+  auto* group_clone = dynamic_cast<OptionGroupElement*>(clone->ListItems().back());
+  ASSERT_NE(group_clone, nullptr);
+  EXPECT_NE(group_clone, group);
+  EXPECT_EQ(Utf8Of(group_clone->label_element()->TextContent()), "G");
+}
+
 }  // namespace
 }  // namespace engine
