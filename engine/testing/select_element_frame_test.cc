@@ -109,6 +109,13 @@ TEST_F(SelectElementFrameTest, AScriptsValueChoosesTheOptionAndTheDrawnLabel) {
   // The menu list shows the chosen option's label; the selected attribute is left alone.
   EXPECT_EQ(RefStringToUtf8(select->menu_list_label()->TextContent()), "Banana");
   EXPECT_EQ(Run("s.options[1].hasAttribute('selected')"), "false");
+  // The label follows the chosen option's text and label.
+  Run("s.options[1].text = 'Blueberry';");
+  EXPECT_EQ(RefStringToUtf8(select->menu_list_label()->TextContent()), "Blueberry");
+  Run("s.options[1].firstChild.data = 'Bilberry';");
+  EXPECT_EQ(RefStringToUtf8(select->menu_list_label()->TextContent()), "Bilberry");
+  Run("s.options[1].label = 'B';");
+  EXPECT_EQ(RefStringToUtf8(select->menu_list_label()->TextContent()), "B");
   EXPECT_EQ(Run("s.options[1].defaultSelected = true; s.selectedIndex = 2; "
                 "[s.selectedOptions[0].value, s.options[1].selected].join()"),
             "c,false");
