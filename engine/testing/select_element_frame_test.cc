@@ -203,6 +203,10 @@ TEST_F(SelectElementFrameTest, MenuListKeysMoveOverSelectableOptions) {
   // With a modifier held the key is not the menu list's.
   EXPECT_FALSE(KeyDown(select, 0x28, kShift));
   EXPECT_EQ(SelectedTexts(select), "f");
+  // An option a script hides after the keys read its style is passed over too.
+  Run("s.options[0].style.display = 'none';");
+  EXPECT_TRUE(KeyDown(select, 0x24));
+  EXPECT_EQ(SelectedTexts(select), "c");
 }
 
 TEST_F(SelectElementFrameTest, ListBoxKeysSkipDisabledAndHiddenOptionsAndPageByRows) {

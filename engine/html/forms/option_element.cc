@@ -9,6 +9,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/nodes/node_observer_cache.h"
+#include "engine/dom/shadow/flat_tree.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/hooks/dom_layout_hooks.h"
 #include "engine/html/forms/form_control_element.h"
@@ -41,13 +42,30 @@ Element* NearestDataListAncestor(const Element& element) {
 }
 
 // The display kind of the style an element keeps (0 without one).
-int32_t KeptDisplay(const Element& element) {
-  ComputedStyle* style = element.NonAttachedStyle();
-  if (style == nullptr) style = element.CurrentComputedStyle();
-  if (style == nullptr && element.IsConnected()) {
-    style = const_cast<Element&>(element).ComputedStyleForQuery();
-  }
-  return style != nullptr ? DomServices::Current().style->DisplayOf(style) : 0;
+// Whether `element`'s document has no style or layout-tree update pending, so that its style
+// may be resolved on demand.
+bool StyleIsCurrent(const Element& element) {
+  Document* document = element.document();
+  return element.IsConnected() && document != nullptr && !document->NeedsLayoutTreeUpdate();
+}
+
+// The display kind of `element`'s style: the one it keeps, else (while the document's style is
+// current) one resolved now and let go, since a style kept for an element that no box shows
+// would not follow later changes; 0 when there is none.
+int32_t DisplayKindOf(const Element& element) {
+  DomStyleHooks& hooks = *DomServices::Current().style;
+  if (ComputedStyle* kept = element.NonAttachedStyle()) return hooks.DisplayOf(kept);
+  if (ComputedStyle* current = element.CurrentComputedStyle()) return hooks.DisplayOf(current);
+  if (!StyleIsCurrent(element)) return 0;
+  Node* parent = FlatTreeParent(&element);
+  if (parent == nullptr || !parent->IsElementNode()) return 0;
+  ComputedStyle* parent_style = static_cast<Element*>(parent)->ComputedStyleForQuery();
+  if (parent_style == nullptr) return 0;
+  ComputedStyle* style = hooks.ResolveStyleFor(const_cast<Element&>(element), parent_style);
+  if (style == nullptr) return 0;
+  int32_t display = hooks.DisplayOf(style);
+  hooks.ReleaseStyle(style);
+  return display;
 }
 
 }  // namespace
@@ -239,18 +257,14 @@ bool OptionElement::SupportsFocus() const {
 }
 
 bool OptionElement::IsDisplayNone() const {
+  // Note: a menu list shows its options through its label and popup, never as boxes, so no one
+  // keeps their style; it is resolved when asked, while the document's style is current (the
+  // key handlers bring it up to date first).
   if (GetLayoutNode() != nullptr) return false;
-  ComputedStyle* style = NonAttachedStyle();
-  // Note: a menu list shows its options through its label and popup, never as boxes, so their
-  // style is kept by no one; it is resolved when asked (as for a style query).
-  if (style == nullptr && IsConnected()) {
-    style = const_cast<OptionElement*>(this)->ComputedStyleForQuery();
-  }
-  if (style == nullptr) return false;
-  if (DomServices::Current().style->DisplayOf(style) == kDisplayNoneKind) return true;
+  if (DisplayKindOf(*this) == kDisplayNoneKind) return true;
   Node* parent = parentNode();
   if (!IsOptionGroup(parent)) return false;
-  return KeptDisplay(*static_cast<Element*>(parent)) == kDisplayNoneKind;
+  return DisplayKindOf(*static_cast<Element*>(parent)) == kDisplayNoneKind;
 }
 
 void OptionElement::RefreshDisplayLabel() {

@@ -114,6 +114,14 @@ bool SelectElement::IsDisabledForInput() const { return IsDisabledFormControl();
 
 void SelectElement::DefaultEventHandler(Event* event) {
   if (GetLayoutNode() == nullptr) return;
+  // The keys skip hidden options, which a style answers: bring it up to date first.
+  const SelectNames& names = GetSelectNames();
+  if ((event->interned_type() == names.keydown_event ||
+       event->interned_type() == names.keypress_event) &&
+      document() != nullptr) {
+    document()->RunStyleUpdate();
+    if (GetLayoutNode() == nullptr) return;
+  }
   if (!IsDisabledForInput()) {
     bool handled = UsesMenuList() ? MenuListDefaultEventHandler(event)
                                   : ListBoxDefaultEventHandler(event);
@@ -121,7 +129,7 @@ void SelectElement::DefaultEventHandler(Event* event) {
     if (event->HasFlag(kEventDefaultHandled)) return;
   }
   // Type-ahead: a printable character typed without control, alt or meta.
-  if (event->interned_type() == GetSelectNames().keypress_event) {
+  if (event->interned_type() == names.keypress_event) {
     auto* key = dynamic_cast<KeyboardEvent*>(event);
     if (key != nullptr && (key->modifiers() & (kControlKey | kAltKey | kMetaKey)) == 0 &&
         u_isprint(key->Which())) {
