@@ -16,6 +16,7 @@
 #include "engine/html/forms/option_element.h"
 #include "engine/html/forms/select_element.h"
 #include "engine/html/forms/select_popup.h"
+#include "engine/frame/page_settings.h"
 #include "engine/html/window_object.h"
 #include "engine/testing/rendered_frame_fixture.h"
 #include "runtime_base/ui/key_codes.h"
@@ -231,6 +232,34 @@ TEST_F(SelectElementFrameTest, ListBoxKeysSkipDisabledAndHiddenOptionsAndPageByR
   EXPECT_TRUE(KeyDown(sized, 0x24));
   EXPECT_TRUE(KeyDown(sized, 0x22));
   EXPECT_EQ(SelectedTexts(sized), "r");
+}
+
+TEST_F(SelectElementFrameTest, WithSpatialNavigationArrowsMoveAndSpaceSelects) {
+  Show("<!doctype html><select id=m><option>a<option>b</select>"
+       "<select id=s multiple><option>p<option>q<option>r</select>");
+  frame_->GetSettings()->SetSpatialNavigationEnabled(true);
+  SelectElement* menu = Select("m");
+  SelectElement* list = Select("s");
+  ASSERT_NE(menu, nullptr);
+  ASSERT_NE(list, nullptr);
+  // A menu list takes the arrows only after space made it active, and opens no popup on them.
+  EXPECT_FALSE(KeyDown(menu, 0x28));
+  EXPECT_FALSE(KeyDown(menu, 0x28, kAlt));
+  EXPECT_FALSE(menu->popup_is_visible());
+  EXPECT_TRUE(KeyPress(menu, u' '));
+  EXPECT_TRUE(KeyDown(menu, 0x28));
+  EXPECT_EQ(SelectedTexts(menu), "b");
+  // A multiple list box moves its focus without selecting; space selects the focused option;
+  // sideways arrows and a down arrow at the end leave the list.
+  EXPECT_TRUE(KeyDown(list, 0x28));
+  EXPECT_TRUE(KeyDown(list, 0x28));
+  EXPECT_EQ(SelectedTexts(list), "");
+  EXPECT_EQ(RefStringToUtf8(list->SpatialNavigationFocusedOption()->Text()), "q");
+  EXPECT_TRUE(KeyPress(list, u' '));
+  EXPECT_EQ(SelectedTexts(list), "q");
+  EXPECT_FALSE(KeyDown(list, 0x27));
+  EXPECT_TRUE(KeyDown(list, 0x28));
+  EXPECT_FALSE(KeyDown(list, 0x28));
 }
 
 TEST_F(SelectElementFrameTest, TypeAheadRunsOnlyWithoutControlAltOrMeta) {

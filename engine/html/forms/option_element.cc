@@ -250,6 +250,15 @@ RefString OptionElement::OwnerValidationMessage() const {
   return select->ValidationMessageUnlessNoValidate();
 }
 
+bool OptionElement::IsSpatiallyFocused() const {
+  SelectElement* select = OwnerSelectElement();
+  if (select == nullptr || select->document() == nullptr ||
+      select->document()->focused_element() != select) {
+    return false;
+  }
+  return select->SpatialNavigationFocusedOption() == this;
+}
+
 bool OptionElement::SupportsFocus() const {
   SelectElement* select = OwnerSelectElement();
   if (select != nullptr && select->UsesMenuList()) return false;

@@ -93,6 +93,8 @@ class OptionElement final : public HtmlElement {
   // The owner select's validation message (null without a select, or when the select's form
   // owner does not validate).
   RefString OwnerValidationMessage() const;
+  // Whether the owner select has the focus and its spatial navigation is on this option.
+  bool IsSpatiallyFocused() const;
   // Not focusable while the owner select shows as a menu list.
   bool SupportsFocus() const override;
   // Whether the option is hidden by display none: its kept style (or its option group's style)

@@ -174,6 +174,11 @@ class SelectElement final : public FormControlElement {
   void AccessKeyAction(bool send_mouse_events);
   void AccessKeySelectOption(OptionElement* option);
   static OptionElement* OptionFromEventTarget(const Event& event);
+  // Whether the page moves the focus by position with the arrow keys (its frame's setting).
+  bool SpatialNavigationEnabled() const;
+  // With spatial navigation: the option the arrow keys are on (the active selection end, else
+  // the last selected option, else the last selectable one); null without it.
+  OptionElement* SpatialNavigationFocusedOption() const;
   // Whether an autoscroll drag (a list-box mouse move with the button held) is running; the
   // release ends it without a change notification.
   bool autoscroll_in_progress() const { return autoscroll_in_progress_; }

@@ -13,6 +13,8 @@
 
 #include "engine/dom/collections/element_collection.h"
 #include "engine/dom/events/keyboard_event.h"
+#include "engine/dom/hooks/dom_frame_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/events/mouse_event.h"
 #include "engine/dom/nodes/deferred_event_queue.h"
 #include "engine/dom/nodes/document.h"
@@ -149,7 +151,22 @@ void SelectElement::DefaultEventHandler(Event* event) {
 
 void SelectElement::FocusForInput() { Focus(FocusRequest{0, kFocusTypeNone, nullptr}); }
 
+bool SelectElement::SpatialNavigationEnabled() const {
+  Document* document = this->document();
+  if (document == nullptr || document->frame() == nullptr) return false;
+  uint32_t settings = DomServices::Current().frame->PageSettingsFlags(document->frame());
+  return (settings & kPageSettingSpatialNavigation) != 0;
+}
+
+OptionElement* SelectElement::SpatialNavigationFocusedOption() const {
+  if (!SpatialNavigationEnabled()) return nullptr;
+  if (active_selection_end_ != nullptr) return active_selection_end_;
+  if (OptionElement* last = LastSelectedOption()) return last;
+  return PreviousSelectableOption(nullptr);
+}
+
 bool SelectElement::ShouldOpenPopupForKeyDownEvent(const KeyboardEvent& event) const {
+  if (SpatialNavigationEnabled()) return false;
   if (kArrowKeysOpenMenu && IsDownOrUp(event)) return true;
   if (!kAltArrowsAndF4OpenMenu) return false;
   if (IsDownOrUp(event) && (event.modifiers() & kAltKey) != 0) return true;
@@ -175,7 +192,9 @@ bool SelectElement::HandlePopupOpenKeyboardEvent(Event*) {
 
 bool SelectElement::HandleMenuListKeyDown(KeyboardEvent& event) {
   if (ShouldOpenPopupForKeyDownEvent(event)) return HandlePopupOpenKeyboardEvent(&event);
-  if (kArrowKeysOpenMenu) return false;
+  // With spatial navigation the arrows leave the list until space made it active.
+  if (SpatialNavigationEnabled() && !active_selection_state_) return false;
+  if (kArrowKeysOpenMenu && !SpatialNavigationEnabled()) return false;
   if ((event.modifiers() & kAnyModifierKey) != 0) return false;
   const int32_t index = SelectedListIndex();
   const int32_t items = static_cast<int32_t>(ListItems().size());
@@ -211,6 +230,10 @@ bool SelectElement::MenuListDefaultEventHandler(Event* event) {
   if (type == names.keypress_event) {
     auto* key = dynamic_cast<KeyboardEvent*>(event);
     if (key == nullptr) return false;
+    if (key->Which() == ' ' && SpatialNavigationEnabled()) {
+      active_selection_state_ = !active_selection_state_;
+      return true;
+    }
     if (ShouldOpenPopupForKeyPressEvent(*key)) return HandlePopupOpenKeyboardEvent(event);
     if (!kReturnOpensMenu && key->Which() == '\r') {
       ImplicitSubmission(event);
@@ -277,12 +300,17 @@ bool SelectElement::HandleListBoxKeyDown(KeyboardEvent& event) {
   } else if (KeyIs(event, "End")) {
     target = PreviousSelectableOption(nullptr);
   }
+  const bool spatial = SpatialNavigationEnabled();
+  // With spatial navigation the arrows sideways, and those that find no further option, move the
+  // focus out of the list.
+  if (spatial && (KeyIs(event, "ArrowLeft") || KeyIs(event, "ArrowRight"))) return false;
+  if (spatial && IsDownOrUp(event) && target == end) return false;
   if (target == nullptr) return false;
   SaveLastSelection();
   active_selection_end_ = target;
   bool shift = (event.modifiers() & kShiftKey) != 0;
-  // Without spatial navigation every key move selects.
-  const bool select_new_item = true;
+  // With spatial navigation a multiple list box only moves until space selects.
+  const bool select_new_item = !(multiple_ && !shift && spatial);
   active_selection_state_ = select_new_item;
   bool deselect_others = !multiple_ || (!shift && select_new_item);
   if (deselect_others) {
@@ -292,6 +320,10 @@ bool SelectElement::HandleListBoxKeyDown(KeyboardEvent& event) {
     SetActiveSelectionAnchor(active_selection_end_);
   }
   ScrollToOption(target);
+  if (!select_new_item) {
+    ScrollToSelection();
+    return true;
+  }
   UpdateListboxSelection(deselect_others, true);
   ListBoxOnChange();
   return true;
@@ -348,9 +380,18 @@ bool SelectElement::ListBoxDefaultEventHandler(Event* event) {
   }
   if (type == names.keypress_event) {
     auto* key = dynamic_cast<KeyboardEvent*>(event);
-    if (key == nullptr || key->Which() != '\r') return false;
-    ImplicitSubmission(event);
-    return true;
+    if (key == nullptr) return false;
+    if (key->Which() == '\r') {
+      ImplicitSubmission(event);
+      return true;
+    }
+    if (key->Which() == ' ' && multiple_ && SpatialNavigationEnabled()) {
+      active_selection_state_ = !active_selection_state_;
+      UpdateSelectedState(active_selection_end_, true, false);
+      ListBoxOnChange();
+      return true;
+    }
+    return false;
   }
   return false;
 }
