@@ -11,12 +11,12 @@
 #include "engine/dom/names/console_message.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/event_dispatcher.h"
+#include "engine/frame/page_settings.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/forms/option_element.h"
 #include "engine/html/forms/select_element.h"
 #include "engine/html/forms/select_popup.h"
-#include "engine/frame/page_settings.h"
 #include "engine/html/window_object.h"
 #include "engine/testing/rendered_frame_fixture.h"
 #include "runtime_base/ui/key_codes.h"
@@ -55,8 +55,7 @@ class SelectElementFrameTest : public RenderedFrameTest {
     record.header.modifiers = static_cast<int32_t>(modifiers);
     record.key_code = key_code;
     record.physical_key = runtime_base::PhysicalKeyFromKeyCode(key_code);
-    EXPECT_TRUE(
-        runtime_base::KeyValueFromPhysicalKey(record.physical_key, 0, &record.key_value));
+    EXPECT_TRUE(runtime_base::KeyValueFromPhysicalKey(record.physical_key, 0, &record.key_value));
     return Dispatch(target, KeyboardEvent::CreateFromNative(frame_->window(), record));
   }
   bool KeyPress(Node* target, char16_t character, uint32_t modifiers = 0) {
@@ -144,8 +143,9 @@ TEST_F(SelectElementFrameTest, ScriptsBuildOptionsThroughTheOptionsInterface) {
 }
 
 TEST_F(SelectElementFrameTest, AFormListsItsSelectWhoseValidityScriptsRead) {
-  Show("<!doctype html><form id=f><select id=s name=drink required><option value=''>Choose"
-       "<option value=t>Tea</select></form>");
+  Show(
+      "<!doctype html><form id=f><select id=s name=drink required><option value=''>Choose"
+      "<option value=t>Tea</select></form>");
   EXPECT_EQ(Run("[f.elements.length, f.elements[0] === s, s.form === f].join()"), "1,true,true");
   EXPECT_EQ(Run("[s.checkValidity(), s.validationMessage !== ''].join()"), "false,true");
   EXPECT_EQ(Run("s.value = 't'; [s.checkValidity(), s.validationMessage].join()"), "true,");
@@ -177,8 +177,9 @@ TEST_F(SelectElementFrameTest, GrowingPastTheLimitWarnsAndChangesNothing) {
 }
 
 TEST_F(SelectElementFrameTest, MenuListKeysMoveOverSelectableOptions) {
-  Show("<!doctype html><select id=s><option>a<option disabled>b<option>c<option>d"
-       "<option>e<option>f<option style='display:none'>g<option>h</select>");
+  Show(
+      "<!doctype html><select id=s><option>a<option disabled>b<option>c<option>d"
+      "<option>e<option>f<option style='display:none'>g<option>h</select>");
   SelectElement* select = Select("s");
   ASSERT_NE(select, nullptr);
   struct Case {
@@ -211,9 +212,10 @@ TEST_F(SelectElementFrameTest, MenuListKeysMoveOverSelectableOptions) {
 }
 
 TEST_F(SelectElementFrameTest, ListBoxKeysSkipDisabledAndHiddenOptionsAndPageByRows) {
-  Show("<!doctype html><select id=s multiple><option disabled>a<option>b<option>c<option>d"
-       "<option>e<option>f<option>g<option style='display:none'>h<option disabled>i</select>"
-       "<select id=t size=3><option>p<option>q<option>r<option>s<option>t</select>");
+  Show(
+      "<!doctype html><select id=s multiple><option disabled>a<option>b<option>c<option>d"
+      "<option>e<option>f<option>g<option style='display:none'>h<option disabled>i</select>"
+      "<select id=t size=3><option>p<option>q<option>r<option>s<option>t</select>");
   SelectElement* select = Select("s");
   ASSERT_NE(select, nullptr);
   EXPECT_TRUE(KeyDown(select, 0x24));  // home: the first selectable, past the disabled one
@@ -235,8 +237,9 @@ TEST_F(SelectElementFrameTest, ListBoxKeysSkipDisabledAndHiddenOptionsAndPageByR
 }
 
 TEST_F(SelectElementFrameTest, WithSpatialNavigationArrowsMoveAndSpaceSelects) {
-  Show("<!doctype html><select id=m><option>a<option>b</select>"
-       "<select id=s multiple><option>p<option>q<option>r</select>");
+  Show(
+      "<!doctype html><select id=m><option>a<option>b</select>"
+      "<select id=s multiple><option>p<option>q<option>r</select>");
   frame_->GetSettings()->SetSpatialNavigationEnabled(true);
   SelectElement* menu = Select("m");
   SelectElement* list = Select("s");
@@ -303,8 +306,9 @@ TEST_F(SelectElementFrameTest, AltDownAndF4OpenThePopupAndUpdatesReachIt) {
 }
 
 TEST_F(SelectElementFrameTest, AutoscrollDragsEndWithoutAChangeButClicksChange) {
-  Show("<!doctype html><select id=s multiple><option id=a>a<option id=b>b<option id=c>c"
-       "</select>");
+  Show(
+      "<!doctype html><select id=s multiple><option id=a>a<option id=b>b<option id=c>c"
+      "</select>");
   SelectElement* select = Select("s");
   ASSERT_NE(select, nullptr);
   Element* a = frame_->document()->GetElementById(InternedString("a"));

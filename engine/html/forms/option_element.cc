@@ -3,15 +3,15 @@
 #include <string>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/dom/hooks/dom_layout_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/nodes/node_observer_cache.h"
 #include "engine/dom/shadow/flat_tree.h"
-#include "engine/dom/nodes/document_fragment.h"
-#include "engine/dom/hooks/dom_layout_hooks.h"
 #include "engine/html/forms/form_control_element.h"
 #include "engine/html/forms/form_names.h"
 #include "engine/html/forms/select_element.h"

@@ -9,13 +9,13 @@
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/collections/element_collection.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/node_allocation.h"
-#include "engine/dom/hooks/dom_services.h"
-#include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/nodes/node_observer_cache.h"
 #include "engine/dom/shadow/insertion_point.h"
 #include "engine/html/forms/form_names.h"
@@ -147,8 +147,9 @@ void SelectElement::UpdateFromElement() {
     uint32_t rows = size_ >= 1 ? size_ : kDefaultListBoxRows;
     if (rows > 1000) rows = 1000;
     char text[96];
-    snprintf(text, sizeof(text), "display: block; overflow: hidden; line-height: %gem; height: %gem",
-             kListBoxRowEms, rows * kListBoxRowEms);
+    snprintf(text, sizeof(text),
+             "display: block; overflow: hidden; line-height: %gem; height: %gem", kListBoxRowEms,
+             rows * kListBoxRowEms);
     SetAttributeIfChanged(list_part_, style, MakeText(text));
     return;
   }
@@ -216,16 +217,16 @@ void SelectElement::UpdateListOnLayoutObject() {
 
 ElementCollection* SelectElement::OptionsCollection() {
   if (options_ == nullptr) {
-    options_ = static_cast<ElementCollection*>(
-        EnsureCachedCollectionOfType(kSelectOptionsCollection));
+    options_ =
+        static_cast<ElementCollection*>(EnsureCachedCollectionOfType(kSelectOptionsCollection));
   }
   return options_;
 }
 
 ElementCollection* SelectElement::SelectedOptionsCollection() {
   if (selected_options_ == nullptr) {
-    selected_options_ = static_cast<ElementCollection*>(
-        EnsureCachedCollectionOfType(kSelectedOptionsCollection));
+    selected_options_ =
+        static_cast<ElementCollection*>(EnsureCachedCollectionOfType(kSelectedOptionsCollection));
   }
   return selected_options_;
 }
@@ -320,7 +321,8 @@ void SelectElement::ParseSizeAttribute(const AttributeChange& change) {
   MarkValidityDirty();
   if (size_ == old_size) return;
   Document* document = this->document();
-  if (IsConnected() && document != nullptr && document->lifecycle_state() >= kActiveLifecycleFirst &&
+  if (IsConnected() && document != nullptr &&
+      document->lifecycle_state() >= kActiveLifecycleFirst &&
       document->lifecycle_state() <= kActiveLifecycleLast) {
     DetachAndMarkForReattach();
   }

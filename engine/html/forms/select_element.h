@@ -12,8 +12,8 @@
 //
 // Structure, list items and presentation (select_element.cc), selection, the options interface
 // and form participation (select_element_selection.cc), keyboard, pointer, popup and type-ahead
-// handling (select_element_input.cc). Elements live in the node arena of their thread; main
-// thread only.
+// handling (select_element_input.cc), script interfaces (select_element_bindings.cc). Elements
+// live in the node arena of their thread; main thread only.
 
 #ifndef ENGINE_HTML_FORMS_SELECT_ELEMENT_H_
 #define ENGINE_HTML_FORMS_SELECT_ELEMENT_H_
@@ -46,7 +46,8 @@ inline constexpr uint32_t kMakeOptionDirty = 4;
 // The most list items a select keeps (and the most options scripts may make it hold).
 inline constexpr uint32_t kMaxListItems = 2147483647u;
 
-// Features the list box's growing scripts are warned with: the limit in the console text.
+// The console warnings of options-interface requests that would grow the list past the limit:
+// the number asked for, then the limit.
 inline constexpr const char* kSelectLengthLimitWarning =
     "Unable to expand the option list and set an option at index=%u. The maximum allowed list "
     "length is %u.";
@@ -106,7 +107,9 @@ class SelectElement final : public FormControlElement {
   void SetSelectedIndex(int32_t index);
   RefString Value() const;
   void SetValue(const RefString& value, bool send_events);
-  OptionElement* Item(uint32_t index) const { return ItemAtOptionIndex(static_cast<int32_t>(index)); }
+  OptionElement* Item(uint32_t index) const {
+    return ItemAtOptionIndex(static_cast<int32_t>(index));
+  }
   OptionElement* OptionAtListIndex(int32_t index) const;
   uint32_t Length() const { return OptionCount(); }
   void SetLength(uint32_t length, BindingErrorState* errors);

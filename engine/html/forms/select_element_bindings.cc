@@ -65,7 +65,8 @@ OptionElement* OptionArgument(v8::Local<v8::Value> value, bool* is_null,
   *is_null = value->IsNullOrUndefined();
   if (*is_null) return nullptr;
   OptionElement* option = ToOptionElement(NodeOfValue(value));
-  if (option == nullptr) errors.ThrowTypeError("The provided value is not of type 'HTMLOptionElement'.");
+  if (option == nullptr)
+    errors.ThrowTypeError("The provided value is not of type 'HTMLOptionElement'.");
   return option;
 }
 
@@ -113,10 +114,11 @@ void AddToSelect(SelectElement* select, const v8::FunctionCallbackInfo<v8::Value
     return;
   }
   Node* element = NodeOfValue(info[0]);
-  bool is_item = ToOptionElement(element) != nullptr ||
-                 dynamic_cast<OptionGroupElement*>(element) != nullptr;
+  bool is_item =
+      ToOptionElement(element) != nullptr || dynamic_cast<OptionGroupElement*>(element) != nullptr;
   if (!is_item) {
-    errors.ThrowTypeError("The provided value is not of type '(HTMLOptionElement or HTMLOptGroupElement)'.");
+    errors.ThrowTypeError(
+        "The provided value is not of type '(HTMLOptionElement or HTMLOptGroupElement)'.");
     return;
   }
   Node* before = nullptr;
@@ -452,8 +454,7 @@ void InstallElementInterface(v8::Isolate* isolate, const ScriptWorld& world,
 
 void InstallSelectElement(v8::Isolate* isolate, const ScriptWorld& world,
                           v8::Local<v8::FunctionTemplate> t) {
-  InstallElementInterface(isolate, world, t, "HTMLSelectElement", kSelectAccessors,
-                          kSelectMethods);
+  InstallElementInterface(isolate, world, t, "HTMLSelectElement", kSelectAccessors, kSelectMethods);
   t->InstanceTemplate()->SetHandler(
       v8::IndexedPropertyHandlerConfiguration(&IndexedGetter, &IndexedSetter));
 }
@@ -550,8 +551,7 @@ const MemberEntry kOptionAccessors[] = {
     {"text", &OptionTextGetter, &OptionTextSetter, nullptr, nullptr, kReader},
     {"label", &OptionLabelGetter, &OptionLabelSetter, nullptr, nullptr, kReader},
     {"selected", &OptionSelectedGetter, &OptionSelectedSetter, nullptr, nullptr, kReader},
-    {"defaultSelected", &DefaultSelectedGetter, &DefaultSelectedSetter, nullptr, nullptr,
-     kReader},
+    {"defaultSelected", &DefaultSelectedGetter, &DefaultSelectedSetter, nullptr, nullptr, kReader},
     {"disabled", &BooleanGetter<OptionElement, &FormNames::disabled_attr>,
      &BooleanSetter<OptionElement, &FormNames::disabled_attr>, nullptr, nullptr, kReader},
     {"index", &OptionIndexGetter, nullptr, nullptr, nullptr, kReader},
@@ -657,8 +657,7 @@ void CollectionAddMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 void CollectionRemoveMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   SelectElement* select = SelectOfCollection(info);
   if (select == nullptr) return;
-  BindingErrorState errors(info.GetIsolate(), kOperationContext, "HTMLOptionsCollection",
-                           "remove");
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "HTMLOptionsCollection", "remove");
   if (info.Length() < 1) {
     errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
     return;

@@ -13,9 +13,9 @@
 
 #include "engine/dom/collections/element_collection.h"
 #include "engine/dom/events/keyboard_event.h"
+#include "engine/dom/events/mouse_event.h"
 #include "engine/dom/hooks/dom_frame_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
-#include "engine/dom/events/mouse_event.h"
 #include "engine/dom/nodes/deferred_event_queue.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/event_dispatcher.h"
@@ -125,8 +125,8 @@ void SelectElement::DefaultEventHandler(Event* event) {
     if (GetLayoutNode() == nullptr) return;
   }
   if (!IsDisabledForInput()) {
-    bool handled = UsesMenuList() ? MenuListDefaultEventHandler(event)
-                                  : ListBoxDefaultEventHandler(event);
+    bool handled =
+        UsesMenuList() ? MenuListDefaultEventHandler(event) : ListBoxDefaultEventHandler(event);
     if (handled) event->SetFlag(kEventDefaultHandled);
     if (event->HasFlag(kEventDefaultHandled)) return;
   }
@@ -136,8 +136,8 @@ void SelectElement::DefaultEventHandler(Event* event) {
     if (key != nullptr && (key->modifiers() & (kControlKey | kAltKey | kMetaKey)) == 0 &&
         u_isprint(key->Which())) {
       last_type_ahead_time_ = event->time_stamp();
-      int32_t index = type_ahead_.HandleEvent(*event, kListTypeSearchPrefix |
-                                                          kListTypeSearchCycleFirstCharacter);
+      int32_t index = type_ahead_.HandleEvent(
+          *event, kListTypeSearchPrefix | kListTypeSearchCycleFirstCharacter);
       if (OptionElement* option = index >= 0 ? OptionAtListIndex(index) : nullptr) {
         SelectOption(option, kDeselectOtherOptions | kDispatchInputAndChange | kMakeOptionDirty);
         if (!UsesMenuList()) ListBoxOnChange();
@@ -205,8 +205,8 @@ bool SelectElement::HandleMenuListKeyDown(KeyboardEvent& event) {
     int32_t skip;
   };
   const Step steps[] = {
-      {"ArrowDown", index, 1, 1}, {"ArrowRight", index, 1, 1}, {"ArrowUp", index, -1, 1},
-      {"ArrowLeft", index, -1, 1}, {"PageDown", index, 1, 3},  {"PageUp", index, -1, 3},
+      {"ArrowDown", index, 1, 1},  {"ArrowRight", index, 1, 1}, {"ArrowUp", index, -1, 1},
+      {"ArrowLeft", index, -1, 1}, {"PageDown", index, 1, 3},   {"PageUp", index, -1, 3},
       {"Home", -1, 1, 1},          {"End", items, -1, 1},
   };
   for (const Step& step : steps) {
@@ -402,10 +402,10 @@ OptionElement* SelectElement::OptionFromEventTarget(const Event& event) {
 
 void SelectElement::AccessKeyAction(bool send_mouse_events) {
   FocusForInput();
-  DispatchSimulatedClick(this, nullptr,
-                         send_mouse_events ? SimulatedClickEvents::kPressAndRelease
-                                           : SimulatedClickEvents::kClickOnly,
-                         SimulatedClickCreation::kFromUserAgent);
+  DispatchSimulatedClick(
+      this, nullptr,
+      send_mouse_events ? SimulatedClickEvents::kPressAndRelease : SimulatedClickEvents::kClickOnly,
+      SimulatedClickCreation::kFromUserAgent);
 }
 
 void SelectElement::AccessKeySelectOption(OptionElement* option) {
@@ -445,7 +445,8 @@ void SelectElement::ShowPopup() {
   popup_is_visible_ = true;
   popup_updater_ = SelectPopupUpdater::Create(*this);
   popup_->Show();
-  if (NodeObserverCache* cache = document->ExistingNodeObserverCache()) cache->ListPopupOpened(this);
+  if (NodeObserverCache* cache = document->ExistingNodeObserverCache())
+    cache->ListPopupOpened(this);
 }
 
 void SelectElement::HidePopup() {
@@ -458,7 +459,8 @@ void SelectElement::PopupDidHide() {
   popup_updater_ = nullptr;
   Document* document = this->document();
   if (document == nullptr || GetLayoutNode() == nullptr || !UsesMenuList()) return;
-  if (NodeObserverCache* cache = document->ExistingNodeObserverCache()) cache->ListPopupClosed(this);
+  if (NodeObserverCache* cache = document->ExistingNodeObserverCache())
+    cache->ListPopupClosed(this);
 }
 
 void SelectElement::PopupValueChanged(int32_t list_index) {

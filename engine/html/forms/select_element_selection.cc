@@ -69,8 +69,8 @@ void SelectElement::SelectOption(OptionElement* option, uint32_t flags) {
   }
   if ((flags & kDeselectOtherOptions) != 0) changed |= DeselectItemsWithoutValidation(option);
   if (option != nullptr) {
-    bool take = active_selection_anchor_ == nullptr || !multiple_ ||
-                (flags & kDeselectOtherOptions) != 0;
+    bool take =
+        active_selection_anchor_ == nullptr || !multiple_ || (flags & kDeselectOtherOptions) != 0;
     if (take) {
       active_selection_anchor_ = option;
       if (!UsesMenuList()) SaveListboxActiveSelection();

@@ -113,11 +113,12 @@ TEST_F(SelectElementTest, SizeAndMultipleChooseTheMenuListOrTheListBox) {
     bool multiple;
     bool menu_list;
   } cases[] = {
-      {nullptr, false, true}, {"1", false, true},  {"0", false, true},  {"2", false, false},
+      {nullptr, false, true}, {"1", false, true},     {"0", false, true}, {"2", false, false},
       {"-3", false, true},    {nullptr, true, false}, {"1", true, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.size != nullptr ? c.size : "none") + (c.multiple ? " multiple" : ""));
+    SCOPED_TRACE(std::string(c.size != nullptr ? c.size : "none") +
+                 (c.multiple ? " multiple" : ""));
     SelectElement* select = NewSelect();
     if (c.size != nullptr) SetAttr(select, "size", c.size);
     if (c.multiple) SetAttr(select, "multiple", "");
@@ -299,9 +300,9 @@ TEST_F(SelectElementTest, TheIndexedSetterPadsAppendsAndReplacesInPlace) {
   AddOption(select, "c");
 
   // Past the end: padded with empty options, then appended.
-  select->SetItem(5, OptionElement::CreateForScript(*document(), Str("x"), RefString(), false,
-                                                    false, &errors_),
-                  &errors_);
+  select->SetItem(
+      5, OptionElement::CreateForScript(*document(), Str("x"), RefString(), false, false, &errors_),
+      &errors_);
   EXPECT_EQ(Labels(select->ListItems()), "a,optgroup,b,c,,,x");
   // Replacing an option inside a group keeps the new one in the group, in the old one's place.
   OptionElement* y =
@@ -312,9 +313,9 @@ TEST_F(SelectElementTest, TheIndexedSetterPadsAppendsAndReplacesInPlace) {
   EXPECT_EQ(b->parentNode(), nullptr);
   EXPECT_EQ(Labels(select->ListItems()), "a,optgroup,y,c,,,x");
   // At the end: appended.
-  select->SetItem(6, OptionElement::CreateForScript(*document(), Str("z"), RefString(), false,
-                                                    false, &errors_),
-                  &errors_);
+  select->SetItem(
+      6, OptionElement::CreateForScript(*document(), Str("z"), RefString(), false, false, &errors_),
+      &errors_);
   EXPECT_EQ(select->OptionCount(), 7u);
   EXPECT_EQ(Utf8Of(select->Item(6)->Text()), "z");
   // Setting the length removes from the end, options inside groups too.

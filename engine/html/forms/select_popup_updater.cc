@@ -60,8 +60,7 @@ void SelectPopupUpdater::Trace(GcTracer* tracer) const {
   tracer->TraceMember(observer_);
 }
 
-void SelectPopupUpdater::Deliver(const std::vector<MutationRecord*>& records,
-                                 MutationObserver&) {
+void SelectPopupUpdater::Deliver(const std::vector<MutationRecord*>& records, MutationObserver&) {
   OnMutations(records);
 }
 
