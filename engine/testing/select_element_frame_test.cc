@@ -147,11 +147,14 @@ TEST_F(SelectElementFrameTest, AFormListsItsSelectWhoseValidityScriptsRead) {
       "<!doctype html><form id=f><select id=s name=drink required><option value=''>Choose"
       "<option value=t>Tea</select></form>");
   EXPECT_EQ(Run("[f.elements.length, f.elements[0] === s, s.form === f].join()"), "1,true,true");
-  EXPECT_EQ(Run("[s.checkValidity(), s.validationMessage !== ''].join()"), "false,true");
+  EXPECT_EQ(Run("var invalid = 0; s.addEventListener('invalid', () => ++invalid);"
+                "[s.checkValidity(), s.validationMessage !== '', invalid].join()"),
+            "false,true,1");
   EXPECT_EQ(Run("s.value = 't'; [s.checkValidity(), s.validationMessage].join()"), "true,");
   EXPECT_EQ(Run("s.setCustomValidity('No tea today'); [s.checkValidity(), s.validationMessage]"
                 ".join()"),
             "false,No tea today");
+  EXPECT_EQ(Run("invalid"), "2");
 }
 
 TEST_F(SelectElementFrameTest, GrowingPastTheLimitWarnsAndChangesNothing) {

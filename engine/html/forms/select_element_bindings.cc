@@ -18,8 +18,10 @@
 #include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/dom/collections/element_collection.h"
+#include "engine/dom/events/event.h"
 #include "engine/dom/names/node_sequence.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/html/element_binding_helpers.h"
 #include "engine/html/forms/form_element.h"
 #include "engine/html/forms/form_names.h"
@@ -285,12 +287,20 @@ void ValidationMessageGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
 }
 
-// FIXME: an invalid select also fires its invalid event once the form-control base's check does
-// for every control.
+// checkValidity: an invalid select gets a cancelable invalid event, and the answer is false.
 void CheckValidityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  if (SelectElement* select = HolderOf<SelectElement>(info)) {
-    info.GetReturnValue().Set(select->Valid());
+  SelectElement* select = HolderOf<SelectElement>(info);
+  if (select == nullptr) return;
+  if (!select->WillValidate() || select->Valid()) {
+    info.GetReturnValue().Set(true);
+    return;
   }
+  RefString type;
+  MakeRefString(&type, "invalid");
+  Event* event = Event::CreateWithCurrentTime(type, false, true);
+  event->SetTrusted();
+  DispatchEventOrQueue(select, event->CreateDispatchRecord());
+  info.GetReturnValue().Set(false);
 }
 
 void SetCustomValidityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
