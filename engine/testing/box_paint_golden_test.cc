@@ -112,6 +112,10 @@ class BoxPaintGoldenTest : public RenderedFrameTest {
   // Shows `html` in a view of `width` x `height`, paints it and compares the picture.
   void ExpectPage(const std::string& name, const std::string& html, int32_t width, int32_t height) {
     ShowPage(html);
+    ExpectShownPage(name, width, height);
+  }
+  // Paints the page shown (after what the test did to it) and compares the picture.
+  void ExpectShownPage(const std::string& name, int32_t width, int32_t height) {
     view_->Resize({width, height});
     frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
     view_->RunFullLifecycle();
@@ -1484,6 +1488,16 @@ TEST(BoxPaintImageGoldenTest, ADecodedImageIsScaledIntoTheContentBox) {
   list->Finalize();
   ExpectMatchesGolden("image_scaled_into_content_box", Raster(*list, 100, 50));
   root.ChildListRemove(&image);
+}
+
+// A menu list draws the option a script chose: the label part shows its text, the options
+// themselves draw nothing; the list box beside it draws its options as rows.
+TEST_F(BoxPaintGoldenTest, AMenuListDrawsTheOptionAScriptChose) {
+  ShowPage(std::string(kPage) +
+           "<select id=s><option value=a>xx<option value=b>xxxx<option value=c>x</select> "
+           "<select size=2><option>xxx<option>xx<option>x</select>");
+  EXPECT_EQ(Run("s.value = 'b'; [s.selectedIndex, s.selectedOptions[0].value].join()"), "1,b");
+  ExpectShownPage("select_menu_list_after_script", 160, 64);
 }
 
 }  // namespace

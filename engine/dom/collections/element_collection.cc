@@ -378,7 +378,8 @@ bool HtmlElementCollection::HtmlElementMatches(const Element& element) const {
     case kSelectOptionsCollection:
       return IsSelectOptionItem(element, TraversalRoot());
     case kSelectedOptionsCollection:
-      // FIXME: selectedness is the selected attribute until option elements keep their own.
+      // The form layer registers a select's own list, which reads the options' selectedness;
+      // without it (a node tree without the HTML classes) the selected attribute stands in.
       return IsHtmlTag(element, "option") && HasAttribute(element, NamedAttribute("selected"));
     case kDataListOptionsCollection:
       return IsHtmlTag(element, "option");

@@ -39,6 +39,14 @@ class NodeObserverCache {
   virtual void RadioButtonLeftGroup(Node* first_remaining) {}
   // What `node` shows inside it changed (a frame owner's box took or dropped its frame's view).
   virtual void LayoutChildrenChanged(LayoutNode* node) {}
+  // A list control's items: an option's selectedness changed; the list's selected items
+  // changed; its children (options, groups, their text) changed.
+  virtual void OptionStateChanged(Node* option) {}
+  virtual void SelectedChildrenChanged(Node* list) {}
+  virtual void ListChildrenChanged(Node* list) {}
+  // A menu list's popup opened or closed.
+  virtual void ListPopupOpened(Node* list) {}
+  virtual void ListPopupClosed(Node* list) {}
 };
 
 // A node observer cache for the length of one operation on a document: the document's own cache

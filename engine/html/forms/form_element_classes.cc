@@ -8,6 +8,10 @@
 #include "engine/html/forms/form_controls_collection.h"
 #include "engine/html/forms/form_element.h"
 #include "engine/html/forms/input_element.h"
+#include "engine/html/forms/option_element.h"
+#include "engine/html/forms/option_group_element.h"
+#include "engine/html/forms/select_collections.h"
+#include "engine/html/forms/select_element.h"
 #include "runtime_base/markup/html_element_factory.h"
 
 namespace engine {
@@ -21,6 +25,22 @@ void* MakeFormElement(void*, void* document, int32_t) {
   return FormElement::Create(*static_cast<Document*>(document));
 }
 
+void* MakeSelectElement(void*, void* document, int32_t) {
+  return SelectElement::Create(*static_cast<Document*>(document));
+}
+
+void* MakeOptionElement(void*, void* document, int32_t) {
+  return OptionElement::Create(*static_cast<Document*>(document));
+}
+
+void* MakeOptionGroupElement(void*, void* document, int32_t) {
+  return OptionGroupElement::Create(*static_cast<Document*>(document));
+}
+
+void* MakeHorizontalRuleElement(void*, void* document, int32_t) {
+  return HorizontalRuleElement::Create(*static_cast<Document*>(document));
+}
+
 void Register(const char16_t* tag, runtime_base::HtmlElementFactoryFunction factory) {
   runtime_base::MarkupName name = runtime_base::InternMarkupName(
       tag, static_cast<uint32_t>(std::char_traits<char16_t>::length(tag)));
@@ -32,7 +52,12 @@ void Register(const char16_t* tag, runtime_base::HtmlElementFactoryFunction fact
 void InstallFormElementClasses() {
   Register(u"input", &MakeInputElement);
   Register(u"form", &MakeFormElement);
+  Register(u"select", &MakeSelectElement);
+  Register(u"option", &MakeOptionElement);
+  Register(u"optgroup", &MakeOptionGroupElement);
+  Register(u"hr", &MakeHorizontalRuleElement);
   RegisterFormCollectionCreators();
+  RegisterSelectCollectionCreators();
   SetFileSelectionPathReader(&FileInputBehavior::PathsFromControlState);
 }
 

@@ -1,6 +1,7 @@
-// The form layer's part of element creation: registers the factories that make <input> and
-// <form> as InputElement and FormElement (for parsed markup and document.createElement alike),
-// the creators of the form lists, and the file control's reading of saved form states.
+// The form layer's part of element creation: registers the factories that make <input>,
+// <form>, <select>, <option>, <optgroup> and <hr> as their classes (for parsed markup and
+// document.createElement alike), the creators of the form lists and of a select's options, and
+// the file control's reading of saved form states.
 //
 //   engine::InstallFormElementClasses();   // at start-up, after the HTML element classes
 //

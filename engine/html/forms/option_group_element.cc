@@ -1,0 +1,191 @@
+#include "engine/html/forms/option_group_element.h"
+
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/event_dispatcher.h"
+#include "engine/dom/nodes/node_allocation.h"
+#include "engine/dom/shadow/insertion_point.h"
+#include "engine/html/forms/form_control_element.h"
+#include "engine/html/forms/form_names.h"
+#include "engine/html/forms/option_element.h"
+#include "engine/html/forms/select_element.h"
+#include "engine/html/forms/select_names.h"
+#include "engine/html/html_element_classes.h"
+
+namespace engine {
+namespace {
+
+// The shadow label's id, its role and the insertion point's selector (the group's options).
+inline constexpr char kGroupLabelId[] = "optgroup-label";
+inline constexpr char kGroupLabelRole[] = "group";
+inline constexpr char kGroupLabelStyle[] = "display: block; font-weight: bold";
+inline constexpr char kGroupOptionsSelector[] = "option,hr";
+
+RefString MakeText(const char* text) {
+  RefString value;
+  MakeRefString(&value, text);
+  return value;
+}
+
+}  // namespace
+
+OptionGroupElement* OptionGroupElement::Create(Document& document) {
+  auto* group = MakeNode<OptionGroupElement>(&document);
+  group->BuildShadowTree(group->EnsureBuiltInShadowRoot());
+  return group;
+}
+
+OptionGroupElement::OptionGroupElement(Document* document)
+    : HtmlElement(GetSelectNames().optgroup_tag, document) {}
+
+void OptionGroupElement::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(label_);
+  HtmlElement::Trace(tracer);
+}
+
+void OptionGroupElement::BuildShadowTree(ShadowRoot* root) {
+  Document* document = this->document();
+  if (root == nullptr || document == nullptr) return;
+  const SelectNames& names = GetSelectNames();
+  // Errors of these appends (none are expected) are dropped.
+  BindingErrorState errors;
+  label_ = DivElement::Create(*document);
+  label_->SetAttribute(names.role_attr, MakeText(kGroupLabelRole));
+  label_->SetAttribute(names.aria_hidden_attr, MakeText(""));
+  label_->SetAttribute(names.style_attr, MakeText(kGroupLabelStyle));
+  label_->SetAttribute(GetDomNames().id_attr, MakeText(kGroupLabelId));
+  root->AppendChild(label_, &errors);
+  ContentInsertionPoint* point = ContentInsertionPoint::Create(*document, names.content_tag);
+  point->SetAttribute(names.select_attr, MakeText(kGroupOptionsSelector));
+  root->AppendChild(point, &errors);
+  UpdateGroupLabel();
+}
+
+SelectElement* OptionGroupElement::OwnerSelectElement() const {
+  for (Node* node = parentNode(); node != nullptr; node = node->parentNode()) {
+    if (SelectElement* select = ToSelectElement(node)) return select;
+  }
+  return nullptr;
+}
+
+RefString OptionGroupElement::GroupLabelText() const {
+  RefString label = StripAndSimplifyHtmlWhiteSpace(GetStoredAttribute(GetSelectNames().label_attr));
+  if (label.IsNull()) MakeRefString(&label, "");
+  return label;
+}
+
+void OptionGroupElement::UpdateGroupLabel() {
+  if (label_ == nullptr) return;
+  RefString text = GroupLabelText();
+  label_->SetTextContent(text);
+  label_->SetAttribute(GetSelectNames().aria_hidden_attr, text);
+}
+
+RefString OptionGroupElement::DefaultToolTip() const {
+  SelectElement* select = OwnerSelectElement();
+  if (select == nullptr) return RefString();
+  return select->ValidationMessageUnlessNoValidate();
+}
+
+void OptionGroupElement::AccessKeyAction(bool) {
+  SelectElement* select = OwnerSelectElement();
+  if (select == nullptr || select->document() == nullptr ||
+      select->document()->focused_element() == select) {
+    return;
+  }
+  select->Focus(FocusRequest{0, 1, nullptr});
+  DispatchSimulatedClick(select, nullptr, SimulatedClickEvents::kClickOnly,
+                         SimulatedClickCreation::kFromUserAgent);
+}
+
+bool OptionGroupElement::IsDisabledFormControl() const {
+  return !GetStoredAttribute(GetFormNames().disabled_attr).IsNull();
+}
+
+bool OptionGroupElement::SupportsFocus() const {
+  SelectElement* select = OwnerSelectElement();
+  if (select != nullptr && select->UsesMenuList()) return false;
+  return HtmlElement::SupportsFocus();
+}
+
+void OptionGroupElement::OnAttributeChanged(const AttributeChange& change) {
+  HtmlElement::OnAttributeChanged(change);
+  if (change.name == GetFormNames().disabled_attr) {
+    SchedulePseudoStateInvalidation(*this, kDisabledPseudoState);
+    SchedulePseudoStateInvalidation(*this, kEnabledPseudoState);
+  } else if (change.name == GetSelectNames().label_attr) {
+    UpdateGroupLabel();
+  }
+}
+
+int32_t OptionGroupElement::InsertedInto(ParentNode* insertion_point) {
+  int32_t result = HtmlElement::InsertedInto(insertion_point);
+  SelectElement* select = OwnerSelectElement();
+  if (select != nullptr && insertion_point == select) select->OptGroupInsertedOrRemoved();
+  return result;
+}
+
+void OptionGroupElement::RemovedFrom(ParentNode* insertion_point) {
+  if (SelectElement* select = ToSelectElement(insertion_point)) {
+    Node* parent = parentNode();
+    if (parent == nullptr || parent->IsShadowRoot()) select->OptGroupInsertedOrRemoved();
+  }
+  HtmlElement::RemovedFrom(insertion_point);
+}
+
+Element* OptionGroupElement::CreateBareClone() {
+  if (document() == nullptr) return MakeNode<OptionGroupElement>(document());
+  return Create(*document());
+}
+
+// The horizontal rule. ----------------------------------------------------------------------------
+
+namespace {
+
+bool IsSelectOrGroupInSelect(const Node* node) {
+  if (node == nullptr || !node->IsElementNode()) return false;
+  if (ToSelectElement(const_cast<Node*>(node)) != nullptr) return true;
+  return static_cast<const Element*>(node)->HasHtmlTagName(GetSelectNames().optgroup) &&
+         ToSelectElement(node->parentNode()) != nullptr;
+}
+
+// The select whose list an hr child of `parent` belongs to.
+SelectElement* ListOwnerOf(Node* parent) {
+  if (SelectElement* select = ToSelectElement(parent)) return select;
+  if (IsSelectOrGroupInSelect(parent)) return ToSelectElement(parent->parentNode());
+  return nullptr;
+}
+
+}  // namespace
+
+HorizontalRuleElement* HorizontalRuleElement::Create(Document& document) {
+  return MakeNode<HorizontalRuleElement>(&document);
+}
+
+HorizontalRuleElement::HorizontalRuleElement(Document* document)
+    : HtmlElement(GetSelectNames().hr_tag, document) {}
+
+int32_t HorizontalRuleElement::InsertedInto(ParentNode* insertion_point) {
+  int32_t result = HtmlElement::InsertedInto(insertion_point);
+  if (insertion_point == parentNode()) {
+    if (SelectElement* select = ListOwnerOf(insertion_point)) select->ListItemsChangedByHr();
+  }
+  return result;
+}
+
+void HorizontalRuleElement::RemovedFrom(ParentNode* insertion_point) {
+  // Leaving a select, or an option group of one, changes that select's list.
+  if (parentNode() == nullptr) {
+    if (SelectElement* select = ListOwnerOf(insertion_point)) select->ListItemsChangedByHr();
+  }
+  HtmlElement::RemovedFrom(insertion_point);
+}
+
+Element* HorizontalRuleElement::CreateBareClone() {
+  if (document() == nullptr) return MakeNode<HorizontalRuleElement>(document());
+  return Create(*document());
+}
+
+}  // namespace engine

@@ -1,0 +1,424 @@
+// SelectElement: construction, the shadow parts it draws with, the list items, the size and
+// multiple attributes that choose the presentation, and the focus, parsing and layout hooks.
+
+#include "engine/html/forms/select_element.h"
+
+#include <stdio.h>
+
+#include <string>
+
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/dom/collections/element_collection.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/hooks/dom_style_hooks.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/names/node_flags.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/node_allocation.h"
+#include "engine/dom/nodes/node_observer_cache.h"
+#include "engine/dom/shadow/insertion_point.h"
+#include "engine/html/forms/form_names.h"
+#include "engine/html/forms/option_element.h"
+#include "engine/html/forms/option_group_element.h"
+#include "engine/html/forms/select_collections.h"
+#include "engine/html/forms/select_names.h"
+#include "engine/html/forms/select_popup.h"
+#include "engine/html/forms/select_popup_updater.h"
+#include "engine/html/html_element_classes.h"
+
+namespace engine {
+namespace {
+
+// The insertion point's selector: the three list-item tags.
+inline constexpr char kListItemsSelector[] = "option,optgroup,hr";
+// Rows a list box without a size shows.
+inline constexpr uint32_t kDefaultListBoxRows = 4;
+// A list-box row's height, in ems of the select's font.
+inline constexpr double kListBoxRowEms = 1.25;
+inline constexpr int32_t kActiveLifecycleFirst = 2;
+inline constexpr int32_t kActiveLifecycleLast = 18;
+
+RefString MakeText(const std::string& text) {
+  RefString value;
+  MakeRefStringFromUtf8(&value, text.data(), text.size());
+  return value;
+}
+
+void SetAttributeIfChanged(Element* element, QualifiedName* name, const RefString& value) {
+  if (element->GetStoredAttribute(name) == value) return;
+  element->SetAttribute(name, value);
+}
+
+bool IsHtmlTagElement(const Node* node, const InternedString& tag) {
+  return node != nullptr && node->IsElementNode() &&
+         static_cast<const Element*>(node)->HasHtmlTagName(tag);
+}
+
+// The integer the size attribute's text starts with (leading white space and a sign allowed),
+// 0 when it starts with none; clamped to the 32-bit range.
+int64_t ParseSizeText(const RefString& text) {
+  uint32_t i = 0;
+  while (i < text.Length() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.Length() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  int64_t value = 0;
+  for (; i < text.Length() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > INT32_MAX) value = static_cast<int64_t>(INT32_MAX) + 1;
+  }
+  value = negative ? -value : value;
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return value;
+}
+
+}  // namespace
+
+SelectElement* ToSelectElement(Node* node) { return dynamic_cast<SelectElement*>(node); }
+
+SelectElement* SelectElement::Create(Document& document) {
+  auto* select = MakeNode<SelectElement>(&document);
+  select->BuildShadowTree();
+  return select;
+}
+
+SelectElement::SelectElement(Document* document)
+    : FormControlElement(GetSelectNames().select_tag, document) {
+  SetFlag(kNodeHasOwnStyleHooks);
+}
+
+SelectElement::~SelectElement() = default;
+
+void SelectElement::Trace(GcTracer* tracer) const {
+  for (HtmlElement* item : list_items_) tracer->TraceMember(item);
+  tracer->TraceMember(last_on_change_option_);
+  tracer->TraceMember(active_selection_anchor_);
+  tracer->TraceMember(active_selection_end_);
+  tracer->TraceMember(option_to_scroll_to_);
+  tracer->TraceMember(suggested_option_);
+  tracer->TraceMember(popup_updater_);
+  tracer->TraceMember(popup_);
+  tracer->TraceMember(options_);
+  tracer->TraceMember(selected_options_);
+  tracer->TraceMember(label_);
+  tracer->TraceMember(list_part_);
+  FormControlElement::Trace(tracer);
+}
+
+Element* SelectElement::CreateBareClone() {
+  if (document() == nullptr) return MakeNode<SelectElement>(document());
+  return Create(*document());
+}
+
+void SelectElement::CopyNonAttributeState(Element* source) {
+  if (dynamic_cast<SelectElement*>(source) == nullptr) return;
+  RefString size = GetStoredAttribute(GetSelectNames().size_attr);
+  int64_t parsed = size.IsNull() ? 0 : ParseSizeText(size);
+  size_ = parsed < 0 ? 0 : static_cast<uint32_t>(parsed);
+  multiple_ = !GetStoredAttribute(GetFormNames().multiple_attr).IsNull();
+  UpdateFromElement();
+}
+
+void SelectElement::BuildShadowTree() {
+  Document* document = this->document();
+  if (document == nullptr) return;
+  ShadowRoot* root = EnsureBuiltInShadowRoot();
+  const SelectNames& names = GetSelectNames();
+  // Errors of these appends (none are expected) are dropped.
+  BindingErrorState errors;
+  label_ = DivElement::Create(*document);
+  root->AppendChild(label_, &errors);
+  list_part_ = DivElement::Create(*document);
+  ContentInsertionPoint* point = ContentInsertionPoint::Create(*document, names.content_tag);
+  point->SetAttribute(names.select_attr, MakeText(kListItemsSelector));
+  list_part_->AppendChild(point, &errors);
+  root->AppendChild(list_part_, &errors);
+  UpdateFromElement();
+}
+
+void SelectElement::UpdateFromElement() {
+  if (label_ == nullptr || list_part_ == nullptr) return;
+  QualifiedName* style = GetSelectNames().style_attr;
+  if (!UsesMenuList()) {
+    SetAttributeIfChanged(label_, style, MakeText("display: none"));
+    // FIXME: a list box is as wide as its line until inline blocks size to their block
+    // children.
+    uint32_t rows = size_ >= 1 ? size_ : kDefaultListBoxRows;
+    if (rows > 1000) rows = 1000;
+    char text[96];
+    snprintf(text, sizeof(text),
+             "display: block; overflow: hidden; line-height: %gem; height: %gem", kListBoxRowEms,
+             rows * kListBoxRowEms);
+    SetAttributeIfChanged(list_part_, style, MakeText(text));
+    return;
+  }
+  SetAttributeIfChanged(list_part_, style, MakeText("display: none"));
+  // The label is inline, so that the select's box is as wide as its text.
+  SetAttributeIfChanged(label_, style, MakeText("display: inline; white-space: pre"));
+  // The chosen option's label; a no-break space keeps the line when there is none.
+  OptionElement* selected = SelectedOption();
+  RefString label = selected != nullptr ? selected->DisplayLabel() : RefString();
+  if (label.IsEmpty()) {
+    const char16_t no_break_space = 0xA0;
+    label = MakeRefString16(&no_break_space, 1);
+  }
+  if (!(label_->TextContent() == label)) label_->SetTextContent(label);
+}
+
+// List items. -------------------------------------------------------------------------------------
+
+const std::vector<HtmlElement*>& SelectElement::ListItems() const {
+  if (should_recalc_list_items_) RecalcListItems();
+  return list_items_;
+}
+
+void SelectElement::RecalcListItems() const {
+  list_items_.clear();
+  should_recalc_list_items_ = false;
+  const SelectNames& names = GetSelectNames();
+  Node* node = firstChild();
+  while (node != nullptr) {
+    bool descend = false;
+    if (IsHtmlTagElement(node, names.optgroup) && node->parentNode() == this) {
+      list_items_.push_back(static_cast<HtmlElement*>(node));
+      descend = true;
+    } else if (IsHtmlTagElement(node, names.option) || IsHtmlTagElement(node, names.hr)) {
+      list_items_.push_back(static_cast<HtmlElement*>(node));
+    }
+    if (list_items_.size() >= kMaxListItems) return;
+    // Only option groups are walked into; everything else is passed with its subtree.
+    Node* next = descend ? node->firstChild() : nullptr;
+    if (next == nullptr) {
+      const Node* up = node;
+      while (up != this && up->nextSibling() == nullptr) up = up->parentNode();
+      next = up == this ? nullptr : up->nextSibling();
+    }
+    node = next;
+  }
+}
+
+void SelectElement::SetRecalcListItems() {
+  should_recalc_list_items_ = true;
+  UpdateListOnLayoutObject();
+  if (!IsConnected()) InvalidateSelectedOptions();
+  Document* document = this->document();
+  if (NodeObserverCache* cache =
+          document != nullptr ? document->ExistingNodeObserverCache() : nullptr) {
+    cache->ListChildrenChanged(this);
+  }
+}
+
+void SelectElement::UpdateListOnLayoutObject() {
+  // The menu list's width follows its longest item; the label part is laid out again with its
+  // text when the selection moves, so nothing more is needed here.
+  if (GetLayoutNode() != nullptr && UsesMenuList()) UpdateFromElement();
+}
+
+ElementCollection* SelectElement::OptionsCollection() {
+  if (options_ == nullptr) {
+    options_ =
+        static_cast<ElementCollection*>(EnsureCachedCollectionOfType(kSelectOptionsCollection));
+  }
+  return options_;
+}
+
+ElementCollection* SelectElement::SelectedOptionsCollection() {
+  if (selected_options_ == nullptr) {
+    selected_options_ =
+        static_cast<ElementCollection*>(EnsureCachedCollectionOfType(kSelectedOptionsCollection));
+  }
+  return selected_options_;
+}
+
+void SelectElement::InvalidateSelectedOptions() {
+  if (auto* list = dynamic_cast<engine::SelectedOptionsCollection*>(selected_options_)) {
+    list->Invalidate();
+  }
+}
+
+std::vector<OptionElement*> SelectElement::Options() const {
+  std::vector<OptionElement*> options;
+  for (HtmlElement* item : ListItems()) {
+    if (OptionElement* option = ToOptionElement(item)) options.push_back(option);
+  }
+  return options;
+}
+
+uint32_t SelectElement::OptionCount() const { return static_cast<uint32_t>(Options().size()); }
+
+OptionElement* SelectElement::ItemAtOptionIndex(int32_t index) const {
+  if (index < 0) return nullptr;
+  int32_t seen = 0;
+  for (HtmlElement* item : ListItems()) {
+    OptionElement* option = ToOptionElement(item);
+    if (option == nullptr) continue;
+    if (seen++ == index) return option;
+  }
+  return nullptr;
+}
+
+InternedString SelectElement::FormControlType() const {
+  static const InternedString* const kMultiple = new InternedString("select-multiple");
+  static const InternedString* const kSingle = new InternedString("select-one");
+  return multiple_ ? *kMultiple : *kSingle;
+}
+
+bool SelectElement::UsesMenuList() const { return !multiple_ && size_ <= 1; }
+
+bool SelectElement::HasListBox() const { return GetLayoutNode() != nullptr && !UsesMenuList(); }
+
+RefString SelectElement::ItemText(const Element& item) const {
+  if (item.HasHtmlTagName(GetSelectNames().optgroup)) {
+    return StripAndSimplifyHtmlWhiteSpace(item.GetStoredAttribute(GetSelectNames().label_attr));
+  }
+  if (const OptionElement* option = ToOptionElement(&item)) return option->DisplayLabelIndented();
+  // FIXME: the text transform of the select's style is not applied to item texts.
+  return RefString();
+}
+
+bool SelectElement::ItemIsDisplayNone(const Element& item) const {
+  if (const OptionElement* option = ToOptionElement(&item)) return option->IsDisplayNone();
+  ComputedStyle* style = item.CurrentComputedStyle();
+  if (style == nullptr) style = item.NonAttachedStyle();
+  return style != nullptr && DomServices::Current().style->DisplayOf(style) == 22;
+}
+
+int32_t SelectElement::TypeAheadSource::OptionCount() const {
+  return static_cast<int32_t>(select_->ListItems().size());
+}
+
+RefString SelectElement::TypeAheadSource::OptionText(int32_t index) const {
+  OptionElement* option = select_->OptionAtListIndex(index);
+  if (option == nullptr || option->IsDisabled()) return RefString();
+  return select_->ItemText(*option);
+}
+
+// Attributes. -------------------------------------------------------------------------------------
+
+void SelectElement::OnAttributeChanged(const AttributeChange& change) {
+  const SelectNames& names = GetSelectNames();
+  if (change.name == names.size_attr) {
+    ParseSizeAttribute(change);
+    return;
+  }
+  if (change.name == GetFormNames().multiple_attr) {
+    ParseMultipleAttribute(change);
+    return;
+  }
+  // The autocomplete attribute is the saved-state machinery's; nothing here follows it.
+  if (change.name == names.autocomplete_attr) return;
+  FormControlElement::OnAttributeChanged(change);
+}
+
+void SelectElement::ParseSizeAttribute(const AttributeChange& change) {
+  uint32_t old_size = size_;
+  // Note: the attribute keeps the text it was given; only the parsed number is the size. A
+  // negative number counts as no size (compared unsigned it would make a list box of billions of
+  // rows).
+  int64_t parsed = change.new_value.IsNull() ? 0 : ParseSizeText(change.new_value);
+  size_ = parsed < 0 ? 0 : static_cast<uint32_t>(parsed);
+  MarkValidityDirty();
+  if (size_ == old_size) return;
+  Document* document = this->document();
+  if (IsConnected() && document != nullptr &&
+      document->lifecycle_state() >= kActiveLifecycleFirst &&
+      document->lifecycle_state() <= kActiveLifecycleLast) {
+    DetachAndMarkForReattach();
+  }
+  UpdateFromElement();
+  ResetToDefaultSelection(DefaultSelectionMode::kFull);
+  if (!UsesMenuList()) SaveListboxActiveSelection();
+}
+
+void SelectElement::ParseMultipleAttribute(const AttributeChange& change) {
+  OptionElement* old_selected = SelectedOption();
+  bool old_multiple = multiple_;
+  multiple_ = !change.new_value.IsNull();
+  MarkValidityDirty();
+  DetachAndMarkForReattach();
+  UpdateFromElement();
+  if (multiple_ == old_multiple) return;
+  if (old_selected != nullptr) {
+    SelectOption(old_selected, kDeselectOtherOptions);
+  } else {
+    ResetToDefaultSelection(DefaultSelectionMode::kFull);
+  }
+}
+
+bool SelectElement::IsPresentationAttribute(const QualifiedName* name) const {
+  // The form controls do not map align.
+  if (name == GetSelectNames().align_attr) return false;
+  return FormControlElement::IsPresentationAttribute(name);
+}
+
+bool SelectElement::IsDisabledFormControl() const {
+  return FormControlElement::IsDisabledFormControl();
+}
+
+// Hooks. ------------------------------------------------------------------------------------------
+
+void SelectElement::FinishParsingChildren() {
+  FormControlElement::FinishParsingChildren();
+  if (UsesMenuList()) return;
+  ScrollToOption(SelectedOption());
+  Document* document = this->document();
+  if (NodeObserverCache* cache =
+          document != nullptr ? document->ExistingNodeObserverCache() : nullptr) {
+    cache->SelectedChildrenChanged(this);
+  }
+}
+
+void SelectElement::FireFocusEvent(Element* related, InputDeviceCapabilities* capabilities) {
+  if (UsesMenuList()) SaveLastSelection();
+  FormControlElement::FireFocusEvent(related, capabilities);
+}
+
+void SelectElement::FireBlurEvent(Element* related, InputDeviceCapabilities* capabilities) {
+  // A search typed before the blur does not go on after the focus comes back.
+  type_ahead_ = ListTypeSearch(&type_ahead_source_);
+  last_type_ahead_time_ = 0;
+  if (UsesMenuList()) MenuListOnChange();
+  last_on_change_selection_.clear();
+  if (popup_is_visible_) HidePopup();
+  FormControlElement::FireBlurEvent(related, capabilities);
+}
+
+void SelectElement::DidRecalcStyle(int32_t change) {
+  FormControlElement::DidRecalcStyle(change);
+  if (popup_is_visible_ && popup_ != nullptr) popup_->Update(kSelectPopupUpdateStyle);
+}
+
+void SelectElement::DetachLayoutNode(const LayoutAttachContext& context, LayoutWalkList* below) {
+  FormControlElement::DetachLayoutNode(context, below);
+  if (popup_ != nullptr) popup_->DisconnectClient();
+  popup_is_visible_ = false;
+  popup_ = nullptr;
+  if (popup_updater_ != nullptr) popup_updater_->Dispose();
+  popup_updater_ = nullptr;
+}
+
+void SelectElement::OptionElementChildrenChanged(const OptionElement& option) {
+  MarkValidityDirty();
+  if (option.Selected() && UsesMenuList()) UpdateFromElement();
+  Document* document = this->document();
+  if (NodeObserverCache* cache =
+          document != nullptr ? document->ExistingNodeObserverCache() : nullptr) {
+    cache->ListChildrenChanged(this);
+  }
+}
+
+void SelectElement::NotifySelectionChanged() {
+  // FIXME: the frame client's selection-changed notice of select controls comes with the page
+  // client's form hooks; the assistive mirror hears the change meanwhile.
+  Document* document = this->document();
+  if (document == nullptr || document->lifecycle_state() < kActiveLifecycleFirst ||
+      document->lifecycle_state() > kActiveLifecycleLast) {
+    return;
+  }
+  if (NodeObserverCache* cache = document->ExistingNodeObserverCache()) {
+    cache->SelectedChildrenChanged(this);
+  }
+}
+
+}  // namespace engine
