@@ -43,6 +43,8 @@ class MetaElementTest : public testing::Test {
         services_({.style = &style_, .layout = &layout_, .frame = &frames_, .html = &html_}) {}
   void SetUp() override {
     frame_ = frames_.NewFrame("a");
+    // The page lets markup's legacy descriptions size it, so reports show what the meta set.
+    frames_.page_settings_flags = kLegacyViewportSourcesSetting;
     Element* root = NewElement("html");
     document()->AppendChild(root, &errors_);
     head_ = NewElement("head");
@@ -112,7 +114,7 @@ TEST_F(MetaElementTest, ViewportDeclarationsAndTheirWarnings) {
     // A piece of each warning, in order, joined by '|'; empty for none.
     const char* warnings;
   };
-  const Length unset;
+  const Length unset = Length::Auto();
   const Length extend(LengthType::kExtendToZoom);
   const Case cases[] = {
       // The value before ';' keeps the ';': no keyword, no number, so the smallest length. No
@@ -249,13 +251,13 @@ TEST_F(MetaElementTest, LaterViewportMetasMergeOnlyWhenTheSettingSaysSo) {
   AddMeta("viewport", "width=300");
   AddMeta("viewport", "initial-scale=2");
   EXPECT_EQ(document()->legacy_viewport_description().max_width, Length());
-  frames_.page_settings_flags = kPageSettingViewportMetaMergesContent;
+  frames_.page_settings_flags |= kPageSettingViewportMetaMergesContent;
   AddMeta("viewport", "width=300");
   AddMeta("viewport", "initial-scale=3");
   EXPECT_EQ(document()->legacy_viewport_description().max_width, Length::Fixed(300));
   EXPECT_FLOAT_EQ(document()->legacy_viewport_description().zoom, 3);
   // The zero-values quirk of the settings reaches the parse.
-  frames_.page_settings_flags = kPageSettingViewportMetaZeroValuesQuirk;
+  frames_.page_settings_flags |= kPageSettingViewportMetaZeroValuesQuirk;
   AddMeta("viewport", "initial-scale=0");
   EXPECT_EQ(document()->legacy_viewport_description().zoom, kViewportAuto);
 }

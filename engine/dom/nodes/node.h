@@ -342,7 +342,9 @@ class Node : public EventTarget {
   // Told after the node (or an ancestor) was unlinked from below `insertion_point`.
   virtual void RemovedFrom(ParentNode* insertion_point);
   virtual void ChildrenChanged(const ChildrenChangeRecord& change) {}
+  // Whether the node is the inert contents fragment of a template, and that template.
   virtual bool IsTemplateContent() const { return false; }
+  virtual Element* TemplateContentOwner() const { return nullptr; }
   virtual bool IsDisabledFormControl() const { return false; }
   // Whether the node's style (an element's own, a text node's parent element's) makes it
   // editable (user-modify read-write or plaintext-only). False without a style.
