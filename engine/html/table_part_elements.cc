@@ -300,6 +300,8 @@ int32_t TableRowElement::SectionRowIndex() const {
   return IndexInCollection(items, this);
 }
 
+const QualifiedName* TableRowElement::SubResourceAttribute() const { return Names().background; }
+
 // TableCellElement. ------------------------------------------------------------------------------
 
 TableCellElement::TableCellElement(QualifiedName* tag, Document* document)
@@ -384,6 +386,14 @@ const PropertySet* TableCellElement::AdditionalPresentationStyle() {
   const TableStyleQueries& queries = Queries();
   if (table == nullptr || queries.shared_cell_style == nullptr) return nullptr;
   return queries.shared_cell_style(*table);
+}
+
+bool TableCellElement::HasLegalLinkAttribute(const QualifiedName* name) const {
+  return name == Names().background && !IsHeaderCell();
+}
+
+const QualifiedName* TableCellElement::SubResourceAttribute() const {
+  return IsHeaderCell() ? nullptr : Names().background;
 }
 
 bool TableCellElement::IsUrlAttribute(const AttributeEntry& entry) const {

@@ -83,6 +83,8 @@ class TableRowElement final : public TablePartElement {
   // The row's position among its section's rows (or its table's, for a row directly in a
   // table); -1 in any other parent.
   int32_t SectionRowIndex() const;
+  // The attribute naming a resource a saved copy of the page keeps: background.
+  const QualifiedName* SubResourceAttribute() const;
 };
 
 class TableCellElement final : public TablePartElement {
@@ -107,6 +109,11 @@ class TableCellElement final : public TablePartElement {
   // The cell style the enclosing table shares between its cells; null outside a table.
   const PropertySet* AdditionalPresentationStyle() override;
   bool IsUrlAttribute(const AttributeEntry& entry) const override;
+  // Whether `name` holds a link a saved copy of the page rewrites: background, on data cells.
+  bool HasLegalLinkAttribute(const QualifiedName* name) const;
+  // The attribute naming a resource a saved copy keeps: background on data cells, null on
+  // header cells.
+  const QualifiedName* SubResourceAttribute() const;
 };
 
 // The position of `node` among the items of `collection`, or -1.
