@@ -154,8 +154,7 @@ const MethodEntry kRowMethods[] = {
     {"deleteCell", &DeleteCellMethod, 1, kMethod},
 };
 
-void InstallRow(v8::Isolate* isolate, const ScriptWorld& world,
-                v8::Local<v8::FunctionTemplate> t) {
+void InstallRow(v8::Isolate* isolate, const ScriptWorld& world, v8::Local<v8::FunctionTemplate> t) {
   InstallInterface<TableRowElement>(isolate, world, t, "HTMLTableRowElement", kRowAccessors,
                                     std::size(kRowAccessors), kRowMethods, std::size(kRowMethods));
 }
@@ -224,15 +223,31 @@ v8::Local<v8::FunctionTemplate> CellTemplate(v8::Isolate* isolate, const ScriptW
 }  // namespace
 
 const WrapperTypeRecord TableSectionElement::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag,     &SectionTemplate, nullptr, &TraceNodeWrappersOf, nullptr,
-    "HTMLTableSectionElement",  kWrapperClassIdNode << 1, &HtmlElement::kWrapperTypeRecord};
+    kEngineOwnedWrapperTag,
+    &SectionTemplate,
+    nullptr,
+    &TraceNodeWrappersOf,
+    nullptr,
+    "HTMLTableSectionElement",
+    kWrapperClassIdNode << 1,
+    &HtmlElement::kWrapperTypeRecord};
 
-const WrapperTypeRecord TableRowElement::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &RowTemplate, nullptr, &TraceNodeWrappersOf, nullptr,
-    "HTMLTableRowElement",  kWrapperClassIdNode << 1, &HtmlElement::kWrapperTypeRecord};
+const WrapperTypeRecord TableRowElement::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
+                                                               &RowTemplate,
+                                                               nullptr,
+                                                               &TraceNodeWrappersOf,
+                                                               nullptr,
+                                                               "HTMLTableRowElement",
+                                                               kWrapperClassIdNode << 1,
+                                                               &HtmlElement::kWrapperTypeRecord};
 
-const WrapperTypeRecord TableCellElement::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &CellTemplate, nullptr, &TraceNodeWrappersOf, nullptr,
-    "HTMLTableCellElement", kWrapperClassIdNode << 1, &HtmlElement::kWrapperTypeRecord};
+const WrapperTypeRecord TableCellElement::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
+                                                                &CellTemplate,
+                                                                nullptr,
+                                                                &TraceNodeWrappersOf,
+                                                                nullptr,
+                                                                "HTMLTableCellElement",
+                                                                kWrapperClassIdNode << 1,
+                                                                &HtmlElement::kWrapperTypeRecord};
 
 }  // namespace engine

@@ -77,8 +77,8 @@ Element* EnclosingTable(const Node* node) {
 // The message of an index error: "<what> index (<index>) <relation> <count>."
 void ReportIndexError(BindingErrorState* errors, const char* before, int32_t index,
                       const char* middle, uint32_t count, const char* after) {
-  std::string text = std::string(before) + std::to_string(index) + middle +
-                     std::to_string(count) + after;
+  std::string text =
+      std::string(before) + std::to_string(index) + middle + std::to_string(count) + after;
   errors->ThrowDomException(kIndexSizeErrorCode, text.c_str());
 }
 
@@ -240,8 +240,7 @@ TableRowElement* TableRowElement::Create(Document& document) {
   return MakeNode<TableRowElement>(&document);
 }
 
-TableRowElement::TableRowElement(Document* document)
-    : TablePartElement(Names().tr_tag, document) {}
+TableRowElement::TableRowElement(Document* document) : TablePartElement(Names().tr_tag, document) {}
 
 ElementCollection* TableRowElement::Cells() {
   return static_cast<ElementCollection*>(EnsureCachedCollectionOfType(kRowCellsCollection));
@@ -251,8 +250,8 @@ TableCellElement* TableRowElement::InsertCell(int32_t index, BindingErrorState* 
   ElementCollection* cells = Cells();
   uint32_t count = cells->Length();
   if (index < -1 || (index >= 0 && static_cast<uint32_t>(index) > count)) {
-    ReportIndexError(errors, "The value provided (", index,
-                     ") is outside the range [-1, ", count, "].");
+    ReportIndexError(errors, "The value provided (", index, ") is outside the range [-1, ", count,
+                     "].");
     return nullptr;
   }
   auto* cell = MakeNode<TableCellElement>(Names().td_tag, document());
@@ -399,6 +398,5 @@ const QualifiedName* TableCellElement::SubResourceAttribute() const {
 bool TableCellElement::IsUrlAttribute(const AttributeEntry& entry) const {
   return entry.name.get() == Names().background || HtmlElement::IsUrlAttribute(entry);
 }
-
 
 }  // namespace engine

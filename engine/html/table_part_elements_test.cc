@@ -63,8 +63,9 @@ class TablePartElementsTest : public DomTest {
 };
 
 TEST_F(TablePartElementsTest, RowAndCellInsertionAndDeletionByIndex) {
-  Parse("<table><tbody id=b><tr id=r0><td id=c0></td><th id=c1></th></tr><tr id=r1></tr>"
-        "</tbody></table>");
+  Parse(
+      "<table><tbody id=b><tr id=r0><td id=c0></td><th id=c1></th></tr><tr id=r1></tr>"
+      "</tbody></table>");
   auto* body = As<TableSectionElement>("b");
   auto* row = As<TableRowElement>("r0");
   ASSERT_NE(body, nullptr);
@@ -76,10 +77,8 @@ TEST_F(TablePartElementsTest, RowAndCellInsertionAndDeletionByIndex) {
     bool ok;
     const char* rows;  // the section's children after the call
   } inserts[] = {
-      {"-1 appends", -1, true, "r0 r1 -"},
-      {"N appends", 3, true, "r0 r1 - -"},
-      {"0 goes first", 0, true, "- r0 r1 - -"},
-      {"N + 1", 6, false, "- r0 r1 - -"},
+      {"-1 appends", -1, true, "r0 r1 -"},      {"N appends", 3, true, "r0 r1 - -"},
+      {"0 goes first", 0, true, "- r0 r1 - -"}, {"N + 1", 6, false, "- r0 r1 - -"},
       {"-2", -2, false, "- r0 r1 - -"},
   };
   for (const Case& c : inserts) {
@@ -122,9 +121,10 @@ TEST_F(TablePartElementsTest, RowAndCellInsertionAndDeletionByIndex) {
 }
 
 TEST_F(TablePartElementsTest, RowIndexesCountHeadBodyAndFootRows) {
-  Parse("<table id=t><tfoot><tr id=f></tr></tfoot><tbody><tr id=b0></tr><tr id=b1></tr></tbody>"
-        "<thead><tr id=h></tr></thead></table>"
-        "<div id=d><table><tr id=loose></tr></table></div>");
+  Parse(
+      "<table id=t><tfoot><tr id=f></tr></tfoot><tbody><tr id=b0></tr><tr id=b1></tr></tbody>"
+      "<thead><tr id=h></tr></thead></table>"
+      "<div id=d><table><tr id=loose></tr></table></div>");
   struct Case {
     const char* id;
     int32_t row_index;
@@ -185,8 +185,8 @@ TEST_F(TablePartElementsTest, SpansAreClampedAndCounted) {
   TestFrame* frame = frames_.NewFrame("a");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value == nullptr ? "absent" : c.value);
-    auto* cell = static_cast<TableCellElement*>(
-        frame->document->CreateElement(Str("td"), &errors_));
+    auto* cell =
+        static_cast<TableCellElement*>(frame->document->CreateElement(Str("td"), &errors_));
     if (c.value != nullptr) {
       cell->SetAttributeByName(Str("colspan"), Str(c.value), &errors_);
       cell->SetAttributeByName(Str("rowspan"), Str(c.value), &errors_);
@@ -204,9 +204,12 @@ TEST_F(TablePartElementsTest, CellPresentationAttributes) {
     const char* value;
     int32_t property;  // 0: no style
   } cases[] = {
-      {"width", "40", kPropertyWidth},   {"width", "0", 0},
-      {"width", "-5", 0},                {"width", "", 0},
-      {"height", "12", kPropertyHeight}, {"nowrap", "", kPropertyWhiteSpace},
+      {"width", "40", kPropertyWidth},
+      {"width", "0", 0},
+      {"width", "-5", 0},
+      {"width", "", 0},
+      {"height", "12", kPropertyHeight},
+      {"nowrap", "", kPropertyWhiteSpace},
       {"bgcolor", "red", kPropertyBackgroundColor},
       {"valign", "top", kPropertyVerticalAlign},
       {"align", "center", kPropertyTextAlign},
@@ -227,8 +230,9 @@ TEST_F(TablePartElementsTest, CellPresentationAttributes) {
 }
 
 TEST_F(TablePartElementsTest, SectionsTakeTheSharedBorderStyleOfATableWithGroupRules) {
-  Parse("<table id=t><tbody id=b><tr><td id=c></td></tr></tbody></table>"
-        "<table id=u><tbody id=o></tbody></table>");
+  Parse(
+      "<table id=t><tbody id=b><tr><td id=c></td></tr></tbody></table>"
+      "<table id=u><tbody id=o></tbody></table>");
   auto* body = As<TableSectionElement>("b");
   // Without a table that answers, nothing.
   EXPECT_EQ(body->AdditionalPresentationStyle(), nullptr);

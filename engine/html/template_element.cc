@@ -16,8 +16,7 @@ QualifiedName* TemplateTag() {
 
 }  // namespace
 
-TemplateContentFragment::TemplateContentFragment(Document* content_document,
-                                                 TemplateElement* owner)
+TemplateContentFragment::TemplateContentFragment(Document* content_document, TemplateElement* owner)
     : DocumentFragment(content_document, kDocumentFragmentConstructionFlags), owner_(owner) {}
 
 Element* TemplateContentFragment::TemplateContentOwner() const { return owner_; }

@@ -16,9 +16,7 @@ namespace {
 
 class TemplateAndTableFrameTest : public RenderedFrameTest {
  protected:
-  Element* ById(const char* id) {
-    return frame_->document()->GetElementById(InternedString(id));
-  }
+  Element* ById(const char* id) { return frame_->document()->GetElementById(InternedString(id)); }
 };
 
 TEST_F(TemplateAndTableFrameTest, TemplateContentsStayInertUntilAClonePutsThemInThePage) {
@@ -47,8 +45,9 @@ TEST_F(TemplateAndTableFrameTest, TemplateContentsStayInertUntilAClonePutsThemIn
   // A script of the contents never ran there, so its copy runs once it is in the page.
   EXPECT_EQ(Run("window.ran === true"), "true");
   // A deep clone of the template takes its contents along.
-  EXPECT_EQ(Run("t.cloneNode(true).content.firstChild.id + t.cloneNode(false).content.childNodes.length"),
-            "inside0");
+  EXPECT_EQ(
+      Run("t.cloneNode(true).content.firstChild.id + t.cloneNode(false).content.childNodes.length"),
+      "inside0");
 }
 
 TEST_F(TemplateAndTableFrameTest, TitleTextAndDocumentTitle) {
