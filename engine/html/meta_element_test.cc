@@ -289,6 +289,19 @@ TEST_F(MetaElementTest, ReferrerAndThemeColourNames) {
   EXPECT_EQ(log_, (DomLog{"a: theme colour", "a: theme colour"}));
 }
 
+TEST_F(MetaElementTest, ARefreshPragmaSchedulesARedirectWhenConnectedAndWhenChanged) {
+  Element* meta = NewElement("meta");
+  meta->SetAttributeByName(Str("http-equiv"), Str("Refresh"), &errors_);
+  meta->SetAttributeByName(Str("content"), Str("3; url=next.html"), &errors_);
+  EXPECT_TRUE(log_.empty());
+  head_->AppendChild(meta, &errors_);
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_NE(log_[0].find("next.html after 3 s"), std::string::npos) << log_[0];
+  meta->SetAttributeByName(Str("content"), Str("0; url=other.html"), &errors_);
+  ASSERT_EQ(log_.size(), 2u);
+  EXPECT_NE(log_[1].find("other.html after 0 s"), std::string::npos) << log_[1];
+}
+
 TEST_F(MetaElementTest, TheDeclaredEncodingComesFromCharsetOrContentType) {
   Element* charset = NewElement("meta");
   charset->SetAttributeByName(Str("charset"), Str("windows-1252"), &errors_);

@@ -37,7 +37,9 @@ TemplateContentFragment* TemplateElement::Content() {
   Document* document = this->document();
   if (document == nullptr) return nullptr;
   content_ = MakeNode<TemplateContentFragment>(document->EnsureTemplateDocument(), this);
-  HeapWriteBarrier(this, content_);
+  // The template's wrapper keeps the contents' wrapper alive: a trace of wrappers under way
+  // must see the new contents.
+  WrapperWriteBarrier(this, content_);
   return content_;
 }
 
