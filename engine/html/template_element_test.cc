@@ -192,7 +192,10 @@ TEST_F(TitleElementTest, SetTextUpdatesTheDocumentTitleOnce) {
   title->SetText(Str(""));
   EXPECT_EQ(title->firstChild(), nullptr);
   EXPECT_EQ(log_, DomLog{"a: title "});
-  // document.title goes through the element the same way.
+  // textContent goes through the element the same way, and so does document.title.
+  log_.clear();
+  title->SetTextContent(Str("via text"));
+  EXPECT_EQ(log_, DomLog{"a: title via text"});
   log_.clear();
   frame_->document->SetTitle(Str("set"));
   EXPECT_EQ(log_, DomLog{"a: title set"});

@@ -50,7 +50,8 @@ void TitleElement::SetText(const RefString& text) {
   const bool was_suppressed = update_suppressed_;
   // Note: with a text to append, the removal leaves the title alone; the append updates it.
   update_suppressed_ = !text.IsEmpty();
-  RemoveChildren();
+  // Flag 1: the subtree-modified event waits for the insertion.
+  RemoveChildren(text.IsEmpty() ? 0 : 1);
   update_suppressed_ = was_suppressed;
   if (text.IsEmpty()) return;
   BindingErrorState ignored;

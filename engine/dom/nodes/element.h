@@ -309,9 +309,10 @@ class Element : public ParentNode {
   // importing and the markup serializer reach a template's contents through these.
   virtual DocumentFragment* TemplateContentIfMade() const { return nullptr; }
   virtual DocumentFragment* EnsureTemplateContent() { return nullptr; }
-  // Replaces the children with one text node holding `text` (none for the empty text). The
-  // title element overrides it so that its document's title changes once.
-  virtual void ReplaceChildrenWithText(const RefString& text) { SetTextContent(text); }
+  // Replaces the children with one text node holding `text` (none for the empty text): what
+  // textContent = text does. The title element overrides it so that its document's title
+  // changes once.
+  virtual void ReplaceChildrenWithText(const RefString& text) { ReplaceChildrenWithTextNode(text); }
 
   // Whether the element matches the selector text, and the element or its nearest ancestor
   // element that does (parent_node_queries.cc); a bad text records a SyntaxError in `errors`.

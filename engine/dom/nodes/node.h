@@ -490,6 +490,9 @@ class ParentNode : public Node {
   Node* RemoveChild(Node* old_child, BindingErrorState* errors);
   // Removes every child; flag 0 dispatches the subtree-modified event at the end.
   void RemoveChildren(int32_t flag = 0);
+  // textContent = text on a container: the children replaced by one text node (none for the
+  // empty text) as one child-list change; nothing when that one node is there already.
+  void ReplaceChildrenWithTextNode(const RefString& text);
 
   // The markup parser's variants: no error state, invalid requests are ignored, no legacy events.
   void ParserAppendChild(Node* new_child);
