@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "base/text/utf_conversion.h"
+#include "engine/dom/documents/markup_serializer.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
@@ -87,6 +89,11 @@ TEST_F(TemplateElementTest, ParsedChildrenGoIntoTheContentAndMarkupComesFromIt) 
   EXPECT_EQ(Markup(holder),
             "<template id=\"t\"><b>bold</b><template><i>inner</i></template></template>");
   EXPECT_EQ(Markup(outer), "<b>bold</b><template><i>inner</i></template>");
+  // The XML form writes the contents too.
+  EXPECT_EQ(base::ConvertWideToUtf8(CreateXmlMarkupText(*outer, MarkupScope::kIncludeNode,
+                                                        /*require_well_formed=*/true, nullptr)),
+            "<template xmlns=\"http://www.w3.org/1999/xhtml\" id=\"t\"><b>bold</b>"
+            "<template><i>inner</i></template></template>");
   // Setting a template's markup replaces its contents, not its children.
   outer->SetInnerHtml(Str("<tr><td>cell</td></tr>"), &errors_);
   EXPECT_EQ(outer->firstChild(), nullptr);
