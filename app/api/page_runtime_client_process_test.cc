@@ -480,12 +480,13 @@ TEST_F(PageRuntimeProcessTest, ContextsGetTheirEnvironmentWithAndWithoutAnIsolat
       ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(page), {}));
       recorder.RunUntil("finish data");
       std::vector<std::string> expected;
+      // The title is heard as the script inserts its element, before the script posts.
       if (isolated) {
-        expected = {R"(child ["undefined","object"])", "title undefined undefined", "finish data"};
+        expected = {"title undefined undefined", R"(child ["undefined","object"])", "finish data"};
       } else {
         if (round == 1) expected.push_back("drop []");
-        expected.insert(expected.end(), {"main []", R"(child ["undefined","object"])",
-                                         "title object object", "finish data"});
+        expected.insert(expected.end(), {"title object object", "main []",
+                                         R"(child ["undefined","object"])", "finish data"});
       }
       EXPECT_EQ(recorder.Take(), expected);
     }

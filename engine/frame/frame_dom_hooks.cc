@@ -145,6 +145,8 @@ class FrameDomHooks final : public DomFrameHooks {
     if (!settings->SpellCheckByDefault()) flags |= kPageSettingSpellCheckOff;
     if (!settings->ScriptEnabled()) flags |= kPageSettingScriptsOff;
     if (settings->SpatialNavigationEnabled()) flags |= kPageSettingSpatialNavigation;
+    if (settings->ViewportMetaMergesContent()) flags |= kPageSettingViewportMetaMergesContent;
+    if (settings->ViewportMetaZeroValuesQuirk()) flags |= kPageSettingViewportMetaZeroValuesQuirk;
     return flags;
   }
   bool PageSupportsFullScreen(InProcessFrame* frame) override {
@@ -176,6 +178,12 @@ class FrameDomHooks final : public DomFrameHooks {
     if (EnginePageFrame* page_frame = EnginePageFrame::FromInProcessFrame(frame)) {
       page_frame->DocumentTitleChanged(title);
     }
+  }
+  // A theme colour change reaches the client of the frame's page frame.
+  void DidChangeThemeColor(InProcessFrame* frame) override {
+    EnginePageFrame* page_frame = EnginePageFrame::FromInProcessFrame(frame);
+    if (page_frame == nullptr || page_frame->client() == nullptr) return;
+    page_frame->client()->DidChangeThemeColor();
   }
   // The form state reaches the client of the frame's page frame, which keeps it for its history.
   void DidChangeFormState(InProcessFrame* frame) override {

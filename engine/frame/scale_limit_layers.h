@@ -29,12 +29,8 @@ namespace engine {
 
 // The factor that means no scaling.
 inline constexpr float kNeutralScaleFactor = 1.0f;
-// The target densities a viewport description may name by keyword (kept in its target_density,
-// beside a plain number of dots per inch), and the densities they stand for.
-inline constexpr float kTargetDensityDevice = -2.0f;
-inline constexpr float kTargetDensityLow = -3.0f;
-inline constexpr float kTargetDensityMedium = -4.0f;
-inline constexpr float kTargetDensityHigh = -5.0f;
+// The densities the target-density keywords of a viewport description stand for
+// (kTargetDensityDevice and the others, viewport_description.h).
 inline constexpr float kReferenceDensity = 160.0f;
 inline constexpr float kLowDensity = 120.0f;
 inline constexpr float kHighDensity = 240.0f;

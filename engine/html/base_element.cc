@@ -1,8 +1,10 @@
 #include "engine/html/base_element.h"
 
 #include "engine/dom/names/dom_names.h"
+#include "engine/dom/names/html_microsyntax.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
+#include "engine/html/html_names.h"
 
 namespace engine {
 
@@ -37,6 +39,17 @@ int32_t BaseElement::InsertedInto(ParentNode* insertion_point) {
 void BaseElement::RemovedFrom(ParentNode* insertion_point) {
   HtmlElement::RemovedFrom(insertion_point);
   if (insertion_point->IsConnected()) document()->ProcessBaseElement();
+}
+
+runtime_base::ParsedUrl BaseElement::Href() const {
+  static const InternedString href_attr("href");
+  Document* document = this->document();
+  if (document == nullptr) return runtime_base::ParsedUrl();
+  runtime_base::ParsedUrl document_url(document->url());
+  RefString href = const_cast<BaseElement*>(this)->GetAttributeByName(href_attr.string());
+  if (href.IsNull()) return document_url;
+  runtime_base::ParsedUrl resolved = document_url.Resolve(Utf8Text(StripMarkupSpaces(href)));
+  return resolved.is_valid() ? resolved : runtime_base::ParsedUrl();
 }
 
 }  // namespace engine

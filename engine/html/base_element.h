@@ -5,6 +5,7 @@
 //   auto* base = engine::BaseElement::Create(*document);
 //   base->SetAttribute(engine::AttributeName("href"), text("https://b.example/"));
 //   head->AppendChild(base, &errors);         // document->base_url() is now https://b.example/
+//   base->Href().text();                      // "https://b.example/"
 //
 // Main thread only.
 
@@ -12,17 +13,25 @@
 #define ENGINE_HTML_BASE_ELEMENT_H_
 
 #include "engine/dom/nodes/element.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace engine {
 
 class BaseElement final : public HtmlElement {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   static BaseElement* Create(Document& document);
   explicit BaseElement(Document* document);
 
   void OnAttributeChanged(const AttributeChange& change) override;
   int32_t InsertedInto(ParentNode* insertion_point) override;
   void RemovedFrom(ParentNode* insertion_point) override;
+
+  // What the element's href names: without the attribute, the document's URL; else the value
+  // without leading and trailing markup spaces resolved against the document's URL (not its base
+  // URL), or the empty URL when that does not resolve.
+  runtime_base::ParsedUrl Href() const;
 };
 
 }  // namespace engine

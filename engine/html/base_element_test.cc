@@ -95,6 +95,26 @@ TEST_F(BaseElementTest, BlankInvalidAndRefusedHrefs) {
   EXPECT_EQ(document()->FeatureUseCount(kBaseUrlSchemeRefusedFeature), refusals + 1);
 }
 
+TEST_F(BaseElementTest, HrefResolvesAgainstTheDocumentUrlNotTheBase) {
+  document()->SetUrl("https://a.test/dir/page?q#f");
+  AddBase("https://b.test/");
+  struct Case {
+    const char* href;  // null: absent
+    const char* resolved;
+  };
+  const Case cases[] = {
+      {nullptr, "https://a.test/dir/page?q#f"},
+      {" \t\n ", "https://a.test/dir/page?q"},
+      {" x ", "https://a.test/dir/x"},
+      {"http://[bad", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.href == nullptr ? "absent" : c.href);
+    auto* base = static_cast<BaseElement*>(AddBase(c.href));
+    EXPECT_EQ(base->Href().text(), c.resolved);
+  }
+}
+
 TEST_F(BaseElementTest, TargetsWithLineBreaksAreKeptAndCounted) {
   AddBase(nullptr, "a\nb<");
   EXPECT_TRUE(document()->base_target().EqualsCString("a\nb<"));

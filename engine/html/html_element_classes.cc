@@ -43,6 +43,9 @@
 #include "engine/html/presentation_attribute_cache.h"
 #include "engine/html/script_exception_report.h"
 #include "engine/html/script_execution_queue.h"
+#include "engine/html/table_part_elements.h"
+#include "engine/html/template_element.h"
+#include "engine/html/title_element.h"
 #include "engine/html/window_object.h"
 #include "runtime_base/markup/html_element_factory.h"
 #include "runtime_base/markup/tokenized_chunk.h"
@@ -325,6 +328,21 @@ MutablePropertySet* PresentationAttributeStyle(HtmlElement& element) {
   return style;
 }
 
+namespace {
+
+bool IsTableSectionTag(const QualifiedName& tag) {
+  const RefString& local = tag.local_name().string();
+  return local.EqualsCString("tbody") || local.EqualsCString("thead") ||
+         local.EqualsCString("tfoot");
+}
+
+bool IsTableCellTag(const QualifiedName& tag) {
+  const RefString& local = tag.local_name().string();
+  return local.EqualsCString("td") || local.EqualsCString("th");
+}
+
+}  // namespace
+
 // The hooks. --------------------------------------------------------------------------------------
 
 Element* HtmlElementFactoryHooks::CreateHtmlElement(QualifiedName* tag, Document& document,
@@ -352,6 +370,13 @@ Element* HtmlElementFactoryHooks::CreateHtmlElement(QualifiedName* tag, Document
   if (tag == base_tag) return BaseElement::Create(document);
   static QualifiedName* const meta_tag = HtmlTagName("meta");
   if (tag == meta_tag) return MetaElement::Create(document);
+  static QualifiedName* const template_tag = HtmlTagName("template");
+  if (tag == template_tag) return TemplateElement::Create(document);
+  static QualifiedName* const title_tag = HtmlTagName("title");
+  if (tag == title_tag) return TitleElement::Create(document);
+  if (tag->local_name().string().EqualsCString("tr")) return TableRowElement::Create(document);
+  if (IsTableSectionTag(*tag)) return MakeNode<TableSectionElement>(tag, &document);
+  if (IsTableCellTag(*tag)) return MakeNode<TableCellElement>(tag, &document);
   // Classes of other layers registered by tag.
   if (void* made =
           runtime_base::CreateHtmlElementByTag(tag->local_name().record(), tag, &document, flags)) {

@@ -143,6 +143,21 @@ TEST_F(BoxPaintGoldenTest, ALineBreakElementSplitsTheLine) {
   EXPECT_EQ(box->line_boxes()->lines().size(), 4u);
 }
 
+TEST_F(BoxPaintGoldenTest, TemplateContentsAreNotDrawnButClonesOfThemAre) {
+  // The template is given a box of its own: it stays empty, its contents being inert; the two
+  // clones the script inserts draw below it.
+  ExpectPage("template_contents_and_clones",
+             std::string(kPage) +
+                 "<style>template{display:block;height:14px;border:2px solid #888}"
+                 "p{margin:2px;height:10px;width:40px;background:#c33}</style><body>"
+                 "<template id=t><p></p><p style='background:#3c3'></p></template>"
+                 "<div id=host></div><script>"
+                 "host.appendChild(t.content.cloneNode(true));"
+                 "host.appendChild(t.content.cloneNode(true));</script>",
+             120, 80);
+  EXPECT_EQ(Run("host.children.length + ',' + t.children.length"), "4,0");
+}
+
 TEST_F(BoxPaintGoldenTest, EachBorderStyleDrawsItsOwnLines) {
   std::string html = kPage;
   html +=

@@ -148,6 +148,9 @@ class EngineFrameClient {
   // A form control of the document changed its state (its value, checkedness or files): what
   // the owner keeps of the document for its history is out of date.
   virtual void DidChangeFormState() {}
+  // A theme-color meta element of the document was connected or changed: the document's theme
+  // colour (the first such element's colour) may differ now.
+  virtual void DidChangeThemeColor() {}
   // A message of the document's console (levels 0 verbose to 3 error); `line` from 1, 0 unknown;
   // `stack` the stack it came from as text, empty when it has none.
   virtual void DidAddConsoleMessage(int32_t level, const std::u16string& text, int32_t line,

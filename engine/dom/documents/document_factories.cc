@@ -352,9 +352,12 @@ Node* Document::ImportNode(Node* node, bool deep, BindingErrorState* errors) {
       Element* element = CreateElementForQualifiedName(source->TagQName(), kCreatedByCloning);
       element->CopyAttributeStoreFrom(source);
       element->CopyNonAttributeState(source);
-      // FIXME: a template element's content is imported into the new template's content once
-      // template contents exist.
       if (deep && !ImportChildren(source, element, errors)) return nullptr;
+      // A template's contents are copied into the new template's contents.
+      if (DocumentFragment* content = deep ? source->TemplateContentIfMade() : nullptr) {
+        DocumentFragment* copy = element->EnsureTemplateContent();
+        if (copy != nullptr && !ImportChildren(content, copy, errors)) return nullptr;
+      }
       return element;
     }
     case kAttributeNode: {

@@ -246,7 +246,7 @@ void Document::SetTitle(const RefString& text) {
       return;
     }
   }
-  title_element_->SetTextContent(text);
+  title_element_->ReplaceChildrenWithText(text);
   UpdateTitle(ChildTextOf(title_element_));
 }
 

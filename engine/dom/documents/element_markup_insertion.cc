@@ -121,8 +121,11 @@ void ShadowRoot::SetInnerHtml(const RefString& markup, BindingErrorState* errors
 void Element::SetInnerHtml(const RefString& markup, BindingErrorState* errors) {
   DocumentFragment* fragment = ParseFragment(document(), this, markup);
   if (errors->HadError()) return;
-  RemoveChildren();
-  AppendChild(fragment, errors);
+  // A template's markup is its contents'.
+  ParentNode* target = EnsureTemplateContent();
+  if (target == nullptr) target = this;
+  target->RemoveChildren();
+  target->AppendChild(fragment, errors);
 }
 
 Node* Element::InsertAtAdjacentPosition(const RefString& where, Node* node,

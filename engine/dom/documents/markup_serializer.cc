@@ -7,6 +7,7 @@
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/qualified_name.h"
 #include "engine/dom/nodes/character_data.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/element_attribute_store.h"
 #include "engine/dom/nodes/node.h"
@@ -192,6 +193,22 @@ void WriteClosing(MarkupWriter* out, const Node& node) {
   out->Ascii(">");
 }
 
+// The node whose children are written below `node`: a template's contents in place of its own
+// children.
+const Node& ChildSourceOf(const Node& node) {
+  if (!node.IsElementNode()) return node;
+  DocumentFragment* content = const_cast<Element&>(static_cast<const Element&>(node))
+                                  .EnsureTemplateContent();
+  return content != nullptr ? *content : node;
+}
+
+// The node written around `node`: the template whose contents hold it, else its parent.
+const Node* WrittenParentOf(const Node& node) {
+  Node* parent = node.parentNode();
+  if (parent != nullptr && parent->IsTemplateContent()) return parent->TemplateContentOwner();
+  return parent;
+}
+
 }  // namespace
 
 std::u16string CreateMarkupText(const Node& node, MarkupScope scope) {
@@ -202,17 +219,17 @@ std::u16string CreateMarkupText(const Node& node, MarkupScope scope) {
     return out.Take();
   }
   // Tree order below `node`: open on the way down, close on the way back up.
-  const Node* current = node.firstChild();
+  const Node* current = ChildSourceOf(node).firstChild();
   while (current != nullptr) {
-    if (WriteOpening(&out, *current) && current->firstChild() != nullptr) {
-      current = current->firstChild();
+    if (WriteOpening(&out, *current) && ChildSourceOf(*current).firstChild() != nullptr) {
+      current = ChildSourceOf(*current).firstChild();
       continue;
     }
     if (current->IsElementNode() && !SerializesAsVoid(static_cast<const Element&>(*current))) {
       WriteClosing(&out, *current);
     }
     while (current->nextSibling() == nullptr) {
-      current = current->parentNode();
+      current = WrittenParentOf(*current);
       if (current == &node) {
         current = nullptr;
         break;

@@ -17,6 +17,7 @@
 #include "engine/dom/names/qualified_name.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/heap/string_accumulator.h"
@@ -33,6 +34,22 @@ using PrefixMap = std::map<NsText, std::vector<std::u16string>>;
 constexpr char16_t kXmlNamespace[] = u"http://www.w3.org/XML/1998/namespace";
 constexpr char16_t kXmlnsNamespace[] = u"http://www.w3.org/2000/xmlns/";
 constexpr char16_t kHtmlNamespace[] = u"http://www.w3.org/1999/xhtml";
+
+// The node whose children are written below `node`: a template's contents in place of its own
+// children.
+const Node& ChildSourceOf(const Node& node) {
+  if (!node.IsElementNode()) return node;
+  DocumentFragment* content =
+      const_cast<Element&>(static_cast<const Element&>(node)).EnsureTemplateContent();
+  return content != nullptr ? *content : node;
+}
+
+// The node written around `node`: the template whose contents hold it, else its parent.
+const Node* WrittenParentOf(const Node& node) {
+  Node* parent = node.parentNode();
+  if (parent != nullptr && parent->IsTemplateContent()) return parent->TemplateContentOwner();
+  return parent;
+}
 
 std::u16string Units(const RefString& text) {
   std::u16string out;
@@ -425,7 +442,7 @@ class XmlWriter {
     out_ += declaration;
     if (!WriteAttributes(element, &map, local_prefixes, ignore_namespace_definition)) return false;
 
-    bool has_children = element.firstChild() != nullptr;
+    bool has_children = ChildSourceOf(element).firstChild() != nullptr;
     bool in_html = Is(ns, kHtmlNamespace);
     if (!has_children && (!in_html || IsVoidHtmlName(local))) {
       Ascii(in_html ? u" />" : u"/>");
@@ -532,20 +549,20 @@ const char* SerializeXml(const Node& node, MarkupScope scope, bool require_well_
   }
   open.push_back(std::move(top));
   // Tree order below `node`: open on the way down, close on the way back up.
-  const Node* current = node.firstChild();
+  const Node* current = ChildSourceOf(node).firstChild();
   while (current != nullptr && !out.failed()) {
     ElementScope child;
     const ElementScope& parent = open.back();
     if (out.Open(*current, parent.inherited_ns, parent.map, &child)) {
-      if (current->firstChild() != nullptr) {
+      if (ChildSourceOf(*current).firstChild() != nullptr) {
         open.push_back(std::move(child));
-        current = current->firstChild();
+        current = ChildSourceOf(*current).firstChild();
         continue;
       }
       out.Close(child);
     }
     while (current->nextSibling() == nullptr) {
-      current = current->parentNode();
+      current = WrittenParentOf(*current);
       if (current == &node) {
         current = nullptr;
         break;

@@ -35,6 +35,10 @@ inline constexpr uint32_t kPageSettingScriptsOff = 0x40;
 // Arrow keys move focus between elements by position: elements with click or key listeners
 // take focus.
 inline constexpr uint32_t kPageSettingSpatialNavigation = 0x80;
+// A viewport meta element after another starts from the description the first one gave.
+inline constexpr uint32_t kPageSettingViewportMetaMergesContent = 0x100;
+// A zoom of 0 in a viewport meta element's content reads as unset.
+inline constexpr uint32_t kPageSettingViewportMetaZeroValuesQuirk = 0x200;
 
 // The autoscroll state of a page while a selection is dragged past a scroller's edge.
 inline constexpr int32_t kSelectionAutoscrollState = 2;
@@ -147,6 +151,8 @@ class DomFrameHooks {
   // The title of the frame's document changed (the frame's client shows it). The base ignores
   // it.
   virtual void DidChangeTitle(InProcessFrame* frame, const RefString& title) {}
+  // A theme-color meta element of the frame's document was connected or changed.
+  virtual void DidChangeThemeColor(InProcessFrame* frame) {}
   // Watched selectors of the frame's document gained their first matching element (`added`) or
   // lost their last (`removed`); the frame's client hears of it. The base ignores it.
   virtual void SelectorMatchesChanged(InProcessFrame* frame, const std::vector<RefString>& added,

@@ -25,6 +25,13 @@ namespace engine {
 inline constexpr float kViewportAuto = -1.0f;
 inline constexpr float kViewportExtendToZoom = -2.0f;
 
+// The target densities a description may name by keyword, kept in its target_density beside a
+// plain number of dots per inch.
+inline constexpr float kTargetDensityDevice = -2.0f;
+inline constexpr float kTargetDensityLow = -3.0f;
+inline constexpr float kTargetDensityMedium = -4.0f;
+inline constexpr float kTargetDensityHigh = -5.0f;
+
 // The viewport size a description is resolved against.
 struct ViewportSize {
   float width = 0;
@@ -41,6 +48,13 @@ struct PageScaleConstraints {
   float maximum_scale = kViewportAuto;
 };
 
+// The kinds of description markup gives: the handheld-friendly and mobile-optimised meta
+// elements (each a fixed declaration) and the viewport meta element. A higher kind is a stronger
+// source: a weaker one never replaces it.
+inline constexpr int32_t kViewportKindHandheldFriendlyMeta = 1;
+inline constexpr int32_t kViewportKindMobileOptimizedMeta = 2;
+inline constexpr int32_t kViewportKindViewportMeta = 3;
+
 struct ViewportDescription {
   // Where the description came from; the legacy kinds get the fallback-width rule.
   int32_t kind = 0;
@@ -56,6 +70,16 @@ struct ViewportDescription {
   // The screen density the page was made for, in dots per inch, or a negative keyword marker
   // (the frame layer's scale limits tell them apart); kViewportAuto when the page names none.
   float target_density = kViewportAuto;
+  // The orientation the page asks for (kViewportAuto: none).
+  float orientation = kViewportAuto;
+  // Whether the page's own text set the zoom, its limits and the user-zoom switch (a keyword or a
+  // clamped number leaves the zoom and its limits unset as explicit values).
+  uint8_t zoom_is_explicit = 0;
+  uint8_t min_zoom_is_explicit = 0;
+  uint8_t max_zoom_is_explicit = 0;
+  uint8_t user_zoom_is_explicit = 0;
+
+  bool operator==(const ViewportDescription& other) const = default;
 
   static bool IsLegacyKind(int32_t kind) { return kind >= 1 && kind <= 3; }
 

@@ -304,6 +304,15 @@ class Element : public ParentNode {
 
   // Cloning.
   Element* CloneWithoutChildren();
+  // The inert contents of a template element (the template class answers; every other element
+  // has none): TemplateContentIfMade is null until EnsureTemplateContent made them. Cloning,
+  // importing and the markup serializer reach a template's contents through these.
+  virtual DocumentFragment* TemplateContentIfMade() const { return nullptr; }
+  virtual DocumentFragment* EnsureTemplateContent() { return nullptr; }
+  // Replaces the children with one text node holding `text` (none for the empty text): what
+  // textContent = text does. The title element overrides it so that its document's title
+  // changes once.
+  virtual void ReplaceChildrenWithText(const RefString& text) { ReplaceChildrenWithTextNode(text); }
 
   // Whether the element matches the selector text, and the element or its nearest ancestor
   // element that does (parent_node_queries.cc); a bad text records a SyntaxError in `errors`.

@@ -342,7 +342,9 @@ class Node : public EventTarget {
   // Told after the node (or an ancestor) was unlinked from below `insertion_point`.
   virtual void RemovedFrom(ParentNode* insertion_point);
   virtual void ChildrenChanged(const ChildrenChangeRecord& change) {}
+  // Whether the node is the inert contents fragment of a template, and that template.
   virtual bool IsTemplateContent() const { return false; }
+  virtual Element* TemplateContentOwner() const { return nullptr; }
   virtual bool IsDisabledFormControl() const { return false; }
   // Whether the node's style (an element's own, a text node's parent element's) makes it
   // editable (user-modify read-write or plaintext-only). False without a style.
@@ -488,6 +490,9 @@ class ParentNode : public Node {
   Node* RemoveChild(Node* old_child, BindingErrorState* errors);
   // Removes every child; flag 0 dispatches the subtree-modified event at the end.
   void RemoveChildren(int32_t flag = 0);
+  // textContent = text on a container: the children replaced by one text node (none for the
+  // empty text) as one child-list change; nothing when that one node is there already.
+  void ReplaceChildrenWithTextNode(const RefString& text);
 
   // The markup parser's variants: no error state, invalid requests are ignored, no legacy events.
   void ParserAppendChild(Node* new_child);

@@ -313,26 +313,31 @@ RefString Node::TextContent(bool convert_line_breaks) const {
   return result;
 }
 
+void ParentNode::ReplaceChildrenWithTextNode(const RefString& text) {
+  Node* child = first_child();
+  if (child != nullptr && child->nextSibling() == nullptr && child->nodeType() == kTextNode &&
+      !text.IsEmpty() && static_cast<CharacterData*>(child)->data() == text) {
+    return;
+  }
+  ChildListScope scope(this);
+  if (text.IsEmpty()) {
+    RemoveChildren(0);
+    return;
+  }
+  RemoveChildren(1);
+  BindingErrorState silent;
+  AppendChild(Text::Create(document(), text), &silent);
+}
+
 void Node::SetTextContent(const RefString& text) {
   switch (nodeType()) {
     case kElementNode:
-    case kDocumentFragmentNode: {
-      auto* container = static_cast<ParentNode*>(this);
-      Node* child = container->first_child();
-      if (child != nullptr && child->nextSibling() == nullptr && child->nodeType() == kTextNode &&
-          !text.IsEmpty() && static_cast<CharacterData*>(child)->data() == text) {
-        return;
-      }
-      ChildListScope scope(this);
-      if (text.IsEmpty()) {
-        container->RemoveChildren(0);
-        return;
-      }
-      container->RemoveChildren(1);
-      BindingErrorState silent;
-      container->AppendChild(Text::Create(document(), text), &silent);
+      // An element class may follow its text (the title element tells its document once).
+      static_cast<Element*>(this)->ReplaceChildrenWithText(text);
       return;
-    }
+    case kDocumentFragmentNode:
+      static_cast<ParentNode*>(this)->ReplaceChildrenWithTextNode(text);
+      return;
     case kAttributeNode:
     case kTextNode:
     case kCdataSectionNode:

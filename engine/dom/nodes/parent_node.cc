@@ -728,6 +728,15 @@ void ParentNode::CloneChildNodes(ParentNode* target) {
     if (next.source->IsContainerNode() && clone->IsContainerNode()) {
       push_children(static_cast<ParentNode*>(next.source), static_cast<ParentNode*>(clone));
     }
+    // A template below the root takes copies of its contents too, on the same stack (pushed
+    // after its children, so copied first: the order of the copies does not matter).
+    if (next.source->IsElementNode() && clone->IsElementNode()) {
+      DocumentFragment* content = static_cast<Element*>(next.source)->TemplateContentIfMade();
+      if (content != nullptr) {
+        DocumentFragment* copy = static_cast<Element*>(clone)->EnsureTemplateContent();
+        if (copy != nullptr) push_children(content, copy);
+      }
+    }
   }
 }
 

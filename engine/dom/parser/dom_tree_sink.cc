@@ -12,6 +12,7 @@
 #include "engine/dom/names/qualified_name.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "runtime_base/markup/markup_text.h"
 #include "runtime_base/text/text_codec.h"
@@ -201,8 +202,12 @@ MarkupNode DomTreeSink::ParentOf(MarkupNode node) {
 }
 
 MarkupNode DomTreeSink::TemplateContents(MarkupNode template_element) {
-  // FIXME: a template's children go into its inert contents once the template element class
-  // exists; until then they are the element's own children.
+  // A template's children go into its inert contents; without the template element class (a
+  // document whose HTML layer makes plain elements) they stay the element's own children.
+  auto* element = static_cast<Element*>(AsNode(template_element));
+  if (DocumentFragment* content = element->EnsureTemplateContent()) {
+    return static_cast<Node*>(content);
+  }
   return template_element;
 }
 

@@ -179,6 +179,10 @@ void TestFrameHooks::DidChangeTitle(InProcessFrame* frame, const RefString& titl
   Log(RecordOf(frame), "title " + Utf8(title));
 }
 
+void TestFrameHooks::DidChangeThemeColor(InProcessFrame* frame) {
+  Log(RecordOf(frame), "theme colour");
+}
+
 void TestFrameHooks::SelectorMatchesChanged(InProcessFrame* frame,
                                             const std::vector<RefString>& added,
                                             const std::vector<RefString>& removed) {

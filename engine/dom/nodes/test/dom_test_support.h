@@ -147,6 +147,8 @@ class TestFrameHooks final : public DomFrameHooks {
   void ScheduleRedirect(InProcessFrame* frame, double delay_seconds,
                         const std::string& url) override;
   void DidChangeTitle(InProcessFrame* frame, const RefString& title) override;
+  // Logs "name: theme colour".
+  void DidChangeThemeColor(InProcessFrame* frame) override;
   // Logs "name: selectors +added... -removed...".
   void SelectorMatchesChanged(InProcessFrame* frame, const std::vector<RefString>& added,
                               const std::vector<RefString>& removed) override;
