@@ -311,6 +311,11 @@ bool PseudoClassMatches(const Selector& selector, const Element& element) {
     case kPseudoReadOnly:
       return element.IsHtmlElement() &&
              static_cast<const HtmlElement&>(element).MatchesReadOnlyPseudoClass();
+    case kPseudoDisabled:
+      return element.IsDisabledFormControl();
+    case kPseudoEnabled:
+      return element.IsHtmlElement() &&
+             static_cast<const HtmlElement&>(element).MatchesEnabledPseudoClass();
     default:
       // FIXME: the form-control, language, direction and shadow-tree
       // pseudo-classes match once the element states they read exist.

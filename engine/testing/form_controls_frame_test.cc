@@ -1,4 +1,6 @@
-// Form controls in a shown page: what their behaviours report reaches the frame's console.
+// Form controls in a shown page: what their behaviours report reaches the frame's console; a
+// disabled field set disables the controls inside it for the style sheets and the form lists
+// them; reportValidity on a control without a box tells the console its name.
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,45 @@ TEST_F(FormControlsFrameTest, AWarningOfATypeReachesTheFrameConsoleEscaped) {
     // Outside script and parsing the message is placed at the document, on no line.
     EXPECT_EQ(message.url, "https://a.example/");
   }
+}
+
+// A disabled field set disables its controls (outside its first legend): :disabled rules apply
+// to them and not to the control in the legend, and the form still lists every control. Enabling
+// the field set from script gives them their enabled style back.
+TEST_F(FormControlsFrameTest, ADisabledFieldSetDisablesItsControlsForStyleAndTheFormListsThem) {
+  ShowPage(
+      "<!doctype html><style>input { width: 40px } input:disabled { width: 10px }"
+      " input:enabled { height: 30px }</style>"
+      "<form id=f><fieldset id=s disabled><legend><input id=l></legend>"
+      "<input id=a><div><input id=b></div></fieldset><input id=c></form>");
+  view_->RunFullLifecycle();
+  const char kWidths[] =
+      "['l', 'a', 'b', 'c'].map(id => { const s = getComputedStyle(document.getElementById(id));"
+      " return id + ':' + s.width + '/' + s.height; }).join(' ')";
+  EXPECT_EQ(Run(kWidths), "l:40px/30px a:10px/auto b:10px/auto c:40px/30px");
+  EXPECT_EQ(Run("Array.from(document.getElementById('f').elements).map(e => e.id || "
+                "e.localName).join(' ')"),
+            "s l a b c");
+  Run("document.getElementById('s').removeAttribute('disabled')");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run(kWidths), "l:40px/30px a:40px/30px b:40px/30px c:40px/30px");
+}
+
+// reportValidity on an invalid control that has no box (display: none) fires one invalid event
+// and reports the control by name on the console instead of showing a message.
+TEST_F(FormControlsFrameTest, ReportValidityWithoutABoxFiresOneInvalidEventAndLogsTheName) {
+  ShowPage(
+      "<!doctype html><form><input id=a name=surname required style='display: none'></form>"
+      "<script>var invalids = 0; document.getElementById('a').addEventListener('invalid',"
+      " () => ++invalids);</script>");
+  view_->RunFullLifecycle();
+  const auto& console = frame_->window()->console_messages();
+  size_t before = console.size();
+  EXPECT_EQ(Run("document.getElementById('a').reportValidity() + ' ' + invalids"), "false 1");
+  ASSERT_EQ(console.size(), before + 1);
+  EXPECT_EQ(console.back().source, kConsoleSourceRendering);
+  EXPECT_EQ(console.back().level, kConsoleLevelError);
+  EXPECT_NE(console.back().text.find("'surname'"), std::string::npos) << console.back().text;
 }
 
 }  // namespace

@@ -784,6 +784,8 @@ class HtmlElement : public Element {
   // its own) its parent element's style is editable. :read-only is the negation.
   virtual bool MatchesReadWritePseudoClass() const;
   bool MatchesReadOnlyPseudoClass() const { return !MatchesReadWritePseudoClass(); }
+  // The :enabled test: form controls that can be disabled and are not (none here).
+  virtual bool MatchesEnabledPseudoClass() const { return false; }
   // The translate attribute's state: kTranslateYes, kTranslateNo or kTranslateInherit; and
   // whether the element is translated (the nearest HTML element up the tree with a state of
   // its own decides; yes at the top).

@@ -282,11 +282,7 @@ v8::Local<v8::FunctionTemplate> FileListTemplate(v8::Isolate* isolate, const Scr
 
 // Fires `invalid` (cancelable, not bubbling) at the control; answers whether it is valid.
 bool CheckControlValidity(InputElement& input) {
-  if (!input.WillValidate() || input.Valid()) return true;
-  Event* event = Event::CreateWithCurrentTime(InternedString("invalid").string(), false, true);
-  event->SetTrusted();
-  DispatchEventOrQueue(&input, event->CreateDispatchRecord());
-  return false;
+  return input.CheckValidity(nullptr, kCheckValidityDispatchInvalidEvent);
 }
 
 // HTMLInputElement. ------------------------------------------------------------------------------
@@ -418,6 +414,14 @@ void CheckValidityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
 }
 
+// reportValidity: as checkValidity, and an invalid control shows its message (or, without a box
+// to show it at, is named on the console).
+void ReportValidityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (InputElement* input = HolderOf<InputElement>(info)) {
+    info.GetReturnValue().Set(input->ReportValidity());
+  }
+}
+
 void SetCustomValidityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   InputElement* input = HolderOf<InputElement>(info);
   if (input == nullptr) return;
@@ -429,8 +433,7 @@ void SetCustomValidityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
   RefString message = ConvertToRefString(info.GetIsolate(), info[0], errors);
   if (errors.HadError()) return;
-  input->SetCustomValidity(message);
-  input->MarkValidityDirty();
+  input->SetCustomValidationMessage(message);
 }
 
 const MemberEntry kInputAccessors[] = {
@@ -473,7 +476,7 @@ const MethodEntry kInputMethods[] = {
     {"stepDown", &StepDownMethod, 0, kMethod},
     {"checkValidity", &CheckValidityMethod, 0, kMethod},
     // Without a user interface to show the message in, reporting is checking.
-    {"reportValidity", &CheckValidityMethod, 0, kMethod},
+    {"reportValidity", &ReportValidityMethod, 0, kMethod},
     {"setCustomValidity", &SetCustomValidityMethod, 1, kMethod},
 };
 

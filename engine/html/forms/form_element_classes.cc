@@ -4,6 +4,7 @@
 
 #include "engine/dom/nodes/document.h"
 #include "engine/html/form_controller.h"
+#include "engine/html/forms/field_set_element.h"
 #include "engine/html/forms/file_input_behavior.h"
 #include "engine/html/forms/form_controls_collection.h"
 #include "engine/html/forms/form_element.h"
@@ -32,6 +33,7 @@ void Register(const char16_t* tag, runtime_base::HtmlElementFactoryFunction fact
 void InstallFormElementClasses() {
   Register(u"input", &MakeInputElement);
   Register(u"form", &MakeFormElement);
+  InstallFieldSetElementClasses();
   RegisterFormCollectionCreators();
   SetFileSelectionPathReader(&FileInputBehavior::PathsFromControlState);
 }
