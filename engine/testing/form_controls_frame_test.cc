@@ -75,6 +75,25 @@ TEST_F(FormControlsFrameTest, ADisabledFieldSetDisablesItsControlsForStyleAndThe
   EXPECT_EQ(Run(kWidths), "l:40px/30px a:40px/30px b:40px/30px c:40px/30px");
 }
 
+// Disabling a field set blurs the focused input inside it; so does a legend that takes the first
+// place and leaves the focused input's legend second.
+TEST_F(FormControlsFrameTest, DisablingAFieldSetBlursItsFocusedInput) {
+  ShowPage(
+      "<!doctype html><fieldset id=s><legend id=first><input id=a></legend><input id=b>"
+      "</fieldset>");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run("document.getElementById('b').focus(); document.activeElement.id"), "b");
+  EXPECT_EQ(Run("document.getElementById('s').setAttribute('disabled', ''); "
+                "document.activeElement.localName"),
+            "body");
+  // The input of the first legend stays enabled and focusable.
+  EXPECT_EQ(Run("document.getElementById('a').focus(); document.activeElement.id"), "a");
+  EXPECT_EQ(Run("const s = document.getElementById('s');"
+                " s.insertBefore(document.createElement('legend'), s.firstChild);"
+                " document.activeElement.localName"),
+            "body");
+}
+
 // reportValidity on an invalid control that has no box (display: none) fires one invalid event
 // and reports the control by name on the console instead of showing a message.
 TEST_F(FormControlsFrameTest, ReportValidityWithoutABoxFiresOneInvalidEventAndLogsTheName) {

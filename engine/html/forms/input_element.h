@@ -96,6 +96,8 @@ class InputElement : public StatefulFormControlElement {
   // The number of members of the element's group; 0 when it is in none.
   uint32_t SizeOfRadioGroup() const;
 
+  // An enabled input takes the focus as its type allows.
+  bool SupportsFocus() const override { return !IsDisabledFormControl() && SupportsFocusForType(); }
   // Whether the element can take the focus, and the keyboard focus.
   virtual bool SupportsFocusForType() const;
   virtual bool IsKeyboardFocusableForType() const;
