@@ -75,6 +75,48 @@ TEST_F(FormControlsFrameTest, ADisabledFieldSetDisablesItsControlsForStyleAndThe
   EXPECT_EQ(Run(kWidths), "l:40px/30px a:40px/30px b:40px/30px c:40px/30px");
 }
 
+// The grouping elements' interfaces: a field set's disabled, type and elements (its own
+// controls, nested field sets included), a legend's form (its field set's), a data list's
+// options.
+TEST_F(FormControlsFrameTest, FieldSetLegendAndDataListInterfaces) {
+  ShowPage(
+      "<!doctype html><form id=f><fieldset id=s name=group><legend id=l>L</legend>"
+      "<input id=a><fieldset id=t><input id=b></fieldset></fieldset><input id=c></form>"
+      "<datalist id=d><option>one<option>two</datalist>");
+  EXPECT_EQ(Run("const s = document.getElementById('s');"
+                " [s instanceof HTMLFieldSetElement, s.type, s.name, s.form.id,"
+                " Array.from(s.elements).map(e => e.id).join(' '), s.disabled].join()"),
+            "true,fieldset,group,f,a t b,false");
+  EXPECT_EQ(Run("s.disabled = true; [s.getAttribute('disabled'),"
+                " document.getElementById('b').willValidate,"
+                " document.getElementById('c').willValidate].join()"),
+            ",false,true");
+  EXPECT_EQ(Run("const l = document.getElementById('l');"
+                " [l instanceof HTMLLegendElement, l.form.id].join()"),
+            "true,f");
+  EXPECT_EQ(Run("const d = document.getElementById('d');"
+                " [d instanceof HTMLDataListElement, d.options.length,"
+                " d.options[1].textContent].join()"),
+            "true,2,two");
+}
+
+// A form's named properties: a control by name or id, a RadioNodeList for a shared name, and a
+// renamed control under the name that found it before, until it leaves the form.
+TEST_F(FormControlsFrameTest, AFormFindsItsControlsByPastNames) {
+  ShowPage(
+      "<!doctype html><form id=f><input name=pair><input name=pair></form><form id=g></form>"
+      "<script>const a = document.createElement('input'); a.id = 'a'; a.name = 'first';"
+      " document.getElementById('f').prepend(a);</script>");
+  EXPECT_EQ(Run("const f = document.getElementById('f');"
+                " [f.first.id, f.pair instanceof RadioNodeList, f.pair.length, f[0].id,"
+                " f.elements === f.elements, f.nothing].join()"),
+            "a,true,2,a,true,");
+  EXPECT_EQ(Run("f.first.name = 'second'; [f.first.id, f.second.id].join()"), "a,a");
+  EXPECT_EQ(Run("document.getElementById('g').appendChild(a);"
+                " [typeof f.first, typeof f.second, f.elements.length].join()"),
+            "undefined,undefined,2");
+}
+
 // Disabling a field set blurs the focused input inside it; so does a legend that takes the first
 // place and leaves the focused input's legend second.
 TEST_F(FormControlsFrameTest, DisablingAFieldSetBlursItsFocusedInput) {

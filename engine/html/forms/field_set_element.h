@@ -29,6 +29,10 @@ inline constexpr uint16_t kDataListElementFeature = 23;
 
 class FieldSetElement final : public FormControlElement {
  public:
+  // HTMLFieldSetElement (field_set_bindings.cc).
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
   static FieldSetElement* Create(Document& document);
   explicit FieldSetElement(Document* document);
 
@@ -54,6 +58,10 @@ class FieldSetElement final : public FormControlElement {
 
 class LegendElement final : public HtmlElement {
  public:
+  // HTMLLegendElement (field_set_bindings.cc).
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
   static LegendElement* Create(Document& document);
   explicit LegendElement(Document* document);
 
@@ -67,6 +75,10 @@ class LegendElement final : public HtmlElement {
 
 class DataListElement final : public HtmlElement {
  public:
+  // HTMLDataListElement (field_set_bindings.cc).
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
   static DataListElement* Create(Document& document);
   explicit DataListElement(Document* document);
 

@@ -552,9 +552,50 @@ const MethodEntry kFormMethods[] = {
     {"reportValidity", &FormCheckValidityMethod, 0, kMethod},
 };
 
+// form[name]: the control of that name or id (a RadioNodeList for several), else the one the
+// name found before (the past-names map). Note: the named controls do not hide the interface's
+// own members, so that `form.elements` and the like stay what they are.
+void FormNamedGetter(v8::Local<v8::Name> name, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  if (!name->IsString()) return;
+  v8::Local<v8::Object> holder = info.Holder();
+  if (holder->InternalFieldCount() < 2) return;
+  WrappableObject* native = NativeOfWrapper(holder);
+  if (native == nullptr || native->GetWrapperTypeRecord() != &FormElement::kWrapperTypeRecord)
+    return;
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kOperationContext, "HTMLFormElement", "namedItem");
+  RefString key = ConvertToRefString(isolate, name, errors);
+  if (errors.HadError() || key.IsEmpty()) return;
+  FormNamedItem item = static_cast<FormElement*>(native)->NamedItem(InternedString(key));
+  WrappableObject* found = item.element != nullptr ? static_cast<WrappableObject*>(item.element)
+                                                   : static_cast<WrappableObject*>(item.list);
+  if (found == nullptr) return;
+  v8::Local<v8::Value> wrapper = WrapNative(found, holder, isolate);
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+// form[i]: the i-th control of `elements`.
+void FormIndexedGetter(uint32_t index, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  v8::Local<v8::Object> holder = info.Holder();
+  if (holder->InternalFieldCount() < 2) return;
+  WrappableObject* native = NativeOfWrapper(holder);
+  if (native == nullptr || native->GetWrapperTypeRecord() != &FormElement::kWrapperTypeRecord)
+    return;
+  Node* item = ElementsOf(static_cast<FormElement*>(native))->Item(index);
+  if (item == nullptr) return;
+  v8::Local<v8::Value> wrapper = WrapNative(item, holder, info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
 void InstallFormElement(v8::Isolate* isolate, const ScriptWorld& world,
                         v8::Local<v8::FunctionTemplate> t) {
   InstallHtmlElementInterface(isolate, world, t, "HTMLFormElement", kFormAccessors, kFormMethods);
+  t->InstanceTemplate()->SetHandler(v8::IndexedPropertyHandlerConfiguration(&FormIndexedGetter));
+  t->InstanceTemplate()->SetHandler(v8::NamedPropertyHandlerConfiguration(
+      &FormNamedGetter, nullptr, nullptr, nullptr, nullptr, {},
+      static_cast<v8::PropertyHandlerFlags>(
+          static_cast<int>(v8::PropertyHandlerFlags::kOnlyInterceptStrings) |
+          static_cast<int>(v8::PropertyHandlerFlags::kNonMasking))));
 }
 
 v8::Local<v8::FunctionTemplate> FormElementTemplate(v8::Isolate* isolate,
