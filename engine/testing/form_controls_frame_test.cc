@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/dom/names/console_message.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/html/forms/input_behavior.h"
 #include "engine/html/forms/input_element.h"
+#include "engine/html/forms/validation_message_client.h"
 #include "engine/html/window_object.h"
 #include "engine/testing/rendered_frame_fixture.h"
 
@@ -115,6 +119,57 @@ TEST_F(FormControlsFrameTest, AFormFindsItsControlsByPastNames) {
   EXPECT_EQ(Run("document.getElementById('g').appendChild(a);"
                 " [typeof f.first, typeof f.second, f.elements.length].join()"),
             "undefined,undefined,2");
+}
+
+// The first control with the autofocus attribute takes the focus once the page is laid out; a
+// sandbox without automatic features refuses it on the console.
+TEST_F(FormControlsFrameTest, TheFirstAutofocusControlTakesTheFocus) {
+  ShowPage("<!doctype html><input id=a><input id=b autofocus><input id=c autofocus>");
+  view_->RunFullLifecycle();
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("document.activeElement.id"), "b");
+}
+
+// A page's bubble for validation messages, as a log: "show ID: MESSAGE" and "hide ID".
+class RecordingValidationMessages final : public ValidationMessageClient {
+ public:
+  void ShowValidationMessage(Element& anchor, const RefString& message, ValidationTextDirection,
+                             const RefString&, ValidationTextDirection) override {
+    shown = &anchor;
+    log.push_back("show " + Id(anchor) + ": " + RefStringToUtf8(message));
+  }
+  void HideValidationMessage(const Element& anchor) override {
+    if (shown == &anchor) shown = nullptr;
+    log.push_back("hide " + Id(anchor));
+  }
+  bool IsValidationMessageVisible(const Element& anchor) const override {
+    return shown == &anchor;
+  }
+  static std::string Id(const Element& element) {
+    return RefStringToUtf8(element.GetStoredAttribute(AttributeName("id")));
+  }
+  const Element* shown = nullptr;
+  std::vector<std::string> log;
+};
+
+// reportValidity on an invalid control that can take the focus focuses it and shows its message;
+// a value that makes it valid hides the message, as does the control losing the focus.
+TEST_F(FormControlsFrameTest, ReportValidityShowsTheMessageAtTheFocusedControl) {
+  RecordingValidationMessages messages;
+  ValidationMessageClient* previous = SetValidationMessageClient(&messages);
+  ShowPage("<!doctype html><input id=a required><input id=b>");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run("document.getElementById('a').reportValidity() + ' ' + document.activeElement.id"),
+            "false a");
+  ASSERT_EQ(messages.log.size(), 1u);
+  EXPECT_EQ(messages.log[0].rfind("show a: ", 0), 0u) << messages.log[0];
+  EXPECT_GT(messages.log[0].size(), std::string("show a: ").size());
+  Run("document.getElementById('a').setCustomValidity('Not like this')");
+  EXPECT_EQ(messages.log.back(), "show a: Not like this");
+  Run("document.getElementById('b').focus()");
+  EXPECT_EQ(messages.log.back(), "hide a");
+  EXPECT_EQ(messages.shown, nullptr);
+  SetValidationMessageClient(previous);
 }
 
 // Disabling a field set blurs the focused input inside it; so does a legend that takes the first

@@ -11,6 +11,7 @@
 #include "engine/dom/names/html_microsyntax.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/event_dispatcher.h"
+#include "engine/dom/nodes/execution_context.h"
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/forms/field_set_element.h"
@@ -28,6 +29,8 @@ inline constexpr uint32_t kControlStatePaintReason = 18;
 // Focus types of the focus controller: by a mouse press, and by the page itself.
 inline constexpr int32_t kFocusTypeMouse = 7;
 inline constexpr int32_t kFocusTypePage = 8;
+// The task type the autofocus step runs on (the document's DOM manipulation tasks).
+inline constexpr int32_t kAutofocusTaskType = 0;
 
 bool AttributePresent(const Element& element, QualifiedName* name) {
   return !element.GetStoredAttribute(name).IsNull();
@@ -475,8 +478,23 @@ void FormControlElement::FinishLayoutAttachment(const LayoutAttachContext& conte
     document->AddConsoleMessage(std::move(message));
     return;
   }
-  // The first autofocus candidate of the document wins.
-  if (document->autofocus_element() == nullptr) document->set_autofocus_element(this);
+  // The first autofocus candidate of the document wins; it takes the focus on a later task
+  // (outside the layout update that found it) unless something else has the focus by then.
+  if (document->autofocus_element() != nullptr) return;
+  document->set_autofocus_element(this);
+  document->PostTask(
+      kAutofocusTaskType, KILN_FROM_HERE,
+      [](ExecutionContext* context) {
+        if (context == nullptr || !context->IsDocument()) return;
+        auto* document = static_cast<Document*>(context);
+        Element* candidate = document->autofocus_element();
+        if (candidate == nullptr || !candidate->IsConnected() ||
+            document->focused_element() != nullptr) {
+          return;
+        }
+        candidate->Focus();
+      },
+      RefString());
 }
 
 void FormControlElement::SetFocusedState(bool received, int32_t focus_type) {

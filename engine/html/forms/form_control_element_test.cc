@@ -10,6 +10,7 @@
 
 #include "engine/css/style_dom_hooks.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/events/keyboard_event.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/test/event_test_support.h"
@@ -186,6 +187,26 @@ TEST_F(FormControlElementTest, FormActionResolvesAgainstTheDocument) {
   EXPECT_EQ(Utf8Of(input->FormAction()), url);
   SetAttr(input, "formaction", " https://b.example/send ");
   EXPECT_EQ(Utf8Of(input->FormAction()), "https://b.example/send");
+}
+
+// After a focus by the mouse a control shows no focus appearance (it draws no focus ring for
+// mouse focus); the first keydown brings the appearance back, other events do not, and a focus by
+// the keyboard always has it.
+TEST_F(FormControlElementTest, TheFirstKeydownAfterAMouseFocusRestoresTheFocusAppearance) {
+  constexpr int32_t kMouse = 7;
+  InputElement* input = Append(Root(), NewInput());
+  input->SetFocusedState(true, kMouse);
+  EXPECT_FALSE(input->ShouldHaveFocusAppearance());
+  input->WillCallDefaultEventHandler(MakeGarbageCollected<KeyboardEvent>(Str("keyup"), nullptr, 0));
+  input->WillCallDefaultEventHandler(
+      Event::CreateWithCurrentTime(Str("keydown"), true, true));  // not a keyboard event
+  EXPECT_FALSE(input->ShouldHaveFocusAppearance());
+  input->WillCallDefaultEventHandler(
+      MakeGarbageCollected<KeyboardEvent>(Str("keydown"), nullptr, 0));
+  EXPECT_TRUE(input->ShouldHaveFocusAppearance());
+  input->SetFocusedState(false, kMouse);
+  input->SetFocusedState(true, kFocusTypeForward);
+  EXPECT_TRUE(input->ShouldHaveFocusAppearance());
 }
 
 }  // namespace
