@@ -191,6 +191,27 @@ TEST_F(FormControlsFrameTest, DisablingAFieldSetBlursItsFocusedInput) {
             "body");
 }
 
+// :valid and :invalid follow the controls' validity (a form and a field set are invalid while a
+// control in them is), :required and :optional the required attribute.
+TEST_F(FormControlsFrameTest, ValidityAndRequiredPseudoClassesFollowTheControls) {
+  ShowPage(
+      "<!doctype html><style>:valid { width: 11px } :invalid { width: 22px }"
+      " input:required { height: 5px } input:optional { height: 6px }"
+      " form, fieldset { display: block }</style>"
+      "<form id=f><fieldset id=s><input id=a required></fieldset><input id=b></form>");
+  const char kSizes[] =
+      "['f', 's', 'a', 'b'].map(id => { const s = getComputedStyle(document.getElementById(id));"
+      " return id + ':' + s.width + (id == 'a' || id == 'b' ? '/' + s.height : ''); }).join(' ')";
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run(kSizes), "f:22px s:22px a:22px/5px b:11px/6px");
+  Run("document.getElementById('a').value = 'filled'");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run(kSizes), "f:11px s:11px a:11px/5px b:11px/6px");
+  Run("document.getElementById('a').required = false; document.getElementById('b').required = true");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run(kSizes), "f:22px s:11px a:11px/6px b:22px/5px");
+}
+
 // reportValidity on an invalid control that has no box (display: none) fires one invalid event
 // and reports the control by name on the console instead of showing a message.
 TEST_F(FormControlsFrameTest, ReportValidityWithoutABoxFiresOneInvalidEventAndLogsTheName) {

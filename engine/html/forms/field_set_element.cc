@@ -107,6 +107,10 @@ bool FieldSetElement::IsValid() {
   return true;
 }
 
+int32_t FieldSetElement::ValidityPseudoClassState() const {
+  return const_cast<FieldSetElement*>(this)->IsValid() ? kValidPseudoClass : kInvalidPseudoClass;
+}
+
 Element* FieldSetElement::NotifyDisabledStateChanged(Node* subtree_root) {
   Element* focused = nullptr;
   if (IsConnected() || (scope() != nullptr && scope()->root_node()->IsShadowRoot())) {

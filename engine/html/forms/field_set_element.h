@@ -38,6 +38,8 @@ class FieldSetElement final : public FormControlElement {
 
   // False as soon as a control of its controls collection validates and is not valid.
   bool IsValid();
+  // :valid or :invalid by IsValid.
+  int32_t ValidityPseudoClassState() const override;
   // Resets the ancestor-disabled state of every form control below `subtree_root` (in tree
   // order) and answers the focused element of the field set's scope when it is among them and
   // is disabled now; null otherwise.

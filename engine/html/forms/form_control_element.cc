@@ -312,6 +312,11 @@ bool FormControlElement::IsValidElement() const {
   return (flags_ & kIsValidFlag) != 0;
 }
 
+int32_t FormControlElement::ValidityPseudoClassState() const {
+  if (!WillValidate()) return kNoValidityPseudoClass;
+  return IsValidElement() ? kValidPseudoClass : kInvalidPseudoClass;
+}
+
 void FormControlElement::SetCustomValidationMessage(const RefString& message) {
   SetCustomValidity(message);
   MarkValidityDirty();

@@ -87,6 +87,8 @@ class FormControlElement : public HtmlElement, public FormAssociation {
   bool IsDisabledFormControl() const override;
   bool IsEnabledFormControl() const { return !IsDisabledFormControl(); }
   bool MatchesEnabledPseudoClass() const override { return IsEnabledFormControl(); }
+  // :valid or :invalid by the cached validity, neither while the control does not validate.
+  int32_t ValidityPseudoClassState() const override;
   bool IsReadOnly() const;
   bool IsDisabledOrReadOnly() const { return IsDisabledFormControl() || IsReadOnly(); }
   bool IsRequired() const;

@@ -167,6 +167,14 @@ void FormElement::InvalidateDefaultButtonStyle() {
   }
 }
 
+int32_t FormElement::ValidityPseudoClassState() const {
+  for (Element* element : const_cast<FormElement*>(this)->AssociatedElements()) {
+    auto* control = static_cast<FormControlElement*>(element);
+    if (control->WillValidate() && !control->IsValidElement()) return kInvalidPseudoClass;
+  }
+  return kValidPseudoClass;
+}
+
 bool FormElement::ShouldAutocomplete() const {
   RefString value = GetStoredAttribute(GetFormStateNames().autocomplete_attr);
   if (value.IsNull()) return true;

@@ -95,6 +95,9 @@ class FormElement : public HtmlElement, public StatefulForm {
   Element* DefaultButton();
   void InvalidateDefaultButtonStyle();
 
+  // :invalid while a control it owns validates and is invalid, else :valid.
+  int32_t ValidityPseudoClassState() const override;
+
   // False when the autocomplete attribute is "off" (any case).
   bool ShouldAutocomplete() const;
   RefString Action() const;

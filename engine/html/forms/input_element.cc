@@ -282,6 +282,11 @@ bool InputElement::RecalcWillValidate() const {
   return FormControlElement::RecalcWillValidate() && !behavior_->BarsConstraintValidation();
 }
 
+int32_t InputElement::RequiredPseudoClassState() const {
+  if (behavior_->BarsConstraintValidation()) return kNoRequiredPseudoClass;
+  return IsRequired() ? kRequiredPseudoClass : kOptionalPseudoClass;
+}
+
 RefString InputElement::ValidationMessageText() const {
   if (!WillValidate()) return RefString();
   RefString custom = ValidationMessage();

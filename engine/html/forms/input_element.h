@@ -118,6 +118,8 @@ class InputElement : public StatefulFormControlElement {
   // Constraint validation, less the types that bar it.
   bool RecalcWillValidate() const override;
   bool SupportsAutofocus() const override { return true; }
+  // :required or :optional by the required attribute, for the types that can validate.
+  int32_t RequiredPseudoClassState() const override;
   // The custom message, else the type's message for the first failing condition.
   RefString ValidationMessageText() const override;
 
