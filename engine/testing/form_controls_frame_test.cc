@@ -212,6 +212,19 @@ TEST_F(FormControlsFrameTest, ValidityAndRequiredPseudoClassesFollowTheControls)
   EXPECT_EQ(Run(kSizes), "f:22px s:11px a:11px/6px b:22px/5px");
 }
 
+// A legend that cannot take the focus hands it to the first control of its field set; one that
+// can (a tab index) takes it itself, and one outside any field set does nothing.
+TEST_F(FormControlsFrameTest, ALegendHandsTheFocusToItsFieldSetsFirstControl) {
+  ShowPage(
+      "<!doctype html><fieldset><legend id=l>L</legend><div><input id=a></div><input id=b>"
+      "</fieldset><legend id=loose>M</legend><fieldset><legend id=own tabindex=0>N</legend>"
+      "<input id=c></fieldset>");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run("document.getElementById('l').focus(); document.activeElement.id"), "a");
+  EXPECT_EQ(Run("document.getElementById('loose').focus(); document.activeElement.id"), "a");
+  EXPECT_EQ(Run("document.getElementById('own').focus(); document.activeElement.id"), "own");
+}
+
 // reportValidity on an invalid control that has no box (display: none) fires one invalid event
 // and reports the control by name on the console instead of showing a message.
 TEST_F(FormControlsFrameTest, ReportValidityWithoutABoxFiresOneInvalidEventAndLogsTheName) {
