@@ -29,9 +29,9 @@ class FormElementTest : public FormTest {
     }
     return ids;
   }
-  void Listen(EventTarget* target, const char* name, bool capture) {
+  void Listen(EventTarget* target, const char* name, const char* type, bool capture) {
     auto* listener = MakeGarbageCollected<LoggingListener>(name, &heard_);
-    target->AddListenerWithOptions(InternedString("submit"), listener, capture);
+    target->AddListenerWithOptions(InternedString(type), listener, capture);
   }
   std::vector<std::string> heard_;
 };
@@ -107,29 +107,38 @@ TEST_F(FormElementTest, EqualNamesGiveALiveList) {
   EXPECT_EQ(form->NamedItem(InternedString("x")).list, item.list);
 }
 
-// A submit event from a form nested in another stops at the outer form while bubbling (the
-// document hears nothing) but reaches the outer form's capturing listener; one targeted at the
-// outer form itself goes on to the document.
-TEST_F(FormElementTest, InnerSubmitStopsAtTheOuterFormWhenBubbling) {
-  FormElement* outer = Append(Root(), NewForm());
-  FormElement* inner = Append(Append(outer, NewElement("div")), NewForm());
-  Listen(document(), "document", false);
-  Listen(outer, "outer capture", true);
-  Listen(outer, "outer", false);
-  Listen(inner, "inner", false);
-
-  inner->DispatchTrustedEvent(
-      Event::CreateWithCurrentTime(InternedString("submit").string(), true, true));
-  std::string inner_heard;
-  for (const std::string& line : heard_) inner_heard += line.substr(0, line.find(" phase")) + ";";
-  EXPECT_EQ(inner_heard, "outer capture;inner;");
-
-  heard_.clear();
-  outer->DispatchTrustedEvent(
-      Event::CreateWithCurrentTime(InternedString("submit").string(), true, true));
-  std::string outer_heard;
-  for (const std::string& line : heard_) outer_heard += line.substr(0, line.find(" phase")) + ";";
-  EXPECT_EQ(outer_heard, "outer capture;outer;document;");
+// A submit or reset event from a form nested in another stops at the outer form while bubbling
+// (the document hears nothing) but reaches the outer form's capturing listener; one targeted at
+// the outer form itself goes on to the document. Other events pass.
+TEST_F(FormElementTest, InnerSubmitAndResetStopAtTheOuterFormWhenBubbling) {
+  struct Case {
+    const char* type;
+    const char* from_inner;
+  } cases[] = {
+      {"submit", "outer capture;inner;"},
+      {"reset", "outer capture;inner;"},
+      {"change", "outer capture;inner;outer;document;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    FormElement* outer = Append(Root(), NewForm());
+    FormElement* inner = Append(Append(outer, NewElement("div")), NewForm());
+    Listen(document(), "document", c.type, false);
+    Listen(outer, "outer capture", c.type, true);
+    Listen(outer, "outer", c.type, false);
+    Listen(inner, "inner", c.type, false);
+    auto heard = [&](FormElement* target) {
+      heard_.clear();
+      target->DispatchTrustedEvent(
+          Event::CreateWithCurrentTime(InternedString(c.type).string(), true, true));
+      std::string names;
+      for (const std::string& line : heard_) names += line.substr(0, line.find(" phase")) + ";";
+      return names;
+    };
+    EXPECT_EQ(heard(inner), c.from_inner);
+    EXPECT_EQ(heard(outer), "outer capture;outer;document;");
+    Root()->RemoveChild(outer, &errors_);
+  }
 }
 
 // The autocomplete attribute turns saving off only for "off" in any case.
