@@ -311,6 +311,25 @@ bool PseudoClassMatches(const Selector& selector, const Element& element) {
     case kPseudoReadOnly:
       return element.IsHtmlElement() &&
              static_cast<const HtmlElement&>(element).MatchesReadOnlyPseudoClass();
+    case kPseudoDisabled:
+      return element.IsDisabledFormControl();
+    case kPseudoEnabled:
+      return element.IsHtmlElement() &&
+             static_cast<const HtmlElement&>(element).MatchesEnabledPseudoClass();
+    case kPseudoValid:
+    case kPseudoInvalid: {
+      if (!element.IsHtmlElement()) return false;
+      int32_t validity = static_cast<const HtmlElement&>(element).ValidityPseudoClassState();
+      if (validity == kNoValidityPseudoClass) return false;
+      return (validity == kValidPseudoClass) == (selector.pseudo_type() == kPseudoValid);
+    }
+    case kPseudoRequired:
+    case kPseudoOptional: {
+      if (!element.IsHtmlElement()) return false;
+      int32_t required = static_cast<const HtmlElement&>(element).RequiredPseudoClassState();
+      if (required == kNoRequiredPseudoClass) return false;
+      return (required == kRequiredPseudoClass) == (selector.pseudo_type() == kPseudoRequired);
+    }
     default:
       // FIXME: the form-control, language, direction and shadow-tree
       // pseudo-classes match once the element states they read exist.

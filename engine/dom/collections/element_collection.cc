@@ -200,6 +200,19 @@ Element* ElementCollection::NamedItem(const InternedString& key) {
   return nullptr;
 }
 
+Element* ElementCollection::NamedItemAt(const InternedString& name, uint32_t index) {
+  if (name.IsNull() || name.string().IsEmpty()) return nullptr;
+  UpdateIdNameCache();
+  // The index runs over the items whose id is the name, then over those whose name is.
+  for (auto* map : {&named_items_->ids, &named_items_->names}) {
+    auto* found = map->Find(name.record());
+    if (found == nullptr) continue;
+    if (index < found->value.size()) return found->value[index];
+    index -= static_cast<uint32_t>(found->value.size());
+  }
+  return nullptr;
+}
+
 void ElementCollection::CollectNamedItems(const InternedString& name, std::vector<Element*>* out) {
   if (name.IsNull() || name.string().IsEmpty()) return;
   UpdateIdNameCache();

@@ -81,6 +81,10 @@ class ElementCollection : public LiveListBase, public IndexedItemSource {
   // for HTML elements only; in the all-elements collection only for the elements the HTML
   // Standard lets be named there); null for an empty key.
   Element* NamedItem(const InternedString& key);
+  // The `index`-th of the items NamedItem chooses from: those whose id is `name`, then those
+  // whose name is; null past them or for an empty name (the all-elements collection's
+  // call with a name and an index).
+  Element* NamedItemAt(const InternedString& name, uint32_t index);
   // Every item with the id `name`, then every item with that name.
   void CollectNamedItems(const InternedString& name, std::vector<Element*>* out);
   // The ids and names of the items, in item order, each once.

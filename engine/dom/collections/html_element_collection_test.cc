@@ -243,5 +243,26 @@ TEST_F(HtmlElementCollectionTest, NamedItemPrefersIdsOverEarlierNames) {
   EXPECT_EQ(children->NamedItem(InternedString("key")), named);
 }
 
+// The all-elements collection's call with a name and an index counts the elements of that id
+// first, then those of that name: with two of the id and one of the name, index 2 is the named
+// one and index 3 nothing. An element whose id and name are both the text counts once.
+TEST_F(HtmlElementCollectionTest, NamedItemAtCountsIdsThenNames) {
+  Element* body = Add(html_, "body");
+  Element* named = Add(body, "input", {"name=key"});
+  Element* first_id = Add(body, "div", {"id=key"});
+  Element* second_id = Add(body, "form", {"id=key", "name=key"});
+  ElementCollection* all = Collection(body, kDocumentAllCollection);
+  struct Case {
+    uint32_t index;
+    Element* expected;
+  } cases[] = {{0, first_id}, {1, second_id}, {2, named}, {3, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    EXPECT_EQ(all->NamedItemAt(InternedString("key"), c.index), c.expected);
+  }
+  EXPECT_EQ(all->NamedItemAt(InternedString(""), 0), nullptr);
+  EXPECT_EQ(all->NamedItemAt(InternedString("none"), 0), nullptr);
+}
+
 }  // namespace
 }  // namespace engine

@@ -738,6 +738,14 @@ class Element : public ParentNode {
   InternedString is_value_;
 };
 
+// States of HtmlElement::ValidityPseudoClassState and RequiredPseudoClassState.
+inline constexpr int32_t kNoValidityPseudoClass = 0;
+inline constexpr int32_t kValidPseudoClass = 1;
+inline constexpr int32_t kInvalidPseudoClass = 2;
+inline constexpr int32_t kNoRequiredPseudoClass = 0;
+inline constexpr int32_t kRequiredPseudoClass = 1;
+inline constexpr int32_t kOptionalPseudoClass = 2;
+
 // A generic HTML element (flags 0xE101C) of the HTML namespace. The attributes every HTML element
 // shares (direction, language, event handlers) and the presentation attributes are handled by the
 // HTML layer through the hooks of dom_html_hooks.h; element classes handle their own attributes
@@ -793,6 +801,12 @@ class HtmlElement : public Element {
   // its own) its parent element's style is editable. :read-only is the negation.
   virtual bool MatchesReadWritePseudoClass() const;
   bool MatchesReadOnlyPseudoClass() const { return !MatchesReadWritePseudoClass(); }
+  // The :enabled test: form controls that can be disabled and are not (none here).
+  virtual bool MatchesEnabledPseudoClass() const { return false; }
+  // Which of :valid and :invalid the element matches (kNoValidityPseudoClass: neither, as for
+  // every element that is no form control or form), and which of :required and :optional.
+  virtual int32_t ValidityPseudoClassState() const { return kNoValidityPseudoClass; }
+  virtual int32_t RequiredPseudoClassState() const { return kNoRequiredPseudoClass; }
   // The translate attribute's state: kTranslateYes, kTranslateNo or kTranslateInherit; and
   // whether the element is translated (the nearest HTML element up the tree with a state of
   // its own decides; yes at the top).

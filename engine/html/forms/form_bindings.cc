@@ -282,11 +282,7 @@ v8::Local<v8::FunctionTemplate> FileListTemplate(v8::Isolate* isolate, const Scr
 
 // Fires `invalid` (cancelable, not bubbling) at the control; answers whether it is valid.
 bool CheckControlValidity(InputElement& input) {
-  if (!input.WillValidate() || input.Valid()) return true;
-  Event* event = Event::CreateWithCurrentTime(InternedString("invalid").string(), false, true);
-  event->SetTrusted();
-  DispatchEventOrQueue(&input, event->CreateDispatchRecord());
-  return false;
+  return input.CheckValidity(nullptr, kCheckValidityDispatchInvalidEvent);
 }
 
 // HTMLInputElement. ------------------------------------------------------------------------------
@@ -418,6 +414,14 @@ void CheckValidityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
 }
 
+// reportValidity: as checkValidity, and an invalid control shows its message (or, without a box
+// to show it at, is named on the console).
+void ReportValidityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (InputElement* input = HolderOf<InputElement>(info)) {
+    info.GetReturnValue().Set(input->ReportValidity());
+  }
+}
+
 void SetCustomValidityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   InputElement* input = HolderOf<InputElement>(info);
   if (input == nullptr) return;
@@ -429,8 +433,7 @@ void SetCustomValidityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
   RefString message = ConvertToRefString(info.GetIsolate(), info[0], errors);
   if (errors.HadError()) return;
-  input->SetCustomValidity(message);
-  input->MarkValidityDirty();
+  input->SetCustomValidationMessage(message);
 }
 
 const MemberEntry kInputAccessors[] = {
@@ -473,7 +476,7 @@ const MethodEntry kInputMethods[] = {
     {"stepDown", &StepDownMethod, 0, kMethod},
     {"checkValidity", &CheckValidityMethod, 0, kMethod},
     // Without a user interface to show the message in, reporting is checking.
-    {"reportValidity", &CheckValidityMethod, 0, kMethod},
+    {"reportValidity", &ReportValidityMethod, 0, kMethod},
     {"setCustomValidity", &SetCustomValidityMethod, 1, kMethod},
 };
 
@@ -549,9 +552,50 @@ const MethodEntry kFormMethods[] = {
     {"reportValidity", &FormCheckValidityMethod, 0, kMethod},
 };
 
+// form[name]: the control of that name or id (a RadioNodeList for several), else the one the
+// name found before (the past-names map). Note: the named controls do not hide the interface's
+// own members, so that `form.elements` and the like stay what they are.
+void FormNamedGetter(v8::Local<v8::Name> name, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  if (!name->IsString()) return;
+  v8::Local<v8::Object> holder = info.Holder();
+  if (holder->InternalFieldCount() < 2) return;
+  WrappableObject* native = NativeOfWrapper(holder);
+  if (native == nullptr || native->GetWrapperTypeRecord() != &FormElement::kWrapperTypeRecord)
+    return;
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kOperationContext, "HTMLFormElement", "namedItem");
+  RefString key = ConvertToRefString(isolate, name, errors);
+  if (errors.HadError() || key.IsEmpty()) return;
+  FormNamedItem item = static_cast<FormElement*>(native)->NamedItem(InternedString(key));
+  WrappableObject* found = item.element != nullptr ? static_cast<WrappableObject*>(item.element)
+                                                   : static_cast<WrappableObject*>(item.list);
+  if (found == nullptr) return;
+  v8::Local<v8::Value> wrapper = WrapNative(found, holder, isolate);
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+// form[i]: the i-th control of `elements`.
+void FormIndexedGetter(uint32_t index, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  v8::Local<v8::Object> holder = info.Holder();
+  if (holder->InternalFieldCount() < 2) return;
+  WrappableObject* native = NativeOfWrapper(holder);
+  if (native == nullptr || native->GetWrapperTypeRecord() != &FormElement::kWrapperTypeRecord)
+    return;
+  Node* item = ElementsOf(static_cast<FormElement*>(native))->Item(index);
+  if (item == nullptr) return;
+  v8::Local<v8::Value> wrapper = WrapNative(item, holder, info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
 void InstallFormElement(v8::Isolate* isolate, const ScriptWorld& world,
                         v8::Local<v8::FunctionTemplate> t) {
   InstallHtmlElementInterface(isolate, world, t, "HTMLFormElement", kFormAccessors, kFormMethods);
+  t->InstanceTemplate()->SetHandler(v8::IndexedPropertyHandlerConfiguration(&FormIndexedGetter));
+  t->InstanceTemplate()->SetHandler(v8::NamedPropertyHandlerConfiguration(
+      &FormNamedGetter, nullptr, nullptr, nullptr, nullptr, {},
+      static_cast<v8::PropertyHandlerFlags>(
+          static_cast<int>(v8::PropertyHandlerFlags::kOnlyInterceptStrings) |
+          static_cast<int>(v8::PropertyHandlerFlags::kNonMasking))));
 }
 
 v8::Local<v8::FunctionTemplate> FormElementTemplate(v8::Isolate* isolate,

@@ -2,15 +2,77 @@
 
 #include <utility>
 
+#include "engine/dom/events/event.h"
+#include "engine/dom/events/keyboard_event.h"
+#include "engine/dom/hooks/dom_layout_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/hooks/dom_style_hooks.h"
+#include "engine/dom/names/console_message.h"
+#include "engine/dom/names/html_microsyntax.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/event_dispatcher.h"
+#include "engine/dom/nodes/execution_context.h"
+#include "engine/dom/nodes/node_scope.h"
+#include "engine/heap/ref_string_utf8.h"
+#include "engine/html/forms/field_set_element.h"
 #include "engine/html/forms/form_element.h"
 #include "engine/html/forms/form_names.h"
+#include "engine/html/forms/form_state_names.h"
+#include "engine/html/forms/validation_message_client.h"
 
 namespace engine {
 namespace {
 
 inline constexpr int32_t kStyleRecalcState = 3;
+// The paint-invalidation reason of a control whose look follows its state.
+inline constexpr uint32_t kControlStatePaintReason = 18;
+// Focus types of the focus controller: by a mouse press, and by the page itself.
+inline constexpr int32_t kFocusTypeMouse = 7;
+inline constexpr int32_t kFocusTypePage = 8;
+// The task type the autofocus step runs on (the document's DOM manipulation tasks).
+inline constexpr int32_t kAutofocusTaskType = 0;
+
+bool AttributePresent(const Element& element, QualifiedName* name) {
+  return !element.GetStoredAttribute(name).IsNull();
+}
+
+bool PresenceChanged(const AttributeChange& change) {
+  return change.old_value.IsNull() != change.new_value.IsNull();
+}
+
+bool IsHtmlElementWithTag(const Node* node, QualifiedName* tag) {
+  if (node == nullptr || !node->IsElementNode()) return false;
+  const auto& element = static_cast<const Element&>(*node);
+  return element.IsHtmlElement() && element.HasHtmlTagName(tag->local_name());
+}
+
+void CountFeature(const Element& element, uint16_t feature) {
+  if (Document* document = element.document()) document->CountFeatureUse(feature);
+}
+
+// The console text naming a control that reportValidity could not show a message for.
+std::string UnfocusableControlText(const RefString& name) {
+  std::string text = "An invalid form control with name='";
+  text += RefStringToUtf8(name);
+  text += "' is not focusable.";
+  return text;
+}
+
+// The direction of the first strong character of `text`: right to left for Hebrew and Arabic
+// letters, left to right for other letters and for a text without any.
+ValidationTextDirection DirectionOfFirstStrongCharacter(const RefString& text) {
+  for (uint32_t i = 0; i < text.Length(); ++i) {
+    char16_t unit = text[i];
+    if ((unit >= 0x0590 && unit <= 0x08FF) || (unit >= 0xFB1D && unit <= 0xFDFF) ||
+        (unit >= 0xFE70 && unit <= 0xFEFF)) {
+      return ValidationTextDirection::kRightToLeft;
+    }
+    if ((unit >= 'A' && unit <= 'Z') || (unit >= 'a' && unit <= 'z') || unit >= 0x00C0) {
+      return ValidationTextDirection::kLeftToRight;
+    }
+  }
+  return ValidationTextDirection::kLeftToRight;
+}
 
 }  // namespace
 
@@ -26,6 +88,33 @@ RefString FormControlName(Element& element) {
   return name;
 }
 
+bool IsFormControlElement(const Node* node) {
+  return dynamic_cast<const FormControlElement*>(node) != nullptr;
+}
+
+HtmlElement* NearestFieldSetAncestor(const Node* node) {
+  for (Node* parent = node->parentNode(); parent != nullptr; parent = parent->parentNode()) {
+    if (IsHtmlElementWithTag(parent, GetFormStateNames().fieldset_tag))
+      return static_cast<HtmlElement*>(parent);
+  }
+  return nullptr;
+}
+
+HtmlElement* NearestDataListAncestor(const Node* node) {
+  for (Node* parent = node->parentNode(); parent != nullptr; parent = parent->parentNode()) {
+    if (IsHtmlElementWithTag(parent, GetFormStateNames().datalist_tag))
+      return static_cast<HtmlElement*>(parent);
+  }
+  return nullptr;
+}
+
+FormControlElement* NearestFormControlAncestor(const Node* node) {
+  for (Node* parent = node->parentNode(); parent != nullptr; parent = parent->parentNode()) {
+    if (auto* control = dynamic_cast<FormControlElement*>(parent)) return control;
+  }
+  return nullptr;
+}
+
 FormControlElement::FormControlElement(QualifiedName* tag, Document* document)
     : HtmlElement(tag, document) {}
 
@@ -34,50 +123,408 @@ void FormControlElement::Trace(GcTracer* tracer) const {
   HtmlElement::Trace(tracer);
 }
 
-void FormControlElement::MarkValidityDirty() {
-  if (validity_dirty_) return;
-  validity_dirty_ = true;
-  SchedulePseudoStateInvalidation(*this, kValidPseudoState);
-  SchedulePseudoStateInvalidation(*this, kInvalidPseudoState);
+// Attributes. -------------------------------------------------------------------------------------
+
+RefString FormControlElement::FormAction() const {
+  Document* document = this->document();
+  RefString action = GetStoredAttribute(GetFormNames().formaction_attr);
+  RefString text;
+  if (document == nullptr) return action.IsNull() ? text : action;
+  if (action.IsEmpty()) {
+    MakeRefStringFromUtf8(&text, document->url().data(), document->url().size());
+    return text;
+  }
+  std::string resolved = document->ResolveUrl(StripMarkupSpaces(action)).text();
+  MakeRefStringFromUtf8(&text, resolved.data(), resolved.size());
+  return text;
 }
 
-void FormControlElement::SetAutofilled(bool autofilled) {
-  if (autofilled_ == autofilled) return;
-  autofilled_ = autofilled;
-  SchedulePseudoStateInvalidation(*this, kAutofillPseudoState);
+RefString FormControlElement::ValueAttribute() const {
+  return GetStoredAttribute(GetFormNames().value_attr);
 }
+
+void FormControlElement::InvalidateAppearance() const {
+  LayoutNode* layout_node = GetLayoutNode();
+  if (layout_node == nullptr) return;
+  DomServices& services = DomServices::Current();
+  if (!services.style->StyleHasAppearance(services.layout->StyleOfLayoutNode(layout_node))) return;
+  services.layout->RequestFullPaintInvalidation(layout_node, kControlStatePaintReason);
+}
+
+void FormControlElement::OnAttributeChanged(const AttributeChange& change) {
+  const FormNames& names = GetFormNames();
+  if (change.name == names.form_attr) {
+    HtmlElement::OnAttributeChanged(change);
+    RecomputeFormOwner();
+    RefreshFormIdObserver();
+    CountFeature(*this, kFormAttributeFeature);
+    return;
+  }
+  if (change.name == names.readonly_attr) {
+    HtmlElement::OnAttributeChanged(change);
+    if (!PresenceChanged(change)) return;
+    SetNeedsWillValidateCheck();
+    SchedulePseudoStateInvalidation(*this, kReadOnlyPseudoState);
+    SchedulePseudoStateInvalidation(*this, kReadWritePseudoState);
+    InvalidateAppearance();
+    return;
+  }
+  if (change.name == names.required_attr) {
+    HtmlElement::OnAttributeChanged(change);
+    if (PresenceChanged(change)) RequiredAttributeChanged();
+    CountFeature(*this, kRequiredAttributeFeature);
+    return;
+  }
+  if (change.name == GetFormStateNames().autofocus_attr) {
+    HtmlElement::OnAttributeChanged(change);
+    CountFeature(*this, kAutofocusAttributeFeature);
+    return;
+  }
+  HtmlElement::OnAttributeChanged(change);
+  if (change.name != names.disabled_attr || !PresenceChanged(change)) return;
+  DisabledAttributeChanged();
+  // A control disabled by a script's direct change gives up the focus.
+  if (change.reason != kAttributeSetDirectly || !IsDisabledFormControl()) return;
+  if (scope() != nullptr && scope()->AdjustedFocusedElement() == this) Blur();
+}
+
+// States. -----------------------------------------------------------------------------------------
 
 bool FormControlElement::IsDisabledFormControl() const {
-  return !GetStoredAttribute(GetFormNames().disabled_attr).IsNull();
+  if (AttributePresent(*this, GetFormNames().disabled_attr)) return true;
+  if (ancestor_disabled_state_ == kAncestorStateUnknown) UpdateAncestorDisabledState();
+  return ancestor_disabled_state_ == kDisabledByAncestor;
+}
+
+void FormControlElement::UpdateAncestorDisabledState() const {
+  // The highest disabled field set above, and the highest legend above: the control stays
+  // enabled when that legend is the field set's first legend child.
+  const Element* disabled_field_set = nullptr;
+  const Element* highest_legend = nullptr;
+  const FormStateNames& names = GetFormStateNames();
+  for (Node* node = parentNode(); node != nullptr; node = node->parentNode()) {
+    if (IsHtmlElementWithTag(node, names.legend_tag)) {
+      highest_legend = static_cast<Element*>(node);
+    } else if (IsHtmlElementWithTag(node, names.fieldset_tag) &&
+               node->IsDisabledFormControl()) {
+      disabled_field_set = static_cast<Element*>(node);
+    }
+  }
+  bool disabled = disabled_field_set != nullptr &&
+                  (highest_legend == nullptr ||
+                   FirstLegendChild(*disabled_field_set) != highest_legend);
+  ancestor_disabled_state_ = disabled ? kDisabledByAncestor : kNotDisabledByAncestor;
+}
+
+void FormControlElement::AncestorDisabledStateWasChanged() {
+  ancestor_disabled_state_ = kAncestorStateUnknown;
+  DisabledAttributeChanged();
+}
+
+void FormControlElement::DisabledAttributeChanged() {
+  SetNeedsWillValidateCheck();
+  SchedulePseudoStateInvalidation(*this, kDisabledPseudoState);
+  SchedulePseudoStateInvalidation(*this, kEnabledPseudoState);
+  InvalidateAppearance();
+}
+
+void FormControlElement::RequiredAttributeChanged() {
+  MarkValidityDirty();
+  SchedulePseudoStateInvalidation(*this, kRequiredPseudoState);
+  SchedulePseudoStateInvalidation(*this, kOptionalPseudoState);
 }
 
 bool FormControlElement::IsReadOnly() const {
-  return !GetStoredAttribute(GetFormNames().readonly_attr).IsNull();
+  return AttributePresent(*this, GetFormNames().readonly_attr);
+}
+
+bool FormControlElement::IsRequired() const {
+  return AttributePresent(*this, GetFormNames().required_attr);
+}
+
+bool FormControlElement::IsAutofocusable() const {
+  return SupportsAutofocus() && AttributePresent(*this, GetFormStateNames().autofocus_attr);
+}
+
+void FormControlElement::SetAutofilled(bool autofilled) {
+  if (this->autofilled() == autofilled) return;
+  SetFlag(kAutofilledFlag, autofilled);
+  SchedulePseudoStateInvalidation(*this, kAutofillPseudoState);
+}
+
+// Validity. ---------------------------------------------------------------------------------------
+
+bool FormControlElement::RecalcWillValidate() const {
+  if (data_list_ancestor_state_ == kAncestorStateUnknown) {
+    data_list_ancestor_state_ =
+        NearestDataListAncestor(this) != nullptr ? kInsideDataList : kNotInsideDataList;
+  }
+  return data_list_ancestor_state_ == kNotInsideDataList && !IsDisabledOrReadOnly();
+}
+
+bool FormControlElement::WillValidate() const {
+  if ((flags_ & kWillValidateComputedFlag) == 0 ||
+      data_list_ancestor_state_ == kAncestorStateUnknown) {
+    SetNeedsWillValidateCheck();
+  }
+  return (flags_ & kWillValidateFlag) != 0;
+}
+
+void FormControlElement::SetNeedsWillValidateCheck() const {
+  bool will_validate = RecalcWillValidate();
+  if ((flags_ & kWillValidateComputedFlag) != 0 &&
+      ((flags_ & kWillValidateFlag) != 0) == will_validate) {
+    return;
+  }
+  SetFlag(kWillValidateComputedFlag, true);
+  SetFlag(kWillValidateFlag, will_validate);
+  // Cleared so that marking the validity dirty always invalidates the pseudo-classes.
+  SetFlag(kValidityDirtyFlag, false);
+  MarkValidityDirty();
+  if (!will_validate && (flags_ & kHasValidationMessageFlag) != 0) HideVisibleValidationMessage();
+}
+
+void FormControlElement::MarkValidityDirty() const {
+  auto* self = const_cast<FormControlElement*>(this);
+  if ((flags_ & kValidityDirtyFlag) == 0) {
+    SetFlag(kValidityDirtyFlag, true);
+    FormOwnerSetNeedsValidityCheck();
+    // A control that roots its tree has no field sets above it.
+    FieldSetAncestorsSetNeedsValidityCheck(parentNode());
+    SchedulePseudoStateInvalidation(*self, kValidPseudoState);
+    SchedulePseudoStateInvalidation(*self, kInvalidPseudoState);
+  }
+  // The message may have changed even when the validity did not.
+  if (IsValidationMessageVisible()) UpdateVisibleValidationMessage();
+}
+
+bool FormControlElement::TakeValidityDirty() {
+  bool dirty = validity_dirty();
+  SetFlag(kValidityDirtyFlag, false);
+  return dirty;
+}
+
+bool FormControlElement::IsValidElement() const {
+  if ((flags_ & kValidityDirtyFlag) != 0) {
+    SetFlag(kIsValidFlag, !WillValidate() || Valid());
+    SetFlag(kValidityDirtyFlag, false);
+  }
+  return (flags_ & kIsValidFlag) != 0;
+}
+
+int32_t FormControlElement::ValidityPseudoClassState() const {
+  if (!WillValidate()) return kNoValidityPseudoClass;
+  return IsValidElement() ? kValidPseudoClass : kInvalidPseudoClass;
+}
+
+void FormControlElement::SetCustomValidationMessage(const RefString& message) {
+  SetCustomValidity(message);
+  MarkValidityDirty();
+}
+
+bool FormControlElement::CheckValidity(std::vector<FormControlElement*>* unhandled,
+                                       CheckValidityEventBehavior behavior) {
+  if (!WillValidate() || IsValidElement()) return true;
+  if (behavior != kCheckValidityDispatchInvalidEvent) return false;
+  Document* original_document = document();
+  Event* event = Event::CreateCancelableNonBubbling(GetFormStateNames().invalid_event.string());
+  DispatchResult result = DispatchTrustedEvent(event);
+  if (result == kDispatchNotCanceled && unhandled != nullptr && IsConnected() &&
+      document() == original_document) {
+    unhandled->push_back(this);
+  }
+  return false;
+}
+
+bool FormControlElement::ReportValidity() {
+  std::vector<FormControlElement*> unhandled;
+  bool valid = CheckValidity(&unhandled, kCheckValidityDispatchInvalidEvent);
+  if (valid || unhandled.empty()) return valid;
+  Document* document = this->document();
+  if (document == nullptr) return false;
+  document->RunStyleUpdateForPendingSheets();
+  document->UpdateStyleAndLayoutForNode(this);
+  if (IsConnected() && CanReceiveFocus()) {
+    ShowValidationMessage();
+    return false;
+  }
+  if (document->frame() != nullptr) {
+    ConsoleMessage message;
+    message.source = kConsoleSourceRendering;
+    message.level = kConsoleLevelError;
+    message.text = UnfocusableControlText(FormControlName(*this));
+    document->AddConsoleMessage(std::move(message));
+  }
+  return false;
+}
+
+void FormControlElement::ShowValidationMessage() {
+  ScrollIntoViewIfNeeded(false);
+  FocusRequest request;
+  request.selection_behavior = 1;
+  Focus(request);
+  UpdateVisibleValidationMessage();
+}
+
+void FormControlElement::UpdateVisibleValidationMessage() const {
+  ValidationMessageClient* client = GetValidationMessageClient();
+  Document* document = this->document();
+  if (client == nullptr || document == nullptr) return;
+  auto* self = const_cast<FormControlElement*>(this);
+  RefString message;
+  RefString sub_message;
+  if (GetLayoutNode() != nullptr && WillValidate()) {
+    message = StripMarkupSpaces(ValidationMessageText());
+    sub_message = StripMarkupSpaces(ValidationSubMessage());
+  }
+  SetFlag(kHasValidationMessageFlag, true);
+  if (message.IsEmpty()) {
+    client->HideValidationMessage(*this);
+    return;
+  }
+  ValidationTextDirection sub_direction = ValidationTextDirection::kLeftToRight;
+  if (!sub_message.IsEmpty()) sub_direction = DirectionOfFirstStrongCharacter(sub_message);
+  client->ShowValidationMessage(*self, message, DirectionOfFirstStrongCharacter(message),
+                                sub_message, sub_direction);
+}
+
+bool FormControlElement::IsValidationMessageVisible() const {
+  if ((flags_ & kHasValidationMessageFlag) == 0) return false;
+  ValidationMessageClient* client = GetValidationMessageClient();
+  return client != nullptr && client->IsValidationMessageVisible(*this);
+}
+
+void FormControlElement::HideVisibleValidationMessage() const {
+  if ((flags_ & kHasValidationMessageFlag) == 0) return;
+  if (ValidationMessageClient* client = GetValidationMessageClient())
+    client->HideValidationMessage(*this);
+}
+
+// Form owner and field sets. ----------------------------------------------------------------------
+
+void FormControlElement::FormOwnerSetNeedsValidityCheck() const {
+  FormElement* form = form_owner();
+  if (form == nullptr) return;
+  SchedulePseudoStateInvalidation(*form, kValidPseudoState);
+  SchedulePseudoStateInvalidation(*form, kInvalidPseudoState);
+}
+
+void FormControlElement::FieldSetAncestorsSetNeedsValidityCheck(Node* node) {
+  if (node == nullptr) return;
+  Element* field_set = IsHtmlElementWithTag(node, GetFormStateNames().fieldset_tag)
+                           ? static_cast<Element*>(node)
+                           : NearestFieldSetAncestor(node);
+  for (; field_set != nullptr; field_set = NearestFieldSetAncestor(field_set)) {
+    SchedulePseudoStateInvalidation(*field_set, kValidPseudoState);
+    SchedulePseudoStateInvalidation(*field_set, kInvalidPseudoState);
+  }
+}
+
+void FormControlElement::WillChangeForm() {
+  FormAssociation::WillChangeForm();
+  FormOwnerSetNeedsValidityCheck();
+  if (form_owner() != nullptr && CanBeSuccessfulSubmitButton())
+    form_owner()->InvalidateDefaultButtonStyle();
+}
+
+void FormControlElement::DidChangeForm() {
+  FormAssociation::DidChangeForm();
+  FormOwnerSetNeedsValidityCheck();
+  if (form_owner() != nullptr && IsConnected() && CanBeSuccessfulSubmitButton())
+    form_owner()->InvalidateDefaultButtonStyle();
 }
 
 void FormControlElement::AssociateWithFormWhileParsing(HtmlElement* form) {
-  if (!GetStoredAttribute(GetFormNames().form_attr).IsNull() || !IsFormElement(form)) return;
+  if (AttributePresent(*this, GetFormNames().form_attr) || !IsFormElement(form)) return;
   AssociateWhileParsing(static_cast<FormElement*>(form));
 }
 
-bool FormControlElement::WillValidate() const { return !IsDisabledFormControl() && !IsReadOnly(); }
+// Tree and focus. ---------------------------------------------------------------------------------
 
 int32_t FormControlElement::InsertedInto(ParentNode* insertion_point) {
+  ancestor_disabled_state_ = kAncestorStateUnknown;
+  data_list_ancestor_state_ = kAncestorStateUnknown;
+  SetNeedsWillValidateCheck();
   int32_t result = HtmlElement::InsertedInto(insertion_point);
   InsertedIntoTree(insertion_point);
+  FieldSetAncestorsSetNeedsValidityCheck(insertion_point);
   return result;
 }
 
 void FormControlElement::RemovedFrom(ParentNode* insertion_point) {
+  FieldSetAncestorsSetNeedsValidityCheck(insertion_point);
+  HideVisibleValidationMessage();
+  SetFlag(kHasValidationMessageFlag, false);
+  ancestor_disabled_state_ = kAncestorStateUnknown;
+  data_list_ancestor_state_ = kAncestorStateUnknown;
+  SetNeedsWillValidateCheck();
   HtmlElement::RemovedFrom(insertion_point);
   RemovedFromTree(insertion_point);
 }
 
-void FormControlElement::OnAttributeChanged(const AttributeChange& change) {
-  HtmlElement::OnAttributeChanged(change);
-  if (change.name != GetFormNames().form_attr) return;
-  RecomputeFormOwner();
-  RefreshFormIdObserver();
+void FormControlElement::DidMoveToNewDocument(Document* old_document) {
+  // The id observer belongs to the old document's scope.
+  if (id_observer() != nullptr) RefreshFormIdObserver();
+  HtmlElement::DidMoveToNewDocument(old_document);
+}
+
+void FormControlElement::FinishLayoutAttachment(const LayoutAttachContext& context) {
+  HtmlElement::FinishLayoutAttachment(context);
+  if (!IsAutofocusable()) return;
+  Document* document = this->document();
+  if (document == nullptr) return;
+  if (document->IsSandboxed(kSandboxAutomaticFeatures)) {
+    ConsoleMessage message;
+    message.source = kConsoleSourceSecurity;
+    message.level = kConsoleLevelError;
+    message.text =
+        "Blocked autofocusing on a form control because the form's frame is sandboxed and the "
+        "'allow-scripts' permission is not set.";
+    document->AddConsoleMessage(std::move(message));
+    return;
+  }
+  // The first autofocus candidate of the document wins; it takes the focus on a later task
+  // (outside the layout update that found it) unless something else has the focus by then.
+  if (document->autofocus_element() != nullptr) return;
+  document->set_autofocus_element(this);
+  document->PostTask(
+      kAutofocusTaskType, KILN_FROM_HERE,
+      [](ExecutionContext* context) {
+        if (context == nullptr || !context->IsDocument()) return;
+        auto* document = static_cast<Document*>(context);
+        Element* candidate = document->autofocus_element();
+        if (candidate == nullptr || !candidate->IsConnected() ||
+            document->focused_element() != nullptr) {
+          return;
+        }
+        candidate->Focus();
+      },
+      RefString());
+}
+
+void FormControlElement::SetFocusedState(bool received, int32_t focus_type) {
+  if (focus_type != kFocusTypePage) {
+    SetFlag(kFocusedByMouseFlag, received && focus_type == kFocusTypeMouse);
+  }
+  HtmlElement::SetFocusedState(received, focus_type);
+}
+
+void FormControlElement::FireBlurEvent(Element* related, InputDeviceCapabilities* capabilities) {
+  HtmlElement::FireBlurEvent(related, capabilities);
+  HideVisibleValidationMessage();
+}
+
+bool FormControlElement::ShouldHaveFocusAppearance() const {
+  return (flags_ & kFocusedByMouseFlag) == 0 || ShouldShowFocusRingOnMouseFocus();
+}
+
+void FormControlElement::WillCallDefaultEventHandler(Event* event) {
+  if ((flags_ & kFocusedByMouseFlag) == 0) return;
+  if (dynamic_cast<KeyboardEvent*>(event) == nullptr || !(event->interned_type() == GetFormStateNames().keydown_event))
+    return;
+  bool had_appearance = ShouldHaveFocusAppearance();
+  SetFlag(kFocusedByMouseFlag, false);
+  if (!had_appearance) InvalidateAppearance();
 }
 
 }  // namespace engine

@@ -1,11 +1,42 @@
 #include "engine/html/forms/form_element.h"
 
+#include "engine/dom/collections/element_collection.h"
+#include "engine/dom/events/event.h"
+#include "engine/dom/names/html_microsyntax.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
+#include "engine/heap/ascii_case.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/html/forms/form_control_element.h"
 #include "engine/html/forms/form_names.h"
+#include "engine/html/forms/form_state_names.h"
 #include "engine/html/forms/radio_group.h"
+#include "engine/html/forms/radio_node_list.h"
+#include "engine/html/forms/stateful_form_control_element.h"
 
 namespace engine {
+namespace {
+
+// Event phases.
+inline constexpr uint16_t kCapturingPhase = 1;
+
+// The topmost node above `node` (itself included); a shadow root ends the walk.
+Node* TopOfTree(const Node* node) {
+  Node* top = const_cast<Node*>(node);
+  while (top->parentNode() != nullptr) top = top->parentNode();
+  return top;
+}
+
+// The node after `node` in tree order over the whole tree `node` lies in (not only below it).
+Node* NextInTree(const Node* node) {
+  if (Node* child = node->firstChild()) return child;
+  for (const Node* current = node; current != nullptr; current = current->parentNode()) {
+    if (Node* sibling = current->nextSibling()) return sibling;
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 FormElement* FormElement::Create(Document& document) { return MakeNode<FormElement>(&document); }
 
@@ -24,7 +55,79 @@ RadioGroupRegistry* FormElement::EnsureRadioButtonGroups() {
   return radio_button_groups_;
 }
 
-void FormElement::RememberPastName(const RefString& name, Element* element) {
+// The listed elements. ----------------------------------------------------------------------------
+
+Node* FormElement::AssociatedElementsWalkStart() const {
+  // The scope's root while a control names the form by its form attribute (those controls may
+  // be anywhere in the scope); the tree root when the parser associated a control after the form
+  // was complete (it may precede the form); else the form itself.
+  if (IsConnected() && HasStateBit(kAssociatedThroughFormAttribute) && scope() != nullptr)
+    return scope()->root_node();
+  if (HasStateBit(kAssociatedByParser)) return TopOfTree(this);
+  return const_cast<FormElement*>(this);
+}
+
+void FormElement::CollectAssociatedElements(Node* start, std::vector<Element*>* out) const {
+  out->clear();
+  for (Node* node = NextInTree(start); node != nullptr; node = NextInTree(node)) {
+    auto* control = dynamic_cast<FormControlElement*>(node);
+    if (control != nullptr && control->form_owner() == this) out->push_back(control);
+  }
+}
+
+const std::vector<Element*>& FormElement::AssociatedElements() {
+  if (HasStateBit(kAssociatedListDirty)) {
+    CollectAssociatedElements(AssociatedElementsWalkStart(), &associated_controls_);
+    ClearStateBit(kAssociatedListDirty);
+  }
+  return associated_controls_;
+}
+
+std::vector<StatefulFormControl*> FormElement::AssociatedElements() const {
+  std::vector<StatefulFormControl*> controls;
+  for (Element* element : const_cast<FormElement*>(this)->AssociatedElements()) {
+    if (auto* control = dynamic_cast<StatefulFormControlElement*>(element))
+      controls.push_back(control);
+  }
+  return controls;
+}
+
+runtime_base::ParsedUrl FormElement::ResolveUrl(const RefString& text) const {
+  Document* document = this->document();
+  if (document == nullptr) return runtime_base::ParsedUrl();
+  return document->ResolveUrl(text);
+}
+
+// Named access. -----------------------------------------------------------------------------------
+
+LiveListBase* FormElement::Elements() { return EnsureCachedCollectionOfType(kFormControlsCollection); }
+
+void FormElement::GetNamedElements(const InternedString& name, std::vector<Element*>* out) {
+  out->clear();
+  static_cast<ElementCollection*>(Elements())->CollectNamedItems(name, out);
+  Element* past = name.string().IsEmpty() ? nullptr : PastNameElement(name.string());
+  if (!out->empty()) {
+    if (out->front() != past) AddToPastNamesMap(out->front(), name.string());
+    return;
+  }
+  if (past != nullptr) {
+    out->push_back(past);
+    if (Document* document = this->document()) document->CountFeatureUse(kFormPastNameFeature);
+  }
+}
+
+FormNamedItem FormElement::NamedItem(const InternedString& name) {
+  std::vector<Element*> found;
+  GetNamedElements(name, &found);
+  if (found.empty()) return {};
+  // Asked again: the first run may have remembered a past name.
+  GetNamedElements(name, &found);
+  if (found.size() == 1) return {found.front(), nullptr};
+  return {nullptr, EnsureCachedCollection(kRadioNodeListType, name)};
+}
+
+void FormElement::AddToPastNamesMap(Element* element, const RefString& name) {
+  if (name.IsEmpty()) return;
   for (auto& entry : past_names_) {
     if (entry.first == name) {
       entry.second = element;
@@ -34,23 +137,69 @@ void FormElement::RememberPastName(const RefString& name, Element* element) {
   past_names_.emplace_back(name, element);
 }
 
+void FormElement::RemoveFromPastNamesMap(Element* element) {
+  for (auto& entry : past_names_) {
+    if (entry.second == element) entry.second = nullptr;
+  }
+}
+
 Element* FormElement::PastNameElement(const RefString& name) const {
+  if (name.IsEmpty()) return nullptr;
   for (const auto& [key, element] : past_names_) {
     if (key == name) return element;
   }
   return nullptr;
 }
 
-void FormElement::ForgetPastName(Element* element) {
-  std::erase_if(past_names_, [element](const auto& entry) { return entry.second == element; });
+// Buttons and attributes. -------------------------------------------------------------------------
+
+Element* FormElement::DefaultButton() {
+  for (Element* element : AssociatedElements()) {
+    if (static_cast<FormControlElement*>(element)->CanBeDefaultButton()) return element;
+  }
+  return nullptr;
 }
+
+void FormElement::InvalidateDefaultButtonStyle() {
+  for (Element* element : AssociatedElements()) {
+    if (static_cast<FormControlElement*>(element)->CanBeDefaultButton())
+      SchedulePseudoStateInvalidation(*element, kDefaultPseudoState);
+  }
+}
+
+int32_t FormElement::ValidityPseudoClassState() const {
+  for (Element* element : const_cast<FormElement*>(this)->AssociatedElements()) {
+    auto* control = static_cast<FormControlElement*>(element);
+    if (control->WillValidate() && !control->IsValidElement()) return kInvalidPseudoClass;
+  }
+  return kValidPseudoClass;
+}
+
+bool FormElement::ShouldAutocomplete() const {
+  RefString value = GetStoredAttribute(GetFormStateNames().autocomplete_attr);
+  if (value.IsNull()) return true;
+  return !(AsciiLowerCase(value) == GetFormStateNames().off_keyword.string());
+}
+
+RefString FormElement::Action() const { return GetStoredAttribute(GetFormNames().action_attr); }
 
 Element* FormElement::CreateBareClone() { return MakeNode<FormElement>(document()); }
 
+void FormElement::CopyNonAttributeState(Element* source) {
+  auto* form = dynamic_cast<FormElement*>(source);
+  if (form != nullptr && form->HasStateBit(kDemoted)) SetStateBit(kDemoted);
+}
+
 bool FormElement::NoValidate() { return HasAttribute(GetFormNames().novalidate_attr); }
+
+// Tree hooks. -------------------------------------------------------------------------------------
 
 void FormElement::FinishParsingChildren() {
   HtmlElement::FinishParsingChildren();
+  if (Document* document = this->document()) {
+    if (FormController* controller = FormControllerOf(*document))
+      controller->RestoreControlStateIn(*this);
+  }
   SetStateBit(kFinishedParsingChildren);
 }
 
@@ -61,9 +210,42 @@ int32_t FormElement::InsertedInto(ParentNode* insertion_point) {
   return result;
 }
 
+void FormElement::RemovedFrom(ParentNode* insertion_point) {
+  // Controls the parser gave this form may lie outside its subtree: those no longer in the
+  // form's tree look for their owner again.
+  if (HasStateBit(kAssociatedByParser)) {
+    Node* new_root = TopOfTree(this);
+    std::vector<Element*> controls;
+    if (HasStateBit(kAssociatedListDirty)) {
+      CollectAssociatedElements(TopOfTree(insertion_point), &controls);
+    } else {
+      controls = associated_controls_;
+    }
+    for (Element* element : controls) {
+      if (TopOfTree(element) == new_root) continue;
+      static_cast<FormControlElement*>(element)->RecomputeFormOwner();
+    }
+  }
+  if (Document* document = this->document()) {
+    if (FormController* controller = FormControllerOf(*document)) controller->WillDeleteForm(this);
+  }
+  HtmlElement::RemovedFrom(insertion_point);
+}
+
 void FormElement::OnAttributeChanged(const AttributeChange& change) {
   if (change.name == GetFormNames().action_attr) ReportToWorldActivityLog("form", change);
   HtmlElement::OnAttributeChanged(change);
+}
+
+void FormElement::HandleLocalEvents(Event* event) {
+  const FormStateNames& names = GetFormStateNames();
+  if (event->event_phase() != kCapturingPhase && event->target() != this &&
+      (event->interned_type() == names.submit_event ||
+       event->interned_type() == names.reset_event)) {
+    event->StopPropagation();
+    return;
+  }
+  HtmlElement::HandleLocalEvents(event);
 }
 
 bool IsFormElement(const Node* node) { return dynamic_cast<const FormElement*>(node) != nullptr; }

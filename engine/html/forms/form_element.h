@@ -1,13 +1,15 @@
-// FormElement: the HTML form element as the form-association, radio-group and input-type code
-// sees it: its state byte, its list of associated controls (rebuilt on demand while the dirty
-// bit is set), its past-names map and the radio-button groups of the buttons it owns.
+// FormElement: the HTML form element. It keeps the list of its listed elements (the form
+// controls whose form owner it is, rebuilt in tree order on demand while the dirty bit is set),
+// the past-names map that named access falls back on, the radio-button groups of the buttons it
+// owns, and its state byte. Submit and reset events of nested forms stop at it while bubbling;
+// when it finishes parsing, the document's form controller restores its controls' saved states.
 //
 //   engine::FormElement* form = engine::FormElement::Create(*document);
-//   if (form->HasStateBit(engine::FormElement::kAssociatedListDirty)) ...
+//   const std::vector<Element*>& controls = form->AssociatedElements();   // rebuilt if dirty
+//   engine::FormNamedItem item = form->NamedItem(InternedString("colour"));
 //
-// Note: this is the contract of the form element class that its own work later completes (the
-// form element with submission, the named-item getter and its element factory registration);
-// until then documents make it only where code asks for it by Create. Main thread only.
+// Submission and reset are not built yet (FIXME in the bindings: no submit() or reset()). Main
+// thread only.
 
 #ifndef ENGINE_HTML_FORMS_FORM_ELEMENT_H_
 #define ENGINE_HTML_FORMS_FORM_ELEMENT_H_
@@ -18,18 +20,33 @@
 #include <vector>
 
 #include "engine/dom/nodes/element.h"
+#include "engine/html/form_controller.h"
 
 namespace engine {
 
+class LiveListBase;
 class RadioGroupRegistry;
 
-class FormElement : public HtmlElement {
+// Counted when named access finds an element only through the past-names map.
+inline constexpr uint16_t kFormPastNameFeature = 247;
+
+// What FormElement::NamedItem finds: nothing, one element, or a live list of several.
+struct FormNamedItem {
+  Element* element = nullptr;
+  LiveListBase* list = nullptr;
+  bool IsEmpty() const { return element == nullptr && list == nullptr; }
+};
+
+class FormElement : public HtmlElement, public StatefulForm {
  public:
   // Bits of the state byte.
-  static constexpr uint8_t kAssociatedListDirty = 1;
-  static constexpr uint8_t kAssociatedByParser = 4;
-  static constexpr uint8_t kAssociatedThroughFormAttribute = 8;
-  static constexpr uint8_t kFinishedParsingChildren = 16;
+  static constexpr uint8_t kAssociatedListDirty = 0x01;
+  static constexpr uint8_t kImageListDirty = 0x02;
+  static constexpr uint8_t kAssociatedByParser = 0x04;
+  static constexpr uint8_t kAssociatedThroughFormAttribute = 0x08;
+  static constexpr uint8_t kFinishedParsingChildren = 0x10;
+  static constexpr uint8_t kResetInProgress = 0x20;
+  static constexpr uint8_t kDemoted = 0x40;
 
   // HTMLFormElement (form_bindings.cc).
   static const WrapperTypeRecord kWrapperTypeRecord;
@@ -44,16 +61,46 @@ class FormElement : public HtmlElement {
   void SetStateBit(uint8_t bit) { state_ |= bit; }
   void ClearStateBit(uint8_t bit) { state_ &= static_cast<uint8_t>(~bit); }
 
-  // The associated controls as last gathered; emptied (and the list marked dirty) whenever a
-  // control joins or leaves.
+  // The listed elements whose form owner this is, in tree order: rebuilt first while the list
+  // is dirty. The walk starts after the form, or at its tree root when the parser associated a
+  // control after the form finished parsing (so controls before the form count), or at its
+  // scope's root while it is connected and a control names it by its form attribute.
+  const std::vector<Element*>& AssociatedElements();
+  // The list as last gathered; emptied (and marked dirty) whenever a control joins or leaves.
   const std::vector<Element*>& associated_controls() const { return associated_controls_; }
   void ClearAssociatedControls() { associated_controls_.clear(); }
 
-  // The past-names map: names under which script found an element of the form.
-  void RememberPastName(const RefString& name, Element* element);
+  // The form's controls collection (`elements`), the same object each time.
+  LiveListBase* Elements();
+  // The controls `elements` lists under `name` (ids, then names); when none does, the element
+  // the past-names map keeps for it (counting kFormPastNameFeature). A found first element is
+  // remembered under the name.
+  void GetNamedElements(const InternedString& name, std::vector<Element*>* out);
+  // One element, or the cached live list of the name for several; empty for no match.
+  FormNamedItem NamedItem(const InternedString& name);
+
+  // The past-names map: names under which named access found an element of the form.
+  void AddToPastNamesMap(Element* element, const RefString& name);
+  // Entries of `element` keep their names with a null element.
+  void RemoveFromPastNamesMap(Element* element);
   Element* PastNameElement(const RefString& name) const;
-  // Drops every entry that refers to `element`.
-  void ForgetPastName(Element* element);
+  // The old names of these operations, as the form-association code calls them.
+  void RememberPastName(const RefString& name, Element* element) {
+    AddToPastNamesMap(element, name);
+  }
+  void ForgetPastName(Element* element) { RemoveFromPastNamesMap(element); }
+
+  // The first listed control that can be the default button, else null; and the :default
+  // invalidation of every such control.
+  Element* DefaultButton();
+  void InvalidateDefaultButtonStyle();
+
+  // :invalid while a control it owns validates and is invalid, else :valid.
+  int32_t ValidityPseudoClassState() const override;
+
+  // False when the autocomplete attribute is "off" (any case).
+  bool ShouldAutocomplete() const;
+  RefString Action() const;
 
   // The groups of the radio buttons whose form owner this is: null until the first one joins,
   // then kept for the form's life.
@@ -62,13 +109,31 @@ class FormElement : public HtmlElement {
 
   bool NoValidate();
   Element* CreateBareClone() override;
+  // Clones keep the demoted bit.
+  void CopyNonAttributeState(Element* source) override;
+  // Restores the saved states of its controls, then remembers it finished parsing.
   void FinishParsingChildren() override;
   // A connected form tells the activity log of the isolated world whose script inserted it (its
   // method and action), and of the script that changes its action.
   int32_t InsertedInto(ParentNode* insertion_point) override;
+  // Controls the parser associated outside the form's subtree look for their owner again when
+  // they are no longer in its tree; the form's saved key goes.
+  void RemovedFrom(ParentNode* insertion_point) override;
   void OnAttributeChanged(const AttributeChange& change) override;
+  // A submit or reset event from a node inside the form (a nested form's) stops here while
+  // bubbling; it passes while capturing.
+  void HandleLocalEvents(Event* event) override;
+
+  // StatefulForm.
+  std::vector<StatefulFormControl*> AssociatedElements() const override;
+  RefString ActionAttribute() const override { return Action(); }
+  runtime_base::ParsedUrl ResolveUrl(const RefString& text) const override;
 
  private:
+  // Collects the listed elements whose owner is this form, walking from `start`.
+  void CollectAssociatedElements(Node* start, std::vector<Element*>* out) const;
+  Node* AssociatedElementsWalkStart() const;
+
   uint8_t state_ = 0;
   std::vector<Element*> associated_controls_;
   std::vector<std::pair<RefString, Element*>> past_names_;

@@ -49,7 +49,7 @@ InputElement* InputElement::Create(Document& document) {
 }
 
 InputElement::InputElement(Document* document)
-    : FormControlElement(GetFormNames().input_tag, document) {
+    : StatefulFormControlElement(GetFormNames().input_tag, document) {
   type_keyword_ = InputBehavior::TextTypeKeyword();
   behavior_ = InputBehaviorRegistry::Get().Create(type_keyword_, *this);
 }
@@ -57,7 +57,7 @@ InputElement::InputElement(Document* document)
 void InputElement::Trace(GcTracer* tracer) const {
   tracer->TraceMember(behavior_);
   tracer->TraceMember(radio_group_);
-  FormControlElement::Trace(tracer);
+  StatefulFormControlElement::Trace(tracer);
 }
 
 void InputElement::UpdateType() {
@@ -72,6 +72,9 @@ void InputElement::UpdateType() {
   }
   // FIXME: the value-mode change steps come with the element's own work.
   RebuildShadowSubtree();
+  // The new type may bar validation, and its conditions are others.
+  SetNeedsWillValidateCheck();
+  MarkValidityDirty();
   // A radio button that stops being one leaves its group; one that becomes one joins (a checked
   // newcomer unchecks the group's checked button).
   UpdateRadioButtonGroup();
@@ -215,7 +218,7 @@ bool InputElement::RadioValueMissing() const {
 }
 
 int32_t InputElement::InsertedInto(ParentNode* insertion_point) {
-  int32_t result = FormControlElement::InsertedInto(insertion_point);
+  int32_t result = StatefulFormControlElement::InsertedInto(insertion_point);
   UpdateRadioButtonGroup();
   ReportToActivityLogWithTwoAttributes("input", GetFormNames().type_attr,
                                        GetFormNames().formaction_attr);
@@ -223,7 +226,7 @@ int32_t InputElement::InsertedInto(ParentNode* insertion_point) {
 }
 
 void InputElement::RemovedFrom(ParentNode* insertion_point) {
-  FormControlElement::RemovedFrom(insertion_point);
+  StatefulFormControlElement::RemovedFrom(insertion_point);
   UpdateRadioButtonGroup();
 }
 
@@ -275,8 +278,26 @@ bool InputElement::PatternMismatch() const {
   return WillValidate() && behavior_->PatternMismatch(self->Value());
 }
 
-bool InputElement::WillValidate() const {
-  return FormControlElement::WillValidate() && !behavior_->BarsConstraintValidation();
+bool InputElement::RecalcWillValidate() const {
+  return FormControlElement::RecalcWillValidate() && !behavior_->BarsConstraintValidation();
+}
+
+int32_t InputElement::RequiredPseudoClassState() const {
+  if (behavior_->BarsConstraintValidation()) return kNoRequiredPseudoClass;
+  return IsRequired() ? kRequiredPseudoClass : kOptionalPseudoClass;
+}
+
+RefString InputElement::ValidationMessageText() const {
+  if (!WillValidate()) return RefString();
+  RefString custom = ValidationMessage();
+  if (!custom.IsEmpty()) return custom;
+  return behavior_->ValidationMessage().first;
+}
+
+FormControlState InputElement::SaveFormControlState() const { return behavior_->SaveControlState(); }
+
+void InputElement::RestoreFormControlState(const FormControlState& state) {
+  behavior_->RestoreControlState(state);
 }
 
 bool InputElement::ValueMissing() const {
@@ -287,8 +308,14 @@ bool InputElement::ValueMissing() const {
 }
 
 void InputElement::OnAttributeChanged(const AttributeChange& change) {
-  FormControlElement::OnAttributeChanged(change);
+  StatefulFormControlElement::OnAttributeChanged(change);
   const FormNames& names = GetFormNames();
+  // The attributes the validity conditions read.
+  for (QualifiedName* name : {names.value_attr, names.pattern_attr, names.min_attr, names.max_attr,
+                              names.step_attr, names.maxlength_attr, names.minlength_attr,
+                              names.multiple_attr, names.checked_attr}) {
+    if (change.name == name) MarkValidityDirty();
+  }
   if (change.name == names.type_attr) {
     UpdateType();
   } else if (change.name == names.name_attr) {

@@ -17,7 +17,7 @@
 
 #include <stdint.h>
 
-#include "engine/html/forms/form_control_element.h"
+#include "engine/html/forms/stateful_form_control_element.h"
 
 namespace engine {
 
@@ -26,7 +26,7 @@ class RadioGroup;
 class RadioGroupRegistry;
 enum class ValueChangeEventBehavior : uint8_t;
 
-class InputElement : public FormControlElement {
+class InputElement : public StatefulFormControlElement {
  public:
   // HTMLInputElement (form_bindings.cc).
   static const WrapperTypeRecord kWrapperTypeRecord;
@@ -96,6 +96,8 @@ class InputElement : public FormControlElement {
   // The number of members of the element's group; 0 when it is in none.
   uint32_t SizeOfRadioGroup() const;
 
+  // An enabled input takes the focus as its type allows.
+  bool SupportsFocus() const override { return !IsDisabledFormControl() && SupportsFocusForType(); }
   // Whether the element can take the focus, and the keyboard focus.
   virtual bool SupportsFocusForType() const;
   virtual bool IsKeyboardFocusableForType() const;
@@ -114,7 +116,17 @@ class InputElement : public FormControlElement {
   bool StepMismatch() const override;
   bool ValueMissing() const override;
   // Constraint validation, less the types that bar it.
-  bool WillValidate() const override;
+  bool RecalcWillValidate() const override;
+  bool SupportsAutofocus() const override { return true; }
+  // :required or :optional by the required attribute, for the types that can validate.
+  int32_t RequiredPseudoClassState() const override;
+  // The custom message, else the type's message for the first failing condition.
+  RefString ValidationMessageText() const override;
+
+  // Saved state: the type keyword is the control type; the type keeps the state.
+  InternedString FormControlType() const override { return type_keyword_; }
+  FormControlState SaveFormControlState() const override;
+  void RestoreFormControlState(const FormControlState& state) override;
 
   // Group membership follows insertion, removal and the form owner.
   int32_t InsertedInto(ParentNode* insertion_point) override;

@@ -93,11 +93,12 @@ TEST_F(RadioGroupTest, OneCheckedButtonAndRequiredValidity) {
   EXPECT_TRUE(group->IsValid());
   EXPECT_EQ(Dirty(all), "0 1 2 3");
 
-  // The required attribute going away drops the count.
+  // The required attribute going away drops the count; the group marks nobody (the button
+  // whose attribute changed marks itself).
   RemoveAttr(b, "required");
   registry->RequiredAttributeChanged(b);
   EXPECT_EQ(group->required_count(), 0);
-  EXPECT_EQ(Dirty(all), "");
+  EXPECT_EQ(Dirty(all), "1");
 }
 
 TEST_F(RadioGroupTest, RemovingTheOnlyInvalidButtonMarksIt) {

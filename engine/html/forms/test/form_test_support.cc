@@ -4,6 +4,7 @@
 
 #include "engine/dom/names/dom_names.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/html/forms/form_controls_collection.h"
 #include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
@@ -28,7 +29,11 @@ StepBounds TestNumberBehavior::MakeStepBounds(AnyStepMode mode) {
                                   DecimalNumber::FromDouble(DBL_MAX), StepRule());
 }
 
-void FormTest::SetUp() { DomTest::SetUp(); }
+void FormTest::SetUp() {
+  DomTest::SetUp();
+  // The form lists as a page has them (a form's controls are those it owns).
+  RegisterFormCollectionCreators();
+}
 
 void FormTest::TearDown() {
   root_ = nullptr;
