@@ -248,7 +248,7 @@ bool FormControlElement::IsAutofocusable() const {
 
 void FormControlElement::SetAutofilled(bool autofilled) {
   if (this->autofilled() == autofilled) return;
-  SetFlag(kAutofilledFlag, autofilled);
+  SetControlFlag(kAutofilledFlag, autofilled);
   SchedulePseudoStateInvalidation(*this, kAutofillPseudoState);
 }
 
@@ -276,10 +276,10 @@ void FormControlElement::SetNeedsWillValidateCheck() const {
       ((flags_ & kWillValidateFlag) != 0) == will_validate) {
     return;
   }
-  SetFlag(kWillValidateComputedFlag, true);
-  SetFlag(kWillValidateFlag, will_validate);
+  SetControlFlag(kWillValidateComputedFlag, true);
+  SetControlFlag(kWillValidateFlag, will_validate);
   // Cleared so that marking the validity dirty always invalidates the pseudo-classes.
-  SetFlag(kValidityDirtyFlag, false);
+  SetControlFlag(kValidityDirtyFlag, false);
   MarkValidityDirty();
   if (!will_validate && (flags_ & kHasValidationMessageFlag) != 0) HideVisibleValidationMessage();
 }
@@ -287,7 +287,7 @@ void FormControlElement::SetNeedsWillValidateCheck() const {
 void FormControlElement::MarkValidityDirty() const {
   auto* self = const_cast<FormControlElement*>(this);
   if ((flags_ & kValidityDirtyFlag) == 0) {
-    SetFlag(kValidityDirtyFlag, true);
+    SetControlFlag(kValidityDirtyFlag, true);
     FormOwnerSetNeedsValidityCheck();
     // A control that roots its tree has no field sets above it.
     FieldSetAncestorsSetNeedsValidityCheck(parentNode());
@@ -300,14 +300,14 @@ void FormControlElement::MarkValidityDirty() const {
 
 bool FormControlElement::TakeValidityDirty() {
   bool dirty = validity_dirty();
-  SetFlag(kValidityDirtyFlag, false);
+  SetControlFlag(kValidityDirtyFlag, false);
   return dirty;
 }
 
 bool FormControlElement::IsValidElement() const {
   if ((flags_ & kValidityDirtyFlag) != 0) {
-    SetFlag(kIsValidFlag, !WillValidate() || Valid());
-    SetFlag(kValidityDirtyFlag, false);
+    SetControlFlag(kIsValidFlag, !WillValidate() || Valid());
+    SetControlFlag(kValidityDirtyFlag, false);
   }
   return (flags_ & kIsValidFlag) != 0;
 }
@@ -377,7 +377,7 @@ void FormControlElement::UpdateVisibleValidationMessage() const {
     message = StripMarkupSpaces(ValidationMessageText());
     sub_message = StripMarkupSpaces(ValidationSubMessage());
   }
-  SetFlag(kHasValidationMessageFlag, true);
+  SetControlFlag(kHasValidationMessageFlag, true);
   if (message.IsEmpty()) {
     client->HideValidationMessage(*this);
     return;
@@ -454,7 +454,7 @@ int32_t FormControlElement::InsertedInto(ParentNode* insertion_point) {
 void FormControlElement::RemovedFrom(ParentNode* insertion_point) {
   FieldSetAncestorsSetNeedsValidityCheck(insertion_point);
   HideVisibleValidationMessage();
-  SetFlag(kHasValidationMessageFlag, false);
+  SetControlFlag(kHasValidationMessageFlag, false);
   ancestor_disabled_state_ = kAncestorStateUnknown;
   data_list_ancestor_state_ = kAncestorStateUnknown;
   SetNeedsWillValidateCheck();
@@ -504,7 +504,7 @@ void FormControlElement::FinishLayoutAttachment(const LayoutAttachContext& conte
 
 void FormControlElement::SetFocusedState(bool received, int32_t focus_type) {
   if (focus_type != kFocusTypePage) {
-    SetFlag(kFocusedByMouseFlag, received && focus_type == kFocusTypeMouse);
+    SetControlFlag(kFocusedByMouseFlag, received && focus_type == kFocusTypeMouse);
   }
   HtmlElement::SetFocusedState(received, focus_type);
 }
@@ -523,7 +523,7 @@ void FormControlElement::WillCallDefaultEventHandler(Event* event) {
   if (dynamic_cast<KeyboardEvent*>(event) == nullptr || !(event->interned_type() == GetFormStateNames().keydown_event))
     return;
   bool had_appearance = ShouldHaveFocusAppearance();
-  SetFlag(kFocusedByMouseFlag, false);
+  SetControlFlag(kFocusedByMouseFlag, false);
   if (!had_appearance) InvalidateAppearance();
 }
 

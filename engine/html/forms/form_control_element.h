@@ -30,6 +30,7 @@ namespace engine {
 
 // Pseudo-state ids the form code schedules invalidations for (the selector pseudo types).
 inline constexpr int32_t kAutofillPseudoState = 18;
+inline constexpr int32_t kCheckedPseudoState = 24;
 inline constexpr int32_t kEnabledPseudoState = 25;
 inline constexpr int32_t kDefaultPseudoState = 27;
 inline constexpr int32_t kDisabledPseudoState = 28;
@@ -173,7 +174,7 @@ class FormControlElement : public HtmlElement, public FormAssociation {
   void WillCallDefaultEventHandler(Event* event) override;
 
  private:
-  void SetFlag(uint8_t flag, bool on) const {
+  void SetControlFlag(uint8_t flag, bool on) const {
     flags_ = on ? static_cast<uint8_t>(flags_ | flag) : static_cast<uint8_t>(flags_ & ~flag);
   }
   // A native-appearance box repaints for a state change.

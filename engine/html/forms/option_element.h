@@ -18,18 +18,15 @@
 #include <stdint.h>
 
 #include "engine/dom/nodes/element.h"
+#include "engine/html/forms/form_control_element.h"
 
 namespace engine {
 
 class BindingErrorState;
 class SelectElement;
 
-// The pseudo-class ids an option invalidates: checked (its selectedness), default (its selected
-// attribute), disabled and enabled.
-inline constexpr int32_t kCheckedPseudoState = 24;
-inline constexpr int32_t kEnabledPseudoState = 25;
-inline constexpr int32_t kDefaultPseudoState = 27;
-inline constexpr int32_t kDisabledPseudoState = 28;
+// An option invalidates checked (its selectedness), default (its selected attribute), disabled
+// and enabled, whose ids the form-control header holds.
 
 // `text` with ASCII white space (tab, line feed, form feed, carriage return, space) removed at
 // both ends and every run inside replaced by one space.
