@@ -433,6 +433,10 @@ void RasterCanvas::OnDrawTextBlob(const TextBlob* blob, float x, float y, const 
   // Glyph masks first, with the device box they cover together.
   std::vector<PlacedGlyph> placed;
   placed.reserve(blob->glyph_count());
+  // Scratch lists of one run at a time, kept per thread so that no draw allocates them.
+  thread_local std::vector<GlyphKey> keys;
+  thread_local std::vector<IPoint> places;
+  thread_local std::vector<std::shared_ptr<const win::GlyphMask>> masks;
   IRect box;
   for (const TextBlob::Run& run : blob->runs()) {
     base::RefPtr<Typeface> face = run.font.ResolvedTypeface();
@@ -446,6 +450,9 @@ void RasterCanvas::OnDrawTextBlob(const TextBlob* blob, float x, float y, const 
                  device.skew_x(),
                  device.skew_y(),
                  device.scale_y()};
+    // The run's glyph keys and device places first, then their masks in one lookup.
+    keys.clear();
+    places.clear();
     for (size_t i = 0; i < run.glyphs.size(); ++i) {
       Point origin = ctm.MapPoint({run.positions[i].x + x, run.positions[i].y + y});
       if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || std::fabs(origin.x) > 1e8f ||
@@ -455,12 +462,19 @@ void RasterCanvas::OnDrawTextBlob(const TextBlob* blob, float x, float y, const 
       key.glyph = run.glyphs[i];
       int32_t px = 0;
       SnapGlyphX(origin.x, &px, &key.phase);
-      IPoint at{px, static_cast<int32_t>(std::lround(origin.y))};
-      std::shared_ptr<const win::GlyphMask> mask = FindOrRenderGlyph(*face, key);
+      keys.push_back(key);
+      places.push_back({px, static_cast<int32_t>(std::lround(origin.y))});
+    }
+    masks.resize(keys.size());
+    FindOrRenderGlyphs(*face, keys.data(), keys.size(), masks.data());
+    for (size_t i = 0; i < keys.size(); ++i) {
+      std::shared_ptr<const win::GlyphMask>& mask = masks[i];
       if (!mask || mask->width == 0 || mask->height == 0) continue;
+      const IPoint at = places[i];
       box.Join(IRect::MakeXYWH(at.x + mask->left, at.y + mask->top, mask->width, mask->height));
       placed.push_back({std::move(mask), at});
     }
+    masks.clear();
   }
   if (!box.Intersect(clips_.back().bounds)) return;
   // One coverage mask for the whole blob: overlapping glyphs add up, saturating.

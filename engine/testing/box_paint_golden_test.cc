@@ -248,6 +248,60 @@ TEST_F(BoxPaintGoldenTest, AnOuterFirstLinePaintsTheFirstParagraphsFirstLineAndF
   ExpectMatchesGolden("first_line_of_a_nested_block_edited", Raster(*list, 120, 50));
 }
 
+// Painting the shown page again into a fresh bitmap of `width` x `height`.
+gfx2d::Bitmap RepaintView(FrameView& view, Document* document, int32_t width, int32_t height) {
+  document->SetLifecycleState(kLifecycleUpdatePending);
+  view.RunFullLifecycle();
+  base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(view);
+  if (list == nullptr) {
+    ADD_FAILURE() << "nothing painted";
+    return gfx2d::Bitmap();
+  }
+  return Raster(*list, width, height);
+}
+
+int64_t DifferingPixels(const gfx2d::Bitmap& a, const gfx2d::Bitmap& b) {
+  if (a.width() != b.width() || a.height() != b.height()) return -1;
+  int64_t differing = 0;
+  for (int32_t y = 0; y < a.height(); ++y) {
+    for (int32_t x = 0; x < a.width(); ++x) differing += a.GetRow32(y)[x] != b.GetRow32(y)[x];
+  }
+  return differing;
+}
+
+// Text painted once and painted again after an edit draws what a page loaded with the edited
+// markup draws: the glyphs a box was painted with are not drawn again where its style, its
+// place or its text changed (as painted blobs are kept from one paint to the next).
+TEST_F(BoxPaintGoldenTest, TextPaintedAgainAfterAnEditDrawsWhatAFreshPageDraws) {
+  struct Case {
+    const char* what;
+    const char* script;
+    const char* edited;  // the div as the edit leaves it
+  };
+  const Case kCases[] = {
+      {"colour", "d.style.color = '#c03030'", "<div id=d style='color:#c03030'>ab cd</div>"},
+      {"relative offset", "d.style.position = 'relative'; d.style.left = '7px'",
+       "<div id=d style='position:relative;left:7px'>ab cd</div>"},
+      {"margin", "d.style.marginTop = '9px'", "<div id=d style='margin-top:9px'>ab cd</div>"},
+      {"font size", "d.style.fontSize = '14px'", "<div id=d style='font-size:14px'>ab cd</div>"},
+      {"text", "d.firstChild.data = 'ef gh ij'", "<div id=d>ef gh ij</div>"},
+      {"preceding text", "d.before('xy ')", "xy <div id=d>ab cd</div>"},
+  };
+  constexpr int32_t kWidth = 80, kHeight = 40;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ShowPage(std::string(kPage) + "<div id=d>ab cd</div>");
+    view_->Resize({kWidth, kHeight});
+    RepaintView(*view_, frame_->document(), kWidth, kHeight);
+    Run(std::string("const d = document.getElementById('d'); ") + c.script);
+    const gfx2d::Bitmap repainted = RepaintView(*view_, frame_->document(), kWidth, kHeight);
+    ShowPage(std::string(kPage) + c.edited);
+    view_->Resize({kWidth, kHeight});
+    const gfx2d::Bitmap fresh = RepaintView(*view_, frame_->document(), kWidth, kHeight);
+    EXPECT_EQ(DifferingPixels(repainted, fresh), 0);
+  }
+}
+
 // Image content whose decoded image the test hands over when it "arrives".
 class ArrivingContent final : public StyleImageContent {
  public:

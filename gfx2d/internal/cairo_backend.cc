@@ -862,6 +862,13 @@ class CairoBackend : public RasterBackend {
       Composite(target, box, weights, box.left - at.x, box.top - at.y, source, mode, matrix);
       return;
     }
+    // Optimization: a solid colour over the target is one composite of the colour through the
+    // coverage, the one Cairo would run for it, without a Cairo surface and context per draw.
+    if (source.solid && mode == BlendMode::kSrcOver &&
+        target.bitmap->color_type() == kN32ColorType) {
+      CompositeSolidOver(target, box, weights, at, source.color);
+      return;
+    }
     // Every other mode leaves the destination where the mask is zero and scales with it, so the
     // coverage is the mask of the draw, straight into the target through its own context. Only
     // the clip's bounds cut a mask that reaches past them.
@@ -944,6 +951,30 @@ class CairoBackend : public RasterBackend {
   // rotation and no clip mask, covers each of its pixels fully: when it replaces what is there
   // (an opaque colour drawn over, or any colour copied), its pixels are set directly, with the
   // same result as rasterising it. False, drawing nothing, for every other draw.
+  // `color` over the target within device `box`, weighted by `coverage` placed at device `at`.
+  // The colour is premultiplied in 16 bits, rounded to the nearest, as a solid source set on a
+  // Cairo context is, so that the pixels are those of the draw through the context.
+  static void CompositeSolidOver(const Target& target, const IRect& box, const Bitmap& coverage,
+                                 IPoint at, const Color4f& color) {
+    auto channel = [](double v) {
+      return static_cast<uint16_t>(std::clamp(v, 0.0, 1.0) * 65535.0 + 0.5);
+    };
+    const double a = color.a;
+    const pixman_color_t premultiplied{channel(double{color.r} * a), channel(double{color.g} * a),
+                                       channel(double{color.b} * a), channel(a)};
+    pixman_image_t* src = Pixman().image_create_solid_fill(&premultiplied);
+    pixman_image_t* mask = PixmanFor(coverage);
+    pixman_image_t* dst = PixmanFor(*target.bitmap);
+    if (src != nullptr && mask != nullptr && dst != nullptr) {
+      Pixman().image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, box.left - at.x,
+                                 box.top - at.y, box.left - target.origin.x,
+                                 box.top - target.origin.y, box.width(), box.height());
+    }
+    if (dst != nullptr) Pixman().image_unref(dst);
+    if (mask != nullptr) Pixman().image_unref(mask);
+    if (src != nullptr) Pixman().image_unref(src);
+  }
+
   static bool FillSolidPixels(const Target& target, const Clip& clip, const Rect& rect,
                               const Matrix& matrix, const Paint& paint) {
     if (paint.style() != Paint::Style::kFill || paint.shader() || clip.mask ||

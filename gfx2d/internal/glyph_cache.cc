@@ -80,6 +80,28 @@ std::shared_ptr<const win::GlyphMask> FindOrRenderGlyph(const Typeface& typeface
   return it->second;
 }
 
+void FindOrRenderGlyphs(const Typeface& typeface, const GlyphKey* keys, size_t count,
+                        std::shared_ptr<const win::GlyphMask>* masks) {
+  Cache& cache = TheCache();
+  bool missed = false;
+  {
+    std::lock_guard<std::mutex> hold(cache.lock);
+    for (size_t i = 0; i < count; ++i) {
+      auto it = cache.masks.find(keys[i]);
+      if (it != cache.masks.end()) {
+        masks[i] = it->second;
+      } else {
+        masks[i] = nullptr;
+        missed = true;
+      }
+    }
+  }
+  if (!missed) return;
+  for (size_t i = 0; i < count; ++i) {
+    if (masks[i] == nullptr) masks[i] = FindOrRenderGlyph(typeface, keys[i]);
+  }
+}
+
 size_t GlyphCacheCount() {
   std::lock_guard<std::mutex> hold(TheCache().lock);
   return TheCache().masks.size();

@@ -33,6 +33,11 @@ struct GlyphKey {
 std::shared_ptr<const win::GlyphMask> FindOrRenderGlyph(const Typeface& typeface,
                                                         const GlyphKey& key);
 
+// The masks of `count` glyphs at once, into `masks` (null where one cannot be rendered): those
+// held are found under one hold of the lock, the others rendered as FindOrRenderGlyph does.
+void FindOrRenderGlyphs(const Typeface& typeface, const GlyphKey* keys, size_t count,
+                        std::shared_ptr<const win::GlyphMask>* masks);
+
 // Snaps a device x to the phase grid: the whole pixel and the phase (0..3) of the position.
 void SnapGlyphX(float x, int32_t* pixel, uint8_t* phase);
 

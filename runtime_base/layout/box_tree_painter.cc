@@ -397,6 +397,15 @@ base::RefPtr<gfx2d::TextBlob> BlobFor(const TextBox& box, SubpixelPair block_off
   if (box.glyphs.empty() || box.font == nullptr) return nullptr;
   // Text waiting for a font still downloading keeps its place on the line but is not drawn.
   if (box.font->ShouldSkipDrawing()) return nullptr;
+  // Optimization: a box painted again where its glyphs, font and place are what they were
+  // reuses the blob it was painted as; layout makes a new box (without one) when it lays the
+  // line out again.
+  PaintedTextBlob& painted = box.painted;
+  if (painted.blob != nullptr && painted.block_offset == block_offset && painted.font == box.font &&
+      painted.glyphs == box.glyphs.data() && painted.glyph_count == box.glyphs.size() &&
+      painted.x == box.rect.x() && painted.baseline == box.baseline) {
+    return painted.blob;
+  }
   const base::RefPtr<gfx2d::Typeface>& face = faces->For(*box.font);
   if (face == nullptr) return nullptr;
   gfx2d::TextBlob::Run run;
@@ -414,7 +423,15 @@ base::RefPtr<gfx2d::TextBlob> BlobFor(const TextBox& box, SubpixelPair block_off
   }
   std::vector<gfx2d::TextBlob::Run> runs;
   runs.push_back(std::move(run));
-  return gfx2d::TextBlob::Make(std::move(runs));
+  base::RefPtr<gfx2d::TextBlob> blob = gfx2d::TextBlob::Make(std::move(runs));
+  painted.blob = blob;
+  painted.block_offset = block_offset;
+  painted.font = box.font;
+  painted.glyphs = box.glyphs.data();
+  painted.glyph_count = box.glyphs.size();
+  painted.x = box.rect.x();
+  painted.baseline = box.baseline;
+  return blob;
 }
 
 }  // namespace

@@ -411,6 +411,11 @@ struct LineScratch {
   std::vector<std::pair<const TextItem*, SubpixelLength>> atomics;
   std::vector<SubpixelLength> slice_left;
   std::vector<int32_t> open;
+  // The block's lists, which a builder empties when it starts (LineBuilder's items_, runs_ and
+  // small_caps_).
+  std::vector<TextItem> items;
+  std::vector<ShapedStretch> runs;
+  std::vector<bool> small_caps;
 };
 
 // Lends a line builder the scratch of its nesting depth on this thread: an inline block laid
@@ -446,7 +451,11 @@ class ScratchLease {
 class LineBuilder {
  public:
   LineBuilder(LayoutNodeBase& block, const InlineLayoutInput& input)
-      : block_(block), input_(input) {}
+      : block_(block), input_(input) {
+    items_.clear();
+    runs_.clear();
+    small_caps_.clear();
+  }
 
   InlineLayoutResult Run(LineBoxSequence* lines);
   InlineIntrinsicWidths Measure();
@@ -594,10 +603,12 @@ class LineBuilder {
 
  private:
   std::u16string text_;
-  // Per unit of text_: shown as a smaller capital (small-caps).
-  std::vector<bool> small_caps_;
+  // Per unit of text_: shown as a smaller capital (small-caps). Kept in the scratch of the
+  // builder's depth, as are items_ and runs_, so that a block costs no allocation for them once
+  // they have grown.
+  std::vector<bool>& small_caps_ = scratch_.small_caps;
   std::map<const Font*, std::shared_ptr<const Font>> small_caps_fonts_;
-  std::vector<TextItem> items_;
+  std::vector<TextItem>& items_ = scratch_.items;
   // The inline boxes' edges, in the order the text meets them.
   std::vector<EdgeMark> edges_;
   // The boxes among them that clone their decorations, in the order their start edges come
@@ -607,7 +618,7 @@ class LineBuilder {
   // The edges after the text's last forced break (all of them, in a block without text) make
   // one more line.
   bool line_after_last_break_ = false;
-  std::vector<ShapedStretch> runs_;
+  std::vector<ShapedStretch>& runs_ = scratch_.runs;
   VerticalExtent strut_;
   SubpixelLength y_;
   std::vector<RootLineBox> lines_;

@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/memory/ref_counted_object.h"
+#include "gfx2d/text_blob.h"
 #include "runtime_base/fonts/font.h"
 #include "runtime_base/layout/subpixel_geometry.h"
 #include "runtime_base/layout/subpixel_length.h"
@@ -25,6 +27,32 @@
 namespace runtime_base {
 
 class LayoutNodeBase;
+
+// The blob a text box's glyphs were last painted as, with what it was made from: the box's block
+// at `block_offset` in tree coordinates, the font, the glyph list and the box's pen start and
+// baseline then. Painting the box again where none of that changed reuses the blob (layout makes
+// a box's glyph list once and never rewrites it in place, so the list's address and length
+// stand for its glyphs). A copy
+// starts empty (the key names the glyph list of the box it was made for); a move keeps it with
+// the glyphs it moves with.
+struct PaintedTextBlob {
+  PaintedTextBlob() = default;
+  PaintedTextBlob(const PaintedTextBlob&) {}
+  PaintedTextBlob& operator=(const PaintedTextBlob&) {
+    *this = PaintedTextBlob();
+    return *this;
+  }
+  PaintedTextBlob(PaintedTextBlob&&) = default;
+  PaintedTextBlob& operator=(PaintedTextBlob&&) = default;
+
+  base::RefPtr<gfx2d::TextBlob> blob;
+  SubpixelPair block_offset;
+  std::shared_ptr<const Font> font;
+  const void* glyphs = nullptr;
+  size_t glyph_count = 0;
+  SubpixelLength x;
+  SubpixelLength baseline;
+};
 
 // The part of one text layout node's text that one line shows in one direction.
 struct TextBox {
@@ -46,6 +74,9 @@ struct TextBox {
   // width of the first i characters, so there are length + 1 entries and the last is the box's
   // width. What a range of the box's characters covers is read from it (empty: not measured).
   std::vector<SubpixelLength> character_edges;
+
+  // The blob painting made of the glyphs last (see PaintedTextBlob). Main thread.
+  mutable PaintedTextBlob painted;
 };
 
 // One part of an inline box (an inline-level box that is not atomic: a span, a link) on one

@@ -105,11 +105,6 @@ Length& Length::operator=(Length&& other) noexcept {
   return *this;
 }
 
-float Length::Value() const {
-  if (!HasValue()) return 0;
-  return is_float() ? value_.float_value : static_cast<float>(value_.int_value);
-}
-
 const StyleCalculation& Length::Calculation() const {
   KILN_CHECK(IsCalculated(), "only a calculated length has a calculation");
   return *Lookup(value_.handle);

@@ -89,8 +89,12 @@ class Length {
   // Whether the type carries a number (percentages, pixels) in the value field.
   bool HasValue() const { return IsFixed() || IsPercent(); }
 
-  // The number (an integer value converted); 0 for types that carry none.
-  float Value() const;
+  // The number (an integer value converted); 0 for types that carry none. Inline: layout reads
+  // the lengths of every box's paddings, margins and sizes many times over.
+  float Value() const {
+    if (!HasValue()) return 0;
+    return is_float() ? value_.float_value : static_cast<float>(value_.int_value);
+  }
   // The calculation of a calculated length (traps for other types).
   const StyleCalculation& Calculation() const;
 
