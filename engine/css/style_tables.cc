@@ -111,10 +111,13 @@ int32_t UnitFromName(const Char* characters, uint32_t length) {
   if (length == sizeof(kQuirkyEmsUnitName) - 1 && memcmp(buffer, kQuirkyEmsUnitName, length) == 0) {
     return kQuirkyEmsUnitCode;
   }
+  // Optimization: every dimension token comes here; a suffix is compared only when its first
+  // letter matches, and without measuring it first (the comparison stops at its end, and the
+  // suffix must end where the name does).
   for (uint32_t i = 0; i < kUnitCount; ++i) {
     const UnitRecord& unit = kUnits[i];
-    if (unit.shared || unit.suffix[0] == '\0' || unit.suffix[0] == '%') continue;
-    if (strlen(unit.suffix) == length && memcmp(unit.suffix, buffer, length) == 0) {
+    if (unit.suffix[0] != buffer[0] || unit.shared || unit.suffix[0] == '%') continue;
+    if (strncmp(unit.suffix, buffer, length) == 0 && unit.suffix[length] == '\0') {
       return unit.code;
     }
   }

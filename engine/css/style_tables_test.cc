@@ -185,6 +185,33 @@ TEST(StyleTablesTest, KeywordOnlyProperties) {
   EXPECT_EQ(keyword_only, 109 - 4);
 }
 
+// Every unit's own suffix names a unit of that text; a suffix with a letter missing or one too
+// many names no unit unless that text is another unit's.
+TEST(StyleTablesTest, UnitNamesMatchWholeSuffixesOnly) {
+  auto is_unit_text = [](const std::string& text) {
+    for (int32_t code = 1; code < 128; ++code) {
+      const char* suffix = UnitSuffixText(code);
+      if (suffix != nullptr && text == suffix) return true;
+    }
+    return false;
+  };
+  for (int32_t code = 1; code < 128; ++code) {
+    const char* suffix = UnitSuffixText(code);
+    if (suffix == nullptr || suffix[0] == '\0' || suffix[0] == '%') continue;
+    SCOPED_TRACE(suffix);
+    std::string text(suffix);
+    int32_t found = UnitCodeFromName(text.data(), static_cast<uint32_t>(text.size()));
+    ASSERT_NE(found, 0);
+    EXPECT_STREQ(UnitSuffixText(found), suffix);
+    for (const std::string& near : {text.substr(0, text.size() - 1), text + "x", text + "s"}) {
+      if (near.empty()) continue;
+      EXPECT_EQ(UnitCodeFromName(near.data(), static_cast<uint32_t>(near.size())) != 0,
+                is_unit_text(near))
+          << near;
+    }
+  }
+}
+
 TEST(StyleTablesTest, UnitsAtRulesAndMediaFeatures) {
   EXPECT_EQ(UnitCodeFromName("PX", 2), 5);
   EXPECT_EQ(UnitCodeFromName("em", 2), 3);

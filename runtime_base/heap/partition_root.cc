@@ -207,11 +207,20 @@ PartitionPageMetadata* FindSpanWithRoom(PartitionRoot* root, PartitionBucket* bu
   return span;
 }
 
+// Optimization: a large direct mapping (a token buffer of a sheet of megabytes, a big vector) is
+// mostly filled front to back right after it is made; backed by huge pages it faults once per
+// 2 MiB instead of once per 4 KiB, and gives its memory back as quickly. A kernel without them
+// ignores the request. Below this size the rounding to 2 MiB would cost more than it saves.
+constexpr uint64_t kHugePageMappingSize = uint64_t{8} << 20;
+
 void* MapDirectly(PartitionRoot* root, uint64_t size) {
   if (size > kMaxDirectMappedSize) base::AbortOnMemoryExhaustion(size);
   uint64_t slot_size = RoundUp(size == 0 ? 1 : size, kSystemPageSize);
   uint64_t mapping_size = kPartitionPageSize + slot_size;
   uintptr_t start = MapAligned(mapping_size);
+  if (mapping_size >= kHugePageMappingSize) {
+    madvise(reinterpret_cast<void*>(start), mapping_size, MADV_HUGEPAGE);
+  }
   auto* header = reinterpret_cast<SuperPageHeader*>(start);
   header->root = root;
   header->mapping_size = mapping_size;

@@ -32,7 +32,13 @@ inline void* PartitionAllocate(PartitionRoot* root, uint64_t size, const char* t
     PartitionPageMetadata* span = bucket->active_span;
     slot = span->freelist_head;
     if (__builtin_expect(slot != nullptr, 1)) {
-      span->freelist_head = DecodeFreelistLink(slot);
+      void* next = DecodeFreelistLink(slot);
+      span->freelist_head = next;
+      // Optimization: slots that a collection freed in bulk lie on the free list in no useful
+      // order and are long out of the cache by the time they are handed out again; asking for
+      // the next one now lets its link arrive before the next allocation of this size reads it.
+      // Prefetching null does nothing.
+      __builtin_prefetch(next, 1);
       ++span->used_slots;
     } else {
       slot = PartitionAllocSlowPath(root, 0, size, bucket);

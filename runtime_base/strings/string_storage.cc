@@ -92,6 +92,8 @@ class InternTable {
 
   size_t size() const { return size_; }
 
+  void Prefetch(uint32_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
+
   // Calls `visit` with every record (the table must not change meanwhile).
   template <typename Visit>
   void ForEachRecord(Visit visit) const {
@@ -235,8 +237,7 @@ namespace {
 // Gives width to spans over outside 16-bit characters (a span names its width by its record).
 constinit const RefStringRecord g_outside_16bit_marker = {1, 0, kRefStringStatic};
 
-RefStringRecord* InternOutsideSpan(const RefStringSpan& span) {
-  uint32_t hash = PlainSpanHash(span);
+RefStringRecord* InternOutsideSpan(const RefStringSpan& span, uint32_t hash) {
   InternTable* table = CurrentInternTable(true);
   InternTable::Slot* slot = table->Lookup(span, hash);
   if (slot->record != nullptr) {
@@ -256,11 +257,22 @@ RefStringRecord* InternOutsideSpan(const RefStringSpan& span) {
 }  // namespace
 
 RefStringRecord* InternStringCharacters8(const uint8_t* characters, uint32_t length) {
-  return InternOutsideSpan(RefStringSpan{EmptyStringRecord(), characters, length});
+  RefStringSpan span{EmptyStringRecord(), characters, length};
+  return InternOutsideSpan(span, PlainSpanHash(span));
 }
 
+RefStringRecord* InternStringCharacters8WithHash(const uint8_t* characters, uint32_t length,
+                                                 uint32_t hash) {
+  KILN_DCHECK(hash == ComputePlainStringHash8(characters, length),
+              "the given hash is the text's plain hash");
+  return InternOutsideSpan(RefStringSpan{EmptyStringRecord(), characters, length}, hash);
+}
+
+void PrefetchInternedString(uint32_t hash) { CurrentInternTable(true)->Prefetch(hash); }
+
 RefStringRecord* InternStringCharacters16(const char16_t* characters, uint32_t length) {
-  return InternOutsideSpan(RefStringSpan{&g_outside_16bit_marker, characters, length});
+  RefStringSpan span{&g_outside_16bit_marker, characters, length};
+  return InternOutsideSpan(span, PlainSpanHash(span));
 }
 
 bool StringSpansEqual(const RefStringSpan& a, const RefStringSpan& b) {

@@ -51,6 +51,14 @@ RefStringRecord* InternStringRecord(RefStringRecord* record);
 // for the caller: a record is made only when the text is not interned yet.
 RefStringRecord* InternStringCharacters8(const uint8_t* characters, uint32_t length);
 RefStringRecord* InternStringCharacters16(const char16_t* characters, uint32_t length);
+// The same for 8-bit characters whose plain hash (ComputePlainStringHash8) the caller already
+// has, so that it is not computed again.
+RefStringRecord* InternStringCharacters8WithHash(const uint8_t* characters, uint32_t length,
+                                                 uint32_t hash);
+// Asks the processor to bring in the calling thread's intern table slot where a text of plain
+// hash `hash` is looked up first. A parser that knows which names it will intern soon calls this
+// ahead of time, so that the lookup does not wait on memory. A hint only: nothing changes.
+void PrefetchInternedString(uint32_t hash);
 
 // Equality by length and characters across widths.
 bool StringSpansEqual(const RefStringSpan& a, const RefStringSpan& b);

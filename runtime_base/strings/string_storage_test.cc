@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "runtime_base/strings/string_hasher.h"
+
 namespace runtime_base {
 namespace {
 
@@ -100,6 +102,30 @@ TEST(InternTableTest, RecordsOutliveTheirThreadsTableAsPlainRecords) {
   EXPECT_EQ(TextOf(kept), u"kept");
   EXPECT_NE(kept->CachedHash(), 0u);
   Release(kept);
+}
+
+// A caller that brings the plain hash finds the same record, whether the text was interned
+// before (with or without the hash) or is new; a prefetch changes nothing.
+TEST(InternTableTest, InterningWithAKnownHashFindsTheSameRecords) {
+  OnFreshThread([] {
+    const auto* old_text = reinterpret_cast<const uint8_t*>("old-name");
+    const auto* new_text = reinterpret_cast<const uint8_t*>("new-name");
+    RefStringRecord* old_record = InternStringCharacters8(old_text, 8);
+    uint32_t old_hash = ComputePlainStringHash8(old_text, 8);
+    uint32_t new_hash = ComputePlainStringHash8(new_text, 8);
+    PrefetchInternedString(old_hash);
+    PrefetchInternedString(new_hash);
+    EXPECT_EQ(InternedStringCountForCurrentThread(), 1u);
+    RefStringRecord* old_again = InternStringCharacters8WithHash(old_text, 8, old_hash);
+    EXPECT_EQ(old_again, old_record);
+    RefStringRecord* new_record = InternStringCharacters8WithHash(new_text, 8, new_hash);
+    EXPECT_TRUE(new_record->IsInterned());
+    EXPECT_EQ(new_record->CachedHash(), new_hash);
+    EXPECT_EQ(TextOf(new_record), u"new-name");
+    RefStringRecord* new_again = InternStringCharacters8(new_text, 8);
+    EXPECT_EQ(new_again, new_record);
+    for (RefStringRecord* record : {old_record, old_again, new_record, new_again}) Release(record);
+  });
 }
 
 TEST(InternTableTest, TextsOfBothWidthsShareTheirFirstRecord) {

@@ -200,6 +200,28 @@ void StyleSheetParser::ReportEmptyBody(const StyleToken* at) {
   recorder_->observer()->OnRuleBodyEnd(recorder_->OffsetOf(at));
 }
 
+namespace {
+
+// Optimization: the class and id names of a sheet's selectors are interned one by one, and in a
+// large sheet nearly every one is a different name whose intern table slot is not in the cache,
+// so each lookup waits on memory. Once a rule's block is found, the selectors of the rule after it
+// are the next tokens: their names' slots are requested here and arrive while this rule's
+// declarations are parsed. Only a hint: what is parsed does not change.
+void PrefetchSelectorNames(StyleTokenRange rest) {
+  constexpr int kMaxTokens = 32;
+  const StyleToken* token = rest.begin();
+  const StyleToken* end = rest.end() - token > kMaxTokens ? token + kMaxTokens : rest.end();
+  bool after_dot = false;
+  for (; token != end; ++token) {
+    StyleTokenType type = token->type();
+    if (type == kLeftBraceToken || type == kSemicolonToken) return;
+    if (type == kHashToken || (type == kIdentToken && after_dot)) token->PrefetchInternedText();
+    after_dot = token->IsDelimiter('.');
+  }
+}
+
+}  // namespace
+
 bool StyleSheetParser::ConsumeRuleList(StyleTokenRange range) {
   int32_t allowed = kAllowCharsetRules;
   bool first = true;
@@ -305,6 +327,7 @@ StyleRule* StyleSheetParser::ConsumeQualifiedRule(StyleTokenRange& range, int32_
   StyleTokenRange prelude = ConsumePrelude(range, kLeftBraceToken, kLeftBraceToken);
   if (range.AtEnd()) return nullptr;
   StyleTokenRange block = range.ConsumeBlock();
+  PrefetchSelectorNames(range);
   if (allowed <= kAllowRegularRules) return ConsumeStyleRule(prelude, block);
   if (allowed == kAllowKeyframeRules) return ConsumeKeyframeRule(prelude, block);
   return nullptr;

@@ -7,8 +7,16 @@
 #include "engine/css/cssom/style_serialization.h"
 #include "engine/css/style_tables.h"
 #include "engine/heap/string_accumulator.h"
+#include "runtime_base/strings/string_hasher.h"
+#include "runtime_base/strings/string_storage.h"
 
 namespace engine {
+
+void StyleToken::PrefetchInternedText() const {
+  if (!Is8Bit()) return;
+  if (text_hash == 0) text_hash = runtime_base::ComputePlainStringHash8(characters8(), length);
+  runtime_base::PrefetchInternedString(text_hash);
+}
 
 namespace {
 
@@ -99,6 +107,10 @@ RefString StyleToken::TextString() const {
 
 RefString StyleToken::InternedText() const {
   if (Is8Bit()) {
+    if (text_hash != 0) {
+      return RefString::Adopt(
+          runtime_base::InternStringCharacters8WithHash(characters8(), length, text_hash));
+    }
     return RefString::Adopt(runtime_base::InternStringCharacters8(characters8(), length));
   }
   // Note: a 16-bit text goes through a new string, which keeps its characters in 8 bits when they

@@ -1,7 +1,7 @@
 // StyleToken: one token of the style tokenizer (CSS Syntax Level 3), a 32-byte record copied by
 // value: a header word (type in bits 0..5, block kind in bits 6..7, and for numeric tokens the
 // integer bit 8, the written sign in bits 9..10 and the unit code in bits 11..17), a text-width
-// byte, the text length, the text pointer and an 8-byte payload.
+// byte, the text length, the text's cached plain hash, the text pointer and an 8-byte payload.
 //
 //   const StyleToken& token = range.Peek();
 //   if (token.type() == kIdentToken && token.KeywordId() == kKeywordAuto) ...
@@ -10,7 +10,8 @@
 //
 // Tokens do not own their text: it points into the tokenizer's input or into strings the
 // tokenizer keeps, so a token is valid while its StyleTokenizer lives. The cached keyword id of
-// identifier and function tokens is written on first lookup (a plain store; one thread).
+// identifier and function tokens is written on first lookup, and so is the plain hash of a text
+// that is interned or prefetched for interning (plain stores; one thread).
 
 #ifndef ENGINE_CSS_PARSER_STYLE_TOKEN_H_
 #define ENGINE_CSS_PARSER_STYLE_TOKEN_H_
@@ -72,6 +73,8 @@ struct StyleToken {
   uint32_t header = kEndOfFileToken;
   uint8_t text_width = 1;  // bit 0: the text is 8-bit
   uint32_t length = 0;
+  // The text's plain string hash once PrefetchInternedText computed it, else 0 (never a hash).
+  mutable uint32_t text_hash = 0;
   const void* characters = nullptr;
   union Payload {
     double number;
@@ -114,6 +117,9 @@ struct StyleToken {
   // The interned string of the token's text. An 8-bit text is looked up as it lies in the input,
   // so a name that is already interned costs no string record.
   RefString InternedText() const;
+  // Brings in the intern table slot InternedText will look at, for a parser that knows it will
+  // intern this token's text soon; 8-bit texts only (others are left alone). Caches the hash.
+  void PrefetchInternedText() const;
   RefStringSpan TextSpan(const RefStringRecord* record) const;
 };
 static_assert(sizeof(StyleToken) == 32, "a style token is 32 bytes");

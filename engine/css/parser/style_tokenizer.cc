@@ -14,14 +14,37 @@ namespace {
 
 constexpr char16_t kReplacementCharacter = 0xFFFD;
 
-bool IsAsciiLetter(uint32_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
-bool IsDigit(uint32_t c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(uint32_t c) { return IsDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
+constexpr bool IsAsciiLetter(uint32_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+constexpr bool IsDigit(uint32_t c) { return c >= '0' && c <= '9'; }
+constexpr bool IsHexDigit(uint32_t c) {
+  return IsDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
+}
 uint32_t HexValue(uint32_t c) { return IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
-bool IsNewline(uint32_t c) { return c == '\n' || c == '\f' || c == '\r'; }
-bool IsWhitespace(uint32_t c) { return c == ' ' || c == '\t' || IsNewline(c); }
-bool IsNameStart(uint32_t c) { return IsAsciiLetter(c) || c == '_' || c >= 0x80; }
-bool IsNameCodeUnit(uint32_t c) { return IsNameStart(c) || IsDigit(c) || c == '-'; }
+constexpr bool IsNewline(uint32_t c) { return c == '\n' || c == '\f' || c == '\r'; }
+constexpr bool IsWhitespace(uint32_t c) { return c == ' ' || c == '\t' || IsNewline(c); }
+constexpr bool IsNameStart(uint32_t c) { return IsAsciiLetter(c) || c == '_' || c >= 0x80; }
+constexpr bool IsNameCodeUnit(uint32_t c) { return IsNameStart(c) || IsDigit(c) || c == '-'; }
+
+// How the name scan treats a code unit below 128: part of the name, the end of it, or a unit
+// (backslash, NUL) that sends the name to the slow path. Units from 128 up are name units.
+constexpr uint8_t kNameScanEnd = 0;
+constexpr uint8_t kNameScanPart = 1;
+constexpr uint8_t kNameScanSlow = 2;
+constexpr auto kNameScanClasses = [] {
+  struct Table {
+    uint8_t classes[128] = {};
+  } table;
+  for (uint32_t c = 0; c < 128; ++c) {
+    if (IsNameCodeUnit(c)) table.classes[c] = kNameScanPart;
+  }
+  table.classes[0] = kNameScanSlow;
+  table.classes[static_cast<uint8_t>('\\')] = kNameScanSlow;
+  return table;
+}();
+inline uint8_t NameScanClassOf(uint32_t c) {
+  return c >= 128 ? kNameScanPart : kNameScanClasses.classes[c];
+}
+
 // Two code units form a valid escape (end of input counts as valid).
 bool IsValidEscape(uint32_t first, uint32_t second) { return first == '\\' && !IsNewline(second); }
 bool WouldStartIdentifier(uint32_t first, uint32_t second, uint32_t third) {
@@ -345,14 +368,17 @@ class StyleTokenizerCursor {
     uint64_t start = position_;
     if (!slow_paths_) {
       uint64_t end = position_;
+      // Optimization: one table read per unit decides between going on, ending the name and
+      // the slow path.
       while (end < length_) {
-        uint32_t c = text_[end];
-        if (c == '\\' || c == 0) break;
-        if (!IsNameCodeUnit(c)) {
-          position_ = end;
-          return Span(start, end);
+        uint8_t kind = NameScanClassOf(text_[end]);
+        if (kind == kNameScanPart) {
+          ++end;
+          continue;
         }
-        ++end;
+        if (kind == kNameScanSlow) break;
+        position_ = end;
+        return Span(start, end);
       }
       if (end >= length_) {
         position_ = end;

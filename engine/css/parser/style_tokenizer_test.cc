@@ -267,7 +267,8 @@ TEST(StyleTokenizerTest, ReusedTokenBuffersHoldOnlyTheirOwnTokens) {
 }
 
 // The interned text of a token is the record interning its text string gives, for input spans,
-// for names built from escapes, and in both widths.
+// for names built from escapes, and in both widths; also when the token's hash was cached by a
+// prefetch first, whether the text was interned before or not.
 TEST(StyleTokenizerTest, InternedTextIsTheTextsInternedRecord) {
   struct Case {
     std::u16string text;
@@ -288,7 +289,22 @@ TEST(StyleTokenizerTest, InternedTextIsTheTextsInternedRecord) {
     EXPECT_TRUE(interned.record()->IsInterned());
     EXPECT_EQ(interned.record(), token.TextString().ToInterned().record());
     EXPECT_EQ(interned.record(), token.InternedText().record());
+
+    StyleTokenizer again(input);
+    const StyleToken& prefetched = again.tokens()[0];
+    prefetched.PrefetchInternedText();
+    EXPECT_EQ(prefetched.text_hash != 0, prefetched.Is8Bit());
+    if (prefetched.Is8Bit()) {
+      EXPECT_EQ(prefetched.text_hash, interned.record()->CachedHash());
+    }
+    EXPECT_EQ(prefetched.InternedText().record(), interned.record());
   }
+  // A text first interned through a prefetched token.
+  StyleTokenizer fresh(StyleText("never-interned-before-this-line"));
+  fresh.tokens()[0].PrefetchInternedText();
+  RefString first = fresh.tokens()[0].InternedText();
+  EXPECT_TRUE(first.record()->IsInterned());
+  EXPECT_EQ(first.record(), fresh.tokens()[0].TextString().ToInterned().record());
 }
 
 }  // namespace

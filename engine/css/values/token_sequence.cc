@@ -64,12 +64,26 @@ void TokenSequenceData::CopyTokens(StyleTokenRange range) {
   }
   KILN_CHECK(total <= UINT32_MAX, "token texts longer than 2^32 - 1 characters");
   uint32_t length = static_cast<uint32_t>(total);
+  StyleToken* out = Tokens();
+  if (length == 0) {
+    // Optimization: tokens without text (numbers, punctuation, whitespace: the values of most
+    // custom properties of a generated sheet) are copied whole and need no backing string.
+    static const uint8_t kNoText[1] = {0};
+    for (const StyleToken* t = range.begin(); t != range.end(); ++t, ++out) {
+      StyleToken copy = *t;
+      if (HasText(t->type())) {
+        copy.text_width = 1;
+        copy.characters = kNoText;
+      }
+      new (out) StyleToken(copy);
+    }
+    return;
+  }
   uint8_t* characters8 = nullptr;
   char16_t* characters16 = nullptr;
   backing_ = RefString::Adopt(
       narrow ? runtime_base::MakeUninitializedStringRecord8(length, &characters8)
              : runtime_base::MakeUninitializedStringRecord16(length, &characters16));
-  StyleToken* out = Tokens();
   uint32_t offset = 0;
   for (const StyleToken* t = range.begin(); t != range.end(); ++t, ++out) {
     StyleToken copy = *t;

@@ -45,7 +45,7 @@ class TokenSequenceData {
   uint8_t syntax_flag() const { return syntax_flag_; }
   uint8_t second_flag() const { return second_flag_; }
   // The backing string every text token points into: the texts of the tokens one after another,
-  // 16-bit when any of them is.
+  // 16-bit when any of them is; null when no token has text.
   const RefString& backing() const { return backing_; }
 
   // The declarations the tokens write as one braced block, or null when they do not form one.

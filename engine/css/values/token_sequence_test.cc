@@ -36,6 +36,18 @@ TEST(TokenSequenceTest, TextsShareOneBackingString) {
   EXPECT_EQ(EscapeForDumpText(seq.data->Serialize()), "a bc");
 }
 
+// Tokens without text need no backing string (an empty string token has no characters to point
+// at either); their copies still equal the tokenizer's tokens and are written back as they were.
+TEST(TokenSequenceTest, TextlessTokensHaveNoBackingString) {
+  for (const char* text : {"1", " 0 ", "1.5, 2%", "\"\"", "(1 + [2])"}) {
+    SCOPED_TRACE(text);
+    Sequence seq(text);
+    EXPECT_TRUE(seq.data->backing().IsNull());
+    EXPECT_TRUE(TokenSequenceData::TokensEqual(seq.data->Range(), seq.tokenizer.Range()));
+    EXPECT_EQ(EscapeForDumpText(seq.data->Serialize()), EscapeForDumpText(StyleText(text)));
+  }
+}
+
 TEST(TokenSequenceTest, OneWideTextMakesEveryTextWide) {
   Sequence seq("a \xC4\x81x \"q\"");  // a, U+0101 x, a string
   const RefString& backing = seq.data->backing();
