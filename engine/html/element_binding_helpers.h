@@ -12,6 +12,7 @@
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
+#include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/bindings/core/wrapper_edge_visitor.h"
@@ -32,6 +33,24 @@ T* HolderOf(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return nullptr;
   }
   return static_cast<T*>(native);
+}
+
+// Makes `function`'s `prototype` (a named constructor such as Image or Option) the prototype of
+// the interface of `record` (HTMLImageElement, HTMLOptionElement), so that both name one kind of
+// object; read-only, not enumerable, not deletable.
+inline void ShareInterfacePrototype(v8::Local<v8::Context> context,
+                                    v8::Local<v8::Function> function,
+                                    const WrapperTypeRecord* record) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Function> element = CreateInterfaceObject(isolate, record);
+  v8::Local<v8::Value> prototype;
+  v8::Local<v8::String> key = v8::String::NewFromUtf8Literal(isolate, "prototype");
+  if (element.IsEmpty() || !element->Get(context, key).ToLocal(&prototype)) return;
+  (void)function
+      ->DefineOwnProperty(
+          context, key, prototype,
+          static_cast<v8::PropertyAttribute>(v8::ReadOnly | v8::DontEnum | v8::DontDelete))
+      .FromMaybe(false);
 }
 
 inline void ReturnString(const v8::FunctionCallbackInfo<v8::Value>& info, const RefString& text) {

@@ -765,17 +765,7 @@ v8::Local<v8::FunctionTemplate> OptionConstructorTemplate(v8::Isolate* isolate,
 void InstallOptionConstructorObject(v8::Local<v8::Context> context, const ScriptWorld&,
                                     v8::Local<v8::Object>, v8::Local<v8::Function> function,
                                     v8::Local<v8::FunctionTemplate>) {
-  v8::Isolate* isolate = context->GetIsolate();
-  v8::Local<v8::Function> element =
-      CreateInterfaceObject(isolate, &OptionElement::kWrapperTypeRecord);
-  v8::Local<v8::Value> prototype;
-  v8::Local<v8::String> key = v8::String::NewFromUtf8Literal(isolate, "prototype");
-  if (element.IsEmpty() || !element->Get(context, key).ToLocal(&prototype)) return;
-  (void)function
-      ->DefineOwnProperty(
-          context, key, prototype,
-          static_cast<v8::PropertyAttribute>(v8::ReadOnly | v8::DontEnum | v8::DontDelete))
-      .FromMaybe(false);
+  element_bindings::ShareInterfacePrototype(context, function, &OptionElement::kWrapperTypeRecord);
 }
 
 }  // namespace
