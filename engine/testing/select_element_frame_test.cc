@@ -157,6 +157,19 @@ TEST_F(SelectElementFrameTest, AFormListsItsSelectWhoseValidityScriptsRead) {
   EXPECT_EQ(Run("invalid"), "2");
 }
 
+// The readonly attribute bars only text controls from validation: a read-only select still
+// validates, while a read-only text input does not.
+TEST_F(SelectElementFrameTest, AReadOnlySelectStillValidates) {
+  Show(
+      "<!doctype html><select id=s required readonly><option value=''>Choose"
+      "<option value=t>Tea</select><input id=i required readonly>");
+  EXPECT_EQ(Run("[s.willValidate, s.checkValidity(), i.willValidate, i.checkValidity()].join()"),
+            "true,false,false,true");
+  EXPECT_EQ(Run("s.removeAttribute('readonly'); s.setAttribute('readonly', ''); s.willValidate"),
+            "true");
+  EXPECT_EQ(Run("s.disabled = true; s.willValidate"), "false");
+}
+
 TEST_F(SelectElementFrameTest, GrowingPastTheLimitWarnsAndChangesNothing) {
   Show(kFruit);
   const auto& console = frame_->window()->console_messages();
