@@ -264,9 +264,9 @@ SubpixelLength BoxLayoutNode::ResolveLogicalWidthFor(SizeKind kind, const Length
           LengthQuadEnd(style()->box().margins, WritingModeOf(), IsLeftToRight());
       const SubpixelLength fill = Max0(available - LengthMinimumValue(start_length, available) -
                                        LengthMinimumValue(end_length, available));
-      const bool shrinks = length.type() == LengthType::kFitContent ||
-                           (((IsFloating() && !TreatAsReplaced()) || IsInlineLevel()) &&
-                            IsBlockContainer());
+      const bool shrinks =
+          length.type() == LengthType::kFitContent ||
+          (((IsFloating() && !TreatAsReplaced()) || IsInlineLevel()) && IsBlockContainer());
       return shrinks ? ShrinkToFitLogicalWidth(fill) : fill;
     }
     case LengthType::kFillAvailable: {

@@ -262,9 +262,10 @@ TEST_F(FormControlsFrameTest, CheckedMatchesCheckedBoxesAndSelectedOptions) {
   EXPECT_EQ(Run(read), "31px,10px,31px,10px rgb(0, 0, 0) rgb(0, 128, 0)");
   // A checked text field matches once it becomes a checkbox.
   Run("t.type = 'checkbox';");
-  EXPECT_EQ(Run("getComputedStyle(t).width + ' ' + "
-                "Array.prototype.map.call(document.querySelectorAll(':checked'), (e) => e.id).join()"),
-            "31px c,r2,t,b");
+  EXPECT_EQ(
+      Run("getComputedStyle(t).width + ' ' + "
+          "Array.prototype.map.call(document.querySelectorAll(':checked'), (e) => e.id).join()"),
+      "31px c,r2,t,b");
 }
 
 }  // namespace

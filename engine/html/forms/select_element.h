@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "engine/html/form_controller.h"
-#include "engine/html/forms/stateful_form_control_element.h"
 #include "engine/html/forms/list_type_search.h"
+#include "engine/html/forms/stateful_form_control_element.h"
 
 namespace engine {
 
