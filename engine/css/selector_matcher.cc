@@ -316,6 +316,9 @@ bool PseudoClassMatches(const Selector& selector, const Element& element) {
     case kPseudoEnabled:
       return element.IsHtmlElement() &&
              static_cast<const HtmlElement&>(element).MatchesEnabledPseudoClass();
+    case kPseudoChecked:
+      return element.IsHtmlElement() &&
+             static_cast<const HtmlElement&>(element).MatchesCheckedPseudoClass();
     case kPseudoValid:
     case kPseudoInvalid: {
       if (!element.IsHtmlElement()) return false;

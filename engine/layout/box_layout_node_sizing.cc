@@ -255,16 +255,18 @@ SubpixelLength BoxLayoutNode::ResolveLogicalWidthFor(SizeKind kind, const Length
       return MaxPreferredLogicalWidth();
     case LengthType::kAuto:
     case LengthType::kFitContent: {
-      // The fill-available measure: the room the margins leave. A float, and any box asking
-      // for fit-content, shrinks to fit its content in it.
+      // The fill-available measure: the room the margins leave. A float, an inline-level block
+      // container (an inline-block, which counts as replaced for the line it sits on but sizes
+      // by its content), and any box asking for fit-content, shrink to fit their content in it.
       const Length& start_length =
           LengthQuadStart(style()->box().margins, WritingModeOf(), IsLeftToRight());
       const Length& end_length =
           LengthQuadEnd(style()->box().margins, WritingModeOf(), IsLeftToRight());
       const SubpixelLength fill = Max0(available - LengthMinimumValue(start_length, available) -
                                        LengthMinimumValue(end_length, available));
-      const bool shrinks = length.type() == LengthType::kFitContent ||
-                           (IsFloating() && !TreatAsReplaced() && IsBlockContainer());
+      const bool shrinks =
+          length.type() == LengthType::kFitContent ||
+          (((IsFloating() && !TreatAsReplaced()) || IsInlineLevel()) && IsBlockContainer());
       return shrinks ? ShrinkToFitLogicalWidth(fill) : fill;
     }
     case LengthType::kFillAvailable: {

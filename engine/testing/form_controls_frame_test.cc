@@ -1,6 +1,7 @@
 // Form controls in a shown page: what their behaviours report reaches the frame's console; a
 // disabled field set disables the controls inside it for the style sheets and the form lists
-// them; reportValidity on a control without a box tells the console its name.
+// them; reportValidity on a control without a box tells the console its name; :checked follows
+// checkedness and option selectedness.
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,31 @@ TEST_F(FormControlsFrameTest, ReportValidityWithoutABoxFiresOneInvalidEventAndLo
   EXPECT_EQ(console.back().source, kConsoleSourceRendering);
   EXPECT_EQ(console.back().level, kConsoleLevelError);
   EXPECT_NE(console.back().text.find("'surname'"), std::string::npos) << console.back().text;
+}
+
+// :checked matches checked checkboxes and radio buttons and selected options, and follows a
+// script's changes: the style computed before a change is recomputed after it.
+TEST_F(FormControlsFrameTest, CheckedMatchesCheckedBoxesAndSelectedOptions) {
+  ShowPage(
+      "<!doctype html><style>input { width: 10px } input:checked { width: 31px }"
+      "option:checked { color: rgb(0, 128, 0) }</style>"
+      "<input id=c type=checkbox><input id=r1 type=radio name=g checked>"
+      "<input id=r2 type=radio name=g><input id=t checked>"
+      "<select id=s><option id=a>A<option id=b>B</select>");
+  view_->RunFullLifecycle();
+  const char* read =
+      "[c, r1, r2, t].map((e) => getComputedStyle(e).width).join() + ' ' +"
+      "[a, b].map((e) => getComputedStyle(e).color).join(' ')";
+  EXPECT_EQ(Run(read), "10px,31px,10px,10px rgb(0, 128, 0) rgb(0, 0, 0)");
+  Run("c.checked = true; r2.checked = true; s.selectedIndex = 1;");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run(read), "31px,10px,31px,10px rgb(0, 0, 0) rgb(0, 128, 0)");
+  // A checked text field matches once it becomes a checkbox.
+  Run("t.type = 'checkbox';");
+  EXPECT_EQ(
+      Run("getComputedStyle(t).width + ' ' + "
+          "Array.prototype.map.call(document.querySelectorAll(':checked'), (e) => e.id).join()"),
+      "31px c,r2,t,b");
 }
 
 }  // namespace

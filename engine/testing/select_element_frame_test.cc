@@ -157,6 +157,39 @@ TEST_F(SelectElementFrameTest, AFormListsItsSelectWhoseValidityScriptsRead) {
   EXPECT_EQ(Run("invalid"), "2");
 }
 
+// The readonly attribute bars only text controls from validation: a read-only select still
+// validates, while a read-only text input does not.
+TEST_F(SelectElementFrameTest, AReadOnlySelectStillValidates) {
+  Show(
+      "<!doctype html><select id=s required readonly><option value=''>Choose"
+      "<option value=t>Tea</select><input id=i required readonly>");
+  EXPECT_EQ(Run("[s.willValidate, s.checkValidity(), i.willValidate, i.checkValidity()].join()"),
+            "true,false,false,true");
+  EXPECT_EQ(Run("s.removeAttribute('readonly'); s.setAttribute('readonly', ''); s.willValidate"),
+            "true");
+  EXPECT_EQ(Run("s.disabled = true; s.willValidate"), "false");
+}
+
+// A form is invalid while any control it lists is: a select without a choice inside a field set
+// counts as much as an input. reportValidity fires the same events and moves the focus to the
+// first invalid control whose event went unhandled.
+TEST_F(SelectElementFrameTest, AFormChecksItsSelectsAndTheControlsOfItsFieldSets) {
+  Show(
+      "<!doctype html><form id=f><input id=i name=n value=x required>"
+      "<fieldset id=fs><select id=s required><option value=''>Choose<option value=t>Tea"
+      "</select></fieldset></form>");
+  EXPECT_EQ(Run("var seen = []; for (const c of [i, s, fs]) c.addEventListener('invalid', "
+                "() => seen.push(c.id)); [f.checkValidity(), seen.join()].join()"),
+            "false,s");
+  EXPECT_EQ(Run("seen = []; [f.reportValidity(), seen.join()].join()"), "false,s");
+  EXPECT_EQ(Run("s.value = 't'; seen = []; [f.checkValidity(), f.reportValidity(), seen.length]"
+                ".join()"),
+            "true,true,0");
+  EXPECT_EQ(Run("s.value = ''; i.value = ''; seen = []; [f.reportValidity(), seen.join(), "
+                "document.activeElement === i].join()"),
+            "false,i,s,true");
+}
+
 TEST_F(SelectElementFrameTest, GrowingPastTheLimitWarnsAndChangesNothing) {
   Show(kFruit);
   const auto& console = frame_->window()->console_messages();

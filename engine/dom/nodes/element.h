@@ -801,6 +801,8 @@ class HtmlElement : public Element {
   // its own) its parent element's style is editable. :read-only is the negation.
   virtual bool MatchesReadWritePseudoClass() const;
   bool MatchesReadOnlyPseudoClass() const { return !MatchesReadWritePseudoClass(); }
+  // The :checked test: checked checkboxes and radio buttons, selected options (none here).
+  virtual bool MatchesCheckedPseudoClass() const { return false; }
   // The :enabled test: form controls that can be disabled and are not (none here).
   virtual bool MatchesEnabledPseudoClass() const { return false; }
   // Which of :valid and :invalid the element matches (kNoValidityPseudoClass: neither, as for

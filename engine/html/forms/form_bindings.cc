@@ -524,20 +524,38 @@ void FormLengthGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
 }
 
-// checkValidity on a form: every control is checked (each invalid one gets its event); true when
-// none is invalid.
-void FormCheckValidityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  FormElement* form = HolderOf<FormElement>(info);
-  if (form == nullptr) return;
+// Checks every control of the form that validates (each invalid one gets its `invalid` event);
+// true when none is invalid. The invalid controls whose event was not cancelled are appended to
+// `unhandled` when it is given.
+bool CheckFormValidity(FormElement* form, std::vector<FormControlElement*>* unhandled) {
   FormControlsCollection* controls = ElementsOf(form);
   bool valid = true;
   // Note: the controls are read from the live list one at a time, so that an invalid listener
   // that removes a control leaves nothing behind that a collection could free; a control it
   // removes is then not checked.
   for (uint32_t i = 0; i < controls->Length(); ++i) {
-    if (auto* input = dynamic_cast<InputElement*>(controls->Item(i))) {
-      valid = CheckControlValidity(*input) && valid;
+    if (auto* control = dynamic_cast<FormControlElement*>(controls->Item(i))) {
+      valid = control->CheckValidity(unhandled, kCheckValidityDispatchInvalidEvent) && valid;
     }
+  }
+  return valid;
+}
+
+void FormCheckValidityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (FormElement* form = HolderOf<FormElement>(info)) {
+    info.GetReturnValue().Set(CheckFormValidity(form, nullptr));
+  }
+}
+
+// reportValidity on a form: as checkValidity; then the first unhandled invalid control that can
+// take the focus shows its message, and those before it that cannot are named on the console.
+void FormReportValidityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  FormElement* form = HolderOf<FormElement>(info);
+  if (form == nullptr) return;
+  std::vector<FormControlElement*> unhandled;
+  bool valid = CheckFormValidity(form, &unhandled);
+  for (FormControlElement* control : unhandled) {
+    if (control->ReportInvalidity()) break;
   }
   info.GetReturnValue().Set(valid);
 }
@@ -549,7 +567,7 @@ const MemberEntry kFormAccessors[] = {
 
 const MethodEntry kFormMethods[] = {
     {"checkValidity", &FormCheckValidityMethod, 0, kMethod},
-    {"reportValidity", &FormCheckValidityMethod, 0, kMethod},
+    {"reportValidity", &FormReportValidityMethod, 0, kMethod},
 };
 
 // form[name]: the control of that name or id (a RadioNodeList for several), else the one the

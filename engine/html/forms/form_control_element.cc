@@ -254,12 +254,16 @@ void FormControlElement::SetAutofilled(bool autofilled) {
 
 // Validity. ---------------------------------------------------------------------------------------
 
-bool FormControlElement::RecalcWillValidate() const {
+bool FormControlElement::IsOutsideDataList() const {
   if (data_list_ancestor_state_ == kAncestorStateUnknown) {
     data_list_ancestor_state_ =
         NearestDataListAncestor(this) != nullptr ? kInsideDataList : kNotInsideDataList;
   }
-  return data_list_ancestor_state_ == kNotInsideDataList && !IsDisabledOrReadOnly();
+  return data_list_ancestor_state_ == kNotInsideDataList;
+}
+
+bool FormControlElement::RecalcWillValidate() const {
+  return IsOutsideDataList() && !IsDisabledOrReadOnly();
 }
 
 bool FormControlElement::WillValidate() const {
@@ -340,13 +344,18 @@ bool FormControlElement::ReportValidity() {
   std::vector<FormControlElement*> unhandled;
   bool valid = CheckValidity(&unhandled, kCheckValidityDispatchInvalidEvent);
   if (valid || unhandled.empty()) return valid;
+  ReportInvalidity();
+  return false;
+}
+
+bool FormControlElement::ReportInvalidity() {
   Document* document = this->document();
   if (document == nullptr) return false;
   document->RunStyleUpdateForPendingSheets();
   document->UpdateStyleAndLayoutForNode(this);
   if (IsConnected() && CanReceiveFocus()) {
     ShowValidationMessage();
-    return false;
+    return true;
   }
   if (document->frame() != nullptr) {
     ConsoleMessage message;

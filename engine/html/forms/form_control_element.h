@@ -120,6 +120,8 @@ class FormControlElement : public HtmlElement, public FormAssociation {
   bool WillValidate() const override;
   // Recomputes whether the control validates; a change marks the validity dirty.
   void SetNeedsWillValidateCheck() const;
+  // Whether no data list holds the control (computed once, then cached until it moves).
+  bool IsOutsideDataList() const;
   // The cached validity, recomputed while the dirty bit is set.
   bool IsValidElement() const;
   // Sets the validity-dirty bit and, once per dirty period, schedules the validity pseudo-class
@@ -139,6 +141,9 @@ class FormControlElement : public HtmlElement, public FormAssociation {
   // CheckValidity with events; an invalid control that can take the focus shows its message,
   // one that cannot is reported on the console by name.
   bool ReportValidity();
+  // Reports an invalid control whose `invalid` event went unhandled: one that can take the focus
+  // shows its message (true); one that cannot is named on the console (false).
+  bool ReportInvalidity();
   void ShowValidationMessage();
   void UpdateVisibleValidationMessage() const;
   bool IsValidationMessageVisible() const;

@@ -35,6 +35,11 @@ int64_t LengthLimit(const InputElement& element, const QualifiedName* name) {
   return value;
 }
 
+const InternedString& CheckboxTypeKeyword() {
+  static const InternedString* const kCheckbox = new InternedString("checkbox");
+  return *kCheckbox;
+}
+
 const InternedString& RadioTypeKeyword() {
   static const InternedString* const kRadio = new InternedString("radio");
   return *kRadio;
@@ -65,10 +70,15 @@ void InputElement::UpdateType() {
       InputBehavior::CanonicalTypeName(GetStoredAttribute(GetFormNames().type_attr));
   if (keyword == type_keyword_) return;
   bool was_labelable = IsLabelable();
+  bool was_checkable = IsCheckable();
   type_keyword_ = keyword;
   behavior_ = InputBehaviorRegistry::Get().Create(keyword, *this);
   if (was_labelable != IsLabelable() && document() != nullptr) {
     InvalidateLabelsNodeLists(*document());
+  }
+  // A checked input that gains or loses the checked state's meaning changes its :checked.
+  if (checked_ && was_checkable != IsCheckable()) {
+    SchedulePseudoStateInvalidation(*this, kCheckedPseudoState);
   }
   // FIXME: the value-mode change steps come with the element's own work.
   RebuildShadowSubtree();
@@ -144,6 +154,7 @@ void InputElement::SetChecked(bool checked) {
   if (checked_ == checked) return;
   checked_ = checked;
   if (radio_group_ != nullptr) radio_group_->UpdateCheckedState(this);
+  SchedulePseudoStateInvalidation(*this, kCheckedPseudoState);
 }
 
 void InputElement::SetCheckedFromScript(bool checked) {
@@ -170,6 +181,12 @@ bool InputElement::MatchesReadWritePseudoClass() const {
 }
 
 bool InputElement::IsRadioButton() const { return type_keyword_ == RadioTypeKeyword(); }
+
+bool InputElement::IsCheckable() const {
+  return IsRadioButton() || type_keyword_ == CheckboxTypeKeyword();
+}
+
+bool InputElement::MatchesCheckedPseudoClass() const { return IsCheckable() && checked(); }
 
 InputElement* InputElement::CheckedRadioButtonForGroup() const {
   if (checked()) return const_cast<InputElement*>(this);

@@ -87,6 +87,10 @@ class InputElement : public StatefulFormControlElement {
 
   // Whether the type is the radio button.
   bool IsRadioButton() const;
+  // Whether the type is the checkbox or the radio button (the types with a checked state).
+  bool IsCheckable() const;
+  // A checkable input matches :checked while checked.
+  bool MatchesCheckedPseudoClass() const override;
   // The group the element is a member of: null unless it is a radio button with a non-empty name
   // and either a form owner (the form's group of that name) or a connected tree (its tree
   // scope's).

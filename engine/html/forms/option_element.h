@@ -73,6 +73,8 @@ class OptionElement final : public HtmlElement {
   RefString Text() const { return StripAndSimplifyHtmlWhiteSpace(CollectText()); }
 
   bool Selected() const { return selected_; }
+  // A selected option matches :checked.
+  bool MatchesCheckedPseudoClass() const override { return selected_; }
   // Sets the selectedness and tells the owner select (nothing when unchanged).
   void SetSelected(bool selected);
   // Only the selectedness, with its pseudo-class and the select's selected-options list.

@@ -84,7 +84,7 @@ SelectElement* SelectElement::Create(Document& document) {
 }
 
 SelectElement::SelectElement(Document* document)
-    : FormControlElement(GetSelectNames().select_tag, document) {
+    : StatefulFormControlElement(GetSelectNames().select_tag, document) {
   SetFlag(kNodeHasOwnStyleHooks);
 }
 
@@ -103,7 +103,7 @@ void SelectElement::Trace(GcTracer* tracer) const {
   tracer->TraceMember(selected_options_);
   tracer->TraceMember(label_);
   tracer->TraceMember(list_part_);
-  FormControlElement::Trace(tracer);
+  StatefulFormControlElement::Trace(tracer);
 }
 
 Element* SelectElement::CreateBareClone() {
@@ -308,7 +308,7 @@ void SelectElement::OnAttributeChanged(const AttributeChange& change) {
   }
   // The autocomplete attribute is the saved-state machinery's; nothing here follows it.
   if (change.name == names.autocomplete_attr) return;
-  FormControlElement::OnAttributeChanged(change);
+  StatefulFormControlElement::OnAttributeChanged(change);
 }
 
 void SelectElement::ParseSizeAttribute(const AttributeChange& change) {
@@ -349,17 +349,17 @@ void SelectElement::ParseMultipleAttribute(const AttributeChange& change) {
 bool SelectElement::IsPresentationAttribute(const QualifiedName* name) const {
   // The form controls do not map align.
   if (name == GetSelectNames().align_attr) return false;
-  return FormControlElement::IsPresentationAttribute(name);
+  return StatefulFormControlElement::IsPresentationAttribute(name);
 }
 
 bool SelectElement::IsDisabledFormControl() const {
-  return FormControlElement::IsDisabledFormControl();
+  return StatefulFormControlElement::IsDisabledFormControl();
 }
 
 // Hooks. ------------------------------------------------------------------------------------------
 
 void SelectElement::FinishParsingChildren() {
-  FormControlElement::FinishParsingChildren();
+  StatefulFormControlElement::FinishParsingChildren();
   if (UsesMenuList()) return;
   ScrollToOption(SelectedOption());
   Document* document = this->document();
@@ -371,7 +371,7 @@ void SelectElement::FinishParsingChildren() {
 
 void SelectElement::FireFocusEvent(Element* related, InputDeviceCapabilities* capabilities) {
   if (UsesMenuList()) SaveLastSelection();
-  FormControlElement::FireFocusEvent(related, capabilities);
+  StatefulFormControlElement::FireFocusEvent(related, capabilities);
 }
 
 void SelectElement::FireBlurEvent(Element* related, InputDeviceCapabilities* capabilities) {
@@ -381,16 +381,16 @@ void SelectElement::FireBlurEvent(Element* related, InputDeviceCapabilities* cap
   if (UsesMenuList()) MenuListOnChange();
   last_on_change_selection_.clear();
   if (popup_is_visible_) HidePopup();
-  FormControlElement::FireBlurEvent(related, capabilities);
+  StatefulFormControlElement::FireBlurEvent(related, capabilities);
 }
 
 void SelectElement::DidRecalcStyle(int32_t change) {
-  FormControlElement::DidRecalcStyle(change);
+  StatefulFormControlElement::DidRecalcStyle(change);
   if (popup_is_visible_ && popup_ != nullptr) popup_->Update(kSelectPopupUpdateStyle);
 }
 
 void SelectElement::DetachLayoutNode(const LayoutAttachContext& context, LayoutWalkList* below) {
-  FormControlElement::DetachLayoutNode(context, below);
+  StatefulFormControlElement::DetachLayoutNode(context, below);
   if (popup_ != nullptr) popup_->DisconnectClient();
   popup_is_visible_ = false;
   popup_ = nullptr;

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "engine/html/form_controller.h"
-#include "engine/html/forms/form_control_element.h"
 #include "engine/html/forms/list_type_search.h"
+#include "engine/html/forms/stateful_form_control_element.h"
 
 namespace engine {
 
@@ -56,7 +56,7 @@ inline constexpr const char* kSelectSetLengthWarning =
 
 enum class DefaultSelectionMode { kFull, kStopAtFirstEnabled };
 
-class SelectElement final : public FormControlElement {
+class SelectElement final : public StatefulFormControlElement {
  public:
   // HTMLSelectElement (select_element_bindings.cc).
   static const WrapperTypeRecord kWrapperTypeRecord;
@@ -145,13 +145,15 @@ class SelectElement final : public FormControlElement {
   // Validity.
   bool HasPlaceholderLabelOption() const;
   bool ValueMissing() const override;
+  // Not inside a data list and not disabled: the readonly attribute bars only text controls.
+  bool RecalcWillValidate() const override;
   RefString ValidationMessage() const;
   RefString ValidationMessageUnlessNoValidate() const;
 
   // Form participation.
   void AppendToFormData(FormData* form_data) const;
-  FormControlState SaveFormControlState() const;
-  void RestoreFormControlState(const FormControlState& state);
+  FormControlState SaveFormControlState() const override;
+  void RestoreFormControlState(const FormControlState& state) override;
   int32_t SearchOptionsForValue(const RefString& value, uint32_t from, uint32_t to) const;
 
   // Input. -------------------------------------------------------------------------------------

@@ -146,7 +146,7 @@ void SelectElement::DefaultEventHandler(Event* event) {
       return;
     }
   }
-  FormControlElement::DefaultEventHandler(event);
+  StatefulFormControlElement::DefaultEventHandler(event);
 }
 
 void SelectElement::FocusForInput() { Focus(FocusRequest{0, kFocusTypeNone, nullptr}); }

@@ -514,6 +514,10 @@ bool SelectElement::HasPlaceholderLabelOption() const {
   return first != nullptr && first->Value().IsEmpty();
 }
 
+bool SelectElement::RecalcWillValidate() const {
+  return IsOutsideDataList() && !IsDisabledFormControl();
+}
+
 bool SelectElement::ValueMissing() const {
   if (!WillValidate() || GetStoredAttribute(GetFormNames().required_attr).IsNull()) return false;
   int32_t index = SelectedIndex();

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/dom/collections/element_collection.h"
 #include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/html/form_controller.h"
 #include "engine/html/forms/form_data.h"
+#include "engine/html/forms/form_element.h"
 #include "engine/html/forms/form_element_classes.h"
 #include "engine/html/forms/option_element.h"
 #include "engine/html/forms/option_group_element.h"
@@ -440,6 +444,46 @@ TEST_F(SelectElementTest, FormDataAndSavedStatesHoldTheSelectedOptions) {
   AddOption(single, "c");
   single->RestoreFormControlState(FormControlState({Str("c"), Str("1"), Str("tea")}));
   EXPECT_EQ(Selected(single), "c");
+}
+
+// A connected select registers with the document's form controller (one in a shadow tree does
+// not), and its choice comes back through the controller to the select built again: a select
+// without a form owner at its own end of parsing, one in a form when the form finishes.
+TEST_F(SelectElementTest, TheFormControllerSavesAndRestoresTheChoice) {
+  FormController* controller = EnsureFormController(*document());
+  auto build = [&]() {
+    Element* root = Append(Root(), NewElement("div"));
+    SelectElement* alone = Append(root, NewSelect({{"name", "drink"}}));
+    AddOption(alone, "tea");
+    AddOption(alone, "milk");
+    FormElement* form = Append(root, NewForm({{"action", "/send"}}));
+    SelectElement* owned = Append(form, NewSelect({{"name", "food"}, {"multiple", ""}}));
+    for (const char* text : {"a", "b", "c"}) AddOption(owned, text);
+    return std::make_tuple(root, alone, form, owned);
+  };
+  auto [first_root, first_alone, first_form, first_owned] = build();
+  EXPECT_TRUE(controller->IsRegistered(first_alone));
+  EXPECT_TRUE(controller->IsRegistered(first_owned));
+  first_alone->SetSelectedIndex(1);
+  first_owned->Item(0)->SetSelected(true);
+  first_owned->Item(2)->SetSelected(true);
+  FormStateVector saved = controller->FormElementsState();
+  Root()->RemoveChild(first_root, &errors_);
+  EXPECT_FALSE(controller->IsRegistered(first_alone));
+
+  controller->SetStateToRestore(saved);
+  auto [root, alone, form, owned] = build();
+  alone->FinishParsingChildren();
+  owned->FinishParsingChildren();
+  EXPECT_EQ(Selected(alone), "milk");
+  EXPECT_EQ(Selected(owned), "");
+  form->FinishParsingChildren();
+  EXPECT_EQ(Selected(owned), "a,c");
+
+  Element* host = Append(Root(), NewElement("div"));
+  ShadowRoot* shadow = host->AttachShadow(Str("open"), false, false, &errors_);
+  ASSERT_NE(shadow, nullptr);
+  EXPECT_FALSE(controller->IsRegistered(Append(shadow, NewSelect())));
 }
 
 TEST_F(SelectElementTest, AClonedSelectKeepsItsModeAndSelection) {
