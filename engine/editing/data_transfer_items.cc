@@ -126,6 +126,7 @@ void InstallList(v8::Isolate* isolate, const ScriptWorld& world,
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                 kListMethods, std::size(kListMethods));
   t->InstanceTemplate()->SetHandler(v8::IndexedPropertyHandlerConfiguration(&IndexedGetter));
+  InstallListIteration(isolate, t, ListIteration::kIteratorOnly);
 }
 
 void InstallItem(v8::Isolate* isolate, const ScriptWorld& world,

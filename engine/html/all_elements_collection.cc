@@ -60,6 +60,7 @@ void InstallFixedElementList(v8::Isolate* isolate, const ScriptWorld&,
                         v8::ReadOnly);
   instance->Set(MemberName(isolate, "item"), v8::FunctionTemplate::New(isolate, &ListItem));
   instance->SetHandler(v8::IndexedPropertyHandlerConfiguration(&ListIndexedGetter));
+  InstallListIteration(isolate, t, ListIteration::kValueIterable);
 }
 
 void CollectionLength(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {

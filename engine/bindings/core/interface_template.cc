@@ -311,4 +311,20 @@ v8::Local<v8::Function> CreateInterfaceObject(v8::Isolate* isolate,
   return data->InterfaceObject(context, record, state->world());
 }
 
+void InstallListIteration(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate> interface_template,
+                          ListIteration iteration) {
+  v8::Local<v8::ObjectTemplate> prototype = interface_template->PrototypeTemplate();
+  prototype->SetIntrinsicDataProperty(v8::Symbol::GetIterator(isolate), v8::kArrayProto_values,
+                                      v8::DontEnum);
+  if (iteration != ListIteration::kValueIterable) return;
+  prototype->SetIntrinsicDataProperty(v8::String::NewFromUtf8Literal(isolate, "entries"),
+                                      v8::kArrayProto_entries);
+  prototype->SetIntrinsicDataProperty(v8::String::NewFromUtf8Literal(isolate, "forEach"),
+                                      v8::kArrayProto_forEach);
+  prototype->SetIntrinsicDataProperty(v8::String::NewFromUtf8Literal(isolate, "keys"),
+                                      v8::kArrayProto_keys);
+  prototype->SetIntrinsicDataProperty(v8::String::NewFromUtf8Literal(isolate, "values"),
+                                      v8::kArrayProto_values);
+}
+
 }  // namespace engine

@@ -155,6 +155,15 @@ v8::Local<v8::String> MemberName(v8::Isolate* isolate, const char* name);
 v8::Local<v8::Function> CreateInterfaceObject(v8::Isolate* isolate,
                                               const WrapperTypeRecord* record);
 
+// How a list interface with an indexed getter and a length iterates: every such interface's
+// objects are iterable (`for (const node of list)`, spread), its iterator the script engine's own
+// array values function, which reads the length and the indexed properties as an array's would;
+// an interface declared iterable over its values (NodeList, DOMTokenList) also has forEach,
+// entries, keys and values, the engine's array functions of those names.
+enum class ListIteration { kIteratorOnly, kValueIterable };
+void InstallListIteration(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate> interface_template,
+                          ListIteration iteration);
+
 }  // namespace engine
 
 #endif  // ENGINE_BINDINGS_CORE_INTERFACE_TEMPLATE_H_

@@ -191,6 +191,7 @@ void Install(v8::Isolate* isolate, const ScriptWorld& world, v8::Local<v8::Funct
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                 kMethods, std::size(kMethods));
   t->InstanceTemplate()->SetHandler(v8::IndexedPropertyHandlerConfiguration(&IndexedGetter));
+  InstallListIteration(isolate, t, ListIteration::kIteratorOnly);
   t->InstanceTemplate()->SetHandler(v8::NamedPropertyHandlerConfiguration(
       &NamedGetter, &NamedSetter, &NamedQuery, nullptr, &NamedEnumerator, {},
       static_cast<v8::PropertyHandlerFlags>(

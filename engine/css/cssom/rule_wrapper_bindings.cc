@@ -358,6 +358,7 @@ void InstallRule(v8::Isolate* isolate, const ScriptWorld& world,
   if (kKind.indexed_getter != nullptr) {
     t->InstanceTemplate()->SetHandler(
         v8::IndexedPropertyHandlerConfiguration(kKind.indexed_getter));
+    InstallListIteration(isolate, t, ListIteration::kIteratorOnly);
   }
 }
 

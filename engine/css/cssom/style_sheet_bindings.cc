@@ -242,6 +242,7 @@ void InstallRuleList(v8::Isolate* isolate, const ScriptWorld& world,
                 kRuleListMethods, std::size(kRuleListMethods));
   t->InstanceTemplate()->SetHandler(
       v8::IndexedPropertyHandlerConfiguration(&RuleListIndexedGetter));
+  InstallListIteration(isolate, t, ListIteration::kIteratorOnly);
 }
 
 v8::Local<v8::FunctionTemplate> RuleListTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
@@ -322,6 +323,7 @@ void InstallMediaList(v8::Isolate* isolate, const ScriptWorld& world,
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                 kMediaMethods, std::size(kMediaMethods));
   t->InstanceTemplate()->SetHandler(v8::IndexedPropertyHandlerConfiguration(&MediaIndexedGetter));
+  InstallListIteration(isolate, t, ListIteration::kIteratorOnly);
 }
 
 v8::Local<v8::FunctionTemplate> MediaListTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
@@ -379,6 +381,7 @@ void InstallSheetList(v8::Isolate* isolate, const ScriptWorld& world,
                 kSheetListMethods, std::size(kSheetListMethods));
   t->InstanceTemplate()->SetHandler(
       v8::IndexedPropertyHandlerConfiguration(&SheetListIndexedGetter));
+  InstallListIteration(isolate, t, ListIteration::kIteratorOnly);
   t->InstanceTemplate()->SetHandler(v8::NamedPropertyHandlerConfiguration(
       &SheetListNamedGetter, nullptr, nullptr, nullptr, nullptr, {},
       static_cast<v8::PropertyHandlerFlags>(

@@ -273,6 +273,7 @@ void InstallTransform(v8::Isolate* isolate, const ScriptWorld& world,
                    kTransformAccessors, &TransformConstructor, 1);
   t->InstanceTemplate()->SetHandler(
       v8::IndexedPropertyHandlerConfiguration(&TransformIndexedGetter));
+  InstallListIteration(isolate, t, ListIteration::kValueIterable);
 }
 
 v8::Local<v8::FunctionTemplate> TransformTemplate(v8::Isolate* isolate, const ScriptWorld& world) {

@@ -107,6 +107,7 @@ void InstallUnparsed(v8::Isolate* isolate, const ScriptWorld& world,
   DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                   kUnparsedAccessors, std::size(kUnparsedAccessors));
   t->InstanceTemplate()->SetHandler(v8::IndexedPropertyHandlerConfiguration(&IndexedGetter));
+  InstallListIteration(isolate, t, ListIteration::kValueIterable);
 }
 
 v8::Local<v8::FunctionTemplate> UnparsedTemplate(v8::Isolate* isolate, const ScriptWorld& world) {

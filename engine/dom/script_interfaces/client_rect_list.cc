@@ -73,6 +73,7 @@ void InstallList(v8::Isolate* isolate, const ScriptWorld& world,
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                 kMethods, std::size(kMethods));
   t->InstanceTemplate()->SetHandler(v8::IndexedPropertyHandlerConfiguration(&IndexedGetter));
+  InstallListIteration(isolate, t, ListIteration::kIteratorOnly);
 }
 
 v8::Local<v8::FunctionTemplate> ListTemplate(v8::Isolate* isolate, const ScriptWorld& world) {

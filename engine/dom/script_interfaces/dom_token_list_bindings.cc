@@ -155,6 +155,7 @@ void InstallTokenList(v8::Isolate* isolate, const ScriptWorld& world,
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                 kMethods, std::size(kMethods));
   t->InstanceTemplate()->SetHandler(v8::IndexedPropertyHandlerConfiguration(&IndexedGetter));
+  InstallListIteration(isolate, t, ListIteration::kValueIterable);
 }
 
 v8::Local<v8::FunctionTemplate> TokenListTemplate(v8::Isolate* isolate, const ScriptWorld& world) {

@@ -152,6 +152,7 @@ void InstallMap(v8::Isolate* isolate, const ScriptWorld& world, v8::Local<v8::Fu
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                 kMethods, std::size(kMethods));
   t->InstanceTemplate()->SetHandler(v8::IndexedPropertyHandlerConfiguration(&IndexedGetter));
+  InstallListIteration(isolate, t, ListIteration::kIteratorOnly);
 }
 
 v8::Local<v8::FunctionTemplate> MapTemplate(v8::Isolate* isolate, const ScriptWorld& world) {

@@ -2289,6 +2289,7 @@ void InstallNodeList(v8::Isolate* isolate, const ScriptWorld& world,
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                 kListMethods, std::size(kListMethods));
   t->InstanceTemplate()->SetHandler(v8::IndexedPropertyHandlerConfiguration(&ListIndexedGetter));
+  InstallListIteration(isolate, t, ListIteration::kValueIterable);
 }
 
 v8::Local<v8::FunctionTemplate> NodeListTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
@@ -2305,6 +2306,7 @@ void InstallHtmlCollection(v8::Isolate* isolate, const ScriptWorld& world,
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                 kCollectionMethods, std::size(kCollectionMethods));
   t->InstanceTemplate()->SetHandler(v8::IndexedPropertyHandlerConfiguration(&ListIndexedGetter));
+  InstallListIteration(isolate, t, ListIteration::kIteratorOnly);
   t->InstanceTemplate()->SetHandler(v8::NamedPropertyHandlerConfiguration(
       &CollectionNamedGetter, nullptr, nullptr, nullptr, nullptr, {},
       static_cast<v8::PropertyHandlerFlags>(

@@ -609,6 +609,7 @@ void InstallFormElement(v8::Isolate* isolate, const ScriptWorld& world,
                         v8::Local<v8::FunctionTemplate> t) {
   InstallHtmlElementInterface(isolate, world, t, "HTMLFormElement", kFormAccessors, kFormMethods);
   t->InstanceTemplate()->SetHandler(v8::IndexedPropertyHandlerConfiguration(&FormIndexedGetter));
+  InstallListIteration(isolate, t, ListIteration::kIteratorOnly);
   t->InstanceTemplate()->SetHandler(v8::NamedPropertyHandlerConfiguration(
       &FormNamedGetter, nullptr, nullptr, nullptr, nullptr, {},
       static_cast<v8::PropertyHandlerFlags>(
@@ -709,6 +710,7 @@ void InstallFormControlsCollection(v8::Isolate* isolate, const ScriptWorld& worl
                 kControlsMethods, std::size(kControlsMethods));
   t->InstanceTemplate()->SetHandler(
       v8::IndexedPropertyHandlerConfiguration(&ListIndexedGetter<FormControlsCollection>));
+  InstallListIteration(isolate, t, ListIteration::kIteratorOnly);
 }
 
 v8::Local<v8::FunctionTemplate> FormControlsCollectionTemplate(v8::Isolate* isolate,
@@ -766,6 +768,7 @@ void InstallRadioNodeList(v8::Isolate* isolate, const ScriptWorld& world,
                 kRadioMethods, std::size(kRadioMethods));
   t->InstanceTemplate()->SetHandler(
       v8::IndexedPropertyHandlerConfiguration(&ListIndexedGetter<RadioNodeList>));
+  InstallListIteration(isolate, t, ListIteration::kValueIterable);
 }
 
 v8::Local<v8::FunctionTemplate> RadioNodeListTemplate(v8::Isolate* isolate,

@@ -467,6 +467,7 @@ void InstallSelectElement(v8::Isolate* isolate, const ScriptWorld& world,
   InstallElementInterface(isolate, world, t, "HTMLSelectElement", kSelectAccessors, kSelectMethods);
   t->InstanceTemplate()->SetHandler(
       v8::IndexedPropertyHandlerConfiguration(&IndexedGetter, &IndexedSetter));
+  InstallListIteration(isolate, t, ListIteration::kIteratorOnly);
 }
 
 v8::Local<v8::FunctionTemplate> SelectElementTemplate(v8::Isolate* isolate,
@@ -701,6 +702,7 @@ void InstallOptionsCollection(v8::Isolate* isolate, const ScriptWorld& world,
                 kCollectionMethods, std::size(kCollectionMethods));
   t->InstanceTemplate()->SetHandler(
       v8::IndexedPropertyHandlerConfiguration(&IndexedGetter, &IndexedSetter));
+  InstallListIteration(isolate, t, ListIteration::kIteratorOnly);
 }
 
 v8::Local<v8::FunctionTemplate> OptionsCollectionTemplate(v8::Isolate* isolate,
