@@ -44,6 +44,9 @@ TEST_F(WindowInterfaceObjectsTest, NodesEventsAndErrorsAreInstancesOfTheWindowsI
   } cases[] = {
       {"document instanceof Document && document instanceof Node", "true"},
       {"document.createElement('div') instanceof Element", "true"},
+      {"[document.getElementsByTagName('*') instanceof HTMLCollection, document.forms instanceof"
+       " HTMLCollection, document.childNodes instanceof NodeList].join()",
+       "true,true,true"},
       {"document.createTextNode('x') instanceof Text", "true"},
       {"document.createTextNode('x') instanceof CharacterData", "true"},
       {"document.createAttribute('a') instanceof Attr", "true"},

@@ -29,6 +29,8 @@ class NodeSequence : public WrappableObject {
 // HTMLCollection (the element collections).
 const WrapperTypeRecord& NodeListWrapperRecord();
 const WrapperTypeRecord& HtmlCollectionWrapperRecord();
+// HTMLCollection's record itself, which also puts its interface object on the window.
+extern const WrapperTypeRecord kHtmlCollectionRecord;
 
 }  // namespace engine
 

@@ -2385,12 +2385,11 @@ const WrapperTypeRecord ChildrenNodeList::kWrapperTypeRecord = {
 
 const WrapperTypeRecord& NodeListWrapperRecord() { return ChildrenNodeList::kWrapperTypeRecord; }
 
-const WrapperTypeRecord& HtmlCollectionWrapperRecord() {
-  static const WrapperTypeRecord record = {
-      kEngineOwnedWrapperTag, &HtmlCollectionTemplate,  nullptr, nullptr, nullptr,
-      "HTMLCollection",       kWrapperClassIdOther << 1};
-  return record;
-}
+const WrapperTypeRecord kHtmlCollectionRecord = {
+    kEngineOwnedWrapperTag, &HtmlCollectionTemplate,  nullptr, nullptr, nullptr,
+    "HTMLCollection",       kWrapperClassIdOther << 1};
+
+const WrapperTypeRecord& HtmlCollectionWrapperRecord() { return kHtmlCollectionRecord; }
 
 void SetDocumentMembersInstaller(DocumentMembersInstaller installer) {
   g_document_members_installer = installer;
