@@ -12,12 +12,15 @@
 
 #include "base/callback/bind.h"
 #include "engine/css/cssom/document_media_matcher.h"
+#include "engine/dom/names/console_message.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/parser/byte_stream_text_decoder.h"
 #include "engine/frame/frame_paint_controller.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
+#include "engine/html/image_candidate.h"
 #include "engine/html/image_element.h"
+#include "engine/html/window_object.h"
 #include "engine/testing/rendered_frame_fixture.h"
 #include "gfx2d/bitmap.h"
 #include "gfx2d/display_list.h"
@@ -496,6 +499,23 @@ TEST_F(ImageSourceSetFrameTest, WidthDescriptorsPickByTheSizesWidth) {
   Run("wide.sizes = '10px'");
   runner_->RunUntilIdle();
   EXPECT_EQ(Run("wide.currentSrc"), "https://a.example/large.png");
+}
+
+TEST_F(ImageSourceSetFrameTest, RefusedCandidatesAreReportedOnTheConsoleAndSkipped) {
+  files_["https://a.example/ok.png"] = SolidPng(1, 1, 0xFF000000);
+  ShowAtScale(1, "<!doctype html><img id=i srcset=\"bad.png 1x 2x, ok.png 1x\">");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("i.currentSrc"), "https://a.example/ok.png");
+  std::vector<std::string> errors;
+  for (const ConsoleMessage& message : frame_->window()->console_messages()) {
+    if (message.level == kConsoleLevelError && message.source == kConsoleSourceOther) {
+      errors.push_back(message.text);
+    }
+  }
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[0].find("multiple 'x' descriptors"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[1].find("bad.png"), std::string::npos) << errors[1];
+  EXPECT_EQ(frame_->document()->FeatureUseCount(kSrcsetDroppedCandidateFeature), 1);
 }
 
 }  // namespace
