@@ -4,9 +4,10 @@
 //   ImageBitmap* bitmap = ImageBitmap::Create(image, /*premultiplied=*/true, crop, options);
 //   PromiseHandle promise = ResolveImageBitmapPromise(state, bitmap);        // null: rejected
 //
-// Note: this ImageBitmap is a stand-in until the image-bitmap issue brings the full interface
-// (the sources' own bitmap creation, resizing, orientation, transfer and close); it does the
-// least real thing: it holds an image, cropped as asked, and its width and height. The image is
+// Note: this ImageBitmap is a stand-in: the issue that brings createImageBitmap to scripts
+// replaces it with the full ImageBitmap interface (the sources' own bitmap creation, resizing,
+// orientation, transfer and close). It does the least real thing: it holds an image, cropped as
+// asked, and answers its width and height. The image is
 // marked with the alpha mode its pixels are in; reading a pixel goes through that mark.
 // Lives on the collected heap of its context's thread; the image is shared and immutable.
 
