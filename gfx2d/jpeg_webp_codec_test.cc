@@ -115,6 +115,22 @@ TEST(WebpCodecTest, LosslessAndLossyRoundTrips) {
   ExpectNear(decoded.GetColor(3, 3), 0xff204080, 6);
 }
 
+TEST(WebpCodecTest, StraightAlphaIsKeptWhenAskedFor) {
+  Bitmap translucent;
+  ASSERT_TRUE(translucent.Allocate(ImageInfo::MakeN32Premul(2, 2)));
+  translucent.EraseColor(0x80FF0000);
+  std::vector<uint8_t> webp;
+  ASSERT_TRUE(EncodeWebp(translucent, -1, &webp));
+  Bitmap straight;
+  ASSERT_TRUE(DecodeWebp(webp.data(), webp.size(), AlphaType::kUnpremul, &straight));
+  EXPECT_EQ(straight.alpha_type(), AlphaType::kUnpremul);
+  EXPECT_EQ(straight.GetRow32(1)[1], 0x80FF0000u);
+  Bitmap premultiplied;
+  ASSERT_TRUE(DecodeWebp(webp.data(), webp.size(), &premultiplied));
+  EXPECT_TRUE(premultiplied.IsPremultiplied());
+  EXPECT_EQ(premultiplied.GetRow32(1)[1], 0x80800000u);
+}
+
 TEST(JpegAndWebpCodecTest, RefuseWhatIsNoImage) {
   std::vector<uint8_t> jpeg, webp;
   ASSERT_TRUE(EncodeJpeg(MakeFlat(8, 8, 0xff000000), 80, &jpeg));

@@ -101,6 +101,10 @@ bool ReadUnpremultipliedBgra(const Bitmap& bitmap, std::vector<uint8_t>* out) {
 }
 
 bool DecodePng(const void* data, size_t size, Bitmap* out) {
+  return DecodePng(data, size, AlphaType::kPremul, out);
+}
+
+bool DecodePng(const void* data, size_t size, AlphaType alpha_type, Bitmap* out) {
   if (data == nullptr || size == 0) return false;
   png_image image;
   memset(&image, 0, sizeof(image));
@@ -132,7 +136,11 @@ bool DecodePng(const void* data, size_t size, Bitmap* out) {
                                                   nullptr) != 0;
   png_image_free(&image);
   if (!read) return false;
-  PremultiplyRows(&bitmap);
+  if (alpha_type == AlphaType::kUnpremul) {
+    bitmap.SetAlphaType(AlphaType::kUnpremul);
+  } else {
+    PremultiplyRows(&bitmap);
+  }
   *out = std::move(bitmap);
   return true;
 }

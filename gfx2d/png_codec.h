@@ -5,7 +5,7 @@
 //   std::vector<uint8_t> png;
 //   gfx2d::EncodePng(bitmap, &png);
 //
-// Decoding gives a premultiplied bitmap in the native 32-bit layout (kN32ColorType), whatever the
+// Decoding gives (unless straight alpha is asked for) a premultiplied bitmap in the native 32-bit layout (kN32ColorType), whatever the
 // file's own format (palette, grey, 16-bit channels, interlacing and transparency chunks are all
 // expanded; samples without gamma or colour information are sRGB at any depth, others are
 // converted to it);
@@ -29,6 +29,9 @@ namespace gfx2d {
 
 // True and `out` replaced when `data` holds a whole PNG image; false leaves `out` untouched.
 bool DecodePng(const void* data, size_t size, Bitmap* out);
+// The same with the alpha handling asked for: AlphaType::kUnpremul keeps the file's straight
+// alpha (and marks the bitmap so), any other type premultiplies.
+bool DecodePng(const void* data, size_t size, AlphaType alpha_type, Bitmap* out);
 
 // True and `out` replaced with the file's bytes; false for a null bitmap or an encoder failure,
 // with `out` untouched.

@@ -45,6 +45,33 @@ TEST(PngCodecTest, RoundTripKeepsPixels) {
   }
 }
 
+TEST(PngCodecTest, StraightAlphaIsKeptWhenAskedFor) {
+  // Half-transparent red, and an opaque pixel beside it.
+  Bitmap bitmap;
+  ASSERT_TRUE(bitmap.Allocate(ImageInfo::MakeN32Premul(2, 1)));
+  bitmap.EraseColor(0x80FF0000);
+  bitmap.GetRow32(0)[1] = 0xFF00FF00;
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(EncodePng(bitmap, &png));
+  const struct {
+    AlphaType asked;
+    AlphaType marked;
+    uint32_t translucent;
+  } cases[] = {
+      {AlphaType::kUnpremul, AlphaType::kUnpremul, 0x80FF0000},
+      {AlphaType::kPremul, AlphaType::kPremul, 0x80800000},
+      {AlphaType::kUnknown, AlphaType::kPremul, 0x80800000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.asked));
+    Bitmap decoded;
+    ASSERT_TRUE(DecodePng(png.data(), png.size(), c.asked, &decoded));
+    EXPECT_EQ(decoded.alpha_type(), c.marked);
+    EXPECT_EQ(decoded.GetRow32(0)[0], c.translucent);
+    EXPECT_EQ(decoded.GetRow32(0)[1], 0xFF00FF00u);
+  }
+}
+
 TEST(PngCodecTest, OtherColorTypesEncode) {
   Bitmap source = MakeGradient(5, 5, true);
   Bitmap rgba;

@@ -8,6 +8,10 @@
 namespace gfx2d {
 
 bool DecodeWebp(const void* data, size_t size, Bitmap* out) {
+  return DecodeWebp(data, size, AlphaType::kPremul, out);
+}
+
+bool DecodeWebp(const void* data, size_t size, AlphaType alpha_type, Bitmap* out) {
   if (data == nullptr || size == 0) return false;
   const auto* bytes = static_cast<const uint8_t*>(data);
   int width = 0;
@@ -20,9 +24,13 @@ bool DecodeWebp(const void* data, size_t size, Bitmap* out) {
                          static_cast<int>(bitmap.row_bytes())) == nullptr) {
     return false;
   }
-  for (int32_t y = 0; y < bitmap.height(); ++y) {
-    uint32_t* row = bitmap.GetRow32(y);
-    for (int32_t x = 0; x < bitmap.width(); ++x) row[x] = PremultiplyColor(row[x]);
+  if (alpha_type == AlphaType::kUnpremul) {
+    bitmap.SetAlphaType(AlphaType::kUnpremul);
+  } else {
+    for (int32_t y = 0; y < bitmap.height(); ++y) {
+      uint32_t* row = bitmap.GetRow32(y);
+      for (int32_t x = 0; x < bitmap.width(); ++x) row[x] = PremultiplyColor(row[x]);
+    }
   }
   *out = std::move(bitmap);
   return true;

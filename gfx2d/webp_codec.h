@@ -24,6 +24,9 @@ namespace gfx2d {
 
 // True and `out` replaced for a whole WebP image; false leaves `out` untouched.
 bool DecodeWebp(const void* data, size_t size, Bitmap* out);
+// The same with the alpha handling asked for: AlphaType::kUnpremul keeps straight alpha (and
+// marks the bitmap so), any other type premultiplies.
+bool DecodeWebp(const void* data, size_t size, AlphaType alpha_type, Bitmap* out);
 
 // True and `out` replaced with the file's bytes; false for a null or empty bitmap or an encoder
 // failure, with `out` untouched.

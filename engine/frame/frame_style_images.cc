@@ -10,6 +10,7 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
+#include "engine/html/image_candidate.h"
 #include "gfx2d/bitmap.h"
 #include "runtime_base/loader/cross_origin_fetch.h"
 #include "runtime_base/media/image_decoding.h"
@@ -93,6 +94,14 @@ class FrameStyleImageFetcher final : public StyleImageFetcher {
   }
   bool HasFetcher(Document& document) override { return FrameOf(document) != nullptr; }
 
+  // Whether a fetch of `url` for `document` has its image loaded and still shared.
+  bool HasLoadedImage(Document& document, const std::string& url) const {
+    auto found = fetches_.find(Key{&document, url, kNoCrossOrigin});
+    if (found == fetches_.end() || found->second.document.Get() != &document) return false;
+    StyleImageContent* content = found->second.content.Get();
+    return content != nullptr && content->LoadingState() == StyleImageContent::kLoaded;
+  }
+
  private:
   using Key = std::tuple<const Document*, std::string, int32_t>;
   struct Fetch {
@@ -127,12 +136,20 @@ FrameStyleImageFetcher& StyleImages() {
   return *fetcher;
 }
 
+bool IsImageInMemoryCache(Document& document, const std::string& url) {
+  return StyleImages().HasLoadedImage(document, url);
+}
+
 }  // namespace
 
-void InstallFrameStyleImages() { SetStyleImageFetcher(&StyleImages()); }
+void InstallFrameStyleImages() {
+  SetStyleImageFetcher(&StyleImages());
+  SetImageMemoryCacheQuery(&IsImageInMemoryCache);
+}
 
 void UninstallFrameStyleImages() {
   if (GetStyleImageFetcher() == &StyleImages()) SetStyleImageFetcher(nullptr);
+  SetImageMemoryCacheQuery(nullptr);
 }
 
 }  // namespace engine

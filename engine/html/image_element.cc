@@ -28,6 +28,7 @@
 #include "engine/html/html_dimension.h"
 #include "engine/html/html_names.h"
 #include "engine/html/link_element.h"
+#include "engine/html/source_size_list.h"
 #include "runtime_base/style/computed_style.h"
 
 namespace engine {
@@ -361,13 +362,13 @@ int32_t ImageElement::Height() {
 int32_t ImageElement::NaturalWidth() const {
   const gfx2d::ISize size = image_loader_->ImageSize();
   if (!(image_device_pixel_ratio_ > 0)) return size.width;
-  return static_cast<int32_t>(static_cast<float>(size.width) / image_device_pixel_ratio_);
+  return static_cast<int32_t>(static_cast<float>(size.width) * image_device_pixel_ratio_);
 }
 
 int32_t ImageElement::NaturalHeight() const {
   const gfx2d::ISize size = image_loader_->ImageSize();
   if (!(image_device_pixel_ratio_ > 0)) return size.height;
-  return static_cast<int32_t>(static_cast<float>(size.height) / image_device_pixel_ratio_);
+  return static_cast<int32_t>(static_cast<float>(size.height) * image_device_pixel_ratio_);
 }
 
 namespace {
@@ -400,9 +401,9 @@ void ImageElement::SelectSourceUrl(int32_t update_behavior) {
   ImageCandidate candidate = FindBestFitImageFromPictureParent();
   if (!candidate.HasUrl()) {
     const float source_size = SourceSize(*this);
-    candidate = BestFitSourceForImageAttributes(GetStoredAttribute(GetHtmlNames().src_attr),
-                                                GetStoredAttribute(Names().srcset),
-                                                document->DevicePixelRatio(), source_size);
+    candidate = BestFitSourceForImageAttributes(
+        GetStoredAttribute(GetHtmlNames().src_attr), GetStoredAttribute(Names().srcset),
+        document->DevicePixelRatio(), source_size, document);
   }
   SetBestFitUrlAndDprFromCandidate(candidate);
   image_loader_->UpdateFromElement(update_behavior, referrer_policy_);
@@ -460,7 +461,7 @@ ImageCandidate ImageElement::FindBestFitImageFromPictureParent() {
     }
     const float source_size = SourceSize(*source);
     ImageCandidate candidate = BestFitSourceForSrcset(
-        srcset, document != nullptr ? document->DevicePixelRatio() : 1.0f, source_size);
+        srcset, document != nullptr ? document->DevicePixelRatio() : 1.0f, source_size, document);
     if (!candidate.HasUrl()) continue;
     picture_source_ = source;
     return candidate;
@@ -470,11 +471,15 @@ ImageCandidate ImageElement::FindBestFitImageFromPictureParent() {
 
 float ImageElement::SourceSize(Element& element) {
   Document* document = element.document();
-  if (element.HasAttribute(Names().sizes) && document != nullptr) {
+  if (document == nullptr) return kDefaultSourceSize;
+  if (element.HasAttribute(Names().sizes)) {
     document->CountFeatureUse(kSizesAttributeFeature);
+    float size = 0;
+    if (ParseSourceSizeList(*document, element.GetStoredAttribute(Names().sizes), &size)) {
+      return size;
+    }
   }
-  // FIXME: the sizes attribute is not parsed yet: every source is as wide as the default.
-  return kDefaultSourceSize;
+  return DefaultSourceSize(*document, kDefaultSourceSize);
 }
 
 void ImageElement::SetBestFitUrlAndDprFromCandidate(const ImageCandidate& candidate) {

@@ -111,7 +111,8 @@ class ImageElement final : public HtmlElement, public TrackedObjectMixin {
   void SetBestFitUrlAndDprFromCandidate(const ImageCandidate& candidate);
   void ForceReload();
   // The width `element` (the image or a picture source) is shown at, for choosing by width
-  // descriptors; counts the sizes attribute when present.
+  // descriptors: the matching entry of its sizes attribute (which is counted when present), else
+  // the viewport's width, else (no viewport) kDefaultSourceSize.
   static float SourceSize(Element& element);
   static constexpr float kDefaultSourceSize = 800;
 

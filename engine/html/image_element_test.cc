@@ -321,7 +321,8 @@ TEST_F(ImageElementTest, SourceSetDescriptorsCountAndDecideViewportDependence) {
     bool viewport_dependent;
     float ratio;
   } cases[] = {
-      {"b.png 300w", kSourceSetWidthFeature, true, 1.0f},
+      // Without a viewport the source size is the default 800: 300w is a density of 0.375.
+      {"b.png 300w", kSourceSetWidthFeature, true, 800.0f / 300.0f},
       {"c.png 2x", kSourceSetDensityFeature, false, 0.5f},
       {"d.png", kSourceSetDensityFeature, false, 1.0f},
   };

@@ -107,8 +107,10 @@ runtime_base::SubpixelPair ImageLayoutBox::IntrinsicSize() const {
       image_element_ != nullptr ? image_element_->image_device_pixel_ratio() : 1.0f;
   const float ratio = pixel_ratio > 0 ? pixel_ratio : 1.0f;
   const float zoom = style()->EffectiveZoom() > 0 ? style()->EffectiveZoom() : 1.0f;
-  const float natural_width = static_cast<float>(image_->width()) / ratio * zoom;
-  const float natural_height = static_cast<float>(image_->height()) / ratio * zoom;
+  // The element's ratio is one over the density of the file it chose: a 2x file of 4 pixels is
+  // 2 CSS pixels wide.
+  const float natural_width = static_cast<float>(image_->width()) * ratio * zoom;
+  const float natural_height = static_cast<float>(image_->height()) * ratio * zoom;
   float width = natural_width;
   float height = natural_height;
   if (natural_width > 0 && natural_height > 0 && IsHorizontal()) {

@@ -12,17 +12,23 @@
 
 #include "base/callback/bind.h"
 #include "engine/css/cssom/document_media_matcher.h"
+#include "engine/dom/names/console_message.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/parser/byte_stream_text_decoder.h"
 #include "engine/frame/frame_paint_controller.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
+#include "engine/html/image_candidate.h"
 #include "engine/html/image_element.h"
+#include "engine/html/window_object.h"
 #include "engine/testing/rendered_frame_fixture.h"
 #include "gfx2d/bitmap.h"
 #include "gfx2d/display_list.h"
 #include "gfx2d/png_codec.h"
 #include "gfx2d/raster_canvas.h"
 #include "runtime_base/loader/cross_origin_fetch.h"
+#include "runtime_base/text/text_encoding.h"
+#include "runtime_base/url/security_origin.h"
 
 namespace engine {
 namespace {
@@ -56,6 +62,16 @@ class ImageElementFrameTest : public RenderedFrameTest {
   // showing `html` in a view of 20 x 10.
   void Show(const std::string& html) {
     frame_ = NewFrame("https", "a.example");
+    InstallFetcher();
+    ShowPage(html);
+    view_->Resize({20, 10});
+    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+    view_->RunFullLifecycle();
+  }
+
+  // Makes the frame's fetches answer from `files_` (a missing URL fails), each on a task of its
+  // own.
+  void InstallFetcher() {
     frame_->set_script_response_fetcher(
         [this](const std::string& url, runtime_base::FetchCorsMode, ScriptResponseCallback done) {
           requests_.push_back(url);
@@ -72,10 +88,6 @@ class ImageElementFrameTest : public RenderedFrameTest {
                                       },
                                       std::move(done), ok, ok ? found->second : std::string()));
         });
-    ShowPage(html);
-    view_->Resize({20, 10});
-    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
-    view_->RunFullLifecycle();
   }
 
   // The colour of (x, y) in the view's painted picture (0xAARRGGBB).
@@ -419,6 +431,91 @@ TEST_F(ImageElementFrameTest, TheImageConstructorMakesImagesOfTheWindowsDocument
       "image.src = 'b.png'");
   runner_->RunUntilIdle();
   EXPECT_EQ(Run("[image.complete, image.naturalWidth, window.done].join()"), "true,5,5");
+}
+
+// Source sets in a running page: the candidate fitting the frame's device scale, or the width
+// the sizes attribute gives, is the one fetched and the one currentSrc names.
+class ImageSourceSetFrameTest : public ImageElementFrameTest {
+ protected:
+  // Shows `html` as a page process does: the frame at the device scale, and the document live in
+  // a view of 300 x 200 before the parser starts, so its images choose while they are parsed.
+  void ShowAtScale(float scale, const std::string& html) {
+    frame_ = NewFrame("https", "a.example");
+    frame_->set_device_scale_factor(scale);
+    InstallFetcher();
+    auto decoder = std::make_unique<ByteStreamTextDecoder>(
+        "text/html", runtime_base::Utf8Encoding(), kDetectNoContentDetection, "https://a.example/");
+    decoder->SetEncoding(runtime_base::Utf8Encoding(), kEncodingFromCaller);
+    frame_->LoadHtmlBytes("https://a.example/",
+                          runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+                          std::move(decoder), html, nullptr, [this](Document* document) {
+                            view_ = std::make_unique<FrameView>(frame_, document);
+                            view_->Resize({300, 200});
+                            document->Initialize();
+                          });
+    runner_->RunUntilIdle();
+    view_->RunFullLifecycle();
+  }
+};
+
+TEST_F(ImageSourceSetFrameTest, ThePagesImageLoadsTheCandidateOfItsDeviceScale) {
+  files_["https://a.example/a.png"] = SolidPng(2, 2, 0xFF0000FF);
+  files_["https://a.example/b.png"] = SolidPng(4, 4, 0xFFFF0000);
+  ShowAtScale(1.5f,
+              "<!doctype html><style>body{margin:0} img{display:block}</style>"
+              "<img id=i src=a.png srcset=\"a.png 1x, b.png 2x\">");
+  // 1.5 lies above the geometric mean of 1 and 2 (about 1.41): the 2x candidate.
+  EXPECT_EQ(requests_, std::vector<std::string>{"https://a.example/b.png"});
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("i.currentSrc"), "https://a.example/b.png");
+  // Its four pixels make an image of 2 x 2 CSS pixels at density 2, and its box has that size.
+  EXPECT_EQ(Run("i.naturalWidth + 'x' + i.naturalHeight"), "2x2");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run("i.width + 'x' + i.height"), "2x2");
+}
+
+TEST_F(ImageSourceSetFrameTest, WidthDescriptorsPickByTheSizesWidth) {
+  files_["https://a.example/small.png"] = SolidPng(10, 1, 0xFF0000FF);
+  files_["https://a.example/large.png"] = SolidPng(40, 1, 0xFFFF0000);
+  ShowAtScale(1,
+              "<!doctype html><img id=narrow sizes=10px srcset=\"small.png 10w, large.png 40w\">"
+              "<img id=wide sizes=\"(min-width: 100000px) 10px, 40px\" "
+              "srcset=\"small.png 10w, large.png 40w\">"
+              "<img id=em sizes=\"2.5em\" srcset=\"small.png 10w, large.png 40w\">");
+  runner_->RunUntilIdle();
+  // 10 CSS pixels wide: densities 1 and 4, ratio 1 takes the small one.
+  EXPECT_EQ(Run("narrow.currentSrc"), "https://a.example/small.png");
+  // The first entry does not match: 40 pixels, densities 0.25 and 1.
+  EXPECT_EQ(Run("wide.currentSrc"), "https://a.example/large.png");
+  // 2.5em of the default 16px font: 40 pixels.
+  EXPECT_EQ(Run("em.currentSrc"), "https://a.example/large.png");
+  // The chosen width candidate is shown at the sizes width.
+  EXPECT_EQ(Run("wide.naturalWidth"), "40");
+  // Changing sizes chooses again.
+  Run("narrow.sizes = '40px'");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("narrow.currentSrc"), "https://a.example/large.png");
+  // Narrower now, but the larger file is in the memory cache already: it stays.
+  Run("wide.sizes = '10px'");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("wide.currentSrc"), "https://a.example/large.png");
+}
+
+TEST_F(ImageSourceSetFrameTest, RefusedCandidatesAreReportedOnTheConsoleAndSkipped) {
+  files_["https://a.example/ok.png"] = SolidPng(1, 1, 0xFF000000);
+  ShowAtScale(1, "<!doctype html><img id=i srcset=\"bad.png 1x 2x, ok.png 1x\">");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("i.currentSrc"), "https://a.example/ok.png");
+  std::vector<std::string> errors;
+  for (const ConsoleMessage& message : frame_->window()->console_messages()) {
+    if (message.level == kConsoleLevelError && message.source == kConsoleSourceOther) {
+      errors.push_back(message.text);
+    }
+  }
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[0].find("multiple 'x' descriptors"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[1].find("bad.png"), std::string::npos) << errors[1];
+  EXPECT_EQ(frame_->document()->FeatureUseCount(kSrcsetDroppedCandidateFeature), 1);
 }
 
 }  // namespace

@@ -13,6 +13,12 @@ bool DecodeImageBytes(const void* data, size_t size, gfx2d::Bitmap* out) {
          gfx2d::DecodeWebp(data, size, out);
 }
 
+bool DecodeImageBytes(const void* data, size_t size, gfx2d::AlphaType alpha_type,
+                      gfx2d::Bitmap* out) {
+  return gfx2d::DecodePng(data, size, alpha_type, out) || gfx2d::DecodeJpeg(data, size, out) ||
+         gfx2d::DecodeWebp(data, size, alpha_type, out);
+}
+
 ImageValue ImageFromPngBytes(const void* data, size_t size) {
   gfx2d::Bitmap bitmap;
   if (!gfx2d::DecodePng(data, size, &bitmap)) return ImageValue();

@@ -5,8 +5,8 @@
 //   runtime_base::ImageValue image = runtime_base::ImageFromPngBytes(png.data(), png.size());
 //   win::HICON icon = runtime_base::CreateIconFromBitmap(image.GetBitmap());  // caller destroys
 //
-// Decoded bitmaps are premultiplied native 32-bit. Bytes are outside input: what does not decode
-// is a false answer or an empty image. Any thread.
+// Decoded bitmaps are native 32-bit, premultiplied unless straight alpha is asked for. Bytes are
+// outside input: what does not decode is a false answer or an empty image. Any thread.
 
 #ifndef RUNTIME_BASE_MEDIA_IMAGE_DECODING_H_
 #define RUNTIME_BASE_MEDIA_IMAGE_DECODING_H_
@@ -21,6 +21,11 @@ namespace runtime_base {
 
 // PNG first, then JPEG, then WebP; `out` is untouched when none decodes.
 bool DecodeImageBytes(const void* data, size_t size, gfx2d::Bitmap* out);
+// The same with the alpha handling asked for: gfx2d::AlphaType::kUnpremul gives straight alpha
+// (an opaque format stays opaque), any other type premultiplied pixels. The bitmap's alpha type
+// says which it holds.
+bool DecodeImageBytes(const void* data, size_t size, gfx2d::AlphaType alpha_type,
+                      gfx2d::Bitmap* out);
 
 // An image of the decoded bytes at scale 1; empty when they are not of that format.
 ImageValue ImageFromPngBytes(const void* data, size_t size);

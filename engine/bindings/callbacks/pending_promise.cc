@@ -99,6 +99,14 @@ void PendingPromise::Settle(WrappableObject* value, State state) {
   });
 }
 
+void PendingPromise::SettleWithScriptValue(const ContextualScriptValue& value, State state) {
+  SettleWith(state, [&value](v8::Isolate* isolate, v8::Local<v8::Context>) -> v8::Local<v8::Value> {
+    v8::Local<v8::Value> local = value.ToLocal(isolate);
+    if (local.IsEmpty()) return v8::Undefined(isolate);
+    return local;
+  });
+}
+
 void PendingPromise::ResolveWithList(const std::vector<WrappableObject*>& values) {
   SettleWith(kToBeResolved, [&values](v8::Isolate* isolate, v8::Local<v8::Context> context) {
     return NativeSequenceToScriptArray(isolate, values, context->Global());

@@ -48,6 +48,9 @@ class PendingPromise final : public LifecycleObserver {
   // Records the outcome (`state` 1 or 2) with `value`'s wrapper (null for a null object).
   // Nothing when an outcome is recorded already, or the context is gone, destroyed or missing.
   void Settle(WrappableObject* value, State state);
+  // Settle's steps for a value that is already a script value; an empty value settles with
+  // undefined.
+  void SettleWithScriptValue(const ContextualScriptValue& value, State state);
   // Resolves with a new script array of the objects' wrappers, in order (under the same rules).
   void ResolveWithList(const std::vector<WrappableObject*>& values);
   // Abandons the promise; later calls do nothing.

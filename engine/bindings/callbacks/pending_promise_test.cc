@@ -187,6 +187,31 @@ TEST_F(PendingPromiseTest, WhileScriptIsForbiddenTheTimerSettles) {
   isolate()->PerformMicrotaskCheckpoint();
 }
 
+TEST_F(PendingPromiseTest, ScriptValuesSettleAsGivenAndWaitATaskWhileScriptIsForbidden) {
+  // While script is forbidden the value is recorded at once but reaches script a task later.
+  GcRootHandle<PendingPromise> forbidden(MakeGarbageCollected<PendingPromise>(state()));
+  PromiseHandle later = forbidden->Promise();
+  ++ScriptForbiddenCount();
+  forbidden->SettleWithScriptValue(ContextualScriptValue(state(), v8::Number::New(isolate(), 7)),
+                                   PendingPromise::kToBeRejected);
+  --ScriptForbiddenCount();
+  EXPECT_EQ(forbidden->state(), PendingPromise::kToBeRejected);
+  EXPECT_EQ(StateOf(later), v8::Promise::kPending);
+  RunUntilIdle();
+  ASSERT_EQ(StateOf(later), v8::Promise::kRejected);
+  EXPECT_EQ(later.V8Promise(isolate())->Result()->Int32Value(context()).FromJust(), 7);
+
+  // An empty value settles with undefined; a second outcome changes nothing.
+  GcRootHandle<PendingPromise> empty(MakeGarbageCollected<PendingPromise>(state()));
+  PromiseHandle now = empty->Promise();
+  empty->SettleWithScriptValue(ContextualScriptValue(), PendingPromise::kToBeResolved);
+  empty->SettleWithScriptValue(ContextualScriptValue::CreateNull(state()),
+                               PendingPromise::kToBeRejected);
+  ASSERT_EQ(StateOf(now), v8::Promise::kFulfilled);
+  EXPECT_TRUE(now.V8Promise(isolate())->Result()->IsUndefined());
+  isolate()->PerformMicrotaskCheckpoint();
+}
+
 TEST_F(PendingPromiseTest, APausedContextSettlesAfterItResumes) {
   PromiseHandle promise;
   {

@@ -101,8 +101,6 @@ void EncodeFormText(const std::string& text, std::string* out) {
   }
 }
 
-const int kPublicUrlRegistryKey = 0;
-
 }  // namespace
 
 namespace UrlComponents {
@@ -366,47 +364,6 @@ void UrlSearchParams::Trace(GcTracer* tracer) const {
   WrappableObject::Trace(tracer);
 }
 
-// --- public URLs ---
-
-PublicUrlRegistry* PublicUrlRegistry::From(ExecutionContext* context) {
-  if (PublicUrlRegistry* existing = FromIfExists(context)) return existing;
-  auto* registry = MakeGarbageCollected<PublicUrlRegistry>();
-  context->ProvideSupplement(&kPublicUrlRegistryKey, registry);
-  return registry;
-}
-
-PublicUrlRegistry* PublicUrlRegistry::FromIfExists(const ExecutionContext* context) {
-  return static_cast<PublicUrlRegistry*>(context->Supplement(&kPublicUrlRegistryKey));
-}
-
-void PublicUrlRegistry::Register(const std::string& url, WrappableObject* object,
-                                 const RefString& identifier) {
-  entries_[url] = Entry{object, identifier};
-  HeapWriteBarrier(this, object);
-}
-
-const PublicUrlRegistry::Entry* PublicUrlRegistry::Find(const std::string& url) const {
-  auto found = entries_.find(url);
-  return found == entries_.end() ? nullptr : &found->second;
-}
-
-std::vector<std::string> PublicUrlRegistry::RevokeAllWithIdentifier(const RefString& identifier) {
-  std::vector<std::string> revoked;
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    if (it->second.identifier == identifier) {
-      revoked.push_back(it->first);
-      it = entries_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  return revoked;
-}
-
-void PublicUrlRegistry::Trace(runtime_base::GcTracer* tracer) const {
-  for (const auto& [url, entry] : entries_) tracer->TraceMember(entry.object);
-}
-
 namespace {
 const ObjectUrlHooks* g_object_url_hooks = nullptr;
 }  // namespace
@@ -414,8 +371,7 @@ const ObjectUrlHooks* g_object_url_hooks = nullptr;
 void SetObjectUrlHooks(const ObjectUrlHooks* hooks) { g_object_url_hooks = hooks; }
 const ObjectUrlHooks* GetObjectUrlHooks() { return g_object_url_hooks; }
 
-RefString CreatePublicUrl(ExecutionContext* context, WrappableObject* object,
-                          const RefString& identifier) {
+RefString MintPublicUrl(const ExecutionContext* context) {
   uint8_t bytes[16];
   base::FillRandomBytes(bytes, sizeof(bytes));
   bytes[6] = (bytes[6] & 0x0f) | 0x40;  // a random identifier, version 4
@@ -425,10 +381,10 @@ RefString CreatePublicUrl(ExecutionContext* context, WrappableObject* object,
            bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
            bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
   std::string origin = "null";
-  if (context->IsDocument()) origin = static_cast<Document*>(context)->origin().ToString();
-  std::string url = "blob:" + origin + "/" + id;
-  PublicUrlRegistry::From(context)->Register(url, object, identifier);
-  return FromUtf8(url);
+  if (context != nullptr && context->IsDocument()) {
+    origin = static_cast<const Document*>(context)->origin().ToString();
+  }
+  return FromUtf8("blob:" + origin + "/" + id);
 }
 
 }  // namespace engine

@@ -5,8 +5,8 @@
 // hostname, search and hash parts every holder shares. UrlObject: the script URL object ("URL")
 // with its href and search setters and its search parameters; UrlSearchParams: the ordered
 // name-value pairs of a query ("URLSearchParams"), which write themselves back into the query of
-// the URL object they came from. CreatePublicUrl: a new "blob:" URL that stands for an object in
-// an execution context.
+// the URL object they came from. MintPublicUrl: a new "blob:" URL of an execution context's
+// origin, for an object URL.
 //
 //   engine::UrlObject* url = engine::UrlObject::Create();
 //   url->Construct(text, runtime_base::ParsedUrl("about:blank"), &errors);
@@ -150,36 +150,9 @@ class UrlSearchParams final : public WrappableObject {
   UrlObject* owner_ = nullptr;
 };
 
-// The public URLs made in one execution context: each stands for its object until revoked.
-class PublicUrlRegistry final : public ContextAttachment {
-  KILN_GC_MIXIN(PublicUrlRegistry)
-
- public:
-  struct Entry {
-    WrappableObject* object;
-    RefString identifier;
-  };
-
-  static PublicUrlRegistry* From(ExecutionContext* context);
-  static PublicUrlRegistry* FromIfExists(const ExecutionContext* context);
-
-  void Register(const std::string& url, WrappableObject* object, const RefString& identifier);
-  // Null when the URL stands for nothing.
-  const Entry* Find(const std::string& url) const;
-  void Revoke(const std::string& url) { entries_.erase(url); }
-  // Revokes every URL registered under `identifier`; the URLs revoked, in URL order.
-  std::vector<std::string> RevokeAllWithIdentifier(const RefString& identifier);
-
-  void Trace(runtime_base::GcTracer* tracer) const;
-
- private:
-  std::map<std::string, Entry> entries_;
-};
-
-// "blob:<origin>/<random identifier>" for `object`, registered in the context's registry (made
-// on first use).
-RefString CreatePublicUrl(ExecutionContext* context, WrappableObject* object,
-                          const RefString& identifier);
+// A new "blob:<origin>/<random identifier>" URL for an object of `context`: minted only; the
+// registry of the object's kind records what it stands for.
+RefString MintPublicUrl(const ExecutionContext* context);
 
 // URL.createObjectURL and URL.revokeObjectURL stand on objects of a higher layer (blobs), which
 // installs these at start-up; without them the two operations throw a type error and do nothing.

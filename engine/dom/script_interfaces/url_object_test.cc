@@ -105,17 +105,13 @@ TEST_F(UrlObjectTest, HrefKeepsUnparsableTextAndSearchParamsFollowTheQuery) {
   EXPECT_EQ(Utf8(url->Href()), "https://h.test/#f");
 }
 
-TEST_F(UrlObjectTest, PublicUrlsStandForTheirObjectsInTheirContext) {
-  GcRootHandle<UrlObject> object(MakeUrl("https://h.test/"));
-  RefString first = CreatePublicUrl(document(), object.Get(), Str("id-1"));
-  RefString second = CreatePublicUrl(document(), object.Get(), Str("id-2"));
+TEST_F(UrlObjectTest, PublicUrlsAreNewBlobUrlsOfTheContextsOrigin) {
+  RefString first = MintPublicUrl(document());
+  RefString second = MintPublicUrl(document());
   std::string text = Utf8(first);
-  EXPECT_EQ(text.rfind("blob:", 0), 0u);
+  EXPECT_EQ(text.rfind("blob:" + document()->origin().ToString() + "/", 0), 0u) << text;
   EXPECT_NE(text, Utf8(second));
-  const PublicUrlRegistry::Entry* entry = PublicUrlRegistry::FromIfExists(document())->Find(text);
-  ASSERT_NE(entry, nullptr);
-  EXPECT_EQ(entry->object, object.Get());
-  EXPECT_EQ(Utf8(entry->identifier), "id-1");
+  EXPECT_EQ(Utf8(MintPublicUrl(nullptr)).rfind("blob:null/", 0), 0u);
 }
 
 }  // namespace

@@ -22,13 +22,6 @@ RefString Latin1Text(const std::string& text) {
   return result;
 }
 
-std::string OriginOf(ExecutionContext* context) {
-  if (context != nullptr && context->IsDocument()) {
-    return static_cast<Document*>(context)->origin().ToString();
-  }
-  return "null";
-}
-
 }  // namespace
 
 std::string NewBlobUuid() {
@@ -201,15 +194,15 @@ void Blob::Close(ExecutionContext* context, BindingErrorState* errors) {
     return;
   }
   if (context != nullptr) {
-    RefString identifier = Latin1Text(data_->id());
-    for (const std::string& url :
-         PublicUrlRegistry::From(context)->RevokeAllWithIdentifier(identifier)) {
-      BlobUrlRegistry::Get().UnregisterUrl(url);
+    if (ObjectUrlRegistry* registry = ObjectUrlRegistry::FromIfExists(context)) {
+      registry->RevokeUniqueId(Latin1Text(data_->id()));
     }
   }
   data_ = BlobDataHandle::CreateEmpty(data_->content_type());
   closed_ = true;
 }
+
+BlobUrlTable* Blob::UrlTable() const { return &BlobUrlRegistry::Get(); }
 
 void Blob::AppendTo(BlobData* data) const {
   data->AppendRange(*data_, 0, static_cast<uint64_t>(data_->size()));
@@ -224,19 +217,18 @@ RefString CreateObjectUrl(ExecutionContext* context, Blob* blob, BindingErrorSta
     return RefString();
   }
   context->CountFeature(kCreateObjectUrlBlobFeature);
-  RefString url = CreatePublicUrl(context, blob, Latin1Text(blob->id()));
-  BlobUrlRegistry::Get().RegisterUrl(OriginOf(context), RefStringToUtf8(url), blob->data_handle());
-  return url;
+  return ObjectUrlRegistry::From(context)->Register(context, blob, Latin1Text(blob->id()));
 }
 
 void RevokeObjectUrl(ExecutionContext* context, const RefString& url) {
   runtime_base::ParsedUrl parsed(RefStringToUtf8(url));
   if (!parsed.is_valid()) return;
-  std::string text = parsed.text();
-  PublicUrlRegistry* registry = PublicUrlRegistry::FromIfExists(context);
-  if (registry == nullptr || registry->Find(text) == nullptr) return;
-  registry->Revoke(text);
-  BlobUrlRegistry::Get().UnregisterUrl(text);
+  if (ObjectUrlRegistry* registry = ObjectUrlRegistry::FromIfExists(context)) {
+    const std::string text = parsed.text();
+    RefString url_text;
+    MakeRefStringFromUtf8(&url_text, text.data(), text.size());
+    registry->RevokeUrl(url_text);
+  }
 }
 
 // --- BlobUrlRegistry ---
@@ -250,6 +242,11 @@ void BlobUrlRegistry::RegisterUrl(const std::string& origin, const std::string& 
                                   base::RefPtr<BlobDataHandle> handle) {
   base::HeldLock held(&lock_);
   entries_[url] = Entry{origin, std::move(handle)};
+}
+
+void BlobUrlRegistry::RegisterUrl(const std::string& origin, const std::string& url,
+                                  ObjectUrlRegistrable* object) {
+  RegisterUrl(origin, url, static_cast<Blob*>(object)->data_handle());
 }
 
 void BlobUrlRegistry::UnregisterUrl(const std::string& url) {

@@ -29,6 +29,7 @@
 #include "base/sync/lock_word.h"
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/heap/ref_string.h"
+#include "engine/html/fileapi/object_url_registry.h"
 
 namespace engine {
 
@@ -119,7 +120,7 @@ struct BlobPart {
   std::string text;            // kind 4, UTF-8
 };
 
-class Blob : public WrappableObject {
+class Blob : public WrappableObject, public ObjectUrlRegistrable {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;
   static constexpr char kClosedMessage[] = "Blob has been closed.";
@@ -150,6 +151,8 @@ class Blob : public WrappableObject {
   RefString type() const;
   const std::string& id() const { return data_->id(); }
   const base::RefPtr<BlobDataHandle>& data_handle() const { return data_; }
+  // Object URLs of blobs resolve in the process's BlobUrlRegistry.
+  BlobUrlTable* UrlTable() const override;
 
  private:
   base::RefPtr<BlobDataHandle> data_;
@@ -157,20 +160,25 @@ class Blob : public WrappableObject {
 };
 
 // URL.createObjectURL for a blob: code 9 and the null string for a closed one; else a new
-// "blob:" URL of the context's origin, registered in the context and in the process's registry.
+// "blob:" URL of the context's origin, recorded in the context's ObjectUrlRegistry and
+// registered in the process's BlobUrlRegistry.
 RefString CreateObjectUrl(ExecutionContext* context, Blob* blob, BindingErrorState* errors);
 // URL.revokeObjectURL: a URL text that names nothing changes nothing.
 void RevokeObjectUrl(ExecutionContext* context, const RefString& url);
 
 // The process-wide table of object URLs: which origin made each and the bytes it stands for.
 // Any thread (a lock guards the table).
-class BlobUrlRegistry {
+class BlobUrlRegistry final : public BlobUrlTable {
  public:
   static BlobUrlRegistry& Get();
 
+  // BlobUrlTable: `object` must be a Blob (the only objects that name this table).
+  void RegisterUrl(const std::string& origin, const std::string& url,
+                   ObjectUrlRegistrable* object) override;
+
   void RegisterUrl(const std::string& origin, const std::string& url,
                    base::RefPtr<BlobDataHandle> handle);
-  void UnregisterUrl(const std::string& url);
+  void UnregisterUrl(const std::string& url) override;
   // The handle registered under `url` (null when none), and the origin that registered it.
   base::RefPtr<BlobDataHandle> Lookup(const std::string& url, std::string* origin = nullptr);
 

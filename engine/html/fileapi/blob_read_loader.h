@@ -144,6 +144,11 @@ class BlobReadLoader final : public BlobLoadingClient {
   // The bytes as a new array buffer, or empty without bytes or after an error: a copy of the
   // bytes so far before the read has finished, a buffer over the loader's own bytes after.
   v8::Local<v8::ArrayBuffer> ArrayBufferResult(v8::Isolate* isolate);
+  // The bytes of a finished read, shared without a copy; null before the end or after an error.
+  std::shared_ptr<const std::string> BytesResult() const {
+    if (!finished_ || error_ != kBlobReadNoError || !bytes_) return nullptr;
+    return bytes_;
+  }
   // The result as text; the empty text after an error.
   RefString StringResult();
 

@@ -126,7 +126,7 @@ TEST_F(BlobTest, ClosedBlobsRefuseSlicesUrlsAndASecondClose) {
   EXPECT_EQ(RefStringToUtf8(blob->type()), "text/plain");
   // Closing revoked the blob's URL everywhere.
   EXPECT_FALSE(BlobUrlRegistry::Get().Lookup(url_text));
-  EXPECT_EQ(PublicUrlRegistry::From(document())->Find(url_text), nullptr);
+  EXPECT_EQ(ObjectUrlRegistry::From(document())->UrlCount(), 0u);
 
   BindingErrorState again;
   blob->Close(document(), &again);
