@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/metrics/histogram.h"
@@ -13,6 +14,7 @@
 #include "engine/dom/events/event.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/frame/frame_view.h"
 #include "engine/html/media/video_element_for_overlays.h"
 #include "engine/testing/rendered_frame_fixture.h"
 
@@ -30,6 +32,18 @@ std::vector<int32_t> Counts(const char* name, int32_t count) {
   return counts;
 }
 
+// The sample count and the sum of `name`.
+std::pair<int32_t, int64_t> CountAndSum(const char* name) {
+  base::HistogramRegistry::Instance();
+  base::HistogramRoot* histogram = base::HistogramRegistry::FindHistogram(name);
+  if (histogram == nullptr) return {0, 0};
+  auto samples = histogram->CopySamples();
+  return {samples->TotalCount(), samples->sum()};
+}
+
+int64_t g_now_ms = 0;
+int64_t TestNow() { return g_now_ms; }
+
 std::vector<int32_t> Minus(std::vector<int32_t> after, const std::vector<int32_t>& before) {
   for (size_t i = 0; i < after.size(); ++i) after[i] -= before[i];
   return after;
@@ -39,7 +53,20 @@ class AutoplayMetricsRecorderTest : public RenderedFrameTest {
  protected:
   void SetUp() override {
     RenderedFrameTest::SetUp();
-    ShowPage("<!doctype html><div id=video></div><div id=muted></div><div id=audio></div>");
+    ShowPage(
+        "<!doctype html><div id=video></div><div id=muted></div><div id=audio></div>"
+        "<div id=below style='margin-top:2000px; height:100px'></div>");
+    AutoplayMetricsRecorder::SetClockForTesting(&TestNow);
+  }
+  void TearDown() override {
+    AutoplayMetricsRecorder::SetClockForTesting(nullptr);
+    RenderedFrameTest::TearDown();
+  }
+  // A frame update, then the tasks it posted (the visibility deliveries).
+  void Update() {
+    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+    view_->RunFullLifecycle();
+    runner_->RunUntilIdle();
   }
   Element* ById(const char* id) { return frame_->document()->GetElementById(InternedString(id)); }
   void Fire(Element* target, const char* type) {
@@ -107,6 +134,64 @@ TEST_F(AutoplayMetricsRecorderTest, StatusesFollowTheirOrderAndAPauseRecordsThre
   EXPECT_FALSE(recorder->StatusThreeIsDue());
   EXPECT_EQ(Minus(Counts(AutoplayMetricsRecorder::kStatusHistogram, 4), before),
             (std::vector<int32_t>{0, 1, 1, 1}));
+}
+
+// A muted video that a script started below the fold: how long it played off screen, and whether
+// it came into sight.
+TEST_F(AutoplayMetricsRecorderTest, AMutedVideoStartedByScriptTimesItsPlayOffScreen) {
+  Element* element = ById("below");
+  media_.Of(*element).muted = true;
+  const auto time_before = CountAndSum(AutoplayMetricsRecorder::kOffscreenTimeHistogram);
+  const auto visible_before = Counts(AutoplayMetricsRecorder::kBecameVisibleHistogram, 2);
+  auto* recorder = AutoplayMetricsRecorder::Create(element);
+  recorder->RecordSource(AutoplayMetricsRecorder::kSourceScript);
+  g_now_ms = 1000;
+  Fire(element, "playing");
+  EXPECT_TRUE(recorder->visibility_observer_running());
+  EXPECT_TRUE(recorder->offscreen_timer_running());
+  Update();
+  // Five seconds off screen, then paused.
+  g_now_ms = 6000;
+  Fire(element, "pause");
+  EXPECT_FALSE(recorder->offscreen_timer_running());
+  auto time_after = CountAndSum(AutoplayMetricsRecorder::kOffscreenTimeHistogram);
+  EXPECT_EQ(time_after.first - time_before.first, 1);
+  EXPECT_EQ(time_after.second - time_before.second, 5000);
+
+  // Played again: visible after two seconds, paused later; only the two seconds count.
+  Fire(element, "playing");  // no longer listened for: nothing starts
+  EXPECT_FALSE(recorder->offscreen_timer_running());
+  recorder->RecordSource(AutoplayMetricsRecorder::kSourceAttribute);
+  Fire(element, "playing");
+  ASSERT_TRUE(recorder->offscreen_timer_running());
+  Update();
+  g_now_ms = 8000;
+  Run("scrollTo(0, 1900)");
+  Update();
+  EXPECT_FALSE(recorder->visibility_observer_running());
+  g_now_ms = 20000;
+  Fire(element, "pause");
+  time_after = CountAndSum(AutoplayMetricsRecorder::kOffscreenTimeHistogram);
+  EXPECT_EQ(time_after.first - time_before.first, 2);
+  EXPECT_EQ(time_after.second - time_before.second, 7000);
+  // The wait begun at the first play ended when the video came into sight.
+  EXPECT_EQ(Minus(Counts(AutoplayMetricsRecorder::kBecameVisibleHistogram, 2), visible_before),
+            (std::vector<int32_t>{0, 1}));
+}
+
+TEST_F(AutoplayMetricsRecorderTest, ADocumentThatGoesRecordsAVideoThatNeverShowed) {
+  Element* element = ById("below");
+  media_.Of(*element).muted = true;
+  const auto visible_before = Counts(AutoplayMetricsRecorder::kBecameVisibleHistogram, 2);
+  auto* recorder = AutoplayMetricsRecorder::Create(element);
+  recorder->RecordSource(AutoplayMetricsRecorder::kSourceScript);
+  Fire(element, "playing");
+  Update();
+  recorder->ContextDestroyed();
+  EXPECT_FALSE(recorder->visibility_observer_running());
+  EXPECT_FALSE(recorder->offscreen_timer_running());
+  EXPECT_EQ(Minus(Counts(AutoplayMetricsRecorder::kBecameVisibleHistogram, 2), visible_before),
+            (std::vector<int32_t>{1, 0}));
 }
 
 }  // namespace

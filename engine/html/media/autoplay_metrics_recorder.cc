@@ -1,11 +1,15 @@
 #include "engine/html/media/autoplay_metrics_recorder.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "base/metrics/histogram.h"
+#include "base/time/time_values.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/heap_write_barrier.h"
+#include "engine/html/media/element_visibility_observer.h"
 #include "engine/html/media/video_element_for_overlays.h"
 
 namespace engine {
@@ -22,7 +26,15 @@ void AddEnumerationSample(const char* name, int32_t sample, int32_t count) {
   }
 }
 
+int64_t RealClock() { return base::MonotonicTime::Now().ToMicroseconds() / 1000; }
+
+AutoplayMetricsRecorder::Clock g_clock = nullptr;
+
+int64_t NowMs() { return g_clock != nullptr ? g_clock() : RealClock(); }
+
 }  // namespace
+
+void AutoplayMetricsRecorder::SetClockForTesting(Clock clock) { g_clock = clock; }
 
 AutoplayMetricsRecorder* AutoplayMetricsRecorder::Create(Element* media) {
   return MakeGarbageCollected<AutoplayMetricsRecorder>(media);
@@ -31,7 +43,11 @@ AutoplayMetricsRecorder* AutoplayMetricsRecorder::Create(Element* media) {
 AutoplayMetricsRecorder::AutoplayMetricsRecorder(Element* media)
     : EventListener(kNativeListener), media_(media) {}
 
-void AutoplayMetricsRecorder::Trace(GcTracer* tracer) const { tracer->TraceMember(media_); }
+void AutoplayMetricsRecorder::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(media_);
+  tracer->TraceMember(visibility_observer_);
+  tracer->TraceMember(offscreen_observer_);
+}
 
 bool AutoplayMetricsRecorder::Contains(const std::vector<int32_t>& set, int32_t value) {
   return std::find(set.begin(), set.end(), value) != set.end();
@@ -56,7 +72,7 @@ void AutoplayMetricsRecorder::RecordSource(int32_t source) {
   AddSourceSample(source);
   if (sources_.size() == 2) AddSourceSample(kSourceBoth);
   // FIXME: the URL-keyed samples of muted videos and the muted-autoplay outcome wait for the
-  // URL-keyed metrics service and the frame's autoplay settings.
+  // URL-keyed metrics service and the frame's autoplay settings and client answer.
   (void)media_->AddListenerWithOptions(InternedString(kPlayingEvent), this, false);
 }
 
@@ -90,18 +106,89 @@ void AutoplayMetricsRecorder::RecordStatus(int32_t status) {
 void AutoplayMetricsRecorder::HandleEvent(ExecutionContext*, Event* event) {
   const InternedString& type = event->interned_type();
   if (type == InternedString(kPlayingEvent)) {
-    // FIXME: the muted-video visibility and offscreen-time observers start here once the element
-    // visibility observer exists.
+    StartVisibilityObserver();
+    StartOffscreenTimer();
     (void)media_->RemoveEventListener(InternedString(kPlayingEvent), this, false);
+    // A pause of a video whose status 3 is due records it, with or without the offscreen timer.
     if (StatusThreeIsDue()) {
       (void)media_->AddListenerWithOptions(InternedString(kPauseEvent), this, false);
     }
   } else if (type == InternedString(kPauseEvent)) {
+    StopOffscreenTimer();
     RecordStatus(3);
-    if (!StatusThreeIsDue()) {
+    if (offscreen_observer_ == nullptr && !StatusThreeIsDue()) {
       (void)media_->RemoveEventListener(InternedString(kPauseEvent), this, false);
     }
   }
+}
+
+bool AutoplayMetricsRecorder::IsMutedVideoStartedByScript() const {
+  VideoElementForOverlays& media = VideoElementForOverlays::Current();
+  return Contains(sources_, kSourceScript) && media.IsVideo(*media_) && media.IsMuted(*media_);
+}
+
+void AutoplayMetricsRecorder::StartVisibilityObserver() {
+  if (visibility_observer_ != nullptr || !IsMutedVideoStartedByScript()) return;
+  visibility_observer_ =
+      MakeGarbageCollected<ElementVisibilityObserver>(media_, [this](bool visible) {
+        if (visible && visibility_observer_ != nullptr) StopVisibilityObserver(true);
+      });
+  HeapWriteBarrier(this, visibility_observer_);
+  visibility_observer_->Start();
+  // FIXME: the recorder follows the document's context lifecycle (ContextDestroyed) once media
+  // elements attach it; until then the element's owner calls ContextDestroyed.
+}
+
+void AutoplayMetricsRecorder::StopVisibilityObserver(bool became_visible) {
+  if (visibility_observer_ == nullptr) return;
+  if (base::FlagHistogram* histogram =
+          base::FlagHistogram::GetOrCreate(kBecameVisibleHistogram, base::kReportingFlag)) {
+    histogram->AddBoolean(became_visible);
+  }
+  visibility_observer_->Stop();
+  visibility_observer_ = nullptr;
+}
+
+void AutoplayMetricsRecorder::StartOffscreenTimer() {
+  if (offscreen_observer_ != nullptr || !IsMutedVideoStartedByScript()) return;
+  offscreen_start_ms_ = NowMs();
+  visible_ = false;
+  offscreen_observer_ = MakeGarbageCollected<ElementVisibilityObserver>(
+      media_, [this](bool visible) { OnOffscreenVisibilityChanged(visible); });
+  HeapWriteBarrier(this, offscreen_observer_);
+  offscreen_observer_->Start();
+  (void)media_->AddListenerWithOptions(InternedString(kPauseEvent), this, false);
+}
+
+void AutoplayMetricsRecorder::OnOffscreenVisibilityChanged(bool visible) {
+  if (offscreen_observer_ == nullptr || visible == visible_) return;
+  if (visible) {
+    offscreen_total_ms_ += NowMs() - offscreen_start_ms_;
+  } else {
+    offscreen_start_ms_ = NowMs();
+  }
+  visible_ = visible;
+}
+
+void AutoplayMetricsRecorder::StopOffscreenTimer() {
+  if (offscreen_observer_ == nullptr) return;
+  if (!visible_) offscreen_total_ms_ += NowMs() - offscreen_start_ms_;
+  if (base::Histogram* histogram = base::Histogram::GetOrCreate(kOffscreenTimeHistogram, 1, 3600000,
+                                                                50, base::kReportingFlag)) {
+    histogram->Add(static_cast<int32_t>(
+        std::min<int64_t>(offscreen_total_ms_, std::numeric_limits<int32_t>::max())));
+  }
+  offscreen_observer_->Stop();
+  offscreen_observer_ = nullptr;
+  offscreen_total_ms_ = 0;
+  if (!StatusThreeIsDue()) {
+    (void)media_->RemoveEventListener(InternedString(kPauseEvent), this, false);
+  }
+}
+
+void AutoplayMetricsRecorder::ContextDestroyed() {
+  StopVisibilityObserver(false);
+  StopOffscreenTimer();
 }
 
 }  // namespace engine

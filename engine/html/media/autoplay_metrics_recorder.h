@@ -6,6 +6,9 @@
 //   recorder->RecordSource(engine::AutoplayMetricsRecorder::kSourceAttribute);
 //   recorder->RecordSource(engine::AutoplayMetricsRecorder::kSourceScript);   // and "both"
 //
+// A muted video that a script started records whether it became visible while playing, and how
+// long it played off screen (from its "playing" to its next "pause").
+//
 // Sources: 0 the autoplay attribute, 1 a script's play() without a gesture, 2 both seen (added
 // by the recorder). Statuses 0-3: 0 and 1 as the element's policy chose, 2 only after 1, 3 when a
 // recorded autoplay is paused. A video's sources go to the video histogram (and, muted, to the
@@ -13,7 +16,8 @@
 // a frame cross-origin to its parent.
 //
 // The recorder listens for "playing" from its first source until the next "playing", and for
-// "pause" while status 3 is still due. Collected; a listener of its element. Main thread only.
+// "pause" while the offscreen timer runs or status 3 is still due. Collected; a listener of its
+// element. Main thread only.
 
 #ifndef ENGINE_HTML_MEDIA_AUTOPLAY_METRICS_RECORDER_H_
 #define ENGINE_HTML_MEDIA_AUTOPLAY_METRICS_RECORDER_H_
@@ -27,6 +31,7 @@
 namespace engine {
 
 class Element;
+class ElementVisibilityObserver;
 
 class AutoplayMetricsRecorder final : public EventListener {
  public:
@@ -36,6 +41,12 @@ class AutoplayMetricsRecorder final : public EventListener {
   static constexpr char kMutedVideoSourceHistogram[] = "Kiln.Media.Autoplay.Source.MutedVideo";
   static constexpr char kAudioSourceHistogram[] = "Kiln.Media.Autoplay.Source.Audio";
   static constexpr char kStatusHistogram[] = "Kiln.Media.Autoplay.CrossOriginStatus";
+  static constexpr char kBecameVisibleHistogram[] = "Kiln.Media.Autoplay.MutedVideoBecameVisible";
+  static constexpr char kOffscreenTimeHistogram[] = "Kiln.Media.Autoplay.MutedVideoOffscreenTime";
+
+  // The monotonic clock in milliseconds (tests set their own; null: the real one again).
+  using Clock = int64_t (*)();
+  static void SetClockForTesting(Clock clock);
 
   static AutoplayMetricsRecorder* Create(Element* media);
   explicit AutoplayMetricsRecorder(Element* media);
@@ -48,17 +59,34 @@ class AutoplayMetricsRecorder final : public EventListener {
   // Whether a pause would record status 3: a video in a cross-origin frame with a recorded
   // source and status 3 not recorded yet.
   bool StatusThreeIsDue() const;
+  // The element's document goes: a running visibility wait records "not visible", and a running
+  // offscreen timer records its time.
+  void ContextDestroyed();
+
+  bool visibility_observer_running() const { return visibility_observer_ != nullptr; }
+  bool offscreen_timer_running() const { return offscreen_observer_ != nullptr; }
 
   const std::vector<int32_t>& recorded_sources() const { return sources_; }
   const std::vector<int32_t>& recorded_statuses() const { return statuses_; }
 
  private:
   void AddSourceSample(int32_t source);
+  bool IsMutedVideoStartedByScript() const;
+  void StartVisibilityObserver();
+  void StopVisibilityObserver(bool became_visible);
+  void StartOffscreenTimer();
+  void StopOffscreenTimer();
+  void OnOffscreenVisibilityChanged(bool visible);
   static bool Contains(const std::vector<int32_t>& set, int32_t value);
 
   std::vector<int32_t> sources_;
   Element* media_;
+  ElementVisibilityObserver* visibility_observer_ = nullptr;
+  int64_t offscreen_start_ms_ = 0;
+  int64_t offscreen_total_ms_ = 0;
+  bool visible_ = false;
   std::vector<int32_t> statuses_;
+  ElementVisibilityObserver* offscreen_observer_ = nullptr;
 };
 
 }  // namespace engine
