@@ -103,6 +103,12 @@ TEST_F(AutoplayMetricsRecorderTest, SourcesAreRecordedOnceAndBothAfterTheSecond)
             (std::vector<int32_t>{1, 2, 1}));
   EXPECT_EQ(Minus(Counts(AutoplayMetricsRecorder::kMutedVideoSourceHistogram, 3), muted_before),
             (std::vector<int32_t>{0, 1, 0}));
+  const auto unmute_before = Counts(AutoplayMetricsRecorder::kUnmuteActionHistogram, 2);
+  RecordUnmuteAction(true);
+  RecordUnmuteAction(true);
+  RecordUnmuteAction(false);
+  EXPECT_EQ(Minus(Counts(AutoplayMetricsRecorder::kUnmuteActionHistogram, 2), unmute_before),
+            (std::vector<int32_t>{1, 2}));
   // An audio element's sources go to its own histogram only.
   EXPECT_EQ(Minus(Counts(AutoplayMetricsRecorder::kAudioSourceHistogram, 3), audio_before),
             (std::vector<int32_t>{1, 1, 1}));

@@ -34,6 +34,10 @@ int64_t NowMs() { return g_clock != nullptr ? g_clock() : RealClock(); }
 
 }  // namespace
 
+void RecordUnmuteAction(bool kept_playing) {
+  AddEnumerationSample(AutoplayMetricsRecorder::kUnmuteActionHistogram, kept_playing ? 1 : 0, 2);
+}
+
 void AutoplayMetricsRecorder::SetClockForTesting(Clock clock) { g_clock = clock; }
 
 AutoplayMetricsRecorder* AutoplayMetricsRecorder::Create(Element* media) {

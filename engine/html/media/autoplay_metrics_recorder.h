@@ -33,6 +33,10 @@ namespace engine {
 class Element;
 class ElementVisibilityObserver;
 
+// A muted video that autoplayed was unmuted while playing: the element paused it (false) or let
+// it play on (true).
+void RecordUnmuteAction(bool kept_playing);
+
 class AutoplayMetricsRecorder final : public EventListener {
  public:
   enum Source : int32_t { kSourceAttribute = 0, kSourceScript = 1, kSourceBoth = 2 };
@@ -43,6 +47,7 @@ class AutoplayMetricsRecorder final : public EventListener {
   static constexpr char kStatusHistogram[] = "Kiln.Media.Autoplay.CrossOriginStatus";
   static constexpr char kBecameVisibleHistogram[] = "Kiln.Media.Autoplay.MutedVideoBecameVisible";
   static constexpr char kOffscreenTimeHistogram[] = "Kiln.Media.Autoplay.MutedVideoOffscreenTime";
+  static constexpr char kUnmuteActionHistogram[] = "Kiln.Media.Autoplay.MutedVideoUnmuteAction";
 
   // The monotonic clock in milliseconds (tests set their own; null: the real one again).
   using Clock = int64_t (*)();
