@@ -189,15 +189,25 @@ TEST_F(AutoplayMetricsRecorderTest, ADocumentThatGoesRecordsAVideoThatNeverShowe
   Element* element = ById("below");
   media_.Of(*element).muted = true;
   const auto visible_before = Counts(AutoplayMetricsRecorder::kBecameVisibleHistogram, 2);
+  const auto time_before = CountAndSum(AutoplayMetricsRecorder::kOffscreenTimeHistogram);
   auto* recorder = AutoplayMetricsRecorder::Create(element);
+  EXPECT_EQ(recorder->context(), nullptr);
   recorder->RecordSource(AutoplayMetricsRecorder::kSourceScript);
+  g_now_ms = 0;
   Fire(element, "playing");
+  EXPECT_EQ(recorder->context(), frame_->document());
   Update();
-  recorder->ContextDestroyed();
+  g_now_ms = 3000;
+  // The page is replaced: its document's context goes.
+  ShowPage("<!doctype html><p>next");
   EXPECT_FALSE(recorder->visibility_observer_running());
   EXPECT_FALSE(recorder->offscreen_timer_running());
+  EXPECT_EQ(recorder->context(), nullptr);
   EXPECT_EQ(Minus(Counts(AutoplayMetricsRecorder::kBecameVisibleHistogram, 2), visible_before),
             (std::vector<int32_t>{1, 0}));
+  const auto time_after = CountAndSum(AutoplayMetricsRecorder::kOffscreenTimeHistogram);
+  EXPECT_EQ(time_after.first - time_before.first, 1);
+  EXPECT_EQ(time_after.second - time_before.second, 3000);
 }
 
 }  // namespace

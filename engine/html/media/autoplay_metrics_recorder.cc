@@ -6,6 +6,7 @@
 #include "base/metrics/histogram.h"
 #include "base/time/time_values.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
@@ -133,14 +134,15 @@ bool AutoplayMetricsRecorder::IsMutedVideoStartedByScript() const {
 
 void AutoplayMetricsRecorder::StartVisibilityObserver() {
   if (visibility_observer_ != nullptr || !IsMutedVideoStartedByScript()) return;
-  visibility_observer_ =
-      MakeGarbageCollected<ElementVisibilityObserver>(media_, [this](bool visible) {
+  visibility_observer_ = MakeGarbageCollected<ElementVisibilityObserver>(
+      media_,
+      [this](bool visible) {
         if (visible && visibility_observer_ != nullptr) StopVisibilityObserver(true);
-      });
+      },
+      this);
   HeapWriteBarrier(this, visibility_observer_);
   visibility_observer_->Start();
-  // FIXME: the recorder follows the document's context lifecycle (ContextDestroyed) once media
-  // elements attach it; until then the element's owner calls ContextDestroyed.
+  UpdateLifecycleAttachment();
 }
 
 void AutoplayMetricsRecorder::StopVisibilityObserver(bool became_visible) {
@@ -151,6 +153,7 @@ void AutoplayMetricsRecorder::StopVisibilityObserver(bool became_visible) {
   }
   visibility_observer_->Stop();
   visibility_observer_ = nullptr;
+  UpdateLifecycleAttachment();
 }
 
 void AutoplayMetricsRecorder::StartOffscreenTimer() {
@@ -158,10 +161,11 @@ void AutoplayMetricsRecorder::StartOffscreenTimer() {
   offscreen_start_ms_ = NowMs();
   visible_ = false;
   offscreen_observer_ = MakeGarbageCollected<ElementVisibilityObserver>(
-      media_, [this](bool visible) { OnOffscreenVisibilityChanged(visible); });
+      media_, [this](bool visible) { OnOffscreenVisibilityChanged(visible); }, this);
   HeapWriteBarrier(this, offscreen_observer_);
   offscreen_observer_->Start();
   (void)media_->AddListenerWithOptions(InternedString(kPauseEvent), this, false);
+  UpdateLifecycleAttachment();
 }
 
 void AutoplayMetricsRecorder::OnOffscreenVisibilityChanged(bool visible) {
@@ -184,10 +188,19 @@ void AutoplayMetricsRecorder::StopOffscreenTimer() {
   }
   offscreen_observer_->Stop();
   offscreen_observer_ = nullptr;
+  UpdateLifecycleAttachment();
   offscreen_total_ms_ = 0;
   if (!StatusThreeIsDue()) {
     (void)media_->RemoveEventListener(InternedString(kPauseEvent), this, false);
   }
+}
+
+void AutoplayMetricsRecorder::UpdateLifecycleAttachment() {
+  const bool running = visibility_observer_ != nullptr || offscreen_observer_ != nullptr;
+  ExecutionContext* wanted = running ? media_->document() : nullptr;
+  // Unchanged while a second observer starts or the first of two stops (also while the context
+  // tells of its destruction, when joining it again would tell at once).
+  if (wanted != context()) SetContext(wanted);
 }
 
 void AutoplayMetricsRecorder::ContextDestroyed() {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "engine/bindings/callbacks/event_listener.h"
+#include "engine/bindings/contexts/context_lifecycle.h"
 
 namespace engine {
 
@@ -37,7 +38,7 @@ class ElementVisibilityObserver;
 // it play on (true).
 void RecordUnmuteAction(bool kept_playing);
 
-class AutoplayMetricsRecorder final : public EventListener {
+class AutoplayMetricsRecorder final : public EventListener, public LifecycleObserver {
  public:
   enum Source : int32_t { kSourceAttribute = 0, kSourceScript = 1, kSourceBoth = 2 };
 
@@ -65,8 +66,10 @@ class AutoplayMetricsRecorder final : public EventListener {
   // source and status 3 not recorded yet.
   bool StatusThreeIsDue() const;
   // The element's document goes: a running visibility wait records "not visible", and a running
-  // offscreen timer records its time.
+  // offscreen timer records its time. The recorder follows the document's lifecycle only while
+  // one of them runs.
   void ContextDestroyed();
+  void OnContextDestroyed() override { ContextDestroyed(); }
 
   bool visibility_observer_running() const { return visibility_observer_ != nullptr; }
   bool offscreen_timer_running() const { return offscreen_observer_ != nullptr; }
@@ -82,6 +85,8 @@ class AutoplayMetricsRecorder final : public EventListener {
   void StartOffscreenTimer();
   void StopOffscreenTimer();
   void OnOffscreenVisibilityChanged(bool visible);
+  // Follows the document's lifecycle while an observer runs, and leaves it once none does.
+  void UpdateLifecycleAttachment();
   static bool Contains(const std::vector<int32_t>& set, int32_t value);
 
   std::vector<int32_t> sources_;

@@ -9,12 +9,14 @@
 
 namespace engine {
 
-ElementVisibilityObserver::ElementVisibilityObserver(Element* element, Callback callback)
-    : element_(element), callback_(std::move(callback)) {}
+ElementVisibilityObserver::ElementVisibilityObserver(Element* element, Callback callback,
+                                                     EventListener* holder)
+    : element_(element), holder_(holder), callback_(std::move(callback)) {}
 
 void ElementVisibilityObserver::Trace(GcTracer* tracer) const {
   tracer->TraceMember(element_);
   tracer->TraceMember(observer_);
+  tracer->TraceMember(holder_);
 }
 
 void ElementVisibilityObserver::Start() {

@@ -9,13 +9,15 @@
 //
 // The function runs in a task of the element's document after the frame update that measured the
 // change; it is not called after Stop. Collected: the intersection observer it runs holds it as
-// its delegate while started. Main thread only.
+// its delegate while started, and it holds `holder` (the collected listener its function belongs
+// to, if any), so that the function's object lives as long as it may be called. Main thread only.
 
 #ifndef ENGINE_HTML_MEDIA_ELEMENT_VISIBILITY_OBSERVER_H_
 #define ENGINE_HTML_MEDIA_ELEMENT_VISIBILITY_OBSERVER_H_
 
 #include <functional>
 
+#include "engine/bindings/callbacks/event_listener.h"
 #include "engine/dom/observers/intersection_observer.h"
 
 namespace engine {
@@ -26,7 +28,7 @@ class ElementVisibilityObserver final : public IntersectionObserverCallbackHolde
  public:
   using Callback = std::function<void(bool visible)>;
 
-  ElementVisibilityObserver(Element* element, Callback callback);
+  ElementVisibilityObserver(Element* element, Callback callback, EventListener* holder = nullptr);
   void Trace(GcTracer* tracer) const;
 
   void Start();
@@ -40,6 +42,7 @@ class ElementVisibilityObserver final : public IntersectionObserverCallbackHolde
  private:
   Element* element_;
   IntersectionObserver* observer_ = nullptr;
+  EventListener* holder_;
   Callback callback_;
 };
 
