@@ -298,6 +298,9 @@ class BoxLayoutNode : public LayoutNode {
   // Registers the box with its nearest snap container when its style gives it snap coordinates,
   // else with none: after a style change and as the box joins a tree.
   void UpdateSnapRegistration();
+  // Lets every snap area registered with this box go (each forgets its container) and frees the
+  // set; nothing for a box without one.
+  void ReleaseDependentSet();
   // AcceptsScriptScrolling, and the content is larger than the client area along some axis.
   bool HasScrollableOverflowArea() const;
   // The client and scroll sizes snapped to whole pixels against where the client area starts

@@ -67,10 +67,14 @@ HitTestPoint HitTestPoint::FromLayoutPoint(const SubpixelPair& point) {
   return location;
 }
 
+SubpixelPair LayoutPointFromFloatPoint(float x, float y) {
+  return {SubpixelLength::FromRaw(ClampToInt(roundf(x * SubpixelLength::kPerPixel))),
+          SubpixelLength::FromRaw(ClampToInt(roundf(y * SubpixelLength::kPerPixel)))};
+}
+
 HitTestPoint HitTestPoint::FromFloatPoint(float x, float y) {
   HitTestPoint location;
-  location.point = {SubpixelLength::FromRaw(ClampToInt(roundf(x * SubpixelLength::kPerPixel))),
-                    SubpixelLength::FromRaw(ClampToInt(roundf(y * SubpixelLength::kPerPixel)))};
+  location.point = LayoutPointFromFloatPoint(x, y);
   location.box = {PixelOfLayout(location.point.x()), PixelOfLayout(location.point.y()), 1, 1};
   location.float_x = x;
   location.float_y = y;

@@ -34,6 +34,9 @@ struct PixelBox {
 constexpr int32_t PixelOfLayout(SubpixelLength value) { return value.Raw() >> 6; }
 // A pixel coordinate in layout units, saturating beyond +-2^25 pixels.
 SubpixelLength LayoutOfPixel(int32_t pixels);
+// A point in pixels as a layout point: each coordinate times 64, to the nearest integer, clamped
+// to the 32-bit range (NaN gives 0).
+SubpixelPair LayoutPointFromFloatPoint(float x, float y);
 
 // The box a padded location covers around the pixel of (x, y): `left` and `top` pixels before
 // it, `right` and `bottom` after it. The paddings come from outside (an embedder's contact

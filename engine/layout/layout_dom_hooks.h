@@ -47,6 +47,9 @@ class LayoutDomHooks final : public DomLayoutHooks {
   std::u16string RenderedTextOfLayoutNode(LayoutNode* text_layout_node, bool* collapsible) override;
   bool IsBlockLevelLayoutNode(LayoutNode* layout_node) override;
   bool BoxBorderRectInDocument(LayoutNode* box, runtime_base::SubpixelRect* rect) override;
+  // In layout_intersection_hooks.cc.
+  bool IntersectionRootRectOfBox(LayoutNode* box, runtime_base::SubpixelRect* rect) override;
+  bool IsInContainingBlockChainOf(LayoutNode* descendant, LayoutNode* ancestor) override;
   bool ClipRectByBoxAncestors(LayoutNode* box, LayoutNode* stop,
                               runtime_base::SubpixelRect* rect) override;
   bool IsBoxModelLayoutNode(LayoutNode* layout_node) override;

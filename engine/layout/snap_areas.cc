@@ -62,12 +62,17 @@ void BoxLayoutNode::UpdateSnapRegistration() {
   if (container != SnapContainer()) MoveToSnapContainer(container);
 }
 
-void BoxLayoutNode::ForgetSnapRegistrations() {
-  MoveToSnapContainer(nullptr);
+void BoxLayoutNode::ReleaseDependentSet() {
   if (rare_data() == nullptr || rare_data()->snap_areas == nullptr) return;
-  // The areas of a container that goes snap in none until they register again.
+  // The areas snap in none until they register again.
   std::unique_ptr<SnapAreaSet> set = std::move(rare_data()->snap_areas);
   set->areas.ForEach([](auto& bucket) { bucket.key->EnsureRareData().snap_container = nullptr; });
+}
+
+void BoxLayoutNode::ForgetSnapRegistrations() {
+  MoveToSnapContainer(nullptr);
+  // The areas of a container that goes.
+  ReleaseDependentSet();
 }
 
 }  // namespace engine

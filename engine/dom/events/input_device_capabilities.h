@@ -5,22 +5,26 @@
 //   engine::InputDeviceCapabilities* keys = window->InputCapabilities().Get(false);
 //   keys->fires_touch_events();   // false
 //
-// UI events made from native input take the shared object of their view. Collected; main thread
-// only.
+// UI events made from native input take the shared object of their view; scripts make their own
+// with new InputDeviceCapabilities({firesTouchEvents}). Collected; main thread only.
 
 #ifndef ENGINE_DOM_EVENTS_INPUT_DEVICE_CAPABILITIES_H_
 #define ENGINE_DOM_EVENTS_INPUT_DEVICE_CAPABILITIES_H_
 
+#include "engine/bindings/core/wrappable_object.h"
 #include "runtime_base/heap/gc_tracer.h"
 
 namespace engine {
 
-class InputDeviceCapabilities {
+class InputDeviceCapabilities final : public WrappableObject {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
   explicit InputDeviceCapabilities(bool fires_touch_events)
       : fires_touch_events_(fires_touch_events) {}
   bool fires_touch_events() const { return fires_touch_events_; }
-  void Trace(runtime_base::GcTracer*) const {}
+  void Trace(runtime_base::GcTracer*) const override {}
 
  private:
   bool fires_touch_events_;

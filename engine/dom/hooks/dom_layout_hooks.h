@@ -161,6 +161,17 @@ class DomLayoutHooks {
                                       runtime_base::SubpixelRect* rect) {
     return true;
   }
+  // What an intersection measurement reads of a root box: its rectangle in the coordinates
+  // BoxBorderRectInDocument gives, the content box of a box that clips its overflow and the
+  // border box of any other (false for anything that is not a box); and whether `ancestor` is
+  // reached from `descendant` by climbing containing blocks (an out-of-flow node's being the box
+  // it is laid out against). The base has no boxes.
+  virtual bool IntersectionRootRectOfBox(LayoutNode* box, runtime_base::SubpixelRect* rect) {
+    return false;
+  }
+  virtual bool IsInContainingBlockChainOf(LayoutNode* descendant, LayoutNode* ancestor) {
+    return false;
+  }
   // Full-screen mode: the element's layout node is wrapped in a full-screen wrapper under its
   // parent (the wrapper, or null when none was made; the base makes none), and a wrapper is
   // taken away again, its content put back where it was.

@@ -1,5 +1,7 @@
 #include "engine/dom/observers/intersection_observer.h"
 
+#include "engine/dom/observers/intersection_rects.h"
+
 #include <math.h>
 
 #include <algorithm>
@@ -44,34 +46,18 @@ struct PixelRect {
   float MaxY() const { return y + height; }
 };
 
-DomFrameHooks& Frames() { return *DomServices::Current().frame; }
-
-FrameView* ViewOfDocument(Document* document) {
-  InProcessFrame* frame = document != nullptr ? document->frame() : nullptr;
-  return frame != nullptr ? Frames().ViewOf(frame) : nullptr;
-}
-
-// The viewport of `document` in its client coordinates; false without a view.
-bool ViewportOf(Document* document, PixelRect* out) {
-  FrameView* view = ViewOfDocument(document);
-  double width = 0;
-  double height = 0;
-  if (view == nullptr || !Frames().ViewportSize(view, &width, &height)) return false;
-  *out = {0, 0, static_cast<float>(width), static_cast<float>(height)};
-  return true;
-}
-
-float MarginPixels(const Length& margin, float reference) {
-  if (margin.IsPercent()) return margin.Value() * reference / 100.0f;
-  if (margin.IsFixed()) return margin.Value();
-  return 0;
-}
-
 // Whole pixels: each edge rounds to the nearest one, so adjacent rectangles stay adjacent.
 DomRectReadOnly* SnappedRect(const PixelRect& rect) {
   double x = std::round(rect.x);
   double y = std::round(rect.y);
   return DomRectReadOnly::Create(x, y, std::round(rect.MaxX()) - x, std::round(rect.MaxY()) - y);
+}
+
+DomFrameHooks& Frames() { return *DomServices::Current().frame; }
+
+FrameView* ViewOfDocument(Document* document) {
+  InProcessFrame* frame = document != nullptr ? document->frame() : nullptr;
+  return frame != nullptr ? Frames().ViewOf(frame) : nullptr;
 }
 
 bool IsMainFrameDocument(Document* document) {
@@ -80,175 +66,9 @@ bool IsMainFrameDocument(Document* document) {
   return Frames().OwnerElementOf(frame) == nullptr && Frames().OwnerDocumentOf(frame) == nullptr;
 }
 
-SubpixelRect ToSubpixel(const PixelRect& rect) {
-  return SubpixelRect{
-      {SubpixelLength::FromFloat(rect.x), SubpixelLength::FromFloat(rect.y)},
-      {SubpixelLength::FromFloat(rect.width), SubpixelLength::FromFloat(rect.height)}};
-}
-
 PixelRect ToPixels(const SubpixelRect& rect) {
   return {rect.x().ToFloat(), rect.y().ToFloat(), rect.width().ToFloat(), rect.height().ToFloat()};
 }
-
-PixelRect Moved(const PixelRect& rect, float dx, float dy) {
-  return {rect.x + dx, rect.y + dy, rect.width, rect.height};
-}
-
-// Clips `rect` to `clip`; rectangles whose edges touch overlap with no area. False (and `rect`
-// untouched) when they do not overlap at all.
-bool ClipTo(PixelRect* rect, const PixelRect& clip) {
-  const float x = std::max(rect->x, clip.x);
-  const float y = std::max(rect->y, clip.y);
-  const float max_x = std::min(rect->MaxX(), clip.MaxX());
-  const float max_y = std::min(rect->MaxY(), clip.MaxY());
-  if (!(max_x >= x && max_y >= y)) return false;
-  *rect = {x, y, max_x - x, max_y - y};
-  return true;
-}
-
-// The border box of `element` in its document's coordinates; false without a box.
-bool BorderBoxOf(Element* element, PixelRect* out) {
-  LayoutNode* layout_node = element->GetLayoutNode();
-  if (layout_node == nullptr) return false;
-  SubpixelRect rect;
-  if (!DomServices::Current().layout->BoxBorderRectInDocument(layout_node, &rect)) return false;
-  *out = ToPixels(rect);
-  return true;
-}
-
-// `rect` (in its document's client coordinates) clipped by the boxes that clip `box`'s contents
-// up to `stop` (null: up to the layout view); false when they clip it away.
-bool ClipByAncestors(LayoutNode* box, LayoutNode* stop, FrameView* view, PixelRect* rect) {
-  float scroll_x = 0;
-  float scroll_y = 0;
-  Frames().ViewScrollOffset(view, &scroll_x, &scroll_y);
-  SubpixelRect in_document = ToSubpixel(Moved(*rect, scroll_x, scroll_y));
-  if (!DomServices::Current().layout->ClipRectByBoxAncestors(box, stop, &in_document)) {
-    return false;
-  }
-  *rect = Moved(ToPixels(in_document), -scroll_x, -scroll_y);
-  return true;
-}
-
-// One measurement of a target against an observer's root. The target's and the intersection's
-// rectangles are in the client coordinates of the target's document; the root's is in those of
-// the root's document: the explicit root's (the target's own), or, for the implicit root, the top
-// frame's, whose viewport that is. A target in a subframe is mapped out through each frame around
-// it, clipped by that frame's viewport and by what clips its owner element in the parent
-// document.
-class IntersectionMeasurement {
- public:
-  static constexpr uint32_t kIntersecting = 1u << 0;
-  static constexpr uint32_t kReportsRootBounds = 1u << 1;
-  static constexpr uint32_t kComputable = 1u << 3;
-
-  IntersectionMeasurement(Element* root, Element* target, const Length* margins,
-                          bool report_root_bounds)
-      : root_(root), target_(target), margins_(margins), report_root_bounds_(report_root_bounds) {}
-
-  void Compute() {
-    Document* document = target_->document();
-    FrameView* view = ViewOfDocument(document);
-    PixelRect in_document;
-    if (!target_->IsConnected() || view == nullptr || !BorderBoxOf(target_, &in_document)) return;
-    float scroll_x = 0;
-    float scroll_y = 0;
-    Frames().ViewScrollOffset(view, &scroll_x, &scroll_y);
-    target_rect_ = Moved(in_document, -scroll_x, -scroll_y);
-    if (root_ != nullptr ? ComputeAgainstElement(view, scroll_x, scroll_y)
-                         : ComputeAgainstTopViewport(document, view)) {
-      flags_ |= kComputable;
-      if (report_root_bounds_) flags_ |= kReportsRootBounds;
-    }
-  }
-
-  bool intersecting() const { return (flags_ & kIntersecting) != 0; }
-  bool reports_root_bounds() const { return (flags_ & kReportsRootBounds) != 0; }
-  const PixelRect& target_rect() const { return target_rect_; }
-  const PixelRect& intersection_rect() const { return intersection_rect_; }
-  const PixelRect& root_rect() const { return root_rect_; }
-
- private:
-  // The root's rectangle grown (or shrunk) by the observer's margins, percentages of its size.
-  void ApplyMargins() {
-    const float top = MarginPixels(margins_[0], root_rect_.height);
-    const float right = MarginPixels(margins_[1], root_rect_.width);
-    const float bottom = MarginPixels(margins_[2], root_rect_.height);
-    const float left = MarginPixels(margins_[3], root_rect_.width);
-    root_rect_ = {root_rect_.x - left, root_rect_.y - top, root_rect_.width + left + right,
-                  root_rect_.height + top + bottom};
-  }
-
-  // An element root: the target must lie in its subtree, and the boxes between them clip it.
-  bool ComputeAgainstElement(FrameView* view, float scroll_x, float scroll_y) {
-    PixelRect root_in_document;
-    if (!root_->IsConnected() || !target_->IsDescendantOf(root_) ||
-        !BorderBoxOf(root_, &root_in_document)) {
-      return false;
-    }
-    root_rect_ = Moved(root_in_document, -scroll_x, -scroll_y);
-    ApplyMargins();
-    PixelRect rect = target_rect_;
-    if (ClipByAncestors(target_->GetLayoutNode(), root_->GetLayoutNode(), view, &rect) &&
-        ClipTo(&rect, root_rect_)) {
-      flags_ |= kIntersecting;
-      intersection_rect_ = rect;
-    }
-    return true;
-  }
-
-  // The implicit root: the viewport of the top frame (the outermost frame of this process), with
-  // the margins only where the target's document may see that viewport.
-  bool ComputeAgainstTopViewport(Document* document, FrameView* view) {
-    PixelRect rect = target_rect_;
-    bool visible = ClipByAncestors(target_->GetLayoutNode(), nullptr, view, &rect);
-    // Where the target's client coordinates lie in the current frame's.
-    float offset_x = 0;
-    float offset_y = 0;
-    Document* current = document;
-    for (;;) {
-      InProcessFrame* frame = current->frame();
-      Element* owner = frame != nullptr ? Frames().OwnerElementOf(frame) : nullptr;
-      if (owner == nullptr) break;
-      // A subframe: its viewport clips what shows of it, and its view sits in its parent's.
-      FrameView* current_view = ViewOfDocument(current);
-      Document* parent = owner->document();
-      FrameView* parent_view = ViewOfDocument(parent);
-      PixelRect viewport;
-      float x = 0;
-      float y = 0;
-      if (current_view == nullptr || parent_view == nullptr || !ViewportOf(current, &viewport) ||
-          !Frames().ViewOriginInParentView(current_view, &x, &y)) {
-        // A frame that is not shown in its parent's view is seen nowhere.
-        return false;
-      }
-      if (visible) visible = ClipTo(&rect, viewport);
-      rect = Moved(rect, x, y);
-      offset_x += x;
-      offset_y += y;
-      LayoutNode* owner_box = owner->GetLayoutNode();
-      if (owner_box == nullptr) return false;
-      if (visible) visible = ClipByAncestors(owner_box, nullptr, parent_view, &rect);
-      current = parent;
-    }
-    if (!ViewportOf(current, &root_rect_)) return false;
-    if (report_root_bounds_) ApplyMargins();
-    if (visible && ClipTo(&rect, root_rect_)) {
-      flags_ |= kIntersecting;
-      intersection_rect_ = Moved(rect, -offset_x, -offset_y);
-    }
-    return true;
-  }
-
-  Element* root_;
-  Element* target_;
-  const Length* margins_;
-  bool report_root_bounds_;
-  uint32_t flags_ = 0;
-  PixelRect target_rect_;
-  PixelRect intersection_rect_;
-  PixelRect root_rect_;
-};
 
 }  // namespace
 
@@ -274,15 +94,20 @@ void IntersectionObserverRegistration::Trace(GcTracer* tracer) const {
 
 void IntersectionObserverRegistration::ComputeIntersection(double time) {
   if (target_ == nullptr || observer_ == nullptr) return;
-  IntersectionMeasurement measurement(observer_->root(), target_, observer_->root_margins(),
-                                      should_report_root_bounds());
-  measurement.Compute();
-  const bool intersecting = measurement.intersecting();
-  const PixelRect& target_rect = measurement.target_rect();
+  // The viewport of the top frame grows by the margin only where the target's document may see
+  // that viewport; an element root always does.
+  std::vector<Length> margin;
+  if (!observer_->has_implicit_root() || should_report_root_bounds()) {
+    margin.assign(observer_->root_margins(), observer_->root_margins() + 4);
+  }
+  IntersectionRects rects(observer_->root(), target_, margin, should_report_root_bounds());
+  rects.Run();
+  const bool intersecting = rects.does_intersect();
+  const PixelRect target_rect = ToPixels(rects.target_rect());
+  const PixelRect intersection = ToPixels(rects.intersection_rect());
   float ratio = 0;
   uint32_t index = 0;
   if (intersecting) {
-    const PixelRect& intersection = measurement.intersection_rect();
     if (target_rect.width <= 0 || target_rect.height <= 0) {
       ratio = kFullIntersectionRatio;
     } else {
@@ -296,12 +121,13 @@ void IntersectionObserverRegistration::ComputeIntersection(double time) {
     }
   }
   if (index == last_threshold_index()) return;
-  DomRectReadOnly* root_bounds =
-      measurement.reports_root_bounds() ? SnappedRect(measurement.root_rect()) : nullptr;
+  // Not computable: the entry reports all-zero rectangles and no root.
+  DomRectReadOnly* root_bounds = rects.can_compute() && rects.report_root_bounds()
+                                     ? SnappedRect(ToPixels(rects.root_rect()))
+                                     : nullptr;
   auto* entry = MakeGarbageCollected<IntersectionObserverEntry>(
       time, ratio, SnappedRect(target_rect), root_bounds,
-      SnappedRect(intersecting ? measurement.intersection_rect() : PixelRect{}), target_,
-      intersecting);
+      SnappedRect(intersecting ? intersection : PixelRect{}), target_, intersecting);
   SetLastThresholdIndex(index);
   observer_->EnqueueEntry(entry);
 }

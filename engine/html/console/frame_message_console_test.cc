@@ -114,6 +114,10 @@ TEST_F(ConsoleTest, AFullRingDropsItsOldestMessage) {
   EXPECT_EQ(ring.messages().size(), kConsoleRingSize);
   EXPECT_EQ(ring.messages().front().text, "1");
   EXPECT_EQ(ring.dropped_count(), 1u);
+  // The rest keep the order they came in, across the ring's growth and the drop.
+  for (size_t i = 0; i < kConsoleRingSize; ++i) {
+    ASSERT_EQ(ring.messages()[i].text, std::to_string(i + 1)) << i;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,88 @@
+// The source listing parser: which tokens the listing hears for HTML, XML and other resources,
+// the exact source text of each, and a parser detached before its end.
+
+#include "engine/dom/parser/source_listing_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/text/utf_conversion.h"
+
+namespace engine {
+namespace {
+
+using runtime_base::MarkupToken;
+
+class ListingSink final : public SourceListingSink {
+ public:
+  void AddSource(const std::u16string& source, const MarkupToken& token, bool flagged) override {
+    entries.push_back(std::to_string(token.type()) + ":" + base::ConvertWideToUtf8(source) +
+                      (flagged ? "!" : ""));
+  }
+  void DidFinishParsing() override { ++finished; }
+
+  std::string Joined() const {
+    std::string joined;
+    for (const std::string& entry : entries) joined += (joined.empty() ? "" : "|") + entry;
+    return joined;
+  }
+  std::vector<std::string> entries;
+  int finished = 0;
+};
+
+constexpr char16_t kPage[] = u"<p class=a>x<script>if (a<b) {}</script><!--c-->";
+
+TEST(SourceListingParserTest, TokensCarryTheirSourceAndTheMimeTypeChoosesTheStates) {
+  struct Case {
+    const char* mime_type;
+    const char* listing;
+  } cases[] = {
+      // 2 start tag, 3 end tag, 4 comment, 5 characters, 6 end of file. The script's text is one
+      // character token, as a tree builder would have switched the tokenizer.
+      {"text/html", "2:<p class=a>|5:x|2:<script>|5:if (a<b) {}|3:</script>|4:<!--c-->|6:"},
+      {"application/xhtml+xml",
+       "2:<p class=a>|5:x|2:<script>|5:if (a<b) {}|3:</script>|4:<!--c-->|6:"},
+      // Anything else is plain text: all characters, the script tag too (one token for each
+      // piece of input).
+      {"text/plain", "5:<p cl|5:ass=a>x<script>if (a<b) {}</script><!--c-->|6:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mime_type);
+    ListingSink sink;
+    SourceListingParser parser(&sink, c.mime_type, {});
+    // In two pieces, split inside a tag: the tag waits for its end.
+    std::u16string page = kPage;
+    parser.Append(std::u16string_view(page).substr(0, 5));
+    parser.Append(std::u16string_view(page).substr(5));
+    parser.Finish();
+    EXPECT_EQ(sink.Joined(), c.listing);
+    EXPECT_EQ(sink.finished, 1);
+  }
+}
+
+TEST(SourceListingParserTest, ADetachedParserNeitherPumpsNorReportsTheEnd) {
+  ListingSink sink;
+  SourceListingParser parser(&sink, "text/html", {});
+  parser.Append(u"<p>tail");
+  const size_t heard = sink.entries.size();
+  parser.Detach();
+  parser.Append(u"<b>");
+  parser.Finish();
+  EXPECT_EQ(sink.entries.size(), heard);
+  EXPECT_EQ(sink.finished, 0);
+  EXPECT_EQ(parser.state(), SourceListingParser::kDetached);
+}
+
+TEST(SourceListingParserTest, XmlTypes) {
+  for (const char* type : {"text/xml", "application/xml", "image/svg+xml"}) {
+    EXPECT_TRUE(SourceListingParser::IsXmlMimeType(type)) << type;
+  }
+  for (const char* type : {"text/html", "text/plain", "application/xmlish", ""}) {
+    EXPECT_FALSE(SourceListingParser::IsXmlMimeType(type)) << type;
+  }
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,94 @@
+// VideoElementForOverlays: what the video overlays (the full-screen detector and the loading
+// interstitial) and the autoplay metrics recorder ask of a media element and its media player,
+// reached through one process-wide object because the media elements themselves do not exist
+// yet.
+//
+//   engine::VideoElementForOverlays& video = engine::VideoElementForOverlays::Current();
+//   if (video.ReadyStateOf(*element) == 0) return;     // nothing loaded
+//   if (video.HasPlayer(*element)) video.SetEffectivelyFullscreen(*element, true);
+//
+// Stand-in: until the video element and its player arrive (the media-element work filed after
+// this one, which implements this interface on the element itself), the installed default
+// answers for every element as a video with nothing loaded and no player, so the overlays do
+// nothing in a page. Tests install a StandInVideoElements record. Main thread only.
+
+#ifndef ENGINE_HTML_MEDIA_VIDEO_ELEMENT_FOR_OVERLAYS_H_
+#define ENGINE_HTML_MEDIA_VIDEO_ELEMENT_FOR_OVERLAYS_H_
+
+#include <stdint.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Element;
+
+class VideoElementForOverlays {
+ public:
+  virtual ~VideoElementForOverlays() = default;
+
+  // The element's ready state: 0 while nothing is loaded, up to 4.
+  virtual int32_t ReadyStateOf(Element& video) { return 0; }
+  // Whether the element has a media player now.
+  virtual bool HasPlayer(Element& video) { return false; }
+  // Tells the element's player whether the video effectively fills the viewport.
+  virtual void SetEffectivelyFullscreen(Element& video, bool fullscreen) {}
+  // The address of the element's poster image (empty: none).
+  virtual std::string PosterUrlOf(Element& video) { return std::string(); }
+  // What the autoplay metrics read: whether the element is a video (else audio), muted, at the
+  // end of its playback or seeking, and whether its frame is cross-origin to its parent frame.
+  virtual bool IsVideo(Element& media) { return false; }
+  virtual bool IsMuted(Element& media) { return false; }
+  virtual bool HasEnded(Element& media) { return false; }
+  virtual bool IsSeeking(Element& media) { return false; }
+  virtual bool FrameIsCrossOriginToParent(Element& media) { return false; }
+
+  // The installed object (the default one unless a test installed its own).
+  static VideoElementForOverlays& Current();
+  // Installs `video` (null: the default again); the caller keeps it alive while installed.
+  static void Install(VideoElementForOverlays* video);
+};
+
+// A record of video elements for tests: the ready state and player of each element it was told
+// of, and every answer given to the players, in order.
+class StandInVideoElements final : public VideoElementForOverlays {
+ public:
+  struct Video {
+    int32_t ready_state = 0;
+    bool has_player = true;
+    std::string poster;
+    bool is_video = true;
+    bool muted = false;
+    bool ended = false;
+    bool seeking = false;
+    bool cross_origin_frame = false;
+    // Each SetEffectivelyFullscreen the player was told, in order.
+    std::vector<bool> fullscreen_calls;
+  };
+
+  StandInVideoElements() { Install(this); }
+  ~StandInVideoElements() override { Install(nullptr); }
+
+  Video& Of(Element& video) { return videos_[&video]; }
+
+  int32_t ReadyStateOf(Element& video) override { return Of(video).ready_state; }
+  bool HasPlayer(Element& video) override { return Of(video).has_player; }
+  void SetEffectivelyFullscreen(Element& video, bool fullscreen) override {
+    Of(video).fullscreen_calls.push_back(fullscreen);
+  }
+  std::string PosterUrlOf(Element& video) override { return Of(video).poster; }
+  bool IsVideo(Element& media) override { return Of(media).is_video; }
+  bool IsMuted(Element& media) override { return Of(media).muted; }
+  bool HasEnded(Element& media) override { return Of(media).ended; }
+  bool IsSeeking(Element& media) override { return Of(media).seeking; }
+  bool FrameIsCrossOriginToParent(Element& media) override { return Of(media).cross_origin_frame; }
+
+ private:
+  std::map<const Element*, Video> videos_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_HTML_MEDIA_VIDEO_ELEMENT_FOR_OVERLAYS_H_
