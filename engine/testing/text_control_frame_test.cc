@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/dom/events/event.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/scheduling/animation_frame_queue.h"
@@ -95,6 +96,42 @@ TEST_F(TextControlFrameTest, AFocusedControlUsesTheFramesSelectionOwner) {
   EXPECT_EQ(Run("[i.selectionStart, i.selectionEnd, i.selectionDirection].join()"),
             "2,4,backward");
   EXPECT_EQ(editing.owner.refreshes, 0);
+}
+
+// The frame's selection changing inside a laid-out control updates its record; a user's range
+// selection dispatches a select event at once, and an edit of the inner editor marks the change
+// as the user's. The record the control gives its frame holds the cached range.
+TEST_F(TextControlFrameTest, SelectionChangesOfTheFrameReachTheControl) {
+  RecordingEditingHooks editing;
+  ShowPage("<!doctype html><input id=a value=abcdef>");
+  view_->RunFullLifecycle();
+  InputElement* input = Input("a");
+  ASSERT_NE(input, nullptr);
+  ASSERT_NE(input->GetLayoutNode(), nullptr);
+  Node* text = input->InnerEditorElement()->firstChild();
+  Run("var i = document.getElementById('a'); var selects = 0;"
+      "i.addEventListener('select', () => ++selects); i.focus();");
+  editing.owner.start = Position::InNode(text, 1);
+  editing.owner.end = Position::InNode(text, 4);
+  editing.owner.type = editing_hooks::kRangeSelection;
+  input->SelectionChanged(/*user_triggered=*/false);
+  EXPECT_EQ(Run("selects"), "0");
+  input->SelectionChanged(/*user_triggered=*/true);
+  EXPECT_EQ(Run("selects"), "1");
+  EXPECT_EQ(input->cached_selection_start(), 1u);
+  EXPECT_EQ(input->cached_selection_end(), 4u);
+
+  editing.owner.start = editing.owner.end = Position::InNode(text, 6);
+  RefString type;
+  MakeRefString(&type, "editingcontentchanged");
+  input->DefaultEventHandler(Event::CreateWithCurrentTime(type, false, false));
+  EXPECT_TRUE(input->last_change_was_user_edit());
+  EXPECT_EQ(input->cached_selection_start(), 6u);
+
+  editing_hooks::SelectionRecord record = input->Selection();
+  EXPECT_TRUE(record.base == Position::InNode(text, 6));
+  EXPECT_TRUE(record.extent == Position::InNode(text, 6));
+  EXPECT_FALSE(record.directional);
 }
 
 // With a directional editing behaviour a selection given no direction is forward.
