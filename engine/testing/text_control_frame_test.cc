@@ -6,12 +6,19 @@
 
 #include <string>
 
+#include "engine/css/style_ids.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/hooks/dom_style_hooks.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/scheduling/animation_frame_queue.h"
+#include "engine/heap/ref_string_utf8.h"
+#include "engine/html/forms/input_behavior.h"
 #include "engine/html/forms/input_element.h"
 #include "engine/html/forms/test/recording_selection_owner.h"
+#include "engine/html/forms/test/test_text_control.h"
 #include "engine/testing/rendered_frame_fixture.h"
 
 namespace engine {
@@ -132,6 +139,39 @@ TEST_F(TextControlFrameTest, SelectionChangesOfTheFrameReachTheControl) {
   EXPECT_TRUE(record.base == Position::InNode(text, 6));
   EXPECT_TRUE(record.extent == Position::InNode(text, 6));
   EXPECT_FALSE(record.directional);
+}
+
+// The placeholder element shows (display block, important) while the value is empty and hides
+// once there is a value; :placeholder-shown is invalidated at each change.
+TEST_F(TextControlFrameTest, ThePlaceholderElementShowsOnlyForAnEmptyValue) {
+  ShowPage("<!doctype html><body></body>");
+  Document* document = frame_->document();
+  TestTextControl* control = TestTextControl::Create(*document);
+  BindingErrorState errors;
+  document->Body()->AppendChild(control, &errors);
+  ASSERT_FALSE(errors.HadError());
+  RefString placeholder_text;
+  MakeRefString(&placeholder_text, "Name");
+  control->SetAttribute(AttributeName("placeholder"), placeholder_text);
+  HtmlElement* placeholder = control->PlaceholderElement();
+  ASSERT_NE(placeholder, nullptr);
+  DomStyleHooks* style = DomServices::Current().style;
+  auto display = [&] {
+    RefString name;
+    MakeRefString(&name, "display");
+    PropertySet* set = placeholder->InlineStyle();
+    if (set == nullptr) return std::string("(none)");
+    return RefStringToUtf8(style->PropertyTextOf(set, kPropertyDisplay)) + " " +
+           RefStringToUtf8(style->DeclarationPriorityOf(set, name));
+  };
+  EXPECT_EQ(display(), "block important");
+  RefString value;
+  MakeRefString(&value, "x");
+  control->SetValue(value, ValueChangeEventBehavior::kNone,
+                    TextFieldSelectionBehavior::kSetSelectionToEnd);
+  control->UpdatePlaceholderVisibility();
+  EXPECT_EQ(display(), "none important");
+  EXPECT_EQ(control->SelectionStart(), 1u);
 }
 
 // With a directional editing behaviour a selection given no direction is forward.

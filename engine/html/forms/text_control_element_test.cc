@@ -13,6 +13,7 @@
 #include "engine/html/forms/input_behavior.h"
 #include "engine/html/forms/shadow_part_names.h"
 #include "engine/html/forms/test/form_test_support.h"
+#include "engine/html/forms/test/test_text_control.h"
 #include "engine/html/forms/text_field_parts.h"
 #include "engine/html/html_element_classes.h"
 
@@ -20,52 +21,6 @@ namespace engine {
 namespace {
 
 using editing_hooks::Position;
-
-QualifiedName* TestControlTag() {
-  static QualifiedName* const kTag = HtmlTagName("x-text-control");
-  return kTag;
-}
-
-// The smallest text control: its value is the inner editor's text, shown in a built-in shadow
-// tree of a placeholder element and the inner editor.
-class TestTextControl final : public TextControlElement {
- public:
-  static TestTextControl* Create(Document& document) {
-    auto* control = MakeNode<TestTextControl>(&document);
-    ShadowRoot* root = control->EnsureBuiltInShadowRoot();
-    BindingErrorState errors;
-    auto* placeholder = MakeNode<HtmlElement>(GetFormNames().div_tag, &document);
-    placeholder->SetAttribute(GetFormNames().id_attr, PlaceholderShadowId().string());
-    root->AppendChild(placeholder, &errors);
-    root->AppendChild(TextFieldEditorElement::Create(document), &errors);
-    errors.Clear();
-    return control;
-  }
-  explicit TestTextControl(Document* document) : TextControlElement(TestControlTag(), document) {}
-
-  InternedString FormControlType() const override { return InternedString("x-text-control"); }
-  bool IsTextControl() const override { return acts_as_text_control; }
-  bool IsPlaceholderVisible() const override { return placeholder_visible; }
-  void SetPlaceholderVisibility(bool visible) override { placeholder_visible = visible; }
-  bool SupportsPlaceholder() const override { return true; }
-  RefString Value() override { return InnerEditorValue(); }
-  void SetValue(const RefString& value, ValueChangeEventBehavior,
-                TextFieldSelectionBehavior selection) override {
-    SetInnerEditorValue(value);
-    if (selection == TextFieldSelectionBehavior::kSetSelectionToEnd) {
-      const uint32_t end = InnerEditorValue().Length();
-      SetSelectionRange(end, end, kSelectionHasNoDirection);
-    }
-  }
-  void UpdatePlaceholderText() override { ++placeholder_text_updates; }
-  bool IsEmptyValue() const override { return InnerEditorValue().IsEmpty(); }
-  const InternedString& DefaultAutocapitalize() const override { return default_autocapitalize; }
-
-  bool acts_as_text_control = true;
-  bool placeholder_visible = false;
-  int placeholder_text_updates = 0;
-  InternedString default_autocapitalize = InternedString("sentences");
-};
 
 class TextControlElementTest : public FormTest {
  protected:
