@@ -100,8 +100,7 @@ TEST_F(TextControlFrameTest, AFocusedControlUsesTheFramesSelectionOwner) {
   editing.owner.end = Position::InNode(text, 4);
   editing.owner.base = editing.owner.end;
   editing.owner.directional = true;
-  EXPECT_EQ(Run("[i.selectionStart, i.selectionEnd, i.selectionDirection].join()"),
-            "2,4,backward");
+  EXPECT_EQ(Run("[i.selectionStart, i.selectionEnd, i.selectionDirection].join()"), "2,4,backward");
   EXPECT_EQ(editing.owner.refreshes, 0);
 }
 

@@ -128,7 +128,9 @@ void InputElement::SetValue(const RefString& value, ValueChangeEventBehavior eve
   SetSelectionRange(end, end, kSelectionHasNoDirection);
 }
 
-bool InputElement::IsEmptyValue() const { return const_cast<InputElement*>(this)->Value().IsEmpty(); }
+bool InputElement::IsEmptyValue() const {
+  return const_cast<InputElement*>(this)->Value().IsEmpty();
+}
 
 RefString InputElement::EditableText() const {
   if (!IsTextControl()) return TextControlElement::EditableText();

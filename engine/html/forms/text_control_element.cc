@@ -136,8 +136,8 @@ int32_t ReadLengthLimitAttribute(const Element& element, const QualifiedName* na
 }
 
 RefString IndexExceedsMinimumBoundMessage(const char* name, int64_t value, int64_t bound) {
-  std::string text = "The " + std::string(name) + " provided (" + Decimal(value) +
-                     ") is less than ";
+  std::string text =
+      "The " + std::string(name) + " provided (" + Decimal(value) + ") is less than ";
   if (value == bound) text += "or equal to ";
   text += "the minimum bound (" + Decimal(bound) + ").";
   return Text8(text);
@@ -159,7 +159,9 @@ TextControlElement::TextControlElement(QualifiedName* tag, Document* document)
   }
 }
 
-void TextControlElement::Trace(GcTracer* tracer) const { StatefulFormControlElement::Trace(tracer); }
+void TextControlElement::Trace(GcTracer* tracer) const {
+  StatefulFormControlElement::Trace(tracer);
+}
 
 const InternedString& TextControlElement::DefaultAutocapitalize() const {
   return Names().empty_keyword;

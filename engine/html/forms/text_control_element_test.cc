@@ -75,8 +75,7 @@ TEST_F(TextControlElementTest, LengthLimitsRefuseNegativeAndCrossedValues) {
   } cases[] = {
       {nullptr, nullptr, true, -1, "The value provided (-1) is negative."},
       {nullptr, nullptr, false, -1, "The value provided (-1) is negative."},
-      {"minlength", "5", true, 3,
-       "The maxLength provided (3) is less than the minimum bound (5)."},
+      {"minlength", "5", true, 3, "The maxLength provided (3) is less than the minimum bound (5)."},
       {"minlength", "5", true, 5, nullptr},
       {"maxlength", "5", false, 6,
        "The minLength provided (6) is greater than the maximum bound (5)."},
@@ -100,8 +99,9 @@ TEST_F(TextControlElementTest, LengthLimitsRefuseNegativeAndCrossedValues) {
     } else {
       EXPECT_EQ(errors.code(), kIndexSizeError);
       EXPECT_EQ(Utf8Of(errors.message()), c.message);
-      EXPECT_TRUE(control->GetStoredAttribute(c.set_max ? GetFormNames().maxlength_attr
-                                                        : GetFormNames().minlength_attr)
+      EXPECT_TRUE(control
+                      ->GetStoredAttribute(c.set_max ? GetFormNames().maxlength_attr
+                                                     : GetFormNames().minlength_attr)
                       .IsNull() ||
                   c.existing_name != nullptr);
     }
@@ -131,12 +131,8 @@ TEST_F(TextControlElementTest, TheInnerEditorValueLeavesOutATrailingLineBreak) {
     std::initializer_list<const char*> parts;
     const char* value;
   } cases[] = {
-      {{"abc", "\n"}, "abc"},
-      {{"ab", "\n", "cd"}, "ab\ncd"},
-      {{"ab", "\n", "cd", "\n"}, "ab\ncd"},
-      {{"\n"}, ""},
-      {{"\n", "\n"}, "\n"},
-      {{}, ""},
+      {{"abc", "\n"}, "abc"}, {{"ab", "\n", "cd"}, "ab\ncd"}, {{"ab", "\n", "cd", "\n"}, "ab\ncd"},
+      {{"\n"}, ""},           {{"\n", "\n"}, "\n"},           {{}, ""},
   };
   TestTextControl* control = NewControl();
   for (const Case& c : cases) {
@@ -209,9 +205,9 @@ TEST_F(TextControlElementTest, AutocapitalizeKeywordsIgnoreCaseAndFallBackToTheD
   struct Case {
     const char* value;  // null: absent
     const char* keyword;
-  } cases[] = {{"OFF", "none"},         {"None", "none"},   {"characters", "characters"},
-               {"Words", "words"},      {"sentences", "sentences"},
-               {"shout", "sentences"},  {nullptr, "sentences"}};
+  } cases[] = {{"OFF", "none"},       {"None", "none"},           {"characters", "characters"},
+               {"Words", "words"},    {"sentences", "sentences"}, {"shout", "sentences"},
+               {nullptr, "sentences"}};
   TestTextControl* control = NewControl();
   control->default_autocapitalize = InternedString("sentences");
   for (const Case& c : cases) {
@@ -357,9 +353,8 @@ TEST_F(TextControlElementTest, SetRangeTextSelectsByMode) {
       {"end", 4, 99, 0, 0, "abcdXY", "6,6"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.start) + "," +
-                 std::to_string(c.end) + " from " + std::to_string(c.sel_start) + "," +
-                 std::to_string(c.sel_end));
+    SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.start) + "," + std::to_string(c.end) +
+                 " from " + std::to_string(c.sel_start) + "," + std::to_string(c.sel_end));
     TestTextControl* control = NewControl("abcdef");
     control->SetSelectionRangeForBinding(c.sel_start, c.sel_end, RefString());
     BindingErrorState errors;
@@ -382,9 +377,9 @@ TEST_F(TextControlElementTest, IndexesAndPositionsCountALineBreakAsOneCharacter)
     uint32_t index;
     Position position;
   } cases[] = {
-      {0, Position::InNode(first, 0)},  {1, Position::InNode(first, 1)},
-      {2, Position::BeforeNode(br)},    {3, Position::InNode(second, 0)},
-      {5, Position::InNode(second, 2)}, {6, Position::InNode(second, 3)},
+      {0, Position::InNode(first, 0)},   {1, Position::InNode(first, 1)},
+      {2, Position::BeforeNode(br)},     {3, Position::InNode(second, 0)},
+      {5, Position::InNode(second, 2)},  {6, Position::InNode(second, 3)},
       {99, Position::InNode(second, 3)},
   };
   for (const Case& c : cases) {

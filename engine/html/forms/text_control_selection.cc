@@ -215,10 +215,10 @@ void TextControlElement::SetRangeText(const RefString& replacement, BindingError
 void TextControlElement::SetRangeText(const RefString& replacement, uint32_t start, uint32_t end,
                                       const RefString& selection_mode, BindingErrorState* errors) {
   if (start > end) {
-    errors->ThrowDomException(kIndexSizeError,
-                              Text8("The provided start value (" + std::to_string(start) +
-                                    ") is larger than the provided end value (" +
-                                    std::to_string(end) + ")."));
+    errors->ThrowDomException(
+        kIndexSizeError,
+        Text8("The provided start value (" + std::to_string(start) +
+              ") is larger than the provided end value (" + std::to_string(end) + ")."));
     return;
   }
   if (ShadowRootForScript() != nullptr) return;
@@ -340,8 +340,7 @@ Position TextControlElement::PositionForIndex(HtmlElement* inner_editor, uint32_
   return Position::AfterNode(last_seen);
 }
 
-uint32_t TextControlElement::IndexForPosition(HtmlElement* inner_editor,
-                                              const Position& position) {
+uint32_t TextControlElement::IndexForPosition(HtmlElement* inner_editor, const Position& position) {
   if (inner_editor == nullptr || position.IsNull()) return 0;
   if (!IsInclusiveDescendantOf(position.anchor, inner_editor)) return 0;
   if (position.anchor == inner_editor && position.anchor_kind == editing_hooks::kBeforeAnchor)
@@ -358,7 +357,8 @@ uint32_t TextControlElement::IndexForPosition(HtmlElement* inner_editor,
        node = PreviousWithin(node, inner_editor)) {
     if (node->IsTextNode()) {
       uint32_t length = TextLength(node);
-      if (node == container) length = std::min(length, static_cast<uint32_t>(std::max(0, position.offset)));
+      if (node == container)
+        length = std::min(length, static_cast<uint32_t>(std::max(0, position.offset)));
       index += length;
     } else if (IsLineBreakElement(node)) {
       ++index;
