@@ -57,6 +57,10 @@ TEST_F(TextControlFrameTest, OutOfOrderRangesAndLengthsAreIndexErrors) {
                 " name(() => { i.minLength = 4; i.maxLength = 3; }), i.maxLength, i.minLength,"
                 " name(() => { i.maxLength = 4; }), i.maxLength, i.value].join()"),
             "IndexSizeError,IndexSizeError,IndexSizeError,-1,4,none,4,abc");
+  // A checkbox has no text: its value is not replaced.
+  EXPECT_EQ(Run("var c = document.createElement('input'); c.type = 'checkbox';"
+                "[name(() => c.setRangeText('x')), c.value, c.selectionStart].join()"),
+            "InvalidStateError,on,0");
 }
 
 // The select event waits for the animation frame, and select() fires it once per change.

@@ -154,7 +154,8 @@ class TextControlElement : public StatefulFormControlElement {
   void Select();
   // setRangeText: replaces [start, end) (clamped to the value) and sets the selection by
   // `selection_mode` (select, start, end; anything else preserves). start > end raises
-  // kIndexSizeError.
+  // kIndexSizeError; a control that does not act as a text control raises InvalidStateError (9)
+  // and keeps its value.
   void SetRangeText(const RefString& replacement, uint32_t start, uint32_t end,
                     const RefString& selection_mode, BindingErrorState* errors);
   // setRangeText(replacement): the current selection, preserved.

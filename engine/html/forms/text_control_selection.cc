@@ -24,6 +24,8 @@ using editing_hooks::Position;
 using editing_hooks::SelectionOwner;
 using editing_hooks::SelectionRecord;
 
+constexpr int32_t kInvalidStateErrorForSelection = 9;
+
 struct SelectionNames {
   InternedString none;
   InternedString forward;
@@ -222,6 +224,13 @@ void TextControlElement::SetRangeText(const RefString& replacement, uint32_t sta
     return;
   }
   if (ShadowRootForScript() != nullptr) return;
+  // A control that does not act as a text control now (a checkbox input) has no text to edit;
+  // its value must not become the replacement.
+  if (!IsTextControl()) {
+    errors->ThrowDomException(kInvalidStateErrorForSelection,
+                              "This control does not support text selection.");
+    return;
+  }
   RefString text = EditableText();
   const uint32_t length = text.Length();
   const uint32_t replacement_length = replacement.Length();
