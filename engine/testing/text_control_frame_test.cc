@@ -46,6 +46,10 @@ TEST_F(TextControlFrameTest, ScriptsReplaceTheSelectedRangeOfAnInput) {
                 "i.selectionEnd].join()"),
             "ab,0,2");
   EXPECT_EQ(Run("i.selectionEnd = 0; [i.selectionStart, i.selectionEnd].join()"), "0,0");
+  // A password field shows bullets; its range text edits the value, not what it shows.
+  EXPECT_EQ(Run("var p = document.createElement('input'); p.type = 'password';"
+                "p.value = 'secret'; p.setRangeText('X', 0, 1); p.value"),
+            "Xecret");
   EXPECT_EQ(Input("a")->cached_selection_end(), 0u);
 }
 

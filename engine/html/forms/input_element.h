@@ -2,15 +2,16 @@
 // value the user or script set apart from the value attribute (with its dirty bit), the current
 // InputBehavior chosen by the type attribute, and the operations the types call back into (the
 // current value, setting it with events, the disabled and focus tests, change-event dispatch,
-// the checked state), and its membership of a radio-button group.
+// the checked state), and its membership of a radio-button group. The text-like types act as
+// text controls: the value, selection and length limits of the text-control base.
 //
 //   auto* input = engine::InputElement::Create(*document);
 //   input->SetAttribute(names.type_attr, text("NUMBER"));   // behaviour of the `number` keyword
 //   input->behavior()->StepUp(1, &errors);
 //
 // Note: this is the contract of the input element class that its own work later completes (the
-// value modes of every type, selection, the checked state's events, its element factory
-// registration and script bindings); the real class takes this header over. Main thread only.
+// value modes of every type, the checked state's events, its element factory registration and
+// script bindings); the real class takes this header over. Main thread only.
 
 #ifndef ENGINE_HTML_FORMS_INPUT_ELEMENT_H_
 #define ENGINE_HTML_FORMS_INPUT_ELEMENT_H_
