@@ -35,6 +35,7 @@
 #include "engine/html/forms/input_behavior.h"
 #include "engine/html/forms/input_element.h"
 #include "engine/html/forms/radio_node_list.h"
+#include "engine/html/forms/text_control_bindings.h"
 
 namespace engine {
 namespace {
@@ -499,6 +500,7 @@ void InstallInputElement(v8::Isolate* isolate, const ScriptWorld& world,
                          v8::Local<v8::FunctionTemplate> t) {
   InstallHtmlElementInterface(isolate, world, t, "HTMLInputElement", kInputAccessors,
                               kInputMethods);
+  InstallTextControlMembers(isolate, world, t);
 }
 
 v8::Local<v8::FunctionTemplate> InputElementTemplate(v8::Isolate* isolate,

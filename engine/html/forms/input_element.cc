@@ -54,7 +54,7 @@ InputElement* InputElement::Create(Document& document) {
 }
 
 InputElement::InputElement(Document* document)
-    : StatefulFormControlElement(GetFormNames().input_tag, document) {
+    : TextControlElement(GetFormNames().input_tag, document) {
   type_keyword_ = InputBehavior::TextTypeKeyword();
   behavior_ = InputBehaviorRegistry::Get().Create(type_keyword_, *this);
 }
@@ -62,7 +62,7 @@ InputElement::InputElement(Document* document)
 void InputElement::Trace(GcTracer* tracer) const {
   tracer->TraceMember(behavior_);
   tracer->TraceMember(radio_group_);
-  StatefulFormControlElement::Trace(tracer);
+  TextControlElement::Trace(tracer);
 }
 
 void InputElement::UpdateType() {
@@ -115,6 +115,28 @@ void InputElement::SetValue(const RefString& value, ValueChangeEventBehavior eve
   if (events == ValueChangeEventBehavior::kNone) value_at_last_change_ = Value();
 }
 
+void InputElement::SetValue(const RefString& value, ValueChangeEventBehavior events,
+                            TextFieldSelectionBehavior selection) {
+  RefString before = Value();
+  SetValue(value, events);
+  if (selection != TextFieldSelectionBehavior::kSetSelectionToEnd || !IsTextControl() ||
+      Value() == before) {
+    return;
+  }
+  // A new value leaves the caret at its end, with nothing selected and no direction.
+  const uint32_t end = EditableText().Length();
+  SetSelectionRange(end, end, kSelectionHasNoDirection);
+}
+
+bool InputElement::IsEmptyValue() const {
+  return const_cast<InputElement*>(this)->Value().IsEmpty();
+}
+
+RefString InputElement::EditableText() const {
+  if (!IsTextControl()) return TextControlElement::EditableText();
+  return const_cast<InputElement*>(this)->Value();
+}
+
 void InputElement::SetValueFromScript(const RefString& value, BindingErrorState* errors) {
   if (!behavior_->CanSetValue(value)) {
     errors->ThrowDomException(9, "This input element accepts only the empty string as value.");
@@ -125,7 +147,7 @@ void InputElement::SetValueFromScript(const RefString& value, BindingErrorState*
     SetAttribute(GetFormNames().value_attr, value.IsNull() ? RefString() : value);
     return;
   }
-  SetValue(value, ValueChangeEventBehavior::kNone);
+  SetValue(value, ValueChangeEventBehavior::kNone, TextFieldSelectionBehavior::kSetSelectionToEnd);
 }
 
 void InputElement::SetValueByUserEdit(const RefString& value) {
@@ -235,7 +257,7 @@ bool InputElement::RadioValueMissing() const {
 }
 
 int32_t InputElement::InsertedInto(ParentNode* insertion_point) {
-  int32_t result = StatefulFormControlElement::InsertedInto(insertion_point);
+  int32_t result = TextControlElement::InsertedInto(insertion_point);
   UpdateRadioButtonGroup();
   ReportToActivityLogWithTwoAttributes("input", GetFormNames().type_attr,
                                        GetFormNames().formaction_attr);
@@ -243,7 +265,7 @@ int32_t InputElement::InsertedInto(ParentNode* insertion_point) {
 }
 
 void InputElement::RemovedFrom(ParentNode* insertion_point) {
-  StatefulFormControlElement::RemovedFrom(insertion_point);
+  TextControlElement::RemovedFrom(insertion_point);
   UpdateRadioButtonGroup();
 }
 
@@ -325,7 +347,7 @@ bool InputElement::ValueMissing() const {
 }
 
 void InputElement::OnAttributeChanged(const AttributeChange& change) {
-  StatefulFormControlElement::OnAttributeChanged(change);
+  TextControlElement::OnAttributeChanged(change);
   const FormNames& names = GetFormNames();
   // The attributes the validity conditions read.
   for (QualifiedName* name : {names.value_attr, names.pattern_attr, names.min_attr, names.max_attr,
@@ -370,6 +392,7 @@ void InputElement::CopyNonAttributeState(Element* source) {
   checked_dirty_ = input->checked_dirty_;
   behavior_->CopyNonAttributeState(*input);
   behavior_->ValueChangedForView();
+  TextControlElement::CopyNonAttributeState(source);
 }
 
 }  // namespace engine

@@ -2,22 +2,23 @@
 // value the user or script set apart from the value attribute (with its dirty bit), the current
 // InputBehavior chosen by the type attribute, and the operations the types call back into (the
 // current value, setting it with events, the disabled and focus tests, change-event dispatch,
-// the checked state), and its membership of a radio-button group.
+// the checked state), and its membership of a radio-button group. The text-like types act as
+// text controls: the value, selection and length limits of the text-control base.
 //
 //   auto* input = engine::InputElement::Create(*document);
 //   input->SetAttribute(names.type_attr, text("NUMBER"));   // behaviour of the `number` keyword
 //   input->behavior()->StepUp(1, &errors);
 //
 // Note: this is the contract of the input element class that its own work later completes (the
-// value modes of every type, selection, the checked state's events, its element factory
-// registration and script bindings); the real class takes this header over. Main thread only.
+// value modes of every type, the checked state's events, its element factory registration and
+// script bindings); the real class takes this header over. Main thread only.
 
 #ifndef ENGINE_HTML_FORMS_INPUT_ELEMENT_H_
 #define ENGINE_HTML_FORMS_INPUT_ELEMENT_H_
 
 #include <stdint.h>
 
-#include "engine/html/forms/stateful_form_control_element.h"
+#include "engine/html/forms/text_control_element.h"
 
 namespace engine {
 
@@ -26,7 +27,7 @@ class RadioGroup;
 class RadioGroupRegistry;
 enum class ValueChangeEventBehavior : uint8_t;
 
-class InputElement : public StatefulFormControlElement {
+class InputElement : public TextControlElement {
  public:
   // HTMLInputElement (form_bindings.cc).
   static const WrapperTypeRecord kWrapperTypeRecord;
@@ -47,7 +48,7 @@ class InputElement : public StatefulFormControlElement {
   RefString name() { return FormControlName(*this); }
   // The value scripts read: the type's filename value for file controls, else the value the user
   // or script set, else the value attribute.
-  virtual RefString Value();
+  RefString Value() override;
   // The value set apart from the attribute, and its dirty bit.
   const RefString& non_attribute_value() const { return non_attribute_value_; }
   void SetNonAttributeValue(const RefString& value) { non_attribute_value_ = value; }
@@ -56,6 +57,9 @@ class InputElement : public StatefulFormControlElement {
 
   // Sets the value: sanitised by the type, stored by the type with `events`.
   virtual void SetValue(const RefString& value, ValueChangeEventBehavior events);
+  // The same; with kSetSelectionToEnd a changed value puts the caret at its end.
+  void SetValue(const RefString& value, ValueChangeEventBehavior events,
+                TextFieldSelectionBehavior selection) override;
   // The script setter: refused with InvalidStateError (9) for a value the type does not take.
   void SetValueFromScript(const RefString& value, BindingErrorState* errors);
   // Stores a value as a user edit: dirty value, dirty validity, range pseudo-states.
@@ -82,6 +86,16 @@ class InputElement : public StatefulFormControlElement {
   bool IsLabelable() const override;
   // The text field types (text, search, URL, e-mail, password, ...) are text controls.
   bool IsTextControl() const override;
+  // The text-control parts. The text fields support a placeholder.
+  // FIXME: the text types build no placeholder part in their shadow tree yet (it comes with the
+  // input element's own work), so UpdatePlaceholderText has nothing to update.
+  bool IsPlaceholderVisible() const override { return placeholder_visible_; }
+  void SetPlaceholderVisibility(bool visible) override { placeholder_visible_ = visible; }
+  bool SupportsPlaceholder() const override { return IsTextControl(); }
+  void UpdatePlaceholderText() override {}
+  bool IsEmptyValue() const override;
+  // A text field shows its value, masked for passwords: ranges are taken from the value.
+  RefString EditableText() const override;
   // A text field that is neither read-only nor disabled is read-write.
   bool MatchesReadWritePseudoClass() const override;
 
@@ -166,6 +180,7 @@ class InputElement : public StatefulFormControlElement {
   bool checked_ = false;
   bool checked_dirty_ = false;
   bool can_receive_dropped_files_ = false;
+  bool placeholder_visible_ = false;
   RadioGroup* radio_group_ = nullptr;
 };
 
