@@ -7,6 +7,7 @@
 #include "engine/css/resolver/style_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/html/html_editability.h"
 #include "engine/html/html_names.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/subpixel_division.h"
@@ -446,8 +447,10 @@ int32_t BlockContainerBox::BaselineForLine(int32_t baseline_type, bool first_lin
 
 int32_t BlockContainerBox::InlineLevelBaseline(int32_t direction) const {
   const bool horizontal = direction == kHorizontalLines;
-  // overflow-x (word 1 bits 25-27) other than visible: the bottom margin edge.
-  if (style() != nullptr && style()->Bits(1, 25, 3) != 0) {
+  // overflow-x (word 1 bits 25-27) other than visible, or layout containment (contain bit 0):
+  // the bottom margin edge.
+  if (style() != nullptr &&
+      (style()->Bits(1, 25, 3) != 0 || (style()->extra().contain & 1u) != 0)) {
     const runtime_base::BoxOutsets& margins = geometry().margins;
     return horizontal ? (FrameRect().height() + margins.bottom).Raw() / 64
                       : (FrameRect().width() + margins.left).Raw() / 64;
@@ -469,8 +472,42 @@ int32_t BlockContainerBox::InlineLevelBaseline(int32_t direction) const {
 }
 
 bool BlockContainerBox::KeepsLineWhenEmpty() const {
-  // Editing hosts keep their line once editing marks them; anonymous blocks never do.
+  // An empty editing host keeps a line for the caret to sit on, as does the shadow root of an
+  // input; anonymous blocks never do.
+  if (IsAnonymous()) return false;
+  const Node* node = GetNode();
+  if (node == nullptr) return false;
+  if (node->IsElementNode()) return IsEditingHost(static_cast<const Element&>(*node));
+  if (node->IsShadowRoot()) {
+    const Element* host = node->OwnerShadowHost();
+    return host != nullptr && host->HasHtmlTagName(InternedString("input"));
+  }
   return false;
+}
+
+SubpixelLength BlockContainerBox::ReplacedLineHeightFloor(bool first_line,
+                                                          SubpixelLength replaced_height) const {
+  // Quirks and limited-quirks modes let a line of nothing but an image be as tall as the image.
+  const Document* document = GetDocument();
+  const bool quirks = document != nullptr && document->compatibility_mode() != kNoQuirksMode;
+  if (quirks && replaced_height != SubpixelLength()) return replaced_height;
+  const int32_t direction = IsHorizontal() ? kHorizontalLines : kVerticalLines;
+  return std::max(replaced_height,
+                  LineHeightForLine(first_line, direction, kPositionOfInteriorLineBoxes));
+}
+
+int32_t BlockContainerBox::FirstLineBaselineOffset() const {
+  if (!SameOrientationAsParent(*this)) return -1;
+  for (const LayoutNode* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
+    if (!child->IsBox() || child->IsFloating() || child->IsOutOfFlowPositioned()) continue;
+    if (!child->IsBlockContainer()) continue;
+    const auto& block = static_cast<const BlockContainerBox&>(*child);
+    const int32_t baseline = block.FirstLineBaselineOffset();
+    if (baseline != -1) {
+      return (block.LogicalTop() + SubpixelLength::FromInt(baseline)).Raw() / 64;
+    }
+  }
+  return -1;
 }
 
 int32_t BlockContainerBox::LeadingMarginAcrossLine(int32_t direction) const {
