@@ -497,7 +497,11 @@ SubpixelLength BlockContainerBox::ReplacedLineHeightFloor(bool first_line,
 }
 
 int32_t BlockContainerBox::FirstLineBaselineOffset() const {
-  if (!SameOrientationAsParent(*this)) return -1;
+  // A block whose lines run across its parent's has no first baseline to give it, except to a
+  // grid container, which aligns its items by their own baselines.
+  const LayoutNode* parent = Parent();
+  const bool grid_item = parent != nullptr && parent->IsOfKind(kLayoutKindGridContainer);
+  if (!SameOrientationAsParent(*this) && !grid_item) return -1;
   for (const LayoutNode* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
     if (!child->IsBox() || child->IsFloating() || child->IsOutOfFlowPositioned()) continue;
     if (!child->IsBlockContainer()) continue;

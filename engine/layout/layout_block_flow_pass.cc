@@ -429,10 +429,13 @@ int32_t BlockFlowBox::InlineLevelBaseline(int32_t direction) const {
 
 int32_t BlockFlowBox::FirstLineBaselineOffset() const {
   if (!ChildrenInline()) return BlockContainerBox::FirstLineBaselineOffset();
-  // A block whose lines run across its parent's has no baseline to give it.
+  // A block whose lines run across its parent's has no baseline to give it, except to a grid
+  // container, which aligns its items by their own baselines.
   const LayoutNode* parent = Parent();
-  if (parent == nullptr || !parent->IsBox() ||
-      static_cast<const BoxLayoutNode*>(parent)->IsHorizontal() != IsHorizontal()) {
+  const bool same_orientation =
+      parent != nullptr && parent->IsBox() &&
+      static_cast<const BoxLayoutNode*>(parent)->IsHorizontal() == IsHorizontal();
+  if (!same_orientation && (parent == nullptr || !parent->IsOfKind(kLayoutKindGridContainer))) {
     return -1;
   }
   if (line_boxes_.empty()) return -1;

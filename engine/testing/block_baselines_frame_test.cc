@@ -85,7 +85,8 @@ TEST_F(BlockBaselinesFrameTest, AnEmptyEditingHostHasTheBaselineOfAnEmptyLine) {
 TEST_F(BlockBaselinesFrameTest, FirstLineBaselinesComeFromTheFirstLineInFlow) {
   ShowTextPage(
       "<div id=outer><div style='float:left'>f</div><div id=inner style='padding-top:6px;"
-      "line-height:20px'>a<br>b</div></div><div id=empty></div>");
+      "line-height:20px'>a<br>b</div></div><div id=empty></div>"
+      "<div id=across style='writing-mode:vertical-lr'>v</div>");
   BlockContainerBox* outer = BlockOf("outer");
   BlockContainerBox* inner = BlockOf("inner");
   ASSERT_TRUE(outer != nullptr && inner != nullptr);
@@ -93,6 +94,9 @@ TEST_F(BlockBaselinesFrameTest, FirstLineBaselinesComeFromTheFirstLineInFlow) {
   EXPECT_EQ(inner->FirstLineBaselineOffset(), 6 + 5 + 8);
   EXPECT_EQ(outer->FirstLineBaselineOffset(), 6 + 5 + 8);
   EXPECT_EQ(BlockOf("empty")->FirstLineBaselineOffset(), -1);
+  // Lines across the parent's give it no baseline.
+  ASSERT_NE(BlockOf("across"), nullptr);
+  EXPECT_EQ(BlockOf("across")->FirstLineBaselineOffset(), -1);
 }
 
 // Whole pixels throughout: a line height of 15px puts half the 5px of leading (2.5px) above
