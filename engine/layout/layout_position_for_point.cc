@@ -45,7 +45,7 @@ bool IsVisible(const ComputedStyle* style) {
 }
 
 // Whether a child takes part in the search for a point: it has a height, is visible and in flow.
-bool IsPointCandidate(const LayoutNode& child) {
+bool ChildIsPointCandidate(const LayoutNode& child) {
   if (!child.IsBox() || child.IsFloating() || child.IsOutOfFlowPositioned()) return false;
   if (!IsVisible(child.style())) return false;
   return static_cast<const BoxLayoutNode&>(child).LogicalHeight() != SubpixelLength();
@@ -166,7 +166,7 @@ AffinityPosition BlockContainerBox::PositionForPoint(SubpixelPoint point) const 
   const SubpixelLength block_offset = IsHorizontal() ? contents.y() : contents.x();
   const LayoutNode* last = nullptr;
   for (const LayoutNode* child = LastChild(); child != nullptr; child = child->PreviousSibling()) {
-    if (IsPointCandidate(*child)) {
+    if (ChildIsPointCandidate(*child)) {
       last = child;
       break;
     }
@@ -181,7 +181,7 @@ AffinityPosition BlockContainerBox::PositionForPoint(SubpixelPoint point) const 
     return ChildPositionAcrossEditability(*this, last_box, contents);
   }
   for (const LayoutNode* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
-    if (!IsPointCandidate(*child)) continue;
+    if (!ChildIsPointCandidate(*child)) continue;
     const auto& box = static_cast<const BoxLayoutNode&>(*child);
     const SubpixelLength bottom = box.LogicalTop() + box.LogicalHeight();
     if (block_offset < bottom || (flipped && block_offset == bottom)) {
