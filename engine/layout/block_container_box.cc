@@ -428,6 +428,8 @@ SubpixelLength BlockContainerBox::LineHeightForLine(bool first_line, int32_t dir
 int32_t BlockContainerBox::BaselineForLine(int32_t baseline_type, bool first_line,
                                            int32_t direction, int32_t mode) const {
   if (IsInlineLevel() && mode == kPositionOnContainingLine) {
+    // FIXME: check boxes and radio buttons (appearance 1 and 2) take their baseline from the
+    // native theme once controls are drawn by one; until then they are boxes like any other.
     const int32_t baseline = SameOrientationAsParent(*this) ? InlineLevelBaseline(direction) : -1;
     if (baseline == -1) {
       return BoxLayoutNode::BaselineForLine(baseline_type, first_line, direction, mode);
