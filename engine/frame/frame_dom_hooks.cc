@@ -24,6 +24,9 @@
 #include "engine/frame/page_settings.h"
 #include "engine/frame/root_viewport.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/layout/affinity_position.h"
+#include "engine/layout/box_layout_node.h"
+#include "runtime_base/layout/geometry_mapping.h"
 
 namespace engine {
 namespace {
@@ -346,6 +349,30 @@ class FrameDomHooks final : public DomFrameHooks {
     return HitTestFrameAtContentPoint(*frame, ContentPointOfClientPoint(*frame, x, y),
                                       request_flags)
         .inner_node();
+  }
+  bool CaretPositionAtDocumentPoint(Document& document, double x, double y, uint32_t request_flags,
+                                    Node** node, int32_t* offset) override {
+    InProcessFrame* frame = document.frame();
+    if (frame == nullptr || frame->document() != &document) return false;
+    const SubpixelPair point = ContentPointOfClientPoint(*frame, x, y);
+    Node* hit = HitTestFrameAtContentPoint(*frame, point, request_flags).inner_node();
+    // The box of the node hit (or of its nearest ancestor with one) answers for the point in
+    // its own space.
+    for (Node* n = hit; n != nullptr; n = n->parentNode()) {
+      LayoutNode* layout_node = n->GetLayoutBox();
+      if (layout_node == nullptr || !layout_node->IsBox()) continue;
+      const auto& box = static_cast<const BoxLayoutNode&>(*layout_node);
+      const SubpixelPair origin = runtime_base::LocalToDocumentPoint(box, SubpixelPair());
+      const AffinityPosition position = box.PositionForPoint(point - origin);
+      if (position.IsNull()) break;
+      *node = position.node;
+      *offset = position.offset;
+      return true;
+    }
+    if (hit == nullptr) return false;
+    *node = hit;
+    *offset = 0;
+    return true;
   }
   bool HitTestDocumentPointList(Document& document, double x, double y, uint32_t request_flags,
                                 std::vector<Node*>* nodes) override {

@@ -7,6 +7,7 @@
 #include "engine/css/resolver/style_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/html/html_editability.h"
 #include "engine/html/html_names.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/subpixel_division.h"
@@ -427,6 +428,8 @@ SubpixelLength BlockContainerBox::LineHeightForLine(bool first_line, int32_t dir
 int32_t BlockContainerBox::BaselineForLine(int32_t baseline_type, bool first_line,
                                            int32_t direction, int32_t mode) const {
   if (IsInlineLevel() && mode == kPositionOnContainingLine) {
+    // FIXME: check boxes and radio buttons (appearance 1 and 2) take their baseline from the
+    // native theme once controls are drawn by one; until then they are boxes like any other.
     const int32_t baseline = SameOrientationAsParent(*this) ? InlineLevelBaseline(direction) : -1;
     if (baseline == -1) {
       return BoxLayoutNode::BaselineForLine(baseline_type, first_line, direction, mode);
@@ -446,8 +449,10 @@ int32_t BlockContainerBox::BaselineForLine(int32_t baseline_type, bool first_lin
 
 int32_t BlockContainerBox::InlineLevelBaseline(int32_t direction) const {
   const bool horizontal = direction == kHorizontalLines;
-  // overflow-x (word 1 bits 25-27) other than visible: the bottom margin edge.
-  if (style() != nullptr && style()->Bits(1, 25, 3) != 0) {
+  // overflow-x (word 1 bits 25-27) other than visible, or layout containment (contain bit 0):
+  // the bottom margin edge.
+  if (style() != nullptr &&
+      (style()->Bits(1, 25, 3) != 0 || (style()->extra().contain & 1u) != 0)) {
     const runtime_base::BoxOutsets& margins = geometry().margins;
     return horizontal ? (FrameRect().height() + margins.bottom).Raw() / 64
                       : (FrameRect().width() + margins.left).Raw() / 64;
@@ -469,8 +474,46 @@ int32_t BlockContainerBox::InlineLevelBaseline(int32_t direction) const {
 }
 
 bool BlockContainerBox::KeepsLineWhenEmpty() const {
-  // Editing hosts keep their line once editing marks them; anonymous blocks never do.
+  // An empty editing host keeps a line for the caret to sit on, as does the shadow root of an
+  // input; anonymous blocks never do.
+  if (IsAnonymous()) return false;
+  const Node* node = GetNode();
+  if (node == nullptr) return false;
+  if (node->IsElementNode()) return IsEditingHost(static_cast<const Element&>(*node));
+  if (node->IsShadowRoot()) {
+    const Element* host = node->OwnerShadowHost();
+    return host != nullptr && host->HasHtmlTagName(InternedString("input"));
+  }
   return false;
+}
+
+SubpixelLength BlockContainerBox::ReplacedLineHeightFloor(bool first_line,
+                                                          SubpixelLength replaced_height) const {
+  // Quirks and limited-quirks modes let a line of nothing but an image be as tall as the image.
+  const Document* document = GetDocument();
+  const bool quirks = document != nullptr && document->compatibility_mode() != kNoQuirksMode;
+  if (quirks && replaced_height != SubpixelLength()) return replaced_height;
+  const int32_t direction = IsHorizontal() ? kHorizontalLines : kVerticalLines;
+  return std::max(replaced_height,
+                  LineHeightForLine(first_line, direction, kPositionOfInteriorLineBoxes));
+}
+
+int32_t BlockContainerBox::FirstLineBaselineOffset() const {
+  // A block whose lines run across its parent's has no first baseline to give it, except to a
+  // grid container, which aligns its items by their own baselines.
+  const LayoutNode* parent = Parent();
+  const bool grid_item = parent != nullptr && parent->IsOfKind(kLayoutKindGridContainer);
+  if (!SameOrientationAsParent(*this) && !grid_item) return -1;
+  for (const LayoutNode* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
+    if (!child->IsBox() || child->IsFloating() || child->IsOutOfFlowPositioned()) continue;
+    if (!child->IsBlockContainer()) continue;
+    const auto& block = static_cast<const BlockContainerBox&>(*child);
+    const int32_t baseline = block.FirstLineBaselineOffset();
+    if (baseline != -1) {
+      return (block.LogicalTop() + SubpixelLength::FromInt(baseline)).Raw() / 64;
+    }
+  }
+  return -1;
 }
 
 int32_t BlockContainerBox::LeadingMarginAcrossLine(int32_t direction) const {

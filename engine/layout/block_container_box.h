@@ -237,6 +237,13 @@ class BlockContainerBox : public BoxLayoutNode {
   // The fixed start and end margins of `child` along this block's lines (others count 0).
   SubpixelLength ChildFixedInlineMargins(const BoxLayoutNode& child) const;
 
+  // --- Caret rectangles (caret_rect.cc) ---
+  // An empty block (or one whose first child is generated content) shows the caret where its
+  // first line would start, as tall as that line; other blocks as any box does.
+  runtime_base::SubpixelRect CaretRectInBox(const runtime_base::RootLineBox* line,
+                                            int32_t caret_offset,
+                                            SubpixelLength* extra_width) const override;
+
   // --- Positions and selection gaps ---
   // The block children's search: the last in-flow child with a height that the point lies below
   // the top of answers, else the first whose bottom the point lies above, else the block's start.
@@ -262,8 +269,15 @@ class BlockContainerBox : public BoxLayoutNode {
   // The baseline of the block's last line box in normal flow, as an inline block's; -1 without
   // one (the caller then takes the bottom margin edge).
   virtual int32_t InlineLevelBaseline(int32_t direction) const;
-  // Whether an empty block still gets a line (an editing host does).
+  // Whether an empty block still gets a line (an editing host does, and an input's shadow
+  // root).
   virtual bool KeepsLineWhenEmpty() const;
+  // The least height of a line holding a replaced box of `replaced_height`: the image's own in
+  // quirks modes (when not 0), else at least this block's line height.
+  SubpixelLength ReplacedLineHeightFloor(bool first_line, SubpixelLength replaced_height) const;
+  // The baseline of the block's first line box, below its top: that of its first in-flow child
+  // with one, -1 without (or when the block's lines run across its parent's).
+  virtual int32_t FirstLineBaselineOffset() const;
   // The top margin (horizontal lines) or right margin (vertical lines), in whole pixels.
   int32_t LeadingMarginAcrossLine(int32_t direction) const;
   // Whether `child`'s before (after) margin, in this block's terms, is a quirk margin (one the
@@ -312,6 +326,17 @@ enum LogicalAxis : int32_t { kLogicalWidthAxis = 0, kLogicalHeightAxis = 1 };
 // writing mode.
 bool AxisBordersOrPaddingDiffer(const ComputedStyle& old_style, const ComputedStyle& new_style,
                                 LogicalAxis axis);
+
+// Whether `ancestor` (the nearest box with a node of its own above a child) and `child` take a
+// caret alike: both editable or both not. True without an ancestor, for a box without parent
+// and for the document element's box.
+bool SameEditability(const LayoutNode* ancestor, const LayoutNode& child);
+// The position a point (in `parent`'s space) gives in `child`: the child's own answer, unless
+// the child's editability differs from its parent's, when the point takes the place before the
+// child (over its start half, downstream) or after it (upstream) without entering it.
+AffinityPosition ChildPositionAcrossEditability(const BlockContainerBox& parent,
+                                                const BoxLayoutNode& child,
+                                                runtime_base::SubpixelPoint point);
 
 // Whether `node` is the box of the document element, or of an HTML body element.
 bool IsDocumentElementBox(const LayoutNode& node);

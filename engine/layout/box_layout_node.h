@@ -21,6 +21,10 @@
 #include "runtime_base/layout/subpixel_geometry.h"
 #include "runtime_base/layout/subpixel_length.h"
 
+namespace runtime_base {
+struct RootLineBox;
+}  // namespace runtime_base
+
 namespace engine {
 
 using runtime_base::Length;
@@ -616,9 +620,21 @@ class BoxLayoutNode : public LayoutNode {
   // min(max(min-content, available), max-content).
   SubpixelLength ShrinkToFitLogicalWidth(SubpixelLength available) const;
 
+  // --- Caret rectangles (caret_rect.cc) ---
+  // The caret's rectangle in the box's own space for a caret at `caret_offset` (0: before the
+  // box's content, else after it) in the box, `line` being the line the box sits on (null when
+  // it sits on none). The caret is as tall as that line, at least its font's height, and sits
+  // inside the border and padding of a box whose node takes positions of its own. With
+  // `extra_width`, the room from the caret's right edge to the box's right edge is stored there.
+  virtual runtime_base::SubpixelRect CaretRectInBox(const runtime_base::RootLineBox* line,
+                                                    int32_t caret_offset,
+                                                    SubpixelLength* extra_width) const;
+
   // --- Positions for points (layout_position_for_point.cc) ---
-  // The DOM position for `point` in the box's own space: the first position in its node (the
-  // nearest ancestor's for an anonymous box); block containers search their children and lines.
+  // The DOM position for `point` in the box's own space: the child whose content box holds it
+  // answers, else the nearest child (by squared distance, the earlier of equally near ones),
+  // else the first position in the box's node (the nearest ancestor's for an anonymous box);
+  // block containers search their block children and lines first.
   virtual AffinityPosition PositionForPoint(runtime_base::SubpixelPoint point) const;
   // For an atomic inline-level box with a node: a point before or above it gives the first
   // position in its node, one past or below it the last; null inside it and for other boxes.

@@ -106,9 +106,14 @@ void BlockFlowBox::ChildLeftNormalFlow(LayoutNode* child) {
 
 LayoutNode* BlockFlowBox::RemoveChild(LayoutNode* child) {
   Document* document = GetDocument();
-  if (ChildrenInline() ||
-      (document != nullptr && document->lifecycle_state() >= kLifecycleTeardownRunning)) {
+  if (document != nullptr && document->lifecycle_state() >= kLifecycleTeardownRunning) {
     return LayoutNode::RemoveChild(child);
+  }
+  if (ChildrenInline()) {
+    LayoutNode::RemoveChild(child);
+    // With nothing left to show, the lines of the last layout name only boxes that are gone.
+    if (FirstChild() == nullptr) line_boxes_.Clear();
+    return child;
   }
   const bool left_flow_or_wrapper =
       child->IsFloating() || child->IsOutOfFlowPositioned() || child->IsAnonymousBlock();

@@ -416,13 +416,30 @@ class InlineOutOfFlowBoxes final : public runtime_base::InlineOutOfFlowLayout {
 
 int32_t BlockFlowBox::InlineLevelBaseline(int32_t direction) const {
   if (!ChildrenInline()) return BlockContainerBox::InlineLevelBaseline(direction);
-  // overflow-x (word 1 bits 25-27) other than visible: the bottom margin edge.
-  if (style() != nullptr && style()->Bits(1, 25, 3) != 0) {
+  // overflow-x (word 1 bits 25-27) other than visible, or layout containment (contain bit 0):
+  // the bottom margin edge.
+  if (style() != nullptr &&
+      (style()->Bits(1, 25, 3) != 0 || (style()->extra().contain & 1u) != 0)) {
     return BlockContainerBox::InlineLevelBaseline(direction);
   }
   if (!line_boxes_.empty()) return line_boxes_.lines().back().baseline.Raw() / 64;
   if (!KeepsLineWhenEmpty()) return -1;
   return EmptyLineBaseline(*this, direction);
+}
+
+int32_t BlockFlowBox::FirstLineBaselineOffset() const {
+  if (!ChildrenInline()) return BlockContainerBox::FirstLineBaselineOffset();
+  // A block whose lines run across its parent's has no baseline to give it, except to a grid
+  // container, which aligns its items by their own baselines.
+  const LayoutNode* parent = Parent();
+  const bool same_orientation =
+      parent != nullptr && parent->IsBox() &&
+      static_cast<const BoxLayoutNode*>(parent)->IsHorizontal() == IsHorizontal();
+  if (!same_orientation && (parent == nullptr || !parent->IsOfKind(kLayoutKindGridContainer))) {
+    return -1;
+  }
+  if (line_boxes_.empty()) return -1;
+  return line_boxes_.lines().front().baseline.Raw() / 64;
 }
 
 void BlockFlowBox::LayOutInlineChildren(bool relayout_children, SubpixelLength after_edge) {

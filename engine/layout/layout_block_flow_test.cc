@@ -233,6 +233,23 @@ TEST_F(BlockFlowBoxTest, RemovingABlockMergesTheWrappersBesideIt) {
             "  TextLayoutNode \"c\"\n");
 }
 
+TEST_F(BlockFlowBoxTest, RemovingTheLastInlineChildDropsTheLines) {
+  TextLayoutNode* a = Text(u"a");
+  TextLayoutNode* b = Text(u"b");
+  root_->AddChild(a);
+  root_->AddChild(b);
+  root_->line_boxes()->mutable_lines().resize(1);
+  root_->line_boxes()->mutable_lines()[0].text_boxes.resize(2);
+  root_->line_boxes()->mutable_lines()[0].text_boxes[0].node = a;
+  root_->line_boxes()->mutable_lines()[0].text_boxes[1].node = b;
+  // One child left: its lines stay until the next layout replaces them.
+  LayoutNode::Destroy(root_->RemoveChild(a));
+  EXPECT_FALSE(root_->line_boxes()->empty());
+  LayoutNode::Destroy(root_->RemoveChild(b));
+  EXPECT_TRUE(root_->line_boxes()->empty());
+  EXPECT_TRUE(root_->ChildrenInline());
+}
+
 TEST_F(BlockFlowBoxTest, MovingInlineChildrenDropsTheLinesThatShowedThem) {
   TextLayoutNode* a = Text(u"a");
   TextLayoutNode* b = Text(u"b");

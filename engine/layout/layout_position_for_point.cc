@@ -4,8 +4,12 @@
 // box on it nearest the point along the line, and the character boundary nearest the point in it.
 // Points are in the box's own space (its border box's top-left at 0, 0).
 
+#include <algorithm>
+
 #include "engine/dom/nodes/character_data.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/html/html_editability.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_block_flow.h"
@@ -35,10 +39,34 @@ Node* PositionNodeOf(const LayoutNode& box) {
 
 AffinityPosition StartOf(const LayoutNode& box) { return {PositionNodeOf(box), 0}; }
 
-// Whether a child takes part in the search for a point: it has a height and is in flow.
-bool IsPointCandidate(const LayoutNode& child) {
+// Whether `style` leaves its box visible (visibility, word 2 bits 25-26: 0 visible).
+bool IsVisible(const ComputedStyle* style) {
+  return style == nullptr || style->Bits(2, 25, 2) == 0;
+}
+
+// Whether a child takes part in the search for a point: it has a height, is visible and in flow.
+bool ChildIsPointCandidate(const LayoutNode& child) {
   if (!child.IsBox() || child.IsFloating() || child.IsOutOfFlowPositioned()) return false;
+  if (!IsVisible(child.style())) return false;
   return static_cast<const BoxLayoutNode&>(child).LogicalHeight() != SubpixelLength();
+}
+
+// Whether `node` takes a caret by its style: an editing host or content inside one.
+bool IsEditableForCaret(const Node& node) {
+  if (node.IsElementNode() && IsEditingHost(static_cast<const Element&>(node))) return true;
+  return IsEditable(node);
+}
+
+// Whether `node` is a pseudo-element (generated content has no place of its own).
+bool IsPseudoElementNode(const Node& node) { return node.PseudoElementKind() != 0; }
+
+// The nearest box from `box` up with a node of its own (not a pseudo-element's).
+const LayoutNode* NearestBoxWithNode(const LayoutNode& box) {
+  for (const LayoutNode* n = &box; n != nullptr; n = n->Parent()) {
+    const Node* node = n->GetNode();
+    if (node != nullptr && !n->IsAnonymous() && !IsPseudoElementNode(*node)) return n;
+  }
+  return nullptr;
 }
 
 // The point in the space of `child`, as its parent passes it on.
@@ -46,10 +74,75 @@ SubpixelPoint ChildPoint(const BoxLayoutNode& child, SubpixelPoint point) {
   return point - child.FrameRect().location;
 }
 
+// a * a in whole pixels squared, saturating.
+int64_t SquaredPixels(SubpixelLength a) {
+  const int64_t raw = a.Raw();
+  return raw * raw / 64;
+}
+
 }  // namespace
 
+bool SameEditability(const LayoutNode* ancestor, const LayoutNode& child) {
+  if (ancestor == nullptr || ancestor->Parent() == nullptr) return true;
+  // The document element's box sits on the view: its editability is the document's.
+  if (ancestor->Parent()->IsLayoutView()) return true;
+  const Node* ancestor_node = ancestor->GetNode();
+  const Node* child_node = child.GetNode();
+  if (ancestor_node == nullptr || child_node == nullptr) return true;
+  return IsEditableForCaret(*ancestor_node) == IsEditableForCaret(*child_node);
+}
+
+AffinityPosition ChildPositionAcrossEditability(const BlockContainerBox& parent,
+                                                const BoxLayoutNode& child, SubpixelPoint point) {
+  const SubpixelPoint child_point = ChildPoint(child, point);
+  Node* child_node = child.GetNode();
+  if (child.IsAnonymous() || child_node == nullptr || IsPseudoElementNode(*child_node)) {
+    return child.PositionForPoint(child_point);
+  }
+  if (SameEditability(NearestBoxWithNode(parent), child))
+    return child.PositionForPoint(child_point);
+  // Content of other editability is not entered: the point takes the place before the child
+  // (its start half) or after it.
+  // Note: the place is in the child node's own parent, which is the nearest ancestor box's node
+  // unless boxes and nodes nest differently (display: contents between them).
+  Node* container = child_node->parentNode();
+  if (container == nullptr) return child.PositionForPoint(child_point);
+  const bool horizontal = parent.IsHorizontal();
+  const SubpixelLength half = SubpixelLength::FromRaw(
+      (horizontal ? child.FrameRect().width() : child.FrameRect().height()).Raw() / 2);
+  const SubpixelLength logical_left = horizontal ? child_point.x() : child_point.y();
+  const auto index = static_cast<int32_t>(child_node->NodeIndex());
+  if (logical_left < half) return {container, index, Affinity::kDownstream};
+  return {container, index + 1, Affinity::kUpstream};
+}
+
 AffinityPosition BoxLayoutNode::PositionForPoint(SubpixelPoint point) const {
-  // Without children of its own to search: the first position in the box's node.
+  // The child whose content box holds the point answers; else the one whose content box lies
+  // nearest to it (by squared distance, the earlier of equally near ones).
+  const BoxLayoutNode* nearest = nullptr;
+  int64_t nearest_distance = 0;
+  for (const LayoutNode* n = FirstChild(); n != nullptr; n = n->NextSibling()) {
+    if (!n->IsBox() || !IsVisible(n->style())) continue;
+    if (n->FirstChild() == nullptr && !n->IsInlineLevel() && !n->IsBlockFlow()) continue;
+    const auto& child = static_cast<const BoxLayoutNode&>(*n);
+    const SubpixelPoint location = child.FrameRect().location;
+    const SubpixelLength top = child.PaddingTop() + child.BorderTop() + location.y();
+    const SubpixelLength bottom = top + child.ContentHeight();
+    const SubpixelLength left = child.PaddingLeft() + child.BorderLeft() + location.x();
+    const SubpixelLength right = left + child.ContentWidth();
+    if (left <= point.x() && point.x() <= right && top <= point.y() && point.y() <= bottom) {
+      return child.PositionForPoint(point - location);
+    }
+    const SubpixelLength dx = point.x() - std::clamp(point.x(), left, right);
+    const SubpixelLength dy = point.y() - std::clamp(point.y(), top, bottom);
+    const int64_t distance = std::min<int64_t>(SquaredPixels(dx) + SquaredPixels(dy), INT32_MAX);
+    if (nearest == nullptr || distance < nearest_distance) {
+      nearest = &child;
+      nearest_distance = distance;
+    }
+  }
+  if (nearest != nullptr) return nearest->PositionForPoint(point - nearest->FrameRect().location);
+  // Without children to search: the first position in the box's node.
   return StartOf(*this);
 }
 
@@ -73,26 +166,30 @@ AffinityPosition BlockContainerBox::PositionForPoint(SubpixelPoint point) const 
   const SubpixelLength block_offset = IsHorizontal() ? contents.y() : contents.x();
   const LayoutNode* last = nullptr;
   for (const LayoutNode* child = LastChild(); child != nullptr; child = child->PreviousSibling()) {
-    if (IsPointCandidate(*child)) {
+    if (ChildIsPointCandidate(*child)) {
       last = child;
       break;
     }
   }
-  if (last == nullptr) return StartOf(*this);
+  if (last == nullptr) return BoxLayoutNode::PositionForPoint(point);
   const auto& last_box = static_cast<const BoxLayoutNode&>(*last);
-  // FIXME: a child of other editability answers the position before or after it once editing
-  // knows editability; until then every child answers for itself.
-  if (block_offset > last_box.LogicalTop()) {
-    return last_box.PositionForPoint(ChildPoint(last_box, contents));
+  // A point level with a child's edge belongs to the child after the edge, which in vertical-rl
+  // lies before it.
+  const bool flipped = style() != nullptr &&
+                       style()->GetWritingMode() == runtime_base::kVerticalRightToLeftWritingMode;
+  if (block_offset > last_box.LogicalTop() || (!flipped && block_offset == last_box.LogicalTop())) {
+    return ChildPositionAcrossEditability(*this, last_box, contents);
   }
   for (const LayoutNode* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
-    if (!IsPointCandidate(*child)) continue;
+    if (!ChildIsPointCandidate(*child)) continue;
     const auto& box = static_cast<const BoxLayoutNode&>(*child);
-    if (block_offset < box.LogicalTop() + box.LogicalHeight()) {
-      return box.PositionForPoint(ChildPoint(box, contents));
+    const SubpixelLength bottom = box.LogicalTop() + box.LogicalHeight();
+    if (block_offset < bottom || (flipped && block_offset == bottom)) {
+      return ChildPositionAcrossEditability(*this, box, contents);
     }
   }
-  return StartOf(*this);
+  // No child to take the point: the nearest one, as any box finds it.
+  return BoxLayoutNode::PositionForPoint(point);
 }
 
 AffinityPosition BlockFlowBox::PositionForPoint(SubpixelPoint point) const {

@@ -79,6 +79,29 @@ bool IsSidewaysMarquee(const BoxLayoutNode& box) {
   return !EqualsIgnoringAsciiCase(value, "up") && !EqualsIgnoringAsciiCase(value, "down");
 }
 
+// Size containment (contain bit 3): the box is sized as if it had no content.
+bool HasSizeContainment(const BoxLayoutNode& box) {
+  return box.style() != nullptr && (box.style()->extra().contain & 0b1000u) != 0;
+}
+
+// The largest whole number of pixels a rounded-up table cell width takes.
+constexpr int32_t kMaxCellWidthPixels = (1 << 25) - 1;
+
+// `length` rounded up to whole pixels, at most kMaxCellWidthPixels.
+SubpixelLength CeilToWholePixels(SubpixelLength length) {
+  const int64_t raw = length.Raw();
+  const int64_t pixels = raw >= 0 ? (raw + 63) / 64 : -((-raw) / 64);
+  if (pixels >= kMaxCellWidthPixels) return SubpixelLength::FromInt(kMaxCellWidthPixels);
+  return SubpixelLength::FromInt(static_cast<int32_t>(pixels));
+}
+
+// A table cell's logical width: its own when it is not auto.
+// FIXME: an auto cell takes its column's (or column group's) width once tables are laid out;
+// until then it stays auto.
+Length CellOrColumnWidth(const BoxLayoutNode& cell) {
+  return cell.style() != nullptr ? cell.StyleLogicalWidth() : Length();
+}
+
 }  // namespace
 
 // Note: a box whose subtree needs layout may have changed content that no flag reports to its
@@ -161,6 +184,12 @@ void BlockContainerBox::RefreshPreferredWidths() {
       min = std::min(min, w);
     }
   }
+  // A table cell's widths become whole pixels, rounded up, so columns built from them never
+  // come out a fraction too narrow for the cell.
+  if (IsOfKind(kLayoutKindTableCell)) {
+    min = CeilToWholePixels(min);
+    max = CeilToWholePixels(max);
+  }
   const SubpixelLength edges = BorderAndPaddingLogicalWidth();
   geometry().min_preferred_logical_width = min + edges;
   geometry().max_preferred_logical_width = max + edges;
@@ -170,6 +199,8 @@ void BlockContainerBox::RefreshPreferredWidths() {
 SubpixelPair BlockContainerBox::ContentIntrinsicWidths() {
   SubpixelLength min;
   SubpixelLength max;
+  // Size containment: the content does not count, nor does a scrollbar.
+  if (HasSizeContainment(*this)) return {min, max};
   if (ChildrenInline()) {
     IntrinsicAtomicInlines atomics;
     const runtime_base::InlineIntrinsicWidths widths = runtime_base::InlineContentIntrinsicWidths(
@@ -201,6 +232,13 @@ SubpixelPair BlockContainerBox::ContentIntrinsicWidths() {
   max = std::max(Max0(max), min);
   // A marquee that scrolls its content sideways may be narrower than any of it.
   if (IsSidewaysMarquee(*this)) min = SubpixelLength();
+  // A table cell with a fixed width (its own or its column's) is at least that wide at most.
+  if (IsOfKind(kLayoutKindTableCell)) {
+    const Length width = CellOrColumnWidth(*this);
+    if (width.IsFixed() && width.Value() > 0) {
+      max = std::max(min, ContentLogicalWidthForBoxSizing(width.Value()));
+    }
+  }
   const SubpixelLength scrollbar = BlockDirectionScrollbar();
   return {min + scrollbar, max + scrollbar};
 }

@@ -17,12 +17,14 @@ constexpr uint32_t kCaretHitTestFlags = 0x2 | 0x4;
 
 Range* Document::CaretRangeFromPoint(double x, double y) {
   if (layout_view_ == nullptr) return nullptr;
-  Node* hit = DomServices::Current().frame->HitTestDocumentPoint(*this, x, y, kCaretHitTestFlags);
-  if (hit == nullptr) return nullptr;
-  // FIXME: hit tests find boxes, not places in their text; until line layout answers the
-  // position under the point, the caret goes before the first child of the node hit.
-  Node* container = hit;
+  // Layout answers the place under the point in the box hit: a character offset in its text,
+  // or the nearest child's place.
+  Node* container = nullptr;
   int32_t offset = 0;
+  if (!DomServices::Current().frame->CaretPositionAtDocumentPoint(*this, x, y, kCaretHitTestFlags,
+                                                                  &container, &offset)) {
+    return nullptr;
+  }
   // Scripts never see a position inside a shadow tree: such a container is replaced by its
   // tree's host until a node of the document's own tree is reached.
   while (container != nullptr && container->scope() != scope()) {

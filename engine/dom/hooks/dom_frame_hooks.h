@@ -253,6 +253,16 @@ class DomFrameHooks {
                                      uint32_t request_flags) {
     return nullptr;
   }
+  // The caret position under (x, y) of `document`'s frame content: the node and offset that
+  // layout answers for the point in the box hit (the lifecycle brought up to date first). False
+  // when nothing is hit or no frame shows the document. The base takes the start of the node
+  // HitTestDocumentPoint finds.
+  virtual bool CaretPositionAtDocumentPoint(Document& document, double x, double y,
+                                            uint32_t request_flags, Node** node, int32_t* offset) {
+    *node = HitTestDocumentPoint(document, x, y, request_flags);
+    *offset = 0;
+    return *node != nullptr;
+  }
   // The nodes a list-based hit test at (x, y) of `document`'s frame content lists (the topmost
   // first, ending with the document element), the lifecycle brought up to date first; false when
   // the point lies outside the frame's visible content or no frame shows the document. The base

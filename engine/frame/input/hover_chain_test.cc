@@ -197,13 +197,14 @@ TEST_F(HoverChainTest, ACanvasHitRegionStandsInForTheCanvas) {
   EXPECT_EQ(HitTest(kHitTestReadOnly, 30, 320).result.inner_node(), pad);
 }
 
-TEST_F(HoverChainTest, TheCaretRangeFromAPointIsCollapsedAtTheNodeHitInTheDocumentsTree) {
+TEST_F(HoverChainTest, TheCaretRangeFromAPointIsCollapsedWhereLayoutPlacesThePoint) {
   Document* document = frame_->document();
   struct Case {
     double x, y;
     Element* container;
   };
-  const Case cases[] = {{50, 50, inner_}, {150, 150, outer_}, {50, 250, other_}};
+  // A point below the outer block's only child falls in that child.
+  const Case cases[] = {{50, 50, inner_}, {150, 150, inner_}, {50, 250, other_}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
     Range* range = document->CaretRangeFromPoint(c.x, c.y);
