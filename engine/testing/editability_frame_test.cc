@@ -18,6 +18,7 @@
 #include "engine/editing/positions/flat_tree_walks.h"
 #include "engine/editing/positions/position.h"
 #include "engine/testing/laid_out_page_fixture.h"
+#include "runtime_base/layout/line_boxes.h"
 
 namespace engine {
 namespace {
@@ -285,6 +286,17 @@ TEST_F(EditabilityTest, EmptyInlineBoxes) {
   EXPECT_FALSE(IsEmptyInlineBox(ById("text")->GetLayoutNode()));
   EXPECT_FALSE(IsEmptyInlineBox(nullptr));
   EXPECT_EQ(OwnNonPseudoNode(ById("text")->GetLayoutNode()), ById("text"));
+}
+
+// A line's selection height is its selection bottom less its top, never below 0.
+TEST(SelectionHeightTest, NeverBelowZero) {
+  runtime_base::RootLineBox line;
+  line.rect = runtime_base::SubpixelRect::FromInt(0, 10, 50, 12);
+  EXPECT_EQ(SelectionHeight(line), runtime_base::SubpixelLength::FromInt(12));
+  line.rect = runtime_base::SubpixelRect::FromInt(0, 10, 50, -5);
+  EXPECT_EQ(SelectionHeight(line), runtime_base::SubpixelLength());
+  line.rect = runtime_base::SubpixelRect::FromInt(0, -2147483647, 50, 2147483647);
+  EXPECT_GE(SelectionHeight(line), runtime_base::SubpixelLength());
 }
 
 // A running page: an editing host takes the focus from focus() without a tab index, a

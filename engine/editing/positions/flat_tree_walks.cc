@@ -6,6 +6,7 @@
 #include "engine/layout/layout_node.h"
 #include "engine/layout/text_layout_node.h"
 #include "runtime_base/layout/collapsed_text.h"
+#include "runtime_base/layout/line_boxes.h"
 #include "runtime_base/layout/text_style.h"
 
 namespace engine {
@@ -49,6 +50,11 @@ bool AllWhitespaceCollapses(const TextLayoutNode& text) {
 
 uint32_t TextLength(const TextLayoutNode& text) {
   return static_cast<uint32_t>(text.text().size());
+}
+
+runtime_base::SubpixelLength SelectionHeight(const runtime_base::RootLineBox& line) {
+  runtime_base::SubpixelLength height = line.selection_bottom() - line.selection_top();
+  return height < runtime_base::SubpixelLength() ? runtime_base::SubpixelLength() : height;
 }
 
 bool IsEmptyInlineBox(const LayoutNode* layout_node) {

@@ -11,6 +11,12 @@
 
 #include <stdint.h>
 
+#include "runtime_base/layout/subpixel_length.h"
+
+namespace runtime_base {
+struct RootLineBox;
+}  // namespace runtime_base
+
 namespace engine {
 
 class LayoutNode;
@@ -32,6 +38,8 @@ bool IsEmptyInlineBox(const LayoutNode* layout_node);
 // Whether every character of the text collapses away under its style's white-space.
 bool AllWhitespaceCollapses(const TextLayoutNode& text);
 uint32_t TextLength(const TextLayoutNode& text);
+// The height a selection paints on the line: its selection bottom less its top, never below 0.
+runtime_base::SubpixelLength SelectionHeight(const runtime_base::RootLineBox& line);
 
 }  // namespace engine
 
