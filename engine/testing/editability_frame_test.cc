@@ -17,6 +17,8 @@
 #include "engine/editing/positions/enclosing_structure.h"
 #include "engine/editing/positions/flat_tree_walks.h"
 #include "engine/editing/positions/position.h"
+#include "engine/html/forms/input_element.h"
+#include "engine/html/forms/input_types.h"
 #include "engine/testing/laid_out_page_fixture.h"
 #include "runtime_base/layout/line_boxes.h"
 
@@ -204,6 +206,21 @@ TEST_F(EditabilityTest, ElementKinds) {
   EXPECT_EQ(PrimaryDirectionOf(Text("inline")), 1);
   EXPECT_EQ(PrimaryDirectionOf(ById("undisplayed")), 1);
   EXPECT_FALSE(ElementsMatchForMerge(ById("q"), ById("nq")));
+}
+
+// A place inside a field's editor knows its field; only password fields count as such.
+TEST_F(EditabilityTest, PasswordFields) {
+  ShowTextPage("<input id=pw type=password value=secret><input id=tx value=plain><p id=p>p</p>");
+  for (const char* id : {"pw", "tx"}) {
+    SCOPED_TRACE(id);
+    auto* input = static_cast<InputElement*>(ById(id));
+    Element* editor = static_cast<TextFieldInputBehavior*>(input->behavior())->InnerEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(TextControlHostOf(editor), input);
+    EXPECT_EQ(IsInPasswordField(Position::Make(editor, 0)), std::string(id) == "pw");
+  }
+  EXPECT_FALSE(IsInPasswordField(Position::Make(Text("p"), 0)));
+  EXPECT_EQ(TextControlHostOf(Text("p")), nullptr);
 }
 
 // Merging asks for the same tag and attributes and editability on both sides.

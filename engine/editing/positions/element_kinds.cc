@@ -5,7 +5,9 @@
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/editing/positions/position.h"
 #include "engine/heap/ref_string.h"
+#include "engine/html/forms/input_element.h"
 #include "engine/layout/layout_node.h"
 #include "runtime_base/style/computed_style.h"
 
@@ -236,6 +238,21 @@ bool IsEmptyTableCell(const Node* node) {
   if (first == nullptr) return true;
   if (!first->IsOfKind(kLayoutKindLineBreak) && !first->IsLineBreak()) return false;
   return first->NextSibling() == nullptr;
+}
+
+Element* TextControlHostOf(const Node* node) {
+  if (node == nullptr) return nullptr;
+  for (Element* host = node->OwnerShadowHost(); host != nullptr; host = host->OwnerShadowHost()) {
+    if (host->IsTextControl()) return host;
+  }
+  return nullptr;
+}
+
+bool IsInPasswordField(const Position& position) {
+  KILN_EDITING_TAG(input, "input");
+  KILN_EDITING_TAG(password, "password");
+  Element* host = TextControlHostOf(position.ContainerNode());
+  return HasTag(host, input) && static_cast<InputElement*>(host)->FormControlType() == password;
 }
 
 bool ElementsMatchForMerge(const Element* a, const Element* b) {

@@ -17,6 +17,7 @@ namespace engine {
 
 class Element;
 class Node;
+class Position;
 class Text;
 
 // Tags.
@@ -59,6 +60,10 @@ bool IsBlockFlowElement(const Node* node);
 bool RendersAsBlockTableImageOrRule(const Node* node);
 // A table cell with no layout child, or only one line break; true for that line break too.
 bool IsEmptyTableCell(const Node* node);
+// The text control whose shadow tree holds the node (its nearest such shadow host), or null.
+Element* TextControlHostOf(const Node* node);
+// Whether the position's container lies in a password field.
+bool IsInPasswordField(const Position& position);
 // Same tag, the same attributes, and both editable.
 bool ElementsMatchForMerge(const Element* a, const Element* b);
 
