@@ -15,6 +15,7 @@
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/positions/enclosing_structure.h"
+#include "engine/editing/positions/flat_position.h"
 #include "engine/editing/positions/flat_tree_walks.h"
 #include "engine/editing/positions/position.h"
 #include "engine/html/forms/input_element.h"
@@ -139,6 +140,24 @@ TEST_F(EditabilityTest, OutermostRootsAndAncestorSearches) {
   EXPECT_EQ(NearestAncestorWithTag(deep, *prefixed), ById("para"));
   QualifiedName* other = QualifiedName::Create("", "p", "urn:other");
   EXPECT_EQ(NearestAncestorWithTag(deep, *other), nullptr);
+}
+
+// The flat-tree search climbs from slotted content into the shadow tree's blocks.
+TEST_F(EditabilityTest, FlatTreeAncestorSearch) {
+  ShowTextPage("<div id=host contenteditable><b id=slotted>s</b></div>");
+  Run("host.attachShadow({mode: 'open'}).innerHTML = '<p><slot></slot></p>'");
+  Relayout();
+  Node* p = ById("host")->OpenOrClosedShadowRoot()->firstChild();
+  FlatPosition in_slotted = FlatPosition::Make(Text("slotted"), 0);
+  EXPECT_EQ(NearestAncestorMatchingInFlatTree(in_slotted, &IsEnclosingBlock,
+                                              BoundaryCrossing::SkipOver),
+            p);
+  EXPECT_EQ(NearestAncestorMatching(Position::Make(Text("slotted"), 0), &IsEnclosingBlock,
+                                    BoundaryCrossing::SkipOver),
+            ById("host"));
+  EXPECT_EQ(NearestAncestorMatchingInFlatTree(FlatPosition(), &IsEnclosingBlock,
+                                              BoundaryCrossing::Never),
+            nullptr);
 }
 
 // User-select in force: text controls and editable content are text, none without a box.

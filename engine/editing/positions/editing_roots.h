@@ -22,6 +22,7 @@
 namespace engine {
 
 class Element;
+class FlatPosition;
 class Node;
 class QualifiedName;
 
@@ -46,6 +47,10 @@ Element* EditingRootOfNearestEditable(const Node* node);
 // nodes are tested and the outermost editable root ends the search.
 Node* NearestAncestorMatching(const Position& position, NodePredicate predicate,
                               BoundaryCrossing rule);
+// The same over the flat tree (for the enclosing-block test): the root is that of the position's
+// DOM-tree form, and the walk climbs flat-tree parents.
+Node* NearestAncestorMatchingInFlatTree(const FlatPosition& position, NodePredicate predicate,
+                                        BoundaryCrossing rule);
 // The outermost such ancestor of the container below `stop` (null for none).
 Node* OutermostAncestorMatching(const Position& position, NodePredicate predicate,
                                 BoundaryCrossing rule, const Node* stop);
