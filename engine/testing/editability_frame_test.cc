@@ -224,6 +224,9 @@ TEST_F(EditabilityTest, ElementKinds) {
   EXPECT_EQ(PrimaryDirectionOf(Text("in_rtl")), 0);
   EXPECT_EQ(PrimaryDirectionOf(Text("inline")), 1);
   EXPECT_EQ(PrimaryDirectionOf(ById("undisplayed")), 1);
+  EXPECT_EQ(EnclosingBlockDirection(Position::Make(Text("in_rtl"), 0)), 0);
+  EXPECT_EQ(EnclosingBlockDirection(Position::Make(Text("inline"), 0)), 1);
+  EXPECT_EQ(EnclosingBlockDirection(Position()), 1);
   EXPECT_FALSE(ElementsMatchForMerge(ById("q"), ById("nq")));
 }
 

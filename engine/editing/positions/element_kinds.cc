@@ -5,6 +5,7 @@
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/positions/position.h"
 #include "engine/heap/ref_string.h"
 #include "engine/html/forms/input_element.h"
@@ -269,6 +270,15 @@ int32_t PrimaryDirectionOf(const Node* node) {
                                        : 1;
   }
   return 1;
+}
+
+int32_t EnclosingBlockDirection(const Position& position) {
+  Position start = Position::StartOfNode(position.ContainerNode());
+  Node* block = NearestAncestorMatching(start, &IsEnclosingBlock, BoundaryCrossing::Never);
+  if (block == nullptr || !block->IsElementNode()) return 1;
+  LayoutNode* box = LayoutOf(block);
+  if (box == nullptr || box->style() == nullptr) return 1;
+  return StyleIsLeftToRight(*box->style()) ? 1 : 0;
 }
 
 #undef KILN_EDITING_TAG

@@ -70,6 +70,9 @@ bool ElementsMatchForMerge(const Element* a, const Element* b);
 // 1 for left-to-right: the direction of the nearest block flow of the node's layout node, 1 when
 // there is none.
 int32_t PrimaryDirectionOf(const Node* node);
+// 1 for left-to-right: the direction of the enclosing block of the position's container inside
+// its editable region, 1 when there is none.
+int32_t EnclosingBlockDirection(const Position& position);
 
 }  // namespace engine
 
