@@ -35,9 +35,8 @@ base::RefPtr<base::TaskRunner> GetTaskRunnerForDocument(TaskType type, Document*
 
 base::RefPtr<base::TaskRunner> GetTaskRunnerForExecutionContext(TaskType type,
                                                                 ExecutionContext* context) {
-  Document* document = context != nullptr && context->IsDocument()
-                           ? static_cast<Document*>(context)
-                           : nullptr;
+  Document* document =
+      context != nullptr && context->IsDocument() ? static_cast<Document*>(context) : nullptr;
   return GetTaskRunnerForDocument(type, document);
 }
 

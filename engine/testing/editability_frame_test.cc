@@ -55,8 +55,8 @@ TEST_F(EditabilityTest, EditabilityByStyle) {
     bool richly;
     bool host;
   } cases[] = {
-      {"host", true, true, true},   {"svg", true, true, false},    {"svgtext", true, true, false},
-      {"hidden", true, true, false}, {"off", false, false, false}, {"on", true, true, true},
+      {"host", true, true, true},    {"svg", true, true, false},    {"svgtext", true, true, false},
+      {"hidden", true, true, false}, {"off", false, false, false},  {"on", true, true, true},
       {"plain", true, false, true},  {"styled", true, false, true}, {"none", false, false, false},
   };
   for (const Case& c : cases) {
@@ -149,15 +149,15 @@ TEST_F(EditabilityTest, FlatTreeAncestorSearch) {
   Relayout();
   Node* p = ById("host")->OpenOrClosedShadowRoot()->firstChild();
   FlatPosition in_slotted = FlatPosition::Make(Text("slotted"), 0);
-  EXPECT_EQ(NearestAncestorMatchingInFlatTree(in_slotted, &IsEnclosingBlock,
-                                              BoundaryCrossing::SkipOver),
-            p);
+  EXPECT_EQ(
+      NearestAncestorMatchingInFlatTree(in_slotted, &IsEnclosingBlock, BoundaryCrossing::SkipOver),
+      p);
   EXPECT_EQ(NearestAncestorMatching(Position::Make(Text("slotted"), 0), &IsEnclosingBlock,
                                     BoundaryCrossing::SkipOver),
             ById("host"));
-  EXPECT_EQ(NearestAncestorMatchingInFlatTree(FlatPosition(), &IsEnclosingBlock,
-                                              BoundaryCrossing::Never),
-            nullptr);
+  EXPECT_EQ(
+      NearestAncestorMatchingInFlatTree(FlatPosition(), &IsEnclosingBlock, BoundaryCrossing::Never),
+      nullptr);
 }
 
 // User-select in force: text controls and editable content are text, none without a box.
@@ -300,7 +300,8 @@ TEST_F(EditabilityTest, TopmostPrunableNode) {
 // The flat-tree successor: after the last descendant of a slotted node comes the slot's next
 // sibling; an unslotted light child has none; a stop node bounds the walk.
 TEST_F(EditabilityTest, FlatTreeNextNode) {
-  ShowTextPage("<div id=host><b id=slotted>b<i id=last>i</i></b><u id=unslotted slot=x>u</u></div>");
+  ShowTextPage(
+      "<div id=host><b id=slotted>b<i id=last>i</i></b><u id=unslotted slot=x>u</u></div>");
   Run("host.attachShadow({mode: 'open'}).innerHTML = '<slot></slot><em>after</em>'");
   Relayout();
   Node* after = ById("host")->OpenOrClosedShadowRoot()->lastChild();

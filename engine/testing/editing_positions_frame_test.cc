@@ -9,9 +9,9 @@
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/collections/range.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
-#include "engine/dom/nodes/document_fragment.h"
 #include "engine/editing/positions/flat_position.h"
 #include "engine/editing/positions/position.h"
 #include "engine/editing/positions/position_comparison.h"
@@ -112,8 +112,8 @@ TEST_F(EditingPositionsTest, EqualityAndInvalidKinds) {
 TEST_F(EditingPositionsTest, AfterAShadowRootHasNoContainer) {
   ShowTextPage("<div id=host></div>");
   BindingErrorState errors;
-  ShadowRoot* root = static_cast<Element*>(ById("host"))
-                         ->AttachShadow(Str("open"), false, false, &errors);
+  ShadowRoot* root =
+      static_cast<Element*>(ById("host"))->AttachShadow(Str("open"), false, false, &errors);
   ASSERT_NE(root, nullptr);
   Position after(root, AnchorKind::After);
   EXPECT_EQ(after.ContainerNode(), nullptr);
@@ -174,8 +174,13 @@ TEST_F(EditingPositionsTest, BoundaryPointOrder) {
     int32_t offset_b;
     int32_t order;
   } cases[] = {
-      {p, 2, text, 0, -1}, {p, 3, text, 5, 1},       {text, 5, p, 3, -1}, {p, 1, p, 1, 0},
-      {nullptr, 0, nullptr, 0, -1}, {p, 0, nullptr, 0, 1}, {p->ChildAt(0), 0, p->ChildAt(3), 0, -1},
+      {p, 2, text, 0, -1},
+      {p, 3, text, 5, 1},
+      {text, 5, p, 3, -1},
+      {p, 1, p, 1, 0},
+      {nullptr, 0, nullptr, 0, -1},
+      {p, 0, nullptr, 0, 1},
+      {p->ChildAt(0), 0, p->ChildAt(3), 0, -1},
       {p->ChildAt(3), 1, p->ChildAt(1)->firstChild(), 0, 1},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -229,9 +234,8 @@ TEST_F(EditingPositionsTest, NodeFullyInside) {
   EXPECT_TRUE(NodeFullyInside(PositionRange::Make(Position::Make(p, 1), Position::Make(p, 2)), b));
   EXPECT_FALSE(NodeFullyInside(PositionRange::Make(Position::Make(p, 1), Position::Make(p, 1)), b));
   EXPECT_TRUE(NodeFullyInside(PositionRange::Make(Position::Make(p, 0), Position::Make(p, 3)), b));
-  EXPECT_FALSE(
-      NodeFullyInside(PositionRange::Make(Position::Make(b->firstChild(), 0), Position::Make(p, 3)),
-                      b));
+  EXPECT_FALSE(NodeFullyInside(
+      PositionRange::Make(Position::Make(b->firstChild(), 0), Position::Make(p, 3)), b));
   EXPECT_FALSE(NodeFullyInside(PositionRange(), b));
 }
 

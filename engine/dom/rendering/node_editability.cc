@@ -59,12 +59,12 @@ int32_t UserModifyOf(const Node& start) {
 // The void and replaced HTML elements whose inside holds no positions.
 bool IsPositionlessHtmlTag(const Element& element) {
   static const InternedString* const kTags[] = {
-      new InternedString("br"),     new InternedString("img"),      new InternedString("input"),
-      new InternedString("hr"),     new InternedString("wbr"),      new InternedString("area"),
-      new InternedString("embed"),  new InternedString("iframe"),   new InternedString("object"),
-      new InternedString("video"),  new InternedString("audio"),    new InternedString("canvas"),
-      new InternedString("select"), new InternedString("textarea"), new InternedString("meter"),
-      new InternedString("progress"), new InternedString("keygen"), new InternedString("applet")};
+      new InternedString("br"),       new InternedString("img"),      new InternedString("input"),
+      new InternedString("hr"),       new InternedString("wbr"),      new InternedString("area"),
+      new InternedString("embed"),    new InternedString("iframe"),   new InternedString("object"),
+      new InternedString("video"),    new InternedString("audio"),    new InternedString("canvas"),
+      new InternedString("select"),   new InternedString("textarea"), new InternedString("meter"),
+      new InternedString("progress"), new InternedString("keygen"),   new InternedString("applet")};
   for (const InternedString* tag : kTags) {
     if (element.HasHtmlTagName(*tag)) return true;
   }

@@ -5,8 +5,8 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/shadow/flat_tree.h"
-#include "engine/editing/positions/flat_position.h"
 #include "engine/editing/positions/element_kinds.h"
+#include "engine/editing/positions/flat_position.h"
 #include "engine/layout/layout_node.h"
 #include "runtime_base/style/computed_style.h"
 
@@ -86,9 +86,8 @@ Node* NearestAncestorMatching(const Position& position, NodePredicate predicate,
 Node* NearestAncestorMatchingInFlatTree(const FlatPosition& position, NodePredicate predicate,
                                         BoundaryCrossing rule) {
   if (position.IsNull()) return nullptr;
-  Node* root = rule == BoundaryCrossing::Never
-                   ? OutermostEditableRoot(DomTreePositionOf(position))
-                   : nullptr;
+  Node* root = rule == BoundaryCrossing::Never ? OutermostEditableRoot(DomTreePositionOf(position))
+                                               : nullptr;
   for (Node* node = position.AnchorNode(); node != nullptr; node = FlatTreeParent(node)) {
     if (root != nullptr && !node->IsEditableByStyle()) continue;
     if (predicate(node)) return node;

@@ -44,9 +44,7 @@ bool HasAnyTag(const Node* node, std::initializer_list<const InternedString*> ta
   return false;
 }
 
-LayoutNode* LayoutOf(const Node* node) {
-  return node != nullptr ? node->GetLayoutNode() : nullptr;
-}
+LayoutNode* LayoutOf(const Node* node) { return node != nullptr ? node->GetLayoutNode() : nullptr; }
 
 }  // namespace
 
@@ -143,8 +141,8 @@ bool IsQuotationBlock(const Node* node) {
   KILN_EDITING_TAG(blockquote, "blockquote");
   if (!HasTag(node, blockquote)) return false;
   static const InternedString* const kType = new InternedString("type");
-  RefString type = const_cast<Element*>(static_cast<const Element*>(node))
-                       ->GetAttributeByName(kType->string());
+  RefString type =
+      const_cast<Element*>(static_cast<const Element*>(node))->GetAttributeByName(kType->string());
   return !type.IsNull() && type.EqualsCString("cite");
 }
 
@@ -265,9 +263,8 @@ bool ElementsMatchForMerge(const Element* a, const Element* b) {
 
 int32_t PrimaryDirectionOf(const Node* node) {
   for (LayoutNode* box = LayoutOf(node); box != nullptr; box = box->Parent()) {
-    if (box->IsBlockFlow()) return box->style() != nullptr && !StyleIsLeftToRight(*box->style())
-                                       ? 0
-                                       : 1;
+    if (box->IsBlockFlow())
+      return box->style() != nullptr && !StyleIsLeftToRight(*box->style()) ? 0 : 1;
   }
   return 1;
 }

@@ -169,7 +169,8 @@ Node* FlatPosition::RangeLastNode() const {
   Node* container = ContainerNode();
   if (container == nullptr) return nullptr;
   Node* deepest = container;
-  for (Node* last = FlatTreeLastChild(deepest); last != nullptr; last = FlatTreeLastChild(deepest)) {
+  for (Node* last = FlatTreeLastChild(deepest); last != nullptr;
+       last = FlatTreeLastChild(deepest)) {
     deepest = last;
   }
   return deepest;

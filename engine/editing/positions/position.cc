@@ -92,9 +92,7 @@ Position Position::EndOfNode(Node* node) {
   return LastInNode(node);
 }
 
-bool Position::IsInvalid() const {
-  return anchor_ == nullptr || static_cast<uint32_t>(kind_) > 4;
-}
+bool Position::IsInvalid() const { return anchor_ == nullptr || static_cast<uint32_t>(kind_) > 4; }
 
 Node* Position::ContainerNode() const {
   if (IsInvalid()) return nullptr;
