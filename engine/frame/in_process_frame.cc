@@ -206,6 +206,7 @@ MarkupDocumentParser* InProcessFrame::BeginHtmlDocument(
   window_ = MakeGarbageCollected<WindowObject>(this, document_);
   window_->set_embedder(window_embedder_);
   if (runner != nullptr) window_->SetTaskRunner(std::move(runner));
+  scheduler_->SetTarget(window_->task_runner());
   if (!first) loader_.showing_initial_empty_document = false;
   script_->UpdateDocument();
   ResetForNewDocument();

@@ -30,6 +30,7 @@
 #include "base/tasks/task_runner.h"
 #include "engine/dom/names/geometry_conversions.h"
 #include "engine/frame/frame.h"
+#include "engine/frame/frame_scheduler.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/html_frame_hooks.h"
 #include "runtime_base/url/security_origin.h"
@@ -155,6 +156,8 @@ class InProcessFrame : public Frame {
   FrameView* view() const { return view_; }
   void set_view(FrameView* view) { view_ = view; }
   WindowObject* window() const { return window_; }
+  // The frame's task queues; they post to the window's runner of the current document.
+  FrameScheduler& scheduler() { return *scheduler_; }
   // Whether the frame is on a page and not cut from it.
   bool has_page() const { return page() != nullptr && !page_cut_; }
   bool is_detached() const { return detached_; }
@@ -324,6 +327,7 @@ class InProcessFrame : public Frame {
   float text_zoom_factor_ = 1.0f;
   int32_t printing_state_ = 0;
   float device_scale_factor_ = 1.0f;
+  std::unique_ptr<FrameScheduler> scheduler_ = std::make_unique<FrameScheduler>();
   std::unique_ptr<FrameScriptController> script_;
   std::unique_ptr<FrameEventHandler> event_handler_;
   FrameLoaderRecord loader_;

@@ -63,8 +63,13 @@ bool Document::SetFocusedElement(Element* element, const FocusRequest& request) 
   }
   if (!blocked && new_element != nullptr) {
     if (NodeNeedsStyleUpdate(new_element)) RunStyleUpdate();
-    if (new_element->CanReceiveFocus()) {
-      // FIXME: an editing host without an editing root blocks the change once editing tells.
+    // A contenteditable host whose style makes nothing editable (no editing root) is no region
+    // to edit in: the change is refused.
+    if (new_element->CanReceiveFocus() &&
+        DomServices::Current().html->IsEditingHost(*new_element) &&
+        new_element->EditingRoot() == nullptr) {
+      blocked = true;
+    } else if (new_element->CanReceiveFocus()) {
       set_focused_element(new_element);
       SetSequentialFocusNavigationStartingPoint(new_element);
       new_element->SetFocusedState(true, request.focus_type);

@@ -346,9 +346,30 @@ class Node : public EventTarget {
   virtual bool IsTemplateContent() const { return false; }
   virtual Element* TemplateContentOwner() const { return nullptr; }
   virtual bool IsDisabledFormControl() const { return false; }
-  // Whether the node's style (an element's own, a text node's parent element's) makes it
-  // editable (user-modify read-write or plaintext-only). False without a style.
+  // Editability by style (node_editability.cc). The nearest inclusive DOM ancestor that is an HTML
+  // element or the document and has a layout node decides by its user-modify value (read-write or
+  // plaintext-only: editable); nothing is editable in a document outside lifecycle states 2 to 18,
+  // in a pseudo-element, or where the walk reaches a shadow root or the top undecided.
   bool IsEditableByStyle() const;
+  // The same, where only read-write (not plaintext-only) counts.
+  bool IsRichlyEditableByStyle() const;
+  // An editable element that roots its editable region: its DOM parent is missing, no element, or
+  // not editable, or it is the document's body.
+  bool IsEditingHost() const;
+  // The highest editable element reached from the node through editable DOM parents, not above
+  // the document's body or a shadow root; null when the node is not editable.
+  Element* EditingRoot() const;
+  // The DOM Standard length: data length of character data, child count of a container, else 0.
+  uint32_t OffsetLength() const;
+  // The child count of a container, 0 for any other node.
+  uint32_t CountChildren() const;
+  // The child at `index`, or null.
+  Node* ChildAt(uint32_t index) const;
+  // The node itself when it is an element, else its nearest ancestor element through DOM parents.
+  Element* SelfOrParentElement() const;
+  // The largest offset editing uses inside the node: the data length of character data, the child
+  // count of a container with children, else 1 for a node atomic for editing and 0 otherwise.
+  int32_t MaxEditingOffset() const;
   virtual bool HasCustomStyleForLayout() const { return false; }
   // Told before and after the node moves from one document to another (adoption).
   virtual void WillMoveToNewDocument(Document* old_document, Document* new_document) {}

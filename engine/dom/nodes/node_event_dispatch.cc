@@ -147,7 +147,8 @@ bool Node::WillRespondToMouseMoveEvents() const {
 
 bool Node::WillRespondToMouseClickEvents() const {
   if (IsDisabledFormControl()) return false;
-  // FIXME: content editable by style also responds, once the editor answers that.
+  // Editable content takes clicks: they place the caret.
+  if (IsEditableByStyle()) return true;
   const InputTypeNames& names = InputTypes();
   return HasListenersForAny(*this, {&names.mouseup, &names.mousedown, &GetEventTypeNames().click,
                                     &GetEventTypeNames().dom_activate});

@@ -250,8 +250,11 @@ bool HtmlElement::MatchesReadWritePseudoClass() const {
     if (value.IsEmpty() || MatchKeyword(value, {"true", "plaintext-only"}) != nullptr) return true;
     if (EqualsIgnoringAsciiCase(value, "false")) return false;
   }
+  // Matched while styles are being resolved, before the parent has a box: its computed style
+  // says whether its content is editable (user-modify read-write or plaintext-only).
   const Element* parent = parentElement();
-  return parent != nullptr && parent->IsEditableByStyle();
+  const ComputedStyle* style = parent != nullptr ? parent->CurrentComputedStyle() : nullptr;
+  return style != nullptr && ((style->inherited_extra().bits_a >> 12) & 3u) != 0;
 }
 
 // Translation, dragging and the context menu.
@@ -375,15 +378,6 @@ void Element::ActivateOnEnterOrSpace(Event* event) {
   DispatchSimulatedClick(this, event, SimulatedClickEvents::kClickOnly,
                          SimulatedClickCreation::kFromUserAgent);
   event->SetFlag(kEventDefaultHandled);
-}
-
-bool Node::IsEditableByStyle() const {
-  const Node* node = this;
-  if (!IsElementNode()) node = parentElement();
-  if (node == nullptr) return false;
-  const ComputedStyle* style = static_cast<const Element*>(node)->CurrentComputedStyle();
-  // Editability in the style: 0 read-only, 1 read-write, 2 plain text only.
-  return style != nullptr && ((style->inherited_extra().bits_a >> 12) & 3u) != 0;
 }
 
 }  // namespace engine

@@ -163,8 +163,7 @@ std::ostream& Node::PrintToStream(std::ostream& stream) const {
       stream << " " << Utf8(name->ToString()) << "=" << Utf8(value);
     }
   }
-  // FIXME: the editable mark comes with the editing styles; until then nothing is editable by
-  // style.
+  if (IsEditableByStyle()) stream << " (editable)";
   Document* doc = document();
   if (doc != nullptr && doc->focused_element() == this) stream << " (focused)";
   return stream;

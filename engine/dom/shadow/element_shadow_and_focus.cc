@@ -220,7 +220,8 @@ bool IsFocusableBySpatialNavigation(const Element& element) {
 bool Element::IsFocusable() const {
   NodeExtraData* extra = ExtraData();
   if (extra != nullptr && extra->HasFlag(kExtraHasExplicitTabIndex)) return true;
-  if (DomServices::Current().html->IsEditingHost(*this)) return true;
+  // The root of an editable region takes the focus, whether an attribute or a style made it one.
+  if (DomServices::Current().html->IsEditingHost(*this) || IsEditingHost()) return true;
   ShadowRoot* root = ShadowRootExceptBuiltIn();
   if (root != nullptr && root->delegates_focus()) return true;
   return IsFocusableBySpatialNavigation(*this);
