@@ -168,7 +168,9 @@ TEST_F(LinkElementTest, TheRelationPicksTheResourceKind) {
       {"icon", LinkResourceKind::kStyleSheet},
       {"", LinkResourceKind::kStyleSheet},
       {"IMPORT", LinkResourceKind::kImport},
-      {"stylesheet import", LinkResourceKind::kImport},
+      // A style sheet or an import, whichever keyword comes first.
+      {"stylesheet import", LinkResourceKind::kStyleSheet},
+      {"import stylesheet", LinkResourceKind::kImport},
       {"prerender", LinkResourceKind::kOther},
   };
   for (const Case& c : cases) {
@@ -344,6 +346,10 @@ TEST(LinkRelTokensTest, KeywordsSetTheirBitsIgnoringCaseAndUnknownTokens) {
       {"import prerender client",
        {.kind_flags = kLinkKindImport | kLinkKindNotify | kLinkKindClient}},
       {"stylesheets", {}},
+      // A style sheet or an import: whichever keyword came first.
+      {"stylesheet import", {.type_flags = kLinkRelStyleSheet}},
+      {"IMPORT alternate stylesheet",
+       {.type_flags = kLinkRelAlternate, .kind_flags = kLinkKindImport}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rel);

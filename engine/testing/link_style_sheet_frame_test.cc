@@ -1,0 +1,160 @@
+// Link elements in a running page: a `<link rel=stylesheet>` sheet is fetched through the frame's
+// resource fetcher (here from files on disk), applies its rules once it arrives, fires load (or
+// error for a missing file) and holds rendering back only while a parser-made sheet whose media
+// matches and that is not an alternate is on its way; relList reads and writes the rel tokens.
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/callback/bind.h"
+#include "engine/css/style_engine_state.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/testing/rendered_frame_fixture.h"
+#include "runtime_base/loader/cross_origin_fetch.h"
+#include "runtime_base/url/parsed_url.h"
+
+namespace engine {
+namespace {
+
+class LinkStyleSheetFrameTest : public RenderedFrameTest {
+ protected:
+  void SetUp() override {
+    RenderedFrameTest::SetUp();
+    std::string pattern = (std::filesystem::temp_directory_path() / "link-sheets-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    RenderedFrameTest::TearDown();
+    std::filesystem::remove_all(dir_);
+  }
+  void Write(const std::string& name, const std::string& text) const {
+    std::ofstream(dir_ + "/" + name) << text;
+  }
+
+  // A frame whose fetches read the file of the URL's path under the test's folder (a missing one
+  // fails), each answered on a task of its own, or held while `hold_` is set.
+  void Show(const std::string& html) {
+    frame_ = NewFrame("https", "a.example");
+    frame_->set_script_response_fetcher(
+        [this](const std::string& url, runtime_base::FetchCorsMode, ScriptResponseCallback done) {
+          requests_.push_back(url);
+          if (hold_) {
+            held_.emplace_back(url, std::move(done));
+            return;
+          }
+          Answer(url, std::move(done));
+        });
+    ShowPage(html);
+  }
+  void Answer(const std::string& url, ScriptResponseCallback done) {
+    std::ifstream file(dir_ + runtime_base::ParsedUrl(url).path(), std::ios::binary);
+    std::ostringstream text;
+    if (file) text << file.rdbuf();
+    (void)runner_->PostTask(KILN_FROM_HERE,
+                            base::BindOnce(
+                                [](ScriptResponseCallback done, bool ok, std::string bytes) {
+                                  done(ok, bytes, runtime_base::FetchResponseType::kBasic);
+                                },
+                                std::move(done), static_cast<bool>(file), text.str()));
+  }
+  void ReleaseHeld() {
+    hold_ = false;
+    std::vector<std::pair<std::string, ScriptResponseCallback>> held = std::move(held_);
+    held_.clear();
+    for (auto& [url, done] : held) Answer(url, std::move(done));
+    runner_->RunUntilIdle();
+  }
+  int32_t RenderBlockingSheets() {
+    return frame_->document()->style_engine()->pending_render_blocking_sheets();
+  }
+
+  std::string dir_;
+  std::vector<std::string> requests_;
+  bool hold_ = false;
+  std::vector<std::pair<std::string, ScriptResponseCallback>> held_;
+};
+
+TEST_F(LinkStyleSheetFrameTest, ALinkedSheetAppliesItsRulesAndFiresLoad) {
+  Write("page.css", "#d { color: rgb(1, 2, 3); width: 30px } @media print { #d { width: 5px } }");
+  hold_ = true;
+  Show(
+      "<!doctype html><head><script>var events = [];</script>"
+      "<link id=l rel=stylesheet href=page.css onload=\"events.push('load')\" "
+      "onerror=\"events.push('error')\"></head><body><div id=d></div></body>");
+  EXPECT_EQ(requests_, std::vector<std::string>{"https://a.example/page.css"});
+  // Made by the parser in the head, for every medium: rendering waits for it.
+  EXPECT_EQ(RenderBlockingSheets(), 1);
+  EXPECT_EQ(Run("getComputedStyle(d).color"), "rgb(0, 0, 0)");
+  ReleaseHeld();
+  EXPECT_EQ(RenderBlockingSheets(), 0);
+  EXPECT_EQ(Run("[getComputedStyle(d).color, getComputedStyle(d).width].join()"),
+            "rgb(1, 2, 3),30px");
+  EXPECT_EQ(Run("events.join()"), "load");
+  EXPECT_EQ(Run("[document.styleSheets.length, document.styleSheets[0].href].join()"),
+            "1,https://a.example/page.css");
+
+  // Removing the link takes its rules away.
+  EXPECT_EQ(Run("l.remove(); [getComputedStyle(d).width, document.styleSheets.length].join()"),
+            "auto,0");
+}
+
+TEST_F(LinkStyleSheetFrameTest, AMissingSheetFiresErrorAndAppliesNothing) {
+  Show(
+      "<!doctype html><head><script>var events = [];</script>"
+      "<link rel=stylesheet href=missing.css onload=\"events.push('load')\" "
+      "onerror=\"events.push('error')\"></head><body><div id=d></div></body>");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("events.join()"), "error");
+  EXPECT_EQ(Run("getComputedStyle(d).width"), "auto");
+  EXPECT_EQ(RenderBlockingSheets(), 0);
+}
+
+// Which sheets hold rendering back while they load: only a parser-made one whose media matches
+// and that is no alternate. The others still load; a print sheet and an alternate one do not
+// apply on the screen.
+TEST_F(LinkStyleSheetFrameTest, OnlyMatchingParserMadeSheetsBlockRendering) {
+  Write("print.css", "#d { width: 11px }");
+  Write("alt.css", "#d { height: 12px }");
+  Write("script.css", "#d { min-width: 13px }");
+  hold_ = true;
+  Show(
+      "<!doctype html><head><link rel=stylesheet media=print href=print.css>"
+      "<link rel='alternate stylesheet' title=Other href=alt.css></head>"
+      "<body><div id=d></div></body>");
+  EXPECT_EQ(RenderBlockingSheets(), 0);
+  Run("var s = document.createElement('link'); s.rel = 'stylesheet'; s.href = 'script.css';"
+      "document.head.appendChild(s)");
+  EXPECT_EQ(RenderBlockingSheets(), 0);
+  EXPECT_EQ(requests_.size(), 3u);
+  ReleaseHeld();
+  EXPECT_EQ(Run("[getComputedStyle(d).width, getComputedStyle(d).height,"
+                " getComputedStyle(d).minWidth].join()"),
+            "auto,auto,13px");
+}
+
+TEST_F(LinkStyleSheetFrameTest, RelListReadsAndWritesTheRelTokens) {
+  Show("<!doctype html><link id=l rel='stylesheet ALTERNATE bogus' href=none.css>");
+  EXPECT_EQ(Run("[l.relList.length, l.relList.item(1), l.relList.item(3),"
+                " l.relList.contains('bogus'), l.relList.contains('icon')].join()"),
+            "3,ALTERNATE,,true,false");
+  EXPECT_EQ(Run("[l.relList.supports('stylesheet'), l.relList.supports('PreLoad'),"
+                " l.relList.supports('bogus')].join()"),
+            "true,true,false");
+  // An empty rel has no tokens; assigning to relList writes rel.
+  EXPECT_EQ(Run("l.rel = ''; l.relList.length"), "0");
+  EXPECT_EQ(Run("l.relList = 'icon next'; [l.getAttribute('rel'), l.relList.length].join()"),
+            "icon next,2");
+  EXPECT_EQ(Run("l.relList.add('prefetch'); l.rel"), "icon next prefetch");
+}
+
+}  // namespace
+}  // namespace engine
