@@ -55,7 +55,10 @@ FrameStyleSheetFetcher& StyleSheets() {
 
 }  // namespace
 
-void InstallFrameStyleSheets() { SetStyleSheetFetcher(&StyleSheets()); }
+void InstallFrameStyleSheets() {
+  // A fetcher installed already (a test's) stays.
+  if (GetStyleSheetFetcher() == nullptr) SetStyleSheetFetcher(&StyleSheets());
+}
 
 void UninstallFrameStyleSheets() {
   if (GetStyleSheetFetcher() == &StyleSheets()) SetStyleSheetFetcher(nullptr);

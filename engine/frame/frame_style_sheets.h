@@ -6,6 +6,7 @@
 //
 //   InstallFrameStyleSheets();     // at start-up, with the other frame hooks
 //
+// Installing keeps a fetcher that is installed already; uninstalling removes only this one.
 // Only a document that is its frame's current document fetches. Main thread only.
 
 #ifndef ENGINE_FRAME_FRAME_STYLE_SHEETS_H_
