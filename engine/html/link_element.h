@@ -125,6 +125,8 @@ class LinkElement final : public HtmlElement, private DomTokenListObserver {
   // The style-sheet resource's load ended (`status` 0: it succeeded). The first report posts the
   // load-event task; later ones do nothing.
   void NotifyLoadFinished(int32_t status);
+  // The imported document's load ended: load or error (as the resource says) on a later task.
+  void NotifyImportFinished() { PostLoadEventTask(*this); }
   // The style-sheet resource blocks rendering: counted once as a pending sheet of the document.
   void BlockRendering();
 

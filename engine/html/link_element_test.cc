@@ -18,6 +18,7 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/html_element_classes.h"
+#include "engine/html/link_import_resource.h"
 #include "engine/html/link_rel_tokens.h"
 #include "engine/html/link_resource.h"
 
@@ -329,6 +330,30 @@ TEST_F(LinkElementTest, TheDocumentsIconsAndManifestComeFromItsLinks) {
   Element* manifest = document()->ManifestLink();
   ASSERT_NE(manifest, nullptr);
   EXPECT_EQ(Utf8(manifest->GetAttributeByName(Str("href"))), "https://a.example/m.json");
+}
+
+// The real import resource of a document shown in no frame starts nothing and fires nothing; it
+// is synchronous until the link carries async, or once it has let its link go.
+TEST_F(LinkElementTest, AnImportLinkWithoutAFrameDoesNothing) {
+  SetLinkResourceFactory(nullptr);
+  LinkElement* link = NewLink("import");
+  SetAttr(link, "href", "a.html");
+  root_->AppendChild(link, &errors_);
+  auto* resource = static_cast<ImportLinkResource*>(link->GetOrCreateLinkResource());
+  ASSERT_NE(resource, nullptr);
+  EXPECT_EQ(resource->Kind(), LinkResourceKind::kImport);
+  EXPECT_FALSE(resource->HasTarget());
+  EXPECT_EQ(link->ImportedDocument(), nullptr);
+  runner_->RunUntilIdle();
+  EXPECT_TRUE(events_.empty());
+  EXPECT_TRUE(resource->IsSync());
+  SetAttr(link, "async", "");
+  EXPECT_FALSE(resource->IsSync());
+  link->RemoveAttributeByQualifiedName(AttributeName("async"));
+  EXPECT_TRUE(resource->IsSync());
+  resource->ClearChildAndOwner();
+  EXPECT_FALSE(resource->IsSync());
+  EXPECT_FALSE(resource->HasLoaded());
 }
 
 TEST(LinkRelTokensTest, KeywordsSetTheirBitsIgnoringCaseAndUnknownTokens) {

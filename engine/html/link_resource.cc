@@ -1,22 +1,13 @@
 #include "engine/html/link_resource.h"
 
 #include "engine/html/link_element.h"
+#include "engine/html/link_import_resource.h"
 #include "engine/html/link_style_resource.h"
 
 namespace engine {
 namespace {
 
 // The stand-in resources: processing loads nothing, so no outcome is ever reported.
-class InertImportResource final : public LinkImportResource {
- public:
-  using LinkImportResource::LinkImportResource;
-  void Process() override {}
-  bool HasLoaded() const override { return false; }
-  bool HasTarget() const override { return false; }
-  int32_t TargetState() const override { return 0; }
-  Document* TargetDocument() const override { return nullptr; }
-};
-
 class InertNotifyResource final : public LinkResource {
  public:
   using LinkResource::LinkResource;
@@ -31,7 +22,7 @@ class DefaultLinkResourceFactory final : public LinkResourceFactory {
     return LinkStyleResource::Create(owner);
   }
   LinkImportResource* CreateImportResource(LinkElement& owner) override {
-    return MakeGarbageCollected<InertImportResource>(&owner);
+    return ImportLinkResource::Create(owner);
   }
   LinkResource* CreateNotifyResource(LinkElement& owner) override {
     return MakeGarbageCollected<InertNotifyResource>(&owner);

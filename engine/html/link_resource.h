@@ -10,9 +10,9 @@
 //   if (resource != nullptr && resource->Kind() == engine::LinkResourceKind::kStyleSheet) ...
 //
 // The resources are made by the installed LinkResourceFactory; the default one makes the real
-// style-sheet resource (LinkStyleResource: it fetches, parses and attaches the sheet). Stand-in:
-// its import and notifying resources load nothing and so never report an outcome, until the
-// import tree loads imported documents and the frame's client hears of notifying links. Tests may
+// style-sheet resource (LinkStyleResource: it fetches, parses and attaches the sheet) and import
+// resource (ImportLinkResource: it loads the document into the import tree). Stand-in: its
+// notifying resource does nothing, until the frame's client hears of notifying links. Tests may
 // install a factory of their own. Collected; main thread only.
 
 #ifndef ENGINE_HTML_LINK_RESOURCE_H_

@@ -87,6 +87,7 @@ void MarkupImportChild::DidFinishLoading() {
   if (!root->IsRoot()) return;
   auto* tree_root = static_cast<MarkupImportTreeRoot*>(root);
   tree_root->RecomputeTreeState();
+  if (client_ != nullptr) client_->ImportFinished();
   Document* master = tree_root->document();
   if (master == nullptr) return;
   Document* imported = loader_ != nullptr ? loader_->document() : nullptr;
@@ -97,14 +98,19 @@ void MarkupImportChild::DidFinishLoading() {
       master->CountFeatureUse(kFeatureImportedDocumentWithStyleSheets);
     }
   }
-  // Steps that waited for this import may be done now.
+  // Steps that waited for this import may be done now: they run at once, or, when their queues
+  // are running already (this import finished inside a step), in a microtask.
   std::shared_ptr<LegacyCustomElementMicrotaskRunQueue> run_queue =
       master->legacy_microtask_run_queue();
   if (!run_queue) {
     run_queue = std::make_shared<LegacyCustomElementMicrotaskRunQueue>();
     master->set_legacy_microtask_run_queue(run_queue);
   }
-  run_queue->ScheduleDispatch();
+  if (run_queue->synchronous().running() || run_queue->asynchronous().running()) {
+    run_queue->ScheduleDispatch();
+  } else {
+    run_queue->Dispatch();
+  }
 }
 
 bool MarkupImportChild::IsDone() const {

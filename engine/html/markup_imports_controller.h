@@ -13,10 +13,8 @@
 // the imported document when the response arrives and writes the bytes into that document's
 // parser. The first import of a URL in tree order owns the imported document's own imports; each
 // import that is not done and closes no cycle has a task step on its parent document's legacy
-// element queue that waits for its loader. Main thread only.
-//
-// FIXME: link elements do not load imports into a running page yet (their import resource is a
-// stand-in); the fetch layer that reports responses and bytes to a loader comes with it.
+// element queue that waits for its loader. Link elements load their imports through it
+// (link_import_resource.h). Main thread only.
 
 #ifndef ENGINE_HTML_MARKUP_IMPORTS_CONTROLLER_H_
 #define ENGINE_HTML_MARKUP_IMPORTS_CONTROLLER_H_
@@ -76,6 +74,8 @@ class MarkupImportClient {
  public:
   virtual ~MarkupImportClient() = default;
   virtual bool IsSync() const = 0;
+  // The import's loader loaded or failed.
+  virtual void ImportFinished() {}
 };
 
 // Whether two URLs name the same import: equal once their fragments are dropped.
@@ -164,6 +164,8 @@ class MarkupImportChild : public MarkupImport {
   void ClearTaskStep() { task_step_ = nullptr; }
   // Cancels the task step (it then does nothing when it runs) and forgets it.
   void DropTaskStep();
+  // The client went (a link element collected): it is told nothing more.
+  void ClearClient() { client_ = nullptr; }
   // What task steps hold of the import: empty once it is gone.
   std::weak_ptr<MarkupImportChild*> weak() const { return self_; }
 

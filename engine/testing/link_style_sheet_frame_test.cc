@@ -1,7 +1,8 @@
 // Link elements in a running page: a `<link rel=stylesheet>` sheet is fetched through the frame's
 // resource fetcher (here from files on disk), applies its rules once it arrives, fires load (or
 // error for a missing file) and holds rendering back only while a parser-made sheet whose media
-// matches and that is not an alternate is on its way; relList reads and writes the rel tokens.
+// matches and that is not an alternate is on its way; relList reads and writes the rel tokens; an
+// import link loads its document into the master's import tree.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "base/callback/bind.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/html/link_element.h"
 #include "engine/testing/rendered_frame_fixture.h"
 #include "runtime_base/loader/cross_origin_fetch.h"
 #include "runtime_base/url/parsed_url.h"
@@ -154,6 +156,32 @@ TEST_F(LinkStyleSheetFrameTest, RelListReadsAndWritesTheRelTokens) {
   EXPECT_EQ(Run("l.relList = 'icon next'; [l.getAttribute('rel'), l.relList.length].join()"),
             "icon next,2");
   EXPECT_EQ(Run("l.relList.add('prefetch'); l.rel"), "icon next prefetch");
+}
+
+// An import link loads its document through the same fetcher into the master's import tree and
+// fires load; a missing document fires error and gives no document.
+TEST_F(LinkStyleSheetFrameTest, AnImportLinkLoadsItsDocumentAndFiresLoad) {
+  Write("part.html", "<p id=inside>imported</p>");
+  Show(
+      "<!doctype html><head><script>var events = [];</script>"
+      "<link id=l rel=import href=part.html onload=\"events.push('load')\" "
+      "onerror=\"events.push('error')\">"
+      "<link id=m rel=import href=missing.html onload=\"events.push('missing load')\" "
+      "onerror=\"events.push('missing error')\"></head>");
+  for (int i = 0; i < 3; ++i) {
+    runner_->RunUntilIdle();
+    isolate()->PerformMicrotaskCheckpoint();
+  }
+  EXPECT_EQ(Run("events.join()"), "load,missing error");
+  LinkElement* l = ToLinkElement(frame_->document()->GetElementById(InternedString("l")));
+  LinkElement* m = ToLinkElement(frame_->document()->GetElementById(InternedString("m")));
+  ASSERT_NE(l, nullptr);
+  ASSERT_NE(m, nullptr);
+  Document* imported = l->ImportedDocument();
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(imported->imports_master(), frame_->document());
+  EXPECT_NE(imported->GetElementById(InternedString("inside")), nullptr);
+  EXPECT_EQ(m->ImportedDocument(), nullptr);
 }
 
 }  // namespace

@@ -222,6 +222,8 @@ class LegacyCustomElementMicrotaskQueue {
   void RunAll();
   bool IsEmpty() const { return steps_.empty(); }
   size_t size() const { return steps_.size(); }
+  // Whether a run of the queue is under way.
+  bool running() const { return in_dispatch_; }
   void Trace(GcTracer* tracer) const;
 
  private:
