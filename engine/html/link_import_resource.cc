@@ -31,19 +31,25 @@ class FrameImportFetcher final : public MarkupImportFetcher {
     MarkupImportResource* resource = resources_.back().get();
     std::weak_ptr<bool> alive = alive_;
     runtime_base::ParsedUrl url = parameters.url;
-    frames->FetchScriptResponse(
-        *master, url.text(), runtime_base::FetchCorsMode::kAnonymous,
-        [alive, resource, url](bool ok, const std::string& bytes, runtime_base::FetchResponseType) {
-          if (alive.expired()) return;
-          // A loader may leave the resource while an earlier one is told.
-          std::vector<MarkupImportLoader*> loaders = resource->clients();
-          for (MarkupImportLoader* loader : loaders) {
-            // FIXME: the fetcher reports no HTTP status: a failed fetch stands for every refusal.
-            loader->ResponseReceived(ok, ok ? 200 : 0, false, url);
-            if (ok) loader->DataReceived(bytes.data(), bytes.size());
-            loader->NotifyFinished(ok);
-          }
-        });
+    frames->FetchScriptResponse(*master, url.text(), runtime_base::FetchCorsMode::kAnonymous,
+                                [alive, resource, url](bool fetched, const std::string& bytes,
+                                                       runtime_base::FetchResponseType type) {
+                                  if (alive.expired()) return;
+                                  // An import is fetched with CORS: another origin's answer that
+                                  // does not let the page read it is a failure, never a document
+                                  // the page can see.
+                                  bool ok =
+                                      fetched && type != runtime_base::FetchResponseType::kOpaque;
+                                  // A loader may leave the resource while an earlier one is told.
+                                  std::vector<MarkupImportLoader*> loaders = resource->clients();
+                                  for (MarkupImportLoader* loader : loaders) {
+                                    // FIXME: the fetcher reports no HTTP status: a failed fetch
+                                    // stands for every refusal.
+                                    loader->ResponseReceived(ok, ok ? 200 : 0, false, url);
+                                    if (ok) loader->DataReceived(bytes.data(), bytes.size());
+                                    loader->NotifyFinished(ok);
+                                  }
+                                });
     return resource;
   }
 

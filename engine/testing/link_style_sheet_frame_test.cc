@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -61,12 +62,14 @@ class LinkStyleSheetFrameTest : public RenderedFrameTest {
     std::ifstream file(dir_ + runtime_base::ParsedUrl(url).path(), std::ios::binary);
     std::ostringstream text;
     if (file) text << file.rdbuf();
-    (void)runner_->PostTask(KILN_FROM_HERE,
-                            base::BindOnce(
-                                [](ScriptResponseCallback done, bool ok, std::string bytes) {
-                                  done(ok, bytes, runtime_base::FetchResponseType::kBasic);
-                                },
-                                std::move(done), static_cast<bool>(file), text.str()));
+    runtime_base::FetchResponseType type = opaque_.count(url) != 0
+                                               ? runtime_base::FetchResponseType::kOpaque
+                                               : runtime_base::FetchResponseType::kBasic;
+    (void)runner_->PostTask(
+        KILN_FROM_HERE,
+        base::BindOnce([](ScriptResponseCallback done, bool ok, std::string bytes,
+                          runtime_base::FetchResponseType type) { done(ok, bytes, type); },
+                       std::move(done), static_cast<bool>(file), text.str(), type));
   }
   void ReleaseHeld() {
     hold_ = false;
@@ -81,6 +84,8 @@ class LinkStyleSheetFrameTest : public RenderedFrameTest {
 
   std::string dir_;
   std::vector<std::string> requests_;
+  // URLs answered as another origin's response the page may not read.
+  std::set<std::string> opaque_;
   bool hold_ = false;
   std::vector<std::pair<std::string, ScriptResponseCallback>> held_;
 };
@@ -159,20 +164,25 @@ TEST_F(LinkStyleSheetFrameTest, RelListReadsAndWritesTheRelTokens) {
 }
 
 // An import link loads its document through the same fetcher into the master's import tree and
-// fires load; a missing document fires error and gives no document.
+// fires load; a missing document, or one another origin does not let the page read, fires error and
+// gives no document.
 TEST_F(LinkStyleSheetFrameTest, AnImportLinkLoadsItsDocumentAndFiresLoad) {
   Write("part.html", "<p id=inside>imported</p>");
+  Write("closed.html", "<p id=secret>not for the page</p>");
+  opaque_.insert("https://a.example/closed.html");
   Show(
       "<!doctype html><head><script>var events = [];</script>"
       "<link id=l rel=import href=part.html onload=\"events.push('load')\" "
       "onerror=\"events.push('error')\">"
       "<link id=m rel=import href=missing.html onload=\"events.push('missing load')\" "
-      "onerror=\"events.push('missing error')\"></head>");
+      "onerror=\"events.push('missing error')\">"
+      "<link id=o rel=import href=closed.html onerror=\"events.push('closed error')\"></head>");
   for (int i = 0; i < 3; ++i) {
     runner_->RunUntilIdle();
     isolate()->PerformMicrotaskCheckpoint();
   }
-  EXPECT_EQ(Run("events.join()"), "load,missing error");
+  // An answer the page may not read is no document.
+  EXPECT_EQ(Run("events.join()"), "load,missing error,closed error");
   LinkElement* l = ToLinkElement(frame_->document()->GetElementById(InternedString("l")));
   LinkElement* m = ToLinkElement(frame_->document()->GetElementById(InternedString("m")));
   ASSERT_NE(l, nullptr);
@@ -182,6 +192,9 @@ TEST_F(LinkStyleSheetFrameTest, AnImportLinkLoadsItsDocumentAndFiresLoad) {
   EXPECT_EQ(imported->imports_master(), frame_->document());
   EXPECT_NE(imported->GetElementById(InternedString("inside")), nullptr);
   EXPECT_EQ(m->ImportedDocument(), nullptr);
+  LinkElement* o = ToLinkElement(frame_->document()->GetElementById(InternedString("o")));
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->ImportedDocument(), nullptr);
 }
 
 }  // namespace
