@@ -132,6 +132,11 @@ void ImportLinkResource::Process() {
   NotifyOwner();
 }
 
+void ImportLinkResource::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(TargetDocument());
+  LinkImportResource::Trace(tracer);
+}
+
 bool ImportLinkResource::HasLoaded() const {
   if (!has_owner_ || child_ == nullptr || child_->loader() == nullptr) return false;
   MarkupImportLoader* loader = child_->loader();

@@ -40,12 +40,15 @@ class ImportLinkResource final : public LinkImportResource, public MarkupImportC
   // Without the async attribute, while the link is there.
   bool IsSync() const override;
   void ImportFinished() override { NotifyOwner(); }
+  void ImportDisposed() override { ClearChildAndOwner(); }
   // Asks a connected link to fire its load or error event.
   void NotifyOwner();
   // Forgets the import and the link (the tree let the import go, or the link is collected).
   void ClearChildAndOwner();
   // Run by the collector when the resource dies: the import stops telling it.
   void PreFinalize() { ClearChildAndOwner(); }
+  // Keeps the imported document alive while the link holds the resource.
+  void Trace(GcTracer* tracer) const override;
 
  private:
   MarkupImportChild* child_ = nullptr;

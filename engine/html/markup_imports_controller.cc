@@ -324,7 +324,7 @@ void MarkupImportLoader::Dispose() {
 MarkupImportsController::MarkupImportsController(Document* master, MarkupImportFetcher* fetcher)
     : master_(master), fetcher_(fetcher), root_(std::make_unique<MarkupImportTreeRoot>(master)) {}
 
-MarkupImportsController::~MarkupImportsController() = default;
+MarkupImportsController::~MarkupImportsController() { Dispose(); }
 
 MarkupImportChild* MarkupImportsController::Load(Document* parent_document, MarkupImport* parent,
                                                  MarkupImportClient* client,
@@ -387,6 +387,13 @@ MarkupImportLoader* MarkupImportsController::CreateLoader() {
 }
 
 void MarkupImportsController::Dispose() {
+  // The clients forget their imports before those go.
+  for (const std::unique_ptr<MarkupImportChild>& child : children_) {
+    if (MarkupImportClient* client = child->client()) {
+      child->ClearClient();
+      client->ImportDisposed();
+    }
+  }
   if (root_ != nullptr) {
     root_->Dispose();
     root_.reset();

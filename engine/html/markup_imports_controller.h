@@ -76,6 +76,8 @@ class MarkupImportClient {
   virtual bool IsSync() const = 0;
   // The import's loader loaded or failed.
   virtual void ImportFinished() {}
+  // The tree let the import go: the client forgets it.
+  virtual void ImportDisposed() {}
 };
 
 // Whether two URLs name the same import: equal once their fragments are dropped.
@@ -262,7 +264,9 @@ class MarkupImportLoader {
   MarkupImportResource* resource_ = nullptr;
   std::vector<MarkupImportChild*> children_;
   bool disposed_ = false;
-  GcRootHandle<Document> document_;
+  // Weak: the client that started the import keeps the document alive (a link element traces it
+  // through its resource), so the master, which the imported document points to, can go.
+  GcWeakRootHandle<Document> document_;
   // Bytes are being written into the imported document's parser.
   bool writing_ = false;
   std::shared_ptr<LegacyCustomElementMicrotaskQueue> microtask_queue_;

@@ -5,6 +5,7 @@
 // import link loads its document into the master's import tree.
 
 #include <gtest/gtest.h>
+#include <v8.h>
 
 #include <stdlib.h>
 
@@ -19,6 +20,7 @@
 #include "base/callback/bind.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/heap/gc_collection.h"
 #include "engine/html/link_element.h"
 #include "engine/testing/rendered_frame_fixture.h"
 #include "runtime_base/loader/cross_origin_fetch.h"
@@ -195,6 +197,16 @@ TEST_F(LinkStyleSheetFrameTest, AnImportLinkLoadsItsDocumentAndFiresLoad) {
   LinkElement* o = ToLinkElement(frame_->document()->GetElementById(InternedString("o")));
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->ImportedDocument(), nullptr);
+
+  // The link keeps its imported document alive through a full collection.
+  isolate()->RequestGarbageCollectionForTesting(
+      v8::Isolate::kFullGarbageCollection,
+      v8::EmbedderHeapTracer::EmbedderStackState::kNoHeapPointers);
+  ASSERT_TRUE(CollectGarbageNow());
+  l = ToLinkElement(frame_->document()->GetElementById(InternedString("l")));
+  ASSERT_NE(l, nullptr);
+  ASSERT_NE(l->ImportedDocument(), nullptr);
+  EXPECT_NE(l->ImportedDocument()->GetElementById(InternedString("inside")), nullptr);
 }
 
 }  // namespace
