@@ -15,6 +15,7 @@
 #include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/values/style_value_pool.h"
+#include "engine/dom/custom/upgrade_order_sorter.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/names/dom_names.h"
@@ -38,6 +39,7 @@
 #include "engine/html/html_style_element.h"
 #include "engine/html/image_element.h"
 #include "engine/html/link_element.h"
+#include "engine/html/link_import_resource.h"
 #include "engine/html/link_style_resource.h"
 #include "engine/html/map_element.h"
 #include "engine/html/meta_element.h"
@@ -595,6 +597,8 @@ void InstallHtmlElementClasses() {
   });
   SetSheetOwnerQuery(&StyleSheetOfOwnerElement);
   SetStyleSheetObjectQuery(&StyleSheetObjectOfOwnerElement);
+  // Upgrade candidates of imported documents sort at the link that imported them.
+  UpgradeOrderSorter::SetLinkingElementLookup(&LinkingElementOfImport);
 }
 
 }  // namespace engine

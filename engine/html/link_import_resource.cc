@@ -97,6 +97,19 @@ MarkupImportsController* ImportsControllerOf(Document& master, bool create) {
   return trees.back()->controller.get();
 }
 
+Element* LinkingElementOfImport(Document* document) {
+  if (document == nullptr || document->imports_master() == nullptr) return nullptr;
+  MarkupImportsController* controller =
+      ImportsControllerOf(*document->imports_master(), /*create=*/false);
+  if (controller == nullptr) return nullptr;
+  for (const std::unique_ptr<MarkupImportLoader>& loader : controller->loaders()) {
+    if (loader->document() != document || loader->children().empty()) continue;
+    MarkupImportClient* client = loader->children()[0]->client();
+    return client != nullptr ? client->LinkingElement() : nullptr;
+  }
+  return nullptr;
+}
+
 ImportLinkResource* ImportLinkResource::Create(LinkElement& owner) {
   auto* resource = MakeGarbageCollected<ImportLinkResource>(&owner);
   RegisterPreFinalizer(resource);
@@ -157,6 +170,8 @@ Document* ImportLinkResource::TargetDocument() const {
 bool ImportLinkResource::IsSync() const {
   return has_owner_ && !owner()->HasAttribute(AsyncName());
 }
+
+Element* ImportLinkResource::LinkingElement() const { return has_owner_ ? owner() : nullptr; }
 
 void ImportLinkResource::NotifyOwner() {
   if (!has_owner_) return;

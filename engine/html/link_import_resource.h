@@ -22,6 +22,9 @@ namespace engine {
 
 // The import tree of `master`, made when `create` and the document has a frame; else null.
 MarkupImportsController* ImportsControllerOf(Document& master, bool create);
+// The link element that imported `document` (its loader's first import's), or null for a document
+// that is no import. Upgrade candidates are ordered through it.
+Element* LinkingElementOfImport(Document* document);
 
 class ImportLinkResource final : public LinkImportResource, public MarkupImportClient {
  public:
@@ -41,6 +44,7 @@ class ImportLinkResource final : public LinkImportResource, public MarkupImportC
   bool IsSync() const override;
   void ImportFinished() override { NotifyOwner(); }
   void ImportDisposed() override { ClearChildAndOwner(); }
+  Element* LinkingElement() const override;
   // Asks a connected link to fire its load or error event.
   void NotifyOwner();
   // Forgets the import and the link (the tree let the import go, or the link is collected).

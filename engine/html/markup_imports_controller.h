@@ -34,6 +34,7 @@
 namespace engine {
 
 class Document;
+class Element;
 class ImportTaskStep;
 class MarkupImportChild;
 class MarkupImportLoader;
@@ -78,6 +79,8 @@ class MarkupImportClient {
   virtual void ImportFinished() {}
   // The tree let the import go: the client forgets it.
   virtual void ImportDisposed() {}
+  // The element that asked for the import (a link), or null.
+  virtual Element* LinkingElement() const { return nullptr; }
 };
 
 // Whether two URLs name the same import: equal once their fragments are dropped.

@@ -209,5 +209,21 @@ TEST_F(LinkStyleSheetFrameTest, AnImportLinkLoadsItsDocumentAndFiresLoad) {
   EXPECT_NE(l->ImportedDocument()->GetElementById(InternedString("inside")), nullptr);
 }
 
+// Custom elements of an imported document are upgraded where its link stands in the page.
+TEST_F(LinkStyleSheetFrameTest, ImportedCandidatesUpgradeAtTheirLink) {
+  Write("comp.html", "<x-i id=inner></x-i>");
+  Show(
+      "<!doctype html><script>var log = [];</script><x-i id=before></x-i>"
+      "<link rel=import href=comp.html><x-i id=after></x-i>");
+  for (int i = 0; i < 3; ++i) {
+    runner_->RunUntilIdle();
+    isolate()->PerformMicrotaskCheckpoint();
+  }
+  Run("class I extends HTMLElement { constructor() { super(); log.push(this.id); } }"
+      "customElements.define('x-i', I);");
+  isolate()->PerformMicrotaskCheckpoint();
+  EXPECT_EQ(Run("log.join()"), "before,inner,after");
+}
+
 }  // namespace
 }  // namespace engine
