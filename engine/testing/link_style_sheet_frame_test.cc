@@ -150,6 +150,27 @@ TEST_F(LinkStyleSheetFrameTest, OnlyMatchingParserMadeSheetsBlockRendering) {
             "auto,auto,13px");
 }
 
+// While sheets load: an alternate sheet script enables starts to count as pending, a link removed
+// stops counting, and the enabled alternate applies once it arrives.
+TEST_F(LinkStyleSheetFrameTest,
+       EnablingAnAlternateWhileItLoadsCountsItAndRemovingALinkEndsItsWait) {
+  Write("alt.css", "#d { width: 7px }");
+  Write("main.css", "#d { height: 8px }");
+  hold_ = true;
+  Show(
+      "<!doctype html><head><link id=a rel='alternate stylesheet' title=Alt href=alt.css>"
+      "<link id=m rel=stylesheet href=main.css></head><body><div id=d></div></body>");
+  StyleEngineState* style = frame_->document()->style_engine();
+  EXPECT_EQ(style->pending_sheets(), 1);
+  Run("a.disabled = true; a.disabled = false;");
+  EXPECT_EQ(style->pending_sheets(), 2);
+  Run("m.remove()");
+  EXPECT_EQ(style->pending_sheets(), 1);
+  ReleaseHeld();
+  EXPECT_EQ(style->pending_sheets(), 0);
+  EXPECT_EQ(Run("[getComputedStyle(d).width, getComputedStyle(d).height].join()"), "7px,auto");
+}
+
 TEST_F(LinkStyleSheetFrameTest, RelListReadsAndWritesTheRelTokens) {
   Show("<!doctype html><link id=l rel='stylesheet ALTERNATE bogus' href=none.css>");
   EXPECT_EQ(Run("[l.relList.length, l.relList.item(1), l.relList.item(3),"
