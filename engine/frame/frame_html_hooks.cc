@@ -23,6 +23,7 @@
 #include "engine/frame/frame_media_values.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/frame_style_images.h"
+#include "engine/frame/frame_style_sheets.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/frame_view_layout_support.h"
 #include "engine/frame/in_process_frame.h"
@@ -643,6 +644,7 @@ void InstallFrameHtmlHooks() {
   InstallFrameDomHooks();
   InstallFrameFontHooks();
   InstallFrameStyleImages();
+  InstallFrameStyleSheets();
   InstallLayoutInvalidationTracing();
   InstallFrameMediaValues();
   (void)InstallHtmlParserScriptHook();
@@ -659,6 +661,7 @@ void UninstallFrameHtmlHooks() {
   UninstallFrameDomHooks();
   UninstallFrameFontHooks();
   UninstallFrameStyleImages();
+  UninstallFrameStyleSheets();
   (void)SetLayoutInvalidationTracer(nullptr);
   UninstallFrameMediaValues();
   (void)runtime_base::SetParserScriptHook(nullptr);

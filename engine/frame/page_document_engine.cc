@@ -32,7 +32,7 @@ PageDocumentEngine::PageDocumentEngine() {
                                                       .layout = GetLayoutDomHooks(),
                                                       .frame = GetFrameDomHooks(),
                                                       .html = GetHtmlElementFactoryHooks()});
-  SetSheetOwnerQuery(&StyleElement::SheetOfOwner);
+  SetSheetOwnerQuery(&StyleSheetOfOwnerElement);
   InstallStyleResolutionEngineHooks();
   (void)DefaultStyleSheets::Get();
   InstallEnginePages(engine_->isolate());

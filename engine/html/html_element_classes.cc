@@ -15,6 +15,7 @@
 #include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/values/style_value_pool.h"
+#include "engine/dom/custom/upgrade_order_sorter.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/names/dom_names.h"
@@ -38,6 +39,8 @@
 #include "engine/html/html_style_element.h"
 #include "engine/html/image_element.h"
 #include "engine/html/link_element.h"
+#include "engine/html/link_import_resource.h"
+#include "engine/html/link_style_resource.h"
 #include "engine/html/map_element.h"
 #include "engine/html/meta_element.h"
 #include "engine/html/presentation_attribute_cache.h"
@@ -577,13 +580,25 @@ HtmlElementFactoryHooks* GetHtmlElementFactoryHooks() {
   return &hooks;
 }
 
+ParsedStyleSheet* StyleSheetOfOwnerElement(Node* node, const ParsedMediaQueryList** media) {
+  if (ParsedStyleSheet* sheet = StyleElement::SheetOfOwner(node, media)) return sheet;
+  return LinkStyleResource::SheetOfOwner(node, media);
+}
+
+StyleSheet* StyleSheetObjectOfOwnerElement(Node* node) {
+  if (StyleSheet* sheet = StyleElement::SheetObjectOfOwner(node)) return sheet;
+  return LinkStyleResource::SheetObjectOfOwner(node);
+}
+
 void InstallHtmlElementClasses() {
   DomServices::Current().html = GetHtmlElementFactoryHooks();
   SetDocumentMembersInstaller([](v8::Isolate* isolate, v8::Local<v8::FunctionTemplate> t) {
     InstallEventHandlerProperties(isolate, t, HandlerPropertyHolder::kDocument);
   });
-  SetSheetOwnerQuery(&StyleElement::SheetOfOwner);
-  SetStyleSheetObjectQuery(&StyleElement::SheetObjectOfOwner);
+  SetSheetOwnerQuery(&StyleSheetOfOwnerElement);
+  SetStyleSheetObjectQuery(&StyleSheetObjectOfOwnerElement);
+  // Upgrade candidates of imported documents sort at the link that imported them.
+  UpgradeOrderSorter::SetLinkingElementLookup(&LinkingElementOfImport);
 }
 
 }  // namespace engine

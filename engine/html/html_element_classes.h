@@ -24,6 +24,10 @@
 namespace engine {
 
 class MutablePropertySet;
+class Node;
+class ParsedMediaQueryList;
+class ParsedStyleSheet;
+class StyleSheet;
 
 // Features the unknown element counts (for a document with a frame).
 inline constexpr uint16_t kBlinkElementFeature = 1099;
@@ -144,6 +148,12 @@ class HtmlElementFactoryHooks : public DomHtmlHooks {
 // The hooks above, one per thread.
 HtmlElementFactoryHooks* GetHtmlElementFactoryHooks();
 // Registers the element classes and installs the hooks for the calling thread (start-up).
+// The style engine's queries over the elements that own sheets (style and link elements): the
+// rules with their media list, and the sheet object scripts see. InstallHtmlElementClasses
+// installs both.
+ParsedStyleSheet* StyleSheetOfOwnerElement(Node* node, const ParsedMediaQueryList** media);
+StyleSheet* StyleSheetObjectOfOwnerElement(Node* node);
+
 void InstallHtmlElementClasses();
 
 }  // namespace engine

@@ -15,6 +15,7 @@
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
+#include "engine/html/link_relation_list.h"
 #include "engine/html/link_resource.h"
 #include "engine/html/window_object.h"
 
@@ -168,8 +169,10 @@ LinkElement* LinkElement::Create(Document& document, int32_t flags) {
 LinkElement::LinkElement(Document* document, bool created_by_parser)
     : HtmlElement(Names().link_tag, document),
       sizes_(MakeGarbageCollected<AttributeTokenList>(this, Names().sizes_attr)),
+      rel_list_(MakeGarbageCollected<LinkRelationList>(this)),
       created_by_parser_(created_by_parser) {
   HeapWriteBarrier(this, sizes_);
+  HeapWriteBarrier(this, rel_list_);
   sizes_->set_observer(this);
 }
 
@@ -183,6 +186,7 @@ LinkElement* ToLinkElement(Node* node) {
 void LinkElement::Trace(GcTracer* tracer) const {
   tracer->TraceMember(resource_);
   tracer->TraceMember(sizes_);
+  tracer->TraceMember(rel_list_);
   HtmlElement::Trace(tracer);
 }
 
@@ -191,8 +195,8 @@ void LinkElement::OnAttributeChanged(const AttributeChange& change) {
   const QualifiedName* name = change.name;
   const RefString& value = change.new_value;
   if (name == names.rel_attr) {
-    // FIXME: the script-visible relation list (relList) follows the value once it exists.
     rel_ = ParseLinkRelTokens(value);
+    rel_list_->DidUpdateValue(value);
     ProcessResource();
   } else if (name == names.href_attr) {
     ReportToWorldActivityLog("link", change);
@@ -275,6 +279,16 @@ void LinkElement::ProcessResource() {
 LinkStyleSheetResource* LinkElement::StylesheetResource() const {
   if (resource_ == nullptr || resource_->Kind() != LinkResourceKind::kStyleSheet) return nullptr;
   return static_cast<LinkStyleSheetResource*>(resource_);
+}
+
+bool LinkElement::HasStyleSheetResource() {
+  LinkResource* resource = GetOrCreateLinkResource();
+  return resource != nullptr && resource->Kind() == LinkResourceKind::kStyleSheet;
+}
+
+bool LinkElement::IsWaitingForSheet() const {
+  LinkStyleSheetResource* sheet = StylesheetResource();
+  return sheet != nullptr && !sheet->HasSheet() && created_by_parser_;
 }
 
 Document* LinkElement::ImportedDocument() const {

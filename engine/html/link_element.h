@@ -32,6 +32,7 @@
 namespace engine {
 
 class LinkImportResource;
+class LinkRelationList;
 class LinkResource;
 class LinkStyleSheetResource;
 
@@ -124,6 +125,8 @@ class LinkElement final : public HtmlElement, private DomTokenListObserver {
   // The style-sheet resource's load ended (`status` 0: it succeeded). The first report posts the
   // load-event task; later ones do nothing.
   void NotifyLoadFinished(int32_t status);
+  // The imported document's load ended: load or error (as the resource says) on a later task.
+  void NotifyImportFinished() { PostLoadEventTask(*this); }
   // The style-sheet resource blocks rendering: counted once as a pending sheet of the document.
   void BlockRendering();
 
@@ -147,6 +150,13 @@ class LinkElement final : public HtmlElement, private DomTokenListObserver {
   bool created_by_parser() const { return created_by_parser_; }
   // The sizes attribute as a token list (element.sizes).
   DomTokenList* sizes() const { return sizes_; }
+  // The rel attribute as a token list (element.relList).
+  LinkRelationList* RelList() const { return rel_list_; }
+
+  // Whether the link's resource (made now when it may have one) is a style sheet.
+  bool HasStyleSheetResource();
+  // For a link with a style-sheet resource: it has no sheet yet and the parser made the link.
+  bool IsWaitingForSheet() const;
 
  private:
   // The sizes token list's value changed: the icon sizes are read again, then the resource
@@ -166,6 +176,7 @@ class LinkElement final : public HtmlElement, private DomTokenListObserver {
   LinkCorsSetting cors_setting_ = LinkCorsSetting::kNone;
   uint8_t referrer_policy_ = kLinkPolicyDefault;
   AttributeTokenList* sizes_ = nullptr;
+  LinkRelationList* rel_list_ = nullptr;
   std::vector<std::pair<int32_t, int32_t>> icon_sizes_;
   LinkRelTokens rel_;
   RefString as_;

@@ -1,7 +1,7 @@
 // The script interface of the link element, HTMLLinkElement: the reflected attributes rel, href
 // (read as the resolved URL), type, media, hreflang, as, crossOrigin and referrerPolicy, the
-// boolean disabled and the sizes token list. The load and error handlers are the shared ones of
-// every HTML element. Main thread only.
+// boolean disabled and the sizes and relList token lists (assigning to relList sets rel). The load
+// and error handlers are the shared ones of every HTML element. Main thread only.
 
 #include <v8.h>
 
@@ -14,6 +14,7 @@
 #include "engine/dom/names/dom_names.h"
 #include "engine/html/element_binding_helpers.h"
 #include "engine/html/link_element.h"
+#include "engine/html/link_relation_list.h"
 
 namespace engine {
 namespace {
@@ -77,6 +78,16 @@ void SizesGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
 
+void RelListGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  LinkElement* link = HolderOf<LinkElement>(info);
+  if (link == nullptr) return;
+  v8::Local<v8::Value> wrapper = WrapNative(link->RelList(), info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+// Assigning to relList assigns its value: the rel attribute.
+void RelListSetter(const v8::FunctionCallbackInfo<v8::Value>& info) { Reflected::Set<kRel>(info); }
+
 const MemberEntry kLinkAccessors[] = {
     {"rel", &Reflected::Get<kRel>, &Reflected::Set<kRel>, nullptr, nullptr, kReader},
     {"href", &HrefGetter, &Reflected::Set<kHref>, nullptr, nullptr, kReader},
@@ -90,6 +101,7 @@ const MemberEntry kLinkAccessors[] = {
      nullptr, kReader},
     {"disabled", &DisabledGetter, &DisabledSetter, nullptr, nullptr, kReader},
     {"sizes", &SizesGetter, nullptr, nullptr, nullptr, kReader},
+    {"relList", &RelListGetter, &RelListSetter, nullptr, nullptr, kReader},
 };
 
 void InstallLinkElement(v8::Isolate* isolate, const ScriptWorld& world,

@@ -18,6 +18,7 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/html_element_classes.h"
+#include "engine/html/link_import_resource.h"
 #include "engine/html/link_rel_tokens.h"
 #include "engine/html/link_resource.h"
 
@@ -168,7 +169,9 @@ TEST_F(LinkElementTest, TheRelationPicksTheResourceKind) {
       {"icon", LinkResourceKind::kStyleSheet},
       {"", LinkResourceKind::kStyleSheet},
       {"IMPORT", LinkResourceKind::kImport},
-      {"stylesheet import", LinkResourceKind::kImport},
+      // A style sheet or an import, whichever keyword comes first.
+      {"stylesheet import", LinkResourceKind::kStyleSheet},
+      {"import stylesheet", LinkResourceKind::kImport},
       {"prerender", LinkResourceKind::kOther},
   };
   for (const Case& c : cases) {
@@ -329,6 +332,30 @@ TEST_F(LinkElementTest, TheDocumentsIconsAndManifestComeFromItsLinks) {
   EXPECT_EQ(Utf8(manifest->GetAttributeByName(Str("href"))), "https://a.example/m.json");
 }
 
+// The real import resource of a document shown in no frame starts nothing and fires nothing; it
+// is synchronous until the link carries async, or once it has let its link go.
+TEST_F(LinkElementTest, AnImportLinkWithoutAFrameDoesNothing) {
+  SetLinkResourceFactory(nullptr);
+  LinkElement* link = NewLink("import");
+  SetAttr(link, "href", "a.html");
+  root_->AppendChild(link, &errors_);
+  auto* resource = static_cast<ImportLinkResource*>(link->GetOrCreateLinkResource());
+  ASSERT_NE(resource, nullptr);
+  EXPECT_EQ(resource->Kind(), LinkResourceKind::kImport);
+  EXPECT_FALSE(resource->HasTarget());
+  EXPECT_EQ(link->ImportedDocument(), nullptr);
+  runner_->RunUntilIdle();
+  EXPECT_TRUE(events_.empty());
+  EXPECT_TRUE(resource->IsSync());
+  SetAttr(link, "async", "");
+  EXPECT_FALSE(resource->IsSync());
+  link->RemoveAttributeByQualifiedName(AttributeName("async"));
+  EXPECT_TRUE(resource->IsSync());
+  resource->ClearChildAndOwner();
+  EXPECT_FALSE(resource->IsSync());
+  EXPECT_FALSE(resource->HasLoaded());
+}
+
 TEST(LinkRelTokensTest, KeywordsSetTheirBitsIgnoringCaseAndUnknownTokens) {
   struct Case {
     const char* rel;
@@ -344,6 +371,10 @@ TEST(LinkRelTokensTest, KeywordsSetTheirBitsIgnoringCaseAndUnknownTokens) {
       {"import prerender client",
        {.kind_flags = kLinkKindImport | kLinkKindNotify | kLinkKindClient}},
       {"stylesheets", {}},
+      // A style sheet or an import: whichever keyword came first.
+      {"stylesheet import", {.type_flags = kLinkRelStyleSheet}},
+      {"IMPORT alternate stylesheet",
+       {.type_flags = kLinkRelAlternate, .kind_flags = kLinkKindImport}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rel);

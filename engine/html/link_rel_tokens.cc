@@ -52,6 +52,9 @@ void AddToken(std::string_view token, LinkRelTokens* rel) {
   }
   for (const FlagKeyword& entry : kFlagKeywords) {
     if (!Is(token, entry.keyword)) continue;
+    // A link is a style sheet or an import, never both: the keyword that came first decides.
+    if (entry.bit == kLinkRelStyleSheet && !entry.kind_byte && rel->IsImport()) return;
+    if (entry.bit == kLinkKindImport && entry.kind_byte && rel->IsStyleSheet()) return;
     (entry.kind_byte ? rel->kind_flags : rel->type_flags) |= entry.bit;
     return;
   }

@@ -1,27 +1,13 @@
 #include "engine/html/link_resource.h"
 
 #include "engine/html/link_element.h"
+#include "engine/html/link_import_resource.h"
+#include "engine/html/link_style_resource.h"
 
 namespace engine {
 namespace {
 
 // The stand-in resources: processing loads nothing, so no outcome is ever reported.
-class InertStyleSheetResource final : public LinkStyleSheetResource {
- public:
-  using LinkStyleSheetResource::LinkStyleSheetResource;
-  void Process() override {}
-};
-
-class InertImportResource final : public LinkImportResource {
- public:
-  using LinkImportResource::LinkImportResource;
-  void Process() override {}
-  bool HasLoaded() const override { return false; }
-  bool HasTarget() const override { return false; }
-  int32_t TargetState() const override { return 0; }
-  Document* TargetDocument() const override { return nullptr; }
-};
-
 class InertNotifyResource final : public LinkResource {
  public:
   using LinkResource::LinkResource;
@@ -30,13 +16,13 @@ class InertNotifyResource final : public LinkResource {
   bool HasLoaded() const override { return false; }
 };
 
-class InertLinkResourceFactory final : public LinkResourceFactory {
+class DefaultLinkResourceFactory final : public LinkResourceFactory {
  public:
   LinkStyleSheetResource* CreateStyleSheetResource(LinkElement& owner) override {
-    return MakeGarbageCollected<InertStyleSheetResource>(&owner);
+    return LinkStyleResource::Create(owner);
   }
   LinkImportResource* CreateImportResource(LinkElement& owner) override {
-    return MakeGarbageCollected<InertImportResource>(&owner);
+    return ImportLinkResource::Create(owner);
   }
   LinkResource* CreateNotifyResource(LinkElement& owner) override {
     return MakeGarbageCollected<InertNotifyResource>(&owner);
@@ -50,7 +36,7 @@ LinkResourceFactory* g_factory = nullptr;
 void LinkResource::Trace(GcTracer* tracer) const { tracer->TraceMember(owner_); }
 
 LinkResourceFactory& GetLinkResourceFactory() {
-  static InertLinkResourceFactory* const inert = new InertLinkResourceFactory();
+  static DefaultLinkResourceFactory* const inert = new DefaultLinkResourceFactory();
   return g_factory != nullptr ? *g_factory : *inert;
 }
 

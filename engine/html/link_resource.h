@@ -9,11 +9,11 @@
 //   engine::LinkResource* resource = link->GetOrCreateLinkResource();
 //   if (resource != nullptr && resource->Kind() == engine::LinkResourceKind::kStyleSheet) ...
 //
-// The resources are made by the installed LinkResourceFactory. Stand-in: until the layer that
-// fetches link sheets and imports installs its factory (its style-sheet resource fetches, parses
-// and attaches the sheet; its import resource loads the document into the import tree; its
-// notifying resource tells the frame's client), the default factory makes resources of each kind
-// that load nothing and so never report an outcome. Collected; main thread only.
+// The resources are made by the installed LinkResourceFactory; the default one makes the real
+// style-sheet resource (LinkStyleResource: it fetches, parses and attaches the sheet) and import
+// resource (ImportLinkResource: it loads the document into the import tree). Stand-in: its
+// notifying resource does nothing, until the frame's client hears of notifying links. Tests may
+// install a factory of their own. Collected; main thread only.
 
 #ifndef ENGINE_HTML_LINK_RESOURCE_H_
 #define ENGINE_HTML_LINK_RESOURCE_H_
@@ -27,6 +27,7 @@ namespace engine {
 
 class Document;
 class LinkElement;
+class StyleSheet;
 
 enum class LinkResourceKind : int32_t { kStyleSheet = 0, kImport = 1, kOther = 2 };
 
@@ -74,6 +75,9 @@ class LinkStyleSheetResource : public LinkResource {
   virtual bool IsSheetParsing() const { return false; }
   // Begins fetching the sheet; told by StartStylesheetLoad.
   virtual void StartLoad() {}
+  // The attached sheet object, or null.
+  virtual StyleSheet* AttachedSheet() const { return nullptr; }
+  bool HasSheet() const { return AttachedSheet() != nullptr; }
 
   bool loading() const { return loading_; }
   void set_loading(bool loading) { loading_ = loading; }

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/check/check.h"
+#include "engine/css/style_engine_state.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/parser/markup_document_parser.h"
 
 namespace engine {
 
@@ -24,6 +27,29 @@ void MarkupImport::AppendChild(MarkupImport* child) {
     first_child_ = child;
   }
   last_child_ = child;
+}
+
+void MarkupImport::RemoveChild(MarkupImport* child) {
+  if (child->previous_sibling_ != nullptr) {
+    child->previous_sibling_->next_sibling_ = child->next_sibling_;
+  } else {
+    first_child_ = child->next_sibling_;
+  }
+  if (child->next_sibling_ != nullptr) {
+    child->next_sibling_->previous_sibling_ = child->previous_sibling_;
+  } else {
+    last_child_ = child->previous_sibling_;
+  }
+  child->parent_ = nullptr;
+  child->previous_sibling_ = nullptr;
+  child->next_sibling_ = nullptr;
+}
+
+void MarkupImport::TakeChildrenFrom(MarkupImport* other) {
+  while (MarkupImport* child = other->first_child()) {
+    other->RemoveChild(child);
+    AppendChild(child);
+  }
 }
 
 MarkupImport* MarkupImport::Root() {
@@ -48,14 +74,234 @@ void MarkupImportTreeRoot::RecomputeTreeState() {
 
 void MarkupImportTreeRoot::Dispose() { all_children_.clear(); }
 
+namespace {
+
+// Counted on the master document when an imported document that has loaded holds style sheets.
+constexpr uint16_t kFeatureImportedDocumentWithStyleSheets = 940;
+
+}  // namespace
+
 void MarkupImportChild::DidFinishLoading() {
   finished_loading_ = true;
   MarkupImport* root = Root();
-  if (root->IsRoot()) static_cast<MarkupImportTreeRoot*>(root)->RecomputeTreeState();
+  if (!root->IsRoot()) return;
+  auto* tree_root = static_cast<MarkupImportTreeRoot*>(root);
+  tree_root->RecomputeTreeState();
+  if (client_ != nullptr) client_->ImportFinished();
+  Document* master = tree_root->document();
+  if (master == nullptr) return;
+  Document* imported = loader_ != nullptr ? loader_->document() : nullptr;
+  StyleEngineState* style = imported != nullptr ? imported->style_engine() : nullptr;
+  if (style != nullptr) {
+    ScopeStyleRecord* record = style->FindScopeStyleRecord(imported);
+    if (record != nullptr && !record->candidates().empty()) {
+      master->CountFeatureUse(kFeatureImportedDocumentWithStyleSheets);
+    }
+  }
+  // Steps that waited for this import may be done now: they run at once, or, when their queues
+  // are running already (this import finished inside a step), in a microtask.
+  std::shared_ptr<LegacyCustomElementMicrotaskRunQueue> run_queue =
+      master->legacy_microtask_run_queue();
+  if (!run_queue) {
+    run_queue = std::make_shared<LegacyCustomElementMicrotaskRunQueue>();
+    master->set_legacy_microtask_run_queue(run_queue);
+  }
+  if (run_queue->synchronous().running() || run_queue->asynchronous().running()) {
+    run_queue->ScheduleDispatch();
+  } else {
+    run_queue->Dispatch();
+  }
 }
+
+bool MarkupImportChild::IsDone() const {
+  return loader_ != nullptr && loader_->IsDone() && loader_->microtask_queue()->IsEmpty() &&
+         task_step_ == nullptr;
+}
+
+bool MarkupImportChild::IsCycle() const {
+  for (MarkupImport* ancestor = parent(); ancestor != nullptr && !ancestor->IsRoot();
+       ancestor = ancestor->parent()) {
+    if (static_cast<MarkupImportChild*>(ancestor)->loader() == loader_) return true;
+  }
+  return false;
+}
+
+void MarkupImportChild::MakeTaskStepIfNeeded(Document* master) {
+  if (task_step_ != nullptr || loader_ == nullptr || IsDone() || IsCycle()) return;
+  // The parent's document: the master for the root's children, else the parent's imported
+  // document (the master while that has not arrived).
+  Document* parent_document = master;
+  if (parent() != nullptr && !parent()->IsRoot()) {
+    MarkupImportLoader* parent_loader = static_cast<MarkupImportChild*>(parent())->loader();
+    if (parent_loader != nullptr && parent_loader->document() != nullptr) {
+      parent_document = parent_loader->document();
+    }
+  }
+  if (parent_document == nullptr) return;
+  auto step = std::make_unique<ImportTaskStep>(this, loader_->microtask_queue());
+  task_step_ = step.get();
+  Document* queue_owner = parent_document->imports_master() != nullptr
+                              ? parent_document->imports_master()
+                              : parent_document;
+  std::shared_ptr<LegacyCustomElementMicrotaskRunQueue> run_queue =
+      queue_owner->legacy_microtask_run_queue();
+  if (!run_queue) {
+    run_queue = std::make_shared<LegacyCustomElementMicrotaskRunQueue>();
+    queue_owner->set_legacy_microtask_run_queue(run_queue);
+  }
+  run_queue->Enqueue(parent_document->legacy_import_microtask_queue(), std::move(step), IsSync());
+}
+
+void MarkupImportChild::DropTaskStep() {
+  if (task_step_ == nullptr) return;
+  task_step_->Cancel();
+  task_step_ = nullptr;
+}
+
+void MarkupImportChild::Normalize() {
+  // An import earlier in tree order than its loader's first import takes its place: the first
+  // import of a URL is the one that owns the imported document's own imports.
+  if (loader_ != nullptr && !loader_->children().empty() && loader_->children()[0] != this) {
+    MarkupImportChild* first = loader_->children()[0];
+    bool precedes = false;
+    for (MarkupImport* at = first; at != nullptr && !at->IsRoot();) {
+      at = at->previous_sibling() != nullptr ? at->previous_sibling() : at->parent();
+      if (at == this) {
+        precedes = true;
+        break;
+      }
+    }
+    if (precedes) {
+      loader_->MoveToFirst(this);
+      TakeChildrenFrom(first);
+    }
+  }
+  for (MarkupImport* child = first_child(); child != nullptr; child = child->next_sibling()) {
+    auto* import = static_cast<MarkupImportChild*>(child);
+    // An import that includes an ancestor's document never waits for it.
+    if (import->IsCycle()) import->DropTaskStep();
+    import->Normalize();
+  }
+}
+
+ImportTaskStep::ImportTaskStep(MarkupImportChild* child,
+                               std::shared_ptr<LegacyCustomElementMicrotaskQueue> loader_queue)
+    : child_(child->weak()), loader_queue_(std::move(loader_queue)) {}
+
+ImportTaskStep::~ImportTaskStep() {
+  if (std::shared_ptr<MarkupImportChild*> child = child_.lock()) {
+    if ((*child)->task_step() == this) (*child)->ClearTaskStep();
+  }
+}
+
+bool ImportTaskStep::Run() {
+  if (loader_queue_ == nullptr) return true;
+  // The loader's own steps first (running it from inside itself traps).
+  loader_queue_->RunInOrder();
+  if (!loader_queue_->IsEmpty()) return false;
+  std::shared_ptr<MarkupImportChild*> held = child_.lock();
+  if (held == nullptr) return true;
+  MarkupImportChild* child = *held;
+  if (child->loader() == nullptr || !child->loader()->IsDone()) return false;
+  MarkupImport* root = child->Root();
+  if (root->IsRoot()) static_cast<MarkupImportTreeRoot*>(root)->RecomputeTreeState();
+  child->ClearTaskStep();
+  return true;
+}
+
+MarkupImportLoader::MarkupImportLoader(Document* master)
+    : master_(master), microtask_queue_(std::make_shared<LegacyCustomElementMicrotaskQueue>()) {}
 
 MarkupImportLoader::~MarkupImportLoader() {
   if (resource_ != nullptr) resource_->RemoveClient(this);
+}
+
+void MarkupImportLoader::ResponseReceived(bool ok, int32_t http_status, bool refused,
+                                          const runtime_base::ParsedUrl& url) {
+  if (!ok || http_status >= 400 || refused) {
+    SetState(State::kError);
+    return;
+  }
+  if (master_ == nullptr || document_.Get() != nullptr) return;
+  // The imported document: a plain HTML document without a frame, whose window and registries
+  // are its master's, written into by its own parser.
+  HtmlDocument* document = HtmlDocument::Create(DocumentInit::Create(url.text(), nullptr));
+  document_ = document;
+  document->set_imports_master(master_);
+  document->set_legacy_import_microtask_queue(microtask_queue_.get());
+  if (master_->legacy_registration_context() != nullptr) {
+    document->set_legacy_registration_context(master_->legacy_registration_context());
+  }
+  (void)document->ImplicitOpen();
+  writing_ = true;
+}
+
+void MarkupImportLoader::DataReceived(const char* bytes, size_t length) {
+  Document* document = document_.Get();
+  if (!writing_ || document == nullptr || document->parser() == nullptr) return;
+  document->parser()->AppendBytes(reinterpret_cast<const uint8_t*>(bytes), length);
+}
+
+void MarkupImportLoader::NotifyFinished(bool ok) {
+  SetState(ok || writing_ ? State::kWaitingParser : State::kError);
+}
+
+void MarkupImportLoader::EndWriter() {
+  if (!writing_) return;
+  writing_ = false;
+  Document* document = document_.Get();
+  if (document == nullptr || document->parser() == nullptr) return;
+  document->parser()->Finish();
+  // FIXME: the parser's stop is taken to be the end of Finish; a parser that pauses (for a
+  // script that waits for a sheet) does not report its later stop yet.
+  ParserFinished();
+}
+
+void MarkupImportLoader::ParserFinished() {
+  // A failure that ended the writer keeps its state.
+  if (IsDone()) return;
+  if (state_ != State::kParsing) {
+    state_ = State::kParsing;
+    EndWriter();
+  }
+  if (state_ != State::kParsing) return;
+  Document* document = document_.Get();
+  StyleEngineState* style = document != nullptr ? document->style_engine() : nullptr;
+  if (style == nullptr || style->pending_sheets() < 1) SetState(State::kLoaded);
+}
+
+void MarkupImportLoader::DidRemoveAllPendingSheets() {
+  if (state_ == State::kParsing) SetState(State::kLoaded);
+}
+
+void MarkupImportLoader::SetState(State state) {
+  // Loaded and failed are final: the children have been told.
+  if (state == state_ || IsDone()) return;
+  state_ = state;
+  if (state == State::kWaitingParser || state == State::kParsing || state == State::kError) {
+    EndWriter();
+    // Ending the writer may have moved the loader on already.
+    if (state_ != state) return;
+  }
+  if (state == State::kLoaded) {
+    Document* document = document_.Get();
+    if (document != nullptr && !document->IsReadyStateComplete()) {
+      document->SetReadyState(kReadyStateComplete);
+    }
+  }
+  if (state == State::kLoaded || state == State::kError) {
+    // Each child is told once, in order; a child added meanwhile is told as it is added.
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->DidFinishLoading();
+    if (resource_ != nullptr) resource_->RemoveClient(this);
+    resource_ = nullptr;
+  }
+}
+
+void MarkupImportLoader::MoveToFirst(MarkupImportChild* child) {
+  auto found = std::find(children_.begin(), children_.end(), child);
+  KILN_CHECK(found != children_.end(), "an import moved first that its loader does not have");
+  children_.erase(found);
+  children_.insert(children_.begin(), child);
 }
 
 void MarkupImportLoader::StartLoading(MarkupImportResource* resource) {
@@ -66,10 +312,7 @@ void MarkupImportLoader::StartLoading(MarkupImportResource* resource) {
 
 void MarkupImportLoader::AddChild(MarkupImportChild* child) { children_.push_back(child); }
 
-void MarkupImportLoader::SetDone(bool failed) {
-  state_ = failed ? State::kError : State::kLoaded;
-  for (MarkupImportChild* child : children_) child->DidFinishLoading();
-}
+void MarkupImportLoader::SetDone(bool failed) { SetState(failed ? State::kError : State::kLoaded); }
 
 void MarkupImportLoader::Dispose() {
   disposed_ = true;
@@ -81,7 +324,7 @@ void MarkupImportLoader::Dispose() {
 MarkupImportsController::MarkupImportsController(Document* master, MarkupImportFetcher* fetcher)
     : master_(master), fetcher_(fetcher), root_(std::make_unique<MarkupImportTreeRoot>(master)) {}
 
-MarkupImportsController::~MarkupImportsController() = default;
+MarkupImportsController::~MarkupImportsController() { Dispose(); }
 
 MarkupImportChild* MarkupImportsController::Load(Document* parent_document, MarkupImport* parent,
                                                  MarkupImportClient* client,
@@ -133,15 +376,24 @@ MarkupImportChild* MarkupImportsController::CreateChild(const runtime_base::Pars
   loader->AddChild(child);
   if (loader->IsDone()) child->DidFinishLoading();
   root_->AddChildToList(child);
+  child->Normalize();
+  child->MakeTaskStepIfNeeded(master_);
   return root_->all_children().back();
 }
 
 MarkupImportLoader* MarkupImportsController::CreateLoader() {
-  loaders_.push_back(std::make_unique<MarkupImportLoader>());
+  loaders_.push_back(std::make_unique<MarkupImportLoader>(master_));
   return loaders_.back().get();
 }
 
 void MarkupImportsController::Dispose() {
+  // The clients forget their imports before those go.
+  for (const std::unique_ptr<MarkupImportChild>& child : children_) {
+    if (MarkupImportClient* client = child->client()) {
+      child->ClearClient();
+      client->ImportDisposed();
+    }
+  }
   if (root_ != nullptr) {
     root_->Dispose();
     root_.reset();

@@ -5,11 +5,16 @@
 //
 //   MarkupImportsController controller(master, &fetcher);
 //   MarkupImportChild* child = controller.Load(master, controller.root(), &link_client, params);
+//   loader->ResponseReceived(true, 200, false);      // the fetch layer reports to the loader
+//   loader->DataReceived(bytes, size);               // written into the imported document
+//   loader->NotifyFinished(true);                    // written, parsed, then loaded (state 3)
 //
-// The loader here keeps its children and its resource and tells children when it is done; the
-// parsing of the imported document and the tree-state rules (which imports block which parsers)
-// come with the media-support and import-loading layers, which extend `MarkupImportLoader` and
-// `MarkupImportTreeRoot::RecomputeTreeState`.
+// A loader steps through its states 0 loading, 1 written, 2 parsed, 3 loaded or 4 error; it makes
+// the imported document when the response arrives and writes the bytes into that document's
+// parser. The first import of a URL in tree order owns the imported document's own imports; each
+// import that is not done and closes no cycle has a task step on its parent document's legacy
+// element queue that waits for its loader. Link elements load their imports through it
+// (link_import_resource.h). Main thread only.
 
 #ifndef ENGINE_HTML_MARKUP_IMPORTS_CONTROLLER_H_
 #define ENGINE_HTML_MARKUP_IMPORTS_CONTROLLER_H_
@@ -21,12 +26,16 @@
 #include <vector>
 
 #include "base/memory/ref_counted_object.h"
+#include "engine/dom/custom/legacy_custom_element_registration.h"
+#include "engine/heap/gc_root_handle.h"
 #include "runtime_base/url/parsed_url.h"
 #include "runtime_base/url/security_origin.h"
 
 namespace engine {
 
 class Document;
+class Element;
+class ImportTaskStep;
 class MarkupImportChild;
 class MarkupImportLoader;
 
@@ -66,6 +75,12 @@ class MarkupImportClient {
  public:
   virtual ~MarkupImportClient() = default;
   virtual bool IsSync() const = 0;
+  // The import's loader loaded or failed.
+  virtual void ImportFinished() {}
+  // The tree let the import go: the client forgets it.
+  virtual void ImportDisposed() {}
+  // The element that asked for the import (a link), or null.
+  virtual Element* LinkingElement() const { return nullptr; }
 };
 
 // Whether two URLs name the same import: equal once their fragments are dropped.
@@ -78,6 +93,8 @@ class MarkupImport {
   virtual bool IsRoot() const { return false; }
   // Runs before the import's state is changed.
   virtual void StateWillChange() {}
+  // Moves every child of `other`, in order, to the end of this import's children.
+  void TakeChildrenFrom(MarkupImport* other);
 
   MarkupImport* parent() const { return parent_; }
   MarkupImport* first_child() const { return first_child_; }
@@ -90,6 +107,8 @@ class MarkupImport {
   MarkupImport* Root();
 
  private:
+  void RemoveChild(MarkupImport* child);
+
   MarkupImport* next_sibling_ = nullptr;
   MarkupImport* previous_sibling_ = nullptr;
   MarkupImport* parent_ = nullptr;
@@ -130,7 +149,30 @@ class MarkupImportChild : public MarkupImport {
   bool finished_loading() const { return finished_loading_; }
 
   void DidStartLoading() { loading_started_ = true; }
+  // The loader reached state 3 or 4: the tree's states are recomputed and the master document's
+  // legacy element queues run.
   void DidFinishLoading();
+
+  // The loader is done (3 or 4), its element queue is empty and the import has no task step.
+  bool IsDone() const;
+  // Whether an ancestor import is loaded by this import's loader (the import includes itself).
+  bool IsCycle() const;
+  // Unless the import is done or closes a cycle: a task step that waits for the loader, queued on
+  // the parent document's legacy element queue (synchronous for a synchronous import).
+  void MakeTaskStepIfNeeded(Document* master);
+  // Run after the import is added: an import standing before its loader's first import in tree
+  // order becomes the first and takes over the old first's children; children that close a cycle
+  // lose their task step; then the same for each child.
+  void Normalize();
+  ImportTaskStep* task_step() const { return task_step_; }
+  // The task step ran to its end, or went.
+  void ClearTaskStep() { task_step_ = nullptr; }
+  // Cancels the task step (it then does nothing when it runs) and forgets it.
+  void DropTaskStep();
+  // The client went (a link element collected): it is told nothing more.
+  void ClearClient() { client_ = nullptr; }
+  // What task steps hold of the import: empty once it is gone.
+  std::weak_ptr<MarkupImportChild*> weak() const { return self_; }
 
  private:
   runtime_base::ParsedUrl url_;
@@ -139,6 +181,28 @@ class MarkupImportChild : public MarkupImport {
   bool asynchronous_;
   bool loading_started_ = false;
   bool finished_loading_ = false;
+  ImportTaskStep* task_step_ = nullptr;
+  std::shared_ptr<MarkupImportChild*> self_ = std::make_shared<MarkupImportChild*>(this);
+};
+
+// The step an import keeps on its parent document's legacy element queue: it runs the loader's
+// own queue and is done once that is empty and the loader has loaded or failed (then the tree's
+// states are recomputed). An import that goes first makes it do nothing.
+class ImportTaskStep final : public LegacyCustomElementMicrotaskStep {
+ public:
+  ImportTaskStep(MarkupImportChild* child,
+                 std::shared_ptr<LegacyCustomElementMicrotaskQueue> loader_queue);
+  ~ImportTaskStep() override;
+  bool Run() override;
+  // Detaches the step: it is done at once when it runs.
+  void Cancel() {
+    child_.reset();
+    loader_queue_.reset();
+  }
+
+ private:
+  std::weak_ptr<MarkupImportChild*> child_;
+  std::shared_ptr<LegacyCustomElementMicrotaskQueue> loader_queue_;
 };
 
 class MarkupImportLoader {
@@ -150,6 +214,8 @@ class MarkupImportLoader {
     kLoaded = 3,
     kError = 4
   };
+  // `master`: the master document the imported document belongs to (null: none is made).
+  explicit MarkupImportLoader(Document* master = nullptr);
   ~MarkupImportLoader();
 
   State state() const { return state_; }
@@ -157,6 +223,12 @@ class MarkupImportLoader {
   MarkupImportResource* resource() const { return resource_; }
   const std::vector<MarkupImportChild*>& children() const { return children_; }
   bool disposed() const { return disposed_; }
+  // The imported document (null until the response arrived and after a failure).
+  Document* document() const { return document_.Get(); }
+  // The loader's legacy element queue; task steps hold it too.
+  const std::shared_ptr<LegacyCustomElementMicrotaskQueue>& microtask_queue() const {
+    return microtask_queue_;
+  }
 
   // Starts on `resource`, leaving any resource held before.
   void StartLoading(MarkupImportResource* resource);
@@ -165,11 +237,42 @@ class MarkupImportLoader {
   void SetDone(bool failed);
   void Dispose();
 
+  // The response arrived. A failed fetch, a status of 400 or more or a response that refuses to be
+  // imported (`refused`, the fetch layer's header check) ends in state 4 without a document;
+  // otherwise the imported document is made, with `url`, and opened for writing.
+  void ResponseReceived(bool ok, int32_t http_status, bool refused,
+                        const runtime_base::ParsedUrl& url);
+  // Bytes of the body, written into the imported document in order.
+  void DataReceived(const char* bytes, size_t length);
+  // The body ended: state 1 when it succeeded or a document is being written (a partly written
+  // document counts as loaded), else 4.
+  void NotifyFinished(bool ok);
+  // The imported document's parser stopped: state 2, then 3 unless style sheets that block its
+  // scripts are still pending.
+  void ParserFinished();
+  // The imported document's last pending sheet arrived: a parsed import is loaded.
+  void DidRemoveAllPendingSheets();
+  // Moves to `state`: ending the writer for 1, 2 and 4; completing the document's ready state for
+  // 3; telling every child, in order, that loading finished for 3 and 4. The same state again, and
+  // any state after 3 or 4, does nothing.
+  void SetState(State state);
+  // Makes `child` (one of this loader's) the first import.
+  void MoveToFirst(MarkupImportChild* child);
+
  private:
+  void EndWriter();
+
+  Document* master_;
   State state_ = State::kLoading;
   MarkupImportResource* resource_ = nullptr;
   std::vector<MarkupImportChild*> children_;
   bool disposed_ = false;
+  // Weak: the client that started the import keeps the document alive (a link element traces it
+  // through its resource), so the master, which the imported document points to, can go.
+  GcWeakRootHandle<Document> document_;
+  // Bytes are being written into the imported document's parser.
+  bool writing_ = false;
+  std::shared_ptr<LegacyCustomElementMicrotaskQueue> microtask_queue_;
 };
 
 class MarkupImportsController {

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/css/style_dom_hooks.h"
+#include "engine/css/style_engine_state.h"
+#include "engine/dom/custom/legacy_custom_element_registration.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 
@@ -158,6 +162,129 @@ TEST_F(MarkupImportsControllerTest, FailedFetchGivesNoImportAndDisposeLetsEveryt
   EXPECT_TRUE(resource->clients().empty());
   // After disposal nothing more is loaded.
   EXPECT_EQ(controller.Load(document(), nullptr, &sync_, Params("https://app.test/z")), nullptr);
+}
+
+using LoaderState = MarkupImportLoader::State;
+
+// A refused response ends the import: 404, a failed fetch or a response that refuses being
+// imported all give state 4, make no document and finish every child.
+TEST_F(MarkupImportsControllerTest, AFailedResponseEndsInTheErrorStateWithoutADocument) {
+  struct Case {
+    const char* label;
+    bool ok;
+    int32_t status;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"404", true, 404, false}, {"fetch failed", false, 0, false}, {"refused", true, 200, true}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.label);
+    MarkupImportsController controller(document(), &fetcher_);
+    MarkupImportChild* a =
+        controller.Load(document(), controller.root(), &sync_, Params("https://app.test/a"));
+    MarkupImportChild* again =
+        controller.Load(document(), controller.root(), &sync_, Params("https://app.test/a"));
+    ASSERT_NE(a, nullptr);
+    MarkupImportLoader* loader = a->loader();
+    loader->ResponseReceived(test.ok, test.status, test.refused, a->url());
+    EXPECT_EQ(loader->state(), LoaderState::kError);
+    EXPECT_EQ(loader->document(), nullptr);
+    EXPECT_TRUE(a->finished_loading());
+    EXPECT_TRUE(again->finished_loading());
+    EXPECT_TRUE(a->IsDone());
+    // A later end of the body changes nothing.
+    loader->NotifyFinished(true);
+    EXPECT_EQ(loader->state(), LoaderState::kError);
+    controller.Dispose();
+  }
+}
+
+// The imported document is written into as the bytes come; the import has loaded (state 3) only
+// once its parser stopped and no sheet that blocks its scripts is pending.
+TEST_F(MarkupImportsControllerTest, AnImportLoadsAfterItsParserStoppedAndItsSheetsArrived) {
+  // The imported document keeps style bookkeeping.
+  ScopedDomServices services(DomServices{.style = GetStyleDomHooks()});
+  MarkupImportsController controller(document(), &fetcher_);
+  MarkupImportChild* a =
+      controller.Load(document(), controller.root(), &sync_, Params("https://app.test/a"));
+  ASSERT_NE(a, nullptr);
+  MarkupImportLoader* loader = a->loader();
+  loader->ResponseReceived(true, 200, false, a->url());
+  Document* imported = loader->document();
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(imported->imports_master(), document());
+  const char kMarkup[] = "<p id=x>imported</p>";
+  loader->DataReceived(kMarkup, sizeof(kMarkup) - 1);
+  EXPECT_EQ(loader->state(), LoaderState::kLoading);
+  EXPECT_FALSE(a->finished_loading());
+
+  StyleEngineState* style = imported->style_engine();
+  ASSERT_NE(style, nullptr);
+  uint8_t flag = 0;
+  style->AddPendingSheet(&flag);
+  loader->NotifyFinished(true);
+  // Parsed, but a sheet still holds its scripts back.
+  EXPECT_EQ(loader->state(), LoaderState::kParsing);
+  EXPECT_NE(imported->GetElementById(InternedString("x")), nullptr);
+  EXPECT_FALSE(a->finished_loading());
+  style->RemovePendingSheet(nullptr, flag);
+  loader->DidRemoveAllPendingSheets();
+  EXPECT_EQ(loader->state(), LoaderState::kLoaded);
+  EXPECT_TRUE(imported->IsReadyStateComplete());
+  EXPECT_TRUE(a->finished_loading());
+  controller.Dispose();
+}
+
+// An import standing before its loader's first import in tree order becomes the first and takes
+// over the old first's children.
+TEST_F(MarkupImportsControllerTest, AnEarlierImportBecomesTheFirstAndTakesItsChildren) {
+  MarkupImportsController controller(document(), &fetcher_);
+  MarkupImportTreeRoot* root = controller.root();
+  MarkupImportChild* a = controller.Load(document(), root, &sync_, Params("https://app.test/x"));
+  MarkupImportChild* b = controller.Load(document(), root, &sync_, Params("https://app.test/y"));
+  MarkupImportChild* q = controller.Load(document(), b, &sync_, Params("https://app.test/x"));
+  MarkupImportChild* below_q = controller.Load(document(), q, &sync_, Params("https://app.test/z"));
+  ASSERT_NE(below_q, nullptr);
+  ASSERT_EQ(q->loader(), a->loader());
+  // Say q had become the first import (its document imports z, under q).
+  a->loader()->MoveToFirst(q);
+  EXPECT_EQ(a->loader()->children()[0], q);
+  a->Normalize();
+  EXPECT_EQ(a->loader()->children()[0], a);
+  EXPECT_EQ(a->first_child(), below_q);
+  EXPECT_EQ(below_q->parent(), a);
+  EXPECT_EQ(q->first_child(), nullptr);
+  // An import later in tree order than the first stays where it is.
+  q->Normalize();
+  EXPECT_EQ(a->loader()->children()[0], a);
+}
+
+// An import that includes an ancestor's document closes a cycle: it gets no task step, while the
+// imports it sits under wait for their loaders.
+TEST_F(MarkupImportsControllerTest, AnImportClosingACycleGetsNoTaskStep) {
+  MarkupImportsController controller(document(), &fetcher_);
+  MarkupImportChild* a =
+      controller.Load(document(), controller.root(), &sync_, Params("https://app.test/a"));
+  MarkupImportChild* b = controller.Load(document(), a, &sync_, Params("https://app.test/b"));
+  MarkupImportChild* back = controller.Load(document(), b, &sync_, Params("https://app.test/a"));
+  ASSERT_NE(back, nullptr);
+  EXPECT_NE(a->task_step(), nullptr);
+  EXPECT_NE(b->task_step(), nullptr);
+  EXPECT_TRUE(back->IsCycle());
+  EXPECT_EQ(back->task_step(), nullptr);
+  EXPECT_FALSE(b->IsCycle());
+
+  // The steps run in order: b's waits behind a's until both loaders are done.
+  b->loader()->ResponseReceived(true, 500, false, b->url());
+  ASSERT_NE(document()->legacy_microtask_run_queue(), nullptr);
+  document()->legacy_microtask_run_queue()->Dispatch();
+  EXPECT_NE(b->task_step(), nullptr);
+  a->loader()->ResponseReceived(true, 500, false, a->url());
+  document()->legacy_microtask_run_queue()->Dispatch();
+  EXPECT_EQ(a->task_step(), nullptr);
+  EXPECT_EQ(b->task_step(), nullptr);
+  EXPECT_TRUE(b->IsDone());
+  controller.Dispose();
 }
 
 }  // namespace

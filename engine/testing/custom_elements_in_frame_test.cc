@@ -151,6 +151,28 @@ TEST_F(CustomElementsInFrameTest, ParsedElementsUpgradeInTreeOrderWhenTheirNameI
             "2");
 }
 
+// Candidates made by script upgrade in shadow-including tree order, whatever order they were
+// made in: a host's shadow tree before its light children, siblings in child order. One taken
+// out of the document before the definition waits until it is inserted again.
+TEST_F(CustomElementsInFrameTest, ScriptMadeCandidatesUpgradeShadowTreesFirstInChildOrder) {
+  InProcessFrame* frame = Load("<body><div id=host></div></body>");
+  Run(frame,
+      "var body = document.documentElement.lastChild;"
+      "function make(id) { var e = document.createElement('x-o'); e.id = id; return e; }"
+      "var later = make('light2'); var first = make('light1');"
+      "host.appendChild(first); host.appendChild(later);"
+      "var root = host.attachShadow({mode: 'open'}); root.appendChild(make('shadow'));"
+      "var gone = make('gone'); body.appendChild(gone); body.removeChild(gone);"
+      "class O extends HTMLElement {"
+      "  constructor() { super(); log.push('made:' + this.id); }"
+      "  connectedCallback() { log.push('in:' + this.id); }"
+      "}"
+      "customElements.define('x-o', O);");
+  EXPECT_EQ(Log(frame), "made:shadow in:shadow made:light1 in:light1 made:light2 in:light2");
+  Run(frame, "log.length = 0; body.appendChild(gone);");
+  EXPECT_EQ(Log(frame), "made:gone in:gone");
+}
+
 TEST_F(CustomElementsInFrameTest, AnUpgradeConstructsItsElementOnlyOnce) {
   InProcessFrame* frame = Load(
       "<body><x-twice></x-twice><script>"

@@ -7,7 +7,7 @@
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/frame/frame_html_hooks.h"
-#include "engine/html/html_style_element.h"
+#include "engine/html/html_element_classes.h"
 #include "runtime_base/url/security_origin.h"
 
 namespace engine {
@@ -15,7 +15,7 @@ namespace engine {
 void RenderedFrameTest::SetUp() {
   FrameTest::SetUp();
   InstallFrameHtmlHooks();
-  SetSheetOwnerQuery(&StyleElement::SheetOfOwner);
+  SetSheetOwnerQuery(&StyleSheetOfOwnerElement);
   InstallStyleResolutionEngineHooks();
   DefaultStyleSheetsForTesting();
   ASSERT_TRUE(fonts_.Install());

@@ -9,9 +9,12 @@
 
 namespace engine {
 
-FileStyleSheetFetcher::FileStyleSheetFetcher() { SetStyleSheetFetcher(this); }
+FileStyleSheetFetcher::FileStyleSheetFetcher() : previous_(GetStyleSheetFetcher()) {
+  SetStyleSheetFetcher(this);
+}
 
-FileStyleSheetFetcher::~FileStyleSheetFetcher() { SetStyleSheetFetcher(nullptr); }
+// The fetcher installed before (the frame's, in a test that made frames) comes back.
+FileStyleSheetFetcher::~FileStyleSheetFetcher() { SetStyleSheetFetcher(previous_); }
 
 StyleSheetResource* FileStyleSheetFetcher::FetchStyleSheet(Document& document,
                                                            const StyleSheetRequest& request) {

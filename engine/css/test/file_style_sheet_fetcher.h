@@ -44,6 +44,8 @@ class FileStyleSheetFetcher final : public StyleSheetFetcher {
  private:
   void Finish(StyleSheetResource* resource);
 
+  StyleSheetFetcher* previous_;
+
   bool finish_at_once_ = false;
   bool has_loader_ = true;
   std::string root_;

@@ -40,6 +40,7 @@ class UpgradeReaction final : public CustomElementReaction {
       UpgradeElement(definition_, element);
     }
   }
+  bool IsUpgrade() const override { return true; }
 
  private:
   CustomElementDefinition* definition_;
@@ -95,6 +96,20 @@ class AttributeChangedReaction final : public CustomElementReaction {
 };
 
 }  // namespace
+
+std::unique_ptr<CustomElementReaction> CustomElementReaction::CreateForKind(
+    CustomElementDefinition* definition, int32_t kind) {
+  switch (kind) {
+    case kUpgradeKind:
+      return std::make_unique<UpgradeReaction>(definition);
+    case kConnectedKind:
+      return std::make_unique<ConnectedReaction>(definition);
+    case kDisconnectedKind:
+      return std::make_unique<DisconnectedReaction>(definition);
+    default:
+      return nullptr;
+  }
+}
 
 CustomElementState GetCustomElementState(const Element* element) {
   return static_cast<CustomElementState>((element->node_flags() & kNodeCustomElementStateMask) >>

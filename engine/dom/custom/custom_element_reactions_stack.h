@@ -30,12 +30,25 @@
 
 namespace engine {
 
+class CustomElementDefinition;
 class Element;
 
 class CustomElementReaction {
  public:
+  // The kinds CreateForKind makes: the upgrade and the two callbacks without arguments of their
+  // own (the same numbers as the definition's callback mask).
+  static constexpr int32_t kUpgradeKind = 1;
+  static constexpr int32_t kConnectedKind = 2;
+  static constexpr int32_t kDisconnectedKind = 4;
+
+  // A reaction of `definition` of the given kind; null for any other kind. (custom_element.cc)
+  static std::unique_ptr<CustomElementReaction> CreateForKind(CustomElementDefinition* definition,
+                                                              int32_t kind);
+
   virtual ~CustomElementReaction() = default;
   virtual void Invoke(Element* element) = 0;
+  // True only for the upgrade reaction.
+  virtual bool IsUpgrade() const { return false; }
 };
 
 // The reactions waiting for one element, run in the order they were enqueued.

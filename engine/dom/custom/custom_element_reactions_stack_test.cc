@@ -174,6 +174,30 @@ TEST_F(CustomElementReactionsStackTest, NestedScopesAndLateEnqueuesLoseNoReactio
   EXPECT_EQ(microtasks_.size(), 1u);
 }
 
+// A reaction run by the backup queue's drain that gives further elements reactions with no scope
+// open puts them on the queue being drained: they run in the same drain, which queues no second
+// microtask, and the queue is empty afterwards.
+TEST_F(CustomElementReactionsStackTest, ElementsQueuedDuringTheBackupDrainRunInIt) {
+  Element* a = NewElement("div");
+  Element* b = NewElement("span");
+  Element* c = NewElement("p");
+  stack_.EnqueueOnBackupElementQueue(
+      a, Log("a", [&] {
+        stack_.EnqueueOnBackupElementQueue(
+            b, Log("b", [&] { stack_.EnqueueOnBackupElementQueue(c, Log("c")); }));
+        stack_.EnqueueOnBackupElementQueue(a, Log("a again"));
+      }));
+  ASSERT_EQ(microtasks_.size(), 1u);
+  std::function<void()> drain = std::move(microtasks_.front());
+  microtasks_.clear();
+  drain();
+  EXPECT_EQ(log_, (std::vector<std::string>{"a", "a again", "b", "c"}));
+  EXPECT_TRUE(microtasks_.empty());
+  EXPECT_EQ(stack_.backup_queue_size(), 0u);
+  EXPECT_FALSE(stack_.HasReactionQueue(b));
+  EXPECT_FALSE(stack_.HasReactionQueue(c));
+}
+
 #if KILN_DCHECK_IS_ON
 // Reactions belong to the stack's own thread: a debug build traps an enqueue from another one.
 TEST_F(CustomElementReactionsStackTest, AnEnqueueFromAnotherThreadTraps) {

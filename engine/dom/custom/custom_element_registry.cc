@@ -11,6 +11,7 @@
 #include "engine/dom/custom/custom_element.h"
 #include "engine/dom/custom/legacy_custom_element_registration.h"
 #include "engine/dom/custom/script_custom_element_definition.h"
+#include "engine/dom/custom/upgrade_order_sorter.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/custom_element_name.h"
@@ -23,23 +24,6 @@
 namespace engine {
 
 namespace {
-
-// The node's position in shadow-including tree order, from the root down: each level is the
-// child index, and a shadow root sorts before its host's children.
-std::vector<int64_t> TreeOrderKey(const Node* node) {
-  std::vector<int64_t> key;
-  for (const Node* at = node; at != nullptr;) {
-    if (at->IsShadowRoot()) {
-      key.push_back(-1);
-      at = at->OwnerShadowHost();
-    } else {
-      key.push_back(at->NodeIndex());
-      at = at->parentNode();
-    }
-  }
-  std::reverse(key.begin(), key.end());
-  return key;
-}
 
 bool g_customized_built_ins = false;
 
@@ -224,18 +208,29 @@ ScriptCustomElementDefinition* CustomElementRegistry::Define(const InternedStrin
   std::vector<Element*> set = std::move(found->second);
   candidates_.erase(found);
   const DomNames& names = GetDomNames();
-  std::vector<std::pair<std::vector<int64_t>, Element*>> ordered;
+  UpgradeOrderSorter sorter;
+  // The documents the candidates belong to (the window's document and its imported documents),
+  // in the order they were first met.
+  std::vector<Document*> documents;
   for (Element* element : set) {
     // Only autonomous candidates of the HTML namespace wait for this definition.
     if (!(element->localName() == descriptor.local_name) ||
         !(element->namespaceURI() == names.html_namespace)) {
       continue;
     }
-    ordered.emplace_back(TreeOrderKey(element), element);
+    sorter.Add(element);
+    Document* document = element->document();
+    if (std::find(documents.begin(), documents.end(), document) == documents.end()) {
+      documents.push_back(document);
+    }
   }
-  std::stable_sort(ordered.begin(), ordered.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [key, element] : ordered) EnqueueUpgradeReaction(definition, element);
+  // Candidates are upgraded in shadow-including tree order of their document; one that has left
+  // its document meanwhile is not upgraded now (it waits for its next insertion). An imported
+  // document reached through its link from an earlier one has been visited already and adds
+  // nothing.
+  std::vector<Element*> ordered;
+  for (Document* document : documents) sorter.Sorted(&ordered, document);
+  for (Element* element : ordered) EnqueueUpgradeReaction(definition, element);
   definition->ResolveWhenDefined();
   return definition;
 }

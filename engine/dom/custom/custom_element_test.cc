@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,70 @@ TEST_F(CustomElementTest, WithoutAScopeReactionsRunFromTheBackupQueue) {
   RunMicrotasks();
   EXPECT_EQ(log_, (std::vector<std::string>{"connected", "connected"}));
   EXPECT_EQ(CustomElementReactionsStack::Instance().backup_queue_size(), 0u);
+}
+
+// The reactions made by kind: 1 upgrades, 2 and 4 run the connected and disconnected callbacks,
+// any other kind makes nothing.
+TEST_F(CustomElementTest, ReactionsMadeByKind) {
+  class Definition final : public CustomElementDefinition {
+   public:
+    explicit Definition(std::vector<std::string>* log)
+        : CustomElementDefinition({InternedString("x-k"), InternedString("x-k")}, {}), log_(log) {}
+    void RunConnectedCallback(Element*) override { log_->push_back("connected"); }
+    void RunDisconnectedCallback(Element*) override { log_->push_back("disconnected"); }
+    bool RunConstructorForUpgrade(Element*) override {
+      log_->push_back("constructor");
+      return true;
+    }
+
+   private:
+    std::vector<std::string>* log_;
+  };
+  Definition definition(&log_);
+  struct Case {
+    int32_t kind;
+    const char* runs;  // null: no reaction is made
+    bool upgrade;
+  };
+  const Case cases[] = {
+      {1, "constructor", true}, {2, "connected", false}, {4, "disconnected", false},
+      {0, nullptr, false},      {3, nullptr, false},     {8, nullptr, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.kind);
+    log_.clear();
+    std::unique_ptr<CustomElementReaction> reaction =
+        CustomElementReaction::CreateForKind(&definition, test.kind);
+    if (test.runs == nullptr) {
+      EXPECT_EQ(reaction, nullptr);
+      continue;
+    }
+    ASSERT_NE(reaction, nullptr);
+    EXPECT_EQ(reaction->IsUpgrade(), test.upgrade);
+    reaction->Invoke(Undefined("x-k"));
+    EXPECT_EQ(log_, (std::vector<std::string>{test.runs}));
+  }
+}
+
+// An upgrade reaction queues the connected callback only for a connected element, and only one
+// still undefined is upgraded at all.
+TEST_F(CustomElementTest, AnUpgradeReactionQueuesConnectedOnlyWhenConnected) {
+  LoggingDefinition definition("x-a", {}, true, &log_);
+  Element* loose = Undefined("x-a");
+  Element* connected = Undefined("x-a");
+  Connect(connected);
+  {
+    ReactionsStackScope scope;
+    EnqueueUpgradeReaction(&definition, loose);
+    EnqueueUpgradeReaction(&definition, connected);
+  }
+  EXPECT_EQ(log_, (std::vector<std::string>{"constructor", "constructor", "connected"}));
+  log_.clear();
+  {
+    ReactionsStackScope scope;
+    EnqueueUpgradeReaction(&definition, connected);  // already custom: nothing happens
+  }
+  EXPECT_TRUE(log_.empty());
 }
 
 }  // namespace

@@ -219,8 +219,7 @@ void LegacyDescriptorKeyTraits::Release(const Key& key) {
   }
 }
 
-void ThrowLegacyCustomElementError(BindingErrorState* errors, int32_t reason,
-                                   const InternedString& type) {
+void ReportDefinitionError(int32_t kind, const InternedString& type, BindingErrorState* errors) {
   static const char* const kReasons[] = {
       "The registration is not allowed from this script context.",
       "The prototype is already in use.",
@@ -233,14 +232,13 @@ void ThrowLegacyCustomElementError(BindingErrorState* errors, int32_t reason,
       "The options conflict with the type.",
       "A type with that name is already registered.",
   };
-  KILN_CHECK(reason >= 0 && reason < 10, "unknown legacy registration error");
-  int32_t code = reason == 7                    ? kSyntaxErrorCode
-                 : (reason >= 2 && reason <= 4) ? kInvalidStateErrorCode
-                                                : kNotSupportedErrorCode;
-  if (errors == nullptr) return;
+  if (kind < 0 || kind > 9 || errors == nullptr) return;
+  int32_t code = kind == 7                  ? kSyntaxErrorCode
+                 : (kind >= 2 && kind <= 4) ? kInvalidStateErrorCode
+                                            : kNotSupportedErrorCode;
   RefString message;
   MakeConcatenatedString(CStringPart{"Failed to register a custom element of type '"} +
-                             type.string() + "'. " + kReasons[reason],
+                             type.string() + "'. " + kReasons[kind],
                          &message);
   errors->ThrowDomException(code, message);
 }
@@ -297,22 +295,22 @@ LegacyCustomElementDefinition* LegacyCustomElementRegistrationContext::Register(
     BindingErrorState* errors) {
   InternedString lower(AsciiLowerCase(type));
   if (!builder->IsMainWorld()) {
-    ThrowLegacyCustomElementError(errors, 0, lower);
+    ReportDefinitionError(0, lower, errors);
     return nullptr;
   }
   if (!IsValidLegacyCustomElementName(lower.string(), flags)) {
-    ThrowLegacyCustomElementError(errors, 7, lower);
+    ReportDefinitionError(7, lower, errors);
     return nullptr;
   }
   if (IsRegisteredType(lower) || (entangled_ != nullptr && entangled_->Find(lower) != nullptr)) {
-    ThrowLegacyCustomElementError(errors, 9, lower);
+    ReportDefinitionError(9, lower, errors);
     return nullptr;
   }
   QualifiedNameRef tag = QualifiedNameRef::Adopt(QualifiedName::NullName());
   if (!builder->ValidateOptions(lower, &tag, errors)) return nullptr;
   std::shared_ptr<LegacyCustomElementLifecycleCallbacks> callbacks = builder->CreateCallbacks();
   if (document_detached_) {
-    ThrowLegacyCustomElementError(errors, 2, lower);
+    ReportDefinitionError(2, lower, errors);
     return nullptr;
   }
   auto made = std::make_unique<LegacyCustomElementDefinition>(
@@ -325,7 +323,7 @@ LegacyCustomElementDefinition* LegacyCustomElementRegistrationContext::Register(
   registered_types_.push_back(lower);
   if (!builder->DidRegisterDefinition()) {
     // The definition stays: the type can never be registered again in this context.
-    ThrowLegacyCustomElementError(errors, 4, lower);
+    ReportDefinitionError(4, lower, errors);
     return nullptr;
   }
   uint16_t feature = kLegacyCustomTagFeature;
@@ -455,7 +453,7 @@ void LegacyCustomElementMicrotaskRunQueue::Trace(GcTracer* tracer) const {
 KILN_DEFINE_DECLARED_OWNED_MEMBER_TRACE(LegacyCustomElementRegistrationContext)
 KILN_DEFINE_DECLARED_OWNED_MEMBER_TRACE(LegacyCustomElementMicrotaskRunQueue)
 
-void LegacyCustomElementMicrotaskQueue::Dispatch() {
+void LegacyCustomElementMicrotaskQueue::RunInOrder() {
   KILN_CHECK(!in_dispatch_, "a legacy microtask queue was dispatched from its own dispatch");
   in_dispatch_ = true;
   // Steps appended while these run wait for the next dispatch; the running ones stay traced.
@@ -463,14 +461,33 @@ void LegacyCustomElementMicrotaskQueue::Dispatch() {
   steps_.clear();
   size_t done = 0;
   while (done < running_.size() && running_[done]->Run()) ++done;
-  if (done < running_.size()) {
-    std::vector<std::unique_ptr<LegacyCustomElementMicrotaskStep>> rest;
-    for (size_t i = done; i < running_.size(); ++i) rest.push_back(std::move(running_[i]));
-    for (auto& later : steps_) rest.push_back(std::move(later));
-    steps_ = std::move(rest);
-  }
-  running_.clear();
+  KeepUnfinished(done, [](const auto&) { return true; });
   in_dispatch_ = false;
+}
+
+void LegacyCustomElementMicrotaskQueue::RunAll() {
+  KILN_CHECK(!in_dispatch_, "a legacy microtask queue was dispatched from its own dispatch");
+  in_dispatch_ = true;
+  running_ = std::move(steps_);
+  steps_.clear();
+  // Every step runs once; a done step leaves its slot empty.
+  for (auto& step : running_) {
+    if (step->Run()) step.reset();
+  }
+  KeepUnfinished(0, [](const auto& step) { return step != nullptr; });
+  in_dispatch_ = false;
+}
+
+template <typename Keep>
+void LegacyCustomElementMicrotaskQueue::KeepUnfinished(size_t from, Keep keep) {
+  // The unfinished steps, in order, then the ones appended while they ran.
+  std::vector<std::unique_ptr<LegacyCustomElementMicrotaskStep>> rest;
+  for (size_t i = from; i < running_.size(); ++i) {
+    if (keep(running_[i])) rest.push_back(std::move(running_[i]));
+  }
+  for (auto& later : steps_) rest.push_back(std::move(later));
+  steps_ = std::move(rest);
+  running_.clear();
 }
 
 LegacyCustomElementMicrotaskRunQueue::LegacyCustomElementMicrotaskRunQueue(
@@ -502,9 +519,9 @@ void LegacyCustomElementMicrotaskRunQueue::ScheduleDispatch() {
 
 void LegacyCustomElementMicrotaskRunQueue::Dispatch() {
   dispatch_pending_ = false;
-  synchronous_.Dispatch();
+  synchronous_.RunInOrder();
   if (!synchronous_.IsEmpty()) return;
-  asynchronous_.Dispatch();
+  asynchronous_.RunAll();
 }
 
 void QueueLegacyMicrotaskStep(Document* document,

@@ -140,10 +140,10 @@ class LegacyConstructorBuilder {
   virtual bool DidRegisterDefinition() = 0;
 };
 
-// Reasons 0, 1, 5, 6, 8 and 9 are NotSupportedError (7), 2 to 4 InvalidStateError (9), 7
-// SyntaxError (10).
-void ThrowLegacyCustomElementError(BindingErrorState* errors, int32_t reason,
-                                   const InternedString& type);
+// Reports why a registration failed to `errors` (nothing when null): kinds 0, 1, 5, 6, 8 and 9
+// are NotSupportedError (7), 2 to 4 InvalidStateError (9), 7 SyntaxError (10); the message names
+// the type. A kind outside 0 to 9 reports nothing.
+void ReportDefinitionError(int32_t kind, const InternedString& type, BindingErrorState* errors);
 
 // Upgrades an element waiting for upgrade: stores the definition and queues its created callback,
 // then its attached callback when it is in a document.
@@ -215,13 +215,23 @@ class LegacyCustomElementMicrotaskStep {
 class LegacyCustomElementMicrotaskQueue {
  public:
   void Append(std::unique_ptr<LegacyCustomElementMicrotaskStep> step);
-  // Runs the steps in order until one is not done. Re-entry traps.
-  void Dispatch();
+  // Runs the steps in order until one is not done, and drops the done ones before it. Re-entry
+  // traps; steps appended meanwhile wait for the next run.
+  void RunInOrder();
+  // Runs every step once, in order, and keeps the ones not done in their order. Re-entry traps.
+  void RunAll();
   bool IsEmpty() const { return steps_.empty(); }
   size_t size() const { return steps_.size(); }
+  // Whether a run of the queue is under way.
+  bool running() const { return in_dispatch_; }
   void Trace(GcTracer* tracer) const;
 
  private:
+  // Moves the steps of running_ from `from` on that `keep` accepts, then those appended meanwhile,
+  // into steps_.
+  template <typename Keep>
+  void KeepUnfinished(size_t from, Keep keep);
+
   std::vector<std::unique_ptr<LegacyCustomElementMicrotaskStep>> steps_;
   std::vector<std::unique_ptr<LegacyCustomElementMicrotaskStep>> running_;
   bool in_dispatch_ = false;
@@ -238,7 +248,8 @@ class LegacyCustomElementMicrotaskRunQueue
   void Enqueue(LegacyCustomElementMicrotaskQueue* loader_queue,
                std::unique_ptr<LegacyCustomElementMicrotaskStep> step, bool synchronous);
   void ScheduleDispatch();
-  // The microtask: the synchronous steps, then (once they are all done) the asynchronous ones.
+  // The microtask: the synchronous steps in order, then (once they are all done) every
+  // asynchronous step.
   void Dispatch();
 
   LegacyCustomElementMicrotaskQueue& synchronous() { return synchronous_; }

@@ -13,6 +13,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
+#include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
 namespace {
@@ -306,6 +307,63 @@ TEST_F(LegacyRegistrationTest, TheAsynchronousQueueWaitsForTheSynchronousOne) {
   run_queue_.reset();
   RunMicrotasks();
   EXPECT_EQ(log.back(), "async");
+}
+
+// Steps (done, not done, done): in order, the run stops at the second and keeps two; all at once,
+// every step runs and only the unfinished one stays.
+TEST_F(LegacyRegistrationTest, RunInOrderStopsAtTheFirstUnfinishedStepRunAllRunsEach) {
+  struct Case {
+    const char* label;
+    void (LegacyCustomElementMicrotaskQueue::*run)();
+    std::vector<std::string> ran;
+    size_t kept;
+    std::vector<std::string> ran_next;  // a second run with every step done
+  };
+  const Case cases[] = {
+      {"in order", &LegacyCustomElementMicrotaskQueue::RunInOrder, {"1", "2"}, 2, {"2", "3"}},
+      {"all", &LegacyCustomElementMicrotaskQueue::RunAll, {"1", "2", "3"}, 1, {"2"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.label);
+    std::vector<std::string> log;
+    bool done = true;
+    bool not_done = false;
+    LegacyCustomElementMicrotaskQueue queue;
+    queue.Append(std::make_unique<LabelStep>(&log, "1", &done));
+    queue.Append(std::make_unique<LabelStep>(&log, "2", &not_done));
+    queue.Append(std::make_unique<LabelStep>(&log, "3", &done));
+    (queue.*test.run)();
+    EXPECT_EQ(log, test.ran);
+    EXPECT_EQ(queue.size(), test.kept);
+    log.clear();
+    not_done = true;
+    (queue.*test.run)();
+    EXPECT_EQ(log, test.ran_next);
+    EXPECT_TRUE(queue.IsEmpty());
+  }
+}
+
+TEST_F(LegacyRegistrationTest, DefinitionErrorKindsReportTheirCodes) {
+  const int32_t codes[] = {
+      kNotSupportedErrorCode, kNotSupportedErrorCode, kInvalidStateErrorCode,
+      kInvalidStateErrorCode, kInvalidStateErrorCode, kNotSupportedErrorCode,
+      kNotSupportedErrorCode, kSyntaxErrorCode,       kNotSupportedErrorCode,
+      kNotSupportedErrorCode,
+  };
+  for (int32_t kind = 0; kind < 10; ++kind) {
+    SCOPED_TRACE(kind);
+    BindingErrorState errors;
+    ReportDefinitionError(kind, InternedString("x-kind"), &errors);
+    EXPECT_EQ(errors.code(), codes[kind]);
+    EXPECT_NE(RefStringToUtf8(errors.message()).find("x-kind"), std::string::npos);
+  }
+  // Kinds past the table report nothing; neither does a missing reporter.
+  for (int32_t kind : {-1, 10, 1000}) {
+    BindingErrorState errors;
+    ReportDefinitionError(kind, InternedString("x-kind"), &errors);
+    EXPECT_FALSE(errors.HadError());
+  }
+  ReportDefinitionError(7, InternedString("x-kind"), nullptr);
 }
 
 TEST_F(LegacyRegistrationTest, DescriptorTablesFindEveryKeyTheyHold) {

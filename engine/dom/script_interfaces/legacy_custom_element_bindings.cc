@@ -239,7 +239,7 @@ class ScriptLegacyConstructorBuilder final : public LegacyConstructorBuilder {
       if (records->Get(context_, i).ToLocal(&record) && record->IsArray() &&
           record.As<v8::Array>()->Get(context_, kPrototypeSlot).ToLocal(&used) &&
           used->StrictEquals(prototype_)) {
-        ThrowLegacyCustomElementError(errors, 1, type);
+        ReportDefinitionError(1, type, errors);
         return false;
       }
     }
@@ -248,7 +248,7 @@ class ScriptLegacyConstructorBuilder final : public LegacyConstructorBuilder {
     if (prototype_->HasOwnProperty(context_, constructor_name).FromMaybe(false) &&
         prototype_->Get(context_, constructor_name).ToLocal(&constructor) &&
         constructor->IsFunction() && IsWrapperInterfaceFunction(constructor)) {
-      ThrowLegacyCustomElementError(errors, 5, type);
+      ReportDefinitionError(5, type, errors);
       return false;
     }
     RefString local_name = type.string();
@@ -260,7 +260,7 @@ class ScriptLegacyConstructorBuilder final : public LegacyConstructorBuilder {
       if (IsValidLegacyCustomElementName(local_name,
                                          kLegacyEmbedderNames | kLegacyHyphenatedNames) ||
           !Document::IsValidName(local_name)) {
-        ThrowLegacyCustomElementError(errors, 8, type);
+        ReportDefinitionError(8, type, errors);
         return false;
       }
     }

@@ -1,0 +1,329 @@
+#include "engine/html/link_style_resource.h"
+
+#include <string>
+
+#include "engine/css/cssom/style_sheet.h"
+#include "engine/css/media/parsed_media_query_list.h"
+#include "engine/css/parsed_style_sheet.h"
+#include "engine/css/style_engine_state.h"
+#include "engine/css/style_parser_context.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_collection.h"
+#include "engine/heap/heap_write_barrier.h"
+#include "engine/html/html_names.h"
+#include "engine/html/link_element.h"
+
+namespace engine {
+namespace {
+
+StyleEngineState* StyleStateOf(const Node& node) {
+  Document* document = node.document();
+  return document != nullptr ? document->style_engine() : nullptr;
+}
+
+LinkStyleResource* ResourceOf(Node& owner) {
+  LinkElement* link = ToLinkElement(&owner);
+  if (link == nullptr) return nullptr;
+  // Only this class hands its owner calls to the sheets it makes.
+  return static_cast<LinkStyleResource*>(link->StylesheetResource());
+}
+
+// What a sheet object of a link asks its owner while the sheet's imports load.
+bool SheetLoaded(Node& owner) {
+  LinkStyleResource* resource = ResourceOf(owner);
+  if (resource == nullptr) return true;
+  if (resource->IsSheetParsing()) return false;
+  resource->RemovePendingSheet();
+  return true;
+}
+
+void NotifyLoadedSheet(Node& owner, bool load_error) {
+  if (LinkElement* link = ToLinkElement(&owner)) link->NotifyLoadFinished(load_error ? 1 : 0);
+}
+
+void StartLoadingDynamicSheet(Node& owner) {
+  if (LinkElement* link = ToLinkElement(&owner)) link->BlockRendering();
+}
+
+constexpr StyleSheetOwnerCalls kLinkOwnerCalls = {
+    .sheet_loaded = &SheetLoaded,
+    .notify_loaded_sheet = &NotifyLoadedSheet,
+    .start_loading_dynamic_sheet = &StartLoadingDynamicSheet,
+};
+
+QualifiedName* TitleName() {
+  static QualifiedName* const name = AttributeName("title");
+  return name;
+}
+
+std::string AsciiLowerTrimmed(std::string value) {
+  const char* kSpace = " \t\n\f\r";
+  size_t start = value.find_first_not_of(kSpace);
+  if (start == std::string::npos) return std::string();
+  size_t end = value.find_last_not_of(kSpace);
+  value = value.substr(start, end - start + 1);
+  for (char& c : value) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return value;
+}
+
+}  // namespace
+
+bool IsAcceptableStyleSheetType(const RefString& type) {
+  // The MIME type of the content type: what stands before its parameters.
+  std::string text = Utf8Text(type);
+  std::string lowered = AsciiLowerTrimmed(text.substr(0, text.find(';')));
+  return lowered.empty() || lowered == "text/css";
+}
+
+LinkStyleResource* LinkStyleResource::Create(LinkElement& owner) {
+  auto* resource = MakeGarbageCollected<LinkStyleResource>(&owner);
+  RegisterPreFinalizer(resource);
+  return resource;
+}
+
+LinkStyleResource::LinkStyleResource(LinkElement* owner) : LinkStyleSheetResource(owner) {}
+
+LinkStyleResource::~LinkStyleResource() = default;
+
+void LinkStyleResource::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(resource_);
+  tracer->TraceMember(sheet_);
+  LinkStyleSheetResource::Trace(tracer);
+}
+
+bool LinkStyleResource::IsSheetParsing() const {
+  return sheet_ != nullptr && sheet_->contents()->IsLoadingImports();
+}
+
+bool LinkStyleResource::IsAlternate() const {
+  return owner()->rel().IsAlternate() && disabled_state_ == kDisabledUnset;
+}
+
+void LinkStyleResource::Process() {
+  // A disabled sheet is not loaded, and one the link no longer names goes.
+  bool disabled = disabled_state_ == kExplicitlyDisabled;
+  bool not_needed = disabled || StartSheetFetchIfNeeded() == kFetchNotNeeded;
+  if (!not_needed || sheet_ == nullptr) return;
+  ClearSheet();
+}
+
+int32_t LinkStyleResource::StartSheetFetchIfNeeded() {
+  LinkElement* link = owner();
+  if (!link->rel().IsStyleSheet() || !IsAcceptableStyleSheetType(link->type_value())) {
+    return kFetchNotNeeded;
+  }
+  Document* document = link->document();
+  StyleSheetFetcher* fetcher = GetStyleSheetFetcher();
+  if (document == nullptr || fetcher == nullptr || !fetcher->HasLoader(*document)) {
+    return kFetchNotNeeded;
+  }
+  runtime_base::ParsedUrl url = link->Href();
+  if (!url.is_valid()) return kFetchNotNeeded;
+
+  // A new load replaces the one under way.
+  if (resource_ != nullptr) {
+    RemovePendingSheet();
+    ReleaseFetch();
+  }
+  if (!link->ShouldProcessResource()) return kFetchBailed;
+
+  set_loading(true);
+  StyleEngineState* state = document->style_engine();
+  RefString title = link->GetAttributeByQualifiedName(TitleName());
+  if (state != nullptr && !title.IsNull() && !title.IsEmpty() && !IsAlternate() &&
+      disabled_state_ != kEnabledByScript && !link->IsInShadowTree()) {
+    state->SetPreferredSheetSetName(title);
+    state->MarkDocumentScopeDirty();
+  }
+
+  // Only a sheet that applies now, was in the markup and is the page's own (not an alternate)
+  // holds rendering back; any other counts as pending without blocking.
+  bool blocking = MediaMatches() && !IsAlternate() && link->created_by_parser();
+  if (blocking) {
+    link->BlockRendering();
+  } else if (blocking_state() < 1) {
+    set_blocking_state(1);
+  }
+  // FIXME: a sheet whose media does not match, or an alternate one, is fetched at the normal
+  // priority: the fetcher has no lower one. The crossorigin and integrity attributes are not
+  // applied to the request yet.
+
+  StyleSheetRequest request;
+  request.url = url;
+  MakeRefString(&request.url_text, url.text().c_str());
+  request.initiator = "link";
+  StyleSheetResource* resource = fetcher->FetchStyleSheet(*document, request);
+  if (resource == nullptr) {
+    // Refused at once.
+    set_loading(false);
+    RemovePendingSheet();
+    ReportLoadError();
+    return kFetchStarted;
+  }
+  resource_ = resource;
+  HeapWriteBarrier(this, resource_);
+  // A resource that has finished already reports at once.
+  resource->AddClient(this);
+  return kFetchStarted;
+}
+
+void LinkStyleResource::OnSheetFinished(const RefString& url,
+                                        const runtime_base::ParsedUrl& base_url,
+                                        int32_t /*referrer_policy*/, const RefString& charset,
+                                        StyleSheetResource* resource) {
+  if (resource != resource_) return;
+  ReleaseFetch();
+  LinkElement* link = owner();
+  Document* document = link->document();
+  if (!link->IsConnected() || document == nullptr) {
+    set_loading(false);
+    RemovePendingSheet();
+    ClearSheet();
+    return;
+  }
+
+  // The sheet's own URLs complete against the URL the response came from.
+  const StyleParserContext* context =
+      StyleParserContext::ForDocument(*document, base_url, charset, 0);
+  ParsedStyleSheet* contents = ParsedStyleSheet::Create(nullptr, url, context);
+  contents->set_owner_document(document);
+  ClearSheet();
+  // An error body is not the sheet: a failed load gives an empty sheet marked failed, which makes
+  // the owner fire `error`.
+  if (resource->IsError()) {
+    contents->SetFlag(ParsedStyleSheet::kLoadError, true);
+  } else {
+    contents->ParseResourceText(*resource);
+  }
+  sheet_ = StyleSheet::CreateWithOwnerNode(contents, link);
+  HeapWriteBarrier(this, sheet_);
+  sheet_->set_owner_calls(&kLinkOwnerCalls);
+  RefString media = link->media_value();
+  if (!media.IsNull() && !media.IsEmpty()) {
+    sheet_->SetMediaQueries(ParsedMediaQueryList::ParseText(media));
+  }
+  if (!link->IsInShadowTree()) {
+    sheet_->set_title(link->GetAttributeByQualifiedName(TitleName()));
+  }
+  if (disabled_state_ == kExplicitlyDisabled) sheet_->SetDisabled(true);
+  set_loading(false);
+  if (StyleEngineState* state = document->style_engine()) state->MarkNodeScopeDirty(link->scope());
+  // Ends the pending state once the sheet's imports have arrived, and fires load or error.
+  contents->NotifyLoadCompleted();
+}
+
+void LinkStyleResource::ChangeDisabledState(bool disabled) {
+  int32_t new_state = disabled ? kExplicitlyDisabled : kEnabledByScript;
+  if (new_state == disabled_state_) return;
+  int32_t old_state = disabled_state_;
+  disabled_state_ = new_state;
+  LinkElement* link = owner();
+  if (loading() || IsSheetParsing()) {
+    if (new_state == kExplicitlyDisabled) {
+      RemovePendingSheet();
+      return;
+    }
+    // Enabled while it loads: an alternate sheet script turned on, or a sheet that was disabled,
+    // now holds rendering back.
+    bool alternate = link->rel().IsAlternate();
+    if ((alternate || old_state == kExplicitlyDisabled) && blocking_state() < 2) {
+      link->BlockRendering();
+    }
+    return;
+  }
+  if (sheet_ != nullptr) {
+    sheet_->SetDisabled(new_state == kExplicitlyDisabled);
+    return;
+  }
+  if (new_state == kEnabledByScript && link->ShouldProcessResource()) Process();
+}
+
+void LinkStyleResource::ApplySheetTitle(const RefString& title) {
+  LinkElement* link = owner();
+  if (!link->IsConnected() || link->IsInShadowTree() || !link->rel().IsStyleSheet()) return;
+  if (sheet_ != nullptr) sheet_->set_title(title);
+  if (title.IsNull() || title.IsEmpty() || disabled_state_ != kDisabledUnset || IsAlternate()) {
+    return;
+  }
+  runtime_base::ParsedUrl href = link->Href();
+  StyleEngineState* state = StyleStateOf(*link);
+  if (state != nullptr && href.is_valid()) state->SetPreferredSheetSetName(title);
+}
+
+void LinkStyleResource::RemovePendingSheet() {
+  int32_t type = blocking_state();
+  set_blocking_state(0);
+  LinkElement* link = owner();
+  StyleEngineState* state = StyleStateOf(*link);
+  if (type == 0 || state == nullptr) return;
+  if (type == 2) {
+    state->RemovePendingSheet(link, *pending_sheet_flag());
+    *pending_sheet_flag() = 0;
+    return;
+  }
+  if (link->IsConnected()) state->MarkNodeScopeDirty(link->scope());
+}
+
+void LinkStyleResource::DetachFromOwner() {
+  ClearSheet();
+  if (loading()) RemovePendingSheet();
+}
+
+void LinkStyleResource::ClearSheet() {
+  if (sheet_ == nullptr) return;
+  sheet_->ClearOwnerNode();
+  sheet_ = nullptr;
+  LinkElement* link = owner();
+  if (StyleEngineState* state = StyleStateOf(*link); state != nullptr && link->IsConnected()) {
+    state->MarkNodeScopeDirty(link->scope());
+  }
+}
+
+void LinkStyleResource::ReleaseFetch() {
+  if (resource_ == nullptr) return;
+  resource_->RemoveClient(this);
+  resource_ = nullptr;
+}
+
+void LinkStyleResource::ReportLoadError() {
+  if (error_reported_) return;
+  error_reported_ = true;
+  owner()->NotifyLoadFinished(1);
+}
+
+bool LinkStyleResource::MediaMatches() const {
+  const RefString& media = owner()->media_value();
+  if (media.IsNull() || media.IsEmpty()) return true;
+  StyleEngineState* state = StyleStateOf(*owner());
+  if (state == nullptr) return true;
+  ParsedMediaQueryList* queries = ParsedMediaQueryList::ParseText(media);
+  bool matches = queries->Evaluate(state->EnsureMediaQueryEvaluator());
+  ParsedMediaQueryList::Release(queries);
+  return matches;
+}
+
+ParsedStyleSheet* LinkStyleResource::SheetOfOwner(Node* node, const ParsedMediaQueryList** media) {
+  *media = nullptr;
+  LinkElement* link = ToLinkElement(node);
+  LinkStyleSheetResource* held = link != nullptr ? link->StylesheetResource() : nullptr;
+  StyleSheet* sheet = held != nullptr ? held->AttachedSheet() : nullptr;
+  if (sheet == nullptr) return nullptr;
+  // Only this class attaches sheets.
+  auto* resource = static_cast<LinkStyleResource*>(held);
+  // A disabled sheet, and an alternate one nobody selected, take no part in style.
+  if (sheet->disabled() || resource->IsAlternate()) return nullptr;
+  *media = sheet->media_queries();
+  return sheet->contents();
+}
+
+StyleSheet* LinkStyleResource::SheetObjectOfOwner(Node* node) {
+  LinkElement* link = ToLinkElement(node);
+  if (link == nullptr || link->StylesheetResource() == nullptr) return nullptr;
+  return link->StylesheetResource()->AttachedSheet();
+}
+
+}  // namespace engine
