@@ -232,5 +232,17 @@ TEST_F(InputEventsAndButtonsFrameTest, EditingCreatorsAndWheelRecords) {
   EXPECT_FALSE(WheelEvent::CreateFromNative(record, frame_->window())->cancelable());
 }
 
+// The element names and the child-node conveniences reach page scripts.
+TEST_F(InputEventsAndButtonsFrameTest, ElementNamesAndChildNodeConveniences) {
+  ShowPage("<!doctype html><div id=d><p id=p>p</p></div>");
+  EXPECT_EQ(Run("[p.localName, p.tagName, d.firstChild.localName].join()"), "p,P,p");
+  EXPECT_EQ(Run("p.before('a', document.createElement('i')); p.after('z');"
+                "p.prepend('<'); p.append(document.createElement('b'));"
+                "d.innerHTML"),
+            "a<i></i><p id=\"p\">&lt;p<b></b></p>z");
+  EXPECT_EQ(Run("p.replaceWith('q'); d.append('!'); d.prepend('['); d.textContent"), "[aqz!");
+  EXPECT_EQ(Run("d.remove(); document.getElementById('d')"), "null");
+}
+
 }  // namespace
 }  // namespace engine

@@ -68,7 +68,6 @@ ButtonElement* ButtonElement::Create(Document& document) {
 ButtonElement::ButtonElement(Document* document)
     : FormControlElement(Names().button_tag, document) {}
 
-Element* ButtonElement::CreateBareClone() { return MakeNode<ButtonElement>(document()); }
 
 const RefString& ButtonElement::Type() const {
   switch (type_) {

@@ -59,7 +59,6 @@ class ButtonElement final : public FormControlElement {
   bool ShouldShowFocusRingOnMouseFocus() const override { return false; }
   // "submit", "reset" or "button", the control's type as form code reads it.
   const RefString& FormControlType() const { return Type(); }
-  Element* CreateBareClone() override;
 
  private:
   int32_t type_ = kButtonTypeSubmit;

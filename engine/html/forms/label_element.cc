@@ -77,7 +77,6 @@ LabelElement* LabelElement::Create(Document& document) {
 
 LabelElement::LabelElement(Document* document) : HtmlElement(LabelTag(), document) {}
 
-Element* LabelElement::CreateBareClone() { return MakeNode<LabelElement>(document()); }
 
 HtmlElement* LabelElement::Control() const {
   Element* control = LabeledControlOf(*this);

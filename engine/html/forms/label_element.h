@@ -40,7 +40,6 @@ class LabelElement final : public HtmlElement {
   // The control's access-key action, else a simulated click of the label.
   void AccessKeyAction(bool send_mouse_events);
   bool processing_click() const { return processing_click_; }
-  Element* CreateBareClone() override;
 
  private:
   bool processing_click_ = false;
