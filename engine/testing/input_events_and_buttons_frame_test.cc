@@ -79,6 +79,26 @@ TEST_F(InputEventsAndButtonsFrameTest, EventConstructorsReadBackTheirMembers) {
                 "i.inputType, i.data, i.cancelable, i.isComposing, i.dataTransfer, "
                 "i.getTargetRanges().length].join()"),
             "true,true,beforeinput,insertText,x,true,false,,0");
+  // Target ranges go in as static ranges, live as ranges through the dispatch, and are gone after
+  // it.
+  EXPECT_EQ(Run("var b = document.body; var sr = new StaticRange({startContainer: b, "
+                "startOffset: 0, endContainer: b, endOffset: 1});"
+                "var t = new InputEvent('beforeinput', {targetRanges: [sr]});"
+                "var got = t.getTargetRanges(); var seen = -1;"
+                "b.addEventListener('beforeinput', e => seen = e.getTargetRanges().length);"
+                "b.dispatchEvent(t); [sr.collapsed, got.length, got[0] instanceof StaticRange, "
+                "got[0].startContainer === b, got[0].endOffset, seen, "
+                "t.getTargetRanges().length].join()"),
+            "false,1,true,true,1,1,0");
+  EXPECT_EQ(Run("try { new StaticRange({startContainer: document.doctype, startOffset: 0, "
+                "endContainer: document.body, endOffset: 0}); 'no' } catch (x) { x.name }"),
+            "InvalidNodeTypeError");
+  EXPECT_EQ(Run("try { new StaticRange({startContainer: document.body}); 'no' } "
+                "catch (x) { x.name }"),
+            "TypeError");
+  EXPECT_EQ(Run("try { new InputEvent('input', {targetRanges: [{}]}); 'no' } "
+                "catch (x) { x.name }"),
+            "TypeError");
   // Input type names are matched exactly.
   EXPECT_EQ(Run("[new InputEvent('input', {inputType: 'InsertText'}).inputType, "
                 "new InputEvent('input').data].join('|')"),

@@ -6,6 +6,7 @@
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
+#include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/script_world.h"
@@ -133,8 +134,34 @@ bool ReadInputEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, InputE
     init->has_is_composing = true;
     init->is_composing = member->BooleanValue(isolate);
   }
-  // FIXME: targetRanges (a sequence of StaticRange objects) is read once StaticRange has its
-  // script interface; the engine's creators give target ranges already.
+  if (!ReadMember(isolate, object, "targetRanges", &member, errors)) return false;
+  if (!member->IsUndefined()) {
+    if (!member->IsArray()) {
+      errors.ThrowTypeError(
+          "Failed to read the 'targetRanges' property from 'InputEventInit': The provided value "
+          "cannot be converted to a sequence.");
+      return false;
+    }
+    init->has_target_ranges = true;
+    v8::Local<v8::Array> array = member.As<v8::Array>();
+    EngineInstanceData* data = EngineInstanceData::From(isolate);
+    for (uint32_t i = 0; i < array->Length(); ++i) {
+      v8::TryCatch try_catch(isolate);
+      v8::Local<v8::Value> item;
+      if (!array->Get(isolate->GetCurrentContext(), i).ToLocal(&item)) {
+        errors.RethrowValue(try_catch.Exception());
+        return false;
+      }
+      if (!data->HasInstance(&StaticRange::kWrapperTypeRecord, item)) {
+        errors.ThrowTypeError(
+            "Failed to read the 'targetRanges' property from 'InputEventInit': Failed to convert "
+            "value to 'StaticRange'.");
+        return false;
+      }
+      init->target_ranges.push_back(
+          static_cast<StaticRange*>(NativeOfWrapper(item.As<v8::Object>())));
+    }
+  }
   return true;
 }
 
@@ -183,11 +210,21 @@ void IsComposingGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (InputEvent* event = HolderEvent(info)) info.GetReturnValue().Set(event->is_composing());
 }
 
-// FIXME: the ranges go to script as StaticRange objects once that interface exists; until then
-// the list scripts see is empty.
+// The target ranges as static ranges of their boundaries now; empty after the dispatch.
 void GetTargetRangesMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  if (HolderEvent(info) == nullptr) return;
-  info.GetReturnValue().Set(v8::Array::New(info.GetIsolate(), 0));
+  InputEvent* event = HolderEvent(info);
+  if (event == nullptr) return;
+  v8::Isolate* isolate = info.GetIsolate();
+  const GcHeapVector<Range*>& ranges = event->target_ranges();
+  v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(ranges.size()));
+  for (uint32_t i = 0; i < ranges.size(); ++i) {
+    StaticRange* fixed = StaticRange::CreateFromRange(*ranges.data()[i]);
+    v8::Local<v8::Value> wrapper = WrapNative(fixed, info.Holder(), isolate);
+    if (wrapper.IsEmpty() || array->Set(isolate->GetCurrentContext(), i, wrapper).IsNothing()) {
+      return;
+    }
+  }
+  info.GetReturnValue().Set(array);
 }
 
 constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
