@@ -126,6 +126,11 @@ TEST_F(InputEventsAndButtonsFrameTest, ButtonsTakeSpaceOnReleaseAndEnterOnKeypre
                 "f.elements.length].join()"),
             "true,reset,submit,submit,true,3");
   auto* button = static_cast<ButtonElement*>(ById("b"));
+  // Submit and reset buttons of a form answer clicks themselves; a plain button only for
+  // listeners.
+  EXPECT_TRUE(button->WillRespondToMouseClickEvents());
+  Run("c.type = 'button';");
+  EXPECT_FALSE(ById("c")->WillRespondToMouseClickEvents());
   // Space: keydown presses (not handled), keypress is swallowed, keyup clicks.
   EXPECT_FALSE(Dispatch(button, Key(runtime_base::kInputRawKeyPress, 0x20)));
   EXPECT_TRUE(button->IsActive());
@@ -144,6 +149,7 @@ TEST_F(InputEventsAndButtonsFrameTest, ButtonsTakeSpaceOnReleaseAndEnterOnKeypre
   Run("b.disabled = true;");
   Dispatch(button, Key(runtime_base::kInputCharacter, 0, u'\r'));
   EXPECT_EQ(Run("clicks"), "2");
+  EXPECT_FALSE(button->WillRespondToMouseClickEvents());
 }
 
 TEST_F(InputEventsAndButtonsFrameTest, ALabelHandsItsClicksToItsControl) {
@@ -169,6 +175,14 @@ TEST_F(InputEventsAndButtonsFrameTest, ALabelHandsItsClicksToItsControl) {
   EXPECT_EQ(Run("log = []; m.click(); log.join()"), "i");
   // A label for a non-labelable element has no control.
   EXPECT_EQ(Run("log = []; n.click(); log.length"), "0");
+  // A label that cannot take the focus hands it to its control; its states follow.
+  EXPECT_EQ(Run("l.focus(); document.activeElement === b"), "true");
+  auto* label = static_cast<LabelElement*>(ById("l"));
+  label->SetHovered(true);
+  EXPECT_TRUE(ById("b")->IsHovered());
+  label->SetHovered(false);
+  EXPECT_FALSE(ById("b")->IsHovered());
+  EXPECT_TRUE(label->WillRespondToMouseClickEvents());
 }
 
 TEST_F(InputEventsAndButtonsFrameTest, FormElementsFindsIdsFirstThenNames) {
