@@ -30,9 +30,7 @@ namespace {
 
 class InputEventsAndButtonsFrameTest : public RenderedFrameTest {
  protected:
-  Element* ById(const char* id) {
-    return frame_->document()->GetElementById(InternedString(id));
-  }
+  Element* ById(const char* id) { return frame_->document()->GetElementById(InternedString(id)); }
   // A trusted key event of native `kind` for Windows key code `key_code` (keydown and keyup), or
   // for `character` (keypress).
   KeyboardEvent* Key(int32_t kind, int32_t key_code, char16_t character = 0) {
@@ -43,8 +41,7 @@ class InputEventsAndButtonsFrameTest : public RenderedFrameTest {
     } else {
       record.key_code = key_code;
       record.physical_key = runtime_base::PhysicalKeyFromKeyCode(key_code);
-      EXPECT_TRUE(
-          runtime_base::KeyValueFromPhysicalKey(record.physical_key, 0, &record.key_value));
+      EXPECT_TRUE(runtime_base::KeyValueFromPhysicalKey(record.physical_key, 0, &record.key_value));
     }
     KeyboardEvent* event = KeyboardEvent::CreateFromNative(frame_->window(), record);
     event->SetTrusted();
@@ -119,9 +116,10 @@ TEST_F(InputEventsAndButtonsFrameTest, EventConstructorsReadBackTheirMembers) {
 }
 
 TEST_F(InputEventsAndButtonsFrameTest, ButtonsTakeSpaceOnReleaseAndEnterOnKeypress) {
-  ShowPage("<!doctype html><form id=f><button id=b type=RESET>Go</button>"
-           "<button id=c type=bogus>C</button><button id=d>D</button></form>"
-           "<script>var clicks = 0; b.onclick = () => ++clicks;</script>");
+  ShowPage(
+      "<!doctype html><form id=f><button id=b type=RESET>Go</button>"
+      "<button id=c type=bogus>C</button><button id=d>D</button></form>"
+      "<script>var clicks = 0; b.onclick = () => ++clicks;</script>");
   EXPECT_EQ(Run("[b instanceof HTMLButtonElement, b.type, c.type, d.type, b.form === f, "
                 "f.elements.length].join()"),
             "true,reset,submit,submit,true,3");
@@ -153,12 +151,13 @@ TEST_F(InputEventsAndButtonsFrameTest, ButtonsTakeSpaceOnReleaseAndEnterOnKeypre
 }
 
 TEST_F(InputEventsAndButtonsFrameTest, ALabelHandsItsClicksToItsControl) {
-  ShowPage("<!doctype html><label id=l for=b>Go <a id=a href=#x>link</a> <span id=s>s</span>"
-           "</label><button id=b>B</button>"
-           "<label id=m>Inner <button id=i>I</button></label><label id=n for=p>None</label>"
-           "<p id=p>p</p>"
-           "<script>var log = []; b.addEventListener('click', () => log.push('b'));"
-           "i.addEventListener('click', () => log.push('i'));</script>");
+  ShowPage(
+      "<!doctype html><label id=l for=b>Go <a id=a href=#x>link</a> <span id=s>s</span>"
+      "</label><button id=b>B</button>"
+      "<label id=m>Inner <button id=i>I</button></label><label id=n for=p>None</label>"
+      "<p id=p>p</p>"
+      "<script>var log = []; b.addEventListener('click', () => log.push('b'));"
+      "i.addEventListener('click', () => log.push('i'));</script>");
   EXPECT_EQ(Run("[l instanceof HTMLLabelElement, l.control === b, l.htmlFor, m.control === i, "
                 "n.control].join()"),
             "true,true,b,true,");
@@ -186,9 +185,10 @@ TEST_F(InputEventsAndButtonsFrameTest, ALabelHandsItsClicksToItsControl) {
 }
 
 TEST_F(InputEventsAndButtonsFrameTest, FormElementsFindsIdsFirstThenNames) {
-  ShowPage("<!doctype html><form id=f><input id=a name=n><input id=n name=x>"
-           "<input type=radio name=r value=1><input type=radio name=r value=2>"
-           "<img id=im name=pic></form>");
+  ShowPage(
+      "<!doctype html><form id=f><input id=a name=n><input id=n name=x>"
+      "<input type=radio name=r value=1><input type=radio name=r value=2>"
+      "<img id=im name=pic></form>");
   EXPECT_EQ(Run("var r = f.elements.namedItem('r'); [r instanceof RadioNodeList, r.length, "
                 "r[1].value].join()"),
             "true,2,2");

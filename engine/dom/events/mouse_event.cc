@@ -306,8 +306,7 @@ void MouseEvent::FillFromNativeInput(const runtime_base::NativeMouseInput& input
   buttons_ = ButtonsOfModifiers(modifiers);
   related_target_ = related_target;
   HeapWriteBarrier(this, related_target);
-  synthetic_source_ =
-      (modifiers & kNativeFromTouch) != 0 ? kMouseSourceTouch : kMouseSourceReal;
+  synthetic_source_ = (modifiers & kNativeFromTouch) != 0 ? kMouseSourceTouch : kMouseSourceReal;
   region_ = region;
   SetCoordinatesFromRootFrame(RoundedClamped(input.x), RoundedClamped(input.y));
 }

@@ -91,8 +91,8 @@ bool ReadFloat(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* n
   return true;
 }
 
-bool ReadPointerEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value,
-                          PointerEventInit* init, BindingErrorState& errors) {
+bool ReadPointerEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, PointerEventInit* init,
+                          BindingErrorState& errors) {
   if (!ReadMouseEventInit(isolate, value, init, errors, "PointerEventInit")) return false;
   if (!value->IsObject()) return true;
   v8::Local<v8::Object> object = value.As<v8::Object>();
@@ -253,7 +253,7 @@ void InstallPointerEvent(v8::Isolate* isolate, const ScriptWorld& world,
 }  // namespace
 
 const WrapperTypeRecord PointerEvent::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &PointerEventTemplate,     nullptr, nullptr, nullptr,
+    kEngineOwnedWrapperTag, &PointerEventTemplate,    nullptr, nullptr, nullptr,
     "PointerEvent",         kWrapperClassIdOther << 1};
 
 PointerEvent* PointerEvent::Create(const RefString& type, const PointerEventInit& init) {

@@ -101,10 +101,8 @@ const MemberEntry kAccessors[] = {
     {"deltaY", &DeltaGetter<&WheelEvent::delta_y>, nullptr, nullptr, nullptr, kReader},
     {"deltaZ", &DeltaGetter<&WheelEvent::delta_z>, nullptr, nullptr, nullptr, kReader},
     {"deltaMode", &DeltaModeGetter, nullptr, nullptr, nullptr, kReader},
-    {"wheelDeltaX", &IntegerGetter<&WheelEvent::wheel_delta_x>, nullptr, nullptr, nullptr,
-     kReader},
-    {"wheelDeltaY", &IntegerGetter<&WheelEvent::wheel_delta_y>, nullptr, nullptr, nullptr,
-     kReader},
+    {"wheelDeltaX", &IntegerGetter<&WheelEvent::wheel_delta_x>, nullptr, nullptr, nullptr, kReader},
+    {"wheelDeltaY", &IntegerGetter<&WheelEvent::wheel_delta_y>, nullptr, nullptr, nullptr, kReader},
     {"wheelDelta", &WheelDeltaGetter, nullptr, nullptr, nullptr, kReader},
 };
 
@@ -150,9 +148,8 @@ WheelEvent* WheelEvent::CreateFromNative(const runtime_base::WheelEventRecord& n
   event->delta_x_ = -static_cast<double>(native.delta_x);
   event->delta_y_ = -static_cast<double>(native.delta_y);
   event->delta_z_ = 0;
-  event->delta_mode_ =
-      native.scroll_state[kWheelStateScrollByPage] != 0 ? kWheelDeltaModePage
-                                                        : kWheelDeltaModePixel;
+  event->delta_mode_ = native.scroll_state[kWheelStateScrollByPage] != 0 ? kWheelDeltaModePage
+                                                                         : kWheelDeltaModePixel;
   event->native_event_ = native;
   return event;
 }
@@ -165,10 +162,10 @@ WheelEvent* WheelEvent::Construct(const RefString& type, const WheelEventInit& i
   event->wheel_delta_y_ =
       init.wheel_delta_y != 0 ? init.wheel_delta_y : TruncatedClamped(-init.delta_y);
   // Note: NaN compares unequal to zero, so a NaN delta is kept as given.
-  event->delta_x_ = init.delta_x != 0 ? init.delta_x
-                                      : static_cast<double>(NegatedWrapping(init.wheel_delta_x));
-  event->delta_y_ = init.delta_y != 0 ? init.delta_y
-                                      : static_cast<double>(NegatedWrapping(init.wheel_delta_y));
+  event->delta_x_ =
+      init.delta_x != 0 ? init.delta_x : static_cast<double>(NegatedWrapping(init.wheel_delta_x));
+  event->delta_y_ =
+      init.delta_y != 0 ? init.delta_y : static_cast<double>(NegatedWrapping(init.wheel_delta_y));
   event->delta_z_ = init.delta_z;
   event->delta_mode_ = init.delta_mode;
   return event;

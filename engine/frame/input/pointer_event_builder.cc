@@ -44,10 +44,9 @@ const PointerTypeNames& Names() {
 }
 
 // The native modifier bits that become the init's modifier members.
-constexpr uint32_t kKeyStateModifiers = kModifierControl | kModifierShift | kModifierAlt |
-                                        kModifierMeta | kModifierAltGraph | kModifierFn |
-                                        kModifierCapsLock | kModifierScrollLock |
-                                        kModifierNumLock | kModifierSymbol;
+constexpr uint32_t kKeyStateModifiers =
+    kModifierControl | kModifierShift | kModifierAlt | kModifierMeta | kModifierAltGraph |
+    kModifierFn | kModifierCapsLock | kModifierScrollLock | kModifierNumLock | kModifierSymbol;
 
 // The flags every created event takes from its type.
 void SetEventTypeFields(const RefString& type, PointerEventInit* init) {
@@ -175,8 +174,8 @@ int32_t PointerEventBuilder::AssignPointerId(const IncomingPointerId& incoming,
              "no pointer id is left to hand out");
   int32_t id = next_pointer_id_++;
   // Types outside the table are counted with the unknown type.
-  uint32_t type = incoming.pointer_type < kPointerTypeCount ? incoming.pointer_type
-                                                            : kPointerTypeUnknown;
+  uint32_t type =
+      incoming.pointer_type < kPointerTypeCount ? incoming.pointer_type : kPointerTypeUnknown;
   if (id_count_[type] == 0) primary_id_[type] = id;
   ++id_count_[type];
   incoming_map_[incoming] = id;
@@ -222,8 +221,7 @@ int32_t PointerEventBuilder::IdCountOfType(uint32_t pointer_type) const {
 void PointerEventBuilder::SetIdTypeButtons(PointerEventInit* init,
                                            const NativePointerProperties& properties,
                                            uint16_t buttons) {
-  init->pointer_id =
-      AssignPointerId({properties.pointer_type, properties.raw_id}, buttons != 0);
+  init->pointer_id = AssignPointerId({properties.pointer_type, properties.raw_id}, buttons != 0);
   init->has_pointer_id = true;
   // An eraser reports its contact with the eraser bit in place of the primary button's.
   if (properties.pointer_type == kPointerTypeEraser && buttons != 0) {
@@ -267,10 +265,10 @@ PointerEvent* PointerEventBuilder::CreateFromMouseEvent(
   bool down = type == names.pointerdown.string();
   bool up = type == names.pointerup.string();
   if (down || up) {
-    init.button = static_cast<int16_t>(
-        properties.pointer_type == kPointerTypeEraser && properties.button == 0
-            ? 5
-            : properties.button);
+    init.button =
+        static_cast<int16_t>(properties.pointer_type == kPointerTypeEraser && properties.button == 0
+                                 ? 5
+                                 : properties.button);
   } else {
     init.button = -1;
   }

@@ -51,8 +51,7 @@ struct IncomingPointerId {
   int32_t raw_id = 0;
   friend bool operator==(const IncomingPointerId&, const IncomingPointerId&) = default;
   friend bool operator<(const IncomingPointerId& a, const IncomingPointerId& b) {
-    return a.pointer_type != b.pointer_type ? a.pointer_type < b.pointer_type
-                                            : a.raw_id < b.raw_id;
+    return a.pointer_type != b.pointer_type ? a.pointer_type < b.pointer_type : a.raw_id < b.raw_id;
   }
 };
 

@@ -117,8 +117,8 @@ TEST_F(PointerEventBuilderTest, MouseTypesButtonsAndChords) {
   } cases[] = {
       {"mousedown", kModifierLeftButton, 0, kPointerTypeMouse, "pointerdown", 0, 1},
       // The right button pressed while the left is held is a move.
-      {"mousedown", kModifierLeftButton | kModifierRightButton, 2, kPointerTypeMouse,
-       "pointermove", 2, 3},
+      {"mousedown", kModifierLeftButton | kModifierRightButton, 2, kPointerTypeMouse, "pointermove",
+       2, 3},
       {"mouseup", 0, 0, kPointerTypeMouse, "pointerup", 0, 0},
       // A release while another button is still held is a move.
       {"mouseup", kModifierMiddleButton, 0, kPointerTypeMouse, "pointermove", 0, 4},
@@ -179,10 +179,9 @@ TEST_F(PointerEventBuilderTest, CoalescedSamplesAreTrustedQuietMovesInOrder) {
     EXPECT_FALSE(sample->bubbles() || sample->cancelable());
   }
   // A press carries none.
-  EXPECT_EQ(FromMouse("mousedown", Mouse(kModifierLeftButton, 0), samples)
-                ->coalesced_events()
-                .size(),
-            0u);
+  EXPECT_EQ(
+      FromMouse("mousedown", Mouse(kModifierLeftButton, 0), samples)->coalesced_events().size(),
+      0u);
 }
 
 TEST_F(PointerEventBuilderTest, TouchStatesAndRadii) {
@@ -192,9 +191,12 @@ TEST_F(PointerEventBuilderTest, TouchStatesAndRadii) {
     int32_t button;
     uint16_t buttons;
   } cases[] = {
-      {kTouchStatePressed, "pointerdown", 0, 1},  {kTouchStateMoved, "pointermove", -1, 1},
-      {kTouchStateReleased, "pointerup", 0, 0},   {kTouchStateCancelled, "pointercancel", -1, 0},
-      {0, "", -1, 1},                             {4, "", -1, 1},
+      {kTouchStatePressed, "pointerdown", 0, 1},
+      {kTouchStateMoved, "pointermove", -1, 1},
+      {kTouchStateReleased, "pointerup", 0, 0},
+      {kTouchStateCancelled, "pointercancel", -1, 0},
+      {0, "", -1, 1},
+      {4, "", -1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);

@@ -202,7 +202,8 @@ void DataTransferGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
     info.GetReturnValue().SetNull();
     return;
   }
-  v8::Local<v8::Value> wrapper = WrapNative(event->data_transfer(), info.Holder(), info.GetIsolate());
+  v8::Local<v8::Value> wrapper =
+      WrapNative(event->data_transfer(), info.Holder(), info.GetIsolate());
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
 

@@ -68,8 +68,8 @@ Node* ReadContainer(v8::Isolate* isolate, v8::Local<v8::Object> object, const ch
   return node;
 }
 
-bool ReadOffset(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* name,
-                int32_t* out, BindingErrorState& errors) {
+bool ReadOffset(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* name, int32_t* out,
+                BindingErrorState& errors) {
   v8::Local<v8::Value> value;
   if (!ReadRequired(isolate, object, name, &value, errors)) return false;
   uint32_t offset = ConvertToUnsigned32(isolate, value, kWrapConversion, errors);

@@ -49,8 +49,7 @@ class StaticRange final : public WrappableObject {
   int32_t end_offset_;
 };
 
-v8::Local<v8::FunctionTemplate> StaticRangeTemplate(v8::Isolate* isolate,
-                                                    const ScriptWorld& world);
+v8::Local<v8::FunctionTemplate> StaticRangeTemplate(v8::Isolate* isolate, const ScriptWorld& world);
 
 }  // namespace engine
 

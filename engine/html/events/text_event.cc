@@ -34,8 +34,8 @@ const MemberEntry kAccessors[] = {
 
 // Text events are made by the engine and by createEvent only: the interface has no constructor.
 void TextEventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  info.GetIsolate()->ThrowException(v8::Exception::TypeError(
-      EngineStringFromText(info.GetIsolate(), "Illegal constructor")));
+  info.GetIsolate()->ThrowException(
+      v8::Exception::TypeError(EngineStringFromText(info.GetIsolate(), "Illegal constructor")));
 }
 
 void InstallTextEvent(v8::Isolate* isolate, const ScriptWorld& world,
@@ -47,8 +47,8 @@ void InstallTextEvent(v8::Isolate* isolate, const ScriptWorld& world,
 }  // namespace
 
 const WrapperTypeRecord TextEvent::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &TextEventTemplate,       nullptr, nullptr, nullptr,
-    "TextEvent",            kWrapperClassIdOther << 1};
+    kEngineOwnedWrapperTag,   &TextEventTemplate, nullptr, nullptr, nullptr, "TextEvent",
+    kWrapperClassIdOther << 1};
 
 TextEvent* TextEvent::CreateEmpty() { return MakeGarbageCollected<TextEvent>(); }
 

@@ -151,8 +151,7 @@ void SetCustomValidityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 const MemberEntry kButtonAccessors[] = {
     {"type", &TypeGetter, &TypeSetter, nullptr, nullptr, kReader},
     {"disabled", &DisabledGetter, &DisabledSetter, nullptr, nullptr, kReader},
-    {"name", &ButtonReflected::Get<kName>, &ButtonReflected::Set<kName>, nullptr, nullptr,
-     kReader},
+    {"name", &ButtonReflected::Get<kName>, &ButtonReflected::Set<kName>, nullptr, nullptr, kReader},
     {"value", &ButtonReflected::Get<kValue>, &ButtonReflected::Set<kValue>, nullptr, nullptr,
      kReader},
     {"formAction", &FormActionGetter, &FormActionSetter, nullptr, nullptr, kReader},
@@ -170,8 +169,7 @@ const MethodEntry kButtonMethods[] = {
 void InstallButtonElement(v8::Isolate* isolate, const ScriptWorld& world,
                           v8::Local<v8::FunctionTemplate> t) {
   SetUpHtmlElementInterface(isolate, world, t, kButtonInterface, kButtonAccessors,
-                            std::size(kButtonAccessors), kButtonMethods,
-                            std::size(kButtonMethods));
+                            std::size(kButtonAccessors), kButtonMethods, std::size(kButtonMethods));
 }
 
 v8::Local<v8::FunctionTemplate> ButtonElementTemplate(v8::Isolate* isolate,
@@ -195,8 +193,7 @@ void LabelFormGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 const MemberEntry kLabelAccessors[] = {
-    {"htmlFor", &LabelReflected::Get<kFor>, &LabelReflected::Set<kFor>, nullptr, nullptr,
-     kReader},
+    {"htmlFor", &LabelReflected::Get<kFor>, &LabelReflected::Set<kFor>, nullptr, nullptr, kReader},
     {"control", &ControlGetter, nullptr, nullptr, nullptr, kReader},
     {"form", &LabelFormGetter, nullptr, nullptr, nullptr, kReader},
 };

@@ -68,7 +68,6 @@ ButtonElement* ButtonElement::Create(Document& document) {
 ButtonElement::ButtonElement(Document* document)
     : FormControlElement(Names().button_tag, document) {}
 
-
 const RefString& ButtonElement::Type() const {
   switch (type_) {
     case kButtonTypeReset:

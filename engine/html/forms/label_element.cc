@@ -71,12 +71,9 @@ bool IsInteractiveContent(const Element& element) {
 
 }  // namespace
 
-LabelElement* LabelElement::Create(Document& document) {
-  return MakeNode<LabelElement>(&document);
-}
+LabelElement* LabelElement::Create(Document& document) { return MakeNode<LabelElement>(&document); }
 
 LabelElement::LabelElement(Document* document) : HtmlElement(LabelTag(), document) {}
-
 
 HtmlElement* LabelElement::Control() const {
   Element* control = LabeledControlOf(*this);
@@ -171,10 +168,10 @@ void LabelElement::AccessKeyAction(bool send_mouse_events) {
                            SimulatedClickCreation::kFromUserAgent);
     return;
   }
-  DispatchSimulatedClick(this, nullptr,
-                         send_mouse_events ? SimulatedClickEvents::kPressAndRelease
-                                           : SimulatedClickEvents::kClickOnly,
-                         SimulatedClickCreation::kFromUserAgent);
+  DispatchSimulatedClick(
+      this, nullptr,
+      send_mouse_events ? SimulatedClickEvents::kPressAndRelease : SimulatedClickEvents::kClickOnly,
+      SimulatedClickCreation::kFromUserAgent);
 }
 
 }  // namespace engine
