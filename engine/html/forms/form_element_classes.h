@@ -1,9 +1,11 @@
 // The form layer's part of element creation: registers the factories that make <input>,
-// <form>, <select>, <option>, <optgroup>, <button>, <label> and <hr> as their classes (for parsed markup and
+// <form>, <select>, <option>, <optgroup> and <hr> as their classes (for parsed markup and
 // document.createElement alike), the creators of the form lists and of a select's options, and
 // the file control's reading of saved form states.
 //
 //   engine::InstallFormElementClasses();   // at start-up, after the HTML element classes
+//
+// <button> and <label> are registered with them (InstallButtonAndLabelElementClasses).
 //
 // The factory table is the thread's; main thread only.
 
