@@ -68,6 +68,13 @@ TEST_F(InputEventsAndButtonsFrameTest, EventConstructorsReadBackTheirMembers) {
   EXPECT_EQ(Run("var c = new PointerEvent('pointermove', {coalescedEvents: [p, e]});"
                 "var list = c.getCoalescedEvents(); [list.length, list[0] === p].join()"),
             "2,true");
+  EXPECT_EQ(
+      Run("var big = new PointerEvent('x', {movementX: 1e300, button: -1e20, buttons: 65537});"
+          "[big.movementX, big.buttons].join()"),
+      "0,1");
+  EXPECT_EQ(Run("[NaN, 1e300].map(v => { try { new PointerEvent('x', {pressure: v}); "
+                "return 'no' } catch (x) { return x.name } }).join()"),
+            "TypeError,TypeError");
   EXPECT_EQ(Run("try { new PointerEvent('x', {coalescedEvents: [{}]}); 'no' } "
                 "catch (x) { x.name }"),
             "TypeError");

@@ -42,6 +42,15 @@ int32_t RoundedClamped(double value) {
   return static_cast<int32_t>(rounded);
 }
 
+// A script number as an integer conversion takes it: truncated, modulo 2^32 (NaN and infinities
+// give 0); the callers narrow it further. Dictionary values may be any number.
+uint32_t WrappedInteger(double value) {
+  if (!isfinite(value)) return 0;
+  double wrapped = fmod(trunc(value), 4294967296.0);
+  if (wrapped < 0) wrapped += 4294967296.0;
+  return static_cast<uint32_t>(wrapped);
+}
+
 bool IsEnterOrLeave(const RefString& type) {
   static const InternedString* const kEnter = new InternedString("mouseenter");
   static const InternedString* const kLeave = new InternedString("mouseleave");
@@ -109,10 +118,10 @@ bool ReadMouseEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, MouseE
     }
   }
   // Integer members wrap as script integer conversions do.
-  init->movement_x = static_cast<int32_t>(static_cast<int64_t>(movement_x));
-  init->movement_y = static_cast<int32_t>(static_cast<int64_t>(movement_y));
-  init->button = static_cast<int16_t>(static_cast<int64_t>(button));
-  init->buttons = static_cast<uint16_t>(static_cast<int64_t>(buttons));
+  init->movement_x = static_cast<int32_t>(WrappedInteger(movement_x));
+  init->movement_y = static_cast<int32_t>(WrappedInteger(movement_y));
+  init->button = static_cast<int16_t>(WrappedInteger(button));
+  init->buttons = static_cast<uint16_t>(WrappedInteger(buttons));
   return true;
 }
 

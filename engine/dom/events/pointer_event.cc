@@ -1,5 +1,6 @@
 #include "engine/dom/events/pointer_event.h"
 
+#include <float.h>
 #include <math.h>
 
 #include <iterator>
@@ -79,8 +80,9 @@ bool ReadFloat(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* n
   double number = 0;
   if (!ReadDouble(isolate, object, name, &number, present, errors)) return false;
   if (!*present) return true;
-  // The float members are restricted: NaN and infinities are refused.
-  if (!isfinite(number)) {
+  // The float members are restricted: NaN, infinities and numbers beyond the float range are
+  // refused.
+  if (!isfinite(number) || fabs(number) > FLT_MAX) {
     errors.ThrowTypeError((std::string("Failed to read the '") + name +
                            "' property from 'PointerEventInit': The provided float value is "
                            "non-finite.")

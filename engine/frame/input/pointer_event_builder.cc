@@ -75,6 +75,16 @@ int32_t RoundedSaturated(double value) {
   return static_cast<int32_t>(rounded);
 }
 
+// A native coordinate floored to an integer, saturated to the 32-bit range (NaN gives 0): the
+// records come from outside and may hold any float.
+int32_t FlooredSaturated(float value) {
+  if (isnan(value)) return 0;
+  double floored = floor(static_cast<double>(value));
+  if (floored >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (floored <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(floored);
+}
+
 // The bit in `buttons` of button number `button`.
 uint16_t ButtonBit(int32_t button) {
   switch (button) {
@@ -309,7 +319,7 @@ void PointerEventBuilder::FillFromMouseEvent(const runtime_base::NativeMouseInpu
   init->client_y = 0;
   InProcessFrame* frame = FrameOfWindow(window);
   if (frame != nullptr && frame->view() != nullptr) {
-    IntPoint root{static_cast<int32_t>(floorf(mouse.x)), static_cast<int32_t>(floorf(mouse.y))};
+    IntPoint root{FlooredSaturated(mouse.x), FlooredSaturated(mouse.y)};
     IntPoint local = frame->view()->ConvertFromRootFrame(root);
     float zoom = frame->page_zoom_factor();
     double scale = zoom > 0 ? 1.0 / zoom : 1.0;
@@ -378,8 +388,7 @@ void PointerEventBuilder::FillFromTouchPoint(const NativeTouchPoint& point, InPr
                                              PointerEventInit* init) {
   if (frame != nullptr && frame->view() != nullptr) {
     FrameView* view = frame->view();
-    IntPoint root{static_cast<int32_t>(floorf(point.widget_x)),
-                  static_cast<int32_t>(floorf(point.widget_y))};
+    IntPoint root{FlooredSaturated(point.widget_x), FlooredSaturated(point.widget_y)};
     IntPoint local = view->ConvertFromRootFrame(root);
     float scroll_x = view->scroll_offset_x();
     float scroll_y = view->scroll_offset_y();

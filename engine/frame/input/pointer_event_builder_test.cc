@@ -156,6 +156,13 @@ TEST_F(PointerEventBuilderTest, TypeFlagsAndPressureWithoutAForce) {
   // NaN force: half pressure while a button is held, none otherwise.
   EXPECT_EQ(down->pressure(), 0.5f);
   EXPECT_EQ(FromMouse("mousemove", Mouse(0, -1))->pressure(), 0.0f);
+  // Positions from outside may be anything: they saturate.
+  runtime_base::NativeMouseInput wild = Mouse(0, -1);
+  wild.x = NAN;
+  wild.y = 3e38f;
+  wild.movement_x = std::numeric_limits<int32_t>::min();
+  PointerEvent* wild_move = FromMouse("mousemove", wild);
+  EXPECT_EQ(wild_move->movement_x(), std::numeric_limits<int32_t>::min());
   runtime_base::NativeMouseInput pressed = Mouse(kModifierLeftButton, 0);
   pressed.pressure = 0.25f;
   EXPECT_EQ(FromMouse("mousedown", pressed)->pressure(), 0.25f);
