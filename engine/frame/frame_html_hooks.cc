@@ -33,6 +33,7 @@
 #include "engine/frame/page_settings.h"
 #include "engine/frame/window_proxy.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/html/events/html_event_classes.h"
 #include "engine/html/forms/form_element_classes.h"
 #include "engine/html/html_element_classes.h"
 #include "engine/html/html_parser_script_hook.h"
@@ -639,6 +640,7 @@ void InstallFrameHtmlHooks() {
   InstallCustomElementDomHooks();
   InstallHtmlElementClasses();
   InstallFormElementClasses();
+  InstallHtmlEventClasses();
   InstallStyleDomHooks();
   InstallLayoutDomHooks();
   InstallFrameDomHooks();

@@ -1,7 +1,9 @@
 #include "engine/dom/events/event_factory.h"
 
 #include <stdint.h>
+#include <string.h>
 
+#include "base/check/check.h"
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/script_world.h"
 #include "engine/bindings/startup/script_engine_startup.h"
@@ -9,6 +11,7 @@
 #include "engine/dom/events/custom_event.h"
 #include "engine/dom/events/event_stand_ins.h"
 #include "engine/dom/events/page_transition_event.h"
+#include "engine/dom/events/wheel_event.h"
 #include "engine/heap/gc_allocation.h"
 #include "runtime_base/process/script_engine_support.h"
 
@@ -38,8 +41,24 @@ Event* MakeErrorEvent() {
 struct EventRow {
   const char* name;  // lower case
   uint16_t feature_id;
+  // Null for a class of a higher layer, whose creator is installed (InstallEventCreator).
   Event* (*create)();
 };
+
+struct InstalledCreator {
+  const char* name;
+  EventCreator create;
+};
+
+// The creators installed for the rows without their own; few, so a small table.
+InstalledCreator g_installed[4] = {};
+
+EventCreator InstalledCreatorFor(const char* name) {
+  for (const InstalledCreator& entry : g_installed) {
+    if (entry.name != nullptr && strcmp(entry.name, name) == 0) return entry.create;
+  }
+  return nullptr;
+}
 
 // Tried in order; the first name equal to the request ignoring ASCII case wins.
 const EventRow kRows[] = {
@@ -58,12 +77,12 @@ const EventRow kRows[] = {
     {"mutationevent", 1173, &MakeEmpty<MutationEvent>},
     {"pagetransitionevent", 1174, &MakeEmpty<PageTransitionEvent>},
     {"progressevent", 1176, &MakeEmpty<ProgressEvent>},
-    {"textevent", 1182, &MakeEmpty<TextEvent>},
+    {"textevent", 1182, nullptr},
     {"touchevent", kNotCounted, &MakeEmpty<TouchEvent>},
     {"transitionevent", 1183, &MakeEmpty<TransitionEvent>},
     {"uievent", kNotCounted, &MakeEmpty<UIEvent>},
     {"wheelevent", 1184, &MakeEmpty<WheelEvent>},
-    {"inputevent", 1186, &MakeEmpty<InputEvent>},
+    {"inputevent", 1186, nullptr},
     {"webkitanimationevent", 1187, &MakeEmpty<AnimationEvent>},
     {"events", kNotCounted, &MakeEmpty<Event>},
     {"htmlevents", kNotCounted, &MakeEmpty<Event>},
@@ -79,6 +98,18 @@ bool g_touch_events_enabled = true;
 
 }  // namespace
 
+EventCreator InstallEventCreator(const char* lower_case_name, EventCreator create) {
+  for (InstalledCreator& entry : g_installed) {
+    if (entry.name == nullptr || strcmp(entry.name, lower_case_name) == 0) {
+      EventCreator previous = entry.name != nullptr ? entry.create : nullptr;
+      entry = {lower_case_name, create};
+      return previous;
+    }
+  }
+  KILN_CHECK(false, "too many installed event creators");
+  return nullptr;
+}
+
 void SetTouchEventsEnabled(bool enabled) { g_touch_events_enabled = enabled; }
 bool TouchEventsEnabled() { return g_touch_events_enabled; }
 
@@ -87,8 +118,11 @@ Event* CreateEventByInterfaceName(ExecutionContext* context, const RefString& in
     if (!EqualsIgnoringAsciiCase(interface_name, row.name)) continue;
     // Without touch input the touch event interface is not offered, as the standard asks.
     if (row.create == &MakeEmpty<TouchEvent> && !g_touch_events_enabled) return nullptr;
+    Event* (*create)() = row.create != nullptr ? row.create : InstalledCreatorFor(row.name);
+    // A class whose layer has not installed its creator is not offered.
+    if (create == nullptr) return nullptr;
     if (row.feature_id != kNotCounted) CountFeatureUse(context, row.feature_id);
-    return row.create();
+    return create();
   }
   return nullptr;
 }

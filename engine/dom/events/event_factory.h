@@ -24,6 +24,13 @@ class ExecutionContext;
 // interface while touch events are switched off).
 Event* CreateEventByInterfaceName(ExecutionContext* context, const RefString& interface_name);
 
+using EventCreator = Event* (*)();
+// Installs the creator of the empty event of a class defined above this layer (the text and input
+// events of the HTML layer) under its lower-case interface name, at start-up; until then the name
+// makes no event. Installing a name again replaces its creator; the previous one (null for none)
+// is returned, and null uninstalls.
+EventCreator InstallEventCreator(const char* lower_case_name, EventCreator create);
+
 // The process-wide switch of touch events (on unless switched off, at start-up or by tests).
 void SetTouchEventsEnabled(bool enabled);
 bool TouchEventsEnabled();

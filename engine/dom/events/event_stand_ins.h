@@ -5,11 +5,11 @@
 //   event->InterfaceName();   // "TouchEvent"
 //
 // Stand-ins, each replaced by its own class with its fields and script interface: the user
-// interface events (WheelEvent, InputEvent, CompositionEvent, TextEvent, DragEvent)
-// by the input handling of frames; the document and window events (BeforeUnloadEvent,
+// interface events (CompositionEvent, DragEvent) by the input handling of frames; the document and window events (BeforeUnloadEvent,
 // HashChangeEvent) by the window object and the loaders; the animation and transition events by
 // the animation engine. MutationEvent, MessageEvent, PageTransitionEvent, UIEvent, FocusEvent,
-// MouseEvent, KeyboardEvent, ProgressEvent and TouchEvent have headers of their own.
+// MouseEvent, KeyboardEvent, ProgressEvent, TouchEvent, PointerEvent and WheelEvent have headers of
+// their own; InputEvent and TextEvent are the HTML layer's (engine/html/events/).
 // ErrorEvent keeps what its creation must record (the calling script world, the error's message
 // and source position); the thrown value travels on its wrapper (error_event_creation.h), and its
 // script interface (message, filename, lineno, colno, error and the constructor) is in
@@ -47,20 +47,14 @@ inline constexpr char kBeforeUnloadEventName[] = "BeforeUnloadEvent";
 inline constexpr char kCompositionEventName[] = "CompositionEvent";
 inline constexpr char kDragEventName[] = "DragEvent";
 inline constexpr char kHashChangeEventName[] = "HashChangeEvent";
-inline constexpr char kTextEventName[] = "TextEvent";
 inline constexpr char kTransitionEventName[] = "TransitionEvent";
-inline constexpr char kWheelEventName[] = "WheelEvent";
-inline constexpr char kInputEventName[] = "InputEvent";
 
 using AnimationEvent = EventStandIn<kAnimationEventName>;
 using BeforeUnloadEvent = EventStandIn<kBeforeUnloadEventName>;
 using CompositionEvent = EventStandIn<kCompositionEventName>;
 using DragEvent = EventStandIn<kDragEventName>;
 using HashChangeEvent = EventStandIn<kHashChangeEventName>;
-using TextEvent = EventStandIn<kTextEventName>;
 using TransitionEvent = EventStandIn<kTransitionEventName>;
-using WheelEvent = EventStandIn<kWheelEventName>;
-using InputEvent = EventStandIn<kInputEventName>;
 
 class ErrorEvent final : public Event {
  public:

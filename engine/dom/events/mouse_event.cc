@@ -42,6 +42,15 @@ int32_t RoundedClamped(double value) {
   return static_cast<int32_t>(rounded);
 }
 
+// A script number as an integer conversion takes it: truncated, modulo 2^32 (NaN and infinities
+// give 0); the callers narrow it further. Dictionary values may be any number.
+uint32_t WrappedInteger(double value) {
+  if (!isfinite(value)) return 0;
+  double wrapped = fmod(trunc(value), 4294967296.0);
+  if (wrapped < 0) wrapped += 4294967296.0;
+  return static_cast<uint32_t>(wrapped);
+}
+
 bool IsEnterOrLeave(const RefString& type) {
   static const InternedString* const kEnter = new InternedString("mouseenter");
   static const InternedString* const kLeave = new InternedString("mouseleave");
@@ -51,6 +60,8 @@ bool IsEnterOrLeave(const RefString& type) {
 MouseEvent* HolderEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
   return static_cast<MouseEvent*>(NativeOfWrapper(info.Holder()));
 }
+
+}  // namespace
 
 bool ReadNumberMember(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* name,
                       double* out, BindingErrorState& errors) {
@@ -71,11 +82,9 @@ bool ReadNumberMember(v8::Isolate* isolate, v8::Local<v8::Object> object, const 
   return true;
 }
 
-// Reads a MouseEventInit (the UIEventInit and modifier members first). False with the error
-// recorded.
 bool ReadMouseEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, MouseEventInit* init,
-                        BindingErrorState& errors) {
-  if (!ReadUIEventInit(isolate, value, "MouseEventInit", init, &init->modifiers, errors)) {
+                        BindingErrorState& errors, const char* dictionary_name) {
+  if (!ReadUIEventInit(isolate, value, dictionary_name, init, &init->modifiers, errors)) {
     return false;
   }
   if (!value->IsObject()) return true;
@@ -109,12 +118,14 @@ bool ReadMouseEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, MouseE
     }
   }
   // Integer members wrap as script integer conversions do.
-  init->movement_x = static_cast<int32_t>(static_cast<int64_t>(movement_x));
-  init->movement_y = static_cast<int32_t>(static_cast<int64_t>(movement_y));
-  init->button = static_cast<int16_t>(static_cast<int64_t>(button));
-  init->buttons = static_cast<uint16_t>(static_cast<int64_t>(buttons));
+  init->movement_x = static_cast<int32_t>(WrappedInteger(movement_x));
+  init->movement_y = static_cast<int32_t>(WrappedInteger(movement_y));
+  init->button = static_cast<int16_t>(WrappedInteger(button));
+  init->buttons = static_cast<uint16_t>(WrappedInteger(buttons));
   return true;
 }
+
+namespace {
 
 void MouseEventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
@@ -281,28 +292,32 @@ MouseEvent* MouseEvent::Create(const RefString& type, EventTarget* view,
   init.detail = detail;
   auto* event = MakeGarbageCollected<MouseEvent>(
       type, init, EventTimeFromInputTimeStamp(input.header.time_stamp));
+  event->FillFromNativeInput(input, region, related_target);
+  return event;
+}
+
+void MouseEvent::FillFromNativeInput(const runtime_base::NativeMouseInput& input,
+                                     const RefString& region, EventTarget* related_target) {
   uint32_t modifiers = static_cast<uint32_t>(input.header.modifiers);
-  if (view != nullptr) {
-    if (InputCapabilitiesRecord* record = view->GetInputCapabilities()) {
-      event->set_source_capabilities(
-          record->Get(/*fires_touch_events=*/(modifiers & kNativeFromTouch) != 0, view));
+  if (view() != nullptr) {
+    if (InputCapabilitiesRecord* record = view()->GetInputCapabilities()) {
+      set_source_capabilities(
+          record->Get(/*fires_touch_events=*/(modifiers & kNativeFromTouch) != 0, view()));
     }
   }
   // The whole native word is kept: the held-button bits stay beside the key states.
-  event->set_modifiers(modifiers);
-  event->screen_x_ = input.screen_x;
-  event->screen_y_ = input.screen_y;
-  event->movement_x_ = RoundedClamped(input.movement_x);
-  event->movement_y_ = RoundedClamped(input.movement_y);
-  event->button_ = static_cast<int16_t>(input.button);
-  event->buttons_ = ButtonsOfModifiers(modifiers);
-  event->related_target_ = related_target;
-  HeapWriteBarrier(event, related_target);
-  event->synthetic_source_ =
-      (modifiers & kNativeFromTouch) != 0 ? kMouseSourceTouch : kMouseSourceReal;
-  event->region_ = region;
-  event->SetCoordinatesFromRootFrame(RoundedClamped(input.x), RoundedClamped(input.y));
-  return event;
+  set_modifiers(modifiers);
+  screen_x_ = input.screen_x;
+  screen_y_ = input.screen_y;
+  movement_x_ = RoundedClamped(input.movement_x);
+  movement_y_ = RoundedClamped(input.movement_y);
+  button_ = static_cast<int16_t>(input.button);
+  buttons_ = ButtonsOfModifiers(modifiers);
+  related_target_ = related_target;
+  HeapWriteBarrier(this, related_target);
+  synthetic_source_ = (modifiers & kNativeFromTouch) != 0 ? kMouseSourceTouch : kMouseSourceReal;
+  region_ = region;
+  SetCoordinatesFromRootFrame(RoundedClamped(input.x), RoundedClamped(input.y));
 }
 
 MouseEvent* MouseEvent::ConstructFromValues(const RefString& type, bool cancelable,

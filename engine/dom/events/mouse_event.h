@@ -132,6 +132,11 @@ class MouseEvent : public KeyStateUIEvent {
   const RefString& region() const { return region_; }
 
  protected:
+  // The mouse part of an event from native input: the modifiers (the whole native word), the
+  // screen position, movement, button, held buttons, related target, source and region, and
+  // the positions from the record's root-frame position. The view must be set first.
+  void FillFromNativeInput(const runtime_base::NativeMouseInput& input, const RefString& region,
+                           EventTarget* related_target);
   // A new target: the offset and layer positions are computed again on the next read.
   void TargetChanged() override { InvalidateRelativePosition(); }
 
@@ -178,6 +183,15 @@ inline constexpr int32_t kSimulatedByUserAgent = 1;
 void ScrollOffsetInCssPixels(EventTarget* view, double* x, double* y);
 // Whether a script of an isolated world passed ctrlKey to initMouseEvent in this process.
 bool IsolatedWorldInitMouseEventUsedCtrlKey();
+
+// Reads a number member of a dictionary into `*out` (left alone when undefined). False with the
+// error recorded.
+bool ReadNumberMember(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* name,
+                      double* out, BindingErrorState& errors);
+// Reads a MouseEventInit (the UIEventInit and modifier members first); errors name
+// `dictionary_name`. False with the error recorded.
+bool ReadMouseEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, MouseEventInit* init,
+                        BindingErrorState& errors, const char* dictionary_name = "MouseEventInit");
 
 v8::Local<v8::FunctionTemplate> MouseEventTemplate(v8::Isolate* isolate, const ScriptWorld& world);
 

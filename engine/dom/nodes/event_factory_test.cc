@@ -11,6 +11,7 @@
 #include "engine/dom/events/custom_event.h"
 #include "engine/dom/events/event_stand_ins.h"
 #include "engine/dom/nodes/execution_context.h"
+#include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 
 namespace engine {
@@ -22,6 +23,21 @@ class CountingContext final : public ExecutionContext {
   std::vector<uint16_t> counted;
 };
 
+constexpr char kTextEventName[] = "TextEvent";
+constexpr char kInputEventName[] = "InputEvent";
+
+// An event a higher layer's creator makes, known by its interface name.
+template <const char* kName>
+class InstalledEvent final : public Event {
+ public:
+  const char* InterfaceName() const override { return kName; }
+};
+
+template <const char* kName>
+Event* MakeInstalled() {
+  return MakeGarbageCollected<InstalledEvent<kName>>();
+}
+
 class EventFactoryTest : public BindingTest {
  protected:
   void SetUp() override {
@@ -30,8 +46,14 @@ class EventFactoryTest : public BindingTest {
       static_cast<CountingContext*>(owner)->counted.push_back(id);
     };
     SetScriptEngineStartupHooks(&hooks_);
+    // The text and input events are classes of a higher layer, which installs their creators;
+    // these stand for them here (the real ones are tested with the HTML layer).
+    previous_text_ = InstallEventCreator("textevent", &MakeInstalled<kTextEventName>);
+    previous_input_ = InstallEventCreator("inputevent", &MakeInstalled<kInputEventName>);
   }
   void TearDown() override {
+    (void)InstallEventCreator("textevent", previous_text_);
+    (void)InstallEventCreator("inputevent", previous_input_);
     SetScriptEngineStartupHooks(nullptr);
     BindingTest::TearDown();
     // The events made here, and what they own, go once the context is gone.
@@ -47,6 +69,8 @@ class EventFactoryTest : public BindingTest {
 
   CountingContext context_;
   ScriptEngineStartupHooks hooks_;
+  EventCreator previous_text_ = nullptr;
+  EventCreator previous_input_ = nullptr;
 };
 
 TEST_F(EventFactoryTest, EveryNameMakesItsClassAndCountsItsFeature) {
@@ -104,6 +128,12 @@ TEST_F(EventFactoryTest, EveryNameMakesItsClassAndCountsItsFeature) {
     EXPECT_FALSE(event->bubbles() || event->cancelable() || event->composed());
     EXPECT_EQ(event->event_phase(), kEventPhaseNone);
   }
+}
+
+TEST_F(EventFactoryTest, AClassWithoutItsInstalledCreatorIsNotOffered) {
+  (void)InstallEventCreator("inputevent", nullptr);
+  EXPECT_EQ(Create("InputEvent"), nullptr);
+  EXPECT_TRUE(context_.counted.empty());
 }
 
 TEST_F(EventFactoryTest, UnlistedNamesGiveNullAndCountNothing) {

@@ -1,8 +1,10 @@
-// The mouse kind of event dispatch at nodes: the record a mouse event makes for its dispatch
-// (see MouseEvent::CreateDispatchRecord in events/mouse_event.h). Main thread only.
+// The mouse and pointer kinds of event dispatch at nodes: the records mouse and pointer events
+// make for their dispatch (see MouseEvent::CreateDispatchRecord in events/mouse_event.h and
+// PointerEvent::CreateDispatchRecord in events/pointer_event.h). Main thread only.
 
 #include "engine/dom/events/event_type_names.h"
 #include "engine/dom/events/mouse_event.h"
+#include "engine/dom/events/pointer_event.h"
 #include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/dom/nodes/event_path.h"
 #include "engine/dom/nodes/node.h"
@@ -55,7 +57,25 @@ DispatchResult MouseEventDispatchRecord::Dispatch(const EventDispatcherFrame& fr
   return double_click != kDispatchNotCanceled ? double_click : result;
 }
 
+class PointerEventDispatchRecord final : public EventDispatchRecord {
+ public:
+  explicit PointerEventDispatchRecord(PointerEvent* event) : EventDispatchRecord(event) {}
+  DispatchResult Dispatch(const EventDispatcherFrame& frame) override {
+    auto* event = static_cast<PointerEvent*>(frame.event);
+    // A pointer event the builder could not name (an unmapped mouse type or touch state) goes
+    // nowhere.
+    if (event->type().IsEmpty()) return kDispatchNotCanceled;
+    if (EventPath* path = event->event_path())
+      path->AdjustForRelatedTarget(frame.node, event->related_target());
+    return EventDispatcher::Dispatch(frame);
+  }
+};
+
 }  // namespace
+
+EventDispatchRecord* PointerEvent::CreateDispatchRecord() {
+  return MakeGarbageCollected<PointerEventDispatchRecord>(this);
+}
 
 EventDispatchRecord* MouseEvent::CreateDispatchRecord() {
   return MakeGarbageCollected<MouseEventDispatchRecord>(this);

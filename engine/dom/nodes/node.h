@@ -162,7 +162,8 @@ class Node : public EventTarget {
   // Whether input handling must tell the node of mouse moves, clicks or touches: listeners for
   // those types (never for a disabled form control).
   bool WillRespondToMouseMoveEvents() const;
-  bool WillRespondToMouseClickEvents() const;
+  // Element classes with clicks of their own (buttons, labels) answer for themselves too.
+  virtual bool WillRespondToMouseClickEvents() const;
   bool WillRespondToTouchEvents() const;
   // Mutation-observer registrations (node_mutation_observers.cc). Registering an observer that
   // already observes the node gives its registration the new options and filter; the document

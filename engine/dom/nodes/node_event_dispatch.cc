@@ -97,7 +97,7 @@ void Node::CreateAndDispatchPointerEvent(const InternedString& type,
   } else {
     return;
   }
-  EventModifierInit init;
+  PointerEventInit init;
   init.bubbles = true;
   init.cancelable = true;
   init.composed = true;
@@ -108,17 +108,21 @@ void Node::CreateAndDispatchPointerEvent(const InternedString& type,
   init.modifiers = modifiers & (kModifierShift | kModifierControl | kModifierAlt | kModifierMeta |
                                 kModifierCapsLock | kModifierNumLock | kModifierAltGraph |
                                 kModifierFn | kModifierSymbol | kModifierScrollLock);
-  auto* pointer = MakeGarbageCollected<PointerEvent>();
-  pointer->ConstructFromInit(pointer_type.string(), init);
-  pointer->pointer_id = 1;
-  pointer->pointer_type = names.mouse;
-  pointer->is_primary = true;
-  pointer->buttons = ButtonsOfModifiers(modifiers);
-  pointer->button = type == names.mousemove ? -1 : static_cast<int16_t>(input.button);
+  init.pointer_id = 1;
+  init.has_pointer_id = true;
+  init.pointer_type = names.mouse.string();
+  init.has_pointer_type = true;
+  init.is_primary = true;
+  init.has_is_primary = true;
+  init.buttons = ButtonsOfModifiers(modifiers);
+  init.button = type == names.mousemove ? -1 : static_cast<int16_t>(input.button);
   // FIXME: the frame view's scroll offset and page zoom map root-frame positions to the
   // document's once frame views keep them; until then the root-frame position stands.
-  pointer->client_x = SaturatedFloor(input.x);
-  pointer->client_y = SaturatedFloor(input.y);
+  init.client_x = SaturatedFloor(input.x);
+  init.client_y = SaturatedFloor(input.y);
+  init.screen_x = input.screen_x;
+  init.screen_y = input.screen_y;
+  PointerEvent* pointer = PointerEvent::Create(pointer_type.string(), init);
   pointer->SetTrusted();
   DispatchTrustedEvent(pointer);
 }

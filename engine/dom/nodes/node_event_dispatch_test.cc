@@ -96,13 +96,13 @@ TEST_F(NodeEventDispatchTest, PointerEventsPrecedeOnlyMoveDownAndUp) {
     EXPECT_EQ(types, c.heard);
   }
   ASSERT_NE(last_pointer, nullptr);  // the one of mouseup
-  EXPECT_EQ(last_pointer->pointer_id, 1);
-  EXPECT_TRUE(last_pointer->is_primary);
-  EXPECT_EQ(last_pointer->buttons, 3);
-  EXPECT_EQ(last_pointer->button, 0);
+  EXPECT_EQ(last_pointer->pointer_id(), 1);
+  EXPECT_TRUE(last_pointer->is_primary());
+  EXPECT_EQ(last_pointer->buttons(), 3);
+  EXPECT_EQ(last_pointer->button(), 0);
   EXPECT_EQ(last_pointer->modifiers(), kModifierShift);
-  EXPECT_EQ(last_pointer->client_x, 10);
-  EXPECT_EQ(last_pointer->client_y, -3);
+  EXPECT_EQ(last_pointer->client_x(), 10);
+  EXPECT_EQ(last_pointer->client_y(), -3);
   EXPECT_TRUE(last_pointer->HasFlag(kEventTrusted | kEventComposed));
 }
 

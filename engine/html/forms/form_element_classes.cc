@@ -4,6 +4,7 @@
 
 #include "engine/dom/nodes/document.h"
 #include "engine/html/form_controller.h"
+#include "engine/html/forms/button_element.h"
 #include "engine/html/forms/field_set_element.h"
 #include "engine/html/forms/file_input_behavior.h"
 #include "engine/html/forms/form_controls_collection.h"
@@ -58,6 +59,7 @@ void InstallFormElementClasses() {
   Register(u"optgroup", &MakeOptionGroupElement);
   Register(u"hr", &MakeHorizontalRuleElement);
   InstallFieldSetElementClasses();
+  InstallButtonAndLabelElementClasses();
   RegisterFormCollectionCreators();
   RegisterSelectCollectionCreators();
   SetFileSelectionPathReader(&FileInputBehavior::PathsFromControlState);

@@ -5,6 +5,8 @@
 //
 //   engine::InstallFormElementClasses();   // at start-up, after the HTML element classes
 //
+// <button> and <label> are registered with them (InstallButtonAndLabelElementClasses).
+//
 // The factory table is the thread's; main thread only.
 
 #ifndef ENGINE_HTML_FORMS_FORM_ELEMENT_CLASSES_H_
