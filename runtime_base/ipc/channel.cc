@@ -711,24 +711,34 @@ void Channel::OnDescriptorReady(int /*descriptor*/, uint32_t events) {
 }
 
 void Channel::ReadAvailable() {
-  if (StopReadingWhileFull()) {
-    UpdateWatch();
-    return;
+  for (;;) {
+    if (StopReadingWhileFull()) {
+      UpdateWatch();
+      return;
+    }
+    std::unique_lock<std::mutex> hold(read_lock_);
+    // Note: a waiting sender may have read what woke this thread; the read below then finds
+    // nothing.
+    if (read_ended_ || io_closed_) return;
+    std::string reason;
+    bool held_back = false;
+    const bool open = ReadRoundLocked(&reason, /*may_stop=*/true, &held_back);
+    hold.unlock();
+    if (!open) {
+      CloseOnIo(reason);
+      return;
+    }
+    // A round that filled the queue pauses reading now, so that the drain resumes it (whole
+    // messages may wait in the framer with nothing more to come on the socket).
+    if (StopReadingWhileFull()) {
+      UpdateWatch();
+      return;
+    }
+    // Not full any more, though the round stopped at the bound: the listener drained what waited
+    // before reading was paused, so no drain will resume it. What the framer holds is delivered
+    // here, since the socket may have nothing more to report.
+    if (!held_back) return;
   }
-  std::unique_lock<std::mutex> hold(read_lock_);
-  // Note: a waiting sender may have read what woke this thread; the read below then finds
-  // nothing.
-  if (read_ended_ || io_closed_) return;
-  std::string reason;
-  const bool open = ReadRoundLocked(&reason, /*may_stop=*/true);
-  hold.unlock();
-  if (!open) {
-    CloseOnIo(reason);
-    return;
-  }
-  // A round that filled the queue pauses reading now, so that the drain resumes it (whole
-  // messages may wait in the framer with nothing more to come on the socket).
-  if (StopReadingWhileFull()) UpdateWatch();
 }
 
 void Channel::ReadUntilAnswered(PendingReply* pending) {
@@ -779,13 +789,16 @@ void Channel::ReadUntilAnswered(PendingReply* pending) {
                        base::BindOnce(&Channel::CloseOnIo, base::RefPtr<Channel>(this), reason));
 }
 
-bool Channel::ReadRoundLocked(std::string* reason, bool may_stop) {
+bool Channel::ReadRoundLocked(std::string* reason, bool may_stop, bool* held_back) {
   // Whole messages may wait in the framer from before (bytes read before the channel existed).
   if (!DeliverFramedLocked(reason, may_stop)) {
     read_ended_ = true;
     return false;
   }
-  if (may_stop && DeliveriesAbove(1)) return true;
+  if (may_stop && DeliveriesAbove(1)) {
+    if (held_back != nullptr) *held_back = true;
+    return true;
+  }
   const int socket = static_cast<int>(socket_.Get());
   for (int round = 0; round < kReadsPerReport; ++round) {
     std::vector<int> descriptors;
@@ -824,7 +837,10 @@ bool Channel::ReadRoundLocked(std::string* reason, bool may_stop) {
       return false;
     }
     // Full: nothing more is read until the listener has drained what waits.
-    if (may_stop && DeliveriesAbove(1)) return true;
+    if (may_stop && DeliveriesAbove(1)) {
+      if (held_back != nullptr) *held_back = true;
+      return true;
+    }
     // Optimization: a read that did not fill its room found the socket empty; the watch reports
     // what comes later, so no further read is spent to learn that nothing is there now. The read
     // that ends a large message has room for what follows it too, so it shows this as well.

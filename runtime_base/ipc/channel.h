@@ -215,7 +215,9 @@ class Channel final : public base::RefCountedObject,
   // reader that may not stop (`may_stop` false) took more than the bounds let wait, with the
   // reason to close for (empty for a plain end). A reader that may stop stops reading, and
   // leaves whole messages in the framer, once what waits reaches the bounds; the drain reads on.
-  bool ReadRoundLocked(std::string* reason, bool may_stop);
+  // A round that stops at the bound (whole messages may then wait in the framer) sets `*held_back`
+  // when given.
+  bool ReadRoundLocked(std::string* reason, bool may_stop, bool* held_back = nullptr);
   // `past_the_bound`: every whole message is handed on (the stream has ended).
   bool DeliverFramedLocked(std::string* reason, bool may_stop, bool past_the_bound = false);
 
