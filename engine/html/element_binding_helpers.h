@@ -1,7 +1,8 @@
 // Small pieces the script interfaces of HTML elements share: the native object behind a member
 // call's receiver, checked against the interface's wrapper record; a reflected text returned to
 // script (a null text reads as the empty string, as a reflected attribute that is absent does);
-// and the wrapper tracing of node-backed interfaces.
+// a wrapper returned (or null); an HTML element's interface set up below HTMLElement; and the
+// wrapper tracing of node-backed interfaces.
 //
 //   if (auto* link = element_bindings::HolderOf<LinkElement>(info)) ...
 
@@ -18,6 +19,7 @@
 #include "engine/bindings/core/wrapper_edge_visitor.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/qualified_name.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 
 namespace engine::element_bindings {
@@ -88,6 +90,31 @@ struct ReflectedAttributes {
     element->SetAttribute(Name<kAttribute>(), value);
   }
 };
+
+// The wrapper of `object` as the call's result, or null for no object.
+inline void ReturnWrapper(const v8::FunctionCallbackInfo<v8::Value>& info,
+                          WrappableObject* object) {
+  if (object == nullptr) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  v8::Local<v8::Value> wrapper = WrapNative(object, info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+// An HTML element's interface `name` below HTMLElement, with its accessors and methods.
+inline void SetUpHtmlElementInterface(v8::Isolate* isolate, const ScriptWorld& world,
+                                      v8::Local<v8::FunctionTemplate> t, const char* name,
+                                      const MemberEntry* accessors, size_t accessor_count,
+                                      const MethodEntry* methods, size_t method_count) {
+  SetUpInterfaceTemplate(isolate, t, name,
+                         HtmlElement::kWrapperTypeRecord.template_getter(isolate, world), 2);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  accessors, accessor_count);
+  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                methods, method_count);
+}
 
 inline void TraceNodeWrappersOf(void* visitor, const WrappableObject* object) {
   static_cast<const Node*>(object)->TraceWrappers(static_cast<WrapperEdgeVisitor*>(visitor));

@@ -16,20 +16,12 @@
 namespace engine {
 namespace {
 
+using element_bindings::ReturnWrapper;
 using element_bindings::HolderOf;
 using element_bindings::TraceNodeWrappersOf;
 
 constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
 constexpr uint32_t kMethod = kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds;
-
-void ReturnWrapper(const v8::FunctionCallbackInfo<v8::Value>& info, WrappableObject* object) {
-  if (object == nullptr) {
-    info.GetReturnValue().SetNull();
-    return;
-  }
-  v8::Local<v8::Value> wrapper = WrapNative(object, info.Holder(), info.GetIsolate());
-  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
-}
 
 // The index argument: `fallback` when it is absent (a required one reports a type error).
 bool IndexArgument(const v8::FunctionCallbackInfo<v8::Value>& info, bool required,

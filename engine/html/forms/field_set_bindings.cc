@@ -20,34 +20,14 @@
 namespace engine {
 namespace {
 
+using element_bindings::ReturnWrapper;
+using element_bindings::SetUpHtmlElementInterface;
 using element_bindings::HolderOf;
 using element_bindings::ReturnString;
 using element_bindings::TraceNodeWrappersOf;
 
 constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
 constexpr uint32_t kMethod = kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds;
-
-void ReturnWrapper(const v8::FunctionCallbackInfo<v8::Value>& info, WrappableObject* object) {
-  if (object == nullptr) {
-    info.GetReturnValue().SetNull();
-    return;
-  }
-  v8::Local<v8::Value> wrapper = WrapNative(object, info.Holder(), info.GetIsolate());
-  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
-}
-
-void SetUpHtmlElementInterface(v8::Isolate* isolate, const ScriptWorld& world,
-                               v8::Local<v8::FunctionTemplate> t, const char* name,
-                               const MemberEntry* accessors, size_t accessor_count,
-                               const MethodEntry* methods, size_t method_count) {
-  SetUpInterfaceTemplate(isolate, t, name,
-                         HtmlElement::kWrapperTypeRecord.template_getter(isolate, world), 2);
-  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
-  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
-                  accessors, accessor_count);
-  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
-                methods, method_count);
-}
 
 // HTMLFieldSetElement. ----------------------------------------------------------------------------
 

@@ -40,6 +40,7 @@
 namespace engine {
 namespace {
 
+using element_bindings::ReturnWrapper;
 using element_bindings::HolderOf;
 using element_bindings::ReturnString;
 using element_bindings::TraceNodeWrappersOf;
@@ -47,15 +48,6 @@ using element_bindings::TraceNodeWrappersOf;
 constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
 constexpr uint32_t kMethod = kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds;
 constexpr int32_t kInvalidStateError = 9;
-
-void ReturnWrapper(const v8::FunctionCallbackInfo<v8::Value>& info, WrappableObject* object) {
-  if (object == nullptr) {
-    info.GetReturnValue().SetNull();
-    return;
-  }
-  v8::Local<v8::Value> wrapper = WrapNative(object, info.Holder(), info.GetIsolate());
-  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
-}
 
 RefString Utf16(const std::u16string& text) {
   return MakeRefString16(text.data(), static_cast<uint32_t>(text.size()));

@@ -35,6 +35,7 @@
 namespace engine {
 namespace {
 
+using element_bindings::ReturnWrapper;
 using element_bindings::HolderOf;
 using element_bindings::ReturnString;
 using element_bindings::TraceNodeWrappersOf;
@@ -43,15 +44,6 @@ constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOthe
 constexpr uint32_t kMethod = kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds;
 constexpr int32_t kHierarchyRequestError = 3;
 constexpr int32_t kNotFoundError = 8;
-
-void ReturnWrapper(const v8::FunctionCallbackInfo<v8::Value>& info, WrappableObject* object) {
-  if (object == nullptr) {
-    info.GetReturnValue().SetNull();
-    return;
-  }
-  v8::Local<v8::Value> wrapper = WrapNative(object, info.Holder(), info.GetIsolate());
-  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
-}
 
 // The native node behind a script value, or null.
 Node* NodeOfValue(v8::Local<v8::Value> value) {
