@@ -18,9 +18,9 @@ namespace {
 
 using runtime_base::SubpixelPair;
 
-// The caret is one pixel wide.
+// The caret's width: one pixel.
 // Note: the page client may one day ask for a wider caret; nothing does today.
-const SubpixelLength kCaretWidth = SubpixelLength::FromInt(1);
+SubpixelLength ClientCaretWidth() { return SubpixelLength::FromInt(1); }
 
 // The height of `box`'s font (ascent and descent), 0 without one.
 SubpixelLength FontHeightOf(const BoxLayoutNode& box) {
@@ -32,6 +32,8 @@ SubpixelLength FontHeightOf(const BoxLayoutNode& box) {
 
 // Whether `node` holds no positions of its own inside: a replaced element or one whose box
 // takes no children (an image, a control), whose caret sits at its edges.
+// Note: editing's own test (IsAtomicForEditing) differs for an empty inline-block outside
+// editable content, which it does not count as atomic; the caret keeps to the box here.
 bool IsAtomicNode(const BoxLayoutNode& box) {
   return box.HasFlagA(BoxLayoutNode::kAtomicInlineLevel) && box.FirstChild() == nullptr;
 }
@@ -53,10 +55,10 @@ SubpixelRect BoxLayoutNode::CaretRectInBox(const runtime_base::RootLineBox* line
                                            int32_t caret_offset,
                                            SubpixelLength* extra_width) const {
   const SubpixelRect frame = FrameRect();
-  SubpixelRect rect{frame.location, {kCaretWidth, frame.height()}};
+  SubpixelRect rect{frame.location, {ClientCaretWidth(), frame.height()}};
   // Before the content sits at the start edge, after it at the end edge.
   if ((caret_offset == 0) != IsLeftToRight()) {
-    rect.location.first = rect.x() + frame.width() - kCaretWidth;
+    rect.location.first = rect.x() + frame.width() - ClientCaretWidth();
   }
   if (line != nullptr) {
     rect.location.second = line->line_top();
@@ -103,12 +105,12 @@ SubpixelRect BlockContainerBox::CaretRectInBox(const runtime_base::RootLineBox* 
   const SubpixelLength start = BorderAndPaddingLogicalLeft();
   SubpixelLength x = start + indent;
   if (!IsLeftToRight()) {
-    x = LogicalWidth() - (BorderAndPaddingLogicalWidth() - start) - indent - kCaretWidth;
+    x = LogicalWidth() - (BorderAndPaddingLogicalWidth() - start) - indent - ClientCaretWidth();
   }
-  x = std::max(std::min(x, LogicalWidth() - kCaretWidth), SubpixelLength());
+  x = std::max(std::min(x, LogicalWidth() - ClientCaretWidth()), SubpixelLength());
   const SubpixelLength height = LineHeightForLine(
       true, IsHorizontal() ? kHorizontalLines : kVerticalLines, kPositionOfInteriorLineBoxes);
-  SubpixelRect rect{{x, BorderBefore() + PaddingBefore()}, {kCaretWidth, height}};
+  SubpixelRect rect{{x, BorderBefore() + PaddingBefore()}, {ClientCaretWidth(), height}};
   if (extra_width != nullptr) *extra_width = LogicalWidth() - rect.MaxX();
   return IsHorizontal() ? rect : Transposed(rect);
 }

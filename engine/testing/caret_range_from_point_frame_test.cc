@@ -13,6 +13,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/layout/box_layout_node.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
@@ -84,6 +85,52 @@ TEST_F(CaretRangeFromPointFrameTest, ContentOfOtherEditabilityIsNotEntered) {
             static_cast<Node*>(ById("host")));
   // Where both are editable alike, the child's own text takes the point.
   EXPECT_EQ(CaretAt(12, 90), "xy 1");
+}
+
+// Editability is read from style, so a region made editable by -webkit-user-modify alone keeps
+// the caret out of read-only content inside it just as contenteditable does.
+TEST_F(CaretRangeFromPointFrameTest, EditabilityByStyleAloneKeepsTheCaretOutOfReadOnlyContent) {
+  ShowTextPage(
+      "<div id=host style='-webkit-user-modify:read-write;height:50px'><div>ab</div>"
+      "<div style='-webkit-user-modify:read-only;width:40px;height:20px'>xy</div></div>");
+  EXPECT_EQ(CaretAt(10, 40), "DIV 1");
+  EXPECT_EQ(CaretAt(30, 40), "DIV 2");
+  EXPECT_EQ(frame_->document()->CaretRangeFromPoint(30, 40)->start().container(),
+            static_cast<Node*>(ById("host")));
+}
+
+// A point outside an atomic inline block gives the place before it or after it: past its end the
+// offset is the node's last editing offset (1 for an empty read-only box in editable content, the
+// place after it), never the place before it.
+TEST_F(CaretRangeFromPointFrameTest, PointsOutsideAnAtomicInlineBlockGiveItsEdges) {
+  ShowTextPage(
+      "<div contenteditable>a<span id=box contenteditable=false style='display:inline-block;"
+      "width:20px;height:10px'></span>b<span id=full style='display:inline-block;width:20px'>"
+      "cd</span></div>");
+  struct Case {
+    const char* id;
+    int x, y;
+    int32_t offset;  // -1: no edge answer
+  } cases[] = {
+      {"box", -3, 5, 0}, {"box", 25, 5, 1}, {"box", 5, 12, 1}, {"box", 5, -1, 0},
+      // An inline block that holds content: its child count; inside it no edge answers.
+      {"full", 25, 5, 1}, {"full", 5, 5, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << " " << c.x << "," << c.y);
+    Element* element = ById(c.id);
+    ASSERT_NE(element->GetLayoutBox(), nullptr);
+    ASSERT_TRUE(element->GetLayoutBox()->IsBox());
+    const auto* box = static_cast<const BoxLayoutNode*>(element->GetLayoutBox());
+    AffinityPosition p = box->EdgePositionOutsideAtomic(
+        runtime_base::SubpixelPoint::FromInt(c.x, c.y));
+    if (c.offset < 0) {
+      EXPECT_TRUE(p.IsNull());
+      continue;
+    }
+    EXPECT_EQ(p.node, static_cast<Node*>(element));
+    EXPECT_EQ(p.offset, c.offset);
+  }
 }
 
 }  // namespace
