@@ -161,11 +161,30 @@ AffinityPosition BoxLayoutNode::EdgePositionOutsideAtomic(SubpixelPoint point) c
   return {};
 }
 
+SubpixelPoint BlockContainerBox::ScrolledContentPoint(SubpixelPoint point) const {
+  if (!ClipsOverflow()) return point;
+  return point + ScrollOffset();
+}
+
+AffinityPosition BlockContainerBox::PositionAtInlineBoxEdge(const runtime_base::TextBox* box,
+                                                            bool start) const {
+  if (box == nullptr) return {};
+  const auto* text = static_cast<const LayoutNode*>(box->node);
+  Node* node = text != nullptr ? text->GetNode() : nullptr;
+  if (node != nullptr && !IsPseudoElementNode(*node) && text->layout_text() != nullptr) {
+    const int32_t collapsed = start ? box->start : box->start + box->length;
+    return {node, text->layout_text()->collapsed().DataOffsetFor(collapsed)};
+  }
+  Node* own = GetNode();
+  if (own == nullptr || IsAnonymous() || IsPseudoElementNode(*own)) return {};
+  return {own, start ? 0 : own->MaxEditingOffset()};
+}
+
 AffinityPosition BlockContainerBox::PositionForPoint(SubpixelPoint point) const {
   AffinityPosition outside = EdgePositionOutsideAtomic(point);
   if (!outside.IsNull()) return outside;
   // The point among the scrolled contents, along the block direction.
-  const SubpixelPoint contents = point + ScrollOffset();
+  const SubpixelPoint contents = ScrolledContentPoint(point);
   const SubpixelLength block_offset = IsHorizontal() ? contents.y() : contents.x();
   const LayoutNode* last = nullptr;
   for (const LayoutNode* child = LastChild(); child != nullptr; child = child->PreviousSibling()) {
@@ -199,7 +218,7 @@ AffinityPosition BlockFlowBox::PositionForPoint(SubpixelPoint point) const {
   if (!ChildrenInline()) return BlockContainerBox::PositionForPoint(point);
   AffinityPosition outside = EdgePositionOutsideAtomic(point);
   if (!outside.IsNull()) return outside;
-  const SubpixelPoint contents = point + ScrollOffset();
+  const SubpixelPoint contents = ScrolledContentPoint(point);
   const std::vector<runtime_base::RootLineBox>& lines = line_boxes_.lines();
   // The line the point lies above the bottom of, else the last line that has leaves.
   const runtime_base::RootLineBox* line = nullptr;

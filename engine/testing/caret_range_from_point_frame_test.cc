@@ -13,7 +13,9 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
+#include "engine/layout/inline_layout_box.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
@@ -131,6 +133,54 @@ TEST_F(CaretRangeFromPointFrameTest, PointsOutsideAnAtomicInlineBlockGiveItsEdge
     EXPECT_EQ(p.node, static_cast<Node*>(element));
     EXPECT_EQ(p.offset, c.offset);
   }
+}
+
+// A block that clips its overflow answers for its scrolled contents: scrolled down two lines, its
+// top line shows the third line's text.
+TEST_F(CaretRangeFromPointFrameTest, AScrolledBlockAnswersForTheContentsItShows) {
+  ShowTextPage(
+      "<div id=s style='overflow:hidden;height:20px;width:50px'>aa<br>bb<br>cc<br>dd</div>");
+  EXPECT_EQ(CaretAt(12, 5), "aa 1");
+  ById("s")->SetScrollTop(20);
+  EXPECT_EQ(CaretAt(12, 5), "cc 1");
+  EXPECT_EQ(CaretAt(21, 15), "dd 2");
+}
+
+// The edges of the text boxes on a block's lines in DOM offsets (collapsed spaces counted), and
+// the first line that shows an inline box or text inside it.
+TEST_F(CaretRangeFromPointFrameTest, LineQueriesAnswerInDomOffsets) {
+  ShowTextPage(
+      "<div id=b style='width:30px'>  aa   bb <span id=s>c<b id=n>c</b></span></div>");
+  LayoutNode* block_node = ById("b")->GetLayoutBox();
+  ASSERT_TRUE(block_node != nullptr && block_node->IsBlockContainer());
+  auto* block = static_cast<BlockContainerBox*>(block_node);
+  ASSERT_NE(block->line_boxes(), nullptr);
+  const std::vector<runtime_base::RootLineBox>& lines = block->line_boxes()->lines();
+  ASSERT_EQ(lines.size(), 3u);
+  Node* text = ById("b")->firstChild();
+  struct Case {
+    size_t line;
+    bool start;
+    int32_t offset;
+  } cases[] = {{0, true, 2}, {0, false, 4}, {1, true, 7}, {1, false, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.line << " " << c.start);
+    ASSERT_FALSE(lines[c.line].text_boxes.empty());
+    AffinityPosition p =
+        block->PositionAtInlineBoxEdge(&lines[c.line].text_boxes.front(), c.start);
+    EXPECT_EQ(p.node, text);
+    EXPECT_EQ(p.offset, c.offset);
+  }
+  EXPECT_TRUE(block->PositionAtInlineBoxEdge(nullptr, true).IsNull());
+
+  LayoutNode* span_node = ById("s")->GetLayoutNode();
+  LayoutNode* bold_node = ById("n")->GetLayoutNode();
+  ASSERT_TRUE(span_node != nullptr && span_node->IsInlineBox() && bold_node != nullptr &&
+              bold_node->IsInlineBox());
+  auto* span = static_cast<InlineLayoutBox*>(span_node);
+  auto* bold = static_cast<InlineLayoutBox*>(bold_node);
+  EXPECT_EQ(span->FirstLineBoxIncludingCulled(), &lines[2]);
+  EXPECT_EQ(bold->FirstLineBoxIncludingCulled(), &lines[2]);
 }
 
 }  // namespace
