@@ -7,7 +7,9 @@
 #include <algorithm>
 
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/html/html_editing_hooks.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_block_flow.h"
@@ -229,6 +231,28 @@ AffinityPosition BlockFlowBox::PositionForPoint(SubpixelPoint point) const {
     if (contents.y() < candidate.selection_bottom()) {
       leaf = runtime_base::NearestLeafAtLineLeft(candidate, contents.x());
       if (leaf != nullptr) break;
+    }
+  }
+  // Where the frame's editing behaviour moves the caret to a boundary, a point above the first
+  // line takes the line's start and one below the last line the end of its last box; else the
+  // nearest line answers.
+  Document* document = GetDocument();
+  const int32_t behavior =
+      document != nullptr ? editing_hooks::EditingBehaviorOf(*document) : 0;
+  const bool move_to_boundary = behavior == 1 || behavior == 3;
+  if (move_to_boundary && line != nullptr) {
+    const runtime_base::RootLineBox* first = nullptr;
+    for (const runtime_base::RootLineBox& candidate : lines) {
+      if (!candidate.text_boxes.empty()) {
+        first = &candidate;
+        break;
+      }
+    }
+    if (leaf == nullptr) {
+      return PositionAtInlineBoxEdge(runtime_base::InlineBoxLastLeaf(*line), false);
+    }
+    if (first != nullptr && contents.y() < first->selection_top()) {
+      return PositionAtInlineBoxEdge(runtime_base::InlineBoxFirstLeaf(*first), true);
     }
   }
   if (leaf == nullptr && line != nullptr) {

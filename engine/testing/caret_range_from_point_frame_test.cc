@@ -13,6 +13,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/html/forms/test/recording_selection_owner.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/inline_layout_box.h"
@@ -181,6 +182,38 @@ TEST_F(CaretRangeFromPointFrameTest, LineQueriesAnswerInDomOffsets) {
   auto* bold = static_cast<InlineLayoutBox*>(bold_node);
   EXPECT_EQ(span->FirstLineBoxIncludingCulled(), &lines[2]);
   EXPECT_EQ(bold->FirstLineBoxIncludingCulled(), &lines[2]);
+}
+
+// Under an editing behaviour that moves the caret to a boundary, a point above a block's first
+// line takes the line's start and one below its last line the end of that line; otherwise the
+// nearest line's character boundary under the point answers.
+TEST_F(CaretRangeFromPointFrameTest, AnEditingBehaviourThatMovesToBoundariesTakesLineEdges) {
+  ShowTextPage(
+      "<div style='height:20px'></div><div id=b style='width:30px;height:60px'>aa bb</div>");
+  struct Case {
+    int32_t behavior;
+    int x, y;
+    const char* place;
+  } cases[] = {
+      {0, 12, 25, "aa bb 1"}, {0, 12, 55, "aa bb 4"},
+      {1, 12, 25, "aa bb 1"}, {3, 12, 55, "aa bb 5"}, {2, 12, 55, "aa bb 4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.behavior << " " << c.x << "," << c.y);
+    RecordingEditingHooks editing;
+    editing.editing_behavior = c.behavior;
+    EXPECT_EQ(CaretAt(c.x, c.y), c.place);
+  }
+  // Above the first line of the block itself (its box asked directly).
+  RecordingEditingHooks editing;
+  editing.editing_behavior = 1;
+  auto* block = static_cast<BoxLayoutNode*>(ById("b")->GetLayoutBox());
+  AffinityPosition p = block->PositionForPoint(runtime_base::SubpixelPoint::FromInt(12, -4));
+  EXPECT_EQ(p.node, ById("b")->firstChild());
+  EXPECT_EQ(p.offset, 0);
+  editing.editing_behavior = 0;
+  p = block->PositionForPoint(runtime_base::SubpixelPoint::FromInt(12, -4));
+  EXPECT_EQ(p.offset, 1);
 }
 
 }  // namespace
