@@ -97,6 +97,8 @@ bool SameEditability(const LayoutNode* ancestor, const LayoutNode& child) {
 
 AffinityPosition ChildPositionAcrossEditability(const BlockContainerBox& parent,
                                                 const BoxLayoutNode& child, SubpixelPoint point) {
+  // A relatively positioned child's location already holds its offset: the point is read where
+  // its contents are shown.
   const SubpixelPoint child_point = ChildPoint(child, point);
   Node* child_node = child.GetNode();
   if (child.IsAnonymous() || child_node == nullptr || IsPseudoElementNode(*child_node)) {

@@ -90,6 +90,17 @@ TEST_F(CaretRangeFromPointFrameTest, ContentOfOtherEditabilityIsNotEntered) {
   EXPECT_EQ(CaretAt(12, 90), "xy 1");
 }
 
+// A relatively positioned block is searched where its contents are shown, not where the flow
+// placed it, whether the point hits it or falls below every block.
+TEST_F(CaretRangeFromPointFrameTest, ARelativelyPositionedBlockAnswersWhereItIsShown) {
+  ShowTextPage(
+      "<div style='position:relative;left:50px;top:5px;width:40px'>abcd</div>"
+      "<div style='position:relative;left:-20px;width:60px'>efghij</div>");
+  EXPECT_EQ(CaretAt(62, 8), "abcd 1");
+  EXPECT_EQ(CaretAt(52, 12), "abcd 0");
+  EXPECT_EQ(CaretAt(9, 25), "efghij 3");
+}
+
 // Editability is read from style, so a region made editable by -webkit-user-modify alone keeps
 // the caret out of read-only content inside it just as contenteditable does.
 TEST_F(CaretRangeFromPointFrameTest, EditabilityByStyleAloneKeepsTheCaretOutOfReadOnlyContent) {
