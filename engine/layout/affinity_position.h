@@ -20,7 +20,8 @@ namespace engine {
 
 class Node;
 
-enum class Affinity : uint8_t { kDownstream = 0, kUpstream = 1 };
+// The values are the ones editing's selection ends carry (upstream 0, downstream 1).
+enum class Affinity : int32_t { kUpstream = 0, kDownstream = 1 };
 
 struct AffinityPosition {
   Node* node = nullptr;
