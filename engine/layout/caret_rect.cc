@@ -49,6 +49,23 @@ SubpixelRect Transposed(const SubpixelRect& rect) {
   return {{rect.y(), rect.x()}, {rect.height(), rect.width()}};
 }
 
+// The caret of an empty block: at the start of the line it would lay out first, inside its border
+// and padding and moved by `indent` (the right edge from right to left), kept inside the block,
+// as tall as that line. In logical coordinates (block width along x).
+SubpixelRect EmptyElementCaretRect(const BlockContainerBox& block, SubpixelLength indent) {
+  const SubpixelLength width = block.LogicalWidth();
+  const SubpixelLength start = block.BorderAndPaddingLogicalLeft();
+  SubpixelLength x = start + indent;
+  if (!block.IsLeftToRight()) {
+    x = width - (block.BorderAndPaddingLogicalWidth() - start) - indent - ClientCaretWidth();
+  }
+  x = std::max(std::min(x, width - ClientCaretWidth()), SubpixelLength());
+  const SubpixelLength height = block.LineHeightForLine(
+      true, block.IsHorizontal() ? BoxLayoutNode::kHorizontalLines : BoxLayoutNode::kVerticalLines,
+      BoxLayoutNode::kPositionOfInteriorLineBoxes);
+  return {{x, block.BorderBefore() + block.PaddingBefore()}, {ClientCaretWidth(), height}};
+}
+
 }  // namespace
 
 SubpixelRect BoxLayoutNode::CaretRectInBox(const runtime_base::RootLineBox* line,
@@ -102,15 +119,7 @@ SubpixelRect BlockContainerBox::CaretRectInBox(const runtime_base::RootLineBox* 
     const SubpixelLength base = cb != nullptr ? cb->ContentLogicalWidth() : SubpixelLength();
     if (!text_indent.IsAuto()) indent = runtime_base::LengthMinimumValue(text_indent, base);
   }
-  const SubpixelLength start = BorderAndPaddingLogicalLeft();
-  SubpixelLength x = start + indent;
-  if (!IsLeftToRight()) {
-    x = LogicalWidth() - (BorderAndPaddingLogicalWidth() - start) - indent - ClientCaretWidth();
-  }
-  x = std::max(std::min(x, LogicalWidth() - ClientCaretWidth()), SubpixelLength());
-  const SubpixelLength height = LineHeightForLine(
-      true, IsHorizontal() ? kHorizontalLines : kVerticalLines, kPositionOfInteriorLineBoxes);
-  SubpixelRect rect{{x, BorderBefore() + PaddingBefore()}, {ClientCaretWidth(), height}};
+  const SubpixelRect rect = EmptyElementCaretRect(*this, indent);
   if (extra_width != nullptr) *extra_width = LogicalWidth() - rect.MaxX();
   return IsHorizontal() ? rect : Transposed(rect);
 }

@@ -34,8 +34,8 @@ Node* NodeForHitTest(const LayoutNode& box) {
 // Records the hit on `box` (its border box placed at `at`) as the result's inner node, once: the
 // first box hit keeps it. The local point goes in first, so that an image's map finds its area
 // under it.
-void RecordHitTestResult(HitTestResult& result, const LayoutNode& box,
-                         const HitTestPoint& location, const SubpixelPair& at) {
+void RecordHitTestResult(HitTestResult& result, const LayoutNode& box, const HitTestPoint& location,
+                         const SubpixelPair& at) {
   if (result.inner_node() != nullptr) return;
   Node* node = NodeForHitTest(box);
   if (node == nullptr) return;

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/html/html_editing_hooks.h"
 #include "engine/layout/block_container_box.h"
@@ -239,8 +239,7 @@ AffinityPosition BlockFlowBox::PositionForPoint(SubpixelPoint point) const {
   // line takes the line's start and one below the last line the end of its last box; else the
   // nearest line answers.
   Document* document = GetDocument();
-  const int32_t behavior =
-      document != nullptr ? editing_hooks::EditingBehaviorOf(*document) : 0;
+  const int32_t behavior = document != nullptr ? editing_hooks::EditingBehaviorOf(*document) : 0;
   const bool move_to_boundary = behavior == 1 || behavior == 3;
   if (move_to_boundary && line != nullptr) {
     const runtime_base::RootLineBox* first = nullptr;

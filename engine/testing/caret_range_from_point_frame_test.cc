@@ -126,9 +126,13 @@ TEST_F(CaretRangeFromPointFrameTest, PointsOutsideAnAtomicInlineBlockGiveItsEdge
     int x, y;
     int32_t offset;  // -1: no edge answer
   } cases[] = {
-      {"box", -3, 5, 0}, {"box", 25, 5, 1}, {"box", 5, 12, 1}, {"box", 5, -1, 0},
+      {"box", -3, 5, 0},
+      {"box", 25, 5, 1},
+      {"box", 5, 12, 1},
+      {"box", 5, -1, 0},
       // An inline block that holds content: its child count; inside it no edge answers.
-      {"full", 25, 5, 1}, {"full", 5, 5, -1},
+      {"full", 25, 5, 1},
+      {"full", 5, 5, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.id << " " << c.x << "," << c.y);
@@ -136,8 +140,8 @@ TEST_F(CaretRangeFromPointFrameTest, PointsOutsideAnAtomicInlineBlockGiveItsEdge
     ASSERT_NE(element->GetLayoutBox(), nullptr);
     ASSERT_TRUE(element->GetLayoutBox()->IsBox());
     const auto* box = static_cast<const BoxLayoutNode*>(element->GetLayoutBox());
-    AffinityPosition p = box->EdgePositionOutsideAtomic(
-        runtime_base::SubpixelPoint::FromInt(c.x, c.y));
+    AffinityPosition p =
+        box->EdgePositionOutsideAtomic(runtime_base::SubpixelPoint::FromInt(c.x, c.y));
     if (c.offset < 0) {
       EXPECT_TRUE(p.IsNull());
       continue;
@@ -161,8 +165,7 @@ TEST_F(CaretRangeFromPointFrameTest, AScrolledBlockAnswersForTheContentsItShows)
 // The edges of the text boxes on a block's lines in DOM offsets (collapsed spaces counted), and
 // the first line that shows an inline box or text inside it.
 TEST_F(CaretRangeFromPointFrameTest, LineQueriesAnswerInDomOffsets) {
-  ShowTextPage(
-      "<div id=b style='width:30px'>  aa   bb <span id=s>c<b id=n>c</b></span></div>");
+  ShowTextPage("<div id=b style='width:30px'>  aa   bb <span id=s>c<b id=n>c</b></span></div>");
   LayoutNode* block_node = ById("b")->GetLayoutBox();
   ASSERT_TRUE(block_node != nullptr && block_node->IsBlockContainer());
   auto* block = static_cast<BlockContainerBox*>(block_node);
@@ -178,8 +181,7 @@ TEST_F(CaretRangeFromPointFrameTest, LineQueriesAnswerInDomOffsets) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.line << " " << c.start);
     ASSERT_FALSE(lines[c.line].text_boxes.empty());
-    AffinityPosition p =
-        block->PositionAtInlineBoxEdge(&lines[c.line].text_boxes.front(), c.start);
+    AffinityPosition p = block->PositionAtInlineBoxEdge(&lines[c.line].text_boxes.front(), c.start);
     EXPECT_EQ(p.node, text);
     EXPECT_EQ(p.offset, c.offset);
   }
@@ -206,8 +208,8 @@ TEST_F(CaretRangeFromPointFrameTest, AnEditingBehaviourThatMovesToBoundariesTake
     int x, y;
     const char* place;
   } cases[] = {
-      {0, 12, 25, "aa bb 1"}, {0, 12, 55, "aa bb 4"},
-      {1, 12, 25, "aa bb 1"}, {3, 12, 55, "aa bb 5"}, {2, 12, 55, "aa bb 4"},
+      {0, 12, 25, "aa bb 1"}, {0, 12, 55, "aa bb 4"}, {1, 12, 25, "aa bb 1"},
+      {3, 12, 55, "aa bb 5"}, {2, 12, 55, "aa bb 4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.behavior << " " << c.x << "," << c.y);
