@@ -49,6 +49,8 @@ TEST_F(CaretRangeFromPointFrameTest, ThePlaceUnderAPointIsACharacterBoundaryOnIt
   EXPECT_EQ(CaretAt(21, 5), "abcd 2");
   EXPECT_EQ(CaretAt(2, 15), "efgh 0");
   EXPECT_EQ(CaretAt(38, 15), "efgh 4");
+  // The lock held while positions are read from layout is down again.
+  EXPECT_FALSE(frame_->document()->IsLifecycleTransitionLocked());
   // Below the last block: its last line.
   EXPECT_EQ(CaretAt(12, 300), "efgh 1");
 }
