@@ -248,6 +248,14 @@ class BlockContainerBox : public BoxLayoutNode {
   // The block children's search: the last in-flow child with a height that the point lies below
   // the top of answers, else the first whose bottom the point lies above, else the block's start.
   AffinityPosition PositionForPoint(runtime_base::SubpixelPoint point) const override;
+  // `point` (in the block's own space) among its scrolled contents: moved by the scroll offset
+  // when the block clips its overflow. Layout's points are physical, so vertical-rl needs no
+  // flipping around it.
+  runtime_base::SubpixelPoint ScrolledContentPoint(runtime_base::SubpixelPoint point) const;
+  // The position at the start (or end) of `box`, a text box on one of the block's lines: in its
+  // text at the box's first (or past its last) character; without a text node behind the box,
+  // the block's own first (or last) editing offset. Null for a null box.
+  AffinityPosition PositionAtInlineBoxEdge(const runtime_base::TextBox* box, bool start) const;
   // Where a selection gap at `position` (a logical top in this block) begins and ends across the
   // line, in the space of `root_block`: this block's content edges when it is the root, else its
   // containing block's edges at the position moved into that block.

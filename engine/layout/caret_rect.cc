@@ -18,9 +18,9 @@ namespace {
 
 using runtime_base::SubpixelPair;
 
-// The caret is one pixel wide.
+// The caret's width: one pixel.
 // Note: the page client may one day ask for a wider caret; nothing does today.
-const SubpixelLength kCaretWidth = SubpixelLength::FromInt(1);
+SubpixelLength ClientCaretWidth() { return SubpixelLength::FromInt(1); }
 
 // The height of `box`'s font (ascent and descent), 0 without one.
 SubpixelLength FontHeightOf(const BoxLayoutNode& box) {
@@ -32,6 +32,8 @@ SubpixelLength FontHeightOf(const BoxLayoutNode& box) {
 
 // Whether `node` holds no positions of its own inside: a replaced element or one whose box
 // takes no children (an image, a control), whose caret sits at its edges.
+// Note: editing's own test (IsAtomicForEditing) differs for an empty inline-block outside
+// editable content, which it does not count as atomic; the caret keeps to the box here.
 bool IsAtomicNode(const BoxLayoutNode& box) {
   return box.HasFlagA(BoxLayoutNode::kAtomicInlineLevel) && box.FirstChild() == nullptr;
 }
@@ -47,16 +49,33 @@ SubpixelRect Transposed(const SubpixelRect& rect) {
   return {{rect.y(), rect.x()}, {rect.height(), rect.width()}};
 }
 
+// The caret of an empty block: at the start of the line it would lay out first, inside its border
+// and padding and moved by `indent` (the right edge from right to left), kept inside the block,
+// as tall as that line. In logical coordinates (block width along x).
+SubpixelRect EmptyElementCaretRect(const BlockContainerBox& block, SubpixelLength indent) {
+  const SubpixelLength width = block.LogicalWidth();
+  const SubpixelLength start = block.BorderAndPaddingLogicalLeft();
+  SubpixelLength x = start + indent;
+  if (!block.IsLeftToRight()) {
+    x = width - (block.BorderAndPaddingLogicalWidth() - start) - indent - ClientCaretWidth();
+  }
+  x = std::max(std::min(x, width - ClientCaretWidth()), SubpixelLength());
+  const SubpixelLength height = block.LineHeightForLine(
+      true, block.IsHorizontal() ? BoxLayoutNode::kHorizontalLines : BoxLayoutNode::kVerticalLines,
+      BoxLayoutNode::kPositionOfInteriorLineBoxes);
+  return {{x, block.BorderBefore() + block.PaddingBefore()}, {ClientCaretWidth(), height}};
+}
+
 }  // namespace
 
 SubpixelRect BoxLayoutNode::CaretRectInBox(const runtime_base::RootLineBox* line,
                                            int32_t caret_offset,
                                            SubpixelLength* extra_width) const {
   const SubpixelRect frame = FrameRect();
-  SubpixelRect rect{frame.location, {kCaretWidth, frame.height()}};
+  SubpixelRect rect{frame.location, {ClientCaretWidth(), frame.height()}};
   // Before the content sits at the start edge, after it at the end edge.
   if ((caret_offset == 0) != IsLeftToRight()) {
-    rect.location.first = rect.x() + frame.width() - kCaretWidth;
+    rect.location.first = rect.x() + frame.width() - ClientCaretWidth();
   }
   if (line != nullptr) {
     rect.location.second = line->line_top();
@@ -100,15 +119,7 @@ SubpixelRect BlockContainerBox::CaretRectInBox(const runtime_base::RootLineBox* 
     const SubpixelLength base = cb != nullptr ? cb->ContentLogicalWidth() : SubpixelLength();
     if (!text_indent.IsAuto()) indent = runtime_base::LengthMinimumValue(text_indent, base);
   }
-  const SubpixelLength start = BorderAndPaddingLogicalLeft();
-  SubpixelLength x = start + indent;
-  if (!IsLeftToRight()) {
-    x = LogicalWidth() - (BorderAndPaddingLogicalWidth() - start) - indent - kCaretWidth;
-  }
-  x = std::max(std::min(x, LogicalWidth() - kCaretWidth), SubpixelLength());
-  const SubpixelLength height = LineHeightForLine(
-      true, IsHorizontal() ? kHorizontalLines : kVerticalLines, kPositionOfInteriorLineBoxes);
-  SubpixelRect rect{{x, BorderBefore() + PaddingBefore()}, {kCaretWidth, height}};
+  const SubpixelRect rect = EmptyElementCaretRect(*this, indent);
   if (extra_width != nullptr) *extra_width = LogicalWidth() - rect.MaxX();
   return IsHorizontal() ? rect : Transposed(rect);
 }

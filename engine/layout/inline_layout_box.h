@@ -11,6 +11,7 @@
 #define ENGINE_LAYOUT_INLINE_LAYOUT_BOX_H_
 
 #include "engine/layout/layout_node.h"
+#include "runtime_base/layout/line_boxes.h"
 
 namespace engine {
 
@@ -23,6 +24,9 @@ class InlineLayoutBox final : public LayoutNode {
   bool CanHaveChildren() const override { return true; }
   // Its relative offset against the block whose lines it sits on.
   runtime_base::SubpixelPoint InlineRelativeOffset() const override;
+  // The first line of the block whose lines it sits on that shows any of it: a part of the box
+  // itself or text inside it; null when no line does (not laid out, or nothing of it shown).
+  const runtime_base::RootLineBox* FirstLineBoxIncludingCulled() const;
 };
 
 // The layout node of a line-break element: an empty inline that ends its line.

@@ -31,6 +31,18 @@ Node* NodeForHitTest(const LayoutNode& box) {
   return nullptr;
 }
 
+// Records the hit on `box` (its border box placed at `at`) as the result's inner node, once: the
+// first box hit keeps it. The local point goes in first, so that an image's map finds its area
+// under it.
+void RecordHitTestResult(HitTestResult& result, const LayoutNode& box, const HitTestPoint& location,
+                         const SubpixelPair& at) {
+  if (result.inner_node() != nullptr) return;
+  Node* node = NodeForHitTest(box);
+  if (node == nullptr) return;
+  result.set_local_point({location.point.x() - at.x(), location.point.y() - at.y()});
+  result.SetInnerNode(node);
+}
+
 // The whole pixels a layout rectangle covers (its edges rounded outwards).
 PixelBox PixelBoxOf(const SubpixelRect& rect) {
   const int32_t left = PixelOfLayout(rect.location.x());
@@ -82,11 +94,7 @@ bool HitTestLines(const BoxLayoutNode& box, HitTestResult& result, const HitTest
       const SubpixelRect rect{text->rect.location + origin, text->rect.size};
       if (!location.Intersects(rect)) continue;
       const LayoutNode* holder = node.Parent() != nullptr ? node.Parent() : &node;
-      if (result.inner_node() == nullptr) {
-        result.set_local_point(
-            {location.point.x() - adjusted.x(), location.point.y() - adjusted.y()});
-        result.SetInnerNode(NodeForHitTest(*holder));
-      }
+      RecordHitTestResult(result, *holder, location, adjusted);
       // A list-based test goes on to what lies under the text unless the list is complete.
       if (!result.AddListNode(NodeForHitTest(*holder), PixelBoxOf(rect))) continue;
       return true;
@@ -100,11 +108,7 @@ bool HitTestLines(const BoxLayoutNode& box, HitTestResult& result, const HitTest
     if (!StyleVisibleToHitTest(inline_box.style(), result.request_flags())) continue;
     const SubpixelRect rect{area->rect.location + origin, area->rect.size};
     if (!location.Intersects(rect)) continue;
-    if (result.inner_node() == nullptr) {
-      result.set_local_point(
-          {location.point.x() - adjusted.x(), location.point.y() - adjusted.y()});
-      result.SetInnerNode(NodeForHitTest(inline_box));
-    }
+    RecordHitTestResult(result, inline_box, location, adjusted);
     if (!result.AddListNode(NodeForHitTest(inline_box), PixelBoxOf(rect))) continue;
     return true;
   }
@@ -209,13 +213,7 @@ bool HitTestBoxItself(const runtime_base::PaintLayer::Placed& placed, LayerWalk&
     // A box hidden from hit tests lets the point through to what lies under it.
     if (!box.VisibleToHitTest(result.request_flags())) return false;
   }
-  const SubpixelPair& at = placed.border_box.location;
-  if (result.inner_node() == nullptr) {
-    // The local point first: an image's map finds its area under it.
-    const SubpixelPair& point = walk.location.point;
-    result.set_local_point({point.x() - at.x(), point.y() - at.y()});
-    result.SetInnerNode(NodeForHitTest(box));
-  }
+  RecordHitTestResult(result, box, walk.location, placed.border_box.location);
   // A list-based test lists the box and goes on to what lies under it unless the list is
   // complete.
   return result.AddListNode(NodeForHitTest(box), PixelBoxOf(placed.border_box));

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "engine/dom/nodes/character_data.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
-#include "engine/html/html_editability.h"
+#include "engine/html/html_editing_hooks.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_block_flow.h"
@@ -19,16 +19,6 @@ namespace {
 
 using runtime_base::SubpixelPoint;
 
-// The largest caret offset in `node`: its length for character data, else its child count.
-int32_t CaretMaxOffset(Node* node) {
-  if (node->IsCharacterDataNode()) {
-    return static_cast<int32_t>(static_cast<CharacterData*>(node)->length());
-  }
-  int32_t count = 0;
-  for (Node* child = node->firstChild(); child != nullptr; child = child->nextSibling()) ++count;
-  return count;
-}
-
 // The node a box's positions are in: its own, else (anonymous) the nearest ancestor's.
 Node* PositionNodeOf(const LayoutNode& box) {
   for (const LayoutNode* n = &box; n != nullptr; n = n->Parent()) {
@@ -37,7 +27,18 @@ Node* PositionNodeOf(const LayoutNode& box) {
   return nullptr;
 }
 
-AffinityPosition StartOf(const LayoutNode& box) { return {PositionNodeOf(box), 0}; }
+// Whether `node` is a pseudo-element (generated content has no place of its own).
+bool IsPseudoElementNode(const Node& node) { return node.PseudoElementKind() != 0; }
+
+// Where a box without a child to ask puts a point: the first position in or before its own node
+// when it has one that is not generated content, else the start of the node it stands in.
+AffinityPosition FirstPositionOfBox(const LayoutNode& box) {
+  Node* node = box.GetNode();
+  if (node != nullptr && !box.IsAnonymous() && !IsPseudoElementNode(*node)) {
+    return FirstPositionInOrBefore(node);
+  }
+  return MakeNodePosition(box, 0);
+}
 
 // Whether `style` leaves its box visible (visibility, word 2 bits 25-26: 0 visible).
 bool IsVisible(const ComputedStyle* style) {
@@ -50,15 +51,6 @@ bool ChildIsPointCandidate(const LayoutNode& child) {
   if (!IsVisible(child.style())) return false;
   return static_cast<const BoxLayoutNode&>(child).LogicalHeight() != SubpixelLength();
 }
-
-// Whether `node` takes a caret by its style: an editing host or content inside one.
-bool IsEditableForCaret(const Node& node) {
-  if (node.IsElementNode() && IsEditingHost(static_cast<const Element&>(node))) return true;
-  return IsEditable(node);
-}
-
-// Whether `node` is a pseudo-element (generated content has no place of its own).
-bool IsPseudoElementNode(const Node& node) { return node.PseudoElementKind() != 0; }
 
 // The nearest box from `box` up with a node of its own (not a pseudo-element's).
 const LayoutNode* NearestBoxWithNode(const LayoutNode& box) {
@@ -82,6 +74,17 @@ int64_t SquaredPixels(SubpixelLength a) {
 
 }  // namespace
 
+AffinityPosition MakeNodePosition(const LayoutNode& box, int32_t offset, Affinity affinity) {
+  Node* node = PositionNodeOf(box);
+  if (node == nullptr) return {};
+  return {node, offset, affinity};
+}
+
+AffinityPosition FirstPositionInOrBefore(Node* node) {
+  if (node == nullptr) return {};
+  return {node, 0};
+}
+
 bool SameEditability(const LayoutNode* ancestor, const LayoutNode& child) {
   if (ancestor == nullptr || ancestor->Parent() == nullptr) return true;
   // The document element's box sits on the view: its editability is the document's.
@@ -89,11 +92,13 @@ bool SameEditability(const LayoutNode* ancestor, const LayoutNode& child) {
   const Node* ancestor_node = ancestor->GetNode();
   const Node* child_node = child.GetNode();
   if (ancestor_node == nullptr || child_node == nullptr) return true;
-  return IsEditableForCaret(*ancestor_node) == IsEditableForCaret(*child_node);
+  return ancestor_node->IsEditableByStyle() == child_node->IsEditableByStyle();
 }
 
 AffinityPosition ChildPositionAcrossEditability(const BlockContainerBox& parent,
                                                 const BoxLayoutNode& child, SubpixelPoint point) {
+  // A relatively positioned child's location already holds its offset: the point is read where
+  // its contents are shown.
   const SubpixelPoint child_point = ChildPoint(child, point);
   Node* child_node = child.GetNode();
   if (child.IsAnonymous() || child_node == nullptr || IsPseudoElementNode(*child_node)) {
@@ -142,8 +147,8 @@ AffinityPosition BoxLayoutNode::PositionForPoint(SubpixelPoint point) const {
     }
   }
   if (nearest != nullptr) return nearest->PositionForPoint(point - nearest->FrameRect().location);
-  // Without children to search: the first position in the box's node.
-  return StartOf(*this);
+  // Without children to search: the first position in or before the box's own node.
+  return FirstPositionOfBox(*this);
 }
 
 AffinityPosition BoxLayoutNode::EdgePositionOutsideAtomic(SubpixelPoint point) const {
@@ -151,18 +156,39 @@ AffinityPosition BoxLayoutNode::EdgePositionOutsideAtomic(SubpixelPoint point) c
   if (node == nullptr || !HasFlagA(kAtomicInlineLevel)) return {};
   const SubpixelLength logical_left = IsHorizontal() ? point.x() : point.y();
   const SubpixelLength logical_top = IsHorizontal() ? point.y() : point.x();
-  if (logical_left < SubpixelLength() || logical_top < SubpixelLength()) return {node, 0};
+  if (logical_left < SubpixelLength() || logical_top < SubpixelLength()) {
+    return MakeNodePosition(*this, 0);
+  }
   if (logical_left >= LogicalWidth() || logical_top >= LogicalHeight()) {
-    return {node, CaretMaxOffset(node)};
+    return MakeNodePosition(*this, node->MaxEditingOffset());
   }
   return {};
+}
+
+SubpixelPoint BlockContainerBox::ScrolledContentPoint(SubpixelPoint point) const {
+  if (!ClipsOverflow()) return point;
+  return point + ScrollOffset();
+}
+
+AffinityPosition BlockContainerBox::PositionAtInlineBoxEdge(const runtime_base::TextBox* box,
+                                                            bool start) const {
+  if (box == nullptr) return {};
+  const auto* text = static_cast<const LayoutNode*>(box->node);
+  Node* node = text != nullptr ? text->GetNode() : nullptr;
+  if (node != nullptr && !IsPseudoElementNode(*node) && text->layout_text() != nullptr) {
+    const int32_t collapsed = start ? box->start : box->start + box->length;
+    return {node, text->layout_text()->collapsed().DataOffsetFor(collapsed)};
+  }
+  Node* own = GetNode();
+  if (own == nullptr || IsAnonymous() || IsPseudoElementNode(*own)) return {};
+  return {own, start ? 0 : own->MaxEditingOffset()};
 }
 
 AffinityPosition BlockContainerBox::PositionForPoint(SubpixelPoint point) const {
   AffinityPosition outside = EdgePositionOutsideAtomic(point);
   if (!outside.IsNull()) return outside;
   // The point among the scrolled contents, along the block direction.
-  const SubpixelPoint contents = point + ScrollOffset();
+  const SubpixelPoint contents = ScrolledContentPoint(point);
   const SubpixelLength block_offset = IsHorizontal() ? contents.y() : contents.x();
   const LayoutNode* last = nullptr;
   for (const LayoutNode* child = LastChild(); child != nullptr; child = child->PreviousSibling()) {
@@ -196,7 +222,7 @@ AffinityPosition BlockFlowBox::PositionForPoint(SubpixelPoint point) const {
   if (!ChildrenInline()) return BlockContainerBox::PositionForPoint(point);
   AffinityPosition outside = EdgePositionOutsideAtomic(point);
   if (!outside.IsNull()) return outside;
-  const SubpixelPoint contents = point + ScrollOffset();
+  const SubpixelPoint contents = ScrolledContentPoint(point);
   const std::vector<runtime_base::RootLineBox>& lines = line_boxes_.lines();
   // The line the point lies above the bottom of, else the last line that has leaves.
   const runtime_base::RootLineBox* line = nullptr;
@@ -209,13 +235,34 @@ AffinityPosition BlockFlowBox::PositionForPoint(SubpixelPoint point) const {
       if (leaf != nullptr) break;
     }
   }
+  // Where the frame's editing behaviour moves the caret to a boundary, a point above the first
+  // line takes the line's start and one below the last line the end of its last box; else the
+  // nearest line answers.
+  Document* document = GetDocument();
+  const int32_t behavior = document != nullptr ? editing_hooks::EditingBehaviorOf(*document) : 0;
+  const bool move_to_boundary = behavior == 1 || behavior == 3;
+  if (move_to_boundary && line != nullptr) {
+    const runtime_base::RootLineBox* first = nullptr;
+    for (const runtime_base::RootLineBox& candidate : lines) {
+      if (!candidate.text_boxes.empty()) {
+        first = &candidate;
+        break;
+      }
+    }
+    if (leaf == nullptr) {
+      return PositionAtInlineBoxEdge(runtime_base::InlineBoxLastLeaf(*line), false);
+    }
+    if (first != nullptr && contents.y() < first->selection_top()) {
+      return PositionAtInlineBoxEdge(runtime_base::InlineBoxFirstLeaf(*first), true);
+    }
+  }
   if (leaf == nullptr && line != nullptr) {
     leaf = runtime_base::NearestLeafAtLineLeft(*line, contents.x());
   }
-  if (leaf == nullptr) return StartOf(*this);
+  if (leaf == nullptr) return FirstPositionOfBox(*this);
   const auto* text = static_cast<const LayoutNode*>(leaf->node);
   Node* node = text->GetNode();
-  if (node == nullptr || text->layout_text() == nullptr) return StartOf(*this);
+  if (node == nullptr || text->layout_text() == nullptr) return FirstPositionOfBox(*this);
   const int32_t collapsed_offset = runtime_base::TextBoxOffsetForX(*leaf, contents.x());
   AffinityPosition position{node, text->layout_text()->collapsed().DataOffsetFor(collapsed_offset)};
   // The end of a line that wraps is also the start of the next: the caret stays on this line.

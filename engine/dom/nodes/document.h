@@ -442,8 +442,17 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
 
   // The lifecycle (document_lifecycle.cc).
   int32_t lifecycle_state() const { return lifecycle_state_; }
-  // The frame view writes the layout and later states.
-  void SetLifecycleState(int32_t state) { lifecycle_state_ = state; }
+  // The frame view writes the layout and later states. A change while the lifecycle transition
+  // lock is raised traps.
+  void SetLifecycleState(int32_t state) { TransitionLifecycleTo(state); }
+  // The lifecycle transition lock: a count that editing raises while it walks text or makes
+  // display positions from layout, so that nothing it calls can start a style or layout update
+  // under it. While it is above 0 the lifecycle state must not change (a change traps). Raised
+  // and lowered in pairs, best through a ScopedLifecycleTransitionLock.
+  void RaiseLifecycleTransitionLock() { ++lifecycle_transition_lock_; }
+  void LowerLifecycleTransitionLock();
+  int32_t lifecycle_transition_lock() const { return lifecycle_transition_lock_; }
+  bool IsLifecycleTransitionLocked() const { return lifecycle_transition_lock_ > 0; }
   bool IsActive() const { return IsActiveLifecycleState(lifecycle_state_); }
   void ScheduleFrameUpdate();
   void ScheduleLayoutTreeUpdateIfNeeded();
@@ -1138,8 +1147,13 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void TraceLiveCollections(GcTracer* tracer) const;
   void ClearFocusIfNotFocusable();
 
+  // Every lifecycle change goes through here (document_lifecycle.cc): it traps while the
+  // transition lock is raised.
+  void TransitionLifecycleTo(int32_t state);
+
   uint8_t class_flags_;
   int32_t lifecycle_state_ = kLifecycleUnderConstruction;
+  int32_t lifecycle_transition_lock_ = 0;
   bool placeholder_styles_ = false;
   bool media_queries_changed_ = false;
   int32_t pending_sheet_layout_state_ = 0;
@@ -1364,6 +1378,23 @@ class XmlDocument final : public Document {
 // null: nobody listens.
 using DocumentOriginObserver = void (*)(Document* document);
 void SetDocumentOriginObserver(DocumentOriginObserver observer);
+
+// Raises a document's lifecycle transition lock for its scope and lowers it on every way out.
+//
+//   ScopedLifecycleTransitionLock lock(node->GetDocument());
+//   ... walk text, ask layout for positions: no style or layout update may start here ...
+class ScopedLifecycleTransitionLock {
+ public:
+  explicit ScopedLifecycleTransitionLock(Document& document) : document_(document) {
+    document_.RaiseLifecycleTransitionLock();
+  }
+  ~ScopedLifecycleTransitionLock() { document_.LowerLifecycleTransitionLock(); }
+  ScopedLifecycleTransitionLock(const ScopedLifecycleTransitionLock&) = delete;
+  ScopedLifecycleTransitionLock& operator=(const ScopedLifecycleTransitionLock&) = delete;
+
+ private:
+  Document& document_;
+};
 
 }  // namespace engine
 

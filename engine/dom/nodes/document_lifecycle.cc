@@ -2,6 +2,7 @@
 // entry point is a no-op outside the active states 2 to 18, raises the script-forbidden count
 // while it runs, and reaches style, layout and the frame view through DomServices.
 
+#include "base/check/check.h"
 #include "engine/bindings/support/script_forbidden_counter.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_names.h"
@@ -22,6 +23,19 @@ FrameView* ViewOfFrame(InProcessFrame* frame) {
 
 }  // namespace
 
+void Document::TransitionLifecycleTo(int32_t state) {
+  if (state == lifecycle_state_) return;
+  KILN_CHECK(lifecycle_transition_lock_ == 0,
+             "a lifecycle transition started while the transition lock is raised");
+  lifecycle_state_ = state;
+}
+
+void Document::LowerLifecycleTransitionLock() {
+  KILN_CHECK(lifecycle_transition_lock_ > 0,
+             "the lifecycle transition lock was lowered more often than raised");
+  --lifecycle_transition_lock_;
+}
+
 void Document::ScheduleFrameUpdate() {
   DomFrameHooks& frames = *DomServices::Current().frame;
   FrameView* view = ViewOfFrame(frame_);
@@ -30,7 +44,7 @@ void Document::ScheduleFrameUpdate() {
   // Note: only the states of an attached, live document fall back to "update pending"; a document
   // being torn down or torn down (19, 20) stays where it is.
   if (lifecycle_state_ > kLifecycleUpdatePending && lifecycle_state_ <= kLifecyclePaintClean) {
-    lifecycle_state_ = kLifecycleUpdatePending;
+    TransitionLifecycleTo(kLifecycleUpdatePending);
   }
   ++frame_update_request_count_;
 }
@@ -91,7 +105,7 @@ void Document::RunStyleUpdate() {
   FrameView* view = ViewOfFrame(frame_);
   if (view == nullptr || !IsActive() || services.frame->ShouldThrottleRendering(view)) return;
   if (!NeedsLayoutTreeUpdate()) {
-    if (lifecycle_state_ < kLifecycleStyleClean) lifecycle_state_ = kLifecycleStyleClean;
+    if (lifecycle_state_ < kLifecycleStyleClean) TransitionLifecycleTo(kLifecycleStyleClean);
     // The update the lists waited for is no longer due: they evaluate now.
     if (media_queries_changed_) {
       media_queries_changed_ = false;
@@ -118,9 +132,9 @@ void Document::RunStyleUpdate() {
   }
   RecalcStyle();
   if (layout_view_ != nullptr && services.layout->NeedsLayoutTreeRebuild(layout_view_)) {
-    lifecycle_state_ = kLifecycleLayoutTreeRebuildRunning;
+    TransitionLifecycleTo(kLifecycleLayoutTreeRebuildRunning);
     services.layout->RebuildLayoutTree(*this, layout_view_);
-    lifecycle_state_ = kLifecycleLayoutTreeRebuildDone;
+    TransitionLifecycleTo(kLifecycleLayoutTreeRebuildDone);
   }
   if (hover_element_ != nullptr && hover_element_->GetLayoutNode() == nullptr) {
     services.frame->ScheduleHoverStateUpdate(frame_);
@@ -134,7 +148,7 @@ void Document::RecalcStyle() {
   DomServices& services = DomServices::Current();
   ViewUpdateSuspendScope suspend;
   bool forced = StyleChangeType() >= kNodeSubtreeStyleChange;
-  lifecycle_state_ = kLifecycleStyleRecalcRunning;
+  TransitionLifecycleTo(kLifecycleStyleRecalcRunning);
   if (forced) {
     placeholder_styles_ = false;
     if (ComputedStyle* style = services.style->StyleForDocument(*this)) {
@@ -163,7 +177,7 @@ void Document::RecalcStyle() {
   ClearRecalcStyles();
   ClearFlag(kNodeChildNeedsStyleRecalc | kNodeChildNeedsLayoutReattach);
   services.style->ClearResolverRecalcCache(style_engine_);
-  lifecycle_state_ = kLifecycleStyleClean;
+  TransitionLifecycleTo(kLifecycleStyleClean);
 }
 
 void Document::CountFeatureOnPage(uint16_t feature_id) {
@@ -208,7 +222,7 @@ void Document::RunStyleAndLayoutUpdate() {
     frames.UpdateLayoutIfNeeded(view);
   }
   if (IsActive() && lifecycle_state_ < kLifecycleLayoutClean) {
-    lifecycle_state_ = kLifecycleLayoutClean;
+    TransitionLifecycleTo(kLifecycleLayoutClean);
   }
   frames.DidUpdateLayout(view);
 }
@@ -270,7 +284,7 @@ void Document::Initialize() {
   if (style != nullptr) services.style->ReleaseStyle(style);
   AttachLayoutTree(LayoutAttachContext());
   services.frame->FrameDidAttachDocument(frame_);
-  lifecycle_state_ = kLifecycleStyleClean;
+  TransitionLifecycleTo(kLifecycleStyleClean);
   if (FrameView* view = ViewOfFrame(frame_)) services.frame->DidAttachDocument(view);
 }
 
@@ -290,7 +304,7 @@ void Document::TearDown() {
   {
     ViewUpdateSuspendScope suspend;
     ScriptForbiddenSection forbid;
-    lifecycle_state_ = kLifecycleTeardownRunning;
+    TransitionLifecycleTo(kLifecycleTeardownRunning);
     if (FrameView* view = ViewOfFrame(frame)) services.frame->WillBeDisposed(view);
     if (frame != nullptr) services.frame->ClearOwnerEmbeddedView(frame);
     if (editing_record_ != nullptr) services.editing->ClearEditingRecord(editing_record_);
@@ -317,7 +331,7 @@ void Document::TearDown() {
     NotifyDocumentShutdown();
     services.mutations->DocumentTornDown(this);
     SignalContextDestroyed();
-    lifecycle_state_ = kLifecycleTornDown;
+    TransitionLifecycleTo(kLifecycleTornDown);
     frame_ = nullptr;
     // Messages from other threads have nowhere to go now; the runner is not kept past the
     // frame.

@@ -218,5 +218,55 @@ TEST_F(DocumentLifecycleTest, TeardownTellsTreeObserversTheDocumentIsGone) {
   EXPECT_EQ(document->tree_change_notifier().observer_count(), 0u);
 }
 
+// The transition lock nests, comes back down on every way out of its scope, and lets through
+// updates that change nothing; any real transition under it traps.
+TEST_F(DocumentLifecycleTest, TheTransitionLockNestsAndForbidsEveryTransitionWhileRaised) {
+  Document* document = AttachedFrame("a")->document;
+  EXPECT_FALSE(document->IsLifecycleTransitionLocked());
+  {
+    ScopedLifecycleTransitionLock outer(*document);
+    {
+      ScopedLifecycleTransitionLock inner(*document);
+      EXPECT_EQ(document->lifecycle_transition_lock(), 2);
+    }
+    EXPECT_EQ(document->lifecycle_transition_lock(), 1);
+    // Style is clean: the update is no transition and is allowed.
+    document->RunStyleUpdate();
+    EXPECT_EQ(document->lifecycle_state(), kLifecycleStyleClean);
+    document->SetLifecycleState(kLifecycleStyleClean);
+  }
+  EXPECT_EQ(document->lifecycle_transition_lock(), 0);
+  auto leave_early = [&](bool early) {
+    ScopedLifecycleTransitionLock lock(*document);
+    if (early) return;
+  };
+  leave_early(true);
+  leave_early(false);
+  EXPECT_FALSE(document->IsLifecycleTransitionLocked());
+  // Once lowered, transitions run again.
+  document->ScheduleFrameUpdate();
+  EXPECT_EQ(document->lifecycle_state(), kLifecycleUpdatePending);
+  document->RunStyleUpdate();
+  EXPECT_EQ(document->lifecycle_state(), kLifecycleStyleClean);
+}
+
+TEST_F(DocumentLifecycleTest, ATransitionUnderTheLockTraps) {
+  Document* document = AttachedFrame("a")->document;
+  EXPECT_DEATH(
+      {
+        ScopedLifecycleTransitionLock lock(*document);
+        document->ScheduleFrameUpdate();
+      },
+      "transition lock is raised");
+  EXPECT_DEATH(
+      {
+        ScopedLifecycleTransitionLock lock(*document);
+        document->SetLifecycleState(kLifecycleLayoutRunning);
+      },
+      "transition lock is raised");
+  EXPECT_DEATH(document->LowerLifecycleTransitionLock(), "lowered more often than raised");
+  EXPECT_EQ(document->lifecycle_state(), kLifecycleStyleClean);
+}
+
 }  // namespace
 }  // namespace engine

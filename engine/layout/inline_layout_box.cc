@@ -1,0 +1,35 @@
+#include "engine/layout/inline_layout_box.h"
+
+namespace engine {
+namespace {
+
+// Whether `node` is `ancestor` or lies inside it.
+bool IsInclusiveDescendantOf(const runtime_base::LayoutNodeBase* node, const LayoutNode* ancestor) {
+  for (const auto* n = static_cast<const LayoutNode*>(node); n != nullptr; n = n->Parent()) {
+    if (n == ancestor) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+const runtime_base::RootLineBox* InlineLayoutBox::FirstLineBoxIncludingCulled() const {
+  const LayoutNode* block = Parent();
+  while (block != nullptr && block->IsInlineBox()) block = block->Parent();
+  if (block == nullptr) return nullptr;
+  const runtime_base::LineBoxSequence* lines = block->line_boxes();
+  if (lines == nullptr) return nullptr;
+  // A line shows the box by a part of it (its edges, its background) or, for a box that made no
+  // part there, by the text of its descendants.
+  for (const runtime_base::RootLineBox& line : lines->lines()) {
+    for (const runtime_base::InlineBoxFragment& part : line.inline_boxes) {
+      if (part.node == this) return &line;
+    }
+    for (const runtime_base::TextBox& text : line.text_boxes) {
+      if (IsInclusiveDescendantOf(text.node, this)) return &line;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace engine
