@@ -74,8 +74,10 @@ class StyleSheetResource {
   // let it read (cors), or another origin's it may not read (opaque).
   runtime_base::FetchResponseType response_type() const { return response_type_; }
   void set_response_type(runtime_base::FetchResponseType type) { response_type_ = type; }
-  // The response body as it came, kept only for a request with integrity metadata (the digest
-  // is of the bytes, not of the decoded text).
+  // The integrity metadata the request carried (null: none), and the response body as it came,
+  // kept only for such a request (the digest is of the bytes, not of the decoded text).
+  const RefString& integrity() const { return integrity_; }
+  void set_integrity(RefString integrity) { integrity_ = std::move(integrity); }
   const std::string& body() const { return body_; }
   void set_body(std::string body) { body_ = std::move(body); }
   // The outcome of the integrity check, made once per resource: not checked yet, failed, passed.
@@ -108,6 +110,7 @@ class StyleSheetResource {
   RefString charset_;
   RefString text_;
   runtime_base::FetchResponseType response_type_ = runtime_base::FetchResponseType::kBasic;
+  RefString integrity_;
   std::string body_;
   int32_t integrity_disposition_ = kIntegrityUnchecked;
   std::vector<StyleSheetResourceClient*> clients_;

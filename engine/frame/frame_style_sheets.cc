@@ -26,6 +26,7 @@ class FrameStyleSheetFetcher final : public StyleSheetFetcher {
     // FIXME: the frame's fetcher hands on no response headers, so the response's charset and
     // MIME type are not known here: every sheet is read as UTF-8, whatever its type.
     bool keep_body = !request.integrity.IsNull() && !request.integrity.IsEmpty();
+    if (keep_body) resource->set_integrity(request.integrity);
     frame->script_response_fetcher()(
         request.url.text(), request.cors_mode,
         [resource = GcRootHandle<StyleSheetResource>(resource), keep_body](

@@ -209,15 +209,17 @@ void LinkStyleResource::OnSheetFinished(const RefString& url,
     return;
   }
 
-  // Bytes that do not match the link's integrity metadata (or that the page may not read, so
-  // cannot vouch for) are no sheet: nothing applies and the owner hears of the error.
+  // Bytes that do not match the integrity metadata the request carried (or that the page may
+  // not read, so cannot vouch for) are no sheet: nothing applies and the owner hears of the
+  // error. The check is made while the link still has the attribute.
   RefString integrity = link->GetAttributeByQualifiedName(IntegrityName());
-  if (!resource->IsError() && !integrity.IsNull() && !integrity.IsEmpty()) {
+  const RefString& metadata = resource->integrity();
+  if (!resource->IsError() && !integrity.IsNull() && !integrity.IsEmpty() && !metadata.IsNull() &&
+      !metadata.IsEmpty()) {
     if (resource->integrity_disposition() == StyleSheetResource::kIntegrityUnchecked) {
       const std::string& body = resource->body();
-      bool passed =
-          CheckIntegrityAttribute(Utf8Text(integrity), document, resource->response_type(),
-                                  body.data(), body.size(), resource->url().text());
+      bool passed = CheckIntegrityAttribute(Utf8Text(metadata), document, resource->response_type(),
+                                            body.data(), body.size(), resource->url().text());
       resource->set_integrity_disposition(passed ? StyleSheetResource::kIntegrityPassed
                                                  : StyleSheetResource::kIntegrityFailed);
     }

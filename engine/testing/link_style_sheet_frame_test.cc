@@ -222,6 +222,17 @@ TEST_F(LinkStyleSheetFrameTest, IntegrityMetadataGuardsTheSheetsBytes) {
   EXPECT_EQ(Run("[getComputedStyle(d).width, getComputedStyle(d).height,"
                 " getComputedStyle(d).minWidth, document.styleSheets.length].join()"),
             "21px,auto,0px,1");
+
+  // Metadata given after the request went out checks nothing: the request carried none.
+  hold_ = true;
+  Run("var late = document.createElement('link'); late.rel = 'stylesheet';"
+      "late.href = 'bad.css'; late.onload = () => events.push('late load');"
+      "document.head.appendChild(late);"
+      "late.setAttribute('integrity', '" +
+      digest + "')");
+  ReleaseHeld();
+  EXPECT_EQ(Run("[events.join(), getComputedStyle(d).height].join()"),
+            "good load,bad error,other error,late load,22px");
 }
 
 // The crossorigin attribute asks in a CORS mode: a sheet another origin's server lets the page
