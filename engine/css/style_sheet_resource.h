@@ -22,6 +22,7 @@
 
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
+#include "runtime_base/loader/cross_origin_fetch.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace engine {
@@ -69,6 +70,22 @@ class StyleSheetResource {
   void set_referrer_policy(int32_t policy) { referrer_policy_ = policy; }
   const RefString& charset() const { return charset_; }
   void set_charset(RefString charset) { charset_ = std::move(charset); }
+  // What the page may see of the response: its own origin's (basic), another origin's that CORS
+  // let it read (cors), or another origin's it may not read (opaque).
+  runtime_base::FetchResponseType response_type() const { return response_type_; }
+  void set_response_type(runtime_base::FetchResponseType type) { response_type_ = type; }
+  // The integrity metadata the request carried (null: none), and the response body as it came,
+  // kept only for such a request (the digest is of the bytes, not of the decoded text).
+  const RefString& integrity() const { return integrity_; }
+  void set_integrity(RefString integrity) { integrity_ = std::move(integrity); }
+  const std::string& body() const { return body_; }
+  void set_body(std::string body) { body_ = std::move(body); }
+  // The outcome of the integrity check, made once per resource: not checked yet, failed, passed.
+  static constexpr int32_t kIntegrityUnchecked = 0;
+  static constexpr int32_t kIntegrityFailed = 1;
+  static constexpr int32_t kIntegrityPassed = 2;
+  int32_t integrity_disposition() const { return integrity_disposition_; }
+  void set_integrity_disposition(int32_t disposition) { integrity_disposition_ = disposition; }
 
   void MarkPending() { status_ = kPending; }
   // Ends the download with `status` (kLoaded, kLoadError or kDecodeError) and `text`, and tells
@@ -92,6 +109,10 @@ class StyleSheetResource {
   int32_t referrer_policy_ = 0;
   RefString charset_;
   RefString text_;
+  runtime_base::FetchResponseType response_type_ = runtime_base::FetchResponseType::kBasic;
+  RefString integrity_;
+  std::string body_;
+  int32_t integrity_disposition_ = kIntegrityUnchecked;
   std::vector<StyleSheetResourceClient*> clients_;
 };
 
@@ -104,6 +125,11 @@ struct StyleSheetRequest {
   const char* initiator = "";
   // The charset the sheet is decoded with when its response names none (null: the default).
   RefString charset;
+  // The CORS mode of the element's crossorigin attribute (no CORS without one).
+  runtime_base::FetchCorsMode cors_mode = runtime_base::FetchCorsMode::kNoCors;
+  // The element's integrity attribute (null or empty: nothing to check); the fetcher keeps the
+  // response body for the check when it is set.
+  RefString integrity;
 };
 
 class StyleSheetFetcher {

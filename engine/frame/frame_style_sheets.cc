@@ -23,16 +23,20 @@ class FrameStyleSheetFetcher final : public StyleSheetFetcher {
     resource->MarkPending();
     // The fetch keeps the resource until it answers; the frame's fetcher answers on a task of
     // its own, never inside this call.
-    // FIXME: the response's charset and MIME type are not handed on: every sheet is read as
-    // UTF-8, whatever its type.
+    // FIXME: the frame's fetcher hands on no response headers, so the response's charset and
+    // MIME type are not known here: every sheet is read as UTF-8, whatever its type.
+    bool keep_body = !request.integrity.IsNull() && !request.integrity.IsEmpty();
+    if (keep_body) resource->set_integrity(request.integrity);
     frame->script_response_fetcher()(
-        request.url.text(), runtime_base::FetchCorsMode::kNoCors,
-        [resource = GcRootHandle<StyleSheetResource>(resource)](bool ok, const std::string& bytes,
-                                                                runtime_base::FetchResponseType) {
+        request.url.text(), request.cors_mode,
+        [resource = GcRootHandle<StyleSheetResource>(resource), keep_body](
+            bool ok, const std::string& bytes, runtime_base::FetchResponseType type) {
           RefString text;
           MakeRefStringFromUtf8(&text, bytes.data(), bytes.size());
-          resource.Get()->Finish(ok ? StyleSheetResource::kLoaded : StyleSheetResource::kLoadError,
-                                 text);
+          StyleSheetResource* sheet = resource.Get();
+          sheet->set_response_type(type);
+          if (keep_body) sheet->set_body(bytes);
+          sheet->Finish(ok ? StyleSheetResource::kLoaded : StyleSheetResource::kLoadError, text);
         });
     return resource;
   }

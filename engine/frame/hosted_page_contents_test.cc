@@ -528,6 +528,89 @@ TEST(HostedPageContentsTest, IntegrityIsCheckedOnAnotherOriginsScriptThatCorsLet
   unsetenv(kHostedPageChildVariable);
 }
 
+// Link sheets and imports over HTTP: a sheet of another origin fetched with crossorigin, whose
+// server lets the page read it, shows its rules to the page's scripts; one fetched without CORS
+// applies but hides them; a sheet whose bytes fail its integrity metadata fires error; an import
+// the server answers with 404 fires error.
+TEST(HostedPageContentsTest, LinkSheetsFollowCorsAndIntegrityAndA404ImportFails) {
+  setenv(kHostedPageChildVariable, "1", 1);
+  HostedPageMainClient client;
+  SetMainProcessClient(&client);
+  LoopbackHttpServer sheets;
+  const auto sheet = [&](const std::string& name, const std::string& body, bool allowed) {
+    sheets.Route("/" + name + ".css", [=](const TestHttpRequest&, TestHttpConnection& c) {
+      c.Write("HTTP/1.1 200 OK\r\nContent-Type: text/css\r\n" +
+              std::string(allowed ? "Access-Control-Allow-Origin: *\r\n" : "") +
+              "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    });
+  };
+  sheet("open", "#d { width: 31px }", true);
+  sheet("closed", "#d { height: 32px }", false);
+  sheet("tampered", "#d { min-width: 33px }", true);
+  ASSERT_TRUE(sheets.Start());
+  const std::string wrong_integrity =
+      "sha256-" + base::EncodeBase64(std::string(32, 'x').data(), 32);
+  LoopbackHttpServer pages;
+  ServeHostedPageAnswer(&pages, "/missing.html", "text/html", "<p>not here</p>", 404);
+  ServeHostedPageAnswer(
+      &pages, "/links", "text/html",
+      "<script>function rules(href) {"
+      "  for (let i = 0; i < document.styleSheets.length; ++i) {"
+      "    const s = document.styleSheets[i];"
+      "    if (s.href === href) return s.cssRules === null ? 'hidden' : s.cssRules.length;"
+      "  }"
+      "  return 'none';"
+      "}"
+      // Each link reports its outcome; the last of the four (or a late timer, should one never
+      // answer) says the links are done.
+      "let heard = 0, done = false;"
+      "function note(text) {"
+      "  report(text);"
+      "  if (++heard === 4) finish();"
+      "}"
+      "function finish() { if (!done) { done = true; report('links done'); } }"
+      "setTimeout(finish, 10000);"
+      "</script>"
+      "<link rel=stylesheet crossorigin href='" +
+          sheets.Url("/open.css") +
+          "' onload=\"note('open ' + rules(this.href))\">"
+          "<link rel=stylesheet href='" +
+          sheets.Url("/closed.css") +
+          "' onload=\"note('closed ' + rules(this.href))\">"
+          "<link rel=stylesheet crossorigin integrity='" +
+          wrong_integrity + "' href='" + sheets.Url("/tampered.css") +
+          "' onload=\"note('tampered load')\" onerror=\"note('tampered error')\">"
+          "<link rel=import href=/missing.html onload=\"note('import load')\" "
+          "onerror=\"note('import error')\">"
+          "<div id=d></div>");
+  ASSERT_TRUE(pages.Start());
+  {
+    HostThreads threads;
+    ASSERT_TRUE(threads.Start());
+    auto getter = base::MakeRefCounted<HostedPageRequestGetter>();
+    {
+      auto owned = std::make_unique<HostedPageContents>(getter);
+      HostedPageContents* contents = owned.get();
+      HostedPageRecorder recorder(contents);
+      contents->AddLoadObserver(&recorder);
+      contents->set_delegate(&recorder);
+      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(pages.Url("/links")), {}));
+      recorder.RunUntil("main links done");
+      EXPECT_GE(recorder.IndexOf("main open 1"), 0);
+      EXPECT_GE(recorder.IndexOf("main closed hidden"), 0);
+      EXPECT_GE(recorder.IndexOf("main tampered error"), 0);
+      EXPECT_GE(recorder.IndexOf("main import error"), 0);
+      EXPECT_EQ(recorder.IndexOf("main tampered load"), -1);
+      EXPECT_EQ(recorder.IndexOf("main import load"), -1);
+      contents->RemoveLoadObserver(&recorder);
+      owned.reset();
+    }
+    getter->DropContext();
+  }
+  SetMainProcessClient(nullptr);
+  unsetenv(kHostedPageChildVariable);
+}
+
 // Takes another observer off the contents when a load starts.
 class StartRemover final : public PageLoadObserver {
  public:

@@ -7,6 +7,7 @@
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/style_parser_context.h"
+#include "engine/dom/documents/document_integrity.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/heap/gc_allocation.h"
@@ -56,6 +57,23 @@ constexpr StyleSheetOwnerCalls kLinkOwnerCalls = {
 QualifiedName* TitleName() {
   static QualifiedName* const name = AttributeName("title");
   return name;
+}
+
+QualifiedName* IntegrityName() {
+  static QualifiedName* const name = AttributeName("integrity");
+  return name;
+}
+
+runtime_base::FetchCorsMode CorsModeOf(LinkCorsSetting setting) {
+  switch (setting) {
+    case LinkCorsSetting::kNone:
+      return runtime_base::FetchCorsMode::kNoCors;
+    case LinkCorsSetting::kAnonymous:
+      return runtime_base::FetchCorsMode::kAnonymous;
+    case LinkCorsSetting::kUseCredentials:
+      return runtime_base::FetchCorsMode::kUseCredentials;
+  }
+  return runtime_base::FetchCorsMode::kNoCors;
 }
 
 std::string AsciiLowerTrimmed(std::string value) {
@@ -128,6 +146,7 @@ int32_t LinkStyleResource::StartSheetFetchIfNeeded() {
   if (resource_ != nullptr) {
     RemovePendingSheet();
     ReleaseFetch();
+    fetch_following_cors_ = false;
   }
   if (!link->ShouldProcessResource()) return kFetchBailed;
 
@@ -149,13 +168,17 @@ int32_t LinkStyleResource::StartSheetFetchIfNeeded() {
     set_blocking_state(1);
   }
   // FIXME: a sheet whose media does not match, or an alternate one, is fetched at the normal
-  // priority: the fetcher has no lower one. The crossorigin and integrity attributes are not
-  // applied to the request yet.
+  // priority: the fetcher has no lower one.
 
   StyleSheetRequest request;
   request.url = url;
   MakeRefString(&request.url_text, url.text().c_str());
   request.initiator = "link";
+  // A crossorigin attribute asks in a CORS mode, so a server that allows the document's origin
+  // opens the sheet's rules to it.
+  request.cors_mode = CorsModeOf(link->cors_setting());
+  fetch_following_cors_ = request.cors_mode != runtime_base::FetchCorsMode::kNoCors;
+  request.integrity = link->GetAttributeByQualifiedName(IntegrityName());
   StyleSheetResource* resource = fetcher->FetchStyleSheet(*document, request);
   if (resource == nullptr) {
     // Refused at once.
@@ -176,14 +199,39 @@ void LinkStyleResource::OnSheetFinished(const RefString& url,
                                         int32_t /*referrer_policy*/, const RefString& charset,
                                         StyleSheetResource* resource) {
   if (resource != resource_) return;
-  ReleaseFetch();
   LinkElement* link = owner();
   Document* document = link->document();
   if (!link->IsConnected() || document == nullptr) {
+    ReleaseFetch();
     set_loading(false);
     RemovePendingSheet();
     ClearSheet();
     return;
+  }
+
+  // Bytes that do not match the integrity metadata the request carried (or that the page may
+  // not read, so cannot vouch for) are no sheet: nothing applies and the owner hears of the
+  // error. The check is made while the link still has the attribute.
+  RefString integrity = link->GetAttributeByQualifiedName(IntegrityName());
+  const RefString& metadata = resource->integrity();
+  if (!resource->IsError() && !integrity.IsNull() && !integrity.IsEmpty() && !metadata.IsNull() &&
+      !metadata.IsEmpty()) {
+    if (resource->integrity_disposition() == StyleSheetResource::kIntegrityUnchecked) {
+      const std::string& body = resource->body();
+      bool passed = CheckIntegrityAttribute(Utf8Text(metadata), document, resource->response_type(),
+                                            body.data(), body.size(), resource->url().text());
+      resource->set_integrity_disposition(passed ? StyleSheetResource::kIntegrityPassed
+                                                 : StyleSheetResource::kIntegrityFailed);
+    }
+    if (resource->integrity_disposition() == StyleSheetResource::kIntegrityFailed) {
+      ReleaseFetch();
+      fetch_following_cors_ = false;
+      set_loading(false);
+      RemovePendingSheet();
+      ClearSheet();
+      ReportLoadError();
+      return;
+    }
   }
 
   // The sheet's own URLs complete against the URL the response came from.
@@ -210,10 +258,27 @@ void LinkStyleResource::OnSheetFinished(const RefString& url,
     sheet_->set_title(link->GetAttributeByQualifiedName(TitleName()));
   }
   if (disabled_state_ == kExplicitlyDisabled) sheet_->SetDisabled(true);
+  // The resource is held until here: rule access depends on how its fetch ended.
+  if (resource_ == resource) {
+    GrantCrossOriginRuleAccess(sheet_);
+    ReleaseFetch();
+  }
   set_loading(false);
   if (StyleEngineState* state = document->style_engine()) state->MarkNodeScopeDirty(link->scope());
   // Ends the pending state once the sheet's imports have arrived, and fires load or error.
   contents->NotifyLoadCompleted();
+}
+
+void LinkStyleResource::GrantCrossOriginRuleAccess(StyleSheet* sheet) {
+  if (!fetch_following_cors_) return;
+  fetch_following_cors_ = false;
+  Document* document = owner()->document();
+  if (sheet == nullptr || resource_ == nullptr || resource_->IsError() || document == nullptr) {
+    return;
+  }
+  // The fetch layer failed a CORS-mode response the server did not allow, so one that came
+  // through is the document's to read.
+  sheet->SetAllowedRuleAccessOrigin(document->origin_ref());
 }
 
 void LinkStyleResource::ChangeDisabledState(bool disabled) {

@@ -78,6 +78,9 @@ class LinkStyleResource final : public LinkStyleSheetResource, public StyleSheet
   void DetachFromOwner();
   // An alternate sheet that script has not enabled.
   bool IsAlternate() const;
+  // A sheet fetched in a CORS mode that the server let the document read: its rules are open to
+  // the document's scripts, as a same-origin sheet's are. Once per fetch.
+  void GrantCrossOriginRuleAccess(StyleSheet* sheet);
 
   StyleSheet* sheet() const { return sheet_; }
   int32_t disabled_state() const { return disabled_state_; }
@@ -101,6 +104,8 @@ class LinkStyleResource final : public LinkStyleSheetResource, public StyleSheet
   StyleSheet* sheet_ = nullptr;
   int32_t disabled_state_ = kDisabledUnset;
   bool error_reported_ = false;
+  // The request went out in a CORS mode (the link has a crossorigin attribute).
+  bool fetch_following_cors_ = false;
 };
 
 }  // namespace engine

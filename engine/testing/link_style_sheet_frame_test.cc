@@ -49,29 +49,45 @@ class LinkStyleSheetFrameTest : public RenderedFrameTest {
   // fails), each answered on a task of its own, or held while `hold_` is set.
   void Show(const std::string& html) {
     frame_ = NewFrame("https", "a.example");
-    frame_->set_script_response_fetcher(
-        [this](const std::string& url, runtime_base::FetchCorsMode, ScriptResponseCallback done) {
-          requests_.push_back(url);
-          if (hold_) {
-            held_.emplace_back(url, std::move(done));
-            return;
-          }
-          Answer(url, std::move(done));
-        });
+    frame_->set_script_response_fetcher([this](const std::string& url,
+                                               runtime_base::FetchCorsMode mode,
+                                               ScriptResponseCallback done) {
+      requests_.push_back(url);
+      modes_.push_back(mode);
+      if (hold_) {
+        held_.emplace_back(url, std::move(done));
+        return;
+      }
+      Answer(url, std::move(done), mode);
+    });
     ShowPage(html);
   }
-  void Answer(const std::string& url, ScriptResponseCallback done) {
-    std::ifstream file(dir_ + runtime_base::ParsedUrl(url).path(), std::ios::binary);
+  // Another origin's URL (host b.example) answers as the fetch layer types it: opaque without
+  // CORS, cors with it when the URL is in `cors_allowed_`, else a network error.
+  void Answer(const std::string& url, ScriptResponseCallback done,
+              runtime_base::FetchCorsMode mode = runtime_base::FetchCorsMode::kNoCors) {
+    runtime_base::ParsedUrl parsed(url);
+    std::ifstream file(dir_ + parsed.path(), std::ios::binary);
     std::ostringstream text;
     if (file) text << file.rdbuf();
+    bool ok = static_cast<bool>(file);
     runtime_base::FetchResponseType type = opaque_.count(url) != 0
                                                ? runtime_base::FetchResponseType::kOpaque
                                                : runtime_base::FetchResponseType::kBasic;
+    if (parsed.host() == "b.example") {
+      if (mode == runtime_base::FetchCorsMode::kNoCors) {
+        type = runtime_base::FetchResponseType::kOpaque;
+      } else if (cors_allowed_.count(url) != 0) {
+        type = runtime_base::FetchResponseType::kCors;
+      } else {
+        ok = false;
+      }
+    }
     (void)runner_->PostTask(
         KILN_FROM_HERE,
         base::BindOnce([](ScriptResponseCallback done, bool ok, std::string bytes,
                           runtime_base::FetchResponseType type) { done(ok, bytes, type); },
-                       std::move(done), static_cast<bool>(file), text.str(), type));
+                       std::move(done), ok, ok ? text.str() : std::string(), type));
   }
   void ReleaseHeld() {
     hold_ = false;
@@ -86,6 +102,9 @@ class LinkStyleSheetFrameTest : public RenderedFrameTest {
 
   std::string dir_;
   std::vector<std::string> requests_;
+  std::vector<runtime_base::FetchCorsMode> modes_;
+  // Another origin's URLs whose server lets the page's origin read them.
+  std::set<std::string> cors_allowed_;
   // URLs answered as another origin's response the page may not read.
   std::set<std::string> opaque_;
   bool hold_ = false;
@@ -169,6 +188,86 @@ TEST_F(LinkStyleSheetFrameTest,
   ReleaseHeld();
   EXPECT_EQ(style->pending_sheets(), 0);
   EXPECT_EQ(Run("[getComputedStyle(d).width, getComputedStyle(d).height].join()"), "7px,auto");
+}
+
+// The integrity attribute: a sheet whose bytes match applies and fires load; one that does not
+// match, or another origin's the page may not read, applies nothing, fires error once and stops
+// holding rendering back.
+TEST_F(LinkStyleSheetFrameTest, IntegrityMetadataGuardsTheSheetsBytes) {
+  Write("good.css", "#d { width: 21px }");
+  Write("bad.css", "#d { height: 22px }");
+  Write("other.css", "#d { min-width: 23px }");
+  const std::string digest = "sha256-lxB5IcJ3kx9AjmAeb5BkLrcyy2d6GX7QAuRCG3qx0Ks=";
+  hold_ = true;
+  Show(
+      "<!doctype html><head><script>var events = [];</script>"
+      "<link rel=stylesheet href=good.css integrity='" +
+      digest +
+      "' "
+      "onload=\"events.push('good load')\" onerror=\"events.push('good error')\">"
+      "<link rel=stylesheet href=bad.css integrity='" +
+      digest +
+      "' "
+      "onload=\"events.push('bad load')\" onerror=\"events.push('bad error')\">"
+      "<link rel=stylesheet href=https://b.example/other.css integrity='" +
+      digest +
+      "' "
+      "onload=\"events.push('other load')\" onerror=\"events.push('other error')\">"
+      "</head><body><div id=d></div></body>");
+  EXPECT_EQ(RenderBlockingSheets(), 3);
+  ReleaseHeld();
+  isolate()->PerformMicrotaskCheckpoint();
+  EXPECT_EQ(RenderBlockingSheets(), 0);
+  EXPECT_EQ(Run("events.join()"), "good load,bad error,other error");
+  EXPECT_EQ(Run("[getComputedStyle(d).width, getComputedStyle(d).height,"
+                " getComputedStyle(d).minWidth, document.styleSheets.length].join()"),
+            "21px,auto,0px,1");
+
+  // Metadata given after the request went out checks nothing: the request carried none.
+  hold_ = true;
+  Run("var late = document.createElement('link'); late.rel = 'stylesheet';"
+      "late.href = 'bad.css'; late.onload = () => events.push('late load');"
+      "document.head.appendChild(late);"
+      "late.setAttribute('integrity', '" +
+      digest + "')");
+  ReleaseHeld();
+  EXPECT_EQ(Run("[events.join(), getComputedStyle(d).height].join()"),
+            "good load,bad error,other error,late load,22px");
+}
+
+// The crossorigin attribute asks in a CORS mode: a sheet another origin's server lets the page
+// read shows its rules to scripts; one fetched without CORS applies but hides them; one the server
+// refuses under CORS is an error.
+TEST_F(LinkStyleSheetFrameTest, ACrossOriginSheetShowsItsRulesOnlyWhenCorsAllowsIt) {
+  Write("open.css", "#d { width: 31px }");
+  Write("closed.css", "#d { height: 32px }");
+  Write("refused.css", "#d { min-width: 33px }");
+  cors_allowed_.insert("https://b.example/open.css");
+  Show(
+      "<!doctype html><head><script>var events = [];</script>"
+      "<link id=o rel=stylesheet crossorigin href=https://b.example/open.css>"
+      "<link id=c rel=stylesheet href=https://b.example/closed.css>"
+      "<link id=r rel=stylesheet crossorigin=anonymous href=https://b.example/refused.css "
+      "onerror=\"events.push('refused error')\"></head><body><div id=d></div></body>");
+  runner_->RunUntilIdle();
+  isolate()->PerformMicrotaskCheckpoint();
+  ASSERT_EQ(modes_.size(), 3u);
+  EXPECT_EQ(modes_[0], runtime_base::FetchCorsMode::kAnonymous);
+  EXPECT_EQ(modes_[1], runtime_base::FetchCorsMode::kNoCors);
+  EXPECT_EQ(Run("events.join()"), "refused error");
+  EXPECT_EQ(Run("[getComputedStyle(d).width, getComputedStyle(d).height,"
+                " getComputedStyle(d).minWidth].join()"),
+            "31px,32px,0px");
+  EXPECT_EQ(Run("var sheets = document.styleSheets;"
+                "[sheets[0].cssRules.length, sheets[1].cssRules === null].join()"),
+            "1,true");
+  // A same-origin sheet is readable without CORS.
+  Write("own.css", "#d { color: red }");
+  Run("var own = document.createElement('link'); own.rel = 'stylesheet'; own.href = 'own.css';"
+      "document.head.appendChild(own)");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("[sheets.length, sheets[3].href, sheets[3].cssRules.length].join()"),
+            "4,https://a.example/own.css,1");
 }
 
 TEST_F(LinkStyleSheetFrameTest, RelListReadsAndWritesTheRelTokens) {
