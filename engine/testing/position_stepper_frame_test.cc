@@ -13,8 +13,10 @@
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/dom/shadow/flat_tree.h"
 #include "engine/editing/iterators/position_stepper.h"
 #include "engine/editing/positions/editing_node_offsets.h"
+#include "engine/editing/selection/selection_scope_adjustment.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
@@ -189,6 +191,44 @@ TEST_F(PositionStepperTest, PositionsMovedIntoAScope) {
   Position outside = Position::Make(ById("p")->firstChild(), 0);
   EXPECT_EQ(Describe(PositionAfterShadowHostInScope(outside, inner_text)), "I:after");
   EXPECT_EQ(Describe(PositionBeforeShadowHostInScope(outside, inner_text)), "I:before");
+}
+
+// A selection from inside a text field to text after it is cut at the end of the field's contents;
+// one from outside into it keeps its start out of the control; the node-tree step moves an end
+// in a shadow tree to its host.
+TEST_F(PositionStepperTest, SelectionEndsKeptOutOfControlsAndScopes) {
+  ShowTextPage("<p id=before>x</p><input id=t value=inside><p id=after>y</p>");
+  Element* control = ById("t");
+  Node* inner = FlatTreeFirstChild(control);
+  ASSERT_NE(inner, nullptr);
+  Node* inner_text = inner;
+  while (FlatTreeFirstChild(inner_text) != nullptr) inner_text = FlatTreeFirstChild(inner_text);
+  ASSERT_TRUE(inner_text->IsTextNode());
+  FlatPosition outside = FlatPosition::Make(ById("after")->firstChild(), 1);
+
+  FlatDisplaySelectionEnds forward{FlatPosition::Make(inner_text, 2), outside, outside, true};
+  KeepExtentOutOfOpaqueHosts(&forward);
+  EXPECT_EQ(forward.end, FlatPosition(FlatTreeLastChild(control), AnchorKind::After));
+  EXPECT_EQ(forward.extent, forward.end);
+  EXPECT_EQ(forward.start, FlatPosition::Make(inner_text, 2));
+
+  FlatPosition start = FlatPosition::Make(ById("before")->firstChild(), 0);
+  FlatDisplaySelectionEnds backward{start, FlatPosition::Make(inner_text, 3), start, false};
+  KeepExtentOutOfOpaqueHosts(&backward);
+  EXPECT_EQ(backward.start, FlatPosition(FlatTreeFirstChild(control), AnchorKind::Before));
+
+  FlatDisplaySelectionEnds same{FlatPosition::Make(inner_text, 1),
+                                FlatPosition::Make(inner_text, 4), FlatPosition(), true};
+  KeepExtentOutOfOpaqueHosts(&same);
+  EXPECT_EQ(same.end, FlatPosition::Make(inner_text, 4));
+
+  Run("after.attachShadow({mode: 'open'}).innerHTML = '<i>s</i>'");
+  Node* shadow_text = ById("after")->OpenOrClosedShadowRoot()->firstChild()->firstChild();
+  Position base = Position::Make(ById("before")->firstChild(), 0);
+  DisplaySelectionEnds ends{base, Position::Make(shadow_text, 1), Position(), true};
+  KeepExtentInBaseScope(&ends);
+  EXPECT_EQ(ends.end, Position(ById("after"), AnchorKind::Before));
+  EXPECT_EQ(ends.extent, ends.end);
 }
 
 }  // namespace
