@@ -116,6 +116,13 @@ TEST_F(PositionStepperTest, StepsWholeGraphemeClusters) {
     backward.push_back(stepper.offset_in_anchor());
   }
   EXPECT_EQ(backward, (std::vector<int32_t>{7, 3, 1, 0}));
+  // Offsets outside the text (stale positions) step by code units without reading past it.
+  stepper = PositionStepper::Construct(text, -2);
+  stepper.Increment();
+  EXPECT_EQ(stepper.offset_in_anchor(), -1);
+  stepper = PositionStepper::Construct(text, 20);
+  stepper.Decrement();
+  EXPECT_EQ(stepper.offset_in_anchor(), 19);
 }
 
 // The contents of a textarea, input or select are never visited; the control is a leaf.

@@ -129,7 +129,8 @@ void BasicPositionStepper<Walk>::Increment() {
   }
   if (anchor_->GetLayoutNode() != nullptr && !HasWalkableChildren(anchor_) &&
       offset_ < WalkOps<Walk>::MaxOffset(anchor_)) {
-    if (anchor_->IsTextNode() && offset_ < WalkOps<Walk>::MaxOffset(anchor_) - 1) {
+    // A negative offset (a stale or bad input) steps by code units up to the text's start.
+    if (anchor_->IsTextNode() && offset_ >= 0 && offset_ < WalkOps<Walk>::MaxOffset(anchor_) - 1) {
       offset_ = NextGraphemeBoundary(TextOf(anchor_), offset_);
     } else {
       ++offset_;
