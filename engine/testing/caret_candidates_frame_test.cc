@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/iterators/caret_candidate_searches.h"
@@ -157,6 +158,26 @@ TEST_F(CaretCandidatesTest, SearchesOverTextAndAnImage) {
   }
   EXPECT_EQ(backward, "'b'@0 IMG:after IMG:before 'a'@1 'a'@0 null ");
   EXPECT_TRUE(NextCaretCandidate(Position::Make(TextIn("q"), 1)).IsNull());
+}
+
+// The flat-tree forms walk from a shadow tree into the slotted light content and back; the
+// node-tree search stays in the shadow tree and runs out there.
+TEST_F(CaretCandidatesTest, FlatTreeSearchesCrossIntoSlottedContent) {
+  ShowTextPage("<div id=host><b id=light>L</b></div>");
+  Run("host.attachShadow({mode: 'open'}).innerHTML = '<i>s</i><slot></slot>'");
+  Relayout();
+  Node* shadow_text = ById("host")->OpenOrClosedShadowRoot()->firstChild()->firstChild();
+  Node* light_text = TextIn("light");
+  EXPECT_EQ(NextCaretCandidate(FlatPosition::Make(shadow_text, 1)),
+            FlatPosition::Make(light_text, 0));
+  EXPECT_EQ(PreviousCaretCandidate(FlatPosition::Make(light_text, 0)),
+            FlatPosition::Make(shadow_text, 1));
+  EXPECT_TRUE(NextCaretCandidate(Position::Make(shadow_text, 1)).IsNull());
+  EXPECT_TRUE(IsCaretCandidateInFlatTree(FlatPosition::Make(light_text, 1)));
+  EXPECT_EQ(ForwardEquivalentPositionInFlatTree(FlatPosition::Make(light_text, 1),
+                                                BoundaryCrossing::StopAfter),
+            FlatPosition::Make(light_text, 1));
+  EXPECT_EQ(EnclosingVisualBoundaryInFlatTree(light_text), ById("host"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #ifndef ENGINE_EDITING_ITERATORS_CARET_CANDIDATE_SEARCHES_H_
 #define ENGINE_EDITING_ITERATORS_CARET_CANDIDATE_SEARCHES_H_
 
+#include "engine/editing/positions/flat_position.h"
 #include "engine/editing/positions/position.h"
 
 namespace engine {
@@ -17,6 +18,11 @@ Position PreviousCaretCandidate(const Position& position);
 // The nearest candidate whose forward equivalent differs from that of `position`.
 Position NextDistinctCaretCandidate(const Position& position);
 Position PreviousDistinctCaretCandidate(const Position& position);
+// The same over the flat tree, through shadow trees and slotted content.
+FlatPosition NextCaretCandidate(const FlatPosition& position);
+FlatPosition PreviousCaretCandidate(const FlatPosition& position);
+FlatPosition NextDistinctCaretCandidate(const FlatPosition& position);
+FlatPosition PreviousDistinctCaretCandidate(const FlatPosition& position);
 
 }  // namespace engine
 

@@ -9,9 +9,11 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/rendering/editing_node_predicates.h"
+#include "engine/dom/shadow/flat_tree.h"
 #include "engine/editing/iterators/grapheme_state_machines.h"
 #include "engine/editing/iterators/position_stepper.h"
 #include "engine/editing/iterators/position_stepping.h"
+#include "engine/editing/positions/editing_node_offsets.h"
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/layout/box_layout_node.h"
@@ -126,16 +128,6 @@ bool SamePlace(const Position& a, const Position& b) {
   return a.ContainerNode() == b.ContainerNode() && a.OffsetInContainer() == b.OffsetInContainer();
 }
 
-// Where a slide starts: the anchor and its editing offset, except that after a control the caret
-// never enters the slide starts after it in its parent.
-PositionStepper StepperAtStartOfSlide(const Position& position) {
-  if (position.Kind() == AnchorKind::After && ContainsSelectionAsControl(position.AnchorNode())) {
-    Position in_anchor = position.ToOffsetInAnchor();
-    return PositionStepper::Construct(in_anchor.AnchorNode(), in_anchor.StoredOffset());
-  }
-  return PositionStepper::Construct(position.AnchorNode(), EditingOffsetOf(position));
-}
-
 template <typename Slide>
 Position Fixpoint(const Position& position, Slide slide) {
   std::vector<Position> seen{position};
@@ -150,6 +142,96 @@ Position Fixpoint(const Position& position, Slide slide) {
     current = next;
   }
   return current;
+}
+
+// The node-tree and flat-tree forms of what the candidate tests and slides read.
+struct NodeTreeForm {
+  using Pos = Position;
+  using Stepper = PositionStepper;
+  static Node* Parent(const Node* node) { return DomParentOf(node); }
+  static int32_t EditingOffset(const Position& p) { return EditingOffsetOf(p); }
+  static bool AtFirst(const Position& p) { return p.AtFirstEditingPosition(); }
+  static bool AtLast(const Position& p) { return p.AtLastEditingPosition(); }
+  static Position Make(Node* node, int32_t offset) { return Position::Make(node, offset); }
+  static Position FromNodeAndOffset(Node* node, int32_t offset) {
+    return Position::FromNodeAndOffset(node, offset);
+  }
+};
+
+struct FlatTreeForm {
+  using Pos = FlatPosition;
+  using Stepper = FlatTreePositionStepper;
+  static Node* Parent(const Node* node) { return FlatTreeParent(node); }
+  static int32_t EditingOffset(const FlatPosition& p) {
+    if (p.IsNull()) return 0;
+    if (p.Kind() == AnchorKind::After || p.Kind() == AnchorKind::AfterChildren) {
+      return CaretMaxOffset(p.AnchorNode());
+    }
+    return p.StoredOffset();
+  }
+  static bool AtFirst(const FlatPosition& p) {
+    if (p.IsNull()) return true;
+    switch (p.Kind()) {
+      case AnchorKind::Offset:
+        return p.StoredOffset() == 0;
+      case AnchorKind::Before:
+      case AnchorKind::BeforeChildren:
+        return true;
+      case AnchorKind::After:
+      case AnchorKind::AfterChildren:
+        return CaretMaxOffset(p.AnchorNode()) == 0;
+    }
+    return false;
+  }
+  static bool AtLast(const FlatPosition& p) {
+    if (p.IsNull()) return true;
+    if (p.Kind() == AnchorKind::After || p.Kind() == AnchorKind::AfterChildren) return true;
+    return p.StoredOffset() >= CaretMaxOffset(p.AnchorNode());
+  }
+  static FlatPosition Make(Node* node, int32_t offset) { return FlatPosition::Make(node, offset); }
+  static FlatPosition FromNodeAndOffset(Node* node, int32_t offset) {
+    if (IsAtomicForEditing(node)) {
+      return FlatPosition(node, offset == 0 ? AnchorKind::Before : AnchorKind::After);
+    }
+    return FlatPosition::Make(node, offset);
+  }
+};
+
+template <typename Form>
+typename Form::Stepper StepperAtStartOfSlideIn(const typename Form::Pos& position) {
+  if (position.Kind() == AnchorKind::After && ContainsSelectionAsControl(position.AnchorNode())) {
+    auto in_anchor = position.ToOffsetInAnchor();
+    return Form::Stepper::Construct(in_anchor.AnchorNode(), in_anchor.StoredOffset());
+  }
+  return Form::Stepper::Construct(position.AnchorNode(), Form::EditingOffset(position));
+}
+
+template <typename Form>
+Node* EnclosingVisualBoundaryIn(Node* node) {
+  for (Node* current = node; current != nullptr; current = Form::Parent(current)) {
+    if (current->IsShadowRoot()) return nullptr;
+    if (EndsAreVisuallyDistinct(current)) return current;
+  }
+  return nullptr;
+}
+
+bool LiesInRenderedTextAt(Node* anchor, int32_t offset);
+template <typename Form>
+typename Form::Pos BackwardIn(const typename Form::Pos& position, BoundaryCrossing rule);
+template <typename Form>
+typename Form::Pos ForwardIn(const typename Form::Pos& position, BoundaryCrossing rule);
+
+template <typename Form>
+bool IsAtEditingBoundaryIn(const typename Form::Pos& position) {
+  auto forward = ForwardIn<Form>(position, BoundaryCrossing::StopAfter);
+  bool at_first = position.IsNull() || Form::AtFirst(position);
+  if (at_first && !forward.IsNull() && !forward.AnchorNode()->IsEditableByStyle()) return true;
+  auto backward = BackwardIn<Form>(position, BoundaryCrossing::StopAfter);
+  if (Form::AtLast(position) && !backward.IsNull() && !backward.AnchorNode()->IsEditableByStyle()) {
+    return true;
+  }
+  return !forward.IsNull() && !backward.IsNull() && !forward.AnchorNode()->IsEditableByStyle() &&
+         !backward.AnchorNode()->IsEditableByStyle();
 }
 
 }  // namespace
@@ -167,12 +249,10 @@ bool EndsAreVisuallyDistinct(const Node* node) {
   return layout_node->IsBox();
 }
 
-Node* EnclosingVisualBoundary(Node* node) {
-  for (Node* current = node; current != nullptr; current = DomParentOf(current)) {
-    if (current->IsShadowRoot()) return nullptr;
-    if (EndsAreVisuallyDistinct(current)) return current;
-  }
-  return nullptr;
+Node* EnclosingVisualBoundary(Node* node) { return EnclosingVisualBoundaryIn<NodeTreeForm>(node); }
+
+Node* EnclosingVisualBoundaryInFlatTree(Node* node) {
+  return EnclosingVisualBoundaryIn<FlatTreeForm>(node);
 }
 
 bool HasRenderedDescendantsWithHeight(const LayoutNode* layout_node) {
@@ -192,11 +272,19 @@ bool HasRenderedDescendantsWithHeight(const LayoutNode* layout_node) {
 }
 
 bool LiesInRenderedText(const Position& position) {
-  Node* anchor = position.AnchorNode();
+  return LiesInRenderedTextAt(position.AnchorNode(), EditingOffsetOf(position));
+}
+
+bool LiesInRenderedTextInFlatTree(const FlatPosition& position) {
+  return LiesInRenderedTextAt(position.AnchorNode(), FlatTreeForm::EditingOffset(position));
+}
+
+namespace {
+
+bool LiesInRenderedTextAt(Node* anchor, int32_t offset) {
   if (anchor == nullptr || !anchor->IsTextNode()) return false;
   const TextLayoutNode* text = TextLayoutOf(anchor->GetLayoutNode());
   if (text == nullptr) return false;
-  int32_t offset = EditingOffsetOf(position);
   TextLayout layout = TextLayoutFor(text);
   // The first letter shows the front of the data on its own box: its offsets are rendered.
   if (offset < layout.start_offset) return IsGraphemeBoundaryAt(anchor, offset);
@@ -214,23 +302,26 @@ bool LiesInRenderedText(const Position& position) {
   return IsGraphemeBoundaryAt(anchor, offset);
 }
 
-bool IsCaretCandidate(const Position& position) {
+}  // namespace
+
+template <typename Form>
+bool IsCaretCandidateIn(const typename Form::Pos& position) {
   Node* anchor = position.AnchorNode();
   if (anchor == nullptr) return false;
   const LayoutNode* layout_node = anchor->GetLayoutNode();
   if (layout_node == nullptr || !IsVisible(layout_node)) return false;
   bool check_parent = false;
   if (layout_node->IsLineBreak()) {
-    if (position.Kind() == AnchorKind::After || EditingOffsetOf(position) != 0) return false;
+    if (position.Kind() == AnchorKind::After || Form::EditingOffset(position) != 0) return false;
     check_parent = true;
   } else if (layout_node->IsTextNode()) {
-    return IsSelectable(anchor) && LiesInRenderedText(position);
+    return IsSelectable(anchor) && LiesInRenderedTextAt(anchor, Form::EditingOffset(position));
   } else if (DisplaysInsideTable(anchor) || IsAtomicForEditing(anchor)) {
-    if (!position.AtFirstEditingPosition() && !position.AtLastEditingPosition()) return false;
+    if (!Form::AtFirst(position) && !Form::AtLast(position)) return false;
     check_parent = true;
   }
   if (check_parent) {
-    Node* parent = DomParentOf(anchor);
+    Node* parent = Form::Parent(anchor);
     return parent != nullptr && parent->GetLayoutNode() != nullptr && IsSelectable(parent);
   }
   if (IsDocumentOrDocumentElement(anchor) || !IsSelectable(anchor)) return false;
@@ -240,31 +331,38 @@ bool IsCaretCandidate(const Position& position) {
       return false;
     }
     // An empty block holds one candidate, at its start.
-    if (!HasRenderedDescendantsWithHeight(layout_node)) return position.AtFirstEditingPosition();
+    if (!HasRenderedDescendantsWithHeight(layout_node)) return Form::AtFirst(position);
   }
   if (!anchor->IsEditableByStyle()) return false;
-  return IsAtEditingBoundary(position);
+  return IsAtEditingBoundaryIn<Form>(position);
+}
+
+bool IsCaretCandidate(const Position& position) {
+  return IsCaretCandidateIn<NodeTreeForm>(position);
+}
+
+bool IsCaretCandidateInFlatTree(const FlatPosition& position) {
+  return IsCaretCandidateIn<FlatTreeForm>(position);
 }
 
 bool IsAtEditingBoundary(const Position& position) {
-  Position forward = ForwardEquivalentPosition(position, BoundaryCrossing::StopAfter);
-  bool at_first = position.IsNull() || position.AtFirstEditingPosition();
-  if (at_first && !forward.IsNull() && !forward.AnchorNode()->IsEditableByStyle()) return true;
-  Position backward = BackwardEquivalentPosition(position, BoundaryCrossing::StopAfter);
-  if (position.AtLastEditingPosition() && !backward.IsNull() &&
-      !backward.AnchorNode()->IsEditableByStyle()) {
-    return true;
-  }
-  return !forward.IsNull() && !backward.IsNull() && !forward.AnchorNode()->IsEditableByStyle() &&
-         !backward.AnchorNode()->IsEditableByStyle();
+  return IsAtEditingBoundaryIn<NodeTreeForm>(position);
 }
 
-Position BackwardEquivalentPosition(const Position& position, BoundaryCrossing rule) {
+bool IsAtEditingBoundaryInFlatTree(const FlatPosition& position) {
+  return IsAtEditingBoundaryIn<FlatTreeForm>(position);
+}
+
+namespace {
+
+template <typename Form>
+typename Form::Pos BackwardIn(const typename Form::Pos& position, BoundaryCrossing rule) {
+  using Pos = typename Form::Pos;
   Node* start_node = position.AnchorNode();
-  if (start_node == nullptr) return Position();
-  Node* boundary = EnclosingVisualBoundary(start_node);
-  PositionStepper cursor = StepperAtStartOfSlide(position);
-  PositionStepper last_visible = cursor;
+  if (start_node == nullptr) return Pos();
+  Node* boundary = EnclosingVisualBoundaryIn<Form>(start_node);
+  typename Form::Stepper cursor = StepperAtStartOfSlideIn<Form>(position);
+  typename Form::Stepper last_visible = cursor;
   bool start_editable = start_node->IsEditableByStyle();
   bool crossed = false;
   Node* previous_node = nullptr;
@@ -290,7 +388,7 @@ Position BackwardEquivalentPosition(const Position& position, BoundaryCrossing r
     if (!HasChildren(node) || atomic || cursor.AtStartOfNode()) last_visible = cursor;
     if (distinct && cursor.AtStartOfNode()) break;
     if (atomic || DisplaysInsideTable(node)) {
-      if (cursor.AtEndOfNode()) return Position(node, AnchorKind::After);
+      if (cursor.AtEndOfNode()) return Pos(node, AnchorKind::After);
       cursor.Decrement();
       continue;
     }
@@ -298,7 +396,7 @@ Position BackwardEquivalentPosition(const Position& position, BoundaryCrossing r
       TextLayout layout = TextLayoutFor(text);
       if (!layout.boxes.empty()) {
         if (node != start_node) {
-          return Position::Make(node, layout.CaretMaxOffset() + layout.start_offset);
+          return Form::Make(node, layout.CaretMaxOffset() + layout.start_offset);
         }
         int32_t t = cursor.offset_in_anchor() - layout.start_offset;
         for (size_t i = 0; i < layout.boxes.size(); ++i) {
@@ -317,12 +415,15 @@ Position BackwardEquivalentPosition(const Position& position, BoundaryCrossing r
   return last_visible.ComputeLegacyPosition();
 }
 
-Position ForwardEquivalentPosition(const Position& position, BoundaryCrossing rule) {
+template <typename Form>
+typename Form::Pos ForwardIn(const typename Form::Pos& position, BoundaryCrossing rule) {
+  using Pos = typename Form::Pos;
   Node* start_node = position.AnchorNode();
-  if (start_node == nullptr) return Position();
-  Node* boundary = EnclosingVisualBoundary(start_node);
-  PositionStepper cursor = PositionStepper::Construct(start_node, EditingOffsetOf(position));
-  PositionStepper last_visible = cursor;
+  if (start_node == nullptr) return Pos();
+  Node* boundary = EnclosingVisualBoundaryIn<Form>(start_node);
+  typename Form::Stepper cursor =
+      Form::Stepper::Construct(start_node, Form::EditingOffset(position));
+  typename Form::Stepper last_visible = cursor;
   bool start_editable = start_node->IsEditableByStyle();
   bool crossed = false;
   Node* previous_node = nullptr;
@@ -336,7 +437,7 @@ Position ForwardEquivalentPosition(const Position& position, BoundaryCrossing ru
     // The caret never moves from the body up into its ancestors.
     if (IsBodyTagElement(node) && cursor.AtEndOfNode()) break;
     if (EndsAreVisuallyDistinct(node) && node != boundary) break;
-    if (boundary != nullptr && node == DomParentOf(boundary)) break;
+    if (boundary != nullptr && node == Form::Parent(boundary)) break;
     const LayoutNode* layout_node = node->GetLayoutNode();
     if (layout_node == nullptr || !IsVisible(layout_node)) {
       cursor.Increment();
@@ -352,7 +453,7 @@ Position ForwardEquivalentPosition(const Position& position, BoundaryCrossing ru
     if (atomic || DisplaysInsideTable(node)) {
       int32_t caret_min = text != nullptr ? TextLayoutFor(text).CaretMinOffset() : 0;
       if (cursor.offset_in_anchor() <= caret_min) {
-        return Position::FromNodeAndOffset(node, caret_min);
+        return Form::FromNodeAndOffset(node, caret_min);
       }
       cursor.Increment();
       continue;
@@ -361,7 +462,7 @@ Position ForwardEquivalentPosition(const Position& position, BoundaryCrossing ru
       TextLayout layout = TextLayoutFor(text);
       if (!layout.boxes.empty()) {
         if (node != start_node) {
-          return Position::Make(node, layout.CaretMinOffset() + layout.start_offset);
+          return Form::Make(node, layout.CaretMinOffset() + layout.start_offset);
         }
         int32_t t = cursor.offset_in_anchor() - layout.start_offset;
         for (size_t i = 0; i < layout.boxes.size(); ++i) {
@@ -378,6 +479,26 @@ Position ForwardEquivalentPosition(const Position& position, BoundaryCrossing ru
     cursor.Increment();
   }
   return last_visible.ComputeLegacyPosition();
+}
+
+}  // namespace
+
+Position BackwardEquivalentPosition(const Position& position, BoundaryCrossing rule) {
+  return BackwardIn<NodeTreeForm>(position, rule);
+}
+
+FlatPosition BackwardEquivalentPositionInFlatTree(const FlatPosition& position,
+                                                  BoundaryCrossing rule) {
+  return BackwardIn<FlatTreeForm>(position, rule);
+}
+
+Position ForwardEquivalentPosition(const Position& position, BoundaryCrossing rule) {
+  return ForwardIn<NodeTreeForm>(position, rule);
+}
+
+FlatPosition ForwardEquivalentPositionInFlatTree(const FlatPosition& position,
+                                                 BoundaryCrossing rule) {
+  return ForwardIn<FlatTreeForm>(position, rule);
 }
 
 Position ForwardEquivalentFixpoint(const Position& position) {

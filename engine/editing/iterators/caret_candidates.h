@@ -13,6 +13,7 @@
 #define ENGINE_EDITING_ITERATORS_CARET_CANDIDATES_H_
 
 #include "engine/editing/positions/boundary_crossing.h"
+#include "engine/editing/positions/flat_position.h"
 #include "engine/editing/positions/position.h"
 
 namespace engine {
@@ -26,6 +27,14 @@ bool IsCaretCandidate(const Position& position);
 bool LiesInRenderedText(const Position& position);
 // Whether the position stands where editable content meets content that is not editable.
 bool IsAtEditingBoundary(const Position& position);
+// The flat-tree twins: the same tests and slides over flat-tree children and parents.
+bool IsCaretCandidateInFlatTree(const FlatPosition& position);
+bool LiesInRenderedTextInFlatTree(const FlatPosition& position);
+bool IsAtEditingBoundaryInFlatTree(const FlatPosition& position);
+FlatPosition BackwardEquivalentPositionInFlatTree(const FlatPosition& position,
+                                                  BoundaryCrossing rule);
+FlatPosition ForwardEquivalentPositionInFlatTree(const FlatPosition& position,
+                                                 BoundaryCrossing rule);
 
 // The furthest position backward, and forward, that shows the caret where `position` does.
 Position BackwardEquivalentPosition(const Position& position, BoundaryCrossing rule);
@@ -38,6 +47,7 @@ Position BackwardEquivalentFixpoint(const Position& position);
 // The nearest inclusive DOM ancestor whose two ends are distinct places on screen; null on
 // reaching a shadow root or the top first.
 Node* EnclosingVisualBoundary(Node* node);
+Node* EnclosingVisualBoundaryInFlatTree(Node* node);
 // Whether the node's start and end show the caret at different places: blocks, tables and
 // atomic inline boxes.
 bool EndsAreVisuallyDistinct(const Node* node);
