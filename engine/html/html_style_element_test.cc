@@ -133,8 +133,10 @@ class StyleElementImportTest : public StyleElementTest {
     fetcher_.set_root(dir_);
   }
   void TearDown() override {
-    StyleElementTest::TearDown();
+    // The inner scope first: it restores the services the outer one installed, which the outer
+    // one then restores in turn.
     style_scope_.reset();
+    StyleElementTest::TearDown();
     std::filesystem::remove_all(dir_);
   }
   void Write(const std::string& name, const std::string& text) const {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/node_flags.h"
+#include "engine/dom/names/qualified_name.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
@@ -195,7 +197,12 @@ TEST_F(ShadowRootTest, DescendantInsertionPointsAreCachedUntilInvalidated) {
   ShadowRoot* root = host->CreateLegacyShadowRoot(&errors_);
   Element* wrapper = NewElement("div");
   root->AppendChild(wrapper, &errors_);
-  Element* content = NewElement("content");
+  // Plain elements that the test counts by hand: the element classes a page's start-up registers
+  // would make self-registering insertion points of these tags.
+  auto plain = [this](const char* tag) {
+    return Element::Create(QualifiedNameRef::Adopt(HtmlTagName(tag)).get(), document());
+  };
+  Element* content = plain("content");
   content->SetFlag(kNodeIsInsertionPoint);
   wrapper->AppendChild(content, &errors_);
 
@@ -210,7 +217,7 @@ TEST_F(ShadowRootTest, DescendantInsertionPointsAreCachedUntilInvalidated) {
   EXPECT_EQ(root->DescendantInsertionPoints()[0], content);
 
   // A second one is only seen once the cache is invalidated.
-  Element* shadow = NewElement("shadow");
+  Element* shadow = plain("shadow");
   shadow->SetFlag(kNodeIsInsertionPoint);
   root->InsertBefore(shadow, wrapper, &errors_);
   EXPECT_EQ(root->DescendantInsertionPoints().size(), 1u);
