@@ -12,6 +12,7 @@
 #ifndef ENGINE_FRAME_LAYOUT_ROOTS_BY_DEPTH_H_
 #define ENGINE_FRAME_LAYOUT_ROOTS_BY_DEPTH_H_
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <unordered_set>
