@@ -1,0 +1,110 @@
+// The caret box and caret rectangles over laid-out pages: the box chosen at a soft wrap by
+// affinity, the next text's box at the end of a text, the caret bounds in the document, and
+// the caret places that render apart.
+
+#include <gtest/gtest.h>
+
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node.h"
+#include "engine/editing/caret/caret_box.h"
+#include "engine/editing/caret/display_position.h"
+#include "engine/layout/layout_node.h"
+#include "engine/testing/laid_out_page_fixture.h"
+
+namespace engine {
+namespace {
+
+class CaretBoxTest : public LaidOutPageTest {
+ protected:
+  void SetUp() override {
+    LaidOutPageTest::SetUp();
+    frame_ = NewFrame("https", "a.example");
+  }
+  static size_t LineIndex(const CaretBox& caret) {
+    const auto& lines = caret.block->line_boxes()->lines();
+    return static_cast<size_t>(caret.line - lines.data());
+  }
+};
+
+// At the wrap of "aaa bbb" (the space collapsed away), downstream picks the second line's box at
+// its start and upstream the first line's box at its end; inside a box the affinity is moot.
+TEST_F(CaretBoxTest, AffinityPicksTheBoxAtASoftWrap) {
+  ShowTextPage("<div id=d style='width:35px'>aaa bbb</div>");
+  Node* text = ById("d")->firstChild();
+  struct Case {
+    int32_t offset;
+    Affinity affinity;
+    size_t line;
+    int32_t caret_offset;
+  } cases[] = {
+      {4, Affinity::kDownstream, 1, 4}, {4, Affinity::kUpstream, 0, 3},
+      {3, Affinity::kUpstream, 0, 3},   {2, Affinity::kUpstream, 0, 2},
+      {2, Affinity::kDownstream, 0, 2}, {7, Affinity::kDownstream, 1, 7},
+  };
+  for (const Case& c : cases) {
+    CaretBox caret = InlineBoxForCaret(Position::Make(text, c.offset), c.affinity, 1);
+    ASSERT_NE(caret.box, nullptr) << c.offset;
+    EXPECT_EQ(LineIndex(caret), c.line) << c.offset << " " << static_cast<int>(c.affinity);
+    EXPECT_EQ(caret.offset, c.caret_offset) << c.offset;
+  }
+  // The caret rectangles: the end of the first line and the start of the second.
+  gfx2d::IntRect up = CaretBoundsInDocument(
+      MakeDisplayPosition({Position::Make(text, 4), Affinity::kUpstream}));
+  gfx2d::IntRect down = CaretBoundsInDocument(
+      MakeDisplayPosition({Position::Make(text, 4), Affinity::kDownstream}));
+  EXPECT_LT(up.y, down.y);
+  EXPECT_GT(up.x, down.x);
+  EXPECT_EQ(up.width, 1);
+  EXPECT_GT(up.height, 0);
+  EXPECT_TRUE(CaretQuadsDiffer(Position::Make(text, 2), DisplayPosition::FromPosition(
+                                                            Position::Make(text, 3),
+                                                            Affinity::kDownstream)));
+  EXPECT_FALSE(CaretQuadsDiffer(Position::Make(text, 2), DisplayPosition::FromPosition(
+                                                             Position::Make(text, 2),
+                                                             Affinity::kDownstream)));
+  EXPECT_FALSE(CaretQuadsDiffer(Position(), DisplayPosition()));
+}
+
+// At the end of a text's last box, downstream moves on to the next text of the block unless a
+// line break or a block comes first.
+TEST_F(CaretBoxTest, EndOfTextTakesTheFirstBoxAhead) {
+  ShowTextPage("<div id=d>ab<b>cd</b></div><div id=e>ab<br>cd</div>");
+  Node* ab = ById("d")->firstChild();
+  CaretBox caret = InlineBoxForCaret(Position::Make(ab, 2), Affinity::kDownstream, 1);
+  ASSERT_NE(caret.box, nullptr);
+  EXPECT_EQ(static_cast<const runtime_base::LayoutNodeBase*>(caret.box->node), ById("d")->lastChild()->firstChild()->GetLayoutNode());
+  EXPECT_EQ(caret.offset, 0);
+  caret = InlineBoxForCaret(Position::Make(ab, 2), Affinity::kUpstream, 1);
+  EXPECT_EQ(static_cast<const runtime_base::LayoutNodeBase*>(caret.box->node), ab->GetLayoutNode());
+  Node* before_break = ById("e")->firstChild();
+  caret = InlineBoxForCaret(Position::Make(before_break, 2), Affinity::kDownstream, 1);
+  ASSERT_NE(caret.box, nullptr);
+  EXPECT_EQ(static_cast<const runtime_base::LayoutNodeBase*>(caret.box->node), before_break->GetLayoutNode());
+  EXPECT_EQ(caret.offset, 2);
+}
+
+// Without layout there is no box and the rectangles are empty; an empty block shows the caret
+// at its start through its own box.
+TEST_F(CaretBoxTest, MissingLayoutGivesNoBoxAndEmptyRectangles) {
+  ShowTextPage("<div id=d>ab<span id=h style='display:none'>x</span></div><div id=e></div>");
+  Node* hidden = ById("h")->firstChild();
+  EXPECT_EQ(InlineBoxForCaret(Position::Make(hidden, 0), Affinity::kDownstream, 1).box, nullptr);
+  const LayoutNode* node = reinterpret_cast<const LayoutNode*>(1);
+  EXPECT_TRUE(
+      CaretRectInLayoutNode({Position::Make(hidden, 0), Affinity::kDownstream}, &node).IsEmpty());
+  EXPECT_EQ(node, nullptr);
+  EXPECT_TRUE(CaretRectInLayoutNode({}, &node).IsEmpty());
+  EXPECT_EQ(CaretBoundsInDocument(DisplayPosition()).width, 0);
+  // An empty block has no text box: its caret comes from its own box, and there is no line to
+  // stretch it over.
+  Position in_empty(ById("e"), AnchorKind::BeforeChildren);
+  EXPECT_EQ(InlineBoxForCaret(in_empty, Affinity::kDownstream, 1).box, nullptr);
+  CaretRectInLayoutNode({in_empty, Affinity::kDownstream}, &node);
+  EXPECT_EQ(node, ById("e")->GetLayoutNode());
+  EXPECT_TRUE(LineHighCaretRectInLayoutNode({in_empty, Affinity::kDownstream}, &node).IsEmpty());
+  EXPECT_EQ(node, nullptr);
+}
+
+}  // namespace
+}  // namespace engine
