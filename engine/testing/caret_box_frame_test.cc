@@ -7,8 +7,8 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
-#include "engine/editing/caret/caret_box.h"
-#include "engine/editing/caret/display_position.h"
+#include "engine/editing/iterators/caret_box.h"
+#include "engine/editing/iterators/display_position.h"
 #include "engine/layout/layout_node.h"
 #include "engine/testing/laid_out_page_fixture.h"
 

@@ -8,7 +8,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/document_fragment.h"
-#include "engine/editing/caret/display_position.h"
+#include "engine/editing/iterators/display_position.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {

@@ -8,8 +8,8 @@
 //
 // Callers bring style and layout up to date first; making a display position never starts an
 // update (the document's lifecycle transition lock is raised meanwhile). Main thread.
-#ifndef ENGINE_EDITING_CARET_DISPLAY_POSITION_H_
-#define ENGINE_EDITING_CARET_DISPLAY_POSITION_H_
+#ifndef ENGINE_EDITING_ITERATORS_DISPLAY_POSITION_H_
+#define ENGINE_EDITING_ITERATORS_DISPLAY_POSITION_H_
 
 #include <cstdint>
 
@@ -106,4 +106,4 @@ bool AreOnSameLineInFlatTree(const FlatPositionWithAffinity& a, const FlatPositi
 
 }  // namespace engine
 
-#endif  // ENGINE_EDITING_CARET_DISPLAY_POSITION_H_
+#endif  // ENGINE_EDITING_ITERATORS_DISPLAY_POSITION_H_

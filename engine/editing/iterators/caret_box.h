@@ -8,12 +8,12 @@
 //   gfx2d::IntRect bounds = engine::CaretBoundsInDocument(caret);
 //
 // Callers bring style and layout up to date first. Main thread.
-#ifndef ENGINE_EDITING_CARET_CARET_BOX_H_
-#define ENGINE_EDITING_CARET_CARET_BOX_H_
+#ifndef ENGINE_EDITING_ITERATORS_CARET_BOX_H_
+#define ENGINE_EDITING_ITERATORS_CARET_BOX_H_
 
 #include <cstdint>
 
-#include "engine/editing/caret/display_position.h"
+#include "engine/editing/iterators/display_position.h"
 #include "engine/editing/positions/flat_position.h"
 #include "engine/editing/positions/position.h"
 #include "gfx2d/geometry.h"
@@ -63,4 +63,4 @@ bool CaretQuadsDiffer(const Position& a, const DisplayPosition& b);
 
 }  // namespace engine
 
-#endif  // ENGINE_EDITING_CARET_CARET_BOX_H_
+#endif  // ENGINE_EDITING_ITERATORS_CARET_BOX_H_

@@ -1,4 +1,4 @@
-#include "engine/editing/caret/caret_box.h"
+#include "engine/editing/iterators/caret_box.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/editing/caret/display_position.h"
+#include "engine/editing/iterators/display_position.h"
 
 #include <algorithm>
 #include <cstddef>
