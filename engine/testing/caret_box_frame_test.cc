@@ -84,6 +84,26 @@ TEST_F(CaretBoxTest, EndOfTextTakesTheFirstBoxAhead) {
   EXPECT_EQ(caret.offset, 2);
 }
 
+// Offsets of a text whose first letter is styled apart: the letter's own text shows the first,
+// the rest of the text the others, at their places on the line.
+TEST_F(CaretBoxTest, FirstLetterOffsetsUseTheirOwnBoxes) {
+  ShowTextPage("<style>#d::first-letter{color:red}</style><div id=d>Hello</div>");
+  Node* text = ById("d")->firstChild();
+  const LayoutNode* own = text->GetLayoutNode();
+  CaretBox caret = InlineBoxForCaret(Position::Make(text, 0), Affinity::kDownstream, 1);
+  ASSERT_NE(caret.box, nullptr);
+  EXPECT_EQ(static_cast<const runtime_base::LayoutNodeBase*>(caret.box->node),
+            own->PreviousSibling()->FirstChild());
+  caret = InlineBoxForCaret(Position::Make(text, 3), Affinity::kDownstream, 1);
+  ASSERT_NE(caret.box, nullptr);
+  EXPECT_EQ(static_cast<const runtime_base::LayoutNodeBase*>(caret.box->node), own);
+  EXPECT_EQ(caret.offset, 3);
+  EXPECT_EQ(CaretBoundsInDocument(DisplayPosition::FromPosition(Position::Make(text, 3),
+                                                                Affinity::kDownstream))
+                .x,
+            30);
+}
+
 // Without layout there is no box and the rectangles are empty; an empty block shows the caret
 // at its start through its own box.
 TEST_F(CaretBoxTest, MissingLayoutGivesNoBoxAndEmptyRectangles) {

@@ -8,6 +8,7 @@
 #include "engine/dom/rendering/editing_node_predicates.h"
 #include "engine/dom/rendering/node_geometry.h"
 #include "engine/editing/iterators/caret_candidates.h"
+#include "engine/editing/iterators/caret_layout_queries.h"
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_node.h"
@@ -30,13 +31,19 @@ const runtime_base::CollapsedText& CollapsedOf(const TextLayoutNode* text) {
   return const_cast<TextLayoutNode*>(text)->layout_text()->collapsed();
 }
 
+// An offset in a text layout node's collapsed text as an offset in its DOM node's data (past
+// the code units a first letter took, which its own text shows).
+int32_t DataOffsetOf(const TextLayoutNode* text, int32_t text_offset) {
+  return CollapsedOf(text).DataOffsetFor(text_offset) +
+         static_cast<int32_t>(text->first_letter_taken());
+}
+
 // A text box's ends in its node's data offsets.
 int32_t DataStart(const TextBox& box) {
-  return CollapsedOf(static_cast<const TextLayoutNode*>(box.node)).DataOffsetFor(box.start);
+  return DataOffsetOf(static_cast<const TextLayoutNode*>(box.node), box.start);
 }
 int32_t DataEnd(const TextBox& box) {
-  return CollapsedOf(static_cast<const TextLayoutNode*>(box.node))
-      .DataOffsetFor(box.start + box.length);
+  return DataOffsetOf(static_cast<const TextLayoutNode*>(box.node), box.start + box.length);
 }
 
 int32_t LevelOf(const TextBox* box) { return box->bidi_level; }
@@ -191,7 +198,7 @@ CaretBox CaretBoxFor(const Position& position, Affinity affinity, int32_t primar
   }
   none.offset = c;
   Node* shown = anchor->IsShadowRoot() ? anchor->ParentOrShadowHostNode() : anchor;
-  const LayoutNode* layout_node = shown != nullptr ? shown->GetLayoutNode() : nullptr;
+  const LayoutNode* layout_node = shown != nullptr ? LayoutNodeForPosition(shown, c) : nullptr;
   if (layout_node == nullptr) return none;
 
   if (!layout_node->IsTextNode()) {
@@ -259,7 +266,9 @@ SubpixelRect TextCaretRect(const CaretBox& caret) {
   const TextBox& box = *caret.box;
   const runtime_base::CollapsedText& collapsed =
       CollapsedOf(static_cast<const TextLayoutNode*>(box.node));
-  int32_t index = collapsed.TextOffsetFor(caret.offset) - box.start;
+  const int32_t taken = static_cast<int32_t>(
+      static_cast<const TextLayoutNode*>(box.node)->first_letter_taken());
+  int32_t index = collapsed.TextOffsetFor(caret.offset - taken) - box.start;
   index = std::max(0, std::min<int32_t>(index, box.length));
   SubpixelLength advance;
   if (static_cast<size_t>(index) < box.character_edges.size()) {

@@ -9,6 +9,7 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/iterators/caret_candidate_searches.h"
 #include "engine/editing/iterators/caret_candidates.h"
+#include "engine/editing/iterators/caret_layout_queries.h"
 #include "engine/editing/positions/boundary_crossing.h"
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/positions/enclosing_structure.h"
@@ -42,13 +43,15 @@ struct LineOfCaret {
 LineOfCaret LineOf(const Position& position, Affinity affinity) {
   Node* anchor = position.AnchorNode();
   if (anchor == nullptr || !anchor->IsTextNode()) return {};
-  const LayoutNode* layout_node = anchor->GetLayoutNode();
+  const int32_t offset = position.OffsetInContainer();
+  const LayoutNode* layout_node = LayoutNodeForPosition(anchor, offset);
   if (layout_node == nullptr || !layout_node->IsTextNode()) return {};
   const TextLayoutNode* text = static_cast<const TextLayoutNode*>(layout_node);
   const LayoutNode* block = text->Parent();
   while (block != nullptr && block->line_boxes() == nullptr) block = block->Parent();
   if (block == nullptr) return {};
-  const int32_t offset = position.OffsetInContainer();
+  // Offsets of the text a first letter left are shifted by what the letter took.
+  const int32_t taken = static_cast<int32_t>(text->first_letter_taken());
   const runtime_base::CollapsedText& collapsed =
       const_cast<TextLayoutNode*>(text)->layout_text()->collapsed();
   struct Span {
@@ -61,8 +64,8 @@ LineOfCaret LineOf(const Position& position, Affinity affinity) {
   for (size_t i = 0; i < lines.size(); ++i) {
     for (const runtime_base::TextBox& box : lines[i].text_boxes) {
       if (box.node != text) continue;
-      spans.push_back({collapsed.DataOffsetFor(box.start),
-                       collapsed.DataOffsetFor(box.start + box.length), i});
+      spans.push_back({collapsed.DataOffsetFor(box.start) + taken,
+                       collapsed.DataOffsetFor(box.start + box.length) + taken, i});
     }
   }
   std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
