@@ -104,6 +104,33 @@ TEST_F(CaretBoxTest, FirstLetterOffsetsUseTheirOwnBoxes) {
             30);
 }
 
+// Where a left-to-right run meets a right-to-left one, both readings of the offset between them
+// show the caret at one place: upstream at the end of the first box, downstream at the far
+// (left) edge of the right-to-left box.
+TEST_F(CaretBoxTest, BidiBoundaryKeepsTheCaretAtTheRunsEdge) {
+  ShowTextPage("<div id=d>abc \u05D0\u05D1\u05D2 def</div>");
+  Run("d.firstChild.data = 'abc \u05D0\u05D1\u05D2 def'");
+  Relayout();
+  Node* text = ById("d")->firstChild();
+  CaretBox up = InlineBoxForCaret(Position::Make(text, 4), Affinity::kUpstream, 1);
+  CaretBox down = InlineBoxForCaret(Position::Make(text, 4), Affinity::kDownstream, 1);
+  ASSERT_NE(up.box, nullptr);
+  ASSERT_NE(down.box, nullptr);
+  EXPECT_EQ(up.box->bidi_level, 0);
+  EXPECT_EQ(up.offset, 4);
+  EXPECT_EQ(down.box->bidi_level, 1);
+  EXPECT_EQ(down.offset, 7);
+  const LayoutNode* up_node = nullptr;
+  const LayoutNode* down_node = nullptr;
+  runtime_base::SubpixelRect up_rect =
+      CaretRectInLayoutNode({Position::Make(text, 4), Affinity::kUpstream}, &up_node);
+  runtime_base::SubpixelRect down_rect =
+      CaretRectInLayoutNode({Position::Make(text, 4), Affinity::kDownstream}, &down_node);
+  EXPECT_EQ(up_node, down_node);
+  EXPECT_EQ(up_rect.x(), runtime_base::SubpixelLength::FromInt(40));
+  EXPECT_EQ(down_rect.x(), up_rect.x());
+}
+
 // Without layout there is no box and the rectangles are empty; an empty block shows the caret
 // at its start through its own box.
 TEST_F(CaretBoxTest, MissingLayoutGivesNoBoxAndEmptyRectangles) {
