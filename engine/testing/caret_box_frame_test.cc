@@ -131,6 +131,19 @@ TEST_F(CaretBoxTest, BidiBoundaryKeepsTheCaretAtTheRunsEdge) {
   EXPECT_EQ(down_rect.x(), up_rect.x());
 }
 
+// A place directly in a block whose content has height is shown where its equivalent position
+// in that content is: the start of the block's text.
+TEST_F(CaretBoxTest, PlaceInABlockGoesToItsContent) {
+  ShowTextPage("<div id=d contenteditable><b>ab</b></div>");
+  Node* text = ById("d")->firstChild()->firstChild();
+  CaretBox caret =
+      InlineBoxForCaret(Position(ById("d"), AnchorKind::BeforeChildren), Affinity::kDownstream, 1);
+  ASSERT_NE(caret.box, nullptr);
+  EXPECT_EQ(static_cast<const runtime_base::LayoutNodeBase*>(caret.box->node),
+            text->GetLayoutNode());
+  EXPECT_EQ(caret.offset, 0);
+}
+
 // Without layout there is no box and the rectangles are empty; an empty block shows the caret
 // at its start through its own box.
 TEST_F(CaretBoxTest, MissingLayoutGivesNoBoxAndEmptyRectangles) {
