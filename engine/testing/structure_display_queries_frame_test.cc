@@ -60,6 +60,12 @@ TEST_F(StructureDisplayQueriesTest, TableRightAfterAndBefore) {
   Element* lone = ById("l");
   EXPECT_EQ(TableRightAfter(DisplayPosition::BeforeNodeInParent(lone)), lone);
   EXPECT_EQ(TableRightBefore(DisplayPosition::AfterNodeInParent(lone)), lone);
+  EXPECT_EQ(TableRightBefore(FlatDisplayPosition::FromPosition(
+                FlatPosition::AfterNodeInParent(lone), Affinity::kDownstream)),
+            lone);
+  EXPECT_EQ(TableRightBefore(FlatDisplayPosition::FromPosition(
+                FlatPosition::Make(ById("d")->firstChild(), 1), Affinity::kDownstream)),
+            nullptr);
   // The caret shows those places in the text beside the table, which is not right at it.
   EXPECT_EQ(TableRightAfter(Shown(Position::BeforeNodeInParent(table))), nullptr);
   Node* ab = ById("d")->firstChild();

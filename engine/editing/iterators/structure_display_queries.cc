@@ -100,6 +100,17 @@ Element* TableRightBefore(const DisplayPosition& position) {
   return nullptr;
 }
 
+Element* TableRightBefore(const FlatDisplayPosition& position) {
+  FlatPosition upstream =
+      BackwardEquivalentPositionInFlatTree(position.position(), BoundaryCrossing::StopAfter);
+  Node* anchor = upstream.AnchorNode();
+  if (anchor != nullptr && DisplaysInsideTable(anchor) &&
+      DomTreePositionOf(upstream).AtLastEditingPosition()) {
+    return static_cast<Element*>(anchor);
+  }
+  return nullptr;
+}
+
 DisplayPosition DisplayPositionBeforeNode(Node* node) {
   if (node == nullptr) return DisplayPosition();
   if (node->hasChildren()) return Shown(Position::StartOfNode(node));

@@ -30,6 +30,8 @@ Element* LastInSpecialElement(const Position& position);
 // The table that starts right after, or ends right before, the display position; null when none.
 Element* TableRightAfter(const DisplayPosition& position);
 Element* TableRightBefore(const DisplayPosition& position);
+// The same over the flat tree.
+Element* TableRightBefore(const FlatDisplayPosition& position);
 
 // The display position just inside the start (end) of the node; for a childless node, the place
 // before (after) it in its parent.
