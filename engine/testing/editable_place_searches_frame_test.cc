@@ -7,6 +7,7 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/iterators/editable_place_searches.h"
 #include "engine/editing/positions/editing_roots.h"
+#include "engine/editing/positions/flat_position.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
@@ -57,6 +58,27 @@ TEST_F(EditablePlaceSearchesTest, RootWithoutEditablePlace) {
   Position before = LastEditablePlaceBeforeInRoot(start, root);
   EXPECT_FALSE(IsEditablePosition(after));
   EXPECT_FALSE(IsEditablePosition(before));
+}
+
+// The flat-tree form walks through the host's shadow tree into the slotted light content, which
+// is editable, and stops there; a place that is already editable is its own answer.
+TEST_F(EditablePlaceSearchesTest, FlatTreeFormsCrossIntoSlottedContent) {
+  ShowTextPage(
+      "<div id=r contenteditable><span id=n contenteditable=false>xy</span>"
+      "<div id=host><b id=light>L</b></div></div>");
+  Run("host.attachShadow({mode: 'open'}).innerHTML = '<slot></slot>'");
+  Relayout();
+  Element* root = ById("r");
+  Node* light_text = ById("light")->firstChild();
+  FlatPosition island = FlatPosition::Make(ById("n")->firstChild(), 1);
+  EXPECT_EQ(FirstEditablePlaceAfterInRoot(island, root), FlatPosition::Make(light_text, 0));
+  FlatPosition inside = FlatPosition::Make(light_text, 1);
+  EXPECT_EQ(FirstEditablePlaceAfterInRoot(inside, root), inside);
+  EXPECT_EQ(LastEditablePlaceBeforeInRoot(inside, root), inside);
+  // From outside the root, the root's first and last places.
+  EXPECT_EQ(LastEditablePlaceBeforeInRoot(FlatPosition(root, AnchorKind::After), root),
+            FlatPosition::LastInNode(root));
+  EXPECT_TRUE(FirstEditablePlaceAfterInRoot(FlatPosition(), root).IsNull());
 }
 
 }  // namespace
