@@ -37,7 +37,7 @@ void ViolationMonitor::UpdateInstrumentation() {
   for (double threshold : thresholds_) enabled_ = enabled_ || threshold != 0;
 }
 
-void ViolationMonitor::ReportViolation(ExecutionContext* context, int32_t kind,
+void ViolationMonitor::InnerReportViolation(ExecutionContext* context, int32_t kind,
                                        const std::string& text, double duration,
                                        const ScriptSourceLocation* location) {
   auto found = subscriptions_.find(kind);
@@ -105,14 +105,14 @@ void ViolationMonitor::DidCallFunction(ExecutionContext* context, double duratio
   if (threshold == 0 || threshold > duration) return;
   std::string text = "'" + user_callback_name_ + "' handler took " +
                      std::to_string(std::llround(duration * 1000)) + "ms";
-  ReportViolation(context, kind, text, duration, location);
+  InnerReportViolation(context, kind, text, duration, location);
 }
 
 void ReportPerformanceViolation(ViolationMonitor* monitor, ExecutionContext* context,
                                 int32_t kind, const std::string& text, double duration,
                                 const ScriptSourceLocation* location) {
   if (monitor == nullptr || !monitor->enabled()) return;
-  monitor->ReportViolation(context, kind, text, duration, location);
+  monitor->InnerReportViolation(context, kind, text, duration, location);
 }
 
 }  // namespace engine

@@ -71,7 +71,7 @@ class ViolationMonitor {
   double threshold(int32_t kind) const { return thresholds_[kind]; }
 
   // Reaches every subscriber of `kind` whose threshold is below `duration`.
-  void ReportViolation(ExecutionContext* context, int32_t kind, const std::string& text,
+  void InnerReportViolation(ExecutionContext* context, int32_t kind, const std::string& text,
                        double duration, const ScriptSourceLocation* location);
 
   // Around every main-thread task (seconds of the monotonic clock).
