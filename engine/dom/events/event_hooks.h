@@ -26,7 +26,7 @@ class ExecutionContext;
 class InProcessFrame;
 
 // Performance violation kinds.
-inline constexpr int32_t kViolationBlockedEvent = 3;
+inline constexpr int32_t kViolationBlockedEvent = 2;
 inline constexpr int32_t kViolationBlockingListener = 4;
 
 struct EventHooks {

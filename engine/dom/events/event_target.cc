@@ -3,6 +3,7 @@
 
 #include "engine/dom/events/event_target.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -55,11 +56,6 @@ const LegacyPair* LegacyPairOfType(const InternedString& type) {
   return nullptr;
 }
 
-bool IsScrollBlockingType(const InternedString& type) {
-  const EventTypeNames& names = GetEventTypeNames();
-  return type == names.touchstart || type == names.touchmove || type == names.wheel ||
-         type == names.mousewheel;
-}
 
 std::string Utf8Of(const RefString& text) {
   std::u16string units;
@@ -112,10 +108,7 @@ void ReportBlockedEvent(ExecutionContext* context, const Event& event, ListenerE
   if (!entry->listener()->IsScriptListener()) return;
   const EventHooks& hooks = CurrentEventHooks();
   if (hooks.report_performance_violation != nullptr) {
-    std::string message = "Handling of '" + Utf8Of(event.type()) +
-                          "' input event was delayed for " +
-                          std::to_string(static_cast<int64_t>(delay_seconds * 1000)) +
-                          " ms because the main thread was busy.";
+    std::string message = SlowListenerMessage(event, delay_seconds);
     RefString text;
     MakeRefStringFromUtf8(&text, message.data(), message.size());
     hooks.report_performance_violation(context, kViolationBlockedEvent, text, delay_seconds);
@@ -133,6 +126,17 @@ void RecordForcedPassiveCancel(const Event& event) {
 }
 
 }  // namespace
+
+bool IsScrollBlockingType(const InternedString& type) {
+  const EventTypeNames& names = GetEventTypeNames();
+  return type == names.touchstart || type == names.touchmove || type == names.wheel ||
+         type == names.mousewheel;
+}
+
+std::string SlowListenerMessage(const Event& event, double seconds) {
+  return "Handling of '" + Utf8Of(event.type()) + "' input event was delayed for " +
+         std::to_string(std::llround(seconds * 1000)) + " ms because the main thread was busy.";
+}
 
 DispatchResult DispatchResultOf(const Event& event) {
   if (event.HasFlag(kEventCanceled)) return kDispatchCanceledByListener;

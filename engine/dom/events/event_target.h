@@ -25,6 +25,8 @@
 
 #include <stdint.h>
 
+#include <string>
+
 #include "engine/bindings/callbacks/event_listener.h"
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/dom/events/event_listener_store.h"
@@ -56,6 +58,10 @@ inline constexpr char kForcedPassiveListenerCancelHistogram[] =
 
 // The result the event's flags give now.
 DispatchResult DispatchResultOf(const Event& event);
+// Whether listeners of `type` can hold up scrolling (touchstart, touchmove, wheel, mousewheel).
+bool IsScrollBlockingType(const InternedString& type);
+// The console text of a listener that held up `event` for `seconds`.
+std::string SlowListenerMessage(const Event& event, double seconds);
 
 // The third argument of addEventListener: absent, a capture boolean or an options dictionary.
 struct AddEventListenerOptionsOrBoolean {
