@@ -207,14 +207,6 @@ void AttributeTokenList::SetValue(const RefString& value) {
 
 namespace engine {
 
-DomTokenList* Element::ClassList() {
-  auto* extra = static_cast<ElementExtraData*>(EnsureExtraData());
-  if (extra->class_list() == nullptr) {
-    extra->set_class_list(MakeGarbageCollected<AttributeTokenList>(this, GetDomNames().class_attr));
-  }
-  return extra->class_list();
-}
-
 void Element::UpdateClassListValue(const RefString& value) {
   ElementExtraData* extra = ElementExtra();
   if (extra == nullptr) return;

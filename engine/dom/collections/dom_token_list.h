@@ -56,20 +56,23 @@ class DomTokenList : public WrappableObject {
   // Without validation (the toggle steps).
   void AddToken(const RefString& token);
   void RemoveToken(const RefString& token);
-  bool Contains(const InternedString& token) const;
+  virtual bool Contains(const InternedString& token) const;
   // The token at `index`, or the null string past the end.
-  RefString Item(uint32_t index) const;
+  virtual RefString Item(uint32_t index) const;
   // The script-facing steps: contains validates first; toggle adds or removes as `force` says
   // (or flips the token without it) and answers whether the token is now present.
   bool ContainsChecked(const RefString& token, BindingErrorState* errors) const;
   bool Toggle(const RefString& token, bool has_force, bool force, BindingErrorState* errors);
 
   // The owner's attribute changed to `value`.
-  void DidUpdateValue(const RefString& value);
+  virtual void DidUpdateValue(const RefString& value);
   void set_observer(DomTokenListObserver* observer) { observer_ = observer; }
 
  protected:
   DomTokenList() = default;
+  void NotifyObserver() {
+    if (observer_ != nullptr) observer_->TokenListValueChanged();
+  }
 
  private:
   SharedTokenSet* tokens_ = nullptr;

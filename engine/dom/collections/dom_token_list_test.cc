@@ -3,6 +3,11 @@
 
 #include "engine/dom/collections/dom_token_list.h"
 
+#include "engine/dom/collections/class_token_list.h"
+#include "engine/dom/names/shared_token_set.h"
+#include "engine/dom/nodes/element_attribute_store.h"
+#include "engine/dom/nodes/document.h"
+
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -122,6 +127,42 @@ TEST_F(DomTokenListTest, BadTokensFailWithTheirCodesAndChangeNothing) {
   BindingErrorState supports;
   EXPECT_FALSE(list->ValidateTokenValue(Text("a"), &supports));
   EXPECT_TRUE(supports.HadError());
+}
+
+// The element folds its class names in a quirks-mode document; the class list reads the text as
+// written, and reads it again after the attribute changes or the element moves.
+TEST_F(DomTokenListTest, AQuirksModeClassListKeepsItsOwnTokensAsWritten) {
+  element_->SetAttribute(GetDomNames().class_attr, Text("Big small"));
+  auto* list = static_cast<ClassTokenList*>(element_->ClassList());
+  EXPECT_EQ(list->ClassNames(), element_->attribute_store()->class_tokens());
+  EXPECT_EQ(RefStringToUtf8(list->Item(0)), "Big");
+
+  document()->SetCompatibilityMode(kQuirksMode);
+  element_->SetAttribute(GetDomNames().class_attr, Text("Big small"));
+  ASSERT_NE(list->ClassNames(), nullptr);
+  EXPECT_NE(list->ClassNames(), element_->attribute_store()->class_tokens());
+  EXPECT_EQ(RefStringToUtf8(list->Item(0)), "Big");
+  EXPECT_TRUE(list->Contains(InternedString(Text("Big"))));
+  EXPECT_FALSE(list->Contains(InternedString(Text("big"))));
+  // The element itself matches the folded name.
+  EXPECT_EQ(RefStringToUtf8((*element_->attribute_store()->class_tokens())[0u].string()), "big");
+
+  element_->SetAttribute(GetDomNames().class_attr, Text("Other"));
+  EXPECT_EQ(list->Length(), 1u);
+  EXPECT_EQ(RefStringToUtf8(list->Item(0)), "Other");
+  BindingErrorState errors;
+  list->Add(Tokens({"Third"}), &errors);
+  EXPECT_EQ(ClassText(), "Other Third");
+  EXPECT_EQ(RefStringToUtf8(list->Item(1)), "Third");
+
+  // An empty attribute is no classes; a null value removes the attribute.
+  element_->SetAttribute(GetDomNames().class_attr, Text(""));
+  EXPECT_EQ(list->Length(), 0u);
+  EXPECT_TRUE(list->Item(0).IsNull());
+  list->SetValue(RefString());
+  EXPECT_FALSE(element_->HasAttributeByName(Text("class")));
+  EXPECT_FALSE(list->Contains(InternedString(Text("Other"))));
+  document()->SetCompatibilityMode(2);
 }
 
 }  // namespace

@@ -143,6 +143,7 @@ int32_t Element::InsertedInto(ParentNode* insertion_point) {
     DomServices::Current().custom_elements->ElementConnected(this);
     NotifyIntersectionRecordsOfMove(true);
   }
+  if (HasFlag(kNodeHasExtraData)) DropClassListTokens();
   if (!insertion_point->IsInTreeScope() || ReachedThroughHost(insertion_point)) return 0;
   RefString id = RegisteredId();
   if (!id.IsEmpty()) MoveIdRegistration(scope(), RefString(), id);

@@ -413,6 +413,9 @@ class Element : public ParentNode {
   DomTokenList* ClassList();
   // The class attribute became `value`: the class list, when one was made, takes it.
   void UpdateClassListValue(const RefString& value);
+  // The element entered a tree: a class list made in a quirks-mode document drops the tokens it
+  // read from the attribute text (the document may have changed), and reads them again on use.
+  void DropClassListTokens();
   // The attribute map scripts see (element.attributes), made on first use.
   NamedNodeMap* Attributes();
   // The element's custom data attributes as script properties (dataset), the same map on every
