@@ -46,6 +46,7 @@
 #include "engine/html/presentation_attribute_cache.h"
 #include "engine/html/script_exception_report.h"
 #include "engine/html/script_execution_queue.h"
+#include "engine/html/table_element.h"
 #include "engine/html/table_part_elements.h"
 #include "engine/html/template_element.h"
 #include "engine/html/title_element.h"
@@ -377,6 +378,11 @@ Element* HtmlElementFactoryHooks::CreateHtmlElement(QualifiedName* tag, Document
   if (tag == template_tag) return TemplateElement::Create(document);
   static QualifiedName* const title_tag = HtmlTagName("title");
   if (tag == title_tag) return TitleElement::Create(document);
+  // The table element and its caption.
+  if (tag->local_name().string().EqualsCString("table")) return TableElement::Create(document);
+  if (tag->local_name().string().EqualsCString("caption")) {
+    return TableCaptionElement::Create(document);
+  }
   if (tag->local_name().string().EqualsCString("tr")) return TableRowElement::Create(document);
   if (IsTableSectionTag(*tag)) return MakeNode<TableSectionElement>(tag, &document);
   if (IsTableCellTag(*tag)) return MakeNode<TableCellElement>(tag, &document);

@@ -421,53 +421,123 @@ bool HtmlElementCollection::HtmlElementMatches(const Element& element) const {
 
 namespace {
 
-bool IsRowGroup(const Node* node, const char* tag) {
-  return node->IsElementNode() && IsHtmlTag(static_cast<const Element&>(*node), tag);
+bool IsHtmlElementTagged(const Node* node, const char* tag) {
+  return node != nullptr && node->IsElementNode() &&
+         static_cast<const Element*>(node)->IsHtmlElement() &&
+         IsHtmlTag(static_cast<const Element&>(*node), tag);
 }
 
-// The rows of the table in order: head sections, then rows and bodies, then foot sections. The
-// item after `after` (null: the first).
-Element* TableRowAfter(const Node& table, const Element* after) {
-  static const char* const kPasses[] = {"thead", nullptr, "tfoot"};
-  bool found = after == nullptr;
-  for (const char* section_tag : kPasses) {
-    for (Node* child = table.firstChild(); child != nullptr; child = child->nextSibling()) {
-      bool in_pass = section_tag != nullptr ? IsRowGroup(child, section_tag)
-                                            : IsRowGroup(child, "tbody") || IsRowGroup(child, "tr");
-      if (!in_pass) continue;
-      if (IsRowGroup(child, "tr")) {
-        if (found) return static_cast<Element*>(child);
-        found = child == after;
-        continue;
-      }
-      for (Node* row = child->firstChild(); row != nullptr; row = row->nextSibling()) {
-        if (!IsRowGroup(row, "tr")) continue;
-        if (found) return static_cast<Element*>(row);
-        found = row == after;
-      }
-    }
+Element* FirstRowChild(const Node* section) {
+  for (Node* child = section->firstChild(); child != nullptr; child = child->nextSibling()) {
+    if (IsHtmlElementTagged(child, "tr")) return static_cast<Element*>(child);
   }
   return nullptr;
 }
 
+Element* LastRowChild(const Node* section) {
+  for (Node* child = section->lastChild(); child != nullptr; child = child->previousSibling()) {
+    if (IsHtmlElementTagged(child, "tr")) return static_cast<Element*>(child);
+  }
+  return nullptr;
+}
+
+Element* NextRowSibling(const Node* row) {
+  for (Node* next = row->nextSibling(); next != nullptr; next = next->nextSibling()) {
+    if (IsHtmlElementTagged(next, "tr")) return static_cast<Element*>(next);
+  }
+  return nullptr;
+}
+
+// Whether `row`'s parent is an HTML section of `tag`.
+bool LiesIn(const Element* row, const char* tag) {
+  return row != nullptr && IsHtmlElementTagged(row->parentNode(), tag);
+}
+
 }  // namespace
+
+Element* TableRowsCollection::RowAfter(const Node& table, const Element* previous) {
+  // A row inside a section continues with its next sibling row.
+  if (previous != nullptr && previous->parentNode() != &table) {
+    if (Element* next = NextRowSibling(previous)) return next;
+  }
+  // Head rows: the first head section after the place, with a row.
+  const Node* start = nullptr;
+  bool has_start = true;
+  if (previous == nullptr) {
+    start = table.firstChild();
+  } else if (LiesIn(previous, "thead")) {
+    start = previous->parentNode()->nextSibling();
+  } else {
+    has_start = false;
+  }
+  if (has_start) {
+    for (const Node* child = start; child != nullptr; child = child->nextSibling()) {
+      if (!IsHtmlElementTagged(child, "thead")) continue;
+      if (Element* row = FirstRowChild(child)) return row;
+    }
+  }
+  // Body rows and rows of the table itself, in tree order.
+  has_start = true;
+  if (previous == nullptr || LiesIn(previous, "thead")) {
+    start = table.firstChild();
+  } else if (previous->parentNode() == &table) {
+    start = previous->nextSibling();
+  } else if (LiesIn(previous, "tbody")) {
+    start = previous->parentNode()->nextSibling();
+  } else {
+    has_start = false;
+  }
+  if (has_start) {
+    for (const Node* child = start; child != nullptr; child = child->nextSibling()) {
+      if (IsHtmlElementTagged(child, "tr")) return static_cast<Element*>(const_cast<Node*>(child));
+      if (!IsHtmlElementTagged(child, "tbody")) continue;
+      if (Element* row = FirstRowChild(child)) return row;
+    }
+  }
+  // Foot rows.
+  start = LiesIn(previous, "tfoot") ? previous->parentNode()->nextSibling() : table.firstChild();
+  for (const Node* child = start; child != nullptr; child = child->nextSibling()) {
+    if (!IsHtmlElementTagged(child, "tfoot")) continue;
+    if (Element* row = FirstRowChild(child)) return row;
+  }
+  return nullptr;
+}
+
+Element* TableRowsCollection::LastRow(const Node& table) {
+  for (Node* child = table.lastChild(); child != nullptr; child = child->previousSibling()) {
+    if (!IsHtmlElementTagged(child, "tfoot")) continue;
+    if (Element* row = LastRowChild(child)) return row;
+  }
+  for (Node* child = table.lastChild(); child != nullptr; child = child->previousSibling()) {
+    if (IsHtmlElementTagged(child, "tr")) return static_cast<Element*>(child);
+    if (!IsHtmlElementTagged(child, "tbody")) continue;
+    if (Element* row = LastRowChild(child)) return row;
+  }
+  for (Node* child = table.lastChild(); child != nullptr; child = child->previousSibling()) {
+    if (!IsHtmlElementTagged(child, "thead")) continue;
+    if (Element* row = LastRowChild(child)) return row;
+  }
+  return nullptr;
+}
 
 TableRowsCollection::TableRowsCollection(ParentNode* table)
     : ElementCollection(table, kTableRowsCollection, 0) {}
 
-bool TableRowsCollection::Matches(const Element& element) const { return IsHtmlTag(element, "tr"); }
+bool TableRowsCollection::Matches(const Element& element) const {
+  return IsHtmlElementTagged(&element, "tr");
+}
 
-Element* TableRowsCollection::FirstItem() const { return TableRowAfter(*TraversalRoot(), nullptr); }
+Element* TableRowsCollection::VirtualItemAfter(const Element* previous) const {
+  return RowAfter(*TraversalRoot(), previous);
+}
+
+Element* TableRowsCollection::FirstItem() const { return VirtualItemAfter(nullptr); }
 
 Element* TableRowsCollection::NextItem(const Element& item) const {
-  return TableRowAfter(*TraversalRoot(), &item);
+  return VirtualItemAfter(&item);
 }
 
-Element* TableRowsCollection::LastItem() const {
-  Element* last = nullptr;
-  for (Element* row = FirstItem(); row != nullptr; row = NextItem(*row)) last = row;
-  return last;
-}
+Element* TableRowsCollection::LastItem() const { return LastRow(*TraversalRoot()); }
 
 // Tag names. --------------------------------------------------------------------------------------
 

@@ -131,6 +131,14 @@ class HtmlElementCollection : public ElementCollection {
 class TableRowsCollection final : public ElementCollection {
  public:
   explicit TableRowsCollection(ParentNode* table);
+  // The row after `previous` in the rows order of `table` (null `previous`: the first row), or
+  // null after the last. Each step looks only at the children after `previous`'s place, so a walk
+  // over every row visits each child of the table a bounded number of times.
+  static Element* RowAfter(const Node& table, const Element* previous);
+  // The last row of `table`, found from the end, or null.
+  static Element* LastRow(const Node& table);
+  // The item after `previous`: RowAfter over the collection's table.
+  Element* VirtualItemAfter(const Element* previous) const;
   bool Matches(const Element& element) const override;
   Element* FirstItem() const override;
   Element* LastItem() const override;
