@@ -54,10 +54,20 @@ bool StyleDomHooks::CollectSelectListFeatures(Document& document, const Interned
   if (query == nullptr) return false;
   const Selector* first = query->selectors().First();
   if (first == nullptr) return false;
-  // A select list is a list of compound selectors: no combinators.
+  // A select list is a list of compound selectors: no combinators, and no pseudo-classes but a
+  // negation whose list does not start with one.
   for (const Selector* complex = first; complex != nullptr;
        complex = SelectorArray::NextComplex(complex)) {
     if (!complex->IsSingleCompound()) return false;
+    for (const Selector* simple = complex;; ++simple) {
+      if (simple->match() == kMatchPseudoClass) {
+        if (simple->pseudo_type() != kPseudoNot) return false;
+        const SelectorList* nested = simple->NestedList();
+        const Selector* nested_first = nested != nullptr ? nested->First() : nullptr;
+        if (nested_first == nullptr || nested_first->match() == kMatchPseudoClass) return false;
+      }
+      if (simple->IsLastInComplexSelector()) break;
+    }
   }
   CollectListFeatures(first, features);
   return true;

@@ -133,6 +133,45 @@ TEST_F(LegacyDistributionTest, SelectListsTakeTheirNodesAndTheRestGoesOn) {
   EXPECT_EQ(FlatChildren(host_), std::vector<Node*>({fallback, one, two, three, between}));
 }
 
+// What a select list may hold: compound selectors without pseudo-classes, but for a negation
+// whose list starts with no pseudo-class. Anything else (and white space only) selects nothing.
+TEST_F(LegacyDistributionTest, SelectListsOfCompoundsWithoutPseudoClasses) {
+  Element* a = Child("p", "a");
+  Child("span", nullptr);
+  ShadowRoot* root = host_->CreateLegacyShadowRoot(&errors_);
+  ContentInsertionPoint* point = Content(root, nullptr);
+  struct Case {
+    const char* select;
+    bool valid;
+    size_t taken;
+  } cases[] = {
+      {"p.a", true, 1},          {"p, .a", true, 1},         {":not(span)", true, 1},
+      {":not(.x)", true, 2},     {"p:first-child", false, 0}, {":not(:first-child)", false, 0},
+      {"div p", false, 0},       {"div > p", false, 0},       {"  ", false, 0},
+      {"p !", false, 0},         {"", true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.select);
+    point->SetAttribute(AttributeName("select"), Str(c.select));
+    host_->UpdateDistribution();
+    point->ParseSelect();
+    EXPECT_EQ(point->has_valid_select(), c.valid);
+    EXPECT_EQ(point->distributed_nodes().size(), c.taken);
+    if (c.taken == 1) {
+      EXPECT_EQ(point->distributed_nodes().at(0), a);
+    }
+  }
+
+  // In an open root the select text is kept but nothing is distributed again.
+  Element* open_host = Append(host_, NewElement("div"));
+  ShadowRoot* open = open_host->AttachShadow(Str("open"), false, false, &errors_);
+  ContentInsertionPoint* inert = Content(open, nullptr);
+  open_host->Shadow()->ClearNeedsDistributionRecalc();
+  inert->SetAttribute(AttributeName("select"), Str(".a"));
+  EXPECT_FALSE(open_host->Shadow()->needs_distribution_recalc());
+  EXPECT_EQ(inert->select_text().EqualsCString(".a"), true);
+}
+
 // A younger root's shadow point shows the older legacy root, whose own points distribute the
 // host children the younger root's points left.
 TEST_F(LegacyDistributionTest, AShadowPointShowsTheOlderRootWithWhatTheYoungerLeft) {

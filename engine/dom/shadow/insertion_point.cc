@@ -184,7 +184,10 @@ void ContentInsertionPoint::OnAttributeChanged(const AttributeChange& change) {
   if (change.name != SelectAttribute()) return;
   needs_parsing_ = true;
   valid_select_ = false;
-  MarkHostDistributionDirty(ContainingShadowRoot());
+  // Only a built-in or legacy tree distributes by select lists; in an open or closed one the
+  // text is kept and nothing is distributed again.
+  ShadowRoot* root = ContainingShadowRoot();
+  if (root != nullptr && IsBuiltInOrLegacy(root)) MarkHostDistributionDirty(root);
 }
 
 void ContentInsertionPoint::ParseSelect() {
