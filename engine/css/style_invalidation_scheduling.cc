@@ -24,6 +24,7 @@
 #include "engine/dom/nodes/shadow_distribution_notes.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/dom/shadow/shadow_slot_table.h"
+#include "engine/dom/shadow/slot_element.h"
 
 namespace engine {
 
@@ -331,8 +332,8 @@ void StyleEngineState::InvalidateForRuleSetChanges(NodeScope* scope,
   while (element != nullptr) {
     ScheduleInvalidationsForRuleSets(*element, rule_sets);
     if (slotted_rules && IsSlotElement(element)) {
-      if (ShadowSlotTable* table = static_cast<ShadowRoot*>(root)->slot_table()) {
-        for (Node* assigned : table->AssignedNodesOf(element)) {
+      if (SlotElement* slot = SlotElement::From(element)) {
+        for (Node* assigned : slot->assigned_nodes()) {
           if (assigned->IsElementNode()) {
             assigned->MarkForStyleRecalc(kNodeLocalStyleChange, "slotted rules changed");
           }

@@ -1,5 +1,8 @@
 #include "engine/html/html_element_classes.h"
 
+#include "engine/dom/shadow/slot_element.h"
+#include "engine/html/table_element.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,7 +65,8 @@ TEST_F(HtmlElementClassesTest, TagsMakeTheirClassesAndOthersPlainOrUnknownElemen
       {"li", typeid(ListItemElement)},    {"head", typeid(HeadElement)},
       {"script", typeid(ScriptElement)},  {"style", typeid(StyleElement)},
       {"map", typeid(MapElement)},        {"area", typeid(AreaElement)},
-      {"body", typeid(HtmlElement)},      {"table", typeid(HtmlElement)},
+      {"body", typeid(HtmlElement)},      {"table", typeid(TableElement)},
+      {"caption", typeid(TableCaptionElement)}, {"slot", typeid(SlotElement)},
       {"my-widget", typeid(HtmlElement)}, {"blink", typeid(UnknownElement)},
       {"madeup", typeid(UnknownElement)},
   };

@@ -17,6 +17,7 @@
 #include "engine/dom/shadow/element_shadow.h"
 #include "engine/dom/shadow/insertion_point.h"
 #include "engine/dom/shadow/shadow_slot_table.h"
+#include "engine/dom/shadow/slot_element.h"
 #include "engine/frame/frame_owner_element.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -438,9 +439,11 @@ std::unique_ptr<std::vector<std::unique_ptr<NodeTreeStableNodeRecord>>> StableNo
 std::unique_ptr<std::vector<std::unique_ptr<NodeTreeStableNodeRecord>>>
 NodeTreeAgent::BuildAssignedNodeRecords(Element* slot) {
   ShadowRoot* root = slot->IsInShadowTree() ? slot->ContainingShadowRoot() : nullptr;
-  ShadowSlotTable* table = root == nullptr ? nullptr : root->slot_table();
-  if (table == nullptr) return StableNodeRecords({});
-  return StableNodeRecords(table->AssignedNodesOf(slot));
+  SlotElement* element = SlotElement::From(slot);
+  if (root == nullptr || root->slot_table() == nullptr || element == nullptr) {
+    return StableNodeRecords({});
+  }
+  return StableNodeRecords(element->assigned_nodes());
 }
 
 std::unique_ptr<std::vector<std::unique_ptr<NodeTreeStableNodeRecord>>>

@@ -774,7 +774,7 @@ TEST_F(NodeBindingsTest, ScriptLooksUpNamespacesSlotsAndVisibility) {
        "      a.assignedSlot; };"
        "slotted('open') + ' | ' + slotted('closed') + ' | ' +"
        " html.createElement('b').assignedSlot",
-       "true true [object HTMLElement] | false false null | null"},
+       "true true [object HTMLSlotElement] | false false null | null"},
       {"const made = document.implementation.createHTMLDocument('');"
        "document.visibilityState + ' ' + document.hidden + ' ' + made.visibilityState + ' ' +"
        " made.hidden",

@@ -35,6 +35,7 @@ void Document::NodeWillBeRemoved(Node* node) {
     });
   }
   tree_change_notifier_.NotifyNodeWillBeRemoved(node);
+  if (shadow_cascade_order() == 2) node->CheckSlotChange(0);
 }
 
 void Document::NodeChildrenWillBeRemoved(ParentNode* container) {
@@ -48,6 +49,11 @@ void Document::NodeChildrenWillBeRemoved(ParentNode* container) {
     range->end().ChildrenWillBeRemoved(container);
   });
   tree_change_notifier_.NotifyChildrenWillBeRemoved(container);
+  if (shadow_cascade_order() == 2) {
+    for (Node* child = container->firstChild(); child != nullptr; child = child->nextSibling()) {
+      child->CheckSlotChange(0);
+    }
+  }
 }
 
 void Document::AttachNodeIterator(NodeIterator* iterator) {

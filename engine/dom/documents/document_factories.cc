@@ -16,6 +16,7 @@
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/deferred_event_queue.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/shadow_distribution_notes.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node_allocation.h"
@@ -310,7 +311,14 @@ Element* Document::CreateElementForQualifiedName(QualifiedName* name, int32_t cr
   }
   if (made == nullptr) {
     // The generic classes of the two namespaces, else a plain element.
-    if (name->namespace_uri() == names.html_namespace) return MakeNode<HtmlElement>(name, this);
+    if (name->namespace_uri() == names.html_namespace) {
+      if (name->local_name() == names.slot_tag) {
+        Element* slot = CreateSlotElement(*this);
+        if (!(slot->TagQName()->prefix() == name->prefix())) slot->ReplaceTagName(name);
+        return slot;
+      }
+      return MakeNode<HtmlElement>(name, this);
+    }
     if (name->namespace_uri() == names.svg_namespace) return MakeNode<SvgElement>(name, this);
     return Element::Create(name, this);
   }

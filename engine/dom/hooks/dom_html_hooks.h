@@ -67,8 +67,6 @@ class DomHtmlHooks {
   virtual void HtmlAttributeChanged(HtmlElement& element, const AttributeChange& change) {}
   // An HTML element's children changed (after the node tree's own steps).
   virtual void HtmlChildrenChanged(HtmlElement& element) {}
-  // A slot's assigned nodes may have changed (the HTML layer queues its slotchange event).
-  virtual void SlotChanged(Element& slot) {}
   // The presentation attributes every HTML element shares.
   virtual bool IsSharedPresentationAttribute(const HtmlElement& element,
                                              const QualifiedName* name) {

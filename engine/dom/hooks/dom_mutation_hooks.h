@@ -40,6 +40,9 @@ class DomMutationHooks {
   // An execution context stopped being paused: the observers that waited for it are delivered
   // again.
   virtual void ExecutionContextResumed() {}
+  // `slot` has a slot change to signal: a slotchange event is queued for it with the delivery of
+  // the observers' records (the slot keeps it from being queued twice).
+  virtual void SignalSlotChange(Element* /*slot*/) {}
   // `document` is torn down: the slotchange events pending for its slots are dropped.
   virtual void DocumentTornDown(Document* /*document*/) {}
   // An element that has intersection records was inserted into a document (`connected`) or

@@ -34,6 +34,7 @@
 #include "engine/dom/nodes/element_attribute_store.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/nodes/node_observer_cache.h"
+#include "engine/dom/nodes/shadow_distribution_notes.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_declared_member.h"
@@ -486,6 +487,9 @@ Element* Document::CreateElement(QualifiedName* name, int32_t creation_flags) {
   DomServices& services = DomServices::Current();
   if (name->namespace_uri() == names.html_namespace) {
     if (Element* made = services.html->CreateHtmlElement(name, *this, creation_flags)) return made;
+    if (name->local_name() == names.slot_tag && name->prefix().string().IsEmpty()) {
+      return CreateSlotElement(*this);
+    }
     return MakeNode<HtmlElement>(name, this);
   }
   if (name->namespace_uri() == names.svg_namespace) {

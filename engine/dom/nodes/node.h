@@ -272,6 +272,11 @@ class Node : public EventTarget {
   // The slot of its host's open or closed shadow tree that this host child is assigned to, or
   // null (shadow_slot_table.cc).
   Element* SlotAssignedTo() const;
+  // The DOM Standard's slot-change signalling for this node, after it was inserted or before it
+  // is removed: a host child signals the slot it is assigned to; a child of a slot of an open or
+  // closed tree that shows its fallback content signals that slot. Kind 0 signals (queues a
+  // slotchange event), kind 1 only follows a change on (slot_element.cc).
+  void CheckSlotChange(int32_t kind);
   // A slot in an open or closed shadow tree, or an active insertion point: shown through what is
   // assigned or distributed to it, so it takes no place of its own in the flat tree; nor do
   // shadow roots (flat_tree.cc).

@@ -395,7 +395,11 @@ void ParentNode::InsertNodes(const Vector& nodes, Node* reference) {
         ChildListScope scope(this);
         if (ChildListChangeCollector* collector = scope.observed()) collector->ChildAdded(node);
       }
-      // FIXME: the slot-change check of slot-based shadow trees comes with slots.
+      // Slot-based shadow trees hear of a node that may now show at a slot.
+      if (Document* document = this->document(); document != nullptr &&
+                                                 document->shadow_cascade_order() == 2) {
+        node->CheckSlotChange(0);
+      }
       services.probes->DidInsertNode(node);
       NotifyNodeInsertedInternal(node, &targets);
     }
@@ -623,6 +627,10 @@ bool ParentNode::CheckParserAcceptChild(Node* new_child) const {
 
 void ParentNode::NotifyNodeInserted(Node* root) {
   DomServices& services = DomServices::Current();
+  if (Document* document = this->document();
+      document != nullptr && document->shadow_cascade_order() == 2) {
+    root->CheckSlotChange(0);
+  }
   services.probes->DidInsertNode(root);
   NodeVector targets;
   NotifyNodeInsertedInternal(root, &targets);

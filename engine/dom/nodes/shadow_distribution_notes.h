@@ -17,6 +17,7 @@
 
 namespace engine {
 
+class Document;
 class Element;
 class Node;
 class ParentNode;
@@ -24,6 +25,8 @@ class QualifiedName;
 
 // Whether `element` is a slot (an HTML element named "slot").
 bool IsSlotElement(const Node* node);
+// The node tree's own class of the slot tag, made when the HTML layer makes none.
+Element* CreateSlotElement(Document& document);
 // A slot's insertion and removal hooks: a slot entering or leaving an open or closed shadow tree
 // at `insertion_point` (the root of that tree's scope) tells its table.
 void NoteSlotInsertedInto(Element* slot, ParentNode* insertion_point);

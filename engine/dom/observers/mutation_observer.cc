@@ -26,6 +26,7 @@
 #include "engine/dom/nodes/execution_context.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/observers/mutation_record.h"
+#include "engine/dom/shadow/slot_element.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/heap_write_barrier.h"
@@ -327,6 +328,10 @@ void MutationObserver::DeliverAll() {
       observer->Deliver();
     }
   }
+  // The slots may signal again from here on: a change their listeners make queues a new event.
+  for (Element* slot : slots) {
+    if (SlotElement* element = SlotElement::From(slot)) element->ClearSlotChangeSignalled();
+  }
   RefString type;
   MakeRefString(&type, "slotchange");
   for (Element* slot : slots) {
@@ -355,13 +360,24 @@ void MutationObserver::EnqueueSlotChange(Element* slot) {
   DeliveryQueues* queues = Queues();
   if (std::find(queues->slots.begin(), queues->slots.end(), slot) != queues->slots.end()) return;
   EnsureDeliveryScheduled();
+  // Without a microtask to fire it (no script instance on the thread) the event is dropped
+  // rather than kept, which would hold the slot and its document alive; the slot may signal
+  // again.
+  if (!g_delivery_scheduled) {
+    if (SlotElement* element = SlotElement::From(slot)) element->ClearSlotChangeSignalled();
+    return;
+  }
   queues->slots.push_back(slot);
   HeapWriteBarrier(queues, slot);
 }
 
 void MutationObserver::CleanSlotChangeList(Document* document) {
   std::vector<Element*>& slots = Queues()->slots;
-  std::erase_if(slots, [document](Element* slot) { return slot->document() == document; });
+  std::erase_if(slots, [document](Element* slot) {
+    if (slot->document() != document) return false;
+    if (SlotElement* element = SlotElement::From(slot)) element->ClearSlotChangeSignalled();
+    return true;
+  });
 }
 
 MutationObserver::MicrotaskQueuer MutationObserver::SetMicrotaskQueuerForTesting(

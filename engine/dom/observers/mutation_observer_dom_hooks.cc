@@ -21,6 +21,7 @@ class MutationObserverDomHooks final : public DomMutationHooks {
     engine::QueueCharacterDataRecord(node, old_value);
   }
   void ExecutionContextResumed() override { MutationObserver::ResumeSuspendedObservers(); }
+  void SignalSlotChange(Element* slot) override { MutationObserver::EnqueueSlotChange(slot); }
   void DocumentTornDown(Document* document) override {
     MutationObserver::CleanSlotChangeList(document);
   }

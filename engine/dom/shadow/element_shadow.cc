@@ -12,6 +12,7 @@
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/dom/shadow/element_shadow_v0.h"
 #include "engine/dom/shadow/shadow_slot_table.h"
+#include "engine/dom/shadow/slot_element.h"
 #include "engine/heap/gc_declared_member.h"
 #include "engine/heap/heap_write_barrier.h"
 
@@ -111,8 +112,19 @@ void DistributeShadowContent(ElementShadow* shadow) {
     ShadowSlotTable* table = youngest->EnsureSlotTable();
     table->Reassign();
     if (table->needs_collect()) table->GatherSlots();
-    // FIXME: each slot resolves its distributed nodes, falls back to its own children when it
-    // shows none and reattaches what changed, once the HTML slot element class exists.
+    // Each slot resolves what it shows in tree order (a nested slot's nodes are ready when its
+    // assigned slot comes); then, from the last, falls back to its own children when it shows
+    // nothing and reattaches what changed.
+    std::vector<Element*> slots = table->slots();
+    for (Element* slot : slots) {
+      if (SlotElement* element = SlotElement::From(slot)) element->ResolveDistributedNodes();
+    }
+    for (auto it = slots.rbegin(); it != slots.rend(); ++it) {
+      SlotElement* element = SlotElement::From(*it);
+      if (element == nullptr) continue;
+      element->UseFallbackContent();
+      element->LazyReattachIfDistributionChanged();
+    }
     return;
   }
   if (ElementShadowV0* legacy = shadow->legacy()) legacy->Distribute();

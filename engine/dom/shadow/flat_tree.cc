@@ -16,6 +16,7 @@
 #include "engine/dom/shadow/element_shadow_v0.h"
 #include "engine/dom/shadow/insertion_point.h"
 #include "engine/dom/shadow/shadow_slot_table.h"
+#include "engine/dom/shadow/slot_element.h"
 
 namespace engine {
 
@@ -78,34 +79,14 @@ ShadowRoot* ShownRootOf(const Node* node) {
 
 void AppendDistributed(const Element* container, std::vector<Node*>* out);
 
-// Appends `node`, or the nodes it stands for when it is an active slot or insertion point.
-void AppendFlattened(Node* node, std::vector<Node*>* out) {
-  if (IsActiveSlot(node) ||
-      (node->IsElementNode() && IsActiveInsertionPoint(static_cast<Element*>(node)))) {
-    AppendDistributed(static_cast<Element*>(node), out);
-  } else {
-    out->push_back(node);
-  }
-}
-
 // The distributed-node list of an active slot or insertion point.
 void AppendDistributed(const Element* container, std::vector<Node*>* out) {
   if (IsActiveSlot(container)) {
-    ShadowRoot* root = container->ContainingShadowRoot();
-    ShadowSlotTable* table = root != nullptr ? root->slot_table() : nullptr;
-    size_t before = out->size();
-    if (table != nullptr) {
-      for (Node* assigned : table->AssignedNodesOf(const_cast<Element*>(container))) {
-        AppendFlattened(assigned, out);
-      }
-    }
-    if (out->size() != before) return;
-    // Fallback content: the slot's text and element children that are no insertion points.
-    for (Node* child = container->firstChild(); child != nullptr; child = child->nextSibling()) {
-      if (child->IsTextNode() ||
-          (child->IsElementNode() && !child->HasFlag(kNodeIsInsertionPoint))) {
-        AppendFlattened(child, out);
-      }
+    // A slot shows what its distribution gave it: its assigned nodes with nested slots
+    // expanded, else its fallback content.
+    if (const SlotElement* slot = SlotElement::From(container)) {
+      const std::vector<Node*>& nodes = slot->distributed_nodes().nodes();
+      out->insert(out->end(), nodes.begin(), nodes.end());
     }
     return;
   }
@@ -168,9 +149,8 @@ Element* FlatContainerOf(const Node* node, bool* hidden) {
     return nullptr;
   }
   if (IsActiveSlot(parent)) {
-    ShadowRoot* root = static_cast<Element*>(parent)->ContainingShadowRoot();
-    ShadowSlotTable* table = root != nullptr ? root->slot_table() : nullptr;
-    if (table != nullptr && !table->AssignedNodesOf(static_cast<Element*>(parent)).empty()) {
+    const SlotElement* shown_in = SlotElement::From(parent);
+    if (shown_in != nullptr && !shown_in->assigned_nodes().empty()) {
       *hidden = true;
       return nullptr;
     }
@@ -259,9 +239,13 @@ Node* FlatTreeSibling(const Node* node, FlatTreeDirection direction) {
   if (node->IsShadowRoot()) return nullptr;
   bool hidden = false;
   if (Element* container = FlatContainerOf(node, &hidden)) {
-    if (const InsertionPoint* point = InsertionPoint::From(container);
-        point != nullptr && point->distributed_nodes().Contains(node)) {
-      const DistributedNodeList& list = point->distributed_nodes();
+    const InsertionPoint* point = InsertionPoint::From(container);
+    const SlotElement* slot = SlotElement::From(container);
+    const DistributedNodeList* shown_by = point != nullptr  ? &point->distributed_nodes()
+                                          : slot != nullptr ? &slot->distributed_nodes()
+                                                            : nullptr;
+    if (shown_by != nullptr && shown_by->Contains(node)) {
+      const DistributedNodeList& list = *shown_by;
       Node* next = direction == kFlatTreeNext ? list.NextTo(node) : list.PreviousTo(node);
       return next != nullptr ? next : FlatTreeSibling(container, direction);
     }

@@ -38,9 +38,10 @@ class FlatTreeSlotsTest : public DomTest {
     return Append(parent, slot);
   }
 
+  // The host's distribution: slot assignment, then what each slot shows.
   void Reassign(ShadowRoot* root) {
     root->EnsureSlotTable()->GatherSlots();
-    root->EnsureSlotTable()->Reassign();
+    DistributeShadowContent(root->host()->Shadow());
   }
 
   static std::vector<Node*> FlatChildren(const Node* node) {

@@ -9,6 +9,7 @@
 #include "engine/dom/nodes/shadow_distribution_notes.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/dom/shadow/element_shadow.h"
+#include "engine/dom/shadow/slot_element.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_declared_member.h"
 #include "engine/heap/heap_write_barrier.h"
@@ -69,10 +70,6 @@ KILN_DEFINE_DECLARED_MEMBER_TRACE(ShadowSlotTable)
 
 void ShadowSlotTable::Trace(runtime_base::GcTracer* tracer) const {
   for (Element* slot : slots_) tracer->TraceMember(slot);
-  for (const auto& [slot, nodes] : assigned_) {
-    tracer->TraceMember(slot);
-    for (Node* node : nodes) tracer->TraceMember(node);
-  }
   for (const auto& [name, entry] : names_) tracer->TraceMember(entry.first);
   tracer->TraceMember(owner_);
 }
@@ -103,7 +100,9 @@ void ShadowSlotTable::AddName(const RefString& name, Element* slot) {
   ++entry->second.count;
 }
 
-void ShadowSlotTable::Signal(Element* slot) { DomServices::Current().html->SlotChanged(*slot); }
+void ShadowSlotTable::Signal(Element* slot) {
+  if (SlotElement* element = SlotElement::From(slot)) element->DidSlotChange(kSlotChangeSignal);
+}
 
 void ShadowSlotTable::NoteSlotAdded(Element* slot) {
   state_ = (state_ & ~1u) + 3;
@@ -132,7 +131,6 @@ void ShadowSlotTable::NoteSlotRemoved(Element* slot) {
       --found->second.count;
     }
   }
-  assigned_.erase(slot);
   Element* now = FirstSlotForName(name);
   if (now != nullptr && now != previous && HostHasChildWithSlotName(name)) Signal(now);
 }
@@ -187,17 +185,20 @@ void ShadowSlotTable::GatherSlots() {
 
 void ShadowSlotTable::Reassign() {
   if (needs_collect()) GatherSlots();
-  // The slot each child was shown at before, to tell which children moved.
+  // The slot each child was shown at before, to tell which children moved; then every slot
+  // keeps its last distribution aside and starts empty.
   std::unordered_map<Node*, Element*> previous;
-  for (const auto& [slot, nodes] : assigned_) {
-    for (Node* node : nodes) previous[node] = slot;
+  for (Element* slot : slots_) {
+    SlotElement* element = SlotElement::From(slot);
+    if (element == nullptr) continue;
+    for (Node* node : element->assigned_nodes()) previous[node] = slot;
+    element->SaveAndClearDistribution();
   }
-  assigned_.clear();
   Element* host = this->host();
   if (host == nullptr) return;
   for (Node* child = host->firstChild(); child != nullptr; child = child->nextSibling()) {
     Element* slot = IsSlottable(child) ? FirstSlotForName(SlotNameOf(child)) : nullptr;
-    if (slot != nullptr) assigned_[slot].push_back(child);
+    if (SlotElement* element = SlotElement::From(slot)) element->AppendAssignedNode(child);
     auto found = previous.find(child);
     if (slot != nullptr && found != previous.end() && found->second == slot) continue;
     // Shown nowhere, or at another slot: its box goes, and is made again where it is shown.
@@ -210,12 +211,6 @@ void ShadowSlotTable::Reassign() {
       child->MarkAncestorsChildNeedsStyleRecalc();
     }
   }
-}
-
-const std::vector<Node*>& ShadowSlotTable::AssignedNodesOf(Element* slot) const {
-  static const std::vector<Node*>* const empty = new std::vector<Node*>();
-  auto found = assigned_.find(slot);
-  return found != assigned_.end() ? found->second : *empty;
 }
 
 Element* NextSlotInTree(const Node* node, const Node* root) {

@@ -6,15 +6,13 @@
 //   engine::ShadowSlotTable* table = root->EnsureSlotTable();
 //   table->NoteSlotAdded(slot);                    // a slot entered the shadow tree
 //   table->Reassign();                             // host children to their slots
-//   const std::vector<engine::Node*>& shown = table->AssignedNodesOf(slot);
+//   engine::SlotElement::From(slot)->assigned_nodes();  // what the slot was given
 //
 // A slot is an HTML element named "slot"; its name is its name attribute, a slottable (a text
 // node or an element that is no insertion point) is named by its slot attribute; missing and
 // empty values are the same empty name. When the slot a name selects changes, the slot losing or
-// gaining nodes is signalled through DomHtmlHooks::SlotChanged.
-//
-// Stand-in: the assigned-node lists are kept here, keyed by slot, until the HTML slot element
-// class (a later issue, with its slotchange event and fallback content) keeps its own.
+// gaining nodes is signalled (SlotElement::DidSlotChange). Each slot keeps its own assigned
+// nodes; Reassign hands them out.
 // Collected heap; main thread only.
 
 #ifndef ENGINE_DOM_SHADOW_SHADOW_SLOT_TABLE_H_
@@ -56,11 +54,10 @@ class ShadowSlotTable {
   const std::vector<Element*>& slots() const { return slots_; }
   uint32_t slot_count() const { return state_ >> 1; }
   bool needs_collect() const { return (state_ & 1) != 0; }
-  // Every slottable host child to the first slot of its name; children that get none, or get
-  // another slot than before, and have a box are detached for a reattach (only while the
-  // document is active).
+  // Every slot keeps its distribution aside and starts empty, then every slottable host child
+  // goes to the first slot of its name; children that get none, or get another slot than before,
+  // and have a box are detached for a reattach (only while the document is active).
   void Reassign();
-  const std::vector<Node*>& AssignedNodesOf(Element* slot) const;
 
  private:
   // The slots of one name: the first in tree order (null: search again) and how many there are.
@@ -78,7 +75,6 @@ class ShadowSlotTable {
 
   std::vector<Element*> slots_;
   SlotNameMap names_;
-  std::unordered_map<Element*, std::vector<Node*>> assigned_;
   ShadowRoot* owner_;
   // Bit 0: the slot list must be gathered again; bits 1-31: the number of slots.
   uint32_t state_ = 0;

@@ -1,5 +1,6 @@
 #include "engine/dom/shadow/shadow_slot_table.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,27 +13,23 @@
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/shadow/element_shadow.h"
 #include "engine/dom/shadow/element_shadow_v0.h"
+#include "engine/dom/shadow/slot_element.h"
 
 namespace engine {
 namespace {
 
-// The HTML hooks in place, with each slot change logged as "changed <name>".
-class SlotChangeLog final : public DomHtmlHooks {
+// Each slot change signalled is logged as "changed <name>", and delivered at once (the slot may
+// signal again).
+class SlotChangeLog final : public DomMutationHooks {
  public:
-  SlotChangeLog(DomHtmlHooks* base, DomLog* log) : base_(base), log_(log) {}
-  Element* CreateHtmlElement(QualifiedName* tag, Document& document, int32_t flags) override {
-    return base_->CreateHtmlElement(tag, document, flags);
-  }
-  Element* CreateSvgElement(QualifiedName* tag, Document& document, int32_t flags) override {
-    return base_->CreateSvgElement(tag, document, flags);
-  }
-  void SlotChanged(Element& slot) override {
-    RefString name = SlotNameOf(&slot);
+  explicit SlotChangeLog(DomLog* log) : log_(log) {}
+  void SignalSlotChange(Element* slot) override {
+    RefString name = SlotNameOf(slot);
     log_->push_back("changed " + (name.IsNull() ? std::string("(default)") : Utf8(name)));
+    SlotElement::From(slot)->ClearSlotChangeSignalled();
   }
 
  private:
-  DomHtmlHooks* base_;
   DomLog* log_;
 };
 
@@ -40,6 +37,8 @@ class ShadowSlotTableTest : public DomTest {
  protected:
   void SetUp() override {
     DomTest::SetUp();
+    // After the fixture's own services, which install mutation hooks of their own.
+    services_ = std::make_unique<ScopedDomServices>(DomServices{.mutations = &hooks_});
     host_ = NewElement("div");
     document()->AppendChild(host_, &errors_);
     root_ = host_->AttachShadow(Str("open"), false, false, &errors_);
@@ -55,11 +54,16 @@ class ShadowSlotTableTest : public DomTest {
     host_->AppendChild(child, &errors_);
     return child;
   }
-  std::vector<Node*> Assigned(Element* slot) { return root_->slot_table()->AssignedNodesOf(slot); }
+  std::vector<Node*> Assigned(Element* slot) { return SlotElement::From(slot)->assigned_nodes(); }
 
   DomLog log_;
-  SlotChangeLog hooks_{DomServices::Current().html, &log_};
-  ScopedDomServices services_{{.html = &hooks_}};
+  void TearDown() override {
+    services_.reset();
+    DomTest::TearDown();
+  }
+
+  SlotChangeLog hooks_{&log_};
+  std::unique_ptr<ScopedDomServices> services_;
   Element* host_ = nullptr;
   ShadowRoot* root_ = nullptr;
 };
@@ -99,7 +103,10 @@ TEST_F(ShadowSlotTableTest, HostChildrenGoToTheFirstSlotOfTheirName) {
   EXPECT_EQ(FindSlotForNode(nowhere), nullptr);
   EXPECT_EQ(FindSlotForNode(insertion_point), nullptr);
   EXPECT_EQ(FindSlotForNode(host_->lastChild()), nullptr);
-  EXPECT_TRUE(log_.empty());
+  // Each slottable child inserted signalled the slot it goes to (the span before it became an
+  // insertion point); the others nothing.
+  EXPECT_EQ(log_, DomLog({"changed (default)", "changed (default)", "changed (default)",
+                          "changed x", "changed (default)"}));
 }
 
 TEST_F(ShadowSlotTableTest, SlotsComingAndGoingSignalTheSlotThatLosesOrGainsNodes) {
@@ -191,7 +198,7 @@ TEST_F(ShadowSlotTableTest, ChildrenShownNowhereAreDetachedOnlyWhileTheDocumentI
     document()->SetLifecycleState(c.state);
     log_.clear();
     table->Reassign();
-    EXPECT_EQ(table->AssignedNodesOf(table->slots()[0]), std::vector<Node*>({shown}));
+    EXPECT_EQ(SlotElement::From(table->slots()[0])->assigned_nodes(), std::vector<Node*>({shown}));
     EXPECT_EQ(shown->GetLayoutNode(), boxes[0].handle());
     EXPECT_EQ(marked->GetLayoutNode(), boxes[2].handle());
     EXPECT_EQ(unshown->GetLayoutNode() == nullptr, c.detached);
