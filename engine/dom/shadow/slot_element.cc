@@ -105,7 +105,10 @@ void SlotElement::AppendDistributedNodesFrom(const SlotElement& other) {
 
 void SlotElement::ResolveDistributedNodes() {
   for (Node* node : assigned_) {
-    if (const SlotElement* slot = From(node)) {
+    // Note: only a slot of an open or closed tree stands for its nodes; one elsewhere (a host
+    // child in the document tree) never distributes, and is shown as itself.
+    const SlotElement* slot = From(node);
+    if (slot != nullptr && slot->IsInActiveShadowTree()) {
       AppendDistributedNodesFrom(*slot);
     } else {
       AppendDistributedNode(node);
