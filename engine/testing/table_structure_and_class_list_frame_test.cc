@@ -63,6 +63,10 @@ TEST_F(TableStructureAndClassListFrameTest, ClassListInAQuirksModePage) {
   EXPECT_EQ(Run("d.classList.remove('One'); d.classList.toggle('Three');"
                 " d.getAttribute('class') + '|' + d.classList.length"),
             "Two Three|2");
+  EXPECT_EQ(Run("var plain = document.createElement('p'); [JSON.stringify(plain.classList.value),"
+                " plain.classList.length, plain.classList.item(0), plain.classList.contains('x')]"
+                ".join()"),
+            "\"\",0,,false");
 }
 
 }  // namespace

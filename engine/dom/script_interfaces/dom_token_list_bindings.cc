@@ -53,8 +53,14 @@ void LengthGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(HolderList(info.Holder())->Length());
 }
 
+// An absent attribute reads as the empty string, as toString() does.
 void ValueGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReturnText(info.GetIsolate(), info.GetReturnValue(), HolderList(info.Holder())->Value());
+  RefString value = HolderList(info.Holder())->Value();
+  if (value.IsNull()) {
+    info.GetReturnValue().SetEmptyString();
+    return;
+  }
+  ReturnText(info.GetIsolate(), info.GetReturnValue(), value);
 }
 
 void ValueSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
