@@ -49,6 +49,8 @@ QualifiedName* SlotTag() {
 }  // namespace
 
 SlotElement::SlotElement(Document* document) : HtmlElement(SlotTag(), document) {
+  // Its style recalculation tells the distributed nodes first (WillRecalcStyle).
+  SetFlag(kNodeHasOwnStyleHooks);
   if (document != nullptr && document->frame() != nullptr) {
     document->CountFeatureUse(kSlotElementFeature);
   }
@@ -149,6 +151,12 @@ Node* SlotElement::DistributedNodeNextTo(const Node* node) const {
 
 Node* SlotElement::DistributedNodePreviousTo(const Node* node) const {
   return distributed_.PreviousTo(node);
+}
+
+void SlotElement::PropagateStyleChange(int32_t change) {
+  if (change < 3 && StyleChangeType() < kNodeSubtreeStyleChange) return;
+  std::vector<Node*> nodes = distributed_.nodes();
+  for (Node* node : nodes) node->MarkForStyleRecalc(kNodeLocalStyleChange, "shown by a slot");
 }
 
 void SlotElement::DidSlotChange(int32_t kind) {

@@ -81,6 +81,12 @@ class SlotElement final : public HtmlElement {
   // Whether the slot is the first of its name in its tree and a host child carries the name.
   bool HasAssignedNodesSlow() const;
 
+  // A style change the recalculation hands to the slot reaches the nodes it shows (they inherit
+  // from it in the flat tree): a change of 3 or more, or a subtree or reattach change of the
+  // slot's own, marks them for a local recalculation.
+  void PropagateStyleChange(int32_t change);
+  void WillRecalcStyle(int32_t change) override { PropagateStyleChange(change); }
+
   int32_t InsertedInto(ParentNode* insertion_point) override;
   void RemovedFrom(ParentNode* insertion_point) override;
 

@@ -149,5 +149,31 @@ TEST_F(SlotElementTest, OnlyAChangedDistributionReattaches) {
   document()->SetLifecycleState(state);
 }
 
+// A strong style change handed to the slot, or a subtree change of its own, marks what it shows.
+TEST_F(SlotElementTest, StyleChangesReachTheDistributedNodes) {
+  const int32_t state = document()->lifecycle_state();
+  document()->SetLifecycleState(kLifecycleUpdatePending);  // marks need an active document
+  ShadowRoot* root = host_->AttachShadow(Str("open"), false, false, &errors_);
+  SlotElement* slot = Slot(root);
+  Element* a = Child(host_, "a");
+  document()->UpdateDistribution();
+  struct Case {
+    int32_t change;
+    uint32_t own;
+    bool marked;
+  } cases[] = {{1, 0, false}, {2, kNodeLocalStyleChange, false}, {3, 0, true},
+               {0, kNodeSubtreeStyleChange, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    a->ClearFlag(kNodeStyleChangeMask);
+    slot->ClearFlag(kNodeStyleChangeMask);
+    slot->SetFlag(c.own);
+    slot->PropagateStyleChange(c.change);
+    EXPECT_EQ(a->StyleChangeType() == kNodeLocalStyleChange, c.marked);
+  }
+  slot->ClearFlag(kNodeStyleChangeMask);
+  document()->SetLifecycleState(state);
+}
+
 }  // namespace
 }  // namespace engine
