@@ -104,7 +104,7 @@ void ShadowSlotTable::Signal(Element* slot) {
   if (SlotElement* element = SlotElement::From(slot)) element->DidSlotChange(kSlotChangeSignal);
 }
 
-void ShadowSlotTable::NoteSlotAdded(Element* slot) {
+void ShadowSlotTable::SlotAdded(Element* slot) {
   state_ = (state_ & ~1u) + 3;
   RefString name = SlotNameOf(slot);
   if (names_.find(RecordOf(KeyOf(name))) == names_.end()) {
@@ -118,7 +118,7 @@ void ShadowSlotTable::NoteSlotAdded(Element* slot) {
   if (previous != nullptr && now != previous && HostHasChildWithSlotName(name)) Signal(previous);
 }
 
-void ShadowSlotTable::NoteSlotRemoved(Element* slot) {
+void ShadowSlotTable::SlotRemoved(Element* slot) {
   state_ = slot_count() != 0 ? (state_ & ~1u) - 1 : (state_ | 1u);
   RefString name = SlotNameOf(slot);
   Element* previous = FirstSlotForName(name);
@@ -135,7 +135,7 @@ void ShadowSlotTable::NoteSlotRemoved(Element* slot) {
   if (now != nullptr && now != previous && HostHasChildWithSlotName(name)) Signal(now);
 }
 
-void ShadowSlotTable::NoteSlotRenamed(const RefString& old_name, Element* slot) {
+void ShadowSlotTable::DidChangeSlotName(const RefString& old_name, Element* slot) {
   bool showed_old = FirstSlotForName(old_name) == slot && HostHasChildWithSlotName(old_name);
   auto found = names_.find(RecordOf(KeyOf(old_name)));
   if (found != names_.end()) {
@@ -248,14 +248,14 @@ Element* Node::SlotAssignedTo() const { return FindSlotForNode(this); }
 void NoteSlotInsertedInto(Element* slot, ParentNode* insertion_point) {
   ShadowRoot* root = slot->ContainingShadowRoot();
   if (root == nullptr || OpenOrClosedRootAt(insertion_point) != root) return;
-  root->EnsureSlotTable()->NoteSlotAdded(slot);
+  root->EnsureSlotTable()->SlotAdded(slot);
   MarkHostDistributionDirty(root);
 }
 
 void NoteSlotRemovedFrom(Element* slot, ParentNode* insertion_point) {
   ShadowRoot* root = OpenOrClosedRootAt(insertion_point);
   if (root == nullptr || slot->ContainingShadowRoot() == root) return;
-  if (ShadowSlotTable* table = root->slot_table()) table->NoteSlotRemoved(slot);
+  if (ShadowSlotTable* table = root->slot_table()) table->SlotRemoved(slot);
   MarkHostDistributionDirty(root);
 }
 
@@ -274,7 +274,7 @@ void NoteSlotNameChanged(Element* slot, const RefString& old_value) {
     return;
   }
   if (SameName(KeyOf(old_value), KeyOf(SlotNameOf(slot)))) return;
-  root->EnsureSlotTable()->NoteSlotRenamed(old_value, slot);
+  root->EnsureSlotTable()->DidChangeSlotName(old_value, slot);
   MarkHostDistributionDirty(root);
 }
 

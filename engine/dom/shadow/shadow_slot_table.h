@@ -4,7 +4,7 @@
 // and answers the find-a-slot question for a host child. Built-in and legacy roots never have one.
 //
 //   engine::ShadowSlotTable* table = root->EnsureSlotTable();
-//   table->NoteSlotAdded(slot);                    // a slot entered the shadow tree
+//   table->SlotAdded(slot);                    // a slot entered the shadow tree
 //   table->Reassign();                             // host children to their slots
 //   engine::SlotElement::From(slot)->assigned_nodes();  // what the slot was given
 //
@@ -42,9 +42,9 @@ class ShadowSlotTable {
   // The first slot in tree order named `name` (null: none), cached per name.
   Element* FirstSlotForName(const RefString& name);
   // A slot entered or left the shadow tree, or its name changed from `old_name`.
-  void NoteSlotAdded(Element* slot);
-  void NoteSlotRemoved(Element* slot);
-  void NoteSlotRenamed(const RefString& old_name, Element* slot);
+  void SlotAdded(Element* slot);
+  void SlotRemoved(Element* slot);
+  void DidChangeSlotName(const RefString& old_name, Element* slot);
   // A host child's slot attribute changed: the slots of both names are signalled and the
   // host's distribution marked dirty.
   void NoteHostChildSlotRenamed(const RefString& old_value, const RefString& new_value);
