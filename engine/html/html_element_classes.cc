@@ -29,6 +29,7 @@
 #include "engine/html/anchor_element.h"
 #include "engine/html/area_element.h"
 #include "engine/html/base_element.h"
+#include "engine/html/body_element.h"
 #include "engine/html/directionality.h"
 #include "engine/html/event_handler_attributes.h"
 #include "engine/html/event_handler_properties.h"
@@ -359,6 +360,7 @@ Element* HtmlElementFactoryHooks::CreateHtmlElement(QualifiedName* tag, Document
   if (tag == names.head_tag) return HeadElement::Create(document);
   if (tag == names.script_tag) return ScriptElement::Create(document, flags);
   if (tag == names.style_tag) return StyleElement::Create(document, flags);
+  if (tag == names.body_tag) return BodyElement::Create(document);
   if (tag == names.map_tag) return MapElement::Create(document);
   static QualifiedName* const a_tag = HtmlTagName("a");
   if (tag == a_tag) return AnchorElement::Create(document);

@@ -17,6 +17,7 @@
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/html/area_element.h"
+#include "engine/html/body_element.h"
 #include "engine/html/event_handler_attributes.h"
 #include "engine/html/html_names.h"
 #include "engine/html/html_script_element.h"
@@ -62,7 +63,7 @@ TEST_F(HtmlElementClassesTest, TagsMakeTheirClassesAndOthersPlainOrUnknownElemen
       {"li", typeid(ListItemElement)},    {"head", typeid(HeadElement)},
       {"script", typeid(ScriptElement)},  {"style", typeid(StyleElement)},
       {"map", typeid(MapElement)},        {"area", typeid(AreaElement)},
-      {"body", typeid(HtmlElement)},      {"table", typeid(HtmlElement)},
+      {"body", typeid(BodyElement)},      {"table", typeid(HtmlElement)},
       {"my-widget", typeid(HtmlElement)}, {"blink", typeid(UnknownElement)},
       {"madeup", typeid(UnknownElement)},
   };
