@@ -78,6 +78,15 @@ TEST_F(BodyAndStyleElementsFrameTest, LinkColoursAreTheDocumentsAndRemovalRestor
   EXPECT_EQ(document->Body()->StyleChangeType(), kNodeSubtreeStyleChange);
 }
 
+TEST_F(BodyAndStyleElementsFrameTest, TheBodyTakesTheFocusInsideEditableContent) {
+  Show("<!doctype html><body>x");
+  Element* body = frame_->document()->Body();
+  EXPECT_FALSE(body->SupportsFocus());
+  Run("document.documentElement.contentEditable = 'true'");
+  view_->RunFullLifecycle();
+  EXPECT_TRUE(body->SupportsFocus());
+}
+
 TEST_F(BodyAndStyleElementsFrameTest, ALaterMediaChangeAppliesTheSheetUnderTheNewQueries) {
   Show(
       "<!doctype html><style id=s media=print title=first>#p { color: rgb(255, 0, 0) }</style>"
