@@ -36,6 +36,7 @@
 #include "engine/html/html_editability.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
+#include "engine/html/html_root_element.h"
 #include "engine/html/html_script_element.h"
 #include "engine/html/html_style_element.h"
 #include "engine/html/image_element.h"
@@ -361,6 +362,7 @@ Element* HtmlElementFactoryHooks::CreateHtmlElement(QualifiedName* tag, Document
   if (tag == names.script_tag) return ScriptElement::Create(document, flags);
   if (tag == names.style_tag) return StyleElement::Create(document, flags);
   if (tag == names.body_tag) return BodyElement::Create(document);
+  if (tag->local_name().string().EqualsCString("html")) return HtmlRootElement::Create(document);
   if (tag == names.map_tag) return MapElement::Create(document);
   static QualifiedName* const a_tag = HtmlTagName("a");
   if (tag == a_tag) return AnchorElement::Create(document);

@@ -20,6 +20,7 @@
 #include "engine/html/body_element.h"
 #include "engine/html/event_handler_attributes.h"
 #include "engine/html/html_names.h"
+#include "engine/html/html_root_element.h"
 #include "engine/html/html_script_element.h"
 #include "engine/html/html_style_element.h"
 #include "engine/html/image_map_registry.h"
@@ -65,7 +66,7 @@ TEST_F(HtmlElementClassesTest, TagsMakeTheirClassesAndOthersPlainOrUnknownElemen
       {"map", typeid(MapElement)},        {"area", typeid(AreaElement)},
       {"body", typeid(BodyElement)},      {"table", typeid(HtmlElement)},
       {"my-widget", typeid(HtmlElement)}, {"blink", typeid(UnknownElement)},
-      {"madeup", typeid(UnknownElement)},
+      {"madeup", typeid(UnknownElement)}, {"html", typeid(HtmlRootElement)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);

@@ -43,9 +43,10 @@ TEST_F(BodyAndStyleElementsFrameTest, TheBodysLegacyAttributesColourAndSpaceTheP
             "20,20px,6px");
   // The handler ran at the window's load, as the window's own.
   EXPECT_EQ(Run("log.join()"), "body-onload:true");
-  EXPECT_EQ(Run("[typeof window.onload, document.body instanceof HTMLBodyElement,"
+  EXPECT_EQ(Run("[document.documentElement instanceof HTMLHtmlElement,"
+                " typeof window.onload, document.body instanceof HTMLBodyElement,"
                 " document.body.bgColor, document.body.text].join()"),
-            "function,true,yellow,navy");
+            "true,function,true,yellow,navy");
   // Script sets them through the reflected members too.
   Run("document.body.bgColor = '#00ff00'");
   EXPECT_EQ(Eval("getComputedStyle(document.body).backgroundColor"), "rgb(0, 255, 0)");
