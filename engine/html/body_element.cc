@@ -140,9 +140,9 @@ void BodyElement::OnAttributeChanged(const AttributeChange& change) {
 }
 
 int32_t BodyElement::InsertedInto(ParentNode* insertion_point) {
-  HtmlElement::InsertedInto(insertion_point);
+  const int32_t result = HtmlElement::InsertedInto(insertion_point);
   // The frame owner's margins are copied once the whole insertion is done.
-  return IsConnected() ? 1 : 0;
+  return IsConnected() ? 1 : result;
 }
 
 void BodyElement::DidNotifySubtreeInsertions() { CopyMarginsFromFrameOwner(); }

@@ -282,10 +282,12 @@ void StyleElement::NotifySheetLoaded(int32_t status) {
   if (document == nullptr) return;
   // The document's load waits until the task ran (or was dropped unrun).
   auto token = std::make_unique<LoadEventDelayToken>(*document);
+  // Never cleared: after the first task only failures post more. Note: set before posting, since
+  // without any task runner the task runs at once, and a handler that changes the text again
+  // must not post another load.
+  load_event_scheduled_ = true;
   PostTaskForDocument(*document, kDomManipulationTaskType,
                       BindLoadEventTask(GcRootHandle<StyleElement>(this), std::move(token)));
-  // Never cleared: after the first task only failures post more.
-  load_event_scheduled_ = true;
 }
 
 base::BoundCallback StyleElement::BindLoadEventTask(GcRootHandle<StyleElement> element,
