@@ -1,7 +1,8 @@
 // The body and style elements in a page shown in a frame: the body's legacy attributes colour and
 // space the page, its window-event attributes are the window's handlers and onselectionchange
-// the document's, its link colours are the document's; a style element's media attribute, changed
-// later, applies its sheet under the new queries, and the element fires load once.
+// the document's, its link colours are the document's and its links'; a style element's media
+// attribute, changed later, applies its sheet under the new queries, and the element fires load
+// once.
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,17 @@ TEST_F(BodyAndStyleElementsFrameTest, LinkColoursAreTheDocumentsAndRemovalRestor
   EXPECT_EQ(document->visited_link_color(), kDefaultVisitedLinkColor);
   EXPECT_EQ(document->active_link_color(), kDefaultActiveLinkColor);
   EXPECT_EQ(document->Body()->StyleChangeType(), kNodeSubtreeStyleChange);
+}
+
+TEST_F(BodyAndStyleElementsFrameTest, LinksTakeTheBodysLinkColour) {
+  Show("<!doctype html><body link=red><a id=a href=x>one</a> <a id=b href=y>two</a>");
+  const std::string colors = "[getComputedStyle(a).color, getComputedStyle(b).color].join(' ')";
+  EXPECT_EQ(Eval(colors), "rgb(255, 0, 0) rgb(255, 0, 0)");
+  // Restyled with the new colour, not a style kept from before.
+  Run("document.body.link = 'blue'");
+  EXPECT_EQ(Eval(colors), "rgb(0, 0, 255) rgb(0, 0, 255)");
+  Run("document.body.removeAttribute('link')");
+  EXPECT_EQ(Eval(colors), "rgb(0, 0, 238) rgb(0, 0, 238)");
 }
 
 TEST_F(BodyAndStyleElementsFrameTest, TheBodyTakesTheFocusInsideEditableContent) {
