@@ -22,7 +22,9 @@
 #include "engine/dom/events/event.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
+#include "engine/dom/shadow/element_shadow.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/html_element_classes.h"
 #include "engine/html/html_names.h"
@@ -146,6 +148,21 @@ TEST_F(StyleElementTest, MediaAndTitleChangesOfADocumentWithoutAFrameWaitForTheN
   EXPECT_EQ(Utf8Text(style->sheet_object()->title()), "two");
   style->AppendChild(NewText(" "), &errors_);
   EXPECT_EQ(Utf8Text(style->sheet_object()->media_queries()->ToText()), "screen");
+}
+
+TEST_F(StyleElementTest, AStyleInAShadowTreeKeepsItsSheetUntitled) {
+  Element* host = NewElement("div");
+  root_->AppendChild(host, &errors_);
+  ShadowRoot* shadow = host->AttachShadow(Str("open"), false, false, &errors_);
+  ASSERT_NE(shadow, nullptr);
+  StyleElement* style = NewStyle();
+  style->SetAttribute(AttributeName("title"), Str("one"));
+  style->AppendChild(NewText("p { color: red }"), &errors_);
+  shadow->AppendChild(style, &errors_);
+  ASSERT_NE(style->sheet_object(), nullptr);
+  EXPECT_TRUE(style->sheet_object()->title().IsNull());
+  style->SetAttribute(AttributeName("title"), Str("two"));
+  EXPECT_TRUE(style->sheet_object()->title().IsNull());
 }
 
 // Style elements whose sheets import others, downloaded from files on disk.
