@@ -58,8 +58,10 @@ TEST_F(BodyAndStyleElementsFrameTest, SelectionChangeHandlersOfTheBodyAreTheDocu
   EXPECT_EQ(Run("[typeof document.onselectionchange, document.body.onselectionchange,"
                 " window.onpopstate()].join()"),
             "function,,2");
+  EXPECT_EQ(frame_->document()->FeatureUseCount(kBodySelectionChangeHandlerFeature), 1);
   Run("document.body.setAttribute('onselectionchange', 'return 3')");
   EXPECT_EQ(Run("document.onselectionchange()"), "3");
+  EXPECT_EQ(frame_->document()->FeatureUseCount(kBodySelectionChangeHandlerFeature), 2);
 }
 
 TEST_F(BodyAndStyleElementsFrameTest, LinkColoursAreTheDocumentsAndRemovalRestoresThem) {
