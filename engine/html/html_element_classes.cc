@@ -46,6 +46,8 @@
 #include "engine/html/presentation_attribute_cache.h"
 #include "engine/html/script_exception_report.h"
 #include "engine/html/script_execution_queue.h"
+#include "engine/html/table_col_element.h"
+#include "engine/html/table_element.h"
 #include "engine/html/table_part_elements.h"
 #include "engine/html/template_element.h"
 #include "engine/html/title_element.h"
@@ -380,6 +382,12 @@ Element* HtmlElementFactoryHooks::CreateHtmlElement(QualifiedName* tag, Document
   if (tag->local_name().string().EqualsCString("tr")) return TableRowElement::Create(document);
   if (IsTableSectionTag(*tag)) return MakeNode<TableSectionElement>(tag, &document);
   if (IsTableCellTag(*tag)) return MakeNode<TableCellElement>(tag, &document);
+  // Table presentation, images' sources and the picture element.
+  static QualifiedName* const table_tag = HtmlTagName("table");
+  if (tag == table_tag) return TableElement::Create(document);
+  static QualifiedName* const col_tag = HtmlTagName("col");
+  static QualifiedName* const colgroup_tag = HtmlTagName("colgroup");
+  if (tag == col_tag || tag == colgroup_tag) return TableColElement::Create(tag, document);
   // Classes of other layers registered by tag.
   if (void* made =
           runtime_base::CreateHtmlElementByTag(tag->local_name().record(), tag, &document, flags)) {
