@@ -27,6 +27,7 @@
 #include "engine/html/element_image_loader.h"
 #include "engine/html/html_dimension.h"
 #include "engine/html/html_names.h"
+#include "engine/html/image_alt_text_fallback.h"
 #include "engine/html/link_element.h"
 #include "engine/html/source_size_list.h"
 #include "runtime_base/style/computed_style.h"
@@ -62,9 +63,6 @@ const ImageNames& Names() {
   static const ImageNames* const names = new ImageNames;
   return *names;
 }
-
-// The id of the fallback tree's text holder.
-constexpr char kAltTextHolderId[] = "alttext";
 
 bool IsActiveDocument(const Document* document) {
   if (document == nullptr) return false;
@@ -183,6 +181,10 @@ void ImageElement::OnAttributeChanged(const AttributeChange& change) {
   if (name == names.alt || name == names.title) {
     if (alt_text_holder_ != nullptr && !(alt_text_holder_->TextContent() == change.new_value)) {
       alt_text_holder_->SetTextContent(AltText());
+    }
+    // Whether a broken image is displayed at all depends on its alternative text.
+    if (layout_disposition_ == kImageFallbackContent) {
+      MarkForStyleRecalc(kNodeLocalStyleChange, "alternative text");
     }
   } else if (name == GetHtmlNames().src_attr || name == names.srcset || name == names.sizes) {
     SelectSourceUrl(kImageUpdateAfterAttributeChange);
@@ -611,6 +613,11 @@ void ImageElement::EnsureFallbackForGeneratedContent() {
   SetLayoutDisposition(kImageFallbackContent, /*force=*/true);
 }
 
+void ImageElement::NoImageResourceToLoad() {
+  const RefString alt = AltText();
+  if (!alt.IsNull() && !alt.IsEmpty()) EnsureCollapsedOrFallbackContent();
+}
+
 void ImageElement::ImageLoadSettled() {
   if (ShouldShowPrimaryContent()) {
     EnsurePrimaryContent();
@@ -620,21 +627,17 @@ void ImageElement::ImageLoadSettled() {
 }
 
 void ImageElement::DidAddBuiltInShadowRoot(ShadowRoot* root) {
-  // The fallback tree: a container holding the alternative text.
-  // FIXME: the broken-image icon joins the container once there is a picture for it.
-  Document* document = this->document();
-  if (document == nullptr) return;
-  BindingErrorState errors;
-  Element* container = document->CreateElement(GetHtmlNames().span_tag);
-  Element* holder = document->CreateElement(GetHtmlNames().span_tag);
-  if (container == nullptr || holder == nullptr) return;
-  RefString id;
-  MakeRefString(&id, kAltTextHolderId);
-  holder->SetAttribute(GetDomNames().id_attr, id);
-  holder->SetTextContent(AltText());
-  container->AppendChild(holder, &errors);
-  root->AppendChild(container, &errors);
-  alt_text_holder_ = holder;
+  alt_text_holder_ = BuildAltTextFallbackTree(*this);
+}
+
+ComputedStyle* ImageElement::CustomStyleForLayout() {
+  DomStyleHooks* hooks = DomServices::Current().style;
+  ComputedStyle* resolved = hooks->ResolveStyleFor(*this, ParentComputedStyle());
+  if (resolved == nullptr || layout_disposition_ != kImageFallbackContent) return resolved;
+  // Note: the resolver may hand out a style it shares; the adjustment goes on a copy of our own.
+  ComputedStyle* style = ComputedStyle::CreateCopy(*resolved);
+  hooks->ReleaseStyle(resolved);
+  return AdjustStyleForAltTextFallback(*this, style);
 }
 
 // --- Image sources ---

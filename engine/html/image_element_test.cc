@@ -307,8 +307,8 @@ TEST_F(ImageElementTest, ARefusedFetchCollapsesTheElement) {
   fetcher_.refused = "https://a.test/blocked.png";
   ImageElement* image = NewImage();
   Set(image, "alt", "x");
-  html_->AppendChild(image, &errors_);
   Set(image, "src", "blocked.png");
+  html_->AppendChild(image, &errors_);
   EXPECT_EQ(image->layout_disposition(), kImageCollapsed);
   EXPECT_EQ(image->alt_text_holder(), nullptr);
   EXPECT_TRUE(image->Complete());

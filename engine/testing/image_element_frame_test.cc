@@ -12,13 +12,17 @@
 
 #include "base/callback/bind.h"
 #include "engine/css/cssom/document_media_matcher.h"
+#include "engine/css/property_set.h"
+#include "engine/css/style_ids.h"
 #include "engine/dom/names/console_message.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/parser/byte_stream_text_decoder.h"
 #include "engine/frame/frame_paint_controller.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/html/image_candidate.h"
+#include "engine/html/html_names.h"
 #include "engine/html/image_element.h"
 #include "engine/html/window_object.h"
 #include "engine/testing/rendered_frame_fixture.h"
@@ -402,8 +406,89 @@ TEST_F(ImageElementFrameTest, AFailedLoadFiresErrorAndLeavesNoImage) {
   view_->RunFullLifecycle();
   EXPECT_EQ(Run("window.failed"), "true missing.png");
   EXPECT_EQ(Run("i.naturalWidth"), "0");
-  // The alternative text shows in the image's place.
-  EXPECT_EQ(Run("i.getBoundingClientRect().width > 0"), "true");
+  // The alternative text shows in the image's place (in a bordered block box, below the
+  // element's own inline box, so the element's height tells).
+  EXPECT_EQ(Run("i.getBoundingClientRect().height > 0"), "true");
+}
+
+ImageElement* ImageById(Document* document, const char* id) {
+  return ToImageElement(document->GetElementById(InternedString(id)));
+}
+
+TEST_F(ImageElementFrameTest, ABrokenImageShowsItsAlternativeTextInAFallbackTree) {
+  Show("<!doctype html><img id=i src=missing.png alt=gone>");
+  runner_->RunUntilIdle();
+  view_->RunFullLifecycle();
+  ImageElement* image = ImageById(frame_->document(), "i");
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->layout_disposition(), kImageFallbackContent);
+  // The tree lies in the built-in shadow root: a container holding the picture and the text.
+  Element* holder = image->alt_text_holder();
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(Utf8Text(holder->TextContent()), "gone");
+  ASSERT_NE(holder->GetLayoutBox(), nullptr);
+  Element* container = holder->parentElement();
+  ASSERT_NE(container, nullptr);
+  EXPECT_EQ(Utf8Text(container->GetAttributeByQualifiedName(GetDomNames().id_attr)), "alttext-container");
+  ImageElement* icon = ToImageElement(Document::FirstElementChild(*container));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_NE(icon->flags() & ImageElement::kFlagBrokenImageIcon, 0u);
+  // The element names a source, so the picture shows, at the line's start.
+  ASSERT_NE(icon->InlineStyle(), nullptr);
+  EXPECT_EQ(Utf8Text(icon->InlineStyle()->GetPropertyText(kPropertyDisplay)), "inline");
+  EXPECT_EQ(Utf8Text(icon->InlineStyle()->GetPropertyText(kPropertyFloat)), "left");
+  // A new alternative text reaches the tree.
+  Run("i.alt = 'lost'");
+  EXPECT_EQ(Utf8Text(holder->TextContent()), "lost");
+}
+
+TEST_F(ImageElementFrameTest, AnImageWithNothingToShowIsNotDisplayed) {
+  Show(
+      "<!doctype html><img id=none><img id=empty src=''><img id=alt alt=words>"
+      "<img id=sized width=5 height=5><img id=srcset srcset=''>");
+  runner_->RunUntilIdle();
+  view_->RunFullLifecycle();
+  struct Case {
+    const char* id;
+    const char* display;
+  } cases[] = {// Naming no source is no failure: the element keeps its (empty) image box.
+               {"none", "inline"},
+               {"srcset", "inline"},
+               // A source present but empty fails: with nothing to show, no box at all.
+               {"empty", "none"},
+               {"alt", "inline"},
+               {"sized", "inline"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(Run(std::string("getComputedStyle(") + c.id + ").display"), c.display);
+  }
+  // Without a source the picture is hidden too.
+  ImageElement* image = ImageById(frame_->document(), "alt");
+  ASSERT_NE(image->alt_text_holder(), nullptr);
+  Element* icon = Document::FirstElementChild(*image->alt_text_holder()->parentElement());
+  EXPECT_EQ(Utf8Text(icon->InlineStyle()->GetPropertyText(kPropertyDisplay)), "none");
+  // Alternative text given later brings the broken element back.
+  EXPECT_EQ(Run("empty.alt = 'x'; getComputedStyle(empty).display"), "inline");
+}
+
+// In quirks mode a broken image with one size takes it for both, and with both sizes known the
+// container fills the element; in no-quirks mode the other size stays automatic.
+TEST_F(ImageElementFrameTest, QuirksModeSizesAFallbackByItsOneDimension) {
+  Show("<img id=i width=30 alt=text>");
+  runner_->RunUntilIdle();
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run("getComputedStyle(i).height"), "30px");
+  Element* container = ImageById(frame_->document(), "i")->alt_text_holder()->parentElement();
+  EXPECT_EQ(Utf8Text(container->InlineStyle()->GetPropertyText(kPropertyWidth)), "100%");
+}
+
+TEST_F(ImageElementFrameTest, NoQuirksModeLeavesTheOtherSizeOfAFallbackAutomatic) {
+  Show("<!doctype html><img id=i width=30 alt=text>");
+  runner_->RunUntilIdle();
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run("getComputedStyle(i).height"), "auto");
+  Element* container = ImageById(frame_->document(), "i")->alt_text_holder()->parentElement();
+  EXPECT_EQ(Utf8Text(container->InlineStyle()->GetPropertyText(kPropertyWidth)), "");
 }
 
 TEST_F(ImageElementFrameTest, TheImageConstructorMakesImagesOfTheWindowsDocument) {
