@@ -1,4 +1,8 @@
 #include "engine/html/html_element_classes.h"
+#include "engine/html/picture_element.h"
+#include "engine/html/source_element.h"
+#include "engine/html/table_col_element.h"
+#include "engine/html/table_element.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +66,9 @@ TEST_F(HtmlElementClassesTest, TagsMakeTheirClassesAndOthersPlainOrUnknownElemen
       {"li", typeid(ListItemElement)},    {"head", typeid(HeadElement)},
       {"script", typeid(ScriptElement)},  {"style", typeid(StyleElement)},
       {"map", typeid(MapElement)},        {"area", typeid(AreaElement)},
-      {"body", typeid(HtmlElement)},      {"table", typeid(HtmlElement)},
+      {"body", typeid(HtmlElement)},      {"table", typeid(TableElement)},
+      {"col", typeid(TableColElement)},   {"picture", typeid(PictureElement)},
+      {"source", typeid(SourceElement)},
       {"my-widget", typeid(HtmlElement)}, {"blink", typeid(UnknownElement)},
       {"madeup", typeid(UnknownElement)},
   };

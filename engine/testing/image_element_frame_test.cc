@@ -605,3 +605,29 @@ TEST_F(ImageSourceSetFrameTest, RefusedCandidatesAreReportedOnTheConsoleAndSkipp
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(ImageElementFrameTest, APictureChoosesAgainWhenASourceChanges) {
+  files_["https://a.example/wide.png"] = SolidPng(4, 2, 0xFF0000FF);
+  files_["https://a.example/narrow.png"] = SolidPng(2, 2, 0xFFFF0000);
+  Show(
+      "<!doctype html><picture id=p><source id=s media='(min-width: 9000px)' srcset=wide.png>"
+      "<img id=i src=narrow.png></picture>");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("Object.prototype.toString.call(p) + ' ' + s.media"),
+            "[object HTMLPictureElement] (min-width: 9000px)");
+  EXPECT_EQ(Run("i.currentSrc"), "https://a.example/narrow.png");
+  // A condition the view meets: the img takes the source's candidate.
+  Run("s.media = '(min-width: 1px)'");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("i.currentSrc"), "https://a.example/wide.png");
+  // Removing the source leaves the img's own src.
+  Run("s.remove()");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("i.currentSrc"), "https://a.example/narrow.png");
+}
+
+}  // namespace
+}  // namespace engine
