@@ -18,6 +18,7 @@
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/parser/byte_stream_text_decoder.h"
+#include "engine/dom/scheduling/animation_frame_queue.h"
 #include "engine/frame/frame_paint_controller.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
@@ -624,7 +625,25 @@ TEST_F(ImageElementFrameTest, APictureChoosesAgainWhenASourceChanges) {
   runner_->RunUntilIdle();
   EXPECT_EQ(Run("i.currentSrc"), "https://a.example/wide.png");
   // Removing the source leaves the img's own src.
-  Run("s.remove()");
+  Run("window.source = s; s.remove()");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("i.currentSrc"), "https://a.example/narrow.png");
+  // Inserted again, it is chosen again.
+  Run("p.insertBefore(source, i)");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("i.currentSrc"), "https://a.example/wide.png");
+  // The view grows past a condition: the source's media list flips, and at the next animation
+  // frame the picture chooses again.
+  Run("source.media = '(min-width: 30px)'");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("i.currentSrc"), "https://a.example/narrow.png");
+  view_->Resize({40, 10});
+  view_->RunFullLifecycle();
+  frame_->document()->EnsureAnimationFrameQueue()->ServiceAnimationFrame();
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("i.currentSrc"), "https://a.example/wide.png");
+  // A type this system does not decode passes the source over.
+  Run("source.type = 'image/unknown'");
   runner_->RunUntilIdle();
   EXPECT_EQ(Run("i.currentSrc"), "https://a.example/narrow.png");
 }
