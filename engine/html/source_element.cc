@@ -1,12 +1,19 @@
 #include "engine/html/source_element.h"
 
+#include <memory>
+#include <utility>
+
+#include "base/callback/bind.h"
 #include "engine/css/cssom/document_media_matcher.h"
+#include "engine/dom/events/event.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
 #include "engine/html/picture_element.h"
+#include "engine/html/window_object.h"
 
 namespace engine {
 namespace {
@@ -59,6 +66,29 @@ void SourceElement::OnAttributeChanged(const AttributeChange& change) {
       change.name == names.type) {
     if (PictureElement* picture = PictureParent(*this)) picture->SourceOrMediaChanged();
   }
+}
+
+void SourceElement::ScheduleErrorEvent() {
+  Document* document = this->document();
+  if (document == nullptr) return;
+  // The earlier event, if one waits, is dropped: its task finds no element.
+  if (std::shared_ptr<GcRootHandle<SourceElement>> old = pending_error_event_.lock()) {
+    *old = nullptr;
+  }
+  auto root = std::make_shared<GcRootHandle<SourceElement>>(this);
+  pending_error_event_ = root;
+  PostTaskForDocument(*document, kDomManipulationTaskType,
+                      base::BindOnce(
+                          [](std::shared_ptr<GcRootHandle<SourceElement>> root) {
+                            SourceElement* element = root->Get();
+                            if (element == nullptr) return;
+                            *root = nullptr;
+                            Event* event = Event::CreateWithCurrentTime(
+                                InternedString("error").string(), /*bubbles=*/false,
+                                /*cancelable=*/true);
+                            (void)element->DispatchTrustedEvent(event);
+                          },
+                          std::move(root)));
 }
 
 void SourceElement::SetMediaQueryList(const RefString& media) {

@@ -11,8 +11,11 @@
 #ifndef ENGINE_HTML_SOURCE_ELEMENT_H_
 #define ENGINE_HTML_SOURCE_ELEMENT_H_
 
+#include <memory>
+
 #include "engine/css/cssom/media_query_list.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/heap/gc_root_handle.h"
 
 namespace engine {
 
@@ -43,6 +46,12 @@ class SourceElement final : public HtmlElement {
   void RemovedFrom(ParentNode* insertion_point) override;
   void DidMoveToNewDocument(Document* old_document) override;
 
+  // Fires an error event at the element on a later task (a media element could not load this
+  // source). A new request replaces one still waiting, so two in a row fire once.
+  void ScheduleErrorEvent();
+  // Whether an error event waits for its task.
+  bool error_event_pending() const { return !pending_error_event_.expired(); }
+
   // Rebuilds the media query list from `media` for the element's document (none for a null or
   // empty text) and registers the listener with it.
   void SetMediaQueryList(const RefString& media);
@@ -53,6 +62,8 @@ class SourceElement final : public HtmlElement {
  private:
   MediaQueryList* media_query_list_ = nullptr;
   SourceMediaListener* listener_ = nullptr;
+  // The hold on the element of the waiting error event's task; clearing it cancels the task.
+  std::weak_ptr<GcRootHandle<SourceElement>> pending_error_event_;
 };
 
 }  // namespace engine

@@ -25,6 +25,8 @@
 #include "engine/html/image_candidate.h"
 #include "engine/html/html_names.h"
 #include "engine/html/image_element.h"
+#include "engine/html/picture_element.h"
+#include "engine/html/source_element.h"
 #include "engine/html/window_object.h"
 #include "engine/testing/rendered_frame_fixture.h"
 #include "gfx2d/bitmap.h"
@@ -642,10 +644,48 @@ TEST_F(ImageElementFrameTest, APictureChoosesAgainWhenASourceChanges) {
   frame_->document()->EnsureAnimationFrameQueue()->ServiceAnimationFrame();
   runner_->RunUntilIdle();
   EXPECT_EQ(Run("i.currentSrc"), "https://a.example/wide.png");
+  // Registering the sources' listeners again keeps each once; dropping them empties the lists.
+  auto* picture = ToPictureElement(frame_->document()->GetElementById(InternedString("p")));
+  ASSERT_NE(picture, nullptr);
+  auto* source = dynamic_cast<SourceElement*>(Document::FirstElementChild(*picture));
+  ASSERT_NE(source, nullptr);
+  picture->AddListenerToSourceChildren();
+  picture->AddListenerToSourceChildren();
+  EXPECT_EQ(source->media_query_list()->listeners().size(), 1u);
+  picture->RemoveListenerFromSourceChildren();
+  EXPECT_EQ(source->media_query_list()->listeners().size(), 0u);
+  picture->AddListenerToSourceChildren();
   // A type this system does not decode passes the source over.
   Run("source.type = 'image/unknown'");
   runner_->RunUntilIdle();
   EXPECT_EQ(Run("i.currentSrc"), "https://a.example/narrow.png");
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(ImageElementFrameTest, ASourceFiresOneErrorEventForTwoRequestsInARow) {
+  Show("<!doctype html><source id=s onerror='window.errors = (window.errors || 0) + 1'>");
+  auto* source = dynamic_cast<SourceElement*>(
+      frame_->document()->GetElementById(InternedString("s")));
+  ASSERT_NE(source, nullptr);
+  source->ScheduleErrorEvent();
+  source->ScheduleErrorEvent();
+  EXPECT_TRUE(source->error_event_pending());
+  // Queued, not fired at once.
+  EXPECT_EQ(Run("String(window.errors)"), "undefined");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("window.errors"), "1");
+  EXPECT_FALSE(source->error_event_pending());
+  // An empty media attribute keeps no media list; a text makes one with the listener in it.
+  Run("s.media = ''");
+  EXPECT_EQ(source->media_query_list(), nullptr);
+  Run("s.media = 'screen'");
+  ASSERT_NE(source->media_query_list(), nullptr);
+  EXPECT_EQ(source->media_query_list()->listeners().size(), 1u);
 }
 
 }  // namespace
