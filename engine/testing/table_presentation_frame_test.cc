@@ -60,7 +60,8 @@ TEST_F(TablePresentationFrameTest, BorderFrameAndRulesBorderTheTableAndItsCells)
   EXPECT_EQ(Style("bc", "borderLeftWidth") + Style("bc", "borderLeftStyle"), "1pxinset");
   // A border colour makes both solid; the cells inherit the colour.
   EXPECT_EQ(Style("bk", "borderTopWidth") + Style("bk", "borderTopStyle"), "2pxsolid");
-  EXPECT_EQ(Style("bkc", "borderTopStyle"), "solid");
+  EXPECT_EQ(Style("bkc", "borderTopStyle") + " " + Style("bkc", "borderTopColor"),
+            "solid rgb(255, 0, 0)");
   // frame=void hides every side, frame=lhs draws only the left one.
   EXPECT_EQ(Style("v", "borderTopStyle") + Style("v", "borderLeftStyle"), "hiddenhidden");
   EXPECT_EQ(Style("l", "borderLeftStyle") + Style("l", "borderRightStyle") +
@@ -84,6 +85,10 @@ TEST_F(TablePresentationFrameTest, TheBorderColourReachesTheCells) {
       "</tbody></table>");
   EXPECT_EQ(Style("b", "borderTopColor") + " " + Style("c", "borderTopColor"),
             "rgb(255, 0, 0) rgb(255, 0, 0)");
+  // A new colour follows down to the cells.
+  Run("t.setAttribute('bordercolor', 'lime')");
+  EXPECT_EQ(Style("b", "borderTopColor") + " " + Style("c", "borderTopColor"),
+            "rgb(0, 255, 0) rgb(0, 255, 0)");
 }
 
 TEST_F(TablePresentationFrameTest, AlignCentresWithAutoMarginsOrFloats) {
