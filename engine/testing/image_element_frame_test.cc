@@ -448,7 +448,8 @@ TEST_F(ImageElementFrameTest, ABrokenImageShowsItsAlternativeTextInAFallbackTree
 TEST_F(ImageElementFrameTest, AnImageWithNothingToShowIsNotDisplayed) {
   Show(
       "<!doctype html><img id=none><img id=empty src=''><img id=alt alt=words>"
-      "<img id=sized width=5 height=5><img id=srcset srcset=''>");
+      "<img id=sized width=5 height=5><img id=srcset srcset=''>"
+      "<div style='display: none; color: rgb(1, 2, 3)'><img id=hidden src='' alt=a></div>");
   runner_->RunUntilIdle();
   view_->RunFullLifecycle();
   struct Case {
@@ -470,6 +471,8 @@ TEST_F(ImageElementFrameTest, AnImageWithNothingToShowIsNotDisplayed) {
   ASSERT_NE(image->alt_text_holder(), nullptr);
   Element* icon = Document::FirstElementChild(*image->alt_text_holder()->parentElement());
   EXPECT_EQ(Utf8Text(icon->InlineStyle()->GetPropertyText(kPropertyDisplay)), "none");
+  // An image without a box still inherits from its parent.
+  EXPECT_EQ(Run("getComputedStyle(hidden).color"), "rgb(1, 2, 3)");
   // Alternative text given later brings the broken element back.
   EXPECT_EQ(Run("empty.alt = 'x'; getComputedStyle(empty).display"), "inline");
 }

@@ -532,8 +532,11 @@ ComputedStyle* Element::ComputedStyleForQuery(int32_t kind) {
     if (parent_style == nullptr) return nullptr;
   }
   // A class with its own style hooks answers for its boxless style too (a broken image that is
-  // not displayed says so only through its own adjustment).
-  ComputedStyle* style = HasFlag(kNodeHasOwnStyleHooks) ? CustomStyleForLayout() : nullptr;
+  // not displayed says so only through its own adjustment), where it inherits from the same
+  // parent style as the query.
+  ComputedStyle* style = HasFlag(kNodeHasOwnStyleHooks) && ParentComputedStyle() == parent_style
+                             ? CustomStyleForLayout()
+                             : nullptr;
   if (style == nullptr) style = DomServices::Current().style->ResolveStyleFor(*this, parent_style);
   if (style == nullptr) return nullptr;
   StoreNonAttachedStyle(style);
