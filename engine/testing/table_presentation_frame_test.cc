@@ -105,6 +105,18 @@ TEST_F(TablePresentationFrameTest, AlignCentresWithAutoMarginsOrFloats) {
   EXPECT_EQ(Style("l", "cssFloat") + " " + Style("r", "cssFloat"), "left right");
 }
 
+TEST_F(TablePresentationFrameTest, SpacingSizeAndColours) {
+  ShowPage(
+      "<!doctype html><table id=t cellspacing=7 width=50% height=30 bgcolor=#00f valign=top>"
+      "<tr><td>x</td></tr></table><table id=u cellspacing=5%><tr><td>y</td></tr></table>");
+  EXPECT_EQ(Style("t", "webkitBorderVerticalSpacing") + " " + Style("t", "backgroundColor") + " " +
+                Style("t", "verticalAlign") + " " + Style("t", "height"),
+            "7px rgb(0, 0, 255) top 30px");
+  EXPECT_EQ(Run("t.offsetWidth * 2 === document.body.clientWidth"), "true");
+  // Spacing takes no percentage.
+  EXPECT_EQ(Style("u", "webkitBorderHorizontalSpacing"), "0px");
+}
+
 TEST_F(TablePresentationFrameTest, ColumnSpansAndWidths) {
   ShowPage(
       "<!doctype html><table><colgroup id=g span=9000><col id=c span=0 width=40>"
