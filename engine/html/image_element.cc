@@ -29,6 +29,7 @@
 #include "engine/html/html_names.h"
 #include "engine/html/image_alt_text_fallback.h"
 #include "engine/html/link_element.h"
+#include "engine/html/picture_element.h"
 #include "engine/html/source_size_list.h"
 #include "runtime_base/style/computed_style.h"
 
@@ -550,11 +551,25 @@ int32_t ImageElement::InsertedInto(ParentNode* insertion_point) {
   if ((insertion_point->IsConnected() && !image_loader_->has_content()) || applied) {
     image_loader_->UpdateFromElement(kImageUpdateOnInsertion, referrer_policy_);
   }
+  // The sources of a picture parent watch their conditions for this image.
+  if (PictureElement* picture = ToPictureElement(parentNode())) {
+    picture->AddListenerToSourceChildren();
+  }
   return HtmlElement::InsertedInto(insertion_point);
 }
 
 void ImageElement::RemovedFrom(ParentNode* insertion_point) {
   if (form_owner_ != nullptr && form_owner_->TreeRoot() != TreeRoot()) ResetFormOwner();
+  // A picture left without images has no choice for its sources' conditions to change.
+  if (parentNode() == nullptr) {
+    if (PictureElement* picture = ToPictureElement(insertion_point)) {
+      bool other_image = false;
+      for (Node* child = picture->firstChild(); child != nullptr; child = child->nextSibling()) {
+        other_image = other_image || ToImageElement(child) != nullptr;
+      }
+      if (!other_image) picture->RemoveListenerFromSourceChildren();
+    }
+  }
   Document* document = this->document();
   if (viewport_listener_ != nullptr && document != nullptr) {
     if (DocumentMediaMatcher* matcher = DocumentMediaMatcher::For(*document)) {

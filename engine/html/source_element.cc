@@ -106,7 +106,11 @@ void SourceElement::SetMediaQueryList(const RefString& media) {
 int32_t SourceElement::InsertedInto(ParentNode* insertion_point) {
   int32_t result = HtmlElement::InsertedInto(insertion_point);
   // FIXME: a video or audio parent is told of the new source once media elements exist.
-  if (PictureElement* picture = PictureParent(*this)) picture->SourceOrMediaChanged();
+  if (PictureElement* picture = PictureParent(*this)) {
+    // Its condition's flips matter again (a removal from a picture dropped the listener).
+    if (media_query_list_ != nullptr) media_query_list_->AddListener(listener_);
+    picture->SourceOrMediaChanged();
+  }
   return result;
 }
 

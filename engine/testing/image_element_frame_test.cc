@@ -633,10 +633,17 @@ TEST_F(ImageElementFrameTest, APictureChoosesAgainWhenASourceChanges) {
   Run("window.source = s; s.remove()");
   runner_->RunUntilIdle();
   EXPECT_EQ(Run("i.currentSrc"), "https://a.example/narrow.png");
-  // Inserted again, it is chosen again.
+  // Inserted again, it is chosen again, and its condition is watched again.
   Run("p.insertBefore(source, i)");
   runner_->RunUntilIdle();
   EXPECT_EQ(Run("i.currentSrc"), "https://a.example/wide.png");
+  {
+    auto* again = dynamic_cast<SourceElement*>(
+        Document::FirstElementChild(*frame_->document()->GetElementById(InternedString("p"))));
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(again->media_query_list(), nullptr);
+    EXPECT_EQ(again->media_query_list()->listeners().size(), 1u);
+  }
   // The view grows past a condition: the source's media list flips, and at the next animation
   // frame the picture chooses again.
   Run("source.media = '(min-width: 30px)'");
@@ -662,6 +669,11 @@ TEST_F(ImageElementFrameTest, APictureChoosesAgainWhenASourceChanges) {
   Run("source.type = 'image/unknown'");
   runner_->RunUntilIdle();
   EXPECT_EQ(Run("i.currentSrc"), "https://a.example/narrow.png");
+  // The picture's last image leaving stops the sources' watching; one coming back restarts it.
+  Run("window.image = i; i.remove()");
+  EXPECT_EQ(source->media_query_list()->listeners().size(), 0u);
+  Run("p.appendChild(image)");
+  EXPECT_EQ(source->media_query_list()->listeners().size(), 1u);
 }
 
 }  // namespace
