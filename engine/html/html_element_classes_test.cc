@@ -61,16 +61,15 @@ TEST_F(HtmlElementClassesTest, TagsMakeTheirClassesAndOthersPlainOrUnknownElemen
     const char* tag;
     const std::type_info& type;
   } cases[] = {
-      {"div", typeid(DivElement)},        {"span", typeid(SpanElement)},
-      {"p", typeid(ParagraphElement)},    {"br", typeid(LineBreakElement)},
-      {"li", typeid(ListItemElement)},    {"head", typeid(HeadElement)},
-      {"script", typeid(ScriptElement)},  {"style", typeid(StyleElement)},
-      {"map", typeid(MapElement)},        {"area", typeid(AreaElement)},
-      {"body", typeid(HtmlElement)},      {"table", typeid(TableElement)},
-      {"col", typeid(TableColElement)},   {"picture", typeid(PictureElement)},
-      {"source", typeid(SourceElement)},
-      {"my-widget", typeid(HtmlElement)}, {"blink", typeid(UnknownElement)},
-      {"madeup", typeid(UnknownElement)},
+      {"div", typeid(DivElement)},       {"span", typeid(SpanElement)},
+      {"p", typeid(ParagraphElement)},   {"br", typeid(LineBreakElement)},
+      {"li", typeid(ListItemElement)},   {"head", typeid(HeadElement)},
+      {"script", typeid(ScriptElement)}, {"style", typeid(StyleElement)},
+      {"map", typeid(MapElement)},       {"area", typeid(AreaElement)},
+      {"body", typeid(HtmlElement)},     {"table", typeid(TableElement)},
+      {"col", typeid(TableColElement)},  {"picture", typeid(PictureElement)},
+      {"source", typeid(SourceElement)}, {"my-widget", typeid(HtmlElement)},
+      {"blink", typeid(UnknownElement)}, {"madeup", typeid(UnknownElement)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);

@@ -19,7 +19,8 @@ PictureElement::PictureElement(Document* document)
 
 void PictureElement::SourceOrMediaChanged() {
   for (Node* child = firstChild(); child != nullptr; child = child->nextSibling()) {
-    if (ImageElement* image = ToImageElement(child)) image->SelectSourceUrl(kImageUpdateOnInsertion);
+    if (ImageElement* image = ToImageElement(child))
+      image->SelectSourceUrl(kImageUpdateOnInsertion);
   }
 }
 

@@ -41,8 +41,8 @@ class TableElementTest : public DomTest {
 
 TEST_F(TableElementTest, CellBordersFollowRulesBorderAndColour) {
   struct Case {
-    const char* rules;       // null: no attribute
-    const char* border;      // null: no attribute
+    const char* rules;        // null: no attribute
+    const char* border;       // null: no attribute
     const char* bordercolor;  // null: no attribute
     int32_t cell_borders;
   } cases[] = {
@@ -58,9 +58,9 @@ TEST_F(TableElementTest, CellBordersFollowRulesBorderAndColour) {
       {"every", "1", nullptr, kTableCellBordersInset},  // unknown rules stay unset
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.rules ? c.rules : "-") << " "
-                                    << (c.border ? c.border : "-") << " "
-                                    << (c.bordercolor ? c.bordercolor : "-"));
+    SCOPED_TRACE(testing::Message()
+                 << (c.rules ? c.rules : "-") << " " << (c.border ? c.border : "-") << " "
+                 << (c.bordercolor ? c.bordercolor : "-"));
     TableElement* table = NewTable();
     ASSERT_NE(table, nullptr);
     if (c.rules) Set(table, "rules", c.rules);
@@ -105,8 +105,13 @@ TEST_F(TableElementTest, CellPaddingIsClampedToSixteenBits) {
   struct Case {
     const char* value;
     uint16_t padding;
-  } cases[] = {{"5", 5},     {"-5", 0},        {"", 1},     {"70000", 65535}, {"65535", 65535},
-               {"abc", 0},   {" 7px", 7},
+  } cases[] = {{"5", 5},
+               {"-5", 0},
+               {"", 1},
+               {"70000", 65535},
+               {"65535", 65535},
+               {"abc", 0},
+               {" 7px", 7},
                // Past 32 bits the text is no integer at all.
                {"99999999999", 0}};
   for (const Case& c : cases) {
@@ -124,11 +129,11 @@ TEST_F(TableElementTest, FrameKeywords) {
     const char* value;
     bool known, top, bottom, left, right;
   } cases[] = {
-      {"above", true, true, false, false, false},  {"BELOW", true, false, true, false, false},
-      {"hsides", true, true, true, false, false},  {"vsides", true, false, false, true, true},
-      {"lhs", true, false, false, true, false},    {"rhs", true, false, false, false, true},
-      {"box", true, true, true, true, true},       {"border", true, true, true, true, true},
-      {"void", true, false, false, false, false},  {"sides", false, false, false, false, false},
+      {"above", true, true, false, false, false}, {"BELOW", true, false, true, false, false},
+      {"hsides", true, true, true, false, false}, {"vsides", true, false, false, true, true},
+      {"lhs", true, false, false, true, false},   {"rhs", true, false, false, false, true},
+      {"box", true, true, true, true, true},      {"border", true, true, true, true, true},
+      {"void", true, false, false, false, false}, {"sides", false, false, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);

@@ -22,8 +22,8 @@
 #include "engine/frame/frame_paint_controller.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
-#include "engine/html/image_candidate.h"
 #include "engine/html/html_names.h"
+#include "engine/html/image_candidate.h"
 #include "engine/html/image_element.h"
 #include "engine/html/picture_element.h"
 #include "engine/html/source_element.h"
@@ -432,7 +432,8 @@ TEST_F(ImageElementFrameTest, ABrokenImageShowsItsAlternativeTextInAFallbackTree
   ASSERT_NE(holder->GetLayoutBox(), nullptr);
   Element* container = holder->parentElement();
   ASSERT_NE(container, nullptr);
-  EXPECT_EQ(Utf8Text(container->GetAttributeByQualifiedName(GetDomNames().id_attr)), "alttext-container");
+  EXPECT_EQ(Utf8Text(container->GetAttributeByQualifiedName(GetDomNames().id_attr)),
+            "alttext-container");
   ImageElement* icon = ToImageElement(Document::FirstElementChild(*container));
   ASSERT_NE(icon, nullptr);
   EXPECT_NE(icon->flags() & ImageElement::kFlagBrokenImageIcon, 0u);
@@ -684,8 +685,8 @@ namespace {
 
 TEST_F(ImageElementFrameTest, ASourceFiresOneErrorEventForTwoRequestsInARow) {
   Show("<!doctype html><source id=s onerror='window.errors = (window.errors || 0) + 1'>");
-  auto* source = dynamic_cast<SourceElement*>(
-      frame_->document()->GetElementById(InternedString("s")));
+  auto* source =
+      dynamic_cast<SourceElement*>(frame_->document()->GetElementById(InternedString("s")));
   ASSERT_NE(source, nullptr);
   source->ScheduleErrorEvent();
   source->ScheduleErrorEvent();

@@ -64,9 +64,9 @@ TEST_F(TablePresentationFrameTest, BorderFrameAndRulesBorderTheTableAndItsCells)
             "solid rgb(255, 0, 0)");
   // frame=void hides every side, frame=lhs draws only the left one.
   EXPECT_EQ(Style("v", "borderTopStyle") + Style("v", "borderLeftStyle"), "hiddenhidden");
-  EXPECT_EQ(Style("l", "borderLeftStyle") + Style("l", "borderRightStyle") +
-                Style("l", "borderTopStyle"),
-            "solidhiddenhidden");
+  EXPECT_EQ(
+      Style("l", "borderLeftStyle") + Style("l", "borderRightStyle") + Style("l", "borderTopStyle"),
+      "solidhiddenhidden");
   // rules=groups collapses the borders and draws thin ones around the groups, not the cells.
   EXPECT_EQ(Style("g", "borderCollapse") + Style("g", "borderTopStyle"), "collapsehidden");
   EXPECT_EQ(Style("gb", "borderTopStyle") + Style("gb", "borderLeftStyle"), "solidnone");
@@ -98,9 +98,9 @@ TEST_F(TablePresentationFrameTest, AlignCentresWithAutoMarginsOrFloats) {
       "<table id=l align=left><tr><td>x</td></tr></table>"
       "<table id=r align=right><tr><td>x</td></tr></table></div>");
   view_->RunFullLifecycle();
-  EXPECT_EQ(Style("c", "marginLeft") + " " + Style("c", "marginRight") + " " +
-                Style("c", "cssFloat"),
-            "auto auto none");
+  EXPECT_EQ(
+      Style("c", "marginLeft") + " " + Style("c", "marginRight") + " " + Style("c", "cssFloat"),
+      "auto auto none");
   EXPECT_EQ(Run("c.offsetLeft - c.parentNode.offsetLeft"), "100");
   EXPECT_EQ(Style("l", "cssFloat") + " " + Style("r", "cssFloat"), "left right");
 }
