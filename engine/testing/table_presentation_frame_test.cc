@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "engine/dom/nodes/document.h"
+#include "engine/html/table_element.h"
 #include "engine/testing/rendered_frame_fixture.h"
 
 namespace engine {
@@ -113,6 +115,13 @@ TEST_F(TablePresentationFrameTest, SpacingSizeAndColours) {
                 Style("t", "verticalAlign") + " " + Style("t", "height"),
             "7px rgb(0, 0, 255) top 30px");
   EXPECT_EQ(Run("t.offsetWidth * 2 === document.body.clientWidth"), "true");
+  // A background names an image resolved against the document, and is counted.
+  Run("t.setAttribute('background', '  pic.png ')");
+  EXPECT_EQ(Run("/^url\\(\".*\\/pic\\.png\"\\)$/.test(getComputedStyle(t).backgroundImage)"),
+            "true");
+  EXPECT_GT(frame_->document()->FeatureUseCount(kTableBackgroundAttributeFeature), 0);
+  Run("t.setAttribute('background', '   ')");
+  EXPECT_EQ(Style("t", "backgroundImage"), "none");
   // Spacing takes no percentage.
   EXPECT_EQ(Style("u", "webkitBorderHorizontalSpacing"), "0px");
 }
