@@ -45,9 +45,13 @@
 #include "engine/html/link_style_resource.h"
 #include "engine/html/map_element.h"
 #include "engine/html/meta_element.h"
+#include "engine/html/picture_element.h"
 #include "engine/html/presentation_attribute_cache.h"
 #include "engine/html/script_exception_report.h"
 #include "engine/html/script_execution_queue.h"
+#include "engine/html/source_element.h"
+#include "engine/html/table_col_element.h"
+#include "engine/html/table_element.h"
 #include "engine/html/table_part_elements.h"
 #include "engine/html/template_element.h"
 #include "engine/html/title_element.h"
@@ -384,6 +388,16 @@ Element* HtmlElementFactoryHooks::CreateHtmlElement(QualifiedName* tag, Document
   if (tag->local_name().string().EqualsCString("tr")) return TableRowElement::Create(document);
   if (IsTableSectionTag(*tag)) return MakeNode<TableSectionElement>(tag, &document);
   if (IsTableCellTag(*tag)) return MakeNode<TableCellElement>(tag, &document);
+  // Table presentation, images' sources and the picture element.
+  static QualifiedName* const table_tag = HtmlTagName("table");
+  if (tag == table_tag) return TableElement::Create(document);
+  static QualifiedName* const col_tag = HtmlTagName("col");
+  static QualifiedName* const colgroup_tag = HtmlTagName("colgroup");
+  if (tag == col_tag || tag == colgroup_tag) return TableColElement::Create(tag, document);
+  static QualifiedName* const picture_tag = HtmlTagName("picture");
+  if (tag == picture_tag) return PictureElement::Create(document);
+  static QualifiedName* const source_tag = HtmlTagName("source");
+  if (tag == source_tag) return SourceElement::Create(document);
   // Classes of other layers registered by tag.
   if (void* made =
           runtime_base::CreateHtmlElementByTag(tag->local_name().record(), tag, &document, flags)) {

@@ -1978,6 +1978,11 @@ void ApplyProperty(int32_t property, StyleResolutionState& state, const StyleVal
         !HasStyleFlag(*parent, kExplicitInheritanceFlag)) {
       SetStyleFlag(parent, kExplicitInheritanceFlag, true);
     }
+    // A style that takes a non-inherited value from its parent is no one else's: another element
+    // with the same declarations under a parent differing only in that value must not reuse it.
+    if (!IsInheritedProperty(property) && state.style() != nullptr) {
+      SetStyleFlag(state.style(), kCacheAllowedFlag, false);
+    }
   } else if (value_class == StyleValueClass::kUnset) {
     if (IsInheritedProperty(property) && state.HasParentNode()) {
       inherit = true;
