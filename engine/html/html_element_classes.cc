@@ -29,6 +29,7 @@
 #include "engine/html/anchor_element.h"
 #include "engine/html/area_element.h"
 #include "engine/html/base_element.h"
+#include "engine/html/dialog_element.h"
 #include "engine/html/directionality.h"
 #include "engine/html/event_handler_attributes.h"
 #include "engine/html/event_handler_properties.h"
@@ -43,6 +44,7 @@
 #include "engine/html/link_style_resource.h"
 #include "engine/html/map_element.h"
 #include "engine/html/meta_element.h"
+#include "engine/html/meter_and_progress_elements.h"
 #include "engine/html/presentation_attribute_cache.h"
 #include "engine/html/script_exception_report.h"
 #include "engine/html/script_execution_queue.h"
@@ -380,6 +382,10 @@ Element* HtmlElementFactoryHooks::CreateHtmlElement(QualifiedName* tag, Document
   if (tag->local_name().string().EqualsCString("tr")) return TableRowElement::Create(document);
   if (IsTableSectionTag(*tag)) return MakeNode<TableSectionElement>(tag, &document);
   if (IsTableCellTag(*tag)) return MakeNode<TableCellElement>(tag, &document);
+  // Dialogs, meters and progress bars.
+  if (tag->local_name().string().EqualsCString("dialog")) return DialogElement::Create(document);
+  if (tag->local_name().string().EqualsCString("meter")) return MeterElement::Create(document);
+  if (tag->local_name().string().EqualsCString("progress")) return ProgressElement::Create(document);
   // Classes of other layers registered by tag.
   if (void* made =
           runtime_base::CreateHtmlElementByTag(tag->local_name().record(), tag, &document, flags)) {
@@ -599,6 +605,8 @@ void InstallHtmlElementClasses() {
   SetStyleSheetObjectQuery(&StyleSheetObjectOfOwnerElement);
   // Upgrade candidates of imported documents sort at the link that imported them.
   UpgradeOrderSorter::SetLinkingElementLookup(&LinkingElementOfImport);
+  // A dialog shown modally makes the rest of its document inert.
+  InstallDialogElementClass();
 }
 
 }  // namespace engine
