@@ -6,7 +6,10 @@
 
 #include <string>
 
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/frame/test/engine_page_test_fixture.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "runtime_base/page/engine_view.h"
 
 namespace engine {
@@ -51,6 +54,11 @@ TEST_F(EnginePageDialogTest, AModalDialogIsOnTopAndTheRestOfThePageIsInert) {
                 ".join()"),
             "true,true,b");
   Frame();
+  Document* document = MainInProcessFrame()->document();
+  ASSERT_NE(document->TopLayerLast(), nullptr);
+  RefString id;
+  MakeRefString(&id, "id");
+  EXPECT_EQ(RefStringToUtf8(document->TopLayerLast()->GetAttributeByName(id)), "d");
   Click(50, 20);  // outside the dialog: inert
   EXPECT_EQ(Run("log.splice(0).join()"), "");
   Click(250, 20);  // on the dialog's button
@@ -58,6 +66,7 @@ TEST_F(EnginePageDialogTest, AModalDialogIsOnTopAndTheRestOfThePageIsInert) {
 
   // close() changes the state at once; its event waits for the next frame.
   EXPECT_EQ(Run("d.close('yes'); [d.open, d.returnValue, log.length].join()"), "false,yes,0");
+  EXPECT_EQ(document->TopLayerLast(), nullptr);
   Frame();
   EXPECT_EQ(Run("log.splice(0).join()"), "close yes false true");
   Click(50, 20);

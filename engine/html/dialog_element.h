@@ -9,7 +9,11 @@
 //   dialog->Close(engine::InternedString("ok").string());   // "close" at the next frame
 //
 // A dialog in the top layer is what the inertness test of the node tree takes as modal
-// (node_inertness.h); InstallDialogElementClass installs that test. Main thread only.
+// (node_inertness.h); InstallDialogElementClass installs that test.
+// FIXME: the top layer's boxes hang last from the layout view but stack with the page's
+// positioned boxes; a box with a positive z-index still covers a modal dialog (and, inert, takes
+// its presses away) until layout stacks the top layer above every stacking context.
+// Main thread only.
 
 #ifndef ENGINE_HTML_DIALOG_ELEMENT_H_
 #define ENGINE_HTML_DIALOG_ELEMENT_H_
