@@ -131,6 +131,23 @@ TEST_F(EnginePageDialogTest, MetersAndProgressBarsAnswerTheirNumbers) {
             "false,0.25");
 }
 
+// The default style sheet styles the parts of the built-in trees: a meter's fill takes the colour
+// of its region, which follows the value, and a progress bar shows its filled share.
+TEST_F(EnginePageDialogTest, MeterAndProgressPartsAreStyledByTheirNames) {
+  Commit("<meter id=m max=4 low=1 high=3 optimum=4 value=4>fallback</meter>"
+         "<progress value=1 max=2></progress>");
+  std::string record;
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  EXPECT_NE(record.find("#FF3C9A3C"), std::string::npos) << record;  // at its best: green
+  EXPECT_NE(record.find("#FF3C78C8"), std::string::npos) << record;  // the progress fill
+  EXPECT_NE(record.find("#FFDDDDDD"), std::string::npos) << record;  // the bars
+  EXPECT_EQ(record.find("fallback"), std::string::npos) << record;
+  Run("m.value = 0.5");
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  EXPECT_NE(record.find("#FFC83737"), std::string::npos) << record;  // at its worst: red
+  EXPECT_EQ(record.find("#FF3C9A3C"), std::string::npos) << record;
+}
+
 // The event records scripts make: a policy violation event always bubbles and is composed,
 // reads its disposition back, keeps a status code of 65535; an animation event keeps its
 // members; a mutation event from createEvent reads empty.

@@ -70,15 +70,15 @@ DivElement* MakeDivPart(Document& document, const InternedString& part) {
 const MeterAndProgressPartNames& GetMeterAndProgressPartNames() {
   static const MeterAndProgressPartNames* const kNames = [] {
     auto* names = new MeterAndProgressPartNames();
-    names->meter_inner = InternedString("-webkit-meter-gauge-surface");
-    names->meter_bar = InternedString("-webkit-meter-rim");
-    names->meter_fallback = InternedString("-webkit-meter-text");
-    names->meter_optimum = InternedString("-webkit-meter-fill-at-ideal");
-    names->meter_suboptimum = InternedString("-webkit-meter-fill-below-ideal");
-    names->meter_even_less_good = InternedString("-webkit-meter-fill-far-below-ideal");
-    names->progress_inner = InternedString("-webkit-progress-gauge-surface");
-    names->progress_bar = InternedString("-webkit-progress-rim");
-    names->progress_value = InternedString("-webkit-progress-level");
+    names->meter_inner = InternedString("-vendor-meter-gauge-surface");
+    names->meter_bar = InternedString("-vendor-meter-rim");
+    names->meter_fallback = InternedString("-vendor-meter-text");
+    names->meter_optimum = InternedString("-vendor-meter-fill-at-ideal");
+    names->meter_suboptimum = InternedString("-vendor-meter-fill-below-ideal");
+    names->meter_even_less_good = InternedString("-vendor-meter-fill-far-below-ideal");
+    names->progress_inner = InternedString("-vendor-progress-gauge-surface");
+    names->progress_bar = InternedString("-vendor-progress-rim");
+    names->progress_value = InternedString("-vendor-progress-level");
     return names;
   }();
   return *kNames;
