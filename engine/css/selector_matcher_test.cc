@@ -292,8 +292,9 @@ TEST_F(SelectorMatcherTest, PartRulesMatchThroughTheShadowHost) {
     const char* selector;
     bool part_matches;
   } cases[] = {
-      {"span::-vendor-bar", true}, {"::-vendor-bar", true},      {"html > span::-vendor-bar", true},
-      {"p::-vendor-bar", false},   {"span::-vendor-fill", false}, {"div", true},
+      {"span::-vendor-bar", true},        {"::-vendor-bar", true},
+      {"html > span::-vendor-bar", true}, {"p::-vendor-bar", false},
+      {"span::-vendor-fill", false},      {"div", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.selector);

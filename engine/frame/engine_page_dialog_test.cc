@@ -116,8 +116,9 @@ TEST_F(EnginePageDialogTest, FocusGoesToTheAutofocusControlOutsideNestedDialogs)
 // Meters and progress bars answer their clamped numbers to scripts, and the setters write the
 // attributes.
 TEST_F(EnginePageDialogTest, MetersAndProgressBarsAnswerTheirNumbers) {
-  Commit("<meter id=m min=2 max=1 value=7></meter><progress id=p value=5 max=2></progress>"
-         "<progress id=q></progress>");
+  Commit(
+      "<meter id=m min=2 max=1 value=7></meter><progress id=p value=5 max=2></progress>"
+      "<progress id=q></progress>");
   EXPECT_EQ(Run("[m instanceof HTMLMeterElement, m.min, m.max, m.value, m.low, m.high,"
                 " m.optimum].join()"),
             "true,2,2,2,2,2,2");
@@ -134,8 +135,9 @@ TEST_F(EnginePageDialogTest, MetersAndProgressBarsAnswerTheirNumbers) {
 // The default style sheet styles the parts of the built-in trees: a meter's fill takes the colour
 // of its region, which follows the value, and a progress bar shows its filled share.
 TEST_F(EnginePageDialogTest, MeterAndProgressPartsAreStyledByTheirNames) {
-  Commit("<meter id=m max=4 low=1 high=3 optimum=4 value=4>fallback</meter>"
-         "<progress value=1 max=2></progress>");
+  Commit(
+      "<meter id=m max=4 low=1 high=3 optimum=4 value=4>fallback</meter>"
+      "<progress value=1 max=2></progress>");
   std::string record;
   ASSERT_NE(view_->PaintContents(&record), nullptr);
   EXPECT_NE(record.find("#FF3C9A3C"), std::string::npos) << record;  // at its best: green
@@ -170,9 +172,10 @@ TEST_F(EnginePageDialogTest, EventRecordsMadeByScripts) {
                 "[a.type, a.animationName, a.elapsedTime, a.pseudoElement, a.bubbles,"
                 " new AnimationEvent('x').animationName === ''].join()"),
             "animationend,spin,1.5,::before,true,true");
-  EXPECT_EQ(Run("var m = document.createEvent('MutationEvent');"
-                "[m instanceof MutationEvent, m.relatedNode, m.attrChange, m.prevValue === ''].join()"),
-            "true,,0,true");
+  EXPECT_EQ(
+      Run("var m = document.createEvent('MutationEvent');"
+          "[m instanceof MutationEvent, m.relatedNode, m.attrChange, m.prevValue === ''].join()"),
+      "true,,0,true");
   EXPECT_EQ(Run("var log = []; var t = document.createTextNode('a'); document.body.appendChild(t);"
                 "document.addEventListener('DOMCharacterDataModified', e => log.push(e.prevValue +"
                 " '>' + e.newValue + ' ' + (e instanceof MutationEvent)));"

@@ -64,9 +64,7 @@ DialogElement::DialogElement(Document* document) : HtmlElement(DialogTag(), docu
   }
 }
 
-bool DialogElement::IsOpen() const {
-  return !GetStoredAttribute(OpenAttribute()).IsNull();
-}
+bool DialogElement::IsOpen() const { return !GetStoredAttribute(OpenAttribute()).IsNull(); }
 
 void DialogElement::Show() {
   if (IsOpen()) return;
@@ -91,7 +89,9 @@ void DialogElement::ShowModal(BindingErrorState* errors) {
   // Everything outside the dialog became inert.
   InertSubtreesChanged();
   // Layout centres the dialog while the mode asks for it; a mode layout did not take up is
-  // dropped.
+  // dropped. FIXME: block layout reads the mode and centres the dialog in the viewport once it
+  // lays out top-layer boxes apart; until then the mode always goes back to 0 here and the
+  // dialog stands where its style puts it.
   centering_mode_ = kDialogNeedsCentering;
   owner.RunStyleAndLayoutUpdateForPendingSheets(0);
   if (centering_mode_ == kDialogNeedsCentering) centering_mode_ = kDialogNotCentered;

@@ -90,8 +90,7 @@ const MethodEntry kMethods[] = {
 void InstallDialog(v8::Isolate* isolate, const ScriptWorld& world,
                    v8::Local<v8::FunctionTemplate> t) {
   element_bindings::SetUpHtmlElementInterface(isolate, world, t, kInterface, kAccessors,
-                                              std::size(kAccessors), kMethods,
-                                              std::size(kMethods));
+                                              std::size(kAccessors), kMethods, std::size(kMethods));
 }
 
 v8::Local<v8::FunctionTemplate> DialogTemplate(v8::Isolate* isolate, const ScriptWorld& world) {

@@ -383,9 +383,10 @@ Element* HtmlElementFactoryHooks::CreateHtmlElement(QualifiedName* tag, Document
   if (IsTableSectionTag(*tag)) return MakeNode<TableSectionElement>(tag, &document);
   if (IsTableCellTag(*tag)) return MakeNode<TableCellElement>(tag, &document);
   // Dialogs, meters and progress bars.
-  if (tag->local_name().string().EqualsCString("dialog")) return DialogElement::Create(document);
-  if (tag->local_name().string().EqualsCString("meter")) return MeterElement::Create(document);
-  if (tag->local_name().string().EqualsCString("progress")) return ProgressElement::Create(document);
+  const RefString& local = tag->local_name().string();
+  if (local.EqualsCString("dialog")) return DialogElement::Create(document);
+  if (local.EqualsCString("meter")) return MeterElement::Create(document);
+  if (local.EqualsCString("progress")) return ProgressElement::Create(document);
   // Classes of other layers registered by tag.
   if (void* made =
           runtime_base::CreateHtmlElementByTag(tag->local_name().record(), tag, &document, flags)) {

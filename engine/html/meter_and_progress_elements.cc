@@ -14,10 +14,10 @@
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/html_microsyntax.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/shadow/insertion_point.h"
-#include "engine/dom/nodes/document_fragment.h"
 #include "engine/html/html_element_classes.h"
 #include "engine/html/html_names.h"
 
@@ -239,9 +239,7 @@ double ProgressElement::Value() const {
   return std::min(value, Max());
 }
 
-bool ProgressElement::IsIndeterminate() const {
-  return GetStoredAttribute(Names().value).IsNull();
-}
+bool ProgressElement::IsIndeterminate() const { return GetStoredAttribute(Names().value).IsNull(); }
 
 double ProgressElement::Position() const {
   if (IsIndeterminate()) return -1;

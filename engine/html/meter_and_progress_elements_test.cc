@@ -24,8 +24,8 @@ class MeterAndProgressElementsTest : public DomTest {
  protected:
   void SetUp() override {
     DomTest::SetUp();
-    scope_ = std::make_unique<ScopedDomServices>(
-        DomServices{.style = GetStyleDomHooks(), .frame = &frames_, .html = GetHtmlElementFactoryHooks()});
+    scope_ = std::make_unique<ScopedDomServices>(DomServices{
+        .style = GetStyleDomHooks(), .frame = &frames_, .html = GetHtmlElementFactoryHooks()});
     root_ = NewElement("div");
     document()->AppendChild(root_, &errors_);
   }
@@ -70,13 +70,11 @@ TEST_F(MeterAndProgressElementsTest, MeterNumbersAreClampedAndChooseTheirRegion)
       {"max=10 low=6 high=3", 0, 10, 0, 6, 6, 5, 0, kGaugeRegionOptimum},
       {"max=10 low=6 high=3 value=7", 0, 10, 7, 6, 6, 5, 0.7, kGaugeRegionEvenLessGood},
       // The optimum below low: low values are best, values above high worst.
-      {"max=10 low=3 high=6 optimum=1 value=8", 0, 10, 8, 3, 6, 1, 0.8,
-       kGaugeRegionEvenLessGood},
+      {"max=10 low=3 high=6 optimum=1 value=8", 0, 10, 8, 3, 6, 1, 0.8, kGaugeRegionEvenLessGood},
       {"max=10 low=3 high=6 optimum=1 value=5", 0, 10, 5, 3, 6, 1, 0.5, kGaugeRegionSuboptimal},
       {"max=10 low=3 high=6 optimum=1 value=2", 0, 10, 2, 3, 6, 1, 0.2, kGaugeRegionOptimum},
       // The optimum above high: high values are best, values below low worst.
-      {"max=10 low=3 high=6 optimum=9 value=1", 0, 10, 1, 3, 6, 9, 0.1,
-       kGaugeRegionEvenLessGood},
+      {"max=10 low=3 high=6 optimum=9 value=1", 0, 10, 1, 3, 6, 9, 0.1, kGaugeRegionEvenLessGood},
       {"max=10 low=3 high=6 optimum=9 value=6", 0, 10, 6, 3, 6, 9, 0.6, kGaugeRegionOptimum},
       // Unparsable and non-finite numbers take the defaults.
       {"min=x max=1e999 value=+3 low=.", 0, 1, 0, 0, 1, 0.5, 0, kGaugeRegionOptimum},

@@ -23,8 +23,8 @@ bool ReadMember(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* 
 }
 
 // A text member: stays null when absent.
-bool ReadText(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* name,
-              RefString* text, BindingErrorState& errors) {
+bool ReadText(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* name, RefString* text,
+              BindingErrorState& errors) {
   v8::Local<v8::Value> value;
   if (!ReadMember(isolate, object, name, &value, errors)) return false;
   if (value->IsUndefined()) return true;
