@@ -176,6 +176,15 @@ TEST_F(EnginePageDialogTest, EventRecordsMadeByScripts) {
       Run("var m = document.createEvent('MutationEvent');"
           "[m instanceof MutationEvent, m.relatedNode, m.attrChange, m.prevValue === ''].join()"),
       "true,,0,true");
+  EXPECT_EQ(Run("m.initMutationEvent('DOMAttrModified', true, false, document.body, 'a', 'b', 'x',"
+                " 1); [m.type, m.bubbles, m.relatedNode === document.body, m.prevValue, m.newValue,"
+                " m.attrName, m.attrChange, MutationEvent.ADDITION].join()"),
+            "DOMAttrModified,true,true,a,b,x,1,2");
+  EXPECT_EQ(Run("var errors = [];"
+                "try { new MutationEvent('x') } catch (e) { errors.push(e.name) }"
+                "try { m.initMutationEvent('y', true, true, {}) } catch (e) { errors.push(e.name) }"
+                "errors.join() + ' ' + m.type"),
+            "TypeError,TypeError DOMAttrModified");
   EXPECT_EQ(Run("var log = []; var t = document.createTextNode('a'); document.body.appendChild(t);"
                 "document.addEventListener('DOMCharacterDataModified', e => log.push(e.prevValue +"
                 " '>' + e.newValue + ' ' + (e instanceof MutationEvent)));"
