@@ -30,6 +30,7 @@
 #include "engine/html/area_element.h"
 #include "engine/html/base_element.h"
 #include "engine/html/body_element.h"
+#include "engine/html/dialog_element.h"
 #include "engine/html/directionality.h"
 #include "engine/html/event_handler_attributes.h"
 #include "engine/html/event_handler_properties.h"
@@ -45,6 +46,7 @@
 #include "engine/html/link_style_resource.h"
 #include "engine/html/map_element.h"
 #include "engine/html/meta_element.h"
+#include "engine/html/meter_and_progress_elements.h"
 #include "engine/html/picture_element.h"
 #include "engine/html/presentation_attribute_cache.h"
 #include "engine/html/script_exception_report.h"
@@ -398,6 +400,11 @@ Element* HtmlElementFactoryHooks::CreateHtmlElement(QualifiedName* tag, Document
   if (tag == picture_tag) return PictureElement::Create(document);
   static QualifiedName* const source_tag = HtmlTagName("source");
   if (tag == source_tag) return SourceElement::Create(document);
+  // Dialogs, meters and progress bars.
+  const RefString& local = tag->local_name().string();
+  if (local.EqualsCString("dialog")) return DialogElement::Create(document);
+  if (local.EqualsCString("meter")) return MeterElement::Create(document);
+  if (local.EqualsCString("progress")) return ProgressElement::Create(document);
   // Classes of other layers registered by tag.
   if (void* made =
           runtime_base::CreateHtmlElementByTag(tag->local_name().record(), tag, &document, flags)) {
@@ -617,6 +624,8 @@ void InstallHtmlElementClasses() {
   SetStyleSheetObjectQuery(&StyleSheetObjectOfOwnerElement);
   // Upgrade candidates of imported documents sort at the link that imported them.
   UpgradeOrderSorter::SetLinkingElementLookup(&LinkingElementOfImport);
+  // A dialog shown modally makes the rest of its document inert.
+  InstallDialogElementClass();
 }
 
 }  // namespace engine

@@ -713,6 +713,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // makes it on first use when the page's settings enable it.
   NodeObserverCache* ExistingNodeObserverCache();
   NodeObserverCache* GetNodeObserverCache();
+  // Disposes of the top document's node observer cache, so that it is made anew on next use.
+  void ClearNodeObserverCache();
   // Tells the frame and its view that the document changed.
   void NotifyFrameViewOfChange();
   // Removes the node-level listeners and the window's.
