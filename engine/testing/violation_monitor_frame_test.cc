@@ -16,6 +16,7 @@
 #include "engine/dom/events/event_listener_store.h"
 #include "engine/dom/names/console_message.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/frame/out_of_process_frame.h"
 #include "engine/frame/page_script_error_hooks.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
@@ -79,6 +80,19 @@ TEST_F(ViolationMonitorFrameTest, TheLocalRootOwnsTheMonitorOfItsTree) {
   EXPECT_EQ(child->violation_monitor(), monitor);
   EXPECT_EQ(ViolationMonitorOf(child->document()), monitor);
   EXPECT_EQ(ViolationMonitorOf(root->document()), monitor);
+
+  // Below a frame hosted elsewhere a frame is a local root again, with a monitor of its own.
+  GcRootHandle<OutOfProcessFrame> remote(
+      MakeGarbageCollected<OutOfProcessFrame>(root, root->page(), nullptr));
+  GcRootHandle<InProcessFrame> under_remote(
+      MakeGarbageCollected<InProcessFrame>(isolate(), remote.Get()));
+  ViolationMonitor* own = under_remote->violation_monitor();
+  ASSERT_NE(own, nullptr);
+  EXPECT_NE(own, monitor);
+  EXPECT_EQ(own->local_root(), under_remote.Get());
+  under_remote->Detach();
+  EXPECT_TRUE(own->shut_down());
+  remote->Detach(FrameDetachType::kRemoval);
 
   child->Detach();
   EXPECT_FALSE(monitor->shut_down());

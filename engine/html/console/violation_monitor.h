@@ -21,6 +21,10 @@
 // collection) the monitor is one of the thread's task-time observers (base/tasks/
 // task_time_observer.h), so every outermost task the thread runs is timed, and one of the
 // monitors of the main thread's InstrumentationSink. Main thread only.
+//
+// FIXME: nothing calls AddLayoutTime, SetTaskContext, EnterUserCallback or the function-call pair
+// yet: the instrumentation of layouts, script contexts and user callbacks is to come, so in a
+// running page long layouts and slow callbacks go unreported and long tasks carry no context.
 
 #ifndef ENGINE_HTML_CONSOLE_VIOLATION_MONITOR_H_
 #define ENGINE_HTML_CONSOLE_VIOLATION_MONITOR_H_
