@@ -35,8 +35,11 @@ class ConsoleRelayStandIn final : public ViolationClient {
  public:
   void Trace(GcTracer*) const {}
 
-  void ReportLongTask(double start, double end, ExecutionContext*, bool) override {
+  void ReportLongTask(double start, double end, ExecutionContext* context,
+                      bool multiple_contexts) override {
     long_tasks.push_back(end - start);
+    task_contexts.push_back(context);
+    multiple.push_back(multiple_contexts);
   }
   void ReportGenericViolation(int32_t kind, const std::string& text, double,
                               const ScriptSourceLocation* location) override {
@@ -50,6 +53,8 @@ class ConsoleRelayStandIn final : public ViolationClient {
   std::vector<ConsoleMessage> messages;
   std::vector<int32_t> kinds;
   std::vector<double> long_tasks;
+  std::vector<ExecutionContext*> task_contexts;
+  std::vector<bool> multiple;
 };
 
 class ViolationMonitorFrameTest : public RenderedFrameTest {
@@ -118,6 +123,21 @@ TEST_F(ViolationMonitorFrameTest, ALongTaskOfThePageIsReported) {
   runner_->AdvanceBy(base::Duration::FromMilliseconds(10));
   ASSERT_EQ(relay_->long_tasks.size(), 1u);
   EXPECT_GT(relay_->long_tasks[0], 0.02);
+
+  // The task's context goes with the report, unless script ran in more than one.
+  ViolationMonitor* monitor = frame_->violation_monitor();
+  InProcessFrame* other = NewFrame("https", "b.example");
+  monitor->WillProcessTask(0);
+  monitor->SetTaskContext(frame_->document());
+  monitor->SetTaskContext(frame_->document());
+  monitor->DidProcessTask(0, 1);
+  monitor->WillProcessTask(1);
+  monitor->SetTaskContext(frame_->document());
+  monitor->SetTaskContext(other->document());
+  monitor->DidProcessTask(1, 2);
+  EXPECT_EQ(relay_->task_contexts,
+            (std::vector<ExecutionContext*>{nullptr, frame_->document(), nullptr}));
+  EXPECT_EQ(relay_->multiple, (std::vector<bool>{false, false, true}));
 }
 
 using SlowEventHandlerTest = ViolationMonitorFrameTest;

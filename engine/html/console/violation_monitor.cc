@@ -67,7 +67,10 @@ ViolationMonitor::~ViolationMonitor() {
 }
 
 void ViolationMonitor::Trace(GcTracer* tracer) const {
-  TraceGcElement(tracer, task_context_);
+  // Of the contexts only documents are collected objects.
+  if (task_context_ != nullptr && task_context_->IsDocument()) {
+    tracer->TraceMember(static_cast<const Document*>(task_context_));
+  }
   for (const ClientThresholds* thresholds : subscriptions_) tracer->TraceMember(thresholds);
 }
 
@@ -177,7 +180,9 @@ void ViolationMonitor::DidProcessTask(double start, double end) {
 void ViolationMonitor::SetTaskContext(ExecutionContext* context) {
   if (task_context_ != nullptr && task_context_ != context) multiple_contexts_ = true;
   task_context_ = context;
-  HeapWriteBarrier(this, context);
+  if (context != nullptr && context->IsDocument()) {
+    HeapWriteBarrier(this, static_cast<Document*>(context));
+  }
 }
 
 void ViolationMonitor::EnterUserCallback(const char* name, bool recurring) {
