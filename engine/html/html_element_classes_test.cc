@@ -1,8 +1,5 @@
 #include "engine/html/html_element_classes.h"
 
-#include "engine/dom/shadow/slot_element.h"
-#include "engine/html/table_element.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,13 +16,20 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
+#include "engine/dom/shadow/slot_element.h"
 #include "engine/html/area_element.h"
+#include "engine/html/body_element.h"
 #include "engine/html/event_handler_attributes.h"
 #include "engine/html/html_names.h"
+#include "engine/html/html_root_element.h"
 #include "engine/html/html_script_element.h"
 #include "engine/html/html_style_element.h"
 #include "engine/html/image_map_registry.h"
 #include "engine/html/map_element.h"
+#include "engine/html/picture_element.h"
+#include "engine/html/source_element.h"
+#include "engine/html/table_col_element.h"
+#include "engine/html/table_element.h"
 
 namespace engine {
 namespace {
@@ -60,15 +64,28 @@ TEST_F(HtmlElementClassesTest, TagsMakeTheirClassesAndOthersPlainOrUnknownElemen
     const char* tag;
     const std::type_info& type;
   } cases[] = {
-      {"div", typeid(DivElement)},        {"span", typeid(SpanElement)},
-      {"p", typeid(ParagraphElement)},    {"br", typeid(LineBreakElement)},
-      {"li", typeid(ListItemElement)},    {"head", typeid(HeadElement)},
-      {"script", typeid(ScriptElement)},  {"style", typeid(StyleElement)},
-      {"map", typeid(MapElement)},        {"area", typeid(AreaElement)},
-      {"body", typeid(HtmlElement)},      {"table", typeid(TableElement)},
-      {"caption", typeid(TableCaptionElement)}, {"slot", typeid(SlotElement)},
-      {"my-widget", typeid(HtmlElement)}, {"blink", typeid(UnknownElement)},
+      {"div", typeid(DivElement)},
+      {"span", typeid(SpanElement)},
+      {"p", typeid(ParagraphElement)},
+      {"br", typeid(LineBreakElement)},
+      {"li", typeid(ListItemElement)},
+      {"head", typeid(HeadElement)},
+      {"script", typeid(ScriptElement)},
+      {"style", typeid(StyleElement)},
+      {"map", typeid(MapElement)},
+      {"area", typeid(AreaElement)},
+      {"body", typeid(BodyElement)},
+      {"table", typeid(TableElement)},
+      {"caption", typeid(TableCaptionElement)},
+      {"col", typeid(TableColElement)},
+      {"colgroup", typeid(TableColElement)},
+      {"slot", typeid(SlotElement)},
+      {"picture", typeid(PictureElement)},
+      {"source", typeid(SourceElement)},
+      {"my-widget", typeid(HtmlElement)},
+      {"blink", typeid(UnknownElement)},
       {"madeup", typeid(UnknownElement)},
+      {"html", typeid(HtmlRootElement)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);

@@ -1,4 +1,4 @@
-// The script interfaces of the table element and its caption: HTMLTableElement (caption, tHead,
+// The script interface of the table element: HTMLTableElement (caption, tHead,
 // tFoot, tBodies, rows, the structure methods and the reflected rules and summary) and
 // HTMLTableCaptionElement. Main thread only.
 
