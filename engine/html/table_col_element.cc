@@ -11,6 +11,7 @@
 #include "engine/dom/shadow/flat_tree.h"
 #include "engine/html/html_dimension.h"
 #include "engine/html/table_element.h"
+#include "engine/html/table_part_elements.h"
 
 namespace engine {
 namespace {
@@ -18,7 +19,6 @@ namespace {
 struct ColNames {
   QualifiedName* span = AttributeName("span");
   QualifiedName* width = AttributeName("width");
-  QualifiedName* height = AttributeName("height");
   InternedString colgroup{"colgroup"};
 };
 
@@ -50,7 +50,7 @@ TableColElement* TableColElement::Create(QualifiedName* tag, Document& document)
 }
 
 TableColElement::TableColElement(QualifiedName* tag, Document* document)
-    : TablePartElement(tag, document) {}
+    : HtmlElement(tag, document) {}
 
 void TableColElement::OnAttributeChanged(const AttributeChange& change) {
   HtmlElement::OnAttributeChanged(change);
@@ -62,20 +62,18 @@ void TableColElement::OnAttributeChanged(const AttributeChange& change) {
 }
 
 bool TableColElement::IsPresentationAttribute(const QualifiedName* name) const {
-  return name == Names().width || name == Names().height ||
-         TablePartElement::IsPresentationAttribute(name);
+  return name == Names().width || IsTablePartPresentationAttribute(name) ||
+         HtmlElement::IsPresentationAttribute(name);
 }
 
 void TableColElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
                                                       const RefString& value,
                                                       MutablePropertySet* style) {
-  if (name == Names().width || name == Names().height) {
-    if (value.IsEmpty()) return;
-    AddLengthToStyle(*this, style, name == Names().width ? kPropertyWidth : kPropertyHeight, value,
-                     /*allow_percentage=*/true);
+  if (name == Names().width) {
+    AddLengthToStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
     return;
   }
-  TablePartElement::ApplyPresentationAttributeStyle(name, value, style);
+  TablePartApplyPresentationAttributeStyle(*this, name, value, style);
 }
 
 const PropertySet* TableColElement::AdditionalPresentationStyle() {

@@ -1,7 +1,7 @@
 // TableColElement: the HTML col and colgroup elements. Their span (1 to 8190) says how many
-// columns they stand for; their width, bgcolor, background, valign, align and height attributes
-// map to style as the other table parts' do, and a colgroup takes the borders its table draws
-// between column groups (rules=groups).
+// columns they stand for; their width maps to style, their bgcolor, background, valign, align
+// and height attributes as the other table parts' do (TablePartApplyPresentationAttributeStyle),
+// and a colgroup takes the borders its table draws between column groups (rules=groups).
 //
 //   <colgroup span=9000>   span() == 8190
 //
@@ -13,14 +13,14 @@
 
 #include <stdint.h>
 
-#include "engine/html/table_part_elements.h"
+#include "engine/dom/nodes/element.h"
 
 namespace engine {
 
 // The largest span of a column or column group.
 inline constexpr int32_t kMaxColumnSpan = 8190;
 
-class TableColElement final : public TablePartElement {
+class TableColElement final : public HtmlElement {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
@@ -29,7 +29,9 @@ class TableColElement final : public TablePartElement {
   TableColElement(QualifiedName* tag, Document* document);
 
   void OnAttributeChanged(const AttributeChange& change) override;
+  // width, the table-part names and the generic ones.
   bool IsPresentationAttribute(const QualifiedName* name) const override;
+  // width (percentages allowed); every other name through the table-part mapping.
   void ApplyPresentationAttributeStyle(const QualifiedName* name, const RefString& value,
                                        MutablePropertySet* style) override;
   // A colgroup's borders between column groups, from the nearest table around it in the flat

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "engine/bindings/conversions/binding_error_state.h"
-#include "engine/css/cssom/style_serialization.h"
 #include "engine/css/property_set.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
@@ -17,7 +16,6 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/heap/gc_root_handle.h"
-#include "engine/heap/string_accumulator.h"
 #include "engine/html/html_dimension.h"
 #include "engine/html/legacy_color.h"
 #include "engine/html/table_part_elements.h"
@@ -190,24 +188,6 @@ int32_t RulesFrom(const RefString& value) {
     if (EqualsIgnoringAsciiCase(value, kWords[i])) return i + 1;
   }
   return kTableRulesUnset;
-}
-
-// The background attribute: an image of the URL resolved against the document.
-void AddBackgroundImage(Document* document, const RefString& value, MutablePropertySet* style) {
-  RefString url = StripMarkupSpaces(value);
-  if (url.IsEmpty() || document == nullptr) return;
-  document->CountFeatureUse(kTableBackgroundAttributeFeature);
-  runtime_base::ParsedUrl resolved = document->ResolveUrl(url);
-  if (!resolved.is_valid()) return;
-  StringAccumulator text;
-  text.AppendCString("url(");
-  RefString absolute;
-  MakeRefStringFromUtf8(&absolute, resolved.text().data(), resolved.text().size());
-  SerializeStyleString(RefStringSpan::FromRefString(absolute), &text);
-  text.AppendCString(")");
-  RefString declaration;
-  text.ToString(&declaration);
-  (void)style->ParseAndSetProperty(kPropertyBackgroundImage, declaration, false, nullptr);
 }
 
 bool IsCellElement(const Node* node) {
@@ -474,7 +454,7 @@ void TableElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
   } else if (name == n.bgcolor) {
     AddColorToStyle(style, kPropertyBackgroundColor, value);
   } else if (name == n.background) {
-    AddBackgroundImage(document(), value, style);
+    AddBackgroundImageStyle(*this, value, style);
   } else if (name == n.valign) {
     if (!value.IsEmpty()) {
       (void)style->ParseAndSetProperty(kPropertyVerticalAlign, value, false, nullptr);

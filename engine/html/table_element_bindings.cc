@@ -1,6 +1,5 @@
-// The script interface of the table element: HTMLTableElement (caption, tHead,
-// tFoot, tBodies, rows, the structure methods and the reflected rules and summary) and
-// HTMLTableCaptionElement. Main thread only.
+// The script interface of the table element: HTMLTableElement (caption, tHead, tFoot, tBodies,
+// rows, the structure methods and the reflected rules and summary). Main thread only.
 
 #include <v8.h>
 

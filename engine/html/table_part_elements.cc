@@ -4,10 +4,10 @@
 #include <string>
 
 #include "engine/bindings/conversions/binding_error_state.h"
-#include "engine/css/cssom/style_serialization.h"
 #include "engine/css/property_set.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
+#include "engine/css/values/image_style_values.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/dom/collections/element_collection.h"
 #include "engine/dom/names/dom_names.h"
@@ -15,7 +15,6 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/shadow/flat_tree.h"
-#include "engine/heap/string_accumulator.h"
 #include "engine/html/html_dimension.h"
 #include "engine/html/legacy_color.h"
 #include "engine/html/table_element.h"
@@ -112,35 +111,21 @@ int32_t IndexInCollection(ElementCollection* collection, const Node* node) {
   return -1;
 }
 
-// TablePartElement. ------------------------------------------------------------------------------
+// The shared table-part mapping. -----------------------------------------------------------------
 
-bool TablePartElement::IsPresentationAttribute(const QualifiedName* name) const {
+bool IsTablePartPresentationAttribute(const QualifiedName* name) {
   const TablePartNames& names = Names();
   return name == names.bgcolor || name == names.background || name == names.align ||
-         name == names.valign || HtmlElement::IsPresentationAttribute(name);
+         name == names.valign || name == names.height;
 }
 
-void TablePartElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
-                                                       const RefString& value,
-                                                       MutablePropertySet* style) {
+void TablePartApplyPresentationAttributeStyle(HtmlElement& element, const QualifiedName* name,
+                                              const RefString& value, MutablePropertySet* style) {
   const TablePartNames& names = Names();
   if (name == names.bgcolor) {
     AddColorToStyle(style, kPropertyBackgroundColor, value);
   } else if (name == names.background) {
-    RefString url = StripMarkupSpaces(value);
-    if (url.IsEmpty() || document() == nullptr) return;
-    runtime_base::ParsedUrl resolved = document()->ResolveUrl(url);
-    if (!resolved.is_valid()) return;
-    // The URL is resolved here, against the document's base, and quoted for the style parser.
-    StringAccumulator text;
-    text.AppendCString("url(");
-    RefString absolute;
-    MakeRefStringFromUtf8(&absolute, resolved.text().data(), resolved.text().size());
-    SerializeStyleString(RefStringSpan::FromRefString(absolute), &text);
-    text.AppendCString(")");
-    RefString declaration;
-    text.ToString(&declaration);
-    (void)style->ParseAndSetProperty(kPropertyBackgroundImage, declaration, false, nullptr);
+    AddBackgroundImageStyle(element, value, style);
   } else if (name == names.valign) {
     if (EqualsIgnoringAsciiCase(value, "top")) {
       SetKeyword(style, kPropertyVerticalAlign, kKeywordTop);
@@ -167,9 +152,43 @@ void TablePartElement::ApplyPresentationAttributeStyle(const QualifiedName* name
     } else if (!value.IsEmpty()) {
       (void)style->ParseAndSetProperty(kPropertyTextAlign, value, false, nullptr);
     }
+  } else if (name == names.height) {
+    if (!value.IsEmpty()) {
+      AddLengthToStyle(element, style, kPropertyHeight, value, /*allow_percentage=*/true);
+    }
   } else {
-    HtmlElement::ApplyPresentationAttributeStyle(name, value, style);
+    element.HtmlElement::ApplyPresentationAttributeStyle(name, value, style);
   }
+}
+
+void AddBackgroundImageStyle(Element& element, const RefString& value, MutablePropertySet* style) {
+  RefString url = value.IsNull() ? RefString() : StripMarkupSpaces(value);
+  Document* document = element.document();
+  if (url.IsNull() || url.IsEmpty() || document == nullptr) return;
+  document->CountFeatureUse(kTableBackgroundAttributeFeature);
+  // The value keeps the written URL beside the one resolved against the document now (the
+  // written one is resolved again should the document's base change), and fetches with the
+  // document's referrer and policy.
+  runtime_base::ParsedUrl resolved = document->ResolveUrl(url);
+  RefString absolute;
+  MakeRefStringFromUtf8(&absolute, resolved.text().data(), resolved.text().size());
+  auto* image = MakeStyleValue<ImageStyleValue>(InternedString(url), InternedString(absolute),
+                                                InternedString(document->OutgoingReferrer()),
+                                                document->ReferrerPolicy());
+  image->set_initiator_name(element.localName());
+  (void)style->SetExpandingShorthand(kPropertyBackgroundImage, image, false);
+}
+
+// TablePartElement. ------------------------------------------------------------------------------
+
+bool TablePartElement::IsPresentationAttribute(const QualifiedName* name) const {
+  return IsTablePartPresentationAttribute(name) || HtmlElement::IsPresentationAttribute(name);
+}
+
+void TablePartElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
+                                                       const RefString& value,
+                                                       MutablePropertySet* style) {
+  TablePartApplyPresentationAttributeStyle(*this, name, value, style);
 }
 
 // TableSectionElement. ---------------------------------------------------------------------------

@@ -1,8 +1,8 @@
 // The HTML elements inside a table: TableSectionElement (thead, tbody, tfoot), TableRowElement
-// (tr) and TableCellElement (td, th), over TablePartElement, the presentation attributes they
-// share (bgcolor, background, align and valign). Rows and cells are inserted and deleted by
-// index, -1 meaning at the end; an index outside the list reports IndexSizeError (code 1) and
-// changes nothing.
+// (tr) and TableCellElement (td, th), over TablePartElement, and the presentation attributes they
+// share with columns (TablePartApplyPresentationAttributeStyle: bgcolor, background, align,
+// valign and height). Rows and cells are inserted and deleted by index, -1 meaning at the end;
+// an index outside the list reports IndexSizeError (code 1) and changes nothing.
 //
 //   auto* body = static_cast<engine::TableSectionElement*>(document->CreateElement(tbody_tag));
 //   engine::TableRowElement* row = body->InsertRow(-1, &errors);   // appended
@@ -33,6 +33,22 @@ inline constexpr uint16_t kColSpanFeature = 1783;
 inline constexpr uint16_t kColSpanAbove1000Feature = 1784;
 inline constexpr uint16_t kColSpanAboveLimitFeature = 1785;
 
+// Whether `name` is one the table parts map to style: bgcolor, background, align, valign, height.
+bool IsTablePartPresentationAttribute(const QualifiedName* name);
+// The presentation mapping shared by table sections, rows, cells and columns: bgcolor to
+// background-color (a colour the legacy rules parse); background to background-image (below);
+// valign to vertical-align and align to text-align (their keywords in any case, else the value
+// as style text); a non-empty height to height (percentages allowed). Any other name goes to the
+// generic HTML element mapping.
+void TablePartApplyPresentationAttributeStyle(HtmlElement& element, const QualifiedName* name,
+                                              const RefString& value, MutablePropertySet* style);
+// The background attribute of a table or a table part: the value without surrounding spaces,
+// when anything is left, is counted (kTableBackgroundAttributeFeature) and becomes an image of
+// the URL resolved against the element's document, fetched with the document's referrer and
+// referrer policy.
+void AddBackgroundImageStyle(Element& element, const RefString& value, MutablePropertySet* style);
+
+// Sections, rows and cells: the table-part mapping first, then the generic one.
 class TablePartElement : public HtmlElement {
  public:
   bool IsPresentationAttribute(const QualifiedName* name) const override;

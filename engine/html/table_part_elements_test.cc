@@ -9,11 +9,14 @@
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/property_set.h"
 #include "engine/css/style_ids.h"
+#include "engine/css/values/image_style_values.h"
 #include "engine/dom/collections/element_collection.h"
 #include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/html/html_element_classes.h"
+#include "engine/html/table_element.h"
 
 namespace engine {
 namespace {
@@ -242,6 +245,61 @@ TEST_F(TablePartElementsTest, SectionsTakeTheSharedBorderStyleOfATableWithGroupR
   EXPECT_EQ(As<TableSectionElement>("b2")->AdditionalPresentationStyle(), style);
   auto* detached = static_cast<TableSectionElement*>(NewElement("tbody"));
   EXPECT_EQ(detached->AdditionalPresentationStyle(), nullptr);
+}
+
+TEST_F(TablePartElementsTest, SharedTablePartPresentationMapping) {
+  // The mapping sections, rows, cells and columns share, applied to each of them.
+  struct Case {
+    const char* attribute;
+    const char* value;
+    int32_t property;
+    const char* text;  // the declaration's text, "" for none
+  } cases[] = {
+      {"valign", "MIDDLE", kPropertyVerticalAlign, "middle"},
+      {"valign", "baseline", kPropertyVerticalAlign, "baseline"},
+      // Other text is parsed as style: a length is one, center is no vertical alignment.
+      {"valign", "3px", kPropertyVerticalAlign, "3px"},
+      {"valign", "center", kPropertyVerticalAlign, ""},
+      {"align", "Center", kPropertyTextAlign, "-webkit-center"},
+      {"align", "middle", kPropertyTextAlign, "-webkit-center"},
+      {"align", "absmiddle", kPropertyTextAlign, "center"},
+      {"align", "RIGHT", kPropertyTextAlign, "-webkit-right"},
+      {"align", "justify", kPropertyTextAlign, "justify"},
+      {"bgcolor", "red", kPropertyBackgroundColor, "rgb(255, 0, 0)"},
+      {"height", "30", kPropertyHeight, "30px"},
+      {"height", "40%", kPropertyHeight, "40%"},
+      {"height", "", kPropertyHeight, ""},
+      {"background", "   ", kPropertyBackgroundImage, ""},
+  };
+  TestFrame* frame = frames_.NewFrame("a");
+  for (const char* tag : {"tbody", "tr", "col", "colgroup"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(tag) + " " + c.attribute + "=" + c.value);
+      auto* element = static_cast<HtmlElement*>(frame->document->CreateElement(Str(tag), &errors_));
+      ASSERT_TRUE(element->IsPresentationAttribute(AttributeName(c.attribute)));
+      element->SetAttributeByName(Str(c.attribute), Str(c.value), &errors_);
+      MutablePropertySet* style = PresentationAttributeStyle(*element);
+      std::string text = style != nullptr ? Utf8(style->GetPropertyText(c.property)) : "";
+      EXPECT_EQ(text, c.text);
+    }
+  }
+  // Only spaces name no image and count nothing; a URL is resolved against the document and
+  // counted once per mapping.
+  EXPECT_TRUE(frames_.page_features.empty());
+  auto* row = static_cast<HtmlElement*>(frame->document->CreateElement(Str("tr"), &errors_));
+  row->SetAttributeByName(Str("background"), Str(" tile.png\n"), &errors_);
+  MutablePropertySet* style = PresentationAttributeStyle(*row);
+  ASSERT_NE(style, nullptr);
+  const auto* image =
+      static_cast<const ImageStyleValue*>(style->GetPropertyValue(kPropertyBackgroundImage));
+  ASSERT_NE(image, nullptr);
+  ASSERT_TRUE(image->IsA(StyleValueClass::kImage));
+  EXPECT_EQ(Utf8(image->relative().string()), "tile.png");
+  EXPECT_EQ(Utf8(image->absolute().string()), "https://a.test/tile.png");
+  EXPECT_EQ(Utf8(image->referrer().string()), Utf8(frame->document->OutgoingReferrer()));
+  EXPECT_EQ(image->referrer_policy(), frame->document->ReferrerPolicy());
+  EXPECT_EQ(image->cached_image(), nullptr);
+  EXPECT_EQ(frames_.page_features, std::vector<uint16_t>{kTableBackgroundAttributeFeature});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Table presentation in a shown page: cellpadding, border, frame, rules and align reach the
-// computed style of the table and its cells; col and colgroup spans; a change of the table's
-// attributes restyles its cells.
+// computed style of the table and its cells; sections, rows and columns take heights,
+// alignments and backgrounds; a caption's align its side; col and colgroup spans; a change of the
+// table's attributes restyles its cells.
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,42 @@ TEST_F(TablePresentationFrameTest, SpacingSizeAndColours) {
   EXPECT_EQ(Style("t", "backgroundImage"), "none");
   // Spacing takes no percentage.
   EXPECT_EQ(Style("u", "webkitBorderHorizontalSpacing"), "0px");
+}
+
+TEST_F(TablePresentationFrameTest, SectionsRowsAndColumnsTakeHeightsAndBackgrounds) {
+  ShowPage(
+      "<!doctype html><table><colgroup id=g height=12 align=absmiddle valign=bottom></colgroup>"
+      "<tbody id=b height=40 background=' rows.png ' valign=MIDDLE>"
+      "<tr id=r height=25 bgcolor=lime align=RIGHT><td>x</td></tr></tbody></table>");
+  EXPECT_EQ(Style("b", "height") + " " + Style("r", "height") + " " + Style("g", "height"),
+            "40px 25px 12px");
+  EXPECT_EQ(Style("b", "verticalAlign") + " " + Style("g", "verticalAlign"), "middle bottom");
+  EXPECT_EQ(Style("r", "textAlign") + " " + Style("g", "textAlign"), "-webkit-right center");
+  EXPECT_EQ(Style("r", "backgroundColor"), "rgb(0, 255, 0)");
+  // A section's background names an image resolved against the document, and is counted.
+  EXPECT_EQ(Run("/^url\\(\".*\\/rows\\.png\"\\)$/.test(getComputedStyle(b).backgroundImage)"),
+            "true");
+  EXPECT_GT(frame_->document()->FeatureUseCount(kTableBackgroundAttributeFeature), 0);
+  // A URL that does not resolve names an image that never loads.
+  Run("b.setAttribute('background', 'http://[')");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Style("b", "backgroundImage").rfind("url(", 0), 0u);
+  // The height sizes the boxes, and follows the attribute.
+  EXPECT_EQ(Run("b.offsetHeight + ' ' + r.offsetHeight"), "40 25");
+  Run("r.setAttribute('height', '')");
+  EXPECT_EQ(Run("b.offsetHeight + ' ' + (r.offsetHeight < 25)"), "40 true");
+}
+
+TEST_F(TablePresentationFrameTest, CaptionAlignSetsTheCaptionSide) {
+  ShowPage(
+      "<!doctype html><table id=t><caption id=k align=BOTTOM>c</caption><tr><td>x</td></tr>"
+      "</table><table><caption id=m align=middle>c</caption></table>");
+  EXPECT_EQ(Style("k", "captionSide") + " " + Style("m", "captionSide"), "bottom top");
+  // A caption the table makes takes the attribute the same way.
+  EXPECT_EQ(Run("t.deleteCaption(); const c = t.createCaption();"
+                "c.setAttribute('align', 'bottom'); "
+                "getComputedStyle(c).captionSide"),
+            "bottom");
 }
 
 TEST_F(TablePresentationFrameTest, ColumnSpansAndWidths) {
