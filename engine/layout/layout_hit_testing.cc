@@ -79,8 +79,10 @@ bool StyleVisibleToHitTest(const ComputedStyle* style, uint32_t request_flags) {
 }
 
 // Tests the text on a block's lines, the last text box first (the later paints on top): a point
-// over a text box hits the element the text sits in, where the text is painted (moved with its
-// relatively positioned inline boxes). `adjusted` is where the block's border box sits.
+// over a text box hits its text node where the text is painted (moved with its relatively
+// positioned inline boxes); generated text, which has no node of its own, stands for the box it
+// is generated in. `adjusted` is where the block's border box sits: the local point is in the
+// block's space, as for the block's own hits.
 bool HitTestLines(const BoxLayoutNode& box, HitTestResult& result, const HitTestPoint& location,
                   const SubpixelPair& adjusted) {
   if (!box.ChildrenInline() || box.line_boxes() == nullptr) return false;
@@ -93,10 +95,9 @@ bool HitTestLines(const BoxLayoutNode& box, HitTestResult& result, const HitTest
       if (!StyleVisibleToHitTest(node.style(), result.request_flags())) continue;
       const SubpixelRect rect{text->rect.location + origin, text->rect.size};
       if (!location.Intersects(rect)) continue;
-      const LayoutNode* holder = node.Parent() != nullptr ? node.Parent() : &node;
-      RecordHitTestResult(result, *holder, location, adjusted);
+      RecordHitTestResult(result, node, location, adjusted);
       // A list-based test goes on to what lies under the text unless the list is complete.
-      if (!result.AddListNode(NodeForHitTest(*holder), PixelBoxOf(rect))) continue;
+      if (!result.AddListNode(NodeForHitTest(node), PixelBoxOf(rect))) continue;
       return true;
     }
   }
