@@ -346,9 +346,12 @@ class FrameDomHooks final : public DomFrameHooks {
                              uint32_t request_flags) override {
     InProcessFrame* frame = document.frame();
     if (frame == nullptr || frame->document() != &document) return nullptr;
-    return HitTestFrameAtContentPoint(*frame, ContentPointOfClientPoint(*frame, x, y),
-                                      request_flags)
-        .inner_node();
+    Node* hit =
+        HitTestFrameAtContentPoint(*frame, ContentPointOfClientPoint(*frame, x, y), request_flags)
+            .inner_node();
+    // Over text, the element the text is shown in (its flat-tree parent), as for mouse events.
+    if (hit != nullptr && hit->IsTextNode()) return ParentOrSelfElement(hit);
+    return hit;
   }
   bool CaretPositionAtDocumentPoint(Document& document, double x, double y, uint32_t request_flags,
                                     Node** node, int32_t* offset) override {
@@ -385,6 +388,9 @@ class FrameDomHooks final : public DomFrameHooks {
     // Inside the visible content the view lists at least the document element.
     if (result.listed_nodes() == nullptr) return false;
     *nodes = result.listed_nodes()->nodes();
+    for (Node*& node : *nodes) {
+      if (node != nullptr && node->IsTextNode()) node = ParentOrSelfElement(node);
+    }
     return true;
   }
   void DidChangeDocumentTiming(InProcessFrame* frame) override {
