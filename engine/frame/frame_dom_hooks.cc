@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_set>
 
 #include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/dom/documents/document_full_screen.h"
@@ -387,9 +388,12 @@ class FrameDomHooks final : public DomFrameHooks {
         *frame, ContentPointOfClientPoint(*frame, x, y), request_flags | kHitTestListBased);
     // Inside the visible content the view lists at least the document element.
     if (result.listed_nodes() == nullptr) return false;
-    *nodes = result.listed_nodes()->nodes();
-    for (Node*& node : *nodes) {
+    // Each node once, a text node as the element it is shown in.
+    nodes->clear();
+    std::unordered_set<Node*> listed;
+    for (Node* node : result.listed_nodes()->nodes()) {
       if (node != nullptr && node->IsTextNode()) node = ParentOrSelfElement(node);
+      if (node != nullptr && listed.insert(node).second) nodes->push_back(node);
     }
     return true;
   }

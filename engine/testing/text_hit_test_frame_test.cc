@@ -23,12 +23,13 @@ using runtime_base::SubpixelLength;
 
 // On the line from 0 to 10: "ab " (0 to 30), the span's "word" (30 to 70), " cd" (70 to 100),
 // then the generated "xy" of an empty span (100 to 120). The second paragraph's text (from 10
-// to 20) sits in a shadow tree's slot.
+// to 20) sits in a shadow tree's slot; the third line (20 to 30) holds an inline block's text.
 constexpr char kPage[] =
     "<style>span:hover { color: rgb(0, 128, 0) } span:active { color: rgb(255, 0, 0) }"
     " #gen::before { content: 'xy' }</style>"
     "<p id=para style='margin:0'>ab <span id=word>word</span> cd<span id=gen></span></p>"
     "<p id=host style='margin:0'>slotted</p>"
+    "<p style='margin:0'><span id=ib style='display:inline-block'>ib</span></p>"
     "<script>var log = [];"
     "function note(e) { log.push(e.type + ' ' + e.target.id) }"
     "for (const type of ['mousedown', 'mouseup', 'click'])"
@@ -80,6 +81,9 @@ TEST_F(TextHitTestFrameTest, ScriptsFindTheElementTheTextSitsInAndTheCaretInTheT
   EXPECT_EQ(Run("document.elementsFromPoint(42, 5).map(e => e.id || e.localName).join()"),
             "word,para,body,html");
   EXPECT_EQ(Run("document.elementFromPoint(105, 5).id"), "gen");
+  // The inline block is listed once, for its text and for its box.
+  EXPECT_EQ(Run("document.elementsFromPoint(5, 25).map(e => e.id || e.localName).join()"),
+            "ib,p,body,html");
   // The slotted text's flat-tree parent is inside the shadow tree; the document sees the host.
   EXPECT_EQ(Run("document.elementFromPoint(15, 15).id"), "host");
   Element* host = ById("host");
