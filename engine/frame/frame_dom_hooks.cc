@@ -360,11 +360,11 @@ class FrameDomHooks final : public DomFrameHooks {
     if (frame == nullptr || frame->document() != &document) return false;
     const SubpixelPair point = ContentPointOfClientPoint(*frame, x, y);
     Node* hit = HitTestFrameAtContentPoint(*frame, point, request_flags).inner_node();
-    // The box of the node hit (or of its nearest ancestor with one) answers for the point in
-    // its own space, from the layout the hit test brought up to date: nothing may start another
-    // update while positions are read from it.
+    // The box of the node hit (or of its nearest ancestor with one, a shadow tree's host
+    // included) answers for the point in its own space, from the layout the hit test brought up to
+    // date: nothing may start another update while positions are read from it.
     ScopedLifecycleTransitionLock lock(document);
-    for (Node* n = hit; n != nullptr; n = n->parentNode()) {
+    for (Node* n = hit; n != nullptr; n = n->ParentOrShadowHostNode()) {
       LayoutNode* layout_node = n->GetLayoutBox();
       if (layout_node == nullptr || !layout_node->IsBox()) continue;
       const auto& box = static_cast<const BoxLayoutNode&>(*layout_node);

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "engine/dom/collections/range.h"
+#include "engine/dom/hooks/dom_frame_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
@@ -23,18 +25,21 @@ using runtime_base::SubpixelLength;
 
 // On the line from 0 to 10: "ab " (0 to 30), the span's "word" (30 to 70), " cd" (70 to 100),
 // then the generated "xy" of an empty span (100 to 120). The second paragraph's text (from 10
-// to 20) sits in a shadow tree's slot; the third line (20 to 30) holds an inline block's text.
+// to 20) sits in a shadow tree's slot; the third line (20 to 30) holds an inline block's text,
+// the fourth (30 to 40) a shadow root's own text.
 constexpr char kPage[] =
     "<style>span:hover { color: rgb(0, 128, 0) } span:active { color: rgb(255, 0, 0) }"
     " #gen::before { content: 'xy' }</style>"
     "<p id=para style='margin:0'>ab <span id=word>word</span> cd<span id=gen></span></p>"
     "<p id=host style='margin:0'>slotted</p>"
     "<p style='margin:0'><span id=ib style='display:inline-block'>ib</span></p>"
+    "<p id=bare style='margin:0'></p>"
     "<script>var log = [];"
     "function note(e) { log.push(e.type + ' ' + e.target.id) }"
     "for (const type of ['mousedown', 'mouseup', 'click'])"
     " document.addEventListener(type, note);"
-    "host.attachShadow({mode: 'open'}).innerHTML = '<b id=inner><slot></slot></b>';</script>";
+    "host.attachShadow({mode: 'open'}).innerHTML = '<b id=inner><slot></slot></b>';"
+    "bare.attachShadow({mode: 'open'}).textContent = 'shadow';</script>";
 
 class TextHitTestFrameTest : public LaidOutPageTest {
  protected:
@@ -102,6 +107,15 @@ TEST_F(TextHitTestFrameTest, ScriptsFindTheElementTheTextSitsInAndTheCaretInTheT
     EXPECT_EQ(NodeName(range->start().container()), c.container);
     EXPECT_EQ(range->start().Offset(), c.offset);
   }
+  // Text right in a shadow root: its host's box places the point in the text.
+  EXPECT_EQ(HitAt(12, 35), "\"shadow\" in node");
+  Node* node = nullptr;
+  int32_t offset = -1;
+  ASSERT_TRUE(DomServices::Current().frame->CaretPositionAtDocumentPoint(
+      *frame_->document(), 12, 35, kHitTestReadOnly | kHitTestActive, &node, &offset));
+  EXPECT_EQ(NodeName(node), "\"shadow\" in node");
+  EXPECT_EQ(offset, 1);
+  EXPECT_EQ(Run("document.elementFromPoint(12, 35).id"), "bare");
   // Reading the point changes no hover.
   EXPECT_EQ(Run("document.querySelectorAll(':hover').length"), "0");
 }
