@@ -81,6 +81,22 @@ TEST_F(TextHitTestFrameTest, APointOverAWordHitsItsTextNode) {
   EXPECT_EQ(result.local_point().y().ToInt(), 5);
 }
 
+// A styled first letter is still its text's: the letter's box stands for the text node it was
+// taken from, and the element the text sits in gets the events.
+TEST_F(TextHitTestFrameTest, AFirstLetterHitsTheTextItWasTakenFrom) {
+  ShowTextPage(
+      "<style>p::first-letter { color: rgb(0, 0, 255) }</style>"
+      "<p id=lettered style='margin:0'>\"Hello <b id=bold>you</b></p>"
+      "<p id=single style='margin:0'>A</p>");
+  EXPECT_EQ(HitAt(5, 5), "\"\"Hello \" in lettered");   // the quotation mark
+  EXPECT_EQ(HitAt(15, 5), "\"\"Hello \" in lettered");  // the H
+  EXPECT_EQ(HitAt(35, 5), "\"\"Hello \" in lettered");  // the rest of the text
+  EXPECT_EQ(HitAt(75, 5), "\"you\" in bold");
+  // A text that is all letter.
+  EXPECT_EQ(HitAt(5, 15), "\"A\" in single");
+  EXPECT_EQ(Run("document.elementFromPoint(15, 5).id"), "lettered");
+}
+
 TEST_F(TextHitTestFrameTest, ScriptsFindTheElementTheTextSitsInAndTheCaretInTheText) {
   EXPECT_EQ(Run("document.elementFromPoint(42, 5).id"), "word");
   EXPECT_EQ(Run("document.elementsFromPoint(42, 5).map(e => e.id || e.localName).join()"),
