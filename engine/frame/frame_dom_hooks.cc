@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_set>
 
 #include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/dom/documents/document_full_screen.h"
@@ -346,9 +347,12 @@ class FrameDomHooks final : public DomFrameHooks {
                              uint32_t request_flags) override {
     InProcessFrame* frame = document.frame();
     if (frame == nullptr || frame->document() != &document) return nullptr;
-    return HitTestFrameAtContentPoint(*frame, ContentPointOfClientPoint(*frame, x, y),
-                                      request_flags)
-        .inner_node();
+    Node* hit =
+        HitTestFrameAtContentPoint(*frame, ContentPointOfClientPoint(*frame, x, y), request_flags)
+            .inner_node();
+    // Over text, the element the text is shown in (its flat-tree parent), as for mouse events.
+    if (hit != nullptr && hit->IsTextNode()) return ParentOrSelfElement(hit);
+    return hit;
   }
   bool CaretPositionAtDocumentPoint(Document& document, double x, double y, uint32_t request_flags,
                                     Node** node, int32_t* offset) override {
@@ -356,11 +360,11 @@ class FrameDomHooks final : public DomFrameHooks {
     if (frame == nullptr || frame->document() != &document) return false;
     const SubpixelPair point = ContentPointOfClientPoint(*frame, x, y);
     Node* hit = HitTestFrameAtContentPoint(*frame, point, request_flags).inner_node();
-    // The box of the node hit (or of its nearest ancestor with one) answers for the point in
-    // its own space, from the layout the hit test brought up to date: nothing may start another
-    // update while positions are read from it.
+    // The box of the node hit (or of its nearest ancestor with one, a shadow tree's host
+    // included) answers for the point in its own space, from the layout the hit test brought up to
+    // date: nothing may start another update while positions are read from it.
     ScopedLifecycleTransitionLock lock(document);
-    for (Node* n = hit; n != nullptr; n = n->parentNode()) {
+    for (Node* n = hit; n != nullptr; n = n->ParentOrShadowHostNode()) {
       LayoutNode* layout_node = n->GetLayoutBox();
       if (layout_node == nullptr || !layout_node->IsBox()) continue;
       const auto& box = static_cast<const BoxLayoutNode&>(*layout_node);
@@ -384,7 +388,13 @@ class FrameDomHooks final : public DomFrameHooks {
         *frame, ContentPointOfClientPoint(*frame, x, y), request_flags | kHitTestListBased);
     // Inside the visible content the view lists at least the document element.
     if (result.listed_nodes() == nullptr) return false;
-    *nodes = result.listed_nodes()->nodes();
+    // Each node once, a text node as the element it is shown in.
+    nodes->clear();
+    std::unordered_set<Node*> listed;
+    for (Node* node : result.listed_nodes()->nodes()) {
+      if (node != nullptr && node->IsTextNode()) node = ParentOrSelfElement(node);
+      if (node != nullptr && listed.insert(node).second) nodes->push_back(node);
+    }
     return true;
   }
   void DidChangeDocumentTiming(InProcessFrame* frame) override {

@@ -4,7 +4,7 @@
 //
 //   engine::HitTestResult result(engine::HitTestPoint::FromLayoutPoint(point), kHitTestActive);
 //   engine::HitTestLayoutView(*view, result);
-//   result.inner_node();   // the innermost box's node under the point
+//   result.inner_node();   // the innermost node under the point (over text, the text node)
 //
 // Request flags: 0x2 read-only (no hover or active change), 0x4 active (a press), 0x8 move, 0x10
 // release, 0x80 touch or gesture, 0x100 child-frame content allowed, 0x400 pointer-events

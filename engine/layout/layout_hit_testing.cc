@@ -13,6 +13,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_view.h"
+#include "engine/layout/text_layout_node.h"
 #include "runtime_base/layout/box_tree_painter.h"
 #include "runtime_base/layout/clip_path_geometry.h"
 #include "runtime_base/layout/paint_layers.h"
@@ -21,8 +22,28 @@
 namespace engine {
 namespace {
 
+// The text node a first letter's text was cut from, or null when `text` is no such letter: the
+// letter's box (the first-letter pseudo-element's) stands just before the rest of the text.
+Node* TextOfFirstLetter(const LayoutNode& text) {
+  constexpr int32_t kFirstLetterKind = 2;
+  const LayoutNode* letter_box = text.Parent();
+  if (!text.IsTextNode() || letter_box == nullptr || letter_box->GetNode() == nullptr ||
+      letter_box->GetNode()->PseudoElementKind() != kFirstLetterKind) {
+    return nullptr;
+  }
+  const LayoutNode* rest = letter_box->NextSibling();
+  if (rest == nullptr || !rest->IsTextNode() ||
+      static_cast<const TextLayoutNode*>(rest)->first_letter_taken() == 0) {
+    return nullptr;
+  }
+  Node* node = rest->GetNode();
+  return node != nullptr && node->IsTextNode() ? node : nullptr;
+}
+
 // The node a box stands for in hit testing: its own, or that of the nearest ancestor with one.
+// A first letter's text stands for the text node it was taken from.
 Node* NodeForHitTest(const LayoutNode& box) {
+  if (Node* text = TextOfFirstLetter(box)) return text;
   for (const LayoutNode* node = &box; node != nullptr; node = node->Parent()) {
     if (node->IsLayoutView())
       return static_cast<const LayoutView*>(node)->document()->documentElement();
@@ -79,8 +100,10 @@ bool StyleVisibleToHitTest(const ComputedStyle* style, uint32_t request_flags) {
 }
 
 // Tests the text on a block's lines, the last text box first (the later paints on top): a point
-// over a text box hits the element the text sits in, where the text is painted (moved with its
-// relatively positioned inline boxes). `adjusted` is where the block's border box sits.
+// over a text box hits its text node where the text is painted (moved with its relatively
+// positioned inline boxes); generated text, which has no node of its own, stands for the box it
+// is generated in. `adjusted` is where the block's border box sits: the local point is in the
+// block's space, as for the block's own hits.
 bool HitTestLines(const BoxLayoutNode& box, HitTestResult& result, const HitTestPoint& location,
                   const SubpixelPair& adjusted) {
   if (!box.ChildrenInline() || box.line_boxes() == nullptr) return false;
@@ -93,10 +116,9 @@ bool HitTestLines(const BoxLayoutNode& box, HitTestResult& result, const HitTest
       if (!StyleVisibleToHitTest(node.style(), result.request_flags())) continue;
       const SubpixelRect rect{text->rect.location + origin, text->rect.size};
       if (!location.Intersects(rect)) continue;
-      const LayoutNode* holder = node.Parent() != nullptr ? node.Parent() : &node;
-      RecordHitTestResult(result, *holder, location, adjusted);
+      RecordHitTestResult(result, node, location, adjusted);
       // A list-based test goes on to what lies under the text unless the list is complete.
-      if (!result.AddListNode(NodeForHitTest(*holder), PixelBoxOf(rect))) continue;
+      if (!result.AddListNode(NodeForHitTest(node), PixelBoxOf(rect))) continue;
       return true;
     }
   }

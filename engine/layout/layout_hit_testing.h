@@ -18,9 +18,11 @@
 //
 // A list-based request (kHitTestListBased) lists every node hit on the way, the topmost first and
 // each before the boxes under it, and stops only once the list is complete (never for a
-// penetrating list); the first node hit is still the inner node. Boxes only: a point over a
-// line's text hits the element the text sits in. Positions are in the layout view's space (the
-// document's content coordinates). Main thread only; the tree must be laid out.
+// penetrating list); the first node hit is still the inner node. A point over a line's text hits
+// the text node (a styled first letter: the text it was taken from; generated text: the box it
+// is generated in); its readers that want an element take the text's parent. Positions are in
+// the layout view's space (the document's content coordinates). Main thread only; the tree must be
+// laid out.
 
 #ifndef ENGINE_LAYOUT_LAYOUT_HIT_TESTING_H_
 #define ENGINE_LAYOUT_LAYOUT_HIT_TESTING_H_

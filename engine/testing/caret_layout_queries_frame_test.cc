@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/iterators/caret_layout_queries.h"
@@ -34,6 +35,20 @@ TEST_F(CaretLayoutQueriesTest, CaretPlaceUnderAPoint) {
   EXPECT_TRUE(CaretPlaceForContentsPoint({0x7FFFFFFF, 5}, *frame_).IsNull());
   EXPECT_TRUE(CaretPlaceForContentsPoint({-0x7FFFFFFF, 5}, *frame_).IsNull());
   EXPECT_FALSE(ById("d")->document()->IsLifecycleTransitionLocked());
+}
+
+// A point over a shadow root's own text: the text is what the hit test finds, and the host's box
+// places the caret in it.
+TEST_F(CaretLayoutQueriesTest, CaretPlaceInAShadowRootsText) {
+  ShowTextPage(
+      "<div id=host></div><script>"
+      "host.attachShadow({mode: 'open'}).textContent = 'abcd';</script>");
+  Node* text = ById("host")->FirstShadowRoot()->firstChild();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(NodeAt(21, 5), text);
+  DisplayPosition place = CaretPlaceForContentsPoint({21, 5}, *frame_);
+  ASSERT_FALSE(place.IsNull());
+  EXPECT_EQ(place.position(), Position::Make(text, 2));
 }
 
 // The letter a first letter takes is shown by the letter's own text; the rest by the text's

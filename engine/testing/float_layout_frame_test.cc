@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/callback/bind.h"
 #include "engine/bindings/support/test/trace_reader.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
@@ -21,7 +22,6 @@
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_statistics.h"
 #include "engine/testing/laid_out_page_fixture.h"
-#include "base/callback/bind.h"
 #include "gfx2d/bitmap.h"
 #include "gfx2d/png_codec.h"
 #include "gfx2d/raster_canvas.h"
@@ -269,8 +269,7 @@ TEST_F(FloatLayoutFrameTest, RemovingABlockJoinsTheTextAroundIt) {
     const char* children;  // the element's box children afterwards, as in the test above
   } cases[] = {
       {"aa <div id=d>x</div><span id=s>bb cc</span>", "30,0 20x10 0,10 20x10", "inline"},
-      {"<div>h</div>aa <div id=d>x</div><span id=s>bb cc</span>", "30,10 20x10 0,20 20x10",
-       "BA"},
+      {"<div>h</div>aa <div id=d>x</div><span id=s>bb cc</span>", "30,10 20x10 0,20 20x10", "BA"},
       {"aa <div id=d>x</div><span id=s>bb cc</span><div>t</div>", "30,0 20x10 0,10 20x10", "AB"},
       // Nothing to join: the block after the gap stays a block.
       {"<div id=d>x</div><div>y</div><span id=s>bb</span>", "0,10 20x10", "BA"},
@@ -303,8 +302,9 @@ TEST_F(FloatLayoutFrameTest, RemovingABlockJoinsTheTextAroundIt) {
     std::string content = c.markup;
     const size_t at = content.find("<div id=d>x</div>");
     content.erase(at, std::string("<div id=d>x</div>").size());
-    const std::string joined = Run("Array.from(s.getClientRects()).map(r => r.x + ',' + r.y)"
-                                   ".join(' ')");
+    const std::string joined =
+        Run("Array.from(s.getClientRects()).map(r => r.x + ',' + r.y)"
+            ".join(' ')");
     Load(std::string("<div id=c style='width:50px'>") + content + "</div>");
     EXPECT_EQ(Run("Array.from(s.getClientRects()).map(r => r.x + ',' + r.y).join(' ')"), joined);
   }
@@ -455,14 +455,16 @@ TEST_F(FloatLayoutFrameTest, LinesFlowAroundTheOpaquePartOfAShapeImage) {
   int page = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
-    ShowTextPage("<div id=c style='width:100px'><div style='float:left; width:40px; height:40px;"
-                 " shape-outside:url(shape.png?" +
-                 std::to_string(++page) + "); " + c.style +
-                 "'></div>x x x x x x x x x x x x x x x x x x x x x x x x x</div>");
+    ShowTextPage(
+        "<div id=c style='width:100px'><div style='float:left; width:40px; height:40px;"
+        " shape-outside:url(shape.png?" +
+        std::to_string(++page) + "); " + c.style +
+        "'></div>x x x x x x x x x x x x x x x x x x x x x x x x x</div>");
     auto starts = [this]() {
       std::ostringstream out;
       int count = 0;
-      for (const runtime_base::RootLineBox& line : ById("c")->GetLayoutBox()->line_boxes()->lines()) {
+      for (const runtime_base::RootLineBox& line :
+           ById("c")->GetLayoutBox()->line_boxes()->lines()) {
         if (count++ == 5) break;
         if (count > 1) out << " ";
         out << line.rect.x().ToFloat();
@@ -475,9 +477,10 @@ TEST_F(FloatLayoutFrameTest, LinesFlowAroundTheOpaquePartOfAShapeImage) {
     EXPECT_EQ(starts(), c.after);
   }
   // A script raising the threshold of the first page's float lays its lines out again.
-  ShowTextPage("<div id=c style='width:100px'><div id=f style='float:left; width:40px;"
-               " height:40px; shape-outside:url(shape.png?again)'></div>"
-               "x x x x x x x x x x x x x x x x x x x x x x x x x</div>");
+  ShowTextPage(
+      "<div id=c style='width:100px'><div id=f style='float:left; width:40px;"
+      " height:40px; shape-outside:url(shape.png?again)'></div>"
+      "x x x x x x x x x x x x x x x x x x x x x x x x x</div>");
   runner_->RunUntilIdle();
   Relayout();
   Run("f.style.shapeImageThreshold = '0.6'");
@@ -522,16 +525,16 @@ TEST_F(FloatLayoutFrameTest, HitTestsFindFloatsAboveTheBlocksTheyOverlap) {
     int32_t y;
     const char* id;
   } cases[] = {
-      {5, 30, "f"},        // the float's own background, over the later block's
-      {5, 5, "inner"},     // a block inside the float
-      {5, 15, "f"},        // the float's text
-      {55, 5, "later"},    // the later block's text beside the float
-      {100, 50, "later"},  // the later block's background beside the float
+      {5, 30, "f"},                // the float's own background, over the later block's
+      {5, 5, "inner"},             // a block inside the float
+      {5, 15, "\"ab\" in f"},      // the float's text
+      {55, 5, "\"cc\" in later"},  // the later block's text beside the float
+      {100, 50, "later"},          // the later block's background beside the float
       {100, 90, "block"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
-    EXPECT_EQ(NodeAt(c.x, c.y), static_cast<Node*>(ById(c.id)));
+    EXPECT_EQ(HitAt(c.x, c.y), c.id);
   }
   EXPECT_EQ(Run("document.elementFromPoint(20, 40).id"), "f");
 }

@@ -2,10 +2,13 @@
 
 #include <sstream>
 
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/frame_paint_controller.h"
 #include "engine/frame/input/frame_hit_testing.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "gfx2d/raster_canvas.h"
 
 namespace engine {
@@ -56,5 +59,20 @@ Node* LaidOutPageTest::NodeAt(int32_t x, int32_t y) {
       0x2);
   return result.inner_node();
 }
+
+std::string LaidOutPageTest::NodeName(Node* node) {
+  if (node == nullptr) return "none";
+  if (node->IsTextNode()) {
+    return "\"" + RefStringToUtf8(static_cast<CharacterData*>(node)->data()) + "\" in " +
+           NodeName(node->parentNode());
+  }
+  if (!node->IsElementNode()) return "node";
+  auto* element = static_cast<Element*>(node);
+  const RefString id = element->GetStoredAttribute(AttributeName("id"));
+  if (!id.IsNull() && !id.IsEmpty()) return RefStringToUtf8(id);
+  return RefStringToUtf8(element->localName().string());
+}
+
+std::string LaidOutPageTest::HitAt(int32_t x, int32_t y) { return NodeName(NodeAt(x, y)); }
 
 }  // namespace engine

@@ -42,6 +42,10 @@ class LaidOutPageTest : public RenderedFrameTest {
   uint32_t Pixel(int x, int y) { return bitmap_.GetRow32(y)[x]; }
   // The node a hit test finds at a point of the document.
   Node* NodeAt(int32_t x, int32_t y);
+  // The same node named: an element by its id (its tag name without one), a text node as its
+  // text and the element it sits in, `"ab" in p`; "none" when nothing is hit.
+  std::string HitAt(int32_t x, int32_t y);
+  static std::string NodeName(Node* node);
 
   gfx2d::Bitmap bitmap_;
 };

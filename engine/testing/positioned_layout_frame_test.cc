@@ -1113,12 +1113,15 @@ TEST_F(PositionedLayoutFrameTest, HitTestsFindTextAboveTheBackgroundsOfLaterBloc
     int32_t x, y;
     const char* id;
   } cases[] = {
-      {25, 18, "down"}, {25, 35, "below"}, {5, 5, "moved"},   {5, 45, "raised"}, {35, 45, "over"},
-      {5, 55, "over"},  {5, 65, "second"}, {15, 65, "first"}, {2, 85, "lifted"}, {8, 85, "after"},
+      {25, 18, "\"bb\" in down"}, {25, 35, "below"},
+      {5, 5, "\"aa\" in moved"},  {5, 45, "\"cc\" in raised"},
+      {35, 45, "over"},           {5, 55, "over"},
+      {5, 65, "\"e\" in second"}, {15, 65, "\"dd\" in first"},
+      {2, 85, "lifted"},          {8, 85, "\"ff\" in after"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
-    EXPECT_EQ(NodeAt(c.x, c.y), static_cast<Node*>(ById(c.id)));
+    EXPECT_EQ(HitAt(c.x, c.y), c.id);
   }
 }
 
@@ -1562,20 +1565,20 @@ TEST_F(PositionedLayoutFrameTest, ARelativelyPositionedInlineBoxIsHitAndMeasured
     const char* id;
   } cases[] = {
       // The moved text, below the paragraph's line and past where it ended.
-      {30, 15, "s"},
-      {52, 15, "s"},
+      {30, 15, "\"bbb\" in s"},
+      {52, 15, "\"bbb\" in s"},
       // Where the text was and is no more: the paragraph.
       {22, 5, "para"},
       {30, 5, "para"},
       // The text that did not move.
-      {5, 5, "para"},
-      {65, 5, "para"},
+      {5, 5, "\"aa\" in para"},
+      {65, 5, "\"cc\" in para"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
     HitTestResult result = HitTestFrameAtContentPoint(
         *frame_, {SubpixelLength::FromInt(c.x), SubpixelLength::FromInt(c.y)}, 0x2);
-    EXPECT_EQ(result.inner_node(), static_cast<Node*>(ById(c.id)));
+    EXPECT_EQ(NodeName(result.inner_node()), c.id);
   }
   // A new offset moves the text again, from where the line has it.
   Run("s.style.top = '0'; s.style.left = '-2px'");

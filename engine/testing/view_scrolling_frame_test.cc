@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/dom/events/touch_list.h"
+#include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/frame_paint_controller.h"
@@ -46,15 +47,21 @@ class ViewScrollingFrameTest : public RenderedFrameTest {
     frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
     view_->RunFullLifecycle();
   }
-  // The id of the element a hit test finds under the root-frame point, or "none".
+  // The id of the element a hit test finds under the root-frame point, or "none"; over text,
+  // the text and the id of the element it sits in, `"ab" in p`.
   std::string IdAt(float x, float y) {
     HitTestResult result = HitTestFrameAtContentPoint(
         *frame_, ContentPointOfRootFramePosition(*frame_, x, y), kHitTestReadOnly);
     Node* node = result.inner_node();
+    std::string text;
+    if (node != nullptr && node->IsTextNode()) {
+      text = "\"" + RefStringToUtf8(static_cast<CharacterData*>(node)->data()) + "\" in ";
+      node = node->parentNode();
+    }
     if (node == nullptr || !node->IsElementNode()) return "none";
     RefString name;
     MakeRefString(&name, "id");
-    return RefStringToUtf8(static_cast<Element*>(node)->GetAttributeByName(name));
+    return text + RefStringToUtf8(static_cast<Element*>(node)->GetAttributeByName(name));
   }
   Element* ById(const char* id) { return frame_->document()->GetElementById(InternedString(id)); }
   std::string Background(const char* id) {
@@ -269,15 +276,15 @@ TEST_F(ViewScrollingFrameTest, AnInlineBoxIsHitOnItsPaddingAndBorder) {
     float y;
     const char* id;
   } cases[] = {
-      {30, 25, "link"},   // its text
-      {10, 25, "link"},   // its left padding, before the text
-      {30, 13, "link"},   // its top padding, above the text
-      {90, 25, "link"},   // its right padding, past the bold box
-      {90, 13, "link"},   // the corner of its padding
-      {52, 17, "bold"},   // the bold box's border, inside the link's padding
-      {60, 25, "bold"},   // the bold text
-      {110, 25, "para"},  // the text after the link
-      {150, 25, "para"},  // past them all
+      {30, 25, "\"go \" in link"},    // its text
+      {10, 25, "link"},               // its left padding, before the text
+      {30, 13, "link"},               // its top padding, above the text
+      {90, 25, "link"},               // its right padding, past the bold box
+      {90, 13, "link"},               // the corner of its padding
+      {52, 17, "bold"},               // the bold box's border, inside the link's padding
+      {60, 25, "\"on\" in bold"},     // the bold text
+      {110, 25, "\" end\" in para"},  // the text after the link
+      {150, 25, "para"},              // past them all
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.id) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));

@@ -248,7 +248,8 @@ class DomFrameHooks {
     return false;
   }
   // The node under (x, y) of `document`'s frame content, the document's lifecycle brought up to
-  // date first (null: nothing hit, or no frame shows the document). The base hits nothing.
+  // date first (null: nothing hit, or no frame shows the document); over text, the element the
+  // text is shown in (its flat-tree parent). The base hits nothing.
   virtual Node* HitTestDocumentPoint(Document& document, double x, double y,
                                      uint32_t request_flags) {
     return nullptr;
@@ -264,7 +265,8 @@ class DomFrameHooks {
     return *node != nullptr;
   }
   // The nodes a list-based hit test at (x, y) of `document`'s frame content lists (the topmost
-  // first, ending with the document element), the lifecycle brought up to date first; false when
+  // first, ending with the document element; a text node as the element it is shown in), the
+  // lifecycle brought up to date first; false when
   // the point lies outside the frame's visible content or no frame shows the document. The base
   // hits nothing.
   virtual bool HitTestDocumentPointList(Document& document, double x, double y,

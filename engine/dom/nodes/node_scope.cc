@@ -132,6 +132,8 @@ void NodeScope::ElementsFromPoint(double x, double y, std::vector<Element*>* out
 void NodeScope::ElementsFromHitTestResult(const std::vector<Node*>& nodes,
                                           std::vector<Element*>* out) const {
   for (Node* node : nodes) {
+    // A text node stands for the element it sits in.
+    if (node != nullptr && node->IsTextNode()) node = node->ParentOrShadowHostNode();
     if (node == nullptr || !node->IsElementNode() || node == document_) continue;
     Element* element = RetargetIntoScope(node);
     if (element == nullptr || (!out->empty() && out->back() == element)) continue;

@@ -117,8 +117,9 @@ TEST_F(NodeScopeTest, HitListsAreRetargetedIntoTheScopeWithoutRepeats) {
   // document element ends the list once.
   EXPECT_EQ(out, (std::vector<Element*>{host, body, html}));
   out.clear();
+  // A text node stands for the element it sits in, here inside the host's tree.
   scope->ElementsFromHitTestResult({shadow_text, outside, document()}, &out);
-  EXPECT_EQ(out, (std::vector<Element*>{outside, html}));
+  EXPECT_EQ(out, (std::vector<Element*>{host, outside, html}));
   // A shadow tree's list skips what lies outside it and does not end with the document element.
   out.clear();
   root->ElementsFromHitTestResult({inner, host, body, html}, &out);

@@ -21,7 +21,8 @@ namespace {
 
 // A read-only hit test as for a pointer moving with a button down, so that it changes no hover
 // or active state. 0x20 is the caret query's own bit, which the hit tester does not read today.
-constexpr uint32_t kCaretPointRequestFlags = kHitTestReadOnly | kHitTestActive | kHitTestMove | 0x20;
+constexpr uint32_t kCaretPointRequestFlags =
+    kHitTestReadOnly | kHitTestActive | kHitTestMove | 0x20;
 
 // Whether some line of the block that lays `text` out holds a box of it.
 bool HasTextBoxes(const LayoutNode* text) {
@@ -46,12 +47,12 @@ DisplayPosition CaretPlaceForContentsPoint(const IntPoint& point, InProcessFrame
   if (document == nullptr) return DisplayPosition();
   document->RunStyleUpdateForPendingSheets();
   document->RunStyleAndLayoutUpdate();
-  // The box of the node hit (or of its nearest ancestor with one) answers for the point in its
-  // own space.
+  // The box of the node hit (or of its nearest ancestor with one, a shadow tree's host
+  // included) answers for the point in its own space.
   // FIXME: a point over content that is not editable while the selection starts in an editable
   // element stays outside it; mapping it back into that element waits for the selection owner.
   Position position;
-  for (Node* n = hit; n != nullptr && position.IsNull(); n = n->parentNode()) {
+  for (Node* n = hit; n != nullptr && position.IsNull(); n = n->ParentOrShadowHostNode()) {
     const LayoutNode* layout_node = n->GetLayoutBox();
     if (layout_node == nullptr || !layout_node->IsBox()) continue;
     const auto& box = static_cast<const BoxLayoutNode&>(*layout_node);
