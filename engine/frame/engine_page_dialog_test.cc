@@ -73,6 +73,22 @@ TEST_F(EnginePageDialogTest, AModalDialogIsOnTopAndTheRestOfThePageIsInert) {
   EXPECT_EQ(Run("log.splice(0).join()"), "down under,click under");
 }
 
+// A positioned box with a large z-index over the dialog's place: shown modally, the dialog is
+// above it all the same and takes the presses on it, while the box, inert, takes none.
+TEST_F(EnginePageDialogTest, AModalDialogTakesPressesOverABoxWithAnyZIndex) {
+  Commit(std::string(kDialogPage) +
+         "<div id=over style='position:absolute; z-index:1000; left:0; top:0; width:400px;"
+         " height:100px'></div>");
+  Frame();
+  Click(250, 20);
+  EXPECT_EQ(Run("log.splice(0).join()"), "down over,click over");
+  Run("d.showModal()");
+  Frame();
+  Click(250, 20);  // on the dialog's button, under the box in the page's own stacking
+  Click(50, 20);   // on the box: inert
+  EXPECT_EQ(Run("log.splice(0).join()"), "down b,click b");
+}
+
 // showModal on an open or a disconnected dialog is an InvalidStateError that changes nothing;
 // close on a closed dialog queues nothing; only a given return value replaces the stored one;
 // a cancel event closes the dialog, keeping its return value.
