@@ -107,10 +107,18 @@ void DialogElement::ShowModal(BindingErrorState* errors) {
 
 void DialogElement::Close(const RefString& return_value) {
   if (!IsOpen()) return;
+  // The attribute's removal takes the dialog out of the top layer (OnAttributeChanged).
   SetBooleanAttribute(OpenAttribute(), false);
   LeaveTopLayer();
   if (!return_value.IsNull()) return_value_ = return_value;
   ScheduleCloseEvent();
+}
+
+void DialogElement::OnAttributeChanged(const AttributeChange& change) {
+  HtmlElement::OnAttributeChanged(change);
+  // A modal dialog whose open attribute goes (closed by a script that removes the attribute)
+  // would otherwise stay in the top layer unseen, leaving the whole page inert under it.
+  if (change.name == OpenAttribute() && change.new_value.IsNull()) LeaveTopLayer();
 }
 
 void DialogElement::LeaveTopLayer() {

@@ -11,7 +11,8 @@
 // A dialog in the top layer is what the inertness test of the node tree takes as modal
 // (node_inertness.h) and what :modal matches; InstallDialogElementClass installs that test. Its
 // box paints and is hit above every other box of the page, and the default style sheet's rules
-// for modal dialogs centre it in the viewport.
+// for modal dialogs centre it in the viewport. Removing the open attribute of a modal dialog
+// (a script's removeAttribute) takes it out of the top layer too, with no close event.
 // Main thread only.
 
 #ifndef ENGINE_HTML_DIALOG_ELEMENT_H_
@@ -57,6 +58,8 @@ class DialogElement final : public HtmlElement {
   // A cancel event closes the dialog; other events go the HTML element's way.
   void DefaultEventHandler(Event* event) override;
   void RemovedFrom(ParentNode* insertion_point) override;
+  // The open attribute gone, the dialog leaves the top layer.
+  void OnAttributeChanged(const AttributeChange& change) override;
   // The open attribute counts as presentational, so that a change of it always restyles.
   bool IsPresentationAttribute(const QualifiedName* name) const override;
 

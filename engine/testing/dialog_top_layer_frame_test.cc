@@ -117,6 +117,10 @@ TEST_F(DialogTopLayerFrameTest, ModalRulesReachTheDialogsContentsAndSiblings) {
   EXPECT_EQ(Run(colours), "rgb(0, 0, 0) rgb(0, 0, 0)");
   Run("d.show()");
   EXPECT_EQ(Run(colours), "rgb(0, 0, 0) rgb(0, 0, 0)");
+  Run("d.close(); d.showModal()");
+  EXPECT_EQ(Run(colours), "rgb(1, 2, 3) rgb(4, 5, 6)");
+  Run("d.removeAttribute('open')");
+  EXPECT_EQ(Run(colours), "rgb(0, 0, 0) rgb(0, 0, 0)");
 }
 
 // A modal dialog styled to stay in the flow (position: static) still leaves it: the top layer
