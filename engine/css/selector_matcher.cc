@@ -12,6 +12,7 @@
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/element_state_map.h"
+#include "engine/dom/nodes/node_inertness.h"
 #include "runtime_base/strings/string_storage.h"
 
 namespace engine {
@@ -303,6 +304,8 @@ bool PseudoClassMatches(const Selector& selector, const Element& element) {
       return element.IsFullScreenElement();
     case kPseudoFullScreenAncestor:
       return element.ContainsFullScreenElement();
+    case kPseudoModal:
+      return IsModalInTopLayer(element);
     case kPseudoTarget:
       return element.document() != nullptr && element.document()->target_element() == &element;
     case kPseudoReadWrite:

@@ -3,6 +3,7 @@
 #include "engine/css/resolver/style_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/rendering/layout_tree_walks.h"
 
 namespace engine {
 
@@ -261,9 +262,12 @@ void AdjustComputedStyle(ComputedStyle* style, const ComputedStyle* parent_style
     }
   } else {
     if (element != nullptr && element->IsHtmlElement()) AdjustForHtmlElement(style, *element);
-    // A backdrop is laid out in the top layer: never in flow.
-    if (PseudoKindOf(*style) == kPseudoBackdrop && (PositionKindOf(*style) == kPositionStatic ||
-                                                    PositionKindOf(*style) == kPositionRelative)) {
+    // A backdrop and an element of the top layer are laid out in the top layer, against the
+    // viewport: never in flow.
+    const bool top_layer =
+        PseudoKindOf(*style) == kPseudoBackdrop || (element != nullptr && IsInTopLayer(element));
+    if (top_layer && (PositionKindOf(*style) == kPositionStatic ||
+                      PositionKindOf(*style) == kPositionRelative)) {
       SetPositionKind(style, kPositionAbsolute);
     }
     if (DisplayKindOf(*style) != kDisplayContents &&

@@ -2,8 +2,9 @@
 // floated and root boxes become block-level, children of flexible and grid containers lose their
 // float and become block-level, z-index applies only to positioned boxes and flex or grid items
 // (which then form stacking contexts), a visible overflow paired with a non-visible one becomes
-// auto, the pseudo-element styles of first letters are inline or floated blocks, some HTML
-// elements keep fixed layouts, and plain-text editing keeps its white space.
+// auto, backdrops and elements of the top layer are never in flow (static and relative
+// positions become absolute), the pseudo-element styles of first letters are inline or floated
+// blocks, some HTML elements keep fixed layouts, and plain-text editing keeps its white space.
 //
 //   AdjustComputedStyle(style, parent_style, layout_parent_style, element);
 //

@@ -73,6 +73,53 @@ TEST_F(EnginePageDialogTest, AModalDialogIsOnTopAndTheRestOfThePageIsInert) {
   EXPECT_EQ(Run("log.splice(0).join()"), "down under,click under");
 }
 
+// A positioned box with a large z-index over the dialog's place: shown modally, the dialog is
+// above it all the same and takes the presses on it, while the box, inert, takes none.
+TEST_F(EnginePageDialogTest, AModalDialogTakesPressesOverABoxWithAnyZIndex) {
+  Commit(std::string(kDialogPage) +
+         "<div id=over style='position:absolute; z-index:1000; left:0; top:0; width:400px;"
+         " height:100px'></div>");
+  Frame();
+  Click(250, 20);
+  EXPECT_EQ(Run("log.splice(0).join()"), "down over,click over");
+  Run("d.showModal()");
+  Frame();
+  Click(250, 20);  // on the dialog's button, under the box in the page's own stacking
+  Click(50, 20);   // on the box: inert
+  EXPECT_EQ(Run("log.splice(0).join()"), "down b,click b");
+}
+
+// Removing the open attribute of a modal dialog (as a script may, in place of close()) takes it
+// out of the top layer: the page is no longer inert and takes presses again, :modal no longer
+// matches, no close event comes, and the dialog can be shown modally again.
+TEST_F(EnginePageDialogTest, RemovingTheOpenAttributeTakesAModalDialogOutOfTheTopLayer) {
+  Commit(kDialogPage);
+  Run("d.showModal()");
+  Frame();
+  Document* document = MainInProcessFrame()->document();
+  EXPECT_EQ(Run("d.removeAttribute('open'); [d.open, d.matches(':modal')].join()"), "false,false");
+  EXPECT_EQ(document->TopLayerLast(), nullptr);
+  Frame();
+  Click(50, 20);
+  EXPECT_EQ(Run("log.splice(0).join()"), "down under,click under");
+  // The property setter removes the attribute the same way.
+  EXPECT_EQ(Run("d.showModal(); d.open = false; [d.open, d.matches(':modal')].join()"),
+            "false,false");
+  EXPECT_EQ(document->TopLayerLast(), nullptr);
+  Frame();
+  Click(50, 20);
+  EXPECT_EQ(Run("d.showModal(); log.splice(0).join()"), "down under,click under");
+  EXPECT_NE(document->TopLayerLast(), nullptr);
+  // Of two modal dialogs, removing the lower one's attribute keeps the page inert under the upper.
+  EXPECT_EQ(Run("var e = document.createElement('dialog'); document.body.appendChild(e);"
+                "e.showModal(); d.removeAttribute('open');"
+                "[document.querySelectorAll(':modal').length, e.matches(':modal')].join()"),
+            "1,true");
+  Frame();
+  Click(50, 20);
+  EXPECT_EQ(Run("log.splice(0).join()"), "");
+}
+
 // showModal on an open or a disconnected dialog is an InvalidStateError that changes nothing;
 // close on a closed dialog queues nothing; only a given return value replaces the stored one;
 // a cancel event closes the dialog, keeping its return value.

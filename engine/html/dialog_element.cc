@@ -1,13 +1,17 @@
 #include "engine/html/dialog_element.h"
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/css/parser/selector.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/plain_event_factories.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/nodes/node_inertness.h"
 #include "engine/dom/nodes/node_observer_cache.h"
+#include "engine/dom/rendering/layout_tree_walks.h"
 #include "engine/dom/shadow/flat_tree.h"
 #include "engine/html/html_names.h"
 
@@ -84,14 +88,17 @@ void DialogElement::ShowModal(BindingErrorState* errors) {
     return;
   }
   Document& owner = *document();
+  // Note: the rules :modal reaches are scheduled before the dialog's own reattach marks its
+  // subtree, which would leave its siblings out.
+  ModalStateChanged();
   owner.AddToTopLayer(this);
   SetBooleanAttribute(OpenAttribute(), true);
   // Everything outside the dialog became inert.
   InertSubtreesChanged();
-  // Layout centres the dialog while the mode asks for it; a mode layout did not take up is
-  // dropped. FIXME: block layout reads the mode and centres the dialog in the viewport once it
-  // lays out top-layer boxes apart; until then the mode always goes back to 0 here and the
-  // dialog stands where its style puts it.
+  // Layout may take up the mode while it asks for centring; a mode layout did not take up is
+  // dropped. Note: the default style sheet's rules for modal dialogs centre the dialog in the
+  // viewport (fixed, auto margins, fit-content sizes), so it stays centred as the viewport and
+  // its contents change; layout leaves the mode alone.
   centering_mode_ = kDialogNeedsCentering;
   owner.RunStyleAndLayoutUpdateForPendingSheets(0);
   if (centering_mode_ == kDialogNeedsCentering) centering_mode_ = kDialogNotCentered;
@@ -100,14 +107,33 @@ void DialogElement::ShowModal(BindingErrorState* errors) {
 
 void DialogElement::Close(const RefString& return_value) {
   if (!IsOpen()) return;
+  // The attribute's removal takes the dialog out of the top layer (OnAttributeChanged).
   SetBooleanAttribute(OpenAttribute(), false);
-  if (Document* owner = document()) {
-    Element* topmost = owner->TopLayerLast();
-    owner->RemoveFromTopLayer(this);
-    if (topmost == this) InertSubtreesChanged();
-  }
+  LeaveTopLayer();
   if (!return_value.IsNull()) return_value_ = return_value;
   ScheduleCloseEvent();
+}
+
+void DialogElement::OnAttributeChanged(const AttributeChange& change) {
+  HtmlElement::OnAttributeChanged(change);
+  // A modal dialog whose open attribute goes (closed by a script that removes the attribute)
+  // would otherwise stay in the top layer unseen, leaving the whole page inert under it.
+  if (change.name == OpenAttribute() && change.new_value.IsNull()) LeaveTopLayer();
+}
+
+void DialogElement::LeaveTopLayer() {
+  Document* owner = document();
+  if (owner == nullptr || !IsInTopLayer(this)) return;
+  Element* topmost = owner->TopLayerLast();
+  ModalStateChanged();
+  owner->RemoveFromTopLayer(this);
+  if (topmost == this) InertSubtreesChanged();
+}
+
+void DialogElement::ModalStateChanged() {
+  if (Document* owner = document()) {
+    DomServices::Current().style->ScheduleInvalidationForPseudoState(*owner, kPseudoModal, *this);
+  }
 }
 
 void DialogElement::InertSubtreesChanged() {

@@ -9,10 +9,10 @@
 //   dialog->Close(engine::InternedString("ok").string());   // "close" at the next frame
 //
 // A dialog in the top layer is what the inertness test of the node tree takes as modal
-// (node_inertness.h); InstallDialogElementClass installs that test.
-// FIXME: the top layer's boxes hang last from the layout view but stack with the page's
-// positioned boxes; a box with a positive z-index still covers a modal dialog (and, inert, takes
-// its presses away) until layout stacks the top layer above every stacking context.
+// (node_inertness.h) and what :modal matches; InstallDialogElementClass installs that test. Its
+// box paints and is hit above every other box of the page, and the default style sheet's rules
+// for modal dialogs centre it in the viewport. Removing the open attribute of a modal dialog
+// (a script's removeAttribute) takes it out of the top layer too, with no close event.
 // Main thread only.
 
 #ifndef ENGINE_HTML_DIALOG_ELEMENT_H_
@@ -58,12 +58,19 @@ class DialogElement final : public HtmlElement {
   // A cancel event closes the dialog; other events go the HTML element's way.
   void DefaultEventHandler(Event* event) override;
   void RemovedFrom(ParentNode* insertion_point) override;
+  // The open attribute gone, the dialog leaves the top layer.
+  void OnAttributeChanged(const AttributeChange& change) override;
   // The open attribute counts as presentational, so that a change of it always restyles.
   bool IsPresentationAttribute(const QualifiedName* name) const override;
 
  private:
   void RunFocusingSteps();
+  // Takes the dialog out of its document's top layer when it is there; when it was the topmost
+  // entry, the inert subtrees changed.
+  void LeaveTopLayer();
   void InertSubtreesChanged();
+  // Restyles what :modal rules reach once the dialog entered or left the top layer.
+  void ModalStateChanged();
   void ScheduleCloseEvent();
 
   int32_t centering_mode_ = kDialogNotCentered;

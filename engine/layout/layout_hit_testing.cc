@@ -318,8 +318,9 @@ bool HitTestFloatsAndFlow(const runtime_base::PaintLayer& layer, LayerWalk& walk
   return false;
 }
 
-// Tests one layer in the reverse of the order it paints in: the positioned boxes with a z-index
-// of 0 or more (the last painted first), the lines of its in-flow boxes that do not clip (the
+// Tests one layer in the reverse of the order it paints in: the boxes of the top layer (the
+// view's layer alone has them; the last entry first), the positioned boxes with a z-index of 0 or
+// more (the last painted first), the lines of its in-flow boxes that do not clip (the
 // later block's first), its floats, its in-flow boxes from the last to the first (a clipping
 // box's contents before its own background), then the positioned boxes with a negative z-index,
 // and last the canvas. The boxes whose ink overflow misses the location are left out with what
@@ -336,6 +337,9 @@ bool HitTestLayer(const runtime_base::LayoutNodeBase& start, const SubpixelPair&
   const runtime_base::PaintLayer layer =
       runtime_base::GatherPaintLayer(start, container_offset, &walk.view, clipper, &walk.pruner);
   bool hit = false;
+  for (auto it = layer.top_layer.rbegin(); !hit && it != layer.top_layer.rend(); ++it) {
+    hit = HitTestPositioned(*it, clipper, walk);
+  }
   for (auto it = layer.positioned.rbegin(); !hit && it != layer.positioned.rend(); ++it) {
     if (it->z_index >= 0) hit = HitTestPositioned(*it, clipper, walk);
   }

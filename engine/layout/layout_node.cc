@@ -5,6 +5,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/dom/rendering/layout_tree_walks.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/first_line_style.h"
 
@@ -34,6 +35,11 @@ void LayoutNode::Destroy(LayoutNode* node) {
     dom->SetLayoutNode(nullptr);
   }
   delete node;
+}
+
+bool LayoutNode::StandsInTopLayer() const {
+  const LayoutNode* parent = Parent();
+  return parent != nullptr && parent->IsLayoutView() && IsInTopLayer(GetNode());
 }
 
 Document* LayoutNode::GetDocument() const {

@@ -128,6 +128,9 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
   // any). Atomic and replaced boxes keep their own. Borrowed: the node keeps the style it made
   // until its own style or its parent's first-line style changes.
   ComputedStyle* FirstLineStyle() const override;
+  // The box of an element (a backdrop too) marked as in its document's top layer, hanging from
+  // the layout view.
+  bool StandsInTopLayer() const override;
 
   // --- Geometry (layout_geometry.cc) ---
   // The rectangles and quads the node shows, in document coordinates, appended in order: a box

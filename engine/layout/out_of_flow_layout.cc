@@ -280,15 +280,26 @@ void BoxLayoutNode::ComputeOutOfFlowLogicalWidth(SubpixelLength cb_width,
     in.end_inset = &static_right;
   }
   auto shrink = [this](SubpixelLength available) { return ShrinkToFitLogicalWidth(available); };
+  // A fit-content width between two given insets shrinks to fit the room they leave (auto
+  // margins counting as 0), where an auto width would fill it; so auto margins can centre the
+  // box. With an inset auto it is what an auto width comes to.
+  auto fit_content = [&]() {
+    if (in.start_inset->IsAuto() || in.end_inset->IsAuto()) return SubpixelLength::Indefinite();
+    SubpixelLength room = cb_width - LengthMinimumValue(*in.start_inset, cb_width) -
+                          LengthMinimumValue(*in.end_inset, cb_width);
+    for (const Length* margin : {in.start_margin, in.end_margin}) {
+      if (!margin->IsAuto()) room = room - LengthMinimumValue(*margin, cb_width);
+    }
+    return shrink(Max0(room));
+  };
   const bool replaced = ShouldSizeAsReplaced();
   auto width_for = [&](const Length& length) {
     // Replaced content has a width of its own where the style gives none.
     if (replaced && (length.IsAuto() || IsSizingKeyword(length))) {
       return IntrinsicLogicalWidth() + BorderAndPaddingLogicalWidth();
     }
-    if (length.IsAuto() || length.type() == runtime_base::LengthType::kFitContent) {
-      return SubpixelLength::Indefinite();
-    }
+    if (length.IsAuto()) return SubpixelLength::Indefinite();
+    if (length.type() == runtime_base::LengthType::kFitContent) return fit_content();
     if (length.type() == runtime_base::LengthType::kMinContent) return MinPreferredLogicalWidth();
     if (length.type() == runtime_base::LengthType::kMaxContent) return MaxPreferredLogicalWidth();
     return BorderBoxLogicalWidthForBoxSizing(
@@ -334,6 +345,13 @@ void BoxLayoutNode::ComputeOutOfFlowLogicalHeight(SubpixelLength cb_height,
     if (replaced && (length.IsAuto() || IsSizingKeyword(length)) &&
         &length == &StyleLogicalHeight()) {
       return IntrinsicLogicalHeight() + BorderAndPaddingLogicalHeight();
+    }
+    // Across the block axis min-content, max-content and fit-content all come to the content's
+    // height, even between two given insets (which an auto height fills); so auto margins can
+    // centre the box.
+    if (!replaced && IsSizingKeyword(length) &&
+        length.type() != runtime_base::LengthType::kFillAvailable) {
+      return content_height;
     }
     if (!length.IsFixed() && !length.IsPercent() && !length.IsCalculated()) {
       return SubpixelLength::Indefinite();

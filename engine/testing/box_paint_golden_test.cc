@@ -604,6 +604,21 @@ TEST_F(BoxPaintGoldenTest, PositionedBoxesPaintAfterInFlowContentByZIndex) {
              120, 60);
 }
 
+TEST_F(BoxPaintGoldenTest, AModalDialogPaintsOverEveryBoxCentredInTheView) {
+  // A red box with a large z-index covers the top left of the page; the dialog stands inside a
+  // small blue box that clips its overflow and paints under the page (z-index -1). Shown
+  // modally, the dialog leaves both: it is centred in the view, drawn whole (its border and
+  // padding from the default style sheet), over the red box.
+  ShowPage(std::string(kPage) +
+           "<div style='position:absolute; z-index:50; left:0; top:0; width:100px; height:60px;"
+           " background:#c03030'>text</div>"
+           "<div style='position:relative; z-index:-1; overflow:hidden; width:20px; height:20px;"
+           " background:#3030c0'><dialog id=d style='background:#f0e0a0; color:#205020'>"
+           "modal<br>box</dialog></div>");
+  EXPECT_EQ(Run("d.showModal(); d.matches(':modal')"), "true");
+  ExpectShownPage("modal_dialog_over_every_box", 160, 100);
+}
+
 TEST_F(BoxPaintGoldenTest, FloatsAbsoluteBoxesAndClippedChildren) {
   // Text wraps beside a left float and goes on under it; an absolute box sits at its offsets
   // from its relatively positioned container; a child taller and wider than its overflow:hidden

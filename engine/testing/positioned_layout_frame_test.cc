@@ -70,6 +70,13 @@ TEST_F(PositionedLayoutFrameTest, AbsoluteBoxesSolveTheirWidthsAndHeights) {
       {"top:0; bottom:0; height:100px; margin:auto 0; width:1px", "0,100 1x100"},
       // Too little room between top and bottom: the two margins share the shortfall.
       {"top:0; bottom:0; height:400px; margin:auto 0; width:1px", "0,-50 1x400"},
+      // Intrinsic sizes between two insets shrink to the content, which auto margins centre;
+      // fill-available still fills.
+      {"left:0; right:0; top:0; bottom:0; width:fit-content; height:fit-content; margin:auto",
+       "170,145 60x10"},
+      {"left:0; right:0; top:0; bottom:0; width:fit-content; height:max-content; margin:0",
+       "0,0 60x10"},
+      {"left:0; right:0; top:0; bottom:0; width:40px; height:-webkit-fill-available", "0,0 40x300"},
       // Over-constrained: right is ignored in a left-to-right containing block, whatever the
       // box's own direction.
       {"left:10px; right:10px; width:100px; height:1px", "10,40 100x1"},

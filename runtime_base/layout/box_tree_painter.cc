@@ -1421,31 +1421,36 @@ SubpixelPair PositionedContainerOffset(const PaintLayer::Positioned& positioned,
   return FixedToTreeRoot(*positioned.node) ? offset + context.view_scroll : offset;
 }
 
+// Paints the layer a positioned box (or a box of the top layer) starts.
+void PaintPositionedLayer(const PaintLayer::Positioned& positioned, PaintContext* context) {
+  if (context->layer_depth >= kMaxPaintedLayerDepth) return;
+  ++context->layer_depth;
+  // A fixed box laid out against a block above the boxes whose clip rectangles are open is
+  // painted with those clips closed, and they open again after it, so the paint order stays.
+  std::vector<PaintContext::OpenClip>& open = context->open_clips;
+  size_t kept = open.size();
+  while (kept > 0 && open[kept - 1].owner != nullptr &&
+         EscapesCssClipOf(*positioned.node, *open[kept - 1].owner)) {
+    --kept;
+  }
+  const std::vector<PaintContext::OpenClip> closed(open.begin() + kept, open.end());
+  open.resize(kept);
+  for (size_t i = 0; i < closed.size(); ++i) {
+    context->list->AppendEnd(gfx2d::PaintOpKind::kClipEnd);
+  }
+  PaintLayerTree(*positioned.node, PositionedContainerOffset(positioned, *context), context);
+  for (const PaintContext::OpenClip& clip : closed) {
+    context->list->AppendBegin<gfx2d::ClipBeginOp>(clip.rect, clip.rect,
+                                                   std::vector<gfx2d::RRect>{}, false);
+    open.push_back(clip);
+  }
+  --context->layer_depth;
+}
+
 void PaintPositioned(const PaintLayer& layer, bool negative, PaintContext* context) {
   for (const PaintLayer::Positioned& positioned : layer.positioned) {
     if ((positioned.z_index < 0) != negative) continue;
-    if (context->layer_depth >= kMaxPaintedLayerDepth) return;
-    ++context->layer_depth;
-    // A fixed box laid out against a block above the boxes whose clip rectangles are open is
-    // painted with those clips closed, and they open again after it, so the paint order stays.
-    std::vector<PaintContext::OpenClip>& open = context->open_clips;
-    size_t kept = open.size();
-    while (kept > 0 && open[kept - 1].owner != nullptr &&
-           EscapesCssClipOf(*positioned.node, *open[kept - 1].owner)) {
-      --kept;
-    }
-    const std::vector<PaintContext::OpenClip> closed(open.begin() + kept, open.end());
-    open.resize(kept);
-    for (size_t i = 0; i < closed.size(); ++i) {
-      context->list->AppendEnd(gfx2d::PaintOpKind::kClipEnd);
-    }
-    PaintLayerTree(*positioned.node, PositionedContainerOffset(positioned, *context), context);
-    for (const PaintContext::OpenClip& clip : closed) {
-      context->list->AppendBegin<gfx2d::ClipBeginOp>(clip.rect, clip.rect,
-                                                     std::vector<gfx2d::RRect>{}, false);
-      open.push_back(clip);
-    }
-    --context->layer_depth;
+    PaintPositionedLayer(positioned, context);
   }
 }
 
@@ -1645,6 +1650,8 @@ void PaintLayerBody(const LayoutNodeBase& start, const PaintLayer& layer, PaintC
   PaintPositioned(layer, true, context);
   PaintLayerContents(layer, context);
   PaintPositioned(layer, false, context);
+  // The top layer, over everything else the root's layer holds, the last entry on top.
+  for (const PaintLayer::Positioned& entry : layer.top_layer) PaintPositionedLayer(entry, context);
   if (masked) {
     // The mask's own layer is drawn inside the open mask, so its entry goes first.
     context->open_clips.pop_back();

@@ -10,7 +10,9 @@
 // the text at its baseline in its style's colour with the underlines, overlines and
 // line-throughs of the boxes it sits in), then the outlines. Positioned boxes and their subtrees
 // paint apart: those with a negative z-index before the in-flow boxes, the others after them, in
-// z-index order (tree order among equals), each subtree painted the same way. A masked box (a
+// z-index order (tree order among equals), each subtree painted the same way. The boxes of the
+// top layer (modal dialogs and their backdrops, hanging from the tree root) paint last of all,
+// over every z-index, in top-layer order. A masked box (a
 // mask layer or mask box image with an image) paints as a layer of its own too, stacked as a
 // positioned box of z-index 0: all that layer paints shows only where its mask images cover it,
 // their alpha scaling what lies under them. A box with a blend mode or a reflection paints as a

@@ -237,6 +237,10 @@ class LayoutNodeBase {
   virtual const gfx2d::Image* replaced_image() const { return nullptr; }
   // Whether the node stands for a forced line break in its line (a line-break element).
   virtual bool IsLineBreak() const { return false; }
+  // Whether the node is the box of an element of its document's top layer (shown above the rest
+  // of the document, such as a modal dialog). Such a box hangs from the tree's root, after the
+  // root's other children and in top-layer order.
+  virtual bool StandsInTopLayer() const { return false; }
   // The style the node's content takes on its block's first formatted line, where ::first-line
   // rules reach it (line layout and the paint walk read it for lines marked first_line_style);
   // by default the node's own style.

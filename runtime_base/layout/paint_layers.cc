@@ -104,6 +104,12 @@ PaintLayer GatherPaintLayer(const LayoutNodeBase& start, SubpixelPair container_
     const Pending pending = stack.back();
     stack.pop_back();
     const LayoutNodeBase& node = *pending.node;
+    // The top layer's boxes hang from the tree root; they paint apart, over all the rest.
+    if (&start == tree_root && node.parent() == tree_root && node.IsBox() &&
+        node.StandsInTopLayer()) {
+      layer.top_layer.push_back({&node, pending.container_offset, 0});
+      continue;
+    }
     if (&node != &start && node.IsBox() && (StartsOwnLayer(node.style()) || PaintsMasked(node))) {
       if (clipper == nullptr || !EscapesOverflowClipOf(node, *clipper)) {
         // A masked or shape-clipped box that is not positioned stacks as a positioned one of

@@ -19,7 +19,9 @@
 // its other boxes in order, then its outlines, then its other positioned boxes in z-index order
 // (tree order among equals). A positioned box that a clipping box's clip does not apply to
 // (it is laid out against a box outside the clipper) belongs to the layer that holds the clipper,
-// not to the clipper's contents.
+// not to the clipper's contents. The layer of the tree's root ends with the boxes of its top
+// layer (LayoutNodeBase::StandsInTopLayer), each starting a layer of its own whatever its
+// z-index, in the order of the root's children: they paint over everything else, the last on top.
 //
 // Offsets are in the tree root's coordinates, as the caller places the layer's start. Main
 // thread; reads the last layout's results.
@@ -55,6 +57,9 @@ struct PaintLayer {
   std::vector<Placed> boxes;
   // The positioned boxes, in the order they paint: by z-index, tree order among equals.
   std::vector<Positioned> positioned;
+  // In the tree root's layer only: the top layer's boxes, in the order they paint (their z-index
+  // held as 0, which they do not stack by).
+  std::vector<Positioned> top_layer;
 };
 
 // What a walk over layers may leave out: the boxes of a subtree that cannot matter to it (for a

@@ -34,13 +34,24 @@ class SetPruner final : public PaintLayerPruner {
   }
 };
 
+// A block that says it is the box of an element of the top layer.
+class TopLayerBlock final : public Block {
+ public:
+  bool StandsInTopLayer() const override { return true; }
+};
+
 class NamedLayers : public PaintLayersTest {
  protected:
-  Block* Box(LayoutNodeBase* parent, const char* name, int32_t x, int32_t y,
-             uint32_t position = 0) {
+  template <typename T = Block>
+  Block* Box(LayoutNodeBase* parent, const char* name, int32_t x, int32_t y, uint32_t position = 0,
+             int32_t z_index = 0) {
     ComputedStyle* style = Style();
     style->SetBits(2, 0, 3, position);
-    Block* block = Add<Block>(parent, style);
+    if (z_index != 0) {
+      style->MutableSize()->z_index = z_index;
+      style->MutableSize()->flags &= static_cast<uint8_t>(~1u);
+    }
+    Block* block = Add<T>(parent, style);
     block->box_geometry()->frame_rect = SubpixelRect::FromInt(x, y, 50, 50);
     if (position == kRelative) block->SetPositioning(LayoutNodeBase::kRelativePositioning);
     if (position == kAbsolute) block->SetPositioning(LayoutNodeBase::kOutOfFlowPositioning);
@@ -52,9 +63,10 @@ class NamedLayers : public PaintLayersTest {
     for (const PaintLayer::Placed& placed : layer.boxes) out += names_[placed.node] + " ";
     return out;
   }
-  std::string Positioned(const PaintLayer& layer) {
+  std::string Positioned(const PaintLayer& layer) { return Listed(layer.positioned); }
+  std::string Listed(const std::vector<PaintLayer::Positioned>& list) {
     std::string out;
-    for (const PaintLayer::Positioned& positioned : layer.positioned) {
+    for (const PaintLayer::Positioned& positioned : list) {
       out += names_[positioned.node] + "@" +
              std::to_string(positioned.container_offset.x().ToInt()) + "," +
              std::to_string(positioned.container_offset.y().ToInt()) + " ";
@@ -107,6 +119,27 @@ TEST_F(NamedLayers, APrunedSubtreeKeepsOnlyItsPositionedBoxes) {
       GatherPaintLayer(*a, SubpixelPair::FromInt(0, 0), root, nullptr, &pruner);
   EXPECT_EQ(Boxes(from_a), "");
   EXPECT_EQ(Positioned(from_a), "a2y@12,22 a3@10,20 ");
+}
+
+// The top layer's boxes end the tree root's layer in the order of the root's children, whatever
+// their z-index and positioning; a box that says so anywhere else, or in a layer another box
+// starts, stacks as any other box does.
+TEST_F(NamedLayers, TheTopLayerEndsTheRootsLayerInChildOrder) {
+  Block* root = Box(nullptr, "root", 0, 0);
+  Block* page = Box(root, "page", 0, 0, kRelative, 100);
+  Box<TopLayerBlock>(page, "nested", 1, 1, kAbsolute, 7);
+  Box<TopLayerBlock>(root, "first", 10, 10, kAbsolute, -5);
+  Box(root, "flow", 0, 50);
+  Box<TopLayerBlock>(root, "second", 20, 20);
+  Box(root, "later", 0, 60, kRelative, 1);
+
+  const PaintLayer layer = GatherPaintLayer(*root, SubpixelPair::FromInt(3, 4), root, nullptr);
+  EXPECT_EQ(Boxes(layer), "root flow ");
+  EXPECT_EQ(Positioned(layer), "later@3,4 page@3,4 ");
+  EXPECT_EQ(Listed(layer.top_layer), "first@3,4 second@3,4 ");
+  const PaintLayer from_page = GatherPaintLayer(*page, {}, root, nullptr);
+  EXPECT_EQ(Positioned(from_page), "nested@0,0 ");
+  EXPECT_TRUE(from_page.top_layer.empty());
 }
 
 }  // namespace

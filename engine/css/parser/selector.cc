@@ -71,6 +71,7 @@ constexpr PseudoNameEntry kPlainPseudoNames[] = {
     {"left", kPseudoLeftPage},
     {"link", kPseudoLink},
     {"list-box", kPseudoListBox},
+    {"modal", kPseudoModal},
     {"no-button", kPseudoNoButton},
     {"only-child", kPseudoOnlyChild},
     {"only-of-type", kPseudoOnlyOfType},
@@ -106,7 +107,8 @@ constexpr PseudoNameEntry kPlainPseudoNames[] = {
     {"visited", kPseudoVisited},
     {"window-inactive", kPseudoWindowInactive},
 };
-static_assert(sizeof(kPlainPseudoNames) / sizeof(kPlainPseudoNames[0]) == 78);
+constexpr uint32_t kPlainPseudoNameCount = sizeof(kPlainPseudoNames) / sizeof(kPlainPseudoNames[0]);
+static_assert(kPlainPseudoNameCount == 79);
 
 constexpr PseudoNameEntry kFunctionalPseudoNames[] = {
     {"any", kPseudoAny},
@@ -349,7 +351,8 @@ uint32_t FindPseudoTypeInTables(const RefString& name, bool has_arguments) {
   if (name.IsNull() || !name.Is8Bit()) return kPseudoUnknown;
   const uint8_t* characters = name.record()->Characters8();
   uint32_t type = has_arguments ? FindInTable(kFunctionalPseudoNames, 11, characters, name.Length())
-                                : FindInTable(kPlainPseudoNames, 78, characters, name.Length());
+                                : FindInTable(kPlainPseudoNames, kPlainPseudoNameCount, characters,
+                                              name.Length());
   if (type == kPseudoDefined && !IsStyleSwitchOn(StyleSwitch::kDefinedPseudo))
     return kPseudoUnknown;
   return type;
@@ -405,7 +408,8 @@ int32_t PseudoElementIdFromName(const RefString& name) {
   }
   if (!name.Is8Bit()) return 0;
   const uint8_t* characters = name.record()->Characters8() + skip;
-  uint32_t type = FindInTable(kPlainPseudoNames, 78, characters, name.Length() - skip);
+  uint32_t type =
+      FindInTable(kPlainPseudoNames, kPlainPseudoNameCount, characters, name.Length() - skip);
   if (type == kPseudoDefined && !IsStyleSwitchOn(StyleSwitch::kDefinedPseudo)) return 0;
   return PseudoElementIdOf(type);
 }

@@ -159,8 +159,9 @@ enum SelectorPseudoType : uint32_t {
   kPseudoSlotted = 86,
   kPseudoPlaying = 87,
   kPseudoPaused = 88,
+  kPseudoModal = 89,  // an element of the top layer that makes the rest inert (a modal dialog)
 };
-inline constexpr uint32_t kLastPseudoType = 88;
+inline constexpr uint32_t kLastPseudoType = 89;
 
 // The pseudo type of a lower-case name: the tables (plain names, or functional names when
 // `has_arguments`), then the vendor and internal prefixes; 0 when unknown. 16-bit names are never

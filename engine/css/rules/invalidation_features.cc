@@ -51,6 +51,7 @@ bool IsKeyedPseudo(uint32_t pseudo) {
     case kPseudoDefined:
     case kPseudoPlaying:
     case kPseudoPaused:
+    case kPseudoModal:
       return true;
     default:
       return (pseudo >= kPseudoAnyLink && pseudo <= kPseudoEnabled) ||

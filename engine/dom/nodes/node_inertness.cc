@@ -6,6 +6,7 @@
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node_extra_data.h"
 
 namespace engine {
 namespace {
@@ -36,6 +37,12 @@ bool IsInertForInteraction(const Node& node) {
   if (document->frame() == nullptr) return false;
   Element* owner = DomServices::Current().frame->OwnerElementOf(document->frame());
   return owner != nullptr && IsInertForInteraction(*owner);
+}
+
+bool IsModalInTopLayer(const Element& element) {
+  const NodeExtraData* extra = element.ExtraData();
+  return g_modal_element_test != nullptr && extra != nullptr && extra->HasFlag(kExtraInTopLayer) &&
+         g_modal_element_test(element);
 }
 
 ModalElementTest SetModalElementTest(ModalElementTest test) {

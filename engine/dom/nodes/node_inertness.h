@@ -21,6 +21,10 @@ class Node;
 // (in a local parent frame) is inert for interaction. A node without a document is not inert.
 bool IsInertForInteraction(const Node& node);
 
+// Whether `element` is in its document's top layer and the installed test finds it modal: what
+// the :modal selector matches.
+bool IsModalInTopLayer(const Element& element);
+
 // Whether `element`, an element of the top layer, is modal.
 using ModalElementTest = bool (*)(const Element& element);
 // Installs the test (null: no element is modal) and answers the previous one.

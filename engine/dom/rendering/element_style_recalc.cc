@@ -412,8 +412,8 @@ ComputedStyle* Element::PropagateInheritedOnly(int32_t change) {
 
 ComputedStyle* Element::StyleForNewBox() {
   // FIXME: animation data (its pending update and base style), the inline-transform flag and the
-  // top-layer and document-element hints for stacking join once animations, transforms and the
-  // top layer exist.
+  // document-element hint for stacking join once animations and transforms exist. (The style
+  // adjuster reads the top-layer mark of the element itself.)
   if (HasFlag(kNodeHasOwnStyleHooks)) {
     if (ComputedStyle* custom = CustomStyleForLayout()) return custom;
   }
