@@ -26,12 +26,12 @@ constexpr char kBadThresholdMessage[] =
 constexpr char kDroppedMessagesText[] = " older messages were not kept";
 
 // The threshold names, in the order that gives the monitor's kinds below.
-constexpr const char* kKindNames[] = {"discouragedInterface", "longTask",     "longLayout",
-                                      "delayedInput",         "reserved",     "slowCallback",
+constexpr const char* kKindNames[] = {"discouragedInterface", "longTask", "longLayout",
+                                      "delayedInput",         "reserved", "slowCallback",
                                       "slowRecurringCallback"};
-constexpr int32_t kKindsByName[] = {kViolationDiscouragedApi,   kViolationLongTask,
-                                    kViolationLongLayout,       kViolationBlockedEventKind,
-                                    kViolationUnnamed,          kViolationHandler,
+constexpr int32_t kKindsByName[] = {kViolationDiscouragedApi,  kViolationLongTask,
+                                    kViolationLongLayout,      kViolationBlockedEventKind,
+                                    kViolationUnnamed,         kViolationHandler,
                                     kViolationRecurringHandler};
 
 constexpr const char* kLevelNames[] = {"verbose", "info", "warning", "error"};
@@ -73,18 +73,30 @@ int32_t ViolationKindFromName(const RefString& name) {
 
 const char* MessageSourceName(int32_t source) {
   switch (source) {
-    case 0: return "markup";
-    case 1: return "script";
-    case 2: return "network";
-    case 4: return "storage";
-    case 5: return "offline-cache";
-    case 6: return "rendering";
-    case 7: return "security";
-    case 9: return "deprecation";
-    case 10: return "worker";
-    case 11: return "violation";
-    case 12: return "intervention";
-    default: return "other";
+    case 0:
+      return "markup";
+    case 1:
+      return "script";
+    case 2:
+      return "network";
+    case 4:
+      return "storage";
+    case 5:
+      return "offline-cache";
+    case 6:
+      return "rendering";
+    case 7:
+      return "security";
+    case 9:
+      return "deprecation";
+    case 10:
+      return "worker";
+    case 11:
+      return "violation";
+    case 12:
+      return "intervention";
+    default:
+      return "other";
   }
 }
 
@@ -142,8 +154,8 @@ ResponseStatus ConsoleRelayAgent::Enable() {
     auto entry = std::make_unique<ConsoleEntryRecord>();
     entry->source = MakeProtocolText(MessageSourceName(kConsoleSourceOther));
     entry->level = MakeProtocolText(LevelName(kConsoleLevelWarning));
-    entry->text = MakeProtocolTextFromUtf8(std::to_string(store_->dropped_count()) +
-                                           kDroppedMessagesText);
+    entry->text =
+        MakeProtocolTextFromUtf8(std::to_string(store_->dropped_count()) + kDroppedMessagesText);
     entry->timestamp = 0;
     notifier_->MessageAdded(std::move(entry));
     channel()->FlushNotifications();

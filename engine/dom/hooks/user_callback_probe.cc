@@ -11,8 +11,7 @@ const UserCallbackHooks* g_hooks = nullptr;
 
 void SetUserCallbackHooks(const UserCallbackHooks* hooks) { g_hooks = hooks; }
 
-ScopedUserCallback::ScopedUserCallback(ExecutionContext* context, const char* name,
-                                       bool recurring)
+ScopedUserCallback::ScopedUserCallback(ExecutionContext* context, const char* name, bool recurring)
     : record_{context, name, RefString(), recurring} {
   Enter();
 }

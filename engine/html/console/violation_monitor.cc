@@ -245,8 +245,8 @@ void ViolationMonitor::DidCallFunction(ExecutionContext* context, double duratio
   std::string name = user_callback_->name != nullptr
                          ? std::string(user_callback_->name)
                          : RefStringToUtf8(user_callback_->interned_name);
-  std::string text = "'" + name + "' handler took " +
-                     std::to_string(std::llround(duration * 1000)) + "ms";
+  std::string text =
+      "'" + name + "' handler took " + std::to_string(std::llround(duration * 1000)) + "ms";
   InnerReportViolation(context, kind, text, duration, location ? location() : nullptr);
 }
 

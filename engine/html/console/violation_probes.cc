@@ -65,9 +65,8 @@ void LeaveInstrumentation(void* token) {
   }
   double duration = call.start < 0 ? 0 : NowSeconds() - call.start;
   v8::Local<v8::Function> function = call.function;
-  call.monitor->DidCallFunction(call.context, duration, [function] {
-    return ScriptSourceLocation::FromFunction(function);
-  });
+  call.monitor->DidCallFunction(
+      call.context, duration, [function] { return ScriptSourceLocation::FromFunction(function); });
 }
 
 void* EnterUserCallback(const UserCallbackRecord* record) {
