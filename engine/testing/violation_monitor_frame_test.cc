@@ -196,6 +196,13 @@ TEST_F(ViolationMonitorFrameTest, ALongLayoutAndASlowTimerCallbackAreReported) {
   ASSERT_EQ(relay_->messages.size(), 2u);
   EXPECT_EQ(relay_->kinds[1], kViolationRecurringHandler);
   EXPECT_EQ(relay_->messages[1].text.rfind("'setInterval' handler took ", 0), 0u);
+
+  // A listener is a callback named by its event's type, also when script dispatches the event.
+  Run("document.getElementById('box').addEventListener('click', slow);"
+      "document.getElementById('box').click()");
+  ASSERT_EQ(relay_->messages.size(), 3u);
+  EXPECT_EQ(relay_->kinds[2], kViolationHandler);
+  EXPECT_EQ(relay_->messages[2].text.rfind("'click' handler took ", 0), 0u);
 }
 
 using SlowEventHandlerTest = ViolationMonitorFrameTest;
