@@ -126,8 +126,11 @@ class ConsoleRelayAgent::MonitorClient final : public ViolationClient {
 };
 
 ConsoleRelayAgent::ConsoleRelayAgent(PageConsoleRing* store, ViolationMonitor* monitor)
+    : ConsoleRelayAgent(StoreLookup([store] { return store; }), monitor) {}
+
+ConsoleRelayAgent::ConsoleRelayAgent(StoreLookup store, ViolationMonitor* monitor)
     : ProtocolAgent(AgentKind::kConsoleRelay, kStateKey),
-      store_(store),
+      store_(std::move(store)),
       monitor_(monitor),
       client_(MakeGarbageCollected<MonitorClient>(this)) {}
 
@@ -148,20 +151,21 @@ ResponseStatus ConsoleRelayAgent::Enable() {
   if (enabled_) return ResponseStatus::Success();
   MarkEnabled(kEnabledKey);
   enabled_ = true;
-  if (store_ == nullptr) return ResponseStatus::Success();
+  PageConsoleRing* store = store_ ? store_() : nullptr;
+  if (store == nullptr) return ResponseStatus::Success();
   // What the ring pushed out is told first, as one warning of its own.
-  if (store_->dropped_count() != 0 && notifier_ != nullptr && channel() != nullptr) {
+  if (store->dropped_count() != 0 && notifier_ != nullptr && channel() != nullptr) {
     auto entry = std::make_unique<ConsoleEntryRecord>();
     entry->source = MakeProtocolText(MessageSourceName(kConsoleSourceOther));
     entry->level = MakeProtocolText(LevelName(kConsoleLevelWarning));
     entry->text =
-        MakeProtocolTextFromUtf8(std::to_string(store_->dropped_count()) + kDroppedMessagesText);
+        MakeProtocolTextFromUtf8(std::to_string(store->dropped_count()) + kDroppedMessagesText);
     entry->timestamp = 0;
     notifier_->MessageAdded(std::move(entry));
     channel()->FlushNotifications();
   }
   // Copied: relaying sends, and a message kept meanwhile reaches the tool through the probe.
-  std::vector<ConsoleMessage> kept(store_->messages().begin(), store_->messages().end());
+  std::vector<ConsoleMessage> kept(store->messages().begin(), store->messages().end());
   for (const ConsoleMessage& message : kept) RelayMessage(message);
   return ResponseStatus::Success();
 }
@@ -175,7 +179,8 @@ ResponseStatus ConsoleRelayAgent::Disable() {
 }
 
 ResponseStatus ConsoleRelayAgent::ClearMessages() {
-  if (store_ != nullptr) store_->Clear();
+  PageConsoleRing* store = store_ ? store_() : nullptr;
+  if (store != nullptr) store->Clear();
   return ResponseStatus::Success();
 }
 

@@ -14,7 +14,7 @@
 // Thresholds travel in milliseconds and go to the monitor in seconds; a report reaches the tool
 // only when it took strictly longer. A threshold must be a finite number of at least 0, except
 // for discouraged interfaces, whose reports take no time and reach only a negative threshold.
-// The ring and the monitor (either may be null) must outlive the agent; the agent subscribes
+// The monitor (may be null) must outlive the agent; the agent subscribes
 // through a small collected client of its own, which it lets go when it is destroyed. Main
 // thread only.
 
@@ -23,6 +23,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,11 @@ const char* MessageSourceName(int32_t source);
 
 class ConsoleRelayAgent final : public ProtocolAgent, public MessageLogBackend {
  public:
+  // The page's ring as it is now (null without one): a frame's window, and the ring it reaches,
+  // may change while the agent lives.
+  using StoreLookup = std::function<PageConsoleRing*()>;
+  ConsoleRelayAgent(StoreLookup store, ViolationMonitor* monitor);
+  // A ring that outlives the agent.
   ConsoleRelayAgent(PageConsoleRing* store, ViolationMonitor* monitor);
   ~ConsoleRelayAgent() override;
 
@@ -83,7 +89,7 @@ class ConsoleRelayAgent final : public ProtocolAgent, public MessageLogBackend {
 
   std::unique_ptr<MessageLogNotifier> notifier_;
   bool enabled_ = false;
-  PageConsoleRing* store_;
+  StoreLookup store_;
   ViolationMonitor* monitor_;
   GcRootHandle<MonitorClient> client_;
 };

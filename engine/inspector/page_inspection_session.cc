@@ -13,8 +13,8 @@
 
 #include "base/tasks/task_runner_handle.h"
 #include "engine/frame/in_process_frame.h"
-#include "engine/html/window_object.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/html/window_object.h"
 #include "engine/inspector/cascade_agent.h"
 #include "engine/inspector/console_relay_agent.h"
 #include "engine/inspector/examined_frames.h"
@@ -57,8 +57,11 @@ class FrameInspectionSession final : public PageInspectionSession,
         node_tree_agent_(&frames_),
         node_ids_(&node_tree_agent_),
         cascade_agent_(&node_ids_, &frames_),
-        console_relay_agent_(frame->window() != nullptr ? frame->window()->console_ring() : nullptr,
-                             frame->violation_monitor()) {
+        console_relay_agent_(
+            [frame]() -> PageConsoleRing* {
+              return frame->window() != nullptr ? frame->window()->console_ring() : nullptr;
+            },
+            frame->violation_monitor()) {
     connection_.AddAgent(&node_tree_agent_);
     connection_.AddAgent(&cascade_agent_);
     connection_.AddAgent(&console_relay_agent_);
