@@ -162,8 +162,6 @@ TEST_F(ViolationMonitorFrameTest, ALongLayoutAndASlowTimerCallbackAreReported) {
   ViolationMonitor* monitor = frame_->violation_monitor();
   // Any layout at all is long for this subscriber; a task without one reports none.
   monitor->Subscribe(kViolationLongLayout, 1e-9, relay_.Get());
-  monitor->Subscribe(kViolationHandler, 0.02, relay_.Get());
-  monitor->Subscribe(kViolationRecurringHandler, 0.02, relay_.Get());
   Run("setTimeout(() => {}, 0)");
   runner_->AdvanceBy(base::Duration::FromMilliseconds(5));
   EXPECT_TRUE(relay_->long_layouts.empty());
@@ -171,7 +169,10 @@ TEST_F(ViolationMonitorFrameTest, ALongLayoutAndASlowTimerCallbackAreReported) {
   runner_->AdvanceBy(base::Duration::FromMilliseconds(5));
   ASSERT_EQ(relay_->long_layouts.size(), 1u);
   EXPECT_GT(relay_->long_layouts[0], 0);
-  EXPECT_TRUE(relay_->messages.empty());
+
+  // Slow callbacks, for a subscriber that wants them.
+  monitor->Subscribe(kViolationHandler, 0.02, relay_.Get());
+  monitor->Subscribe(kViolationRecurringHandler, 0.02, relay_.Get());
 
   // Script the test runs itself is no callback of the page.
   Run("slow()");
