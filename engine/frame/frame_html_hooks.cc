@@ -35,6 +35,7 @@
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/console/slow_event_handler_reports.h"
 #include "engine/html/console/violation_monitor.h"
+#include "engine/html/console/violation_probes.h"
 #include "engine/html/events/html_event_classes.h"
 #include "engine/html/forms/form_element_classes.h"
 #include "engine/html/html_element_classes.h"
@@ -650,6 +651,7 @@ void InstallFrameHtmlHooks() {
                                          .is_root_level_node = &IsRootLevelNode};
   SetEventHooks(&kEventHooks);
   SetViolationMonitorLookup(&ViolationMonitorOfFrame);
+  InstallViolationProbes();
   SetHtmlFrameHooks(GetFrameHtmlHooks());
   (void)SetStreamingEncodingSniffer(&SniffScriptEncoding);
   SetNamedItemObserver(&NamedItemChanged);
@@ -672,6 +674,7 @@ void InstallFrameHtmlHooks() {
 void UninstallFrameHtmlHooks() {
   SetEventHooks(nullptr);
   SetViolationMonitorLookup(nullptr);
+  UninstallViolationProbes();
   SetHtmlFrameHooks(nullptr);
   (void)SetStreamingEncodingSniffer(nullptr);
   SetNamedItemObserver(nullptr);

@@ -18,6 +18,7 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
 #include "engine/frame/root_frame_viewport.h"
+#include "engine/html/console/violation_probes.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_geometry.h"
 #include "engine/layout/layout_node.h"
@@ -339,6 +340,8 @@ void FrameView::UpdateLayoutIfNeeded() {
   // Layout asked for from inside layout: the running one covers it.
   if (document_->lifecycle_state() == kLifecycleLayoutRunning) return;
   if (ShouldThrottleRendering() || !DocumentActive()) return;
+  // A long layout is reported to the tree's violation monitor at the end of the task.
+  ScopedLayoutTiming violation_timing(frame_ != nullptr ? frame_->violation_monitor() : nullptr);
   // An auto-sized view takes its size from the document before it is laid out at that size.
   ApplyAutoSize();
   if (!DocumentActive()) return;

@@ -7,6 +7,7 @@
 #include "base/callback/bound_callback_state.h"
 #include "base/callback/state_blocks.h"
 #include "base/check/check.h"
+#include "engine/dom/hooks/user_callback_probe.h"
 #include "engine/dom/nodes/execution_context.h"
 
 namespace engine {
@@ -124,7 +125,11 @@ void ScriptTimer::Fire() {
   registry->nesting_level_ = nesting_level_;
   // The gesture goes with the first firing only.
   UserGestureScope gesture(std::move(gesture_token_));
-  if (IsActive()) {
+  // The firing is the page's callback, named by the method that set it; an interval comes again.
+  const bool repeating = IsActive();
+  ScopedUserCallback callback(registry->context(), repeating ? "setInterval" : "setTimeout",
+                              repeating);
+  if (repeating) {
     // Repeating; its next firing is already posted. A fast one nests one level deeper per firing
     // and from the clamp level on comes a clamp apart.
     base::Duration repeat = PausableTimer::repeat_interval();

@@ -10,6 +10,7 @@
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/bindings/support/plain_counted.h"
+#include "engine/dom/hooks/user_callback_probe.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/scheduling/animation_frame_queue.h"
 #include "engine/html/performance.h"
@@ -69,6 +70,9 @@ void RunFrameCallbacks(ScriptContextState* state) {
     v8::TryCatch try_catch(isolate);
     try_catch.SetVerbose(true);
     v8::Local<v8::Value> result;
+    // Note: an animation asks for the next frame from each callback, so frame callbacks count
+    // as the page's recurring work.
+    ScopedUserCallback user_callback(owner, "requestAnimationFrame", /*recurring=*/true);
     (void)CallScriptFunctionGuarded(&result, callback.As<v8::Function>(), owner,
                                     v8::Undefined(isolate), 1, &time, isolate);
     if (!state->IsUsable()) return;

@@ -286,6 +286,8 @@ class WindowObject : public EventTargetWithStore {
   FrameMessageConsole& console() { return console_; }
   // The messages of the ring the console keeps them in.
   const std::deque<ConsoleMessage>& console_messages() const;
+  // That ring itself: the page's, or the window's own without a page.
+  PageConsoleRing* console_ring() { return console_links_.PageConsoleStorage(); }
   // A console error of script (source 1, level 3).
   void AddConsoleError(std::string message);
   // The texts of the console's errors, in order.

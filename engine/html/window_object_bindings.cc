@@ -5,12 +5,17 @@
 #include <v8.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/bindings/callbacks/script_callback_function.h"
+#include "engine/bindings/contexts/script_call.h"
+#include "engine/bindings/contexts/script_context_owner.h"
+#include "engine/bindings/startup/script_engine_startup.h"
+#include "engine/dom/hooks/user_callback_probe.h"
 #include "engine/bindings/callbacks/script_event_listener.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
@@ -486,17 +491,22 @@ class WindowTimerAction final : public TimerAction {
       return;
     }
     v8::Context::Scope in_context(context);
-    v8::TryCatch try_catch(isolate_);
-    std::vector<v8::Local<v8::Value>> arguments;
-    for (const auto& argument : arguments_) arguments.push_back(argument.Get(isolate_));
-    v8::Local<v8::Value> result;
-    if (!function_.Get(isolate_)
-             ->Call(context, context->Global(), static_cast<int>(arguments.size()),
-                    arguments.data())
-             .ToLocal(&result) &&
-        try_catch.HasCaught()) {
-      ReportScriptException(document, isolate_, try_catch);
+    {
+      v8::TryCatch try_catch(isolate_);
+      std::vector<v8::Local<v8::Value>> arguments;
+      for (const auto& argument : arguments_) arguments.push_back(argument.Get(isolate_));
+      v8::Local<v8::Value> result;
+      // A guarded call, as for every callback of the page: the monitor of the page times it.
+      if (!CallScriptFunctionGuarded(&result, function_.Get(isolate_),
+                                     ResolveScriptContextOwner(context), context->Global(),
+                                     static_cast<int>(arguments.size()), arguments.data(),
+                                     isolate_) &&
+          try_catch.HasCaught()) {
+        ReportScriptException(document, isolate_, try_catch);
+      }
     }
+    // The reactions the callback queued run before the next timer's callback.
+    PerformMicrotaskCheckpoint(isolate_);
   }
 
  private:
@@ -686,8 +696,12 @@ class ScriptIdleCallback final : public IdleRequestCallback {
   explicit ScriptIdleCallback(ScriptCallbackFunction* function) : function_(function) {}
   void Trace(runtime_base::GcTracer* tracer) const override { tracer->TraceMember(function_); }
   void Invoke(IdleDeadline* deadline) override {
+    // The run is the page's callback; it ends when the call returns.
+    std::optional<ScopedUserCallback> callback;
     function_->InvokeWith([&](v8::Local<v8::Context> context, v8::Local<v8::Value>* receiver,
                               v8::Local<v8::Value>* argv) {
+      callback.emplace(ResolveScriptContextOwner(context), "requestIdleCallback",
+                       /*recurring=*/false);
       v8::Isolate* isolate = context->GetIsolate();
       *receiver = v8::Undefined(isolate);
       argv[0] = WrapNative(deadline, context->Global(), isolate);

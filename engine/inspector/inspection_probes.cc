@@ -9,8 +9,10 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/execution_context.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/inspector/cascade_agent.h"
+#include "engine/inspector/console_relay_agent.h"
 #include "engine/inspector/node_tree_agent.h"
 #include "engine/inspector/protocol_agent.h"
 
@@ -88,6 +90,14 @@ class InspectionProbes final : public DomProbes {
     if (agents == nullptr || !agents->HasAgents(AgentKind::kCascade)) return;
     std::vector<void*> cascade = agents->AgentList(AgentKind::kCascade);
     for (void* agent : cascade) static_cast<CascadeAgent*>(agent)->OnImportedSheetLoaded(document);
+  }
+  void DidAddConsoleMessage(ExecutionContext* context, const ConsoleMessage& message) override {
+    if (context == nullptr || !context->IsDocument()) return;
+    InstrumentingAgents* agents = InstrumentingAgentsForNode(static_cast<Document*>(context));
+    if (agents == nullptr || !agents->HasAgents(AgentKind::kConsoleRelay)) return;
+    for (void* agent : agents->AgentList(AgentKind::kConsoleRelay)) {
+      static_cast<ConsoleRelayAgent*>(static_cast<ProtocolAgent*>(agent))->RelayMessage(message);
+    }
   }
   void PseudoElementCreated(Element* pseudo) override {
     ForEachNodeTreeAgent(pseudo,

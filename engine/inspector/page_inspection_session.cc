@@ -1,7 +1,8 @@
 // A page frame's inspection session: the client's texts feed the frame's InspectionConnection,
 // and what the connection sends goes back to the client as text. The node-tree agent serves its
 // domain and follows the page's tree through the probes while the session lives; the style agent
-// serves its domain and names nodes by the node-tree agent's ids. Other domains are answered as
+// serves its domain and names nodes by the node-tree agent's ids; the message-log agent relays the
+// page's console messages and its violation reports. Other domains are answered as
 // the router answers an unknown one.
 #include "engine/inspector/page_inspection_session.h"
 
@@ -11,8 +12,11 @@
 #include <utility>
 
 #include "base/tasks/task_runner_handle.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/html/window_object.h"
 #include "engine/inspector/cascade_agent.h"
+#include "engine/inspector/console_relay_agent.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/inspection_connection.h"
 #include "engine/inspector/inspection_probes.h"
@@ -52,9 +56,15 @@ class FrameInspectionSession final : public PageInspectionSession,
         instrumentation_(frame, &instrumenting_agents_),
         node_tree_agent_(&frames_),
         node_ids_(&node_tree_agent_),
-        cascade_agent_(&node_ids_, &frames_) {
+        cascade_agent_(&node_ids_, &frames_),
+        console_relay_agent_(
+            [frame]() -> PageConsoleRing* {
+              return frame->window() != nullptr ? frame->window()->console_ring() : nullptr;
+            },
+            frame->violation_monitor()) {
     connection_.AddAgent(&node_tree_agent_);
     connection_.AddAgent(&cascade_agent_);
+    connection_.AddAgent(&console_relay_agent_);
     node_tree_agent_.SetListener(&cascade_agent_);
     if (!saved_state.empty()) connection_.RestoreAgents();
   }
@@ -87,6 +97,7 @@ class FrameInspectionSession final : public PageInspectionSession,
   NodeTreeAgent node_tree_agent_;
   NodeTreeIds node_ids_;
   CascadeAgent cascade_agent_;
+  ConsoleRelayAgent console_relay_agent_;
 };
 
 }  // namespace

@@ -31,8 +31,9 @@ class ProtocolRouter;
 enum class AgentKind : int32_t {
   kNodeTree = 0,
   kCascade = 1,
+  kConsoleRelay = 2,
 };
-inline constexpr int32_t kAgentKindCount = 2;
+inline constexpr int32_t kAgentKindCount = 3;
 
 class InstrumentingAgents {
  public:

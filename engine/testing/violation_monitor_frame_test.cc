@@ -41,6 +41,7 @@ class ConsoleRelayStandIn final : public ViolationClient {
     task_contexts.push_back(context);
     multiple.push_back(multiple_contexts);
   }
+  void ReportLongLayout(double duration) override { long_layouts.push_back(duration); }
   void ReportGenericViolation(int32_t kind, const std::string& text, double,
                               const ScriptSourceLocation* location) override {
     ConsoleMessage message{kConsoleSourceViolation, kConsoleLevelVerbose, text};
@@ -53,6 +54,7 @@ class ConsoleRelayStandIn final : public ViolationClient {
   std::vector<ConsoleMessage> messages;
   std::vector<int32_t> kinds;
   std::vector<double> long_tasks;
+  std::vector<double> long_layouts;
   std::vector<ExecutionContext*> task_contexts;
   std::vector<bool> multiple;
 };
@@ -135,9 +137,73 @@ TEST_F(ViolationMonitorFrameTest, ALongTaskOfThePageIsReported) {
   monitor->SetTaskContext(frame_->document());
   monitor->SetTaskContext(other->document());
   monitor->DidProcessTask(1, 2);
+  // The timer's task ran script in the page's document: the probes said so.
   EXPECT_EQ(relay_->task_contexts,
-            (std::vector<ExecutionContext*>{nullptr, frame_->document(), nullptr}));
+            (std::vector<ExecutionContext*>{frame_->document(), frame_->document(), nullptr}));
   EXPECT_EQ(relay_->multiple, (std::vector<bool>{false, false, true}));
+}
+
+// In a running page: the layout a task forces counts towards the task's layout time, and a timer
+// whose script function runs long is reported as a slow handler named by the method that set it,
+// where the function is defined; script run outside the page's callbacks is not.
+TEST_F(ViolationMonitorFrameTest, ALongLayoutAndASlowTimerCallbackAreReported) {
+  frame_ = NewFrame("https", "a.example");
+  ShowPage(R"(<!doctype html><div id=box></div>
+<script>
+  function busy(ms) { const end = Date.now() + ms; while (Date.now() < end) {} }
+  function grow(count) {
+    let html = '';
+    for (let i = 0; i < count; ++i) html += '<p>line ' + i + ' of the box</p>';
+    document.getElementById('box').innerHTML = html;
+    return document.body.offsetHeight;
+  }
+  function slow() { busy(40); }
+</script>)");
+  ViolationMonitor* monitor = frame_->violation_monitor();
+  // Any layout at all is long for this subscriber; a task without one reports none.
+  monitor->Subscribe(kViolationLongLayout, 1e-9, relay_.Get());
+  Run("setTimeout(() => {}, 0)");
+  runner_->AdvanceBy(base::Duration::FromMilliseconds(5));
+  EXPECT_TRUE(relay_->long_layouts.empty());
+  Run("setTimeout(() => grow(500), 0)");
+  runner_->AdvanceBy(base::Duration::FromMilliseconds(5));
+  ASSERT_EQ(relay_->long_layouts.size(), 1u);
+  EXPECT_GT(relay_->long_layouts[0], 0);
+
+  // Slow callbacks, for a subscriber that wants them.
+  monitor->Subscribe(kViolationHandler, 0.02, relay_.Get());
+  monitor->Subscribe(kViolationRecurringHandler, 0.02, relay_.Get());
+
+  // Script the test runs itself is no callback of the page.
+  Run("slow()");
+  EXPECT_TRUE(relay_->messages.empty());
+  Run("setTimeout(slow, 0)");
+  runner_->AdvanceBy(base::Duration::FromMilliseconds(5));
+  ASSERT_EQ(relay_->messages.size(), 1u);
+  EXPECT_EQ(relay_->kinds[0], kViolationHandler);
+  const ConsoleMessage& report = relay_->messages[0];
+  EXPECT_EQ(report.source, kConsoleSourceViolation);
+  const std::string prefix = "'setTimeout' handler took ";
+  ASSERT_EQ(report.text.rfind(prefix, 0), 0u) << report.text;
+  EXPECT_GE(std::stoi(report.text.substr(prefix.size())), 40);
+  EXPECT_EQ(report.text.substr(report.text.size() - 2), "ms");
+  // Where the function is defined: its script's address and line (line 10, zero-based 9).
+  EXPECT_EQ(report.url, "https://a.example/");
+  EXPECT_EQ(report.line, 9);
+
+  // An interval is recurring work, a kind of its own.
+  Run("const id = setInterval(() => { slow(); clearInterval(id); }, 1)");
+  runner_->AdvanceBy(base::Duration::FromMilliseconds(5));
+  ASSERT_EQ(relay_->messages.size(), 2u);
+  EXPECT_EQ(relay_->kinds[1], kViolationRecurringHandler);
+  EXPECT_EQ(relay_->messages[1].text.rfind("'setInterval' handler took ", 0), 0u);
+
+  // A listener is a callback named by its event's type, also when script dispatches the event.
+  Run("document.getElementById('box').addEventListener('click', slow);"
+      "document.getElementById('box').click()");
+  ASSERT_EQ(relay_->messages.size(), 3u);
+  EXPECT_EQ(relay_->kinds[2], kViolationHandler);
+  EXPECT_EQ(relay_->messages[2].text.rfind("'click' handler took ", 0), 0u);
 }
 
 using SlowEventHandlerTest = ViolationMonitorFrameTest;

@@ -18,6 +18,7 @@
 #include "engine/dom/events/event_hooks.h"
 #include "engine/dom/events/event_type_names.h"
 #include "engine/dom/events/node_target_queries.h"
+#include "engine/dom/hooks/user_callback_probe.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "runtime_base/process/script_engine_support.h"
@@ -437,7 +438,11 @@ bool EventTarget::InvokeListenerVector(Event* event, EventListenerStore* store,
     }
     event->set_passive_mode(PassiveModeFor(entry));
     event->ClearFlag(kEventCancelInPassiveListener);
-    entry.listener()->HandleEvent(context, event);
+    {
+      // Each listener is a callback of the page, known by the event's type.
+      ScopedUserCallback callback(context, event->interned_type().string(), /*recurring=*/false);
+      entry.listener()->HandleEvent(context, event);
+    }
     fired = true;
     if (report_blocking && next > 0 && next - 1 < listeners->size()) {
       ListenerEntry& current = listeners->at(next - 1);

@@ -148,8 +148,8 @@ void IdleCallbackController::RunIdleCallback(uint32_t id, double deadline, int32
   if (start_margin != nullptr) {
     start_margin->Add(MillisecondsSample(runtime_base::IdleClockNowSeconds(), deadline));
   }
-  // FIXME: the inspection and trace reports of a run (task start and end, the user-callback
-  // scope) wait for the inspection instrumentation of idle callbacks.
+  // FIXME: the inspection and trace reports of a run (task start and end) wait for the inspection
+  // instrumentation of idle callbacks; the script callback opens its user-callback scope itself.
   callback->Invoke(MakeGarbageCollected<IdleDeadline>(deadline, callback_type));
   if (overrun != nullptr) {
     overrun->Add(MillisecondsSample(deadline, runtime_base::IdleClockNowSeconds()));

@@ -25,6 +25,12 @@ class PageConsoleRing {
   // Tells the probes, drops the oldest message when the ring is full, then keeps `message`.
   void Add(ExecutionContext* context, ConsoleMessage message);
 
+  // Forgets every message kept, and the count of those pushed out.
+  void Clear() {
+    messages_.clear();
+    dropped_count_ = 0;
+  }
+
   const std::deque<ConsoleMessage>& messages() const { return messages_; }
   uint32_t dropped_count() const { return dropped_count_; }
 

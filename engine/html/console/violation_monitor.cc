@@ -7,11 +7,13 @@
 #include "engine/bindings/contexts/script_source_location.h"
 #include "engine/bindings/startup/instrumentation_sink.h"
 #include "engine/bindings/startup/script_engine_startup.h"
+#include "engine/dom/hooks/user_callback_probe.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/execution_context.h"
 #include "engine/heap/gc_tracing.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/heap/open_hash_table.h"
+#include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
 
@@ -102,6 +104,7 @@ void ViolationMonitor::Shutdown() {
   LeaveObservers();
   local_root_ = nullptr;
   task_context_ = nullptr;
+  user_callback_ = nullptr;
 }
 
 void ViolationMonitor::LeaveObservers() {
@@ -145,8 +148,10 @@ void ViolationMonitor::WillProcessTask(double start) {
   multiple_contexts_ = false;
   if (!enabled_) return;
   script_depth_ = 0;
+  user_callback_depth_ = 0;
+  layout_depth_ = 0;
   layout_time_ = 0;
-  user_callback_name_ = nullptr;
+  user_callback_ = nullptr;
 }
 
 void ViolationMonitor::DidProcessTask(double start, double end) {
@@ -185,24 +190,64 @@ void ViolationMonitor::SetTaskContext(ExecutionContext* context) {
   }
 }
 
-void ViolationMonitor::EnterUserCallback(const char* name, bool recurring) {
-  // Only the outermost callback counts.
-  if (user_callback_name_ != nullptr) return;
-  user_callback_name_ = name != nullptr ? name : "";
-  user_callback_recurring_ = recurring;
+bool ViolationMonitor::EnterLayout() {
+  ++layout_depth_;
+  // Optimization: only the outermost layout is timed, and only while someone wants long layouts.
+  return enabled_ && layout_depth_ == 1 && thresholds_[kViolationLongLayout] != 0;
+}
+
+void ViolationMonitor::LeaveLayout(double timed_seconds) {
+  if (layout_depth_ > 0) --layout_depth_;
+  layout_time_ += timed_seconds;
+}
+
+void ViolationMonitor::WillRunUserCallback(const UserCallbackRecord* record) {
+  ++user_callback_depth_;
+  if (!enabled_) return;
+  if (record->context != nullptr) SetTaskContext(record->context);
+  // Only the outermost callback counts: a listener run from a timer's action is the timer's work.
+  if (user_callback_depth_ == 1) user_callback_ = record;
+}
+
+void ViolationMonitor::DidRunUserCallback(const UserCallbackRecord* record) {
+  if (user_callback_depth_ > 0) --user_callback_depth_;
+  // Note: a task's start clears the depth, so a callback that outlives it (one running a nested
+  // loop) may end at depth 0 with another record current; its own record goes either way.
+  if (user_callback_depth_ == 0 || user_callback_ == record) user_callback_ = nullptr;
+}
+
+void ViolationMonitor::WillExecuteScript(ExecutionContext* context) {
+  ++script_depth_;
+  if (enabled_ && context != nullptr) SetTaskContext(context);
+}
+
+bool ViolationMonitor::WillCallFunction(ExecutionContext* context) {
+  ++script_depth_;
+  if (!enabled_) return false;
+  if (context != nullptr) SetTaskContext(context);
+  return user_callback_ != nullptr;
 }
 
 void ViolationMonitor::DidCallFunction(ExecutionContext* context, double duration,
                                        std::unique_ptr<ScriptSourceLocation> location) {
+  auto given = std::make_shared<std::unique_ptr<ScriptSourceLocation>>(std::move(location));
+  DidCallFunction(context, duration, [given] { return std::move(*given); });
+}
+
+void ViolationMonitor::DidCallFunction(ExecutionContext* context, double duration,
+                                       const LocationMaker& location) {
   --script_depth_;
-  if (!enabled_ || user_callback_name_ == nullptr) return;
-  int32_t kind = user_callback_recurring_ ? kViolationRecurringHandler : kViolationHandler;
+  if (!enabled_ || user_callback_ == nullptr) return;
+  int32_t kind = user_callback_->recurring ? kViolationRecurringHandler : kViolationHandler;
   double threshold = thresholds_[kind];
   // A call lasting exactly the threshold goes on (and reaches only clients below it).
   if (threshold == 0 || threshold > duration) return;
-  std::string text = "'" + std::string(user_callback_name_) + "' handler took " +
-                     std::to_string(std::llround(duration * 1000)) + "ms";
-  InnerReportViolation(context, kind, text, duration, std::move(location));
+  std::string name = user_callback_->name != nullptr
+                         ? std::string(user_callback_->name)
+                         : RefStringToUtf8(user_callback_->interned_name);
+  std::string text =
+      "'" + name + "' handler took " + std::to_string(std::llround(duration * 1000)) + "ms";
+  InnerReportViolation(context, kind, text, duration, location ? location() : nullptr);
 }
 
 void SetViolationMonitorLookup(ViolationMonitorLookup lookup) { g_monitor_lookup = lookup; }

@@ -22,9 +22,8 @@
 // task_time_observer.h), so every outermost task the thread runs is timed, and one of the
 // monitors of the main thread's InstrumentationSink. Main thread only.
 //
-// FIXME: nothing calls AddLayoutTime, SetTaskContext, EnterUserCallback or the function-call pair
-// yet: the instrumentation of layouts, script contexts and user callbacks is to come, so in a
-// running page long layouts and slow callbacks go unreported and long tasks carry no context.
+// What a task did is told by the probes (violation_probes.h): the frame views' layouts, the
+// script the task ran and in which contexts, and the callbacks of the page it ran them for.
 
 #ifndef ENGINE_HTML_CONSOLE_VIOLATION_MONITOR_H_
 #define ENGINE_HTML_CONSOLE_VIOLATION_MONITOR_H_
@@ -32,6 +31,7 @@
 #include <stdint.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,6 +45,7 @@ class ClientThresholds;
 class ExecutionContext;
 class InProcessFrame;
 class ScriptSourceLocation;
+struct UserCallbackRecord;
 
 enum ViolationKind : int32_t {
   kViolationLongTask = 0,
@@ -110,15 +111,29 @@ class ViolationMonitor final : public base::TaskTimeObserver {
   // clock).
   void WillProcessTask(double start) override;
   void DidProcessTask(double start, double end) override;
-  // What the instrumentation records during a task.
-  void AddLayoutTime(double seconds) { layout_time_ += seconds; }
+  // What the instrumentation records during a task; the probes of violation_probes.h call these.
+  // Script the task ran in `context`: the task's context, or several (SetTaskContext).
   void SetTaskContext(ExecutionContext* context);
-  // `name` must stay valid until LeaveUserCallback.
-  void EnterUserCallback(const char* name, bool recurring);
-  void LeaveUserCallback() { user_callback_name_ = nullptr; }
-  void WillCallFunction() { ++script_depth_; }
+  // Layout: EnterLayout answers whether to time the layout (the outermost one, while a
+  // subscriber wants long layouts); LeaveLayout adds the seconds timed (0 for an untimed one).
+  bool EnterLayout();
+  void LeaveLayout(double timed_seconds);
+  void AddLayoutTime(double seconds) { layout_time_ += seconds; }
+  // A callback of the page runs; the outermost is the current user callback until it ends.
+  // `record` must stay valid until DidRunUserCallback.
+  void WillRunUserCallback(const UserCallbackRecord* record);
+  void DidRunUserCallback(const UserCallbackRecord* record);
+  const UserCallbackRecord* current_user_callback() const { return user_callback_; }
+  // A classic script runs in `context`.
+  void WillExecuteScript(ExecutionContext* context);
+  void DidExecuteScript() { --script_depth_; }
+  // A script function is called in `context`: true when the call is to be timed (a user
+  // callback is current and the monitor is enabled); its end is DidCallFunction either way.
+  bool WillCallFunction(ExecutionContext* context = nullptr);
   // The end of a script function call of `duration` seconds in `context`; `location` is where
-  // the function is defined.
+  // the function is defined, made only for a report that goes out.
+  using LocationMaker = std::function<std::unique_ptr<ScriptSourceLocation>()>;
+  void DidCallFunction(ExecutionContext* context, double duration, const LocationMaker& location);
   void DidCallFunction(ExecutionContext* context, double duration,
                        std::unique_ptr<ScriptSourceLocation> location);
 
@@ -130,9 +145,12 @@ class ViolationMonitor final : public base::TaskTimeObserver {
   bool shut_down_ = false;
   double layout_time_ = 0;
   int32_t script_depth_ = 0;
-  // The outermost running user callback's name and kind; null outside user callbacks.
-  const char* user_callback_name_ = nullptr;
-  bool user_callback_recurring_ = false;
+  // How deep the running user callbacks and layouts nest.
+  int32_t user_callback_depth_ = 0;
+  int32_t layout_depth_ = 0;
+  // The outermost running user callback's record; null outside user callbacks (and while the
+  // monitor was disabled when it began).
+  const UserCallbackRecord* user_callback_ = nullptr;
   std::array<double, kViolationKindCount> thresholds_{};
   // Not traced: the frame keeps its monitor, and Shutdown forgets the frame when it detaches.
   InProcessFrame* local_root_ = nullptr;

@@ -11,6 +11,7 @@
 #include "base/callback/bind.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
 #include "engine/bindings/contexts/script_source_location.h"
+#include "engine/dom/hooks/user_callback_probe.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
@@ -112,8 +113,9 @@ TEST(ViolationMonitorTest, ReachesOnlyClientsBelowTheDuration) {
   monitor->Subscribe(kViolationHandler, 0.05, coarse.Get());
   log.clear();
   monitor->WillProcessTask(0);
-  monitor->EnterUserCallback("onload", /*recurring=*/false);
-  monitor->WillCallFunction();
+  UserCallbackRecord onload{nullptr, "onload", RefString(), /*recurring=*/false};
+  monitor->WillRunUserCallback(&onload);
+  EXPECT_TRUE(monitor->WillCallFunction());
   monitor->DidCallFunction(nullptr, 0.05, LocationAt("https://a.example/x.js", 3));
   EXPECT_TRUE(log.empty());
   monitor->Subscribe(kViolationHandler, 0.04, coarse.Get());
@@ -129,9 +131,18 @@ TEST(ViolationMonitorTest, ReachesOnlyClientsBelowTheDuration) {
   EXPECT_EQ(log, (Log{"fine 4 old @https://a.example/:1"}));
   // Recurring callbacks are a kind of their own, with no subscriber here.
   log.clear();
-  monitor->LeaveUserCallback();
-  monitor->EnterUserCallback("tick", /*recurring=*/true);
-  monitor->DidCallFunction(nullptr, 1, nullptr);
+  monitor->DidRunUserCallback(&onload);
+  EXPECT_EQ(monitor->current_user_callback(), nullptr);
+  UserCallbackRecord tick{nullptr, "tick", RefString(), /*recurring=*/true};
+  monitor->WillRunUserCallback(&tick);
+  // A callback run inside it is part of its work.
+  UserCallbackRecord inner{nullptr, "click", RefString(), /*recurring=*/false};
+  monitor->WillRunUserCallback(&inner);
+  EXPECT_EQ(monitor->current_user_callback(), &tick);
+  monitor->DidRunUserCallback(&inner);
+  EXPECT_EQ(monitor->current_user_callback(), &tick);
+  EXPECT_TRUE(monitor->WillCallFunction());
+  monitor->DidCallFunction(nullptr, 1, std::unique_ptr<ScriptSourceLocation>());
   EXPECT_TRUE(log.empty());
 
   // The last client gone disables it again; shutting down twice is harmless and final.
