@@ -97,8 +97,21 @@ MarkupNode DomTreeSink::CreateElement(MarkupNamespace ns, runtime_base::MarkupNa
   FlushPendingText();
   QualifiedNameRef tag = QualifiedNameRef::Adopt(
       QualifiedName::Create(InternedString(), Interned(local_name), NamespaceUri(ns)));
-  std::vector<AttributeEntry> entries(count);
-  std::vector<int32_t> lines(count);
+  // Optimization: most elements have a few attributes; theirs are gathered on the stack, and only
+  // a longer list takes heap vectors.
+  constexpr size_t kInlineAttributes = 8;
+  AttributeEntry inline_entries[kInlineAttributes];
+  int32_t inline_lines[kInlineAttributes];
+  std::vector<AttributeEntry> heap_entries;
+  std::vector<int32_t> heap_lines;
+  AttributeEntry* entries = inline_entries;
+  int32_t* lines = inline_lines;
+  if (count > kInlineAttributes) {
+    heap_entries.resize(count);
+    heap_lines.resize(count);
+    entries = heap_entries.data();
+    lines = heap_lines.data();
+  }
   InternedString is_value;
   for (size_t i = 0; i < count; ++i) {
     lines[i] = attributes[i].line;
@@ -108,11 +121,11 @@ MarkupNode DomTreeSink::CreateElement(MarkupNamespace ns, runtime_base::MarkupNa
       is_value = InternedString(entries[i].value);
     }
   }
-  AttributeSpan span{entries.data(), static_cast<uint32_t>(count)};
+  AttributeSpan span{entries, static_cast<uint32_t>(count)};
   Element* element = nullptr;
   if (ns != MarkupNamespace::kHtml || !IsCustomElementCreation(tag->local_name(), is_value)) {
     element = document_->CreateElement(tag.get(), kCreatedByParser);
-    if (count != 0) element->SetInitialAttributesFromParser(span, lines.data());
+    if (count != 0) element->SetInitialAttributesFromParser(span, lines);
   } else if (CustomElementDefinition* definition =
                  root_ == document_ ? LookUpCustomElementDefinition(document_, tag.get(), is_value)
                                     : nullptr) {
@@ -124,7 +137,7 @@ MarkupNode DomTreeSink::CreateElement(MarkupNamespace ns, runtime_base::MarkupNa
   } else {
     // Fragments and undefined names: no script runs; a defined element upgrades later.
     element = CreateElementForCustomNameAsync(document_, tag.get(), is_value);
-    if (count != 0) element->SetInitialAttributesFromParser(span, lines.data());
+    if (count != 0) element->SetInitialAttributesFromParser(span, lines);
   }
   // Children arrive until the element is popped.
   element->ClearFlag(kNodeChildrenFinishedParsing);
