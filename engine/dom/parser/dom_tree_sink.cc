@@ -1,5 +1,6 @@
 #include "engine/dom/parser/dom_tree_sink.h"
 
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -48,6 +49,39 @@ QualifiedName* AttributeNameOf(const runtime_base::MarkupAttribute& attribute) {
   return QualifiedName::Create(prefix, Interned(attribute.local_name), NamespaceUri(attribute.ns));
 }
 
+// The entries of one element's attributes while it is made. Optimization: most elements have a
+// few attributes; theirs are made in place on the stack (only as many as there are), and a longer
+// list takes a heap vector.
+class AttributeEntryBuffer {
+ public:
+  static constexpr size_t kInlineCount = 8;
+
+  explicit AttributeEntryBuffer(size_t count) : count_(count) {
+    if (count > kInlineCount) {
+      heap_.resize(count);
+      entries_ = heap_.data();
+      return;
+    }
+    entries_ = reinterpret_cast<AttributeEntry*>(inline_storage_);
+    for (size_t i = 0; i < count; ++i) new (&entries_[i]) AttributeEntry();
+  }
+  ~AttributeEntryBuffer() {
+    if (count_ > kInlineCount) return;
+    for (size_t i = 0; i < count_; ++i) entries_[i].~AttributeEntry();
+  }
+  AttributeEntryBuffer(const AttributeEntryBuffer&) = delete;
+  AttributeEntryBuffer& operator=(const AttributeEntryBuffer&) = delete;
+
+  AttributeEntry* data() { return entries_; }
+  AttributeEntry& operator[](size_t i) { return entries_[i]; }
+
+ private:
+  alignas(AttributeEntry) unsigned char inline_storage_[kInlineCount * sizeof(AttributeEntry)];
+  std::vector<AttributeEntry> heap_;
+  AttributeEntry* entries_ = nullptr;
+  size_t count_;
+};
+
 RefString ValueOf(const runtime_base::MarkupText& text) {
   if (text.IsNull()) return RefString();
   return RefString(text.record());
@@ -91,37 +125,50 @@ void DomTreeSink::FlushPendingText() {
   }
 }
 
+QualifiedNameRef DomTreeSink::NameOf(MarkupNamespace ns, runtime_base::MarkupName local_name,
+                                     bool attribute) {
+  uintptr_t bits = reinterpret_cast<uintptr_t>(local_name);
+  size_t index = ((bits >> 4) ^ (bits >> 11) ^ (static_cast<size_t>(ns) << 1) ^
+                  static_cast<size_t>(attribute)) &
+                 (kRecentNames - 1);
+  RecentName& entry = recent_names_[index];
+  if (entry.local_name != local_name || entry.ns != ns || entry.attribute != attribute ||
+      !entry.name) {
+    entry.name = QualifiedNameRef::Adopt(
+        QualifiedName::Create(InternedString(), Interned(local_name), NamespaceUri(ns)));
+    entry.local_name = local_name;
+    entry.ns = ns;
+    entry.attribute = attribute;
+  }
+  // Note: a reference of the caller's own, as a nested parse may replace the entry meanwhile.
+  return entry.name;
+}
+
 MarkupNode DomTreeSink::CreateElement(MarkupNamespace ns, runtime_base::MarkupName local_name,
                                       const runtime_base::MarkupAttribute* attributes, size_t count,
                                       MarkupNode) {
   FlushPendingText();
-  QualifiedNameRef tag = QualifiedNameRef::Adopt(
-      QualifiedName::Create(InternedString(), Interned(local_name), NamespaceUri(ns)));
-  // Optimization: most elements have a few attributes; theirs are gathered on the stack, and only
-  // a longer list takes heap vectors.
-  constexpr size_t kInlineAttributes = 8;
-  AttributeEntry inline_entries[kInlineAttributes];
-  int32_t inline_lines[kInlineAttributes];
-  std::vector<AttributeEntry> heap_entries;
+  QualifiedNameRef tag = NameOf(ns, local_name, false);
+  AttributeEntryBuffer entries(count);
+  int32_t inline_lines[AttributeEntryBuffer::kInlineCount];
   std::vector<int32_t> heap_lines;
-  AttributeEntry* entries = inline_entries;
   int32_t* lines = inline_lines;
-  if (count > kInlineAttributes) {
-    heap_entries.resize(count);
+  if (count > AttributeEntryBuffer::kInlineCount) {
     heap_lines.resize(count);
-    entries = heap_entries.data();
     lines = heap_lines.data();
   }
   InternedString is_value;
   for (size_t i = 0; i < count; ++i) {
     lines[i] = attributes[i].line;
-    entries[i].name = QualifiedNameRef::Adopt(AttributeNameOf(attributes[i]));
+    entries[i].name = attributes[i].prefix == nullptr
+                          ? NameOf(attributes[i].ns, attributes[i].local_name, true)
+                          : QualifiedNameRef::Adopt(AttributeNameOf(attributes[i]));
     entries[i].value = ValueOf(attributes[i].value);
     if (entries[i].name.get() == GetDomNames().is_attr && is_value.string().IsNull()) {
       is_value = InternedString(entries[i].value);
     }
   }
-  AttributeSpan span{entries, static_cast<uint32_t>(count)};
+  AttributeSpan span{entries.data(), static_cast<uint32_t>(count)};
   Element* element = nullptr;
   if (ns != MarkupNamespace::kHtml || !IsCustomElementCreation(tag->local_name(), is_value)) {
     element = document_->CreateElement(tag.get(), kCreatedByParser);
