@@ -106,9 +106,15 @@ void DomTreeSink::FlushPendingText() {
   Node* before = pending_before_;
   pending_parent_ = nullptr;
   pending_before_ = nullptr;
-  RefString text = RefString::Adopt(runtime_base::MakeMarkupRecord(
-      pending_text_.data(), static_cast<uint32_t>(pending_text_.size()), pending_fits_8bit_));
-  pending_text_.clear();
+  RefString text;
+  if (!pending_record_.IsNull()) {
+    text = std::move(pending_record_);
+    pending_record_ = RefString();
+  } else {
+    text = RefString::Adopt(runtime_base::MakeMarkupRecord(
+        pending_text_.data(), static_cast<uint32_t>(pending_text_.size()), pending_fits_8bit_));
+    pending_text_.clear();
+  }
   pending_fits_8bit_ = true;
   // Text right after the text node before the insertion point joins it.
   Node* previous = before != nullptr ? before->previousSibling() : parent->last_child();
@@ -241,6 +247,21 @@ void DomTreeSink::InsertText(MarkupNode parent, MarkupNode reference, const char
     FlushPendingText();
     pending_parent_ = AsParent(parent);
     pending_before_ = AsNode(reference);
+    pending_record_ =
+        RefString::Adopt(runtime_base::MakeMarkupRecord(characters, length, fits_8bit));
+    return;
+  }
+  if (!pending_record_.IsNull()) {
+    // A second piece: the first one's units join the gathered text.
+    const RefString first = std::move(pending_record_);
+    pending_record_ = RefString();
+    pending_fits_8bit_ = first.Is8Bit();
+    const RefStringRecord* units = first.record();
+    if (units->Is8Bit()) {
+      pending_text_.append(units->Characters8(), units->Characters8() + units->length);
+    } else {
+      pending_text_.append(units->Characters16(), units->length);
+    }
   }
   pending_text_.append(characters, length);
   pending_fits_8bit_ &= fits_8bit;

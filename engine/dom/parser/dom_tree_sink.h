@@ -97,6 +97,9 @@ class DomTreeSink final : public runtime_base::MarkupTreeSink {
   // Gathered text: where it goes and what it is.
   ParentNode* pending_parent_ = nullptr;
   Node* pending_before_ = nullptr;
+  // Optimization: text that comes in one piece (the common case) becomes its record at once,
+  // uncopied; a second piece moves it into pending_text_, where the pieces gather.
+  RefString pending_record_;
   std::u16string pending_text_;
   bool pending_fits_8bit_ = true;
   void (*encoding_listener_)(void*, runtime_base::TextEncoding) = nullptr;
