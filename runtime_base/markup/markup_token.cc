@@ -173,7 +173,16 @@ DoctypeData* MarkupToken::EnsureDoctypeData() {
   return doctype_.get();
 }
 
-TreeBuilderToken::TreeBuilderToken(MarkupToken* token) : type(token->type()) {
+TreeBuilderToken::TreeBuilderToken(MarkupToken* token) : type(token->type()) { TakeFrom(token); }
+
+TreeBuilderToken::TreeBuilderToken(MarkupToken* token,
+                                   std::vector<MarkupAttribute> attribute_storage)
+    : type(token->type()), attributes(std::move(attribute_storage)) {
+  attributes.clear();
+  TakeFrom(token);
+}
+
+void TreeBuilderToken::TakeFrom(MarkupToken* token) {
   switch (type) {
     case kDoctypeToken:
       name = InternCached(token->characters(), &tag);
