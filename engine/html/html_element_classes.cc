@@ -352,12 +352,60 @@ bool IsTableCellTag(const QualifiedName& tag) {
   return local.EqualsCString("td") || local.EqualsCString("th");
 }
 
+// Optimization: a tag that comes to the end of the comparisons in CreateHtmlElement (a generic or
+// an unknown element) is remembered by its local name, so that the common tags with no class of
+// their own skip the comparisons and the two table lookups next time. The decision rests on the
+// local name alone (for a tag with no prefix) and on the factory table, whose generation is kept
+// beside it. Local names are interned records, which live as long as the thread, so an address
+// never comes to name another text.
+enum class RememberedTag : uint8_t { kNone, kGeneric, kUnknown };
+
+struct RememberedTagEntry {
+  const RefStringRecord* local_name = nullptr;
+  uint64_t generation = 0;
+  RememberedTag kind = RememberedTag::kNone;
+};
+
+constexpr size_t kRememberedTags = 64;
+
+RememberedTagEntry& RememberedTagSlot(const RefStringRecord* local_name) {
+  thread_local RememberedTagEntry entries[kRememberedTags];
+  uintptr_t bits = reinterpret_cast<uintptr_t>(local_name);
+  return entries[((bits >> 4) ^ (bits >> 10)) & (kRememberedTags - 1)];
+}
+
+RememberedTag LookUpRememberedTag(const QualifiedName& tag) {
+  if (!tag.prefix().IsNull()) return RememberedTag::kNone;
+  const RememberedTagEntry& entry = RememberedTagSlot(tag.local_name().record());
+  if (entry.local_name != tag.local_name().record() ||
+      entry.generation != runtime_base::HtmlElementFactoryGeneration()) {
+    return RememberedTag::kNone;
+  }
+  return entry.kind;
+}
+
+void RememberTag(const QualifiedName& tag, RememberedTag kind) {
+  if (!tag.prefix().IsNull() || tag.local_name().IsNull()) return;
+  RememberedTagEntry& entry = RememberedTagSlot(tag.local_name().record());
+  entry.local_name = tag.local_name().record();
+  entry.generation = runtime_base::HtmlElementFactoryGeneration();
+  entry.kind = kind;
+}
+
 }  // namespace
 
 // The hooks. --------------------------------------------------------------------------------------
 
 Element* HtmlElementFactoryHooks::CreateHtmlElement(QualifiedName* tag, Document& document,
                                                     int32_t flags) {
+  switch (LookUpRememberedTag(*tag)) {
+    case RememberedTag::kNone:
+      break;
+    case RememberedTag::kGeneric:
+      return nullptr;
+    case RememberedTag::kUnknown:
+      return MakeNode<UnknownElement>(tag, &document);
+  }
   const HtmlNames& names = GetHtmlNames();
   if (tag == names.div_tag) return DivElement::Create(document);
   if (tag == names.span_tag) return SpanElement::Create(document);
@@ -415,7 +463,11 @@ Element* HtmlElementFactoryHooks::CreateHtmlElement(QualifiedName* tag, Document
     return static_cast<Element*>(made);
   }
   // FIXME: the other known tags are plain HTML elements until their classes exist.
-  if (IsKnownHtmlTag(tag->local_name().string())) return nullptr;
+  if (IsKnownHtmlTag(tag->local_name().string())) {
+    RememberTag(*tag, RememberedTag::kGeneric);
+    return nullptr;
+  }
+  RememberTag(*tag, RememberedTag::kUnknown);
   return MakeNode<UnknownElement>(tag, &document);
 }
 

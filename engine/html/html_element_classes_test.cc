@@ -30,6 +30,8 @@
 #include "engine/html/source_element.h"
 #include "engine/html/table_col_element.h"
 #include "engine/html/table_element.h"
+#include "runtime_base/markup/html_element_factory.h"
+#include "runtime_base/markup/markup_text.h"
 
 namespace engine {
 namespace {
@@ -95,6 +97,23 @@ TEST_F(HtmlElementClassesTest, TagsMakeTheirClassesAndOthersPlainOrUnknownElemen
     // A clone keeps the class.
     EXPECT_EQ(typeid(*element->CloneWithoutChildren()), c.type);
   }
+}
+
+// The class a tag gets is remembered between elements; a factory registered (or removed) later
+// changes it for the next element, and the unknown class stays the unknown one.
+TEST_F(HtmlElementClassesTest, AFactoryRegisteredAfterATagWasMadeChangesItsClass) {
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(typeid(*NewElement("section")), typeid(HtmlElement));
+    EXPECT_EQ(typeid(*NewElement("madeup")), typeid(UnknownElement));
+  }
+  runtime_base::MarkupName section = runtime_base::InternMarkupName(u"section", 7);
+  runtime_base::RegisterHtmlElementFactory(section, [](void*, void* document, int32_t) -> void* {
+    return DivElement::Create(*static_cast<Document*>(document));
+  });
+  EXPECT_EQ(typeid(*NewElement("section")), typeid(DivElement));
+  runtime_base::RegisterHtmlElementFactory(section, nullptr);
+  EXPECT_EQ(typeid(*NewElement("section")), typeid(HtmlElement));
+  EXPECT_EQ(typeid(*NewElement("madeup")), typeid(UnknownElement));
 }
 
 // An undefined element (waiting for a custom element definition) of a known HTML tag keeps the

@@ -10,9 +10,12 @@ std::unordered_map<MarkupName, HtmlElementFactoryFunction>& Factories() {
   return factories;
 }
 
+thread_local uint64_t t_generation = 0;
+
 }  // namespace
 
 void RegisterHtmlElementFactory(MarkupName local_name, HtmlElementFactoryFunction factory) {
+  ++t_generation;
   if (factory == nullptr) {
     Factories().erase(local_name);
   } else {
@@ -26,5 +29,7 @@ void* CreateHtmlElementByTag(MarkupName local_name, void* tag_name, void* docume
   auto found = factories.find(local_name);
   return found == factories.end() ? nullptr : found->second(tag_name, document, flags);
 }
+
+uint64_t HtmlElementFactoryGeneration() { return t_generation; }
 
 }  // namespace runtime_base

@@ -27,6 +27,10 @@ void RegisterHtmlElementFactory(MarkupName local_name, HtmlElementFactoryFunctio
 // `tag_name` is passed through to the factory (the engine's qualified name).
 void* CreateHtmlElementByTag(MarkupName local_name, void* tag_name, void* document, int32_t flags);
 
+// A count that changes whenever the thread's table does, so that what a caller derived from the
+// table (a tag found to have no factory) can be told stale.
+uint64_t HtmlElementFactoryGeneration();
+
 }  // namespace runtime_base
 
 #endif  // RUNTIME_BASE_MARKUP_HTML_ELEMENT_FACTORY_H_

@@ -41,9 +41,18 @@ MarkupName InternCached(const std::u16string& characters, HtmlTag* tag) {
     *tag = LookUpHtmlTag(name);
     return name;
   }
-  uint32_t hash = length;
-  for (char16_t c : characters) hash = hash * 31 + c;
-  NameCacheEntry& entry = cache[(hash ^ (hash >> 8)) & 0xFF];
+  // Optimization: the slot is picked from the length and the first two and last two units, not
+  // from every unit; a name that shares a slot with another is told apart by the comparison below
+  // and only costs a lookup in the intern table.
+  const char16_t* units = characters.data();
+  uint32_t hash = length * 0x9E3779B1u;
+  hash ^= static_cast<uint32_t>(units[0]) * 0x85EBCA77u;
+  hash ^= static_cast<uint32_t>(units[length - 1]) * 0xC2B2AE3Du;
+  if (length > 2) {
+    hash ^= static_cast<uint32_t>(units[1]) * 0x27D4EB2Fu;
+    hash ^= static_cast<uint32_t>(units[length - 2]) * 0x165667B1u;
+  }
+  NameCacheEntry& entry = cache[(hash ^ (hash >> 16) ^ (hash >> 8)) & 0xFF];
   if (entry.name != nullptr && entry.name->length == length &&
       (entry.name->Is8Bit() ? UnitsEqual(entry.name->Characters8(), characters.data(), length)
                             : UnitsEqual(entry.name->Characters16(), characters.data(), length))) {
@@ -164,7 +173,16 @@ DoctypeData* MarkupToken::EnsureDoctypeData() {
   return doctype_.get();
 }
 
-TreeBuilderToken::TreeBuilderToken(MarkupToken* token) : type(token->type()) {
+TreeBuilderToken::TreeBuilderToken(MarkupToken* token) : type(token->type()) { TakeFrom(token); }
+
+TreeBuilderToken::TreeBuilderToken(MarkupToken* token,
+                                   std::vector<MarkupAttribute> attribute_storage)
+    : type(token->type()), attributes(std::move(attribute_storage)) {
+  attributes.clear();
+  TakeFrom(token);
+}
+
+void TreeBuilderToken::TakeFrom(MarkupToken* token) {
   switch (type) {
     case kDoctypeToken:
       name = InternCached(token->characters(), &tag);

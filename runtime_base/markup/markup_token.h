@@ -125,6 +125,9 @@ class TreeBuilderToken {
  public:
   // From the tokenizer's token; a doctype's data moves out of it.
   explicit TreeBuilderToken(MarkupToken* token);
+  // The same, with the attributes gathered into `attribute_storage` (emptied first): a vector
+  // whose room the caller keeps from token to token.
+  TreeBuilderToken(MarkupToken* token, std::vector<MarkupAttribute> attribute_storage);
   // A token made by the tree builder itself: a start or end tag of `tag`, or a character
   // token over `length` characters.
   TreeBuilderToken(MarkupTokenType type, HtmlTag tag);
@@ -148,6 +151,9 @@ class TreeBuilderToken {
 
   // The value of the attribute with this local name (no namespace), or null.
   const MarkupAttribute* FindAttribute(MarkupName local_name) const;
+
+ private:
+  void TakeFrom(MarkupToken* token);
 };
 
 }  // namespace runtime_base

@@ -135,13 +135,13 @@ constexpr DomServices MakeInert() {
                      .custom_elements = &g_inert_custom_elements};
 }
 
-constinit thread_local DomServices t_services = MakeInert();
-
 }  // namespace
 
-DomServices DomServices::Inert() { return MakeInert(); }
+namespace dom_services_internal {
+constinit thread_local DomServices t_services = MakeInert();
+}  // namespace dom_services_internal
 
-DomServices& DomServices::Current() { return t_services; }
+DomServices DomServices::Inert() { return MakeInert(); }
 
 ScopedDomServices::ScopedDomServices(const DomServices& replacements)
     : saved_(DomServices::Current()) {

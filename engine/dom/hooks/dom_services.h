@@ -45,6 +45,14 @@ struct DomServices {
   static DomServices Inert();
 };
 
+namespace dom_services_internal {
+// The record of each thread; constant-initialised, so it is reached with no first-use guard.
+extern constinit thread_local DomServices t_services;
+}  // namespace dom_services_internal
+
+// Optimization: inline, as the record is read on every tree change.
+inline DomServices& DomServices::Current() { return dom_services_internal::t_services; }
+
 // Replaces the members given (non-null) for the scope, then restores the previous record.
 class ScopedDomServices {
  public:

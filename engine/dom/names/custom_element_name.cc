@@ -1,5 +1,7 @@
 #include "engine/dom/names/custom_element_name.h"
 
+#include <string.h>
+
 namespace engine {
 
 bool IsPotentialCustomElementNameChar(uint32_t c) {
@@ -28,6 +30,9 @@ bool IsValidCustomElementName(const RefString& name) {
   uint32_t length = name.Length();
   if (length == 0) return false;
   if (name[0] < 'a' || name[0] > 'z') return false;
+  // Optimization: a valid name has a hyphen; an 8-bit name without one (every built-in tag) is
+  // turned down without reading it character by character.
+  if (name.Is8Bit() && memchr(name.record()->Characters8(), '-', length) == nullptr) return false;
   bool hyphen = false;
   for (uint32_t i = 1; i < length; ++i) {
     uint32_t c = name[i];

@@ -71,8 +71,8 @@ std::string CanonicalDomain(const std::string& text) {
 }
 
 // Removes one entry of `element`; true when there was one.
-bool Erase(std::map<std::string, std::vector<Document::NamedItem>>& table, const std::string& name,
-           WrappableObject* element) {
+bool Erase(std::unordered_map<std::string, std::vector<Document::NamedItem>>& table,
+           const std::string& name, WrappableObject* element) {
   auto found = table.find(name);
   if (found == table.end()) return false;
   std::vector<Document::NamedItem>& items = found->second;

@@ -31,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -1242,8 +1243,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   ContentSecurityPolicy policy_;
   bool scripts_enabled_ = true;
   int32_t parser_line_ = -1;
-  std::map<std::string, std::vector<NamedItem>> named_items_;
-  std::map<std::string, std::vector<NamedItem>> extra_named_items_;
+  std::unordered_map<std::string, std::vector<NamedItem>> named_items_;
+  std::unordered_map<std::string, std::vector<NamedItem>> extra_named_items_;
   std::map<uint16_t, int32_t> feature_uses_;
 
   // URLs and the security context (document_urls.cc, document_security.cc).

@@ -1,5 +1,6 @@
 #include "engine/dom/parser/dom_tree_sink.h"
 
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -48,6 +49,39 @@ QualifiedName* AttributeNameOf(const runtime_base::MarkupAttribute& attribute) {
   return QualifiedName::Create(prefix, Interned(attribute.local_name), NamespaceUri(attribute.ns));
 }
 
+// The entries of one element's attributes while it is made. Optimization: most elements have a
+// few attributes; theirs are made in place on the stack (only as many as there are), and a longer
+// list takes a heap vector.
+class AttributeEntryBuffer {
+ public:
+  static constexpr size_t kInlineCount = 8;
+
+  explicit AttributeEntryBuffer(size_t count) : count_(count) {
+    if (count > kInlineCount) {
+      heap_.resize(count);
+      entries_ = heap_.data();
+      return;
+    }
+    entries_ = reinterpret_cast<AttributeEntry*>(inline_storage_);
+    for (size_t i = 0; i < count; ++i) new (&entries_[i]) AttributeEntry();
+  }
+  ~AttributeEntryBuffer() {
+    if (count_ > kInlineCount) return;
+    for (size_t i = 0; i < count_; ++i) entries_[i].~AttributeEntry();
+  }
+  AttributeEntryBuffer(const AttributeEntryBuffer&) = delete;
+  AttributeEntryBuffer& operator=(const AttributeEntryBuffer&) = delete;
+
+  AttributeEntry* data() { return entries_; }
+  AttributeEntry& operator[](size_t i) { return entries_[i]; }
+
+ private:
+  alignas(AttributeEntry) unsigned char inline_storage_[kInlineCount * sizeof(AttributeEntry)];
+  std::vector<AttributeEntry> heap_;
+  AttributeEntry* entries_ = nullptr;
+  size_t count_;
+};
+
 RefString ValueOf(const runtime_base::MarkupText& text) {
   if (text.IsNull()) return RefString();
   return RefString(text.record());
@@ -72,9 +106,15 @@ void DomTreeSink::FlushPendingText() {
   Node* before = pending_before_;
   pending_parent_ = nullptr;
   pending_before_ = nullptr;
-  RefString text = RefString::Adopt(runtime_base::MakeMarkupRecord(
-      pending_text_.data(), static_cast<uint32_t>(pending_text_.size()), pending_fits_8bit_));
-  pending_text_.clear();
+  RefString text;
+  if (!pending_record_.IsNull()) {
+    text = std::move(pending_record_);
+    pending_record_ = RefString();
+  } else {
+    text = RefString::Adopt(runtime_base::MakeMarkupRecord(
+        pending_text_.data(), static_cast<uint32_t>(pending_text_.size()), pending_fits_8bit_));
+    pending_text_.clear();
+  }
   pending_fits_8bit_ = true;
   // Text right after the text node before the insertion point joins it.
   Node* previous = before != nullptr ? before->previousSibling() : parent->last_child();
@@ -91,18 +131,44 @@ void DomTreeSink::FlushPendingText() {
   }
 }
 
+QualifiedNameRef DomTreeSink::NameOf(MarkupNamespace ns, runtime_base::MarkupName local_name,
+                                     bool attribute) {
+  uintptr_t bits = reinterpret_cast<uintptr_t>(local_name);
+  size_t index = ((bits >> 4) ^ (bits >> 11) ^ (static_cast<size_t>(ns) << 1) ^
+                  static_cast<size_t>(attribute)) &
+                 (kRecentNames - 1);
+  RecentName& entry = recent_names_[index];
+  if (entry.local_name != local_name || entry.ns != ns || entry.attribute != attribute ||
+      !entry.name) {
+    entry.name = QualifiedNameRef::Adopt(
+        QualifiedName::Create(InternedString(), Interned(local_name), NamespaceUri(ns)));
+    entry.local_name = local_name;
+    entry.ns = ns;
+    entry.attribute = attribute;
+  }
+  // Note: a reference of the caller's own, as a nested parse may replace the entry meanwhile.
+  return entry.name;
+}
+
 MarkupNode DomTreeSink::CreateElement(MarkupNamespace ns, runtime_base::MarkupName local_name,
                                       const runtime_base::MarkupAttribute* attributes, size_t count,
                                       MarkupNode) {
   FlushPendingText();
-  QualifiedNameRef tag = QualifiedNameRef::Adopt(
-      QualifiedName::Create(InternedString(), Interned(local_name), NamespaceUri(ns)));
-  std::vector<AttributeEntry> entries(count);
-  std::vector<int32_t> lines(count);
+  QualifiedNameRef tag = NameOf(ns, local_name, false);
+  AttributeEntryBuffer entries(count);
+  int32_t inline_lines[AttributeEntryBuffer::kInlineCount];
+  std::vector<int32_t> heap_lines;
+  int32_t* lines = inline_lines;
+  if (count > AttributeEntryBuffer::kInlineCount) {
+    heap_lines.resize(count);
+    lines = heap_lines.data();
+  }
   InternedString is_value;
   for (size_t i = 0; i < count; ++i) {
     lines[i] = attributes[i].line;
-    entries[i].name = QualifiedNameRef::Adopt(AttributeNameOf(attributes[i]));
+    entries[i].name = attributes[i].prefix == nullptr
+                          ? NameOf(attributes[i].ns, attributes[i].local_name, true)
+                          : QualifiedNameRef::Adopt(AttributeNameOf(attributes[i]));
     entries[i].value = ValueOf(attributes[i].value);
     if (entries[i].name.get() == GetDomNames().is_attr && is_value.string().IsNull()) {
       is_value = InternedString(entries[i].value);
@@ -112,7 +178,7 @@ MarkupNode DomTreeSink::CreateElement(MarkupNamespace ns, runtime_base::MarkupNa
   Element* element = nullptr;
   if (ns != MarkupNamespace::kHtml || !IsCustomElementCreation(tag->local_name(), is_value)) {
     element = document_->CreateElement(tag.get(), kCreatedByParser);
-    if (count != 0) element->SetInitialAttributesFromParser(span, lines.data());
+    if (count != 0) element->SetInitialAttributesFromParser(span, lines);
   } else if (CustomElementDefinition* definition =
                  root_ == document_ ? LookUpCustomElementDefinition(document_, tag.get(), is_value)
                                     : nullptr) {
@@ -124,7 +190,7 @@ MarkupNode DomTreeSink::CreateElement(MarkupNamespace ns, runtime_base::MarkupNa
   } else {
     // Fragments and undefined names: no script runs; a defined element upgrades later.
     element = CreateElementForCustomNameAsync(document_, tag.get(), is_value);
-    if (count != 0) element->SetInitialAttributesFromParser(span, lines.data());
+    if (count != 0) element->SetInitialAttributesFromParser(span, lines);
   }
   // Children arrive until the element is popped.
   element->ClearFlag(kNodeChildrenFinishedParsing);
@@ -181,6 +247,21 @@ void DomTreeSink::InsertText(MarkupNode parent, MarkupNode reference, const char
     FlushPendingText();
     pending_parent_ = AsParent(parent);
     pending_before_ = AsNode(reference);
+    pending_record_ =
+        RefString::Adopt(runtime_base::MakeMarkupRecord(characters, length, fits_8bit));
+    return;
+  }
+  if (!pending_record_.IsNull()) {
+    // A second piece: the first one's units join the gathered text.
+    const RefString first = std::move(pending_record_);
+    pending_record_ = RefString();
+    pending_fits_8bit_ = first.Is8Bit();
+    const RefStringRecord* units = first.record();
+    if (units->Is8Bit()) {
+      pending_text_.append(units->Characters8(), units->Characters8() + units->length);
+    } else {
+      pending_text_.append(units->Characters16(), units->length);
+    }
   }
   pending_text_.append(characters, length);
   pending_fits_8bit_ &= fits_8bit;

@@ -74,12 +74,32 @@ class DomTreeSink final : public runtime_base::MarkupTreeSink {
  private:
   // The parser's attributes of an element constructed at once by its definition.
   void SetAttributesAfterConstruction(Element* element, AttributeSpan attributes);
+  // The qualified name of an element (`attribute` false) or an attribute with no prefix, in `ns`
+  // with the interned `local_name`: a new reference.
+  QualifiedNameRef NameOf(runtime_base::MarkupNamespace ns, runtime_base::MarkupName local_name,
+                          bool attribute);
+
+  // Optimization: the names made lately, found by their local name's interned record (which lives
+  // as long as the thread), their namespace and their kind, so that most elements and attributes
+  // skip the qualified-name table. Each entry holds a reference until it is replaced or the sink
+  // goes.
+  struct RecentName {
+    runtime_base::MarkupName local_name = nullptr;
+    runtime_base::MarkupNamespace ns = runtime_base::MarkupNamespace::kNone;
+    bool attribute = false;
+    QualifiedNameRef name;
+  };
+  static constexpr size_t kRecentNames = 64;
+  RecentName recent_names_[kRecentNames];
 
   Document* document_;
   ParentNode* root_;
   // Gathered text: where it goes and what it is.
   ParentNode* pending_parent_ = nullptr;
   Node* pending_before_ = nullptr;
+  // Optimization: text that comes in one piece (the common case) becomes its record at once,
+  // uncopied; a second piece moves it into pending_text_, where the pieces gather.
+  RefString pending_record_;
   std::u16string pending_text_;
   bool pending_fits_8bit_ = true;
   void (*encoding_listener_)(void*, runtime_base::TextEncoding) = nullptr;

@@ -217,10 +217,12 @@ void MarkupDocumentParser::PumpTokenizerIfPossible() {
 
 void MarkupDocumentParser::ConstructTreeFromToken() {
   tree_builder_->set_position(input_.CurrentLine(), input_.CurrentColumn());
-  runtime_base::TreeBuilderToken token(token_.get());
+  runtime_base::TreeBuilderToken token(token_.get(), std::move(spare_attributes_));
   // Character tokens are views of the token's characters; every other token owns its texts.
   if (token.type != runtime_base::kCharacterToken) token_->Clear();
   tree_builder_->ConstructTree(&token);
+  token.attributes.clear();
+  spare_attributes_ = std::move(token.attributes);
   CheckIfBodyStylesheetAdded();
   if (token_ && token_->type() != runtime_base::kUninitializedToken) token_->Clear();
 }

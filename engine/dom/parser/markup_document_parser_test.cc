@@ -104,6 +104,45 @@ TEST_F(MarkupDocumentParserTest, TextInManyChunksBecomesOneTextNode) {
   EXPECT_TRUE(static_cast<Text*>(text)->data().EqualsCString("one two & three"));
 }
 
+// Text the tree builder hands over in pieces (runs of one kind of character read after the head,
+// tokens of separate appends, tokens around an end tag that closes nothing) joins into one node:
+// the pieces in order, narrow only when every piece fits 8 bits.
+TEST_F(MarkupDocumentParserTest, TextPiecesOfMixedWidthsJoinInOrder) {
+  struct Case {
+    std::u16string markup;  // given in two appends, split at '|'
+    std::u16string data;
+    bool narrow;
+  } cases[] = {
+      {u"<title></title>\u20AC |x", u"\u20AC x", false},
+      {u"<title></title>a |\u20AC", u"a \u20AC", false},
+      {u"<title></title>\u00E9 |&amp; z", u"\u00E9 & z", true},
+      {u"<title></title>one|", u"one", true},
+      {u"<p>\u20AC</i>|x", u"\u20ACx", false},
+      {u"<p>\u20AC</i>x|", u"\u20ACx", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(base::ConvertWideToUtf8(c.data));
+    GcRootHandle<Document> page(
+        HtmlDocument::Create(DocumentInit::Create("https://parser.test/", nullptr)));
+    GcRootHandle<MarkupDocumentParser> parser(page->ImplicitOpen());
+    size_t split = c.markup.find(u'|');
+    for (const std::u16string& piece : {c.markup.substr(0, split), c.markup.substr(split + 1)}) {
+      parser->Append(MakeRefString16(piece.data(), static_cast<uint32_t>(piece.size())));
+    }
+    parser->Finish();
+    Node* body = page->documentElement()->lastChild();
+    Node* text = body->firstChild();
+    if (text != nullptr && text->IsElementNode()) text = text->firstChild();
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->nodeType(), Node::kTextNode);
+    EXPECT_EQ(text->nextSibling(), nullptr);
+    const RefString& data = static_cast<Text*>(text)->data();
+    EXPECT_EQ(data, MakeRefString16(c.data.data(), static_cast<uint32_t>(c.data.size())));
+    EXPECT_EQ(data.record()->Is8Bit(), c.narrow);
+    page->DetachParser();
+  }
+}
+
 TEST_F(MarkupDocumentParserTest, TextIsStoredNarrowUnlessACharacterNeedsSixteenBits) {
   MarkupDocumentParser* parser = Open();
   std::u16string markup = u"<!--\u00FF\u00E9--><!--a\u0100--><p>\u00FF<p>b\u20AC";
