@@ -1,6 +1,7 @@
 #include "engine/dom/events/animation_event.h"
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/engine_dictionary.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -10,23 +11,11 @@
 namespace engine {
 namespace {
 
-// The member `name` of `object`; false with the error recorded when reading it threw.
-bool ReadMember(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* name,
-                v8::Local<v8::Value>* value, BindingErrorState& errors) {
-  v8::TryCatch try_catch(isolate);
-  if (!object->Get(isolate->GetCurrentContext(), EngineStringFromText(isolate, name))
-           .ToLocal(value)) {
-    errors.RethrowValue(try_catch.Exception());
-    return false;
-  }
-  return true;
-}
-
 // A text member: the empty text when absent.
 bool ReadText(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* name, RefString* text,
               BindingErrorState& errors) {
   v8::Local<v8::Value> value;
-  if (!ReadMember(isolate, object, name, &value, errors)) return false;
+  if (!ReadOptionsMember(isolate, object, name, &value, errors)) return false;
   if (value->IsUndefined()) return true;
   *text = ConvertToRefString(isolate, value, errors);
   return !errors.HadError();
@@ -49,7 +38,7 @@ void AnimationEventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) 
   if (!dictionary.IsEmpty()) {
     if (!ReadText(isolate, dictionary, "animationName", &name, errors)) return;
     v8::Local<v8::Value> value;
-    if (!ReadMember(isolate, dictionary, "elapsedTime", &value, errors)) return;
+    if (!ReadOptionsMember(isolate, dictionary, "elapsedTime", &value, errors)) return;
     if (!value->IsUndefined()) {
       elapsed = ConvertToRestrictedDouble(isolate, value, errors);
       if (errors.HadError()) return;

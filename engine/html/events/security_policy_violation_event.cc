@@ -1,6 +1,7 @@
 #include "engine/html/events/security_policy_violation_event.h"
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/engine_dictionary.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -10,23 +11,11 @@
 namespace engine {
 namespace {
 
-// The member `name` of `object`; false with the error recorded when reading it threw.
-bool ReadMember(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* name,
-                v8::Local<v8::Value>* value, BindingErrorState& errors) {
-  v8::TryCatch try_catch(isolate);
-  if (!object->Get(isolate->GetCurrentContext(), EngineStringFromText(isolate, name))
-           .ToLocal(value)) {
-    errors.RethrowValue(try_catch.Exception());
-    return false;
-  }
-  return true;
-}
-
 // A text member: stays null when absent.
 bool ReadText(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* name, RefString* text,
               BindingErrorState& errors) {
   v8::Local<v8::Value> value;
-  if (!ReadMember(isolate, object, name, &value, errors)) return false;
+  if (!ReadOptionsMember(isolate, object, name, &value, errors)) return false;
   if (value->IsUndefined()) return true;
   *text = ConvertToRefString(isolate, value, errors);
   return !errors.HadError();
@@ -36,7 +25,7 @@ bool ReadText(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* na
 bool ReadLong(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* name, bool* present,
               int32_t* number, BindingErrorState& errors) {
   v8::Local<v8::Value> value;
-  if (!ReadMember(isolate, object, name, &value, errors)) return false;
+  if (!ReadOptionsMember(isolate, object, name, &value, errors)) return false;
   if (value->IsUndefined()) return true;
   *number = ConvertToInt32(isolate, value, kWrapConversion, errors);
   *present = !errors.HadError();
@@ -65,7 +54,7 @@ bool ReadInit(v8::Isolate* isolate, v8::Local<v8::Object> object,
   if (!ReadText(isolate, object, "sample", &init->sample, errors)) return false;
   if (!ReadText(isolate, object, "sourceFile", &init->source_file, errors)) return false;
   v8::Local<v8::Value> status;
-  if (!ReadMember(isolate, object, "statusCode", &status, errors)) return false;
+  if (!ReadOptionsMember(isolate, object, "statusCode", &status, errors)) return false;
   if (!status->IsUndefined()) {
     init->status_code = ConvertToUnsigned16(isolate, status, kWrapConversion, errors);
     if (errors.HadError()) return false;
