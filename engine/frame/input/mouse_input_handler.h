@@ -16,6 +16,7 @@
 
 #include <stdint.h>
 
+#include "engine/dom/nodes/document_timer.h"
 #include "engine/frame/input/frame_hit_testing.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
@@ -24,6 +25,7 @@ namespace engine {
 
 class Element;
 class EventTarget;
+class InputDeviceCapabilities;
 class InProcessFrame;
 class Node;
 
@@ -111,6 +113,37 @@ class MouseInputHandler {
   int64_t mouse_down_time_ = 0;
   runtime_base::NativeMouseInput mouse_down_event_ = runtime_base::MakeMouseEventRecord();
   SubpixelPair mouse_down_layout_position_;
+
+  // The node under the mouse with its boundary events, synthetic moves, and focus on press.
+ public:
+  // The target of the last mouse event; boundary events are computed against it.
+  Node* node_under_mouse() const { return node_under_mouse_; }
+  // Makes `node` the node under the mouse; when it differs from the old one, sends mouseout and
+  // mouseleave on the old side and mouseover and mouseenter on the new one (the enter and leave
+  // events at each flat-tree ancestor the two do not share, the leaves innermost first and the
+  // enters outermost first). A node of another document is left or entered as a whole chain.
+  void SetHoveredNode(Node* node, const RefString& region,
+                      const runtime_base::NativeMouseInput& event);
+  // A mouse move at the last known position after content moved under a still mouse: its timer
+  // starts unless no position is known yet or a button is pressed (a running timer is kept).
+  void ScheduleSyntheticMove();
+  void StopSyntheticMoveTimer() { synthetic_move_timer_.Stop(); }
+  bool synthetic_move_pending() const { return synthetic_move_timer_.IsActive(); }
+  // The timer's move: a button-less move record at the last known position given to the frame's
+  // move path (its result dropped); nothing without a known position or a view.
+  void OnSyntheticMoveTimer();
+  // Focus after a press that script did not cancel: moves the focus to the nearest element on the
+  // press target's ancestor chain (crossing shadow roots to their hosts) that can take it, or
+  // clears it. Answers 0 when default handling may go on and 3 when it stops: the focus change
+  // failed, a delegating host settled it, or a scrollbar other than the root scroller's was
+  // pressed with nothing to focus. `result` is the read-only hit test at the press point.
+  InputEventResult FocusOnPress(const HitTestResult& result, InputDeviceCapabilities* capabilities);
+  // For a host whose shadow root delegates focus: true when the focus is already on the host or
+  // inside it, or when the element it delegates to (inside it) was focused; else false.
+  bool DelegateFocusToShadowHost(Element* element);
+
+ private:
+  DocumentTimer synthetic_move_timer_;
 };
 
 }  // namespace engine
