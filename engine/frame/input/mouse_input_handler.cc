@@ -200,11 +200,16 @@ InputEventResult MouseInputHandler::HandleMousePressEvent(const MouseEventHitRec
 
 namespace {
 
-// The chain a boundary event walks: the node (a text node's parent element in its place) and
-// its flat-tree ancestors, innermost first.
+// The chain mouseenter and mouseleave walk: the node and its flat-tree ancestor elements,
+// innermost first.
 std::vector<Node*> BoundaryChain(Node* node) {
   std::vector<Node*> chain;
-  for (Node* at = node; at != nullptr; at = FlatTreeParent(at)) chain.push_back(at);
+  if (node == nullptr) return chain;
+  chain.push_back(node);
+  for (Node* at = FlatTreeParent(node); at != nullptr && at->IsElementNode();
+       at = FlatTreeParent(at)) {
+    chain.push_back(at);
+  }
   return chain;
 }
 
