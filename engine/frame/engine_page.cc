@@ -314,6 +314,12 @@ class EnginePageFrame::OwnerPart final : public EmbeddedPart {
     const int32_t y = (border_box.y() + box.BorderTop() + box.PaddingTop()).Round();
     view->SetFrameRect(
         {x, y, std::max(box.ContentWidth().Round(), 0), std::max(box.ContentHeight().Round(), 0)});
+    // Placed in its parent's view, whose points it takes into its own (input reaches the child's
+    // content at the place it is shown).
+    if (view->parent_view() == nullptr && frame_->parent_ != nullptr &&
+        frame_->parent_->frame_view_ != nullptr) {
+      view->SetParentView(frame_->parent_->frame_view_.get());
+    }
     // A view of a new size is laid out at once, so that the parent's walk leaves it clean.
     if (view->NeedsLayout()) view->UpdateLayoutIfNeeded();
   }

@@ -21,6 +21,7 @@
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/frame_view.h"
+#include "engine/frame/frame_view.h"
 #include "engine/frame/input/frame_hit_testing.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/html/html_style_element.h"
@@ -366,6 +367,8 @@ TEST_F(FocusOnPressTest, APressFocusesTheNearestFocusableAncestorOrClearsTheFocu
   EXPECT_EQ(Focused(), "box");
   Click(10, 75);
   EXPECT_EQ(Focused(), "field");
+  // The field itself holds the focus, not the editor inside its built-in shadow tree.
+  EXPECT_EQ(RunInFrame(frame_, "document.getElementById('field').matches(':focus')"), "true");
   // Pressing the focused element again keeps it.
   EXPECT_EQ(Press(10, 75), kInputNotHandled);
   Release(10, 75);
@@ -396,6 +399,50 @@ TEST_F(FocusOnPressTest, AHostThatDelegatesFocusKeepsTheFocusInside) {
   EXPECT_EQ(Press(10, 95), kInputHandledByEngine);
   Release(10, 95);
   EXPECT_EQ(Focused(), "host/inner");
+}
+
+TEST_F(FrameEventHandlerTest, OtherButtonsClickWithAuxclickOnlyWithItsSwitch) {
+  RunInFrame(frame_, "document.addEventListener('auxclick', note)");
+  struct Case {
+    int32_t button;
+    bool auxiliary;
+    const char* clicks;
+  } cases[] = {
+      {runtime_base::kMouseButtonRight, false, ""},
+      {runtime_base::kMouseButtonRight, true, "auxclick DIV 70,45 1"},
+      {runtime_base::kMouseButtonMiddle, true, "auxclick DIV 70,45 1"},
+      {kMouseButtonLeft, true, "box click 1 | click DIV 70,45 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.button) + (c.auxiliary ? " on" : " off"));
+    FrameRuntimeSwitches::Current().auxiliary_click = c.auxiliary;
+    Press(70, 45, c.button);
+    Log();
+    Release(70, 45, c.button);
+    std::string log = Log();
+    FrameRuntimeSwitches::Current().auxiliary_click = false;
+    const std::string up = "mouseup DIV 70,45 1";
+    ASSERT_EQ(log.substr(0, up.size()), up);
+    EXPECT_EQ(log.size() > up.size() ? log.substr(up.size() + 3) : "", c.clicks);
+  }
+}
+
+TEST_F(FrameEventHandlerTest, AReleaseAnswersTheLargerOfItsMouseupAndItsClick) {
+  struct Case {
+    const char* cancelled;
+    InputEventResult result;
+  } cases[] = {{"none", kInputNotHandled}, {"mouseup", kInputHandledByScript},
+               {"click", kInputHandledByScript}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cancelled);
+    RunInFrame(frame_, std::string("window.cancelled = '") + c.cancelled + "';"
+               "if (!window.canceller) { window.canceller = e => {"
+               " if (e.type == window.cancelled) e.preventDefault() };"
+               " document.addEventListener('mouseup', canceller);"
+               " document.addEventListener('click', canceller) }");
+    Press(70, 45);
+    EXPECT_EQ(Release(70, 45), c.result);
+  }
 }
 
 }  // namespace

@@ -160,8 +160,10 @@ InputEventResult MouseInputHandler::DispatchMouseEvent(EventTarget* target, cons
 
 InputEventResult MouseInputHandler::DispatchClickAfterRelease(const MouseEventHitRecord& record,
                                                               Element* release_target) {
-  // FIXME: a right-button release gives auxclick once its feature switch exists; it is off.
-  if (record.event.button == runtime_base::kMouseButtonRight) return kInputNotHandled;
+  const bool auxiliary = FrameRuntimeSwitches::Current().auxiliary_click;
+  if (record.event.button == runtime_base::kMouseButtonRight && !auxiliary) {
+    return kInputNotHandled;
+  }
   if (click_count_ <= 0 || click_element_ == nullptr) return kInputNotHandled;
   // A click element taken out of its document since the press clicks nothing.
   if (!click_element_->IsConnected()) return kInputNotHandled;
@@ -173,7 +175,10 @@ InputEventResult MouseInputHandler::DispatchClickAfterRelease(const MouseEventHi
         CommonAncestorByParentFunction(release_target, click_element_, &ClickAncestryParent);
   }
   if (click_target == nullptr) return kInputNotHandled;
-  return DispatchMouseEvent(click_target, ClickTypes().click.string(), record.event,
+  const bool aux = auxiliary && record.event.button != runtime_base::kMouseButtonLeft;
+  return DispatchMouseEvent(click_target,
+                            aux ? ClickTypes().auxclick.string() : ClickTypes().click.string(),
+                            record.event,
                             record.result.canvas_region_id(), nullptr,
                             /*check_for_listeners=*/false);
 }
@@ -211,6 +216,14 @@ std::vector<Node*> BoundaryChain(Node* node) {
     chain.push_back(at);
   }
   return chain;
+}
+
+// Whether a press may focus `element` itself: it can take focus and is no part of a built-in
+// shadow tree (the inner editor of a text field takes its focus through its host).
+bool IsMouseFocusable(const Element& element) {
+  if (!element.CanReceiveFocus()) return false;
+  const ShadowRoot* root = element.ContainingShadowRoot();
+  return root == nullptr || root->kind() != kShadowRootBuiltIn;
 }
 
 }  // namespace
@@ -293,7 +306,7 @@ InputEventResult MouseInputHandler::FocusOnPress(const HitTestResult& result,
   }
   Element* candidate = nullptr;
   for (; element != nullptr; element = element->ParentElementOrShadowHost()) {
-    const bool can_take = element->CanReceiveFocus();
+    const bool can_take = IsMouseFocusable(*element);
     // Focus stays where it is when the pressed chain reaches the focused element first.
     if (can_take && document->focused_element() == element) return kInputNotHandled;
     if (!can_take) continue;

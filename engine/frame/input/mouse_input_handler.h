@@ -76,7 +76,8 @@ class MouseInputHandler {
                                       bool check_for_listeners);
   // The click after a release at `release_target`: at the click element when the release is on
   // it, else at the nearest common ancestor of both in one document; none without a click
-  // count, a click element still in the document, or for a right-button release.
+  // count, a click element still in the document, or for a right-button release while the
+  // auxiliary-click switch is off (with it on, any button but the left gives auxclick).
   InputEventResult DispatchClickAfterRelease(const MouseEventHitRecord& record,
                                              Element* release_target);
   // The engine's own press handling after mousedown was not cancelled: the press node and its
