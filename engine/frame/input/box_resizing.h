@@ -30,6 +30,10 @@ inline constexpr int32_t kTouchResizeControlPixels = 30;
 // Whether `content_point` lies in the box's resize control for a finger: the box can be resized
 // and the point is within kTouchResizeControlPixels of its corner inside the border box.
 bool IsInTouchResizeControl(const BoxLayoutNode& box, IntPoint content_point);
+// The same for a pointer that reaches `reach` pixels from the corner (the mouse: a scrollbar's
+// thickness, kMouseResizeControlPixels).
+inline constexpr int32_t kMouseResizeControlPixels = kTouchResizeControlPixels / 2;
+bool IsInResizeControl(const BoxLayoutNode& box, IntPoint content_point, int32_t reach);
 // From `content_point` to the box's resize corner, in layout units (x 64, saturating); (0, 0)
 // without a corner.
 IntPoint OffsetFromResizeCorner(const BoxLayoutNode& box, IntPoint content_point);

@@ -1,5 +1,7 @@
 #include "engine/frame/input/frame_event_handler.h"
 
+#include <math.h>
+
 #include <algorithm>
 #include <limits>
 #include <optional>
@@ -12,8 +14,10 @@
 #include "engine/frame/frame_owner_element.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/box_resizing.h"
 #include "engine/frame/input/user_activation_scope.h"
 #include "engine/html/window_object.h"
+#include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_hit_testing.h"
 #include "engine/layout/layout_view.h"
 
@@ -40,6 +44,15 @@ FrameEventHandler& LocalRootHandler(InProcessFrame& frame) {
 int32_t RoundToPixel(SubpixelLength value) {
   const int32_t raw = value.Raw();
   return raw >= std::numeric_limits<int32_t>::max() - 32 ? raw >> 6 : (raw + 32) >> 6;
+}
+
+// The floor of a root-frame coordinate, saturated to the 32-bit range (NaN gives 0).
+int32_t FloorToPixel(float value) {
+  if (!(value == value)) return 0;
+  const float floored = floorf(value);
+  if (floored >= 2147483647.0f) return std::numeric_limits<int32_t>::max();
+  if (floored <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(floored);
 }
 
 // Whether `node` shows a child frame that input over it goes on to.
@@ -145,9 +158,23 @@ InputEventResult FrameEventHandler::HandleMousePressEvent(
   InputEventResult result =
       SendMouseAsPointer(MouseTypeName(0), CaptureOrTarget(target)->ToNode(),
                          record.result.canvas_region_id(), event, nullptr);
-  // FIXME: a press in a box's resize corner starts a resize there (3), a press on a scrollbar
-  // goes to the scrollbar, and the page client hears which node a left press landed on, once
-  // mouse hit tests report resize corners and scrollbars and the page client takes the notice.
+  // A press in the resize corner of the pressed box (or the nearest one above it) that script
+  // let through starts resizing it.
+  if (result == kInputNotHandled) {
+    IntPoint content{FloorToPixel(event.x), FloorToPixel(event.y)};
+    content = frame_->view()->RootFrameToContents(content);
+    for (LayoutNode* node = target->GetLayoutNode(); node != nullptr; node = node->Parent()) {
+      if (!node->IsBox()) continue;
+      auto* box = static_cast<BoxLayoutNode*>(node);
+      if (!box->CanResize()) continue;
+      if (!IsInResizeControl(*box, content, kMouseResizeControlPixels)) break;
+      scroll_.SetResizeTarget(box, content);
+      return kInputHandledByEngine;
+    }
+  }
+  // FIXME: a press on a scrollbar goes to the scrollbar, and the page client hears which node a
+  // left press landed on, once mouse hit tests report scrollbars and the page client takes the
+  // notice.
 
   // Focus follows a press that script did not cancel, tested read-only at the same point.
   if (result == kInputNotHandled) {

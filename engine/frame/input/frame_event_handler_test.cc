@@ -445,5 +445,29 @@ TEST_F(FrameEventHandlerTest, AReleaseAnswersTheLargerOfItsMouseupAndItsClick) {
   }
 }
 
+// #box (100 x 50 at (20, 20)) scrolls its overflow and may be resized; its corner is at (120, 70).
+constexpr char kResizablePage[] =
+    "<!doctype html><style>body { margin: 0 } #box { margin: 20px; width: 100px; height: 50px;"
+    " overflow: auto; resize: both }</style><div id=box></div>"
+    "<script>var log = []; document.addEventListener('mousedown', e => log.push(e.type))</script>";
+
+class ResizeCornerPressTest : public FrameEventHandlerTest {
+ protected:
+  const char* Markup() const override { return kResizablePage; }
+};
+
+TEST_F(ResizeCornerPressTest, APressInTheResizeCornerStartsAResize) {
+  // Inside the box but away from the corner: an ordinary press.
+  EXPECT_EQ(Press(30, 30), kInputNotHandled);
+  Release(30, 30);
+  EXPECT_FALSE(handler().scroll().in_resize_mode());
+  // In the corner: mousedown still goes out, then the engine takes the press for the resize.
+  EXPECT_EQ(Press(117, 67), kInputHandledByEngine);
+  EXPECT_EQ(Log(), "mousedown | mousedown");
+  EXPECT_TRUE(handler().scroll().in_resize_mode());
+  handler().HandleMouseInput(Mouse(runtime_base::kInputPointerMove, 157, 87));
+  EXPECT_EQ(RunInFrame(frame_, "document.getElementById('box').style.width"), "140px");
+}
+
 }  // namespace
 }  // namespace engine
