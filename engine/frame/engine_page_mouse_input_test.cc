@@ -130,5 +130,33 @@ TEST_F(EnginePageMouseInputTest, MovingIntoASiblingIframeLeavesTheFirstOne) {
   EXPECT_NE(in_root.inner_node(), nullptr);
 }
 
+TEST_F(EnginePageMouseInputTest, AFocusedElementThatCanNoLongerTakeFocusIsBlurred) {
+  Commit("<style>body { margin: 0 } input { display: block; width: 100px; height: 20px;"
+         " border: 0 }</style><input id=a><script>var blurs = 0;"
+         " document.getElementById('a').addEventListener('blur', () => ++blurs)</script>");
+  Mouse(runtime_base::kInputButtonDown, 10, 10);
+  Mouse(runtime_base::kInputButtonUp, 10, 10);
+  ASSERT_EQ(Run("document.activeElement.id"), "a");
+  // The style update that hides it starts the timer; the blur comes in a task of its own.
+  EXPECT_EQ(Run("const a = document.getElementById('a'); a.style.display = 'none';"
+                " getComputedStyle(a).display + ' ' + document.activeElement.id"),
+            "none a");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("document.activeElement.nodeName"), "BODY");
+}
+
+TEST_F(EnginePageMouseInputTest, AHoveredElementThatLosesItsBoxHandsTheHoverOn) {
+  Commit(
+      "<!doctype html><style>body { margin: 0 } div { height: 50px }</style>"
+      "<div id=top></div><div id=next></div>");
+  Move(10, 10);
+  ASSERT_EQ(Run("document.querySelector('#top').matches(':hover')"), "true");
+  Run("document.getElementById('top').style.display = 'none'; document.body.offsetTop");
+  runner_->RunUntilIdle();
+  // The element below moved up under the still mouse.
+  EXPECT_EQ(Run("document.querySelector('#next').matches(':hover')"), "true");
+  EXPECT_EQ(Run("document.querySelector('#top').matches(':hover')"), "false");
+}
+
 }  // namespace
 }  // namespace engine

@@ -205,8 +205,9 @@ class FrameDomHooks final : public DomFrameHooks {
            FeaturePolicyEnables(frame->parent(), feature);
   }
   void FrameDidAttachDocument(InProcessFrame*) override {}
-  // Hover chains are not kept yet: there is nothing to recompute.
-  void ScheduleHoverStateUpdate(InProcessFrame*) override {}
+  void ScheduleHoverStateUpdate(InProcessFrame* frame) override {
+    if (frame != nullptr) frame->event_handler().ScheduleHoverRefresh();
+  }
   void ClearOwnerEmbeddedView(InProcessFrame*) override {}
   // Frames have no settings object.
   int32_t FrameFeatureSetting(InProcessFrame*, bool) override { return -1; }

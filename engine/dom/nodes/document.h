@@ -1120,6 +1120,9 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void SchedulePageClientNotification();
   DocumentTimer& page_client_notification_timer() { return page_client_notification_timer_; }
   DocumentTimer& layout_timer() { return layout_timer_; }
+  // The focus-clearing timer: started by a style update that left the focused element unable to
+  // take focus; its task (ClearFocusIfNotFocusable) blurs the element if it still cannot.
+  DocumentTimer& focus_clearing_timer() { return focus_clearing_timer_; }
 
   // Small tree reads (document_tree_reads.cc). The first element child of `node` (null for a
   // node that holds no children); the first vector-graphics svg element child; the live
@@ -1281,6 +1284,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void LayoutTimerFired();
   DocumentTimer page_client_notification_timer_;
   DocumentTimer layout_timer_;
+  DocumentTimer focus_clearing_timer_;
   // Derived elements and texts (document_properties.cc).
   Element* FirstTitleElementInTreeOrder() const;
   Element* title_element_ = nullptr;
