@@ -158,5 +158,17 @@ TEST_F(EnginePageMouseInputTest, AHoveredElementThatLosesItsBoxHandsTheHoverOn) 
   EXPECT_EQ(Run("document.querySelector('#top').matches(':hover')"), "false");
 }
 
+TEST_F(EnginePageMouseInputTest, ScrollingUnderAStillMouseMovesTheHoverWithASyntheticMove) {
+  Commit(
+      "<!doctype html><style>body { margin: 0 } div { height: 100px }</style>"
+      "<div id=first></div><div id=second></div><div style='height: 2000px'></div>"
+      "<script>var moves = 0; document.addEventListener('mousemove', () => ++moves)</script>");
+  Move(10, 50);
+  ASSERT_EQ(Run("document.querySelector('#first').matches(':hover') + ' ' + moves"), "true 1");
+  Run("window.scrollTo(0, 100)");
+  runner_->AdvanceBy(base::Duration::FromMilliseconds(500));
+  EXPECT_EQ(Run("document.querySelector('#second').matches(':hover') + ' ' + moves"), "true 2");
+}
+
 }  // namespace
 }  // namespace engine
