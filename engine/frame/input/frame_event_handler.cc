@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "base/trace/trace_scope.h"
 #include "engine/dom/events/keyboard_event.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
@@ -30,6 +31,10 @@ const RefString& MouseTypeName(int which) {
   static const InternedString* const kMove = new InternedString("mousemove");
   return which == 0 ? kDown->string() : which == 1 ? kUp->string() : kMove->string();
 }
+
+// The trace categories of input: the mouse's entry points, and the timers and gesture paths.
+constexpr char kInputTraceCategory[] = "kiln.input";
+constexpr char kInputTimerTraceCategory[] = "kiln.input.timers";
 
 // How long after a layout the cursor is chosen again.
 constexpr base::Duration kCursorRefreshDelay = base::Duration::FromMilliseconds(50);
@@ -126,6 +131,7 @@ InputEventResult FrameEventHandler::HandleKeyInput(const runtime_base::KeyEventR
 
 InputEventResult FrameEventHandler::HandleMousePressEvent(
     const runtime_base::NativeMouseInput& event) {
+  KILN_TRACE_SCOPE(kInputTraceCategory, "FrameEventHandler::HandleMousePressEvent");
   if (event.button == runtime_base::kMouseButtonNone) return kInputHandledSuppressed;
   if (capture_from_subframe_) capture_node_ = nullptr;
   mouse_.HandleMousePressBookkeeping(event);
@@ -210,6 +216,7 @@ InputEventResult FrameEventHandler::PassPressToSubframe(const runtime_base::Nati
 
 InputEventResult FrameEventHandler::HandleMouseReleaseEvent(
     const runtime_base::NativeMouseInput& event) {
+  KILN_TRACE_SCOPE(kInputTraceCategory, "FrameEventHandler::HandleMouseReleaseEvent");
   // Every release ends the press, so later moves never act as drags; even one without a button.
   mouse_.SetFlags(
       kMousePressed | kMouseMayStartAutoscroll | kMouseCapturesDragging | kMouseMayStartDrag,
@@ -264,6 +271,7 @@ InputEventResult FrameEventHandler::HandleMouseReleaseEvent(
 
 InputEventResult FrameEventHandler::HandleMouseMoveEvent(const runtime_base::NativeMouseInput& event,
                                                          Node** last_node) {
+  KILN_TRACE_SCOPE(kInputTraceCategory, "FrameEventHandler::HandleMouseMoveEvent");
   HitTestResult result;
   InputEventResult answer = HandleMouseMoveOrLeave(event, last_node, &result, false);
   // FIXME: the scrollable area under the mouse and the page client (tooltips, the link under
@@ -272,6 +280,7 @@ InputEventResult FrameEventHandler::HandleMouseMoveEvent(const runtime_base::Nat
 }
 
 void FrameEventHandler::HandleMouseLeave(const runtime_base::NativeMouseInput& event) {
+  KILN_TRACE_SCOPE(kInputTraceCategory, "FrameEventHandler::HandleMouseLeave");
   // FIXME: the page client's tooltip is cleared once it shows tooltips.
   (void)HandleMouseMoveOrLeave(event, nullptr, nullptr, /*only_update_hover=*/true);
 }
@@ -393,6 +402,7 @@ void FrameEventHandler::ScheduleCursorRefresh() {
 }
 
 void FrameEventHandler::OnHoverTimer() {
+  KILN_TRACE_SCOPE(kInputTimerTraceCategory, "FrameEventHandler::OnHoverTimer");
   Document* document = frame_->document();
   FrameView* view = frame_->view();
   if (document == nullptr || document->layout_view() == nullptr || view == nullptr) return;
@@ -405,6 +415,7 @@ void FrameEventHandler::OnHoverTimer() {
 
 HitTestResult FrameEventHandler::HitTestAtPoint(const SubpixelPair& point, uint32_t request_flags,
                                                 const SubpixelPair& padding) {
+  KILN_TRACE_SCOPE(kInputTraceCategory, "FrameEventHandler::HitTestAtPoint");
   // A frame under a local root answers what the local root finds at the same place.
   InProcessFrame* root = frame_->LocalRoot();
   if (frame_->has_page() && root != nullptr && root != frame_ && frame_->view() != nullptr &&

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "base/trace/trace_scope.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/events/input_device_capabilities.h"
 #include "engine/dom/events/pointer_event.h"
@@ -184,6 +185,7 @@ InputEventResult MouseInputHandler::DispatchClickAfterRelease(const MouseEventHi
 }
 
 InputEventResult MouseInputHandler::HandleMousePressEvent(const MouseEventHitRecord& record) {
+  KILN_TRACE_SCOPE("kiln.input", "MouseInputHandler::HandleMousePressEvent");
   synthetic_move_timer_.Stop();
   if (Document* document = frame_->document()) {
     document->RunStyleAndLayoutUpdate();
@@ -275,6 +277,7 @@ void MouseInputHandler::ScheduleSyntheticMove() {
 }
 
 void MouseInputHandler::OnSyntheticMoveTimer() {
+  KILN_TRACE_SCOPE("kiln.input.timers", "MouseInputHandler::OnSyntheticMoveTimer");
   if ((flags_ & kMouseNoKnownPosition) != 0 || frame_->view() == nullptr) return;
   // FIXME: the page's focus controller tells whether the page is active once it exists; the
   // modifiers come from the keyboard state once the platform reports it. Until then every
