@@ -170,5 +170,23 @@ TEST_F(EnginePageMouseInputTest, ScrollingUnderAStillMouseMovesTheHoverWithASynt
   EXPECT_EQ(Run("document.querySelector('#second').matches(':hover') + ' ' + moves"), "true 2");
 }
 
+TEST_F(EnginePageMouseInputTest, ListenersThatRemoveTheIframeUnderTheMouseEndTheInputSafely) {
+  // The parent removes the first iframe when the mouse comes over it; the second iframe's
+  // document removes its own iframe on mousedown.
+  Commit(TwoFrames() +
+         "<script>const frames = document.querySelectorAll('iframe');"
+         " frames[0].addEventListener('mouseover', () => frames[0].remove());"
+         " frames[1].contentDocument.addEventListener('mousedown', () => frames[1].remove())"
+         "</script>");
+  EXPECT_EQ(Move(50, 50), kInputNotHandled);
+  EXPECT_EQ(Run("document.querySelectorAll('iframe').length"), "1");
+  // The second iframe moved to the left edge.
+  Mouse(runtime_base::kInputButtonDown, 50, 50);
+  Mouse(runtime_base::kInputButtonUp, 50, 50);
+  Move(60, 60);
+  EXPECT_EQ(Run("document.querySelectorAll('iframe').length"), "0");
+  EXPECT_EQ(MainInProcessFrame()->event_handler().last_subframe_under_mouse(), nullptr);
+}
+
 }  // namespace
 }  // namespace engine

@@ -164,6 +164,10 @@ InputEventResult FrameEventHandler::HandleMousePressEvent(
   InputEventResult result =
       SendMouseAsPointer(MouseTypeName(0), CaptureOrTarget(target)->ToNode(),
                          record.result.canvas_region_id(), event, nullptr);
+  // The listeners may have taken the frame's view or document away (its iframe removed): the
+  // press ends with what they answered.
+  if (frame_->view() == nullptr || frame_->document() == nullptr) return result;
+
   // A press in the resize corner of the pressed box (or the nearest one above it) that script
   // let through starts resizing it.
   if (result == kInputNotHandled) {
@@ -201,8 +205,11 @@ InputEventResult FrameEventHandler::PassPressToSubframe(const runtime_base::Nati
   // FIXME: the selection controller hears that the press went to a child frame once it exists.
   InputEventResult result = child->event_handler().HandleMousePressEvent(event);
   if (result == kInputNotHandled) result = kInputHandledByEngine;
-  mouse_.SetFlags(kMouseCapturesDragging,
-                  (child->event_handler().mouse().flags() & kMouseCapturesDragging) != 0);
+  // The child's listeners may have taken its frame away: it is asked only while still shown.
+  const bool child_captures =
+      ChildFrameOfTarget(owner) == child &&
+      (child->event_handler().mouse().flags() & kMouseCapturesDragging) != 0;
+  mouse_.SetFlags(kMouseCapturesDragging, child_captures);
   // While the child captures dragging, moves and the release go to its owner element.
   constexpr uint32_t kPressedAndCapturing = kMousePressed | kMouseCapturesDragging;
   if ((mouse_.flags() & kPressedAndCapturing) == kPressedAndCapturing) {
@@ -331,13 +338,16 @@ InputEventResult FrameEventHandler::HandleMouseMoveOrLeave(
       old_subframe->event_handler().HandleMouseLeave(event);
       break;
     }
+    // Its listeners may have changed the frames: the one under the mouse is looked up again.
+    new_subframe = ChildFrameOfTarget(owner);
   }
 
   InputEventResult result = kInputNotHandled;
   if (new_subframe != nullptr) {
     // The owner element is what this frame's document sees under the mouse.
     mouse_.SetHoveredNode(ParentOrSelfElement(owner), RefString(), event);
-    if (new_subframe->view() != nullptr && (mouse_.flags() & kMouseMayStartDrag) == 0) {
+    new_subframe = ChildFrameOfTarget(owner);
+    if (new_subframe != nullptr && (mouse_.flags() & kMouseMayStartDrag) == 0) {
       result = new_subframe->event_handler().HandleMouseMoveOrLeave(event, last_node, nullptr,
                                                                     false);
       if (result == kInputNotHandled) result = kInputHandledByEngine;
