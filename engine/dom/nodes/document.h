@@ -604,6 +604,10 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   uint32_t link_color() const { return link_color_; }
   uint32_t visited_link_color() const { return visited_link_color_; }
   uint32_t active_link_color() const { return active_link_color_; }
+  // The body's link, vlink and alink attributes set these (opaque ARGB).
+  void SetLinkColor(uint32_t color) { link_color_ = color; }
+  void SetVisitedLinkColor(uint32_t color) { visited_link_color_ = color; }
+  void SetActiveLinkColor(uint32_t color) { active_link_color_ = color; }
   double creation_time() const { return creation_time_; }
   Document* context_document() const { return context_document_; }
 
@@ -709,6 +713,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // makes it on first use when the page's settings enable it.
   NodeObserverCache* ExistingNodeObserverCache();
   NodeObserverCache* GetNodeObserverCache();
+  // Disposes of the top document's node observer cache, so that it is made anew on next use.
+  void ClearNodeObserverCache();
   // Tells the frame and its view that the document changed.
   void NotifyFrameViewOfChange();
   // Removes the node-level listeners and the window's.
