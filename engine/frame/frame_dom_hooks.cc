@@ -8,6 +8,7 @@
 
 #include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/dom/documents/document_full_screen.h"
+#include "engine/dom/events/keyboard_event.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
@@ -429,6 +430,19 @@ class FrameDomHooks final : public DomFrameHooks {
     if (frame == nullptr || frame->parent() != nullptr) return;
     if (PageClient* client = ClientOf(frame))
       client->DidChangeViewportDescription(frame, description);
+  }
+
+  // Keys and pointers: through the frame's event handler and its page's focus controller.
+  void DidFocusElementInFrame(InProcessFrame* frame) override {
+    if (Page* page = frame->page(); page != nullptr && !frame->is_detached()) {
+      page->focus_controller().SetFocusedFrame(frame);
+    }
+  }
+  void DefaultKeyAction(InProcessFrame* frame, Event* event) override {
+    if (frame->is_detached()) return;
+    FrameEventHandler& handler = frame->event_handler();
+    handler.keys().DefaultKeyAction(static_cast<KeyboardEvent*>(event),
+                                    handler.mouse().press_node());
   }
 
  private:

@@ -1841,7 +1841,7 @@ void ActiveElementGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
     ReturnNode(info, focused);
     return;
   }
-  ReturnNode(info, document->DefaultEventTargetNode());
+  ReturnNode(info, document->KeyboardEventTarget());
 }
 
 const MemberEntry kDocumentAccessors[] = {

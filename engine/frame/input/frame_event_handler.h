@@ -22,6 +22,7 @@
 #include <stdint.h>
 
 #include "engine/frame/input/frame_hit_testing.h"
+#include "engine/frame/input/key_input_handler.h"
 #include "engine/frame/input/mouse_input_handler.h"
 #include "engine/frame/input/scroll_input_handler.h"
 #include "runtime_base/heap/gc_tracer.h"
@@ -65,6 +66,20 @@ class FrameEventHandler {
   bool capture_from_subframe_ = false;
   MouseInputHandler mouse_;
   ScrollInputHandler scroll_;
+
+  // Keys, access keys, pointer capture and touch (frame_event_handler_keys.cc).
+ public:
+  // One key record through the key handler (KeyInputHandler::HandleKeyEvent), and its access
+  // key alone.
+  InputEventResult KeyEvent(const HostKeyEvent& event);
+  bool HandleAccessKey(const HostKeyEvent& event);
+  KeyInputHandler& keys() { return keys_; }
+  // The key handler's and the pointer handler's part of Trace and Clear.
+  void TraceKeysAndPointers(runtime_base::GcTracer* tracer) const;
+  void ClearKeysAndPointers();
+
+ private:
+  KeyInputHandler keys_{frame_, &scroll_};
 };
 
 }  // namespace engine
