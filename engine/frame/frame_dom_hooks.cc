@@ -444,6 +444,26 @@ class FrameDomHooks final : public DomFrameHooks {
     handler.keys().DefaultKeyAction(static_cast<KeyboardEvent*>(event),
                                     handler.mouse().press_node());
   }
+  bool IsActivePointerId(InProcessFrame* frame, int32_t pointer_id) override {
+    if (frame->is_detached()) return false;
+    uint32_t type = 0;
+    FrameEventHandler& handler = frame->LocalRoot()->event_handler();
+    return handler.pointer().builder().PointerTypeOf(pointer_id, &type) ||
+           frame->event_handler().pointer().builder().PointerTypeOf(pointer_id, &type);
+  }
+  void SetPointerCapture(InProcessFrame* frame, int32_t pointer_id, Element* element) override {
+    if (!frame->is_detached()) frame->event_handler().SetPointerCapture(pointer_id, element);
+  }
+  void ReleasePointerCapture(InProcessFrame* frame, int32_t pointer_id,
+                             Element* element) override {
+    if (!frame->is_detached()) frame->event_handler().ReleasePointerCapture(pointer_id, element);
+  }
+  bool HasPointerCapture(InProcessFrame* frame, int32_t pointer_id, Element* element) override {
+    return !frame->is_detached() && frame->event_handler().HasPointerCapture(pointer_id, element);
+  }
+  void ElementLeftDocument(InProcessFrame* frame, Element* element) override {
+    if (!frame->is_detached()) frame->event_handler().pointer().ElementLeftDocument(element);
+  }
 
  private:
   // The page client of the view of the frame's local root.

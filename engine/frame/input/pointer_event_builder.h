@@ -105,8 +105,14 @@ class PointerEventBuilder {
   // replaced until its type has no pointer left.
   bool Remove(int32_t pointer_id);
   bool IsPrimary(int32_t pointer_id) const;
-  // The ids of the touch pointers, ascending.
-  std::vector<int32_t> TouchPointerIds() const;
+  // The ids of the pointers of `pointer_type`, ascending.
+  std::vector<int32_t> PointerIdsOfType(uint32_t pointer_type) const;
+  // The id of a known native pointer; false when the pair has none.
+  bool IdForRawPointer(const IncomingPointerId& incoming, int32_t* pointer_id) const;
+  // Whether `pointer_id` is known and its last sample held a button.
+  bool IsActiveWithButtons(int32_t pointer_id) const;
+  // Whether `pointer_id` is known, with its pointer type.
+  bool PointerTypeOf(int32_t pointer_id, uint32_t* pointer_type) const;
 
   // Fills pointerId, pointerType, buttons and isPrimary for a sample with `buttons` held.
   void SetIdTypeButtons(PointerEventInit* init, const NativePointerProperties& properties,
@@ -125,10 +131,10 @@ class PointerEventBuilder {
                                      EventTarget* window);
   // A pointercancel for `pointer_id`, a touch pointer as scripts see it. An id the builder does
   // not know gets its event without being entered (it stays unknown).
-  PointerEvent* CreateCancelEvent(int32_t pointer_id);
+  PointerEvent* CreatePointerCancelEvent(int32_t pointer_id);
   // `source` under `type` (boundary and capture events): the pointer and position members
   // copied, the type's own flags, `related_target` when not null; no modifiers.
-  PointerEvent* CreateFromPointerEvent(const PointerEvent& source, const RefString& type,
+  PointerEvent* CreateFromOther(const PointerEvent& source, const RefString& type,
                                        EventTarget* related_target);
 
   // The per-sample members shared by an event and its coalesced samples.
