@@ -4,7 +4,11 @@
 
 #include "engine/frame/input/frame_event_handler.h"
 
+#include "engine/dom/events/event.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/node.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/html/events/input_event.h"
 
 namespace engine {
 
@@ -46,6 +50,29 @@ void FrameEventHandler::ReleasePointerCapture(int32_t pointer_id, EventTarget* e
 
 bool FrameEventHandler::HasPointerCapture(int32_t pointer_id, const EventTarget* element) {
   return PointerTrackingHandler(pointer_id).pointer_.HasPointerCapture(pointer_id, element);
+}
+
+bool DispatchBeforeInputEvent(InProcessFrame* frame, const RefString& data, Event* underlying,
+                              int32_t input_kind) {
+  if (frame == nullptr) return false;
+  EventTarget* target = underlying != nullptr ? underlying->target() : nullptr;
+  if (underlying == nullptr && frame->document() != nullptr) {
+    target = frame->document()->KeyboardEventTarget();
+  }
+  if (target == nullptr) return false;
+  InputEvent* event = InputEvent::CreateBeforeInputEvent(input_kind, data, /*cancelable=*/1,
+                                                         /*is_composing=*/0, nullptr);
+  // The underlying event stays below the new one, unless that would make a loop.
+  if (underlying != nullptr) {
+    bool on_chain = false;
+    for (Event* link = underlying; link != nullptr; link = link->underlying_event()) {
+      if (link == event) on_chain = true;
+    }
+    if (!on_chain) event->SetUnderlyingEvent(underlying);
+  }
+  event->SetTrusted();
+  target->DispatchTrustedEvent(event);
+  return event->HasFlag(kEventCanceled) || event->HasFlag(kEventDefaultHandled);
 }
 
 }  // namespace engine

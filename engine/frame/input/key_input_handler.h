@@ -17,10 +17,12 @@
 #include <stdint.h>
 
 #include "engine/frame/input/mouse_input_handler.h"
+#include "engine/heap/ref_string.h"
 #include "runtime_base/ui/input_event_records.h"
 
 namespace engine {
 
+class Event;
 class EventTarget;
 class FocusController;
 class InProcessFrame;
@@ -46,6 +48,12 @@ inline constexpr uint32_t kFeatureSpaceKeyScroll = 1846;
 // The keyboard event of `event` for `window` (may be null): keydown, keyup or keypress by the
 // record's kind.
 KeyboardEvent* CreateKeyboardEvent(const HostKeyEvent& event, EventTarget* window);
+
+// Dispatches a trusted beforeinput event of `input_kind` with `data` at the target of `underlying`
+// (when given; it becomes the new event's underlying event) or else at the keyboard target of
+// `frame`'s document; whether a listener cancelled it. False without a frame or a target.
+bool DispatchBeforeInputEvent(InProcessFrame* frame, const RefString& data, Event* underlying,
+                              int32_t input_kind);
 
 // The page focus controller's move of type `focus_type`: 1 and 2 sequential, 3 to 6
 // directional; false for other types and when nothing moved.

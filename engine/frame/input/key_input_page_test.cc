@@ -194,6 +194,21 @@ TEST_F(KeyInputPageTest, EveryKeyDuringAMiddleButtonAutoscrollIsSwallowed) {
   EXPECT_EQ(Run("heard"), "0");
 }
 
+TEST_F(KeyInputPageTest, BeforeInputGoesToTheKeyboardTargetAndReportsCancellation) {
+  Commit("<input id=field>");
+  Run("var seen = [];"
+      "document.addEventListener('beforeinput', (e) => {"
+      "  seen.push(e.target.nodeName + ':' + e.data + ':' + e.isTrusted);"
+      "  if (e.data === 'no') e.preventDefault();"
+      "});");
+  InProcessFrame* frame = MainInProcessFrame();
+  EXPECT_FALSE(DispatchBeforeInputEvent(frame, InternedString("ok").string(), nullptr, 1));
+  Run("document.getElementById('field').focus()");
+  EXPECT_TRUE(DispatchBeforeInputEvent(frame, InternedString("no").string(), nullptr, 1));
+  EXPECT_FALSE(DispatchBeforeInputEvent(nullptr, InternedString("x").string(), nullptr, 1));
+  EXPECT_EQ(Run("seen.join()"), "BODY:ok:true,INPUT:no:true");
+}
+
 TEST(MapKeyToScrollActionTest, TheTable) {
   struct Case {
     int32_t key_code;
