@@ -84,6 +84,9 @@ class FrameEventHandler {
   void SetPointerCapture(int32_t pointer_id, EventTarget* element);
   void ReleasePointerCapture(int32_t pointer_id, EventTarget* element);
   bool HasPointerCapture(int32_t pointer_id, const EventTarget* element);
+  // One touch record (with the records it stands for) through the pointer handler.
+  InputEventResult HandleTouchEvent(const HostTouchEvent& event,
+                                    const std::vector<HostTouchEvent>& coalesced);
   // The key handler's and the pointer handler's part of Trace and Clear.
   void TraceKeysAndPointers(runtime_base::GcTracer* tracer) const;
   void ClearKeysAndPointers();

@@ -52,6 +52,12 @@ bool FrameEventHandler::HasPointerCapture(int32_t pointer_id, const EventTarget*
   return PointerTrackingHandler(pointer_id).pointer_.HasPointerCapture(pointer_id, element);
 }
 
+InputEventResult FrameEventHandler::HandleTouchEvent(const HostTouchEvent& event,
+                                                    const std::vector<HostTouchEvent>& coalesced) {
+  // FIXME: a trace scope of the input category wraps this once the frame layer records traces.
+  return pointer_.HandleTouchEvents(event, coalesced);
+}
+
 bool DispatchBeforeInputEvent(InProcessFrame* frame, const RefString& data, Event* underlying,
                               int32_t input_kind) {
   if (frame == nullptr) return false;

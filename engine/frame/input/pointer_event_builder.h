@@ -43,6 +43,7 @@ inline constexpr int32_t kMousePointerId = 1;
 inline constexpr int32_t kTouchStateReleased = 1;
 inline constexpr int32_t kTouchStatePressed = 2;
 inline constexpr int32_t kTouchStateMoved = 3;
+inline constexpr int32_t kTouchStateStationary = 4;
 inline constexpr int32_t kTouchStateCancelled = 5;
 
 // A pointer as native input names it.
@@ -75,9 +76,9 @@ struct NativePointerProperties {
 // of a float) and twist.
 NativePointerProperties PointerPropertiesOfMouse(const runtime_base::NativeMouseInput& mouse);
 
-// One native touch point: its pointer, state, positions (screen, and in the widget, which is the
-// root frame) and contact radii.
-struct NativeTouchPoint {
+// One touch point of a touch record: its pointer (the raw id first), state, positions (screen,
+// and in the widget, which is the root frame) and contact radii.
+struct HostTouchPoint {
   NativePointerProperties pointer;
   int32_t state = 0;
   float screen_x = 0;
@@ -125,8 +126,8 @@ class PointerEventBuilder {
                                      const std::vector<runtime_base::NativeMouseInput>& coalesced,
                                      EventTarget* window);
   // The pointer event of a touch point in `frame` (may be null) with the `modifiers` word.
-  PointerEvent* CreateFromTouchPoint(const NativeTouchPoint& point,
-                                     const std::vector<NativeTouchPoint>& coalesced,
+  PointerEvent* CreateFromTouchPoint(const HostTouchPoint& point,
+                                     const std::vector<HostTouchPoint>& coalesced,
                                      uint32_t modifiers, InProcessFrame* frame,
                                      EventTarget* window);
   // A pointercancel for `pointer_id`, a touch pointer as scripts see it. An id the builder does
@@ -140,7 +141,7 @@ class PointerEventBuilder {
   // The per-sample members shared by an event and its coalesced samples.
   void FillFromMouseEvent(const runtime_base::NativeMouseInput& mouse, EventTarget* window,
                           PointerEventInit* init);
-  void FillFromTouchPoint(const NativeTouchPoint& point, InProcessFrame* frame,
+  void FillFromTouchPoint(const HostTouchPoint& point, InProcessFrame* frame,
                           PointerEventInit* init);
 
   // What the builder holds, for tests and the owner's checks.

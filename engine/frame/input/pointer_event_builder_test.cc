@@ -207,7 +207,7 @@ TEST_F(PointerEventBuilderTest, TouchStatesAndRadii) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
-    NativeTouchPoint point;
+    HostTouchPoint point;
     point.pointer.pointer_type = kPointerTypeTouch;
     point.pointer.raw_id = 5;
     point.pointer.force = NAN;

@@ -1,6 +1,7 @@
 #include "engine/frame/input/pointer_input_handler.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/events/mouse_event.h"
@@ -9,6 +10,9 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/shadow/flat_tree.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/frame_hit_testing.h"
+#include "engine/frame/input/user_activation_scope.h"
+#include "engine/layout/hit_test_result.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/html/window_object.h"
 
@@ -38,6 +42,9 @@ const PointerHandlerNames& Names() {
   return *kNames;
 }
 
+// A touch point's hit test: a touch (0x80), read-only (0x2) and active (0x4).
+constexpr uint32_t kTouchHitTestFlags = kHitTestTouch | kHitTestReadOnly | kHitTestActive;
+
 Node* NodeOf(EventTarget* target) { return target != nullptr ? target->ToNode() : nullptr; }
 
 // The node and its flat-tree ancestors, the node first.
@@ -56,7 +63,7 @@ void RemoveTargetFromPointerIdMap(std::map<int32_t, EventTarget*>& map, const Ev
 }
 
 PointerInputHandler::PointerInputHandler(InProcessFrame* frame, MouseInputHandler* mouse)
-    : frame_(frame), mouse_(mouse) {
+    : frame_(frame), touch_dispatcher_(frame), mouse_(mouse) {
   Clear();
 }
 
@@ -64,13 +71,13 @@ void PointerInputHandler::Trace(runtime_base::GcTracer* tracer) const {
   for (const auto& [id, entry] : node_under_pointer_) tracer->TraceMember(entry.target);
   for (const auto& [id, target] : capture_target_) tracer->TraceMember(target);
   for (const auto& [id, target] : pending_capture_target_) tracer->TraceMember(target);
+  touch_dispatcher_.Trace(tracer);
 }
 
 void PointerInputHandler::Clear() {
   std::fill(std::begin(suppress_mouse_), std::end(suppress_mouse_), false);
   touch_cancelled_ = false;
-  // FIXME: the touch-event dispatcher (touch events after the touch pointers' events) comes with
-  // touch input; nothing is kept for it yet.
+  touch_dispatcher_.Clear();
   builder_.Clear();
   node_under_pointer_.clear();
   capture_target_.clear();
@@ -350,6 +357,160 @@ void PointerInputHandler::SendBoundaryEvents(EventTarget* entered, const RefStri
     suppress_mouse_[pointer_type] = false;
   }
   ResolveCaptureTarget(pointer, entered, region, mouse_event, /*send_mouse_boundary=*/true);
+}
+
+std::vector<HostTouchPoint> CollectCoalescedTouchPoints(
+    const std::vector<HostTouchEvent>& coalesced, int32_t raw_id) {
+  std::vector<HostTouchPoint> points;
+  for (const HostTouchEvent& event : coalesced) {
+    for (uint32_t i = 0; i < event.PointCount(); ++i) {
+      const HostTouchPoint& point = event.touch_points[i];
+      if (point.pointer.raw_id == raw_id && point.state != kTouchStateStationary) {
+        points.push_back(point);
+      }
+    }
+  }
+  return points;
+}
+
+InputEventResult PointerInputHandler::HandleTouchEvents(
+    const HostTouchEvent& event, const std::vector<HostTouchEvent>& coalesced) {
+  // 1.
+  if (event.kind == kHostTouchScrollStarted) {
+    StopTouchPointers();
+    return kInputHandledByEngine;
+  }
+  // 2. Every point newly pressed: a new touch sequence.
+  const uint32_t count = event.PointCount();
+  bool all_pressed = count > 0;
+  bool all_lifted = true;
+  for (uint32_t i = 0; i < count; ++i) {
+    const int32_t state = event.touch_points[i].state;
+    all_pressed = all_pressed && state == kTouchStatePressed;
+    all_lifted = all_lifted && (state == kTouchStateReleased || state == kTouchStateCancelled);
+  }
+  if (all_pressed) touch_cancelled_ = false;
+  // 3.
+  std::vector<TouchTargetInfo> infos;
+  FindTouchTargets(event, &infos);
+  // 4. A touch end is the user's activation of the frame it lands in.
+  std::optional<UserActivationScope> gesture;
+  if (event.kind == kHostTouchEnd && !touch_cancelled_ && !infos.empty() &&
+      infos.front().frame != nullptr) {
+    gesture.emplace(infos.front().frame);
+  }
+  // 5.
+  DispatchTouchPointers(event, coalesced, infos);
+  // 6.
+  if (!touch_dispatcher_.ShouldHandle(infos)) return kInputNotHandled;
+  return touch_dispatcher_.HandleTouchEvent(event, infos, all_lifted);
+}
+
+void PointerInputHandler::FindTouchTargets(const HostTouchEvent& event,
+                                           std::vector<TouchTargetInfo>* infos) {
+  for (uint32_t i = 0; i < event.PointCount(); ++i) {
+    const HostTouchPoint& point = event.touch_points[i];
+    TouchTargetInfo info;
+    info.point = point;
+    // 1.
+    int32_t id = 0;
+    if (point.pointer.pointer_type == kPointerTypeMouse) {
+      id = kMousePointerId;
+    } else if (!builder_.IdForRawPointer({point.pointer.pointer_type, point.pointer.raw_id}, &id)) {
+      id = 0;
+    }
+    // 2. A captured pointer keeps its capture's target.
+    EventTarget* pending = point.state != kTouchStatePressed ? pending_capture_target(id) : nullptr;
+    if (Node* node = NodeOf(pending)) {
+      info.node = node;
+      info.frame = node->document() != nullptr ? node->document()->frame() : nullptr;
+    } else if (frame_->view() != nullptr) {
+      // 3. Hit testing at the point.
+      SubpixelPair content = ContentPointOfRootFramePosition(*frame_, point.widget_x, point.widget_y);
+      HitTestResult result = HitTestFrameAtContentPoint(*frame_, content, kTouchHitTestFlags);
+      Node* node = result.inner_node();
+      if (node != nullptr) {
+        // FIXME: a canvas hit region's control takes the point once canvases keep hit regions;
+        // the region id is kept.
+        info.region = result.canvas_region_id();
+        if (node->IsTextNode()) node = FlatTreeParent(node);
+      }
+      if (node != nullptr) {
+        info.node = node;
+        info.frame = node->document() != nullptr ? node->document()->frame() : nullptr;
+      }
+    }
+    // 4.
+    infos->push_back(info);
+  }
+}
+
+void PointerInputHandler::DispatchTouchPointers(const HostTouchEvent& event,
+                                                const std::vector<HostTouchEvent>& coalesced,
+                                                const std::vector<TouchTargetInfo>& infos) {
+  const PointerHandlerNames& names = Names();
+  for (const TouchTargetInfo& info : infos) {
+    if (touch_cancelled_) return;
+    if (info.node == nullptr || info.frame == nullptr) continue;
+    if (info.point.state == kTouchStateStationary) continue;
+    // 1.
+    Document* document = info.node->document();
+    EventTarget* window = document != nullptr && document->frame() != nullptr
+                              ? static_cast<EventTarget*>(document->frame()->window())
+                              : nullptr;
+    PointerEvent* pointer = builder_.CreateFromTouchPoint(
+        info.point, CollectCoalescedTouchPoints(coalesced, info.point.pointer.raw_id),
+        event.modifiers, info.frame, window);
+    // 2.
+    InputEventResult result = SendTouchAsPointer(info.node, pointer);
+    // 3. The page cancelled the primary pointerdown of this record.
+    if (result != kInputNotHandled && pointer->interned_type() == names.pointerdown &&
+        pointer->is_primary()) {
+      cancelled_press_ids_.push_back(event.unique_touch_event_id);
+    }
+  }
+}
+
+InputEventResult PointerInputHandler::SendTouchAsPointer(EventTarget* target, PointerEvent* event) {
+  // 1.
+  if (touch_cancelled_) return kInputNotHandled;
+  const PointerHandlerNames& names = Names();
+  const int32_t id = event->pointer_id();
+  // 2.
+  ApplyPendingCapture(event);
+  EventTarget* capture = capture_target(id);
+  SetPointerTarget(event, capture != nullptr ? capture : target);
+  // 3. A touch captures implicitly where it went down.
+  if (event->interned_type() == names.pointerdown) SetPointerCapture(id, target);
+  // 4.
+  capture = capture_target(id);
+  InputEventResult result =
+      DispatchPointerEvent(capture != nullptr ? capture : target, event, false);
+  // 5. A lifted pointer lets go of its capture and leaves.
+  if (event->interned_type() == names.pointerup || event->interned_type() == names.pointercancel) {
+    pending_capture_target_.erase(id);
+    ApplyPendingCapture(event);
+    SetPointerTarget(event, capture_target(id));
+    RemovePointer(event);
+  }
+  return result;
+}
+
+void PointerInputHandler::StopTouchPointers() {
+  if (touch_cancelled_) return;
+  touch_cancelled_ = true;
+  for (int32_t id : builder_.PointerIdsOfType(kPointerTypeTouch)) {
+    PointerEvent* cancel = builder_.CreatePointerCancelEvent(id);
+    ApplyPendingCapture(cancel);
+    EventTarget* capture = capture_target(id);
+    SetPointerTarget(cancel, capture != nullptr ? capture : node_under_pointer(id));
+    capture = capture_target(id);
+    DispatchPointerEvent(capture != nullptr ? capture : node_under_pointer(id), cancel, false);
+    pending_capture_target_.erase(id);
+    ApplyPendingCapture(cancel);
+    SetPointerTarget(cancel, capture_target(id));
+    RemovePointer(cancel);
+  }
 }
 
 }  // namespace engine

@@ -22,8 +22,10 @@
 #include <map>
 #include <vector>
 
+#include "engine/frame/input/host_touch_event.h"
 #include "engine/frame/input/mouse_input_handler.h"
 #include "engine/frame/input/pointer_event_builder.h"
+#include "engine/frame/input/touch_event_dispatcher.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
 
@@ -95,6 +97,29 @@ class PointerInputHandler {
   void SendBoundaryEvents(EventTarget* entered, const RefString& region,
                           const runtime_base::NativeMouseInput& mouse_event);
 
+  // Touch input: a touch-scroll start cancels every touch pointer (3); otherwise each changed
+  // point becomes a pointer event at its target (the capture target while captured), then the
+  // touch events follow. The touch events' result.
+  InputEventResult HandleTouchEvents(const HostTouchEvent& event,
+                                     const std::vector<HostTouchEvent>& coalesced);
+  // The target of each point: a lifted or moved point whose pointer has pending capture takes
+  // that target; any other is hit-tested (a canvas hit region's control, a text node's
+  // flat-tree parent in its place).
+  void FindTouchTargets(const HostTouchEvent& event, std::vector<TouchTargetInfo>* infos);
+  // The pointer events of the points that moved, pressed, lifted or were cancelled.
+  void DispatchTouchPointers(const HostTouchEvent& event,
+                             const std::vector<HostTouchEvent>& coalesced,
+                             const std::vector<TouchTargetInfo>& infos);
+  // One touch pointer's event: implicit capture at pointerdown, the capture target else
+  // `target` receives it, and a lifted pointer is forgotten. 0 while touch pointers are
+  // cancelled.
+  InputEventResult SendTouchAsPointer(EventTarget* target, PointerEvent* event);
+  // Cancels every touch pointer once (pointercancel, the capture dropped, the pointer
+  // forgotten); again only after a new touch sequence began.
+  void StopTouchPointers();
+  bool touch_cancelled() const { return touch_cancelled_; }
+  const std::deque<uint32_t>& cancelled_press_ids() const { return cancelled_press_ids_; }
+
   PointerEventBuilder& builder() { return builder_; }
   bool mouse_suppressed(uint32_t pointer_type) const {
     return pointer_type < kPointerTypeCount && suppress_mouse_[pointer_type];
@@ -129,9 +154,14 @@ class PointerInputHandler {
   std::map<int32_t, EventTarget*> capture_target_;
   std::map<int32_t, EventTarget*> pending_capture_target_;
   PointerEventBuilder builder_;
+  TouchEventDispatcher touch_dispatcher_;
   MouseInputHandler* mouse_;
   int32_t dispatching_pointer_id_ = 0;
 };
+
+// The samples of raw touch id `raw_id` in `coalesced` that are not stationary, in order.
+std::vector<HostTouchPoint> CollectCoalescedTouchPoints(
+    const std::vector<HostTouchEvent>& coalesced, int32_t raw_id);
 
 // Removes every entry of `map` whose target is `target`.
 void RemoveTargetFromPointerIdMap(std::map<int32_t, EventTarget*>& map, const EventTarget* target);
