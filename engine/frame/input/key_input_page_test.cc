@@ -13,6 +13,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/autoscroll_controller.h"
+#include "engine/frame/focus_controller.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/input/scroll_input_handler.h"
@@ -192,6 +193,29 @@ TEST_F(KeyInputPageTest, EveryKeyDuringAMiddleButtonAutoscrollIsSwallowed) {
   EXPECT_EQ(Press(Key(kHostKeyRawDown, "a")), kInputHandledSuppressed);
   EXPECT_EQ(autoscroll.state(), AutoscrollController::kNotRunning);
   EXPECT_EQ(Run("heard"), "0");
+}
+
+TEST_F(KeyInputPageTest, AKeydownThatMovesTheFocusIntoAChildFrameSendsNoKeypress) {
+  Commit("<input id=outer><iframe srcdoc='<input id=inner>'></iframe>");
+  InProcessFrame* child = MainInProcessFrame()->first_child();
+  ASSERT_NE(child, nullptr);
+  Run("var heard = [];"
+      "document.addEventListener('keypress', () => heard.push('keypress'));"
+      "document.addEventListener('keydown', () => {"
+      "  heard.push('keydown');"
+      "  document.querySelector('iframe').contentDocument.getElementById('inner').focus();"
+      "});");
+  Run("document.getElementById('outer').focus()");
+  EXPECT_EQ(Press(TextKey(u'x')), kInputHandledByEngine);
+  EXPECT_EQ(Run("heard.join()"), "keydown");
+  EXPECT_EQ(MainInProcessFrame()->page()->focus_controller().FocusedOrMainFrame(), child);
+  // The next key goes to the child frame's focused element.
+  EXPECT_EQ(RunInFrame(child, "var got = '';"
+                              "document.addEventListener('keypress', (e) => got = e.target.id);"
+                              "'ok'"),
+            "ok");
+  Press(TextKey(u'y'));
+  EXPECT_EQ(RunInFrame(child, "got"), "inner");
 }
 
 TEST_F(KeyInputPageTest, BeforeInputGoesToTheKeyboardTargetAndReportsCancellation) {

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/frame/focus_controller.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/input/host_touch_event.h"
@@ -102,6 +105,32 @@ TEST_F(TouchPointerPageTest, ACancelledPrimaryPointerdownIsRememberedByRecordId)
   EXPECT_EQ(Send(Touch(kHostTouchStart, {Point(4, kTouchStatePressed, 10, 10)}, 42)), 0);
   ASSERT_EQ(pointers().cancelled_press_ids().size(), 1u);
   EXPECT_EQ(pointers().cancelled_press_ids().front(), 42u);
+}
+
+// Capture asked for in a child frame goes to the local root's pointer handler when that tracks the
+// touch pointer over the child's document; a pointer it does not track stays with the child.
+TEST_F(EnginePageTest, CaptureInAChildFrameGoesToTheLocalRootWhileItTracksThePointer) {
+  Commit("<iframe srcdoc='<div id=c>inside</div>'></iframe>");
+  InProcessFrame* root = MainInProcessFrame();
+  InProcessFrame* child = root->first_child();
+  ASSERT_NE(child, nullptr);
+  Element* inside = child->document()->GetElementById(InternedString("c"));
+  ASSERT_NE(inside, nullptr);
+  PointerInputHandler& root_pointers = root->event_handler().pointer();
+  // The root tracks touch pointer 9 over the child's element, a finger held down.
+  PointerEvent* down = root_pointers.builder().CreateFromTouchPoint(
+      Point(9, kTouchStatePressed, 5, 5), {}, 0, root, nullptr);
+  root_pointers.SetPointerTarget(down, inside);
+  const int32_t id = down->pointer_id();
+  EXPECT_FALSE(root->event_handler().PointerActiveInLocalRoot(id));
+  EXPECT_TRUE(child->event_handler().PointerActiveInLocalRoot(id));
+  child->event_handler().SetPointerCapture(id, inside);
+  EXPECT_EQ(root_pointers.pending_capture_target(id), inside);
+  EXPECT_EQ(child->event_handler().pointer().pending_capture_target(id), nullptr);
+  child->event_handler().ReleasePointerCapture(id, inside);
+  EXPECT_EQ(root_pointers.pending_capture_target(id), nullptr);
+  // The mouse is no touch pointer: its capture stays in the child (ignored without buttons).
+  EXPECT_FALSE(child->event_handler().PointerActiveInLocalRoot(kMousePointerId));
 }
 
 }  // namespace
