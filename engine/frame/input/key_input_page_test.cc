@@ -73,6 +73,16 @@ TEST_F(KeyInputPageTest, TabMovesTheFocusThroughALinkAndTwoInputsInOrder) {
   EXPECT_EQ(Run("moves.join()"), "link,one,two,link,two");
 }
 
+TEST_F(KeyInputPageTest, TheInputMethodProcessingKeyHasNoDefaultAction) {
+  Commit("<input id=one><input id=two>");
+  ASSERT_NE(view_->PaintContents(nullptr), nullptr);
+  // A Tab the input method reports as its processing key (229) moves nothing.
+  HostKeyEvent composing = Key(kHostKeyRawDown, "tab");
+  composing.key_code = 229;
+  EXPECT_EQ(Press(composing), kInputNotHandled);
+  EXPECT_EQ(Run("document.activeElement.nodeName"), "BODY");
+}
+
 TEST_F(KeyInputPageTest, TabSkipsWhatCannotTakeTheFocusAndHonoursPositiveTabIndexes) {
   Commit(
       "<input id=a><input id=b disabled><div id=c tabindex=-1>c</div><input id=d tabindex=2>"

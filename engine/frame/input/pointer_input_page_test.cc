@@ -125,6 +125,15 @@ TEST_F(PointerInputPageTest, ACancelledPointerdownHoldsBackMouseEventsUntilTheRe
   EXPECT_EQ(Heard(), "pointermove@a,mousemove@a");
 }
 
+TEST_F(PointerInputPageTest, AButtonLessMoveLiftsTheSuppressionOfMouseEvents) {
+  Run("document.getElementById('a').addEventListener('pointerdown', (e) => e.preventDefault())");
+  Send("mousedown", "a", true);
+  EXPECT_TRUE(pointers().mouse_suppressed(kPointerTypeMouse));
+  Send("mousemove", "a", false);
+  EXPECT_FALSE(pointers().mouse_suppressed(kPointerTypeMouse));
+  EXPECT_EQ(Heard(), "pointerdown@a,pointermove@a,mousemove@a");
+}
+
 TEST_F(PointerInputPageTest, BoundaryEventsFollowTheNodeUnderThePointer) {
   Send("mousemove", "a", false);
   Run("heard = []");
