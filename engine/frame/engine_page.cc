@@ -290,7 +290,12 @@ int32_t EnginePageView::HandleMouseInput(const runtime_base::NativeMouseInput& i
 
 int32_t EnginePageView::HandleKeyInput(const runtime_base::KeyEventRecord& input) {
   if (main_frame_ == nullptr || main_frame_->in_process_frame() == nullptr) return 0;
-  return main_frame_->in_process_frame()->event_handler().HandleKeyInput(input);
+  // Keys go to the frame that has the page's focus.
+  InProcessFrame* frame = main_frame_->in_process_frame();
+  if (Page* page = frame->page()) {
+    if (InProcessFrame* focused = page->focus_controller().FocusedOrMainFrame()) frame = focused;
+  }
+  return frame->event_handler().KeyEvent(input);
 }
 
 // --- EnginePageFrame ---

@@ -420,7 +420,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   bool SetFocusedElement(Element* element, const FocusRequest& request);
   // Where events without a target of their own go (key events): the focused element, else the
   // body of an HTML document, else the document element (possibly none).
-  Node* DefaultEventTargetNode() const;
+  Node* KeyboardEventTarget() const;
   bool ClearFocusedElement();
   // Where sequential focus navigation starts without a focused element: a range over the contents
   // of the node last set (kept valid as the tree changes). Nothing without a frame; null drops it.

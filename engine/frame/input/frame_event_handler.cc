@@ -80,6 +80,7 @@ void FrameEventHandler::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(move_release_capture_node_);
   mouse_.Trace(tracer);
   scroll_.Trace(tracer);
+  TraceKeysAndPointers(tracer);
 }
 
 void FrameEventHandler::Clear() {
@@ -92,6 +93,7 @@ void FrameEventHandler::Clear() {
   scroll_.Clear();
   mouse_.Clear();
   capture_from_subframe_ = false;
+  ClearKeysAndPointers();
 }
 
 EventTarget* FrameEventHandler::CaptureOrTarget(Node* target) const {
@@ -120,7 +122,7 @@ InputEventResult FrameEventHandler::HandleMouseInput(const runtime_base::NativeM
 InputEventResult FrameEventHandler::HandleKeyInput(const runtime_base::KeyEventRecord& event) {
   Document* document = frame_->document();
   if (document == nullptr) return kInputNotHandled;
-  Node* target = document->DefaultEventTargetNode();
+  Node* target = document->KeyboardEventTarget();
   if (target == nullptr) return kInputNotHandled;
   const bool gesture = event.header.kind != runtime_base::kInputKeyRelease;
   std::optional<UserActivationScope> activation;

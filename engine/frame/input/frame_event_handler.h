@@ -28,7 +28,9 @@
 #include "engine/dom/events/user_gesture_token.h"
 #include "engine/dom/nodes/document_timer.h"
 #include "engine/frame/input/frame_hit_testing.h"
+#include "engine/frame/input/key_input_handler.h"
 #include "engine/frame/input/mouse_input_handler.h"
+#include "engine/frame/input/pointer_input_handler.h"
 #include "engine/frame/input/scroll_input_handler.h"
 #include "runtime_base/heap/gc_tracer.h"
 
@@ -139,6 +141,34 @@ class FrameEventHandler {
   Element* last_subframe_owner_ = nullptr;
   Node* move_release_capture_node_ = nullptr;
   base::RefPtr<UserGestureToken> press_gesture_token_;
+  // Keys, access keys, pointer capture and touch (frame_event_handler_keys.cc).
+ public:
+  // One key record through the key handler (KeyInputHandler::HandleKeyEvent), and its access
+  // key alone.
+  InputEventResult KeyEvent(const HostKeyEvent& event);
+  bool HandleAccessKey(const HostKeyEvent& event);
+  KeyInputHandler& keys() { return keys_; }
+  PointerInputHandler& pointer() { return pointer_; }
+  // Whether `pointer_id` is a touch pointer active on this frame that the local root's pointer
+  // handler tracks (never for the local root itself).
+  bool PointerActiveInLocalRoot(int32_t pointer_id);
+  // An element's pointer capture, at the pointer handler that tracks the pointer: this frame's,
+  // or its local root's while the pointer is active there.
+  void SetPointerCapture(int32_t pointer_id, EventTarget* element);
+  void ReleasePointerCapture(int32_t pointer_id, EventTarget* element);
+  bool HasPointerCapture(int32_t pointer_id, const EventTarget* element);
+  // One touch record (with the records it stands for) through the pointer handler.
+  InputEventResult HandleTouchEvent(const HostTouchEvent& event,
+                                    const std::vector<HostTouchEvent>& coalesced);
+  // The key handler's and the pointer handler's part of Trace and Clear.
+  void TraceKeysAndPointers(runtime_base::GcTracer* tracer) const;
+  void ClearKeysAndPointers();
+
+ private:
+  KeyInputHandler keys_{frame_, &scroll_};
+  PointerInputHandler pointer_{frame_, &mouse_};
+  // The handler that tracks `pointer_id`: this one, or its local root's.
+  FrameEventHandler& PointerTrackingHandler(int32_t pointer_id);
 };
 
 }  // namespace engine
