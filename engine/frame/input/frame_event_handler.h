@@ -21,6 +21,8 @@
 
 #include <stdint.h>
 
+#include "engine/dom/nodes/document_timer.h"
+#include "engine/frame/cursor_choice.h"
 #include "engine/frame/input/frame_hit_testing.h"
 #include "engine/frame/input/mouse_input_handler.h"
 #include "engine/frame/input/scroll_input_handler.h"
@@ -65,6 +67,36 @@ class FrameEventHandler {
   bool capture_from_subframe_ = false;
   MouseInputHandler mouse_;
   ScrollInputHandler scroll_;
+
+  // --- Cursors, gestures, wheel, context menus and drags (cursor_selection.cc) ---
+ public:
+  // The cursor for what `result` hit: no change during a resize-corner drag or a middle-button
+  // autoscroll, or when the frame has no page; else the layout object's, the style's first usable
+  // custom image (at most 128 x 128 pixels at its scale), the style's keyword, or for auto the
+  // context rules of ChooseAutoCursor.
+  CursorChoice ChooseCursor(const HitTestResult& result);
+  // The auto rules: the hand over a link or an image button that is not editable, unless a
+  // selection drag may start; the given I-beam over editable content or text that can start a
+  // selection, and while a selection is being dragged; else the arrow.
+  CursorChoice ChooseAutoCursor(const HitTestResult& result, Node* node, PlatformCursor i_beam);
+  bool WantsHandCursor(Node* node, bool over_link) const;
+  bool WantsTextCursor(Node* node, const HitTestResult& result) const;
+  // Works the cursor out again shortly (after a layout under a still mouse): starts the cursor
+  // timer unless it is already running.
+  void ScheduleCursorRefresh();
+  bool cursor_refresh_scheduled() const { return cursor_timer_.IsActive(); }
+  // The timer's work: hit-tests the last known mouse position read-only and sets the cursor the
+  // hit frame's handler chooses on this frame's view.
+  void OnCursorTimer();
+  // FIXME(merge): built by the mouse road: the selection controller's may-start-select flag,
+  // set by a press in selectable content and cleared by the release.
+  bool selection_may_start() const { return selection_may_start_; }
+  void set_selection_may_start(bool may_start) { selection_may_start_ = may_start; }
+
+ private:
+  DocumentTimer cursor_timer_;
+  bool cursor_timer_bound_ = false;
+  bool selection_may_start_ = false;
 };
 
 }  // namespace engine

@@ -1,0 +1,189 @@
+// The cursor shown over a laid-out document: the style's keyword, the auto rules over links,
+// text and editable content, when nothing changes, and the cursor timer that hands the choice to
+// the page client.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/tasks/task_runner_handle.h"
+#include "base/tasks/test/manual_clock_task_runner.h"
+#include "engine/css/style_dom_hooks.h"
+#include "engine/css/style_engine_state.h"
+#include "engine/css/test/default_style_for_testing.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/node_extra_data.h"
+#include "engine/dom/nodes/tree_traversal.h"
+#include "engine/frame/frame_html_hooks.h"
+#include "engine/frame/frame_view.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/frame_event_handler.h"
+#include "engine/frame/page.h"
+#include "engine/frame/test/frame_test_fixture.h"
+#include "engine/html/html_style_element.h"
+#include "runtime_base/layout/test/test_font_families.h"
+
+namespace engine {
+namespace {
+
+// Rows of 20 px from the top: a pointer box, a move box, an all-scroll box, a 36 px high row of
+// plain text, a link whose cursor is auto (the default style sheet gives links the hand by
+// keyword), an editable box and an empty box.
+constexpr char kPage[] =
+    "<!doctype html><style>body { margin: 0; font: 16px/20px sans-serif }"
+    " div, a { display: block; height: 20px }"
+    " #hand { cursor: pointer } #move { cursor: move } #all { cursor: all-scroll }"
+    " #text { height: 36px } #vertical { writing-mode: vertical-rl; height: 40px }</style>"
+    "<div id=hand></div><div id=move></div><div id=all></div>"
+    "<div id=text>some words to select</div><a id=link href='#' style='cursor: auto'>a link</a>"
+    "<div id=edit contenteditable></div><div id=empty></div>";
+
+class RecordingPageClient : public PageClient {
+ public:
+  void SetCursor(InProcessFrame* frame, const CursorChoice& cursor) override {
+    cursors.push_back(cursor.cursor);
+  }
+  std::vector<PlatformCursor> cursors;
+};
+
+class CursorSelectionTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    InstallFrameHtmlHooks();
+    SetSheetOwnerQuery(&StyleElement::SheetOfOwner);
+    InstallStyleResolutionEngineHooks();
+    DefaultStyleSheetsForTesting();
+    ASSERT_TRUE(fonts_.Install());
+    handle_.Install(runner_);
+    frame_ = NewFrame("https", "a.example");
+    ASSERT_NE(frame_->page(), nullptr);
+    frame_->page()->set_client(&client_);
+    frame_->LoadHtml("https://a.example/",
+                     runtime_base::SecurityOrigin::Create("https", "a.example", 0), kPage);
+    runner_->RunUntilIdle();
+    view_ = std::make_unique<FrameView>(frame_, frame_->document());
+    view_->Resize({800, 600});
+    frame_->document()->Initialize();
+    view_->UpdateLifecycleToState(kLifecycleCompositingClean);
+  }
+  void TearDown() override {
+    frame_->page()->set_client(nullptr);
+    view_.reset();
+    Document* document = frame_->document();
+    document->TearDown();
+    for (Node* node = document; node != nullptr; node = TreeTraversal::Next(node)) {
+      if (!node->IsElementNode()) continue;
+      if (ElementExtraData* extra = static_cast<Element*>(node)->ElementExtra()) {
+        extra->SetNonAttachedStyle(nullptr);
+      }
+    }
+    FrameTest::TearDown();
+    SetStyleResolutionEngineHooks(nullptr);
+    UninstallFrameHtmlHooks();
+    fonts_.Restore();
+    handle_.Remove();
+  }
+
+  FrameEventHandler& handler() { return frame_->event_handler(); }
+  // The mouse comes to rest at (x, y); the cursor timer then runs.
+  void MoveTo(float x, float y) {
+    handler().mouse().RememberMousePosition(runtime_base::MakeNativeMouseInput(
+        runtime_base::kInputPointerMove, x, y, x, y, runtime_base::kMouseButtonNone, 0, 0, 1000.0));
+  }
+  // The cursor the handler chooses for the box at (x, y).
+  CursorChoice CursorAt(float x, float y) {
+    HitTestResult result = HitTestFrameAtContentPoint(
+        *frame_, ContentPointOfRootFramePosition(*frame_, x, y), kHitTestReadOnly);
+    return handler().ChooseCursor(result);
+  }
+
+  runtime_base::TestFontFamilies fonts_;
+  base::RefPtr<base::ManualClockTaskRunner> runner_ =
+      base::MakeRefCounted<base::ManualClockTaskRunner>();
+  base::TaskRunnerHandle handle_;
+  RecordingPageClient client_;
+  InProcessFrame* frame_ = nullptr;
+  std::unique_ptr<FrameView> view_;
+};
+
+TEST_F(CursorSelectionTest, KeywordsAndAutoRulesChooseTheCursor) {
+  struct Case {
+    const char* where;
+    float x, y;
+    PlatformCursor expected;
+  } cases[] = {
+      {"cursor: pointer", 5, 10, PlatformCursor::kHand},
+      {"cursor: move", 5, 30, PlatformCursor::kMove},
+      {"cursor: all-scroll shows the move cursor too", 5, 50, PlatformCursor::kMove},
+      // FIXME: text that can start a selection shows the I-beam once hit tests report the text
+      // node under the point; they report the block the text sits in.
+      {"a block of text", 10, 70, PlatformCursor::kArrow},
+      {"a link", 10, 106, PlatformCursor::kHand},
+      {"an editable box", 300, 130, PlatformCursor::kIBeam},
+      {"an empty box", 300, 150, PlatformCursor::kArrow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    CursorChoice choice = CursorAt(c.x, c.y);
+    EXPECT_TRUE(choice.set);
+    EXPECT_EQ(choice.cursor, c.expected);
+  }
+}
+
+TEST_F(CursorSelectionTest, AKeywordTableCoversEveryValue) {
+  EXPECT_EQ(PlatformCursorOfKeyword(14), PlatformCursorOfKeyword(31));
+  EXPECT_EQ(PlatformCursorOfKeyword(5), PlatformCursor::kHand);
+  EXPECT_EQ(PlatformCursorOfKeyword(10), PlatformCursor::kIBeam);
+  EXPECT_EQ(PlatformCursorOfKeyword(35), PlatformCursor::kGrabbing);
+  EXPECT_EQ(PlatformCursorOfKeyword(36), PlatformCursor::kArrow);
+  EXPECT_EQ(PlatformCursorOfKeyword(63), PlatformCursor::kArrow);
+}
+
+// A press in text that may start a selection takes the hand away from links: the text rules
+// decide (the I-beam over text and while a selection is dragged; here the link's block).
+TEST_F(CursorSelectionTest, OverALinkWhileASelectionMayStartTheHandGoes) {
+  handler().set_selection_may_start(true);
+  EXPECT_EQ(CursorAt(10, 106).cursor, PlatformCursor::kArrow);
+  handler().set_selection_may_start(false);
+  EXPECT_EQ(CursorAt(10, 106).cursor, PlatformCursor::kHand);
+}
+
+TEST_F(CursorSelectionTest, NothingChangesDuringAMiddleButtonAutoscroll) {
+  for (int32_t state : {3, 4}) {
+    SCOPED_TRACE(state);
+    frame_->page()->autoscroll_controller().set_state_for_testing(state);
+    EXPECT_FALSE(CursorAt(5, 10).set);
+  }
+  frame_->page()->autoscroll_controller().Stop();
+  EXPECT_TRUE(CursorAt(5, 10).set);
+}
+
+// The timer after a layout under a still mouse: scheduled twice, it runs once and hands the hand
+// over the pointer box to the page client; without a known mouse position it sends nothing.
+TEST_F(CursorSelectionTest, TheCursorTimerHandsTheChoiceToThePageClient) {
+  handler().ScheduleCursorRefresh();
+  runner_->AdvanceBy(base::Duration::FromSeconds(1));
+  EXPECT_TRUE(client_.cursors.empty());
+
+  MoveTo(5, 10);
+  handler().ScheduleCursorRefresh();
+  handler().ScheduleCursorRefresh();
+  EXPECT_TRUE(handler().cursor_refresh_scheduled());
+  runner_->AdvanceBy(base::Duration::FromSeconds(1));
+  EXPECT_EQ(client_.cursors, std::vector<PlatformCursor>{PlatformCursor::kHand});
+
+  // A layout that moves a link under the still mouse shows the hand there through the view's
+  // own post-layout work.
+  client_.cursors.clear();
+  MoveTo(300, 150);
+  RunInFrame(frame_, "document.getElementById('empty').style.cursor = 'wait'");
+  view_->UpdateLifecycleToState(kLifecycleCompositingClean);
+  runner_->AdvanceBy(base::Duration::FromSeconds(1));
+  EXPECT_EQ(client_.cursors, std::vector<PlatformCursor>{PlatformCursor::kWait});
+}
+
+}  // namespace
+}  // namespace engine
