@@ -288,6 +288,11 @@ int32_t EnginePageView::HandleMouseInput(const runtime_base::NativeMouseInput& i
   return main_frame_->in_process_frame()->event_handler().HandleMouseInput(input);
 }
 
+int32_t EnginePageView::HandleWheelInput(const runtime_base::WheelEventRecord& input) {
+  if (main_frame_ == nullptr || main_frame_->frame_view() == nullptr) return 0;
+  return main_frame_->in_process_frame()->event_handler().HandleWheelEvent(input);
+}
+
 int32_t EnginePageView::HandleKeyInput(const runtime_base::KeyEventRecord& input) {
   if (main_frame_ == nullptr || main_frame_->in_process_frame() == nullptr) return 0;
   return main_frame_->in_process_frame()->event_handler().HandleKeyInput(input);

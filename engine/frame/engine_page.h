@@ -98,6 +98,7 @@ class EnginePageView final : public runtime_base::EngineView {
   // The main frame's event handler takes the record; 0 (not handled) without a document.
   int32_t HandleMouseInput(const runtime_base::NativeMouseInput& input) override;
   int32_t HandleKeyInput(const runtime_base::KeyEventRecord& input) override;
+  int32_t HandleWheelInput(const runtime_base::WheelEventRecord& input) override;
   // The main frame's views ask through this when their document schedules a visual update, and
   // the main frame when it commits a document.
   void SetFrameWantedCallback(std::function<void()> wanted) override {

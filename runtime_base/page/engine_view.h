@@ -319,6 +319,9 @@ class EngineView {
   // The same for one key record, which goes to the focused element of the main frame's document
   // (else its body, else its root element).
   virtual int32_t HandleKeyInput(const KeyEventRecord& input) { return 0; }
+  // The same for one wheel record, which goes to what lies under its position (and scrolls it
+  // when the page does not cancel the wheel).
+  virtual int32_t HandleWheelInput(const WheelEventRecord& input) { return 0; }
 
   // Runs `wanted` (may be empty: nothing) whenever what the view shows may have changed since its
   // last PaintContents: a new document, a change of its style, layout or tree. Its host asks for

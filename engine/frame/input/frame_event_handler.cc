@@ -28,11 +28,16 @@ FrameEventHandler::FrameEventHandler(InProcessFrame* frame)
 
 void FrameEventHandler::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(capture_node_);
+  tracer->TraceMember(deferred_active_element_);
   mouse_.Trace(tracer);
   scroll_.Trace(tracer);
 }
 
 void FrameEventHandler::Clear() {
+  cursor_timer_.Stop();
+  active_interval_timer_.Stop();
+  deferred_active_element_ = nullptr;
+  gesture_.Clear();
   capture_node_ = nullptr;
   capture_from_subframe_ = false;
   mouse_.Clear();

@@ -24,6 +24,7 @@
 #include "engine/dom/nodes/document_timer.h"
 #include "engine/frame/cursor_choice.h"
 #include "engine/frame/input/frame_hit_testing.h"
+#include "engine/frame/input/gesture_input_handler.h"
 #include "engine/frame/input/mouse_input_handler.h"
 #include "engine/frame/input/scroll_input_handler.h"
 #include "runtime_base/heap/gc_tracer.h"
@@ -93,7 +94,43 @@ class FrameEventHandler {
   bool selection_may_start() const { return selection_may_start_; }
   void set_selection_may_start(bool may_start) { selection_may_start_ = may_start; }
 
+  // Wheel, gestures and context menus (frame_event_handler_gestures.cc).
+  // A wheel record: dispatched as wheel at the node under it (a text node's parent; the child
+  // frame's handler when that node shows one, which marks this frame's loader record as having
+  // handled input); when no listener cancelled it, it scrolls as a scroll gesture would.
+  InputEventResult HandleWheelEvent(const runtime_base::WheelEventRecord& event);
+  // A gesture record: scroll gestures go to the scroll handler, others are targeted and handled
+  // by the gesture handler of the target's frame.
+  InputEventResult HandleGestureEvent(const runtime_base::GestureEventRecord& event);
+  // The gesture with the hit test of its target; unless `read_only`, hover and active follow the
+  // target, except that a tap too soon after its show press defers the active state.
+  TargetedGesture TargetGesture(const runtime_base::GestureEventRecord& event, bool read_only);
+  InputEventResult HandleGestureEventInFrame(const TargetedGesture& gesture);
+  InputEventResult HandleGestureScrollEvent(const runtime_base::GestureEventRecord& event);
+  bool IsScrollGestureInProgress() const;
+  // Dispatches contextmenu for `event` at the capture node, else `override_target`, else the node
+  // under the event; the press is over.
+  InputEventResult SendContextMenuEvent(const runtime_base::NativeMouseInput& event,
+                                        Element* override_target);
+  // The context-menu key: contextmenu at `override_target` or the focused element (at its
+  // centre), else at the document one pixel inside the visible area's top-left corner.
+  InputEventResult ShowKeyboardContextMenu(Element* override_target);
+  // The deferred active state of a quick tap: the element becomes active now.
+  void OnActiveIntervalTimer();
+  GestureInputHandler& gesture() { return gesture_; }
+  Element* deferred_active_element() const { return deferred_active_element_; }
+  // Drag and drop (mouse_drag.cc): whether a long press on `gesture`'s target starts a drag.
+  bool HandleLongPressDragStart(const TargetedGesture& gesture);
+
  private:
+  // The frame `node` shows when it is a frame owner whose content frame is in this process.
+  static InProcessFrame* InProcessChildFrameOf(Node* node);
+  void ApplyGestureHoverAndActive(uint32_t request_flags, Element* element);
+
+  GestureInputHandler gesture_{frame_};
+  Element* deferred_active_element_ = nullptr;
+  DocumentTimer active_interval_timer_;
+  bool active_interval_timer_bound_ = false;
   DocumentTimer cursor_timer_;
   bool cursor_timer_bound_ = false;
   bool selection_may_start_ = false;
