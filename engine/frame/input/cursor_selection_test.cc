@@ -22,6 +22,9 @@
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/page.h"
 #include "engine/frame/test/frame_test_fixture.h"
+#include "engine/css/values/style_image.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_root_handle.h"
 #include "engine/html/html_style_element.h"
 #include "runtime_base/layout/test/test_font_families.h"
 
@@ -30,15 +33,37 @@ namespace {
 
 // Rows of 20 px from the top: a pointer box, a move box, an all-scroll box, a 36 px high row of
 // plain text, a link whose cursor is auto (the default style sheet gives links the hand by
-// keyword), an editable box and an empty box.
+// keyword), an editable box, an empty box, a box whose first cursor image is too wide and whose
+// second fits, and a box with only the wide image before its keyword.
 constexpr char kPage[] =
     "<!doctype html><style>body { margin: 0; font: 16px/20px sans-serif }"
     " div, a { display: block; height: 20px }"
     " #hand { cursor: pointer } #move { cursor: move } #all { cursor: all-scroll }"
-    " #text { height: 36px } #vertical { writing-mode: vertical-rl; height: 40px }</style>"
+    " #text { height: 36px } #custom { cursor: url(wide.png), url(fits.png) 3 4, move }"
+    " #wide { cursor: url(wide.png), move }</style>"
     "<div id=hand></div><div id=move></div><div id=all></div>"
     "<div id=text>some words to select</div><a id=link href='#' style='cursor: auto'>a link</a>"
-    "<div id=edit contenteditable></div><div id=empty></div>";
+    "<div id=edit contenteditable></div><div id=empty></div><div id=custom></div><div id=wide></div>";
+
+// Loaded image content of a given size.
+class SizedContent final : public StyleImageContent {
+ public:
+  explicit SizedContent(gfx2d::ISize size) : size_(size) {}
+  int32_t LoadingState() const override { return kLoaded; }
+  gfx2d::ISize ImageSize() const override { return size_; }
+
+ private:
+  gfx2d::ISize size_;
+};
+
+class ContentFetcher final : public StyleImageFetcher {
+ public:
+  StyleImageContent* FetchImage(Document&, const StyleImageRequest& request) override {
+    auto found = contents.find(request.url);
+    return found != contents.end() ? found->second.Get() : nullptr;
+  }
+  std::map<std::string, GcRootHandle<SizedContent>> contents;
+};
 
 class RecordingPageClient : public PageClient {
  public:
@@ -58,6 +83,12 @@ class CursorSelectionTest : public FrameTest {
     DefaultStyleSheetsForTesting();
     ASSERT_TRUE(fonts_.Install());
     handle_.Install(runner_);
+    // 129 pixels wide is one too many for a cursor; 128 x 128 is as large as one may be.
+    fetcher_.contents["https://a.example/wide.png"] =
+        MakeGarbageCollected<SizedContent>(gfx2d::ISize{129, 10});
+    fetcher_.contents["https://a.example/fits.png"] =
+        MakeGarbageCollected<SizedContent>(gfx2d::ISize{128, 128});
+    SetStyleImageFetcher(&fetcher_);
     frame_ = NewFrame("https", "a.example");
     ASSERT_NE(frame_->page(), nullptr);
     frame_->page()->set_client(&client_);
@@ -81,6 +112,7 @@ class CursorSelectionTest : public FrameTest {
       }
     }
     FrameTest::TearDown();
+    SetStyleImageFetcher(nullptr);
     SetStyleResolutionEngineHooks(nullptr);
     UninstallFrameHtmlHooks();
     fonts_.Restore();
@@ -104,6 +136,7 @@ class CursorSelectionTest : public FrameTest {
   base::RefPtr<base::ManualClockTaskRunner> runner_ =
       base::MakeRefCounted<base::ManualClockTaskRunner>();
   base::TaskRunnerHandle handle_;
+  ContentFetcher fetcher_;
   RecordingPageClient client_;
   InProcessFrame* frame_ = nullptr;
   std::unique_ptr<FrameView> view_;
@@ -131,6 +164,19 @@ TEST_F(CursorSelectionTest, KeywordsAndAutoRulesChooseTheCursor) {
     EXPECT_TRUE(choice.set);
     EXPECT_EQ(choice.cursor, c.expected);
   }
+}
+
+TEST_F(CursorSelectionTest, CustomImagesLargerThan128PixelsAreSkipped) {
+  CursorChoice custom = CursorAt(5, 166);
+  EXPECT_EQ(custom.cursor, PlatformCursor::kCustom);
+  ASSERT_NE(custom.image, nullptr);
+  EXPECT_EQ(custom.image->Url(), InternedString("https://a.example/fits.png"));
+  EXPECT_TRUE(custom.hot_spot_specified);
+  EXPECT_EQ(custom.hot_spot_x, 3);
+  EXPECT_EQ(custom.hot_spot_y, 4);
+  EXPECT_EQ(custom.scale, 1);
+  // Only the wide image: the keyword after it.
+  EXPECT_EQ(CursorAt(5, 186).cursor, PlatformCursor::kMove);
 }
 
 TEST_F(CursorSelectionTest, AKeywordTableCoversEveryValue) {
