@@ -138,5 +138,17 @@ TEST_F(EnginePageWheelAndGesturesTest, AQuickTapDefersTheActiveState) {
   EXPECT_EQ(targeted.result.inner_node(), static_cast<Node*>(box));
 }
 
+// A still mouse over a cursor: pointer box, after the layout that put the box there, shows the
+// hand: the page's client hears the host's "pointer" indicator.
+TEST_F(EnginePageWheelAndGesturesTest, TheCursorUnderAStillMouseReachesTheFrameClient) {
+  RunInFrame(MainInProcessFrame(), "document.getElementById('box').style.cursor = 'pointer'");
+  handler().mouse().RememberMousePosition(runtime_base::MakeNativeMouseInput(
+      runtime_base::kInputPointerMove, 20, 120, 20, 120, runtime_base::kMouseButtonNone, 0, 0,
+      1000.0));
+  (void)view_->PaintContents(nullptr);
+  runner_->AdvanceBy(base::Duration::FromSeconds(1));
+  EXPECT_EQ(main_.indicators, std::vector<std::string>{"pointer"});
+}
+
 }  // namespace
 }  // namespace engine

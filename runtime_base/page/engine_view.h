@@ -145,6 +145,10 @@ class EngineFrameClient {
   virtual void DidReachFrameElement(const EngineFrameElement& element) {}
   // The document's title: the first title element's text, its white space collapsed.
   virtual void DidChangeTitle(const std::u16string& title) {}
+  // The pointer over the frame is to show the indicator named `kind` ("default", "crosshair",
+  // "pointer", "move", "text", "wait", "help", "progress", "not-allowed", "grab", "grabbing",
+  // "col-resize", "row-resize", "none"), the names of the page indicator message.
+  virtual void DidChangeIndicator(std::string_view kind) {}
   // A form control of the document changed its state (its value, checkedness or files): what
   // the owner keeps of the document for its history is out of date.
   virtual void DidChangeFormState() {}
