@@ -29,6 +29,7 @@ FrameEventHandler::FrameEventHandler(InProcessFrame* frame)
 void FrameEventHandler::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(capture_node_);
   tracer->TraceMember(deferred_active_element_);
+  tracer->TraceMember(drag_target_);
   mouse_.Trace(tracer);
   scroll_.Trace(tracer);
 }
@@ -37,6 +38,8 @@ void FrameEventHandler::Clear() {
   cursor_timer_.Stop();
   active_interval_timer_.Stop();
   deferred_active_element_ = nullptr;
+  drag_target_ = nullptr;
+  drag_target_entered_ = false;
   gesture_.Clear();
   capture_node_ = nullptr;
   capture_from_subframe_ = false;

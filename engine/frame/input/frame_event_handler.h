@@ -121,6 +121,16 @@ class FrameEventHandler {
   Element* deferred_active_element() const { return deferred_active_element_; }
   // Drag and drop (mouse_drag.cc): whether a long press on `gesture`'s target starts a drag.
   bool HandleLongPressDragStart(const TargetedGesture& gesture);
+  // The drag moved to `event`'s position: dragenter at a new target (after drag at the source),
+  // dragleave at the old one, dragover at the same one; into child frames through their owners.
+  InputEventResult UpdateDragTarget(const runtime_base::NativeMouseInput& event);
+  // The drag left the page: dragleave at the target. Either way the target and capture go.
+  void CancelDrop(const runtime_base::NativeMouseInput& event);
+  // drop at the target.
+  InputEventResult PerformDrop(const runtime_base::NativeMouseInput& event);
+  // The drag ended: dragend at its source, in whichever frame under `event` holds it.
+  void EndDragSource(const runtime_base::NativeMouseInput& event);
+  Node* drag_target() const { return drag_target_; }
 
  private:
   // The frame `node` shows when it is a frame owner whose content frame is in this process.
@@ -128,6 +138,8 @@ class FrameEventHandler {
   void ApplyGestureHoverAndActive(uint32_t request_flags, Element* element);
 
   GestureInputHandler gesture_{frame_};
+  Node* drag_target_ = nullptr;
+  bool drag_target_entered_ = false;
   Element* deferred_active_element_ = nullptr;
   DocumentTimer active_interval_timer_;
   bool active_interval_timer_bound_ = false;
