@@ -65,8 +65,9 @@ TEST_F(EnginePageDragTest, ADragPastTheThresholdRunsItsEventsInOrderAndNeverClic
   DragTo(10, 172);  // the same element: dragover alone the first time
   DragTo(10, 174);  // later moves: drag and dragover
   DragTo(10, 220);  // onto two: dragenter there before dragleave at one
-  EXPECT_EQ(Log(), "drag source | dragenter one | dragover one | drag source | dragover one | "
-                   "drag source | dragenter two | dragleave one");
+  EXPECT_EQ(Log(),
+            "drag source | dragenter one | dragover one | drag source | dragover one | "
+            "drag source | dragenter two | dragleave one");
   EXPECT_EQ(handler().PerformDrop(Mouse(runtime_base::kInputButtonUp, 10, 220)), kInputNotHandled);
   handler().EndDragSource(Mouse(runtime_base::kInputButtonUp, 10, 220));
   view_->HandleMouseInput(Mouse(runtime_base::kInputButtonUp, 10, 220));

@@ -29,7 +29,8 @@ constexpr char kPage[] =
     "for (const t of ['wheel', 'contextmenu', 'mousemove', 'mousedown', 'mouseup', 'click'])"
     " addEventListener(t, note);</script>"
     "<iframe id=f srcdoc=\"<script>var log = []; addEventListener('wheel', e =>"
-    " { log.push('wheel ' + e.target.nodeName + ' ' + e.deltaY); e.preventDefault() })</script><body style='margin: 0;"
+    " { log.push('wheel ' + e.target.nodeName + ' ' + e.deltaY); e.preventDefault() "
+    "})</script><body style='margin: 0;"
     " height: 100px'>\"></iframe>"
     "<div id=box></div><div id=keep onwheel='event.preventDefault()'></div>"
     "<div style='height: 2000px'></div>";
@@ -83,8 +84,9 @@ TEST_F(EnginePageWheelAndGesturesTest, ATapSendsTheMouseEventsAndAClick) {
   runtime_base::GestureEventRecord tap = runtime_base::MakeGestureEventRecord(
       runtime_base::kGestureTap, 20, 130, runtime_base::kGestureSourceTouchscreen);
   EXPECT_EQ(handler().HandleGestureEvent(tap), kInputNotHandled);
-  EXPECT_EQ(Log(), "mousemove box 20,130 | mousedown box 20,130 | mouseup box 20,130 | "
-                   "click box 20,130");
+  EXPECT_EQ(Log(),
+            "mousemove box 20,130 | mousedown box 20,130 | mouseup box 20,130 | "
+            "click box 20,130");
 
   // A page that cancelled the touch's pointer down gets no mouse events, but the tap still clicks.
   handler().gesture().set_suppress_mouse_events_from_gestures(true);
@@ -130,7 +132,7 @@ TEST_F(EnginePageWheelAndGesturesTest, AQuickTapDefersTheActiveState) {
   ASSERT_TRUE(handler().gesture().has_last_show_press_time());
   runtime_base::GestureEventRecord tap = show;
   tap.header.kind = runtime_base::kGestureTap;
-  TargetedGesture targeted = handler().TargetGesture(tap, /*read_only=*/false);
+  TargetedGestureEvent targeted = handler().TargetGesture(tap, /*read_only=*/false);
   Element* box = MainInProcessFrame()->document()->GetElementById(InternedString("box"));
   EXPECT_EQ(handler().deferred_active_element(), box);
   runner_->AdvanceBy(base::Duration::FromSeconds(1));
@@ -142,9 +144,9 @@ TEST_F(EnginePageWheelAndGesturesTest, AQuickTapDefersTheActiveState) {
 // hand: the page's client hears the host's "pointer" indicator.
 TEST_F(EnginePageWheelAndGesturesTest, TheCursorUnderAStillMouseReachesTheFrameClient) {
   RunInFrame(MainInProcessFrame(), "document.getElementById('box').style.cursor = 'pointer'");
-  handler().mouse().RememberMousePosition(runtime_base::MakeNativeMouseInput(
-      runtime_base::kInputPointerMove, 20, 120, 20, 120, runtime_base::kMouseButtonNone, 0, 0,
-      1000.0));
+  handler().mouse().RememberMousePosition(
+      runtime_base::MakeNativeMouseInput(runtime_base::kInputPointerMove, 20, 120, 20, 120,
+                                         runtime_base::kMouseButtonNone, 0, 0, 1000.0));
   (void)view_->PaintContents(nullptr);
   runner_->AdvanceBy(base::Duration::FromSeconds(1));
   EXPECT_EQ(main_.indicators, std::vector<std::string>{"pointer"});

@@ -117,9 +117,9 @@ CursorChoice FrameEventHandler::ChooseCursor(const HitTestResult& result) {
 
   const uint32_t keyword = ReadKeywordField(*KeywordFieldFor(kPropertyCursor), *style);
   if (keyword != 0) return CursorChoice::Of(PlatformCursorOfKeyword(keyword));
-  return ChooseAutoCursor(result, node,
-                          style->IsHorizontalWritingMode() ? PlatformCursor::kIBeam
-                                                           : PlatformCursor::kVerticalIBeam);
+  return ChooseAutoCursor(
+      result, node,
+      style->IsHorizontalWritingMode() ? PlatformCursor::kIBeam : PlatformCursor::kVerticalIBeam);
 }
 
 CursorChoice FrameEventHandler::ChooseAutoCursor(const HitTestResult& result, Node* node,
@@ -130,11 +130,10 @@ CursorChoice FrameEventHandler::ChooseAutoCursor(const HitTestResult& result, No
 
   // A selection being dragged keeps the I-beam wherever the mouse goes.
   const uint32_t flags = mouse_.flags();
-  const bool selecting = (flags & kMousePressed) != 0 && selection_may_start_ &&
-                         (flags & kMouseMayStartDrag) == 0 &&
-                         FrameSelectionSource::Current().SelectionOf(*frame_).kind !=
-                             FrameSelectionKind::kNone &&
-                         capture_node_ == nullptr;
+  const bool selecting =
+      (flags & kMousePressed) != 0 && selection_may_start_ && (flags & kMouseMayStartDrag) == 0 &&
+      FrameSelectionSource::Current().SelectionOf(*frame_).kind != FrameSelectionKind::kNone &&
+      capture_node_ == nullptr;
   if (selecting || WantsTextCursor(node, result)) return CursorChoice::Of(i_beam);
   return CursorChoice::Of(PlatformCursor::kArrow);
 }
@@ -180,10 +179,11 @@ void FrameEventHandler::OnCursorTimer() {
   if (document == nullptr || document->layout_view() == nullptr) return;
 
   document->RunStyleAndLayoutUpdate();
-  const SubpixelPair point = ContentPointOfRootFramePosition(
-      *frame_, static_cast<float>(mouse_.last_known_x()), static_cast<float>(mouse_.last_known_y()));
-  HitTestResult result = HitTestFrameAtContentPoint(
-      *frame_, point, kHitTestReadOnly | kHitTestAllowChildFrameContent);
+  const SubpixelPair point =
+      ContentPointOfRootFramePosition(*frame_, static_cast<float>(mouse_.last_known_x()),
+                                      static_cast<float>(mouse_.last_known_y()));
+  HitTestResult result =
+      HitTestFrameAtContentPoint(*frame_, point, kHitTestReadOnly | kHitTestAllowChildFrameContent);
   Node* inner = result.inner_node();
   if (inner == nullptr || inner->document() == nullptr) return;
   InProcessFrame* hit_frame = inner->document()->frame();

@@ -13,6 +13,7 @@
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/test/default_style_for_testing.h"
+#include "engine/css/values/style_image.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/tree_traversal.h"
@@ -22,7 +23,6 @@
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/page.h"
 #include "engine/frame/test/frame_test_fixture.h"
-#include "engine/css/values/style_image.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/html/html_style_element.h"
@@ -43,7 +43,8 @@ constexpr char kPage[] =
     " #wide { cursor: url(wide.png), move }</style>"
     "<div id=hand></div><div id=move></div><div id=all></div>"
     "<div id=text>some words to select</div><a id=link href='#' style='cursor: auto'>a link</a>"
-    "<div id=edit contenteditable></div><div id=empty></div><div id=custom></div><div id=wide></div>";
+    "<div id=edit contenteditable></div><div id=empty></div><div id=custom></div><div "
+    "id=wide></div>";
 
 // Loaded image content of a given size.
 class SizedContent final : public StyleImageContent {

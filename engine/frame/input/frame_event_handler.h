@@ -104,8 +104,8 @@ class FrameEventHandler {
   InputEventResult HandleGestureEvent(const runtime_base::GestureEventRecord& event);
   // The gesture with the hit test of its target; unless `read_only`, hover and active follow the
   // target, except that a tap too soon after its show press defers the active state.
-  TargetedGesture TargetGesture(const runtime_base::GestureEventRecord& event, bool read_only);
-  InputEventResult HandleGestureEventInFrame(const TargetedGesture& gesture);
+  TargetedGestureEvent TargetGesture(const runtime_base::GestureEventRecord& event, bool read_only);
+  InputEventResult HandleGestureEventInFrame(const TargetedGestureEvent& gesture);
   InputEventResult HandleGestureScrollEvent(const runtime_base::GestureEventRecord& event);
   bool IsScrollGestureInProgress() const;
   // Dispatches contextmenu for `event` at the capture node, else `override_target`, else the node
@@ -120,7 +120,7 @@ class FrameEventHandler {
   GestureInputHandler& gesture() { return gesture_; }
   Element* deferred_active_element() const { return deferred_active_element_; }
   // Drag and drop (mouse_drag.cc): whether a long press on `gesture`'s target starts a drag.
-  bool HandleLongPressDragStart(const TargetedGesture& gesture);
+  bool HandleLongPressDragStart(const TargetedGestureEvent& gesture);
   // The drag moved to `event`'s position: dragenter at a new target (after drag at the source),
   // dragleave at the old one, dragover at the same one; into child frames through their owners.
   InputEventResult UpdateDragTarget(const runtime_base::NativeMouseInput& event);

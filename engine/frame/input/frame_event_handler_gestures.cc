@@ -95,10 +95,10 @@ InputEventResult FrameEventHandler::HandleWheelEvent(const runtime_base::WheelEv
 
   Document* target_document = target->document();
   WheelEvent* wheel = WheelEvent::CreateFromNative(
-      event, target_document != nullptr ? target_document->frame() != nullptr
-                                              ? target_document->frame()->window()
-                                              : nullptr
-                                        : nullptr);
+      event,
+      target_document != nullptr
+          ? target_document->frame() != nullptr ? target_document->frame()->window() : nullptr
+          : nullptr);
   InputEventResult dispatched = InputEventResultOfDispatch(target->DispatchTrustedEvent(wheel));
   if (dispatched != kInputNotHandled) return dispatched;
 
@@ -118,7 +118,7 @@ InputEventResult FrameEventHandler::HandleGestureEvent(
     return HandleGestureScrollEvent(event);
   }
   if (!std::isfinite(event.x) || !std::isfinite(event.y)) return kInputNotHandled;
-  TargetedGesture targeted = TargetGesture(event, /*read_only=*/false);
+  TargetedGestureEvent targeted = TargetGesture(event, /*read_only=*/false);
   return HandleGestureEventInFrame(targeted);
 }
 
@@ -132,10 +132,10 @@ bool FrameEventHandler::IsScrollGestureInProgress() const {
   return scroll_.scroll_gesture_handling_node() != nullptr;
 }
 
-TargetedGesture FrameEventHandler::TargetGesture(const runtime_base::GestureEventRecord& event,
-                                                 bool read_only) {
-  uint32_t flags = GestureInputHandler::HitTypeForGestureKind(event.header.kind,
-                                                              frame_->document());
+TargetedGestureEvent FrameEventHandler::TargetGesture(const runtime_base::GestureEventRecord& event,
+                                                      bool read_only) {
+  uint32_t flags =
+      GestureInputHandler::HitTypeForGestureKind(event.header.kind, frame_->document());
   if (read_only) flags |= kHitTestReadOnly;
 
   // A tap too soon after its show press keeps the element from turning active until the
@@ -155,8 +155,8 @@ TargetedGesture FrameEventHandler::TargetGesture(const runtime_base::GestureEven
   // FIXME: touch adjustment (an area test around the finger and the search for the node it
   // most likely meant) comes with the platform's touch-target search; gestures hit a point.
   const SubpixelPair point = ContentPointOfRootFramePosition(*frame_, event.x, event.y);
-  TargetedGesture targeted{event, HitTestFrameAtContentPoint(*frame_, point,
-                                                             flags | kHitTestReadOnly)};
+  TargetedGestureEvent targeted{
+      event, HitTestFrameAtContentPoint(*frame_, point, flags | kHitTestReadOnly)};
   Element* element = InnermostElement(targeted.result.inner_node());
   if ((flags & kHitTestReadOnly) == 0) {
     ApplyGestureHoverAndActive(flags | kHitTestAllowChildFrameContent, element);
@@ -188,7 +188,7 @@ void FrameEventHandler::OnActiveIntervalTimer() {
   document->UpdateHoverActiveState(kHitTestTouch | kHitTestRelease, element);
 }
 
-InputEventResult FrameEventHandler::HandleGestureEventInFrame(const TargetedGesture& gesture) {
+InputEventResult FrameEventHandler::HandleGestureEventInFrame(const TargetedGestureEvent& gesture) {
   if (frame_->page() == nullptr) return kInputNotHandled;
   // FIXME(merge): built by the mouse road: a tap first moves the mouse's hover path onto the
   // tapped node (RetargetMouseToGestureNode) with boundary events.
@@ -210,7 +210,7 @@ InputEventResult FrameEventHandler::SendContextMenuEvent(
   MouseEventHitRecord record = PerformMouseEventHitTest(*document, kHitTestActive, point, event);
   document->RunStyleAndLayoutUpdate();
   // FIXME: the selection tracker prepares the selection under the menu once it is built.
-  Node* target = capture_node_ != nullptr      ? capture_node_
+  Node* target = capture_node_ != nullptr     ? capture_node_
                  : override_target != nullptr ? override_target
                                               : LiftTextNode(record.result.inner_node());
   return mouse_.DispatchMouseEvent(target, ContextMenuType(), event,
@@ -234,8 +234,8 @@ InputEventResult FrameEventHandler::ShowKeyboardContextMenu(Element* override_ta
   gfx2d::IntRect bounds;
   LayoutNode* box = element != nullptr ? element->GetLayoutNode() : nullptr;
   if (box != nullptr && AbsoluteBoundingBoxRect(*box, &bounds)) {
-    point = view->ContentsToFrame(
-        IntPoint{bounds.x + bounds.width / 2, bounds.y + bounds.height / 2});
+    point =
+        view->ContentsToFrame(IntPoint{bounds.x + bounds.width / 2, bounds.y + bounds.height / 2});
   }
   view->SetCursor(CursorChoice::Of(PlatformCursor::kArrow));
 

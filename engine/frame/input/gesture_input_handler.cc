@@ -69,20 +69,20 @@ runtime_base::NativeMouseInput GestureInputHandler::MouseFromGesture(
   return mouse;
 }
 
-void GestureInputHandler::SendMouseMove(const TargetedGesture& gesture,
+void GestureInputHandler::SendMouseMove(const TargetedGestureEvent& gesture,
                                         const HitTestResult& result) {
   Node* target = MouseTargetOf(result.inner_node());
   if (target == nullptr) return;
-  const runtime_base::NativeMouseInput move = MouseFromGesture(
-      gesture.event, runtime_base::kInputPointerMove, runtime_base::kMouseButtonNone, 0,
-      kModifierFromTouch);
+  const runtime_base::NativeMouseInput move =
+      MouseFromGesture(gesture.event, runtime_base::kInputPointerMove,
+                       runtime_base::kMouseButtonNone, 0, kModifierFromTouch);
   frame_->event_handler().mouse().RememberMousePosition(move);
-  (void)frame_->event_handler().mouse().DispatchMouseEvent(
-      target, MouseTypeName("mousemove"), move, result.canvas_region_id(), nullptr,
-      /*check_for_listeners=*/false);
+  (void)frame_->event_handler().mouse().DispatchMouseEvent(target, MouseTypeName("mousemove"), move,
+                                                           result.canvas_region_id(), nullptr,
+                                                           /*check_for_listeners=*/false);
 }
 
-InputEventResult GestureInputHandler::HandleGestureInFrame(const TargetedGesture& gesture) {
+InputEventResult GestureInputHandler::HandleGestureInFrame(const TargetedGestureEvent& gesture) {
   // FIXME: a gesture over a scrollbar goes to the scrollbar once hit tests report scrollbars,
   // and the page's own gesture events come with their event class.
   switch (gesture.event.header.kind) {
@@ -108,12 +108,12 @@ InputEventResult GestureInputHandler::HandleGestureInFrame(const TargetedGesture
   }
 }
 
-InputEventResult GestureInputHandler::HandleTap(const TargetedGesture& gesture) {
+InputEventResult GestureInputHandler::HandleTap(const TargetedGestureEvent& gesture) {
   MouseInputHandler& mouse = frame_->event_handler().mouse();
   const uint32_t hit_type = HitTypeForGestureKind(runtime_base::kGestureTap, frame_->document());
   HitTestResult current = gesture.result;
-  const SubpixelPair point = ContentPointOfRootFramePosition(*frame_, gesture.event.x,
-                                                             gesture.event.y);
+  const SubpixelPair point =
+      ContentPointOfRootFramePosition(*frame_, gesture.event.x, gesture.event.y);
 
   if (!suppress_mouse_events_) SendMouseMove(gesture, current);
   // Mouse-move listeners may have changed the page: look again.
@@ -130,10 +130,9 @@ InputEventResult GestureInputHandler::HandleTap(const TargetedGesture& gesture) 
   mouse.SetClickTarget(tapped_element);
 
   const int32_t tap_count = std::max(gesture.event.tap_count, 1);
-  const runtime_base::NativeMouseInput down =
-      MouseFromGesture(gesture.event, runtime_base::kInputButtonDown,
-                       runtime_base::kMouseButtonLeft, tap_count,
-                       kModifierFromTouch | runtime_base::kModifierLeftButton);
+  const runtime_base::NativeMouseInput down = MouseFromGesture(
+      gesture.event, runtime_base::kInputButtonDown, runtime_base::kMouseButtonLeft, tap_count,
+      kModifierFromTouch | runtime_base::kModifierLeftButton);
   InputEventResult down_result = kInputHandledSuppressed;
   if (!suppress_mouse_events_) {
     mouse.set_click_count(tap_count);
@@ -166,24 +165,24 @@ InputEventResult GestureInputHandler::HandleTap(const TargetedGesture& gesture) 
   Element* release_target = ParentOrSelfElement(current.inner_node());
   if (tapped_element != nullptr && release_target != nullptr) {
     mouse.set_click_count(tap_count);
-    click_result = mouse.DispatchClickAfterRelease(MouseEventHitRecord{up, current},
-                                                   release_target);
+    click_result =
+        mouse.DispatchClickAfterRelease(MouseEventHitRecord{up, current}, release_target);
   }
   mouse.InvalidateClick();
   if (up_result == kInputNotHandled) {
     up_result = mouse.HandleMouseReleaseEvent(MouseEventHitRecord{up, current});
   }
-  mouse.SetFlags(kMousePressed | kMouseMayStartAutoscroll | kMouseCapturesDragging |
-                     kMouseMayStartDrag,
-                 false);
+  mouse.SetFlags(
+      kMousePressed | kMouseMayStartAutoscroll | kMouseCapturesDragging | kMouseMayStartDrag,
+      false);
   // FIXME: the page client's unhandled-tap notice comes with the embedder's tap highlighting.
   return std::max({down_result, up_result, click_result});
 }
 
-InputEventResult GestureInputHandler::HandleLongPress(const TargetedGesture& gesture) {
+InputEventResult GestureInputHandler::HandleLongPress(const TargetedGestureEvent& gesture) {
   long_tap_should_invoke_context_menu_ = false;
-  const SubpixelPair point = ContentPointOfRootFramePosition(*frame_, gesture.event.x,
-                                                             gesture.event.y);
+  const SubpixelPair point =
+      ContentPointOfRootFramePosition(*frame_, gesture.event.x, gesture.event.y);
   HitTestResult result =
       HitTestFrameAtContentPoint(*frame_, point, kHitTestActive | kHitTestReadOnly);
   // A long press on a link never drags: the menu for the link is what the finger asks for.
@@ -199,7 +198,7 @@ InputEventResult GestureInputHandler::HandleLongPress(const TargetedGesture& ges
   return SendGestureContextMenu(gesture);
 }
 
-InputEventResult GestureInputHandler::SendGestureContextMenu(const TargetedGesture& gesture) {
+InputEventResult GestureInputHandler::SendGestureContextMenu(const TargetedGestureEvent& gesture) {
   if (!suppress_mouse_events_) SendMouseMove(gesture, gesture.result);
   const PageSettings* settings = frame_->GetSettings();
   const bool on_release = settings != nullptr && settings->ContextMenuOnMouseRelease();

@@ -5,7 +5,7 @@
 // learns whether the page cancelled the pointer down of the same touch, in which case the
 // gesture's mouse events are not sent (its click still is).
 //
-//   TargetedGesture tap = frame->event_handler().TargetGesture(record, /*read_only=*/false);
+//   TargetedGestureEvent tap = frame->event_handler().TargetGesture(record, /*read_only=*/false);
 //   frame->event_handler().gesture().HandleGestureInFrame(tap);
 //
 // Synthetic mouse events carry modifier bit kModifierFromTouch. Owned by the frame's event
@@ -29,7 +29,7 @@ inline constexpr int32_t kModifierFromTouch = 0x80000;
 
 // A gesture and what lies under it: the record (its position possibly moved onto the node a
 // finger most likely meant) and the hit-test result of its target.
-struct TargetedGesture {
+struct TargetedGestureEvent {
   runtime_base::GestureEventRecord event;
   HitTestResult result;
 };
@@ -50,13 +50,13 @@ class GestureInputHandler {
   // cancelled (0), a show press remembers its time (0), a tap and a long press are handled, a
   // long tap only after a long press started a drag, a two-finger tap opens a context menu;
   // other kinds give 0.
-  InputEventResult HandleGestureInFrame(const TargetedGesture& gesture);
+  InputEventResult HandleGestureInFrame(const TargetedGestureEvent& gesture);
   // The tap's mouse events and click: the largest of their results.
-  InputEventResult HandleTap(const TargetedGesture& gesture);
+  InputEventResult HandleTap(const TargetedGestureEvent& gesture);
   // A context menu, unless the press started a drag (never over a link).
-  InputEventResult HandleLongPress(const TargetedGesture& gesture);
+  InputEventResult HandleLongPress(const TargetedGestureEvent& gesture);
   // The mouse move (unless suppressed), then contextmenu at what lies under the gesture.
-  InputEventResult SendGestureContextMenu(const TargetedGesture& gesture);
+  InputEventResult SendGestureContextMenu(const TargetedGestureEvent& gesture);
   InputEventResult HandleShowPress();
 
   bool suppress_mouse_events_from_gestures() const { return suppress_mouse_events_; }
@@ -69,10 +69,10 @@ class GestureInputHandler {
  private:
   // The mouse record of `kind` made from the gesture (button, click count, modifiers added).
   runtime_base::NativeMouseInput MouseFromGesture(const runtime_base::GestureEventRecord& gesture,
-                                                  int32_t kind, int32_t button,
-                                                  int32_t click_count, int32_t modifiers) const;
+                                                  int32_t kind, int32_t button, int32_t click_count,
+                                                  int32_t modifiers) const;
   // Sends the gesture's mouse move at the node of `result` (a text node's parent element).
-  void SendMouseMove(const TargetedGesture& gesture, const HitTestResult& result);
+  void SendMouseMove(const TargetedGestureEvent& gesture, const HitTestResult& result);
 
   InProcessFrame* frame_;
   bool suppress_mouse_events_ = false;

@@ -27,8 +27,8 @@ constexpr int32_t kDragThresholdPixels = 4;
 
 const RefString& DragType(const char* name) {
   struct Names {
-    InternedString dragstart{"dragstart"}, drag{"drag"}, dragend{"dragend"},
-        dragenter{"dragenter"}, dragover{"dragover"}, dragleave{"dragleave"}, drop{"drop"};
+    InternedString dragstart{"dragstart"}, drag{"drag"}, dragend{"dragend"}, dragenter{"dragenter"},
+        dragover{"dragover"}, dragleave{"dragleave"}, drop{"drop"};
   };
   static const Names* const kNames = new Names();
   const std::string_view which(name);
@@ -95,8 +95,8 @@ bool MouseInputHandler::HandleDrag(const MouseEventHitRecord& record, bool initi
     const SubpixelPair press = ContentPointOfRootFramePosition(
         *frame_, static_cast<float>(mouse_down_x_), static_cast<float>(mouse_down_y_));
     HitTestResult at_press = HitTestFrameAtContentPoint(*frame_, press, kHitTestReadOnly);
-    drag_source_ = at_press.inner_node() != nullptr ? DraggableNodeFor(at_press.inner_node())
-                                                    : nullptr;
+    drag_source_ =
+        at_press.inner_node() != nullptr ? DraggableNodeFor(at_press.inner_node()) : nullptr;
     HeapWriteBarrier(frame_, drag_source_);
     if (drag_source_ == nullptr) SetFlags(kMouseMayStartDrag, false);
   }
@@ -163,12 +163,11 @@ InputEventResult MouseInputHandler::DispatchDragEvent(const RefString& type, Nod
   if (frame_->view() == nullptr || target == nullptr) return kInputNotHandled;
   // FIXME: a DragEvent with the drag's data transfer (and dragleave and dragend not cancelable)
   // once the drag event class exists; until then listeners get a mouse event of the drag type.
-  return InputEventResultOfDispatch(
-      target->DispatchMouseEvent(PlatformMouseEvent(event), InternedString(type), 0, nullptr,
-                                 RefString()));
+  return InputEventResultOfDispatch(target->DispatchMouseEvent(
+      PlatformMouseEvent(event), InternedString(type), 0, nullptr, RefString()));
 }
 
-bool FrameEventHandler::HandleLongPressDragStart(const TargetedGesture& gesture) {
+bool FrameEventHandler::HandleLongPressDragStart(const TargetedGestureEvent& gesture) {
   // FIXME: a long press on draggable content starts a drag once the settings allow touch drags;
   // until then it opens the context menu.
   return false;
