@@ -24,6 +24,7 @@
 #include "engine/frame/page.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/layout/box_layout_node.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/html/html_style_element.h"
 #include "runtime_base/layout/test/test_font_families.h"
@@ -198,13 +199,22 @@ TEST_F(CursorSelectionTest, OverALinkWhileASelectionMayStartTheHandGoes) {
   EXPECT_EQ(CursorAt(10, 106).cursor, PlatformCursor::kHand);
 }
 
-TEST_F(CursorSelectionTest, NothingChangesDuringAMiddleButtonAutoscroll) {
+// During a middle-button autoscroll or a resize-corner drag the cursor stays as it is.
+TEST_F(CursorSelectionTest, NothingChangesDuringAMiddleButtonAutoscrollOrAResizeDrag) {
   for (int32_t state : {3, 4}) {
     SCOPED_TRACE(state);
     frame_->page()->autoscroll_controller().set_state_for_testing(state);
     EXPECT_FALSE(CursorAt(5, 10).set);
   }
   frame_->page()->autoscroll_controller().Stop();
+  EXPECT_TRUE(CursorAt(5, 10).set);
+
+  Element* edit = frame_->document()->GetElementById(InternedString("edit"));
+  auto* box = static_cast<BoxLayoutNode*>(edit->GetLayoutNode());
+  handler().scroll().SetResizeTarget(box, IntPoint{790, 134});
+  ASSERT_TRUE(handler().scroll().in_resize_mode());
+  EXPECT_FALSE(CursorAt(5, 10).set);
+  handler().scroll().Clear();
   EXPECT_TRUE(CursorAt(5, 10).set);
 }
 
@@ -222,8 +232,8 @@ TEST_F(CursorSelectionTest, TheCursorTimerHandsTheChoiceToThePageClient) {
   runner_->AdvanceBy(base::Duration::FromSeconds(1));
   EXPECT_EQ(client_.cursors, std::vector<PlatformCursor>{PlatformCursor::kHand});
 
-  // A layout that moves a link under the still mouse shows the hand there through the view's
-  // own post-layout work.
+  // A style change under the still mouse shows its cursor through the view's own post-layout
+  // work, which schedules the timer.
   client_.cursors.clear();
   MoveTo(300, 150);
   RunInFrame(frame_, "document.getElementById('empty').style.cursor = 'wait'");
