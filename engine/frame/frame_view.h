@@ -306,6 +306,11 @@ class FrameView {
   void RefreshOverflowAfterStyleChange();
   int32_t overflow_refresh_count() const { return overflow_refresh_count_; }
 
+  // --- The cursor (frame_view_cursor.cc) ---
+  // Asks the page client to show `cursor` over this view's frame, unless the frame has no page,
+  // the choice is no change, or the frame's mouse position is not known (the mouse is elsewhere).
+  void SetCursor(const CursorChoice& cursor);
+
   // --- Layout statistics (frame_view_layout_statistics.cc) ---
   // What the view's last layout did, kept only while kLayoutStatisticsTraceCategory is on: when
   // it started (engine clock, milliseconds), how many subtree roots it laid out, and the counters

@@ -50,9 +50,6 @@ bool ResizeCornerOf(const BoxLayoutNode& box, IntPoint* corner) {
   return true;
 }
 
-bool IsInTouchResizeControl(const BoxLayoutNode& box, IntPoint content_point) {
-  return IsInResizeControl(box, content_point, kTouchResizeControlPixels);
-}
 
 bool IsInResizeControl(const BoxLayoutNode& box, IntPoint content_point, int32_t reach) {
   if (!box.CanResize() || ResizeValueOf(box) == 0) return false;
@@ -63,6 +60,14 @@ bool IsInResizeControl(const BoxLayoutNode& box, IntPoint content_point, int32_t
                                          : int64_t{content_point.x} - corner.x;
   const int64_t dy = int64_t{corner.y} - content_point.y;
   return dx > 0 && dy > 0 && dx <= reach && dy <= reach;
+}
+
+bool IsInTouchResizeControl(const BoxLayoutNode& box, IntPoint content_point) {
+  return IsInResizeControl(box, content_point, kTouchResizeControlPixels);
+}
+
+bool IsInMouseResizeControl(const BoxLayoutNode& box, IntPoint content_point) {
+  return IsInResizeControl(box, content_point, kMouseResizeControlPixels);
 }
 
 IntPoint OffsetFromResizeCorner(const BoxLayoutNode& box, IntPoint content_point) {

@@ -78,6 +78,8 @@ void FrameEventHandler::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(capture_node_);
   tracer->TraceMember(last_subframe_owner_);
   tracer->TraceMember(move_release_capture_node_);
+  tracer->TraceMember(deferred_active_element_);
+  tracer->TraceMember(drag_target_);
   mouse_.Trace(tracer);
   scroll_.Trace(tracer);
   TraceKeysAndPointers(tracer);
@@ -89,6 +91,11 @@ void FrameEventHandler::Clear() {
   last_subframe_owner_ = nullptr;
   move_release_capture_node_ = nullptr;
   press_gesture_token_ = nullptr;
+  active_interval_timer_.Stop();
+  deferred_active_element_ = nullptr;
+  drag_target_ = nullptr;
+  drag_target_entered_ = false;
+  gesture_.Clear();
   capture_node_ = nullptr;
   scroll_.Clear();
   mouse_.Clear();

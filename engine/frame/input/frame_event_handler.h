@@ -29,6 +29,8 @@
 #include "engine/dom/nodes/document_timer.h"
 #include "engine/frame/input/frame_hit_testing.h"
 #include "engine/frame/input/key_input_handler.h"
+#include "engine/frame/cursor_choice.h"
+#include "engine/frame/input/gesture_input_handler.h"
 #include "engine/frame/input/mouse_input_handler.h"
 #include "engine/frame/input/pointer_input_handler.h"
 #include "engine/frame/input/scroll_input_handler.h"
@@ -103,7 +105,8 @@ class FrameEventHandler {
   // Re-runs the hover part of a move at the last known position in a task of its own, unless one
   // is pending or no position is known yet (element state changes call it).
   void ScheduleHoverRefresh();
-  // Chooses the cursor again after a short delay, unless that is already pending.
+  // Chooses the cursor again after a short delay (after a layout under a still mouse), unless
+  // that is already pending.
   void ScheduleCursorRefresh();
   bool hover_refresh_pending() const { return hover_timer_.IsActive(); }
   bool cursor_refresh_pending() const { return cursor_timer_.IsActive(); }
@@ -131,8 +134,6 @@ class FrameEventHandler {
   InputEventResult SendMouseAsPointer(const RefString& type, Node* target, const RefString& region,
                                       const runtime_base::NativeMouseInput& event,
                                       Node** last_node);
-  // FIXME(merge): built by the gestures road (the cursor). Until then the timer chooses nothing.
-  void OnCursorTimer() {}
 
   DocumentTimer hover_timer_;
   DocumentTimer cursor_timer_;
@@ -141,6 +142,7 @@ class FrameEventHandler {
   Element* last_subframe_owner_ = nullptr;
   Node* move_release_capture_node_ = nullptr;
   base::RefPtr<UserGestureToken> press_gesture_token_;
+
   // Keys, access keys, pointer capture and touch (frame_event_handler_keys.cc).
  public:
   // One key record through the key handler (KeyInputHandler::HandleKeyEvent), and its access
@@ -169,6 +171,78 @@ class FrameEventHandler {
   PointerInputHandler pointer_{frame_, &mouse_};
   // The handler that tracks `pointer_id`: this one, or its local root's.
   FrameEventHandler& PointerTrackingHandler(int32_t pointer_id);
+
+  // --- Cursors, gestures, wheel, context menus and drags (cursor_selection.cc) ---
+ public:
+  // The cursor for what `result` hit: no change during a resize-corner drag or a middle-button
+  // autoscroll, or when the frame has no page; else the layout object's, the style's first usable
+  // custom image (at most 128 x 128 pixels at its scale), the style's keyword, or for auto the
+  // context rules of ChooseAutoCursor.
+  CursorChoice ChooseCursor(const HitTestResult& result);
+  // The auto rules: the hand over a link or an image button that is not editable, unless a
+  // selection drag may start; the given I-beam over editable content or text that can start a
+  // selection, and while a selection is being dragged; else the arrow.
+  CursorChoice ChooseAutoCursor(const HitTestResult& result, Node* node, PlatformCursor i_beam);
+  bool WantsHandCursor(Node* node, bool over_link) const;
+  bool WantsTextCursor(Node* node, const HitTestResult& result) const;
+  // The timer's work: hit-tests the last known mouse position read-only and sets the cursor the
+  // hit frame's handler chooses on this frame's view.
+  void OnCursorTimer();
+  // FIXME(merge): built by the mouse road: the selection controller's may-start-select flag,
+  // set by a press in selectable content and cleared by the release.
+  bool selection_may_start() const { return selection_may_start_; }
+  void set_selection_may_start(bool may_start) { selection_may_start_ = may_start; }
+
+  // Wheel, gestures and context menus (frame_event_handler_gestures.cc).
+  // A wheel record: dispatched as wheel at the node under it (a text node's parent; the child
+  // frame's handler when that node shows one, which marks this frame's loader record as having
+  // handled input); when no listener cancelled it, it scrolls as a scroll gesture would.
+  InputEventResult HandleWheelEvent(const runtime_base::WheelEventRecord& event);
+  // A gesture record: scroll gestures go to the scroll handler, others are targeted and handled
+  // by the gesture handler of the target's frame.
+  InputEventResult HandleGestureEvent(const runtime_base::GestureEventRecord& event);
+  // The gesture with the hit test of its target; unless `read_only`, hover and active follow the
+  // target, except that a tap too soon after its show press defers the active state.
+  TargetedGestureEvent TargetGesture(const runtime_base::GestureEventRecord& event, bool read_only);
+  InputEventResult HandleGestureEventInFrame(const TargetedGestureEvent& gesture);
+  InputEventResult HandleGestureScrollEvent(const runtime_base::GestureEventRecord& event);
+  bool IsScrollGestureInProgress() const;
+  // Dispatches contextmenu for `event` at the capture node, else `override_target`, else the node
+  // under the event; the press is over.
+  InputEventResult SendContextMenuEvent(const runtime_base::NativeMouseInput& event,
+                                        Element* override_target);
+  // The context-menu key: contextmenu at `override_target` or the focused element (at its
+  // centre), else at the document one pixel inside the visible area's top-left corner.
+  InputEventResult ShowKeyboardContextMenu(Element* override_target);
+  // The deferred active state of a quick tap: the element becomes active now.
+  void OnActiveIntervalTimer();
+  GestureInputHandler& gesture() { return gesture_; }
+  Element* deferred_active_element() const { return deferred_active_element_; }
+  // Drag and drop (mouse_drag.cc): whether a long press on `gesture`'s target starts a drag.
+  bool HandleLongPressDragStart(const TargetedGestureEvent& gesture);
+  // The drag moved to `event`'s position: dragenter at a new target (after drag at the source),
+  // dragleave at the old one, dragover at the same one; into child frames through their owners.
+  InputEventResult UpdateDragTarget(const runtime_base::NativeMouseInput& event);
+  // The drag left the page: dragleave at the target. Either way the target and capture go.
+  void CancelDrop(const runtime_base::NativeMouseInput& event);
+  // drop at the target.
+  InputEventResult PerformDrop(const runtime_base::NativeMouseInput& event);
+  // The drag ended: dragend at its source, in whichever frame under `event` holds it.
+  void EndDragSource(const runtime_base::NativeMouseInput& event);
+  Node* drag_target() const { return drag_target_; }
+
+ private:
+  // The frame `node` shows when it is a frame owner whose content frame is in this process.
+  static InProcessFrame* InProcessChildFrameOf(Node* node);
+  void ApplyGestureHoverAndActive(uint32_t request_flags, Element* element);
+
+  GestureInputHandler gesture_{frame_};
+  Node* drag_target_ = nullptr;
+  bool drag_target_entered_ = false;
+  Element* deferred_active_element_ = nullptr;
+  DocumentTimer active_interval_timer_;
+  bool active_interval_timer_bound_ = false;
+  bool selection_may_start_ = false;
 };
 
 }  // namespace engine

@@ -84,12 +84,15 @@ MouseInputHandler::MouseInputHandler(InProcessFrame* frame) : frame_(frame) {
 }
 
 void MouseInputHandler::Trace(runtime_base::GcTracer* tracer) const {
+  tracer->TraceMember(drag_source_);
   tracer->TraceMember(node_under_mouse_);
   tracer->TraceMember(press_node_);
   tracer->TraceMember(click_element_);
 }
 
 void MouseInputHandler::Clear() {
+  drag_source_ = nullptr;
+  drag_data_access_ = kDragDataNoAccess;
   node_under_mouse_ = nullptr;
   last_known_x_ = last_known_y_ = 0;
   last_known_screen_x_ = last_known_screen_y_ = 0;

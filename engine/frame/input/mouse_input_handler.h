@@ -151,6 +151,38 @@ class MouseInputHandler {
 
  private:
   DocumentTimer synthetic_move_timer_;
+  // --- Drags of draggable content (mouse_drag.cc) ---
+ public:
+  // A move with a button pressed: 3 when it was used for a drag (or would extend a selection),
+  // 0 otherwise; a move without the left button ends the press.
+  InputEventResult HandlePressedMove(const MouseEventHitRecord& record);
+  // Finds the drag source at the press, waits for the threshold and starts the drag; true when
+  // the move was used for dragging.
+  bool HandleDrag(const MouseEventHitRecord& record, bool initiated_by_gesture);
+  // dragstart at the source; false (data access revoked) when a listener cancelled it or the
+  // source went away.
+  bool StartDragIfAllowed(const MouseEventHitRecord& record);
+  // Whether the root-frame point is 4 pixels or more from the press along either axis.
+  bool PastDragThreshold(int32_t x, int32_t y) const;
+  // The drag ended (dropped or cancelled): dragend at the source, then no source.
+  void EndDragSource(const runtime_base::NativeMouseInput& event);
+  InputEventResult DispatchDragSourceEvent(const RefString& type,
+                                           const runtime_base::NativeMouseInput& event);
+  InputEventResult DispatchDragEvent(const RefString& type, Node* target,
+                                     const runtime_base::NativeMouseInput& event);
+  void RevokeDragDataAccess() { drag_data_access_ = kDragDataNoAccess; }
+  void ClearDragState() { drag_source_ = nullptr; }
+  Node* drag_source() const { return drag_source_; }
+  // The drag's data access: writable (2) while dragstart runs, read-only (1) afterwards, none (0)
+  // once withdrawn.
+  static constexpr int32_t kDragDataNoAccess = 0;
+  static constexpr int32_t kDragDataReadOnly = 1;
+  static constexpr int32_t kDragDataWritable = 2;
+  int32_t drag_data_access() const { return drag_data_access_; }
+
+ private:
+  Node* drag_source_ = nullptr;
+  int32_t drag_data_access_ = kDragDataNoAccess;
 };
 
 }  // namespace engine
