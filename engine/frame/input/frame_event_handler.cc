@@ -121,6 +121,8 @@ InputEventResult FrameEventHandler::HandleMouseInput(const runtime_base::NativeM
     case runtime_base::kInputPointerLeave:
       HandleMouseLeave(event);
       return kInputNotHandled;
+    case runtime_base::kInputMenuRequest:
+      return SendContextMenuEvent(event, nullptr);
     default:
       return kInputNotHandled;
   }
@@ -353,16 +355,20 @@ InputEventResult FrameEventHandler::HandleMouseMoveOrLeave(
 
   InputEventResult result = kInputNotHandled;
   if (new_subframe != nullptr) {
-    // The owner element is what this frame's document sees under the mouse.
-    mouse_.SetHoveredNode(ParentOrSelfElement(owner), RefString(), event);
+    // The owner element is what this frame's document sees under the mouse: the pointer's and
+    // the mouse's boundary events go to it.
+    pointer_.SendBoundaryEvents(ParentOrSelfElement(owner), RefString(), event);
     new_subframe = ChildFrameOfTarget(owner);
     if (new_subframe != nullptr && (mouse_.flags() & kMouseMayStartDrag) == 0) {
       result = new_subframe->event_handler().HandleMouseMoveOrLeave(event, last_node, nullptr,
                                                                     false);
       if (result == kInputNotHandled) result = kInputHandledByEngine;
     }
-  } else {
-    // FIXME: the cursor is chosen for the result here once cursors are chosen from style.
+  } else if (!only_update_hover && frame_->view() != nullptr) {
+    // FIXME: a scrollbar under an unpressed mouse hears the move once hit tests report
+    // scrollbars.
+    CursorChoice cursor = ChooseCursor(record.result);
+    if (cursor.set) frame_->view()->SetCursor(cursor);
   }
   last_subframe_owner_ = new_subframe != nullptr ? ParentOrSelfElement(owner) : nullptr;
   if (last_subframe_owner_ != nullptr) HeapWriteBarrier(frame_, last_subframe_owner_);
@@ -371,7 +377,8 @@ InputEventResult FrameEventHandler::HandleMouseMoveOrLeave(
     result = DispatchMouseEventToCaptureOrTarget(MouseTypeName(2), record.result.inner_node(),
                                                  record.result.canvas_region_id(), event,
                                                  last_node);
-    // FIXME: a pressed move extends a selection or starts a drag once those come.
+    // What script let through may extend a selection or start a drag.
+    if (result == kInputNotHandled) result = mouse_.HandlePressedMove(record);
   }
   return result;
 }
@@ -388,10 +395,10 @@ InputEventResult FrameEventHandler::SendMouseAsPointer(const RefString& type, No
                                                        const RefString& region,
                                                        const runtime_base::NativeMouseInput& event,
                                                        Node** last_node) {
-  if (last_node != nullptr) *last_node = target;
-  mouse_.SetHoveredNode(target, region, event);
-  return mouse_.DispatchMouseEvent(target, type, event, region, nullptr,
-                                   /*check_for_listeners=*/false);
+  InputEventResult result = pointer_.SendMouseAsPointer(target, region, type, event, {});
+  // The node the events went to: the pointer's capture target when it has one.
+  if (last_node != nullptr) *last_node = mouse_.node_under_mouse();
+  return result;
 }
 
 InProcessFrame* FrameEventHandler::ChildFrameOfTarget(Node* node) {

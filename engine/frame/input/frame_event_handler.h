@@ -129,8 +129,9 @@ class FrameEventHandler {
   // capture node while the child captures dragging.
   InputEventResult PassPressToSubframe(const runtime_base::NativeMouseInput& event, Node* owner,
                                        InProcessFrame* child);
-  // FIXME(merge): built by the pointer/keys road. Until then: the node under the mouse follows
-  // the target and the mouse event goes out (with its pointer event first for move, down, up).
+  // The mouse event `type` at `target` through the pointer handler: the pointer event first (at
+  // the pointer's capture target when one is set), then the mouse event unless the page held
+  // mouse events back; `last_node` (may be null) receives the node under the mouse after it.
   InputEventResult SendMouseAsPointer(const RefString& type, Node* target, const RefString& region,
                                       const runtime_base::NativeMouseInput& event,
                                       Node** last_node);
@@ -232,8 +233,10 @@ class FrameEventHandler {
   Node* drag_target() const { return drag_target_; }
 
  private:
-  // The frame `node` shows when it is a frame owner whose content frame is in this process.
-  static InProcessFrame* InProcessChildFrameOf(Node* node);
+  // Before a tap: the mouse's node under it is moved along the frames from this one to the
+  // tapped node's, so the frames left hear leave events and the ones entered enter events (at
+  // their owner elements).
+  void RetargetMouseToGestureNode(const TargetedGestureEvent& gesture);
   void ApplyGestureHoverAndActive(uint32_t request_flags, Element* element);
 
   GestureInputHandler gesture_{frame_};

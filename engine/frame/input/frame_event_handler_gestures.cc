@@ -1,6 +1,7 @@
 // FrameEventHandler: wheel records, gestures (targeting them, their hover and active state) and
 // context menus asked for by the mouse, a gesture or the keyboard.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -62,14 +63,6 @@ runtime_base::GestureEventRecord GestureOfWheel(const runtime_base::WheelEventRe
 
 }  // namespace
 
-InProcessFrame* FrameEventHandler::InProcessChildFrameOf(Node* node) {
-  // FIXME(merge): built by the mouse road as ChildFrameOfTarget; this is its smallest form.
-  if (node == nullptr || !node->IsFrameOwnerElement()) return nullptr;
-  Frame* child = static_cast<FrameOwnerElement*>(node)->ContentFrame();
-  if (child == nullptr || !child->IsInProcess()) return nullptr;
-  return static_cast<InProcessFrame*>(child);
-}
-
 InputEventResult FrameEventHandler::HandleWheelEvent(const runtime_base::WheelEventRecord& event) {
   Document* document = frame_->document();
   if (document == nullptr || document->layout_view() == nullptr || frame_->view() == nullptr) {
@@ -86,7 +79,7 @@ InputEventResult FrameEventHandler::HandleWheelEvent(const runtime_base::WheelEv
   // report scrollbars.
   Node* target = LiftTextNode(result.inner_node());
 
-  if (InProcessFrame* child = InProcessChildFrameOf(target)) {
+  if (InProcessFrame* child = ChildFrameOfTarget(target)) {
     InputEventResult child_result = child->event_handler().HandleWheelEvent(event);
     if (child_result != kInputNotHandled) frame_->loader().child_frame_handled_input = true;
     return child_result;
@@ -190,14 +183,52 @@ void FrameEventHandler::OnActiveIntervalTimer() {
 
 InputEventResult FrameEventHandler::HandleGestureEventInFrame(const TargetedGestureEvent& gesture) {
   if (frame_->page() == nullptr) return kInputNotHandled;
-  // FIXME(merge): built by the mouse road: a tap first moves the mouse's hover path onto the
-  // tapped node (RetargetMouseToGestureNode) with boundary events.
+  if (gesture.event.header.kind == runtime_base::kGestureTap) RetargetMouseToGestureNode(gesture);
   Node* inner = gesture.result.inner_node();
   InProcessFrame* target_frame = frame_;
   if (inner != nullptr && inner->document() != nullptr && inner->document()->frame() != nullptr) {
     target_frame = inner->document()->frame();
   }
   return target_frame->event_handler().gesture().HandleGestureInFrame(gesture);
+}
+
+void FrameEventHandler::RetargetMouseToGestureNode(const TargetedGestureEvent& gesture) {
+  Node* tapped = gesture.result.inner_node();
+  // The frames from the tapped node's up through local parents, the tapped frame first.
+  std::vector<InProcessFrame*> entered;
+  if (tapped != nullptr && tapped->document() != nullptr) {
+    for (InProcessFrame* at = tapped->document()->frame(); at != nullptr; at = at->parent()) {
+      entered.push_back(at);
+      if (at == frame_) break;
+    }
+  }
+  std::reverse(entered.begin(), entered.end());
+  // The frames the mouse is in now, from this one down through the child frames under it.
+  std::vector<InProcessFrame*> old_chain;
+  for (InProcessFrame* at = frame_; at != nullptr;
+       at = ChildFrameOfTarget(at->event_handler().mouse().node_under_mouse())) {
+    old_chain.push_back(at);
+    if (old_chain.size() > 64) break;
+  }
+  size_t kept = 0;
+  while (kept < old_chain.size() && kept < entered.size() && old_chain[kept] == entered[kept]) {
+    ++kept;
+  }
+  runtime_base::NativeMouseInput move = runtime_base::MakeNativeMouseInput(
+      runtime_base::kInputPointerMove, gesture.event.x, gesture.event.y, gesture.event.screen_x,
+      gesture.event.screen_y, runtime_base::kMouseButtonNone, /*click_count=*/0,
+      gesture.event.header.modifiers | kModifierFromTouch, gesture.event.header.time_stamp);
+  // The frames left, deepest first, lose the node under the mouse.
+  for (size_t i = old_chain.size(); i > kept; --i) {
+    old_chain[i - 1]->event_handler().mouse().SetHoveredNode(capture_node_, RefString(), move);
+  }
+  // The frames entered below the kept part get their owner elements under the mouse, top down.
+  for (size_t i = std::max<size_t>(kept, 1); i < entered.size(); ++i) {
+    Node* owner = capture_node_;
+    if (owner == nullptr) owner = entered[i]->OwnerElement();
+    if (owner != nullptr && owner->IsTextNode()) owner = FlatTreeParent(owner);
+    entered[i - 1]->event_handler().mouse().SetHoveredNode(owner, RefString(), move);
+  }
 }
 
 InputEventResult FrameEventHandler::SendContextMenuEvent(

@@ -13,6 +13,7 @@
 #include "engine/frame/input/frame_hit_testing.h"
 #include "engine/frame/input/user_activation_scope.h"
 #include "engine/frame/page_settings.h"
+#include "engine/html/window_object.h"
 
 namespace engine {
 namespace {
@@ -32,6 +33,13 @@ const RefString& MouseTypeName(const char* name) {
 Node* MouseTargetOf(Node* node) {
   if (node != nullptr && node->IsTextNode()) return FlatTreeParent(node);
   return node;
+}
+
+// The input capabilities of a press that comes from a touch (it fires touch events); null
+// without a window.
+InputDeviceCapabilities* TouchCapabilities(InProcessFrame& frame) {
+  WindowObject* window = frame.window();
+  return window != nullptr ? window->InputCapabilities().Get(true, window) : nullptr;
 }
 
 }  // namespace
@@ -87,9 +95,9 @@ InputEventResult GestureInputHandler::HandleGestureInFrame(const TargetedGesture
   // and the page's own gesture events come with their event class.
   switch (gesture.event.header.kind) {
     case runtime_base::kGestureTapDown:
-      // FIXME(merge): built by the pointer road: whether the page cancelled the pointer down of
-      // this touch (PointerInputHandler::OnPrimaryDownCancelled); until then it never did.
-      suppress_mouse_events_ = false;
+      // The page that cancelled this touch's primary pointerdown gets no mouse events for it.
+      suppress_mouse_events_ = frame_->event_handler().pointer().OnPrimaryDownCancelled(
+          gesture.event.unique_touch_event_id);
       return kInputNotHandled;
     case runtime_base::kGestureShowPress:
       return HandleShowPress();
@@ -139,8 +147,10 @@ InputEventResult GestureInputHandler::HandleTap(const TargetedGestureEvent& gest
     down_result = mouse.DispatchMouseEvent(MouseTargetOf(tapped_node), MouseTypeName("mousedown"),
                                            down, current.canvas_region_id(), nullptr,
                                            /*check_for_listeners=*/false);
-    // FIXME(merge): built by the mouse road: focus on press (MouseInputHandler::FocusOnPress)
-    // comes before the engine's own press handling.
+    // Focus follows the press before the engine's own press handling.
+    if (down_result == kInputNotHandled) {
+      down_result = mouse.FocusOnPress(current, TouchCapabilities(*frame_));
+    }
     if (down_result == kInputNotHandled) {
       down_result = mouse.HandleMousePressEvent(MouseEventHitRecord{down, current});
     }
@@ -205,8 +215,13 @@ InputEventResult GestureInputHandler::SendGestureContextMenu(const TargetedGestu
   const runtime_base::NativeMouseInput menu = MouseFromGesture(
       gesture.event, on_release ? runtime_base::kInputButtonUp : runtime_base::kInputButtonDown,
       runtime_base::kMouseButtonRight, 1, kModifierFromTouch | runtime_base::kModifierRightButton);
-  // FIXME(merge): built by the mouse road: the press's hover and active update and focus on
-  // press (PerformMouseEventHitTest with the active request, then FocusOnPress).
+  // The menu's press moves hover, active and the focus as a mouse press would.
+  Document* document = frame_->document();
+  if (!suppress_mouse_events_ && frame_->view() != nullptr && document != nullptr) {
+    const SubpixelPair point = ContentPointOfRootFramePosition(*frame_, menu.x, menu.y);
+    MouseEventHitRecord record = PerformMouseEventHitTest(*document, kHitTestActive, point, menu);
+    (void)frame_->event_handler().mouse().FocusOnPress(record.result, TouchCapabilities(*frame_));
+  }
   return frame_->event_handler().SendContextMenuEvent(menu, nullptr);
 }
 

@@ -355,13 +355,3 @@ bool MouseInputHandler::DelegateFocusToShadowHost(Element* element) {
 }
 
 }  // namespace engine
-
-namespace engine {
-
-void MouseInputHandler::SetNodeUnderMouse(Node* node, const RefString& region,
-                                          const runtime_base::NativeMouseInput& event) {
-  node_under_mouse_ = node;
-  HeapWriteBarrier(frame_, node);
-}
-
-}  // namespace engine

@@ -98,12 +98,6 @@ class MouseInputHandler {
   int32_t last_known_x() const { return last_known_x_; }
   int32_t last_known_y() const { return last_known_y_; }
 
-  // Pointer handling's call into the mouse road: the node under the mouse becomes `node`.
-  // FIXME(merge): built by the mouse road (with the mouse boundary events); this form only
-  // records the node.
-  void SetNodeUnderMouse(Node* node, const RefString& region,
-                         const runtime_base::NativeMouseInput& event);
-
  private:
   InProcessFrame* frame_;
   Node* node_under_mouse_ = nullptr;

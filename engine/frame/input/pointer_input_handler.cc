@@ -31,10 +31,6 @@ struct PointerHandlerNames {
   InternedString gotpointercapture{"gotpointercapture"};
   InternedString lostpointercapture{"lostpointercapture"};
   InternedString mousedown{"mousedown"};
-  InternedString mouseup{"mouseup"};
-  InternedString click{"click"};
-  InternedString auxclick{"auxclick"};
-  InternedString dblclick{"dblclick"};
 };
 
 const PointerHandlerNames& Names() {
@@ -84,6 +80,16 @@ void PointerInputHandler::Clear() {
   pending_capture_target_.clear();
   cancelled_press_ids_.clear();
   dispatching_pointer_id_ = 0;
+}
+
+bool PointerInputHandler::OnPrimaryDownCancelled(uint32_t unique_touch_event_id) {
+  while (!cancelled_press_ids_.empty()) {
+    const uint32_t first = cancelled_press_ids_.front();
+    if (first > unique_touch_event_id) return false;
+    cancelled_press_ids_.pop_front();
+    if (first == unique_touch_event_id) return true;
+  }
+  return false;
 }
 
 void PointerInputHandler::Barrier(EventTarget* target) const { HeapWriteBarrier(frame_, target); }
@@ -225,7 +231,7 @@ EventTarget* PointerInputHandler::ResolveCaptureTarget(
   EventTarget* target = hit_target;
   if (EventTarget* capture = capture_target(event->pointer_id())) target = capture;
   SetPointerTarget(event, target);
-  if (send_mouse_boundary) mouse_->SetNodeUnderMouse(NodeOf(target), region, mouse_event);
+  if (send_mouse_boundary) mouse_->SetHoveredNode(NodeOf(target), region, mouse_event);
   return target;
 }
 
@@ -277,27 +283,6 @@ void PointerInputHandler::ReleaseThenProcess(PointerEvent* event, uint32_t point
   }
 }
 
-InputEventResult PointerInputHandler::DispatchCompatibilityMouseEvent(
-    Node* target, const RefString& type, const runtime_base::NativeMouseInput& event,
-    const RefString& region) {
-  // FIXME(merge): MouseInputHandler::DispatchMouseEvent takes this over once the node's mouse
-  // dispatch no longer sends a pointer event of its own (the older road); until then it would
-  // send the pointer event twice.
-  const PointerHandlerNames& names = Names();
-  InternedString interned(type);
-  bool counts_clicks = interned == names.mousedown || interned == names.mouseup ||
-                       interned == names.click || interned == names.auxclick ||
-                       interned == names.dblclick;
-  Document* document = target->document();
-  EventTarget* window = document != nullptr && document->frame() != nullptr
-                            ? static_cast<EventTarget*>(document->frame()->window())
-                            : nullptr;
-  MouseEvent* mouse = MouseEvent::Create(type, window, event,
-                                         counts_clicks ? mouse_->click_count() : 0, region, nullptr);
-  mouse->SetTrusted();
-  return InputEventResultOfDispatch(target->DispatchTrustedEvent(mouse));
-}
-
 InputEventResult PointerInputHandler::SendMouseAsPointer(
     EventTarget* target, const RefString& region, const RefString& mouse_type,
     const runtime_base::NativeMouseInput& mouse_event,
@@ -335,9 +320,9 @@ InputEventResult PointerInputHandler::SendMouseAsPointer(
       }
     }
     if (mouse_target != nullptr) {
-      result = std::max(result,
-                        DispatchCompatibilityMouseEvent(mouse_target, mouse_type, mouse_event,
-                                                        region));
+      result = std::max(result, mouse_->DispatchMouseEvent(mouse_target, mouse_type, mouse_event,
+                                                           region, nullptr,
+                                                           /*check_for_listeners=*/false));
     }
   }
   // 7.

@@ -118,6 +118,9 @@ class PointerInputHandler {
   // forgotten); again only after a new touch sequence began.
   void StopTouchPointers();
   bool touch_cancelled() const { return touch_cancelled_; }
+  // Whether the page cancelled the primary pointerdown of touch event `unique_touch_event_id`:
+  // the kept ids up to it are dropped (ids grow and never wrap), true when it was among them.
+  bool OnPrimaryDownCancelled(uint32_t unique_touch_event_id);
   const std::deque<uint32_t>& cancelled_press_ids() const { return cancelled_press_ids_; }
 
   PointerEventBuilder& builder() { return builder_; }
@@ -139,10 +142,6 @@ class PointerInputHandler {
   // Drops the pending capture of the event's pointer, applies it (the capture ends with its
   // lostpointercapture) and, for a primary pointer, lifts the suppression of its type.
   void ReleaseThenProcess(PointerEvent* event, uint32_t pointer_type);
-  // The mouse event of `type` at `target` (the click count as detail for presses and releases).
-  InputEventResult DispatchCompatibilityMouseEvent(Node* target, const RefString& type,
-                                                   const runtime_base::NativeMouseInput& event,
-                                                   const RefString& region);
   void Barrier(EventTarget* target) const;
 
   InProcessFrame* frame_;
