@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "base/trace/trace_scope.h"
-#include "engine/dom/events/keyboard_event.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
@@ -126,18 +125,6 @@ InputEventResult FrameEventHandler::HandleMouseInput(const runtime_base::NativeM
     default:
       return kInputNotHandled;
   }
-}
-
-InputEventResult FrameEventHandler::HandleKeyInput(const runtime_base::KeyEventRecord& event) {
-  Document* document = frame_->document();
-  if (document == nullptr) return kInputNotHandled;
-  Node* target = document->KeyboardEventTarget();
-  if (target == nullptr) return kInputNotHandled;
-  const bool gesture = event.header.kind != runtime_base::kInputKeyRelease;
-  std::optional<UserActivationScope> activation;
-  if (gesture) activation.emplace(frame_);
-  KeyboardEvent* key = KeyboardEvent::CreateFromNative(frame_->window(), event);
-  return InputEventResultOfDispatch(target->DispatchTrustedEvent(key));
 }
 
 InputEventResult FrameEventHandler::HandleMousePressEvent(

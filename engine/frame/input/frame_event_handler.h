@@ -9,8 +9,8 @@
 //       runtime_base::kModifierLeftButton, runtime_base::CurrentInputTimeStamp());
 //   frame->event_handler().HandleMouseInput(press);     // mousedown at the box under (40, 30)
 //
-// A key record (HandleKeyInput) is dispatched as a KeyboardEvent at the document's default event
-// target: the focused element, else the body, else the document element.
+// A key record (KeyEvent) goes through the key handler: keydown, keypress and keyup at the
+// keyboard event target, then the engine's own key handling (focus steps, scrolling).
 //
 // A move updates the hover chain and the node under the mouse (mouseover, mouseenter, mouseout,
 // mouseleave) and dispatches mousemove; presses, moves and releases over an iframe go on in its
@@ -54,12 +54,6 @@ class FrameEventHandler {
   InputEventResult HandleMouseInput(const runtime_base::NativeMouseInput& event);
   InputEventResult HandleMousePressEvent(const runtime_base::NativeMouseInput& event);
   InputEventResult HandleMouseReleaseEvent(const runtime_base::NativeMouseInput& event);
-
-  // One key record: a key down, a key up or a character becomes keydown, keyup or keypress at
-  // the default event target; handled by script (2) when a listener cancelled it, else not
-  // handled (0, also without a document or a target). A key down or a character is a user
-  // gesture.
-  InputEventResult HandleKeyInput(const runtime_base::KeyEventRecord& event);
 
   MouseInputHandler& mouse() { return mouse_; }
   // Scrolling by keys, editing commands and scroll gestures, and resize-corner drags.

@@ -142,4 +142,31 @@ TEST_F(PointerInputPageTest, BoundaryEventsFollowTheNodeUnderThePointer) {
 }
 
 }  // namespace
+// The host's road (the page view's mouse entry): one move gives pointermove then mousemove at the
+// element under the mouse, and a capture taken at pointerdown steers the host's later moves and
+// the release to the capturing element wherever the mouse is.
+TEST_F(PointerInputPageTest, HostMovesComeAsPointerThenMouseAndFollowCapture) {
+  Run("document.getElementById('a').addEventListener('pointerdown',"
+      "    (e) => e.target.setPointerCapture(e.pointerId));");
+  auto host = [&](int32_t kind, float y, bool held) {
+    return view_->HandleMouseInput(runtime_base::MakeNativeMouseInput(
+        kind, 10, y, 10, y, runtime_base::kMouseButtonLeft, kind == runtime_base::kInputPointerMove ? 0 : 1,
+        held ? runtime_base::kModifierLeftButton : 0, 1000.0));
+  };
+  host(runtime_base::kInputPointerMove, 70, false);
+  EXPECT_EQ(Heard(), "pointermove@b,mousemove@b");
+  host(runtime_base::kInputPointerMove, 20, false);
+  EXPECT_EQ(Heard(), "pointermove@a,mousemove@a");
+  host(runtime_base::kInputButtonDown, 20, true);
+  EXPECT_EQ(Heard(), "pointerdown@a,mousedown@a");
+  // Over b, held: the move goes to a, after its gotpointercapture.
+  host(runtime_base::kInputPointerMove, 70, true);
+  EXPECT_EQ(Heard(), "gotpointercapture@a,pointermove@a,mousemove@a");
+  host(runtime_base::kInputButtonUp, 70, false);
+  EXPECT_EQ(Heard(), "pointerup@a,mouseup@a,lostpointercapture@a");
+  // Once the capture is gone the mouse is b's again.
+  host(runtime_base::kInputPointerMove, 72, false);
+  EXPECT_EQ(Heard(), "pointermove@b,mousemove@b");
+}
+
 }  // namespace engine
