@@ -66,7 +66,7 @@ TEST_F(KeyboardEventScriptTest, AKeyRecordReachesTheDefaultTargetAsATrustedKeybo
       "});"
       "document.addEventListener('keypress', (e) => heard.push([e.type, e.which, e.charCode]));");
   runtime_base::KeyEventRecord down = runtime_base::MakeKeyEventRecord();
-  down.header.kind = runtime_base::kInputRawKeyPress;
+  down.header.kind = runtime_base::kInputKeyDownWithText;
   down.key_code = 0x41;
   down.physical_key = runtime_base::PhysicalKeyFromKeyCode(0x41);
   ASSERT_TRUE(runtime_base::KeyValueFromPhysicalKey(down.physical_key, 0, &down.key_value));

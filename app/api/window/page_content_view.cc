@@ -243,7 +243,7 @@ bool PageContentView::OnKeyMessage(uint32_t message, uint64_t key) {
     record.unmodified_text[0] = record.text[0];
   } else {
     record.header.kind =
-        message == win::kWmKeyUp ? runtime_base::kInputKeyRelease : runtime_base::kInputRawKeyPress;
+        message == win::kWmKeyUp ? runtime_base::kInputKeyRelease : runtime_base::kInputRawKeyDown;
     const uint16_t key_code = static_cast<uint16_t>(key & 0xFFFF);
     record.key_code = key_code;
     record.native_key_code = key_code;

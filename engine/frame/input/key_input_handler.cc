@@ -146,7 +146,7 @@ InputEventResult KeyInputHandler::HandleKeyEvent(const HostKeyEvent& event) {
   if (event.key_code == kKeyCodeCapsLock) OnCapsLockMaybeChanged();
   // 3. A middle-button autoscroll swallows every key; a key down ends it.
   if (scroll_->MiddleAutoscrollActive()) {
-    if (kind == kHostKeyRawDown || kind == kHostKeyDownWithText) {
+    if (kind == runtime_base::kInputRawKeyDown || kind == runtime_base::kInputKeyDownWithText) {
       frame_->page()->autoscroll_controller().Stop();
     }
     return kInputHandledSuppressed;
@@ -159,18 +159,18 @@ InputEventResult KeyInputHandler::HandleKeyEvent(const HostKeyEvent& event) {
   // 5. The key is the user's gesture while its events run.
   UserActivationScope gesture(frame_);
   // 7. Key ups and characters are one event each.
-  if (kind == kHostKeyUp || kind == kHostKeyCharacter) {
+  if (kind == runtime_base::kInputKeyRelease || kind == runtime_base::kInputCharacter) {
     KeyboardEvent* key = CreateKeyboardEvent(event, frame_->window());
     return InputEventResultOfDispatch(target->DispatchTrustedEvent(key));
   }
-  if (kind != kHostKeyRawDown && kind != kHostKeyDownWithText) {
+  if (kind != runtime_base::kInputRawKeyDown && kind != runtime_base::kInputKeyDownWithText) {
     return kInputNotHandled;
   }
   // 6. Only a key down carrying text may be an access key.
-  const bool access_key_matched = kind == kHostKeyDownWithText && HandleAccessKey(event);
+  const bool access_key_matched = kind == runtime_base::kInputKeyDownWithText && HandleAccessKey(event);
   // 8. The key down, already prevented when it was an access key.
   HostKeyEvent down = event;
-  down.header.kind = kHostKeyRawDown;
+  down.header.kind = runtime_base::kInputRawKeyDown;
   KeyboardEvent* keydown = CreateKeyboardEvent(down, frame_->window());
   if (access_key_matched) keydown->SetFlag(kEventCanceled);
   DispatchResult down_result = target->DispatchTrustedEvent(keydown);
@@ -178,12 +178,12 @@ InputEventResult KeyInputHandler::HandleKeyEvent(const HostKeyEvent& event) {
   // 8.1. A listener moved the focus into another frame: the character is not this frame's.
   if (frame_->has_page() && FocusedOrMainFrameOf(frame_) != frame_) return kInputHandledByEngine;
   // 8.2.
-  if (kind == kHostKeyRawDown) return kInputNotHandled;
+  if (kind == runtime_base::kInputRawKeyDown) return kInputNotHandled;
   // 8.3. The character of a key down carrying text, at the (possibly new) keyboard target.
   Node* character_target = document->KeyboardEventTarget();
   if (character_target == nullptr || event.text[0] == 0) return kInputNotHandled;
   HostKeyEvent character = down;
-  character.header.kind = kHostKeyCharacter;
+  character.header.kind = runtime_base::kInputCharacter;
   KeyboardEvent* keypress = CreateKeyboardEvent(character, frame_->window());
   return InputEventResultOfDispatch(character_target->DispatchTrustedEvent(keypress));
 }

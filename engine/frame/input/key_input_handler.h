@@ -31,13 +31,11 @@ class KeyboardEvent;
 class Node;
 class ScrollInputHandler;
 
-// The key record as the frame's input handling takes it (the page widget's record): kind 7 a
-// raw key down, 8 a key down carrying text, 9 a key up, 10 a character.
+// The key record as the frame's input handling takes it (the page widget's record), its kinds
+// those of runtime_base's input records: kInputRawKeyDown (keydown alone; the window's key down,
+// whose text follows as a character record), kInputKeyDownWithText (keydown, then keypress with
+// its text), kInputKeyRelease and kInputCharacter (keypress).
 using HostKeyEvent = runtime_base::KeyEventRecord;
-inline constexpr int32_t kHostKeyRawDown = 7;
-inline constexpr int32_t kHostKeyDownWithText = 8;
-inline constexpr int32_t kHostKeyUp = 9;
-inline constexpr int32_t kHostKeyCharacter = 10;
 
 // The features counted when a key scrolls the page.
 inline constexpr uint32_t kFeatureKeyScrollByLine = 1843;

@@ -38,7 +38,7 @@ HostKeyEvent Key(int32_t kind, const char* name, int32_t modifiers = 0) {
 
 // A key down carrying the text `text` (one unit), as a platform sends a character key.
 HostKeyEvent TextKey(char16_t text, int32_t modifiers = 0) {
-  HostKeyEvent key = Key(kHostKeyDownWithText, "a", modifiers);
+  HostKeyEvent key = Key(runtime_base::kInputKeyDownWithText, "a", modifiers);
   key.text[0] = text;
   key.unmodified_text[0] = text;
   return key;
@@ -59,16 +59,16 @@ TEST_F(KeyInputPageTest, TabMovesTheFocusThroughALinkAndTwoInputsInOrder) {
       "document.addEventListener('focusin', (e) => moves.push(e.target.id));");
   const char* expected_after[] = {"link", "one", "two", "link"};
   for (const char* id : expected_after) {
-    EXPECT_EQ(Press(Key(kHostKeyRawDown, "tab")), kInputHandledByEngine);
+    EXPECT_EQ(Press(Key(runtime_base::kInputRawKeyDown, "tab")), kInputHandledByEngine);
     EXPECT_EQ(Run("document.activeElement.id"), id);
     EXPECT_EQ(Run("getComputedStyle(document.activeElement).color"), "rgb(255, 0, 0)") << id;
   }
   EXPECT_EQ(Run("getComputedStyle(document.getElementById('one')).color"), "rgb(0, 0, 255)");
   // Shift+Tab goes back; a Tab whose keydown a listener cancelled moves nothing.
-  EXPECT_EQ(Press(Key(kHostKeyRawDown, "tab", runtime_base::kModifierShift)), kInputHandledByEngine);
+  EXPECT_EQ(Press(Key(runtime_base::kInputRawKeyDown, "tab", runtime_base::kModifierShift)), kInputHandledByEngine);
   EXPECT_EQ(Run("document.activeElement.id"), "two");
   Run("document.addEventListener('keydown', (e) => e.preventDefault())");
-  EXPECT_EQ(Press(Key(kHostKeyRawDown, "tab")), kInputHandledByScript);
+  EXPECT_EQ(Press(Key(runtime_base::kInputRawKeyDown, "tab")), kInputHandledByScript);
   EXPECT_EQ(Run("document.activeElement.id"), "two");
   EXPECT_EQ(Run("moves.join()"), "link,one,two,link,two");
 }
@@ -77,7 +77,7 @@ TEST_F(KeyInputPageTest, TheInputMethodProcessingKeyHasNoDefaultAction) {
   Commit("<input id=one><input id=two>");
   ASSERT_NE(view_->PaintContents(nullptr), nullptr);
   // A Tab the input method reports as its processing key (229) moves nothing.
-  HostKeyEvent composing = Key(kHostKeyRawDown, "tab");
+  HostKeyEvent composing = Key(runtime_base::kInputRawKeyDown, "tab");
   composing.key_code = 229;
   EXPECT_EQ(Press(composing), kInputNotHandled);
   EXPECT_EQ(Run("document.activeElement.nodeName"), "BODY");
@@ -90,7 +90,7 @@ TEST_F(KeyInputPageTest, TabSkipsWhatCannotTakeTheFocusAndHonoursPositiveTabInde
   ASSERT_NE(view_->PaintContents(nullptr), nullptr);
   std::string order;
   for (int i = 0; i < 5; ++i) {
-    Press(Key(kHostKeyRawDown, "tab"));
+    Press(Key(runtime_base::kInputRawKeyDown, "tab"));
     order += Run("document.activeElement.id");
   }
   EXPECT_EQ(order, "edafe");
@@ -134,11 +134,11 @@ TEST_F(KeyInputPageTest, KeypressFollowsOnlyAKeyDownCarryingText) {
       "for (const t of ['keydown', 'keypress', 'keyup'])"
       "  document.addEventListener(t, (e) => heard.push(e.type + ':' + e.isTrusted));");
   Press(TextKey(u'x'));
-  Press(Key(kHostKeyRawDown, "a"));
+  Press(Key(runtime_base::kInputRawKeyDown, "a"));
   HostKeyEvent empty = TextKey(u'x');
   empty.text[0] = 0;
   Press(empty);
-  Press(Key(kHostKeyUp, "a"));
+  Press(Key(runtime_base::kInputKeyRelease, "a"));
   EXPECT_EQ(Run("heard.join()"),
             "keydown:true,keypress:true,keydown:true,keydown:true,keyup:true");
 }
@@ -147,17 +147,17 @@ TEST_F(KeyInputPageTest, ArrowPageAndSpaceKeysScrollThePage) {
   Commit("<style>body { margin: 0 } div { height: 5000px }</style><div></div>");
   ASSERT_NE(view_->PaintContents(nullptr), nullptr);
   auto scroll_y = [this] { return std::stoi(Run("String(Math.round(scrollY))")); };
-  EXPECT_EQ(Press(Key(kHostKeyRawDown, "down")), kInputHandledByEngine);
+  EXPECT_EQ(Press(Key(runtime_base::kInputRawKeyDown, "down")), kInputHandledByEngine);
   int after_arrow = scroll_y();
   EXPECT_GT(after_arrow, 0);
-  Press(Key(kHostKeyRawDown, "pagedown"));
+  Press(Key(runtime_base::kInputRawKeyDown, "pagedown"));
   int after_page = scroll_y();
   EXPECT_GT(after_page, after_arrow + 100);
   // Shift+Down does not scroll; Ctrl+Up does not either; Alt+Up pages up.
-  Press(Key(kHostKeyRawDown, "down", runtime_base::kModifierShift));
-  Press(Key(kHostKeyRawDown, "up", runtime_base::kModifierControl));
+  Press(Key(runtime_base::kInputRawKeyDown, "down", runtime_base::kModifierShift));
+  Press(Key(runtime_base::kInputRawKeyDown, "up", runtime_base::kModifierControl));
   EXPECT_EQ(scroll_y(), after_page);
-  Press(Key(kHostKeyRawDown, "up", runtime_base::kModifierAlt));
+  Press(Key(runtime_base::kInputRawKeyDown, "up", runtime_base::kModifierAlt));
   EXPECT_LT(scroll_y(), after_page);
   // Space pages forward, Shift+Space back, Ctrl+Space not at all.
   int before_space = scroll_y();
@@ -169,13 +169,13 @@ TEST_F(KeyInputPageTest, ArrowPageAndSpaceKeysScrollThePage) {
   Press(TextKey(u' ', runtime_base::kModifierShift));
   EXPECT_LT(scroll_y(), after_space);
   // Ctrl+End goes to the end, Ctrl+Home back to the top.
-  Press(Key(kHostKeyRawDown, "end", runtime_base::kModifierControl));
+  Press(Key(runtime_base::kInputRawKeyDown, "end", runtime_base::kModifierControl));
   EXPECT_GT(scroll_y(), 4000);
-  Press(Key(kHostKeyRawDown, "home", runtime_base::kModifierControl));
+  Press(Key(runtime_base::kInputRawKeyDown, "home", runtime_base::kModifierControl));
   EXPECT_EQ(scroll_y(), 0);
   // A listener that cancels the key down keeps the page where it is.
   Run("document.addEventListener('keydown', (e) => e.preventDefault())");
-  EXPECT_EQ(Press(Key(kHostKeyRawDown, "pagedown")), kInputHandledByScript);
+  EXPECT_EQ(Press(Key(runtime_base::kInputRawKeyDown, "pagedown")), kInputHandledByScript);
   EXPECT_EQ(scroll_y(), 0);
 }
 
@@ -184,12 +184,12 @@ TEST_F(KeyInputPageTest, EscapeSendsCancelToTheActiveModalElement) {
   Run("var cancels = [];"
       "document.getElementById('modal').addEventListener('cancel',"
       "  (e) => cancels.push([e.isTrusted, e.bubbles, e.cancelable].join('/')));");
-  Press(Key(kHostKeyRawDown, "escape"));
+  Press(Key(runtime_base::kInputRawKeyDown, "escape"));
   EXPECT_EQ(Run("cancels.length"), "0");
   Document* document = MainInProcessFrame()->document();
   Element* modal = document->GetElementById(InternedString("modal"));
   document->AddToTopLayer(modal);
-  Press(Key(kHostKeyRawDown, "escape"));
+  Press(Key(runtime_base::kInputRawKeyDown, "escape"));
   EXPECT_EQ(Run("cancels.join()"), "true/false/true");
 }
 
@@ -198,9 +198,9 @@ TEST_F(KeyInputPageTest, EveryKeyDuringAMiddleButtonAutoscrollIsSwallowed) {
   Run("var heard = 0; document.addEventListener('keyup', () => ++heard);");
   AutoscrollController& autoscroll = MainInProcessFrame()->page()->autoscroll_controller();
   autoscroll.SetStateForTesting(kMiddleButtonAutoscrollRunning);
-  EXPECT_EQ(Press(Key(kHostKeyUp, "a")), kInputHandledSuppressed);
+  EXPECT_EQ(Press(Key(runtime_base::kInputKeyRelease, "a")), kInputHandledSuppressed);
   EXPECT_EQ(autoscroll.state(), kMiddleButtonAutoscrollRunning);
-  EXPECT_EQ(Press(Key(kHostKeyRawDown, "a")), kInputHandledSuppressed);
+  EXPECT_EQ(Press(Key(runtime_base::kInputRawKeyDown, "a")), kInputHandledSuppressed);
   EXPECT_EQ(autoscroll.state(), AutoscrollController::kNotRunning);
   EXPECT_EQ(Run("heard"), "0");
 }
