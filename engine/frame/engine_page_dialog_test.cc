@@ -80,11 +80,12 @@ TEST_F(EnginePageDialogTest, InertContentTakesNoHoverOrActiveState) {
   Frame();
   auto mouse = [&](int32_t kind, float x, float y, int32_t modifiers) {
     view_->HandleMouseInput(runtime_base::MakeNativeMouseInput(
-        kind, x, y, x, y, runtime_base::kMouseButtonLeft, kind == runtime_base::kInputPointerMove ? 0 : 1,
-        modifiers, 1000.0));
+        kind, x, y, x, y, runtime_base::kMouseButtonLeft,
+        kind == runtime_base::kInputPointerMove ? 0 : 1, modifiers, 1000.0));
   };
-  const char* kHovered = "[...document.querySelectorAll(':hover')].map(e => e.id || e.localName)"
-                         ".join()";
+  const char* kHovered =
+      "[...document.querySelectorAll(':hover')].map(e => e.id || e.localName)"
+      ".join()";
   mouse(runtime_base::kInputPointerMove, 50, 20, 0);
   EXPECT_EQ(Run(kHovered), "html,body,under");
   Run("d.showModal()");

@@ -401,8 +401,8 @@ TEST_F(HostWindowTest, TheFirstMenuGrowsTheContentLimitsOfAContentSizedWindow) {
 }
 
 TEST_F(HostWindowTest, AltAloneTogglesAnAutoHidingBar) {
-  using runtime_base::kInputRawKeyDown;
   using runtime_base::kInputKeyRelease;
+  using runtime_base::kInputRawKeyDown;
   constexpr int32_t kAlt = 18;
   constexpr int32_t kAltBit = runtime_base::kModifierAlt;
   struct Step {

@@ -65,7 +65,8 @@ TEST_F(NodeEventDispatchTest, ClickDispatchesOneActivationAtItsTarget) {
 TEST_F(NodeEventDispatchTest, MouseDispatchSendsNoPointerEventOfItsOwn) {
   std::vector<std::string> types;
   RecordingEventListener* listener = RecordEvents(
-      child_, &log_, {"pointermove", "pointerdown", "pointerup", "mousemove", "mousedown", "mouseup"});
+      child_, &log_,
+      {"pointermove", "pointerdown", "pointerup", "mousemove", "mousedown", "mouseup"});
   listener->on_event = [&](Node*, Event* event) { types.push_back(Utf8(event->type())); };
   PlatformMouseEvent input;
   input.header.modifiers = kModifierLeftButton;

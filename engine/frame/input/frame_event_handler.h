@@ -183,8 +183,9 @@ class FrameEventHandler {
   // The timer's work: hit-tests the last known mouse position read-only and sets the cursor the
   // hit frame's handler chooses on this frame's view.
   void OnCursorTimer();
-  // FIXME(merge): built by the mouse road: the selection controller's may-start-select flag,
-  // set by a press in selectable content and cleared by the release.
+  // Stand-in for the selection controller's may-start-select flag (set by a press in selectable
+  // content, cleared by the release), which the editing work replaces with the controller's own.
+  // FIXME: nothing sets it until the selection controller exists; tests set it by hand.
   bool selection_may_start() const { return selection_may_start_; }
   void set_selection_may_start(bool may_start) { selection_may_start_ = may_start; }
 

@@ -167,7 +167,8 @@ InputEventResult KeyInputHandler::HandleKeyEvent(const HostKeyEvent& event) {
     return kInputNotHandled;
   }
   // 6. Only a key down carrying text may be an access key.
-  const bool access_key_matched = kind == runtime_base::kInputKeyDownWithText && HandleAccessKey(event);
+  const bool access_key_matched =
+      kind == runtime_base::kInputKeyDownWithText && HandleAccessKey(event);
   // 8. The key down, already prevented when it was an access key.
   HostKeyEvent down = event;
   down.header.kind = runtime_base::kInputRawKeyDown;

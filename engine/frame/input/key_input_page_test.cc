@@ -65,7 +65,8 @@ TEST_F(KeyInputPageTest, TabMovesTheFocusThroughALinkAndTwoInputsInOrder) {
   }
   EXPECT_EQ(Run("getComputedStyle(document.getElementById('one')).color"), "rgb(0, 0, 255)");
   // Shift+Tab goes back; a Tab whose keydown a listener cancelled moves nothing.
-  EXPECT_EQ(Press(Key(runtime_base::kInputRawKeyDown, "tab", runtime_base::kModifierShift)), kInputHandledByEngine);
+  EXPECT_EQ(Press(Key(runtime_base::kInputRawKeyDown, "tab", runtime_base::kModifierShift)),
+            kInputHandledByEngine);
   EXPECT_EQ(Run("document.activeElement.id"), "two");
   Run("document.addEventListener('keydown', (e) => e.preventDefault())");
   EXPECT_EQ(Press(Key(runtime_base::kInputRawKeyDown, "tab")), kInputHandledByScript);

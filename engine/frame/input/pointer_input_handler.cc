@@ -320,9 +320,9 @@ InputEventResult PointerInputHandler::SendMouseAsPointer(
       }
     }
     if (mouse_target != nullptr) {
-      result = std::max(result, mouse_->DispatchMouseEvent(mouse_target, mouse_type, mouse_event,
-                                                           region, nullptr,
-                                                           /*check_for_listeners=*/false));
+      result = std::max(
+          result, mouse_->DispatchMouseEvent(mouse_target, mouse_type, mouse_event, region, nullptr,
+                                             /*check_for_listeners=*/false));
     }
   }
   // 7.

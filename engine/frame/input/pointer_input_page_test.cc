@@ -149,9 +149,10 @@ TEST_F(PointerInputPageTest, HostMovesComeAsPointerThenMouseAndFollowCapture) {
   Run("document.getElementById('a').addEventListener('pointerdown',"
       "    (e) => e.target.setPointerCapture(e.pointerId));");
   auto host = [&](int32_t kind, float y, bool held) {
-    return view_->HandleMouseInput(runtime_base::MakeNativeMouseInput(
-        kind, 10, y, 10, y, runtime_base::kMouseButtonLeft, kind == runtime_base::kInputPointerMove ? 0 : 1,
-        held ? runtime_base::kModifierLeftButton : 0, 1000.0));
+    return view_->HandleMouseInput(
+        runtime_base::MakeNativeMouseInput(kind, 10, y, 10, y, runtime_base::kMouseButtonLeft,
+                                           kind == runtime_base::kInputPointerMove ? 0 : 1,
+                                           held ? runtime_base::kModifierLeftButton : 0, 1000.0));
   };
   host(runtime_base::kInputPointerMove, 70, false);
   EXPECT_EQ(Heard(), "pointermove@b,mousemove@b");
