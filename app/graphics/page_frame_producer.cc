@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "app/messages/host_message_kinds.h"
+#include "app/messages/page_indicator_record.h"
 #include "base/process/logging.h"
 #include "gfx2d/raster_canvas.h"
 #include "runtime_base/page/page_messages.h"
@@ -188,6 +190,14 @@ PageFramePresenter::~PageFramePresenter() {
 void PageFramePresenter::OnFrameWanted() {
   if (frame_wanted_sent_) return;
   frame_wanted_sent_ = Send(std::make_unique<runtime_base::PageFrameWantedMessage>(routing_id()));
+}
+
+void PageFramePresenter::OnIndicatorChanged(std::string_view kind) {
+  PageIndicatorRecord record;
+  for (int32_t k = 0; k < kIndicatorOwnImage; ++k) {
+    if (IndicatorKindToText(k) == kind) record.kind = k;
+  }
+  Send(std::make_unique<PageIndicatorMessage>(routing_id(), record));
 }
 
 bool PageFramePresenter::OnMessageReceived(const runtime_base::HostMessage& message) {

@@ -99,6 +99,9 @@ class PageFramePresenter final : public runtime_base::FrameObserver {
   ~PageFramePresenter() override;
 
   bool OnMessageReceived(const runtime_base::HostMessage& message) override;
+  // The main side hears the page's new pointer indicator (PageIndicatorMessage); a name it does
+  // not know is sent as the default indicator.
+  void OnIndicatorChanged(std::string_view kind) override;
   PageFrameProducer* producer() { return &producer_; }
 
  private:

@@ -27,6 +27,9 @@ class AutoscrollController {
   int32_t state() const { return state_; }
   bool selection_autoscroll_running() const { return state_ == kSelectionAutoscrollState; }
   void BeginSelectionAutoscroll() { state_ = kSelectionAutoscrollState; }
+  // Tests put the controller in the states the middle-button autoscroll will use (3 starting,
+  // 4 running) until that autoscroll is built.
+  void set_state_for_testing(int32_t state) { state_ = state; }
   void Stop() {
     state_ = kNotRunning;
     target_update_requests_ = 0;
@@ -36,6 +39,8 @@ class AutoscrollController {
   void UpdateAutoscrollTarget() {
     if (state_ != kNotRunning) ++target_update_requests_;
   }
+  // Sets the state as a running autoscroll would (tests stand for the mouse handling).
+  void SetStateForTesting(int32_t state) { state_ = state; }
   // How many target updates were asked for since the autoscroll began.
   int32_t target_update_requests() const { return target_update_requests_; }
 

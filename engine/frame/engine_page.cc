@@ -288,9 +288,84 @@ int32_t EnginePageView::HandleMouseInput(const runtime_base::NativeMouseInput& i
   return main_frame_->in_process_frame()->event_handler().HandleMouseInput(input);
 }
 
+namespace {
+
+// The host's indicator for a platform cursor: its own kind where it has one, else the nearest.
+std::string_view IndicatorOfCursor(PlatformCursor cursor) {
+  switch (cursor) {
+    case PlatformCursor::kCrosshair:
+    case PlatformCursor::kCell:
+      return "crosshair";
+    case PlatformCursor::kHand:
+      return "pointer";
+    case PlatformCursor::kMove:
+      return "move";
+    case PlatformCursor::kIBeam:
+    case PlatformCursor::kVerticalIBeam:
+      return "text";
+    case PlatformCursor::kWait:
+      return "wait";
+    case PlatformCursor::kHelp:
+      return "help";
+    case PlatformCursor::kProgress:
+      return "progress";
+    case PlatformCursor::kNoDrop:
+    case PlatformCursor::kNotAllowed:
+      return "not-allowed";
+    case PlatformCursor::kGrab:
+      return "grab";
+    case PlatformCursor::kGrabbing:
+      return "grabbing";
+    case PlatformCursor::kColumnResize:
+    case PlatformCursor::kEastResize:
+    case PlatformCursor::kWestResize:
+    case PlatformCursor::kEastWestResize:
+      return "col-resize";
+    case PlatformCursor::kRowResize:
+    case PlatformCursor::kNorthResize:
+    case PlatformCursor::kSouthResize:
+    case PlatformCursor::kNorthSouthResize:
+      return "row-resize";
+    case PlatformCursor::kNone:
+      return "none";
+    case PlatformCursor::kArrow:
+    case PlatformCursor::kContextMenu:
+    case PlatformCursor::kAlias:
+    case PlatformCursor::kCopy:
+    case PlatformCursor::kNorthEastResize:
+    case PlatformCursor::kNorthWestResize:
+    case PlatformCursor::kSouthEastResize:
+    case PlatformCursor::kSouthWestResize:
+    case PlatformCursor::kNorthEastSouthWestResize:
+    case PlatformCursor::kNorthWestSouthEastResize:
+    case PlatformCursor::kZoomIn:
+    case PlatformCursor::kZoomOut:
+    // FIXME: a page's own cursor image reaches the host once the indicator carries its pixels.
+    case PlatformCursor::kCustom:
+      return "default";
+  }
+  return "default";
+}
+
+}  // namespace
+
+void EnginePageFrame::SetCursor(InProcessFrame* frame, const CursorChoice& cursor) {
+  if (client_ != nullptr) client_->DidChangeIndicator(IndicatorOfCursor(cursor.cursor));
+}
+
+int32_t EnginePageView::HandleWheelInput(const runtime_base::WheelEventRecord& input) {
+  if (main_frame_ == nullptr || main_frame_->frame_view() == nullptr) return 0;
+  return main_frame_->in_process_frame()->event_handler().HandleWheelEvent(input);
+}
+
 int32_t EnginePageView::HandleKeyInput(const runtime_base::KeyEventRecord& input) {
   if (main_frame_ == nullptr || main_frame_->in_process_frame() == nullptr) return 0;
-  return main_frame_->in_process_frame()->event_handler().HandleKeyInput(input);
+  // Keys go to the frame that has the page's focus.
+  InProcessFrame* frame = main_frame_->in_process_frame();
+  if (Page* page = frame->page()) {
+    if (InProcessFrame* focused = page->focus_controller().FocusedOrMainFrame()) frame = focused;
+  }
+  return frame->event_handler().KeyEvent(input);
 }
 
 // --- EnginePageFrame ---
@@ -314,6 +389,12 @@ class EnginePageFrame::OwnerPart final : public EmbeddedPart {
     const int32_t y = (border_box.y() + box.BorderTop() + box.PaddingTop()).Round();
     view->SetFrameRect(
         {x, y, std::max(box.ContentWidth().Round(), 0), std::max(box.ContentHeight().Round(), 0)});
+    // Placed in its parent's view, whose points it takes into its own (input reaches the child's
+    // content at the place it is shown).
+    if (view->parent_view() == nullptr && frame_->parent_ != nullptr &&
+        frame_->parent_->frame_view_ != nullptr) {
+      view->SetParentView(frame_->parent_->frame_view_.get());
+    }
     // A view of a new size is laid out at once, so that the parent's walk leaves it clean.
     if (view->NeedsLayout()) view->UpdateLayoutIfNeeded();
   }

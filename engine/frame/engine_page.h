@@ -98,6 +98,7 @@ class EnginePageView final : public runtime_base::EngineView {
   // The main frame's event handler takes the record; 0 (not handled) without a document.
   int32_t HandleMouseInput(const runtime_base::NativeMouseInput& input) override;
   int32_t HandleKeyInput(const runtime_base::KeyEventRecord& input) override;
+  int32_t HandleWheelInput(const runtime_base::WheelEventRecord& input) override;
   // The main frame's views ask through this when their document schedules a visual update, and
   // the main frame when it commits a document.
   void SetFrameWantedCallback(std::function<void()> wanted) override {
@@ -256,6 +257,9 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   // PageClient: a document of `frame` (this frame or one below it) asks for full-screen mode or
   // to leave it; the client of that frame's page frame is asked.
   void EnterFullScreenForFrame(InProcessFrame* frame) override;
+  // PageClient: the cursor chosen over `frame` (this frame or one below it) reaches the client of
+  // this (the main) frame as the nearest indicator the host knows.
+  void SetCursor(InProcessFrame* frame, const CursorChoice& cursor) override;
   // PageClient: a layout changed the document's app regions; the client is told.
   void AnnotatedRegionsChanged(InProcessFrame* frame) override {
     if (client_ != nullptr) client_->DidChangeDocumentRegions();

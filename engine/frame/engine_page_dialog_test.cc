@@ -120,6 +120,32 @@ TEST_F(EnginePageDialogTest, RemovingTheOpenAttributeTakesAModalDialogOutOfTheTo
   EXPECT_EQ(Run("log.splice(0).join()"), "");
 }
 
+// What a modal dialog made inert takes no hover or active state: a move over it leaves the hover
+// chain empty, while the dialog's own content is hovered and pressed as usual.
+TEST_F(EnginePageDialogTest, InertContentTakesNoHoverOrActiveState) {
+  Commit(kDialogPage);
+  Frame();
+  auto mouse = [&](int32_t kind, float x, float y, int32_t modifiers) {
+    view_->HandleMouseInput(runtime_base::MakeNativeMouseInput(
+        kind, x, y, x, y, runtime_base::kMouseButtonLeft,
+        kind == runtime_base::kInputPointerMove ? 0 : 1, modifiers, 1000.0));
+  };
+  const char* kHovered =
+      "[...document.querySelectorAll(':hover')].map(e => e.id || e.localName)"
+      ".join()";
+  mouse(runtime_base::kInputPointerMove, 50, 20, 0);
+  EXPECT_EQ(Run(kHovered), "html,body,under");
+  Run("d.showModal()");
+  Frame();
+  mouse(runtime_base::kInputPointerMove, 52, 20, 0);
+  EXPECT_EQ(Run(kHovered), "");
+  mouse(runtime_base::kInputButtonDown, 52, 20, runtime_base::kModifierLeftButton);
+  EXPECT_EQ(Run("document.querySelectorAll(':active').length"), "0");
+  mouse(runtime_base::kInputButtonUp, 52, 20, 0);
+  mouse(runtime_base::kInputPointerMove, 250, 20, 0);
+  EXPECT_EQ(Run(kHovered), "html,body,d,b");
+}
+
 // showModal on an open or a disconnected dialog is an InvalidStateError that changes nothing;
 // close on a closed dialog queues nothing; only a given return value replaces the stored one;
 // a cancel event closes the dialog, keeping its return value.

@@ -105,6 +105,9 @@ struct FrameRuntimeSwitches {
   // The viewport's scroll behaviour is the scrolling element's (the root element, the body in
   // quirks mode); off, it is the body's.
   bool viewport_scroll_behavior_from_scrolling_element = true;
+  // A release of a button other than the left one clicks with auxclick (off: the right button's
+  // release clicks nothing).
+  bool auxiliary_click = false;
   static FrameRuntimeSwitches& Current();
 };
 
@@ -302,6 +305,11 @@ class FrameView {
   // or inactive. How many such refreshes found something to do.
   void RefreshOverflowAfterStyleChange();
   int32_t overflow_refresh_count() const { return overflow_refresh_count_; }
+
+  // --- The cursor (frame_view_cursor.cc) ---
+  // Asks the page client to show `cursor` over this view's frame, unless the frame has no page,
+  // the choice is no change, or the frame's mouse position is not known (the mouse is elsewhere).
+  void SetCursor(const CursorChoice& cursor);
 
   // --- Layout statistics (frame_view_layout_statistics.cc) ---
   // What the view's last layout did, kept only while kLayoutStatisticsTraceCategory is on: when

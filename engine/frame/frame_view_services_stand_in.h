@@ -1,12 +1,12 @@
 // The stand-in FrameViewServices, answering until the parts they belong to exist: each operation
 // does nothing and no query reports compositing. The parts that replace them:
 // - the selection: the editing layer's selection owner (its display and update records);
-// - the cursor refresh: the input layer's cursor update on the frame event handler's timer;
 // - the layer record, compositing mode, composited layers and composited scrolling, the
 //   compositor's resize: the compositing layer (paint layers and their mappings);
 // - the scrolling part's registration and resize, the view's scroll animation, the scaled
 //   viewport and the scroll-end notice: the frame views' own scrolling and viewport work.
-// Tests derive from it to answer or record the few operations they look at. Main thread only.
+// The cursor refresh is already the real one: the local root's event handler starts its cursor
+// timer. Tests derive from it to answer or record the few operations they look at. Main thread only.
 
 #ifndef ENGINE_FRAME_FRAME_VIEW_SERVICES_STAND_IN_H_
 #define ENGINE_FRAME_FRAME_VIEW_SERVICES_STAND_IN_H_
@@ -18,7 +18,7 @@ namespace engine {
 class FrameViewServicesStandIn : public FrameViewServices {
  public:
   void SelectionDidLayout(FrameView&) override {}
-  void ScheduleCursorRefresh(InProcessFrame&) override {}
+  void ScheduleCursorRefresh(InProcessFrame& local_root) override;
   void MarkLayersAfterLayout(FrameView&) override {}
   void DidFinishScrolling(FrameView&) override {}
   bool InCompositingMode(const FrameView&) override { return false; }

@@ -331,6 +331,8 @@ void InProcessFrame::DetachScriptSide(FrameDetachType type) {
     if (window_ != nullptr) registry->RemoveTarget(window_);
   }
   script_->window_proxies().DestroyAll();
+  // A frame that leaves its page no longer has the page's focus.
+  if (Page* page = this->page()) page->focus_controller().FrameDetached(this);
   detached_ = true;
   // The frame leaves its parent's children.
   DetachBase(type);

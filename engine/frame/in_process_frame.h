@@ -65,6 +65,8 @@ struct FrameLoaderRecord {
   std::vector<std::string> replaced_documents;
   // A user scrolled the document (by keys or gestures) since it was shown.
   bool was_scrolled_by_user = false;
+  // A child frame of this one handled input given to this frame (a wheel over it).
+  bool child_frame_handled_input = false;
 };
 
 // What the loader client answers and was told.

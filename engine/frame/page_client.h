@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "engine/frame/cursor_choice.h"
 #include "runtime_base/page/host_window_rect.h"
 #include "runtime_base/page/screen_info.h"
 
@@ -36,6 +37,8 @@ class PageClient {
   virtual void AnnotatedRegionsChanged(InProcessFrame* frame) {}
   // The selection of `frame` has no bounds to show.
   virtual void SelectionCleared(InProcessFrame* frame) {}
+  // The pointer over `frame`'s view is to show `cursor` (always a set choice).
+  virtual void SetCursor(InProcessFrame* frame, const CursorChoice& cursor) {}
   // A document of `frame` asks to be shown full-screen, or to leave full-screen mode; the page
   // answers through the document's full-screen record (OnEnteredFullScreen, OnLeftFullScreen).
   // And the element shown full-screen changed (either may be null).
@@ -82,6 +85,9 @@ class PageClient {
                          const std::u16string& default_value, std::u16string* result) {
     return false;
   }
+  // The tooltip shown over `frame`'s view: `text` (empty: none) with its direction (1 left to
+  // right, 2 right to left). Ignored by default.
+  virtual void SetToolTip(InProcessFrame& frame, const std::u16string& text, int32_t direction) {}
   // A script asked to print `frame` (ignored by default).
   virtual void Print(InProcessFrame& frame) {}
   // window.open of a script in `opener` asks for a new top-level window named `name` showing

@@ -137,7 +137,7 @@ TEST_F(InputEventsAndButtonsFrameTest, ButtonsTakeSpaceOnReleaseAndEnterOnKeypre
   Run("c.type = 'button';");
   EXPECT_FALSE(ById("c")->WillRespondToMouseClickEvents());
   // Space: keydown presses (not handled), keypress is swallowed, keyup clicks.
-  EXPECT_FALSE(Dispatch(button, Key(runtime_base::kInputRawKeyPress, 0x20)));
+  EXPECT_FALSE(Dispatch(button, Key(runtime_base::kInputKeyDownWithText, 0x20)));
   EXPECT_TRUE(button->IsActive());
   EXPECT_TRUE(Dispatch(button, Key(runtime_base::kInputCharacter, 0, u' ')));
   EXPECT_EQ(Run("clicks"), "0");

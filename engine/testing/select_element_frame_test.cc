@@ -51,7 +51,7 @@ class SelectElementFrameTest : public RenderedFrameTest {
   // default handling took it.
   bool KeyDown(Node* target, int32_t key_code, uint32_t modifiers = 0) {
     runtime_base::KeyEventRecord record = runtime_base::MakeKeyEventRecord();
-    record.header.kind = runtime_base::kInputRawKeyPress;
+    record.header.kind = runtime_base::kInputKeyDownWithText;
     record.header.modifiers = static_cast<int32_t>(modifiers);
     record.key_code = key_code;
     record.physical_key = runtime_base::PhysicalKeyFromKeyCode(key_code);

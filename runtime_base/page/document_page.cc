@@ -343,6 +343,13 @@ void DocumentFrame::DidChangeTitle(const std::u16string& title) {
   if (is_main_frame()) Send(std::make_unique<TitleChangedMessage>(routing_id(), title_));
 }
 
+void DocumentFrame::DidChangeIndicator(std::string_view kind) {
+  if (!is_main_frame()) return;
+  for (const std::unique_ptr<FrameObserver>& observer : observers_) {
+    observer->OnIndicatorChanged(kind);
+  }
+}
+
 void DocumentFrame::DidAddConsoleMessage(int32_t level, const std::u16string& text, int32_t line,
                                          const std::u16string& source,
                                          const std::u16string& stack) {

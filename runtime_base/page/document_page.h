@@ -191,6 +191,8 @@ class DocumentFrame final : private EngineFrameClient {
   void FetchResource(const std::string& url, FetchCorsMode mode, FetchDone done) override;
   void DidReachFrameElement(const EngineFrameElement& element) override;
   void DidChangeTitle(const std::u16string& title) override;
+  // The main frame's observers hear it (the page's pointer is the main frame's to show).
+  void DidChangeIndicator(std::string_view kind) override;
   void DidAddConsoleMessage(int32_t level, const std::u16string& text, int32_t line,
                             const std::u16string& source, const std::u16string& stack) override;
   void RequestFullScreen() override;

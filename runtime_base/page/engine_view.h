@@ -145,6 +145,10 @@ class EngineFrameClient {
   virtual void DidReachFrameElement(const EngineFrameElement& element) {}
   // The document's title: the first title element's text, its white space collapsed.
   virtual void DidChangeTitle(const std::u16string& title) {}
+  // The pointer over the frame is to show the indicator named `kind` ("default", "crosshair",
+  // "pointer", "move", "text", "wait", "help", "progress", "not-allowed", "grab", "grabbing",
+  // "col-resize", "row-resize", "none"), the names of the page indicator message.
+  virtual void DidChangeIndicator(std::string_view kind) {}
   // A form control of the document changed its state (its value, checkedness or files): what
   // the owner keeps of the document for its history is out of date.
   virtual void DidChangeFormState() {}
@@ -319,6 +323,9 @@ class EngineView {
   // The same for one key record, which goes to the focused element of the main frame's document
   // (else its body, else its root element).
   virtual int32_t HandleKeyInput(const KeyEventRecord& input) { return 0; }
+  // The same for one wheel record, which goes to what lies under its position (and scrolls it
+  // when the page does not cancel the wheel).
+  virtual int32_t HandleWheelInput(const WheelEventRecord& input) { return 0; }
 
   // Runs `wanted` (may be empty: nothing) whenever what the view shows may have changed since its
   // last PaintContents: a new document, a change of its style, layout or tree. Its host asks for

@@ -18,6 +18,7 @@
 #include <stdint.h>
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "runtime_base/ipc/frame_message_observer.h"
@@ -65,6 +66,9 @@ class FrameObserver : public HostMessageSender {
   virtual void OnScriptPrint() {}
   virtual void OnScriptContextCreated(int32_t world_id) {}
   virtual void OnDocumentRegionsChanged() {}
+  // The pointer over the frame's page is to show the indicator named `kind` (see
+  // EngineFrameClient::DidChangeIndicator); main frames only.
+  virtual void OnIndicatorChanged(std::string_view kind) {}
 
   // Sends through the frame (routed messages of the frame's own id only).
   bool Send(std::unique_ptr<HostMessage> message) override;

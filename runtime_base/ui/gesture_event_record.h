@@ -21,6 +21,15 @@ namespace runtime_base {
 inline constexpr int32_t kGestureScrollBegin = 11;
 inline constexpr int32_t kGestureScrollEnd = 12;
 inline constexpr int32_t kGestureScrollUpdate = 13;
+// Kinds 11 to 18 are scroll gestures (flings and pinches among them); these are not:
+inline constexpr int32_t kGestureTapDown = 19;
+inline constexpr int32_t kGestureShowPress = 20;
+inline constexpr int32_t kGestureTap = 21;
+inline constexpr int32_t kGestureTapCancel = 22;
+inline constexpr int32_t kGestureLongPress = 23;
+inline constexpr int32_t kGestureLongTap = 24;
+inline constexpr int32_t kGestureTwoFingerTap = 25;
+inline constexpr int32_t kGestureTapUnconfirmed = 26;
 
 // The device a gesture came from.
 inline constexpr int32_t kGestureSourceUnknown = 0;
@@ -50,6 +59,12 @@ struct GestureEventRecord {
   float velocity_y = 0;
   int32_t delta_units = kGestureDeltaUnitsPrecisePixels;
   int32_t inertial_phase = 0;
+  // Taps: how many taps in a row this one is, the id of the touch sequence that made the gesture
+  // (growing from sequence to sequence) and the finger's contact area in root-frame pixels.
+  int32_t tap_count = 1;
+  uint32_t unique_touch_event_id = 0;
+  float contact_width = 0;
+  float contact_height = 0;
 };
 
 // A record of `kind` at (x, y) in the root frame (also its screen position) from `source`, its

@@ -28,7 +28,7 @@ constexpr KindName kKindNames[] = {
     {kInputPointerLeave, "pointerleave"},
     {kInputMenuRequest, "menurequest"},
     {kInputWheel, "wheel"},
-    {kInputKeyPress, "keypress"},
+    {kInputRawKeyDown, "keypress"},
     {kInputKeyRelease, "keyrelease"},
     {kInputCharacter, "character"},
     {kInputTouchBegin, "touchbegin"},
@@ -113,7 +113,7 @@ WheelEventRecord MakeWheelEventRecord() {
 KeyEventRecord MakeKeyEventRecord() {
   KeyEventRecord record;
   record.header.size = sizeof(KeyEventRecord);
-  record.header.kind = kInputKeyPress;
+  record.header.kind = kInputRawKeyDown;
   record.header.time_stamp = CurrentInputTimeStamp();
   return record;
 }
@@ -189,7 +189,7 @@ void FillKeyFromName(std::string_view key_name, KeyEventRecord* record) {
     record->key_value = value;
   }
   const int32_t kind = record->header.kind;
-  if (kind != kInputKeyPress && kind != kInputCharacter) return;
+  if (kind != kInputRawKeyDown && kind != kInputCharacter) return;
   const std::u16string wide = base::ConvertUtf8ToWide(key_name);
   const size_t count = std::min<size_t>(wide.size(), std::size(record->text));
   std::copy_n(wide.begin(), count, record->text);

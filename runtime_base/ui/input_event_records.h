@@ -33,8 +33,8 @@ enum InputEventKind : int32_t {
   kInputPointerLeave = 4,
   kInputMenuRequest = 5,
   kInputWheel = 6,
-  kInputKeyPress = 7,
-  kInputRawKeyPress = 8,  // no script name
+  kInputRawKeyDown = 7,       // a key down; its text, if any, comes as a character record
+  kInputKeyDownWithText = 8,  // a key down carrying its text; no script name
   kInputKeyRelease = 9,
   kInputCharacter = 10,
   kInputTouchBegin = 28,

@@ -39,7 +39,7 @@ TEST(InputEventRecordsTest, KindNamesMatchInAnyCaseAndUnknownNamesLeaveTheKind) 
     EXPECT_TRUE(ParseInputEventKind(InputEventKindName(kind), &parsed));
     EXPECT_EQ(parsed, kind);
   }
-  EXPECT_EQ(InputEventKindName(kInputRawKeyPress), "");
+  EXPECT_EQ(InputEventKindName(kInputKeyDownWithText), "");
 }
 
 TEST(InputEventRecordsTest, ModifierAndButtonNames) {
@@ -107,7 +107,7 @@ TEST(InputEventRecordsTest, NewRecordsCarryTheirSizesAndDefaults) {
   EXPECT_FALSE(wheel.precise_deltas);
   const double before = CurrentInputTimeStamp();
   KeyEventRecord key = MakeKeyEventRecord();
-  EXPECT_EQ(key.header.kind, kInputKeyPress);
+  EXPECT_EQ(key.header.kind, kInputRawKeyDown);
   EXPECT_EQ(key.header.modifiers, 0);
   // A copy: the packed field is not aligned for a reference.
   const double time_stamp = key.header.time_stamp;
@@ -130,21 +130,21 @@ TEST(InputEventRecordsTest, KeyNamesFillCodesValuesAndTexts) {
   };
   const Case kCases[] = {
       {"a", kInputCharacter, 0, 65, 0, "KeyA", "a", u"a"},
-      {"A", kInputKeyPress, 0, 65, 0, "KeyA", "a", u"A"},
-      {"a", kInputKeyPress, kModifierShift, 65, kModifierShift, "KeyA", "A", u"a"},
+      {"A", kInputRawKeyDown, 0, 65, 0, "KeyA", "a", u"A"},
+      {"a", kInputRawKeyDown, kModifierShift, 65, kModifierShift, "KeyA", "A", u"a"},
       // A shifted character adds shift, and its value is the shifted character.
-      {"!", kInputKeyPress, 0, 49, kModifierShift, "Digit1", "!", u"!"},
+      {"!", kInputRawKeyDown, 0, 49, kModifierShift, "Digit1", "!", u"!"},
       {"?", kInputKeyRelease, kModifierControl, 191, kModifierControl | kModifierShift, "Slash",
        "?", u""},
       // Only the first four units of a longer name are kept as text.
       {"escape", kInputCharacter, 0, 27, 0, "Escape", "Escape", u"esca"},
-      {"Enter", kInputKeyPress, 0, 13, 0, "Enter", "Enter", u"Ente"},
-      {"F12", kInputKeyPress, 0, 123, 0, "F12", "F12", u"F12"},
-      {"Plus", kInputKeyPress, 0, 187, kModifierShift, "Equal", "+", u"Plus"},
+      {"Enter", kInputRawKeyDown, 0, 13, 0, "Enter", "Enter", u"Ente"},
+      {"F12", kInputRawKeyDown, 0, 123, 0, "F12", "F12", u"F12"},
+      {"Plus", kInputRawKeyDown, 0, 187, kModifierShift, "Equal", "+", u"Plus"},
       // Kind 9 carries no text.
       {"a", kInputKeyRelease, 0, 65, 0, "KeyA", "a", u""},
       // An unknown name keeps code 0 and no value, but still its text.
-      {"nosuchkey", kInputKeyPress, 0, 0, 0, "", "", u"nosu"},
+      {"nosuchkey", kInputRawKeyDown, 0, 0, 0, "", "", u"nosu"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.name) + " kind " + std::to_string(c.kind));

@@ -126,7 +126,7 @@ v8::Local<v8::Object> KeyRecordToScriptObject(v8::Isolate* isolate,
                                               const runtime_base::KeyEventRecord& record) {
   ScriptDictionary object(isolate, v8::Object::New(isolate));
   const int32_t kind = record.header.kind;
-  if (kind == runtime_base::kInputKeyPress || kind == runtime_base::kInputKeyRelease) {
+  if (kind == runtime_base::kInputRawKeyDown || kind == runtime_base::kInputKeyRelease) {
     object.SetString("type", std::string(runtime_base::InputEventKindName(kind)));
   }
   object.SetString("key", runtime_base::KeyValueText(record.key_value));

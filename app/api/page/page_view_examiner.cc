@@ -101,7 +101,7 @@ std::unique_ptr<runtime_base::HostMessage> MakeInspectorInputMessage(
     header = record.mouse.header;
     x = record.mouse.x;
     y = record.mouse.y;
-  } else if (kind >= runtime_base::kInputKeyPress && kind <= runtime_base::kInputCharacter) {
+  } else if (kind >= runtime_base::kInputRawKeyDown && kind <= runtime_base::kInputCharacter) {
     runtime_base::KeyEventRecord record = runtime_base::MakeKeyEventRecord();
     read = ScriptObjectToKeyRecord(isolate, description, &record);
     header = record.header;

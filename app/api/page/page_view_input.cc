@@ -27,7 +27,7 @@ bool RouteInput(v8::Isolate* isolate, Router* view, v8::Local<v8::Value> descrip
       view->RouteWheelEvent(record, runtime_base::InputLatencyRecord());
       return true;
     }
-  } else if (kind >= runtime_base::kInputKeyPress && kind <= runtime_base::kInputCharacter) {
+  } else if (kind >= runtime_base::kInputRawKeyDown && kind <= runtime_base::kInputCharacter) {
     runtime_base::KeyEventRecord record = runtime_base::MakeKeyEventRecord();
     if (ScriptObjectToKeyRecord(isolate, description, &record)) {
       ScriptDictionary(isolate, description.As<v8::Object>())

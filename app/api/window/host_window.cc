@@ -920,7 +920,7 @@ void HostWindow::SetMenuBarVisible(bool visible) {
 bool HostWindow::HandleKeyboardEvent(runtime_base::PageContents* source,
                                      const runtime_base::KeyEventRecord& event) {
   const int32_t kind = event.header.kind;
-  const bool press = kind == runtime_base::kInputKeyPress;
+  const bool press = kind == runtime_base::kInputRawKeyDown;
   const bool release = kind == runtime_base::kInputKeyRelease;
   const auto key = static_cast<uint16_t>(event.key_code);
   // In the menu bar's keyboard mode the bar has the keys before anything else.
@@ -1018,7 +1018,7 @@ void HostWindow::HandleFrameSignal(runtime_base::HostedFrame* frame_host) {
 }
 
 bool HostWindow::HandleSuggestionKey(const runtime_base::KeyEventRecord& event) {
-  if (suggestion_popup_ == nullptr || event.header.kind != runtime_base::kInputKeyPress) {
+  if (suggestion_popup_ == nullptr || event.header.kind != runtime_base::kInputRawKeyDown) {
     return false;
   }
   return suggestion_popup_->HandlePageKey(static_cast<uint16_t>(event.key_code));

@@ -104,7 +104,7 @@ TEST_F(HostWindowTest, AFramelessWindowGetsTheAcceleratorsButNoBar) {
   EXPECT_EQ(menu.file_delegate.executed[0].first, 11);
   // A page's unconsumed Ctrl+O reaches it through the key handler too.
   EXPECT_TRUE(window->HandleKeyboardEvent(
-      nullptr, Key(runtime_base::kInputKeyPress, 'O', runtime_base::kModifierControl)));
+      nullptr, Key(runtime_base::kInputRawKeyDown, 'O', runtime_base::kModifierControl)));
   EXPECT_EQ(menu.file_delegate.executed.size(), 2u);
 }
 
@@ -401,8 +401,8 @@ TEST_F(HostWindowTest, TheFirstMenuGrowsTheContentLimitsOfAContentSizedWindow) {
 }
 
 TEST_F(HostWindowTest, AltAloneTogglesAnAutoHidingBar) {
-  using runtime_base::kInputKeyPress;
   using runtime_base::kInputKeyRelease;
+  using runtime_base::kInputRawKeyDown;
   constexpr int32_t kAlt = 18;
   constexpr int32_t kAltBit = runtime_base::kModifierAlt;
   struct Step {
@@ -411,15 +411,15 @@ TEST_F(HostWindowTest, AltAloneTogglesAnAutoHidingBar) {
     bool visible;
   };
   const Step kSteps[] = {
-      {"Alt pressed", Key(kInputKeyPress, kAlt, kAltBit), false},
+      {"Alt pressed", Key(kInputRawKeyDown, kAlt, kAltBit), false},
       {"Alt released: shown", Key(kInputKeyRelease, kAlt, 0), true},
-      {"Alt pressed again", Key(kInputKeyPress, kAlt, kAltBit), true},
+      {"Alt pressed again", Key(kInputRawKeyDown, kAlt, kAltBit), true},
       {"released: hidden", Key(kInputKeyRelease, kAlt, 0), false},
-      {"Alt pressed", Key(kInputKeyPress, kAlt, kAltBit), false},
-      {"another key", Key(kInputKeyPress, 'Q', 0), false},
+      {"Alt pressed", Key(kInputRawKeyDown, kAlt, kAltBit), false},
+      {"another key", Key(kInputRawKeyDown, 'Q', 0), false},
       {"Alt released after it: no toggle", Key(kInputKeyRelease, kAlt, 0), false},
       // Alt with an access key shows the bar and opens the item, with either side's bit.
-      {"Alt+E, left Alt", Key(kInputKeyPress, 'E', 0x804), true},
+      {"Alt+E, left Alt", Key(kInputRawKeyDown, 'E', 0x804), true},
   };
   MenuFixture menu;
   std::unique_ptr<HostWindow> window = Make("{menuBarHiddenUntilAlt: true}");
@@ -442,8 +442,8 @@ TEST_F(HostWindowTest, AltAloneTogglesAnAutoHidingBar) {
   MenuFixture fixed_menu;
   std::unique_ptr<HostWindow> fixed = Make("{}");
   fixed->SetMenu(&fixed_menu.top);
-  fixed->HandleKeyboardEvent(nullptr, Key(kInputKeyPress, 'F', kAltBit | 0x200));
-  fixed->HandleKeyboardEvent(nullptr, Key(kInputKeyPress, kAlt, kAltBit));
+  fixed->HandleKeyboardEvent(nullptr, Key(kInputRawKeyDown, 'F', kAltBit | 0x200));
+  fixed->HandleKeyboardEvent(nullptr, Key(kInputRawKeyDown, kAlt, kAltBit));
   fixed->HandleKeyboardEvent(nullptr, Key(kInputKeyRelease, kAlt, 0));
   EXPECT_TRUE(fixed->IsMenuBarVisible()) << "Alt alone toggles only an auto-hiding bar";
 }

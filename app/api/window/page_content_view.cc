@@ -241,9 +241,12 @@ bool PageContentView::OnKeyMessage(uint32_t message, uint64_t key) {
     record.header.kind = runtime_base::kInputCharacter;
     record.text[0] = static_cast<char16_t>(key & 0xFFFF);
     record.unmodified_text[0] = record.text[0];
+    // A printable character is its own key value, so its keypress names the key it typed.
+    // FIXME: characters outside printable ASCII carry no key value until key values take text.
+    if (record.text[0] >= 0x20 && record.text[0] < 0x7F) record.key_value = record.text[0];
   } else {
     record.header.kind =
-        message == win::kWmKeyUp ? runtime_base::kInputKeyRelease : runtime_base::kInputRawKeyPress;
+        message == win::kWmKeyUp ? runtime_base::kInputKeyRelease : runtime_base::kInputRawKeyDown;
     const uint16_t key_code = static_cast<uint16_t>(key & 0xFFFF);
     record.key_code = key_code;
     record.native_key_code = key_code;

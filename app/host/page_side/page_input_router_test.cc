@@ -116,7 +116,7 @@ TEST_F(PageInputRouterTest, ARecordThatDoesNotReadReachesNoView) {
 
 TEST_F(PageInputRouterTest, AKeyRecordReachesTheViewWholeAndIsNotAnswered) {
   runtime_base::KeyEventRecord key = runtime_base::MakeKeyEventRecord();
-  key.header.kind = runtime_base::kInputRawKeyPress;
+  key.header.kind = runtime_base::kInputKeyDownWithText;
   key.header.modifiers = runtime_base::kModifierShift;
   key.header.time_stamp = 7.25;
   key.key_code = 0x41;
@@ -133,7 +133,7 @@ TEST_F(PageInputRouterTest, AKeyRecordReachesTheViewWholeAndIsNotAnswered) {
 
   ASSERT_EQ(view_.keys.size(), 1u);
   const runtime_base::KeyEventRecord& got = view_.keys[0];
-  EXPECT_EQ(got.header.kind, runtime_base::kInputRawKeyPress);
+  EXPECT_EQ(got.header.kind, runtime_base::kInputKeyDownWithText);
   EXPECT_EQ(got.header.modifiers, runtime_base::kModifierShift);
   const double time_stamp = got.header.time_stamp;
   EXPECT_EQ(time_stamp, 7.25);
@@ -154,7 +154,7 @@ TEST_F(PageInputRouterTest, AKeyRecordReachesTheViewWholeAndIsNotAnswered) {
 TEST_F(PageInputRouterTest, AKeyRecordWithATextUnitOutOfRangeReachesNoView) {
   // A key record's fields with the first text unit wider than sixteen bits.
   runtime_base::HostMessage wide(7, runtime_base::KeyInputMessage::kType);
-  wide.WriteInt32(runtime_base::kInputRawKeyPress);
+  wide.WriteInt32(runtime_base::kInputKeyDownWithText);
   wide.WriteInt32(0);
   runtime_base::WriteDouble(&wide, 1.0);
   for (int i = 0; i < 4; ++i) wide.WriteInt32(0);

@@ -421,7 +421,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   bool SetFocusedElement(Element* element, const FocusRequest& request);
   // Where events without a target of their own go (key events): the focused element, else the
   // body of an HTML document, else the document element (possibly none).
-  Node* DefaultEventTargetNode() const;
+  Node* KeyboardEventTarget() const;
   bool ClearFocusedElement();
   // Where sequential focus navigation starts without a focused element: a range over the contents
   // of the node last set (kept valid as the tree changes). Nothing without a frame; null drops it.
@@ -1127,6 +1127,9 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void SchedulePageClientNotification();
   DocumentTimer& page_client_notification_timer() { return page_client_notification_timer_; }
   DocumentTimer& layout_timer() { return layout_timer_; }
+  // The focus-clearing timer: started by a style update that left the focused element unable to
+  // take focus; its task (ClearFocusIfNotFocusable) blurs the element if it still cannot.
+  DocumentTimer& focus_clearing_timer() { return focus_clearing_timer_; }
 
   // Small tree reads (document_tree_reads.cc). The first element child of `node` (null for a
   // node that holds no children); the first vector-graphics svg element child; the live
@@ -1288,6 +1291,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void LayoutTimerFired();
   DocumentTimer page_client_notification_timer_;
   DocumentTimer layout_timer_;
+  DocumentTimer focus_clearing_timer_;
   // Derived elements and texts (document_properties.cc).
   Element* FirstTitleElementInTreeOrder() const;
   Element* title_element_ = nullptr;

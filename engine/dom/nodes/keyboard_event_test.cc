@@ -33,8 +33,8 @@ TEST_F(KeyboardEventTest, TheNativeKindGivesTheTypeAndWhich) {
     const char* type;
     int32_t which;
   };
-  for (const Case& c : {Case{runtime_base::kInputKeyPress, "keydown", 0x41},
-                        Case{runtime_base::kInputRawKeyPress, "keydown", 0x41},
+  for (const Case& c : {Case{runtime_base::kInputRawKeyDown, "keydown", 0x41},
+                        Case{runtime_base::kInputKeyDownWithText, "keydown", 0x41},
                         Case{runtime_base::kInputKeyRelease, "keyup", 0x41},
                         Case{runtime_base::kInputCharacter, "keypress", 'a'}}) {
     SCOPED_TRACE(c.type);
@@ -63,7 +63,7 @@ TEST_F(KeyboardEventTest, TheLocationComesFromTheModifiersKeypadFirst) {
                         Case{kModifierKeypad | kModifierLeft, kKeyLocationNumpad}}) {
     SCOPED_TRACE(c.modifiers);
     KeyboardEvent* event = KeyboardEvent::CreateFromNative(
-        nullptr, KeyRecord(runtime_base::kInputKeyPress, c.modifiers | kModifierShift));
+        nullptr, KeyRecord(runtime_base::kInputRawKeyDown, c.modifiers | kModifierShift));
     EXPECT_EQ(event->location(), c.location);
     EXPECT_TRUE(event->GetModifierState("Shift"));
     EXPECT_EQ(event->modifiers() & ~kModifierShift, static_cast<uint32_t>(c.modifiers));

@@ -147,17 +147,13 @@ class Node : public EventTarget {
   // (unless already on its chain), composed as that one is; answers 1 when a listener canceled
   // it, 2 when a default handler handled it, else 0.
   int32_t DispatchDOMActivateEvent(int32_t detail, Event* underlying);
-  // A mouse event from the platform: for mouse move, down and up the pointer event first, then
-  // the mouse event of `type`, carrying the canvas hit region `region` (null: none); answers
-  // the mouse event's dispatch result. A node inert for interaction (node_inertness.h) gets
-  // neither, and the answer is "not canceled".
+  // A mouse event of `type` from the platform, carrying the canvas hit region `region` (null:
+  // none); answers its dispatch result. The pointer event that goes before it is the frame's
+  // pointer handling's. A node inert for interaction (node_inertness.h) gets none, and the
+  // answer is "not canceled".
   DispatchResult DispatchMouseEvent(const struct PlatformMouseEvent& input,
                                     const InternedString& type, int32_t detail,
                                     Node* related_target, const RefString& region = RefString());
-  // The pointer event for a mouse move, down or up of `type` (nothing for other types), with
-  // `window` as its view.
-  void CreateAndDispatchPointerEvent(const InternedString& type,
-                                     const struct PlatformMouseEvent& input, EventTarget* window);
   // A bubbling input event, scoped.
   void DispatchInputEvent();
   // Whether input handling must tell the node of mouse moves, clicks or touches: listeners for

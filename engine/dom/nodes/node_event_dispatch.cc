@@ -1,8 +1,6 @@
 // The dispatches the engine makes at a node on its own: the activation event after a click, the
-// pointer and mouse events of platform input and the input event; and the cheap tests by which
+// mouse events of platform input and the input event; and the cheap tests by which
 // input handling learns whether a node listens for mouse or touch input.
-
-#include <math.h>
 
 #include <initializer_list>
 
@@ -29,9 +27,6 @@ struct InputTypeNames {
   InternedString mouseup{"mouseup"};
   InternedString mouseover{"mouseover"};
   InternedString mouseout{"mouseout"};
-  InternedString pointermove{"pointermove"};
-  InternedString pointerdown{"pointerdown"};
-  InternedString pointerup{"pointerup"};
   InternedString touchend{"touchend"};
   InternedString touchcancel{"touchcancel"};
   InternedString input{"input"};
@@ -85,55 +80,11 @@ int32_t Node::DispatchDOMActivateEvent(int32_t detail, Event* underlying) {
   return kDispatchNotCanceled;
 }
 
-void Node::CreateAndDispatchPointerEvent(const InternedString& type,
-                                         const PlatformMouseEvent& input, EventTarget* window) {
-  const InputTypeNames& names = InputTypes();
-  InternedString pointer_type;
-  if (type == names.mousemove) {
-    pointer_type = names.pointermove;
-  } else if (type == names.mousedown) {
-    pointer_type = names.pointerdown;
-  } else if (type == names.mouseup) {
-    pointer_type = names.pointerup;
-  } else {
-    return;
-  }
-  PointerEventInit init;
-  init.bubbles = true;
-  init.cancelable = true;
-  init.composed = true;
-  init.view = window;
-  init.detail = 0;
-  // The ten key states, bit for bit as the platform gives them.
-  uint32_t modifiers = static_cast<uint32_t>(input.header.modifiers);
-  init.modifiers = modifiers & (kModifierShift | kModifierControl | kModifierAlt | kModifierMeta |
-                                kModifierCapsLock | kModifierNumLock | kModifierAltGraph |
-                                kModifierFn | kModifierSymbol | kModifierScrollLock);
-  init.pointer_id = 1;
-  init.has_pointer_id = true;
-  init.pointer_type = names.mouse.string();
-  init.has_pointer_type = true;
-  init.is_primary = true;
-  init.has_is_primary = true;
-  init.buttons = ButtonsOfModifiers(modifiers);
-  init.button = type == names.mousemove ? -1 : static_cast<int16_t>(input.button);
-  // FIXME: the frame view's scroll offset and page zoom map root-frame positions to the
-  // document's once frame views keep them; until then the root-frame position stands.
-  init.client_x = SaturatedFloor(input.x);
-  init.client_y = SaturatedFloor(input.y);
-  init.screen_x = input.screen_x;
-  init.screen_y = input.screen_y;
-  PointerEvent* pointer = PointerEvent::Create(pointer_type.string(), init);
-  pointer->SetTrusted();
-  DispatchTrustedEvent(pointer);
-}
-
 DispatchResult Node::DispatchMouseEvent(const PlatformMouseEvent& input, const InternedString& type,
                                         int32_t detail, Node* related_target,
                                         const RefString& region) {
   // A node a modal element made inert takes no pointer input.
   if (IsInertForInteraction(*this)) return kDispatchNotCanceled;
-  CreateAndDispatchPointerEvent(type, input, WindowOfDocument(document()));
   MouseEvent* mouse = MouseEvent::Create(type.string(), WindowOfDocument(document()), input, detail,
                                          region, related_target);
   mouse->SetTrusted();

@@ -60,50 +60,22 @@ TEST_F(NodeEventDispatchTest, ClickDispatchesOneActivationAtItsTarget) {
   EXPECT_EQ(child_->DispatchDOMActivateEvent(0, nullptr), kDispatchCanceledByListener);
 }
 
-// Mouse move, down and up are preceded by their pointer event; other mouse types are not.
-TEST_F(NodeEventDispatchTest, PointerEventsPrecedeOnlyMoveDownAndUp) {
+// A node's mouse dispatch sends the mouse event alone: the pointer event before it is the
+// frame's pointer handling's, so it never comes twice.
+TEST_F(NodeEventDispatchTest, MouseDispatchSendsNoPointerEventOfItsOwn) {
   std::vector<std::string> types;
-  RecordingEventListener* listener =
-      RecordEvents(child_, &log_,
-                   {"pointermove", "pointerdown", "pointerup", "mousemove", "mousedown", "mouseup",
-                    "mouseover", "click"});
-  PointerEvent* last_pointer = nullptr;
-  listener->on_event = [&](Node*, Event* event) {
-    types.push_back(Utf8(event->type()));
-    if (std::string(event->InterfaceName()) == "PointerEvent") {
-      last_pointer = static_cast<PointerEvent*>(event);
-    }
-  };
+  RecordingEventListener* listener = RecordEvents(
+      child_, &log_,
+      {"pointermove", "pointerdown", "pointerup", "mousemove", "mousedown", "mouseup"});
+  listener->on_event = [&](Node*, Event* event) { types.push_back(Utf8(event->type())); };
   PlatformMouseEvent input;
-  input.header.modifiers = kModifierLeftButton | kModifierRightButton | kModifierShift;
-  input.button = 0;
-  input.x = 10.75;
-  input.y = -2.5;
-  struct Case {
-    const char* type;
-    std::vector<std::string> heard;
-  } cases[] = {
-      {"mousemove", {"pointermove", "mousemove"}},
-      {"mousedown", {"pointerdown", "mousedown"}},
-      {"mouseup", {"pointerup", "mouseup"}},
-      {"mouseover", {"mouseover"}},
-      {"click", {"click"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.type);
+  input.header.modifiers = kModifierLeftButton;
+  for (const char* type : {"mousemove", "mousedown", "mouseup"}) {
+    SCOPED_TRACE(type);
     types.clear();
-    child_->DispatchMouseEvent(input, InternedString(c.type), 1, nullptr);
-    EXPECT_EQ(types, c.heard);
+    child_->DispatchMouseEvent(input, InternedString(type), 1, nullptr);
+    EXPECT_EQ(types, std::vector<std::string>{type});
   }
-  ASSERT_NE(last_pointer, nullptr);  // the one of mouseup
-  EXPECT_EQ(last_pointer->pointer_id(), 1);
-  EXPECT_TRUE(last_pointer->is_primary());
-  EXPECT_EQ(last_pointer->buttons(), 3);
-  EXPECT_EQ(last_pointer->button(), 0);
-  EXPECT_EQ(last_pointer->modifiers(), kModifierShift);
-  EXPECT_EQ(last_pointer->client_x(), 10);
-  EXPECT_EQ(last_pointer->client_y(), -3);
-  EXPECT_TRUE(last_pointer->HasFlag(kEventTrusted | kEventComposed));
 }
 
 // The canvas hit region under the pointer travels with the mouse event.

@@ -11,6 +11,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/element_state_map.h"
+#include "engine/dom/nodes/node_inertness.h"
 #include "engine/dom/shadow/flat_tree.h"
 
 namespace engine {
@@ -63,6 +64,12 @@ void Document::UpdateHoverActiveState(uint32_t request_flags, Element* inner_ele
   }
 
   UpdateDistribution();
+
+  // An element a modal element made inert takes neither hover nor active state: the chains start
+  // at its nearest flat-tree ancestor that is not inert, and stay empty when every one is.
+  while (inner_element != nullptr && IsInertForInteraction(*inner_element)) {
+    inner_element = FlatTreeParentElement(inner_element);
+  }
 
   Element* old_active = active_element_;
   if (old_active != nullptr && !request_active) {

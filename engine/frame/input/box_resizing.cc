@@ -50,7 +50,8 @@ bool ResizeCornerOf(const BoxLayoutNode& box, IntPoint* corner) {
   return true;
 }
 
-bool IsInTouchResizeControl(const BoxLayoutNode& box, IntPoint content_point) {
+
+bool IsInResizeControl(const BoxLayoutNode& box, IntPoint content_point, int32_t reach) {
   if (!box.CanResize() || ResizeValueOf(box) == 0) return false;
   IntPoint corner;
   if (!ResizeCornerOf(box, &corner)) return false;
@@ -58,7 +59,15 @@ bool IsInTouchResizeControl(const BoxLayoutNode& box, IntPoint content_point) {
   const int64_t dx = box.IsLeftToRight() ? int64_t{corner.x} - content_point.x
                                          : int64_t{content_point.x} - corner.x;
   const int64_t dy = int64_t{corner.y} - content_point.y;
-  return dx > 0 && dy > 0 && dx <= kTouchResizeControlPixels && dy <= kTouchResizeControlPixels;
+  return dx > 0 && dy > 0 && dx <= reach && dy <= reach;
+}
+
+bool IsInTouchResizeControl(const BoxLayoutNode& box, IntPoint content_point) {
+  return IsInResizeControl(box, content_point, kTouchResizeControlPixels);
+}
+
+bool IsInMouseResizeControl(const BoxLayoutNode& box, IntPoint content_point) {
+  return IsInResizeControl(box, content_point, kMouseResizeControlPixels);
 }
 
 IntPoint OffsetFromResizeCorner(const BoxLayoutNode& box, IntPoint content_point) {

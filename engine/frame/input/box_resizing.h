@@ -23,6 +23,7 @@ class FrameView;
 // How far a finger may be from a resize corner and still grab it, in pixels from the corner
 // along each axis (twice the mouse's, which is a scrollbar's thickness).
 inline constexpr int32_t kTouchResizeControlPixels = 30;
+inline constexpr int32_t kMouseResizeControlPixels = kTouchResizeControlPixels / 2;
 
 // The bottom corner of the box's border box on its end side (right, or left for a right-to-left
 // box): where its resize control sits. False when the box has no place in its document.
@@ -30,6 +31,10 @@ inline constexpr int32_t kTouchResizeControlPixels = 30;
 // Whether `content_point` lies in the box's resize control for a finger: the box can be resized
 // and the point is within kTouchResizeControlPixels of its corner inside the border box.
 bool IsInTouchResizeControl(const BoxLayoutNode& box, IntPoint content_point);
+// The same for a pointer that reaches `reach` pixels from the corner.
+bool IsInResizeControl(const BoxLayoutNode& box, IntPoint content_point, int32_t reach);
+// The same for the mouse, within kMouseResizeControlPixels (a scrollbar's thickness).
+bool IsInMouseResizeControl(const BoxLayoutNode& box, IntPoint content_point);
 // From `content_point` to the box's resize corner, in layout units (x 64, saturating); (0, 0)
 // without a corner.
 IntPoint OffsetFromResizeCorner(const BoxLayoutNode& box, IntPoint content_point);

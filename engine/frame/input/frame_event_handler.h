@@ -9,20 +9,30 @@
 //       runtime_base::kModifierLeftButton, runtime_base::CurrentInputTimeStamp());
 //   frame->event_handler().HandleMouseInput(press);     // mousedown at the box under (40, 30)
 //
-// A key record (HandleKeyInput) is dispatched as a KeyboardEvent at the document's default event
-// target: the focused element, else the body, else the document element.
+// A key record (KeyEvent) goes through the key handler: keydown, keypress and keyup at the
+// keyboard event target, then the engine's own key handling (focus steps, scrolling).
 //
-// Owned by its InProcessFrame, which traces it. Moves, hover, drags, scrollbars, child frames,
-// focus on press and selection come with their own input paths; until then a move only remembers
-// the position. Main thread only.
+// A move updates the hover chain and the node under the mouse (mouseover, mouseenter, mouseout,
+// mouseleave) and dispatches mousemove; presses, moves and releases over an iframe go on in its
+// frame's handler; a press that script does not cancel moves the focus.
+//
+// Owned by its InProcessFrame, which traces it. Drags, scrollbars and selection come with their
+// own input paths. Main thread only.
 
 #ifndef ENGINE_FRAME_INPUT_FRAME_EVENT_HANDLER_H_
 #define ENGINE_FRAME_INPUT_FRAME_EVENT_HANDLER_H_
 
 #include <stdint.h>
 
+#include "base/memory/ref_counted_object.h"
+#include "engine/dom/events/user_gesture_token.h"
+#include "engine/dom/nodes/document_timer.h"
 #include "engine/frame/input/frame_hit_testing.h"
+#include "engine/frame/input/key_input_handler.h"
+#include "engine/frame/cursor_choice.h"
+#include "engine/frame/input/gesture_input_handler.h"
 #include "engine/frame/input/mouse_input_handler.h"
+#include "engine/frame/input/pointer_input_handler.h"
 #include "engine/frame/input/scroll_input_handler.h"
 #include "runtime_base/heap/gc_tracer.h"
 
@@ -45,12 +55,6 @@ class FrameEventHandler {
   InputEventResult HandleMousePressEvent(const runtime_base::NativeMouseInput& event);
   InputEventResult HandleMouseReleaseEvent(const runtime_base::NativeMouseInput& event);
 
-  // One key record: a key down, a key up or a character becomes keydown, keyup or keypress at
-  // the default event target; handled by script (2) when a listener cancelled it, else not
-  // handled (0, also without a document or a target). A key down or a character is a user
-  // gesture.
-  InputEventResult HandleKeyInput(const runtime_base::KeyEventRecord& event);
-
   MouseInputHandler& mouse() { return mouse_; }
   // Scrolling by keys, editing commands and scroll gestures, and resize-corner drags.
   ScrollInputHandler& scroll() { return scroll_; }
@@ -65,6 +69,178 @@ class FrameEventHandler {
   bool capture_from_subframe_ = false;
   MouseInputHandler mouse_;
   ScrollInputHandler scroll_;
+
+  // Moves, leaves and hover, presses and releases in child frames, the hover and cursor timers,
+  // and the press's user gesture.
+ public:
+  // A mouse move: remembers the position, updates the hover chain, the node under the mouse
+  // (boundary events) and the child frame under the mouse, and dispatches mousemove at the
+  // capture node or the node hit (in a child frame when the point is over one). `last_node`,
+  // when given, receives the node mousemove went to.
+  InputEventResult HandleMouseMoveEvent(const runtime_base::NativeMouseInput& event,
+                                        Node** last_node = nullptr);
+  // The mouse left the frame's view: the hover chain is cleared (a child frame under the mouse
+  // is left too); no event result.
+  void HandleMouseLeave(const runtime_base::NativeMouseInput& event);
+  // The shared move: `result_out` (may be null) receives the hit test; with `only_update_hover`
+  // nothing is hit-tested and the hover chain is cleared.
+  InputEventResult HandleMouseMoveOrLeave(const runtime_base::NativeMouseInput& event,
+                                          Node** last_node, HitTestResult* result_out,
+                                          bool only_update_hover);
+  // Mouse event `type` at the capture node when set, else at `target` (a text node's flat-tree
+  // parent in its place); the node under the mouse follows it first.
+  InputEventResult DispatchMouseEventToCaptureOrTarget(const RefString& type, Node* target,
+                                                       const RefString& region,
+                                                       const runtime_base::NativeMouseInput& event,
+                                                       Node** last_node);
+  // The in-process frame shown by `node` when it is a frame owner with a box and its frame has a
+  // view; else null (also for null).
+  static InProcessFrame* ChildFrameOfTarget(Node* node);
+  // Re-runs the hover part of a move at the last known position in a task of its own, unless one
+  // is pending or no position is known yet (element state changes call it).
+  void ScheduleHoverRefresh();
+  // Chooses the cursor again after a short delay (after a layout under a still mouse), unless
+  // that is already pending.
+  void ScheduleCursorRefresh();
+  bool hover_refresh_pending() const { return hover_timer_.IsActive(); }
+  bool cursor_refresh_pending() const { return cursor_timer_.IsActive(); }
+  // The hover timer's work: a move hit test at the last known position that updates the hover
+  // chain and dispatches nothing.
+  void OnHoverTimer();
+  // What lies under `point` (this frame's content, layout units), tested from the local root;
+  // `padding` (layout units, truncated to whole pixels) makes it an area test. Unless the request
+  // is read-only, the hover and active chains follow.
+  HitTestResult HitTestAtPoint(const SubpixelPair& point, uint32_t request_flags,
+                               const SubpixelPair& padding);
+  // The child frame that received the last move, through its owner element; null when none.
+  InProcessFrame* last_subframe_under_mouse() const;
+  // On a local root: the gesture token of the last press in its frame tree, reused by the
+  // matching release.
+  UserGestureToken* press_gesture_token() const { return press_gesture_token_.get(); }
+
+ private:
+  // The press's child frame road: the child's result (3 for 0), with the owner element as the
+  // capture node while the child captures dragging.
+  InputEventResult PassPressToSubframe(const runtime_base::NativeMouseInput& event, Node* owner,
+                                       InProcessFrame* child);
+  // The mouse event `type` at `target` through the pointer handler: the pointer event first (at
+  // the pointer's capture target when one is set), then the mouse event unless the page held
+  // mouse events back; `last_node` (may be null) receives the node under the mouse after it.
+  InputEventResult SendMouseAsPointer(const RefString& type, Node* target, const RefString& region,
+                                      const runtime_base::NativeMouseInput& event,
+                                      Node** last_node);
+
+  DocumentTimer hover_timer_;
+  DocumentTimer cursor_timer_;
+  // The owner element of the child frame that received the last move (the frame is found
+  // through it, so a frame gone meanwhile is never reached).
+  Element* last_subframe_owner_ = nullptr;
+  Node* move_release_capture_node_ = nullptr;
+  base::RefPtr<UserGestureToken> press_gesture_token_;
+
+  // Keys, access keys, pointer capture and touch (frame_event_handler_keys.cc).
+ public:
+  // One key record through the key handler (KeyInputHandler::HandleKeyEvent), and its access
+  // key alone.
+  InputEventResult KeyEvent(const HostKeyEvent& event);
+  bool HandleAccessKey(const HostKeyEvent& event);
+  KeyInputHandler& keys() { return keys_; }
+  PointerInputHandler& pointer() { return pointer_; }
+  // Whether `pointer_id` is a touch pointer active on this frame that the local root's pointer
+  // handler tracks (never for the local root itself).
+  bool PointerActiveInLocalRoot(int32_t pointer_id);
+  // An element's pointer capture, at the pointer handler that tracks the pointer: this frame's,
+  // or its local root's while the pointer is active there.
+  void SetPointerCapture(int32_t pointer_id, EventTarget* element);
+  void ReleasePointerCapture(int32_t pointer_id, EventTarget* element);
+  bool HasPointerCapture(int32_t pointer_id, const EventTarget* element);
+  // One touch record (with the records it stands for) through the pointer handler.
+  InputEventResult HandleTouchEvent(const HostTouchEvent& event,
+                                    const std::vector<HostTouchEvent>& coalesced);
+  // The key handler's and the pointer handler's part of Trace and Clear.
+  void TraceKeysAndPointers(runtime_base::GcTracer* tracer) const;
+  void ClearKeysAndPointers();
+
+ private:
+  KeyInputHandler keys_{frame_, &scroll_};
+  PointerInputHandler pointer_{frame_, &mouse_};
+  // The handler that tracks `pointer_id`: this one, or its local root's.
+  FrameEventHandler& PointerTrackingHandler(int32_t pointer_id);
+
+  // --- Cursors, gestures, wheel, context menus and drags (cursor_selection.cc) ---
+ public:
+  // The cursor for what `result` hit: no change during a resize-corner drag or a middle-button
+  // autoscroll, or when the frame has no page; else the layout object's, the style's first usable
+  // custom image (at most 128 x 128 pixels at its scale), the style's keyword, or for auto the
+  // context rules of ChooseAutoCursor.
+  CursorChoice ChooseCursor(const HitTestResult& result);
+  // The auto rules: the hand over a link or an image button that is not editable, unless a
+  // selection drag may start; the given I-beam over editable content or text that can start a
+  // selection, and while a selection is being dragged; else the arrow.
+  CursorChoice ChooseAutoCursor(const HitTestResult& result, Node* node, PlatformCursor i_beam);
+  bool WantsHandCursor(Node* node, bool over_link) const;
+  bool WantsTextCursor(Node* node, const HitTestResult& result) const;
+  // The timer's work: hit-tests the last known mouse position read-only and sets the cursor the
+  // hit frame's handler chooses on this frame's view.
+  void OnCursorTimer();
+  // Stand-in for the selection controller's may-start-select flag (set by a press in selectable
+  // content, cleared by the release), which the editing work replaces with the controller's own.
+  // FIXME: nothing sets it until the selection controller exists; tests set it by hand.
+  bool selection_may_start() const { return selection_may_start_; }
+  void set_selection_may_start(bool may_start) { selection_may_start_ = may_start; }
+
+  // Wheel, gestures and context menus (frame_event_handler_gestures.cc).
+  // A wheel record: dispatched as wheel at the node under it (a text node's parent; the child
+  // frame's handler when that node shows one, which marks this frame's loader record as having
+  // handled input); when no listener cancelled it, it scrolls as a scroll gesture would.
+  InputEventResult HandleWheelEvent(const runtime_base::WheelEventRecord& event);
+  // A gesture record: scroll gestures go to the scroll handler, others are targeted and handled
+  // by the gesture handler of the target's frame.
+  InputEventResult HandleGestureEvent(const runtime_base::GestureEventRecord& event);
+  // The gesture with the hit test of its target; unless `read_only`, hover and active follow the
+  // target, except that a tap too soon after its show press defers the active state.
+  TargetedGestureEvent TargetGesture(const runtime_base::GestureEventRecord& event, bool read_only);
+  InputEventResult HandleGestureEventInFrame(const TargetedGestureEvent& gesture);
+  InputEventResult HandleGestureScrollEvent(const runtime_base::GestureEventRecord& event);
+  bool IsScrollGestureInProgress() const;
+  // Dispatches contextmenu for `event` at the capture node, else `override_target`, else the node
+  // under the event; the press is over.
+  InputEventResult SendContextMenuEvent(const runtime_base::NativeMouseInput& event,
+                                        Element* override_target);
+  // The context-menu key: contextmenu at `override_target` or the focused element (at its
+  // centre), else at the document one pixel inside the visible area's top-left corner.
+  InputEventResult ShowKeyboardContextMenu(Element* override_target);
+  // The deferred active state of a quick tap: the element becomes active now.
+  void OnActiveIntervalTimer();
+  GestureInputHandler& gesture() { return gesture_; }
+  Element* deferred_active_element() const { return deferred_active_element_; }
+  // Drag and drop (mouse_drag.cc): whether a long press on `gesture`'s target starts a drag.
+  bool HandleLongPressDragStart(const TargetedGestureEvent& gesture);
+  // The drag moved to `event`'s position: dragenter at a new target (after drag at the source),
+  // dragleave at the old one, dragover at the same one; into child frames through their owners.
+  InputEventResult UpdateDragTarget(const runtime_base::NativeMouseInput& event);
+  // The drag left the page: dragleave at the target. Either way the target and capture go.
+  void CancelDrop(const runtime_base::NativeMouseInput& event);
+  // drop at the target.
+  InputEventResult PerformDrop(const runtime_base::NativeMouseInput& event);
+  // The drag ended: dragend at its source, in whichever frame under `event` holds it.
+  void EndDragSource(const runtime_base::NativeMouseInput& event);
+  Node* drag_target() const { return drag_target_; }
+
+ private:
+  // Before a tap: the mouse's node under it is moved along the frames from this one to the
+  // tapped node's, so the frames left hear leave events and the ones entered enter events (at
+  // their owner elements).
+  void RetargetMouseToGestureNode(const TargetedGestureEvent& gesture);
+  void ApplyGestureHoverAndActive(uint32_t request_flags, Element* element);
+
+  GestureInputHandler gesture_{frame_};
+  Node* drag_target_ = nullptr;
+  bool drag_target_entered_ = false;
+  Element* deferred_active_element_ = nullptr;
+  DocumentTimer active_interval_timer_;
+  bool active_interval_timer_bound_ = false;
+  bool selection_may_start_ = false;
 };
 
 }  // namespace engine

@@ -66,6 +66,8 @@ class RecordingFrameClient final : public runtime_base::EngineFrameClient {
   void ExitFullScreen() override;
   int region_changes = 0;
   void DidChangeDocumentRegions() override;
+  void DidChangeIndicator(std::string_view kind) override { indicators.emplace_back(kind); }
+  std::vector<std::string> indicators;
   int form_state_changes = 0;
   void DidChangeFormState() override { ++form_state_changes; }
   // The screen the frame is shown on, when `screen_known`.

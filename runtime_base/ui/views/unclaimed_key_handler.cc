@@ -28,7 +28,7 @@ bool UnclaimedKeyHandler::HandleKeyboardEvent(const KeyEventRecord& event,
                                               WindowFocusKeeper* window_focus_keeper) {
   if (window_focus_keeper == nullptr) return false;
   const int32_t kind = event.header.kind;
-  if (kind == kInputKeyPress) {
+  if (kind == kInputRawKeyDown) {
     ignore_next_release_ = false;
     if (window_focus_keeper->ProcessAccelerator(AcceleratorFromKeyEvent(event))) {
       // The release of a key that ran an accelerator belongs to it: the page must not see it.

@@ -126,7 +126,7 @@ TEST(UnclaimedKeyHandlerTest, RecordModifiersBecomeAcceleratorModifiers) {
                                      kAcceleratorCommand}}) {
     SCOPED_TRACE(c.record_modifiers);
     const KeyboardAccelerator accelerator =
-        AcceleratorFromKeyEvent(Key(kInputKeyPress, 'S', c.record_modifiers));
+        AcceleratorFromKeyEvent(Key(kInputRawKeyDown, 'S', c.record_modifiers));
     EXPECT_EQ(accelerator, (KeyboardAccelerator{'S', c.accelerator_modifiers, 0}));
   }
 }
@@ -137,18 +137,18 @@ TEST(UnclaimedKeyHandlerTest, APressRunsTheAcceleratorAndItsReleaseIsSwallowed) 
   LoggingTarget save("save", &log);
   focus.RegisterAccelerator(kCtrlS, AcceleratorPriority::kNormal, &save);
   UnclaimedKeyHandler handler;
-  EXPECT_TRUE(handler.HandleKeyboardEvent(Key(kInputKeyPress, 'S', 2), &focus));
+  EXPECT_TRUE(handler.HandleKeyboardEvent(Key(kInputRawKeyDown, 'S', 2), &focus));
   EXPECT_FALSE(handler.HandleKeyboardEvent(Key(kInputCharacter, 'S', 2), &focus));
   EXPECT_TRUE(handler.HandleKeyboardEvent(Key(kInputKeyRelease, 'S', 2), &focus));
   // Only the first release.
   EXPECT_FALSE(handler.HandleKeyboardEvent(Key(kInputKeyRelease, 'S', 2), &focus));
   EXPECT_EQ(log, (std::vector<std::string>{"save"}));
   // A press that runs nothing keeps its release; so does a raw press, which is no accelerator.
-  EXPECT_FALSE(handler.HandleKeyboardEvent(Key(kInputKeyPress, 'S', 0), &focus));
+  EXPECT_FALSE(handler.HandleKeyboardEvent(Key(kInputRawKeyDown, 'S', 0), &focus));
   EXPECT_FALSE(handler.HandleKeyboardEvent(Key(kInputKeyRelease, 'S', 0), &focus));
-  EXPECT_FALSE(handler.HandleKeyboardEvent(Key(kInputRawKeyPress, 'S', 2), &focus));
+  EXPECT_FALSE(handler.HandleKeyboardEvent(Key(kInputKeyDownWithText, 'S', 2), &focus));
   EXPECT_EQ(log.size(), 1u);
-  EXPECT_FALSE(handler.HandleKeyboardEvent(Key(kInputKeyPress, 'S', 2), nullptr));
+  EXPECT_FALSE(handler.HandleKeyboardEvent(Key(kInputRawKeyDown, 'S', 2), nullptr));
   focus.UnregisterAccelerators(&save);
 }
 

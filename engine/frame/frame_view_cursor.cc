@@ -1,0 +1,16 @@
+// FrameView: handing the chosen cursor to the page client.
+
+#include "engine/frame/frame_view.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/frame_event_handler.h"
+
+namespace engine {
+
+void FrameView::SetCursor(const CursorChoice& cursor) {
+  if (!cursor.set || frame_ == nullptr || frame_->page() == nullptr) return;
+  // Without a known position the mouse is not over this frame: its cursor is someone else's.
+  if ((frame_->event_handler().mouse().flags() & kMouseNoKnownPosition) != 0) return;
+  frame_->GetPageClient().SetCursor(frame_, cursor);
+}
+
+}  // namespace engine

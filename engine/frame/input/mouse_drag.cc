@@ -1,0 +1,269 @@
+// MouseInputHandler and FrameEventHandler: drags of draggable content. The source side turns a
+// pressed move that started on a draggable node into a drag once it passes the threshold (with
+// dragstart, and dragend when it ends); the target side delivers dragenter, dragover, dragleave
+// and drop to what lies under the drag, walking into child frames through their owner elements.
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/dom/events/pointer_event.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node.h"
+#include "engine/dom/shadow/flat_tree.h"
+#include "engine/frame/frame_owner_element.h"
+#include "engine/frame/frame_view.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/frame_event_handler.h"
+#include "engine/frame/input/mouse_input_handler.h"
+#include "engine/frame/page.h"
+#include "engine/heap/heap_write_barrier.h"
+
+namespace engine {
+namespace {
+
+// How far the mouse must move from the press, in pixels along either axis, before a drag starts.
+constexpr int32_t kDragThresholdPixels = 4;
+
+const RefString& DragType(const char* name) {
+  struct Names {
+    InternedString dragstart{"dragstart"}, drag{"drag"}, dragend{"dragend"}, dragenter{"dragenter"},
+        dragover{"dragover"}, dragleave{"dragleave"}, drop{"drop"};
+  };
+  static const Names* const kNames = new Names();
+  const std::string_view which(name);
+  if (which == "dragstart") return kNames->dragstart.string();
+  if (which == "drag") return kNames->drag.string();
+  if (which == "dragend") return kNames->dragend.string();
+  if (which == "dragenter") return kNames->dragenter.string();
+  if (which == "dragover") return kNames->dragover.string();
+  if (which == "dragleave") return kNames->dragleave.string();
+  return kNames->drop.string();
+}
+
+// The page's drag controller's answer to "what would a drag from here move": the nearest element
+// at or around `node` whose draggable attribute is "true", or a link or an image whose attribute
+// does not say "false".
+// FIXME: selected text drags once the selection owner tells what is selected.
+Node* DraggableNodeFor(Node* node) {
+  for (Node* n = node; n != nullptr; n = FlatTreeParent(n)) {
+    if (!n->IsElementNode()) continue;
+    auto* element = static_cast<Element*>(n);
+    static const InternedString* const kDraggable = new InternedString("draggable");
+    static const InternedString* const kImg = new InternedString("img");
+    const RefString value = element->GetAttributeByName(kDraggable->string());
+    if (!value.IsNull()) {
+      if (EqualsIgnoringAsciiCase(value, "true")) return element;
+      if (EqualsIgnoringAsciiCase(value, "false")) return nullptr;
+    }
+    if (element->HasFlag(kNodeIsLink)) return element;
+    if (element->HasHtmlTagName(*kImg)) return element;
+  }
+  return nullptr;
+}
+
+Node* LiftTextNode(Node* node) {
+  if (node != nullptr && node->IsTextNode()) return FlatTreeParent(node);
+  return node;
+}
+
+// The in-process frame a drag target shows, when it is a frame owner with a content frame here.
+InProcessFrame* ContentFrameOfDragTarget(Node* node) {
+  if (node == nullptr || !node->IsFrameOwnerElement()) return nullptr;
+  Frame* child = static_cast<FrameOwnerElement*>(node)->ContentFrame();
+  if (child == nullptr || !child->IsInProcess()) return nullptr;
+  return static_cast<InProcessFrame*>(child);
+}
+
+}  // namespace
+
+InputEventResult MouseInputHandler::HandlePressedMove(const MouseEventHitRecord& record) {
+  if (record.event.button != runtime_base::kMouseButtonLeft) SetFlags(kMousePressed, false);
+  if ((flags_ & kMousePressed) == 0) return kInputNotHandled;
+  if (HandleDrag(record, /*initiated_by_gesture=*/false)) return kInputHandledByEngine;
+  if (record.result.inner_node() == nullptr) return kInputNotHandled;
+  SetFlags(kMouseMayStartDrag, false);
+  // FIXME: the move extends the selection (and may start selection autoscroll) once the
+  // selection tracker is built.
+  return kInputHandledByEngine;
+}
+
+bool MouseInputHandler::HandleDrag(const MouseEventHitRecord& record, bool initiated_by_gesture) {
+  if (frame_->page() == nullptr) return false;
+  if ((flags_ & kMouseMayStartDrag) != 0) {
+    // The drag moves what lay under the press, not what lies under the mouse now.
+    const SubpixelPair press = ContentPointOfRootFramePosition(
+        *frame_, static_cast<float>(mouse_down_x_), static_cast<float>(mouse_down_y_));
+    HitTestResult at_press = HitTestFrameAtContentPoint(*frame_, press, kHitTestReadOnly);
+    drag_source_ =
+        at_press.inner_node() != nullptr ? DraggableNodeFor(at_press.inner_node()) : nullptr;
+    HeapWriteBarrier(frame_, drag_source_);
+    if (drag_source_ == nullptr) SetFlags(kMouseMayStartDrag, false);
+  }
+  if ((flags_ & kMouseMayStartDrag) == 0) {
+    return !initiated_by_gesture && (flags_ & kMouseMayStartAutoscroll) == 0 &&
+           drag_source_ != nullptr;
+  }
+  if (FrameView* view = frame_->view()) view->SetCursor(CursorChoice::Of(PlatformCursor::kArrow));
+  if (!initiated_by_gesture &&
+      !PastDragThreshold(static_cast<int32_t>(std::floor(record.event.x)),
+                         static_cast<int32_t>(std::floor(record.event.y)))) {
+    // Found again on the next move.
+    ClearDragState();
+    return true;
+  }
+  // A drag never ends in a click.
+  InvalidateClick();
+  if (!StartDragIfAllowed(record)) {
+    RevokeDragDataAccess();
+    ClearDragState();
+  }
+  SetFlags(kMouseMayStartDrag, false);
+  return true;
+}
+
+bool MouseInputHandler::PastDragThreshold(int32_t x, int32_t y) const {
+  if (frame_->view() == nullptr) return false;
+  // Note: the press is kept in root-frame coordinates, so the move is compared in them too.
+  const int64_t dx = std::llabs(int64_t{x} - mouse_down_x_);
+  const int64_t dy = std::llabs(int64_t{y} - mouse_down_y_);
+  return dx >= kDragThresholdPixels || dy >= kDragThresholdPixels;
+}
+
+bool MouseInputHandler::StartDragIfAllowed(const MouseEventHitRecord& record) {
+  RevokeDragDataAccess();
+  // FIXME: the drag's data transfer (its items, effects and image) comes from the editing layer
+  // through a contract of the frame layer; until then the drag carries its access mode alone.
+  drag_data_access_ = kDragDataWritable;
+  SetFlags(kMouseMayStartDrag, false);
+  const bool allowed =
+      DispatchDragSourceEvent(DragType("dragstart"), mouse_down_event_) == kInputNotHandled &&
+      drag_source_ != nullptr && drag_source_->IsConnected();
+  drag_data_access_ = kDragDataReadOnly;
+  if (!allowed) return false;
+  // The page's drag controller runs the drag from here: in a page with no platform drag loop the
+  // embedder's drag updates (UpdateDragTarget, PerformDrop, EndDragSource) carry it on.
+  return true;
+}
+
+void MouseInputHandler::EndDragSource(const runtime_base::NativeMouseInput& event) {
+  if (drag_source_ != nullptr) (void)DispatchDragSourceEvent(DragType("dragend"), event);
+  RevokeDragDataAccess();
+  ClearDragState();
+  SetFlags(kMouseMayStartDrag, false);
+}
+
+InputEventResult MouseInputHandler::DispatchDragSourceEvent(
+    const RefString& type, const runtime_base::NativeMouseInput& event) {
+  return DispatchDragEvent(type, drag_source_, event);
+}
+
+InputEventResult MouseInputHandler::DispatchDragEvent(const RefString& type, Node* target,
+                                                      const runtime_base::NativeMouseInput& event) {
+  if (frame_->view() == nullptr || target == nullptr) return kInputNotHandled;
+  // FIXME: a DragEvent with the drag's data transfer (and dragleave and dragend not cancelable)
+  // once the drag event class exists; until then listeners get a mouse event of the drag type.
+  return InputEventResultOfDispatch(target->DispatchMouseEvent(
+      PlatformMouseEvent(event), InternedString(type), 0, nullptr, RefString()));
+}
+
+bool FrameEventHandler::HandleLongPressDragStart(const TargetedGestureEvent& gesture) {
+  // FIXME: a long press on draggable content starts a drag once the settings allow touch drags;
+  // until then it opens the context menu.
+  return false;
+}
+
+namespace {
+
+// The mouse handler that holds the drag's source: this frame's, else the nearest in-process
+// ancestor frame's that holds one (a drag from a parent over a child frame), else this frame's.
+MouseInputHandler& SourceHandlerFor(InProcessFrame* frame) {
+  for (Frame* f = frame; f != nullptr && f->IsInProcess(); f = f->Parent()) {
+    MouseInputHandler& mouse = static_cast<InProcessFrame*>(f)->event_handler().mouse();
+    if (mouse.drag_source() != nullptr) return mouse;
+  }
+  return frame->event_handler().mouse();
+}
+
+}  // namespace
+
+InputEventResult FrameEventHandler::UpdateDragTarget(const runtime_base::NativeMouseInput& event) {
+  if (frame_->view() == nullptr) return kInputNotHandled;
+  MouseEventHitRecord record = PerformMouseHitTestInFrame(*frame_, kHitTestReadOnly, event);
+  Node* new_target = LiftTextNode(record.result.inner_node());
+  // FIXME: the page's autoscroll follows the drag once drags autoscroll.
+  InputEventResult result = kInputNotHandled;
+  if (new_target != drag_target_) {
+    if (InProcessFrame* child = ContentFrameOfDragTarget(new_target)) {
+      result = child->event_handler().UpdateDragTarget(event);
+    } else if (new_target != nullptr && !new_target->IsFrameOwnerElement()) {
+      MouseInputHandler& source = SourceHandlerFor(frame_);
+      if (source.drag_source() != nullptr) {
+        (void)source.DispatchDragSourceEvent(DragType("drag"), event);
+      }
+      result = mouse_.DispatchDragEvent(DragType("dragenter"), new_target, event);
+    }
+    if (InProcessFrame* old_child = ContentFrameOfDragTarget(drag_target_)) {
+      // The old frame's own target gets its dragleave from there.
+      result = old_child->event_handler().UpdateDragTarget(event);
+    } else if (drag_target_ != nullptr && !drag_target_->IsFrameOwnerElement()) {
+      (void)mouse_.DispatchDragEvent(DragType("dragleave"), drag_target_, event);
+    }
+    if (new_target != nullptr) drag_target_entered_ = true;
+  } else if (new_target != nullptr) {
+    if (InProcessFrame* child = ContentFrameOfDragTarget(new_target)) {
+      result = child->event_handler().UpdateDragTarget(event);
+    } else if (!new_target->IsFrameOwnerElement()) {
+      MouseInputHandler& source = SourceHandlerFor(frame_);
+      if (!drag_target_entered_ && source.drag_source() != nullptr) {
+        (void)source.DispatchDragSourceEvent(DragType("drag"), event);
+      }
+      result = mouse_.DispatchDragEvent(DragType("dragover"), new_target, event);
+      drag_target_entered_ = false;
+    }
+  }
+  drag_target_ = new_target;
+  HeapWriteBarrier(frame_, new_target);
+  return result;
+}
+
+void FrameEventHandler::CancelDrop(const runtime_base::NativeMouseInput& event) {
+  if (InProcessFrame* child = ContentFrameOfDragTarget(drag_target_)) {
+    child->event_handler().CancelDrop(event);
+  } else if (drag_target_ != nullptr && !drag_target_->IsFrameOwnerElement()) {
+    MouseInputHandler& source = SourceHandlerFor(frame_);
+    if (source.drag_source() != nullptr) {
+      (void)source.DispatchDragSourceEvent(DragType("drag"), event);
+    }
+    (void)mouse_.DispatchDragEvent(DragType("dragleave"), drag_target_, event);
+  }
+  if (frame_->page() != nullptr) frame_->page()->autoscroll_controller().Stop();
+  drag_target_ = nullptr;
+  capture_node_ = nullptr;
+  drag_target_entered_ = false;
+}
+
+InputEventResult FrameEventHandler::PerformDrop(const runtime_base::NativeMouseInput& event) {
+  InputEventResult result = kInputNotHandled;
+  if (InProcessFrame* child = ContentFrameOfDragTarget(drag_target_)) {
+    result = child->event_handler().PerformDrop(event);
+  } else if (drag_target_ != nullptr && !drag_target_->IsFrameOwnerElement()) {
+    result = mouse_.DispatchDragEvent(DragType("drop"), drag_target_, event);
+  }
+  if (frame_->page() != nullptr) frame_->page()->autoscroll_controller().Stop();
+  drag_target_ = nullptr;
+  capture_node_ = nullptr;
+  drag_target_entered_ = false;
+  return result;
+}
+
+void FrameEventHandler::EndDragSource(const runtime_base::NativeMouseInput& event) {
+  MouseEventHitRecord record = PerformMouseHitTestInFrame(*frame_, kHitTestRelease, event);
+  if (InProcessFrame* child = ContentFrameOfDragTarget(record.result.inner_node())) {
+    child->event_handler().EndDragSource(event);
+    return;
+  }
+  mouse_.EndDragSource(event);
+}
+
+}  // namespace engine
