@@ -154,8 +154,8 @@ bool FrameEventHandler::WantsTextCursor(Node* node, const HitTestResult& result)
     if (layer != nullptr && IsInMouseResizeControl(*layer, RoundedLocation(result))) return false;
   }
   if (node->IsEditableByStyle()) return true;
-  // FIXME: the layout hit test reports the block a line's text sits in, never the text node, so
-  // text outside editable content keeps the arrow until it reports text.
+  // Over a line's text the hit test names the text node; text that can start a selection shows
+  // the I-beam.
   return layout != nullptr && layout->IsTextNode() && CanStartSelection(node);
 }
 

@@ -153,9 +153,7 @@ TEST_F(CursorSelectionTest, KeywordsAndAutoRulesChooseTheCursor) {
       {"cursor: pointer", 5, 10, PlatformCursor::kHand},
       {"cursor: move", 5, 30, PlatformCursor::kMove},
       {"cursor: all-scroll shows the move cursor too", 5, 50, PlatformCursor::kMove},
-      // FIXME: text that can start a selection shows the I-beam once hit tests report the text
-      // node under the point; they report the block the text sits in.
-      {"a block of text", 10, 70, PlatformCursor::kArrow},
+      {"a block of text", 10, 70, PlatformCursor::kIBeam},
       {"a link", 10, 106, PlatformCursor::kHand},
       {"an editable box", 300, 130, PlatformCursor::kIBeam},
       {"an empty box", 300, 150, PlatformCursor::kArrow},
