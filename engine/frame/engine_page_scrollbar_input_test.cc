@@ -1,0 +1,126 @@
+// The view's scrollbars in a running page: a press on the vertical scrollbar's thumb and the
+// moves that follow drag the document's scroll offset, the focus stays where it was, the
+// document hears mousedown and mouseup at its root element but no click, and a press on the
+// track pages.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/frame/engine_page.h"
+#include "engine/frame/frame_view.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/frame_event_handler.h"
+#include "engine/frame/scrollbar.h"
+#include "engine/frame/test/engine_page_test_fixture.h"
+
+namespace engine {
+namespace {
+
+class EnginePageScrollbarInputTest : public EnginePageTest {
+ protected:
+  int32_t Mouse(int32_t kind, float x, float y, int32_t button = runtime_base::kMouseButtonLeft) {
+    const bool with_button = kind != runtime_base::kInputPointerMove;
+    const int32_t modifiers = button == runtime_base::kMouseButtonLeft
+                                  ? runtime_base::kModifierLeftButton
+                                  : 0;
+    return view_->HandleMouseInput(runtime_base::MakeNativeMouseInput(
+        kind, x, y, x, y, with_button ? button : runtime_base::kMouseButtonNone,
+        with_button ? 1 : 0, kind == runtime_base::kInputButtonUp ? 0 : modifiers, 1000.0));
+  }
+  int32_t Press(float x, float y) { return Mouse(runtime_base::kInputButtonDown, x, y); }
+  int32_t Release(float x, float y) { return Mouse(runtime_base::kInputButtonUp, x, y); }
+  int32_t Move(float x, float y) { return Mouse(runtime_base::kInputPointerMove, x, y); }
+  std::string Run(const std::string& script) { return RunInFrame(MainInProcessFrame(), script); }
+  FrameView* View() { return MainInProcessFrame()->view(); }
+
+  // A 4000 px tall document with a focused field and a logger of the mouse events it hears.
+  void CommitTallDocument() {
+    Commit(
+        "<!doctype html><style>body { margin: 0 } #tall { height: 4000px }</style>"
+        "<input id=field><div id=tall></div><script>var log = [];"
+        " for (const t of ['mousedown', 'mouseup', 'click']) document.addEventListener(t,"
+        " e => log.push(e.type + ' ' + e.target.nodeName), true);"
+        " document.getElementById('field').focus();</script>");
+    Run("document.body.offsetTop");
+  }
+};
+
+TEST_F(EnginePageScrollbarInputTest, DraggingTheThumbScrollsTheDocument) {
+  CommitTallDocument();
+  Scrollbar* bar = View()->VerticalScrollbar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(Run("scrollY + ' ' + document.activeElement.id"), "0 field");
+  const IntRect frame = bar->frame_rect();
+  const IntRect thumb = bar->ThumbRect();
+  ASSERT_GT(thumb.height, 0);
+  const float x = static_cast<float>(frame.x + frame.width / 2);
+  const float y = static_cast<float>(frame.y + thumb.y + thumb.height / 2);
+
+  // The move over the scrollbar makes it the one under the mouse.
+  Move(x, y);
+  FrameEventHandler& handler = MainInProcessFrame()->event_handler();
+  EXPECT_EQ(handler.last_scrollbar_under_mouse(), bar);
+  EXPECT_TRUE(bar->mouse_over());
+
+  EXPECT_EQ(Press(x, y), kInputHandledByEngine);
+  EXPECT_EQ(bar->pressed_part(), ScrollbarPart::kThumb);
+  EXPECT_TRUE(MainInProcessFrame()->loader().was_scrolled_by_user);
+  // Each pixel of the thumb moves the contents by their range over the thumb's travel.
+  const int32_t range = bar->total_size() - bar->visible_size();
+  const int32_t travel = frame.height - thumb.height;
+  EXPECT_EQ(Move(x, y + 50), kInputHandledByEngine);
+  const int expected = static_cast<int>(50.0 * range / travel);
+  EXPECT_NEAR(std::stoi(Run("scrollY")), expected, 1);
+  // A move far off the scrollbar keeps dragging it.
+  EXPECT_EQ(Move(20, y + 100), kInputHandledByEngine);
+  EXPECT_NEAR(std::stoi(Run("scrollY")), static_cast<int>(100.0 * range / travel), 1);
+  Release(20, y + 100);
+  EXPECT_EQ(bar->pressed_part(), ScrollbarPart::kNone);
+
+  // The page heard the press and the release at its root, but no click; the focus stayed.
+  EXPECT_EQ(Run("log.join(' | ') + ' / ' + document.activeElement.id"),
+            "mousedown HTML | mouseup HTML / field");
+  // After the release, moves are plain moves again: the mouse left the scrollbar.
+  const std::string scrolled = Run("scrollY");
+  EXPECT_EQ(Move(20, 20), kInputNotHandled);
+  EXPECT_EQ(Run("scrollY"), scrolled);
+  EXPECT_EQ(handler.last_scrollbar_under_mouse(), nullptr);
+  EXPECT_FALSE(bar->mouse_over());
+}
+
+TEST_F(EnginePageScrollbarInputTest, APressOnTheTrackPagesAndACancelledMousedownStillScrolls) {
+  CommitTallDocument();
+  Scrollbar* bar = View()->VerticalScrollbar();
+  ASSERT_NE(bar, nullptr);
+  const IntRect frame = bar->frame_rect();
+  const float x = static_cast<float>(frame.x + frame.width / 2);
+  const float below_thumb = static_cast<float>(frame.y + frame.height - 5);
+  EXPECT_EQ(Press(x, below_thumb), kInputHandledByEngine);
+  Release(x, below_thumb);
+  const int page = static_cast<int>(bar->visible_size() * 0.875f);
+  EXPECT_EQ(Run("scrollY"), std::to_string(page));
+
+  // Script that cancels mousedown gets its answer, and the scrollbar still takes the press.
+  Run("document.addEventListener('mousedown', e => e.preventDefault())");
+  EXPECT_EQ(Press(x, below_thumb), kInputHandledByScript);
+  Release(x, below_thumb);
+  EXPECT_EQ(Run("scrollY + ' ' + document.activeElement.id"),
+            std::to_string(2 * page) + " field");
+}
+
+TEST_F(EnginePageScrollbarInputTest, OnlyTheLeftButtonWorksTheScrollbar) {
+  CommitTallDocument();
+  Scrollbar* bar = View()->VerticalScrollbar();
+  ASSERT_NE(bar, nullptr);
+  const IntRect frame = bar->frame_rect();
+  const float x = static_cast<float>(frame.x + frame.width / 2);
+  const float y = static_cast<float>(frame.y + frame.height - 5);
+  Mouse(runtime_base::kInputButtonDown, x, y, runtime_base::kMouseButtonRight);
+  Mouse(runtime_base::kInputButtonUp, x, y, runtime_base::kMouseButtonRight);
+  EXPECT_EQ(Run("scrollY"), "0");
+  EXPECT_EQ(bar->pressed_part(), ScrollbarPart::kNone);
+}
+
+}  // namespace
+}  // namespace engine
