@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "engine/frame/engine_page.h"
@@ -21,9 +22,8 @@ class EnginePageScrollbarInputTest : public EnginePageTest {
  protected:
   int32_t Mouse(int32_t kind, float x, float y, int32_t button = runtime_base::kMouseButtonLeft) {
     const bool with_button = kind != runtime_base::kInputPointerMove;
-    const int32_t modifiers = button == runtime_base::kMouseButtonLeft
-                                  ? runtime_base::kModifierLeftButton
-                                  : 0;
+    const int32_t modifiers =
+        button == runtime_base::kMouseButtonLeft ? runtime_base::kModifierLeftButton : 0;
     return view_->HandleMouseInput(runtime_base::MakeNativeMouseInput(
         kind, x, y, x, y, with_button ? button : runtime_base::kMouseButtonNone,
         with_button ? 1 : 0, kind == runtime_base::kInputButtonUp ? 0 : modifiers, 1000.0));
@@ -105,8 +105,7 @@ TEST_F(EnginePageScrollbarInputTest, APressOnTheTrackPagesAndACancelledMousedown
   Run("document.addEventListener('mousedown', e => e.preventDefault())");
   EXPECT_EQ(Press(x, below_thumb), kInputHandledByScript);
   Release(x, below_thumb);
-  EXPECT_EQ(Run("scrollY + ' ' + document.activeElement.id"),
-            std::to_string(2 * page) + " field");
+  EXPECT_EQ(Run("scrollY + ' ' + document.activeElement.id"), std::to_string(2 * page) + " field");
 }
 
 TEST_F(EnginePageScrollbarInputTest, OnlyTheLeftButtonWorksTheScrollbar) {
@@ -120,6 +119,89 @@ TEST_F(EnginePageScrollbarInputTest, OnlyTheLeftButtonWorksTheScrollbar) {
   Mouse(runtime_base::kInputButtonUp, x, y, runtime_base::kMouseButtonRight);
   EXPECT_EQ(Run("scrollY"), "0");
   EXPECT_EQ(bar->pressed_part(), ScrollbarPart::kNone);
+}
+
+TEST_F(EnginePageScrollbarInputTest, MovesDuringADragAreNotHitTested) {
+  Commit(
+      "<!doctype html><style>body { margin: 0 } #top { height: 100px }"
+      " #top:hover { color: rgb(255, 0, 0) } #tall { height: 4000px }</style>"
+      "<div id=top></div><div id=tall></div>");
+  Run("document.body.offsetTop");
+  Scrollbar* bar = View()->VerticalScrollbar();
+  ASSERT_NE(bar, nullptr);
+  const IntRect frame = bar->frame_rect();
+  const float x = static_cast<float>(frame.x + 7);
+  Move(x, 5);
+  Press(x, 5);
+  // Over #top, but the drag keeps the hover where the press left it.
+  EXPECT_EQ(Move(50, 5), kInputHandledByEngine);
+  EXPECT_EQ(Run("document.querySelector('#top').matches(':hover')"), "false");
+  Release(50, 5);
+  Move(50, 6);
+  EXPECT_EQ(Run("document.querySelector('#top').matches(':hover')"), "true");
+}
+
+TEST_F(EnginePageScrollbarInputTest, AScrollbarThatGoesAwayIsForgotten) {
+  CommitTallDocument();
+  Scrollbar* bar = View()->VerticalScrollbar();
+  ASSERT_NE(bar, nullptr);
+  const float x = static_cast<float>(bar->frame_rect().x + 7);
+  Move(x, 5);
+  ASSERT_EQ(MainInProcessFrame()->event_handler().last_scrollbar_under_mouse(), bar);
+  // The contents shrink to fit: the view drops its scrollbar.
+  Run("document.getElementById('tall').style.height = '10px'; document.body.offsetTop");
+  View()->RunFullLifecycle();
+  ASSERT_EQ(View()->VerticalScrollbar(), nullptr);
+  EXPECT_EQ(MainInProcessFrame()->event_handler().last_scrollbar_under_mouse(), nullptr);
+  // The press where the scrollbar was is a plain press, and a click follows its release.
+  EXPECT_EQ(Press(x, 5), kInputNotHandled);
+  EXPECT_EQ(Move(x, 6), kInputNotHandled);
+  Release(x, 6);
+  EXPECT_EQ(Run("log.map(e => e.split(' ')[0]).join(' ')"), "mousedown mouseup click");
+}
+
+TEST_F(EnginePageScrollbarInputTest, AnIframesScrollbarScrollsItsDocument) {
+  Commit(
+      "<!doctype html><style>body { margin: 0 } iframe { display: block; width: 200px;"
+      " height: 200px; border: 0 }</style><iframe srcdoc=\"<body style='margin: 0'>"
+      "<div style='height: 2000px'></div>\"></iframe>");
+  InProcessFrame* child = InProcessFrame::InProcessOrNull(MainInProcessFrame()->FirstChild());
+  ASSERT_NE(child, nullptr);
+  ASSERT_NE(child->view(), nullptr);
+  View()->RunFullLifecycle();
+  Scrollbar* bar = child->view()->VerticalScrollbar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->frame_rect(), (IntRect{185, 0, 15, 200}));
+  EXPECT_EQ(Press(192, 195), kInputHandledByEngine);
+  Release(192, 195);
+  EXPECT_EQ(RunInFrame(child, "scrollY"), std::to_string(static_cast<int>(200 * 0.875f)));
+  EXPECT_EQ(Run("scrollY"), "0");
+}
+
+TEST_F(EnginePageScrollbarInputTest, FocusOnPressAndScrollbars) {
+  CommitTallDocument();
+  Scrollbar* bar = View()->VerticalScrollbar();
+  ASSERT_NE(bar, nullptr);
+  MouseInputHandler& mouse = MainInProcessFrame()->event_handler().mouse();
+  Move(20, 100);  // over #tall, which cannot take focus
+  HitTestResult result(HitTestPoint::FromLayoutPoint({}), kHitTestReadOnly);
+  result.SetScrollbar(bar->GetWeakLink());
+  // The document's own scrollbar leaves the focus alone.
+  EXPECT_EQ(mouse.FocusOnPress(result, nullptr), kInputNotHandled);
+  EXPECT_EQ(Run("document.activeElement.id"), "field");
+  // Another area's scrollbar with nothing to focus ends default handling and keeps the focus.
+  class OtherArea final : public ScrollableArea {
+  } other;
+  std::unique_ptr<Scrollbar> box_bar = CreateRegularScrollbar(
+      &other, ScrollbarOrientation::kVertical, ScrollbarThickness::kRegular, nullptr);
+  result.SetScrollbar(box_bar->GetWeakLink());
+  EXPECT_EQ(mouse.FocusOnPress(result, nullptr), kInputHandledByEngine);
+  EXPECT_EQ(Run("document.activeElement.id"), "field");
+  // Without a scrollbar the press clears the focus.
+  EXPECT_EQ(mouse.FocusOnPress(HitTestResult(HitTestPoint::FromLayoutPoint({}), kHitTestReadOnly),
+                               nullptr),
+            kInputNotHandled);
+  EXPECT_EQ(Run("document.activeElement.nodeName"), "BODY");
 }
 
 }  // namespace

@@ -203,9 +203,8 @@ void FrameView::SetHasScrollbar(ScrollbarOrientation orientation, bool present) 
   Scrollbar* current = horizontal ? HorizontalScrollbar() : VerticalScrollbar();
   if ((current != nullptr) == present) return;
   if (!present) return SetScrollbar(orientation, nullptr);
-  std::unique_ptr<Scrollbar> bar =
-      CreateRegularScrollbar(&own_scroll_area_, orientation, ScrollbarThickness::kRegular,
-                             page_client_);
+  std::unique_ptr<Scrollbar> bar = CreateRegularScrollbar(
+      &own_scroll_area_, orientation, ScrollbarThickness::kRegular, page_client_);
   bar->set_overlay(FrameRuntimeSwitches::Current().overlay_scrollbars);
   SetScrollbar(orientation, std::move(bar));
 }

@@ -35,8 +35,7 @@ int32_t Scrollbar::ThumbTravel() const {
 }
 
 ScrollbarPart Scrollbar::PartAt(IntPoint point) const {
-  if (point.x < 0 || point.y < 0 || point.x >= frame_rect_.width ||
-      point.y >= frame_rect_.height) {
+  if (point.x < 0 || point.y < 0 || point.x >= frame_rect_.width || point.y >= frame_rect_.height) {
     return ScrollbarPart::kNone;
   }
   const IntRect thumb = ThumbRect();
@@ -89,9 +88,7 @@ void Scrollbar::MouseMoved(IntPoint point) {
   ScrollTo(static_cast<float>(drag_start_position_ + moved * range / travel));
 }
 
-void Scrollbar::MouseUp() {
-  pressed_part_ = ScrollbarPart::kNone;
-}
+void Scrollbar::MouseUp() { pressed_part_ = ScrollbarPart::kNone; }
 
 void Scrollbar::ScrollTo(float position) {
   if (area_ != nullptr) area_->ScrollFromScrollbar(orientation_, position);
