@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "engine/layout/hit_test_result.h"
+
 namespace engine {
 namespace {
 
@@ -90,6 +92,26 @@ TEST_F(ScrollbarTest, WeakLinksReadAsNullOnceTheScrollbarIsGone) {
   EXPECT_EQ(link.get(), bar_.get());
   bar_.reset();
   EXPECT_EQ(link.get(), nullptr);
+}
+
+TEST_F(ScrollbarTest, HitTestResultsCarryTheScrollbarThroughCopiesAndAppends) {
+  HitTestResult result(HitTestPoint::FromLayoutPoint({}), kHitTestActive);
+  result.SetScrollbar(bar_->GetWeakLink());
+  HitTestResult copy(result);
+  EXPECT_EQ(copy.scrollbar(), bar_.get());
+  // Append takes the other's scrollbar only where it has none.
+  std::unique_ptr<Scrollbar> other = CreateRegularScrollbar(
+      &area_, ScrollbarOrientation::kHorizontal, ScrollbarThickness::kRegular, nullptr);
+  HitTestResult with_other(HitTestPoint::FromLayoutPoint({}), kHitTestActive);
+  with_other.SetScrollbar(other->GetWeakLink());
+  copy.Append(with_other);
+  EXPECT_EQ(copy.scrollbar(), bar_.get());
+  HitTestResult empty(HitTestPoint::FromLayoutPoint({}), kHitTestActive);
+  empty.Append(with_other);
+  EXPECT_EQ(empty.scrollbar(), other.get());
+  // A result outliving its scrollbar names none.
+  other.reset();
+  EXPECT_EQ(empty.scrollbar(), nullptr);
 }
 
 }  // namespace
