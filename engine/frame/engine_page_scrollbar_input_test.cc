@@ -178,6 +178,33 @@ TEST_F(EnginePageScrollbarInputTest, AnIframesScrollbarScrollsItsDocument) {
   EXPECT_EQ(Run("scrollY"), "0");
 }
 
+TEST_F(EnginePageScrollbarInputTest, ViewsHearWhetherTheMouseIsOverTheirContents) {
+  Commit(
+      "<!doctype html><style>body { margin: 0 } iframe { display: block; width: 200px;"
+      " height: 200px; border: 0 }</style><iframe srcdoc=\"<body style='margin: 0'>"
+      "<div style='height: 2000px'></div>\"></iframe><div style='height: 2000px'></div>");
+  InProcessFrame* child = InProcessFrame::InProcessOrNull(MainInProcessFrame()->FirstChild());
+  ASSERT_NE(child, nullptr);
+  ASSERT_NE(child->view(), nullptr);
+  View()->RunFullLifecycle();
+  ScrollableArea* outer = View()->scrollbar_area();
+  ScrollableArea* inner = child->view()->scrollbar_area();
+  Move(300, 300);
+  EXPECT_TRUE(outer->mouse_over_contents());
+  const int32_t outer_moves = outer->content_area_mouse_moves();
+  EXPECT_GT(outer_moves, 0);
+  // Into the iframe's document (the iframe itself stays part of the outer contents), and out
+  // again. The moves the outer frame passes on are counted by the view that took the move.
+  Move(50, 50);
+  EXPECT_TRUE(outer->mouse_over_contents());
+  EXPECT_TRUE(inner->mouse_over_contents());
+  EXPECT_EQ(inner->content_area_mouse_moves(), 0);
+  Move(300, 300);
+  EXPECT_TRUE(outer->mouse_over_contents());
+  EXPECT_FALSE(inner->mouse_over_contents());
+  EXPECT_GT(outer->content_area_mouse_moves(), outer_moves);
+}
+
 TEST_F(EnginePageScrollbarInputTest, FocusOnPressAndScrollbars) {
   CommitTallDocument();
   Scrollbar* bar = View()->VerticalScrollbar();

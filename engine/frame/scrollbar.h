@@ -55,9 +55,14 @@ class ScrollableArea {
   // scrollbar theme can show scrollbars that only appear while the mouse works the contents.
   void MouseMovedInContentArea() { ++content_area_mouse_moves_; }
   int32_t content_area_mouse_moves() const { return content_area_mouse_moves_; }
+  // Whether the node under the mouse lies in the area's contents, as the mouse's hover changes
+  // tell it.
+  void SetMouseOverContents(bool over) { mouse_over_contents_ = over; }
+  bool mouse_over_contents() const { return mouse_over_contents_; }
 
  private:
   int32_t content_area_mouse_moves_ = 0;
+  bool mouse_over_contents_ = false;
 };
 
 class Scrollbar {

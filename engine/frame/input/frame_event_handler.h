@@ -160,6 +160,10 @@ class FrameEventHandler {
   // (an enabled scrollbar, the left button), the frame notes a user's scroll and the scrollbar is
   // pressed at the event's point. Whether the scrollbar took it.
   bool PressOnScrollbar(const MouseEventHitRecord& record);
+  // The node under the mouse went from `old_node` to `new_node` (either may be null): where the
+  // mouse crossed from one document into another (or out of all), the view of each side's
+  // document hears whether the mouse is over its contents now.
+  void NoteHoverChangeInScrollableAreas(Node* old_node, Node* new_node);
 
  private:
   // A move while a button is pressed over the last scrollbar: the scrollbar takes it (dragging

@@ -94,6 +94,34 @@ void FrameEventHandler::NoteMouseMoveInContentAreas(const HitTestResult& result)
   if (FrameView* view = frame_->view()) view->scrollbar_area()->MouseMovedInContentArea();
 }
 
+namespace {
+
+// The scrollable area of the view that shows `node`'s document, or null.
+ScrollableArea* ViewAreaOfDocumentOf(Node* node) {
+  Document* document = node != nullptr ? node->document() : nullptr;
+  InProcessFrame* frame = document != nullptr ? document->frame() : nullptr;
+  FrameView* view = frame != nullptr ? frame->view() : nullptr;
+  return view != nullptr && view->document() == document ? view->scrollbar_area() : nullptr;
+}
+
+}  // namespace
+
+void FrameEventHandler::NoteHoverChangeInScrollableAreas(Node* old_node, Node* new_node) {
+  // FIXME: the scrolling boxes under the old and the new node hear of the change within one
+  // document once boxes keep scrollable areas of their own; only views have them.
+  Document* document = frame_->document();
+  auto in_this_document = [&](Node* node) {
+    return node != nullptr && document != nullptr && node->document() == document;
+  };
+  auto tell = [&](ScrollableArea* area) {
+    if (area == nullptr) return;
+    const bool over = new_node != nullptr && ViewAreaOfDocumentOf(new_node) == area;
+    area->SetMouseOverContents(over);
+  };
+  if (old_node != nullptr && !in_this_document(new_node)) tell(ViewAreaOfDocumentOf(old_node));
+  if (new_node != nullptr && !in_this_document(old_node)) tell(ViewAreaOfDocumentOf(new_node));
+}
+
 IntPoint FrameEventHandler::PointInScrollbar(const Scrollbar& scrollbar,
                                              const runtime_base::NativeMouseInput& event) const {
   FrameView* view = frame_->view();

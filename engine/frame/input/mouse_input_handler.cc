@@ -236,8 +236,7 @@ void MouseInputHandler::SetHoveredNode(Node* node, const RefString& region,
   Node* old_node = node_under_mouse_;
   node_under_mouse_ = node;
   HeapWriteBarrier(frame_, node);
-  // FIXME: the scrollable areas under the old and the new node hear that the mouse left or
-  // entered them once scrollbars show their hover state.
+  frame_->event_handler().NoteHoverChangeInScrollableAreas(old_node, node);
   if (old_node == node) return;
   // A node left since the last event (removed, or in a document gone) sends nothing.
   if (old_node != nullptr && !old_node->IsConnected()) old_node = nullptr;
