@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/dom/nodes/node.h"
 #include "engine/frame/engine_page.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
@@ -203,6 +204,19 @@ TEST_F(EnginePageScrollbarInputTest, ViewsHearWhetherTheMouseIsOverTheirContents
   EXPECT_TRUE(outer->mouse_over_contents());
   EXPECT_FALSE(inner->mouse_over_contents());
   EXPECT_GT(outer->content_area_mouse_moves(), outer_moves);
+}
+
+TEST_F(EnginePageScrollbarInputTest, APressWhoseTargetWasRemovedIsTestedAgain) {
+  Commit(
+      "<!doctype html><style>body { margin: 0 } div { height: 100px }</style><div id=gone></div>"
+      "<script>document.getElementById('gone').addEventListener('mousedown',"
+      " e => e.target.remove())</script>");
+  Run("document.body.offsetTop");
+  EXPECT_EQ(Press(10, 10), kInputNotHandled);
+  // The engine's own press handling took what lies there now.
+  Node* pressed = MainInProcessFrame()->event_handler().mouse().press_node();
+  ASSERT_NE(pressed, nullptr);
+  EXPECT_TRUE(pressed->IsConnected());
 }
 
 TEST_F(EnginePageScrollbarInputTest, FocusOnPressAndScrollbars) {

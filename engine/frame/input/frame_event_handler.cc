@@ -202,6 +202,7 @@ InputEventResult FrameEventHandler::HandleMousePressEvent(
     (void)PressOnScrollbar(record);
     return result;
   }
+  RetestPressWithoutTarget(record);
   if (PressOnScrollbar(record)) return kInputHandledByEngine;
   return mouse_.HandleMousePressEvent(record);
 }

@@ -177,6 +177,9 @@ class FrameEventHandler {
   // The press path after focus: a press that hit a scrollbar is tested again (active, read-only)
   // into `record`, as the listeners may have moved things.
   void RetestPressOnScrollbar(MouseEventHitRecord& record);
+  // The same (active, read-only) for a press whose target is gone from the tree meanwhile (or
+  // was a fragment or none), before the scrollbar and the engine's own press handling read it.
+  void RetestPressWithoutTarget(MouseEventHitRecord& record);
   // The scrollable areas under a move hear that the mouse moved over their contents: the view's
   // own.
   void NoteMouseMoveInContentAreas(const HitTestResult& result);

@@ -87,6 +87,14 @@ void FrameEventHandler::RetestPressOnScrollbar(MouseEventHitRecord& record) {
   }
 }
 
+void FrameEventHandler::RetestPressWithoutTarget(MouseEventHitRecord& record) {
+  Node* target = record.result.inner_node();
+  if (target != nullptr && !target->IsDocumentFragment() && target->parentNode() != nullptr) {
+    return;
+  }
+  record = PerformMouseHitTestInFrame(*frame_, kHitTestActive | kHitTestReadOnly, record.event);
+}
+
 void FrameEventHandler::NoteMouseMoveInContentAreas(const HitTestResult& result) {
   if (!frame_->has_page()) return;
   // FIXME: the scrolling box under the mouse hears of the move too once boxes keep scrollable
