@@ -219,6 +219,39 @@ TEST_F(EnginePageScrollbarInputTest, APressWhoseTargetWasRemovedIsTestedAgain) {
   EXPECT_TRUE(pressed->IsConnected());
 }
 
+TEST_F(EnginePageScrollbarInputTest, TrackingTheScrollbarUnderTheMouse) {
+  CommitTallDocument();
+  Scrollbar* first = View()->VerticalScrollbar();
+  ASSERT_NE(first, nullptr);
+  std::unique_ptr<Scrollbar> second =
+      CreateRegularScrollbar(View()->scrollbar_area(), ScrollbarOrientation::kHorizontal,
+                             ScrollbarThickness::kRegular, nullptr);
+  FrameEventHandler& handler = MainInProcessFrame()->event_handler();
+  handler.TrackScrollbarUnderMouse(first, true);
+  EXPECT_TRUE(first->mouse_over());
+  // Another scrollbar with set-last: the first hears the exit, the second the entry.
+  handler.TrackScrollbarUnderMouse(second.get(), true);
+  EXPECT_FALSE(first->mouse_over());
+  EXPECT_TRUE(second->mouse_over());
+  EXPECT_EQ(handler.last_scrollbar_under_mouse(), second.get());
+  // Without set-last (a button is down): the last one exits, the new one is not entered and
+  // none is remembered.
+  handler.TrackScrollbarUnderMouse(first, false);
+  EXPECT_FALSE(second->mouse_over());
+  EXPECT_FALSE(first->mouse_over());
+  EXPECT_EQ(handler.last_scrollbar_under_mouse(), nullptr);
+  // The same scrollbar again changes nothing but what is remembered.
+  handler.TrackScrollbarUnderMouse(second.get(), true);
+  handler.TrackScrollbarUnderMouse(second.get(), false);
+  EXPECT_TRUE(second->mouse_over());
+  EXPECT_EQ(handler.last_scrollbar_under_mouse(), nullptr);
+  // Clear forgets it.
+  handler.TrackScrollbarUnderMouse(second.get(), true);
+  handler.Clear();
+  EXPECT_EQ(handler.last_scrollbar_under_mouse(), nullptr);
+  second.reset();
+}
+
 TEST_F(EnginePageScrollbarInputTest, FocusOnPressAndScrollbars) {
   CommitTallDocument();
   Scrollbar* bar = View()->VerticalScrollbar();
