@@ -407,6 +407,8 @@ class FrameView {
   void RemoveChildView(FrameView* child);
   // The view's own scrolling part, as the scroll areas of its parent view hold it.
   ViewScrollArea* scroll_area() { return &own_scroll_area_; }
+  // The same part as what the view's own scrollbars scroll (the document's root scroller).
+  ScrollableArea* scrollbar_area() { return &own_scroll_area_; }
   // The registered objects. Registering links the object to this view (leaving a view it was
   // registered with); unregistering clears its link and drops it. Unregistering an object that
   // is not registered here does nothing.
@@ -845,11 +847,13 @@ class FrameView {
 
   // The view's scrolling part in its parent's scroll areas. The view's animated scroll is run by
   // its own ServiceScrollableAreas, so the parent finds no work in it.
-  class OwnScrollArea final : public ViewScrollArea {
+  class OwnScrollArea final : public ViewScrollArea, public ScrollableArea {
    public:
     explicit OwnScrollArea(FrameView* view) : view_(view) {}
     bool NeedsScrollService() const override { return false; }
     void ServiceScroll() override;
+    // The view's own scrollbars scroll the view (a user's scroll).
+    void ScrollFromScrollbar(ScrollbarOrientation orientation, float position) override;
 
    private:
     FrameView* view_;

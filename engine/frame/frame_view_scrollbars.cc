@@ -203,8 +203,8 @@ void FrameView::SetHasScrollbar(ScrollbarOrientation orientation, bool present) 
   Scrollbar* current = horizontal ? HorizontalScrollbar() : VerticalScrollbar();
   if ((current != nullptr) == present) return;
   if (!present) return SetScrollbar(orientation, nullptr);
-  std::unique_ptr<Scrollbar> bar =
-      CreateRegularScrollbar(nullptr, orientation, ScrollbarThickness::kRegular, page_client_);
+  std::unique_ptr<Scrollbar> bar = CreateRegularScrollbar(
+      &own_scroll_area_, orientation, ScrollbarThickness::kRegular, page_client_);
   bar->set_overlay(FrameRuntimeSwitches::Current().overlay_scrollbars);
   SetScrollbar(orientation, std::move(bar));
 }
@@ -484,6 +484,15 @@ Scrollbar* FrameView::ScrollbarAtPoint(IntPoint point) const {
   if (contains(HorizontalScrollbar())) return HorizontalScrollbar();
   if (contains(VerticalScrollbar())) return VerticalScrollbar();
   return nullptr;
+}
+
+void FrameView::OwnScrollArea::ScrollFromScrollbar(ScrollbarOrientation orientation,
+                                                   float position) {
+  // A scrollbar moves its own axis only; the view keeps the offset within its range.
+  const bool horizontal = orientation == ScrollbarOrientation::kHorizontal;
+  if (!view_->UserScrollable(orientation)) return;
+  view_->SetScrollOffset(horizontal ? position : view_->scroll_offset_x(),
+                         horizontal ? view_->scroll_offset_y() : position, ViewScrollType::kUser);
 }
 
 }  // namespace engine

@@ -86,6 +86,7 @@ HitTestResult::HitTestResult(const HitTestResult& other)
       point_in_frame_(other.point_in_frame_),
       local_point_(other.local_point_),
       url_element_(other.url_element_),
+      scrollbar_(other.scrollbar_),
       over_embedded_content_(other.over_embedded_content_),
       canvas_region_id_(other.canvas_region_id_) {
   if (other.listed_nodes_ != nullptr) {
@@ -134,6 +135,7 @@ void HitTestResult::Append(const HitTestResult& other) {
     HitNodeList& list = MutableHitNodeList();
     for (Node* node : other.listed_nodes_->nodes()) (void)list.Add(node);
   }
+  if (scrollbar() == nullptr) scrollbar_ = other.scrollbar_;
   if (inner_node_ != nullptr) return;
   inner_node_ = other.inner_node_;
   inner_possibly_pseudo_node_ = other.inner_possibly_pseudo_node_;

@@ -1,6 +1,7 @@
 // HitTestResult: what a hit test found: where it looked and what was asked, the node hit (and the
 // node before pseudo-elements were resolved), the point in the inner node's frame and in its box,
-// the link around it and whether the point is over embedded content.
+// the link around it, the scrollbar under the point and whether the point is over embedded
+// content.
 //
 //   engine::HitTestResult result(engine::HitTestPoint::FromLayoutPoint(point), kHitTestActive);
 //   engine::HitTestLayoutView(*view, result);
@@ -20,6 +21,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/memory/weak_link.h"
 #include "engine/heap/ref_string.h"
 #include "engine/layout/hit_test_point.h"
 
@@ -27,6 +29,7 @@ namespace engine {
 
 class Element;
 class Node;
+class Scrollbar;
 
 inline constexpr uint32_t kHitTestReadOnly = 0x2;
 inline constexpr uint32_t kHitTestActive = 0x4;
@@ -74,6 +77,10 @@ class HitTestResult {
   bool over_embedded_content() const { return over_embedded_content_; }
   void set_over_embedded_content(bool over) { over_embedded_content_ = over; }
   const RefString& canvas_region_id() const { return canvas_region_id_; }
+  // The scrollbar under the point (a frame view's, or a scrolling box's), or null; held weakly,
+  // so a scrollbar that went away meanwhile (its view or box lost it) reads as none.
+  Scrollbar* scrollbar() const { return scrollbar_.get(); }
+  void SetScrollbar(base::WeakLink<Scrollbar> scrollbar) { scrollbar_ = std::move(scrollbar); }
 
   // The node hit: the possibly-pseudo node is `node` as given; a pseudo-element stands for its
   // host element as the inner node; over an image with a map, the map's area under the local
@@ -82,8 +89,8 @@ class HitTestResult {
   // A canvas hit region under the point: its control element (a pseudo-element resolved to the
   // node it stands for; null keeps the inner node) becomes the inner node, and its id is kept.
   void SetCanvasRegion(Node* control, const RefString& id);
-  // Takes what `other` found where this result found nothing, and adds the nodes `other`'s list
-  // holds to this one's.
+  // Takes what `other` found where this result found nothing (the scrollbar and the inner node
+  // each on its own), and adds the nodes `other`'s list holds to this one's.
   void Append(const HitTestResult& other);
   // The area of the image map the inner node's image uses (the inner node, or the host of the
   // built-in shadow tree it lies in) under the local point, or null.
@@ -109,6 +116,7 @@ class HitTestResult {
   SubpixelPair point_in_frame_;
   SubpixelPair local_point_;
   Element* url_element_ = nullptr;
+  base::WeakLink<Scrollbar> scrollbar_;
   bool over_embedded_content_ = false;
   RefString canvas_region_id_;
   std::unique_ptr<HitNodeList> listed_nodes_;

@@ -122,7 +122,7 @@ CursorChoice FrameEventHandler::ChooseCursor(const HitTestResult& result) {
 
 CursorChoice FrameEventHandler::ChooseAutoCursor(const HitTestResult& result, Node* node,
                                                  PlatformCursor i_beam) {
-  // FIXME: a result over a scrollbar shows the arrow once hit tests report scrollbars.
+  if (result.scrollbar() != nullptr) return CursorChoice::Of(PlatformCursor::kArrow);
   const bool over_link = !selection_may_start_ && UrlElementOf(result) != nullptr;
   if (WantsHandCursor(node, over_link)) return CursorChoice::Of(PlatformCursor::kHand);
 

@@ -88,6 +88,7 @@ void FrameEventHandler::Clear() {
   hover_timer_.Stop();
   cursor_timer_.Stop();
   last_subframe_owner_ = nullptr;
+  last_scrollbar_under_mouse_ = base::WeakLink<Scrollbar>();
   move_release_capture_node_ = nullptr;
   press_gesture_token_ = nullptr;
   active_interval_timer_.Stop();
@@ -180,9 +181,7 @@ InputEventResult FrameEventHandler::HandleMousePressEvent(
       return kInputHandledByEngine;
     }
   }
-  // FIXME: a press on a scrollbar goes to the scrollbar, and the page client hears which node a
-  // left press landed on, once mouse hit tests report scrollbars and the page client takes the
-  // notice.
+  // FIXME: the page client hears which node a left press landed on once it takes the notice.
 
   // Focus follows a press that script did not cancel, tested read-only at the same point.
   if (result == kInputNotHandled) {
@@ -193,8 +192,16 @@ InputEventResult FrameEventHandler::HandleMousePressEvent(
                                   : nullptr;
     result = mouse_.FocusOnPress(at_point, capabilities);
   }
-  mouse_.SetFlags(kMouseCapturesDragging, result == kInputNotHandled);
-  if (result != kInputNotHandled) return result;
+  // A press on a scrollbar goes to it, whatever script answered.
+  mouse_.SetFlags(kMouseCapturesDragging,
+                  result == kInputNotHandled || record.result.scrollbar() != nullptr);
+  RetestPressOnScrollbar(record);
+  if (result != kInputNotHandled) {
+    (void)PressOnScrollbar(record);
+    return result;
+  }
+  RetestPressWithoutTarget(record);
+  if (PressOnScrollbar(record)) return kInputHandledByEngine;
   return mouse_.HandleMousePressEvent(record);
 }
 
@@ -238,6 +245,7 @@ InputEventResult FrameEventHandler::HandleMouseReleaseEvent(
     return mouse_.DispatchMouseEvent(mouse_.node_under_mouse(), MouseTypeName(1), event,
                                      RefString(), nullptr, /*check_for_listeners=*/false);
   }
+  if (last_scrollbar_under_mouse() != nullptr) return ReleaseOnScrollbar(event);
 
   MouseEventHitRecord record = PerformMouseHitTestInFrame(*frame_, kHitTestRelease, event);
   Element* release_target = ParentOrSelfElement(record.result.inner_node());
@@ -279,8 +287,9 @@ InputEventResult FrameEventHandler::HandleMouseMoveEvent(const runtime_base::Nat
   KILN_TRACE_SCOPE(kInputTraceCategory, "FrameEventHandler::HandleMouseMoveEvent");
   HitTestResult result;
   InputEventResult answer = HandleMouseMoveOrLeave(event, last_node, &result, false);
-  // FIXME: the scrollable area under the mouse and the page client (tooltips, the link under
-  // the mouse) hear of the move once they take the notice.
+  NoteMouseMoveInContentAreas(result);
+  // FIXME: the page client (tooltips, the link under the mouse) hears of the move once it takes
+  // the notice.
   return answer;
 }
 
@@ -302,8 +311,7 @@ InputEventResult FrameEventHandler::HandleMouseMoveOrLeave(
     return DispatchMouseEventToCaptureOrTarget(MouseTypeName(2), move_release_capture_node_,
                                                RefString(), event, last_node);
   }
-  // FIXME: a move while a scrollbar is pressed drags its thumb (3, no hit test), once scrollbars
-  // take mouse presses.
+  if (MoveOnPressedScrollbar(event)) return kInputHandledByEngine;
   const bool pressed = (mouse_.flags() & kMousePressed) != 0;
   const uint32_t request_flags = pressed ? (kHitTestMove | kHitTestActive) : kHitTestMove;
   // FIXME: a pressed touch adds the read-only and active bits once the pointer handler keeps
@@ -318,7 +326,11 @@ InputEventResult FrameEventHandler::HandleMouseMoveOrLeave(
     record = PerformMouseHitTestInFrame(*frame_, request_flags, event);
   }
   if (result_out != nullptr) *result_out = record.result;
-  if (scroll_.in_resize_mode()) scroll_.ResizeOnMouseMove(event);
+  if (scroll_.in_resize_mode()) {
+    scroll_.ResizeOnMouseMove(event);
+  } else {
+    TrackScrollbarUnderMouse(record.result.scrollbar(), /*set_last=*/!pressed);
+  }
 
   // The child frame under the mouse now, and the one under it before.
   Node* owner = nullptr;
@@ -351,11 +363,12 @@ InputEventResult FrameEventHandler::HandleMouseMoveOrLeave(
                                                                     false);
       if (result == kInputNotHandled) result = kInputHandledByEngine;
     }
-  } else if (!only_update_hover && frame_->view() != nullptr) {
-    // FIXME: a scrollbar under an unpressed mouse hears the move once hit tests report
-    // scrollbars.
-    CursorChoice cursor = ChooseCursor(record.result);
-    if (cursor.set) frame_->view()->SetCursor(cursor);
+  } else {
+    MoveOverScrollbar(record);
+    if (!only_update_hover && frame_->view() != nullptr) {
+      CursorChoice cursor = ChooseCursor(record.result);
+      if (cursor.set) frame_->view()->SetCursor(cursor);
+    }
   }
   last_subframe_owner_ = new_subframe != nullptr ? ParentOrSelfElement(owner) : nullptr;
   if (last_subframe_owner_ != nullptr) HeapWriteBarrier(frame_, last_subframe_owner_);
@@ -457,6 +470,7 @@ HitTestResult FrameEventHandler::HitTestAtPoint(const SubpixelPair& point, uint3
   }
   if (document->layout_view() == nullptr) return result;
   HitTestLayoutView(*static_cast<LayoutView*>(document->layout_view()), result);
+  AddViewScrollbarToResult(*frame_, result);
   if ((request_flags & kHitTestReadOnly) == 0) {
     document->UpdateHoverActiveState(request_flags, ParentOrSelfElement(result.inner_node()));
   }

@@ -16,8 +16,12 @@
 // mouseleave) and dispatches mousemove; presses, moves and releases over an iframe go on in its
 // frame's handler; a press that script does not cancel moves the focus.
 //
-// Owned by its InProcessFrame, which traces it. Drags, scrollbars and selection come with their
-// own input paths. Main thread only.
+// A press on a scrollbar of the frame's view goes to the scrollbar (its thumb drags with the
+// moves that follow, its track pages), and mousedown still reaches the node under it; the
+// release sends mouseup but no click.
+//
+// Owned by its InProcessFrame, which traces it. Drags and selection come with their own input
+// paths. Main thread only.
 
 #ifndef ENGINE_FRAME_INPUT_FRAME_EVENT_HANDLER_H_
 #define ENGINE_FRAME_INPUT_FRAME_EVENT_HANDLER_H_
@@ -25,6 +29,7 @@
 #include <stdint.h>
 
 #include "base/memory/ref_counted_object.h"
+#include "base/memory/weak_link.h"
 #include "engine/dom/events/user_gesture_token.h"
 #include "engine/dom/nodes/document_timer.h"
 #include "engine/frame/input/frame_hit_testing.h"
@@ -40,6 +45,7 @@ namespace engine {
 
 class InProcessFrame;
 class Node;
+class Scrollbar;
 
 class FrameEventHandler {
  public:
@@ -241,6 +247,48 @@ class FrameEventHandler {
   DocumentTimer active_interval_timer_;
   bool active_interval_timer_bound_ = false;
   bool selection_may_start_ = false;
+  // Scrollbars under the mouse (frame_event_handler_scrollbars.cc): a press on one goes to it, a
+  // move while it is pressed drags it, and the release ends the drag; the last one the mouse came
+  // over hears when the mouse leaves it.
+ public:
+  // The scrollbar last told that the mouse entered it, or null (also once it is gone).
+  Scrollbar* last_scrollbar_under_mouse() const { return last_scrollbar_under_mouse_.get(); }
+  // A move over `scrollbar` (null: none): when it differs from the last one, the last one hears
+  // that the mouse left and, with `set_last`, the new one that it entered. The last one becomes
+  // `scrollbar` with `set_last`, else none.
+  void TrackScrollbarUnderMouse(Scrollbar* scrollbar, bool set_last);
+  // A press: the record's scrollbar becomes the last one under the mouse; when it takes the press
+  // (an enabled scrollbar, the left button), the frame notes a user's scroll and the scrollbar is
+  // pressed at the event's point. Whether the scrollbar took it.
+  bool PressOnScrollbar(const MouseEventHitRecord& record);
+  // The node under the mouse went from `old_node` to `new_node` (either may be null): where the
+  // mouse crossed from one document into another (or out of all), the view of each side's
+  // document hears whether the mouse is over its contents now.
+  void NoteHoverChangeInScrollableAreas(Node* old_node, Node* new_node);
+
+ private:
+  // A move while a button is pressed over the last scrollbar: the scrollbar takes it (dragging
+  // its thumb) and true; else false and nothing happens.
+  bool MoveOnPressedScrollbar(const runtime_base::NativeMouseInput& event);
+  // A button-less move over the record's scrollbar: its hovered part follows.
+  void MoveOverScrollbar(const MouseEventHitRecord& record);
+  // A release while a scrollbar is the last under the mouse: no click follows, the scrollbar is
+  // let go, and mouseup goes to the capture node or the node under the mouse.
+  InputEventResult ReleaseOnScrollbar(const runtime_base::NativeMouseInput& event);
+  // The press path after focus: a press that hit a scrollbar is tested again (active, read-only)
+  // into `record`, as the listeners may have moved things.
+  void RetestPressOnScrollbar(MouseEventHitRecord& record);
+  // The same (active, read-only) for a press whose target is gone from the tree meanwhile (or
+  // was a fragment or none), before the scrollbar and the engine's own press handling read it.
+  void RetestPressWithoutTarget(MouseEventHitRecord& record);
+  // The scrollable areas under a move hear that the mouse moved over their contents: the view's
+  // own.
+  void NoteMouseMoveInContentAreas(const HitTestResult& result);
+  // `event`'s position in `scrollbar`'s own space.
+  IntPoint PointInScrollbar(const Scrollbar& scrollbar,
+                            const runtime_base::NativeMouseInput& event) const;
+
+  base::WeakLink<Scrollbar> last_scrollbar_under_mouse_;
 };
 
 }  // namespace engine

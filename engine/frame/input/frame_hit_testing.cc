@@ -54,6 +54,7 @@ HitTestResult HitTestFrameAtContentPoint(InProcessFrame& frame, const SubpixelPa
     view->UpdateLifecycleToState(kLifecycleCompositingClean);
   }
   HitTestLayoutView(*static_cast<LayoutView*>(document->layout_view()), result);
+  AddViewScrollbarToResult(frame, result);
   return result;
 }
 
@@ -70,6 +71,7 @@ MouseEventHitRecord PerformMouseEventHitTest(Document& document, uint32_t reques
   // The update may have replaced the layout tree.
   if (document.layout_view() == nullptr) return record;
   HitTestLayoutView(*static_cast<LayoutView*>(document.layout_view()), record.result);
+  AddViewScrollbarToResult(*frame, record.result);
   if ((request_flags & kHitTestReadOnly) == 0) {
     document.UpdateHoverActiveState(request_flags, ParentOrSelfElement(record.result.inner_node()));
   }
@@ -83,6 +85,17 @@ MouseEventHitRecord PerformMouseEventHitTest(Document& document, uint32_t reques
     if (region.control != nullptr) record.result.SetCanvasRegion(region.control, region.id);
   }
   return record;
+}
+
+void AddViewScrollbarToResult(InProcessFrame& frame, HitTestResult& result) {
+  FrameView* view = frame.view();
+  if (view == nullptr || result.scrollbar() != nullptr) return;
+  // The result's point is in the contents; the scrollbars sit in the view's frame, which the
+  // scroll offset does not move.
+  const SubpixelPair& point = result.location().point;
+  const IntPoint in_frame =
+      view->ContentsToFrame(IntPoint{point.x().Raw() >> 6, point.y().Raw() >> 6});
+  if (Scrollbar* bar = view->ScrollbarAtPoint(in_frame)) result.SetScrollbar(bar->GetWeakLink());
 }
 
 MouseEventHitRecord PerformMouseHitTestInFrame(InProcessFrame& frame, uint32_t request_flags,

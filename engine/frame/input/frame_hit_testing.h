@@ -8,7 +8,8 @@
 //   record.result.inner_node();   // the node under the press
 //
 // Each hit test first brings the frame's lifecycle up to compositing (the layout it reads is
-// then clean). Main thread only.
+// then clean); a point over one of the view's scrollbars names that scrollbar in the result
+// beside the node under it. Main thread only.
 
 #ifndef ENGINE_FRAME_INPUT_FRAME_HIT_TESTING_H_
 #define ENGINE_FRAME_INPUT_FRAME_HIT_TESTING_H_
@@ -46,6 +47,9 @@ HitTestResult HitTestFrameAtContentPoint(InProcessFrame& frame, const SubpixelPa
 MouseEventHitRecord PerformMouseEventHitTest(Document& document, uint32_t request_flags,
                                              const SubpixelPair& point,
                                              const runtime_base::NativeMouseInput& event);
+// Names in `result` the scrollbar of `frame`'s view under the result's point (the view's own
+// scrollbars sit in its frame, over the contents), unless the result names one already.
+void AddViewScrollbarToResult(InProcessFrame& frame, HitTestResult& result);
 // The mouse hit test of `frame` at `event`'s root-frame position.
 MouseEventHitRecord PerformMouseHitTestInFrame(InProcessFrame& frame, uint32_t request_flags,
                                                const runtime_base::NativeMouseInput& event);

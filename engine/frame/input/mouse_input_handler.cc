@@ -17,6 +17,7 @@
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
+#include "engine/frame/scrollbar.h"
 #include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
@@ -238,8 +239,7 @@ void MouseInputHandler::SetHoveredNode(Node* node, const RefString& region,
   Node* old_node = node_under_mouse_;
   node_under_mouse_ = node;
   HeapWriteBarrier(frame_, node);
-  // FIXME: the scrollable areas under the old and the new node hear that the mouse left or
-  // entered them once scrollbars show their hover state.
+  frame_->event_handler().NoteHoverChangeInScrollableAreas(old_node, node);
   if (old_node == node) return;
   // A node left since the last event (removed, or in a document gone) sends nothing.
   if (old_node != nullptr && !old_node->IsConnected()) old_node = nullptr;
@@ -297,10 +297,13 @@ InputEventResult MouseInputHandler::FocusOnPress(const HitTestResult& result,
                                                  InputDeviceCapabilities* capabilities) {
   Document* document = frame_->document();
   if (document == nullptr) return kInputNotHandled;
-  // FIXME: a press on the root scroller's scrollbar leaves the focus alone, and one on another
-  // scrollbar with nothing to focus stops default handling (3), once hit tests report the
-  // scrollbars they meet; no result names one yet.
-  (void)result;
+  // A press on the scrollbar of the document's own view (its root scroller) leaves the focus
+  // alone.
+  Scrollbar* scrollbar = result.scrollbar();
+  if (scrollbar != nullptr && frame_->view() != nullptr &&
+      scrollbar->scrollable_area() == frame_->view()->scrollbar_area()) {
+    return kInputNotHandled;
+  }
   document->RunStyleAndLayoutUpdate();
 
   // From the mousedown's target: an element itself, else its parent element (a shadow root's
@@ -321,6 +324,8 @@ InputEventResult MouseInputHandler::FocusOnPress(const HitTestResult& result,
     candidate = element;
     break;
   }
+  // Another scrollbar pressed with nothing to focus keeps the focus and ends default handling.
+  if (candidate == nullptr && result.scrollbar() != nullptr) return kInputHandledByEngine;
   if (!frame_->has_page()) return kInputNotHandled;
 
   // Selection behaviour 2 (none), focus type 7 (mouse) to focus; type 0 to clear.
