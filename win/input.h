@@ -130,7 +130,16 @@ struct MSLLHOOKSTRUCT {
 
 // One injected event.
 struct InjectedInput {
-  enum Kind { kKey, kMouseMove, kMouseButton, kWheel, kAppCommand, kTouchDown, kTouchMove, kTouchUp };
+  enum Kind {
+    kKey,
+    kMouseMove,
+    kMouseButton,
+    kWheel,
+    kAppCommand,
+    kTouchDown,
+    kTouchMove,
+    kTouchUp
+  };
   Kind kind = kKey;
   // kKey: the virtual key; kMouseButton: kVkLButton, kVkRButton or kVkMButton.
   UINT key = 0;

@@ -264,8 +264,8 @@ TEST_F(InputTest, ATouchStaysWithTheWindowItWentDownOn) {
     UINT flags;
     POINT point;
   };
-  constexpr UINT kDown = kPointerFlagNew | kPointerFlagInRange | kPointerFlagInContact |
-                         kPointerFlagFirstButton;
+  constexpr UINT kDown =
+      kPointerFlagNew | kPointerFlagInRange | kPointerFlagInContact | kPointerFlagFirstButton;
   constexpr UINT kMoving = kPointerFlagInRange | kPointerFlagInContact | kPointerFlagFirstButton;
 
   // The first touch goes down on the left window (activating it) and is the primary one; it

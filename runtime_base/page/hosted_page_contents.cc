@@ -118,11 +118,11 @@ HostedPageContents::HostedPageContents(base::RefPtr<RequestContextGetter> getter
   frames_.insert(routing_id_);
   process_->GrantFrame(routing_id_);
   ContentsByAgentSerial()[agent_entry()->serial()] = this;
-  // The view's mouse, wheel, key and touch records go to the page once its process has the page; earlier ones
-  // reach no page, as input to a page that is not there yet.
-  // While the page waits for the answer to one of its script dialogs, the dialog has the user's
-  // input: what reaches the view meanwhile is dropped, so that nothing queued behind the dialog
-  // acts on the page once it is answered.
+  // The view's mouse, wheel, key and touch records go to the page once its process has the page;
+  // earlier ones reach no page, as input to a page that is not there yet. While the page waits for
+  // the answer to one of its script dialogs, the dialog has the user's input: what reaches the view
+  // meanwhile is dropped, so that nothing queued behind the dialog acts on the page once it is
+  // answered.
   view_.set_mouse_sink([this](const MouseEventRecord& record) {
     if (process_ == nullptr || !process_->joined() || process_->exited()) return;
     if (script_dialog_open_) return;

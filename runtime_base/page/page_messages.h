@@ -61,7 +61,8 @@ struct FieldCodec<KeyEventRecord> {
 // a number that is not finite, or a state byte above 255, does not read.
 template <>
 struct FieldCodec<WheelEventRecord> {
-  static constexpr size_t kMinimumWireSize = FieldCodec<MouseEventRecord>::kMinimumWireSize + 27 * 4;
+  static constexpr size_t kMinimumWireSize =
+      FieldCodec<MouseEventRecord>::kMinimumWireSize + 27 * 4;
   static void Write(HostMessage* message, const WheelEventRecord& value);
   static bool Read(base::MessageReader* reader, const HostMessage& message,
                    WheelEventRecord* value);

@@ -633,10 +633,11 @@ class ScenarioReader {
   bool ReadInput(const base::Value& value, ScenarioInputEntry* entry) {
     const base::ValueDictionary* dictionary;
     if (!value.AsDictionary(&dictionary)) return Fail("must be an object");
-    if (!OnlyKeys(*dictionary, {"whenVisible", "after", "type",   "key",          "down",
-                                "x",           "y",     "button", "delta",        "command",
-                                "monitors",    "path",  "url",    "running",      "id",
-                                "state",       "event", "color",  "highContrast", "action", "phase"})) {
+    if (!OnlyKeys(
+            *dictionary,
+            {"whenVisible", "after", "type",    "key",      "down",         "x",      "y",
+             "button",      "delta", "command", "monitors", "path",         "url",    "running",
+             "id",          "state", "event",   "color",    "highContrast", "action", "phase"})) {
       return false;
     }
     Text(*dictionary, "whenVisible", &entry->when_visible);

@@ -301,9 +301,8 @@ TEST(DesktopScenarioTest, TouchesKeepTheirPhaseIdAndPoint) {
   std::string error;
   ASSERT_TRUE(ReadDesktopScenario("touch.json", text, &scenario, &error)) << error;
   ASSERT_EQ(scenario.input.size(), 3u);
-  const win::InjectedInput::Kind kinds[] = {win::InjectedInput::kTouchDown,
-                                            win::InjectedInput::kTouchMove,
-                                            win::InjectedInput::kTouchUp};
+  const win::InjectedInput::Kind kinds[] = {
+      win::InjectedInput::kTouchDown, win::InjectedInput::kTouchMove, win::InjectedInput::kTouchUp};
   for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     ASSERT_TRUE(scenario.input[i].input.has_value());

@@ -1,6 +1,6 @@
-// The page widget's input records (mouse, wheel, key and touch), the names by which scripts spell event
-// kinds, mouse buttons and modifier keys, and the parts of filling a record that need no script:
-// the time stamp, and a key record's codes, value and texts from a key name.
+// The page widget's input records (mouse, wheel, key and touch), the names by which scripts spell
+// event kinds, mouse buttons and modifier keys, and the parts of filling a record that need no
+// script: the time stamp, and a key record's codes, value and texts from a key name.
 //
 //   runtime_base::MouseEventRecord mouse = runtime_base::MakeMouseEventRecord();
 //   int32_t kind = -1;

@@ -90,7 +90,8 @@ bool View::OnMousePressed(const UiPoint&) { return false; }
 bool View::DeliverMousePress(const UiPoint& point) { return DeliverMousePressTo(point) != nullptr; }
 
 View* View::DeliverMousePressTo(const UiPoint& point) {
-  return OfferFromPoint(point, [](View* view, const UiPoint& at) { return view->OnMousePressed(at); });
+  return OfferFromPoint(point,
+                        [](View* view, const UiPoint& at) { return view->OnMousePressed(at); });
 }
 
 bool View::DeliverMouseWheel(const UiPoint& point, int32_t delta, int32_t key_state) {

@@ -352,7 +352,9 @@ class PointerLogView final : public View {
     return takes_presses_;
   }
   bool OnTouch(TouchPhase phase, uint32_t id, const UiPoint& point, bool primary) override {
-    const char* what = phase == TouchPhase::kDown ? "down" : phase == TouchPhase::kMove ? "touch-move" : "lift";
+    const char* what = phase == TouchPhase::kDown   ? "down"
+                       : phase == TouchPhase::kMove ? "touch-move"
+                                                    : "lift";
     Log((std::string(what) + " " + std::to_string(id) + (primary ? " primary" : "")).c_str(),
         point);
     return takes_presses_;
@@ -434,19 +436,18 @@ TEST_F(WidgetTest, WheelTurnsAndTouchesReachTheirViews) {
   };
   // A notch toward the user with Control held (MK_CONTROL), then one away over the view that
   // takes no wheel.
-  send(win::kWmMouseWheel, (static_cast<win::WPARAM>(static_cast<uint16_t>(-120)) << 16) | 0x8,
-       10, 20);
+  send(win::kWmMouseWheel, (static_cast<win::WPARAM>(static_cast<uint16_t>(-120)) << 16) | 0x8, 10,
+       20);
   send(win::kWmMouseWheel, static_cast<win::WPARAM>(120) << 16, 60, 20);
   send(win::kWmPointerDown, pointer(3, win::kPointerFlagPrimary), 5, 5);
   send(win::kWmPointerUpdate, pointer(3, win::kPointerFlagPrimary), 70, 10);
   send(win::kWmPointerDown, pointer(4, 0), 60, 6);
   send(win::kWmPointerUp, pointer(3, win::kPointerFlagPrimary), 71, 11);
   send(win::kWmPointerUpdate, pointer(3, 0), 72, 12);  // lifted: no view's any more
-  EXPECT_EQ(log, (std::vector<std::string>{
-                     "first wheel -120 8 10,20", "second wheel 120 0 10,20",
-                     "outer wheel 120 0 60,20", "first down 3 primary 5,5",
-                     "first touch-move 3 primary 70,10", "second down 4 10,6",
-                     "outer down 4 60,6", "first lift 3 primary 71,11"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"first wheel -120 8 10,20", "second wheel 120 0 10,20",
+                                           "outer wheel 120 0 60,20", "first down 3 primary 5,5",
+                                           "first touch-move 3 primary 70,10", "second down 4 10,6",
+                                           "outer down 4 60,6", "first lift 3 primary 71,11"}));
 
   // The view that took a touch goes: the touch's moves and lifting reach no view.
   log.clear();
