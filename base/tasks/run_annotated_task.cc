@@ -7,6 +7,7 @@
 #include "base/tasks/task_activity_hooks.h"
 #include "base/tasks/task_generation.h"
 #include "base/tasks/task_stats.h"
+#include "base/tasks/task_time_observer.h"
 #include "base/tasks/task_trace_hooks.h"
 
 namespace base {
@@ -43,7 +44,11 @@ __attribute__((noinline)) void RunAnnotatedTask(const void* annotator, const cha
                           task->backtrace[1], task->backtrace[2], task->backtrace[3]};
   KeepAlive(trail);
 
-  task->task.RunOnce();
+  {
+    // The thread's task-time observers see the run itself, without the bookkeeping around it.
+    TaskTimeScope timing;
+    task->task.RunOnce();
+  }
   KeepAlive(trail);  // and stays there for the whole run
 
   timer.Stop();

@@ -368,6 +368,12 @@ bool IsHostPseudoClass(const Selector& selector) {
          (selector.pseudo_type() == kPseudoHost || selector.pseudo_type() == kPseudoHostContext);
 }
 
+// The vendor and internal pseudo-elements name parts of built-in shadow trees.
+bool IsPartPseudoElement(const Selector& selector) {
+  return selector.pseudo_type() == kPseudoVendorElement ||
+         selector.pseudo_type() == kPseudoInternalElement;
+}
+
 // The compound that starts at `first`, against `element`, then the rest of the selector through
 // the compound's combinator. `pseudo_type` (0: none) is the pseudo-element the compound must name
 // when it is the subject compound of a match for that pseudo-element.
@@ -377,7 +383,13 @@ SelectorMatchStatus MatchFrom(const Selector* first, const Element& element,
   bool named_pseudo = false;
   bool names_host = false;
   for (;;) {
-    if (current->match() == kMatchPseudoElement) {
+    if (current->match() == kMatchPseudoElement && IsPartPseudoElement(*current)) {
+      // A part of a built-in shadow tree: the element is the part the selector names.
+      RefString part = element.ShadowPartName();
+      if (pseudo_type != 0 || part.IsNull() || !(part == current->MatchingValue())) {
+        return kSelectorFailsCompletely;
+      }
+    } else if (current->match() == kMatchPseudoElement) {
       if (pseudo_type == 0 || current->pseudo_type() != pseudo_type) {
         return kSelectorFailsCompletely;
       }
@@ -439,8 +451,13 @@ SelectorMatchStatus MatchFrom(const Selector* first, const Element& element,
         if (status == kSelectorMatches) return status;
       }
       return kSelectorFailsCompletely;
+    case kRelationImplicitPseudo: {
+      // The compound in front of a part names the part's shadow host.
+      const Element* host = element.OwnerShadowHost();
+      if (host == nullptr) return kSelectorFailsCompletely;
+      return MatchFrom(next, *host);
+    }
     default:
-      // FIXME: the implicit pseudo relation of vendor pseudo-elements matches nothing yet.
       return kSelectorFailsCompletely;
   }
 }
@@ -508,7 +525,8 @@ SelectorMatchStatus SelectorMatcher::Match(const Selector* first, const Element&
     // A pseudo-element rule never styles the element itself; it only tells that the element
     // has a pseudo style of that kind.
     uint32_t type = SubjectPseudoElementType(first);
-    if (type != 0) {
+    // Part rules style the part elements themselves.
+    if (type != 0 && type != kPseudoVendorElement && type != kPseudoInternalElement) {
       int32_t kind = PseudoKindForSelectorType(type);
       if (kind != 0 && MatchFrom(first, element, type) == kSelectorMatches) {
         *g_pseudo_rule_kinds |= 1u << kind;

@@ -15,6 +15,7 @@
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/qualified_name.h"
 #include "engine/dom/nodes/character_data.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/nodes/tree_traversal.h"
@@ -271,6 +272,38 @@ TEST_F(SelectorMatcherTest, FailuresSayHowFarTheyReach) {
     SelectorList list = ParseList(c.selector);
     ASSERT_TRUE(list.IsValid()) << c.selector;
     EXPECT_EQ(SelectorMatcher::Match(list.First(), *c.element), c.status) << c.selector;
+  }
+}
+
+// A part rule matches the element of a built-in shadow tree that carries the part's name, and the
+// rest of the selector matches from its shadow host outwards; nothing outside such a tree.
+TEST_F(SelectorMatcherTest, PartRulesMatchThroughTheShadowHost) {
+  Element* root = NewElement("html");
+  document()->AppendChild(root, &errors_);
+  Element* host = NewElement("span");
+  root->AppendChild(host, &errors_);
+  Element* part = NewElement("div");
+  host->EnsureBuiltInShadowRoot()->AppendChild(part, &errors_);
+  part->SetShadowPartName(Str("-vendor-bar"));
+  Element* outside = NewElement("div");
+  root->AppendChild(outside, &errors_);
+  outside->SetShadowPartName(Str("-vendor-bar"));
+  struct Case {
+    const char* selector;
+    bool part_matches;
+  } cases[] = {
+      {"span::-vendor-bar", true},        {"::-vendor-bar", true},
+      {"html > span::-vendor-bar", true}, {"p::-vendor-bar", false},
+      {"span::-vendor-fill", false},      {"div", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selector);
+    SelectorList list = ParseList(c.selector);
+    ASSERT_TRUE(list.IsValid());
+    EXPECT_EQ(SelectorMatcher::Match(list.First(), *part) == kSelectorMatches, c.part_matches);
+    // Outside a built-in tree an element has no part name: only the plain selector matches it.
+    EXPECT_EQ(SelectorMatcher::Match(list.First(), *outside) == kSelectorMatches,
+              std::string(c.selector) == "div");
   }
 }
 

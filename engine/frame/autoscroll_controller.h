@@ -39,6 +39,8 @@ class AutoscrollController {
   void UpdateAutoscrollTarget() {
     if (state_ != kNotRunning) ++target_update_requests_;
   }
+  // Sets the state as a running autoscroll would (tests stand for the mouse handling).
+  void SetStateForTesting(int32_t state) { state_ = state; }
   // How many target updates were asked for since the autoscroll began.
   int32_t target_update_requests() const { return target_update_requests_; }
 

@@ -360,7 +360,12 @@ int32_t EnginePageView::HandleWheelInput(const runtime_base::WheelEventRecord& i
 
 int32_t EnginePageView::HandleKeyInput(const runtime_base::KeyEventRecord& input) {
   if (main_frame_ == nullptr || main_frame_->in_process_frame() == nullptr) return 0;
-  return main_frame_->in_process_frame()->event_handler().HandleKeyInput(input);
+  // Keys go to the frame that has the page's focus.
+  InProcessFrame* frame = main_frame_->in_process_frame();
+  if (Page* page = frame->page()) {
+    if (InProcessFrame* focused = page->focus_controller().FocusedOrMainFrame()) frame = focused;
+  }
+  return frame->event_handler().KeyEvent(input);
 }
 
 // --- EnginePageFrame ---
@@ -384,6 +389,12 @@ class EnginePageFrame::OwnerPart final : public EmbeddedPart {
     const int32_t y = (border_box.y() + box.BorderTop() + box.PaddingTop()).Round();
     view->SetFrameRect(
         {x, y, std::max(box.ContentWidth().Round(), 0), std::max(box.ContentHeight().Round(), 0)});
+    // Placed in its parent's view, whose points it takes into its own (input reaches the child's
+    // content at the place it is shown).
+    if (view->parent_view() == nullptr && frame_->parent_ != nullptr &&
+        frame_->parent_->frame_view_ != nullptr) {
+      view->SetParentView(frame_->parent_->frame_view_.get());
+    }
     // A view of a new size is laid out at once, so that the parent's walk leaves it clean.
     if (view->NeedsLayout()) view->UpdateLayoutIfNeeded();
   }

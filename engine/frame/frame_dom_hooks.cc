@@ -8,6 +8,7 @@
 
 #include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/dom/documents/document_full_screen.h"
+#include "engine/dom/events/keyboard_event.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
@@ -205,8 +206,9 @@ class FrameDomHooks final : public DomFrameHooks {
            FeaturePolicyEnables(frame->parent(), feature);
   }
   void FrameDidAttachDocument(InProcessFrame*) override {}
-  // Hover chains are not kept yet: there is nothing to recompute.
-  void ScheduleHoverStateUpdate(InProcessFrame*) override {}
+  void ScheduleHoverStateUpdate(InProcessFrame* frame) override {
+    if (frame != nullptr) frame->event_handler().ScheduleHoverRefresh();
+  }
   void ClearOwnerEmbeddedView(InProcessFrame*) override {}
   // Frames have no settings object.
   int32_t FrameFeatureSetting(InProcessFrame*, bool) override { return -1; }
@@ -429,6 +431,39 @@ class FrameDomHooks final : public DomFrameHooks {
     if (frame == nullptr || frame->parent() != nullptr) return;
     if (PageClient* client = ClientOf(frame))
       client->DidChangeViewportDescription(frame, description);
+  }
+
+  // Keys and pointers: through the frame's event handler and its page's focus controller.
+  void DidFocusElementInFrame(InProcessFrame* frame) override {
+    if (Page* page = frame->page(); page != nullptr && !frame->is_detached()) {
+      page->focus_controller().SetFocusedFrame(frame);
+    }
+  }
+  void DefaultKeyAction(InProcessFrame* frame, Event* event) override {
+    if (frame->is_detached()) return;
+    FrameEventHandler& handler = frame->event_handler();
+    handler.keys().DefaultKeyAction(static_cast<KeyboardEvent*>(event),
+                                    handler.mouse().press_node());
+  }
+  bool IsActivePointerId(InProcessFrame* frame, int32_t pointer_id) override {
+    if (frame->is_detached()) return false;
+    uint32_t type = 0;
+    FrameEventHandler& handler = frame->LocalRoot()->event_handler();
+    return handler.pointer().builder().PointerTypeOf(pointer_id, &type) ||
+           frame->event_handler().pointer().builder().PointerTypeOf(pointer_id, &type);
+  }
+  void SetPointerCapture(InProcessFrame* frame, int32_t pointer_id, Element* element) override {
+    if (!frame->is_detached()) frame->event_handler().SetPointerCapture(pointer_id, element);
+  }
+  void ReleasePointerCapture(InProcessFrame* frame, int32_t pointer_id,
+                             Element* element) override {
+    if (!frame->is_detached()) frame->event_handler().ReleasePointerCapture(pointer_id, element);
+  }
+  bool HasPointerCapture(InProcessFrame* frame, int32_t pointer_id, Element* element) override {
+    return !frame->is_detached() && frame->event_handler().HasPointerCapture(pointer_id, element);
+  }
+  void ElementLeftDocument(InProcessFrame* frame, Element* element) override {
+    if (!frame->is_detached()) frame->event_handler().pointer().ElementLeftDocument(element);
   }
 
  private:

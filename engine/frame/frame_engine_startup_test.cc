@@ -163,7 +163,13 @@ TEST_F(FrameEngineStartupTest, TheInstrumentationSinkIsTheInstancesDebuggerLink)
   EXPECT_EQ(EngineDebuggerLink::From(isolate()), sink);
   EXPECT_STREQ(sink->category(), kInstrumentationTraceCategory);
   // The sink hears of frame contexts like any link (and keeps nothing of them).
-  EXPECT_EQ(Run(ContextOf(NewFrame("a.example")), "6 * 7"), "42");
+  EXPECT_FALSE(sink->has_monitors());
+  InProcessFrame* frame = NewFrame("a.example");
+  EXPECT_EQ(Run(ContextOf(frame), "6 * 7"), "42");
+  // The violation monitor of a local root is one of its monitors until the frame detaches.
+  EXPECT_TRUE(sink->has_monitors());
+  frame->Detach();
+  EXPECT_FALSE(sink->has_monitors());
 }
 
 }  // namespace

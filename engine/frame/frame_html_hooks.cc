@@ -33,6 +33,8 @@
 #include "engine/frame/page_settings.h"
 #include "engine/frame/window_proxy.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/html/console/slow_event_handler_reports.h"
+#include "engine/html/console/violation_monitor.h"
 #include "engine/html/events/html_event_classes.h"
 #include "engine/html/forms/form_element_classes.h"
 #include "engine/html/html_element_classes.h"
@@ -621,10 +623,24 @@ int32_t PassiveListenerSetting(ExecutionContext* context) {
   return settings != nullptr ? settings->PassiveListenerDefault() : 0;
 }
 
+// The violation monitor a frame reaches: its local root's.
+ViolationMonitor* ViolationMonitorOfFrame(InProcessFrame* frame) {
+  return frame->violation_monitor();
+}
+
+// A violation the event code found, for the monitor of the context's frame; the monitor takes the
+// source location where script is.
+void ReportEventViolation(ExecutionContext* context, int32_t kind, const RefString& message,
+                          double seconds) {
+  ReportPerformanceViolation(context, kind, RefStringToUtf8(message), seconds, nullptr);
+}
+
 void InstallFrameHtmlHooks() {
   static const EventHooks kEventHooks = {.window_of_document = &WindowTargetOfDocument,
                                          .parent_frame_of = &ParentFrameOf,
                                          .passive_listener_setting = &PassiveListenerSetting,
+                                         .blocked_event_threshold = &HandlerDurationThreshold,
+                                         .report_performance_violation = &ReportEventViolation,
                                          .window_time_origin = &WindowTimeOrigin,
                                          .add_window_console_error = &AddWindowConsoleError,
                                          .count_feature_for_window = &CountFeatureForWindow,
@@ -633,6 +649,7 @@ void InstallFrameHtmlHooks() {
                                          .document_view_may_scroll = &DocumentViewMayScroll,
                                          .is_root_level_node = &IsRootLevelNode};
   SetEventHooks(&kEventHooks);
+  SetViolationMonitorLookup(&ViolationMonitorOfFrame);
   SetHtmlFrameHooks(GetFrameHtmlHooks());
   (void)SetStreamingEncodingSniffer(&SniffScriptEncoding);
   SetNamedItemObserver(&NamedItemChanged);
@@ -654,6 +671,7 @@ void InstallFrameHtmlHooks() {
 
 void UninstallFrameHtmlHooks() {
   SetEventHooks(nullptr);
+  SetViolationMonitorLookup(nullptr);
   SetHtmlFrameHooks(nullptr);
   (void)SetStreamingEncodingSniffer(nullptr);
   SetNamedItemObserver(nullptr);

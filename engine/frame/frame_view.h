@@ -105,6 +105,9 @@ struct FrameRuntimeSwitches {
   // The viewport's scroll behaviour is the scrolling element's (the root element, the body in
   // quirks mode); off, it is the body's.
   bool viewport_scroll_behavior_from_scrolling_element = true;
+  // A release of a button other than the left one clicks with auxclick (off: the right button's
+  // release clicks nothing).
+  bool auxiliary_click = false;
   static FrameRuntimeSwitches& Current();
 };
 

@@ -24,6 +24,7 @@
 #include "engine/frame/page_popup_controller.h"
 #include "engine/frame/window_proxy.h"
 #include "engine/heap/heap_write_barrier.h"
+#include "engine/html/console/violation_monitor.h"
 #include "engine/html/window_object.h"
 
 namespace engine {
@@ -67,6 +68,17 @@ void InProcessFrame::InitMembers() {
   }
   script_ = std::make_unique<FrameScriptController>(this);
   event_handler_ = std::make_unique<FrameEventHandler>(this);
+  // One monitor watches a local frame tree's thread for slow work.
+  if (IsLocalRoot()) {
+    own_violation_monitor_ = MakeGarbageCollected<ViolationMonitor>(this);
+    HeapWriteBarrier(this, own_violation_monitor_);
+  }
+}
+
+ViolationMonitor* InProcessFrame::violation_monitor() const {
+  const InProcessFrame* root =
+      static_cast<const InProcessFrame*>(Frame::LocalRoot(const_cast<InProcessFrame*>(this)));
+  return root->own_violation_monitor_;
 }
 
 InProcessFrame::~InProcessFrame() = default;
@@ -106,6 +118,7 @@ void InProcessFrame::Trace(GcTracer* tracer) const {
   tracer->TraceMember(document_);
   tracer->TraceMember(window_);
   tracer->TraceMember(page_popup_controller_);
+  tracer->TraceMember(own_violation_monitor_);
   event_handler_->Trace(tracer);
 }
 
@@ -304,6 +317,8 @@ void InProcessFrame::DispatchUnloadEvent() {
 
 void InProcessFrame::DetachScriptSide(FrameDetachType type) {
   if (FrameClient* client = frame_client()) client->WillDetach();
+  // The monitor stops watching the thread: nothing of the tree is measured from here on.
+  if (own_violation_monitor_ != nullptr) own_violation_monitor_->Shutdown();
   // Timer actions hold script values: they go before the contexts do.
   if (window_ != nullptr) window_->StopTimers();
   script_->ClearForClose();
@@ -316,6 +331,8 @@ void InProcessFrame::DetachScriptSide(FrameDetachType type) {
     if (window_ != nullptr) registry->RemoveTarget(window_);
   }
   script_->window_proxies().DestroyAll();
+  // A frame that leaves its page no longer has the page's focus.
+  if (Page* page = this->page()) page->focus_controller().FrameDetached(this);
   detached_ = true;
   // The frame leaves its parent's children.
   DetachBase(type);

@@ -50,6 +50,7 @@ class MarkupDocumentParser;
 class Node;
 class Page;
 class PagePopupController;
+class ViolationMonitor;
 class WindowEmbedder;
 
 // What the loader was asked by script execution.
@@ -160,6 +161,10 @@ class InProcessFrame : public Frame {
   WindowObject* window() const { return window_; }
   // The frame's task queues; they post to the window's runner of the current document.
   FrameScheduler& scheduler() { return *scheduler_; }
+  // The violation monitor of the frame's local frame tree: a local root makes its own when it is
+  // made (and shuts it down when it detaches); every other frame reaches its local root's. Null
+  // when the local root has none (a frame made below a parent and detached since).
+  ViolationMonitor* violation_monitor() const;
   // Whether the frame is on a page and not cut from it.
   bool has_page() const { return page() != nullptr && !page_cut_; }
   bool is_detached() const { return detached_; }
@@ -330,6 +335,8 @@ class InProcessFrame : public Frame {
   int32_t printing_state_ = 0;
   float device_scale_factor_ = 1.0f;
   std::unique_ptr<FrameScheduler> scheduler_ = std::make_unique<FrameScheduler>();
+  // Made only by a frame that is a local root when it is made.
+  ViolationMonitor* own_violation_monitor_ = nullptr;
   std::unique_ptr<FrameScriptController> script_;
   std::unique_ptr<FrameEventHandler> event_handler_;
   FrameLoaderRecord loader_;

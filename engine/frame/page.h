@@ -21,6 +21,7 @@
 
 #include "engine/frame/autoscroll_controller.h"
 #include "engine/frame/feature_use_recorder.h"
+#include "engine/frame/focus_controller.h"
 #include "engine/frame/overscroll_controller.h"
 #include "engine/frame/page_settings.h"
 #include "engine/frame/scale_limit_layers.h"
@@ -73,6 +74,12 @@ class Page final : public SettingsClient {
   void IncrementSubframeCount() { ++subframe_count_; }
   void DecrementSubframeCount() { --subframe_count_; }
 
+  // The page's focus across its frames, and whether the Tab key moves it through the elements
+  // of the page's documents (on by default; an embedder that takes the Tab key turns it off).
+  FocusController& focus_controller() { return focus_controller_; }
+  bool tab_key_cycles_through_elements() const { return tab_key_cycles_through_elements_; }
+  void set_tab_key_cycles_through_elements(bool on) { tab_key_cycles_through_elements_ = on; }
+
   // What a change of a setting of `kind` makes the page do: kinds 0 (the default font size of
   // media-query lengths, among others) and 8 (the values media queries report) re-evaluate the
   // media queries of every document of the page's in-process frames; kind 1 (scrollbar and root
@@ -91,6 +98,8 @@ class Page final : public SettingsClient {
   Frame* main_frame_ = nullptr;
   int32_t subframe_count_ = 0;
   std::unique_ptr<RootScrollerRecord> root_scroller_record_;
+  FocusController focus_controller_{this};
+  bool tab_key_cycles_through_elements_ = true;
   // Made last and let go first: it reads the page's other members.
   std::unique_ptr<ScaledViewport> scaled_viewport_;
 };

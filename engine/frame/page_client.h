@@ -85,6 +85,9 @@ class PageClient {
                          const std::u16string& default_value, std::u16string* result) {
     return false;
   }
+  // The tooltip shown over `frame`'s view: `text` (empty: none) with its direction (1 left to
+  // right, 2 right to left). Ignored by default.
+  virtual void SetToolTip(InProcessFrame& frame, const std::u16string& text, int32_t direction) {}
   // A script asked to print `frame` (ignored by default).
   virtual void Print(InProcessFrame& frame) {}
   // window.open of a script in `opener` asks for a new top-level window named `name` showing

@@ -110,7 +110,7 @@ class AnchorElement : public HtmlElement {
   // Events: Enter on the focused link clicks it; a link click follows it.
   void DefaultEventHandler(Event* event) override;
   void HandleClick(Event* event);
-  void AccessKeyAction(bool send_mouse_events);
+  void AccessKeyAction(bool send_mouse_events) override;
   void SendPings(const runtime_base::ParsedUrl& destination);
   int32_t InsertedInto(ParentNode* insertion_point) override;
 

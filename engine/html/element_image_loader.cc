@@ -122,6 +122,7 @@ void ElementImageLoader::UpdateFromElement(int32_t behavior, uint8_t) {
     pending_load_event_ = pending_error_event_ = false;
     image_complete_ = true;
     ReleaseLoadEventDelay();
+    element_.NoImageResourceToLoad();
     return;
   }
   runtime_base::ParsedUrl url = document->CompleteUrl(source);

@@ -29,12 +29,15 @@
 #include "engine/html/anchor_element.h"
 #include "engine/html/area_element.h"
 #include "engine/html/base_element.h"
+#include "engine/html/body_element.h"
+#include "engine/html/dialog_element.h"
 #include "engine/html/directionality.h"
 #include "engine/html/event_handler_attributes.h"
 #include "engine/html/event_handler_properties.h"
 #include "engine/html/html_editability.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
+#include "engine/html/html_root_element.h"
 #include "engine/html/html_script_element.h"
 #include "engine/html/html_style_element.h"
 #include "engine/html/image_element.h"
@@ -43,9 +46,14 @@
 #include "engine/html/link_style_resource.h"
 #include "engine/html/map_element.h"
 #include "engine/html/meta_element.h"
+#include "engine/html/meter_and_progress_elements.h"
+#include "engine/html/picture_element.h"
 #include "engine/html/presentation_attribute_cache.h"
 #include "engine/html/script_exception_report.h"
 #include "engine/html/script_execution_queue.h"
+#include "engine/html/source_element.h"
+#include "engine/html/table_col_element.h"
+#include "engine/html/table_element.h"
 #include "engine/html/table_part_elements.h"
 #include "engine/html/template_element.h"
 #include "engine/html/title_element.h"
@@ -359,6 +367,8 @@ Element* HtmlElementFactoryHooks::CreateHtmlElement(QualifiedName* tag, Document
   if (tag == names.head_tag) return HeadElement::Create(document);
   if (tag == names.script_tag) return ScriptElement::Create(document, flags);
   if (tag == names.style_tag) return StyleElement::Create(document, flags);
+  if (tag == names.body_tag) return BodyElement::Create(document);
+  if (tag->local_name().string().EqualsCString("html")) return HtmlRootElement::Create(document);
   if (tag == names.map_tag) return MapElement::Create(document);
   static QualifiedName* const a_tag = HtmlTagName("a");
   if (tag == a_tag) return AnchorElement::Create(document);
@@ -380,6 +390,21 @@ Element* HtmlElementFactoryHooks::CreateHtmlElement(QualifiedName* tag, Document
   if (tag->local_name().string().EqualsCString("tr")) return TableRowElement::Create(document);
   if (IsTableSectionTag(*tag)) return MakeNode<TableSectionElement>(tag, &document);
   if (IsTableCellTag(*tag)) return MakeNode<TableCellElement>(tag, &document);
+  // Table presentation, images' sources and the picture element.
+  static QualifiedName* const table_tag = HtmlTagName("table");
+  if (tag == table_tag) return TableElement::Create(document);
+  static QualifiedName* const col_tag = HtmlTagName("col");
+  static QualifiedName* const colgroup_tag = HtmlTagName("colgroup");
+  if (tag == col_tag || tag == colgroup_tag) return TableColElement::Create(tag, document);
+  static QualifiedName* const picture_tag = HtmlTagName("picture");
+  if (tag == picture_tag) return PictureElement::Create(document);
+  static QualifiedName* const source_tag = HtmlTagName("source");
+  if (tag == source_tag) return SourceElement::Create(document);
+  // Dialogs, meters and progress bars.
+  const RefString& local = tag->local_name().string();
+  if (local.EqualsCString("dialog")) return DialogElement::Create(document);
+  if (local.EqualsCString("meter")) return MeterElement::Create(document);
+  if (local.EqualsCString("progress")) return ProgressElement::Create(document);
   // Classes of other layers registered by tag.
   if (void* made =
           runtime_base::CreateHtmlElementByTag(tag->local_name().record(), tag, &document, flags)) {
@@ -599,6 +624,8 @@ void InstallHtmlElementClasses() {
   SetStyleSheetObjectQuery(&StyleSheetObjectOfOwnerElement);
   // Upgrade candidates of imported documents sort at the link that imported them.
   UpgradeOrderSorter::SetLinkingElementLookup(&LinkingElementOfImport);
+  // A dialog shown modally makes the rest of its document inert.
+  InstallDialogElementClass();
 }
 
 }  // namespace engine

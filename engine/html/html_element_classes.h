@@ -9,9 +9,9 @@
 //   ParagraphElement engine::MutablePropertySet* style =
 //   engine::PresentationAttributeStyle(*element);
 //
-// Known tags without a class of their own (body, table, ...) are made as plain HtmlElement
-// until their classes exist; the script, style, link, map, image and anchor elements have their
-// own headers. Elements live in the node arena of their thread; main thread only.
+// Known tags without a class of their own (table, ...) are made as plain HtmlElement
+// until their classes exist; the script, style, root, body, link, map, image and anchor elements
+// have their own headers. Elements live in the node arena of their thread; main thread only.
 
 #ifndef ENGINE_HTML_HTML_ELEMENT_CLASSES_H_
 #define ENGINE_HTML_HTML_ELEMENT_CLASSES_H_

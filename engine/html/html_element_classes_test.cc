@@ -1,10 +1,3 @@
-#include "engine/html/html_element_classes.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
-#include <typeinfo>
-#include <vector>
 
 #include "engine/css/property_set.h"
 #include "engine/css/style_dom_hooks.h"
@@ -17,12 +10,23 @@
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/html/area_element.h"
+#include "engine/html/body_element.h"
 #include "engine/html/event_handler_attributes.h"
+#include "engine/html/html_element_classes.h"
 #include "engine/html/html_names.h"
+#include "engine/html/html_root_element.h"
 #include "engine/html/html_script_element.h"
 #include "engine/html/html_style_element.h"
 #include "engine/html/image_map_registry.h"
 #include "engine/html/map_element.h"
+#include "engine/html/picture_element.h"
+#include "engine/html/source_element.h"
+#include "engine/html/table_col_element.h"
+#include "engine/html/table_element.h"
+#include <gtest/gtest.h>
+#include <string>
+#include <typeinfo>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -62,9 +66,11 @@ TEST_F(HtmlElementClassesTest, TagsMakeTheirClassesAndOthersPlainOrUnknownElemen
       {"li", typeid(ListItemElement)},    {"head", typeid(HeadElement)},
       {"script", typeid(ScriptElement)},  {"style", typeid(StyleElement)},
       {"map", typeid(MapElement)},        {"area", typeid(AreaElement)},
-      {"body", typeid(HtmlElement)},      {"table", typeid(HtmlElement)},
-      {"my-widget", typeid(HtmlElement)}, {"blink", typeid(UnknownElement)},
-      {"madeup", typeid(UnknownElement)},
+      {"body", typeid(BodyElement)},      {"table", typeid(TableElement)},
+      {"col", typeid(TableColElement)},   {"picture", typeid(PictureElement)},
+      {"source", typeid(SourceElement)},  {"my-widget", typeid(HtmlElement)},
+      {"blink", typeid(UnknownElement)},  {"madeup", typeid(UnknownElement)},
+      {"html", typeid(HtmlRootElement)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);

@@ -10,14 +10,18 @@
 #include "engine/css/style_parser_context.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/node_allocation.h"
+#include "engine/heap/ascii_case.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
+#include "engine/html/load_event_delay_token.h"
 #include "engine/html/window_object.h"
 
 namespace engine {
@@ -35,6 +39,16 @@ RefString ChildText(const Node& element) {
     for (uint32_t i = 0; i < data.Length(); ++i) text.push_back(data[i]);
   }
   return MakeRefString16(text.data(), static_cast<uint32_t>(text.size()));
+}
+
+QualifiedName* TitleAttributeName() {
+  static QualifiedName* const name = AttributeName("title");
+  return name;
+}
+
+// A type attribute names a style language other than CSS: the element's text is no sheet.
+bool NamesAnotherStyleLanguage(const RefString& type) {
+  return !type.IsNull() && !type.IsEmpty() && !EqualsIgnoringAsciiCase(type, "text/css");
 }
 
 StyleEngineState* StyleStateOf(const Node& node) {
@@ -137,6 +151,35 @@ void StyleElement::FinishParsingChildren() {
   ProcessAndNotify();
 }
 
+RefString StyleElement::Media() { return GetAttributeByQualifiedName(GetHtmlNames().media_attr); }
+
+RefString StyleElement::Type() { return GetAttributeByQualifiedName(GetHtmlNames().type_attr); }
+
+void StyleElement::OnAttributeChanged(const AttributeChange& change) {
+  Document* document = this->document();
+  const bool retitles = change.name == TitleAttributeName() && sheet_object_ != nullptr &&
+                        IsConnected() && !IsInShadowTree();
+  const bool replaces_media =
+      change.name == GetHtmlNames().media_attr && IsConnected() && document != nullptr &&
+      IsActiveLifecycleState(document->lifecycle_state()) && sheet_object_ != nullptr;
+  if (!retitles && !replaces_media) {
+    HtmlElement::OnAttributeChanged(change);
+    return;
+  }
+  // Note: the node tree's own bookkeeping of the change (tree version, attribute selectors)
+  // still runs; only the HTML layer's shared handling is passed over.
+  Element::OnAttributeChanged(change);
+  // A new title retitles the sheet of a connected element outside shadow trees.
+  if (retitles) {
+    sheet_object_->set_title(change.new_value);
+    return;
+  }
+  // New media replace the sheet's queries (empty text: every medium); the scope's active sheets
+  // are recomputed with them at the next style update.
+  sheet_object_->SetMediaQueries(ParsedMediaQueryList::ParseText(change.new_value));
+  if (StyleEngineState* state = document->style_engine()) state->MarkNodeScopeDirty(scope());
+}
+
 void StyleElement::ProcessAndNotify() {
   if (Process() == 1) {
     NotifySheetLoaded(1);
@@ -194,6 +237,10 @@ int32_t StyleElement::Process() {
   StyleEngineState* state = document->style_engine();
   // A new text makes a new sheet object; the old one keeps its rules, detached.
   DropSheetObject();
+  if (NamesAnotherStyleLanguage(Type())) {
+    if (state != nullptr) state->MarkNodeScopeDirty(scope());
+    return 0;
+  }
   if (state != nullptr) {
     // The new sheet is pending until it has loaded: at once without imports (the processing's
     // load notification ends it), else once they arrived.
@@ -214,40 +261,49 @@ int32_t StyleElement::Process() {
   sheet_object_->set_owner_calls(&kStyleElementOwnerCalls);
   ParsedStyleSheet* sheet = sheet_object_->contents();
   if (sheet->IsLoadingImports()) DelayLoadEventForImports();
-  // The media attribute's queries, as they stood when the text was processed.
-  // FIXME: a later change of the media attribute alone is not followed yet.
+  // The media attribute's queries (a later change follows in OnAttributeChanged), and the
+  // title of a sheet outside shadow trees.
   if (HasAttribute(GetHtmlNames().media_attr)) {
-    sheet_object_->SetMediaQueries(
-        ParsedMediaQueryList::ParseText(GetAttributeByQualifiedName(GetHtmlNames().media_attr)));
+    sheet_object_->SetMediaQueries(ParsedMediaQueryList::ParseText(Media()));
   }
+  if (!IsInShadowTree())
+    sheet_object_->set_title(GetAttributeByQualifiedName(TitleAttributeName()));
   // The scope's active sheets are recomputed at the next style update.
   if (state != nullptr) state->MarkNodeScopeDirty(scope());
   return 0;
 }
 
 void StyleElement::NotifySheetLoaded(int32_t status) {
+  // A second success while a task was posted is ignored; every failure posts another task.
   if (load_event_scheduled_ && status == 0) return;
+  // The task reads this when it runs: the last notification before it decides the event.
   sheet_loaded_successfully_ = status == 0;
   Document* document = this->document();
   if (document == nullptr) return;
-  // The token: the document's load waits until the task ran.
-  document->IncrementLoadEventDelayCount();
-  GcRootHandle<StyleElement> element(this);
-  GcRootHandle<Document> token(document);
+  // The document's load waits until the task ran (or was dropped unrun).
+  auto token = std::make_unique<LoadEventDelayToken>(*document);
+  // Never cleared: after the first task only failures post more. Note: set before posting, since
+  // without any task runner the task runs at once, and a handler that changes the text again
+  // must not post another load.
   load_event_scheduled_ = true;
   PostTaskForDocument(*document, kDomManipulationTaskType,
-                      base::BindOnce(
-                          [](GcRootHandle<StyleElement> element, GcRootHandle<Document> token) {
-                            element.Get()->DispatchLoadOrErrorEvent(token.Get());
-                          },
-                          element, token));
+                      BindLoadEventTask(GcRootHandle<StyleElement>(this), std::move(token)));
 }
 
-void StyleElement::DispatchLoadOrErrorEvent(Document* token_document) {
+base::BoundCallback StyleElement::BindLoadEventTask(GcRootHandle<StyleElement> element,
+                                                    std::unique_ptr<LoadEventDelayToken> token) {
+  return base::BindOnce(
+      [](GcRootHandle<StyleElement> element, std::unique_ptr<LoadEventDelayToken> token) {
+        element.Get()->DispatchLoadOrErrorEvent(*token);
+      },
+      std::move(element), std::move(token));
+}
+
+void StyleElement::DispatchLoadOrErrorEvent(LoadEventDelayToken& token) {
   Event* event = Event::CreateWithCurrentTime(
       InternedString(sheet_loaded_successfully_ ? "load" : "error").string(), false, false);
   (void)DispatchTrustedEvent(event);
-  token_document->DecrementLoadEventDelayCount();
+  token.Release();
 }
 
 }  // namespace engine

@@ -16,16 +16,25 @@
 // schedules another task; each task fires `load` when the last notification before it ran was a
 // success, else `error`. Each new sheet gets a new script-facing sheet object carrying the media
 // attribute's queries; the document's style engine applies the object's rules under those
-// queries, unless script disabled it. Main thread only.
+// queries, unless script disabled it. A later change of the media attribute gives the connected
+// sheet of an active document the new queries at once (the scope's sheets are then recomputed),
+// and a change of title retitles the sheet of an element outside shadow trees. A type attribute
+// other than empty or "text/css" (ASCII case-insensitive) makes no sheet. Main thread only.
 
 #ifndef ENGINE_HTML_HTML_STYLE_ELEMENT_H_
 #define ENGINE_HTML_HTML_STYLE_ELEMENT_H_
 
 #include <stdint.h>
 
+#include <memory>
+
+#include "base/callback/bound_callback.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/heap/gc_root_handle.h"
 
 namespace engine {
+
+class LoadEventDelayToken;
 
 class ParsedMediaQueryList;
 class ParsedStyleSheet;
@@ -33,6 +42,8 @@ class StyleSheet;
 
 class StyleElement final : public HtmlElement {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   static StyleElement* Create(Document& document, int32_t flags);
   StyleElement(Document* document, bool created_by_parser);
 
@@ -42,6 +53,11 @@ class StyleElement final : public HtmlElement {
   void RemovedFrom(ParentNode* insertion_point) override;
   void ChildrenChanged(const ChildrenChangeRecord& change) override;
   void FinishParsingChildren() override;
+  void OnAttributeChanged(const AttributeChange& change) override;
+
+  // The media and type attributes' values (null when absent).
+  RefString Media();
+  RefString Type();
 
   // The sheet of the element's text, or null while it has none: the rules of its sheet object,
   // which script edits may have replaced by a copy of their own.
@@ -57,6 +73,10 @@ class StyleElement final : public HtmlElement {
   // The sheet was processed: status 0 for success, any other value for failure.
   void NotifySheetLoaded(int32_t status);
   bool load_event_scheduled() const { return load_event_scheduled_; }
+  // The task NotifySheetLoaded posts: it fires the event on `element`, then releases `token`
+  // (which the task owns, so a task dropped unrun releases it too).
+  static base::BoundCallback BindLoadEventTask(GcRootHandle<StyleElement> element,
+                                               std::unique_ptr<LoadEventDelayToken> token);
 
   // What the sheet asks of its owner as its imports load: whether the sheet has loaded (which
   // ends the pending sheet the element counted), that it and its imports arrived, and that an
@@ -75,8 +95,8 @@ class StyleElement final : public HtmlElement {
   void EndPendingSheet();
   // Holds the document's load event back while the sheet's imports load (once per load).
   void DelayLoadEventForImports();
-  // Fires the event, then releases the delay `token_document` holds for it.
-  void DispatchLoadOrErrorEvent(Document* token_document);
+  // Fires the event, then releases the delay `token` holds for it.
+  void DispatchLoadOrErrorEvent(LoadEventDelayToken& token);
 
   // Detaches the sheet object from the element (its rules stay with it).
   void DropSheetObject();

@@ -22,9 +22,13 @@
 #include "engine/dom/events/event.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
+#include "engine/dom/shadow/element_shadow.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/html_element_classes.h"
+#include "engine/html/html_names.h"
+#include "engine/html/load_event_delay_token.h"
 
 namespace engine {
 namespace {
@@ -113,6 +117,52 @@ TEST_F(StyleElementTest, TheSheetFollowsTheElementsTextAndConnection) {
   EXPECT_EQ(log_, std::vector<std::string>{"load"});
   root_->RemoveChild(style, &errors_);
   EXPECT_EQ(style->sheet(), nullptr);
+}
+
+TEST_F(StyleElementTest, ATaskDroppedUnrunGivesItsLoadEventDelayBack) {
+  const int32_t before = document()->load_event_delay_count();
+  {
+    auto token = std::make_unique<LoadEventDelayToken>(*document());
+    EXPECT_EQ(document()->load_event_delay_count(), before + 1);
+    base::BoundCallback task =
+        StyleElement::BindLoadEventTask(GcRootHandle<StyleElement>(NewStyle()), std::move(token));
+    EXPECT_EQ(document()->load_event_delay_count(), before + 1);
+  }
+  // The task went without running: no event, and the load no longer waits for it.
+  EXPECT_EQ(document()->load_event_delay_count(), before);
+  EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(StyleElementTest, MediaAndTitleChangesOfADocumentWithoutAFrameWaitForTheNextText) {
+  StyleElement* style = NewStyle();
+  style->SetAttribute(AttributeName("media"), Str("print"));
+  style->SetAttribute(AttributeName("title"), Str("one"));
+  style->AppendChild(NewText("p { color: red }"), &errors_);
+  root_->AppendChild(style, &errors_);
+  ASSERT_NE(style->sheet_object(), nullptr);
+  EXPECT_EQ(Utf8Text(style->sheet_object()->media_queries()->ToText()), "print");
+  // The title follows at once; the media of a document that shows nothing wait.
+  style->SetAttribute(AttributeName("media"), Str("screen"));
+  style->SetAttribute(AttributeName("title"), Str("two"));
+  EXPECT_EQ(Utf8Text(style->sheet_object()->media_queries()->ToText()), "print");
+  EXPECT_EQ(Utf8Text(style->sheet_object()->title()), "two");
+  style->AppendChild(NewText(" "), &errors_);
+  EXPECT_EQ(Utf8Text(style->sheet_object()->media_queries()->ToText()), "screen");
+}
+
+TEST_F(StyleElementTest, AStyleInAShadowTreeKeepsItsSheetUntitled) {
+  Element* host = NewElement("div");
+  root_->AppendChild(host, &errors_);
+  ShadowRoot* shadow = host->AttachShadow(Str("open"), false, false, &errors_);
+  ASSERT_NE(shadow, nullptr);
+  StyleElement* style = NewStyle();
+  style->SetAttribute(AttributeName("title"), Str("one"));
+  style->AppendChild(NewText("p { color: red }"), &errors_);
+  shadow->AppendChild(style, &errors_);
+  ASSERT_NE(style->sheet_object(), nullptr);
+  EXPECT_TRUE(style->sheet_object()->title().IsNull());
+  style->SetAttribute(AttributeName("title"), Str("two"));
+  EXPECT_TRUE(style->sheet_object()->title().IsNull());
 }
 
 // Style elements whose sheets import others, downloaded from files on disk.

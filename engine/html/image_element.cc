@@ -27,7 +27,9 @@
 #include "engine/html/element_image_loader.h"
 #include "engine/html/html_dimension.h"
 #include "engine/html/html_names.h"
+#include "engine/html/image_alt_text_fallback.h"
 #include "engine/html/link_element.h"
+#include "engine/html/picture_element.h"
 #include "engine/html/source_size_list.h"
 #include "runtime_base/style/computed_style.h"
 
@@ -62,9 +64,6 @@ const ImageNames& Names() {
   static const ImageNames* const names = new ImageNames;
   return *names;
 }
-
-// The id of the fallback tree's text holder.
-constexpr char kAltTextHolderId[] = "alttext";
 
 bool IsActiveDocument(const Document* document) {
   if (document == nullptr) return false;
@@ -183,6 +182,10 @@ void ImageElement::OnAttributeChanged(const AttributeChange& change) {
   if (name == names.alt || name == names.title) {
     if (alt_text_holder_ != nullptr && !(alt_text_holder_->TextContent() == change.new_value)) {
       alt_text_holder_->SetTextContent(AltText());
+    }
+    // Whether a broken image is displayed at all depends on its alternative text.
+    if (layout_disposition_ == kImageFallbackContent) {
+      MarkForStyleRecalc(kNodeLocalStyleChange, "alternative text");
     }
   } else if (name == GetHtmlNames().src_attr || name == names.srcset || name == names.sizes) {
     SelectSourceUrl(kImageUpdateAfterAttributeChange);
@@ -548,11 +551,25 @@ int32_t ImageElement::InsertedInto(ParentNode* insertion_point) {
   if ((insertion_point->IsConnected() && !image_loader_->has_content()) || applied) {
     image_loader_->UpdateFromElement(kImageUpdateOnInsertion, referrer_policy_);
   }
+  // The sources of a picture parent watch their conditions for this image.
+  if (PictureElement* picture = ToPictureElement(parentNode())) {
+    picture->AddListenerToSourceChildren();
+  }
   return HtmlElement::InsertedInto(insertion_point);
 }
 
 void ImageElement::RemovedFrom(ParentNode* insertion_point) {
   if (form_owner_ != nullptr && form_owner_->TreeRoot() != TreeRoot()) ResetFormOwner();
+  // A picture left without images has no choice for its sources' conditions to change.
+  if (parentNode() == nullptr) {
+    if (PictureElement* picture = ToPictureElement(insertion_point)) {
+      bool other_image = false;
+      for (Node* child = picture->firstChild(); child != nullptr; child = child->nextSibling()) {
+        other_image = other_image || ToImageElement(child) != nullptr;
+      }
+      if (!other_image) picture->RemoveListenerFromSourceChildren();
+    }
+  }
   Document* document = this->document();
   if (viewport_listener_ != nullptr && document != nullptr) {
     if (DocumentMediaMatcher* matcher = DocumentMediaMatcher::For(*document)) {
@@ -611,6 +628,11 @@ void ImageElement::EnsureFallbackForGeneratedContent() {
   SetLayoutDisposition(kImageFallbackContent, /*force=*/true);
 }
 
+void ImageElement::NoImageResourceToLoad() {
+  const RefString alt = AltText();
+  if (!alt.IsNull() && !alt.IsEmpty()) EnsureCollapsedOrFallbackContent();
+}
+
 void ImageElement::ImageLoadSettled() {
   if (ShouldShowPrimaryContent()) {
     EnsurePrimaryContent();
@@ -620,21 +642,17 @@ void ImageElement::ImageLoadSettled() {
 }
 
 void ImageElement::DidAddBuiltInShadowRoot(ShadowRoot* root) {
-  // The fallback tree: a container holding the alternative text.
-  // FIXME: the broken-image icon joins the container once there is a picture for it.
-  Document* document = this->document();
-  if (document == nullptr) return;
-  BindingErrorState errors;
-  Element* container = document->CreateElement(GetHtmlNames().span_tag);
-  Element* holder = document->CreateElement(GetHtmlNames().span_tag);
-  if (container == nullptr || holder == nullptr) return;
-  RefString id;
-  MakeRefString(&id, kAltTextHolderId);
-  holder->SetAttribute(GetDomNames().id_attr, id);
-  holder->SetTextContent(AltText());
-  container->AppendChild(holder, &errors);
-  root->AppendChild(container, &errors);
-  alt_text_holder_ = holder;
+  alt_text_holder_ = BuildAltTextFallbackTree(*this);
+}
+
+ComputedStyle* ImageElement::CustomStyleForLayout() {
+  DomStyleHooks* hooks = DomServices::Current().style;
+  ComputedStyle* resolved = hooks->ResolveStyleFor(*this, ParentComputedStyle());
+  if (resolved == nullptr || layout_disposition_ != kImageFallbackContent) return resolved;
+  // Note: the resolver may hand out a style it shares; the adjustment goes on a copy of our own.
+  ComputedStyle* style = ComputedStyle::CreateCopy(*resolved);
+  hooks->ReleaseStyle(resolved);
+  return AdjustStyleForAltTextFallback(*this, style);
 }
 
 // --- Image sources ---

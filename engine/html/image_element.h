@@ -121,6 +121,11 @@ class ImageElement final : public HtmlElement, public TrackedObjectMixin {
   void RemovedFrom(ParentNode* insertion_point) override;
   void DidMoveToNewDocument(Document* old_document) override;
   void DidAddBuiltInShadowRoot(ShadowRoot* root) override;
+  // The resolved style, adjusted to the fallback tree while the element shows it.
+  ComputedStyle* CustomStyleForLayout() override;
+  // Makes the element the broken-image picture of another image's fallback tree: it never
+  // switches to a fallback of its own.
+  void MarkAsBrokenImageIcon() { flags_ |= kFlagBrokenImageIcon; }
 
   // Layout disposition.
   uint8_t layout_disposition() const { return layout_disposition_; }
@@ -128,6 +133,8 @@ class ImageElement final : public HtmlElement, public TrackedObjectMixin {
   void EnsurePrimaryContent();
   void EnsureCollapsedOrFallbackContent();
   void EnsureFallbackForGeneratedContent();
+  // The element names no source at all: with alternative text it shows its fallback.
+  void NoImageResourceToLoad();
   // The loader settled its content (loaded or failed): the disposition follows, and the box is
   // laid out again for the image's size.
   void ImageLoadSettled();

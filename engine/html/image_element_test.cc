@@ -8,6 +8,7 @@
 
 #include "engine/bindings/contexts/context_lifecycle.h"
 #include "engine/css/property_set.h"
+#include "engine/css/resolver/style_flags.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/values/style_image.h"
 #include "engine/css/values/style_value.h"
@@ -22,7 +23,9 @@
 #include "engine/html/element_image_loader.h"
 #include "engine/html/html_element_classes.h"
 #include "engine/html/html_names.h"
+#include "engine/html/image_alt_text_fallback.h"
 #include "gfx2d/bitmap.h"
+#include "runtime_base/style/computed_style.h"
 
 namespace engine {
 namespace {
@@ -303,12 +306,40 @@ TEST_F(ImageElementTest, AFailedLoadShowsTheAltTextElseTheTitle) {
   EXPECT_EQ(image->layout_disposition(), kImagePrimaryContent);
 }
 
+TEST_F(ImageElementTest, TheFallbackAdjustmentLeavesAnImageWithAnAuthorRootAlone) {
+  ImageElement* image = NewImage();
+  html_->AppendChild(image, &errors_);
+  Set(image, "src", "");  // present but empty: no source, and a failure
+  EXPECT_TRUE(HasNoImageSource(*image));
+  EXPECT_EQ(image->layout_disposition(), kImageFallbackContent);
+  ComputedStyle* style = ComputedStyle::Create();
+  const uint32_t kind = style->BoxKind();
+  // No source, no size, no alternative text: not displayed.
+  AdjustStyleForAltTextFallback(*image, style);
+  EXPECT_EQ(style->BoxKind(), kDisplayNone);
+  ComputedStyle::Release(style);
+  // With a shadow root of the author's, the element's style is its own business.
+  ImageElement* hosting = NewImage();
+  html_->AppendChild(hosting, &errors_);
+  ASSERT_NE(hosting->CreateLegacyShadowRoot(&errors_), nullptr);
+  Set(hosting, "src", "");
+  EXPECT_EQ(hosting->alt_text_holder(), nullptr);
+  style = ComputedStyle::Create();
+  AdjustStyleForAltTextFallback(*hosting, style);
+  EXPECT_EQ(style->BoxKind(), kind);
+  ComputedStyle::Release(style);
+  // A srcset alone is a source.
+  ImageElement* other = NewImage();
+  Set(other, "srcset", "a.png 2x");
+  EXPECT_FALSE(HasNoImageSource(*other));
+}
+
 TEST_F(ImageElementTest, ARefusedFetchCollapsesTheElement) {
   fetcher_.refused = "https://a.test/blocked.png";
   ImageElement* image = NewImage();
   Set(image, "alt", "x");
-  html_->AppendChild(image, &errors_);
   Set(image, "src", "blocked.png");
+  html_->AppendChild(image, &errors_);
   EXPECT_EQ(image->layout_disposition(), kImageCollapsed);
   EXPECT_EQ(image->alt_text_holder(), nullptr);
   EXPECT_TRUE(image->Complete());

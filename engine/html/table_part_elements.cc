@@ -15,18 +15,13 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/shadow/flat_tree.h"
-#include "engine/heap/gc_root_handle.h"
 #include "engine/heap/string_accumulator.h"
 #include "engine/html/html_dimension.h"
 #include "engine/html/legacy_color.h"
+#include "engine/html/table_element.h"
 
 namespace engine {
 namespace {
-
-TableStyleQueries& Queries() {
-  static TableStyleQueries queries;
-  return queries;
-}
 
 QualifiedName* Name(const char* local) { return AttributeName(local); }
 
@@ -67,9 +62,9 @@ void SetKeyword(MutablePropertySet* style, int32_t id, int32_t keyword) {
 }
 
 // The nearest table element above `node` in the flat tree, or null.
-Element* EnclosingTable(const Node* node) {
+TableElement* EnclosingTable(const Node* node) {
   for (Node* parent = FlatTreeParent(node); parent != nullptr; parent = FlatTreeParent(parent)) {
-    if (IsHtmlTag(parent, "table")) return static_cast<Element*>(parent);
+    if (TableElement* table = ToTableElement(parent)) return table;
   }
   return nullptr;
 }
@@ -108,8 +103,6 @@ bool ParseSpan(const Element& element, const QualifiedName* name, uint32_t* numb
 }
 
 }  // namespace
-
-void SetTableStyleQueries(const TableStyleQueries& queries) { Queries() = queries; }
 
 int32_t IndexInCollection(ElementCollection* collection, const Node* node) {
   if (collection == nullptr) return -1;
@@ -216,22 +209,8 @@ void TableSectionElement::DeleteRow(int32_t index, BindingErrorState* errors) {
 }
 
 const PropertySet* TableSectionElement::AdditionalPresentationStyle() {
-  Element* table = EnclosingTable(this);
-  const TableStyleQueries& queries = Queries();
-  if (table == nullptr || queries.rules_state == nullptr ||
-      queries.rules_state(*table) != kTableRulesGroups) {
-    return nullptr;
-  }
-  // One set for every such section: thin solid borders at the top and bottom of the group.
-  static GcRootHandle<MutablePropertySet>* const shared = [] {
-    MutablePropertySet* style = MutablePropertySet::Create(kStandardParserMode);
-    (void)style->SetIdentifierValue(kPropertyBorderTopWidth, kKeywordThin, false);
-    (void)style->SetIdentifierValue(kPropertyBorderBottomWidth, kKeywordThin, false);
-    (void)style->SetIdentifierValue(kPropertyBorderTopStyle, kKeywordSolid, false);
-    (void)style->SetIdentifierValue(kPropertyBorderBottomStyle, kKeywordSolid, false);
-    return new GcRootHandle<MutablePropertySet>(style);
-  }();
-  return shared->Get();
+  TableElement* table = EnclosingTable(this);
+  return table != nullptr ? table->GroupStyle(/*rows=*/true) : nullptr;
 }
 
 // TableRowElement. -------------------------------------------------------------------------------
@@ -381,10 +360,8 @@ void TableCellElement::OnAttributeChanged(const AttributeChange& change) {
 }
 
 const PropertySet* TableCellElement::AdditionalPresentationStyle() {
-  Element* table = EnclosingTable(this);
-  const TableStyleQueries& queries = Queries();
-  if (table == nullptr || queries.shared_cell_style == nullptr) return nullptr;
-  return queries.shared_cell_style(*table);
+  TableElement* table = EnclosingTable(this);
+  return table != nullptr ? table->SharedCellStyle() : nullptr;
 }
 
 bool TableCellElement::HasLegalLinkAttribute(const QualifiedName* name) const {

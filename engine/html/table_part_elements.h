@@ -119,19 +119,6 @@ class TableCellElement final : public TablePartElement {
 // The position of `node` among the items of `collection`, or -1.
 int32_t IndexInCollection(ElementCollection* collection, const Node* node);
 
-// What a table element answers its sections and cells. FIXME: stand-in until the table element
-// class exists: without one, no table draws rules between groups or shares a cell style.
-struct TableStyleQueries {
-  // The rules state of `table` (2: rules between row groups).
-  int32_t (*rules_state)(const Element& table) = nullptr;
-  // The cell style `table` shares between its cells, made on first use.
-  const PropertySet* (*shared_cell_style)(Element& table) = nullptr;
-};
-void SetTableStyleQueries(const TableStyleQueries& queries);
-
-// The table element's rules state that gives sections the shared border style.
-inline constexpr int32_t kTableRulesGroups = 2;
-
 }  // namespace engine
 
 #endif  // ENGINE_HTML_TABLE_PART_ELEMENTS_H_

@@ -28,7 +28,6 @@ class TablePartElementsTest : public DomTest {
     document()->AppendChild(root_, &errors_);
   }
   void TearDown() override {
-    SetTableStyleQueries({});
     frames_.Clear();
     scope_.reset();
     DomTest::TearDown();
@@ -231,20 +230,16 @@ TEST_F(TablePartElementsTest, CellPresentationAttributes) {
 
 TEST_F(TablePartElementsTest, SectionsTakeTheSharedBorderStyleOfATableWithGroupRules) {
   Parse(
-      "<table id=t><tbody id=b><tr><td id=c></td></tr></tbody></table>"
-      "<table id=u><tbody id=o></tbody></table>");
+      "<table id=t rules=groups><tbody id=b><tr><td id=c></td></tr></tbody>"
+      "<tbody id=b2></tbody></table>"
+      "<table id=u rules=rows><tbody id=o></tbody></table>");
   auto* body = As<TableSectionElement>("b");
-  // Without a table that answers, nothing.
-  EXPECT_EQ(body->AdditionalPresentationStyle(), nullptr);
-  SetTableStyleQueries({.rules_state = [](const Element& table) {
-    RefString id = const_cast<Element&>(table).GetAttributeByName(Str("id"));
-    return id.EqualsCString("t") ? kTableRulesGroups : 0;
-  }});
   const PropertySet* style = body->AdditionalPresentationStyle();
   ASSERT_NE(style, nullptr);
+  EXPECT_NE(style->GetPropertyValue(kPropertyBorderTopStyle), nullptr);
   EXPECT_EQ(As<TableSectionElement>("o")->AdditionalPresentationStyle(), nullptr);
   // Every such section shares the one set.
-  EXPECT_EQ(As<TableSectionElement>("b")->AdditionalPresentationStyle(), style);
+  EXPECT_EQ(As<TableSectionElement>("b2")->AdditionalPresentationStyle(), style);
   auto* detached = static_cast<TableSectionElement*>(NewElement("tbody"));
   EXPECT_EQ(detached->AdditionalPresentationStyle(), nullptr);
 }

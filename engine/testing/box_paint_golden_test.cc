@@ -1561,6 +1561,15 @@ TEST(BoxPaintImageGoldenTest, ADecodedImageIsScaledIntoTheContentBox) {
 
 // A menu list draws the option a script chose: the label part shows its text, the options
 // themselves draw nothing; the list box beside it draws its options as rows.
+// The body's legacy attributes: its bgcolor fills the canvas, its text colours the lines, and
+// its margins place them.
+TEST_F(BoxPaintGoldenTest, TheBodysLegacyColoursAndMarginsPaintThePage) {
+  ExpectPage("body_legacy_colours",
+             "<body bgcolor=yellow text=navy marginwidth=12 topmargin=6 style='font-size:10px'>"
+             "one two<br>three",
+             100, 40);
+}
+
 TEST_F(BoxPaintGoldenTest, AMenuListDrawsTheOptionAScriptChose) {
   ShowPage(std::string(kPage) +
            "<select id=s><option value=a>xx<option value=b>xxxx<option value=c>x</select> "

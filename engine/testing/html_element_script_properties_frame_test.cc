@@ -35,7 +35,7 @@ class HtmlElementPropertiesFrameTest : public RenderedFrameTest {
     runtime_base::KeyEventRecord key = runtime_base::MakeKeyEventRecord();
     key.header.kind = runtime_base::kInputCharacter;
     key.text[0] = character;
-    (void)frame_->event_handler().HandleKeyInput(key);
+    (void)frame_->event_handler().KeyEvent(key);
   }
 };
 

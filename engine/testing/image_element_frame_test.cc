@@ -12,14 +12,21 @@
 
 #include "base/callback/bind.h"
 #include "engine/css/cssom/document_media_matcher.h"
+#include "engine/css/property_set.h"
+#include "engine/css/style_ids.h"
 #include "engine/dom/names/console_message.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/parser/byte_stream_text_decoder.h"
+#include "engine/dom/scheduling/animation_frame_queue.h"
 #include "engine/frame/frame_paint_controller.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
+#include "engine/html/html_names.h"
 #include "engine/html/image_candidate.h"
 #include "engine/html/image_element.h"
+#include "engine/html/picture_element.h"
+#include "engine/html/source_element.h"
 #include "engine/html/window_object.h"
 #include "engine/testing/rendered_frame_fixture.h"
 #include "gfx2d/bitmap.h"
@@ -402,8 +409,93 @@ TEST_F(ImageElementFrameTest, AFailedLoadFiresErrorAndLeavesNoImage) {
   view_->RunFullLifecycle();
   EXPECT_EQ(Run("window.failed"), "true missing.png");
   EXPECT_EQ(Run("i.naturalWidth"), "0");
-  // The alternative text shows in the image's place.
-  EXPECT_EQ(Run("i.getBoundingClientRect().width > 0"), "true");
+  // The alternative text shows in the image's place (in a bordered block box, below the
+  // element's own inline box, so the element's height tells).
+  EXPECT_EQ(Run("i.getBoundingClientRect().height > 0"), "true");
+}
+
+ImageElement* ImageById(Document* document, const char* id) {
+  return ToImageElement(document->GetElementById(InternedString(id)));
+}
+
+TEST_F(ImageElementFrameTest, ABrokenImageShowsItsAlternativeTextInAFallbackTree) {
+  Show("<!doctype html><img id=i src=missing.png alt=gone>");
+  runner_->RunUntilIdle();
+  view_->RunFullLifecycle();
+  ImageElement* image = ImageById(frame_->document(), "i");
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->layout_disposition(), kImageFallbackContent);
+  // The tree lies in the built-in shadow root: a container holding the picture and the text.
+  Element* holder = image->alt_text_holder();
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(Utf8Text(holder->TextContent()), "gone");
+  ASSERT_NE(holder->GetLayoutBox(), nullptr);
+  Element* container = holder->parentElement();
+  ASSERT_NE(container, nullptr);
+  EXPECT_EQ(Utf8Text(container->GetAttributeByQualifiedName(GetDomNames().id_attr)),
+            "alttext-container");
+  ImageElement* icon = ToImageElement(Document::FirstElementChild(*container));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_NE(icon->flags() & ImageElement::kFlagBrokenImageIcon, 0u);
+  // The element names a source, so the picture shows, at the line's start.
+  ASSERT_NE(icon->InlineStyle(), nullptr);
+  EXPECT_EQ(Utf8Text(icon->InlineStyle()->GetPropertyText(kPropertyDisplay)), "inline");
+  EXPECT_EQ(Utf8Text(icon->InlineStyle()->GetPropertyText(kPropertyFloat)), "left");
+  // A new alternative text reaches the tree.
+  Run("i.alt = 'lost'");
+  EXPECT_EQ(Utf8Text(holder->TextContent()), "lost");
+}
+
+TEST_F(ImageElementFrameTest, AnImageWithNothingToShowIsNotDisplayed) {
+  Show(
+      "<!doctype html><img id=none><img id=empty src=''><img id=alt alt=words>"
+      "<img id=sized width=5 height=5><img id=srcset srcset=''>"
+      "<div style='display: none; color: rgb(1, 2, 3)'><img id=hidden src='' alt=a></div>");
+  runner_->RunUntilIdle();
+  view_->RunFullLifecycle();
+  struct Case {
+    const char* id;
+    const char* display;
+  } cases[] = {// Naming no source is no failure: the element keeps its (empty) image box.
+               {"none", "inline"},
+               {"srcset", "inline"},
+               // A source present but empty fails: with nothing to show, no box at all.
+               {"empty", "none"},
+               {"alt", "inline"},
+               {"sized", "inline"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(Run(std::string("getComputedStyle(") + c.id + ").display"), c.display);
+  }
+  // Without a source the picture is hidden too.
+  ImageElement* image = ImageById(frame_->document(), "alt");
+  ASSERT_NE(image->alt_text_holder(), nullptr);
+  Element* icon = Document::FirstElementChild(*image->alt_text_holder()->parentElement());
+  EXPECT_EQ(Utf8Text(icon->InlineStyle()->GetPropertyText(kPropertyDisplay)), "none");
+  // An image without a box still inherits from its parent.
+  EXPECT_EQ(Run("getComputedStyle(hidden).color"), "rgb(1, 2, 3)");
+  // Alternative text given later brings the broken element back.
+  EXPECT_EQ(Run("empty.alt = 'x'; getComputedStyle(empty).display"), "inline");
+}
+
+// In quirks mode a broken image with one size takes it for both, and with both sizes known the
+// container fills the element; in no-quirks mode the other size stays automatic.
+TEST_F(ImageElementFrameTest, QuirksModeSizesAFallbackByItsOneDimension) {
+  Show("<img id=i width=30 alt=text>");
+  runner_->RunUntilIdle();
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run("getComputedStyle(i).height"), "30px");
+  Element* container = ImageById(frame_->document(), "i")->alt_text_holder()->parentElement();
+  EXPECT_EQ(Utf8Text(container->InlineStyle()->GetPropertyText(kPropertyWidth)), "100%");
+}
+
+TEST_F(ImageElementFrameTest, NoQuirksModeLeavesTheOtherSizeOfAFallbackAutomatic) {
+  Show("<!doctype html><img id=i width=30 alt=text>");
+  runner_->RunUntilIdle();
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run("getComputedStyle(i).height"), "auto");
+  Element* container = ImageById(frame_->document(), "i")->alt_text_holder()->parentElement();
+  EXPECT_EQ(Utf8Text(container->InlineStyle()->GetPropertyText(kPropertyWidth)), "");
 }
 
 TEST_F(ImageElementFrameTest, TheImageConstructorMakesImagesOfTheWindowsDocument) {
@@ -516,6 +608,100 @@ TEST_F(ImageSourceSetFrameTest, RefusedCandidatesAreReportedOnTheConsoleAndSkipp
   EXPECT_NE(errors[0].find("multiple 'x' descriptors"), std::string::npos) << errors[0];
   EXPECT_NE(errors[1].find("bad.png"), std::string::npos) << errors[1];
   EXPECT_EQ(frame_->document()->FeatureUseCount(kSrcsetDroppedCandidateFeature), 1);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(ImageElementFrameTest, APictureChoosesAgainWhenASourceChanges) {
+  files_["https://a.example/wide.png"] = SolidPng(4, 2, 0xFF0000FF);
+  files_["https://a.example/narrow.png"] = SolidPng(2, 2, 0xFFFF0000);
+  Show(
+      "<!doctype html><picture id=p><source id=s media='(min-width: 9000px)' srcset=wide.png>"
+      "<img id=i src=narrow.png></picture>");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("Object.prototype.toString.call(p) + ' ' + s.media"),
+            "[object HTMLPictureElement] (min-width: 9000px)");
+  EXPECT_EQ(Run("i.currentSrc"), "https://a.example/narrow.png");
+  // A condition the view meets: the img takes the source's candidate.
+  Run("s.media = '(min-width: 1px)'");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("i.currentSrc"), "https://a.example/wide.png");
+  // Removing the source leaves the img's own src.
+  Run("window.source = s; s.remove()");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("i.currentSrc"), "https://a.example/narrow.png");
+  // Inserted again, it is chosen again, and its condition is watched again.
+  Run("p.insertBefore(source, i)");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("i.currentSrc"), "https://a.example/wide.png");
+  {
+    auto* again = dynamic_cast<SourceElement*>(
+        Document::FirstElementChild(*frame_->document()->GetElementById(InternedString("p"))));
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(again->media_query_list(), nullptr);
+    EXPECT_EQ(again->media_query_list()->listeners().size(), 1u);
+  }
+  // The view grows past a condition: the source's media list flips, and at the next animation
+  // frame the picture chooses again.
+  Run("source.media = '(min-width: 30px)'");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("i.currentSrc"), "https://a.example/narrow.png");
+  view_->Resize({40, 10});
+  view_->RunFullLifecycle();
+  frame_->document()->EnsureAnimationFrameQueue()->ServiceAnimationFrame();
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("i.currentSrc"), "https://a.example/wide.png");
+  // Registering the sources' listeners again keeps each once; dropping them empties the lists.
+  auto* picture = ToPictureElement(frame_->document()->GetElementById(InternedString("p")));
+  ASSERT_NE(picture, nullptr);
+  auto* source = dynamic_cast<SourceElement*>(Document::FirstElementChild(*picture));
+  ASSERT_NE(source, nullptr);
+  picture->AddListenerToSourceChildren();
+  picture->AddListenerToSourceChildren();
+  EXPECT_EQ(source->media_query_list()->listeners().size(), 1u);
+  picture->RemoveListenerFromSourceChildren();
+  EXPECT_EQ(source->media_query_list()->listeners().size(), 0u);
+  picture->AddListenerToSourceChildren();
+  // A type this system does not decode passes the source over.
+  Run("source.type = 'image/unknown'");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("i.currentSrc"), "https://a.example/narrow.png");
+  // The picture's last image leaving stops the sources' watching; one coming back restarts it.
+  Run("window.image = i; i.remove()");
+  EXPECT_EQ(source->media_query_list()->listeners().size(), 0u);
+  Run("p.appendChild(image)");
+  EXPECT_EQ(source->media_query_list()->listeners().size(), 1u);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(ImageElementFrameTest, ASourceFiresOneErrorEventForTwoRequestsInARow) {
+  Show("<!doctype html><source id=s onerror='window.errors = (window.errors || 0) + 1'>");
+  auto* source =
+      dynamic_cast<SourceElement*>(frame_->document()->GetElementById(InternedString("s")));
+  ASSERT_NE(source, nullptr);
+  source->ScheduleErrorEvent();
+  source->ScheduleErrorEvent();
+  EXPECT_TRUE(source->error_event_pending());
+  // Queued, not fired at once.
+  EXPECT_EQ(Run("String(window.errors)"), "undefined");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("window.errors"), "1");
+  EXPECT_FALSE(source->error_event_pending());
+  // An empty media attribute keeps no media list; a text makes one with the listener in it.
+  Run("s.media = ''");
+  EXPECT_EQ(source->media_query_list(), nullptr);
+  Run("s.media = 'screen'");
+  ASSERT_NE(source->media_query_list(), nullptr);
+  EXPECT_EQ(source->media_query_list()->listeners().size(), 1u);
 }
 
 }  // namespace

@@ -71,11 +71,11 @@ TEST_F(KeyboardEventScriptTest, AKeyRecordReachesTheDefaultTargetAsATrustedKeybo
   down.physical_key = runtime_base::PhysicalKeyFromKeyCode(0x41);
   ASSERT_TRUE(runtime_base::KeyValueFromPhysicalKey(down.physical_key, 0, &down.key_value));
   // A listener cancelled the key down: handled by script.
-  EXPECT_EQ(frame_->event_handler().HandleKeyInput(down), kInputHandledByScript);
+  EXPECT_EQ(frame_->event_handler().KeyEvent(down), kInputHandledByScript);
   runtime_base::KeyEventRecord character = runtime_base::MakeKeyEventRecord();
   character.header.kind = runtime_base::kInputCharacter;
   character.text[0] = u'a';
-  EXPECT_EQ(frame_->event_handler().HandleKeyInput(character), kInputNotHandled);
+  EXPECT_EQ(frame_->event_handler().KeyEvent(character), kInputNotHandled);
   EXPECT_EQ(Run("heard.join(' | ')"),
             "keydown,a,KeyA,65,65,true,html,KeyboardEvent | keypress,97,97");
 }

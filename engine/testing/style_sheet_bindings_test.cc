@@ -65,7 +65,7 @@ TEST_F(StyleSheetBindingsTest, SheetsAndTheirRules) {
 }
 
 TEST_F(StyleSheetBindingsTest, InsertAndDeleteRaiseTheirErrors) {
-  Run("const sheet = addStyle('a', 'p {}').sheet || document.styleSheets[0];"
+  Run("const sheet = addStyle('a', 'p {}').sheet;"
       "[code(() => sheet.insertRule('q {}', 5)), code(() => sheet.insertRule('q {} r {}')),"
       " code(() => sheet.insertRule('@import \"x.css\";', 1)),"
       " code(() => sheet.insertRule('@namespace x url(y);', 1)), code(() => sheet.deleteRule(3)),"
@@ -90,8 +90,7 @@ TEST_F(StyleSheetBindingsTest, InsertAndDeleteRaiseTheirErrors) {
 }
 
 TEST_F(StyleSheetBindingsTest, MediaListsAndKeyframes) {
-  Run("const sheet = addStyle('a', '@media screen { a {} } @keyframes k { 50% {} 50% {} }').sheet"
-      "  || document.styleSheets[0];"
+  Run("const sheet = addStyle('a', '@media screen { a {} } @keyframes k { 50% {} 50% {} }').sheet;"
       "const media = sheet.cssRules[0].media; media.appendMedium('print');"
       "media.appendMedium('print'); media.appendMedium('tv, speech');"
       "[media.length, media[1], media.mediaText, code(() => media.deleteMedium('tv')),"
@@ -117,7 +116,7 @@ TEST_F(StyleSheetBindingsTest, TheMediaAttributeGivesTheSheetsMediaList) {
 }
 
 TEST_F(StyleSheetBindingsTest, RuleDeclarations) {
-  Run("const rule = addStyle('a', 'p { color: red }').sheet || document.styleSheets[0].cssRules[0];"
+  Run("const rule = addStyle('a', 'p { color: red }').sheet.cssRules[0];"
       "const style = rule.style; style.setProperty('width', '2px', 'important');"
       "style.setProperty('height', 'oops');"
       "[style === rule.style, style.parentRule === rule, style.length, style.cssText,"

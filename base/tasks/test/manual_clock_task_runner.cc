@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/tasks/task_time_observer.h"
+
 namespace base {
 
 bool ManualClockTaskRunner::PostTaskAfter(const CodeLocation&, BoundCallback task, Duration delay) {
@@ -23,6 +25,7 @@ void ManualClockTaskRunner::AdvanceBy(Duration delta) {
     now_ = Duration::FromMicroseconds(std::max(first->first.first, now_.ToMicroseconds()));
     BoundCallback task = std::move(first->second);
     pending_.erase(first);
+    TaskTimeScope timing;
     task.RunOnce();
   }
   now_ = Duration::FromMicroseconds(end);

@@ -7,7 +7,9 @@
 // Posted tasks wait in a list ordered by (due time, posting order); `AdvanceBy` moves the clock
 // step by step to each due task and runs it, tasks posted meanwhile included, so periodic work can
 // be checked tick by tick without sleeping. Only the thread that made the runner uses it: it
-// answers `IsCurrentSequence` with true there. `Now` is the clock's reading from 0.
+// answers `IsCurrentSequence` with true there. `Now` is the clock's reading from 0. Each task runs
+// in a TaskTimeScope, as a loop's do, so the thread's task-time observers see it (with times of
+// the real monotonic clock).
 
 #ifndef BASE_TASKS_TEST_MANUAL_CLOCK_TASK_RUNNER_H_
 #define BASE_TASKS_TEST_MANUAL_CLOCK_TASK_RUNNER_H_

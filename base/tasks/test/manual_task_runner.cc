@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/tasks/task_time_observer.h"
+
 namespace base {
 
 bool ManualTaskRunner::PostTaskAfter(const CodeLocation& location, BoundCallback task,
@@ -21,6 +23,7 @@ bool ManualTaskRunner::PostOuterRunTaskAfter(const CodeLocation& location, Bound
 void ManualTaskRunner::RunPosted(size_t index) {
   // Taken out first: running may post more, which moves the vector.
   BoundCallback task = std::move(posted_[index].task);
+  TaskTimeScope timing;
   task.RunOnce();
 }
 

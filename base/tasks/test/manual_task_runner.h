@@ -7,7 +7,7 @@
 //   ASSERT_EQ(runner->posted().size(), 1u);
 //   runner->RunPosted(0);
 //
-// For one thread only.
+// RunPosted runs a task in a TaskTimeScope, as a loop does. For one thread only.
 
 #ifndef BASE_TASKS_TEST_MANUAL_TASK_RUNNER_H_
 #define BASE_TASKS_TEST_MANUAL_TASK_RUNNER_H_

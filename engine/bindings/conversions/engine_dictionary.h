@@ -132,9 +132,10 @@ class EngineDictionaryIterator {
   v8::Local<v8::Value> value_;
 };
 
-// One member of an options object, for the interfaces that read their options member by member in
-// the dictionary's order (the observers'): unlike GetValue, a getter's exception is not swallowed
-// but rethrown into `errors`, and the answer is false. An absent member reads as undefined.
+// One member of an options object or init dictionary, for the interfaces that read theirs member
+// by member in the dictionary's order (the observers', the event constructors'): unlike GetValue,
+// a getter's exception is not swallowed but rethrown into `errors`, and the answer is false. An
+// absent member reads as undefined.
 bool ReadOptionsMember(v8::Isolate* isolate, v8::Local<v8::Object> options, const char* name,
                        v8::Local<v8::Value>* out, BindingErrorState& errors);
 

@@ -50,6 +50,16 @@ void DeclarationCollector::CollectMatchingRules(const RuleIndex& rules, uint32_t
       }
     }
   }
+  // An element of a built-in shadow tree is styled by the rules that name its part, which match
+  // through its host; the ancestor filter, which sees the element's own tree, has no say.
+  RefString part = element_.ShadowPartName();
+  if (!part.IsEmpty()) {
+    const AncestorFilter* filter = filter_;
+    filter_ = nullptr;
+    CollectBucket(rules.PseudoElementRules(InternedString(part)), 0, cascade_order, sheet_index,
+                  sheet);
+    filter_ = filter;
+  }
   // Tag buckets are keyed in lower case (see RuleIndex); the matcher decides on case.
   CollectBucket(rules.TagRules(InternedString(AsciiLowerCase(element_.localName().string()))), 0,
                 cascade_order, sheet_index, sheet);

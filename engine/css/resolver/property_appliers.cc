@@ -8,6 +8,7 @@
 #include "engine/css/resolver/pending_style_resources.h"
 #include "engine/css/resolver/property_applier_groups.h"
 #include "engine/css/values/calc_value.h"
+#include "engine/css/values/document_link_colors.h"
 #include "engine/css/values/computed_image.h"
 
 namespace engine {
@@ -514,9 +515,21 @@ void ApplyInheritColor(StyleResolutionState& state) {
 }
 
 void ApplyValueColor(StyleResolutionState& state, const StyleValue* value) {
-  if (KeywordOf(value) == kKeywordCurrentcolor) {
+  const int32_t keyword = KeywordOf(value);
+  if (keyword == kKeywordCurrentcolor) {
     if (state.parent_style() != nullptr) return ApplyInheritColor(state);
     return ApplyInitialColor(state);
+  }
+  // The link keywords take the document's link colours, which the body's link attributes change:
+  // a style that used them is the element's own, never reused by the matched-style cache or
+  // shared with a sibling.
+  if ((keyword == kKeywordWebkitLink || keyword == kKeywordWebkitActivelink) &&
+      state.document() != nullptr) {
+    SetStyleFlag(state.style(), kUniqueStyleFlag, true);
+    const bool visited = state.context().link_state == kInsideVisitedLink;
+    SetColorFor(state, DocumentLinkColors::Of(*state.document())
+                           .ResolveColorValue(*value, S(state).font().color, visited));
+    return;
   }
   uint32_t color = 0;
   bool current = false;
@@ -1964,6 +1977,11 @@ void ApplyProperty(int32_t property, StyleResolutionState& state, const StyleVal
     if (parent != nullptr && !IsInheritedProperty(property) &&
         !HasStyleFlag(*parent, kExplicitInheritanceFlag)) {
       SetStyleFlag(parent, kExplicitInheritanceFlag, true);
+    }
+    // A style that takes a non-inherited value from its parent is no one else's: another element
+    // with the same declarations under a parent differing only in that value must not reuse it.
+    if (!IsInheritedProperty(property) && state.style() != nullptr) {
+      SetStyleFlag(state.style(), kCacheAllowedFlag, false);
     }
   } else if (value_class == StyleValueClass::kUnset) {
     if (IsInheritedProperty(property) && state.HasParentNode()) {

@@ -23,7 +23,7 @@ void Document::ClearFocusIfInsideRemovedSubtree(Node* node, bool among_children_
   SetFocusedElement(nullptr, FocusRequest{2, 0});
 }
 
-Node* Document::DefaultEventTargetNode() const {
+Node* Document::KeyboardEventTarget() const {
   if (focused_element_ != nullptr) return focused_element_;
   // FIXME: a viewer document for embedded content answers its content node here once such
   // documents exist.
@@ -71,6 +71,8 @@ bool Document::SetFocusedElement(Element* element, const FocusRequest& request) 
       blocked = true;
     } else if (new_element->CanReceiveFocus()) {
       set_focused_element(new_element);
+      // The document's frame takes its page's focus with the element.
+      if (frame() != nullptr) DomServices::Current().frame->DidFocusElementInFrame(frame());
       SetSequentialFocusNavigationStartingPoint(new_element);
       new_element->SetFocusedState(true, request.focus_type);
       blocked = focused_element_ != new_element;

@@ -69,6 +69,8 @@ NodeObserverCache* Document::GetNodeObserverCache() {
   return top->node_observer_cache_.get();
 }
 
+void Document::ClearNodeObserverCache() { TopDocument()->node_observer_cache_.reset(); }
+
 void Document::NotifyFrameViewOfChange() {
   if (frame_ == nullptr) return;
   DomFrameHooks& frames = *DomServices::Current().frame;

@@ -6,8 +6,8 @@
 //
 // Stand-ins, each replaced by its own class with its fields and script interface: the user
 // interface events (CompositionEvent, DragEvent) by the input handling of frames; the document and window events (BeforeUnloadEvent,
-// HashChangeEvent) by the window object and the loaders; the animation and transition events by
-// the animation engine. MutationEvent, MessageEvent, PageTransitionEvent, UIEvent, FocusEvent,
+// HashChangeEvent) by the window object and the loaders; the transition event by the animation
+// engine. AnimationEvent, MutationEvent, MessageEvent, PageTransitionEvent, UIEvent, FocusEvent,
 // MouseEvent, KeyboardEvent, ProgressEvent, TouchEvent, PointerEvent and WheelEvent have headers of
 // their own; InputEvent and TextEvent are the HTML layer's (engine/html/events/).
 // ErrorEvent keeps what its creation must record (the calling script world, the error's message
@@ -24,6 +24,7 @@
 
 #include "engine/bindings/core/script_world.h"
 #include "engine/bindings/support/plain_counted.h"
+#include "engine/dom/events/animation_event.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/focus_event.h"
 #include "engine/dom/events/keyboard_event.h"
@@ -42,14 +43,12 @@ class EventStandIn final : public Event {
   const char* InterfaceName() const override { return kInterfaceName; }
 };
 
-inline constexpr char kAnimationEventName[] = "AnimationEvent";
 inline constexpr char kBeforeUnloadEventName[] = "BeforeUnloadEvent";
 inline constexpr char kCompositionEventName[] = "CompositionEvent";
 inline constexpr char kDragEventName[] = "DragEvent";
 inline constexpr char kHashChangeEventName[] = "HashChangeEvent";
 inline constexpr char kTransitionEventName[] = "TransitionEvent";
 
-using AnimationEvent = EventStandIn<kAnimationEventName>;
 using BeforeUnloadEvent = EventStandIn<kBeforeUnloadEventName>;
 using CompositionEvent = EventStandIn<kCompositionEventName>;
 using DragEvent = EventStandIn<kDragEventName>;

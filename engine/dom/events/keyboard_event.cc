@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/engine_dictionary.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -31,19 +32,6 @@ const RefString& KeyEventType(int32_t kind) {
 
 KeyboardEvent* HolderEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
   return static_cast<KeyboardEvent*>(NativeOfWrapper(info.Holder()));
-}
-
-// The member `name` of the dictionary `object`; false with the error recorded when reading it
-// threw.
-bool ReadMember(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* name,
-                v8::Local<v8::Value>* value, BindingErrorState& errors) {
-  v8::TryCatch try_catch(isolate);
-  if (!object->Get(isolate->GetCurrentContext(), EngineStringFromText(isolate, name))
-           .ToLocal(value)) {
-    errors.RethrowValue(try_catch.Exception());
-    return false;
-  }
-  return true;
 }
 
 // A script string's text as UTF-8 (key values need not be ASCII).
@@ -181,25 +169,25 @@ void ConstructKeyboardEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
     v8::Local<v8::Value> member;
     v8::Local<v8::String> text;
     // The members in the dictionary's order: code, isComposing, key, location, repeat.
-    if (!ReadMember(isolate, dictionary, "code", &member, errors)) return;
+    if (!ReadOptionsMember(isolate, dictionary, "code", &member, errors)) return;
     if (!member->IsUndefined()) {
       if (!member->ToString(context).ToLocal(&text)) return;
       event->code_ = Utf8Text(isolate, text);
     }
-    if (!ReadMember(isolate, dictionary, "isComposing", &member, errors)) return;
+    if (!ReadOptionsMember(isolate, dictionary, "isComposing", &member, errors)) return;
     event->is_composing_ = member->BooleanValue(isolate);
-    if (!ReadMember(isolate, dictionary, "key", &member, errors)) return;
+    if (!ReadOptionsMember(isolate, dictionary, "key", &member, errors)) return;
     if (!member->IsUndefined()) {
       if (!member->ToString(context).ToLocal(&text)) return;
       event->key_ = Utf8Text(isolate, text);
     }
-    if (!ReadMember(isolate, dictionary, "location", &member, errors)) return;
+    if (!ReadOptionsMember(isolate, dictionary, "location", &member, errors)) return;
     if (!member->IsUndefined()) {
       uint32_t location = 0;
       if (!member->Uint32Value(context).To(&location)) return;
       event->location_ = static_cast<int32_t>(location);
     }
-    if (!ReadMember(isolate, dictionary, "repeat", &member, errors)) return;
+    if (!ReadOptionsMember(isolate, dictionary, "repeat", &member, errors)) return;
     event->repeat_ = member->BooleanValue(isolate);
   }
   info.GetReturnValue().Set(

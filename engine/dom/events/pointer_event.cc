@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/engine_dictionary.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -36,14 +37,9 @@ PointerEvent* HolderEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 // Reads one member into `*value`; `*present` tells whether the dictionary had it. False with
 // the error recorded.
-bool ReadMember(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* name,
-                v8::Local<v8::Value>* value, bool* present, BindingErrorState& errors) {
-  v8::TryCatch try_catch(isolate);
-  if (!object->Get(isolate->GetCurrentContext(), EngineStringFromText(isolate, name))
-           .ToLocal(value)) {
-    errors.RethrowValue(try_catch.Exception());
-    return false;
-  }
+bool ReadMemberWithPresence(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* name,
+                            v8::Local<v8::Value>* value, bool* present, BindingErrorState& errors) {
+  if (!ReadOptionsMember(isolate, object, name, value, errors)) return false;
   *present = !(*value)->IsUndefined();
   return true;
 }
@@ -51,7 +47,7 @@ bool ReadMember(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* 
 bool ReadDouble(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* name, double* out,
                 bool* present, BindingErrorState& errors) {
   v8::Local<v8::Value> value;
-  if (!ReadMember(isolate, object, name, &value, present, errors)) return false;
+  if (!ReadMemberWithPresence(isolate, object, name, &value, present, errors)) return false;
   if (!*present) return true;
   v8::TryCatch try_catch(isolate);
   if (!value->NumberValue(isolate->GetCurrentContext()).To(out)) {
@@ -65,7 +61,7 @@ bool ReadDouble(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* 
 bool ReadInt32(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* name, int32_t* out,
                bool* present, BindingErrorState& errors) {
   v8::Local<v8::Value> value;
-  if (!ReadMember(isolate, object, name, &value, present, errors)) return false;
+  if (!ReadMemberWithPresence(isolate, object, name, &value, present, errors)) return false;
   if (!*present) return true;
   v8::TryCatch try_catch(isolate);
   if (!value->Int32Value(isolate->GetCurrentContext()).To(out)) {
@@ -100,8 +96,8 @@ bool ReadPointerEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, Poin
   v8::Local<v8::Object> object = value.As<v8::Object>();
   // The members in the dictionary's (alphabetical) order.
   v8::Local<v8::Value> member;
-  if (!ReadMember(isolate, object, "coalescedEvents", &member, &init->has_coalesced_events,
-                  errors)) {
+  if (!ReadMemberWithPresence(isolate, object, "coalescedEvents", &member,
+                              &init->has_coalesced_events, errors)) {
     return false;
   }
   if (init->has_coalesced_events) {
@@ -133,14 +129,16 @@ bool ReadPointerEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, Poin
   if (!ReadDouble(isolate, object, "height", &init->height, &init->has_height, errors)) {
     return false;
   }
-  if (!ReadMember(isolate, object, "isPrimary", &member, &init->has_is_primary, errors)) {
+  if (!ReadMemberWithPresence(isolate, object, "isPrimary", &member, &init->has_is_primary,
+                              errors)) {
     return false;
   }
   if (init->has_is_primary) init->is_primary = member->BooleanValue(isolate);
   if (!ReadInt32(isolate, object, "pointerId", &init->pointer_id, &init->has_pointer_id, errors)) {
     return false;
   }
-  if (!ReadMember(isolate, object, "pointerType", &member, &init->has_pointer_type, errors)) {
+  if (!ReadMemberWithPresence(isolate, object, "pointerType", &member, &init->has_pointer_type,
+                              errors)) {
     return false;
   }
   if (init->has_pointer_type) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/engine_dictionary.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -18,19 +19,6 @@ struct ProgressEventInit : EventInit {
   uint64_t total = 0;
 };
 
-// The member `name` of the dictionary `object`; false with the error recorded when reading it
-// threw.
-bool ReadMember(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* name,
-                v8::Local<v8::Value>* value, BindingErrorState& errors) {
-  v8::TryCatch try_catch(isolate);
-  if (!object->Get(isolate->GetCurrentContext(), EngineStringFromText(isolate, name))
-           .ToLocal(value)) {
-    errors.RethrowValue(try_catch.Exception());
-    return false;
-  }
-  return true;
-}
-
 // Reads the dictionary's members in their order (the event's flags first, then
 // lengthComputable, loaded and total); undefined and null give the defaults, and the counts wrap
 // as unsigned 64-bit integers. False with the error recorded.
@@ -40,14 +28,14 @@ bool ReadProgressEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value,
   if (!ReadEventInit(isolate, value, "ProgressEventInit", init, errors, &object)) return false;
   if (object.IsEmpty()) return true;
   v8::Local<v8::Value> member;
-  if (!ReadMember(isolate, object, "lengthComputable", &member, errors)) return false;
+  if (!ReadOptionsMember(isolate, object, "lengthComputable", &member, errors)) return false;
   init->length_computable = member->BooleanValue(isolate);
-  if (!ReadMember(isolate, object, "loaded", &member, errors)) return false;
+  if (!ReadOptionsMember(isolate, object, "loaded", &member, errors)) return false;
   if (!member->IsUndefined()) {
     init->loaded = ConvertToUnsigned64(isolate, member, kWrapConversion, errors);
     if (errors.HadError()) return false;
   }
-  if (!ReadMember(isolate, object, "total", &member, errors)) return false;
+  if (!ReadOptionsMember(isolate, object, "total", &member, errors)) return false;
   if (!member->IsUndefined()) {
     init->total = ConvertToUnsigned64(isolate, member, kWrapConversion, errors);
     if (errors.HadError()) return false;

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/engine_dictionary.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -88,14 +89,9 @@ void MessageGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 // Reads member `name` of the init dictionary: false when reading or converting it threw; an
 // absent (undefined) member leaves `*value` empty.
-bool ReadMember(v8::Isolate* isolate, v8::Local<v8::Object> dictionary, const char* name,
-                v8::Local<v8::Value>* value, BindingErrorState& errors) {
-  v8::TryCatch try_catch(isolate);
-  if (!dictionary->Get(isolate->GetCurrentContext(), EngineStringFromText(isolate, name))
-           .ToLocal(value)) {
-    errors.RethrowValue(try_catch.Exception());
-    return false;
-  }
+bool ReadDefinedMember(v8::Isolate* isolate, v8::Local<v8::Object> dictionary, const char* name,
+                       v8::Local<v8::Value>* value, BindingErrorState& errors) {
+  if (!ReadOptionsMember(isolate, dictionary, name, value, errors)) return false;
   if ((*value)->IsUndefined()) *value = {};
   return true;
 }
@@ -103,7 +99,7 @@ bool ReadMember(v8::Isolate* isolate, v8::Local<v8::Object> dictionary, const ch
 bool ReadTextMember(v8::Isolate* isolate, v8::Local<v8::Object> dictionary, const char* name,
                     RefString* text, BindingErrorState& errors) {
   v8::Local<v8::Value> value;
-  if (!ReadMember(isolate, dictionary, name, &value, errors)) return false;
+  if (!ReadDefinedMember(isolate, dictionary, name, &value, errors)) return false;
   if (value.IsEmpty()) return true;
   *text = ConvertToRefString(isolate, value, errors);
   return !errors.HadError();
@@ -126,7 +122,7 @@ void ReasonErrorEventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info
     if (!ReadTextMember(isolate, dictionary, "message", &message, errors)) return;
     if (!ReadTextMember(isolate, dictionary, "reason", &reason, errors)) return;
     v8::Local<v8::Value> status_value;
-    if (!ReadMember(isolate, dictionary, "status", &status_value, errors)) return;
+    if (!ReadDefinedMember(isolate, dictionary, "status", &status_value, errors)) return;
     if (!status_value.IsEmpty()) {
       status = ConvertToInt32(isolate, status_value, kWrapConversion, errors);
       if (errors.HadError()) return;

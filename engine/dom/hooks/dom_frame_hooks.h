@@ -45,6 +45,7 @@ inline constexpr int32_t kSelectionAutoscrollState = 2;
 
 class Document;
 class Element;
+class Event;
 class FrameView;
 class Node;
 class InProcessFrame;
@@ -305,6 +306,27 @@ class DomFrameHooks {
   virtual void FullScreenElementChanged(InProcessFrame* frame, Element* from, Element* to) {}
   // The view hears that a full-screen stack of its document changed. The base does nothing.
   virtual void FullScreenStateChanged(FrameView* view) {}
+
+  // Keys and pointers. An element of `frame`'s document took the focus: the frame takes its
+  // page's focus. The base does nothing.
+  virtual void DidFocusElementInFrame(InProcessFrame* frame) {}
+  // The default action of a key event (keydown, keypress or keyup) of `frame`'s document, run
+  // at the event's target after its listeners: Tab moves the focus, Escape cancels the modal
+  // element, space, arrows and page keys scroll. The base does nothing.
+  virtual void DefaultKeyAction(InProcessFrame* frame, Event* event) {}
+  // Pointer capture from an element of `frame`'s document: whether `pointer_id` names an active
+  // pointer, capture set or released for it, and whether `element` holds its capture. The base
+  // knows no pointers.
+  virtual bool IsActivePointerId(InProcessFrame* frame, int32_t pointer_id) { return false; }
+  virtual void SetPointerCapture(InProcessFrame* frame, int32_t pointer_id, Element* element) {}
+  virtual void ReleasePointerCapture(InProcessFrame* frame, int32_t pointer_id,
+                                     Element* element) {}
+  virtual bool HasPointerCapture(InProcessFrame* frame, int32_t pointer_id, Element* element) {
+    return false;
+  }
+  // `element` left `frame`'s document (it was connected): requested pointer capture for it is
+  // dropped. The base does nothing.
+  virtual void ElementLeftDocument(InProcessFrame* frame, Element* element) {}
 };
 
 }  // namespace engine

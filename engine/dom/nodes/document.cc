@@ -210,6 +210,9 @@ void Document::Construct(const DocumentInit& init) {
       [this] { return DomServices::Current().html->TaskRunnerFor(*this, 2); });
   layout_timer_.Bind([this] { LayoutTimerFired(); },
                      [this] { return DomServices::Current().html->TaskRunnerFor(*this, 2); });
+  focus_clearing_timer_.Bind(
+      [this] { ClearFocusIfNotFocusable(); },
+      [this] { return DomServices::Current().html->TaskRunnerFor(*this, 2); });
   cross_thread_console_ = std::make_shared<CrossThreadConsole>();
   UpdateCrossThreadConsoleRunner();
   // The tree version moves on for every new document.

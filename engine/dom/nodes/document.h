@@ -420,7 +420,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   bool SetFocusedElement(Element* element, const FocusRequest& request);
   // Where events without a target of their own go (key events): the focused element, else the
   // body of an HTML document, else the document element (possibly none).
-  Node* DefaultEventTargetNode() const;
+  Node* KeyboardEventTarget() const;
   bool ClearFocusedElement();
   // Where sequential focus navigation starts without a focused element: a range over the contents
   // of the node last set (kept valid as the tree changes). Nothing without a frame; null drops it.
@@ -604,6 +604,10 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   uint32_t link_color() const { return link_color_; }
   uint32_t visited_link_color() const { return visited_link_color_; }
   uint32_t active_link_color() const { return active_link_color_; }
+  // The body's link, vlink and alink attributes set these (opaque ARGB).
+  void SetLinkColor(uint32_t color) { link_color_ = color; }
+  void SetVisitedLinkColor(uint32_t color) { visited_link_color_ = color; }
+  void SetActiveLinkColor(uint32_t color) { active_link_color_ = color; }
   double creation_time() const { return creation_time_; }
   Document* context_document() const { return context_document_; }
 
@@ -709,6 +713,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // makes it on first use when the page's settings enable it.
   NodeObserverCache* ExistingNodeObserverCache();
   NodeObserverCache* GetNodeObserverCache();
+  // Disposes of the top document's node observer cache, so that it is made anew on next use.
+  void ClearNodeObserverCache();
   // Tells the frame and its view that the document changed.
   void NotifyFrameViewOfChange();
   // Removes the node-level listeners and the window's.
@@ -1120,6 +1126,9 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void SchedulePageClientNotification();
   DocumentTimer& page_client_notification_timer() { return page_client_notification_timer_; }
   DocumentTimer& layout_timer() { return layout_timer_; }
+  // The focus-clearing timer: started by a style update that left the focused element unable to
+  // take focus; its task (ClearFocusIfNotFocusable) blurs the element if it still cannot.
+  DocumentTimer& focus_clearing_timer() { return focus_clearing_timer_; }
 
   // Small tree reads (document_tree_reads.cc). The first element child of `node` (null for a
   // node that holds no children); the first vector-graphics svg element child; the live
@@ -1281,6 +1290,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void LayoutTimerFired();
   DocumentTimer page_client_notification_timer_;
   DocumentTimer layout_timer_;
+  DocumentTimer focus_clearing_timer_;
   // Derived elements and texts (document_properties.cc).
   Element* FirstTitleElementInTreeOrder() const;
   Element* title_element_ = nullptr;

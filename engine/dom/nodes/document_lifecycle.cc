@@ -139,8 +139,12 @@ void Document::RunStyleUpdate() {
   if (hover_element_ != nullptr && hover_element_->GetLayoutNode() == nullptr) {
     services.frame->ScheduleHoverStateUpdate(frame_);
   }
-  // FIXME: a focused element that is no longer focusable is blurred by the focus-clearing timer
-  // once focusability is known.
+  // A focused element that can no longer take focus (hidden, disabled, made inert) is blurred by
+  // a task of its own, after the listeners of this update are done.
+  if (focused_element_ != nullptr && !focused_element_->CanReceiveFocus() &&
+      !focus_clearing_timer_.IsActive()) {
+    focus_clearing_timer_.Start(base::Duration(), KILN_FROM_HERE);
+  }
   if (layout_view_ != nullptr) services.layout->DidUpdateStyle(layout_view_);
 }
 
@@ -338,6 +342,14 @@ void Document::TearDown() {
     UpdateCrossThreadConsoleRunner();
   }
   if (frame != nullptr) services.frame->LeaveDetach(frame);
+}
+
+void Document::ClearFocusIfNotFocusable() {
+  RunStyleUpdate();
+  Element* focused = focused_element_;
+  if (focused == nullptr) return;
+  if (focused->IsConnected() && focused->CanReceiveFocus()) return;
+  focused->Blur();
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/dom/hooks/attribute_record_sink.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
 #include "engine/dom/hooks/dom_probes.h"
+#include "engine/dom/hooks/dom_frame_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/custom_element_name.h"
 #include "engine/dom/names/dom_names.h"
@@ -190,6 +191,12 @@ void Element::RemovedFrom(ParentNode* insertion_point) {
   }
   if (IsSlotElement(this)) NoteSlotRemovedFrom(this, insertion_point);
   if (insertion_point->IsConnected()) NotifyIntersectionRecordsOfMove(false);
+  // Pointer capture asked for the element is dropped with it.
+  if (insertion_point->IsConnected()) {
+    if (Document* owner = document(); owner != nullptr && owner->frame() != nullptr) {
+      DomServices::Current().frame->ElementLeftDocument(owner->frame(), this);
+    }
+  }
   ParentNode::RemovedFrom(insertion_point);
   // Out of its parent, the element is no longer canvas fallback content.
   if (NodeExtraData* extra = ExtraData()) extra->ClearFlag(kExtraInCanvasFallbackContent);

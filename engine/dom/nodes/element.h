@@ -532,6 +532,9 @@ class Element : public ParentNode {
   // Whether sequential (keyboard) navigation may focus the element: it can receive focus and its
   // tab index is not negative. Element classes may ask more.
   virtual bool IsKeyboardFocusable() const { return CanReceiveFocus() && TabIndex() >= 0; }
+  // What the element's access key (its accesskey attribute, pressed with Alt) does; with
+  // `send_mouse_events` a simulated click brings mousedown and mouseup. The base does nothing.
+  virtual void AccessKeyAction(bool send_mouse_events) {}
   // Focuses the element (or, for a host whose root delegates focus, the first focusable element
   // inside), when it is connected in an active document and can receive focus.
   virtual void Focus(const FocusRequest& request);
@@ -834,6 +837,8 @@ class HtmlElement : public Element {
   // Keypresses of Enter and Space may activate the element (ActivateOnEnterOrSpace); the rest
   // goes to the element base's handling by type.
   void DefaultEventHandler(Event* event) override;
+  // An HTML element's access key clicks it.
+  void AccessKeyAction(bool send_mouse_events) override;
 };
 
 // States of HtmlElement::TranslateState.

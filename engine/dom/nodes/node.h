@@ -149,7 +149,8 @@ class Node : public EventTarget {
   int32_t DispatchDOMActivateEvent(int32_t detail, Event* underlying);
   // A mouse event from the platform: for mouse move, down and up the pointer event first, then
   // the mouse event of `type`, carrying the canvas hit region `region` (null: none); answers
-  // the mouse event's dispatch result.
+  // the mouse event's dispatch result. A node inert for interaction (node_inertness.h) gets
+  // neither, and the answer is "not canceled".
   DispatchResult DispatchMouseEvent(const struct PlatformMouseEvent& input,
                                     const InternedString& type, int32_t detail,
                                     Node* related_target, const RefString& region = RefString());

@@ -17,6 +17,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/dom/nodes/node_inertness.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {
@@ -130,6 +131,8 @@ void Node::CreateAndDispatchPointerEvent(const InternedString& type,
 DispatchResult Node::DispatchMouseEvent(const PlatformMouseEvent& input, const InternedString& type,
                                         int32_t detail, Node* related_target,
                                         const RefString& region) {
+  // A node a modal element made inert takes no pointer input.
+  if (IsInertForInteraction(*this)) return kDispatchNotCanceled;
   CreateAndDispatchPointerEvent(type, input, WindowOfDocument(document()));
   MouseEvent* mouse = MouseEvent::Create(type.string(), WindowOfDocument(document()), input, detail,
                                          region, related_target);

@@ -6,8 +6,11 @@
 #include "engine/bindings/support/script_forbidden_counter.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_type_names.h"
+#include "engine/dom/events/keyboard_event.h"
 #include "engine/dom/events/node_target_queries.h"
 #include "engine/dom/events/ui_event.h"
+#include "engine/dom/hooks/dom_frame_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
@@ -103,8 +106,15 @@ void Node::DefaultEventHandler(Event* event) {
     }
     return;
   }
-  // FIXME: keyboard handling, context menus, text input, the middle-click autoscroll and the
-  // input event of editable content come with input handling, the editor and pages.
+  // Key events get their default actions from the frame's key handling (focus moves, scrolling).
+  if (event->GetWrapperTypeRecord() == &KeyboardEvent::kWrapperTypeRecord) {
+    if (Document* owner = document(); owner != nullptr && owner->frame() != nullptr) {
+      DomServices::Current().frame->DefaultKeyAction(owner->frame(), event);
+    }
+    return;
+  }
+  // FIXME: context menus, text input, the middle-click autoscroll and the input event of
+  // editable content come with their input paths, the editor and pages.
 }
 
 void Node::RemoveAllEventListeners() {

@@ -47,6 +47,8 @@ class NodeObserverCache {
   // A menu list's popup opened or closed.
   virtual void ListPopupOpened(Node* list) {}
   virtual void ListPopupClosed(Node* list) {}
+  // Which nodes under `node` take part changed (a modal dialog made the rest inert or live).
+  virtual void ChildrenChanged(Node* node) {}
 };
 
 // A node observer cache for the length of one operation on a document: the document's own cache

@@ -14,6 +14,7 @@
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/scope_adopter.h"
 #include "engine/dom/nodes/tree_traversal.h"
+#include "engine/heap/ascii_case.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/heap/string_accumulator.h"
 
@@ -360,6 +361,18 @@ void ScopeAdopter::MoveNodeToNewDocument(Node* node, Document* old_document,
   }
   if (node->IsShadowRoot()) static_cast<ShadowRoot*>(node)->set_document(new_document);
   node->DidMoveToNewDocument(old_document);
+}
+
+Element* NodeScope::ElementForAccessKey(const RefString& key) const {
+  if (key.IsNull() || key.IsEmpty()) return nullptr;
+  static const InternedString* const kAccessKey = new InternedString("accesskey");
+  for (Element* element = NextElementInScopeOrder(root_, root_); element != nullptr;
+       element = NextElementInScopeOrder(element, root_)) {
+    RefString value = element->GetAttributeByName(kAccessKey->string());
+    if (value.IsNull() || value.IsEmpty()) continue;
+    if (AsciiLowerCase(value) == key) return element;
+  }
+  return nullptr;
 }
 
 }  // namespace engine

@@ -100,6 +100,10 @@ class NodeScope {
   void RemoveImageMap(const InternedString& name, Element* map);
   Element* GetImageMap(const RefString& reference) const;
 
+  // The first element of the scope in tree order whose accesskey attribute, lower-cased, is
+  // `key` (lower-cased by the caller), or null; the empty key finds nothing.
+  Element* ElementForAccessKey(const RefString& key) const;
+
   // The nearest scope both are in, or null when their outermost scopes differ.
   static NodeScope* CommonAncestorScope(NodeScope* a, NodeScope* b);
 

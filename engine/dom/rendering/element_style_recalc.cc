@@ -531,7 +531,13 @@ ComputedStyle* Element::ComputedStyleForQuery(int32_t kind) {
     parent_style = static_cast<Element*>(parent)->ComputedStyleForQuery(0);
     if (parent_style == nullptr) return nullptr;
   }
-  ComputedStyle* style = DomServices::Current().style->ResolveStyleFor(*this, parent_style);
+  // A class with its own style hooks answers for its boxless style too (a broken image that is
+  // not displayed says so only through its own adjustment), where it inherits from the same
+  // parent style as the query.
+  ComputedStyle* style = HasFlag(kNodeHasOwnStyleHooks) && ParentComputedStyle() == parent_style
+                             ? CustomStyleForLayout()
+                             : nullptr;
+  if (style == nullptr) style = DomServices::Current().style->ResolveStyleFor(*this, parent_style);
   if (style == nullptr) return nullptr;
   StoreNonAttachedStyle(style);
   return style;

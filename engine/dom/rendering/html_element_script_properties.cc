@@ -380,4 +380,11 @@ void Element::ActivateOnEnterOrSpace(Event* event) {
   event->SetFlag(kEventDefaultHandled);
 }
 
+void HtmlElement::AccessKeyAction(bool send_mouse_events) {
+  DispatchSimulatedClick(
+      this, nullptr,
+      send_mouse_events ? SimulatedClickEvents::kPressAndRelease : SimulatedClickEvents::kClickOnly,
+      SimulatedClickCreation::kFromUserAgent);
+}
+
 }  // namespace engine

@@ -28,6 +28,7 @@
 #include "engine/dom/documents/dom_implementation.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/mouse_event.h"
+#include "engine/dom/hooks/dom_frame_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/names/dom_names.h"
@@ -1341,8 +1342,62 @@ void BlurMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (Element* element = HolderElement(info)) element->Blur();
 }
 
+// Pointer capture: setPointerCapture(pointerId) asks that the pointer's events come to the
+// element (NotFoundError for an id no active pointer has, InvalidStateError for an element
+// outside its document), releasePointerCapture(pointerId) takes the request back (NotFoundError
+// as above), hasPointerCapture(pointerId) says whether the element holds the capture. The frame's
+// pointer handling keeps the capture.
+enum class PointerCaptureCall { kSet, kRelease, kHas };
+
+void PointerCaptureOperation(const v8::FunctionCallbackInfo<v8::Value>& info,
+                             PointerCaptureCall call, const char* name) {
+  Element* element = HolderElement(info);
+  if (element == nullptr) return;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", name);
+  if (info.Length() < 1) {
+    errors.ThrowTypeError("1 argument required, but only 0 present.");
+    return;
+  }
+  int32_t pointer_id = ConvertToInt32(info.GetIsolate(), info[0], kWrapConversion, errors);
+  if (errors.HadError()) return;
+  Document* document = element->document();
+  InProcessFrame* frame = document != nullptr ? document->frame() : nullptr;
+  DomFrameHooks& frames = *DomServices::Current().frame;
+  if (call == PointerCaptureCall::kHas) {
+    info.GetReturnValue().Set(frame != nullptr &&
+                              frames.HasPointerCapture(frame, pointer_id, element));
+    return;
+  }
+  if (frame == nullptr || !frames.IsActivePointerId(frame, pointer_id)) {
+    errors.ThrowDomException(kNotFoundErrorCode, "No active pointer with the given id is found.");
+    return;
+  }
+  if (call == PointerCaptureCall::kRelease) {
+    frames.ReleasePointerCapture(frame, pointer_id, element);
+    return;
+  }
+  if (!element->IsConnected()) {
+    errors.ThrowDomException(kInvalidStateErrorCode, "The element is not in its document.");
+    return;
+  }
+  frames.SetPointerCapture(frame, pointer_id, element);
+}
+
+void SetPointerCaptureMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  PointerCaptureOperation(info, PointerCaptureCall::kSet, "setPointerCapture");
+}
+void ReleasePointerCaptureMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  PointerCaptureOperation(info, PointerCaptureCall::kRelease, "releasePointerCapture");
+}
+void HasPointerCaptureMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  PointerCaptureOperation(info, PointerCaptureCall::kHas, "hasPointerCapture");
+}
+
 const MethodEntry kElementMethods[] = {
     {"attachShadow", &AttachShadowMethod, 1, kMethod},
+    {"setPointerCapture", &SetPointerCaptureMethod, 1, kMethod},
+    {"releasePointerCapture", &ReleasePointerCaptureMethod, 1, kMethod},
+    {"hasPointerCapture", &HasPointerCaptureMethod, 1, kMethod},
     {"focus", &FocusMethod, 0, kMethod},
     {"blur", &BlurMethod, 0, kMethod},
     {"click", &ClickMethod, 0, kMethod},
@@ -1841,7 +1896,7 @@ void ActiveElementGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
     ReturnNode(info, focused);
     return;
   }
-  ReturnNode(info, document->DefaultEventTargetNode());
+  ReturnNode(info, document->KeyboardEventTarget());
 }
 
 const MemberEntry kDocumentAccessors[] = {

@@ -11,6 +11,7 @@
 
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/engine_dictionary.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -29,18 +30,6 @@ namespace {
 
 constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
 constexpr uint32_t kMethod = kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds;
-
-// A member of a dictionary (undefined when absent). False with a getter's exception recorded.
-bool ReadMember(v8::Isolate* isolate, v8::Local<v8::Object> dictionary, const char* name,
-                v8::Local<v8::Value>* value, BindingErrorState& errors) {
-  v8::TryCatch try_catch(isolate);
-  if (!dictionary->Get(isolate->GetCurrentContext(), EngineStringFromText(isolate, name))
-           .ToLocal(value)) {
-    errors.RethrowValue(try_catch.Exception());
-    return false;
-  }
-  return true;
-}
 
 // The event target behind a value (a window given as its proxy included), or null.
 EventTarget* EventTargetOfValue(v8::Isolate* isolate, v8::Local<v8::Value> value) {
@@ -106,7 +95,7 @@ void TouchConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   auto read_numbers = [&](const Number* numbers, size_t count) {
     for (size_t i = 0; i < count; ++i) {
       v8::Local<v8::Value> value;
-      if (!ReadMember(isolate, dictionary, numbers[i].name, &value, errors)) return false;
+      if (!ReadOptionsMember(isolate, dictionary, numbers[i].name, &value, errors)) return false;
       if (value->IsUndefined()) continue;
       if (numbers[i].as_double != nullptr) {
         *numbers[i].as_double = ConvertToRestrictedDouble(isolate, value, errors);
@@ -119,7 +108,7 @@ void TouchConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   };
   if (!read_numbers(kBefore, std::size(kBefore))) return;
   v8::Local<v8::Value> value;
-  if (!ReadMember(isolate, dictionary, "identifier", &value, errors)) return;
+  if (!ReadOptionsMember(isolate, dictionary, "identifier", &value, errors)) return;
   if (value->IsUndefined()) {
     errors.ThrowTypeError("required member identifier is undefined.");
     return;
@@ -127,7 +116,7 @@ void TouchConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   identifier = ConvertToInt32(isolate, value, kWrapConversion, errors);
   if (errors.HadError()) return;
   if (!read_numbers(kAfter, std::size(kAfter))) return;
-  if (!ReadMember(isolate, dictionary, "target", &value, errors)) return;
+  if (!ReadOptionsMember(isolate, dictionary, "target", &value, errors)) return;
   if (value->IsUndefined()) {
     errors.ThrowTypeError("required member target is undefined.");
     return;
@@ -298,7 +287,7 @@ TouchEvent* HolderEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
 bool ReadTouchSequence(v8::Isolate* isolate, v8::Local<v8::Object> dictionary, const char* name,
                        std::vector<Touch*>* touches, BindingErrorState& errors) {
   v8::Local<v8::Value> value;
-  if (!ReadMember(isolate, dictionary, name, &value, errors)) return false;
+  if (!ReadOptionsMember(isolate, dictionary, name, &value, errors)) return false;
   if (value->IsUndefined()) return true;
   std::vector<v8::Local<v8::Value>> items;
   if (!ConvertToScriptValueSequence(isolate, value, &items, errors)) return false;

@@ -329,14 +329,14 @@ TEST_F(ElementFocusTest, BlurActsOnTheScopesAdjustedFocusedElement) {
 }
 
 TEST_F(ElementFocusTest, EventsWithoutATargetGoToTheFocusElseTheBody) {
-  EXPECT_EQ(document()->DefaultEventTargetNode(), body_);
+  EXPECT_EQ(document()->KeyboardEventTarget(), body_);
   Element* a = Focusable("div");
   body_->AppendChild(a, &errors_);
   a->Focus();
-  EXPECT_EQ(document()->DefaultEventTargetNode(), a);
+  EXPECT_EQ(document()->KeyboardEventTarget(), a);
   a->Blur();
   document()->documentElement()->RemoveChild(body_, &errors_);
-  EXPECT_EQ(document()->DefaultEventTargetNode(), document()->documentElement());
+  EXPECT_EQ(document()->KeyboardEventTarget(), document()->documentElement());
 }
 
 TEST_F(ElementFocusTest, TheFocusTypePredicateAnswersItsCodes) {

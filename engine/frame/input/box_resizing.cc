@@ -50,7 +50,6 @@ bool ResizeCornerOf(const BoxLayoutNode& box, IntPoint* corner) {
   return true;
 }
 
-namespace {
 
 bool IsInResizeControl(const BoxLayoutNode& box, IntPoint content_point, int32_t reach) {
   if (!box.CanResize() || ResizeValueOf(box) == 0) return false;
@@ -62,8 +61,6 @@ bool IsInResizeControl(const BoxLayoutNode& box, IntPoint content_point, int32_t
   const int64_t dy = int64_t{corner.y} - content_point.y;
   return dx > 0 && dy > 0 && dx <= reach && dy <= reach;
 }
-
-}  // namespace
 
 bool IsInTouchResizeControl(const BoxLayoutNode& box, IntPoint content_point) {
   return IsInResizeControl(box, content_point, kTouchResizeControlPixels);

@@ -31,7 +31,9 @@ inline constexpr int32_t kMouseResizeControlPixels = kTouchResizeControlPixels /
 // Whether `content_point` lies in the box's resize control for a finger: the box can be resized
 // and the point is within kTouchResizeControlPixels of its corner inside the border box.
 bool IsInTouchResizeControl(const BoxLayoutNode& box, IntPoint content_point);
-// The same for the mouse, within kMouseResizeControlPixels.
+// The same for a pointer that reaches `reach` pixels from the corner.
+bool IsInResizeControl(const BoxLayoutNode& box, IntPoint content_point, int32_t reach);
+// The same for the mouse, within kMouseResizeControlPixels (a scrollbar's thickness).
 bool IsInMouseResizeControl(const BoxLayoutNode& box, IntPoint content_point);
 // From `content_point` to the box's resize corner, in layout units (x 64, saturating); (0, 0)
 // without a corner.

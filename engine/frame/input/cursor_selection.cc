@@ -30,8 +30,6 @@ namespace {
 constexpr int32_t kMaximumCustomCursorSide = 128;
 // Images drawn for a scale below this are not used as cursors (their size would be meaningless).
 constexpr float kMinimumCustomCursorScale = 0.01f;
-// How long after a layout the cursor is worked out again.
-constexpr base::Duration kCursorRefreshDelay = base::Duration::FromMilliseconds(50);
 
 // The middle-button autoscroll states of the page's autoscroll controller.
 constexpr int32_t kMiddleAutoscrollStarting = 3;
@@ -159,14 +157,6 @@ bool FrameEventHandler::WantsTextCursor(Node* node, const HitTestResult& result)
   // FIXME: the layout hit test reports the block a line's text sits in, never the text node, so
   // text outside editable content keeps the arrow until it reports text.
   return layout != nullptr && layout->IsTextNode() && CanStartSelection(node);
-}
-
-void FrameEventHandler::ScheduleCursorRefresh() {
-  if (!cursor_timer_bound_) {
-    cursor_timer_.Bind([this] { OnCursorTimer(); }, nullptr);
-    cursor_timer_bound_ = true;
-  }
-  if (!cursor_timer_.IsActive()) cursor_timer_.Start(kCursorRefreshDelay, KILN_FROM_HERE);
 }
 
 void FrameEventHandler::OnCursorTimer() {

@@ -228,7 +228,7 @@ TEST_F(CursorSelectionTest, TheCursorTimerHandsTheChoiceToThePageClient) {
   MoveTo(5, 10);
   handler().ScheduleCursorRefresh();
   handler().ScheduleCursorRefresh();
-  EXPECT_TRUE(handler().cursor_refresh_scheduled());
+  EXPECT_TRUE(handler().cursor_refresh_pending());
   runner_->AdvanceBy(base::Duration::FromSeconds(1));
   EXPECT_EQ(client_.cursors, std::vector<PlatformCursor>{PlatformCursor::kHand});
 

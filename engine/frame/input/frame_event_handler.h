@@ -12,20 +12,27 @@
 // A key record (HandleKeyInput) is dispatched as a KeyboardEvent at the document's default event
 // target: the focused element, else the body, else the document element.
 //
-// Owned by its InProcessFrame, which traces it. Moves, hover, drags, scrollbars, child frames,
-// focus on press and selection come with their own input paths; until then a move only remembers
-// the position. Main thread only.
+// A move updates the hover chain and the node under the mouse (mouseover, mouseenter, mouseout,
+// mouseleave) and dispatches mousemove; presses, moves and releases over an iframe go on in its
+// frame's handler; a press that script does not cancel moves the focus.
+//
+// Owned by its InProcessFrame, which traces it. Drags, scrollbars and selection come with their
+// own input paths. Main thread only.
 
 #ifndef ENGINE_FRAME_INPUT_FRAME_EVENT_HANDLER_H_
 #define ENGINE_FRAME_INPUT_FRAME_EVENT_HANDLER_H_
 
 #include <stdint.h>
 
+#include "base/memory/ref_counted_object.h"
+#include "engine/dom/events/user_gesture_token.h"
 #include "engine/dom/nodes/document_timer.h"
-#include "engine/frame/cursor_choice.h"
 #include "engine/frame/input/frame_hit_testing.h"
+#include "engine/frame/input/key_input_handler.h"
+#include "engine/frame/cursor_choice.h"
 #include "engine/frame/input/gesture_input_handler.h"
 #include "engine/frame/input/mouse_input_handler.h"
+#include "engine/frame/input/pointer_input_handler.h"
 #include "engine/frame/input/scroll_input_handler.h"
 #include "runtime_base/heap/gc_tracer.h"
 
@@ -69,6 +76,102 @@ class FrameEventHandler {
   MouseInputHandler mouse_;
   ScrollInputHandler scroll_;
 
+  // Moves, leaves and hover, presses and releases in child frames, the hover and cursor timers,
+  // and the press's user gesture.
+ public:
+  // A mouse move: remembers the position, updates the hover chain, the node under the mouse
+  // (boundary events) and the child frame under the mouse, and dispatches mousemove at the
+  // capture node or the node hit (in a child frame when the point is over one). `last_node`,
+  // when given, receives the node mousemove went to.
+  InputEventResult HandleMouseMoveEvent(const runtime_base::NativeMouseInput& event,
+                                        Node** last_node = nullptr);
+  // The mouse left the frame's view: the hover chain is cleared (a child frame under the mouse
+  // is left too); no event result.
+  void HandleMouseLeave(const runtime_base::NativeMouseInput& event);
+  // The shared move: `result_out` (may be null) receives the hit test; with `only_update_hover`
+  // nothing is hit-tested and the hover chain is cleared.
+  InputEventResult HandleMouseMoveOrLeave(const runtime_base::NativeMouseInput& event,
+                                          Node** last_node, HitTestResult* result_out,
+                                          bool only_update_hover);
+  // Mouse event `type` at the capture node when set, else at `target` (a text node's flat-tree
+  // parent in its place); the node under the mouse follows it first.
+  InputEventResult DispatchMouseEventToCaptureOrTarget(const RefString& type, Node* target,
+                                                       const RefString& region,
+                                                       const runtime_base::NativeMouseInput& event,
+                                                       Node** last_node);
+  // The in-process frame shown by `node` when it is a frame owner with a box and its frame has a
+  // view; else null (also for null).
+  static InProcessFrame* ChildFrameOfTarget(Node* node);
+  // Re-runs the hover part of a move at the last known position in a task of its own, unless one
+  // is pending or no position is known yet (element state changes call it).
+  void ScheduleHoverRefresh();
+  // Chooses the cursor again after a short delay (after a layout under a still mouse), unless
+  // that is already pending.
+  void ScheduleCursorRefresh();
+  bool hover_refresh_pending() const { return hover_timer_.IsActive(); }
+  bool cursor_refresh_pending() const { return cursor_timer_.IsActive(); }
+  // The hover timer's work: a move hit test at the last known position that updates the hover
+  // chain and dispatches nothing.
+  void OnHoverTimer();
+  // What lies under `point` (this frame's content, layout units), tested from the local root;
+  // `padding` (layout units, truncated to whole pixels) makes it an area test. Unless the request
+  // is read-only, the hover and active chains follow.
+  HitTestResult HitTestAtPoint(const SubpixelPair& point, uint32_t request_flags,
+                               const SubpixelPair& padding);
+  // The child frame that received the last move, through its owner element; null when none.
+  InProcessFrame* last_subframe_under_mouse() const;
+  // On a local root: the gesture token of the last press in its frame tree, reused by the
+  // matching release.
+  UserGestureToken* press_gesture_token() const { return press_gesture_token_.get(); }
+
+ private:
+  // The press's child frame road: the child's result (3 for 0), with the owner element as the
+  // capture node while the child captures dragging.
+  InputEventResult PassPressToSubframe(const runtime_base::NativeMouseInput& event, Node* owner,
+                                       InProcessFrame* child);
+  // FIXME(merge): built by the pointer/keys road. Until then: the node under the mouse follows
+  // the target and the mouse event goes out (with its pointer event first for move, down, up).
+  InputEventResult SendMouseAsPointer(const RefString& type, Node* target, const RefString& region,
+                                      const runtime_base::NativeMouseInput& event,
+                                      Node** last_node);
+
+  DocumentTimer hover_timer_;
+  DocumentTimer cursor_timer_;
+  // The owner element of the child frame that received the last move (the frame is found
+  // through it, so a frame gone meanwhile is never reached).
+  Element* last_subframe_owner_ = nullptr;
+  Node* move_release_capture_node_ = nullptr;
+  base::RefPtr<UserGestureToken> press_gesture_token_;
+
+  // Keys, access keys, pointer capture and touch (frame_event_handler_keys.cc).
+ public:
+  // One key record through the key handler (KeyInputHandler::HandleKeyEvent), and its access
+  // key alone.
+  InputEventResult KeyEvent(const HostKeyEvent& event);
+  bool HandleAccessKey(const HostKeyEvent& event);
+  KeyInputHandler& keys() { return keys_; }
+  PointerInputHandler& pointer() { return pointer_; }
+  // Whether `pointer_id` is a touch pointer active on this frame that the local root's pointer
+  // handler tracks (never for the local root itself).
+  bool PointerActiveInLocalRoot(int32_t pointer_id);
+  // An element's pointer capture, at the pointer handler that tracks the pointer: this frame's,
+  // or its local root's while the pointer is active there.
+  void SetPointerCapture(int32_t pointer_id, EventTarget* element);
+  void ReleasePointerCapture(int32_t pointer_id, EventTarget* element);
+  bool HasPointerCapture(int32_t pointer_id, const EventTarget* element);
+  // One touch record (with the records it stands for) through the pointer handler.
+  InputEventResult HandleTouchEvent(const HostTouchEvent& event,
+                                    const std::vector<HostTouchEvent>& coalesced);
+  // The key handler's and the pointer handler's part of Trace and Clear.
+  void TraceKeysAndPointers(runtime_base::GcTracer* tracer) const;
+  void ClearKeysAndPointers();
+
+ private:
+  KeyInputHandler keys_{frame_, &scroll_};
+  PointerInputHandler pointer_{frame_, &mouse_};
+  // The handler that tracks `pointer_id`: this one, or its local root's.
+  FrameEventHandler& PointerTrackingHandler(int32_t pointer_id);
+
   // --- Cursors, gestures, wheel, context menus and drags (cursor_selection.cc) ---
  public:
   // The cursor for what `result` hit: no change during a resize-corner drag or a middle-button
@@ -82,10 +185,6 @@ class FrameEventHandler {
   CursorChoice ChooseAutoCursor(const HitTestResult& result, Node* node, PlatformCursor i_beam);
   bool WantsHandCursor(Node* node, bool over_link) const;
   bool WantsTextCursor(Node* node, const HitTestResult& result) const;
-  // Works the cursor out again shortly (after a layout under a still mouse): starts the cursor
-  // timer unless it is already running.
-  void ScheduleCursorRefresh();
-  bool cursor_refresh_scheduled() const { return cursor_timer_.IsActive(); }
   // The timer's work: hit-tests the last known mouse position read-only and sets the cursor the
   // hit frame's handler chooses on this frame's view.
   void OnCursorTimer();
@@ -143,8 +242,6 @@ class FrameEventHandler {
   Element* deferred_active_element_ = nullptr;
   DocumentTimer active_interval_timer_;
   bool active_interval_timer_bound_ = false;
-  DocumentTimer cursor_timer_;
-  bool cursor_timer_bound_ = false;
   bool selection_may_start_ = false;
 };
 

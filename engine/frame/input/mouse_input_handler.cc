@@ -4,13 +4,19 @@
 
 #include <limits>
 
+#include "base/trace/trace_scope.h"
 #include "engine/dom/events/event_target.h"
+#include "engine/dom/events/input_device_capabilities.h"
 #include "engine/dom/events/pointer_event.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/tree_traversal.h"
 #include "engine/dom/shadow/flat_tree.h"
+#include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/frame_event_handler.h"
 #include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
@@ -22,6 +28,10 @@ struct ClickTypeNames {
   InternedString click{"click"};
   InternedString auxclick{"auxclick"};
   InternedString dblclick{"dblclick"};
+  InternedString mouseout{"mouseout"};
+  InternedString mouseleave{"mouseleave"};
+  InternedString mouseover{"mouseover"};
+  InternedString mouseenter{"mouseenter"};
 };
 
 const ClickTypeNames& ClickTypes() {
@@ -65,7 +75,13 @@ InputEventResult InputEventResultOfDispatch(int32_t dispatch_result) {
   }
 }
 
-MouseInputHandler::MouseInputHandler(InProcessFrame* frame) : frame_(frame) { Clear(); }
+// How long after content moved under a still mouse the synthetic move follows.
+constexpr base::Duration kSyntheticMoveDelay = base::Duration::FromMilliseconds(100);
+
+MouseInputHandler::MouseInputHandler(InProcessFrame* frame) : frame_(frame) {
+  synthetic_move_timer_.Bind([this] { OnSyntheticMoveTimer(); }, nullptr);
+  Clear();
+}
 
 void MouseInputHandler::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(drag_source_);
@@ -90,6 +106,7 @@ void MouseInputHandler::Clear() {
   flags_ |= kMouseNoKnownPosition;
   mouse_down_event_ = runtime_base::MakeMouseEventRecord();
   mouse_down_layout_position_ = SubpixelPair();
+  synthetic_move_timer_.Stop();
 }
 
 void MouseInputHandler::RememberMousePosition(const runtime_base::NativeMouseInput& event) {
@@ -101,6 +118,7 @@ void MouseInputHandler::RememberMousePosition(const runtime_base::NativeMouseInp
 }
 
 void MouseInputHandler::HandleMousePressBookkeeping(const runtime_base::NativeMouseInput& event) {
+  synthetic_move_timer_.Stop();
   flags_ |= kMousePressed | kMouseCapturesDragging;
   RememberMousePosition(event);
   flags_ &= ~(kMouseMayStartAutoscroll | kMouseMayStartDrag);
@@ -146,8 +164,10 @@ InputEventResult MouseInputHandler::DispatchMouseEvent(EventTarget* target, cons
 
 InputEventResult MouseInputHandler::DispatchClickAfterRelease(const MouseEventHitRecord& record,
                                                               Element* release_target) {
-  // FIXME: a right-button release gives auxclick once its feature switch exists; it is off.
-  if (record.event.button == runtime_base::kMouseButtonRight) return kInputNotHandled;
+  const bool auxiliary = FrameRuntimeSwitches::Current().auxiliary_click;
+  if (record.event.button == runtime_base::kMouseButtonRight && !auxiliary) {
+    return kInputNotHandled;
+  }
   if (click_count_ <= 0 || click_element_ == nullptr) return kInputNotHandled;
   // A click element taken out of its document since the press clicks nothing.
   if (!click_element_->IsConnected()) return kInputNotHandled;
@@ -159,12 +179,17 @@ InputEventResult MouseInputHandler::DispatchClickAfterRelease(const MouseEventHi
         CommonAncestorByParentFunction(release_target, click_element_, &ClickAncestryParent);
   }
   if (click_target == nullptr) return kInputNotHandled;
-  return DispatchMouseEvent(click_target, ClickTypes().click.string(), record.event,
+  const bool aux = auxiliary && record.event.button != runtime_base::kMouseButtonLeft;
+  return DispatchMouseEvent(click_target,
+                            aux ? ClickTypes().auxclick.string() : ClickTypes().click.string(),
+                            record.event,
                             record.result.canvas_region_id(), nullptr,
                             /*check_for_listeners=*/false);
 }
 
 InputEventResult MouseInputHandler::HandleMousePressEvent(const MouseEventHitRecord& record) {
+  KILN_TRACE_SCOPE("kiln.input", "MouseInputHandler::HandleMousePressEvent");
+  synthetic_move_timer_.Stop();
   if (Document* document = frame_->document()) {
     document->RunStyleAndLayoutUpdate();
   }
@@ -181,6 +206,162 @@ InputEventResult MouseInputHandler::HandleMousePressEvent(const MouseEventHitRec
   // FIXME: single, double and triple clicks select through the selection controller, and a
   // box that autoscrolls allows it, once editing brings them; nothing is selected yet.
   return kInputNotHandled;
+}
+
+namespace {
+
+// The chain mouseenter and mouseleave walk: the node and its flat-tree ancestor elements,
+// innermost first.
+std::vector<Node*> BoundaryChain(Node* node) {
+  std::vector<Node*> chain;
+  if (node == nullptr) return chain;
+  chain.push_back(node);
+  for (Node* at = FlatTreeParent(node); at != nullptr && at->IsElementNode();
+       at = FlatTreeParent(at)) {
+    chain.push_back(at);
+  }
+  return chain;
+}
+
+// Whether a press may focus `element` itself: it can take focus and is no part of a built-in
+// shadow tree (the inner editor of a text field takes its focus through its host).
+bool IsMouseFocusable(const Element& element) {
+  if (!element.CanReceiveFocus()) return false;
+  const ShadowRoot* root = element.ContainingShadowRoot();
+  return root == nullptr || root->kind() != kShadowRootBuiltIn;
+}
+
+}  // namespace
+
+void MouseInputHandler::SetHoveredNode(Node* node, const RefString& region,
+                                       const runtime_base::NativeMouseInput& event) {
+  Node* old_node = node_under_mouse_;
+  node_under_mouse_ = node;
+  HeapWriteBarrier(frame_, node);
+  // FIXME: the scrollable areas under the old and the new node hear that the mouse left or
+  // entered them once scrollbars show their hover state.
+  if (old_node == node) return;
+  // A node left since the last event (removed, or in a document gone) sends nothing.
+  if (old_node != nullptr && !old_node->IsConnected()) old_node = nullptr;
+  if (node != nullptr && !node->IsConnected()) node = nullptr;
+
+  const ClickTypeNames& names = ClickTypes();
+  std::vector<Node*> old_chain = BoundaryChain(old_node);
+  std::vector<Node*> new_chain = BoundaryChain(node);
+  // The ancestors both chains share hear neither leave nor enter.
+  size_t shared = 0;
+  while (shared < old_chain.size() && shared < new_chain.size() &&
+         old_chain[old_chain.size() - 1 - shared] == new_chain[new_chain.size() - 1 - shared]) {
+    ++shared;
+  }
+  // The left node's side first: mouseout bubbles from it, then mouseleave at each node of its
+  // own part of the chain, innermost first.
+  if (old_node != nullptr) {
+    (void)old_node->DispatchMouseEvent(event, names.mouseout, 0, node, region);
+    for (size_t i = 0; i + shared < old_chain.size(); ++i) {
+      if (!old_chain[i]->IsConnected()) continue;
+      (void)old_chain[i]->DispatchMouseEvent(event, names.mouseleave, 0, node, region);
+    }
+  }
+  // Then the entered side: mouseover, and mouseenter outermost first.
+  if (node != nullptr && node->IsConnected()) {
+    (void)node->DispatchMouseEvent(event, names.mouseover, 0, old_node, region);
+    for (size_t i = new_chain.size() - shared; i > 0; --i) {
+      if (!new_chain[i - 1]->IsConnected()) continue;
+      (void)new_chain[i - 1]->DispatchMouseEvent(event, names.mouseenter, 0, old_node, region);
+    }
+  }
+}
+
+void MouseInputHandler::ScheduleSyntheticMove() {
+  if ((flags_ & (kMouseNoKnownPosition | kMousePressed)) != 0) return;
+  if (synthetic_move_timer_.IsActive()) return;
+  synthetic_move_timer_.Start(kSyntheticMoveDelay, KILN_FROM_HERE);
+}
+
+void MouseInputHandler::OnSyntheticMoveTimer() {
+  KILN_TRACE_SCOPE("kiln.input.timers", "MouseInputHandler::OnSyntheticMoveTimer");
+  if ((flags_ & kMouseNoKnownPosition) != 0 || frame_->view() == nullptr) return;
+  // FIXME: the page's focus controller tells whether the page is active once it exists; the
+  // modifiers come from the keyboard state once the platform reports it. Until then every
+  // synthetic move goes out, without modifiers.
+  runtime_base::NativeMouseInput move = runtime_base::MakeNativeMouseInput(
+      runtime_base::kInputPointerMove, static_cast<float>(last_known_x_),
+      static_cast<float>(last_known_y_), last_known_screen_x_, last_known_screen_y_,
+      runtime_base::kMouseButtonNone, /*click_count=*/0, /*modifiers=*/0,
+      runtime_base::CurrentInputTimeStamp());
+  (void)frame_->event_handler().HandleMouseMoveEvent(move);
+}
+
+InputEventResult MouseInputHandler::FocusOnPress(const HitTestResult& result,
+                                                 InputDeviceCapabilities* capabilities) {
+  Document* document = frame_->document();
+  if (document == nullptr) return kInputNotHandled;
+  // FIXME: a press on the root scroller's scrollbar leaves the focus alone, and one on another
+  // scrollbar with nothing to focus stops default handling (3), once hit tests report the
+  // scrollbars they meet; no result names one yet.
+  (void)result;
+  document->RunStyleAndLayoutUpdate();
+
+  // From the mousedown's target: an element itself, else its parent element (a shadow root's
+  // host in its place).
+  Element* element = nullptr;
+  if (Node* start = node_under_mouse_; start != nullptr && start->document() == document) {
+    element = start->IsElementNode() ? static_cast<Element*>(start)
+                                     : start->ParentElementOrShadowHost();
+  }
+  Element* candidate = nullptr;
+  for (; element != nullptr; element = element->ParentElementOrShadowHost()) {
+    const bool can_take = IsMouseFocusable(*element);
+    // Focus stays where it is when the pressed chain reaches the focused element first.
+    if (can_take && document->focused_element() == element) return kInputNotHandled;
+    if (!can_take) continue;
+    // FIXME: a press inside a selected range that holds the candidate within the focused element
+    // keeps the focus, once the frame's selection answers for ranges.
+    candidate = element;
+    break;
+  }
+  if (!frame_->has_page()) return kInputNotHandled;
+
+  // Selection behaviour 2 (none), focus type 7 (mouse) to focus; type 0 to clear.
+  bool done;
+  if (candidate != nullptr) {
+    if (DelegateFocusToShadowHost(candidate)) return kInputHandledByEngine;
+    done = document->SetFocusedElement(candidate, FocusRequest{2, 7, capabilities});
+  } else {
+    done = document->SetFocusedElement(nullptr, FocusRequest{2, 0, capabilities});
+  }
+  return done ? kInputNotHandled : kInputHandledByEngine;
+}
+
+bool MouseInputHandler::DelegateFocusToShadowHost(Element* element) {
+  ShadowRoot* root = element->ShadowRootExceptBuiltIn();
+  if (root == nullptr || !root->delegates_focus()) return false;
+  Document* document = element->document();
+  if (document == nullptr) return false;
+  Element* focused = document->focused_element();
+  if (focused != nullptr && element->IsShadowIncludingInclusiveAncestorOf(focused)) return true;
+  // The element the host delegates to: the first inside its shadow tree, in tree order, that can
+  // take focus.
+  for (Node* node = root->firstChild(); node != nullptr;
+       node = TreeTraversal::NextWithin(node, root)) {
+    if (!node->IsElementNode()) continue;
+    auto* inner = static_cast<Element*>(node);
+    if (!inner->CanReceiveFocus()) continue;
+    inner->Focus(FocusRequest{0, 1});
+    return true;
+  }
+  return false;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void MouseInputHandler::SetNodeUnderMouse(Node* node, const RefString& region,
+                                          const runtime_base::NativeMouseInput& event) {
+  node_under_mouse_ = node;
+  HeapWriteBarrier(frame_, node);
 }
 
 }  // namespace engine

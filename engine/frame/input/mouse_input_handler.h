@@ -16,6 +16,7 @@
 
 #include <stdint.h>
 
+#include "engine/dom/nodes/document_timer.h"
 #include "engine/frame/input/frame_hit_testing.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
@@ -24,6 +25,7 @@ namespace engine {
 
 class Element;
 class EventTarget;
+class InputDeviceCapabilities;
 class InProcessFrame;
 class Node;
 
@@ -74,7 +76,8 @@ class MouseInputHandler {
                                       bool check_for_listeners);
   // The click after a release at `release_target`: at the click element when the release is on
   // it, else at the nearest common ancestor of both in one document; none without a click
-  // count, a click element still in the document, or for a right-button release.
+  // count, a click element still in the document, or for a right-button release while the
+  // auxiliary-click switch is off (with it on, any button but the left gives auxclick).
   InputEventResult DispatchClickAfterRelease(const MouseEventHitRecord& record,
                                              Element* release_target);
   // The engine's own press handling after mousedown was not cancelled: the press node and its
@@ -95,6 +98,12 @@ class MouseInputHandler {
   int32_t last_known_x() const { return last_known_x_; }
   int32_t last_known_y() const { return last_known_y_; }
 
+  // Pointer handling's call into the mouse road: the node under the mouse becomes `node`.
+  // FIXME(merge): built by the mouse road (with the mouse boundary events); this form only
+  // records the node.
+  void SetNodeUnderMouse(Node* node, const RefString& region,
+                         const runtime_base::NativeMouseInput& event);
+
  private:
   InProcessFrame* frame_;
   Node* node_under_mouse_ = nullptr;
@@ -112,6 +121,36 @@ class MouseInputHandler {
   runtime_base::NativeMouseInput mouse_down_event_ = runtime_base::MakeMouseEventRecord();
   SubpixelPair mouse_down_layout_position_;
 
+  // The node under the mouse with its boundary events, synthetic moves, and focus on press.
+ public:
+  // The target of the last mouse event; boundary events are computed against it.
+  Node* node_under_mouse() const { return node_under_mouse_; }
+  // Makes `node` the node under the mouse; when it differs from the old one, sends mouseout and
+  // mouseleave on the old side and mouseover and mouseenter on the new one (the enter and leave
+  // events at each flat-tree ancestor the two do not share, the leaves innermost first and the
+  // enters outermost first). A node of another document is left or entered as a whole chain.
+  void SetHoveredNode(Node* node, const RefString& region,
+                      const runtime_base::NativeMouseInput& event);
+  // A mouse move at the last known position after content moved under a still mouse: its timer
+  // starts unless no position is known yet or a button is pressed (a running timer is kept).
+  void ScheduleSyntheticMove();
+  void StopSyntheticMoveTimer() { synthetic_move_timer_.Stop(); }
+  bool synthetic_move_pending() const { return synthetic_move_timer_.IsActive(); }
+  // The timer's move: a button-less move record at the last known position given to the frame's
+  // move path (its result dropped); nothing without a known position or a view.
+  void OnSyntheticMoveTimer();
+  // Focus after a press that script did not cancel: moves the focus to the nearest element on the
+  // press target's ancestor chain (crossing shadow roots to their hosts) that can take it, or
+  // clears it. Answers 0 when default handling may go on and 3 when it stops: the focus change
+  // failed, a delegating host settled it, or a scrollbar other than the root scroller's was
+  // pressed with nothing to focus. `result` is the read-only hit test at the press point.
+  InputEventResult FocusOnPress(const HitTestResult& result, InputDeviceCapabilities* capabilities);
+  // For a host whose shadow root delegates focus: true when the focus is already on the host or
+  // inside it, or when the element it delegates to (inside it) was focused; else false.
+  bool DelegateFocusToShadowHost(Element* element);
+
+ private:
+  DocumentTimer synthetic_move_timer_;
   // --- Drags of draggable content (mouse_drag.cc) ---
  public:
   // A move with a button pressed: 3 when it was used for a drag (or would extend a selection),

@@ -215,13 +215,37 @@ bool PointerEventBuilder::IsPrimary(int32_t pointer_id) const {
   return primary_id_[type] == pointer_id;
 }
 
-std::vector<int32_t> PointerEventBuilder::TouchPointerIds() const {
+std::vector<int32_t> PointerEventBuilder::PointerIdsOfType(uint32_t pointer_type) const {
   std::vector<int32_t> ids;
   // The map is ordered by id.
   for (const auto& [id, entry] : id_map_) {
-    if (entry.incoming.pointer_type == kPointerTypeTouch) ids.push_back(id);
+    if (entry.incoming.pointer_type == pointer_type) ids.push_back(id);
   }
   return ids;
+}
+
+bool PointerEventBuilder::IdForRawPointer(const IncomingPointerId& incoming,
+                                          int32_t* pointer_id) const {
+  if (incoming.pointer_type == kPointerTypeMouse) {
+    *pointer_id = kMousePointerId;
+    return true;
+  }
+  auto found = incoming_map_.find(incoming);
+  if (found == incoming_map_.end()) return false;
+  *pointer_id = found->second;
+  return true;
+}
+
+bool PointerEventBuilder::IsActiveWithButtons(int32_t pointer_id) const {
+  auto found = id_map_.find(pointer_id);
+  return found != id_map_.end() && found->second.has_active_buttons;
+}
+
+bool PointerEventBuilder::PointerTypeOf(int32_t pointer_id, uint32_t* pointer_type) const {
+  auto found = id_map_.find(pointer_id);
+  if (found == id_map_.end()) return false;
+  *pointer_type = found->second.incoming.pointer_type;
+  return true;
 }
 
 int32_t PointerEventBuilder::IdCountOfType(uint32_t pointer_type) const {
@@ -332,7 +356,7 @@ void PointerEventBuilder::FillFromMouseEvent(const runtime_base::NativeMouseInpu
 }
 
 PointerEvent* PointerEventBuilder::CreateFromTouchPoint(
-    const NativeTouchPoint& point, const std::vector<NativeTouchPoint>& coalesced,
+    const HostTouchPoint& point, const std::vector<HostTouchPoint>& coalesced,
     uint32_t modifiers, InProcessFrame* frame, EventTarget* window) {
   const PointerTypeNames& names = Names();
   // 1. The type by the touch state.
@@ -368,7 +392,7 @@ PointerEvent* PointerEventBuilder::CreateFromTouchPoint(
   // 5.
   if (type == names.pointermove.string()) {
     init.has_coalesced_events = true;
-    for (const NativeTouchPoint& sample : coalesced) {
+    for (const HostTouchPoint& sample : coalesced) {
       PointerEventInit copy = init;
       copy.coalesced_events.clear();
       copy.has_coalesced_events = false;
@@ -384,7 +408,7 @@ PointerEvent* PointerEventBuilder::CreateFromTouchPoint(
   return PointerEvent::Create(type, init);
 }
 
-void PointerEventBuilder::FillFromTouchPoint(const NativeTouchPoint& point, InProcessFrame* frame,
+void PointerEventBuilder::FillFromTouchPoint(const HostTouchPoint& point, InProcessFrame* frame,
                                              PointerEventInit* init) {
   if (frame != nullptr && frame->view() != nullptr) {
     FrameView* view = frame->view();
@@ -412,7 +436,7 @@ void PointerEventBuilder::FillFromTouchPoint(const NativeTouchPoint& point, InPr
   SetPenProperties(point.pointer, init);
 }
 
-PointerEvent* PointerEventBuilder::CreateCancelEvent(int32_t pointer_id) {
+PointerEvent* PointerEventBuilder::CreatePointerCancelEvent(int32_t pointer_id) {
   // Note: an id the builder does not know is not entered: an entry without its count would make
   // a later Remove drive the unknown type's count below zero.
   auto found = id_map_.find(pointer_id);
@@ -431,7 +455,7 @@ PointerEvent* PointerEventBuilder::CreateCancelEvent(int32_t pointer_id) {
   return PointerEvent::Create(Names().pointercancel.string(), init);
 }
 
-PointerEvent* PointerEventBuilder::CreateFromPointerEvent(const PointerEvent& source,
+PointerEvent* PointerEventBuilder::CreateFromOther(const PointerEvent& source,
                                                           const RefString& type,
                                                           EventTarget* related_target) {
   PointerEventInit init;

@@ -43,6 +43,7 @@ inline constexpr int32_t kMousePointerId = 1;
 inline constexpr int32_t kTouchStateReleased = 1;
 inline constexpr int32_t kTouchStatePressed = 2;
 inline constexpr int32_t kTouchStateMoved = 3;
+inline constexpr int32_t kTouchStateStationary = 4;
 inline constexpr int32_t kTouchStateCancelled = 5;
 
 // A pointer as native input names it.
@@ -75,9 +76,9 @@ struct NativePointerProperties {
 // of a float) and twist.
 NativePointerProperties PointerPropertiesOfMouse(const runtime_base::NativeMouseInput& mouse);
 
-// One native touch point: its pointer, state, positions (screen, and in the widget, which is the
-// root frame) and contact radii.
-struct NativeTouchPoint {
+// One touch point of a touch record: its pointer (the raw id first), state, positions (screen,
+// and in the widget, which is the root frame) and contact radii.
+struct HostTouchPoint {
   NativePointerProperties pointer;
   int32_t state = 0;
   float screen_x = 0;
@@ -105,8 +106,14 @@ class PointerEventBuilder {
   // replaced until its type has no pointer left.
   bool Remove(int32_t pointer_id);
   bool IsPrimary(int32_t pointer_id) const;
-  // The ids of the touch pointers, ascending.
-  std::vector<int32_t> TouchPointerIds() const;
+  // The ids of the pointers of `pointer_type`, ascending.
+  std::vector<int32_t> PointerIdsOfType(uint32_t pointer_type) const;
+  // The id of a known native pointer; false when the pair has none.
+  bool IdForRawPointer(const IncomingPointerId& incoming, int32_t* pointer_id) const;
+  // Whether `pointer_id` is known and its last sample held a button.
+  bool IsActiveWithButtons(int32_t pointer_id) const;
+  // Whether `pointer_id` is known, with its pointer type.
+  bool PointerTypeOf(int32_t pointer_id, uint32_t* pointer_type) const;
 
   // Fills pointerId, pointerType, buttons and isPrimary for a sample with `buttons` held.
   void SetIdTypeButtons(PointerEventInit* init, const NativePointerProperties& properties,
@@ -119,22 +126,22 @@ class PointerEventBuilder {
                                      const std::vector<runtime_base::NativeMouseInput>& coalesced,
                                      EventTarget* window);
   // The pointer event of a touch point in `frame` (may be null) with the `modifiers` word.
-  PointerEvent* CreateFromTouchPoint(const NativeTouchPoint& point,
-                                     const std::vector<NativeTouchPoint>& coalesced,
+  PointerEvent* CreateFromTouchPoint(const HostTouchPoint& point,
+                                     const std::vector<HostTouchPoint>& coalesced,
                                      uint32_t modifiers, InProcessFrame* frame,
                                      EventTarget* window);
   // A pointercancel for `pointer_id`, a touch pointer as scripts see it. An id the builder does
   // not know gets its event without being entered (it stays unknown).
-  PointerEvent* CreateCancelEvent(int32_t pointer_id);
+  PointerEvent* CreatePointerCancelEvent(int32_t pointer_id);
   // `source` under `type` (boundary and capture events): the pointer and position members
   // copied, the type's own flags, `related_target` when not null; no modifiers.
-  PointerEvent* CreateFromPointerEvent(const PointerEvent& source, const RefString& type,
+  PointerEvent* CreateFromOther(const PointerEvent& source, const RefString& type,
                                        EventTarget* related_target);
 
   // The per-sample members shared by an event and its coalesced samples.
   void FillFromMouseEvent(const runtime_base::NativeMouseInput& mouse, EventTarget* window,
                           PointerEventInit* init);
-  void FillFromTouchPoint(const NativeTouchPoint& point, InProcessFrame* frame,
+  void FillFromTouchPoint(const HostTouchPoint& point, InProcessFrame* frame,
                           PointerEventInit* init);
 
   // What the builder holds, for tests and the owner's checks.

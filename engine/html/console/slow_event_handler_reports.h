@@ -1,14 +1,14 @@
 // Slow event handler reports: while listeners run, the event dispatcher measures each one and
 // reports the listeners that held up a scroll-blocking event for too long, once per listener.
 //
-//   double threshold = engine::HandlerDurationThreshold(monitor, *event);
+//   double threshold = engine::HandlerDurationThreshold(context, *event);
 //   if (threshold != 0 && seconds > threshold)
-//     engine::ReportSlowEventHandler(monitor, context, *event, &entry, seconds);
+//     engine::ReportSlowEventHandler(context, *event, &entry, seconds);
 //
 // Only cancelable touchstart, touchmove, wheel and mousewheel events are measured, and only while
-// the monitor has a subscriber for blocked events; only script listeners are reported. The
-// report is the dispatcher's blocked-event text, so both paths say the same thing. Main thread
-// only.
+// the monitor of the context's frame (ViolationMonitorOf) has a subscriber; only script listeners
+// are reported. The report is the dispatcher's blocked-event text, so both paths say the same
+// thing. The frame layer installs these as the dispatcher's event hooks. Main thread only.
 
 #ifndef ENGINE_HTML_CONSOLE_SLOW_EVENT_HANDLER_REPORTS_H_
 #define ENGINE_HTML_CONSOLE_SLOW_EVENT_HANDLER_REPORTS_H_
@@ -18,14 +18,14 @@ namespace engine {
 class Event;
 class ExecutionContext;
 class ListenerEntry;
-class ViolationMonitor;
 
 // Seconds after which a listener of `event` counts as slow; 0 when the event is not measured
-// (not cancelable, not scroll-blocking, no monitor or a disabled one).
-double HandlerDurationThreshold(const ViolationMonitor* monitor, const Event& event);
+// (not cancelable, not scroll-blocking, a context that is no document shown by a frame, no
+// monitor or a disabled one).
+double HandlerDurationThreshold(ExecutionContext* context, const Event& event);
 // Reports the listener of `entry` as having taken `seconds`, and marks the entry reported.
-void ReportSlowEventHandler(ViolationMonitor* monitor, ExecutionContext* context,
-                            const Event& event, ListenerEntry* entry, double seconds);
+void ReportSlowEventHandler(ExecutionContext* context, const Event& event, ListenerEntry* entry,
+                            double seconds);
 
 }  // namespace engine
 

@@ -2,146 +2,235 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "engine/dom/events/event.h"
-#include "engine/dom/events/event_listener_store.h"
-#include "engine/dom/nodes/test/dom_test_support.h"
+#include "base/callback/bind.h"
+#include "base/tasks/test/manual_clock_task_runner.h"
+#include "engine/bindings/contexts/script_source_location.h"
 #include "engine/heap/gc_allocation.h"
-#include "engine/html/console/slow_event_handler_reports.h"
+#include "engine/heap/gc_collection.h"
+#include "engine/heap/gc_root_handle.h"
+#include "engine/heap/ref_string.h"
+#include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
 namespace {
 
-// A subscriber that writes down what it is told, one line a report.
-class RecordingClient : public ViolationClient {
+using Log = std::vector<std::string>;
+
+// A collected subscriber that writes what it is told into a log the test keeps, one line a report
+// (so that the log outlives the subscriber).
+class RecordingClient final : public ViolationClient {
+  KILN_GC_MIXIN(RecordingClient)
+
  public:
+  RecordingClient(Log* log, std::string name) : log_(log), name_(std::move(name)) {}
+
+  void Trace(GcTracer*) const {}
+
   void ReportLongTask(double start, double end, ExecutionContext*, bool multiple) override {
-    log.push_back("task " + std::to_string(end - start).substr(0, 4));
+    log_->push_back(name_ + " task " + std::to_string(end - start).substr(0, 4));
   }
   void ReportLongLayout(double duration) override {
-    log.push_back("layout " + std::to_string(duration).substr(0, 4));
+    log_->push_back(name_ + " layout " + std::to_string(duration).substr(0, 4));
   }
   void ReportGenericViolation(int32_t kind, const std::string& text, double,
-                              const ScriptSourceLocation*) override {
-    log.push_back(std::to_string(kind) + " " + text);
+                              const ScriptSourceLocation* location) override {
+    std::string where = location != nullptr ? RefStringToUtf8(location->url()) + ":" +
+                                                  std::to_string(location->line_number())
+                                            : "nowhere";
+    log_->push_back(name_ + " " + std::to_string(kind) + " " + text + " @" + where);
   }
-  std::vector<std::string> log;
+
+ private:
+  Log* log_;
+  std::string name_;
 };
+
+std::unique_ptr<ScriptSourceLocation> LocationAt(const char* url, int32_t line) {
+  RefString text;
+  MakeRefString(&text, url);
+  return ScriptSourceLocation::Create(text, line, 1, nullptr, 0);
+}
 
 // The monitor's thresholds, enabling and task-end reports.
 TEST(ViolationMonitorTest, ReachesOnlyClientsBelowTheDuration) {
-  ViolationMonitor monitor;
-  RecordingClient fine, coarse, zero;
+  Log log;
+  GcRootHandle<ViolationMonitor> monitor(MakeGarbageCollected<ViolationMonitor>(nullptr));
+  GcRootHandle<RecordingClient> fine(MakeGarbageCollected<RecordingClient>(&log, "fine"));
+  GcRootHandle<RecordingClient> coarse(MakeGarbageCollected<RecordingClient>(&log, "coarse"));
+  GcRootHandle<RecordingClient> zero(MakeGarbageCollected<RecordingClient>(&log, "zero"));
   // Nobody listens: disabled, and task ends and reports do nothing.
-  monitor.WillProcessTask(0);
-  monitor.DidProcessTask(0, 5);
-  ReportPerformanceViolation(&monitor, nullptr, kViolationDiscouragedApi, "x", 1, nullptr);
-  EXPECT_FALSE(monitor.enabled());
+  monitor->WillProcessTask(0);
+  monitor->DidProcessTask(0, 5);
+  monitor->InnerReportViolation(nullptr, kViolationDiscouragedApi, "x", 1, nullptr);
+  EXPECT_FALSE(monitor->enabled());
+  EXPECT_TRUE(log.empty());
 
   // A zero threshold enables nothing.
-  monitor.Subscribe(kViolationLongTask, 0, &zero);
-  EXPECT_FALSE(monitor.enabled());
-  monitor.Subscribe(kViolationLongTask, 0.2, &coarse);
-  monitor.Subscribe(kViolationLongTask, 0.05, &fine);
-  monitor.Subscribe(kViolationLongLayout, 0.01, &fine);
-  EXPECT_TRUE(monitor.enabled());
-  EXPECT_EQ(monitor.threshold(kViolationLongTask), 0.05);
+  monitor->Subscribe(kViolationLongTask, 0, zero.Get());
+  EXPECT_FALSE(monitor->enabled());
+  monitor->Subscribe(kViolationLongTask, 0.2, coarse.Get());
+  monitor->Subscribe(kViolationLongTask, 0.05, fine.Get());
+  monitor->Subscribe(kViolationLongLayout, 0.01, fine.Get());
+  EXPECT_TRUE(monitor->enabled());
+  EXPECT_EQ(monitor->threshold(kViolationLongTask), 0.05);
+  // A second subscription replaces the first.
+  monitor->Subscribe(kViolationLongTask, 0.3, coarse.Get());
+  monitor->Subscribe(kViolationLongTask, 0.2, coarse.Get());
 
   struct Case {
     double task;
     double layout;
-    std::vector<std::string> fine, coarse;
+    Log expected;
   } cases[] = {
-      {0.1, 0, {"task 0.10"}, {}},
-      {0.3, 0.02, {"layout 0.02", "task 0.30"}, {"task 0.30"}},
-      {0.05, 0.01, {}, {}},  // equal to the thresholds: not longer
+      {0.1, 0, {"zero task 0.10", "fine task 0.10"}},
+      {0.3, 0.02, {"fine layout 0.02", "zero task 0.30", "coarse task 0.30", "fine task 0.30"}},
+      {0.05, 0.01, {}},  // equal to the thresholds: not longer
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.task);
-    fine.log.clear(), coarse.log.clear();
-    monitor.WillProcessTask(0);
-    monitor.AddLayoutTime(c.layout);
-    monitor.DidProcessTask(0, c.task);
-    EXPECT_EQ(fine.log, c.fine);
-    EXPECT_EQ(coarse.log, c.coarse);
+    log.clear();
+    monitor->WillProcessTask(0);
+    monitor->AddLayoutTime(c.layout);
+    monitor->DidProcessTask(0, c.task);
+    // Once others enable the kind, a zero threshold is below every duration. Table order is not
+    // subscription order: compare as sets.
+    std::sort(log.begin(), log.end());
+    Log expected = c.expected;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(log, expected);
   }
-  // Once others enable the kind, a zero threshold is below every duration.
-  EXPECT_EQ(zero.log, (std::vector<std::string>{"task 0.10", "task 0.30"}));
 
   // A user callback lasting exactly the threshold passes the monitor but reaches no client whose
-  // threshold equals it.
-  monitor.Subscribe(kViolationHandler, 0.1, &fine);
-  monitor.Subscribe(kViolationHandler, 0.05, &coarse);
-  fine.log.clear(), coarse.log.clear();
-  monitor.WillProcessTask(0);
-  monitor.EnterUserCallback("onload", /*recurring=*/false);
-  monitor.WillCallFunction();
-  monitor.DidCallFunction(nullptr, 0.05, nullptr);
-  EXPECT_TRUE(fine.log.empty());
-  EXPECT_TRUE(coarse.log.empty());
-  monitor.Subscribe(kViolationHandler, 0.04, &coarse);
-  monitor.WillCallFunction();
-  monitor.DidCallFunction(nullptr, 0.0506, nullptr);
-  EXPECT_EQ(coarse.log, (std::vector<std::string>{"5 'onload' handler took 51ms"}));
+  // threshold equals it; the location given goes with the report.
+  monitor->Subscribe(kViolationHandler, 0.1, fine.Get());
+  monitor->Subscribe(kViolationHandler, 0.05, coarse.Get());
+  log.clear();
+  monitor->WillProcessTask(0);
+  monitor->EnterUserCallback("onload", /*recurring=*/false);
+  monitor->WillCallFunction();
+  monitor->DidCallFunction(nullptr, 0.05, LocationAt("https://a.example/x.js", 3));
+  EXPECT_TRUE(log.empty());
+  monitor->Subscribe(kViolationHandler, 0.04, coarse.Get());
+  monitor->WillCallFunction();
+  monitor->DidCallFunction(nullptr, 0.0506, LocationAt("https://a.example/x.js", 3));
+  EXPECT_EQ(log, (Log{"coarse 5 'onload' handler took 51ms @https://a.example/x.js:3"}));
+  // Reports of no duration reach a subscriber with a negative threshold, which enables the kind.
+  log.clear();
+  monitor->Subscribe(kViolationDiscouragedApi, -1, fine.Get());
+  EXPECT_EQ(monitor->threshold(kViolationDiscouragedApi), -1);
+  monitor->InnerReportViolation(nullptr, kViolationDiscouragedApi, "old", 0,
+                                LocationAt("https://a.example/", 1));
+  EXPECT_EQ(log, (Log{"fine 4 old @https://a.example/:1"}));
+  // Recurring callbacks are a kind of their own, with no subscriber here.
+  log.clear();
+  monitor->LeaveUserCallback();
+  monitor->EnterUserCallback("tick", /*recurring=*/true);
+  monitor->DidCallFunction(nullptr, 1, nullptr);
+  EXPECT_TRUE(log.empty());
 
   // The last client gone disables it again; shutting down twice is harmless and final.
-  monitor.UnsubscribeAll(&fine);
-  EXPECT_TRUE(monitor.enabled());
-  monitor.UnsubscribeAll(&coarse);
-  EXPECT_FALSE(monitor.enabled());
-  monitor.Subscribe(kViolationLongTask, 0.05, &fine);
-  monitor.Shutdown();
-  monitor.Shutdown();
-  EXPECT_FALSE(monitor.enabled());
-  monitor.Subscribe(kViolationLongTask, 0.05, &fine);
-  EXPECT_FALSE(monitor.enabled());
+  monitor->UnsubscribeAll(fine.Get());
+  EXPECT_TRUE(monitor->enabled());
+  monitor->UnsubscribeAll(coarse.Get());
+  monitor->UnsubscribeAll(zero.Get());
+  EXPECT_FALSE(monitor->enabled());
+  monitor->Subscribe(kViolationLongTask, 0.05, fine.Get());
+  EXPECT_TRUE(base::HasTaskTimeObserver(monitor.Get()));
+  monitor->Shutdown();
+  monitor->Shutdown();
+  EXPECT_FALSE(monitor->enabled());
+  EXPECT_FALSE(base::HasTaskTimeObserver(monitor.Get()));
+  monitor->Subscribe(kViolationLongTask, 0.05, fine.Get());
+  EXPECT_FALSE(monitor->enabled());
 }
 
-class KindListener final : public EventListener {
- public:
-  explicit KindListener(Kind kind) : EventListener(kind) {}
-  void HandleEvent(ExecutionContext*, Event*) override {}
-};
+// Subscribers are held weakly: one that is collected is no longer told, without unsubscribing; a
+// monitor collected without being shut down leaves the thread's task-time observers.
+TEST(ViolationMonitorTest, CollectedSubscribersAndMonitorsLeaveNothingBehind) {
+  Log log;
+  GcRootHandle<ViolationMonitor> monitor(MakeGarbageCollected<ViolationMonitor>(nullptr));
+  GcRootHandle<RecordingClient> kept(MakeGarbageCollected<RecordingClient>(&log, "kept"));
+  monitor->Subscribe(kViolationDiscouragedApi, 0.01, kept.Get());
+  monitor->Subscribe(kViolationDiscouragedApi, 0.01,
+                     MakeGarbageCollected<RecordingClient>(&log, "dropped"));
+  monitor->Subscribe(kViolationLongTask, 0.01,
+                     MakeGarbageCollected<RecordingClient>(&log, "dropped"));
+  ASSERT_TRUE(CollectGarbageNow());
 
-class SlowEventHandlerTest : public DomTest {};
+  monitor->InnerReportViolation(nullptr, kViolationDiscouragedApi, "listener", 1,
+                                LocationAt("https://a.example/", 7));
+  EXPECT_EQ(log, (Log{"kept 4 listener @https://a.example/:7"}));
+  log.clear();
+  monitor->WillProcessTask(0);
+  monitor->DidProcessTask(0, 1);
+  EXPECT_TRUE(log.empty());
 
-// Which events are measured, and which listeners are reported (once, through the entry's bit).
-TEST_F(SlowEventHandlerTest, MeasuresScrollBlockingEventsAndReportsScriptListeners) {
-  ViolationMonitor monitor, idle;
-  RecordingClient client;
-  monitor.Subscribe(kViolationBlockedEventKind, 0.1, &client);
-  struct Case {
-    const char* type;
-    bool cancelable;
-    ViolationMonitor* monitor;
-    double threshold;
-  } cases[] = {
-      {"touchstart", true, &monitor, 0.1}, {"wheel", true, &monitor, 0.1},
-      {"mousewheel", true, &monitor, 0.1}, {"touchmove", true, &monitor, 0.1},
-      {"touchmove", false, &monitor, 0},   {"click", true, &monitor, 0},
-      {"wheel", true, nullptr, 0},         {"wheel", true, &idle, 0},
+  // Without a location given, one is taken where script is (here: nowhere at all).
+  monitor->InnerReportViolation(nullptr, kViolationDiscouragedApi, "again", 1, nullptr);
+  EXPECT_EQ(log, (Log{"kept 4 again @:0"}));
+
+  const ViolationMonitor* address = monitor.Get();
+  EXPECT_TRUE(base::HasTaskTimeObserver(address));
+  monitor = nullptr;
+  ASSERT_TRUE(CollectGarbageNow());
+  EXPECT_FALSE(base::HasTaskTimeObserver(address));
+}
+
+// A subscriber may leave, or shut the monitor down, while it is told: the others of the same
+// report that it let go are not told any more.
+TEST(ViolationMonitorTest, SubscribersMayLeaveWhileTold) {
+  Log log;
+  GcRootHandle<ViolationMonitor> monitor(MakeGarbageCollected<ViolationMonitor>(nullptr));
+
+  class LeavingClient final : public ViolationClient {
+    KILN_GC_MIXIN(LeavingClient)
+
+   public:
+    LeavingClient(Log* log, ViolationMonitor* monitor) : log_(log), monitor_(monitor) {}
+    void Trace(GcTracer* tracer) const { tracer->TraceMember(monitor_); }
+    void ReportGenericViolation(int32_t, const std::string&, double,
+                                const ScriptSourceLocation*) override {
+      log_->push_back("told");
+      monitor_->Shutdown();
+    }
+
+   private:
+    Log* log_;
+    ViolationMonitor* monitor_;
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.type);
-    Event* event = Event::CreateWithCurrentTime(Str(c.type), false, c.cancelable);
-    EXPECT_EQ(HandlerDurationThreshold(c.monitor, *event), c.threshold);
-  }
+  GcRootHandle<LeavingClient> first(MakeGarbageCollected<LeavingClient>(&log, monitor.Get()));
+  GcRootHandle<LeavingClient> second(MakeGarbageCollected<LeavingClient>(&log, monitor.Get()));
+  monitor->Subscribe(kViolationBlockedEventKind, 0.01, first.Get());
+  monitor->Subscribe(kViolationBlockedEventKind, 0.01, second.Get());
+  monitor->InnerReportViolation(nullptr, kViolationBlockedEventKind, "slow", 1, nullptr);
+  EXPECT_EQ(log, (Log{"told"}));
+  EXPECT_TRUE(monitor->shut_down());
+}
 
-  Event* event = Event::CreateWithCurrentTime(Str("wheel"), false, true);
-  auto* script = MakeGarbageCollected<KindListener>(EventListener::kScriptListener);
-  auto* native = MakeGarbageCollected<KindListener>(EventListener::kNativeListener);
-  ListenerEntry script_entry(script, AddEventListenerOptions::ForCapture(false));
-  ListenerEntry native_entry(native, AddEventListenerOptions::ForCapture(false));
-  ReportSlowEventHandler(&monitor, nullptr, *event, &native_entry, 0.25);
-  EXPECT_TRUE(client.log.empty());
-  EXPECT_FALSE(native_entry.blocked_warning_emitted());
-  ReportSlowEventHandler(&monitor, nullptr, *event, &script_entry, 0.25);
-  EXPECT_TRUE(script_entry.blocked_warning_emitted());
-  EXPECT_EQ(client.log, (std::vector<std::string>{
-                            "2 Handling of 'wheel' input event was delayed for 250 ms because the "
-                            "main thread was busy."}));
+// The monitor times the tasks the thread's runner runs, with the real clock.
+TEST(ViolationMonitorTest, TimesTheTasksOfTheThread) {
+  Log log;
+  GcRootHandle<ViolationMonitor> monitor(MakeGarbageCollected<ViolationMonitor>(nullptr));
+  GcRootHandle<RecordingClient> client(MakeGarbageCollected<RecordingClient>(&log, "client"));
+  monitor->Subscribe(kViolationLongTask, 0.005, client.Get());
+  auto runner = base::MakeRefCounted<base::ManualClockTaskRunner>();
+  auto busy = [](std::chrono::milliseconds length) {
+    auto end = std::chrono::steady_clock::now() + length;
+    while (std::chrono::steady_clock::now() < end) {
+    }
+  };
+  ASSERT_TRUE(
+      runner->PostTask(KILN_FROM_HERE, base::BindOnce(busy, std::chrono::milliseconds(20))));
+  runner->RunUntilIdle();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].rfind("client task 0.0", 0), 0u) << log[0];
+  monitor->Shutdown();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/engine_dictionary.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -95,24 +96,13 @@ InputEvent* HolderEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
   return static_cast<InputEvent*>(NativeOfWrapper(info.Holder()));
 }
 
-bool ReadMember(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* name,
-                v8::Local<v8::Value>* value, BindingErrorState& errors) {
-  v8::TryCatch try_catch(isolate);
-  if (!object->Get(isolate->GetCurrentContext(), EngineStringFromText(isolate, name))
-           .ToLocal(value)) {
-    errors.RethrowValue(try_catch.Exception());
-    return false;
-  }
-  return true;
-}
-
 bool ReadInputEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, InputEventInit* init,
                         BindingErrorState& errors) {
   if (!ReadUIEventInit(isolate, value, "InputEventInit", init, nullptr, errors)) return false;
   if (!value->IsObject()) return true;
   v8::Local<v8::Object> object = value.As<v8::Object>();
   v8::Local<v8::Value> member;
-  if (!ReadMember(isolate, object, "data", &member, errors)) return false;
+  if (!ReadOptionsMember(isolate, object, "data", &member, errors)) return false;
   if (!member->IsUndefined()) {
     init->has_data = true;
     // A nullable text: null stays null.
@@ -123,18 +113,18 @@ bool ReadInputEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, InputE
   }
   // FIXME: the dataTransfer member is read once the DataTransfer interface can be recognised
   // below the editing layer; until then a script-made event carries none.
-  if (!ReadMember(isolate, object, "inputType", &member, errors)) return false;
+  if (!ReadOptionsMember(isolate, object, "inputType", &member, errors)) return false;
   if (!member->IsUndefined()) {
     init->has_input_type = true;
     init->input_type = ConvertToRefString(isolate, member, errors);
     if (errors.HadError()) return false;
   }
-  if (!ReadMember(isolate, object, "isComposing", &member, errors)) return false;
+  if (!ReadOptionsMember(isolate, object, "isComposing", &member, errors)) return false;
   if (!member->IsUndefined()) {
     init->has_is_composing = true;
     init->is_composing = member->BooleanValue(isolate);
   }
-  if (!ReadMember(isolate, object, "targetRanges", &member, errors)) return false;
+  if (!ReadOptionsMember(isolate, object, "targetRanges", &member, errors)) return false;
   if (!member->IsUndefined()) {
     if (!member->IsArray()) {
       errors.ThrowTypeError(

@@ -71,7 +71,7 @@ class LegendElement final : public HtmlElement {
   // with a focus type of 0 (nothing without a field set or a control).
   void Focus(const FocusRequest& request) override;
   // The access key goes to the first form control of its field set.
-  void AccessKeyAction(bool send_mouse_events);
+  void AccessKeyAction(bool send_mouse_events) override;
   Element* CreateBareClone() override;
 };
 

@@ -3,10 +3,12 @@
 #include <string>
 
 #include "engine/dom/nodes/document.h"
+#include "engine/html/dialog_element.h"
 #include "engine/html/form_controller.h"
 #include "engine/html/forms/button_element.h"
 #include "engine/html/forms/field_set_element.h"
 #include "engine/html/forms/file_input_behavior.h"
+#include "engine/html/forms/form_control_element.h"
 #include "engine/html/forms/form_controls_collection.h"
 #include "engine/html/forms/form_element.h"
 #include "engine/html/forms/input_element.h"
@@ -43,6 +45,12 @@ void* MakeHorizontalRuleElement(void*, void* document, int32_t) {
   return HorizontalRuleElement::Create(*static_cast<Document*>(document));
 }
 
+// What a dialog's focusing steps prefer: a form control with an autofocus attribute it honours.
+bool IsAutofocusControl(const Element& element) {
+  return IsFormControlElement(&element) &&
+         static_cast<const FormControlElement&>(element).IsAutofocusable();
+}
+
 void Register(const char16_t* tag, runtime_base::HtmlElementFactoryFunction factory) {
   runtime_base::MarkupName name = runtime_base::InternMarkupName(
       tag, static_cast<uint32_t>(std::char_traits<char16_t>::length(tag)));
@@ -63,6 +71,7 @@ void InstallFormElementClasses() {
   RegisterFormCollectionCreators();
   RegisterSelectCollectionCreators();
   SetFileSelectionPathReader(&FileInputBehavior::PathsFromControlState);
+  SetDialogAutofocusControlTest(&IsAutofocusControl);
 }
 
 }  // namespace engine

@@ -395,4 +395,13 @@ void InputElement::CopyNonAttributeState(Element* source) {
   TextControlElement::CopyNonAttributeState(source);
 }
 
+void InputElement::AccessKeyAction(bool send_mouse_events) {
+  Focus();
+  if (IsTextControl()) return;
+  DispatchSimulatedClick(
+      this, nullptr,
+      send_mouse_events ? SimulatedClickEvents::kPressAndRelease : SimulatedClickEvents::kClickOnly,
+      SimulatedClickCreation::kFromUserAgent);
+}
+
 }  // namespace engine

@@ -86,6 +86,8 @@ class InputElement : public TextControlElement {
   bool IsLabelable() const override;
   // The text field types (text, search, URL, e-mail, password, ...) are text controls.
   bool IsTextControl() const override;
+  // The access key focuses the control; one that is not a text control is clicked too.
+  void AccessKeyAction(bool send_mouse_events) override;
   // The text-control parts. The text fields support a placeholder.
   // FIXME: the text types build no placeholder part in their shadow tree yet (it comes with the
   // input element's own work), so UpdatePlaceholderText has nothing to update.

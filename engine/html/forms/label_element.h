@@ -38,7 +38,7 @@ class LabelElement final : public HtmlElement {
   // The label takes the focus when it can; otherwise its control does (selection restored).
   void Focus(const FocusRequest& request) override;
   // The control's access-key action, else a simulated click of the label.
-  void AccessKeyAction(bool send_mouse_events);
+  void AccessKeyAction(bool send_mouse_events) override;
   bool processing_click() const { return processing_click_; }
 
  private:

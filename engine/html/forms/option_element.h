@@ -102,7 +102,7 @@ class OptionElement final : public HtmlElement {
   // The built-in shadow root's text becomes the display label.
   void RefreshDisplayLabel();
   // The access key: the owner select's selection of this option.
-  void AccessKeyAction(bool send_mouse_events);
+  void AccessKeyAction(bool send_mouse_events) override;
 
   void OnAttributeChanged(const AttributeChange& change) override;
   void ChildrenChanged(const ChildrenChangeRecord& change) override;

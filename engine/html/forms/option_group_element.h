@@ -38,7 +38,7 @@ class OptionGroupElement final : public HtmlElement {
   void UpdateGroupLabel();
   // The owner select's validation message, unless its form owner does not validate.
   RefString DefaultToolTip() const;
-  void AccessKeyAction(bool send_mouse_events);
+  void AccessKeyAction(bool send_mouse_events) override;
   Element* label_element() const { return label_; }
 
   bool MatchesEnabledPseudoClass() const { return !IsDisabledFormControl(); }

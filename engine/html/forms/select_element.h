@@ -176,7 +176,7 @@ class SelectElement final : public StatefulFormControlElement {
   void ScrollToOption(OptionElement* option);
   // The option a pending scroll task will bring into view (null when none is pending).
   OptionElement* option_to_scroll_to() const { return option_to_scroll_to_; }
-  void AccessKeyAction(bool send_mouse_events);
+  void AccessKeyAction(bool send_mouse_events) override;
   void AccessKeySelectOption(OptionElement* option);
   static OptionElement* OptionFromEventTarget(const Event& event);
   // Whether the page moves the focus by position with the arrow keys (its frame's setting).
