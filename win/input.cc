@@ -218,7 +218,20 @@ InputOutcome InjectTouch(const InjectedInput& input) {
   InputState& state = GetInputState();
   if (input.kind == InjectedInput::kTouchDown) {
     window = WindowUnderPoint(input.point);
+    // A touch whose window went meanwhile is over. (The windows are looked up without the input
+    // lock held, which the desktop's lock is never taken under.)
+    std::vector<std::pair<UINT, HWND>> held;
+    {
+      std::lock_guard<std::mutex> lock(state.mutex);
+      held.assign(state.touches.begin(), state.touches.end());
+    }
+    std::erase_if(held, [](const auto& entry) { return IsWindow(entry.second); });
     std::lock_guard<std::mutex> lock(state.mutex);
+    for (const auto& [gone, gone_window] : held) {
+      auto found = state.touches.find(gone);
+      if (found != state.touches.end() && found->second == gone_window) state.touches.erase(found);
+    }
+    if (state.touches.empty()) state.primary_touch = -1;
     if (window == nullptr || state.touches.count(id) != 0) return InputOutcome::kDropped;
     if (state.touches.empty()) state.primary_touch = static_cast<long>(id);
     state.touches[id] = window;

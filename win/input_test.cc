@@ -309,6 +309,17 @@ TEST_F(InputTest, ATouchStaysWithTheWindowItWentDownOn) {
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(PointerFlagsOfWparam(messages[0].wParam), kDown | kPointerFlagPrimary);
   EXPECT_EQ(messages[1].message, kWmPointerUp);
+
+  // A touch whose window went is over: its id goes down again, as the primary touch.
+  EXPECT_EQ(touch(InjectedInput::kTouchDown, 2, {100, 100}), InputOutcome::kDelivered);
+  DestroyWindow(left);
+  EXPECT_EQ(touch(InjectedInput::kTouchMove, 2, {110, 100}), InputOutcome::kDropped);
+  EXPECT_EQ(touch(InjectedInput::kTouchDown, 2, {600, 100}), InputOutcome::kDelivered);
+  messages = Drain();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back().hwnd, right);
+  EXPECT_EQ(PointerFlagsOfWparam(messages.back().wParam), kDown | kPointerFlagPrimary);
+  EXPECT_EQ(touch(InjectedInput::kTouchUp, 2, {600, 100}), InputOutcome::kDelivered);
 }
 
 }  // namespace
