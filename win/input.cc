@@ -40,6 +40,9 @@ struct InputState {
   std::vector<Hook> hooks;
   std::uintptr_t next_hook = 0x30000;
   std::array<bool, 256> down = {};
+  // The touches down, by id, with the window each went down on; the primary one's id, or -1.
+  std::map<UINT, HWND> touches;
+  long primary_touch = -1;
 };
 
 InputState& GetInputState() {
@@ -207,6 +210,60 @@ InputOutcome InjectMouse(const InjectedInput& input) {
   return InputOutcome::kDelivered;
 }
 
+InputOutcome InjectTouch(const InjectedInput& input) {
+  const UINT id = static_cast<UINT>(input.value) & 0xFFFF;
+  if (input.value < 0 || input.value > 0xFFFF) return InputOutcome::kDropped;
+  HWND window = nullptr;
+  UINT flags = 0;
+  InputState& state = GetInputState();
+  if (input.kind == InjectedInput::kTouchDown) {
+    window = WindowUnderPoint(input.point);
+    // A touch whose window went meanwhile is over. (The windows are looked up without the input
+    // lock held, which the desktop's lock is never taken under.)
+    std::vector<std::pair<UINT, HWND>> held;
+    {
+      std::lock_guard<std::mutex> lock(state.mutex);
+      held.assign(state.touches.begin(), state.touches.end());
+    }
+    std::erase_if(held, [](const auto& entry) { return IsWindow(entry.second); });
+    std::lock_guard<std::mutex> lock(state.mutex);
+    for (const auto& [gone, gone_window] : held) {
+      auto found = state.touches.find(gone);
+      if (found != state.touches.end() && found->second == gone_window) state.touches.erase(found);
+    }
+    if (state.touches.empty()) state.primary_touch = -1;
+    if (window == nullptr || state.touches.count(id) != 0) return InputOutcome::kDropped;
+    if (state.touches.empty()) state.primary_touch = static_cast<long>(id);
+    state.touches[id] = window;
+    flags = kPointerFlagNew | kPointerFlagInRange | kPointerFlagInContact | kPointerFlagFirstButton;
+  } else {
+    std::lock_guard<std::mutex> lock(state.mutex);
+    auto found = state.touches.find(id);
+    if (found == state.touches.end()) return InputOutcome::kDropped;
+    window = found->second;
+    if (input.kind == InjectedInput::kTouchMove) {
+      flags = kPointerFlagInRange | kPointerFlagInContact | kPointerFlagFirstButton;
+    } else {
+      state.touches.erase(found);
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.primary_touch == static_cast<long>(id)) flags |= kPointerFlagPrimary;
+    if (input.kind == InjectedInput::kTouchUp && state.primary_touch == static_cast<long>(id)) {
+      state.primary_touch = -1;
+    }
+  }
+  if (!IsWindow(window) || !IsWindowEnabled(window)) return InputOutcome::kDropped;
+  if (input.kind == InjectedInput::kTouchDown) internal::ActivateWindow(window, kWaClickActive);
+  const UINT message = input.kind == InjectedInput::kTouchDown   ? kWmPointerDown
+                       : input.kind == InjectedInput::kTouchMove ? kWmPointerUpdate
+                                                                 : kWmPointerUp;
+  PostMessageW(window, message, (static_cast<WPARAM>(flags) << 16) | id,
+               MakeLparam(input.point.x, input.point.y));
+  return InputOutcome::kDelivered;
+}
+
 // The US-layout character of a key, or 0.
 char16_t UsCharacter(UINT key, bool shift, bool control) {
   if (key >= 'A' && key <= 'Z') {
@@ -241,6 +298,10 @@ InputOutcome InjectInput(const InjectedInput& input) {
     case InjectedInput::kMouseButton:
     case InjectedInput::kWheel:
       return InjectMouse(input);
+    case InjectedInput::kTouchDown:
+    case InjectedInput::kTouchMove:
+    case InjectedInput::kTouchUp:
+      return InjectTouch(input);
     case InjectedInput::kAppCommand: {
       const HWND focus = GetFocus();
       if (focus == nullptr) return InputOutcome::kDropped;

@@ -1,5 +1,5 @@
-// Input on our headless desktop: injected keys, mouse buttons, wheel turns and application
-// commands, low-level hooks, hot keys, and the keyboard state.
+// Input on our headless desktop: injected keys, mouse buttons, wheel turns, touches and
+// application commands, low-level hooks, hot keys, and the keyboard state.
 //
 //   win::RegisterHotKey(window, 1, win::kModControl | win::kModAlt, 'K');
 //   win::InjectInput({.kind = win::InjectedInput::kKey, .key = win::kVkControl, .down = true});
@@ -13,7 +13,18 @@
 // (WM_KEYDOWN/WM_KEYUP, or WM_SYSKEYDOWN/WM_SYSKEYUP while Alt is held). Mouse events go to the
 // top window under the point by z-order, skipping hidden and kWsExTransparent windows; a
 // disabled window there drops the event. A button press activates the window it reaches (click
-// activation). Application commands go to the focus window as WM_APPCOMMAND.
+// activation). A wheel turn is WM_MOUSEWHEEL with the delta in the high word of wparam, the mouse
+// key state in its low word and the screen point in lparam. Application commands go to the focus
+// window as WM_APPCOMMAND.
+//
+// Touches are pointers of the touch kind, each known by the id the injector gives it (0 to
+// 0xFFFF). A touch going down reaches the top window under its point as WM_POINTERDOWN and
+// activates it; its moves (WM_POINTERUPDATE) and its lifting (WM_POINTERUP) go to that same
+// window wherever they are, until it is up. wparam holds the pointer id in its low word and the
+// pointer flags (kPointerFlag...) in its high word, lparam the screen point (signed 16-bit
+// halves). The first touch down while no other is down is the primary one. A touch that goes down
+// while down, or moves or lifts while up, is dropped. Low-level mouse hooks do not see touches,
+// and no mouse messages are made from them.
 //
 // TranslateMessage (win/message_queue.h) turns a key press into WM_CHAR (WM_SYSCHAR with Alt)
 // by the US layout and the thread's Shift and Control state (GetKeyState), retrieved before any
@@ -73,8 +84,24 @@ inline constexpr UINT kWmContextMenu = 0x007B;    // WM_CONTEXTMENU
 inline constexpr UINT kWmMButtonDown = 0x0207;    // WM_MBUTTONDOWN
 inline constexpr UINT kWmMButtonUp = 0x0208;      // WM_MBUTTONUP
 inline constexpr UINT kWmMouseWheel = 0x020A;     // WM_MOUSEWHEEL
+inline constexpr UINT kWmPointerUpdate = 0x0245;  // WM_POINTERUPDATE
+inline constexpr UINT kWmPointerDown = 0x0246;    // WM_POINTERDOWN
+inline constexpr UINT kWmPointerUp = 0x0247;      // WM_POINTERUP
 inline constexpr UINT kWmHotKey = 0x0312;         // WM_HOTKEY
 inline constexpr UINT kWmAppCommand = 0x0319;     // WM_APPCOMMAND
+
+// The pointer flags of a pointer message's wparam (its high word).
+inline constexpr UINT kPointerFlagNew = 0x0001;          // POINTER_FLAG_NEW
+inline constexpr UINT kPointerFlagInRange = 0x0002;      // POINTER_FLAG_INRANGE
+inline constexpr UINT kPointerFlagInContact = 0x0004;    // POINTER_FLAG_INCONTACT
+inline constexpr UINT kPointerFlagFirstButton = 0x0010;  // POINTER_FLAG_FIRSTBUTTON
+inline constexpr UINT kPointerFlagPrimary = 0x2000;      // POINTER_FLAG_PRIMARY
+
+// The pointer id and flags of a pointer message's wparam.
+inline UINT PointerIdOfWparam(WPARAM wparam) { return static_cast<UINT>(wparam & 0xFFFF); }
+inline UINT PointerFlagsOfWparam(WPARAM wparam) {
+  return static_cast<UINT>((wparam >> 16) & 0xFFFF);
+}
 
 inline constexpr int kWhKeyboardLl = 13;  // WH_KEYBOARD_LL
 inline constexpr int kWhMouseLl = 14;     // WH_MOUSE_LL
@@ -103,14 +130,23 @@ struct MSLLHOOKSTRUCT {
 
 // One injected event.
 struct InjectedInput {
-  enum Kind { kKey, kMouseMove, kMouseButton, kWheel, kAppCommand };
+  enum Kind {
+    kKey,
+    kMouseMove,
+    kMouseButton,
+    kWheel,
+    kAppCommand,
+    kTouchDown,
+    kTouchMove,
+    kTouchUp
+  };
   Kind kind = kKey;
   // kKey: the virtual key; kMouseButton: kVkLButton, kVkRButton or kVkMButton.
   UINT key = 0;
   bool down = true;
-  // Mouse events: the screen point (the cursor moves there).
+  // Mouse events: the screen point (the cursor moves there); touches: the touch's screen point.
   POINT point = {0, 0};
-  // kWheel: the delta (120 a notch); kAppCommand: the command number.
+  // kWheel: the delta (120 a notch); kAppCommand: the command number; touches: the touch's id.
   int value = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "win/window_state.h"
@@ -242,6 +243,83 @@ TEST_F(InputTest, HooksSeeInputFirstAndClicksSkipTransparentWindows) {
   EXPECT_EQ(Click(POINT{600, 100}), InputOutcome::kDropped);
   EXPECT_EQ(Click(POINT{1500, 900}), InputOutcome::kDropped);
   EXPECT_TRUE(Drain().empty());
+}
+
+TEST_F(InputTest, ATouchStaysWithTheWindowItWentDownOn) {
+  HWND left = Make({0, 0, 400, 300});
+  HWND right = Make({500, 0, 900, 300});
+  EXPECT_EQ(GetActiveWindow(), right);
+  Drain();
+  auto touch = [](InjectedInput::Kind kind, int id, POINT point) {
+    InjectedInput input;
+    input.kind = kind;
+    input.value = id;
+    input.point = point;
+    return InjectInput(input);
+  };
+  struct Expected {
+    UINT message;
+    HWND window;
+    UINT id;
+    UINT flags;
+    POINT point;
+  };
+  constexpr UINT kDown =
+      kPointerFlagNew | kPointerFlagInRange | kPointerFlagInContact | kPointerFlagFirstButton;
+  constexpr UINT kMoving = kPointerFlagInRange | kPointerFlagInContact | kPointerFlagFirstButton;
+
+  // The first touch goes down on the left window (activating it) and is the primary one; it
+  // moves over the right window and still reaches the left one. A second touch on the right is
+  // not primary.
+  EXPECT_EQ(touch(InjectedInput::kTouchDown, 7, {100, 100}), InputOutcome::kDelivered);
+  EXPECT_EQ(GetActiveWindow(), left);
+  EXPECT_EQ(touch(InjectedInput::kTouchMove, 7, {600, 120}), InputOutcome::kDelivered);
+  EXPECT_EQ(touch(InjectedInput::kTouchDown, 9, {700, 50}), InputOutcome::kDelivered);
+  EXPECT_EQ(touch(InjectedInput::kTouchUp, 7, {610, 130}), InputOutcome::kDelivered);
+  EXPECT_EQ(touch(InjectedInput::kTouchUp, 9, {700, 50}), InputOutcome::kDelivered);
+  const Expected expected[] = {
+      {kWmPointerDown, left, 7, kDown | kPointerFlagPrimary, {100, 100}},
+      {kWmPointerUpdate, left, 7, kMoving | kPointerFlagPrimary, {600, 120}},
+      {kWmPointerDown, right, 9, kDown, {700, 50}},
+      {kWmPointerUp, left, 7, kPointerFlagPrimary, {610, 130}},
+      {kWmPointerUp, right, 9, 0, {700, 50}},
+  };
+  std::vector<MSG> messages = Drain();
+  ASSERT_EQ(messages.size(), std::size(expected));
+  for (size_t i = 0; i < messages.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(messages[i].message, expected[i].message);
+    EXPECT_EQ(messages[i].hwnd, expected[i].window);
+    EXPECT_EQ(PointerIdOfWparam(messages[i].wParam), expected[i].id);
+    EXPECT_EQ(PointerFlagsOfWparam(messages[i].wParam), expected[i].flags);
+    // Screen coordinates, not the window's client ones.
+    EXPECT_EQ(messages[i].lParam, MakeLparam(expected[i].point.x, expected[i].point.y));
+  }
+
+  // The next first touch is primary again. A touch that is up cannot move or lift, one that is
+  // down cannot go down again, and one over no window, or of an id out of range, is dropped.
+  EXPECT_EQ(touch(InjectedInput::kTouchDown, 9, {600, 100}), InputOutcome::kDelivered);
+  EXPECT_EQ(touch(InjectedInput::kTouchDown, 9, {610, 100}), InputOutcome::kDropped);
+  EXPECT_EQ(touch(InjectedInput::kTouchMove, 7, {600, 100}), InputOutcome::kDropped);
+  EXPECT_EQ(touch(InjectedInput::kTouchUp, 7, {600, 100}), InputOutcome::kDropped);
+  EXPECT_EQ(touch(InjectedInput::kTouchDown, 3, {1500, 900}), InputOutcome::kDropped);
+  EXPECT_EQ(touch(InjectedInput::kTouchDown, 0x10000, {600, 100}), InputOutcome::kDropped);
+  EXPECT_EQ(touch(InjectedInput::kTouchUp, 9, {600, 100}), InputOutcome::kDelivered);
+  messages = Drain();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(PointerFlagsOfWparam(messages[0].wParam), kDown | kPointerFlagPrimary);
+  EXPECT_EQ(messages[1].message, kWmPointerUp);
+
+  // A touch whose window went is over: its id goes down again, as the primary touch.
+  EXPECT_EQ(touch(InjectedInput::kTouchDown, 2, {100, 100}), InputOutcome::kDelivered);
+  DestroyWindow(left);
+  EXPECT_EQ(touch(InjectedInput::kTouchMove, 2, {110, 100}), InputOutcome::kDropped);
+  EXPECT_EQ(touch(InjectedInput::kTouchDown, 2, {600, 100}), InputOutcome::kDelivered);
+  messages = Drain();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back().hwnd, right);
+  EXPECT_EQ(PointerFlagsOfWparam(messages.back().wParam), kDown | kPointerFlagPrimary);
+  EXPECT_EQ(touch(InjectedInput::kTouchUp, 2, {600, 100}), InputOutcome::kDelivered);
 }
 
 }  // namespace

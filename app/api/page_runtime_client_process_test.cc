@@ -19,6 +19,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/api/main_process_client.h"
@@ -408,6 +409,73 @@ TEST_F(PageRuntimeProcessTest, TheContentViewRoutesPressesAndReleasesToThePage) 
   EXPECT_EQ(contents->mouse_input_results()[0].kind, runtime_base::kInputButtonDown);
   EXPECT_EQ(contents->mouse_input_results()[1].kind, runtime_base::kInputButtonUp);
   EXPECT_EQ(contents->mouse_input_results()[1].result, 0);
+  contents->RemoveLoadObserver(&recorder);
+  contents.reset();
+}
+
+// Wheel turns become wheel records (a notch 100 pixels, positive away from the user) and touches
+// touch records holding every finger down, the changed one with its new state and the others
+// stationary; a finger the view does not hold neither moves nor lifts.
+TEST_F(PageRuntimeProcessTest, TheContentViewRoutesWheelTurnsAndTouchesToThePage) {
+  auto contents = std::make_unique<HostedPageContents>(holder_);
+  ChannelRecorder recorder;
+  contents->AddLoadObserver(&recorder);
+  ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl("data:text/html,<title>One</title>"), {}));
+  recorder.RunUntil("finish data");
+  using Phase = runtime_base::View::TouchPhase;
+  {
+    PageContentView view(contents.get());
+    view.SetBoundsRect({0, 0, 200, 100});
+    EXPECT_TRUE(view.OnMouseWheel({30, 40}, -120, runtime_base::View::kWheelKeyControl));
+    EXPECT_TRUE(view.OnTouch(Phase::kDown, 3, {10, 20}, true));
+    EXPECT_TRUE(view.OnTouch(Phase::kDown, 4, {50, 60}, false));
+    EXPECT_TRUE(view.OnTouch(Phase::kMove, 3, {12, 22}, true));
+    EXPECT_TRUE(view.OnTouch(Phase::kUp, 3, {13, 23}, true));
+    EXPECT_FALSE(view.OnTouch(Phase::kMove, 3, {14, 24}, true));
+    EXPECT_FALSE(view.OnTouch(Phase::kUp, 9, {14, 24}, false));
+  }
+  const std::vector<runtime_base::RecordedPageInput::Event>& routed = contents->view()->events();
+  ASSERT_EQ(routed.size(), 5u);
+  const runtime_base::WheelEventRecord& wheel = routed[0].wheel;
+  EXPECT_EQ(routed[0].route, runtime_base::RecordedPageInput::kWheel);
+  EXPECT_EQ(wheel.mouse.header.kind, runtime_base::kInputWheel);
+  EXPECT_EQ(wheel.mouse.header.modifiers, runtime_base::kModifierControl);
+  EXPECT_EQ(wheel.mouse.x, 30.f);
+  EXPECT_EQ(wheel.mouse.y, 40.f);
+  EXPECT_EQ(wheel.ticks_y, -1.f);
+  EXPECT_EQ(wheel.delta_y, -100.f);
+  EXPECT_EQ(wheel.delta_x, 0.f);
+
+  // Each touch record: its kind, then (finger id, state, x) for each finger.
+  struct Expected {
+    int32_t kind;
+    std::vector<std::tuple<int32_t, int32_t, float>> fingers;
+  };
+  const Expected expected[] = {
+      {runtime_base::kInputTouchBegin, {{3, runtime_base::kTouchPointPressed, 10.f}}},
+      {runtime_base::kInputTouchBegin,
+       {{3, runtime_base::kTouchPointStationary, 10.f},
+        {4, runtime_base::kTouchPointPressed, 50.f}}},
+      {runtime_base::kInputTouchMove,
+       {{3, runtime_base::kTouchPointMoved, 12.f}, {4, runtime_base::kTouchPointStationary, 50.f}}},
+      {runtime_base::kInputTouchFinish,
+       {{3, runtime_base::kTouchPointReleased, 13.f},
+        {4, runtime_base::kTouchPointStationary, 50.f}}},
+  };
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    const runtime_base::RecordedPageInput::Event& event = routed[i + 1];
+    ASSERT_EQ(event.route, runtime_base::RecordedPageInput::kTouch);
+    EXPECT_EQ(event.touch.header.kind, expected[i].kind);
+    EXPECT_EQ(event.touch.unique_touch_event_id, i + 1);
+    ASSERT_EQ(event.touch.touch_point_count, expected[i].fingers.size());
+    for (size_t f = 0; f < expected[i].fingers.size(); ++f) {
+      const runtime_base::TouchPointRecord& finger = event.touch.touch_points[f];
+      EXPECT_EQ(finger.id, std::get<0>(expected[i].fingers[f]));
+      EXPECT_EQ(finger.state, std::get<1>(expected[i].fingers[f]));
+      EXPECT_EQ(finger.x, std::get<2>(expected[i].fingers[f]));
+    }
+  }
   contents->RemoveLoadObserver(&recorder);
   contents.reset();
 }

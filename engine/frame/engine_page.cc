@@ -12,6 +12,7 @@
 #include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/documents/document_full_screen.h"
+#include "engine/dom/events/event.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
@@ -24,6 +25,7 @@
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/frame_view_parts.h"
 #include "engine/frame/input/frame_event_handler.h"
+#include "engine/frame/input/host_touch_event.h"
 #include "engine/frame/page.h"
 #include "engine/frame/page_frame_element.h"
 #include "engine/frame/scaled_viewport.h"
@@ -351,6 +353,55 @@ std::string_view IndicatorOfCursor(PlatformCursor cursor) {
 
 void EnginePageFrame::SetCursor(InProcessFrame* frame, const CursorChoice& cursor) {
   if (client_ != nullptr) client_->DidChangeIndicator(IndicatorOfCursor(cursor.cursor));
+}
+
+namespace {
+
+// The host's touch kinds and finger states are the frame's own numbers.
+static_assert(runtime_base::kInputTouchBegin == kHostTouchStart &&
+              runtime_base::kInputTouchMove == kHostTouchMove &&
+              runtime_base::kInputTouchFinish == kHostTouchEnd &&
+              runtime_base::kInputTouchAbort == kHostTouchCancel);
+static_assert(runtime_base::kTouchPointReleased == kTouchStateReleased &&
+              runtime_base::kTouchPointPressed == kTouchStatePressed &&
+              runtime_base::kTouchPointMoved == kTouchStateMoved &&
+              runtime_base::kTouchPointStationary == kTouchStateStationary &&
+              runtime_base::kTouchPointCancelled == kTouchStateCancelled);
+
+// The frame's touch record for one of the host's: every finger a touch pointer at its position in
+// the view (the root frame's pixels), the record's wall-clock time on the events' clock.
+HostTouchEvent HostTouchEventFromRecord(const runtime_base::TouchEventRecord& record) {
+  HostTouchEvent touch;
+  touch.kind = record.header.kind;
+  touch.modifiers = static_cast<uint32_t>(record.header.modifiers);
+  touch.time_stamp =
+      static_cast<double>(EventTimeFromInputTimeStamp(record.header.time_stamp)) / 1e6;
+  touch.dispatch_type = record.dispatch_type;
+  touch.unique_touch_event_id = record.unique_touch_event_id;
+  touch.touch_point_count = std::min(record.touch_point_count, kMaxHostTouchPoints);
+  for (uint32_t i = 0; i < touch.touch_point_count; ++i) {
+    const runtime_base::TouchPointRecord& finger = record.touch_points[i];
+    HostTouchPoint& point = touch.touch_points[i];
+    point.pointer.raw_id = finger.id;
+    point.pointer.pointer_type = kPointerTypeTouch;
+    point.pointer.force = finger.force;
+    point.state = finger.state;
+    point.widget_x = finger.x;
+    point.widget_y = finger.y;
+    point.screen_x = finger.screen_x;
+    point.screen_y = finger.screen_y;
+    point.radius_x = finger.radius_x;
+    point.radius_y = finger.radius_y;
+  }
+  return touch;
+}
+
+}  // namespace
+
+int32_t EnginePageView::HandleTouchInput(const runtime_base::TouchEventRecord& input) {
+  if (main_frame_ == nullptr || main_frame_->frame_view() == nullptr) return 0;
+  return main_frame_->in_process_frame()->event_handler().HandleTouchEvent(
+      HostTouchEventFromRecord(input), {});
 }
 
 int32_t EnginePageView::HandleWheelInput(const runtime_base::WheelEventRecord& input) {

@@ -99,6 +99,7 @@ class EnginePageView final : public runtime_base::EngineView {
   int32_t HandleMouseInput(const runtime_base::NativeMouseInput& input) override;
   int32_t HandleKeyInput(const runtime_base::KeyEventRecord& input) override;
   int32_t HandleWheelInput(const runtime_base::WheelEventRecord& input) override;
+  int32_t HandleTouchInput(const runtime_base::TouchEventRecord& input) override;
   // The main frame's views ask through this when their document schedules a visual update, and
   // the main frame when it commits a document.
   void SetFrameWantedCallback(std::function<void()> wanted) override {

@@ -326,6 +326,9 @@ class EngineView {
   // The same for one wheel record, which goes to what lies under its position (and scrolls it
   // when the page does not cancel the wheel).
   virtual int32_t HandleWheelInput(const WheelEventRecord& input) { return 0; }
+  // The same for one touch record (its points in the view's pixels): each changed finger becomes
+  // a pointer event at what lies under it, then the touch events follow.
+  virtual int32_t HandleTouchInput(const TouchEventRecord& input) { return 0; }
 
   // Runs `wanted` (may be empty: nothing) whenever what the view shows may have changed since its
   // last PaintContents: a new document, a change of its style, layout or tree. Its host asks for

@@ -118,11 +118,11 @@ HostedPageContents::HostedPageContents(base::RefPtr<RequestContextGetter> getter
   frames_.insert(routing_id_);
   process_->GrantFrame(routing_id_);
   ContentsByAgentSerial()[agent_entry()->serial()] = this;
-  // The view's mouse and key records go to the page once its process has the page; earlier ones
-  // reach no page, as input to a page that is not there yet.
-  // While the page waits for the answer to one of its script dialogs, the dialog has the user's
-  // input: what reaches the view meanwhile is dropped, so that nothing queued behind the dialog
-  // acts on the page once it is answered.
+  // The view's mouse, wheel, key and touch records go to the page once its process has the page;
+  // earlier ones reach no page, as input to a page that is not there yet. While the page waits for
+  // the answer to one of its script dialogs, the dialog has the user's input: what reaches the view
+  // meanwhile is dropped, so that nothing queued behind the dialog acts on the page once it is
+  // answered.
   view_.set_mouse_sink([this](const MouseEventRecord& record) {
     if (process_ == nullptr || !process_->joined() || process_->exited()) return;
     if (script_dialog_open_) return;
@@ -132,6 +132,16 @@ HostedPageContents::HostedPageContents(base::RefPtr<RequestContextGetter> getter
     if (process_ == nullptr || !process_->joined() || process_->exited()) return;
     if (script_dialog_open_) return;
     (void)Send(std::make_unique<KeyInputMessage>(routing_id_, record));
+  });
+  view_.set_wheel_sink([this](const WheelEventRecord& record) {
+    if (process_ == nullptr || !process_->joined() || process_->exited()) return;
+    if (script_dialog_open_) return;
+    (void)Send(std::make_unique<WheelInputMessage>(routing_id_, record));
+  });
+  view_.set_touch_sink([this](const TouchEventRecord& record) {
+    if (process_ == nullptr || !process_->joined() || process_->exited()) return;
+    if (script_dialog_open_) return;
+    (void)Send(std::make_unique<TouchInputMessage>(routing_id_, record));
   });
   zoom_.AddObserver(this);
   if (before_launch) before_launch.RunOnce(this);
@@ -154,6 +164,8 @@ HostedPageContents::~HostedPageContents() {
   ContentsByAgentSerial().erase(agent_entry()->serial());
   view_.set_mouse_sink({});
   view_.set_key_sink({});
+  view_.set_wheel_sink({});
+  view_.set_touch_sink({});
   weak_links_.Invalidate();
   // The internal pages go first (each controller before its router), then the observers left
   // hear that the contents goes.

@@ -15,6 +15,14 @@ bool PageInputRouter::OnMessageReceived(const HostMessage& message) {
     KILN_DISPATCH_HOST_MESSAGE(KeyInputMessage, message, this, &PageInputRouter::OnKeyInput);
     return true;
   }
+  if (message.type() == WheelInputMessage::kType) {
+    KILN_DISPATCH_HOST_MESSAGE(WheelInputMessage, message, this, &PageInputRouter::OnWheelInput);
+    return true;
+  }
+  if (message.type() == TouchInputMessage::kType) {
+    KILN_DISPATCH_HOST_MESSAGE(TouchInputMessage, message, this, &PageInputRouter::OnTouchInput);
+    return true;
+  }
   if (message.type() != MouseInputMessage::kType) return false;
   KILN_DISPATCH_HOST_MESSAGE(MouseInputMessage, message, this, &PageInputRouter::OnMouseInput);
   return true;
@@ -27,6 +35,14 @@ void PageInputRouter::OnMouseInput(const MouseEventRecord& record) {
 
 void PageInputRouter::OnKeyInput(const KeyEventRecord& record) {
   (void)view_->HandleKeyInput(record);
+}
+
+void PageInputRouter::OnWheelInput(const WheelEventRecord& record) {
+  (void)view_->HandleWheelInput(record);
+}
+
+void PageInputRouter::OnTouchInput(const TouchEventRecord& record) {
+  (void)view_->HandleTouchInput(record);
 }
 
 }  // namespace runtime_base

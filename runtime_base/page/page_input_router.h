@@ -1,6 +1,7 @@
 // PageInputRouter: the page process's end of a page's input: the mouse records the main process
 // sends to the page's main frame go to the page's engine view, and what the view answered goes
-// back to the main process; key records (KeyInputMessage) go to the view too, unanswered.
+// back to the main process; key, wheel and touch records (KeyInputMessage, WheelInputMessage,
+// TouchInputMessage) go to the view too, unanswered.
 //
 //   runtime_base::PageInputRouter router(&main_page_frame, view);   // a FrameObserver
 //   // main process: contents->Send(std::make_unique<MouseInputMessage>(main_frame_id, record))
@@ -26,6 +27,8 @@ class PageInputRouter final : public FrameObserver {
  private:
   void OnMouseInput(const MouseEventRecord& record);
   void OnKeyInput(const KeyEventRecord& record);
+  void OnWheelInput(const WheelEventRecord& record);
+  void OnTouchInput(const TouchEventRecord& record);
 
   EngineView* const view_;
 };

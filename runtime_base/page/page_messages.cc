@@ -1,5 +1,6 @@
 #include "runtime_base/page/page_messages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -152,6 +153,91 @@ bool FieldCodec<KeyEventRecord>::Read(base::MessageReader* reader, const HostMes
       int32_t unit = 0;
       ok = FieldCodec<int32_t>::Read(reader, message, &unit) && unit >= 0 && unit <= 0xFFFF;
       units[i] = static_cast<char16_t>(unit);
+    }
+  }
+  if (!ok) return false;
+  *value = record;
+  return true;
+}
+
+namespace {
+
+bool ReadFiniteFloat(base::MessageReader* reader, const HostMessage& message, float* value) {
+  return FieldCodec<float>::Read(reader, message, value) && std::isfinite(*value);
+}
+
+}  // namespace
+
+void FieldCodec<WheelEventRecord>::Write(HostMessage* message, const WheelEventRecord& value) {
+  FieldCodec<MouseEventRecord>::Write(message, value.mouse);
+  for (float number : {value.delta_x, value.delta_y, value.ticks_x, value.ticks_y,
+                       value.acceleration_x, value.acceleration_y}) {
+    FieldCodec<float>::Write(message, number);
+  }
+  FieldCodec<int32_t>::Write(message, value.scroll_phase);
+  FieldCodec<bool>::Write(message, value.precise_deltas);
+  for (uint8_t byte : value.scroll_state) FieldCodec<int32_t>::Write(message, byte);
+}
+
+bool FieldCodec<WheelEventRecord>::Read(base::MessageReader* reader, const HostMessage& message,
+                                        WheelEventRecord* value) {
+  WheelEventRecord record = MakeWheelEventRecord();
+  bool ok = FieldCodec<MouseEventRecord>::Read(reader, message, &record.mouse);
+  record.mouse.header.size = sizeof(WheelEventRecord);
+  for (float* number : {&record.delta_x, &record.delta_y, &record.ticks_x, &record.ticks_y,
+                        &record.acceleration_x, &record.acceleration_y}) {
+    ok = ok && ReadFiniteFloat(reader, message, number);
+  }
+  ok = ok && FieldCodec<int32_t>::Read(reader, message, &record.scroll_phase) &&
+       FieldCodec<bool>::Read(reader, message, &record.precise_deltas);
+  for (uint8_t& byte : record.scroll_state) {
+    int32_t field = 0;
+    ok = ok && FieldCodec<int32_t>::Read(reader, message, &field) && field >= 0 && field <= 255;
+    byte = static_cast<uint8_t>(field);
+  }
+  if (!ok) return false;
+  *value = record;
+  return true;
+}
+
+void FieldCodec<TouchEventRecord>::Write(HostMessage* message, const TouchEventRecord& value) {
+  FieldCodec<int32_t>::Write(message, value.header.kind);
+  FieldCodec<int32_t>::Write(message, value.header.modifiers);
+  FieldCodec<double>::Write(message, value.header.time_stamp);
+  FieldCodec<int32_t>::Write(message, value.dispatch_type);
+  FieldCodec<uint32_t>::Write(message, value.unique_touch_event_id);
+  const uint32_t count = std::min(value.touch_point_count, kMaxTouchPoints);
+  FieldCodec<uint32_t>::Write(message, count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const TouchPointRecord& point = value.touch_points[i];
+    FieldCodec<int32_t>::Write(message, point.id);
+    FieldCodec<int32_t>::Write(message, point.state);
+    for (float number : {point.x, point.y, point.screen_x, point.screen_y, point.radius_x,
+                         point.radius_y, point.force}) {
+      FieldCodec<float>::Write(message, number);
+    }
+  }
+}
+
+bool FieldCodec<TouchEventRecord>::Read(base::MessageReader* reader, const HostMessage& message,
+                                        TouchEventRecord* value) {
+  TouchEventRecord record = MakeTouchEventRecord();
+  bool ok = FieldCodec<int32_t>::Read(reader, message, &record.header.kind) &&
+            record.header.kind >= kInputTouchBegin && record.header.kind <= kInputTouchAbort &&
+            FieldCodec<int32_t>::Read(reader, message, &record.header.modifiers) &&
+            FieldCodec<double>::Read(reader, message, &record.header.time_stamp) &&
+            FieldCodec<int32_t>::Read(reader, message, &record.dispatch_type) &&
+            FieldCodec<uint32_t>::Read(reader, message, &record.unique_touch_event_id) &&
+            FieldCodec<uint32_t>::Read(reader, message, &record.touch_point_count) &&
+            record.touch_point_count <= kMaxTouchPoints;
+  for (uint32_t i = 0; ok && i < record.touch_point_count; ++i) {
+    TouchPointRecord& point = record.touch_points[i];
+    ok = FieldCodec<int32_t>::Read(reader, message, &point.id) &&
+         FieldCodec<int32_t>::Read(reader, message, &point.state) &&
+         point.state >= kTouchPointReleased && point.state <= kTouchPointCancelled;
+    for (float* number : {&point.x, &point.y, &point.screen_x, &point.screen_y, &point.radius_x,
+                          &point.radius_y, &point.force}) {
+      ok = ok && ReadFiniteFloat(reader, message, number);
     }
   }
   if (!ok) return false;

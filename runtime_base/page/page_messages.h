@@ -56,6 +56,30 @@ struct FieldCodec<KeyEventRecord> {
   static bool Read(base::MessageReader* reader, const HostMessage& message, KeyEventRecord* value);
 };
 
+// A wheel record travels as its mouse record's fields, then its deltas, ticks and accelerations,
+// its scroll phase, the precise-deltas flag and its scroll state bytes (one 32-bit field each);
+// a number that is not finite, or a state byte above 255, does not read.
+template <>
+struct FieldCodec<WheelEventRecord> {
+  static constexpr size_t kMinimumWireSize =
+      FieldCodec<MouseEventRecord>::kMinimumWireSize + 27 * 4;
+  static void Write(HostMessage* message, const WheelEventRecord& value);
+  static bool Read(base::MessageReader* reader, const HostMessage& message,
+                   WheelEventRecord* value);
+};
+
+// A touch record travels as kind, modifiers, time stamp, dispatch type, unique id and the count
+// of its touch points, then each point (id, state, positions, radii, force). A count above
+// kMaxTouchPoints, a kind that is not a touch kind, a state out of range or a number that is not
+// finite does not read.
+template <>
+struct FieldCodec<TouchEventRecord> {
+  static constexpr size_t kMinimumWireSize = 6 * 4 + 8;
+  static void Write(HostMessage* message, const TouchEventRecord& value);
+  static bool Read(base::MessageReader* reader, const HostMessage& message,
+                   TouchEventRecord* value);
+};
+
 // Main to page, control: make the page whose main frame has the routing id given.
 KILN_HOST_MESSAGE(CreatePageMessage, MakeMessageType(kPageMessageClass, 1), int32_t);
 // Main to page, routed to the frame: its new document (URL, bytes, the response's MIME type and
@@ -134,6 +158,13 @@ KILN_HOST_MESSAGE(MouseInputMessage, MakeMessageType(kPageMessageClass, 11), Mou
 // Main to page, routed to the main frame: a key record for the page's view, which hands it to
 // the focused element (the same routing; nothing answers it).
 KILN_HOST_MESSAGE(KeyInputMessage, MakeMessageType(kPageMessageClass, 40), KeyEventRecord);
+// Main to page, routed to the main frame: a wheel record for the page's view, which hands it to
+// what lies under its position and scrolls that unless the page cancels the wheel (the same
+// routing; nothing answers it).
+KILN_HOST_MESSAGE(WheelInputMessage, MakeMessageType(kPageMessageClass, 41), WheelEventRecord);
+// Main to page, routed to the main frame: a touch record for the page's view, whose fingers
+// become pointer and touch events in the page (the same routing; nothing answers it).
+KILN_HOST_MESSAGE(TouchInputMessage, MakeMessageType(kPageMessageClass, 42), TouchEventRecord);
 // Page to main, routed to the main frame: what the view answered for a mouse record of this
 // kind (an input result, 0 to 3).
 KILN_HOST_MESSAGE(MouseInputHandledMessage, MakeMessageType(kPageMessageClass, 12), int32_t,

@@ -13,6 +13,7 @@ void RecordedPageInput::RouteWheelEvent(const WheelEventRecord& record, const In
   Event& event = Append();
   event.route = kWheel;
   event.wheel = record;
+  if (wheel_sink_) wheel_sink_(record);
 }
 
 void RecordedPageInput::RouteKeyboardEvent(const KeyEventRecord& record) {
@@ -20,6 +21,13 @@ void RecordedPageInput::RouteKeyboardEvent(const KeyEventRecord& record) {
   event.route = kKey;
   event.key = record;
   if (key_sink_) key_sink_(record);
+}
+
+void RecordedPageInput::RouteTouchEvent(const TouchEventRecord& record) {
+  Event& event = Append();
+  event.route = kTouch;
+  event.touch = record;
+  if (touch_sink_) touch_sink_(record);
 }
 
 RecordedPageInput::Event& RecordedPageInput::Append() {

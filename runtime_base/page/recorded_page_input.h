@@ -1,14 +1,14 @@
-// RecordedPageInput: the input routes of a hosted page's view (mouse, wheel and key records, as
-// the view's window would hand them over), keeping every record it receives in order.
+// RecordedPageInput: the input routes of a hosted page's view (mouse, wheel, key and touch
+// records, as the view's window would hand them over), keeping every record it receives in order.
 //
 //   runtime_base::RecordedPageInput* input = contents->view();
 //   input->RouteMouseEvent(mouse, runtime_base::InputLatencyRecord());
 //   input->events().back().kind == runtime_base::RecordedPageInput::kMouse;
 //
 // A stand-in for the page widget's input routing: the routing of the engine's page view
-// (overlays, popups, then the page's widget) replaces it. Mouse and key records also go to the
-// mouse or key sink when one is set (a hosted page's contents sends them to its page process,
-// whose engine view takes them in); wheel records reach no page yet. The most recent kMaxKeptEvents
+// (overlays, popups, then the page's widget) replaces it. Each record also goes to the sink of its
+// route when one is set (a hosted page's contents sends them to its page process, whose engine
+// view takes them in). The most recent kMaxKeptEvents
 // records are kept, so a page's owner can see what reached it without a long run growing without
 // end. Main thread only.
 
@@ -30,13 +30,14 @@ struct InputLatencyRecord {
 
 class RecordedPageInput {
  public:
-  enum Route { kMouse, kWheel, kKey };
+  enum Route { kMouse, kWheel, kKey, kTouch };
   // One received record: the route it came by and its record (the others stay default).
   struct Event {
     Route route = kMouse;
     MouseEventRecord mouse;
     WheelEventRecord wheel;
     KeyEventRecord key;
+    TouchEventRecord touch;
   };
 
   void RouteMouseEvent(const MouseEventRecord& record, const InputLatencyRecord& latency);
@@ -44,10 +45,17 @@ class RecordedPageInput {
   using MouseSink = std::function<void(const MouseEventRecord&)>;
   void set_mouse_sink(MouseSink sink) { mouse_sink_ = std::move(sink); }
   void RouteWheelEvent(const WheelEventRecord& record, const InputLatencyRecord& latency);
+  // Where wheel records go once kept; empty: nowhere.
+  using WheelSink = std::function<void(const WheelEventRecord&)>;
+  void set_wheel_sink(WheelSink sink) { wheel_sink_ = std::move(sink); }
   void RouteKeyboardEvent(const KeyEventRecord& record);
   // Where key records go once kept; empty: nowhere.
   using KeySink = std::function<void(const KeyEventRecord&)>;
   void set_key_sink(KeySink sink) { key_sink_ = std::move(sink); }
+  void RouteTouchEvent(const TouchEventRecord& record);
+  // Where touch records go once kept; empty: nowhere.
+  using TouchSink = std::function<void(const TouchEventRecord&)>;
+  void set_touch_sink(TouchSink sink) { touch_sink_ = std::move(sink); }
 
   static constexpr size_t kMaxKeptEvents = 1024;
 
@@ -59,7 +67,9 @@ class RecordedPageInput {
 
   std::vector<Event> events_;
   MouseSink mouse_sink_;
+  WheelSink wheel_sink_;
   KeySink key_sink_;
+  TouchSink touch_sink_;
 };
 
 }  // namespace runtime_base

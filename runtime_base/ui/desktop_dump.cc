@@ -507,6 +507,10 @@ const char* InputTypeName(const ScenarioInputEntry& entry) {
       return "wheel";
     case win::InjectedInput::kAppCommand:
       return "command";
+    case win::InjectedInput::kTouchDown:
+    case win::InjectedInput::kTouchMove:
+    case win::InjectedInput::kTouchUp:
+      return "touch";
   }
   return "unknown";
 }

@@ -633,10 +633,11 @@ class ScenarioReader {
   bool ReadInput(const base::Value& value, ScenarioInputEntry* entry) {
     const base::ValueDictionary* dictionary;
     if (!value.AsDictionary(&dictionary)) return Fail("must be an object");
-    if (!OnlyKeys(*dictionary, {"whenVisible", "after", "type",   "key",          "down",
-                                "x",           "y",     "button", "delta",        "command",
-                                "monitors",    "path",  "url",    "running",      "id",
-                                "state",       "event", "color",  "highContrast", "action"})) {
+    if (!OnlyKeys(
+            *dictionary,
+            {"whenVisible", "after", "type",    "key",      "down",         "x",      "y",
+             "button",      "delta", "command", "monitors", "path",         "url",    "running",
+             "id",          "state", "event",   "color",    "highContrast", "action", "phase"})) {
       return false;
     }
     Text(*dictionary, "whenVisible", &entry->when_visible);
@@ -731,6 +732,22 @@ class ScenarioReader {
     } else if (type == "wheel") {
       input.kind = win::InjectedInput::kWheel;
       Integer(*dictionary, "delta", -32768, 32767, &input.value);
+    } else if (type == "touch") {
+      std::string phase;
+      if (!Utf8Text(*dictionary, "phase", &phase)) {
+        return error_->empty() ? Fail("needs \"phase\"") : false;
+      }
+      if (phase == "down") {
+        input.kind = win::InjectedInput::kTouchDown;
+      } else if (phase == "move") {
+        input.kind = win::InjectedInput::kTouchMove;
+      } else if (phase == "up") {
+        input.kind = win::InjectedInput::kTouchUp;
+      } else {
+        path_.push_back(".phase");
+        return Fail("must be \"down\", \"move\" or \"up\"");
+      }
+      Integer(*dictionary, "id", 0, 0xFFFF, &input.value);
     } else if (type == "command") {
       input.kind = win::InjectedInput::kAppCommand;
       if (!Integer(*dictionary, "command", 1, 0x0FFF, &input.value)) {

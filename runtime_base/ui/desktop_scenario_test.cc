@@ -74,6 +74,11 @@ TEST(DesktopScenarioTest, BadFilesNameTheFileThePathAndTheFault) {
       {"{\"input\": [{\"type\": \"thumbnail\"}]}", "run.json: $.input[0]: needs \"id\""},
       {"{\"input\": [{\"type\": \"thumbnail\", \"id\": 70000}]}",
        "run.json: $.input[0].id: must be from 0 to 65535"},
+      {"{\"input\": [{\"type\": \"touch\", \"id\": 1}]}", "run.json: $.input[0]: needs \"phase\""},
+      {"{\"input\": [{\"type\": \"touch\", \"phase\": \"press\"}]}",
+       "run.json: $.input[0].phase: must be \"down\", \"move\" or \"up\""},
+      {"{\"input\": [{\"type\": \"touch\", \"phase\": \"up\", \"id\": -1}]}",
+       "run.json: $.input[0].id: must be from 0 to 65535"},
       {"{\"input\": [{\"type\": \"power\"}]}", "run.json: $.input[0]: needs \"state\""},
       {"{\"input\": [{\"type\": \"power\", \"state\": \"Suspend\"}]}",
        "run.json: $.input[0].state: must be \"suspend\", \"resume\", \"battery\" or \"mains\""},
@@ -285,6 +290,27 @@ TEST(DesktopScenarioTest, ButtonHalvesPlayApart) {
   EXPECT_FALSE(ReadDesktopScenario(
       "halves.json", R"({"input": [{"type": "release", "button": "side"}]})", &scenario, &error));
   EXPECT_EQ(error, "halves.json: $.input[0].button: must be \"left\", \"right\" or \"middle\"");
+}
+
+TEST(DesktopScenarioTest, TouchesKeepTheirPhaseIdAndPoint) {
+  const char* text = R"({"input": [
+    {"type": "touch", "phase": "down", "id": 4, "x": 10, "y": 20},
+    {"type": "touch", "phase": "move", "id": 4, "x": 30, "y": 25},
+    {"type": "touch", "phase": "up", "id": 4, "x": 31, "y": 26}]})";
+  DesktopScenario scenario;
+  std::string error;
+  ASSERT_TRUE(ReadDesktopScenario("touch.json", text, &scenario, &error)) << error;
+  ASSERT_EQ(scenario.input.size(), 3u);
+  const win::InjectedInput::Kind kinds[] = {
+      win::InjectedInput::kTouchDown, win::InjectedInput::kTouchMove, win::InjectedInput::kTouchUp};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(scenario.input[i].input.has_value());
+    EXPECT_EQ(scenario.input[i].input->kind, kinds[i]);
+    EXPECT_EQ(scenario.input[i].input->value, 4);
+  }
+  EXPECT_EQ(scenario.input[1].input->point.x, 30);
+  EXPECT_EQ(scenario.input[1].input->point.y, 25);
 }
 
 TEST(DesktopScenarioTest, AGoodFileSetsWhatTheDesktopShows) {

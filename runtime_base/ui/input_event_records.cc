@@ -118,6 +118,13 @@ KeyEventRecord MakeKeyEventRecord() {
   return record;
 }
 
+TouchEventRecord MakeTouchEventRecord() {
+  TouchEventRecord record;
+  record.header.size = sizeof(TouchEventRecord);
+  record.header.time_stamp = CurrentInputTimeStamp();
+  return record;
+}
+
 double CurrentInputTimeStamp() {
   const base::WallTime now = base::WallTime::Now();
   if (now.IsNull()) return 0;

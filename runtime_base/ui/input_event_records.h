@@ -1,6 +1,6 @@
-// The page widget's input records (mouse, wheel and key), the names by which scripts spell event
-// kinds, mouse buttons and modifier keys, and the parts of filling a record that need no script:
-// the time stamp, and a key record's codes, value and texts from a key name.
+// The page widget's input records (mouse, wheel, key and touch), the names by which scripts spell
+// event kinds, mouse buttons and modifier keys, and the parts of filling a record that need no
+// script: the time stamp, and a key record's codes, value and texts from a key name.
 //
 //   runtime_base::MouseEventRecord mouse = runtime_base::MakeMouseEventRecord();
 //   int32_t kind = -1;
@@ -125,6 +125,40 @@ struct KeyEventRecord {
 
 #pragma pack(pop)
 
+// Touch point states.
+inline constexpr int32_t kTouchPointReleased = 1;
+inline constexpr int32_t kTouchPointPressed = 2;
+inline constexpr int32_t kTouchPointMoved = 3;
+inline constexpr int32_t kTouchPointStationary = 4;
+inline constexpr int32_t kTouchPointCancelled = 5;
+
+// One finger of a touch record: the platform's id of it, its state, its position in the view's
+// pixels (the root frame's) and on the screen, its contact radii and its force (0: unknown).
+struct TouchPointRecord {
+  int32_t id = 0;
+  int32_t state = 0;
+  float x = 0;
+  float y = 0;
+  float screen_x = 0;
+  float screen_y = 0;
+  float radius_x = 0;
+  float radius_y = 0;
+  float force = 0;
+};
+
+inline constexpr uint32_t kMaxTouchPoints = 16;
+
+// A touch record (kinds kInputTouchBegin to kInputTouchAbort): every finger down, each with its
+// state (those that did not change are stationary), whether its events may be cancelled
+// (dispatch type 0) and the record's own id, unique among the view's touch records.
+struct TouchEventRecord {
+  InputEventHeader header;
+  int32_t dispatch_type = 0;
+  uint32_t touch_point_count = 0;
+  TouchPointRecord touch_points[kMaxTouchPoints];
+  uint32_t unique_touch_event_id = 0;
+};
+
 static_assert(sizeof(InputEventHeader) == 32);
 static_assert(sizeof(MouseEventRecord) == 92);
 static_assert(sizeof(WheelEventRecord) == 140);
@@ -148,6 +182,8 @@ NativeMouseInput MakeNativeMouseInput(int32_t kind, float x, float y, float scre
 MouseEventRecord MakeMouseEventRecord();
 WheelEventRecord MakeWheelEventRecord();
 KeyEventRecord MakeKeyEventRecord();
+// A new touch record: kind -1, no touch points, at the current time.
+TouchEventRecord MakeTouchEventRecord();
 
 // The current wall-clock time as a record time stamp: seconds since the Unix epoch.
 double CurrentInputTimeStamp();

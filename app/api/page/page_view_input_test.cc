@@ -95,6 +95,9 @@ TEST_F(PageViewInputTest, DescriptionsReachThePageAsTheirRecordsInOrder) {
         EXPECT_EQ(text.substr(0, text.find(u'\0')), c.text);
         break;
       }
+      case Route::kTouch:
+        ADD_FAILURE() << "a script's description makes no touch record";
+        break;
     }
   }
 }

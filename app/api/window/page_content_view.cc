@@ -261,6 +261,75 @@ bool PageContentView::OnKeyMessage(uint32_t message, uint64_t key) {
   return true;
 }
 
+bool PageContentView::OnMouseWheel(const runtime_base::UiPoint& point, int32_t delta,
+                                   int32_t key_state) {
+  if (contents_ == nullptr) return false;
+  int32_t modifiers = 0;
+  if ((key_state & kWheelKeyShift) != 0) modifiers |= runtime_base::kModifierShift;
+  if ((key_state & kWheelKeyControl) != 0) modifiers |= runtime_base::kModifierControl;
+  runtime_base::UiRect screen = GetBoundsInScreen();
+  runtime_base::WheelEventRecord record = runtime_base::MakeWheelEventRecord();
+  record.mouse = runtime_base::MakeNativeMouseInput(
+      runtime_base::kInputWheel, static_cast<float>(point.x), static_cast<float>(point.y),
+      static_cast<float>(screen.x + point.x), static_cast<float>(screen.y + point.y),
+      runtime_base::kMouseButtonNone, /*click_count=*/0, modifiers,
+      runtime_base::CurrentInputTimeStamp());
+  record.mouse.header.size = sizeof(runtime_base::WheelEventRecord);
+  // A notch is 120; the record's deltas are positive away from the user, as the notches are.
+  record.ticks_y = static_cast<float>(delta) / 120.0f;
+  record.delta_y = record.ticks_y * kPixelsPerWheelNotch;
+  contents_->view()->RouteWheelEvent(record, runtime_base::InputLatencyRecord());
+  return true;
+}
+
+bool PageContentView::OnTouch(TouchPhase phase, uint32_t touch_id,
+                              const runtime_base::UiPoint& point, bool /*primary*/) {
+  if (contents_ == nullptr) return false;
+  auto found = touches_.find(touch_id);
+  if (phase == TouchPhase::kDown) {
+    // A finger already down goes down again as the same finger (its lifting never came here);
+    // a new one finds no room once kMaxTouchPoints are down.
+    if (found == touches_.end() && touches_.size() >= runtime_base::kMaxTouchPoints) return false;
+  } else if (found == touches_.end()) {
+    return false;
+  }
+  runtime_base::UiRect screen = GetBoundsInScreen();
+  runtime_base::TouchPointRecord& finger = touches_[touch_id];
+  finger.id = static_cast<int32_t>(touch_id);
+  finger.x = static_cast<float>(point.x);
+  finger.y = static_cast<float>(point.y);
+  finger.screen_x = static_cast<float>(screen.x + point.x);
+  finger.screen_y = static_cast<float>(screen.y + point.y);
+  // The desktop reports no contact size: a finger's is taken as a small round one.
+  finger.radius_x = finger.radius_y = 1.0f;
+  runtime_base::TouchEventRecord record = runtime_base::MakeTouchEventRecord();
+  switch (phase) {
+    case TouchPhase::kDown:
+      record.header.kind = runtime_base::kInputTouchBegin;
+      break;
+    case TouchPhase::kMove:
+      record.header.kind = runtime_base::kInputTouchMove;
+      break;
+    case TouchPhase::kUp:
+      record.header.kind = runtime_base::kInputTouchFinish;
+      break;
+  }
+  // The page decides which finger is primary; every finger but the changed one stands still.
+  for (const auto& [id, other] : touches_) {
+    runtime_base::TouchPointRecord& entry = record.touch_points[record.touch_point_count++];
+    entry = other;
+    entry.state = runtime_base::kTouchPointStationary;
+    if (id != touch_id) continue;
+    entry.state = phase == TouchPhase::kDown   ? runtime_base::kTouchPointPressed
+                  : phase == TouchPhase::kMove ? runtime_base::kTouchPointMoved
+                                               : runtime_base::kTouchPointReleased;
+  }
+  record.unique_touch_event_id = ++last_touch_record_id_;
+  if (phase == TouchPhase::kUp) touches_.erase(touch_id);
+  contents_->view()->RouteTouchEvent(record);
+  return true;
+}
+
 void PageContentView::RouteMouse(int32_t kind, const runtime_base::UiPoint& point, int32_t button,
                                  int32_t modifiers, int32_t click_count) {
   if (contents_ == nullptr) return;

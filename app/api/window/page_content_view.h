@@ -3,8 +3,8 @@
 // page's background bitmap until then. It schedules its paint again at each new frame of either,
 // and routes the mouse presses, moves and releases it receives to the page's view as mouse
 // records (positions relative to the view, which are the page's), the way a script's
-// pushInputEvent routes them; once pressed, the window's key messages go to the page's view as
-// key records too.
+// pushInputEvent routes them, and its wheel turns and touches as wheel and touch records; once
+// pressed, the window's key messages go to the page's view as key records too.
 //
 //   app::PageContentView view(holder->contents());
 //   root_view->AddChildView(&view);        // view.set_owned_by_client() is set by the constructor
@@ -33,6 +33,7 @@
 
 #include <stdint.h>
 
+#include <map>
 #include <memory>
 
 #include "app/graphics/page_frame_receiver.h"
@@ -73,6 +74,14 @@ class PageContentView final : public runtime_base::View,
   void OnMouseReleased(const runtime_base::UiPoint& point, int32_t button_flags) override;
   // Key downs, key ups and characters become key records for the page's view.
   bool OnKeyMessage(uint32_t message, uint64_t key) override;
+  // A wheel turn becomes a wheel record (kPixelsPerWheelNotch pixels a notch, a notch away from
+  // the user scrolling up); a touch becomes a touch record holding every finger down on the view.
+  // Both are taken whenever there is a page (a touch while kMaxTouchPoints fingers are down is
+  // not).
+  static constexpr float kPixelsPerWheelNotch = 100.0f;
+  bool OnMouseWheel(const runtime_base::UiPoint& point, int32_t delta, int32_t key_state) override;
+  bool OnTouch(TouchPhase phase, uint32_t touch_id, const runtime_base::UiPoint& point,
+               bool primary) override;
 
  private:
   // SizedPageView::FrameObserver.
@@ -103,6 +112,10 @@ class PageContentView final : public runtime_base::View,
   base::WeakLinkIssuerFor<PageContentView> weak_links_{this};
   // The primary button went down here and has not come up yet.
   bool pressed_ = false;
+  // The fingers down on the view, by their ids, as the page last heard of them; the id of the
+  // last touch record.
+  std::map<uint32_t, runtime_base::TouchPointRecord> touches_;
+  uint32_t last_touch_record_id_ = 0;
 };
 
 }  // namespace app

@@ -1,11 +1,12 @@
-// The page process's end of a page's mouse and key input: a record sent to the main frame reaches
-// the page's view whole, the view's answer to a mouse record goes back to the main side, and a
-// record that does not read reaches no view.
+// The page process's end of a page's mouse, key, wheel and touch input: a record sent to the main
+// frame reaches the page's view whole, the view's answer to a mouse record goes back to the main
+// side, and a record that does not read reaches no view.
 
 #include "runtime_base/page/page_input_router.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,8 +46,19 @@ class AnsweringView final : public runtime_base::EngineView {
     return 2;
   }
 
+  int32_t HandleWheelInput(const runtime_base::WheelEventRecord& input) override {
+    wheels.push_back(input);
+    return 3;
+  }
+  int32_t HandleTouchInput(const runtime_base::TouchEventRecord& input) override {
+    touches.push_back(input);
+    return 2;
+  }
+
   std::vector<MouseEventRecord> received;
   std::vector<runtime_base::KeyEventRecord> keys;
+  std::vector<runtime_base::WheelEventRecord> wheels;
+  std::vector<runtime_base::TouchEventRecord> touches;
 
  private:
   runtime_base::EnginePreferences preferences_;
@@ -165,6 +177,112 @@ TEST_F(PageInputRouterTest, AKeyRecordWithATextUnitOutOfRangeReachesNoView) {
   EXPECT_TRUE(frame_->OnMessageReceived(wide));
   EXPECT_TRUE(wide.dispatch_error());
   EXPECT_TRUE(view_.keys.empty());
+}
+
+TEST_F(PageInputRouterTest, WheelAndTouchRecordsReachTheViewWholeAndAreNotAnswered) {
+  runtime_base::WheelEventRecord wheel = runtime_base::MakeWheelEventRecord();
+  wheel.mouse = runtime_base::MakeNativeMouseInput(runtime_base::kInputWheel, 52, 99, 700, 450,
+                                                   runtime_base::kMouseButtonNone, 0,
+                                                   runtime_base::kModifierControl, 3.5);
+  wheel.delta_y = -100;
+  wheel.ticks_y = -1;
+  wheel.delta_x = 4.5f;
+  wheel.acceleration_x = 2;
+  wheel.scroll_phase = 1;
+  wheel.precise_deltas = true;
+  wheel.scroll_state[1] = 1;
+  wheel.scroll_state[18] = 255;
+  EXPECT_TRUE(frame_->OnMessageReceived(runtime_base::WheelInputMessage(7, wheel)));
+  ASSERT_EQ(view_.wheels.size(), 1u);
+  const runtime_base::WheelEventRecord& got_wheel = view_.wheels[0];
+  EXPECT_EQ(got_wheel.mouse.header.kind, runtime_base::kInputWheel);
+  EXPECT_EQ(got_wheel.mouse.header.modifiers, runtime_base::kModifierControl);
+  EXPECT_EQ(got_wheel.mouse.header.size, sizeof(runtime_base::WheelEventRecord));
+  EXPECT_EQ(got_wheel.mouse.x, 52.f);
+  EXPECT_EQ(got_wheel.mouse.screen_y, 450.f);
+  EXPECT_EQ(got_wheel.delta_y, -100.f);
+  EXPECT_EQ(got_wheel.ticks_y, -1.f);
+  EXPECT_EQ(got_wheel.delta_x, 4.5f);
+  EXPECT_EQ(got_wheel.acceleration_x, 2.f);
+  EXPECT_EQ(got_wheel.acceleration_y, 1.f);
+  EXPECT_EQ(got_wheel.scroll_phase, 1);
+  EXPECT_TRUE(got_wheel.precise_deltas);
+  EXPECT_EQ(got_wheel.scroll_state[1], 1);
+  EXPECT_EQ(got_wheel.scroll_state[18], 255);
+
+  runtime_base::TouchEventRecord touch = runtime_base::MakeTouchEventRecord();
+  touch.header.kind = runtime_base::kInputTouchMove;
+  touch.header.time_stamp = 9.25;
+  touch.unique_touch_event_id = 12;
+  touch.dispatch_type = 1;
+  touch.touch_point_count = 2;
+  touch.touch_points[0] = {5, runtime_base::kTouchPointStationary, 10, 20, 110, 120, 1, 1, 0};
+  touch.touch_points[1] = {9, runtime_base::kTouchPointMoved, 30.5f, 40, 130.5f, 140, 2, 3, 0.5f};
+  EXPECT_TRUE(frame_->OnMessageReceived(runtime_base::TouchInputMessage(7, touch)));
+  ASSERT_EQ(view_.touches.size(), 1u);
+  const runtime_base::TouchEventRecord& got = view_.touches[0];
+  EXPECT_EQ(got.header.kind, runtime_base::kInputTouchMove);
+  const double time_stamp = got.header.time_stamp;  // a packed field: read by value
+  EXPECT_EQ(time_stamp, 9.25);
+  EXPECT_EQ(got.unique_touch_event_id, 12u);
+  EXPECT_EQ(got.dispatch_type, 1);
+  ASSERT_EQ(got.touch_point_count, 2u);
+  EXPECT_EQ(got.touch_points[0].id, 5);
+  EXPECT_EQ(got.touch_points[0].state, runtime_base::kTouchPointStationary);
+  EXPECT_EQ(got.touch_points[1].id, 9);
+  EXPECT_EQ(got.touch_points[1].state, runtime_base::kTouchPointMoved);
+  EXPECT_EQ(got.touch_points[1].x, 30.5f);
+  EXPECT_EQ(got.touch_points[1].screen_x, 130.5f);
+  EXPECT_EQ(got.touch_points[1].radius_y, 3.f);
+  EXPECT_EQ(got.touch_points[1].force, 0.5f);
+  EXPECT_TRUE(TakeSent().empty());
+}
+
+TEST_F(PageInputRouterTest, WheelAndTouchRecordsThatDoNotReadReachNoView) {
+  // A touch record with one field spoiled at a time.
+  struct Case {
+    const char* what;
+    void (*spoil)(runtime_base::TouchEventRecord*);
+  };
+  const Case cases[] = {
+      {"a mouse kind", [](runtime_base::TouchEventRecord* r) { r->header.kind = 2; }},
+      {"a state out of range",
+       [](runtime_base::TouchEventRecord* r) { r->touch_points[0].state = 6; }},
+      {"a position that is not a number",
+       [](runtime_base::TouchEventRecord* r) { r->touch_points[0].x = std::nanf(""); }},
+      {"an infinite radius",
+       [](runtime_base::TouchEventRecord* r) { r->touch_points[0].radius_x = INFINITY; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    runtime_base::TouchEventRecord touch = runtime_base::MakeTouchEventRecord();
+    touch.header.kind = runtime_base::kInputTouchBegin;
+    touch.touch_point_count = 1;
+    touch.touch_points[0].state = runtime_base::kTouchPointPressed;
+    c.spoil(&touch);
+    runtime_base::TouchInputMessage message(7, touch);
+    EXPECT_TRUE(frame_->OnMessageReceived(message));
+    EXPECT_TRUE(message.dispatch_error());
+  }
+  // More touch points than a record holds: the count alone, written by hand.
+  runtime_base::HostMessage crowded(7, runtime_base::TouchInputMessage::kType);
+  crowded.WriteInt32(runtime_base::kInputTouchBegin);
+  crowded.WriteInt32(0);
+  runtime_base::WriteDouble(&crowded, 1.0);
+  crowded.WriteInt32(0);
+  crowded.WriteInt32(1);
+  crowded.WriteInt32(static_cast<int32_t>(runtime_base::kMaxTouchPoints) + 1);
+  EXPECT_TRUE(frame_->OnMessageReceived(crowded));
+  EXPECT_TRUE(crowded.dispatch_error());
+  EXPECT_TRUE(view_.touches.empty());
+
+  runtime_base::WheelEventRecord wheel = runtime_base::MakeWheelEventRecord();
+  wheel.mouse.header.kind = runtime_base::kInputWheel;
+  wheel.delta_y = std::nanf("");
+  runtime_base::WheelInputMessage bad_wheel(7, wheel);
+  EXPECT_TRUE(frame_->OnMessageReceived(bad_wheel));
+  EXPECT_TRUE(bad_wheel.dispatch_error());
+  EXPECT_TRUE(view_.wheels.empty());
 }
 
 }  // namespace

@@ -90,6 +90,24 @@ bool View::OnMousePressed(const UiPoint&) { return false; }
 bool View::DeliverMousePress(const UiPoint& point) { return DeliverMousePressTo(point) != nullptr; }
 
 View* View::DeliverMousePressTo(const UiPoint& point) {
+  return OfferFromPoint(point,
+                        [](View* view, const UiPoint& at) { return view->OnMousePressed(at); });
+}
+
+bool View::DeliverMouseWheel(const UiPoint& point, int32_t delta, int32_t key_state) {
+  return OfferFromPoint(point, [&](View* view, const UiPoint& at) {
+           return view->OnMouseWheel(at, delta, key_state);
+         }) != nullptr;
+}
+
+View* View::DeliverTouchDownTo(uint32_t touch_id, const UiPoint& point, bool primary) {
+  return OfferFromPoint(point, [&](View* view, const UiPoint& at) {
+    return view->OnTouch(TouchPhase::kDown, touch_id, at, primary);
+  });
+}
+
+View* View::OfferFromPoint(const UiPoint& point,
+                           const std::function<bool(View*, const UiPoint&)>& offer) {
   View* target = GetEventHandlerForPoint(point);
   if (target == nullptr) return nullptr;
   // The point in the target's coordinates, and then in each parent's.
@@ -99,7 +117,7 @@ View* View::DeliverMousePressTo(const UiPoint& point) {
     at.y -= view->bounds_.y;
   }
   for (View* view = target;; view = view->parent_) {
-    if (view->OnMousePressed(at)) return view;
+    if (offer(view, at)) return view;
     if (view == this) return nullptr;
     at.x += view->bounds_.x;
     at.y += view->bounds_.y;

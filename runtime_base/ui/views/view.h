@@ -24,6 +24,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <functional>
 #include <vector>
 
 #include "runtime_base/ui/views/ui_geometry.h"
@@ -128,6 +129,28 @@ class View {
   // character) while this view is the one that took the last press; true when the view took it.
   // The default takes nothing.
   virtual bool OnKeyMessage(uint32_t message, uint64_t key) { return false; }
+  // A wheel turn at `point` (DIP, relative to this view): `delta` in 120ths of a notch, positive
+  // away from the user, with the widget's key state bits (kWheelKey...); true when the view took
+  // it. The default takes nothing, so the turn goes on to the parent.
+  static constexpr int32_t kWheelKeyShift = 0x4;
+  static constexpr int32_t kWheelKeyControl = 0x8;
+  virtual bool OnMouseWheel(const UiPoint& point, int32_t delta, int32_t key_state) {
+    return false;
+  }
+  // Offers a wheel turn at `point` (relative to this view) as DeliverMousePress offers a press;
+  // true when a view took it.
+  bool DeliverMouseWheel(const UiPoint& point, int32_t delta, int32_t key_state);
+  // A touch at `point` (DIP, relative to this view): one finger, known by `touch_id`, going down,
+  // moving or lifting; `primary` for the first finger of a touch. The view that took the touch
+  // going down (true) gets its moves and its lifting too, wherever they are; the default takes
+  // nothing, so a touch going down goes on to the parent.
+  enum class TouchPhase { kDown, kMove, kUp };
+  virtual bool OnTouch(TouchPhase phase, uint32_t touch_id, const UiPoint& point, bool primary) {
+    return false;
+  }
+  // Offers a touch going down at `point` (relative to this view) to the view under it and then to
+  // its parents up to this view; the view that took it, or null.
+  View* DeliverTouchDownTo(uint32_t touch_id, const UiPoint& point, bool primary);
   // `point`, relative to this view's root, relative to this view.
   UiPoint ConvertPointFromRoot(const UiPoint& point) const;
 
@@ -142,6 +165,11 @@ class View {
   void set_widget(Widget* widget) { widget_ = widget; }
 
  private:
+  // Offers something at `point` (relative to this view) to the view under it and then to its
+  // parents up to this view, each with the point in its own coordinates; the first view `offer`
+  // answers true for, or null.
+  View* OfferFromPoint(const UiPoint& point,
+                       const std::function<bool(View*, const UiPoint&)>& offer);
   View* parent_ = nullptr;
   std::vector<View*> children_;
   bool owned_by_client_ = false;

@@ -8,6 +8,7 @@
 #include "runtime_base/ui/views/dip_conversion.h"
 #include "runtime_base/ui/views/display_provider.h"
 #include "runtime_base/ui/views/window_frame_area.h"
+#include "win/client_coordinates.h"
 #include "win/input.h"
 #include "win/monitors.h"
 #include "win/non_client_metrics.h"
@@ -684,6 +685,14 @@ win::LRESULT Widget::HandleMessage(win::HWND window, win::UINT message, win::WPA
     case kWmMouseLeave:
       HandleMouseLeave();
       break;
+    case win::kWmMouseWheel:
+      HandleMouseWheel(window, wparam, lparam);
+      return 0;
+    case win::kWmPointerDown:
+    case win::kWmPointerUpdate:
+    case win::kWmPointerUp:
+      HandleTouch(window, message, wparam, lparam);
+      return 0;
     case win::kWmDestroy:
       OnWindowDestroyed();
       break;
@@ -767,6 +776,53 @@ void Widget::HandleMouseRelease(const UiPoint& point, int32_t button_flags) {
   mouse_handler_ = nullptr;
   if (target == nullptr) target = root_view_->GetEventHandlerForPoint(point);
   if (target != nullptr) target->OnMouseReleased(target->ConvertPointFromRoot(point), button_flags);
+}
+
+namespace {
+
+// A screen point of a message's lparam (signed 16-bit halves) in DIP of the window's client area.
+UiPoint ScreenLparamToDip(win::HWND window, win::LPARAM lparam) {
+  win::POINT point = {static_cast<int16_t>(lparam & 0xFFFF),
+                      static_cast<int16_t>((lparam >> 16) & 0xFFFF)};
+  win::ScreenToClient(window, &point);
+  return ScreenToDipPoint(window, {point.x, point.y});
+}
+
+}  // namespace
+
+void Widget::HandleMouseWheel(win::HWND window, win::WPARAM wparam, win::LPARAM lparam) {
+  if (root_view_ == nullptr) return;
+  const UiPoint point = ScreenLparamToDip(window, lparam);
+  // The delta is the signed high word; the low word holds the mouse key state.
+  const int32_t delta = static_cast<int16_t>((wparam >> 16) & 0xFFFF);
+  const int32_t key_state =
+      static_cast<int32_t>(wparam & (View::kWheelKeyShift | View::kWheelKeyControl));
+  (void)root_view_->DeliverMouseWheel(point, delta, key_state);
+}
+
+void Widget::HandleTouch(win::HWND window, win::UINT message, win::WPARAM wparam,
+                         win::LPARAM lparam) {
+  if (root_view_ == nullptr) return;
+  const uint32_t id = win::PointerIdOfWparam(wparam);
+  const bool primary = (win::PointerFlagsOfWparam(wparam) & win::kPointerFlagPrimary) != 0;
+  const UiPoint point = ScreenLparamToDip(window, lparam);
+  if (message == win::kWmPointerDown) {
+    View* taker = root_view_->DeliverTouchDownTo(id, point, primary);
+    if (taker != nullptr) {
+      touch_views_[id] = taker;
+    } else {
+      touch_views_.erase(id);
+    }
+    return;
+  }
+  auto found = touch_views_.find(id);
+  if (found == touch_views_.end()) return;
+  View* target = LiveView(found->second);
+  const bool lifted = message == win::kWmPointerUp;
+  if (lifted) touch_views_.erase(found);
+  if (target == nullptr) return;
+  (void)target->OnTouch(lifted ? View::TouchPhase::kUp : View::TouchPhase::kMove, id,
+                        target->ConvertPointFromRoot(point), primary);
 }
 
 void Widget::HandleMouseLeave() {

@@ -19,9 +19,10 @@
 // then the widget handles size and move (observers, the delegate's OnWidgetMove, a repaint),
 // activation, close (Close), hit tests (the non-client view), size limits (the root view's minimum
 // and maximum size), display and DPI changes (DisplayProvider::Refresh, a repaint at the new
-// scale), sizing (the aspect ratio), key presses (the focus keeper's accelerators) and presses of
-// the primary mouse button in the client area (the views under the point, runtime_base/ui/views/
-// view.h).
+// scale), sizing (the aspect ratio), key presses (the focus keeper's accelerators), presses of
+// the primary mouse button in the client area, wheel turns and touches going down (the views
+// under the point, runtime_base/ui/views/view.h; a touch's moves and lifting go to the view that
+// took it going down).
 //
 // Always on top: the level texts "", "normal", "floating", "status" and "screen-saver" all put the
 // window in the desktop's topmost band (it has one band); another text, when setting on top,
@@ -45,6 +46,7 @@
 
 #include <stdint.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -273,6 +275,9 @@ class Widget {
   void HandleMouseMove(const UiPoint& point);
   void HandleMouseRelease(const UiPoint& point, int32_t button_flags);
   void HandleMouseLeave();
+  // A wheel turn and a touch's message, their points in screen pixels.
+  void HandleMouseWheel(win::HWND window, win::WPARAM wparam, win::LPARAM lparam);
+  void HandleTouch(win::HWND window, win::UINT message, win::WPARAM wparam, win::LPARAM lparam);
   // `view` when it is still in the tree, else null.
   View* LiveView(View* view) const;
   UiRect ApplyAspectRatio(const UiRect& bounds) const;
@@ -293,6 +298,9 @@ class Widget {
   // The view that took the last press: the window's key messages go to it (compared the same
   // way).
   View* key_view_ = nullptr;
+  // The view that took each touch going down, by the touch's id, until it lifts (compared the
+  // same way).
+  std::map<uint32_t, View*> touch_views_;
   std::vector<WidgetObserver*> observers_;
   win::HWND hwnd_ = nullptr;
   bool framed_ = false;

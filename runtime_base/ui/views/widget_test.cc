@@ -347,6 +347,18 @@ class PointerLogView final : public View {
     log_->push_back(name_ + " key " + std::to_string(message) + " " + std::to_string(key));
     return true;
   }
+  bool OnMouseWheel(const UiPoint& point, int32_t delta, int32_t key_state) override {
+    Log(("wheel " + std::to_string(delta) + " " + std::to_string(key_state)).c_str(), point);
+    return takes_presses_;
+  }
+  bool OnTouch(TouchPhase phase, uint32_t id, const UiPoint& point, bool primary) override {
+    const char* what = phase == TouchPhase::kDown   ? "down"
+                       : phase == TouchPhase::kMove ? "touch-move"
+                                                    : "lift";
+    Log((std::string(what) + " " + std::to_string(id) + (primary ? " primary" : "")).c_str(),
+        point);
+    return takes_presses_;
+  }
 
  private:
   void Log(const char* what, const UiPoint& point) {
@@ -395,6 +407,56 @@ TEST_F(WidgetTest, PointerMovesAndReleasesReachTheirViews) {
   send(win::kWmMouseMove, 20, 20);
   win::SendMessageW(native, 0x02A3, 0, 0);
   EXPECT_EQ(log, (std::vector<std::string>{"first move 20,20", "first exit"}));
+}
+
+// A wheel turn goes to the view under it, or on to its parent; a touch's moves and lifting go to
+// the view that took it going down, wherever they are, and to none once that view went. Both
+// carry screen points.
+TEST_F(WidgetTest, WheelTurnsAndTouchesReachTheirViews) {
+  std::vector<std::string> log;
+  TestDelegate delegate;
+  auto* outer = new PointerLogView("outer", &log, /*takes_presses=*/true);
+  auto* first = new PointerLogView("first", &log, /*takes_presses=*/true);
+  auto* second = new PointerLogView("second", &log, /*takes_presses=*/false);
+  delegate.GetContentsView()->AddChildView(outer);
+  outer->AddChildView(first);
+  outer->AddChildView(second);
+  auto widget = MakeWidget(&delegate, {0, 0, 100, 50}, /*frameless=*/true);
+  outer->SetBoundsRect({0, 0, 100, 50});
+  first->SetBoundsRect({0, 0, 50, 50});
+  second->SetBoundsRect({50, 0, 50, 50});
+  const win::HWND native = widget->GetNativeView();
+  win::RECT window = {};
+  win::GetWindowRect(native, &window);
+  auto send = [&](win::UINT message, win::WPARAM wparam, int x, int y) {
+    win::SendMessageW(native, message, wparam, win::MakeLparam(window.left + x, window.top + y));
+  };
+  auto pointer = [](win::UINT id, win::UINT flags) {
+    return static_cast<win::WPARAM>(id) | (static_cast<win::WPARAM>(flags) << 16);
+  };
+  // A notch toward the user with Control held (MK_CONTROL), then one away over the view that
+  // takes no wheel.
+  send(win::kWmMouseWheel, (static_cast<win::WPARAM>(static_cast<uint16_t>(-120)) << 16) | 0x8, 10,
+       20);
+  send(win::kWmMouseWheel, static_cast<win::WPARAM>(120) << 16, 60, 20);
+  send(win::kWmPointerDown, pointer(3, win::kPointerFlagPrimary), 5, 5);
+  send(win::kWmPointerUpdate, pointer(3, win::kPointerFlagPrimary), 70, 10);
+  send(win::kWmPointerDown, pointer(4, 0), 60, 6);
+  send(win::kWmPointerUp, pointer(3, win::kPointerFlagPrimary), 71, 11);
+  send(win::kWmPointerUpdate, pointer(3, 0), 72, 12);  // lifted: no view's any more
+  EXPECT_EQ(log, (std::vector<std::string>{"first wheel -120 8 10,20", "second wheel 120 0 10,20",
+                                           "outer wheel 120 0 60,20", "first down 3 primary 5,5",
+                                           "first touch-move 3 primary 70,10", "second down 4 10,6",
+                                           "outer down 4 60,6", "first lift 3 primary 71,11"}));
+
+  // The view that took a touch goes: the touch's moves and lifting reach no view.
+  log.clear();
+  send(win::kWmPointerDown, pointer(6, 0), 10, 10);
+  outer->RemoveChildView(first);
+  delete first;
+  send(win::kWmPointerUpdate, pointer(6, 0), 20, 20);
+  send(win::kWmPointerUp, pointer(6, 0), 20, 20);
+  EXPECT_EQ(log, (std::vector<std::string>{"first down 6 10,10"}));
 }
 
 // Key messages go to the view that took the last press, and to none before any press or once
