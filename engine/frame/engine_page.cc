@@ -410,13 +410,21 @@ int32_t EnginePageView::HandleWheelInput(const runtime_base::WheelEventRecord& i
 }
 
 int32_t EnginePageView::HandleKeyInput(const runtime_base::KeyEventRecord& input) {
+  const bool suppress_character = suppress_next_character_;
+  suppress_next_character_ = false;
   if (main_frame_ == nullptr || main_frame_->in_process_frame() == nullptr) return 0;
+  if (input.header.kind == runtime_base::kInputCharacter && suppress_character) {
+    return kInputHandledSuppressed;
+  }
   // Keys go to the frame that has the page's focus.
   InProcessFrame* frame = main_frame_->in_process_frame();
   if (Page* page = frame->page()) {
     if (InProcessFrame* focused = page->focus_controller().FocusedOrMainFrame()) frame = focused;
   }
-  return frame->event_handler().KeyEvent(input);
+  const InputEventResult result = frame->event_handler().KeyEvent(input);
+  suppress_next_character_ =
+      input.header.kind == runtime_base::kInputRawKeyDown && result != kInputNotHandled;
+  return result;
 }
 
 // --- EnginePageFrame ---

@@ -97,6 +97,9 @@ class EnginePageView final : public runtime_base::EngineView {
   base::RefPtr<gfx2d::DisplayList> PaintContents(std::string* layout_record) override;
   // The main frame's event handler takes the record; 0 (not handled) without a document.
   int32_t HandleMouseInput(const runtime_base::NativeMouseInput& input) override;
+  // Keys go to the focused frame. A raw key down that script cancelled or the engine acted on (Tab
+  // moving the focus, an access key, a scroll) takes its character with it: the character record
+  // that follows it dispatches no keypress and answers 1.
   int32_t HandleKeyInput(const runtime_base::KeyEventRecord& input) override;
   int32_t HandleWheelInput(const runtime_base::WheelEventRecord& input) override;
   int32_t HandleTouchInput(const runtime_base::TouchEventRecord& input) override;
@@ -127,6 +130,8 @@ class EnginePageView final : public runtime_base::EngineView {
   int32_t width_ = 800;
   int32_t height_ = 600;
   bool printing_view_flag_ = false;
+  // The last key record was a raw key down that was handled.
+  bool suppress_next_character_ = false;
   runtime_base::EnginePreferences preferences_;
   float page_zoom_factor_ = 1;
   float device_scale_factor_ = 1;

@@ -144,6 +144,40 @@ TEST_F(KeyInputPageTest, KeypressFollowsOnlyAKeyDownCarryingText) {
             "keydown:true,keypress:true,keydown:true,keydown:true,keyup:true");
 }
 
+// A platform sends a character key as a raw key down and then its character: the character
+// gives the keypress unless the key down was cancelled or acted on (Tab moving the focus), in
+// which case it dispatches nothing.
+TEST_F(KeyInputPageTest, AHandledRawKeyDownTakesItsCharacterWithIt) {
+  Commit("<body><input id=first><input id=second></body>");
+  ASSERT_NE(view_->PaintContents(nullptr), nullptr);
+  Run("var heard = [];"
+      "for (const t of ['keydown', 'keypress'])"
+      "  document.addEventListener(t, (e) => heard.push(e.type + ':' + e.key + '@' +"
+      "      document.activeElement.id));"
+      "document.getElementById('first').focus();");
+  auto character = [](const char* name, char16_t text) {
+    HostKeyEvent key = Key(runtime_base::kInputCharacter, name);
+    key.text[0] = text;
+    key.unmodified_text[0] = text;
+    return key;
+  };
+  // Not handled: the character follows as keypress.
+  EXPECT_EQ(Press(Key(runtime_base::kInputRawKeyDown, "a")), kInputNotHandled);
+  Press(character("a", u'a'));
+  // Cancelled by script: its character dispatches nothing.
+  Run("document.addEventListener('keydown', (e) => { if (e.key == 'b') e.preventDefault(); });");
+  EXPECT_EQ(Press(Key(runtime_base::kInputRawKeyDown, "b")), kInputHandledByScript);
+  EXPECT_EQ(Press(character("b", u'b')), kInputHandledSuppressed);
+  // Tab moves the focus; its character is not heard at the next field.
+  EXPECT_EQ(Press(Key(runtime_base::kInputRawKeyDown, "tab")), kInputHandledByEngine);
+  EXPECT_EQ(Press(character("tab", u'\t')), kInputHandledSuppressed);
+  // Only the character right after the key down is taken.
+  Press(character("c", u'c'));
+  EXPECT_EQ(Run("heard.join()"),
+            "keydown:a@first,keypress:a@first,keydown:b@first,keydown:Tab@first,"
+            "keypress:c@second");
+}
+
 TEST_F(KeyInputPageTest, ArrowPageAndSpaceKeysScrollThePage) {
   Commit("<style>body { margin: 0 } div { height: 5000px }</style><div></div>");
   ASSERT_NE(view_->PaintContents(nullptr), nullptr);
