@@ -16,10 +16,10 @@
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/window_object.h"
 #include "engine/inspector/cascade_agent.h"
-#include "engine/inspector/console_relay_agent.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/inspection_connection.h"
 #include "engine/inspector/inspection_probes.h"
+#include "engine/inspector/message_log_agent.h"
 #include "engine/inspector/node_tree_agent.h"
 #include "engine/inspector/protocol_agent.h"
 #include "engine/inspector/protocol_value.h"
@@ -57,14 +57,14 @@ class FrameInspectionSession final : public PageInspectionSession,
         node_tree_agent_(&frames_),
         node_ids_(&node_tree_agent_),
         cascade_agent_(&node_ids_, &frames_),
-        console_relay_agent_(
+        message_log_agent_(
             [frame]() -> PageConsoleRing* {
               return frame->window() != nullptr ? frame->window()->console_ring() : nullptr;
             },
             frame->violation_monitor()) {
     connection_.AddAgent(&node_tree_agent_);
     connection_.AddAgent(&cascade_agent_);
-    connection_.AddAgent(&console_relay_agent_);
+    connection_.AddAgent(&message_log_agent_);
     node_tree_agent_.SetListener(&cascade_agent_);
     if (!saved_state.empty()) connection_.RestoreAgents();
   }
@@ -97,7 +97,7 @@ class FrameInspectionSession final : public PageInspectionSession,
   NodeTreeAgent node_tree_agent_;
   NodeTreeIds node_ids_;
   CascadeAgent cascade_agent_;
-  ConsoleRelayAgent console_relay_agent_;
+  ConsoleRelayAgent message_log_agent_;
 };
 
 }  // namespace

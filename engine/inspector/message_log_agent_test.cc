@@ -1,7 +1,7 @@
-// The console relay agent on its own: the protocol form of messages, the thresholds it hands the
+// The message-log agent on its own: the protocol form of messages, the thresholds it hands the
 // monitor and the texts of the monitor's reports.
 
-#include "engine/inspector/console_relay_agent.h"
+#include "engine/inspector/message_log_agent.h"
 
 #include <gtest/gtest.h>
 
