@@ -11,6 +11,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/editing/iterators/backward_character_walker.h"
 #include "engine/editing/iterators/backward_text_walker.h"
 #include "engine/editing/iterators/text_buffers.h"
 #include "engine/editing/positions/flat_position.h"
@@ -162,6 +163,35 @@ TEST_F(BackwardTextWalkerTest, ClippedStackInsideZeroHeightClippingBox) {
   for (int i = 0; i < 70; ++i) stack.Push(ById("s"));
   EXPECT_EQ(stack.Count(), 76);
   EXPECT_TRUE(stack.Top());
+}
+
+// Counting back characters: within a run, across a run's end onto the next, over the newline
+// between paragraphs, and beyond the start.
+TEST_F(BackwardTextWalkerTest, CharacterWalkerCountsBack) {
+  ShowTextPage("<p id=a>one</p><p id=b>two</p>");
+  Node* one = ById("a")->firstChild();
+  Node* two = ById("b")->firstChild();
+  BackwardCharacterWalker walker = BackwardCharacterWalker::Construct(
+      Position::Make(one, 0), Position::Make(two, 3), 0);
+  EXPECT_TRUE(walker.at_break());
+  EXPECT_EQ(walker.CurrentCharacter(), u'o');
+  EXPECT_EQ(walker.EndPosition(), Position::Make(two, 3));
+  walker.Advance(2);
+  EXPECT_EQ(walker.CurrentCharacter(), u't');
+  EXPECT_EQ(walker.EndPosition(), Position::Make(two, 1));
+  EXPECT_FALSE(walker.at_break());
+  walker.Advance(1);  // exactly the rest of the run: the newline at the second paragraph's start
+  EXPECT_EQ(walker.CurrentCharacter(), u'\n');
+  EXPECT_EQ(walker.EndPosition(), Position::Make(ById("b"), 0));
+  walker.Advance(2);
+  EXPECT_EQ(walker.CurrentCharacter(), u'n');
+  EXPECT_EQ(walker.EndPosition(), Position::Make(one, 2));
+  EXPECT_EQ(walker.total(), 5);
+  walker.Advance(50);
+  EXPECT_TRUE(walker.AtEnd());
+  EXPECT_TRUE(walker.at_break());
+  EXPECT_EQ(walker.run_offset(), 0);
+  EXPECT_EQ(walker.EndPosition(), Position::Make(one, 0));
 }
 
 }  // namespace
