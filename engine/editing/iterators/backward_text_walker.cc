@@ -80,8 +80,10 @@ const TextLayoutNode* FirstLetterTextOf(const TextLayoutNode* text) {
   return static_cast<const TextLayoutNode*>(letter);
 }
 
-// FIXME(merge): needs the range text walker's newline and tab predicates from helper B; until
-// then these follow the same rules for the cases laid-out pages have today.
+// FIXME(merge): the range text walker keeps its newline, tab and alternative-text rules private
+// to range_text_walker.cc; both walkers should call one shared set. Until then these follow the
+// same rules for the cases laid-out pages have today (no shadow-tree exception for line breaks
+// inside a built-in input).
 bool CallsForLineBreakNewline(const Node* node) {
   const LayoutNode* layout_node = node->GetLayoutNode();
   if (layout_node != nullptr) return layout_node->IsLineBreak();
@@ -339,8 +341,9 @@ void BasicBackwardTextWalker<Walk>::Advance() {
       } else if (layout_node->IsTextNode() && current_node_->IsTextNode()) {
         if (IsVisible(layout_node) && current_offset_ > 0) node_handled_ = HandleTextNode();
       } else if (IsReplaced(layout_node)) {
-        // FIXME(merge): elements that supply alternative text come from helper B's range text
-        // walker test; replaced boxes cover the images and generated images laid out today.
+        // FIXME(merge): elements that supply alternative text should count too, by the range
+        // text walker's test (private to it today); replaced boxes cover the images and
+        // generated images laid out now.
         if (IsVisible(layout_node) && current_offset_ > 0) node_handled_ = HandleReplacedElement();
       } else {
         node_handled_ = HandleNonTextNode();
