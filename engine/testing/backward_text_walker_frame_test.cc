@@ -86,6 +86,23 @@ TEST_F(BackwardTextWalkerTest, ParagraphsAndImagesReadBackwards) {
             " three/,/two /|/one/|");
 }
 
+// Line breaks and later table cells read as newlines (a tab needs no other treatment when only
+// boundaries are looked for); the flat-tree walk reads a host's shadow tree, the node-tree walk
+// its own children.
+TEST_F(BackwardTextWalkerTest, LineBreaksCellsAndShadowTrees) {
+  ShowTextPage(
+      "<div>a<br>b</div><table><tr><td>c</td><td>d</td></tr></table>"
+      "<div id=h><i>light</i></div>");
+  Run("document.getElementById('h').attachShadow({mode: 'open'}).innerHTML = '<b>dark</b>'");
+  Relayout();
+  // The host's own children are not rendered: only the newline at its start is read. The second
+  // cell starts with a newline, the first does not; row, row group and table each end a block.
+  EXPECT_EQ(RunsOverBody(), "|/d/|/c/|/|/|/b/|/a/|");
+  EXPECT_EQ((Runs<FlatTreeBackwardTextWalker>(FlatPosition::FirstInNode(Body()),
+                                              FlatPosition::LastInNode(Body()))),
+            "dark/|/d/|/c/|/|/|/b/|/a/|");
+}
+
 TEST_F(BackwardTextWalkerTest, FirstLetterComesAfterTheRestOfItsText) {
   ShowTextPage("<style>p::first-letter { color: red }</style><p id=p>Hello</p>");
   BackwardTextWalker walker = BackwardTextWalker::Construct(

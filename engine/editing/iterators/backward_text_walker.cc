@@ -90,10 +90,17 @@ bool CallsForLineBreakNewline(const Node* node) {
   return IsLineBreakTagElement(node);
 }
 
+// A table cell by its box or, while tables lay out as blocks, by its tag.
+bool IsTableCellNode(const Node* node) {
+  const LayoutNode* layout_node = node->GetLayoutNode();
+  if (layout_node != nullptr && layout_node->IsOfKind(kLayoutKindTableCell)) return true;
+  return IsTableCellTagElement(node);
+}
+
 bool CallsForNewlinesAround(const Node* node) {
   const LayoutNode* layout_node = node->GetLayoutNode();
   if (layout_node == nullptr) return IsBlockElementOtherThanCell(node);
-  if (layout_node->IsOfKind(kLayoutKindTableCell)) return false;
+  if (IsTableCellNode(node)) return false;
   if (layout_node->IsOfKind(kLayoutKindTableRow)) return true;
   if (layout_node->IsInlineLevel() || !layout_node->IsBox() || layout_node->IsFloating() ||
       layout_node->IsOutOfFlowPositioned() || layout_node->IsTextNode()) {
@@ -115,14 +122,15 @@ bool CallsForNewlineAfter(const Node* node) {
   return false;
 }
 
+// A laid-out table cell after another laid-out cell of its row.
 template <typename Walk>
 bool CallsForTab(const Node* node) {
-  const LayoutNode* layout_node = node->GetLayoutNode();
-  const bool cell = layout_node != nullptr ? layout_node->IsOfKind(kLayoutKindTableCell)
-                                           : IsTableCellTagElement(node);
-  if (!cell || layout_node == nullptr) return false;
-  const LayoutNode* before = layout_node->PreviousSibling();
-  return before != nullptr && before->IsOfKind(kLayoutKindTableCell);
+  if (node->GetLayoutNode() == nullptr || !IsTableCellNode(node)) return false;
+  for (const Node* before = Tree<Walk>::PreviousSibling(node); before != nullptr;
+       before = Tree<Walk>::PreviousSibling(before)) {
+    if (before->GetLayoutNode() != nullptr && IsTableCellNode(before)) return true;
+  }
+  return false;
 }
 
 bool IsFormControlOrInsideOne(const Node* node) {
