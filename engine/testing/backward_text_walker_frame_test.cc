@@ -132,6 +132,7 @@ TEST_F(BackwardTextWalkerTest, EndsInsideElementsAndText) {
   Node* ef = d->lastChild()->firstChild();
   EXPECT_EQ(Runs<BackwardTextWalker>(Position::Make(cd, 1), Position::Make(ef, 1)), "e/d");
   EXPECT_EQ(Runs<BackwardTextWalker>(Position::Make(cd, 1), Position::Make(ef, 99)), "ef/d");
+  EXPECT_EQ(Runs<BackwardTextWalker>(Position::Make(cd, -5), Position::Make(ef, 1)), "e/cd");
   EXPECT_EQ(Runs<BackwardTextWalker>(Position::Make(d, 0), Position::Make(d, 42)), "ef/cd/ab");
   EXPECT_EQ(Runs<BackwardTextWalker>(Position(), Position::Make(d, 2)), "");
   // A start the walk never meets (a node outside the document) ends the walk at the top of the
