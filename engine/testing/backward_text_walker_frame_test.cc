@@ -153,14 +153,14 @@ TEST_F(BackwardTextWalkerTest, StopsAtFormControlsWhenAsked) {
 TEST_F(BackwardTextWalkerTest, CollapsedTrailingSpacesJoinTheFirstRun) {
   ShowTextPage("<div id=d>ab   </div><pre id=p>cd   </pre>");
   Node* ab = ById("d")->firstChild();
-  EXPECT_EQ(BackwardWalkEndOffset(ab), 5);
+  EXPECT_EQ(BackwardsWalkEndOffset(ab), 5);
   BackwardTextWalker walker = BackwardTextWalker::Construct(
       Position::Make(ab, 0), Position::LastInNode(ById("d")), 0);
   ASSERT_FALSE(walker.AtEnd());
   EXPECT_EQ(walker.run_end_offset(), 5);
   EXPECT_EQ(Narrow(walker.RunText()), "ab   ");
   // Preserved spaces are shown, not collapsed: nothing is added beyond the text's end.
-  EXPECT_EQ(BackwardWalkEndOffset(ById("p")->firstChild()), 5);
+  EXPECT_EQ(BackwardsWalkEndOffset(ById("p")->firstChild()), 5);
   EXPECT_EQ(CollapsedSpaceLength(ById("p")->firstChild()->GetLayoutNode(), 2), 0);
   EXPECT_LT(CollapsedSpaceLength(ab->GetLayoutNode(), 9), 0);
 }

@@ -217,9 +217,9 @@ int32_t CollapsedSpaceLength(const LayoutNode* layout_text, int32_t offset) {
   return count;
 }
 
-int32_t BackwardWalkEndOffset(const Node* node) { return WalkEndOffset<NodeTreeWalk>(node); }
+int32_t BackwardsWalkEndOffset(const Node* node) { return WalkEndOffset<NodeTreeWalk>(node); }
 
-int32_t FlatTreeBackwardWalkEndOffset(const Node* node) {
+int32_t FlatTreeBackwardsWalkEndOffset(const Node* node) {
   return WalkEndOffset<FlatTreeWalk>(node);
 }
 
