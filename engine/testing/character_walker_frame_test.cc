@@ -6,7 +6,9 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/editing/iterators/backward_character_walker.h"
 #include "engine/editing/iterators/character_walker.h"
+#include "engine/editing/positions/flat_position.h"
 #include "engine/editing/positions/position_range.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
@@ -89,6 +91,25 @@ TEST_F(CharacterWalkerTest, CountsOverRunsAndBreaks) {
     EXPECT_FALSE(walker.at_break());
     EXPECT_EQ(walker.CurrentCharacter(), u'c');
   }
+}
+
+// The flat-tree walkers count the characters of a shadow tree in place of its host's children.
+TEST_F(CharacterWalkerTest, FlatTreeWalkersCountShadowContent) {
+  ShowTextPage("<div id=h><i>light</i></div>");
+  Run("document.getElementById('h').attachShadow({mode: 'open'}).innerHTML = '<b>dark</b>'");
+  Relayout();
+  Element* host = ById("h");
+  CharacterWalker forward(FlatPosition::FirstInNode(host), FlatPosition::LastInNode(host),
+                          RangeTextWalkerFlags());
+  forward.Advance(2);
+  EXPECT_EQ(forward.CurrentCharacter(), u'r');
+  FlatTreeBackwardCharacterWalker backward = FlatTreeBackwardCharacterWalker::Construct(
+      FlatPosition::FirstInNode(host), FlatPosition::LastInNode(host), 0);
+  backward.Advance(1);
+  EXPECT_EQ(backward.CurrentCharacter(), u'r');
+  // The node-tree walk finds nothing rendered among the host's own children.
+  CharacterWalker light(Contents("h"), RangeTextWalkerFlags());
+  EXPECT_TRUE(light.AtEnd());
 }
 
 }  // namespace
