@@ -9,10 +9,10 @@
 #include "engine/dom/shadow/flat_tree.h"
 #include "engine/editing/iterators/caret_layout_queries.h"
 #include "engine/editing/iterators/text_buffers.h"
+#include "engine/editing/iterators/text_walker_node_rules.h"
 #include "engine/editing/positions/editing_node_offsets.h"
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/positions/flat_position.h"
-#include "engine/html/forms/form_control_element.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/text_layout_node.h"
@@ -41,6 +41,7 @@ struct Tree<NodeTreeWalk> {
   static int32_t Index(const Node* node) { return static_cast<int32_t>(node->NodeIndex()); }
   static int32_t Length(const Node* node) { return static_cast<int32_t>(node->OffsetLength()); }
   static int32_t LastOffset(const Node* node) { return LastOffsetForEditing(node); }
+  static constexpr TextWalkTree kTree = TextWalkTree::kNodeTree;
 };
 
 template <>
@@ -58,19 +59,8 @@ struct Tree<FlatTreeWalk> {
   static int32_t Index(const Node* node) { return static_cast<int32_t>(FlatTreeIndex(node)); }
   static int32_t Length(const Node* node) { return FlatOffsetLength(node); }
   static int32_t LastOffset(const Node* node) { return CaretMaxOffset(node); }
+  static constexpr TextWalkTree kTree = TextWalkTree::kFlatTree;
 };
-
-// Visibility, the third style word's bits 25-26: 0 visible.
-bool IsVisible(const LayoutNode* layout_node) {
-  const ComputedStyle* style = layout_node->style();
-  return style == nullptr || style->Bits(2, 25, 2) == 0;
-}
-
-bool IsReplaced(const LayoutNode* layout_node) {
-  if (!layout_node->IsBox()) return false;
-  const auto* box = static_cast<const BoxLayoutNode*>(layout_node);
-  return box->ShouldSizeAsReplaced() || box->IsAtomicInlineButNotBlock();
-}
 
 // The text of a first letter taken from `text`'s node: the child of the box just before it.
 const TextLayoutNode* FirstLetterTextOf(const TextLayoutNode* text) {
@@ -78,63 +68,6 @@ const TextLayoutNode* FirstLetterTextOf(const TextLayoutNode* text) {
   const LayoutNode* letter = letter_box != nullptr ? letter_box->FirstChild() : nullptr;
   if (letter == nullptr || !letter->IsTextNode()) return nullptr;
   return static_cast<const TextLayoutNode*>(letter);
-}
-
-// FIXME(merge): the range text walker keeps its newline, tab and alternative-text rules private
-// to range_text_walker.cc; both walkers should call one shared set. Until then these follow the
-// same rules for the cases laid-out pages have today (no shadow-tree exception for line breaks
-// inside a built-in input).
-bool CallsForLineBreakNewline(const Node* node) {
-  const LayoutNode* layout_node = node->GetLayoutNode();
-  if (layout_node != nullptr) return layout_node->IsLineBreak();
-  return IsLineBreakTagElement(node);
-}
-
-// A table cell by its box or, while tables lay out as blocks, by its tag.
-bool IsTableCellNode(const Node* node) {
-  const LayoutNode* layout_node = node->GetLayoutNode();
-  if (layout_node != nullptr && layout_node->IsOfKind(kLayoutKindTableCell)) return true;
-  return IsTableCellTagElement(node);
-}
-
-bool CallsForNewlinesAround(const Node* node) {
-  const LayoutNode* layout_node = node->GetLayoutNode();
-  if (layout_node == nullptr) return IsBlockElementOtherThanCell(node);
-  if (IsTableCellNode(node)) return false;
-  if (layout_node->IsOfKind(kLayoutKindTableRow)) return true;
-  if (layout_node->IsInlineLevel() || !layout_node->IsBox() || layout_node->IsFloating() ||
-      layout_node->IsOutOfFlowPositioned() || layout_node->IsTextNode()) {
-    return false;
-  }
-  if (!layout_node->IsAnonymous() && IsBodyTagElement(node)) return false;
-  return true;
-}
-
-template <typename Walk>
-bool CallsForNewlineAfter(const Node* node) {
-  if (!CallsForNewlinesAround(node)) return false;
-  for (const Node* n = node; n != nullptr && !n->IsShadowRoot(); n = Tree<Walk>::Parent(n)) {
-    for (const Node* next = Tree<Walk>::NextSibling(n); next != nullptr;
-         next = Tree<Walk>::NextSibling(next)) {
-      if (next->GetLayoutNode() != nullptr) return true;
-    }
-  }
-  return false;
-}
-
-// A laid-out table cell after another laid-out cell of its row.
-template <typename Walk>
-bool CallsForTab(const Node* node) {
-  if (node->GetLayoutNode() == nullptr || !IsTableCellNode(node)) return false;
-  for (const Node* before = Tree<Walk>::PreviousSibling(node); before != nullptr;
-       before = Tree<Walk>::PreviousSibling(before)) {
-    if (before->GetLayoutNode() != nullptr && IsTableCellNode(before)) return true;
-  }
-  return false;
-}
-
-bool IsFormControlOrInsideOne(const Node* node) {
-  return IsFormControlElement(node) || NearestFormControlAncestor(node) != nullptr;
 }
 
 template <typename Walk>
@@ -183,17 +116,6 @@ int32_t WalkEndOffset(const Node* node) {
 
 }  // namespace
 
-bool FullyClipsContents(const Node* node) {
-  const LayoutNode* layout_node = node != nullptr ? node->GetLayoutNode() : nullptr;
-  if (layout_node == nullptr || !layout_node->IsBox() ||
-      !layout_node->HasFlagA(runtime_base::LayoutNodeBase::kClipsOverflow) ||
-      layout_node->IsLayoutView()) {
-    return false;
-  }
-  const SubpixelRect& rect = static_cast<const BoxLayoutNode*>(layout_node)->FrameRect();
-  return rect.width() <= SubpixelLength() || rect.height() <= SubpixelLength();
-}
-
 int32_t CollapsedSpaceLength(const LayoutNode* layout_text, int32_t offset) {
   if (layout_text == nullptr || !layout_text->IsTextNode()) return 0;
   const std::u16string& text = static_cast<const TextLayoutNode*>(layout_text)->text();
@@ -221,43 +143,6 @@ int32_t BackwardsWalkEndOffset(const Node* node) { return WalkEndOffset<NodeTree
 
 int32_t FlatTreeBackwardsWalkEndOffset(const Node* node) {
   return WalkEndOffset<FlatTreeWalk>(node);
-}
-
-// --- ClippedContentStack ---
-
-template <typename Walk>
-void BasicClippedContentStack<Walk>::PushBit(bool bit) {
-  if (count_ % 32 == 0 && static_cast<size_t>(count_ / 32) >= words_.size()) {
-    words_.push_back(0u);
-  }
-  uint32_t& word = words_[count_ / 32];
-  const uint32_t mask = 1u << (count_ % 32);
-  word = bit ? word | mask : word & ~mask;
-  ++count_;
-}
-
-template <typename Walk>
-void BasicClippedContentStack<Walk>::Push(const Node* node) {
-  if (FullyClipsContents(node)) {
-    PushBit(true);
-    return;
-  }
-  const LayoutNode* layout_node = node->GetLayoutNode();
-  const bool escapes = layout_node != nullptr && !layout_node->IsTextNode() &&
-                       layout_node->IsOutOfFlowPositioned();
-  PushBit(Top() && !escapes);
-}
-
-template <typename Walk>
-void BasicClippedContentStack<Walk>::SetUpForNode(const Node* node) {
-  std::vector<const Node*> ancestors;
-  ancestors.reserve(100);
-  for (const Node* parent = Tree<Walk>::Parent(node); parent != nullptr;
-       parent = Tree<Walk>::Parent(parent)) {
-    ancestors.push_back(parent);
-  }
-  for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) Push(*it);
-  Push(node);
 }
 
 // --- BackwardTextWalker ---
@@ -306,7 +191,7 @@ void BasicBackwardTextWalker<Walk>::Init(Node* start_node, Node* end_node, int32
   start_offset_ = start_offset;
   end_node_ = end_node;
   end_offset_ = end_offset;
-  fully_clipped_.SetUpForNode(end_node);
+  fully_clipped_.SetUpForNode(end_node, Tree<Walk>::kTree);
   Advance();
 }
 
@@ -347,12 +232,11 @@ void BasicBackwardTextWalker<Walk>::Advance() {
       if (layout_node == nullptr) {
         node_handled_ = HandleNonTextNode();
       } else if (layout_node->IsTextNode() && current_node_->IsTextNode()) {
-        if (IsVisible(layout_node) && current_offset_ > 0) node_handled_ = HandleTextNode();
-      } else if (IsReplaced(layout_node)) {
-        // FIXME(merge): elements that supply alternative text should count too, by the range
-        // text walker's test (private to it today); replaced boxes cover the images and
-        // generated images laid out now.
-        if (IsVisible(layout_node) && current_offset_ > 0) node_handled_ = HandleReplacedElement();
+        if (HasVisibleStyle(layout_node) && current_offset_ > 0) node_handled_ = HandleTextNode();
+      } else if (IsReplacedLayoutNode(layout_node) || SupportsAlternativeText(current_node_)) {
+        if (HasVisibleStyle(layout_node) && current_offset_ > 0) {
+          node_handled_ = HandleReplacedElement();
+        }
       } else {
         node_handled_ = HandleNonTextNode();
       }
@@ -478,10 +362,10 @@ template <typename Walk>
 bool BasicBackwardTextWalker<Walk>::HandleNonTextNode() {
   // The newline after a block that the walk already gave when it left the block after it (at
   // that block's start) is the same break: one newline stands between two blocks.
-  const bool after_break = last_character_ == u'\n' && !CallsForLineBreakNewline(current_node_);
-  if (CallsForLineBreakNewline(current_node_) ||
-      (!after_break && CallsForNewlineAfter<Walk>(current_node_)) ||
-      (!after_break && CallsForTab<Walk>(current_node_))) {
+  const bool line_break = NodeCallsForNewline(current_node_, /*inside_built_in_input=*/false);
+  const bool after_break = last_character_ == u'\n' && !line_break;
+  if (line_break || (!after_break && NodeCallsForNewlineAfter(current_node_, Tree<Walk>::kTree)) ||
+      (!after_break && NodeCallsForTab(current_node_, Tree<Walk>::kTree))) {
     Node* parent = Tree<Walk>::Parent(current_node_);
     if (parent != nullptr) {
       const int32_t index = Tree<Walk>::Index(current_node_);
@@ -493,8 +377,9 @@ bool BasicBackwardTextWalker<Walk>::HandleNonTextNode() {
 
 template <typename Walk>
 void BasicBackwardTextWalker<Walk>::ExitNode() {
-  if (CallsForLineBreakNewline(current_node_) || CallsForNewlinesAround(current_node_) ||
-      CallsForTab<Walk>(current_node_)) {
+  if (NodeCallsForNewline(current_node_, /*inside_built_in_input=*/false) ||
+      NodeCallsForNewlinesAround(current_node_) ||
+      NodeCallsForTab(current_node_, Tree<Walk>::kTree)) {
     EmitCharacter(u'\n', current_node_, 0, 0);
   }
 }
@@ -528,8 +413,6 @@ typename BasicBackwardTextWalker<Walk>::PositionType BasicBackwardTextWalker<Wal
   return PositionType::Make(start_node_, start_offset_);
 }
 
-template class BasicClippedContentStack<NodeTreeWalk>;
-template class BasicClippedContentStack<FlatTreeWalk>;
 template class BasicBackwardTextWalker<NodeTreeWalk>;
 template class BasicBackwardTextWalker<FlatTreeWalk>;
 

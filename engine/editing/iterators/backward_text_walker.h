@@ -7,8 +7,8 @@
 //   for (; !walker.AtEnd(); walker.Advance()) walker.CopyRunTo(&backward_buffer);
 //
 // FlatTreeBackwardTextWalker walks the flat tree (shadow trees in place of their hosts' children)
-// and is otherwise the same. ClippedContentStack is the bit stack of "inside a box that clips
-// everything away" the text walkers keep for the nodes they enter.
+// and is otherwise the same. Its node rules (newlines, tabs, commas, clipping) are the range text
+// walker's (text_walker_node_rules.h).
 //
 // The walker holds plain pointers into the node and layout trees: callers bring style and layout
 // up to date first and change nothing while it lives. Main thread.
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/editing/iterators/position_stepper.h"
+#include "engine/editing/iterators/text_walker_node_rules.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {
@@ -28,9 +29,6 @@ namespace engine {
 class LayoutNode;
 class Node;
 class TextBuffer;
-
-// Whether a node's box clips its overflow and has no width or no height (the layout view aside).
-bool FullyClipsContents(const Node* node);
 
 // Counts the characters of `layout_text`'s text from `offset` that its white-space style
 // collapses (spaces and tabs unless pre or pre-wrap, newlines unless pre, pre-wrap or pre-line);
@@ -41,31 +39,6 @@ int32_t CollapsedSpaceLength(const LayoutNode* layout_text, int32_t offset);
 // else the node's last editing offset, plus the collapsed spaces after it.
 int32_t BackwardsWalkEndOffset(const Node* node);
 int32_t FlatTreeBackwardsWalkEndOffset(const Node* node);
-
-template <typename Walk>
-class BasicClippedContentStack {
- public:
-  // Pushes true for a node that clips all its content away, and for a node inside such a node
-  // that does not escape its clip (an absolutely or fixed positioned box escapes it).
-  void Push(const Node* node);
-  void Pop() {
-    if (count_ > 0) --count_;
-  }
-  bool Top() const { return count_ > 0 && Bit(count_ - 1); }
-  int32_t Count() const { return count_; }
-  // Pushes the node's ancestors from the topmost down, then the node.
-  void SetUpForNode(const Node* node);
-
- private:
-  bool Bit(int32_t i) const { return ((words_[i / 32] >> (i % 32)) & 1u) != 0; }
-  void PushBit(bool bit);
-
-  int32_t count_ = 0;
-  std::vector<uint32_t> words_ = std::vector<uint32_t>(1, 0u);
-};
-
-using ClippedContentStack = BasicClippedContentStack<NodeTreeWalk>;
-using FlatTreeClippedContentStack = BasicClippedContentStack<FlatTreeWalk>;
 
 template <typename Walk>
 class BasicBackwardTextWalker {
@@ -122,7 +95,7 @@ class BasicBackwardTextWalker {
   int32_t current_offset_ = 0;
   bool node_handled_ = false;
   bool children_handled_ = false;
-  BasicClippedContentStack<Walk> fully_clipped_;
+  ClippedContentStack fully_clipped_;
   Node* start_node_ = nullptr;
   int32_t start_offset_ = 0;
   Node* end_node_ = nullptr;

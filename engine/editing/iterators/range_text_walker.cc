@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <functional>
 #include <limits>
 
 #include "engine/dom/nodes/character_data.h"
@@ -17,11 +16,10 @@
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/dom/shadow/flat_tree.h"
 #include "engine/editing/iterators/display_position.h"
+#include "engine/editing/iterators/text_walker_node_rules.h"
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/positions/position_comparison.h"
 #include "engine/heap/string_accumulator.h"
-#include "engine/html/forms/form_control_element.h"
-#include "engine/html/forms/input_element.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/text_layout_node.h"
@@ -30,13 +28,9 @@
 namespace engine {
 namespace {
 
-constexpr int32_t kLayoutKindRubyText = 35;
 // Shadow root kinds.
 constexpr int32_t kShadowKindLegacy = 1;
 constexpr int32_t kShadowKindOpen = 2;
-// Positions, the third style word's bits 0-2.
-constexpr uint32_t kPositionAbsolute = 2;
-constexpr uint32_t kPositionFixed = 3;
 // Features counted when a walk met a shadow root.
 constexpr uint16_t kFeatureShadowWalk860 = 860;
 constexpr uint16_t kFeatureShadowWalk861 = 861;
@@ -58,16 +52,6 @@ bool HasAnyTag(const Node* node, std::initializer_list<const InternedString*> ta
   return false;
 }
 
-bool IsImageTag(const Node* node) {
-  static const InternedString& img = Tag("img");
-  return HasAnyTag(node, {&img});
-}
-
-bool IsTableRowTag(const Node* node) {
-  static const InternedString& tr = Tag("tr");
-  return HasAnyTag(node, {&tr});
-}
-
 // Elements shown as replaced content whatever their layout node.
 bool HasReplacedContentTag(const Node* node) {
   static const InternedString& img = Tag("img");
@@ -77,98 +61,9 @@ bool HasReplacedContentTag(const Node* node) {
   return HasAnyTag(node, {&img, &canvas, &video, &iframe});
 }
 
-// Ruby annotations sit above their base text, not between lines of it.
-bool IsExcludedFromNewlines(const Node* node) {
-  static const InternedString& rt = Tag("rt");
-  static const InternedString& rp = Tag("rp");
-  return HasAnyTag(node, {&rt, &rp});
-}
-
-// Headings and paragraphs: a large bottom margin reads as an empty line after them.
-bool IsExtraNewlineTag(const Node* node) {
-  static const InternedString& h1 = Tag("h1");
-  static const InternedString& h2 = Tag("h2");
-  static const InternedString& h3 = Tag("h3");
-  static const InternedString& h4 = Tag("h4");
-  static const InternedString& h5 = Tag("h5");
-  static const InternedString& h6 = Tag("h6");
-  static const InternedString& p = Tag("p");
-  return HasAnyTag(node, {&h1, &h2, &h3, &h4, &h5, &h6, &p});
-}
-
-// Block elements that give newlines even without a layout node.
-bool IsBlockTag(const Node* node) {
-  static const InternedString& address = Tag("address");
-  static const InternedString& blockquote = Tag("blockquote");
-  static const InternedString& dd = Tag("dd");
-  static const InternedString& div = Tag("div");
-  static const InternedString& dl = Tag("dl");
-  static const InternedString& dt = Tag("dt");
-  static const InternedString& hr = Tag("hr");
-  static const InternedString& li = Tag("li");
-  static const InternedString& ol = Tag("ol");
-  static const InternedString& pre = Tag("pre");
-  static const InternedString& tr = Tag("tr");
-  static const InternedString& ul = Tag("ul");
-  return IsExtraNewlineTag(node) ||
-         HasAnyTag(node, {&address, &blockquote, &dd, &div, &dl, &dt, &hr, &li, &ol, &pre, &tr,
-                          &ul});
-}
-
-bool IsVisibleStyle(const ComputedStyle* style) {
-  return style == nullptr || style->Bits(2, 25, 2) == 0;
-}
-
-bool IsTableCellNode(const Node* node) {
-  LayoutNode* layout = node->GetLayoutNode();
-  if (layout != nullptr && layout->IsOfKind(kLayoutKindTableCell)) return true;
-  return IsTableCellTagElement(node);
-}
-
 bool IsTableNode(const Node* node) {
   LayoutNode* layout = node->GetLayoutNode();
   return layout != nullptr && (layout->IsOfKind(kLayoutKindTable) || IsSpecialTagHtmlElement(node));
-}
-
-// The nearest ancestor element of `node` that is a table (its own table for a row).
-const Node* EnclosingTable(const Node* node) {
-  for (const Node* at = node->parentNode(); at != nullptr; at = at->parentNode()) {
-    if (IsSpecialTagHtmlElement(at)) return at;
-  }
-  return nullptr;
-}
-
-int32_t CellIndexInRow(const Node* cell) {
-  int32_t index = 0;
-  for (const Node* at = cell->parentNode()->firstChild(); at != cell; at = at->nextSibling()) {
-    if (IsTableCellNode(at) && at->GetLayoutNode() != nullptr) ++index;
-  }
-  return index;
-}
-
-// Whether a laid-out cell comes before `cell` in its row.
-bool LayoutTableCellBefore(const Node* cell) {
-  if (cell->parentNode() == nullptr) return false;
-  return CellIndexInRow(cell) > 0;
-}
-
-// Whether the row before `cell`'s row has a laid-out cell in its column.
-bool LayoutTableCellAbove(const Node* cell) {
-  const Node* row = cell->parentNode();
-  if (row == nullptr || !IsTableRowTag(row)) return false;
-  const Node* above = row->previousSibling();
-  while (above != nullptr && !(IsTableRowTag(above) && above->GetLayoutNode() != nullptr)) {
-    above = above->previousSibling();
-  }
-  if (above == nullptr) return false;
-  const int32_t column = CellIndexInRow(cell);
-  int32_t index = 0;
-  for (const Node* at = above->firstChild(); at != nullptr; at = at->nextSibling()) {
-    if (!IsTableCellNode(at) || at->GetLayoutNode() == nullptr) continue;
-    if (index == column) return true;
-    ++index;
-  }
-  return false;
 }
 
 // Boxes that take a placeholder space among all visible positions: atomic inline-level boxes
@@ -176,47 +71,6 @@ bool LayoutTableCellAbove(const Node* cell) {
 // around them.
 bool LayoutNeedsPlaceholderSpace(const LayoutNode* layout) {
   return layout != nullptr && layout->IsInlineBlockOrTable();
-}
-
-bool SupportsAlternativeText(const Node* node) {
-  if (IsImageTag(node)) return true;
-  static const InternedString& input = Tag("input");
-  static const InternedString& image = Tag("image");
-  return HasAnyTag(node, {&input}) &&
-         static_cast<const InputElement*>(node)->FormControlType() == image;
-}
-
-std::u16string AlternativeTextOf(Node* node) {
-  static const RefString& alt = [] {
-    auto* name = new RefString();
-    MakeRefString(name, "alt");
-    return std::ref(*name);
-  }();
-  RefString text = static_cast<Element*>(node)->GetAttributeByName(alt);
-  std::u16string out(text.Length(), u'\0');
-  for (uint32_t i = 0; i < text.Length(); ++i) out[i] = text[i];
-  return out;
-}
-
-// The shadow root `node` lies in, or null.
-const Node* ContainingShadowRoot(const Node* node) {
-  const Node* at = node;
-  while (at != nullptr && !at->IsShadowRoot()) at = at->ParentOrShadowHostNode();
-  return at;
-}
-
-bool InBuiltInInputShadowTree(const Node* node) {
-  if (!node->IsInBuiltInOrLegacyShadowTree()) return false;
-  const Node* root = ContainingShadowRoot(node);
-  static const InternedString& input = Tag("input");
-  return root != nullptr && HasAnyTag(static_cast<const ShadowRoot*>(root)->host(), {&input});
-}
-
-bool InsideFormControl(const Node* node) {
-  for (const Node* at = node; at != nullptr; at = at->ParentOrShadowHostNode()) {
-    if (at->IsHtmlElement() && IsFormControlElement(at)) return true;
-  }
-  return false;
 }
 
 int32_t LengthOf(const Node* node) {
@@ -230,7 +84,7 @@ int32_t LengthOf(const Node* node) {
 
 RangeTextWalker::RangeTextWalker(const Position& start, const Position& end,
                                  RangeTextWalkerFlags flags)
-    : tree_(Tree::kDom), flags_(flags) {
+    : tree_(TextWalkTree::kNodeTree), flags_(flags) {
   if (flags_.Has(RangeTextWalkerFlags::kCountShadowUse861)) {
     flags_.Set(RangeTextWalkerFlags::kSkipMarkedControlText);
   }
@@ -244,7 +98,7 @@ RangeTextWalker::RangeTextWalker(const Position& start, const Position& end,
 
 RangeTextWalker::RangeTextWalker(const FlatPosition& start, const FlatPosition& end,
                                  RangeTextWalkerFlags flags)
-    : tree_(Tree::kFlat), flags_(flags) {
+    : tree_(TextWalkTree::kFlatTree), flags_(flags) {
   const bool skip_marked = flags_.Has(RangeTextWalkerFlags::kSkipMarkedControlText) ||
                            flags_.Has(RangeTextWalkerFlags::kCountShadowUse861);
   flags_.Clear(RangeTextWalkerFlags::kEnterOpenShadowRoots);
@@ -279,21 +133,19 @@ RangeTextWalker::~RangeTextWalker() {
 
 // --- Tree steps ---
 
-Node* RangeTextWalker::ParentOf(const Node* node) const {
-  return tree_ == Tree::kDom ? node->parentNode() : FlatTreeParent(node);
-}
+Node* RangeTextWalker::ParentOf(const Node* node) const { return WalkParent(node, tree_); }
 
 Node* RangeTextWalker::FirstChildOf(const Node* node) const {
-  return tree_ == Tree::kDom ? node->firstChild() : FlatTreeFirstChild(node);
+  return tree_ == TextWalkTree::kNodeTree ? node->firstChild() : FlatTreeFirstChild(node);
 }
 
 Node* RangeTextWalker::NextSiblingOf(const Node* node) const {
-  return tree_ == Tree::kDom ? node->nextSibling() : FlatTreeSibling(node, kFlatTreeNext);
+  return WalkNextSibling(node, tree_);
 }
 
 Node* RangeTextWalker::ChildAt(const Node* node, int32_t index) const {
   if (index < 0) return nullptr;
-  if (tree_ == Tree::kFlat) return FlatTreeChildAt(node, static_cast<uint32_t>(index));
+  if (tree_ == TextWalkTree::kFlatTree) return FlatTreeChildAt(node, static_cast<uint32_t>(index));
   Node* child = node->firstChild();
   for (int32_t i = 0; child != nullptr && i < index; ++i) child = child->nextSibling();
   return child;
@@ -302,36 +154,9 @@ Node* RangeTextWalker::ChildAt(const Node* node, int32_t index) const {
 bool RangeTextWalker::IsInclusiveAncestorOf(const Node* ancestor, const Node* node) const {
   if (ancestor == nullptr || node == nullptr) return false;
   if (ancestor == node) return true;
-  return tree_ == Tree::kDom ? node->IsDescendantOf(ancestor)
-                             : IsFlatTreeDescendantOf(node, ancestor);
+  return tree_ == TextWalkTree::kNodeTree ? node->IsDescendantOf(ancestor)
+                                          : IsFlatTreeDescendantOf(node, ancestor);
 }
-
-// --- The fully clipped stack ---
-
-bool RangeTextWalker::IsFullyClipped(const Node* node, bool parent_clipped) const {
-  LayoutNode* layout = node->GetLayoutNode();
-  if (layout != nullptr && layout->IsBox() && !layout->IsLayoutView()) {
-    auto* box = static_cast<BoxLayoutNode*>(layout);
-    if (box->ClipsOverflow() && (box->FrameRect().width().Raw() <= 0 ||
-                                 box->FrameRect().height().Raw() <= 0)) {
-      return true;
-    }
-  }
-  if (!parent_clipped) return false;
-  if (layout == nullptr || layout->IsTextNode() || layout->style() == nullptr) return true;
-  const uint32_t position = layout->style()->Bits(2, 0, 3);
-  return position != kPositionAbsolute && position != kPositionFixed;
-}
-
-void RangeTextWalker::PushClipped(const Node* node) {
-  clipped_.push_back(IsFullyClipped(node, TopClipped()));
-}
-
-void RangeTextWalker::PopClipped() {
-  if (!clipped_.empty()) clipped_.pop_back();
-}
-
-bool RangeTextWalker::TopClipped() const { return !clipped_.empty() && clipped_.back(); }
 
 // --- Construction ---
 
@@ -347,7 +172,7 @@ void RangeTextWalker::Initialise(Node* start_container, int32_t start_offset, No
     end_node_ = ChildAt(end_container_, end_offset_ - 1);
   }
 
-  if (tree_ == Tree::kDom) {
+  if (tree_ == TextWalkTree::kNodeTree) {
     NodeScope* start_scope = start_container_->scope();
     NodeScope* common = NodeScope::CommonAncestorScope(start_scope, end_container_->scope());
     for (NodeScope* at = start_scope; at != nullptr && at != common; at = at->parent_scope()) {
@@ -360,17 +185,15 @@ void RangeTextWalker::Initialise(Node* start_container, int32_t start_offset, No
   } else if (Node* child = ChildAt(start_container_, start_offset_)) {
     node_ = child;
   } else if (start_offset_ != 0) {
-    node_ = tree_ == Tree::kDom ? TreeTraversal::NextSkippingChildren(start_container_, nullptr)
-                                : FlatTreeNextSkippingChildren(start_container_);
+    node_ = tree_ == TextWalkTree::kNodeTree
+                ? TreeTraversal::NextSkippingChildren(start_container_, nullptr)
+                : FlatTreeNextSkippingChildren(start_container_);
   } else {
     node_ = start_container_;
   }
   if (node_ == nullptr) return;
 
-  std::vector<Node*> ancestors;
-  for (Node* at = ParentOf(node_); at != nullptr; at = ParentOf(at)) ancestors.push_back(at);
-  for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) PushClipped(*it);
-  PushClipped(node_);
+  clipped_.SetUpForNode(node_, tree_);
 
   if (!StartInFirstLetter()) offset_ = node_ == start_container_ ? start_offset_ : 0;
   progress_ = 0;
@@ -400,7 +223,8 @@ Node* RangeTextWalker::PastLastNode(Node* container, int32_t offset) const {
     }
   }
   for (Node* at = container; at != nullptr;) {
-    Node* parent = tree_ == Tree::kDom ? at->ParentOrShadowHostNode() : FlatTreeParent(at);
+    Node* parent =
+        tree_ == TextWalkTree::kNodeTree ? at->ParentOrShadowHostNode() : FlatTreeParent(at);
     if (taken_into_account(parent)) {
       if (Node* next = NextSiblingOf(at)) return next;
     }
@@ -416,8 +240,8 @@ void RangeTextWalker::Advance() {
   run_.Clear();
 
   if (needs_another_newline_) {
-    Node* last = node_ != nullptr ? (tree_ == Tree::kDom ? node_->lastChild()
-                                                         : FlatTreeLastChild(node_))
+    Node* last = node_ != nullptr ? (tree_ == TextWalkTree::kNodeTree ? node_->lastChild()
+                                                                      : FlatTreeLastChild(node_))
                                   : nullptr;
     Node* base = last != nullptr ? last : node_;
     needs_another_newline_ = false;
@@ -434,7 +258,7 @@ void RangeTextWalker::Advance() {
 
   while (node_ != nullptr && (node_ != past_end_node_ || shadow_depth_ >= 1)) {
     if (flags_.Has(RangeTextWalkerFlags::kStopAtFormControl) && !stop_ &&
-        InsideFormControl(node_)) {
+        IsFormControlOrInsideOne(node_)) {
       stop_ = true;
     }
     if (node_ == end_container_ && end_offset_ == 0) {
@@ -446,8 +270,8 @@ void RangeTextWalker::Advance() {
     LayoutNode* layout = node_->GetLayoutNode();
     if (layout != nullptr) {
       if (progress_ < 1) {
-        if (tree_ == Tree::kDom && flags_.Has(RangeTextWalkerFlags::kEnterOpenShadowRoots) &&
-            node_->IsElementNode()) {
+        if (tree_ == TextWalkTree::kNodeTree &&
+            flags_.Has(RangeTextWalkerFlags::kEnterOpenShadowRoots) && node_->IsElementNode()) {
           ShadowRoot* root = static_cast<Element*>(node_)->OpenOrClosedShadowRoot();
           if (root == nullptr || root->kind() != kShadowKindOpen) {
             root = static_cast<Element*>(node_)->FirstShadowRoot();
@@ -457,7 +281,7 @@ void RangeTextWalker::Advance() {
             node_ = root;
             ++shadow_depth_;
             progress_ = 0;
-            PushClipped(node_);
+            clipped_.Push(node_);
             continue;
           }
         }
@@ -471,12 +295,13 @@ void RangeTextWalker::Advance() {
       if (progress_ < 3) {
         bool handled = false;
         if (node_->IsTextNode() && layout->IsTextNode()) {
-          if (TopClipped() && !flags_.Has(RangeTextWalkerFlags::kIgnoreVisibility)) {
+          if (clipped_.Top() && !flags_.Has(RangeTextWalkerFlags::kIgnoreVisibility)) {
             handled = true;
           } else {
             handled = VisitTextNode();
           }
-        } else if ((layout->IsBox() && static_cast<BoxLayoutNode*>(layout)->TreatAsReplaced()) ||
+        } else if (IsReplacedLayoutNode(layout) ||
+                   (layout->IsBox() && static_cast<BoxLayoutNode*>(layout)->TreatAsReplaced()) ||
                    HasReplacedContentTag(node_)) {
           handled = VisitReplacedElement();
         } else {
@@ -493,19 +318,19 @@ void RangeTextWalker::Advance() {
     }
 
     Node* next = nullptr;
-    if (progress_ <= 3 && !IsImageTag(node_)) next = FirstChildOf(node_);
+    if (progress_ <= 3 && !IsImageElement(node_)) next = FirstChildOf(node_);
     offset_ = 0;
     if (next == nullptr) {
       next = NextSiblingOf(node_);
       if (next != nullptr) {
-        PopClipped();
+        clipped_.Pop();
       } else {
         Node* parent = ParentOf(node_);
         while (next == nullptr && parent != nullptr) {
           if (node_ == end_node_ || IsInclusiveAncestorOf(parent, end_container_)) return;
           const bool had_layout = node_->GetLayoutNode() != nullptr;
           node_ = parent;
-          PopClipped();
+          clipped_.Pop();
           parent = ParentOf(node_);
           if (had_layout) ExitNode();
           if (run_.HasRun()) {
@@ -513,12 +338,12 @@ void RangeTextWalker::Advance() {
             return;
           }
           next = NextSiblingOf(node_);
-          if (next != nullptr) PopClipped();
+          if (next != nullptr) clipped_.Pop();
         }
       }
     }
 
-    if (next == nullptr && shadow_depth_ > 0 && tree_ == Tree::kDom) {
+    if (next == nullptr && shadow_depth_ > 0 && tree_ == TextWalkTree::kNodeTree) {
       if (!node_->IsShadowRoot()) {
         stop_ = true;
         break;
@@ -530,7 +355,7 @@ void RangeTextWalker::Advance() {
         break;
       }
       // Leaving the root for its host, whose remaining steps run.
-      PopClipped();
+      clipped_.Pop();
       node_ = host;
       --shadow_depth_;
       progress_ = root->kind() == kShadowKindLegacy || root->kind() == kShadowKindOpen ? 1 : 2;
@@ -539,7 +364,7 @@ void RangeTextWalker::Advance() {
     }
 
     node_ = next;
-    if (node_ != nullptr) PushClipped(node_);
+    if (node_ != nullptr) clipped_.Push(node_);
     progress_ = 0;
     first_letter_handled_ = false;
     boxes_.clear();
@@ -608,9 +433,9 @@ void RangeTextWalker::EmitSpaceAfterLastText() {
 }
 
 bool RangeTextWalker::VisitReplacedElement() {
-  if (TopClipped()) return false;
+  if (clipped_.Top()) return false;
   LayoutNode* layout = node_->GetLayoutNode();
-  if (!flags_.Has(RangeTextWalkerFlags::kIgnoreVisibility) && !IsVisibleStyle(layout->style())) {
+  if (!flags_.Has(RangeTextWalkerFlags::kIgnoreVisibility) && !HasVisibleStyle(layout)) {
     return false;
   }
   if (flags_.Has(RangeTextWalkerFlags::kObjectReplacement)) {
@@ -647,11 +472,11 @@ bool RangeTextWalker::VisitReplacedElement() {
 
 bool RangeTextWalker::VisitNonTextNode() {
   LayoutNode* layout = node_->GetLayoutNode();
-  const bool line_break = (layout != nullptr && layout->IsLineBreak()) ||
-                          (layout == nullptr && IsLineBreakTagElement(node_));
-  if (line_break) {
-    if (!InBuiltInInputShadowTree(node_) ||
-        flags_.Has(RangeTextWalkerFlags::kUntransformedText)) {
+  if (NodeCallsForNewline(node_, /*inside_built_in_input=*/false)) {
+    EmitCharacter(u'\n', DomParentOf(node_), node_, 0, 1);
+  } else if (NodeCallsForNewline(node_, /*inside_built_in_input=*/true)) {
+    // A line break inside an input's own shadow tree is read only with the untransformed text.
+    if (flags_.Has(RangeTextWalkerFlags::kUntransformedText)) {
       EmitCharacter(u'\n', DomParentOf(node_), node_, 0, 1);
     }
   } else if (flags_.Has(RangeTextWalkerFlags::kBetweenVisiblePositions) &&
@@ -666,9 +491,9 @@ bool RangeTextWalker::VisitNonTextNode() {
 void RangeTextWalker::EmitForOffsetZero() {
   char16_t character = 0;
   if (node_->GetLayoutNode() != nullptr && IsTableCellNode(node_) &&
-      (LayoutTableCellBefore(node_) || LayoutTableCellAbove(node_))) {
+      (LayoutTableCellBefore(node_, tree_) || LayoutTableCellAbove(node_))) {
     character = u'\t';
-  } else if (EmitsNewlinesAround(node_)) {
+  } else if (NodeCallsForNewlinesAround(node_)) {
     character = u'\n';
   } else if (EmitsSpaceAround(node_)) {
     character = u' ';
@@ -689,7 +514,7 @@ bool RangeTextWalker::EmitsForOffsetZero() const {
   // Outside the start container's subtree something lies between the start and the node.
   if (!IsInclusiveAncestorOf(start_container_, node_)) return true;
   if (start_offset_ == 0) return false;
-  if (layout == nullptr || !IsVisibleStyle(layout->style())) return false;
+  if (layout == nullptr || !HasVisibleStyle(layout)) return false;
   if (layout->IsBlockFlow() && static_cast<BoxLayoutNode*>(layout)->FrameRect().height().Raw() <= 0 &&
       !IsBodyTagElement(node_)) {
     return false;
@@ -701,42 +526,15 @@ bool RangeTextWalker::EmitsForOffsetZero() const {
   return !AreOnSameLine(start, before);
 }
 
-bool RangeTextWalker::EmitsNewlinesAround(const Node* node) const {
-  LayoutNode* layout = node->GetLayoutNode();
-  if (layout == nullptr) return IsBlockTag(node);
-  if (IsExcludedFromNewlines(node) || IsTableCellNode(node)) return false;
-  if (layout->IsOfKind(kLayoutKindTableRow) || IsTableRowTag(node)) {
-    const Node* table = EnclosingTable(node);
-    LayoutNode* table_layout = table != nullptr ? table->GetLayoutNode() : nullptr;
-    return table_layout == nullptr || !table_layout->IsInlineLevel();
-  }
-  if (layout->IsInlineLevel() || !layout->IsBox() || layout->IsFloating() ||
-      layout->IsOutOfFlowPositioned() || layout->IsOfKind(kLayoutKindRubyText)) {
-    return false;
-  }
-  if (!layout->IsAnonymous() && IsBodyTagElement(node)) return false;
-  return true;
-}
-
 bool RangeTextWalker::EmitsSpaceAround(const Node* node) const {
   if (!node->IsElementNode() || !IsTableNode(node)) return false;
   return node->GetLayoutNode()->IsInlineLevel() ||
          flags_.Has(RangeTextWalkerFlags::kBetweenVisiblePositions);
 }
 
-bool RangeTextWalker::EmitsNewlineAfter(const Node* node) const {
-  if (!EmitsNewlinesAround(node)) return false;
-  for (const Node* at = node; at != nullptr && !at->IsShadowRoot(); at = ParentOf(at)) {
-    for (const Node* next = NextSiblingOf(at); next != nullptr; next = NextSiblingOf(next)) {
-      if (next->GetLayoutNode() != nullptr) return true;
-    }
-  }
-  return false;
-}
-
 bool RangeTextWalker::NeedsExtraNewline(const Node* node) const {
   LayoutNode* layout = node->GetLayoutNode();
-  if (layout == nullptr || !layout->IsBox() || !IsExtraNewlineTag(node) ||
+  if (layout == nullptr || !layout->IsBox() || !IsHeadingOrParagraphElement(node) ||
       layout->style() == nullptr) {
     return false;
   }
@@ -747,9 +545,9 @@ bool RangeTextWalker::NeedsExtraNewline(const Node* node) const {
 
 void RangeTextWalker::ExitNode() {
   if (!run_.has_emitted()) return;
-  Node* last = tree_ == Tree::kDom ? node_->lastChild() : FlatTreeLastChild(node_);
+  Node* last = tree_ == TextWalkTree::kNodeTree ? node_->lastChild() : FlatTreeLastChild(node_);
   Node* base = last != nullptr ? last : node_;
-  if (last_text_node_ != nullptr && EmitsNewlineAfter(node_)) {
+  if (last_text_node_ != nullptr && NodeCallsForNewlineAfter(node_, tree_)) {
     const bool extra = NeedsExtraNewline(node_);
     if (run_.last_character() != u'\n') {
       EmitCharacter(u'\n', DomParentOf(base), base, 1, 1);

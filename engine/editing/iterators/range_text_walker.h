@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "engine/editing/iterators/range_text_run.h"
+#include "engine/editing/iterators/text_walker_node_rules.h"
 #include "engine/editing/positions/flat_position.h"
 #include "engine/editing/positions/position.h"
 #include "engine/editing/positions/position_range.h"
@@ -87,7 +88,6 @@ class RangeTextWalker {
   RangeTextWalkerFlags flags() const { return flags_; }
 
  private:
-  enum class Tree { kDom, kFlat };
   // One text box of the current text layout node, in its data's offsets.
   struct BoxSpan {
     const runtime_base::TextBox* box = nullptr;
@@ -124,26 +124,18 @@ class RangeTextWalker {
   bool VisitNonTextNode();
   void EmitForOffsetZero();
   bool EmitsForOffsetZero() const;
-  bool EmitsNewlinesAround(const Node* node) const;
   bool EmitsSpaceAround(const Node* node) const;
-  bool EmitsNewlineAfter(const Node* node) const;
   bool NeedsExtraNewline(const Node* node) const;
   void ExitNode();
   void EmitCharacter(char16_t character, Node* position_node, Node* offset_base, int32_t start,
                      int32_t end);
   void EmitSpaceAfterLastText();
 
-  bool IsFullyClipped(const Node* node, bool parent_clipped) const;
-  void PushClipped(const Node* node);
-  void PopClipped();
-  bool TopClipped() const;
-
-  Tree tree_;
+  TextWalkTree tree_;
   Node* node_ = nullptr;
   int32_t offset_ = 0;
   int32_t progress_ = 0;
-  // One entry per open level: whether that node is fully clipped.
-  std::vector<bool> clipped_;
+  ClippedContentStack clipped_;
   int32_t shadow_depth_ = 0;
   Node* start_container_ = nullptr;
   int32_t start_offset_ = 0;

@@ -13,6 +13,7 @@
 #include "base/check/check.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/iterators/range_text_walker.h"
+#include "engine/editing/iterators/text_walker_node_rules.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/text_layout_node.h"
 #include "runtime_base/layout/collapsed_text.h"
@@ -28,11 +29,6 @@ using runtime_base::WhiteSpace;
 
 // The pseudo-element kind of ::first-letter.
 constexpr int32_t kFirstLetterPseudoKind = 2;
-
-bool IsVisible(const LayoutNode* layout_node) {
-  const ComputedStyle* style = layout_node->style();
-  return style == nullptr || style->Bits(2, 25, 2) == 0;
-}
 
 WhiteSpace WhiteSpaceOfText(const LayoutNode* layout_node) {
   const ComputedStyle* style = layout_node->style();
@@ -121,7 +117,7 @@ void RangeTextWalker::VisitFirstLetter(TextLayoutNode* text) {
   if (box == nullptr) return;
   LayoutNode* letter = box->FirstChild();
   if (letter == nullptr) return;
-  if (!IsVisible(letter) && !flags_.Has(RangeTextWalkerFlags::kIgnoreVisibility)) return;
+  if (!HasVisibleStyle(letter) && !flags_.Has(RangeTextWalkerFlags::kIgnoreVisibility)) return;
   KILN_CHECK(letter->IsTextNode(), "a first-letter box holds no text");
   remaining_text_ = text;
   first_letter_text_ = static_cast<TextLayoutNode*>(letter);
@@ -148,7 +144,7 @@ bool RangeTextWalker::VisitTextNode() {
       EmitTextBox();
     } else {
       // Everything collapsed away: at most one space stands for it, before what comes next.
-      if (!IsVisible(text) && !ignore_visibility) return false;
+      if (!HasVisibleStyle(text) && !ignore_visibility) return false;
       box_index_ = -1;
       collapsed_space_pending_ = true;
     }
@@ -160,8 +156,8 @@ bool RangeTextWalker::VisitTextNode() {
   if (collapsed_space_pending_) {
     LayoutNode* letter_box = FirstLetterBoxOf(text);
     const bool has_visible_text =
-        IsVisible(text) || (letter_box != nullptr && letter_box->FirstChild() != nullptr &&
-                            IsVisible(letter_box->FirstChild()));
+        HasVisibleStyle(text) || (letter_box != nullptr && letter_box->FirstChild() != nullptr &&
+                                  HasVisibleStyle(letter_box->FirstChild()));
     if (has_visible_text &&
         (!flags_.Has(RangeTextWalkerFlags::kEmitSpaceOnlyAfterSpace) ||
          (index > 0 && static_cast<size_t>(index) <= str.size() && str[index - 1] == u' '))) {
@@ -185,7 +181,7 @@ bool RangeTextWalker::VisitTextNode() {
       }
     }
   }
-  if (!IsVisible(text) && !ignore_visibility) return false;
+  if (!HasVisibleStyle(text) && !ignore_visibility) return false;
   int32_t end = static_cast<int32_t>(str.size());
   if (node_ == end_container_) end = std::min(end, std::max(0, end_offset_ - text_start));
   if (index < end) EmitText(node_, text, index, end);
@@ -197,7 +193,7 @@ void RangeTextWalker::EmitTextBox() {
     TextLayoutNode* text = box_text_;
     if (text == nullptr) {
       box_index_ = -1;
-    } else if (!IsVisible(text) && !flags_.Has(RangeTextWalkerFlags::kIgnoreVisibility)) {
+    } else if (!HasVisibleStyle(text) && !flags_.Has(RangeTextWalkerFlags::kIgnoreVisibility)) {
       box_index_ = -1;
     }
     const bool is_letter = text != nullptr && text == first_letter_text_;
