@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
@@ -15,6 +17,7 @@
 #include "engine/editing/positions/flat_position.h"
 #include "engine/editing/positions/position.h"
 #include "engine/heap/string_accumulator.h"
+#include "engine/html/forms/text_control_element.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
@@ -210,6 +213,30 @@ TEST_F(RangeTextWalkerTest, ShadowTrees) {
   // The walk enters the root first and comes back to the host's own children.
   EXPECT_EQ(Show(TextOf("r", 0x0080)), "axylightb");
   EXPECT_EQ(Show(TextOf("r")), "alightb");
+}
+
+// A line break inside a text field's own shadow tree reads as a newline only with the
+// untransformed text (0x0040); the same break in the page always does.
+TEST_F(RangeTextWalkerTest, LineBreakInsideAnInputsShadowTree) {
+  ShowTextPage("<div id=r>ab<input id=i value=xy>cd</div><div id=p>ef</div>");
+  HtmlElement* editor = static_cast<TextControlElement*>(ById("i"))->InnerEditorElement();
+  ASSERT_NE(editor, nullptr);
+  BindingErrorState errors;
+  for (Element* parent : {static_cast<Element*>(editor), ById("p")}) {
+    parent->AppendChild(
+        frame_->document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("br")).get()),
+        &errors);
+  }
+  Relayout();
+  ASSERT_NE(editor->lastChild()->GetLayoutNode(), nullptr);
+  auto flat_text = [&](uint16_t flags) {
+    FlatPositionRange range{FlatPosition::Make(ById("r"), 0), FlatPosition::Make(ById("p"), 2)};
+    return Show(ToU16(PlainTextOfRange(range, RangeTextWalkerFlags(flags))));
+  };
+  // The field's blocks end a line after "ab"; its value is not shown while the field's editor
+  // lays out with no height.
+  EXPECT_EQ(flat_text(0), "ab\\ncd\\nef\\n");
+  EXPECT_EQ(flat_text(0x0040), "ab\\n\\ncd\\nef\\n");
 }
 
 // A run after an element's third child counts its offsets from that child once copied out.
