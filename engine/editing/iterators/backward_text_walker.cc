@@ -62,14 +62,6 @@ struct Tree<FlatTreeWalk> {
   static constexpr TextWalkTree kTree = TextWalkTree::kFlatTree;
 };
 
-// The text of a first letter taken from `text`'s node: the child of the box just before it.
-const TextLayoutNode* FirstLetterTextOf(const TextLayoutNode* text) {
-  const LayoutNode* letter_box = text->PreviousSibling();
-  const LayoutNode* letter = letter_box != nullptr ? letter_box->FirstChild() : nullptr;
-  if (letter == nullptr || !letter->IsTextNode()) return nullptr;
-  return static_cast<const TextLayoutNode*>(letter);
-}
-
 template <typename Walk>
 void ContainerAndOffset(const typename Walk::PositionType& position, Node** node,
                         int32_t* offset) {
@@ -122,19 +114,11 @@ int32_t CollapsedSpaceLength(const LayoutNode* layout_text, int32_t offset) {
   const int32_t length = static_cast<int32_t>(text.size());
   if (offset > length) return length - offset;
   if (offset < 0) return 0;
-  const ComputedStyle* style = layout_text->style();
-  const int32_t code =
-      style != nullptr ? static_cast<int32_t>(runtime_base::WhiteSpaceOf(*style)) : 0;
+  const runtime_base::WhiteSpace white_space = WhiteSpaceOfText(layout_text);
   int32_t count = 0;
-  for (int32_t i = offset; i < length; ++i) {
-    const char16_t c = text[i];
-    if ((c == u' ' || c == u'\t') && code != 1 && code != 2) {
-      ++count;
-    } else if (c == u'\n' && (code & 3) == 0) {
-      ++count;
-    } else {
-      break;
-    }
+  while (offset + count < length &&
+         runtime_base::IsCollapsibleWhiteSpace(white_space, text[offset + count])) {
+    ++count;
   }
   return count;
 }

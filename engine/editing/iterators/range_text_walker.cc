@@ -4,7 +4,6 @@
 #include "engine/editing/iterators/range_text_walker.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <limits>
 
 #include "engine/dom/nodes/character_data.h"
@@ -38,28 +37,6 @@ constexpr uint16_t kFeatureShadowWalk862 = 862;
 // Added to a font size before its integer part is taken (rounds to the nearest pixel).
 constexpr float kFontSizeRounding = 0.5f;
 constexpr int32_t kPlainTextCapacity = 32768;
-
-const InternedString& Tag(const char* name) {
-  // Interned names live for the process; each call site keeps its own.
-  return *new InternedString(name);
-}
-
-bool HasAnyTag(const Node* node, std::initializer_list<const InternedString*> tags) {
-  if (node == nullptr || !node->IsHtmlElement()) return false;
-  for (const InternedString* tag : tags) {
-    if (static_cast<const Element*>(node)->HasHtmlTagName(*tag)) return true;
-  }
-  return false;
-}
-
-// Elements shown as replaced content whatever their layout node.
-bool HasReplacedContentTag(const Node* node) {
-  static const InternedString& img = Tag("img");
-  static const InternedString& canvas = Tag("canvas");
-  static const InternedString& video = Tag("video");
-  static const InternedString& iframe = Tag("iframe");
-  return HasAnyTag(node, {&img, &canvas, &video, &iframe});
-}
 
 bool IsTableNode(const Node* node) {
   LayoutNode* layout = node->GetLayoutNode();

@@ -27,27 +27,8 @@ namespace {
 
 using runtime_base::WhiteSpace;
 
-// The pseudo-element kind of ::first-letter.
-constexpr int32_t kFirstLetterPseudoKind = 2;
-
-WhiteSpace WhiteSpaceOfText(const LayoutNode* layout_node) {
-  const ComputedStyle* style = layout_node->style();
-  return style == nullptr ? WhiteSpace::kNormal : runtime_base::WhiteSpaceOf(*style);
-}
-
 bool PreservesSpaces(WhiteSpace white_space) {
   return white_space == WhiteSpace::kPre || white_space == WhiteSpace::kPreWrap;
-}
-
-// The ::first-letter box before a text that a first letter was taken from, or null.
-LayoutNode* FirstLetterBoxOf(const TextLayoutNode* text) {
-  if (text->first_letter_taken() == 0) return nullptr;
-  LayoutNode* box = text->PreviousSibling();
-  if (box == nullptr || box->GetNode() == nullptr ||
-      box->GetNode()->PseudoElementKind() != kFirstLetterPseudoKind) {
-    return nullptr;
-  }
-  return box;
 }
 
 }  // namespace

@@ -13,12 +13,16 @@
 #include "engine/html/forms/input_element.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_node.h"
+#include "engine/layout/text_layout_node.h"
+#include "runtime_base/layout/text_style.h"
 #include "runtime_base/style/computed_style.h"
 
 namespace engine {
 namespace {
 
 constexpr int32_t kLayoutKindRubyText = 35;
+// The pseudo-element kind of ::first-letter.
+constexpr int32_t kFirstLetterPseudoKind = 2;
 // Positions, the third style word's bits 0-2.
 constexpr uint32_t kPositionAbsolute = 2;
 constexpr uint32_t kPositionFixed = 3;
@@ -140,10 +144,40 @@ bool IsHeadingOrParagraphElement(const Node* node) {
   return HasAnyTag(node, {&h1, &h2, &h3, &h4, &h5, &h6, &p});
 }
 
+bool HasReplacedContentTag(const Node* node) {
+  static const InternedString& img = Tag("img");
+  static const InternedString& canvas = Tag("canvas");
+  static const InternedString& video = Tag("video");
+  static const InternedString& iframe = Tag("iframe");
+  return HasAnyTag(node, {&img, &canvas, &video, &iframe});
+}
+
 bool IsReplacedLayoutNode(const LayoutNode* layout_node) {
   if (layout_node == nullptr || !layout_node->IsBox()) return false;
   const auto* box = static_cast<const BoxLayoutNode*>(layout_node);
   return box->ShouldSizeAsReplaced() || box->IsAtomicInlineButNotBlock();
+}
+
+runtime_base::WhiteSpace WhiteSpaceOfText(const LayoutNode* layout_node) {
+  const ComputedStyle* style = layout_node->style();
+  return style == nullptr ? runtime_base::WhiteSpace::kNormal : runtime_base::WhiteSpaceOf(*style);
+}
+
+LayoutNode* FirstLetterBoxOf(const TextLayoutNode* text) {
+  if (text->first_letter_taken() == 0) return nullptr;
+  LayoutNode* box = text->PreviousSibling();
+  if (box == nullptr || box->GetNode() == nullptr ||
+      box->GetNode()->PseudoElementKind() != kFirstLetterPseudoKind) {
+    return nullptr;
+  }
+  return box;
+}
+
+const TextLayoutNode* FirstLetterTextOf(const TextLayoutNode* text) {
+  const LayoutNode* box = FirstLetterBoxOf(text);
+  const LayoutNode* letter = box != nullptr ? box->FirstChild() : nullptr;
+  if (letter == nullptr || !letter->IsTextNode()) return nullptr;
+  return static_cast<const TextLayoutNode*>(letter);
 }
 
 bool SupportsAlternativeText(const Node* node) {

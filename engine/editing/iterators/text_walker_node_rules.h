@@ -19,10 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "runtime_base/layout/collapsed_text.h"
+
 namespace engine {
 
 class LayoutNode;
 class Node;
+class TextLayoutNode;
 
 // The tree a walk goes through: the node tree (a shadow root's children are its own tree) or the
 // flat tree (shadow trees composed in place of their hosts' children).
@@ -41,9 +44,18 @@ bool IsTableCellNode(const Node* node);
 bool IsImageElement(const Node* node);
 // Headings and paragraphs: a large bottom margin reads as an empty line after them.
 bool IsHeadingOrParagraphElement(const Node* node);
+// Elements read as replaced content whatever their layout node: img, canvas, video, iframe.
+bool HasReplacedContentTag(const Node* node);
 // A box laid out as replaced content: sized as replaced, or atomic inline-level without being a
 // block container or table.
 bool IsReplacedLayoutNode(const LayoutNode* layout_node);
+
+// The white-space value of a layout node's style (normal without a style).
+runtime_base::WhiteSpace WhiteSpaceOfText(const LayoutNode* layout_node);
+// The ::first-letter box before a text that a first letter was taken from, or null; and the text
+// inside it.
+LayoutNode* FirstLetterBoxOf(const TextLayoutNode* text);
+const TextLayoutNode* FirstLetterTextOf(const TextLayoutNode* text);
 
 // An img element, or an input whose type is image.
 bool SupportsAlternativeText(const Node* node);
