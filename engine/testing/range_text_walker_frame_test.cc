@@ -239,6 +239,19 @@ TEST_F(RangeTextWalkerTest, LineBreakInsideAnInputsShadowTree) {
   EXPECT_EQ(flat_text(0x0040), "ab\\n\\ncd\\nef\\n");
 }
 
+// With 0x4000 a walk ends at the first node of a form control; a walk that starts inside a
+// field's own shadow tree is not inside the control there (the lookup stays in the tree scope).
+TEST_F(RangeTextWalkerTest, StopsAtFormControls) {
+  ShowTextPage("<div id=r>ab<input id=i value=xy>cd</div>");
+  EXPECT_EQ(Show(TextOf("r", 0x4000)), "ab");
+  FlatPositionRange range{FlatPosition::Make(ById("r"), 0), FlatPosition::Make(ById("r"), 3)};
+  EXPECT_EQ(Show(ToU16(PlainTextOfRange(range, RangeTextWalkerFlags(0x4000)))), "ab");
+  HtmlElement* editor = static_cast<TextControlElement*>(ById("i"))->InnerEditorElement();
+  ASSERT_NE(editor, nullptr);
+  FlatPositionRange inside{FlatPosition::Make(editor, 0), FlatPosition::Make(ById("r"), 3)};
+  EXPECT_EQ(Show(ToU16(PlainTextOfRange(inside, RangeTextWalkerFlags(0x4000)))), "cd");
+}
+
 // A run after an element's third child counts its offsets from that child once copied out.
 TEST_F(RangeTextWalkerTest, RunAfterChildCopiedOut) {
   ShowTextPage("<div id=r><b>x</b><b>y</b><img alt=pic></div>");
