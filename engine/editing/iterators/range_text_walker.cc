@@ -19,6 +19,7 @@
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/positions/position_comparison.h"
 #include "engine/heap/string_accumulator.h"
+#include "engine/html/forms/form_control_element.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/text_layout_node.h"
@@ -277,9 +278,10 @@ void RangeTextWalker::Advance() {
           } else {
             handled = VisitTextNode();
           }
-        } else if (IsReplacedLayoutNode(layout) ||
-                   (layout->IsBox() && static_cast<BoxLayoutNode*>(layout)->TreatAsReplaced()) ||
+        } else if (IsReplacedLayoutNode(layout) || IsFormControlElement(node_) ||
                    HasReplacedContentTag(node_)) {
+          // Inline blocks and inline tables are not replaced: their text is read, and among all
+          // visible positions they take a placeholder space.
           handled = VisitReplacedElement();
         } else {
           handled = VisitNonTextNode();
