@@ -231,6 +231,16 @@ TEST_F(RangeTextWalkerTest, ShadowTrees) {
   EXPECT_EQ(Show(TextOf("r")), "alightb");
 }
 
+// Flat-tree offsets in a host count its shadow tree's children, which its own children need not
+// match in number.
+TEST_F(RangeTextWalkerTest, FlatOffsetsInAHostCountItsShadowChildren) {
+  ShowTextPage("<div id=r>a<span id=host></span>b</div>");
+  Run("host.attachShadow({mode: 'open'}).innerHTML = 'x<b>y</b>z'");
+  Relayout();
+  FlatPositionRange range{FlatPosition::Make(ById("host"), 0), FlatPosition::Make(ById("host"), 2)};
+  EXPECT_EQ(Show(ToU16(PlainTextOfRange(range, RangeTextWalkerFlags()))), "xy");
+}
+
 // A line break inside a text field's own shadow tree reads as a newline only with the
 // untransformed text (0x0040); the same break in the page always does.
 TEST_F(RangeTextWalkerTest, LineBreakInsideAnInputsShadowTree) {

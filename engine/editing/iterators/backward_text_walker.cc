@@ -36,10 +36,12 @@ struct Tree<NodeTreeWalk> {
   static Node* Parent(const Node* node) { return node->parentNode(); }
   static bool HasChildren(const Node* node) { return node->hasChildren(); }
   static Node* ChildAt(const Node* node, int32_t index) {
-    return node->ChildAt(static_cast<uint32_t>(index));
+    return WalkChildAt(node, index, TextWalkTree::kNodeTree);
   }
   static int32_t Index(const Node* node) { return static_cast<int32_t>(node->NodeIndex()); }
-  static int32_t Length(const Node* node) { return static_cast<int32_t>(node->OffsetLength()); }
+  static int32_t Length(const Node* node) {
+    return WalkOffsetLength(node, TextWalkTree::kNodeTree);
+  }
   static int32_t LastOffset(const Node* node) { return LastOffsetForEditing(node); }
   static constexpr TextWalkTree kTree = TextWalkTree::kNodeTree;
 };
@@ -54,10 +56,12 @@ struct Tree<FlatTreeWalk> {
   static Node* Parent(const Node* node) { return FlatTreeParent(node); }
   static bool HasChildren(const Node* node) { return FlatTreeFirstChild(node) != nullptr; }
   static Node* ChildAt(const Node* node, int32_t index) {
-    return FlatTreeChildAt(node, static_cast<uint32_t>(index));
+    return WalkChildAt(node, index, TextWalkTree::kFlatTree);
   }
   static int32_t Index(const Node* node) { return static_cast<int32_t>(FlatTreeIndex(node)); }
-  static int32_t Length(const Node* node) { return FlatOffsetLength(node); }
+  static int32_t Length(const Node* node) {
+    return WalkOffsetLength(node, TextWalkTree::kFlatTree);
+  }
   static int32_t LastOffset(const Node* node) { return CaretMaxOffset(node); }
   static constexpr TextWalkTree kTree = TextWalkTree::kFlatTree;
 };

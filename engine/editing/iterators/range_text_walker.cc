@@ -51,13 +51,6 @@ bool LayoutNeedsPlaceholderSpace(const LayoutNode* layout) {
   return layout != nullptr && layout->IsInlineBlockOrTable();
 }
 
-int32_t LengthOf(const Node* node) {
-  if (node->IsCharacterDataNode()) {
-    return static_cast<int32_t>(static_cast<const CharacterData*>(node)->data().Length());
-  }
-  return static_cast<int32_t>(node->CountChildren());
-}
-
 }  // namespace
 
 RangeTextWalker::RangeTextWalker(const Position& start, const Position& end,
@@ -122,11 +115,7 @@ Node* RangeTextWalker::NextSiblingOf(const Node* node) const {
 }
 
 Node* RangeTextWalker::ChildAt(const Node* node, int32_t index) const {
-  if (index < 0) return nullptr;
-  if (tree_ == TextWalkTree::kFlatTree) return FlatTreeChildAt(node, static_cast<uint32_t>(index));
-  Node* child = node->firstChild();
-  for (int32_t i = 0; child != nullptr && i < index; ++i) child = child->nextSibling();
-  return child;
+  return WalkChildAt(node, index, tree_);
 }
 
 bool RangeTextWalker::IsInclusiveAncestorOf(const Node* ancestor, const Node* node) const {
@@ -143,9 +132,9 @@ void RangeTextWalker::Initialise(Node* start_container, int32_t start_offset, No
   if (start_container == nullptr || end_container == nullptr) return;
   // Offsets from script may lie past the node's end: they stand for its end.
   start_container_ = start_container;
-  start_offset_ = std::clamp(start_offset, 0, LengthOf(start_container));
+  start_offset_ = std::clamp(start_offset, 0, WalkOffsetLength(start_container, tree_));
   end_container_ = end_container;
-  end_offset_ = std::clamp(end_offset, 0, LengthOf(end_container));
+  end_offset_ = std::clamp(end_offset, 0, WalkOffsetLength(end_container, tree_));
   if (!end_container_->IsCharacterDataNode() && end_offset_ > 0) {
     end_node_ = ChildAt(end_container_, end_offset_ - 1);
   }

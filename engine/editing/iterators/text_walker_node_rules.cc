@@ -8,6 +8,7 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/shadow/flat_tree.h"
 #include "engine/editing/positions/element_kinds.h"
+#include "engine/editing/positions/flat_position.h"
 #include "engine/heap/ref_string.h"
 #include "engine/html/forms/form_control_element.h"
 #include "engine/html/forms/input_element.h"
@@ -114,6 +115,17 @@ Node* WalkNextSibling(const Node* node, TextWalkTree tree) {
 Node* WalkPreviousSibling(const Node* node, TextWalkTree tree) {
   return tree == TextWalkTree::kNodeTree ? node->previousSibling()
                                          : FlatTreeSibling(node, kFlatTreePrevious);
+}
+
+Node* WalkChildAt(const Node* node, int32_t index, TextWalkTree tree) {
+  if (index < 0) return nullptr;
+  return tree == TextWalkTree::kNodeTree ? node->ChildAt(static_cast<uint32_t>(index))
+                                         : FlatTreeChildAt(node, static_cast<uint32_t>(index));
+}
+
+int32_t WalkOffsetLength(const Node* node, TextWalkTree tree) {
+  return tree == TextWalkTree::kNodeTree ? static_cast<int32_t>(node->OffsetLength())
+                                         : FlatOffsetLength(node);
 }
 
 bool HasVisibleStyle(const LayoutNode* layout_node) {

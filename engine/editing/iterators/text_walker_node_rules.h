@@ -34,6 +34,10 @@ enum class TextWalkTree { kNodeTree, kFlatTree };
 Node* WalkParent(const Node* node, TextWalkTree tree);
 Node* WalkNextSibling(const Node* node, TextWalkTree tree);
 Node* WalkPreviousSibling(const Node* node, TextWalkTree tree);
+// The child at `index` (null when there is none or the index is negative).
+Node* WalkChildAt(const Node* node, int32_t index, TextWalkTree tree);
+// The node's last offset: its data length, else its number of children in `tree`.
+int32_t WalkOffsetLength(const Node* node, TextWalkTree tree);
 
 // Whether the layout node's style lets it be seen (visibility visible; true without a style).
 bool HasVisibleStyle(const LayoutNode* layout_node);
