@@ -24,46 +24,32 @@ namespace engine {
 
 namespace {
 
-// Tree navigation of the two walks.
+// Tree navigation of the two walks: the shared tree steps, and each tree's last editing offset.
 template <typename Walk>
 struct Tree;
 
-template <>
-struct Tree<NodeTreeWalk> {
-  static Node* LastChild(const Node* node) { return node->lastChild(); }
-  static Node* PreviousSibling(const Node* node) { return node->previousSibling(); }
-  static Node* NextSibling(const Node* node) { return node->nextSibling(); }
-  static Node* Parent(const Node* node) { return node->parentNode(); }
-  static bool HasChildren(const Node* node) { return node->hasChildren(); }
-  static Node* ChildAt(const Node* node, int32_t index) {
-    return WalkChildAt(node, index, TextWalkTree::kNodeTree);
-  }
-  static int32_t Index(const Node* node) { return static_cast<int32_t>(node->NodeIndex()); }
-  static int32_t Length(const Node* node) {
-    return WalkOffsetLength(node, TextWalkTree::kNodeTree);
-  }
-  static int32_t LastOffset(const Node* node) { return LastOffsetForEditing(node); }
-  static constexpr TextWalkTree kTree = TextWalkTree::kNodeTree;
+template <TextWalkTree kWalkTree>
+struct TreeSteps {
+  static constexpr TextWalkTree kTree = kWalkTree;
+  static Node* LastChild(const Node* node) { return WalkLastChild(node, kTree); }
+  static Node* PreviousSibling(const Node* node) { return WalkPreviousSibling(node, kTree); }
+  static Node* NextSibling(const Node* node) { return WalkNextSibling(node, kTree); }
+  static Node* Parent(const Node* node) { return WalkParent(node, kTree); }
+  static bool HasChildren(const Node* node) { return WalkFirstChild(node, kTree) != nullptr; }
+  static Node* ChildAt(const Node* node, int32_t index) { return WalkChildAt(node, index, kTree); }
+  static int32_t Length(const Node* node) { return WalkOffsetLength(node, kTree); }
 };
 
 template <>
-struct Tree<FlatTreeWalk> {
-  static Node* LastChild(const Node* node) { return FlatTreeLastChild(node); }
-  static Node* PreviousSibling(const Node* node) {
-    return FlatTreeSibling(node, kFlatTreePrevious);
-  }
-  static Node* NextSibling(const Node* node) { return FlatTreeSibling(node, kFlatTreeNext); }
-  static Node* Parent(const Node* node) { return FlatTreeParent(node); }
-  static bool HasChildren(const Node* node) { return FlatTreeFirstChild(node) != nullptr; }
-  static Node* ChildAt(const Node* node, int32_t index) {
-    return WalkChildAt(node, index, TextWalkTree::kFlatTree);
-  }
+struct Tree<NodeTreeWalk> : TreeSteps<TextWalkTree::kNodeTree> {
+  static int32_t Index(const Node* node) { return static_cast<int32_t>(node->NodeIndex()); }
+  static int32_t LastOffset(const Node* node) { return LastOffsetForEditing(node); }
+};
+
+template <>
+struct Tree<FlatTreeWalk> : TreeSteps<TextWalkTree::kFlatTree> {
   static int32_t Index(const Node* node) { return static_cast<int32_t>(FlatTreeIndex(node)); }
-  static int32_t Length(const Node* node) {
-    return WalkOffsetLength(node, TextWalkTree::kFlatTree);
-  }
   static int32_t LastOffset(const Node* node) { return CaretMaxOffset(node); }
-  static constexpr TextWalkTree kTree = TextWalkTree::kFlatTree;
 };
 
 template <typename Walk>

@@ -106,9 +106,7 @@ RangeTextWalker::~RangeTextWalker() {
 
 Node* RangeTextWalker::ParentOf(const Node* node) const { return WalkParent(node, tree_); }
 
-Node* RangeTextWalker::FirstChildOf(const Node* node) const {
-  return tree_ == TextWalkTree::kNodeTree ? node->firstChild() : FlatTreeFirstChild(node);
-}
+Node* RangeTextWalker::FirstChildOf(const Node* node) const { return WalkFirstChild(node, tree_); }
 
 Node* RangeTextWalker::NextSiblingOf(const Node* node) const {
   return WalkNextSibling(node, tree_);
@@ -207,9 +205,7 @@ void RangeTextWalker::Advance() {
   run_.Clear();
 
   if (needs_another_newline_) {
-    Node* last = node_ != nullptr ? (tree_ == TextWalkTree::kNodeTree ? node_->lastChild()
-                                                                      : FlatTreeLastChild(node_))
-                                  : nullptr;
+    Node* last = node_ != nullptr ? WalkLastChild(node_, tree_) : nullptr;
     Node* base = last != nullptr ? last : node_;
     needs_another_newline_ = false;
     if (base != nullptr) {
@@ -513,7 +509,7 @@ bool RangeTextWalker::NeedsExtraNewline(const Node* node) const {
 
 void RangeTextWalker::ExitNode() {
   if (!run_.has_emitted()) return;
-  Node* last = tree_ == TextWalkTree::kNodeTree ? node_->lastChild() : FlatTreeLastChild(node_);
+  Node* last = WalkLastChild(node_, tree_);
   Node* base = last != nullptr ? last : node_;
   if (last_text_node_ != nullptr && NodeCallsForNewlineAfter(node_, tree_)) {
     const bool extra = NeedsExtraNewline(node_);

@@ -117,6 +117,14 @@ Node* WalkPreviousSibling(const Node* node, TextWalkTree tree) {
                                          : FlatTreeSibling(node, kFlatTreePrevious);
 }
 
+Node* WalkFirstChild(const Node* node, TextWalkTree tree) {
+  return tree == TextWalkTree::kNodeTree ? node->firstChild() : FlatTreeFirstChild(node);
+}
+
+Node* WalkLastChild(const Node* node, TextWalkTree tree) {
+  return tree == TextWalkTree::kNodeTree ? node->lastChild() : FlatTreeLastChild(node);
+}
+
 Node* WalkChildAt(const Node* node, int32_t index, TextWalkTree tree) {
   if (index < 0) return nullptr;
   return tree == TextWalkTree::kNodeTree ? node->ChildAt(static_cast<uint32_t>(index))

@@ -34,6 +34,8 @@ enum class TextWalkTree { kNodeTree, kFlatTree };
 Node* WalkParent(const Node* node, TextWalkTree tree);
 Node* WalkNextSibling(const Node* node, TextWalkTree tree);
 Node* WalkPreviousSibling(const Node* node, TextWalkTree tree);
+Node* WalkFirstChild(const Node* node, TextWalkTree tree);
+Node* WalkLastChild(const Node* node, TextWalkTree tree);
 // The child at `index` (null when there is none or the index is negative).
 Node* WalkChildAt(const Node* node, int32_t index, TextWalkTree tree);
 // The node's last offset: its data length, else its number of children in `tree`.
