@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
@@ -17,7 +16,6 @@
 #include "engine/editing/iterators/backward_text_walker.h"
 #include "engine/editing/iterators/text_buffers.h"
 #include "engine/editing/positions/flat_position.h"
-#include "engine/html/forms/text_control_element.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
@@ -113,28 +111,6 @@ TEST_F(BackwardTextWalkerTest, ElementsWithAlternativeTextReadAsCommas) {
   EXPECT_EQ((Runs<FlatTreeBackwardTextWalker>(FlatPosition::FirstInNode(Body()),
                                               FlatPosition::LastInNode(Body()))),
             "cd/,/ab/|");
-}
-
-// A line break inside a text field's own shadow tree is the field's, not the page's: the
-// flat-tree walk reads no newline for it, while the same break in the page reads as one.
-TEST_F(BackwardTextWalkerTest, LineBreakInsideAnInputsShadowTreeIsNotANewline) {
-  ShowTextPage("<div>ab<input id=i value=xy>cd</div><div id=p>ef</div>");
-  auto flat_runs = [&] {
-    return Runs<FlatTreeBackwardTextWalker>(FlatPosition::FirstInNode(Body()),
-                                            FlatPosition::LastInNode(Body()));
-  };
-  const std::string before = flat_runs();
-  HtmlElement* editor = static_cast<TextControlElement*>(ById("i"))->InnerEditorElement();
-  ASSERT_NE(editor, nullptr);
-  BindingErrorState errors;
-  for (Element* parent : {static_cast<Element*>(editor), ById("p")}) {
-    parent->AppendChild(
-        frame_->document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("br")).get()),
-        &errors);
-  }
-  Relayout();
-  ASSERT_NE(editor->lastChild()->GetLayoutNode(), nullptr);
-  EXPECT_EQ(flat_runs(), "|/" + before);
 }
 
 TEST_F(BackwardTextWalkerTest, FirstLetterComesAfterTheRestOfItsText) {

@@ -13,6 +13,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/editing/iterators/backward_text_walker.h"
 #include "engine/editing/iterators/range_text_walker.h"
 #include "engine/editing/positions/flat_position.h"
 #include "engine/editing/positions/position.h"
@@ -242,9 +243,21 @@ TEST_F(RangeTextWalkerTest, FlatOffsetsInAHostCountItsShadowChildren) {
 }
 
 // A line break inside a text field's own shadow tree reads as a newline only with the
-// untransformed text (0x0040); the same break in the page always does.
+// untransformed text (0x0040), and never going backwards; the same break in the page always
+// does.
 TEST_F(RangeTextWalkerTest, LineBreakInsideAnInputsShadowTree) {
   ShowTextPage("<div id=r>ab<input id=i value=xy>cd</div><div id=p>ef</div>");
+  auto backward_runs = [&] {
+    std::string out;
+    Node* body = frame_->document()->Body();
+    for (auto walker = FlatTreeBackwardTextWalker::Construct(FlatPosition::FirstInNode(body),
+                                                             FlatPosition::LastInNode(body), 0);
+         !walker.AtEnd(); walker.Advance()) {
+      out += Show(walker.RunText()) + "/";
+    }
+    return out;
+  };
+  const std::string backward_before = backward_runs();
   HtmlElement* editor = static_cast<TextControlElement*>(ById("i"))->InnerEditorElement();
   ASSERT_NE(editor, nullptr);
   BindingErrorState errors;
@@ -263,6 +276,7 @@ TEST_F(RangeTextWalkerTest, LineBreakInsideAnInputsShadowTree) {
   // lays out with no height.
   EXPECT_EQ(flat_text(0), "ab\\ncd\\nef\\n");
   EXPECT_EQ(flat_text(0x0040), "ab\\n\\ncd\\nef\\n");
+  EXPECT_EQ(backward_runs(), "\\n/" + backward_before);
 }
 
 // With 0x4000 a walk ends at the first node of a form control; a walk that starts inside a
