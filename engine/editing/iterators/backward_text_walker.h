@@ -7,8 +7,8 @@
 //   for (; !walker.AtEnd(); walker.Advance()) walker.CopyRunTo(&backward_buffer);
 //
 // FlatTreeBackwardTextWalker walks the flat tree (shadow trees in place of their hosts' children)
-// and is otherwise the same. Its node rules (newlines, tabs, commas, clipping) are the range text
-// walker's (text_walker_node_rules.h).
+// and is otherwise the same. Both read nodes by the rules the range text walker reads them by
+// (newlines, tabs, commas, clipping: text_walker_node_rules.h).
 //
 // The walker holds plain pointers into the node and layout trees: callers bring style and layout
 // up to date first and change nothing while it lives. Main thread.
