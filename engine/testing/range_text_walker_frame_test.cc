@@ -147,20 +147,22 @@ TEST_F(RangeTextWalkerTest, Images) {
   }
 }
 
-// An inline block is no replaced element: its text is read under every flag, and among all
-// visible positions it takes a placeholder space; a form control stays replaced.
+// Inline blocks and inline tables are no replaced elements: their text is read under every
+// flag, and among all visible positions they take a placeholder space; a form control stays
+// replaced.
 TEST_F(RangeTextWalkerTest, InlineBlocksAreReadNotReplaced) {
-  ShowTextPage("<div id=r>a<span style='display:inline-block'>b</span>c</div>");
   const TextCase cases[] = {
-      {"", 0, u"abc"},
-      {"", 0x04, u"a bc"},
-      {"", 0x20, u"abc"},
+      {"<div id=r>a<span style='display:inline-block'>b</span>c</div>", 0, u"abc"},
+      {"<div id=r>a<span style='display:inline-block'>b</span>c</div>", 0x04, u"a bc"},
+      {"<div id=r>a<span style='display:inline-block'>b</span>c</div>", 0x20, u"abc"},
+      {"<div id=r>a<span style='display:inline-table'>b</span>c</div>", 0x04, u"a bc"},
+      {"<div id=r>a<span style='display:inline-table'>b</span>c</div>", 0x20, u"abc"},
+      {"<div id=r>a<input>c</div>", 0x20, u"a\uFFFCc"},
   };
   for (const TextCase& c : cases) {
-    EXPECT_EQ(Show(TextOf("r", c.flags)), Show(c.text)) << c.flags;
+    ShowTextPage(c.markup);
+    EXPECT_EQ(Show(TextOf("r", c.flags)), Show(c.text)) << c.markup << " " << c.flags;
   }
-  ShowTextPage("<div id=r>a<input>c</div>");
-  EXPECT_EQ(Show(TextOf("r", 0x20)), Show(u"a\uFFFCc"));
 }
 
 // The first letter's text comes first, then the rest; a start after the letter skips it, one
