@@ -9,6 +9,7 @@
 
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/iterators/range_text_walker.h"
@@ -240,6 +241,10 @@ TEST_F(RangeTextWalkerTest, EndAtOffsetZeroAndFormControlStop) {
                 RangeTextWalkerFlags()))),
             "a\\n");
   EXPECT_EQ(Show(TextOf("r", 0x4000)), "a\\nb\\n");
+  // A text control's own text is read only when the walk is asked to enter it.
+  EXPECT_EQ(Show(TextOf("r")), "a\\nb\\nc");
+  // FIXME: the field's inner boxes read as fully clipped, so its text needs 0x2000 as well.
+  EXPECT_EQ(Show(TextOf("r", 0x2100)), "a\\nb\\nxc");
 }
 
 // A run after an element's third child counts its offsets from that child once copied out.

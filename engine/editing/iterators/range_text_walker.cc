@@ -32,6 +32,7 @@ namespace {
 
 constexpr int32_t kLayoutKindRubyText = 35;
 // Shadow root kinds.
+constexpr int32_t kShadowKindBuiltIn = 0;
 constexpr int32_t kShadowKindLegacy = 1;
 constexpr int32_t kShadowKindOpen = 2;
 // Positions, the third style word's bits 0-2.
@@ -448,12 +449,8 @@ void RangeTextWalker::Advance() {
       if (progress_ < 1) {
         if (tree_ == Tree::kDom && flags_.Has(RangeTextWalkerFlags::kEnterOpenShadowRoots) &&
             node_->IsElementNode()) {
-          ShadowRoot* root = static_cast<Element*>(node_)->OpenOrClosedShadowRoot();
-          if (root == nullptr || root->kind() != kShadowKindOpen) {
-            root = static_cast<Element*>(node_)->FirstShadowRoot();
-            if (root != nullptr && root->kind() != kShadowKindLegacy) root = nullptr;
-          }
-          if (root != nullptr) {
+          // The root scripts see: an open or a legacy one.
+          if (ShadowRoot* root = static_cast<Element*>(node_)->ShadowRootForScript()) {
             node_ = root;
             ++shadow_depth_;
             progress_ = 0;
@@ -464,8 +461,17 @@ void RangeTextWalker::Advance() {
         progress_ = 1;
       }
       if (progress_ < 2) {
-        // FIXME: text controls lay out as blocks for now (no text-control layout node), so
-        // their built-in shadow trees are not entered with kEnterTextControls yet.
+        if (tree_ == Tree::kDom && flags_.Has(RangeTextWalkerFlags::kEnterTextControls) &&
+            node_->IsElementNode() && static_cast<Element*>(node_)->IsTextControl()) {
+          ShadowRoot* root = static_cast<Element*>(node_)->FirstNonLegacyShadowRoot();
+          if (root != nullptr && root->kind() == kShadowKindBuiltIn) {
+            node_ = root;
+            ++shadow_depth_;
+            progress_ = 0;
+            PushClipped(node_);
+            continue;
+          }
+        }
         progress_ = 2;
       }
       if (progress_ < 3) {
