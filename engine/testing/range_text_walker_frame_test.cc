@@ -243,7 +243,8 @@ TEST_F(RangeTextWalkerTest, EndAtOffsetZeroAndFormControlStop) {
   EXPECT_EQ(Show(TextOf("r", 0x4000)), "a\\nb\\n");
   // A text control's own text is read only when the walk is asked to enter it.
   EXPECT_EQ(Show(TextOf("r")), "a\\nb\\nc");
-  // FIXME: the field's inner boxes read as fully clipped, so its text needs 0x2000 as well.
+  // FIXME: a field's inner boxes are not laid out yet (0x0, and the editor clips), so they read
+  // as fully clipped and its text needs 0x2000 as well.
   EXPECT_EQ(Show(TextOf("r", 0x2100)), "a\\nb\\nxc");
 }
 
