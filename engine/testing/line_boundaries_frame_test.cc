@@ -226,5 +226,19 @@ TEST_F(LineBoundariesTest, PreviousCharacterStaysInItsEditingRoot) {
   EXPECT_TRUE(PreviousCharacterPosition(Position(), Affinity::kDownstream).IsNull());
 }
 
+// On a line that starts with generated content, a step left from the first real character
+// passes the generated box, finds no place there and is sent back to the line's first real place,
+// the place it started from, over and over. The walk stops at the first place it meets again and
+// answers the logical neighbour: before the line break that ends the line above.
+TEST_F(LineBoundariesTest, AWalkThatComesRoundStops) {
+  ShowTextPage(
+      "<style>span::before{content:'q'}</style>"
+      "<div id=d><span id=s></span><br><span></span>a</div>");
+  const Position from = Position::Make(ById("d")->lastChild(), 0);
+  EXPECT_EQ(Describe(LeftDistinctCaretCandidate(from, Affinity::kDownstream)), "before BR");
+  EXPECT_EQ(Describe(LeftDistinctCaretCandidate(from, Affinity::kUpstream)), "before BR");
+  EXPECT_EQ(Describe(RightDistinctCaretCandidate(from, Affinity::kDownstream)), "a 1");
+}
+
 }  // namespace
 }  // namespace engine
