@@ -17,6 +17,7 @@
 #include "engine/editing/iterators/line_boundaries.h"
 #include "engine/editing/iterators/line_candidates.h"
 #include "engine/editing/iterators/previous_character_position.h"
+#include "engine/editing/positions/flat_position.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
@@ -129,6 +130,43 @@ TEST_F(LineBoundariesTest, VisualLineStartIsTheLeftEdge) {
   EXPECT_EQ(Describe(LineStartCandidate(At(text, 1), LineOrder::kLogical).position),
             Describe(Position::Make(text, 0)));
   EXPECT_EQ(Describe(LogicalLineStart(At(text, 5)).position()), Describe(Position::Make(text, 0)));
+}
+
+// Over the flat tree a slotted text's line starts where the shadow tree's text before the slot
+// starts, and ends after the slotted text.
+TEST_F(LineBoundariesTest, FlatTreeLinesFollowTheShadowTree) {
+  ShowTextPage("<div id=h>ab</div>");
+  Run("document.getElementById('h').attachShadow({mode:'open'}).innerHTML = 'xy<slot></slot>'");
+  Relayout();
+  Node* ab = ById("h")->firstChild();
+  const FlatDisplayPosition caret =
+      FlatDisplayPosition::FromPosition(FlatPosition::Make(ab, 1), Affinity::kDownstream);
+  const FlatDisplayPosition start = LineStartPositionInFlatTree(caret);
+  ASSERT_FALSE(start.IsNull());
+  EXPECT_EQ(Describe(DomTreePositionOf(start.position())), "xy 0");
+  EXPECT_EQ(Describe(DomTreePositionOf(LogicalLineStartInFlatTree(caret).position())), "xy 0");
+  EXPECT_EQ(Describe(DomTreePositionOf(LineEndPositionInFlatTree(caret).position())), "ab 2");
+  EXPECT_EQ(Describe(DomTreePositionOf(LogicalLineEndInFlatTree(caret).position())), "ab 2");
+  EXPECT_FALSE(AtLineStartInFlatTree(caret));
+  EXPECT_TRUE(AtLineStartInFlatTree(start));
+  EXPECT_TRUE(AreOnSameLineInFlatTree({FlatPosition::Make(ab, 0), Affinity::kDownstream},
+                                      {start.position(), Affinity::kDownstream}));
+}
+
+// Two right-to-left texts in a left-to-right block: the later text shows first on screen, so the
+// line's visual start is in it and its logical start in the earlier one.
+TEST_F(LineBoundariesTest, LogicalOrderFollowsTheTree) {
+  ShowTextPage("<div id=d><span id=a>x</span><span id=b>y</span></div>");
+  Run("document.getElementById('a').firstChild.data = '\u05D0\u05D1';"
+      "document.getElementById('b').firstChild.data = '\u05D2\u05D3'");
+  Relayout();
+  Node* first = ById("a")->firstChild();
+  Node* second = ById("b")->firstChild();
+  const DisplayPosition caret = At(first, 1);
+  EXPECT_EQ(LineStartCandidate(caret, LineOrder::kVisual).position.AnchorNode(), second);
+  EXPECT_EQ(LineStartCandidate(caret, LineOrder::kLogical).position.AnchorNode(), first);
+  EXPECT_EQ(LineEndCandidate(caret, LineOrder::kVisual).position().AnchorNode(), first);
+  EXPECT_EQ(LineEndCandidate(caret, LineOrder::kLogical).position().AnchorNode(), second);
 }
 
 // In a left-to-right line a step left crosses one grapheme cluster: an emoji with a skin-tone

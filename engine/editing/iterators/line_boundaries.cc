@@ -5,6 +5,7 @@
 #include "engine/editing/iterators/editable_place_searches.h"
 #include "engine/editing/iterators/line_candidates.h"
 #include "engine/editing/positions/editing_roots.h"
+#include "engine/editing/positions/flat_position.h"
 
 namespace engine {
 
@@ -69,6 +70,16 @@ bool SamePlace(const Position& a, const Position& b) {
   return Position::Equals(a, b);
 }
 
+DisplayPosition InDomTree(const FlatDisplayPosition& caret) {
+  if (caret.IsNull()) return DisplayPosition();
+  return MakeDisplayPosition({DomTreePositionOf(caret.position()), caret.affinity()});
+}
+
+FlatDisplayPosition InFlatTree(const DisplayPosition& place) {
+  if (place.IsNull()) return FlatDisplayPosition();
+  return MakeDisplayPositionInFlatTree({ToFlatPosition(place.position()), place.affinity()});
+}
+
 }  // namespace
 
 PositionWithAffinity LineStartInEditableRegion(const PositionWithAffinity& position) {
@@ -127,6 +138,28 @@ bool AtLineStart(const DisplayPosition& caret) {
 
 bool ShareLine(const DisplayPosition& a, const DisplayPosition& b) {
   return AreOnSameLine(a.ToPositionWithAffinity(), b.ToPositionWithAffinity());
+}
+
+FlatDisplayPosition LineStartPositionInFlatTree(const FlatDisplayPosition& caret) {
+  return InFlatTree(LineStartPosition(InDomTree(caret)));
+}
+
+FlatDisplayPosition LogicalLineStartInFlatTree(const FlatDisplayPosition& caret) {
+  return InFlatTree(LogicalLineStart(InDomTree(caret)));
+}
+
+FlatDisplayPosition LineEndPositionInFlatTree(const FlatDisplayPosition& caret) {
+  return InFlatTree(LineEndPosition(InDomTree(caret)));
+}
+
+FlatDisplayPosition LogicalLineEndInFlatTree(const FlatDisplayPosition& caret) {
+  return InFlatTree(LogicalLineEnd(InDomTree(caret)));
+}
+
+bool AtLineStartInFlatTree(const FlatDisplayPosition& caret) {
+  if (caret.IsNull()) return false;
+  FlatDisplayPosition start = LineStartPositionInFlatTree(caret);
+  return !start.IsNull() && FlatPosition::Equals(caret.position(), start.position());
 }
 
 }  // namespace engine

@@ -34,6 +34,14 @@ bool AtLineStart(const DisplayPosition& caret);
 // Whether two caret places are on one line.
 bool ShareLine(const DisplayPosition& a, const DisplayPosition& b);
 
+// The same over the flat tree. Line boxes are laid out from the flat tree, so each is the DOM-tree
+// answer for the place's DOM-tree form, as a flat-tree place.
+FlatDisplayPosition LineStartPositionInFlatTree(const FlatDisplayPosition& caret);
+FlatDisplayPosition LogicalLineStartInFlatTree(const FlatDisplayPosition& caret);
+FlatDisplayPosition LineEndPositionInFlatTree(const FlatDisplayPosition& caret);
+FlatDisplayPosition LogicalLineEndInFlatTree(const FlatDisplayPosition& caret);
+bool AtLineStartInFlatTree(const FlatDisplayPosition& caret);
+
 // The visual line start of `position` as the same-line test compares it: the line start
 // candidate kept inside the position's editable region, not canonicalised.
 PositionWithAffinity LineStartInEditableRegion(const PositionWithAffinity& position);
