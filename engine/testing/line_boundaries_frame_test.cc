@@ -12,6 +12,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/iterators/bidi_caret_steps.h"
+#include "engine/editing/iterators/caret_box.h"
 #include "engine/editing/iterators/caret_candidate_searches.h"
 #include "engine/editing/iterators/display_position.h"
 #include "engine/editing/iterators/line_boundaries.h"
@@ -210,6 +211,30 @@ TEST_F(LineBoundariesTest, StepLeftWalksARightToLeftRunInScreenOrder) {
     back += (p.IsNull() ? std::string("null") : std::to_string(p.StoredOffset())) + " ";
   }
   EXPECT_EQ(back, "1 2 3 5 4 6 7 8 9 null ");
+}
+
+// A line that starts with a right-to-left run: its left end is the run's leading edge, and
+// nothing lies further left on the line or before it.
+TEST_F(LineBoundariesTest, StepsAtTheEndsOfALineStartingRightToLeft) {
+  Node* text = ShowText("<div id=d>x</div>", "d", "\u05D0\u05D1 cd");
+  std::string walk;
+  Position p = Position::Make(text, 5);
+  for (int i = 0; i < 8 && !p.IsNull(); ++i) {
+    p = LeftDistinctCaretCandidate(p, Affinity::kDownstream);
+    walk += (p.IsNull() ? std::string("null") : std::to_string(p.StoredOffset())) + " ";
+  }
+  // On screen: (0) bet 1 alef (2) space 3 c 4 d 5, the caret at 0 standing at the line's left end.
+  EXPECT_EQ(walk, "4 3 2 1 0 null ");
+  EXPECT_EQ(CaretBoundsInDocument(At(text, 0)).x, 0);
+  EXPECT_GT(CaretBoundsInDocument(At(text, 1)).x, 0);
+  EXPECT_LT(CaretBoundsInDocument(At(text, 1)).x, CaretBoundsInDocument(At(text, 3)).x);
+  std::string back;
+  p = Position::Make(text, 0);
+  for (int i = 0; i < 8 && !p.IsNull(); ++i) {
+    p = RightDistinctCaretCandidate(p, Affinity::kDownstream);
+    back += (p.IsNull() ? std::string("null") : std::to_string(p.StoredOffset())) + " ";
+  }
+  EXPECT_EQ(back, "1 2 3 4 5 null ");
 }
 
 // A caret after an image steps before it in one step; a place no line box shows (an empty
