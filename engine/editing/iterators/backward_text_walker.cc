@@ -337,6 +337,7 @@ void BasicBackwardTextWalker<Walk>::EmitCharacter(char16_t c, Node* container, i
   text_ = RefString();
   text_start_ = 0;
   text_length_ = 1;
+  last_character_ = c;
 }
 
 template <typename Walk>
@@ -353,6 +354,11 @@ void BasicBackwardTextWalker<Walk>::Advance() {
   text_ = RefString();
   bool ended_on_break = false;
   while (current_node_ != nullptr && !passed_start_node_) {
+    // The walk ends where it reaches a form control, not only when it starts inside one.
+    if (stops_at_form_controls_ && IsFormControlOrInsideOne(current_node_)) {
+      stopped_ = true;
+      return;
+    }
     if (!node_handled_ && !(current_node_ == end_node_ && end_offset_ == 0)) {
       const LayoutNode* layout_node = current_node_->GetLayoutNode();
       if (layout_node == nullptr) {
@@ -469,6 +475,7 @@ bool BasicBackwardTextWalker<Walk>::HandleTextNode() {
   text_start_ = start;
   text_length_ = end - start;
   single_character_ = 0;
+  if (text_length_ > 0) last_character_ = data[static_cast<uint32_t>(start)];
   KILN_CHECK(text_start_ >= 0 && text_start_ + text_length_ <= data_length,
              "a text run lies within its text");
   return !handle_first_letter_;
@@ -485,8 +492,12 @@ bool BasicBackwardTextWalker<Walk>::HandleReplacedElement() {
 
 template <typename Walk>
 bool BasicBackwardTextWalker<Walk>::HandleNonTextNode() {
-  if (CallsForLineBreakNewline(current_node_) || CallsForNewlineAfter<Walk>(current_node_) ||
-      CallsForTab<Walk>(current_node_)) {
+  // The newline after a block that the walk already gave when it left the block after it (at
+  // that block's start) is the same break: one newline stands between two blocks.
+  const bool after_break = last_character_ == u'\n' && !CallsForLineBreakNewline(current_node_);
+  if (CallsForLineBreakNewline(current_node_) ||
+      (!after_break && CallsForNewlineAfter<Walk>(current_node_)) ||
+      (!after_break && CallsForTab<Walk>(current_node_))) {
     Node* parent = Tree<Walk>::Parent(current_node_);
     if (parent != nullptr) {
       const int32_t index = Tree<Walk>::Index(current_node_);

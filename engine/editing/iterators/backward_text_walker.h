@@ -134,6 +134,8 @@ class BasicBackwardTextWalker {
   int32_t text_start_ = 0;
   int32_t text_length_ = 0;
   char16_t single_character_ = 0;
+  // The first character of the run read last (the one nearest the text read so far).
+  char16_t last_character_ = 0;
   bool passed_start_node_ = false;
   bool handle_first_letter_ = false;
   bool stops_at_form_controls_ = false;
