@@ -103,7 +103,9 @@ WordSpan WordSpanAround(const char16_t* characters, int32_t length, int32_t inde
   index = std::max(index, 0);
   int32_t end = words->Following(index);
   if (end == TextSegmentBreaker::kDone) end = size;
-  int32_t start = words->Preceding(index + 1);
+  // Not Preceding(index + 1): inside a surrogate pair the breaker first moves back to the pair's
+  // start and would skip the boundary there.
+  int32_t start = words->IsBoundary(index) ? index : words->Preceding(index);
   if (start == TextSegmentBreaker::kDone) start = 0;
   return {start, end};
 }

@@ -96,6 +96,11 @@ TEST(TextSegmentBreakersTest, WordOperationsFindSegmentsAndWordStarts) {
   WordSpan span = WordSpanAround(wide.data(), static_cast<int32_t>(wide.size()), 2);
   EXPECT_EQ(span.start, 0);
   EXPECT_EQ(span.end, 4);
+  // The segment after a space that starts with a supplementary letter starts at the pair.
+  const std::u16string after_space = u"x \U0001D400y";
+  span = WordSpanAround(after_space.data(), static_cast<int32_t>(after_space.size()), 2);
+  EXPECT_EQ(span.start, 2);
+  EXPECT_EQ(span.end, 5);
 }
 
 TEST(TextSegmentBreakersTest, WordContextRunsAreComplexContextCharacters) {

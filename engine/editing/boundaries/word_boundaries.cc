@@ -5,6 +5,7 @@
 #include "engine/editing/boundaries/text_boundary_search.h"
 #include "engine/editing/iterators/caret_candidate_searches.h"
 #include "engine/editing/positions/boundary_crossing.h"
+#include "base/trace/trace_scope.h"
 #include "runtime_base/text/text_segment_breakers.h"
 
 namespace engine {
@@ -32,6 +33,7 @@ bool NeedsContextAfter(const char16_t* characters, uint32_t length, uint32_t off
 
 uint32_t WordStartRule(const char16_t* characters, uint32_t length, uint32_t offset,
                        bool may_have_more_context, bool* needs_more_context) {
+  KILN_TRACE_SCOPE("kiln.editing", "WordStartRule");
   if (NeedsContextBefore(characters, offset, may_have_more_context)) {
     *needs_more_context = true;
     return 0;
