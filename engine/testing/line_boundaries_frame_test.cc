@@ -1,7 +1,9 @@
-// Line candidates, line boundaries and visual caret steps over laid-out pages: the ends of a
-// line in screen and in reading order, the fall-backs where no line box shows a place, the line
-// end that wraps onto the next line, and caret steps left and right through left-to-right and
-// right-to-left runs by grapheme clusters. Text is 10px squares on 10px lines.
+// Line candidates, line boundaries, neighbouring lines and visual caret steps over laid-out
+// pages: the ends of a line in screen and in reading order, the fall-backs where no line box
+// shows a place, the line end that wraps onto the next line, caret places on the lines above and
+// below and the text boxes before and after in reading order, and caret steps left and right
+// through left-to-right and right-to-left runs by grapheme clusters. Text is 10px squares on
+// 10px lines.
 
 #include <gtest/gtest.h>
 
@@ -17,10 +19,13 @@
 #include "engine/editing/iterators/display_position.h"
 #include "engine/editing/iterators/line_boundaries.h"
 #include "engine/editing/iterators/line_candidates.h"
+#include "engine/editing/iterators/neighbouring_line_candidates.h"
 #include "engine/editing/iterators/previous_character_position.h"
 #include "engine/editing/positions/flat_position.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/layout/layout_node.h"
 #include "engine/testing/laid_out_page_fixture.h"
+#include "runtime_base/text/text_segment_breakers.h"
 
 namespace engine {
 namespace {
@@ -40,6 +45,29 @@ class LineBoundariesTest : public LaidOutPageTest {
   }
   static DisplayPosition At(Node* node, int32_t offset, Affinity affinity = Affinity::kDownstream) {
     return MakeDisplayPosition({Position::Make(node, offset), affinity});
+  }
+  // The text of a text box's node that the box shows.
+  static std::string BoxText(const runtime_base::TextBox* box) {
+    if (box == nullptr) return "none";
+    Node* node = static_cast<const LayoutNode*>(box->node)->GetNode();
+    if (node == nullptr || !node->IsTextNode()) return "?";
+    const std::string data = RefStringToUtf8(static_cast<CharacterData*>(node)->data());
+    const int32_t start = TextBoxCaretMinOffset(*box);
+    return data.substr(start, TextBoxCaretMaxOffset(*box) - start);
+  }
+  static const runtime_base::TextBox* BoxOf(Node* text, int32_t offset) {
+    return InlineBoxForCaret(Position::Make(text, offset), Affinity::kDownstream, 1).box;
+  }
+  // The offsets repeated steps left (or right) from `offset` of `text` reach, up to "null".
+  static std::string Walk(Node* text, int32_t offset, bool left) {
+    std::string walk;
+    Position p = Position::Make(text, offset);
+    for (int i = 0; i < 16 && !p.IsNull(); ++i) {
+      p = left ? LeftDistinctCaretCandidate(p, Affinity::kDownstream)
+               : RightDistinctCaretCandidate(p, Affinity::kDownstream);
+      walk += (p.IsNull() ? std::string("null") : std::to_string(p.StoredOffset())) + " ";
+    }
+    return walk;
   }
   // "name offset" for a position anchored at an offset, "before name"/"after name" for the
   // others; "null" for the null position.
@@ -196,45 +224,21 @@ TEST_F(LineBoundariesTest, StepLeftFromALineStartGoesToTheLineAbove) {
 // first and then walks through it in screen order, one character at a time.
 TEST_F(LineBoundariesTest, StepLeftWalksARightToLeftRunInScreenOrder) {
   Node* text = ShowText("<div id=d>x</div>", "d", "ab \u05D0\u05D1\u05D2 cd");
-  std::string walk;
-  Position p = Position::Make(text, 8);
-  for (int i = 0; i < 12 && !p.IsNull(); ++i) {
-    p = LeftDistinctCaretCandidate(p, Affinity::kDownstream);
-    walk += (p.IsNull() ? std::string("null") : std::to_string(p.StoredOffset())) + " ";
-  }
   // On screen: 0 a 1 b 2 space (3|6) gimel 5 bet 4 alef (6|3) space 7 c 8 d 9.
-  EXPECT_EQ(walk, "7 6 4 5 3 2 1 0 null ");
-  std::string back;
-  p = Position::Make(text, 0);
-  for (int i = 0; i < 12 && !p.IsNull(); ++i) {
-    p = RightDistinctCaretCandidate(p, Affinity::kDownstream);
-    back += (p.IsNull() ? std::string("null") : std::to_string(p.StoredOffset())) + " ";
-  }
-  EXPECT_EQ(back, "1 2 3 5 4 6 7 8 9 null ");
+  EXPECT_EQ(Walk(text, 8, /*left=*/true), "7 6 4 5 3 2 1 0 null ");
+  EXPECT_EQ(Walk(text, 0, /*left=*/false), "1 2 3 5 4 6 7 8 9 null ");
 }
 
 // A line that starts with a right-to-left run: its left end is the run's leading edge, and
 // nothing lies further left on the line or before it.
 TEST_F(LineBoundariesTest, StepsAtTheEndsOfALineStartingRightToLeft) {
   Node* text = ShowText("<div id=d>x</div>", "d", "\u05D0\u05D1 cd");
-  std::string walk;
-  Position p = Position::Make(text, 5);
-  for (int i = 0; i < 8 && !p.IsNull(); ++i) {
-    p = LeftDistinctCaretCandidate(p, Affinity::kDownstream);
-    walk += (p.IsNull() ? std::string("null") : std::to_string(p.StoredOffset())) + " ";
-  }
   // On screen: (0) bet 1 alef (2) space 3 c 4 d 5, the caret at 0 standing at the line's left end.
-  EXPECT_EQ(walk, "4 3 2 1 0 null ");
+  EXPECT_EQ(Walk(text, 5, /*left=*/true), "4 3 2 1 0 null ");
   EXPECT_EQ(CaretBoundsInDocument(At(text, 0)).x, 0);
   EXPECT_GT(CaretBoundsInDocument(At(text, 1)).x, 0);
   EXPECT_LT(CaretBoundsInDocument(At(text, 1)).x, CaretBoundsInDocument(At(text, 3)).x);
-  std::string back;
-  p = Position::Make(text, 0);
-  for (int i = 0; i < 8 && !p.IsNull(); ++i) {
-    p = RightDistinctCaretCandidate(p, Affinity::kDownstream);
-    back += (p.IsNull() ? std::string("null") : std::to_string(p.StoredOffset())) + " ";
-  }
-  EXPECT_EQ(back, "1 2 3 4 5 null ");
+  EXPECT_EQ(Walk(text, 0, /*left=*/false), "1 2 3 4 5 null ");
 }
 
 // A caret after an image steps before it in one step; a place no line box shows (an empty
@@ -301,6 +305,91 @@ TEST_F(LineBoundariesTest, AWalkThatComesRoundStops) {
   EXPECT_EQ(Describe(LeftDistinctCaretCandidate(from, Affinity::kDownstream)), "before BR");
   EXPECT_EQ(Describe(LeftDistinctCaretCandidate(from, Affinity::kUpstream)), "before BR");
   EXPECT_EQ(Describe(RightDistinctCaretCandidate(from, Affinity::kDownstream)), "a 1");
+}
+
+// The line above: a line break there gives the place before it, a text its last caret offset;
+// from an editable element's first line nothing outside the element is found.
+TEST_F(LineBoundariesTest, PreviousLineCandidateStaysInTheEditableRoot) {
+  ShowTextPage(
+      "<p>out</p><div id=d contenteditable>ab<br>cd</div>"
+      "<div id=e contenteditable><div>xy</div><div>zw</div></div>");
+  Node* ab = ById("d")->firstChild();
+  Node* cd = ById("d")->lastChild();
+  for (EditableType type : {EditableType::kStyle, EditableType::kWithObserverCache}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    EXPECT_EQ(Describe(PreviousLineRootCandidate(cd, At(cd, 1), type)), "before BR");
+    EXPECT_EQ(Describe(PreviousLineRootCandidate(ab, At(ab, 1), type)), "null");
+    Node* xy = ById("e")->firstChild()->firstChild();
+    Node* zw = ById("e")->lastChild()->firstChild();
+    EXPECT_EQ(Describe(PreviousLineRootCandidate(zw, At(zw, 0), type)), "xy 2");
+    EXPECT_EQ(Describe(NextLineRootCandidate(xy, At(xy, 1), type)), "zw 0");
+    EXPECT_EQ(Describe(NextLineRootCandidate(zw, At(zw, 1), type)), "null");
+  }
+  EXPECT_EQ(EditingRootOfPositionForType(Position::Make(ab, 1)), ById("d"));
+  EXPECT_TRUE(IsEditableForTypeOne(ab));
+  EXPECT_FALSE(IsEditableForType(ById("d")->previousSibling(), EditableType::kWithObserverCache));
+}
+
+// The cache holds one line's leaves in reading order; a box from another line finds nothing
+// before it and starts the search after it at the second leaf.
+TEST_F(LineBoundariesTest, LeafCacheSearchesOneLine) {
+  ShowTextPage("<div id=d>ab<b>cd</b>ef</div><div id=e>xy</div>");
+  Node* ab = ById("d")->firstChild();
+  Node* ef = ById("d")->lastChild();
+  const runtime_base::TextBox* first = BoxOf(ab, 1);
+  const runtime_base::TextBox* last = BoxOf(ef, 1);
+  const runtime_base::TextBox* other = BoxOf(ById("e")->firstChild(), 1);
+  CaretBox caret = InlineBoxForCaret(Position::Make(ab, 1), Affinity::kDownstream, 1);
+  LogicalLeafBoxCache cache;
+  EXPECT_EQ(cache.CollectBoxes(caret.line).size(), 3u);
+  EXPECT_EQ(BoxText(cache.PreviousTextBox(caret.line, last)), "cd");
+  EXPECT_EQ(BoxText(cache.PreviousTextBox(caret.line, nullptr)), "ef");
+  EXPECT_EQ(BoxText(cache.PreviousTextBox(caret.line, first)), "none");
+  EXPECT_EQ(BoxText(cache.PreviousTextBox(caret.line, other)), "none");
+  EXPECT_EQ(BoxText(cache.NextTextBox(caret.line, first)), "cd");
+  EXPECT_EQ(BoxText(cache.NextTextBox(caret.line, nullptr)), "ab");
+  EXPECT_EQ(BoxText(cache.NextTextBox(caret.line, other)), "cd");
+  EXPECT_EQ(cache.PreviousTextBox(nullptr, first), nullptr);
+}
+
+// Before the first box of a line: the last box of the line above in the same block, without the
+// flag; before the first box of a block: the last box of the block above, with it.
+TEST_F(LineBoundariesTest, LogicallyPreviousBoxCrossesLinesAndBlocks) {
+  ShowTextPage("<div id=d>xy</div><div id=e style='width:35px'>aaa bbb</div>");
+  Node* text = ById("e")->firstChild();
+  LogicalLeafBoxCache cache;
+  bool other_block = false;
+  const runtime_base::TextBox* second_line = BoxOf(text, 5);
+  EXPECT_EQ(BoxText(LogicallyPreviousTextBox(At(text, 5), second_line, &other_block, &cache))
+                .substr(0, 3),
+            "aaa");
+  EXPECT_FALSE(other_block);
+  const runtime_base::TextBox* first_line = BoxOf(text, 1);
+  EXPECT_EQ(BoxText(LogicallyPreviousTextBox(At(text, 1), first_line, &other_block, &cache)), "xy");
+  EXPECT_TRUE(other_block);
+  other_block = false;
+  Node* xy = ById("d")->firstChild();
+  EXPECT_EQ(
+      BoxText(LogicallyNextTextBox(At(xy, 1), BoxOf(xy, 1), &other_block, &cache)).substr(0, 3),
+      "aaa");
+  EXPECT_TRUE(other_block);
+  EXPECT_EQ(LogicallyPreviousTextBox(At(xy, 1), BoxOf(xy, 1), &other_block, &cache), nullptr);
+}
+
+// Word starts and ends on a word breaker; a hard start counts the offset as a boundary.
+TEST_F(LineBoundariesTest, WordStartsAndEnds) {
+  const std::u16string text = u"ab, cd";
+  runtime_base::TextSegmentBreaker* breaker =
+      runtime_base::AcquireWordBreaker(text.data(), static_cast<int32_t>(text.size()));
+  ASSERT_NE(breaker, nullptr);
+  EXPECT_TRUE(IsLogicalWordStart(breaker, 0, false));
+  EXPECT_FALSE(IsLogicalWordStart(breaker, 1, false));
+  EXPECT_TRUE(IsLogicalWordStart(breaker, 1, true));
+  EXPECT_FALSE(IsLogicalWordStart(breaker, 2, false));
+  EXPECT_TRUE(IsLogicalWordStart(breaker, 4, false));
+  EXPECT_TRUE(IsLogicalWordEnd(breaker, 2, false));
+  EXPECT_FALSE(IsLogicalWordEnd(breaker, 3, false));
+  EXPECT_TRUE(IsLogicalWordEnd(breaker, 6, false));
 }
 
 }  // namespace
