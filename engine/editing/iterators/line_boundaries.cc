@@ -15,9 +15,11 @@ bool IsInclusiveDescendant(const Node* node, const Node* root) {
   return node == root || node->IsDescendantOf(root);
 }
 
-// FIXME(merge): needs ClampToEditableRegionBefore and ClampToEditableRegionAfter from helper D
-// (the caret-place clamps); these two keep a place inside the highest editable root of `anchor`
-// the same way until they come.
+// FIXME(merge): these are ClampToEditableRegionBefore and ClampToEditableRegionAfter of helper D,
+// which live in engine/editing/boundaries, above this folder; the same-line test of display
+// positions (this folder) needs the before clamp, so on merging the clamps move down here and
+// these two go. Until then they keep a place inside the highest editable root of `anchor` by the
+// same rules (a place anchored on the root itself counts as inside it).
 PositionWithAffinity KeepBeforeInEditableRegion(const PositionWithAffinity& place,
                                                 const Position& anchor) {
   if (place.IsNull()) return place;
