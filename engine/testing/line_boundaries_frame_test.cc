@@ -130,6 +130,9 @@ TEST_F(LineBoundariesTest, LineEndStopsBeforeALineBreak) {
   Node* ab = ById("d")->firstChild();
   Node* cd = ById("d")->lastChild();
   DisplayPosition end = LineEndCandidate(At(ab, 1), LineOrder::kVisual);
+  // The place before the break, as a display position: the end of the text before it.
+  EXPECT_EQ(end, MakeDisplayPosition(
+                     {Position(ab->nextSibling(), AnchorKind::Before), Affinity::kUpstream}));
   EXPECT_EQ(Describe(end.position()), "ab 2");
   EXPECT_EQ(Describe(LineEndCandidate(At(cd, 0), LineOrder::kLogical).position()), "cd 2");
   EXPECT_EQ(Describe(LineEndPosition(At(ab, 0)).position()), "ab 2");
