@@ -244,6 +244,16 @@ TEST_F(LineBoundariesTest, StepsAtTheEndsOfALineStartingRightToLeft) {
   EXPECT_EQ(Walk(text, 0, /*left=*/false), "1 2 3 4 5 null ");
 }
 
+// A line that ends with a right-to-left run: its right end is the run's leading edge.
+TEST_F(LineBoundariesTest, StepsAtTheEndsOfALineEndingRightToLeft) {
+  Node* text = ShowText("<div id=d>x</div>", "d", "ab \u05D0\u05D1");
+  // On screen: 0 a 1 b 2 space (3) bet 4 alef (5), the caret at 5 standing at the right end.
+  EXPECT_EQ(Walk(text, 0, /*left=*/false), "1 2 3 4 5 null ");
+  EXPECT_EQ(Walk(text, 5, /*left=*/true), "4 3 2 1 0 null ");
+  EXPECT_LT(CaretBoundsInDocument(At(text, 3)).x, CaretBoundsInDocument(At(text, 4)).x);
+  EXPECT_LT(CaretBoundsInDocument(At(text, 4)).x, CaretBoundsInDocument(At(text, 5)).x);
+}
+
 // A caret after an image steps before it in one step; a place no line box shows (an empty
 // block) steps to its logical neighbour.
 TEST_F(LineBoundariesTest, StepsBesideAtomicBoxesAndOutsideLines) {
