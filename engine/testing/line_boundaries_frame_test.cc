@@ -254,6 +254,40 @@ TEST_F(LineBoundariesTest, StepsAtTheEndsOfALineEndingRightToLeft) {
   EXPECT_LT(CaretBoundsInDocument(At(text, 4)).x, CaretBoundsInDocument(At(text, 5)).x);
 }
 
+// On one line, whatever the directions in it and of its block, a step left draws the caret
+// further left and a step right further right.
+TEST_F(LineBoundariesTest, StepsMoveTheCaretOnScreen) {
+  struct Case {
+    const char* markup;
+    const char* text;
+  } cases[] = {
+      {"<div id=d>x</div>", "ab \u05D0\u05D1\u05D2 cd"},
+      {"<div id=d dir=rtl>x</div>", "ab \u05D0\u05D1\u05D2 cd"},
+      {"<div id=d dir=rtl>x</div>", "\u05D0\u05D1 cd \u05D2"},
+      {"<div id=d>x</div>", "\u05D0 b \u05D1"},
+  };
+  for (const Case& c : cases) {
+    Node* text = ShowText(c.markup, "d", c.text);
+    const int32_t length = static_cast<int32_t>(text->OffsetLength());
+    for (int32_t offset = 0; offset <= length; ++offset) {
+      SCOPED_TRACE(testing::Message() << c.markup << " " << c.text << " " << offset);
+      const int from_x = CaretBoundsInDocument(At(text, offset)).x;
+      const Position left =
+          LeftDistinctCaretCandidate(Position::Make(text, offset), Affinity::kDownstream);
+      if (!left.IsNull()) {
+        EXPECT_LT(CaretBoundsInDocument(At(left.AnchorNode(), left.StoredOffset())).x, from_x)
+            << Describe(left);
+      }
+      const Position right =
+          RightDistinctCaretCandidate(Position::Make(text, offset), Affinity::kDownstream);
+      if (!right.IsNull()) {
+        EXPECT_GT(CaretBoundsInDocument(At(right.AnchorNode(), right.StoredOffset())).x, from_x)
+            << Describe(right);
+      }
+    }
+  }
+}
+
 // A caret after an image steps before it in one step; a place no line box shows (an empty
 // block) steps to its logical neighbour.
 TEST_F(LineBoundariesTest, StepsBesideAtomicBoxesAndOutsideLines) {
