@@ -50,7 +50,7 @@ bool PrecedesInTree(const LayoutNodeBase* a, const LayoutNodeBase* b) {
 
 }  // namespace
 
-std::vector<const TextBox*> InlineBoxLeavesInLogicalOrder(const RootLineBox& line) {
+std::vector<const TextBox*> LeafBoxesInLogicalOrder(const RootLineBox& line) {
   std::vector<const TextBox*> leaves;
   leaves.reserve(line.text_boxes.size());
   for (const TextBox& box : line.text_boxes) leaves.push_back(&box);
@@ -62,14 +62,14 @@ std::vector<const TextBox*> InlineBoxLeavesInLogicalOrder(const RootLineBox& lin
 }
 
 const TextBox* InlineBoxLogicalStartWithNode(const RootLineBox& line, LeafNodeTest has_node) {
-  for (const TextBox* box : InlineBoxLeavesInLogicalOrder(line)) {
+  for (const TextBox* box : LeafBoxesInLogicalOrder(line)) {
     if (has_node(box->node)) return box;
   }
   return nullptr;
 }
 
 const TextBox* InlineBoxLogicalEndWithNode(const RootLineBox& line, LeafNodeTest has_node) {
-  const std::vector<const TextBox*> leaves = InlineBoxLeavesInLogicalOrder(line);
+  const std::vector<const TextBox*> leaves = LeafBoxesInLogicalOrder(line);
   for (auto it = leaves.rbegin(); it != leaves.rend(); ++it) {
     if (has_node((*it)->node)) return *it;
   }

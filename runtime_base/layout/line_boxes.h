@@ -146,7 +146,7 @@ const TextBox* InlineBoxPreviousLeaf(const RootLineBox& line, const TextBox* box
 const RootLineBox* InlineBoxRootOfLine(const LineBoxSequence& lines, const TextBox* box);
 // The leaves of `line` in logical order: by the tree order of their layout nodes, and by start
 // offset among the boxes of one node.
-std::vector<const TextBox*> InlineBoxLeavesInLogicalOrder(const RootLineBox& line);
+std::vector<const TextBox*> LeafBoxesInLogicalOrder(const RootLineBox& line);
 // The first and the last leaf of `line` in logical order whose layout node `has_node` accepts
 // (the caller's test for a box that shows a node of its own); null when none does.
 using LeafNodeTest = bool (*)(const LayoutNodeBase* node);

@@ -178,7 +178,7 @@ Position NextLineRootCandidate(Node* node, const DisplayPosition& position, Edit
 const LogicalLeafBoxCache::Leaves& LogicalLeafBoxCache::CollectBoxes(const RootLineBox* root) {
   if (root != root_) {
     root_ = root;
-    leaves_ = root == nullptr ? Leaves() : runtime_base::InlineBoxLeavesInLogicalOrder(*root);
+    leaves_ = root == nullptr ? Leaves() : runtime_base::LeafBoxesInLogicalOrder(*root);
   }
   return leaves_;
 }
