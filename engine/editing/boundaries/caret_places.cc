@@ -1,0 +1,134 @@
+#include "engine/editing/boundaries/caret_places.h"
+
+#include "engine/dom/nodes/node.h"
+#include "engine/dom/shadow/flat_tree.h"
+#include "engine/editing/boundaries/editing_region_adjustments.h"
+#include "engine/editing/iterators/caret_candidate_searches.h"
+#include "engine/editing/iterators/editable_place_searches.h"
+#include "engine/editing/positions/editing_roots.h"
+#include "engine/editing/positions/element_kinds.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int32_t kLeftToRight = 1;
+
+// Whether the found place lies in the outermost editable root `root`. A place whose container
+// is the root itself counts as inside: an empty editable element's only place is anchored on it.
+bool LiesInRoot(const Position& found, const Node* root) {
+  const Node* anchor = found.AnchorNode();
+  return anchor->IsDescendantOf(root) || found.ContainerNode() == root;
+}
+
+bool IsAtStartOfFlatTree(const FlatPosition& position) {
+  const Node* anchor = position.AnchorNode();
+  return anchor != nullptr && FlatTreeParent(anchor) == nullptr && position.StoredOffset() == 0;
+}
+
+// FIXME(merge): needs LeftDistinctCaretCandidate and RightDistinctCaretCandidate from the line
+// and screen-order caret work; until then no place on screen is found and the caret stays.
+Position LeftCandidate(const DisplayPosition&) { return Position(); }
+Position RightCandidate(const DisplayPosition&) { return Position(); }
+
+template <typename Candidate>
+DisplayPosition CaretPlaceOnScreen(const DisplayPosition& caret, Candidate candidate,
+                                   bool toward_left) {
+  const Position found = candidate(caret);
+  if (found.IsNull() || IsAtStartOfTree(found) || IsAtEndOfTree(found)) return DisplayPosition();
+  const DisplayPosition place = MakeDisplayPosition({found, Affinity::kDownstream});
+  const bool left_to_right = EnclosingBlockDirection(place.position()) == kLeftToRight;
+  if (left_to_right == toward_left) {
+    return MakeDisplayPosition(ClampToEditableRegionBefore(place.ToPositionWithAffinity(),
+                                                           caret.position()));
+  }
+  return ClampToEditableRegionAfter(place, caret.position());
+}
+
+}  // namespace
+
+bool IsAtStartOfTree(const Position& position) {
+  const Node* anchor = position.AnchorNode();
+  return anchor != nullptr && anchor->parentNode() == nullptr && position.StoredOffset() == 0;
+}
+
+bool IsAtEndOfTree(const Position& position) {
+  const Node* anchor = position.AnchorNode();
+  return anchor != nullptr && anchor->parentNode() == nullptr &&
+         position.StoredOffset() >= anchor->MaxEditingOffset();
+}
+
+PositionWithAffinity ClampToEditableRegionBefore(const PositionWithAffinity& found,
+                                                 const Position& anchor) {
+  if (found.IsNull()) return found;
+  Node* root = OutermostEditableRoot(anchor);
+  if (root != nullptr && !LiesInRoot(found.position, root)) return PositionWithAffinity();
+  if (OutermostEditableRoot(found.position) == root) return found;
+  if (root == nullptr) return PositionWithAffinity();
+  return {LastEditablePlaceBeforeInRoot(found.position, root), Affinity::kDownstream};
+}
+
+DisplayPosition ClampToEditableRegionAfter(const DisplayPosition& found, const Position& anchor) {
+  if (found.IsNull()) return found;
+  Node* root = OutermostEditableRoot(anchor);
+  if (root != nullptr && !LiesInRoot(found.position(), root)) return DisplayPosition();
+  if (OutermostEditableRoot(found.position()) == root) return found;
+  if (root == nullptr) return DisplayPosition();
+  return MakeDisplayPosition(
+      {FirstEditablePlaceAfterInRoot(found.position(), root), Affinity::kDownstream});
+}
+
+DisplayPosition NextCaretPlace(const DisplayPosition& caret, BoundaryCrossing rule) {
+  const DisplayPosition next =
+      MakeDisplayPosition({NextDistinctCaretCandidate(caret.position()), caret.affinity()});
+  switch (rule) {
+    case BoundaryCrossing::StopAfter:
+      return next;
+    case BoundaryCrossing::SkipOver:
+      return AvoidCrossingEditingBoundariesForward(next, caret.position());
+    default:
+      return ClampToEditableRegionAfter(next, caret.position());
+  }
+}
+
+DisplayPosition PreviousCaretPlace(const DisplayPosition& caret, BoundaryCrossing rule) {
+  const Position previous = PreviousDistinctCaretCandidate(caret.position());
+  if (previous.IsNull() || IsAtStartOfTree(previous)) return DisplayPosition();
+  const DisplayPosition place = MakeDisplayPosition({previous, Affinity::kDownstream});
+  if (Position::Equals(place.position(), caret.position())) return DisplayPosition();
+  switch (rule) {
+    case BoundaryCrossing::StopAfter:
+      return place;
+    case BoundaryCrossing::SkipOver:
+      return AvoidCrossingEditingBoundariesBackward(place, caret.position());
+    default:
+      return MakeDisplayPosition(
+          ClampToEditableRegionBefore(place.ToPositionWithAffinity(), caret.position()));
+  }
+}
+
+FlatDisplayPosition PreviousCaretPlaceInFlatTree(const FlatDisplayPosition& caret) {
+  const FlatPosition previous = PreviousDistinctCaretCandidate(caret.position());
+  if (previous.IsNull() || IsAtStartOfFlatTree(previous)) return FlatDisplayPosition();
+  const FlatDisplayPosition place =
+      MakeDisplayPositionInFlatTree({previous, Affinity::kDownstream});
+  if (FlatPosition::Equals(place.position(), caret.position())) return FlatDisplayPosition();
+  return place;
+}
+
+DisplayPosition CaretPlaceToLeft(const DisplayPosition& caret) {
+  return CaretPlaceOnScreen(caret, &LeftCandidate, /*toward_left=*/true);
+}
+
+DisplayPosition CaretPlaceToRight(const DisplayPosition& caret) {
+  return CaretPlaceOnScreen(caret, &RightCandidate, /*toward_left=*/false);
+}
+
+Position SkipWhitespace(const Position& position) {
+  // FIXME(merge): needs the character walker over visible positions (RangeTextWalker with the
+  // characters-between-visible-positions behaviour) from the forward text walker work; until
+  // then no white space is skipped.
+  return position;
+}
+
+}  // namespace engine

@@ -1,0 +1,263 @@
+#include "engine/editing/boundaries/paragraph_boundaries.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node.h"
+#include "engine/dom/nodes/tree_traversal.h"
+#include "engine/dom/rendering/editing_node_predicates.h"
+#include "engine/editing/boundaries/caret_places.h"
+#include "engine/editing/iterators/caret_candidate_searches.h"
+#include "engine/editing/iterators/caret_layout_queries.h"
+#include "engine/editing/iterators/structure_display_queries.h"
+#include "engine/editing/positions/editing_roots.h"
+#include "engine/editing/positions/element_kinds.h"
+#include "engine/editing/positions/enclosing_structure.h"
+#include "engine/layout/layout_node.h"
+#include "engine/layout/text_layout_node.h"
+#include "runtime_base/layout/collapsed_text.h"
+#include "runtime_base/layout/geometry_mapping.h"
+#include "runtime_base/layout/line_boxes.h"
+#include "runtime_base/layout/text_style.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int32_t kUserSelectAll = 2;
+
+bool IsAfterKind(AnchorKind kind) {
+  return kind == AnchorKind::After || kind == AnchorKind::AfterChildren;
+}
+
+// Visibility, the third style word's bits 25-26: 0 visible.
+bool IsVisible(const LayoutNode* layout_node) {
+  const ComputedStyle* style = layout_node->style();
+  return style == nullptr || style->Bits(2, 25, 2) == 0;
+}
+
+const TextLayoutNode* TextLayoutOf(const Node* node) {
+  const LayoutNode* layout_node = node->GetLayoutNode();
+  if (!node->IsTextNode() || layout_node == nullptr || !layout_node->IsTextNode()) return nullptr;
+  return static_cast<const TextLayoutNode*>(layout_node);
+}
+
+// The code units the text's boxes on its lines show.
+int32_t ResolvedLength(const TextLayoutNode* text) {
+  const runtime_base::LayoutNodeBase* block = runtime_base::LineBlockOf(*text);
+  if (block == nullptr || block->line_boxes() == nullptr) return 0;
+  int32_t length = 0;
+  for (const runtime_base::RootLineBox& line : block->line_boxes()->lines()) {
+    for (const runtime_base::TextBox& box : line.text_boxes) {
+      if (box.node == text) length += box.length;
+    }
+  }
+  return length;
+}
+
+bool PreservesNewlines(const LayoutNode* layout_node) {
+  const ComputedStyle* style = layout_node->style();
+  return style != nullptr &&
+         !runtime_base::IsCollapsibleWhiteSpace(runtime_base::WhiteSpaceOf(*style), u'\n');
+}
+
+// Where a walk for a paragraph boundary stands, and what it has found so far.
+struct Candidate {
+  Node* node = nullptr;
+  int32_t offset = 0;
+  AnchorKind kind = AnchorKind::Offset;
+
+  Position ToPosition() const {
+    if (kind == AnchorKind::Offset) return Position::Make(node, offset);
+    return Position(node, kind);
+  }
+};
+
+// The parts of the walk that differ between the two directions.
+struct Backward {
+  static Node* Step(const Node* node, const Node* block) {
+    return TreeTraversal::PreviousPostOrderWithin(node, block);
+  }
+};
+struct Forward {
+  static Node* Step(const Node* node, const Node* block) {
+    return TreeTraversal::NextWithin(node, block);
+  }
+};
+
+// Whether the walk in `direction` ends at `node` under the rule; `node` may move past nodes
+// of the other editability (SkipOver).
+template <typename Direction>
+bool StopsForEditability(Node*& node, const Node* block, const Node* root, bool editable,
+                         BoundaryCrossing rule) {
+  if (rule == BoundaryCrossing::Never && node->IsEditableByStyle() != editable) {
+    return node->GetLayoutNode() == nullptr || UsedUserSelect(node) != kUserSelectAll;
+  }
+  if (rule == BoundaryCrossing::SkipOver) {
+    while (node != nullptr && node->IsEditableByStyle() != editable) {
+      node = Direction::Step(node, block);
+    }
+    if (node == nullptr) return true;
+    if (root != nullptr && node != root && !node->IsDescendantOf(root)) return true;
+  }
+  return false;
+}
+
+Candidate StartCandidate(const Position& position) {
+  Node* start = position.AnchorNode();
+  return {start, IsAfterKind(position.Kind()) ? start->MaxEditingOffset() : position.StoredOffset(),
+          position.Kind()};
+}
+
+}  // namespace
+
+Position ParagraphStart(const Position& position, BoundaryCrossing rule) {
+  Node* start = position.AnchorNode();
+  if (start == nullptr) return Position();
+  if (RendersAsBlockTableImageOrRule(start)) return Position(start, AnchorKind::Before);
+  const Element* block = EnclosingBlock(start, BoundaryCrossing::Never);
+  const Node* root = OutermostEditableRoot(position);
+  const bool editable = start->IsEditableByStyle();
+  Candidate candidate = StartCandidate(position);
+  Node* node = start;
+  while (node != nullptr) {
+    if (StopsForEditability<Backward>(node, block, root, editable, rule)) break;
+    const LayoutNode* layout_node = node->GetLayoutNode();
+    if (layout_node == nullptr || !IsVisible(layout_node)) {
+      node = Backward::Step(node, block);
+      continue;
+    }
+    if (layout_node->IsLineBreak() || IsEnclosingBlock(node)) break;
+    if (const TextLayoutNode* text = TextLayoutOf(node); text != nullptr && ResolvedLength(text)) {
+      if (PreservesNewlines(layout_node)) {
+        // Offsets of the node's data are those of the layout text plus what a first letter took
+        // from its front; the scan reads the layout text and answers in node offsets.
+        const int32_t start_offset = static_cast<int32_t>(text->first_letter_taken());
+        const std::u16string& shown = text->text();
+        int32_t end = static_cast<int32_t>(shown.size());
+        if (node == start && candidate.offset - start_offset < end) {
+          end = std::max(0, candidate.offset - start_offset);
+        }
+        for (int32_t i = end - 1; i >= 0; --i) {
+          if (shown[i] == u'\n') return Position::Make(node, i + 1 + start_offset);
+        }
+      }
+      candidate = {node, 0, AnchorKind::Offset};
+      node = Backward::Step(node, block);
+      continue;
+    }
+    if (IsAtomicForEditing(node) || DisplaysInsideTable(node)) {
+      candidate = {node, 0, AnchorKind::Before};
+      node = node->previousSibling() != nullptr ? node->previousSibling()
+                                                : Backward::Step(node, block);
+      continue;
+    }
+    node = Backward::Step(node, block);
+  }
+  return candidate.ToPosition();
+}
+
+Position ParagraphEnd(const Position& position, BoundaryCrossing rule) {
+  Node* start = position.AnchorNode();
+  if (start == nullptr) return Position();
+  if (RendersAsBlockTableImageOrRule(start)) return Position(start, AnchorKind::After);
+  const Element* block = EnclosingBlock(start, BoundaryCrossing::Never);
+  const Node* root = OutermostEditableRoot(position);
+  const bool editable = start->IsEditableByStyle();
+  Candidate candidate = StartCandidate(position);
+  Node* node = start;
+  while (node != nullptr) {
+    if (StopsForEditability<Forward>(node, block, root, editable, rule)) break;
+    const LayoutNode* layout_node = node->GetLayoutNode();
+    if (layout_node == nullptr || !IsVisible(layout_node)) {
+      node = Forward::Step(node, block);
+      continue;
+    }
+    if (layout_node->IsLineBreak() || IsEnclosingBlock(node)) break;
+    if (const TextLayoutNode* text = TextLayoutOf(node); text != nullptr && ResolvedLength(text)) {
+      const int32_t start_offset = static_cast<int32_t>(text->first_letter_taken());
+      if (PreservesNewlines(layout_node)) {
+        const std::u16string& shown = text->text();
+        const int32_t length = static_cast<int32_t>(shown.size());
+        const int32_t from = node == start ? std::max(0, candidate.offset - start_offset) : 0;
+        for (int32_t i = from; i < length; ++i) {
+          if (shown[i] == u'\n') return Position::Make(node, i + start_offset);
+        }
+      }
+      candidate = {node, CaretMaxOffsetOf(node), AnchorKind::Offset};
+      node = Forward::Step(node, block);
+      continue;
+    }
+    if (IsAtomicForEditing(node) || DisplaysInsideTable(node)) {
+      candidate = {node, 0, AnchorKind::After};
+      node = TreeTraversal::NextSkippingChildren(node, block);
+      continue;
+    }
+    node = Forward::Step(node, block);
+  }
+  return candidate.ToPosition();
+}
+
+DisplayPosition ParagraphStartOf(const DisplayPosition& caret, BoundaryCrossing rule) {
+  return MakeDisplayPosition({ParagraphStart(caret.position(), rule), Affinity::kDownstream});
+}
+
+DisplayPosition ParagraphEndOf(const DisplayPosition& caret, BoundaryCrossing rule) {
+  return MakeDisplayPosition({ParagraphEnd(caret.position(), rule), Affinity::kDownstream});
+}
+
+bool IsParagraphStart(const DisplayPosition& caret, BoundaryCrossing rule) {
+  return !caret.IsNull() &&
+         Position::Equals(caret.position(), ParagraphStartOf(caret, rule).position());
+}
+
+bool IsParagraphEnd(const DisplayPosition& caret, BoundaryCrossing rule) {
+  return !caret.IsNull() &&
+         Position::Equals(caret.position(), ParagraphEndOf(caret, rule).position());
+}
+
+namespace {
+
+DisplayPosition NextPlaceKeptAfter(const DisplayPosition& from) {
+  return ClampToEditableRegionAfter(
+      MakeDisplayPosition({NextDistinctCaretCandidate(from.position()), from.affinity()}),
+      from.position());
+}
+
+}  // namespace
+
+DisplayPosition NextParagraphStart(const DisplayPosition& caret) {
+  const DisplayPosition end = ParagraphEndOf(caret, BoundaryCrossing::SkipOver);
+  const DisplayPosition next = NextPlaceKeptAfter(end);
+  if (!next.IsNull() && TableRightBefore(next) != nullptr) return NextPlaceKeptAfter(next);
+  return next;
+}
+
+bool ShareParagraph(const DisplayPosition& a, const DisplayPosition& b, BoundaryCrossing rule) {
+  if (a.IsNull()) return false;
+  return Position::Equals(ParagraphStartOf(a, rule).position(),
+                          ParagraphStartOf(b, rule).position());
+}
+
+Node* EmptyListItemAround(const DisplayPosition& caret) {
+  Node* anchor = caret.position().AnchorNode();
+  if (anchor == nullptr) return nullptr;
+  Node* item = NearestListChild(anchor);
+  if (item == nullptr) return nullptr;
+  if (!IsParagraphStart(caret, BoundaryCrossing::Never) ||
+      !IsParagraphEnd(caret, BoundaryCrossing::Never)) {
+    return nullptr;
+  }
+  const Position& place = caret.position();
+  const DisplayPosition first =
+      MakeDisplayPosition({Position::StartOfNode(item), Affinity::kDownstream});
+  const DisplayPosition last =
+      MakeDisplayPosition({Position::EndOfNode(item), Affinity::kDownstream});
+  if (!Position::Equals(place, first.position()) || !Position::Equals(place, last.position())) {
+    return nullptr;
+  }
+  return item;
+}
+
+}  // namespace engine

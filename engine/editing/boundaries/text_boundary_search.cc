@@ -1,0 +1,276 @@
+#include "engine/editing/boundaries/text_boundary_search.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/css/computed/keyword_fields.h"
+#include "engine/css/style_ids.h"
+#include "engine/editing/boundaries/caret_places.h"
+#include "engine/editing/boundaries/editing_region_adjustments.h"
+#include "engine/dom/nodes/character_data.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node.h"
+#include "engine/dom/nodes/node_scope.h"
+#include "engine/editing/iterators/backward_character_walker.h"
+#include "engine/editing/iterators/backward_text_walker.h"
+#include "engine/editing/iterators/caret_candidate_searches.h"
+#include "engine/editing/iterators/caret_candidates.h"
+#include "engine/editing/iterators/character_walker.h"
+#include "engine/editing/iterators/display_position.h"
+#include "engine/editing/iterators/range_text_walker.h"
+#include "engine/editing/iterators/text_buffers.h"
+#include "engine/layout/layout_node.h"
+#include "runtime_base/style/computed_style.h"
+#include "runtime_base/text/text_segment_breakers.h"
+
+namespace engine {
+
+namespace {
+
+constexpr char16_t kMaskCharacter = u'x';
+// Characters between all visible positions: what the forward search reads.
+constexpr uint16_t kBetweenVisiblePositions = 0x0004;
+constexpr uint32_t kForwardNotFound = 0xFFFFFFFFu;
+
+bool IsLeadSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsTrailSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// The offset a walker is given for a position's anchor.
+int32_t WalkOffset(const Position& position) {
+  if (position.Kind() == AnchorKind::After || position.Kind() == AnchorKind::AfterChildren) {
+    return position.AnchorNode()->MaxEditingOffset();
+  }
+  return position.StoredOffset();
+}
+
+bool IsContextCharacter(char32_t c) { return c != 0 && runtime_base::IsWordContextCharacter(c); }
+
+void AppendMask(TextBuffer* buffer, int32_t count) {
+  if (count <= 0) return;
+  std::u16string mask(static_cast<size_t>(count), kMaskCharacter);
+  buffer->AppendUnits(mask.data(), static_cast<uint32_t>(mask.size()));
+}
+
+// The node a forward walker's run belongs to: the run container when it holds text, else the
+// container's child at the run's start.
+Node* CurrentNodeOf(RangeTextWalker* walker) {
+  Node* container = walker->CurrentContainer();
+  if (container == nullptr || container->IsCharacterDataNode()) return container;
+  int32_t offset = walker->Offset();
+  Node* child = container->firstChild();
+  for (int32_t i = 0; child != nullptr && i < offset; ++i) child = child->nextSibling();
+  return child;
+}
+
+}  // namespace
+
+uint32_t BackwardSliceLength(const char16_t* characters, uint32_t count, uint32_t wanted) {
+  if (wanted >= count) return count;
+  uint32_t cut = count - wanted;  // the slice is [cut, count)
+  if (cut > 0 && IsLeadSurrogate(characters[cut - 1]) && IsTrailSurrogate(characters[cut])) {
+    return wanted + 1;
+  }
+  return wanted;
+}
+
+uint32_t LastCodePointIndex(const char16_t* characters, uint32_t length) {
+  if (length == 0) return 0;
+  if (length >= 2 && IsLeadSurrogate(characters[length - 2]) &&
+      IsTrailSurrogate(characters[length - 1])) {
+    return length - 2;
+  }
+  return length - 1;
+}
+
+bool IsMaskedTextNode(const Node* node) {
+  if (node == nullptr) return false;
+  LayoutNode* layout = node->GetLayoutNode();
+  if (layout == nullptr || layout->style() == nullptr) return false;
+  static const KeywordField* field = KeywordFieldFor(kPropertyWebkitTextSecurity);
+  return field != nullptr && ReadKeywordField(*field, *layout->style()) != 0;
+}
+
+char32_t CodePointAfter(const Position& position) {
+  Position place = ForwardEquivalentPosition(position, BoundaryCrossing::Never);
+  if (place.Kind() != AnchorKind::Offset || place.AnchorNode() == nullptr ||
+      !place.AnchorNode()->IsTextNode()) {
+    return 0;
+  }
+  const RefString& data = static_cast<CharacterData*>(place.AnchorNode())->data();
+  uint32_t offset = static_cast<uint32_t>(std::max<int32_t>(place.StoredOffset(), 0));
+  if (data.IsNull() || offset >= data.Length()) return 0;
+  char16_t lead = data[offset];
+  if (IsLeadSurrogate(lead) && offset + 1 < data.Length() && IsTrailSurrogate(data[offset + 1])) {
+    return 0x10000 + ((static_cast<char32_t>(lead) - 0xD800) << 10) +
+           (static_cast<char32_t>(data[offset + 1]) - 0xDC00);
+  }
+  return lead;
+}
+
+char32_t CodePointBefore(const Position& position) {
+  Position before = PreviousDistinctCaretCandidate(position);
+  if (before.IsNull()) return 0;
+  if (IsAtStartOfTree(before)) return 0;
+  DisplayPosition display =
+      MakeDisplayPosition(PositionWithAffinity{before, Affinity::kDownstream});
+  if (display.IsNull() || Position::Equals(display.position(), position)) return 0;
+  return CodePointAfter(display.position());
+}
+
+Position FindTextBoundaryBackward(const Position& position, TextBoundaryCallback rule) {
+  Node* root = SameEditabilityRoot(position);
+  if (root == nullptr) return Position();
+  const Position start = Position::FromNodeAndOffset(root, 0).ToParentAnchored();
+  const Position end = position.ToParentAnchored();
+
+  // The context after the position: the Complex_Context run that the word rules need to see
+  // both sides of.
+  ForwardTextBuffer suffix;
+  if (IsContextCharacter(CodePointBefore(position))) {
+    RangeTextWalker walker(end, Position(root, AnchorKind::After), RangeTextWalkerFlags());
+    std::vector<char16_t> run;
+    for (; !walker.AtEnd(); walker.Advance()) {
+      run.clear();
+      walker.CopyRunTo(&run, 0, walker.length());
+      int32_t n = static_cast<int32_t>(run.size());
+      int32_t lead = runtime_base::WordContextLeadLength(run.data(), n);
+      suffix.AppendUnits(run.data(), static_cast<uint32_t>(lead));
+      if (lead < n) break;
+    }
+  }
+  const uint32_t suffix_length = suffix.Size();
+
+  BackwardTextBuffer text;
+  text.AppendUnits(suffix.Text().data(), suffix_length);
+
+  BackwardTextWalker walker;
+  if (start.AnchorNode() != nullptr) {
+    walker = BackwardTextWalker::Construct(
+        Position::FromNodeAndOffset(start.AnchorNode(), WalkOffset(start)),
+        Position::FromNodeAndOffset(end.AnchorNode(), WalkOffset(end)), 0);
+  }
+  uint32_t next = 0;
+  uint32_t remaining = 0;
+  bool needs_more = false;
+  for (; !walker.AtEnd(); walker.Advance()) {
+    const uint32_t run_length = static_cast<uint32_t>(walker.run_length());
+    if (IsMaskedTextNode(walker.current_node())) {
+      AppendMask(&text, static_cast<int32_t>(run_length));
+      next = 0;
+      continue;
+    }
+    const std::u16string run = walker.RunText();
+    uint32_t taken = 0;
+    bool found = false;
+    while (taken < run_length) {
+      uint32_t available = run_length - taken;
+      uint32_t slice = BackwardSliceLength(run.data(), available,
+                                           std::min(available, text.Capacity()));
+      text.AppendUnits(run.data() + (available - slice), slice);
+      taken += slice;
+      next = rule(text.Text().data(), text.Size(), text.Size() - suffix_length, true, &needs_more);
+      if (next != 0) {
+        remaining = run_length - taken;
+        found = true;
+        break;
+      }
+    }
+    if (found) break;
+  }
+  if (needs_more) {
+    next = rule(text.Text().data(), text.Size(), text.Size() - suffix_length, false, &needs_more);
+  }
+
+  if (next == 0) return walker.AtEnd() ? walker.StartPosition() : position;
+
+  Node* container = walker.run_container() != nullptr ? walker.run_container()
+                                                      : walker.start_node();
+  uint32_t offset = next + remaining;
+  if (container != nullptr && container->IsTextNode() &&
+      offset <= static_cast<CharacterData*>(container)->data().Length()) {
+    return Position::Make(container, static_cast<int32_t>(offset));
+  }
+  BackwardCharacterWalker characters = BackwardCharacterWalker::Construct(
+      Position::FromNodeAndOffset(start.AnchorNode(), WalkOffset(start)),
+      Position::FromNodeAndOffset(end.AnchorNode(), WalkOffset(end)), 0);
+  characters.Advance(static_cast<int32_t>(text.Size() - suffix_length - next));
+  return characters.EndPosition();
+}
+
+Position FindTextBoundaryForward(const Position& position, TextBoundaryCallback rule) {
+  Node* root = SameEditabilityRoot(position);
+  if (root == nullptr) return Position();
+  Document* document = root->scope()->document();
+  const Position from = position.ToParentAnchored();
+
+  // The context before the position, for Complex_Context text.
+  BackwardTextBuffer prefix;
+  if (IsContextCharacter(CodePointAfter(position))) {
+    const Position first = Position::FirstInNode(document);
+    BackwardTextWalker walker = BackwardTextWalker::Construct(
+        Position::FromNodeAndOffset(first.AnchorNode(), WalkOffset(first)),
+        Position::FromNodeAndOffset(from.AnchorNode(), WalkOffset(from)), 0);
+    for (; !walker.AtEnd(); walker.Advance()) {
+      const std::u16string run = walker.RunText();
+      int32_t n = static_cast<int32_t>(run.size());
+      int32_t tail = runtime_base::WordContextTailStart(run.data(), n);
+      prefix.AppendUnits(run.data() + tail, static_cast<uint32_t>(n - tail));
+      if (tail > 0) break;
+    }
+  }
+  const uint32_t prefix_length = prefix.Size();
+
+  ForwardTextBuffer text;
+  text.AppendUnits(prefix.Text().data(), prefix_length);
+
+  const Position walk_start = Position::FromNodeAndOffset(from.AnchorNode(), from.StoredOffset());
+  const Position end = Position::LastInNode(root);
+  RangeTextWalker walker(walk_start, end, RangeTextWalkerFlags(kBetweenVisiblePositions));
+  uint32_t offset = prefix_length;
+  uint32_t next = kForwardNotFound;
+  bool needs_more = false;
+  std::vector<char16_t> slice;
+  for (; !walker.AtEnd(); walker.Advance()) {
+    const int32_t run_length = walker.length();
+    if (IsMaskedTextNode(CurrentNodeOf(&walker))) {
+      AppendMask(&text, run_length);
+      next = text.Size();
+      continue;
+    }
+    int32_t taken = 0;
+    do {
+      slice.clear();
+      taken += walker.CopyRunTo(&slice, taken, static_cast<int32_t>(text.Capacity()));
+      text.AppendUnits(slice.data(), static_cast<uint32_t>(slice.size()));
+      next = rule(text.Text().data(), text.Size(), offset, true, &needs_more);
+      if (!needs_more) offset = LastCodePointIndex(text.Text().data(), text.Size());
+    } while (next == text.Size() && taken < run_length);
+    if (next != text.Size()) break;
+  }
+  if (needs_more) {
+    next = rule(text.Text().data(), text.Size(), prefix_length, false, &needs_more);
+  }
+
+  if (walker.AtEnd() && next == text.Size()) return walker.StartPosition();
+  if (next == kForwardNotFound || next == prefix_length) return position;
+
+  CharacterWalker characters(walk_start, end, RangeTextWalkerFlags(kBetweenVisiblePositions));
+  characters.Advance(static_cast<int32_t>(next - prefix_length - 1));
+  Position result = characters.EndPosition();
+  if (characters.CurrentCharacter() == u'\n') {
+    DisplayPosition at = MakeDisplayPosition(PositionWithAffinity{result, Affinity::kDownstream});
+    DisplayPosition before = MakeDisplayPosition(
+        PositionWithAffinity{characters.StartPosition(), Affinity::kDownstream});
+    if (Position::Equals(at.position(), before.position())) {
+      // A newline between blocks is a collapsed run: its end does not move the caret, so the
+      // boundary is the place after it.
+      characters.Advance(1);
+      result = characters.StartPosition();
+    }
+  }
+  return result;
+}
+
+}  // namespace engine

@@ -1,0 +1,131 @@
+#include "engine/editing/boundaries/word_boundaries.h"
+
+#include "engine/editing/boundaries/caret_places.h"
+#include "engine/editing/boundaries/paragraph_boundaries.h"
+#include "engine/editing/boundaries/text_boundary_search.h"
+#include "engine/editing/iterators/caret_candidate_searches.h"
+#include "engine/editing/positions/boundary_crossing.h"
+#include "base/trace/trace_scope.h"
+#include "runtime_base/text/text_segment_breakers.h"
+
+namespace engine {
+
+namespace {
+
+bool IsLeadSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsTrailSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// A backward rule cannot decide while all the text before the offset is Complex_Context.
+bool NeedsContextBefore(const char16_t* characters, uint32_t offset, bool may_have_more) {
+  return may_have_more &&
+         runtime_base::WordContextTailStart(characters, static_cast<int32_t>(offset)) == 0;
+}
+
+// A forward rule cannot decide while all the text from the offset on is Complex_Context.
+bool NeedsContextAfter(const char16_t* characters, uint32_t length, uint32_t offset,
+                       bool may_have_more) {
+  if (!may_have_more || offset > length) return false;
+  const int32_t rest = static_cast<int32_t>(length - offset);
+  return runtime_base::WordContextLeadLength(characters + offset, rest) == rest;
+}
+
+}  // namespace
+
+uint32_t WordStartRule(const char16_t* characters, uint32_t length, uint32_t offset,
+                       bool may_have_more_context, bool* needs_more_context) {
+  KILN_TRACE_SCOPE("kiln.editing", "WordStartRule");
+  if (NeedsContextBefore(characters, offset, may_have_more_context)) {
+    *needs_more_context = true;
+    return 0;
+  }
+  *needs_more_context = false;
+  // Nothing before the place: no boundary in this text.
+  if (offset == 0) return 0;
+  uint32_t index = offset - 1;
+  if (index > 0 && IsTrailSurrogate(characters[index]) && IsLeadSurrogate(characters[index - 1])) {
+    --index;
+  }
+  return static_cast<uint32_t>(runtime_base::WordSpanAround(characters,
+                                                            static_cast<int32_t>(length),
+                                                            static_cast<int32_t>(index))
+                                   .start);
+}
+
+uint32_t WordEndRule(const char16_t* characters, uint32_t length, uint32_t offset,
+                     bool may_have_more_context, bool* needs_more_context) {
+  if (NeedsContextAfter(characters, length, offset, may_have_more_context)) {
+    *needs_more_context = true;
+    return length;
+  }
+  *needs_more_context = false;
+  return static_cast<uint32_t>(runtime_base::WordEndAfter(
+      characters, static_cast<int32_t>(length), static_cast<int32_t>(offset)));
+}
+
+uint32_t PreviousWordStartRule(const char16_t* characters, uint32_t length, uint32_t offset,
+                               bool may_have_more_context, bool* needs_more_context) {
+  if (NeedsContextBefore(characters, offset, may_have_more_context)) {
+    *needs_more_context = true;
+    return 0;
+  }
+  *needs_more_context = false;
+  return static_cast<uint32_t>(runtime_base::AdjacentWordStart(
+      characters, static_cast<int32_t>(length), static_cast<int32_t>(offset), false));
+}
+
+uint32_t NextWordStartRule(const char16_t* characters, uint32_t length, uint32_t offset,
+                           bool may_have_more_context, bool* needs_more_context) {
+  if (NeedsContextAfter(characters, length, offset, may_have_more_context)) {
+    *needs_more_context = true;
+    return length;
+  }
+  *needs_more_context = false;
+  return static_cast<uint32_t>(runtime_base::AdjacentWordStart(
+      characters, static_cast<int32_t>(length), static_cast<int32_t>(offset), true));
+}
+
+Position WordStart(const DisplayPosition& caret, WordSide side) {
+  Position start = caret.position();
+  if (side == WordSide::After) {
+    if (IsParagraphEnd(caret, BoundaryCrossing::Never)) return caret.position();
+    DisplayPosition next = MakeDisplayPosition(
+        PositionWithAffinity{NextDistinctCaretCandidate(caret.position()), caret.affinity()});
+    if (next.IsNull()) return caret.position();
+    start = next.position();
+  }
+  return FindTextBoundaryBackward(start, &WordStartRule);
+}
+
+Position WordEnd(const DisplayPosition& caret, WordSide side) {
+  Position start = caret.position();
+  if (side == WordSide::Before) {
+    if (IsParagraphStart(caret, BoundaryCrossing::Never)) return caret.position();
+    Position previous = PreviousDistinctCaretCandidate(caret.position());
+    if (previous.IsNull() || IsAtStartOfTree(previous)) return caret.position();
+    DisplayPosition place =
+        MakeDisplayPosition(PositionWithAffinity{previous, Affinity::kDownstream});
+    if (place.IsNull() || Position::Equals(place.position(), caret.position())) {
+      return caret.position();
+    }
+    start = place.position();
+  } else if (IsParagraphEnd(caret, BoundaryCrossing::Never)) {
+    return caret.position();
+  }
+  return FindTextBoundaryForward(start, &WordEndRule);
+}
+
+DisplayPosition PreviousWordCaretPosition(const DisplayPosition& caret) {
+  Position found = FindTextBoundaryBackward(caret.position(), &PreviousWordStartRule);
+  DisplayPosition place = MakeDisplayPosition(PositionWithAffinity{found, Affinity::kDownstream});
+  return MakeDisplayPosition(
+      ClampToEditableRegionBefore(place.ToPositionWithAffinity(), caret.position()));
+}
+
+DisplayPosition NextWordCaretPosition(const DisplayPosition& caret) {
+  Position found = FindTextBoundaryForward(caret.position(), &NextWordStartRule);
+  // Upstream, so that a word start at a soft wrap stays at the end of the upper line.
+  DisplayPosition place = MakeDisplayPosition(PositionWithAffinity{found, Affinity::kUpstream});
+  return ClampToEditableRegionAfter(place, caret.position());
+}
+
+}  // namespace engine
