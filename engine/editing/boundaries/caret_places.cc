@@ -14,11 +14,14 @@ namespace {
 
 constexpr int32_t kLeftToRight = 1;
 
-// Whether the found place lies in the outermost editable root `root`. A place whose container
-// is the root itself counts as inside: an empty editable element's only place is anchored on it.
-bool LiesInRoot(const Position& found, const Node* root) {
+// Whether the found place lies in the outermost editable root `root`: below it, in it (its
+// container is the root), or the root's own first place when that is anchored on the root
+// itself, as the only caret place of an empty editable element is.
+bool LiesInRoot(const Position& found, Node* root) {
   const Node* anchor = found.AnchorNode();
-  return anchor->IsDescendantOf(root) || found.ContainerNode() == root;
+  if (anchor->IsDescendantOf(root) || found.ContainerNode() == root) return true;
+  return anchor == root &&
+         Position::Equals(DisplayPosition::FirstInNode(root).position(), found);
 }
 
 bool IsAtStartOfFlatTree(const FlatPosition& position) {
