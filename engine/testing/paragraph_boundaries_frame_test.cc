@@ -14,6 +14,7 @@
 #include "engine/editing/boundaries/caret_places.h"
 #include "engine/editing/boundaries/editing_region_adjustments.h"
 #include "engine/editing/boundaries/paragraph_boundaries.h"
+#include "engine/layout/text_layout_node.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
@@ -51,6 +52,10 @@ TEST_F(ParagraphBoundariesTest, PreservedNewlinesSplitATextNode) {
       EXPECT_EQ(ParagraphEnd(At(id, 4), rule), At(id, 5)) << id;
     }
   }
+  // The first letter took one unit into a box of its own.
+  const LayoutNode* rest = TextIn("f")->GetLayoutNode();
+  ASSERT_TRUE(rest != nullptr && rest->IsTextNode());
+  EXPECT_EQ(static_cast<const TextLayoutNode*>(rest)->first_letter_taken(), 1u);
   // A newline that collapses is only a space.
   EXPECT_EQ(ParagraphStart(At("n", 4), BoundaryCrossing::Never), At("n", 0));
   EXPECT_EQ(ParagraphEnd(At("n", 1), BoundaryCrossing::Never), At("n", 5));
@@ -102,6 +107,34 @@ TEST_F(ParagraphBoundariesTest, RulesAtAnEditabilityChange) {
   EXPECT_FALSE(IsParagraphStart(Shown(Position::Make(cd, 0)), BoundaryCrossing::SkipOver));
   EXPECT_FALSE(IsParagraphEnd(DisplayPosition(), BoundaryCrossing::Never));
   EXPECT_EQ(ParagraphStart(Position(), BoundaryCrossing::Never), Position());
+}
+
+// The flat-tree walks go through slotted content into the shadow tree's own text, and stop at an
+// editability change whatever the rule.
+TEST_F(ParagraphBoundariesTest, FlatTreeWalks) {
+  ShowTextPage(
+      "<p id=host><span id=sl>ab</span></p>"
+      "<div contenteditable id=d>ef<span id=ne contenteditable=false>XY</span>gh</div>"
+      "<script>host.attachShadow({mode: 'open'}).innerHTML = 'xy<slot></slot>cd';</script>");
+  Relayout();
+  ShadowRoot* shadow = ById("host")->OpenOrClosedShadowRoot();
+  ASSERT_NE(shadow, nullptr);
+  Node* xy = shadow->firstChild();
+  Node* cd = shadow->lastChild();
+  const FlatPosition in_slotted = FlatPosition::Make(TextIn("sl"), 1);
+  EXPECT_EQ(ParagraphEndInFlatTree(in_slotted, BoundaryCrossing::Never), FlatPosition::Make(cd, 2));
+  EXPECT_EQ(ParagraphStartInFlatTree(in_slotted, BoundaryCrossing::Never),
+            FlatPosition::Make(xy, 0));
+  EXPECT_EQ(ParagraphEnd(At("sl", 1), BoundaryCrossing::Never), At("sl", 2));
+
+  Node* gh = ById("ne")->nextSibling();
+  for (BoundaryCrossing rule : kRules) {
+    EXPECT_EQ(ParagraphStartInFlatTree(FlatPosition::Make(gh, 1), rule), FlatPosition::Make(gh, 0));
+  }
+  const FlatDisplayPosition start_of_gh =
+      MakeDisplayPositionInFlatTree({FlatPosition::Make(gh, 0), Affinity::kDownstream});
+  EXPECT_TRUE(IsParagraphStartInFlatTree(start_of_gh, BoundaryCrossing::SkipOver));
+  EXPECT_FALSE(IsParagraphEndInFlatTree(start_of_gh, BoundaryCrossing::SkipOver));
 }
 
 TEST_F(ParagraphBoundariesTest, NextParagraphStartAndEmptyListItems) {
