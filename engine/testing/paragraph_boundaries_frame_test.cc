@@ -245,6 +245,35 @@ TEST_F(ParagraphBoundariesTest, ClampsToTheEditableRegion) {
   EXPECT_EQ(ClampToEditableRegionAfter(only, Position::Make(empty, 0)), only);
 }
 
+// The flat-tree twins answer as the node-tree forms do where the two trees agree.
+TEST_F(ParagraphBoundariesTest, FlatTreeAdjustmentsAndClamps) {
+  ShowTextPage(
+      "<p id=a>ab</p><div id=island contenteditable>xy</div><p id=c>cd</p>"
+      "<div id=r contenteditable>ef<span id=ne contenteditable=false>XY</span>gh</div>");
+  auto flat = [](const Position& position) {
+    return MakeDisplayPositionInFlatTree({ToFlatPosition(position), Affinity::kDownstream});
+  };
+  EXPECT_EQ(AvoidCrossingEditingBoundariesForwardInFlatTree(flat(At("island", 1)),
+                                                            ToFlatPosition(At("a", 0)))
+                .position(),
+            FlatPosition::Make(TextIn("c"), 0));
+  Node* gh = ById("ne")->nextSibling();
+  const FlatPosition anchor = FlatPosition::Make(gh, 1);
+  EXPECT_EQ(ClampToEditableRegionAfterInFlatTree(flat(At("ne", 1)), anchor).position(),
+            FlatPosition::Make(gh, 0));
+  EXPECT_EQ(MakeDisplayPositionInFlatTree(ClampToEditableRegionBeforeInFlatTree(
+                                              {ToFlatPosition(At("ne", 1)), Affinity::kDownstream},
+                                              anchor))
+                .position(),
+            FlatPosition::Make(TextIn("r"), 2));
+  EXPECT_TRUE(ClampToEditableRegionAfterInFlatTree(flat(At("c", 1)), anchor).IsNull());
+  EXPECT_EQ(PositionForBackwardIterationInFlatTree(FlatPosition(TextIn("a"), AnchorKind::After)),
+            FlatPosition::Make(TextIn("a"), 2));
+  const FlatPositionRange range = RangeToEndOfEnclosingBlockInFlatTree({anchor, anchor});
+  EXPECT_EQ(range.end, FlatPosition(ById("r"), AnchorKind::AfterChildren));
+  EXPECT_EQ(SameEditabilityRootInFlatTree(ToFlatPosition(At("ne", 0))), ById("ne"));
+}
+
 TEST_F(ParagraphBoundariesTest, NeighbourCaretPlaces) {
   ShowTextPage("<p id=a>ab</p><div id=r contenteditable>cd</div>");
   const DisplayPosition first = Shown(At("a", 0));

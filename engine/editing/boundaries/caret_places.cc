@@ -81,6 +81,33 @@ DisplayPosition ClampToEditableRegionAfter(const DisplayPosition& found, const P
       {FirstEditablePlaceAfterInRoot(found.position(), root), Affinity::kDownstream});
 }
 
+FlatPositionWithAffinity ClampToEditableRegionBeforeInFlatTree(
+    const FlatPositionWithAffinity& found, const FlatPosition& anchor) {
+  if (found.IsNull()) return found;
+  Node* root = OutermostEditableRoot(DomTreePositionOf(anchor));
+  const Position found_in_nodes = DomTreePositionOf(found.position);
+  if (root != nullptr && (found_in_nodes.IsNull() || !LiesInRoot(found_in_nodes, root))) {
+    return FlatPositionWithAffinity();
+  }
+  if (OutermostEditableRoot(found_in_nodes) == root) return found;
+  if (root == nullptr) return FlatPositionWithAffinity();
+  return {LastEditablePlaceBeforeInRoot(found.position, root), Affinity::kDownstream};
+}
+
+FlatDisplayPosition ClampToEditableRegionAfterInFlatTree(const FlatDisplayPosition& found,
+                                                         const FlatPosition& anchor) {
+  if (found.IsNull()) return found;
+  Node* root = OutermostEditableRoot(DomTreePositionOf(anchor));
+  const Position found_in_nodes = DomTreePositionOf(found.position());
+  if (root != nullptr && (found_in_nodes.IsNull() || !LiesInRoot(found_in_nodes, root))) {
+    return FlatDisplayPosition();
+  }
+  if (OutermostEditableRoot(found_in_nodes) == root) return found;
+  if (root == nullptr) return FlatDisplayPosition();
+  return MakeDisplayPositionInFlatTree(
+      {FirstEditablePlaceAfterInRoot(found.position(), root), Affinity::kDownstream});
+}
+
 DisplayPosition NextCaretPlace(const DisplayPosition& caret, BoundaryCrossing rule) {
   const DisplayPosition next =
       MakeDisplayPosition({NextDistinctCaretCandidate(caret.position()), caret.affinity()});
