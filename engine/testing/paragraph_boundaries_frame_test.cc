@@ -137,6 +137,15 @@ TEST_F(ParagraphBoundariesTest, FlatTreeWalks) {
   EXPECT_FALSE(IsParagraphEndInFlatTree(start_of_gh, BoundaryCrossing::SkipOver));
 }
 
+// A paragraph that ends right before a table goes on after the table.
+TEST_F(ParagraphBoundariesTest, NextParagraphStartPassesATable) {
+  ShowTextPage(
+      "<div contenteditable id=d>ab<table id=t><tr><td id=cell>x</td></tr></table>"
+      "<span id=after>cd</span></div>");
+  const DisplayPosition next = NextParagraphStart(Shown(At("cell", 0)));
+  EXPECT_EQ(next.position(), At("after", 0));
+}
+
 TEST_F(ParagraphBoundariesTest, NextParagraphStartAndEmptyListItems) {
   ShowTextPage(
       "<p id=a>ab</p><p id=b>cd</p>"
@@ -294,6 +303,8 @@ TEST_F(ParagraphBoundariesTest, BlockDocumentAndEditableContentBounds) {
       "<p id=a>ab</p><div id=r contenteditable><p id=in>cd</p><p id=in2>ef</p></div><p id=z>gh</p>");
   const DisplayPosition first = Shown(At("a", 0));
   EXPECT_TRUE(IsDocumentStart(first));
+  EXPECT_TRUE(IsDocumentStart(Shown(Position(frame_->document()->documentElement(),
+                                             AnchorKind::BeforeChildren))));
   EXPECT_FALSE(IsDocumentStart(Shown(At("a", 1))));
   EXPECT_TRUE(IsBlockStart(first));
   EXPECT_TRUE(IsBlockEnd(Shown(At("a", 2))));
