@@ -116,6 +116,9 @@ class RangeTextRun {
   bool has_emitted_ = false;
   char16_t last_character_ = 0;
   int32_t text_start_offset_ = 0;
+  // Where the run's units start in its text: the start offset for a cut text, 0 for a text of
+  // its own.
+  int32_t slice_start_ = 0;
 };
 
 // Appends `count` 8-bit characters to `buffer`, each widened to 16 bits.

@@ -113,6 +113,9 @@ class RangeTextWalker {
   void VisitFirstLetter(TextLayoutNode* text);
   bool StartInFirstLetter();
   void EmitText(Node* node, TextLayoutNode* text, int32_t start, int32_t end);
+  // The same for a text known to be (or not to be) a first letter's.
+  void EmitTextFrom(Node* node, TextLayoutNode* text, int32_t start, int32_t end,
+                    bool is_first_letter);
   int32_t TrailingSpaceEnd(int32_t next, int32_t end) const;
   void CollectBoxes(TextLayoutNode* text);
 
