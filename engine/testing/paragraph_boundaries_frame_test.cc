@@ -298,6 +298,31 @@ TEST_F(ParagraphBoundariesTest, NeighbourCaretPlaces) {
   EXPECT_TRUE(PreviousCaretPlace(start_of_r, BoundaryCrossing::SkipOver).IsNull());
 }
 
+// Left and right on screen: in a right-to-left block, moving left goes forward in document order
+// and is clamped after; the clamps keep the move inside the editable root.
+TEST_F(ParagraphBoundariesTest, CaretPlacesOnScreen) {
+  ShowTextPage(
+      "<div id=l contenteditable>abc</div>"
+      "<div id=r contenteditable dir=rtl>\u05d0\u05d1\u05d2</div>");
+  EXPECT_EQ(CaretPlaceToRight(Shown(At("l", 1))).position(), At("l", 2));
+  EXPECT_EQ(CaretPlaceToLeft(Shown(At("l", 1))).position(), At("l", 0));
+  EXPECT_TRUE(CaretPlaceToLeft(Shown(At("l", 0))).IsNull());
+  EXPECT_EQ(CaretPlaceToLeft(Shown(At("r", 1))).position(), At("r", 2));
+  EXPECT_EQ(CaretPlaceToRight(Shown(At("r", 1))).position(), At("r", 0));
+  EXPECT_TRUE(CaretPlaceToRight(Shown(At("r", 0))).IsNull());
+}
+
+// Spaces, tabs and no-break spaces are passed; a newline and any other character stop the skip.
+TEST_F(ParagraphBoundariesTest, SkipWhitespace) {
+  ShowTextPage(
+      "<p id=s style='white-space:pre-wrap'>ab \t\u00a0cd</p>"
+      "<p id=n style='white-space:pre-wrap'>ab  \ncd</p><p id=e>ab   </p>");
+  EXPECT_EQ(SkipWhitespace(At("s", 2)), At("s", 5));
+  EXPECT_EQ(SkipWhitespace(At("s", 1)), At("s", 1));
+  EXPECT_EQ(SkipWhitespace(At("n", 2)), At("n", 4));
+  EXPECT_EQ(SkipWhitespace(Position()), Position());
+}
+
 TEST_F(ParagraphBoundariesTest, BlockDocumentAndEditableContentBounds) {
   ShowTextPage(
       "<p id=a>ab</p><div id=r contenteditable><p id=in>cd</p><p id=in2>ef</p></div><p id=z>gh</p>");
