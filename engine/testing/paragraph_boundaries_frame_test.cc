@@ -321,6 +321,7 @@ TEST_F(ParagraphBoundariesTest, SkipWhitespace) {
   EXPECT_EQ(SkipWhitespace(At("s", 1)), At("s", 1));
   EXPECT_EQ(SkipWhitespace(At("n", 2)), At("n", 4));
   EXPECT_EQ(SkipWhitespace(Position()), Position());
+  EXPECT_EQ(SkipWhitespaceInFlatTree(ToFlatPosition(At("s", 2))), ToFlatPosition(At("s", 5)));
 }
 
 TEST_F(ParagraphBoundariesTest, BlockDocumentAndEditableContentBounds) {

@@ -168,18 +168,36 @@ DisplayPosition CaretPlaceToRight(const DisplayPosition& caret) {
   return CaretPlaceOnScreen(caret, &RightCandidate, /*toward_left=*/false);
 }
 
-Position SkipWhitespace(const Position& position) {
-  const PositionRange block_rest = RangeToEndOfEnclosingBlock(PositionRange::Collapsed(position));
-  if (block_rest.start.IsNull()) return position;
-  CharacterWalker walker(block_rest,
+namespace {
+
+// Walks the characters from `start` to `end` and answers the place after the last space, tab or
+// no-break space before a newline or another character (`start` when there is none).
+template <typename Pos, typename Convert>
+Pos PlaceAfterWhitespace(const Pos& start, const Pos& end, Convert convert) {
+  CharacterWalker walker(start, end,
                          RangeTextWalkerFlags(RangeTextWalkerFlags::kBetweenVisiblePositions));
-  Position runner = position;
+  Pos runner = start;
   for (; !walker.AtEnd(); walker.Advance(1)) {
     const char16_t c = walker.CurrentCharacter();
     if (c == u'\n' || (!IsSpaceOrNewline(c) && c != kNoBreakSpace)) return runner;
-    runner = walker.EndPosition();
+    runner = convert(walker.EndPosition());
   }
   return runner;
+}
+
+}  // namespace
+
+Position SkipWhitespace(const Position& position) {
+  const PositionRange block_rest = RangeToEndOfEnclosingBlock(PositionRange::Collapsed(position));
+  if (block_rest.start.IsNull()) return position;
+  return PlaceAfterWhitespace(block_rest.start, block_rest.end,
+                              [](const Position& place) { return place; });
+}
+
+FlatPosition SkipWhitespaceInFlatTree(const FlatPosition& position) {
+  const FlatPositionRange block_rest = RangeToEndOfEnclosingBlockInFlatTree({position, position});
+  if (block_rest.start.IsNull()) return position;
+  return PlaceAfterWhitespace(block_rest.start, block_rest.end, &ToFlatPosition);
 }
 
 }  // namespace engine

@@ -50,6 +50,7 @@ DisplayPosition CaretPlaceToRight(const DisplayPosition& caret);
 // The position after the spaces, tabs and no-break spaces that follow `position` in its block,
 // stopping before a newline.
 Position SkipWhitespace(const Position& position);
+FlatPosition SkipWhitespaceInFlatTree(const FlatPosition& position);
 
 }  // namespace engine
 
