@@ -14,6 +14,7 @@
 #include "engine/editing/boundaries/caret_places.h"
 #include "engine/editing/boundaries/editing_region_adjustments.h"
 #include "engine/editing/boundaries/paragraph_boundaries.h"
+#include "engine/editing/iterators/caret_candidates.h"
 #include "engine/layout/text_layout_node.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
@@ -281,6 +282,10 @@ TEST_F(ParagraphBoundariesTest, FlatTreeAdjustmentsAndClamps) {
   const FlatPositionRange range = RangeToEndOfEnclosingBlockInFlatTree({anchor, anchor});
   EXPECT_EQ(range.end, FlatPosition(ById("r"), AnchorKind::AfterChildren));
   EXPECT_EQ(SameEditabilityRootInFlatTree(ToFlatPosition(At("ne", 0))), ById("ne"));
+  EXPECT_EQ(ForwardEquivalentFixpointInFlatTree(FlatPosition::Make(ById("r"), 0)),
+            FlatPosition::Make(TextIn("r"), 0));
+  EXPECT_EQ(BackwardEquivalentFixpointInFlatTree(FlatPosition::Make(ById("c"), 1)),
+            FlatPosition::Make(TextIn("c"), 2));
 }
 
 TEST_F(ParagraphBoundariesTest, NeighbourCaretPlaces) {
