@@ -110,6 +110,17 @@ TEST_F(ParagraphBoundariesTest, RulesAtAnEditabilityChange) {
   EXPECT_EQ(ParagraphStart(Position(), BoundaryCrossing::Never), Position());
 }
 
+// Content selected as a whole (user-select: all) does not end a paragraph at its editability
+// change.
+TEST_F(ParagraphBoundariesTest, SelectAllIslandsDoNotStopTheWalk) {
+  ShowTextPage(
+      "<div id=d contenteditable>ab<span id=all contenteditable=false style='user-select:all'>XY"
+      "</span>cd</div>");
+  Node* cd = ById("all")->nextSibling();
+  EXPECT_EQ(ParagraphStart(Position::Make(cd, 1), BoundaryCrossing::Never), At("d", 0));
+  EXPECT_EQ(ParagraphEnd(At("d", 1), BoundaryCrossing::Never), Position::Make(cd, 2));
+}
+
 // The flat-tree walks go through slotted content into the shadow tree's own text, and stop at an
 // editability change whatever the rule.
 TEST_F(ParagraphBoundariesTest, FlatTreeWalks) {
