@@ -2,7 +2,7 @@
 
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/iterators/caret_candidate_searches.h"
-#include "engine/editing/iterators/editable_place_searches.h"
+#include "engine/editing/iterators/editable_region_clamps.h"
 #include "engine/editing/iterators/line_candidates.h"
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/positions/flat_position.h"
@@ -13,33 +13,6 @@ namespace {
 
 bool IsInclusiveDescendant(const Node* node, const Node* root) {
   return node == root || node->IsDescendantOf(root);
-}
-
-// FIXME(merge): these are ClampToEditableRegionBefore and ClampToEditableRegionAfter of helper D,
-// which live in engine/editing/boundaries, above this folder; the same-line test of display
-// positions (this folder) needs the before clamp, so on merging the clamps move down here and
-// these two go. Until then they keep a place inside the highest editable root of `anchor` by the
-// same rules (a place anchored on the root itself counts as inside it).
-PositionWithAffinity KeepBeforeInEditableRegion(const PositionWithAffinity& place,
-                                                const Position& anchor) {
-  if (place.IsNull()) return place;
-  Node* root = OutermostEditableRoot(anchor);
-  if (root != nullptr && !IsInclusiveDescendant(place.position.AnchorNode(), root)) return {};
-  if (OutermostEditableRoot(place.position) == root) return place;
-  if (root == nullptr) return {};
-  return {LastEditablePlaceBeforeInRoot(place.position, root), Affinity::kDownstream};
-}
-
-DisplayPosition KeepAfterInEditableRegion(const DisplayPosition& place, const Position& anchor) {
-  if (place.IsNull()) return place;
-  Node* root = OutermostEditableRoot(anchor);
-  if (root != nullptr && !IsInclusiveDescendant(place.position().AnchorNode(), root)) {
-    return DisplayPosition();
-  }
-  if (OutermostEditableRoot(place.position()) == root) return place;
-  if (root == nullptr) return DisplayPosition();
-  return MakeDisplayPosition(
-      {FirstEditablePlaceAfterInRoot(place.position(), root), Affinity::kDownstream});
 }
 
 // At the very start of its tree: no DOM parent (or a shadow root at the root of its scope) and
@@ -86,7 +59,7 @@ FlatDisplayPosition InFlatTree(const DisplayPosition& place) {
 
 PositionWithAffinity LineStartInEditableRegion(const PositionWithAffinity& position) {
   if (position.IsNull()) return {};
-  return KeepBeforeInEditableRegion(LineStartCandidate(position, LineOrder::kVisual),
+  return ClampToEditableRegionBefore(LineStartCandidate(position, LineOrder::kVisual),
                                     position.position);
 }
 
@@ -102,19 +75,19 @@ DisplayPosition LogicalLineStart(const DisplayPosition& caret) {
   if (root != nullptr && (start.IsNull() || !ContainerInside(start.position, root))) {
     return DisplayPosition::FirstInNode(root);
   }
-  return MakeDisplayPosition(KeepBeforeInEditableRegion(start, caret.position()));
+  return MakeDisplayPosition(ClampToEditableRegionBefore(start, caret.position()));
 }
 
 DisplayPosition LineEndPosition(const DisplayPosition& caret) {
   if (caret.IsNull()) return DisplayPosition();
   DisplayPosition end = LineEndCandidate(caret, LineOrder::kVisual);
   if (AreOnSameLine(caret.ToPositionWithAffinity(), end.ToPositionWithAffinity())) {
-    return KeepAfterInEditableRegion(end, caret.position());
+    return ClampToEditableRegionAfter(end, caret.position());
   }
   // The end found wrapped onto another line: take the end of the line of the place before.
   DisplayPosition previous = PreviousPlaceOnItsOwnLine(caret.position());
   if (previous.IsNull()) return DisplayPosition();
-  return KeepAfterInEditableRegion(LineEndCandidate(previous, LineOrder::kVisual),
+  return ClampToEditableRegionAfter(LineEndCandidate(previous, LineOrder::kVisual),
                                    caret.position());
 }
 
@@ -129,7 +102,7 @@ DisplayPosition LogicalLineEnd(const DisplayPosition& caret) {
   if (root != nullptr && (end.IsNull() || !ContainerInside(end.position(), root))) {
     return DisplayPosition::LastInNode(root);
   }
-  return KeepAfterInEditableRegion(end, caret.position());
+  return ClampToEditableRegionAfter(end, caret.position());
 }
 
 bool AtLineStart(const DisplayPosition& caret) {
