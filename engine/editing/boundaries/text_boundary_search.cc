@@ -1,18 +1,20 @@
 #include "engine/editing/boundaries/text_boundary_search.h"
 
+#include <unicode/utf16.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/css/computed/keyword_fields.h"
 #include "engine/css/style_ids.h"
-#include "engine/editing/boundaries/caret_places.h"
-#include "engine/editing/boundaries/editing_region_adjustments.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/node_scope.h"
+#include "engine/editing/boundaries/caret_places.h"
+#include "engine/editing/boundaries/editing_region_adjustments.h"
 #include "engine/editing/iterators/backward_character_walker.h"
 #include "engine/editing/iterators/backward_text_walker.h"
 #include "engine/editing/iterators/caret_candidate_searches.h"
@@ -34,8 +36,6 @@ constexpr char16_t kMaskCharacter = u'x';
 constexpr uint16_t kBetweenVisiblePositions = 0x0004;
 constexpr uint32_t kForwardNotFound = 0xFFFFFFFFu;
 
-bool IsLeadSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsTrailSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // The offset a walker is given for a position's anchor.
 int32_t WalkOffset(const Position& position) {
@@ -69,7 +69,7 @@ Node* CurrentNodeOf(RangeTextWalker* walker) {
 uint32_t BackwardSliceLength(const char16_t* characters, uint32_t count, uint32_t wanted) {
   if (wanted >= count) return count;
   uint32_t cut = count - wanted;  // the slice is [cut, count)
-  if (cut > 0 && IsLeadSurrogate(characters[cut - 1]) && IsTrailSurrogate(characters[cut])) {
+  if (cut > 0 && U16_IS_LEAD(characters[cut - 1]) && U16_IS_TRAIL(characters[cut])) {
     return wanted + 1;
   }
   return wanted;
@@ -77,8 +77,8 @@ uint32_t BackwardSliceLength(const char16_t* characters, uint32_t count, uint32_
 
 uint32_t LastCodePointIndex(const char16_t* characters, uint32_t length) {
   if (length == 0) return 0;
-  if (length >= 2 && IsLeadSurrogate(characters[length - 2]) &&
-      IsTrailSurrogate(characters[length - 1])) {
+  if (length >= 2 && U16_IS_LEAD(characters[length - 2]) &&
+      U16_IS_TRAIL(characters[length - 1])) {
     return length - 2;
   }
   return length - 1;
@@ -102,7 +102,7 @@ char32_t CodePointAfter(const Position& position) {
   uint32_t offset = static_cast<uint32_t>(std::max<int32_t>(place.StoredOffset(), 0));
   if (data.IsNull() || offset >= data.Length()) return 0;
   char16_t lead = data[offset];
-  if (IsLeadSurrogate(lead) && offset + 1 < data.Length() && IsTrailSurrogate(data[offset + 1])) {
+  if (U16_IS_LEAD(lead) && offset + 1 < data.Length() && U16_IS_TRAIL(data[offset + 1])) {
     return 0x10000 + ((static_cast<char32_t>(lead) - 0xD800) << 10) +
            (static_cast<char32_t>(data[offset + 1]) - 0xDC00);
   }

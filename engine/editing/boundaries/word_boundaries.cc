@@ -1,19 +1,19 @@
 #include "engine/editing/boundaries/word_boundaries.h"
 
+#include <unicode/utf16.h>
+
+#include "base/trace/trace_scope.h"
 #include "engine/editing/boundaries/caret_places.h"
 #include "engine/editing/boundaries/paragraph_boundaries.h"
 #include "engine/editing/boundaries/text_boundary_search.h"
 #include "engine/editing/iterators/caret_candidate_searches.h"
 #include "engine/editing/positions/boundary_crossing.h"
-#include "base/trace/trace_scope.h"
 #include "runtime_base/text/text_segment_breakers.h"
 
 namespace engine {
 
 namespace {
 
-bool IsLeadSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsTrailSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // A backward rule cannot decide while all the text before the offset is Complex_Context.
 bool NeedsContextBefore(const char16_t* characters, uint32_t offset, bool may_have_more) {
@@ -42,7 +42,7 @@ uint32_t WordStartRule(const char16_t* characters, uint32_t length, uint32_t off
   // Nothing before the place: no boundary in this text.
   if (offset == 0) return 0;
   uint32_t index = offset - 1;
-  if (index > 0 && IsTrailSurrogate(characters[index]) && IsLeadSurrogate(characters[index - 1])) {
+  if (index > 0 && U16_IS_TRAIL(characters[index]) && U16_IS_LEAD(characters[index - 1])) {
     --index;
   }
   return static_cast<uint32_t>(runtime_base::WordSpanAround(characters,
