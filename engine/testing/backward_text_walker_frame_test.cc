@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
@@ -116,6 +117,12 @@ TEST_F(BackwardTextWalkerTest, EndsInsideElementsAndText) {
   EXPECT_EQ(Runs<BackwardTextWalker>(Position::Make(cd, 1), Position::Make(ef, 99)), "ef/d");
   EXPECT_EQ(Runs<BackwardTextWalker>(Position::Make(d, 0), Position::Make(d, 42)), "ef/cd/ab");
   EXPECT_EQ(Runs<BackwardTextWalker>(Position(), Position::Make(d, 2)), "");
+  // A start the walk never meets (a node outside the document) ends the walk at the top of the
+  // tree, after the newlines of the blocks it leaves.
+  Element* detached = frame_->document()->CreateElement(
+      QualifiedNameRef::Adopt(HtmlTagName("b")).get());
+  EXPECT_EQ(Runs<BackwardTextWalker>(Position::Make(detached, 0), Position::Make(d, 1)),
+            "ab/|/|");
 }
 
 TEST_F(BackwardTextWalkerTest, StopsAtFormControlsWhenAsked) {

@@ -1,9 +1,13 @@
 #include "engine/editing/boundaries/caret_places.h"
 
+#include <unicode/uchar.h>
+
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/shadow/flat_tree.h"
 #include "engine/editing/boundaries/editing_region_adjustments.h"
+#include "engine/editing/iterators/bidi_caret_steps.h"
 #include "engine/editing/iterators/caret_candidate_searches.h"
+#include "engine/editing/iterators/character_walker.h"
 #include "engine/editing/iterators/editable_place_searches.h"
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/positions/element_kinds.h"
@@ -13,12 +17,23 @@ namespace engine {
 namespace {
 
 constexpr int32_t kLeftToRight = 1;
+constexpr char16_t kNoBreakSpace = 0x00A0;
 
-// Whether the found place lies in the outermost editable root `root`. A place whose container
-// is the root itself counts as inside: an empty editable element's only place is anchored on it.
-bool LiesInRoot(const Position& found, const Node* root) {
+// Tab to carriage return and space, and beyond ASCII the characters of the white-space bidi
+// class.
+bool IsSpaceOrNewline(char16_t c) {
+  if (c <= 0x7F) return (c >= 0x09 && c <= 0x0D) || c == 0x20;
+  return u_charDirection(c) == U_WHITE_SPACE_NEUTRAL;
+}
+
+// Whether the found place lies in the outermost editable root `root`: below it, in it (its
+// container is the root), or the root's own first place when that is anchored on the root
+// itself, as the only caret place of an empty editable element is.
+bool LiesInRoot(const Position& found, Node* root) {
   const Node* anchor = found.AnchorNode();
-  return anchor->IsDescendantOf(root) || found.ContainerNode() == root;
+  if (anchor->IsDescendantOf(root) || found.ContainerNode() == root) return true;
+  return anchor == root &&
+         Position::Equals(DisplayPosition::FirstInNode(root).position(), found);
 }
 
 bool IsAtStartOfFlatTree(const FlatPosition& position) {
@@ -26,10 +41,12 @@ bool IsAtStartOfFlatTree(const FlatPosition& position) {
   return anchor != nullptr && FlatTreeParent(anchor) == nullptr && position.StoredOffset() == 0;
 }
 
-// FIXME(merge): needs LeftDistinctCaretCandidate and RightDistinctCaretCandidate from the line
-// and screen-order caret work; until then no place on screen is found and the caret stays.
-Position LeftCandidate(const DisplayPosition&) { return Position(); }
-Position RightCandidate(const DisplayPosition&) { return Position(); }
+Position LeftCandidate(const DisplayPosition& caret) {
+  return LeftDistinctCaretCandidate(caret.position(), caret.affinity());
+}
+Position RightCandidate(const DisplayPosition& caret) {
+  return RightDistinctCaretCandidate(caret.position(), caret.affinity());
+}
 
 template <typename Candidate>
 DisplayPosition CaretPlaceOnScreen(const DisplayPosition& caret, Candidate candidate,
@@ -75,6 +92,33 @@ DisplayPosition ClampToEditableRegionAfter(const DisplayPosition& found, const P
   if (OutermostEditableRoot(found.position()) == root) return found;
   if (root == nullptr) return DisplayPosition();
   return MakeDisplayPosition(
+      {FirstEditablePlaceAfterInRoot(found.position(), root), Affinity::kDownstream});
+}
+
+FlatPositionWithAffinity ClampToEditableRegionBeforeInFlatTree(
+    const FlatPositionWithAffinity& found, const FlatPosition& anchor) {
+  if (found.IsNull()) return found;
+  Node* root = OutermostEditableRoot(DomTreePositionOf(anchor));
+  const Position found_in_nodes = DomTreePositionOf(found.position);
+  if (root != nullptr && (found_in_nodes.IsNull() || !LiesInRoot(found_in_nodes, root))) {
+    return FlatPositionWithAffinity();
+  }
+  if (OutermostEditableRoot(found_in_nodes) == root) return found;
+  if (root == nullptr) return FlatPositionWithAffinity();
+  return {LastEditablePlaceBeforeInRoot(found.position, root), Affinity::kDownstream};
+}
+
+FlatDisplayPosition ClampToEditableRegionAfterInFlatTree(const FlatDisplayPosition& found,
+                                                         const FlatPosition& anchor) {
+  if (found.IsNull()) return found;
+  Node* root = OutermostEditableRoot(DomTreePositionOf(anchor));
+  const Position found_in_nodes = DomTreePositionOf(found.position());
+  if (root != nullptr && (found_in_nodes.IsNull() || !LiesInRoot(found_in_nodes, root))) {
+    return FlatDisplayPosition();
+  }
+  if (OutermostEditableRoot(found_in_nodes) == root) return found;
+  if (root == nullptr) return FlatDisplayPosition();
+  return MakeDisplayPositionInFlatTree(
       {FirstEditablePlaceAfterInRoot(found.position(), root), Affinity::kDownstream});
 }
 
@@ -125,10 +169,17 @@ DisplayPosition CaretPlaceToRight(const DisplayPosition& caret) {
 }
 
 Position SkipWhitespace(const Position& position) {
-  // FIXME(merge): needs the character walker over visible positions (RangeTextWalker with the
-  // characters-between-visible-positions behaviour) from the forward text walker work; until
-  // then no white space is skipped.
-  return position;
+  const PositionRange block_rest = RangeToEndOfEnclosingBlock(PositionRange::Collapsed(position));
+  if (block_rest.start.IsNull()) return position;
+  CharacterWalker walker(block_rest,
+                         RangeTextWalkerFlags(RangeTextWalkerFlags::kBetweenVisiblePositions));
+  Position runner = position;
+  for (; !walker.AtEnd(); walker.Advance(1)) {
+    const char16_t c = walker.CurrentCharacter();
+    if (c == u'\n' || (!IsSpaceOrNewline(c) && c != kNoBreakSpace)) return runner;
+    runner = walker.EndPosition();
+  }
+  return runner;
 }
 
 }  // namespace engine

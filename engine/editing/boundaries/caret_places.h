@@ -29,6 +29,11 @@ bool IsAtEndOfTree(const Position& position);
 PositionWithAffinity ClampToEditableRegionBefore(const PositionWithAffinity& found,
                                                  const Position& anchor);
 DisplayPosition ClampToEditableRegionAfter(const DisplayPosition& found, const Position& anchor);
+// The same over the flat tree; the editable roots are those of the node-tree forms.
+FlatPositionWithAffinity ClampToEditableRegionBeforeInFlatTree(
+    const FlatPositionWithAffinity& found, const FlatPosition& anchor);
+FlatDisplayPosition ClampToEditableRegionAfterInFlatTree(const FlatDisplayPosition& found,
+                                                         const FlatPosition& anchor);
 
 // The next (previous) caret place in document order: StopAfter keeps it as found, SkipOver
 // applies the boundary avoidance, Never the clamps. Null when there is none or it is the

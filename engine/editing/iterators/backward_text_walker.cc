@@ -72,33 +72,6 @@ bool IsReplaced(const LayoutNode* layout_node) {
   return box->ShouldSizeAsReplaced() || box->IsAtomicInlineButNotBlock();
 }
 
-// Whether some line of the block that lays `text` out holds a box of it.
-bool HasTextBoxes(const LayoutNode* text) {
-  const runtime_base::LayoutNodeBase* block = runtime_base::LineBlockOf(*text);
-  if (block == nullptr || block->line_boxes() == nullptr) return false;
-  for (const runtime_base::RootLineBox& line : block->line_boxes()->lines()) {
-    for (const runtime_base::TextBox& box : line.text_boxes) {
-      if (box.node == text) return true;
-    }
-  }
-  return false;
-}
-
-// The largest data offset (of the layout text's own text) that a box of `text` shows.
-int32_t LayoutTextCaretMax(const TextLayoutNode* text) {
-  const runtime_base::CollapsedText& collapsed =
-      const_cast<TextLayoutNode*>(text)->layout_text()->collapsed();
-  int32_t max = 0;
-  const runtime_base::LayoutNodeBase* block = runtime_base::LineBlockOf(*text);
-  if (block == nullptr || block->line_boxes() == nullptr) return 0;
-  for (const runtime_base::RootLineBox& line : block->line_boxes()->lines()) {
-    for (const runtime_base::TextBox& box : line.text_boxes) {
-      if (box.node == text) max = std::max(max, collapsed.DataOffsetFor(box.start + box.length));
-    }
-  }
-  return max;
-}
-
 // The text of a first letter taken from `text`'s node: the child of the box just before it.
 const TextLayoutNode* FirstLetterTextOf(const TextLayoutNode* text) {
   const LayoutNode* letter_box = text->PreviousSibling();
@@ -451,7 +424,7 @@ bool BasicBackwardTextWalker<Walk>::HandleTextNode() {
       const TextLayoutNode* letter = FirstLetterTextOf(text);
       if (letter == nullptr) return true;
       shown = letter;
-      const int32_t max = LayoutTextCaretMax(letter);
+      const int32_t max = LayoutTextCaretMaxOffset(letter);
       current_offset_ = max + std::max(0, CollapsedSpaceLength(letter, max));
       in_node = 0;
     } else if (f > s && f < current_offset_ && !handle_first_letter_) {

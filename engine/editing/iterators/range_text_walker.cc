@@ -686,7 +686,8 @@ bool RangeTextWalker::EmitsForOffsetZero() const {
   if (run_.last_character() == u'\n') return false;
   if (run_.has_emitted()) return true;
   if (node_ == start_container_) return false;
-  if (!IsInclusiveAncestorOf(node_, start_container_)) return true;
+  // Outside the start container's subtree something lies between the start and the node.
+  if (!IsInclusiveAncestorOf(start_container_, node_)) return true;
   if (start_offset_ == 0) return false;
   if (layout == nullptr || !IsVisibleStyle(layout->style())) return false;
   if (layout->IsBlockFlow() && static_cast<BoxLayoutNode*>(layout)->FrameRect().height().Raw() <= 0 &&
