@@ -212,6 +212,36 @@ TEST_F(RangeTextWalkerTest, ShadowTrees) {
   EXPECT_EQ(Show(TextOf("r")), "alightb");
 }
 
+// A walk that met a shadow root counts the features its flags name, once per walk.
+TEST_F(RangeTextWalkerTest, ShadowWalkFeatureCounts) {
+  ShowTextPage("<div id=r>a<span id=host></span>b</div>");
+  Run("host.attachShadow({mode: 'open'}).textContent = 'x'");
+  Relayout();
+  Document* document = frame_->document();
+  const int32_t before = document->FeatureUseCount(861);
+  EXPECT_EQ(Show(TextOf("r", 0x0080 | 0x0800)), "axb");
+  EXPECT_EQ(document->FeatureUseCount(861), before + 1);
+  EXPECT_EQ(Show(TextOf("r", 0x0800)), "ab");
+  EXPECT_EQ(document->FeatureUseCount(861), before + 1);
+}
+
+// Right-to-left text, whose boxes lie in visual order, reads in the order of its text.
+TEST_F(RangeTextWalkerTest, BidiTextInLogicalOrder) {
+  ShowTextPage("<div id=r>ab \xD7\x90\xD7\x91 \xD7\x92\xD7\x93 cd</div>");
+  EXPECT_EQ(Show(TextOf("r")), Show(u"ab \u05D0\u05D1 \u05D2\u05D3 cd"));
+}
+
+// The end of a range at offset 0 of a block after text reads as the newline before it; with
+// the form-control stop the walk ends at the first control.
+TEST_F(RangeTextWalkerTest, EndAtOffsetZeroAndFormControlStop) {
+  ShowTextPage("<div id=r>a<div id=d>b</div><input id=i value=x>c</div>");
+  EXPECT_EQ(Show(ToU16(PlainTextOfRange(
+                PositionRange::Make(StartOf("r"), Position::Make(ById("d"), 0)),
+                RangeTextWalkerFlags()))),
+            "a\\n");
+  EXPECT_EQ(Show(TextOf("r", 0x4000)), "a\\nb\\n");
+}
+
 // A run after an element's third child counts its offsets from that child once copied out.
 TEST_F(RangeTextWalkerTest, RunAfterChildCopiedOut) {
   ShowTextPage("<div id=r><b>x</b><b>y</b><img alt=pic></div>");
