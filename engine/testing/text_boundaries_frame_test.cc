@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/boundaries/sentence_boundaries.h"
@@ -157,6 +158,28 @@ TEST_F(TextBoundariesTest, ThaiWordsSeeTheirWholeRun) {
   // The word around the caret is the second Thai word, which starts at the span's last letter.
   EXPECT_EQ(Describe(WordStart(Caret(tail, 1), WordSide::Before)), Describe(Child("a"), 4));
   EXPECT_EQ(Describe(WordEnd(Caret(Child("a"), 4), WordSide::After)), Describe(tail, 2));
+}
+
+// The flat-tree forms read shadow content where the host's children are slotted: a word runs on
+// from the shadow tree's text into the slotted text; the node-tree forms see the light text only.
+TEST_F(TextBoundariesTest, FlatTreeWordsRunThroughSlots) {
+  ShowTextPage("<div id=host><b id=light>cd ef</b></div>");
+  Run("host.attachShadow({mode: 'open'}).innerHTML = '<i>ab</i><slot></slot>'");
+  Relayout();
+  Node* shadow_text = ById("host")->OpenOrClosedShadowRoot()->firstChild()->firstChild();
+  Node* light = Child("light");
+  auto flat_caret = [](Node* node, int32_t offset) {
+    return MakeDisplayPositionInFlatTree({FlatPosition::Make(node, offset), Affinity::kDownstream});
+  };
+  auto flat = [](const FlatPosition& p) {
+    return MakeDisplayPositionInFlatTree({p, Affinity::kDownstream}).position();
+  };
+  EXPECT_EQ(flat(WordStartInFlatTree(flat_caret(light, 2), WordSide::Before)),
+            flat(FlatPosition::Make(shadow_text, 0)));
+  EXPECT_EQ(flat(WordEndInFlatTree(flat_caret(shadow_text, 1), WordSide::After)),
+            flat(FlatPosition::Make(light, 2)));
+  EXPECT_EQ(Describe(WordStart(Caret(light, 2), WordSide::Before)), Describe(light, 0));
+  EXPECT_EQ(CodePointBeforeInFlatTree(FlatPosition::Make(light, 0)), U'b');
 }
 
 }  // namespace
