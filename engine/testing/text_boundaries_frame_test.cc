@@ -148,6 +148,15 @@ TEST_F(TextBoundariesTest, MaskedTextReadsAsARunOfX) {
             Describe(Child("us"), 3));
 }
 
+// A place with no document element above it has nowhere to search.
+TEST_F(TextBoundariesTest, DetachedTextHasNoBoundaries) {
+  ShowTextPage("<p id=gone>ab cd</p>");
+  Node* text = Child("gone");
+  Run("window.kept = document.getElementById('gone'); kept.remove()");
+  EXPECT_TRUE(FindTextBoundaryBackward(Position::Make(text, 4), &WordStartRule).IsNull());
+  EXPECT_TRUE(FindTextBoundaryForward(Position::Make(text, 1), &WordEndRule).IsNull());
+}
+
 TEST_F(TextBoundariesTest, ThaiWordsSeeTheirWholeRun) {
   // "x " then the Thai for "Thai language", split over two text nodes inside the second word's
   // first letters.

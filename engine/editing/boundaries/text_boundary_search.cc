@@ -68,13 +68,16 @@ Node* CurrentNodeOf(RangeTextWalker* walker) {
 }
 
 
+// A removed subtree has no document element above it: nothing to search there.
+Node* Connected(Node* root) { return root != nullptr && root->IsConnected() ? root : nullptr; }
+
 // The tree a search runs over: the node tree, or the flat tree with shadow content in place. The
 // range text walker and its character walker answer node-tree positions in both.
 struct DomTree {
   using PositionType = Position;
   using BackwardWalker = BackwardTextWalker;
   using BackwardCharacters = BackwardCharacterWalker;
-  static Node* Root(const Position& position) { return SameEditabilityRoot(position); }
+  static Node* Root(const Position& position) { return Connected(SameEditabilityRoot(position)); }
   static Position FromNodeAndOffset(Node* node, int32_t offset) {
     return Position::FromNodeAndOffset(node, offset);
   }
@@ -96,7 +99,7 @@ struct FlatTree {
   using BackwardWalker = FlatTreeBackwardTextWalker;
   using BackwardCharacters = FlatTreeBackwardCharacterWalker;
   static Node* Root(const FlatPosition& position) {
-    return SameEditabilityRootInFlatTree(position);
+    return Connected(SameEditabilityRootInFlatTree(position));
   }
   // As the node-tree form: text keeps its offset, a node that is atomic for editing is anchored
   // before or after itself.
