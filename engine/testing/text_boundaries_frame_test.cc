@@ -19,6 +19,24 @@
 namespace engine {
 namespace {
 
+// A rule that never finds a boundary and keeps what it was shown first and last.
+struct SeenByRule {
+  std::u16string first, last;
+  uint32_t first_offset = 0, last_offset = 0;
+  int calls = 0;
+};
+SeenByRule seen;
+uint32_t RecordingRule(const char16_t* characters, uint32_t length, uint32_t offset, bool, bool*) {
+  std::u16string text(characters, length);
+  if (seen.calls++ == 0) {
+    seen.first = text;
+    seen.first_offset = offset;
+  }
+  seen.last = text;
+  seen.last_offset = offset;
+  return 0;
+}
+
 class TextBoundariesTest : public LaidOutPageTest {
  protected:
   void SetUp() override {
@@ -167,6 +185,22 @@ TEST_F(TextBoundariesTest, ThaiWordsSeeTheirWholeRun) {
   // The word around the caret is the second Thai word, which starts at the span's last letter.
   EXPECT_EQ(Describe(WordStart(Caret(tail, 1), WordSide::Before)), Describe(Child("a"), 4));
   EXPECT_EQ(Describe(WordEnd(Caret(Child("a"), 4), WordSide::After)), Describe(tail, 2));
+
+  // Backwards the text after the caret is gathered up to the end of the Thai run, not into " y";
+  // forwards the text before it back to the start of the run, not into "x ".
+  seen = SeenByRule();
+  FindTextBoundaryBackward(Position::Make(tail, 1), &RecordingRule);
+  EXPECT_EQ(seen.first, u"\u0E17\u0E22");
+  EXPECT_EQ(seen.first_offset, 1u);
+  EXPECT_EQ(seen.last.substr(seen.last.size() - 3), u"\u0E44\u0E17\u0E22");
+  EXPECT_EQ(seen.last_offset, seen.last.size() - 1);
+  seen = SeenByRule();
+  // A boundary the rule places inside the prefix is no boundary after the caret.
+  EXPECT_EQ(Describe(FindTextBoundaryForward(Position::Make(tail, 1), &RecordingRule)),
+            Describe(tail, 1));
+  // The prefix (six letters) and then the first run read from the caret on.
+  EXPECT_EQ(seen.first, u"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22 y");
+  EXPECT_EQ(seen.first_offset, 6u);
 }
 
 // The flat-tree forms read shadow content where the host's children are slotted: a word runs on

@@ -323,7 +323,9 @@ typename Tree::PositionType FindForward(const typename Tree::PositionType& posit
   }
 
   if (walker.AtEnd() && next == text.Size()) return Tree::FromWalk(walker.StartPosition());
-  if (next == kForwardNotFound || next == prefix_length) return position;
+  // A boundary inside the gathered prefix lies before the position: none forwards. (Counting
+  // next - prefix_length - 1 characters would wrap.)
+  if (next == kForwardNotFound || next <= prefix_length) return position;
 
   CharacterWalker characters(walk_start, end, RangeTextWalkerFlags(kBetweenVisiblePositions));
   characters.Advance(static_cast<int32_t>(next - prefix_length - 1));
