@@ -9,6 +9,7 @@
 
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/iterators/range_text_walker.h"
@@ -94,6 +95,12 @@ TEST_F(RangeTextWalkerTest, CollapsedWhiteSpace) {
       {"<div id=r style='white-space:pre-line'>a  \nb</div>", 0, u"a\nb"},
       {"<div id=r style='white-space:pre'>a  \n b</div>", 0, u"a  \n b"},
       {"<div id=r><b>  </b><img alt=I></div>", 0x08, u" I"},
+      // Before a replaced element the pending space comes without looking back; 0x0001 looks.
+      {"<div id=r>a <b> </b><img alt=I></div>", 0x08, u"a  I"},
+      {"<div id=r>a <b> </b><img alt=I></div>", 0x09, u"a I"},
+      {"<div id=r><b>a </b><i>   b</i></div>", 0, u"a b"},
+      {"<div id=r><b>a</b><i>   b</i></div>", 0, u"a b"},
+      {"<div id=r>x<div>   b</div></div>", 0, u"x\nb"},
       {"<div id=r>a&nbsp;b</div>", 0, u"a\u00A0b"},
       {"<div id=r>a&nbsp;b</div>", 0x10, u"a b"},
   };
@@ -240,6 +247,11 @@ TEST_F(RangeTextWalkerTest, EndAtOffsetZeroAndFormControlStop) {
                 RangeTextWalkerFlags()))),
             "a\\n");
   EXPECT_EQ(Show(TextOf("r", 0x4000)), "a\\nb\\n");
+  // A text control's own text is read only when the walk is asked to enter it.
+  EXPECT_EQ(Show(TextOf("r")), "a\\nb\\nc");
+  // FIXME: a field's inner boxes are not laid out yet (0x0, and the editor clips), so they read
+  // as fully clipped and its text needs 0x2000 as well.
+  EXPECT_EQ(Show(TextOf("r", 0x2100)), "a\\nb\\nxc");
 }
 
 // A run after an element's third child counts its offsets from that child once copied out.
