@@ -14,6 +14,7 @@
 #include "engine/editing/boundaries/caret_places.h"
 #include "engine/editing/boundaries/editing_region_adjustments.h"
 #include "engine/editing/boundaries/paragraph_boundaries.h"
+#include "engine/editing/iterators/caret_candidates.h"
 #include "engine/layout/text_layout_node.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
@@ -107,6 +108,17 @@ TEST_F(ParagraphBoundariesTest, RulesAtAnEditabilityChange) {
   EXPECT_FALSE(IsParagraphStart(Shown(Position::Make(cd, 0)), BoundaryCrossing::SkipOver));
   EXPECT_FALSE(IsParagraphEnd(DisplayPosition(), BoundaryCrossing::Never));
   EXPECT_EQ(ParagraphStart(Position(), BoundaryCrossing::Never), Position());
+}
+
+// Content selected as a whole (user-select: all) does not end a paragraph at its editability
+// change.
+TEST_F(ParagraphBoundariesTest, SelectAllIslandsDoNotStopTheWalk) {
+  ShowTextPage(
+      "<div id=d contenteditable>ab<span id=all contenteditable=false style='user-select:all'>XY"
+      "</span>cd</div>");
+  Node* cd = ById("all")->nextSibling();
+  EXPECT_EQ(ParagraphStart(Position::Make(cd, 1), BoundaryCrossing::Never), At("d", 0));
+  EXPECT_EQ(ParagraphEnd(At("d", 1), BoundaryCrossing::Never), Position::Make(cd, 2));
 }
 
 // The flat-tree walks go through slotted content into the shadow tree's own text, and stop at an
@@ -281,6 +293,10 @@ TEST_F(ParagraphBoundariesTest, FlatTreeAdjustmentsAndClamps) {
   const FlatPositionRange range = RangeToEndOfEnclosingBlockInFlatTree({anchor, anchor});
   EXPECT_EQ(range.end, FlatPosition(ById("r"), AnchorKind::AfterChildren));
   EXPECT_EQ(SameEditabilityRootInFlatTree(ToFlatPosition(At("ne", 0))), ById("ne"));
+  EXPECT_EQ(ForwardEquivalentFixpointInFlatTree(FlatPosition::Make(ById("r"), 0)),
+            FlatPosition::Make(TextIn("r"), 0));
+  EXPECT_EQ(BackwardEquivalentFixpointInFlatTree(FlatPosition::Make(ById("c"), 1)),
+            FlatPosition::Make(TextIn("c"), 2));
 }
 
 TEST_F(ParagraphBoundariesTest, NeighbourCaretPlaces) {
@@ -321,6 +337,7 @@ TEST_F(ParagraphBoundariesTest, SkipWhitespace) {
   EXPECT_EQ(SkipWhitespace(At("s", 1)), At("s", 1));
   EXPECT_EQ(SkipWhitespace(At("n", 2)), At("n", 4));
   EXPECT_EQ(SkipWhitespace(Position()), Position());
+  EXPECT_EQ(SkipWhitespaceInFlatTree(ToFlatPosition(At("s", 2))), ToFlatPosition(At("s", 5)));
 }
 
 TEST_F(ParagraphBoundariesTest, BlockDocumentAndEditableContentBounds) {

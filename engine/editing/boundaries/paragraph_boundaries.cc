@@ -145,6 +145,19 @@ bool StopsForEditability(Node*& node, const Node* root, bool editable, BoundaryC
   return false;
 }
 
+// What a walk does at a node before it looks at the node's content: end there (an editability
+// change the rule stops at, a line break, a block), pass it (nothing shown), or examine it.
+enum class Visit { kEnd, kPass, kExamine };
+
+template <typename Step>
+Visit Triage(Node*& node, const Node* root, bool editable, BoundaryCrossing rule, Step step) {
+  if (StopsForEditability(node, root, editable, rule, step)) return Visit::kEnd;
+  const LayoutNode* layout_node = node->GetLayoutNode();
+  if (layout_node == nullptr || !IsVisible(layout_node)) return Visit::kPass;
+  if (layout_node->IsLineBreak() || IsEnclosingBlock(node)) return Visit::kEnd;
+  return Visit::kExamine;
+}
+
 template <typename Form>
 Candidate<Form> StartCandidate(const typename Form::Pos& position) {
   Node* start = position.AnchorNode();
@@ -165,13 +178,13 @@ typename Form::Pos ParagraphStartIn(const typename Form::Pos& position, Boundary
   Candidate<Form> candidate = StartCandidate<Form>(position);
   Node* node = start;
   while (node != nullptr) {
-    if (StopsForEditability(node, root, editable, rule, step)) break;
-    const LayoutNode* layout_node = node->GetLayoutNode();
-    if (layout_node == nullptr || !IsVisible(layout_node)) {
+    const Visit visit = Triage(node, root, editable, rule, step);
+    if (visit == Visit::kEnd) break;
+    if (visit == Visit::kPass) {
       node = step(node);
       continue;
     }
-    if (layout_node->IsLineBreak() || IsEnclosingBlock(node)) break;
+    const LayoutNode* layout_node = node->GetLayoutNode();
     if (const TextLayoutNode* text = TextLayoutOf(node); text != nullptr && ResolvedLength(text)) {
       if (PreservesNewlines(layout_node)) {
         // Offsets of the node's data are those of the layout text plus what a first letter took
@@ -214,13 +227,13 @@ typename Form::Pos ParagraphEndIn(const typename Form::Pos& position, BoundaryCr
   Candidate<Form> candidate = StartCandidate<Form>(position);
   Node* node = start;
   while (node != nullptr) {
-    if (StopsForEditability(node, root, editable, rule, step)) break;
-    const LayoutNode* layout_node = node->GetLayoutNode();
-    if (layout_node == nullptr || !IsVisible(layout_node)) {
+    const Visit visit = Triage(node, root, editable, rule, step);
+    if (visit == Visit::kEnd) break;
+    if (visit == Visit::kPass) {
       node = step(node);
       continue;
     }
-    if (layout_node->IsLineBreak() || IsEnclosingBlock(node)) break;
+    const LayoutNode* layout_node = node->GetLayoutNode();
     if (const TextLayoutNode* text = TextLayoutOf(node); text != nullptr && ResolvedLength(text)) {
       const int32_t start_offset = static_cast<int32_t>(text->first_letter_taken());
       if (PreservesNewlines(layout_node)) {
