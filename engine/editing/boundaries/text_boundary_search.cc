@@ -117,8 +117,7 @@ struct FlatTree {
     return PreviousDistinctCaretCandidate(position);
   }
   static bool AtStartOfTree(const FlatPosition& position) {
-    return position.AnchorNode() != nullptr && FlatTreeParent(position.AnchorNode()) == nullptr &&
-           position.StoredOffset() == 0;
+    return IsAtStartOfFlatTree(position);
   }
   static FlatPosition Canonical(const FlatPosition& position, Affinity affinity) {
     return MakeDisplayPositionInFlatTree(FlatPositionWithAffinity{position, affinity}).position();
@@ -143,6 +142,11 @@ uint32_t LastCodePointIndex(const char16_t* characters, uint32_t length) {
     return length - 2;
   }
   return length - 1;
+}
+
+bool IsAtStartOfFlatTree(const FlatPosition& position) {
+  return position.AnchorNode() != nullptr && FlatTreeParent(position.AnchorNode()) == nullptr &&
+         position.StoredOffset() == 0;
 }
 
 bool IsMaskedTextNode(const Node* node) {

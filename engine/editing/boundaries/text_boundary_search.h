@@ -50,6 +50,10 @@ char32_t CodePointBefore(const Position& position);
 char32_t CodePointAfterInFlatTree(const FlatPosition& position);
 char32_t CodePointBeforeInFlatTree(const FlatPosition& position);
 
+// Whether the place is the first of its flat tree: its anchor has no flat-tree parent and the
+// offset is 0.
+bool IsAtStartOfFlatTree(const FlatPosition& position);
+
 // Whether the text of `node` is drawn masked (a non-zero text-security in its box's style).
 bool IsMaskedTextNode(const Node* node);
 

@@ -3,7 +3,6 @@
 #include <unicode/utf16.h>
 
 #include "base/trace/trace_scope.h"
-#include "engine/dom/shadow/flat_tree.h"
 #include "engine/editing/boundaries/caret_places.h"
 #include "engine/editing/boundaries/paragraph_boundaries.h"
 #include "engine/editing/boundaries/text_boundary_search.h"
@@ -122,8 +121,7 @@ struct FlatWordSteps {
     return MakeDisplayPositionInFlatTree(FlatPositionWithAffinity{position, affinity});
   }
   static bool AtStartOfTree(const FlatPosition& position) {
-    return position.AnchorNode() != nullptr && FlatTreeParent(position.AnchorNode()) == nullptr &&
-           position.StoredOffset() == 0;
+    return IsAtStartOfFlatTree(position);
   }
   static FlatPosition Backward(const FlatPosition& position, TextBoundaryCallback rule) {
     return FindTextBoundaryBackwardInFlatTree(position, rule);
