@@ -57,14 +57,12 @@ void AppendMask(TextBuffer* buffer, int32_t count) {
 }
 
 // The node a forward walker's run belongs to: the run container when it holds text, else the
-// container's child at the run's start.
+// container's child (in the walked tree) at the run's start.
+template <typename Tree>
 Node* CurrentNodeOf(RangeTextWalker* walker) {
   Node* container = walker->CurrentContainer();
   if (container == nullptr || container->IsCharacterDataNode()) return container;
-  int32_t offset = walker->Offset();
-  Node* child = container->firstChild();
-  for (int32_t i = 0; child != nullptr && i < offset; ++i) child = child->nextSibling();
-  return child;
+  return Tree::ChildAt(container, walker->Offset());
 }
 
 
@@ -82,6 +80,9 @@ struct DomTree {
     return Position::FromNodeAndOffset(node, offset);
   }
   static Position FromWalk(const Position& position) { return position; }
+  static Node* ChildAt(const Node* node, int32_t index) {
+    return index < 0 ? nullptr : node->ChildAt(static_cast<uint32_t>(index));
+  }
   static Position ForwardEquivalent(const Position& position) {
     return ForwardEquivalentPosition(position, BoundaryCrossing::Never);
   }
@@ -110,6 +111,9 @@ struct FlatTree {
     return FlatPosition::Make(node, offset);
   }
   static FlatPosition FromWalk(const Position& position) { return ToFlatPosition(position); }
+  static Node* ChildAt(const Node* node, int32_t index) {
+    return index < 0 ? nullptr : FlatTreeChildAt(node, static_cast<uint32_t>(index));
+  }
   static FlatPosition ForwardEquivalent(const FlatPosition& position) {
     return ForwardEquivalentPositionInFlatTree(position, BoundaryCrossing::Never);
   }
@@ -307,7 +311,7 @@ typename Tree::PositionType FindForward(const typename Tree::PositionType& posit
   std::vector<char16_t> slice;
   for (; !walker.AtEnd(); walker.Advance()) {
     const int32_t run_length = walker.length();
-    if (IsMaskedTextNode(CurrentNodeOf(&walker))) {
+    if (IsMaskedTextNode(CurrentNodeOf<Tree>(&walker))) {
       AppendMask(&text, run_length);
       next = text.Size();
       continue;
