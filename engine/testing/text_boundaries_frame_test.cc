@@ -153,6 +153,21 @@ TEST_F(TextBoundariesTest, SentencesAndWidening) {
   EXPECT_EQ(Describe(across.end), Describe(text, 24));
 }
 
+// A word or sentence start at a soft wrap is reported at the end of the upper line.
+TEST_F(TextBoundariesTest, StartsAtASoftWrapStayOnTheUpperLine) {
+  ShowTextPage(
+      "<div id=w contenteditable style='width:50px'>aaa bbb</div>"
+      "<div id=s contenteditable style='width:50px'>Aa. Bb.</div>");
+  DisplayPosition word = NextWordCaretPosition(Caret(Child("w"), 0));
+  EXPECT_EQ(Describe(word.position()), Describe(Child("w"), 4));
+  EXPECT_EQ(word.affinity(), Affinity::kUpstream);
+  DisplayPosition sentence = NextSentenceCaretPosition(Caret(Child("s"), 0));
+  EXPECT_EQ(Describe(sentence.position()), Describe(Child("s"), 4));
+  EXPECT_EQ(sentence.affinity(), Affinity::kUpstream);
+  // Inside a line the affinity makes no difference and stays downstream.
+  EXPECT_EQ(NextWordCaretPosition(Caret(Child("w"), 4)).affinity(), Affinity::kDownstream);
+}
+
 TEST_F(TextBoundariesTest, MaskedTextReadsAsARunOfX) {
   ShowTextPage(
       "<p id=m>ab <span id=ms style='-webkit-text-security:disc'>cd ef</span> gh</p>"
