@@ -37,6 +37,19 @@ uint32_t RecordingRule(const char16_t* characters, uint32_t length, uint32_t off
   return 0;
 }
 
+// Asks for more context while it may and records the forced last call.
+bool forced_call = false;
+uint32_t forced_offset = 0;
+uint32_t GreedyRule(const char16_t* characters, uint32_t length, uint32_t offset,
+                    bool may_have_more, bool* needs_more) {
+  *needs_more = may_have_more;
+  if (!may_have_more) {
+    forced_call = true;
+    forced_offset = offset;
+  }
+  return may_have_more ? 0 : 1;
+}
+
 class TextBoundariesTest : public LaidOutPageTest {
  protected:
   void SetUp() override {
@@ -179,6 +192,17 @@ TEST_F(TextBoundariesTest, MaskedTextReadsAsARunOfX) {
             Describe(Child("m"), 3));
   EXPECT_EQ(Describe(WordStart(Caret(Child("us"), 4), WordSide::Before)),
             Describe(Child("us"), 3));
+}
+
+// A rule still asking for context when the editable region's text runs out gets one last call
+// with the same offset and must decide there.
+TEST_F(TextBoundariesTest, TheLastCallIsForced) {
+  ShowTextPage("<p>out</p><div id=e contenteditable>ab</div>");
+  forced_call = false;
+  Position found = FindTextBoundaryBackward(Position::Make(Child("e"), 2), &GreedyRule);
+  EXPECT_TRUE(forced_call);
+  EXPECT_EQ(forced_offset, 2u);
+  EXPECT_EQ(Describe(found), Describe(Child("e"), 1));
 }
 
 // A place with no document element above it has nowhere to search.
