@@ -1,0 +1,170 @@
+// The frame's selection over laid-out pages: the owner made with the frame, its cache computing
+// the shown selection once per change, the ends following script edits of the text, and the
+// page's selectionchange listener running once per change.
+
+#include <gtest/gtest.h>
+
+#include "engine/dom/nodes/character_data.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node.h"
+#include "engine/editing/selection/selection_owner.h"
+#include "engine/html/window_object.h"
+#include "engine/testing/laid_out_page_fixture.h"
+
+namespace engine {
+namespace {
+
+class SelectionOwnerTest : public LaidOutPageTest {
+ protected:
+  void SetUp() override {
+    InstallFrameSelectionOwners();
+    LaidOutPageTest::SetUp();
+    frame_ = NewFrame("https", "a.example");
+  }
+  void TearDown() override {
+    LaidOutPageTest::TearDown();
+    UninstallFrameSelectionOwners();
+  }
+  SelectionOwner& Owner() {
+    SelectionOwner* owner = SelectionOwner::Of(*frame_);
+    EXPECT_NE(owner, nullptr);
+    return *owner;
+  }
+  Node* TextOf(const char* id) { return ById(id)->firstChild(); }
+  void Select(Node* base, int32_t base_offset, Node* extent, int32_t extent_offset) {
+    SelectionEndpoints endpoints;
+    endpoints.base = Position::Make(base, base_offset);
+    endpoints.extent = Position::Make(extent, extent_offset);
+    Owner().SetSelection(endpoints, SelectionOptions::Programmatic, 0, 0);
+  }
+  static std::string At(const Position& p) {
+    if (p.IsNull()) return "null";
+    return NodeName(p.AnchorNode()) + "@" + std::to_string(p.StoredOffset()) + "/" +
+           std::to_string(static_cast<int>(p.Kind()));
+  }
+  std::string Ends() {
+    const SelectionEndpoints& e = Owner().endpoints();
+    return At(e.base) + " " + At(e.extent);
+  }
+};
+
+TEST_F(SelectionOwnerTest, ReadsComputeOnceUntilTheSelectionOrTheDocumentChanges) {
+  ShowTextPage("<p id=p>abcdef</p>");
+  Select(TextOf("p"), 1, TextOf("p"), 4);
+  SelectionCache& cache = Owner().cache();
+  const DisplaySelection& shown = Owner().DisplaySelectionAfterUpdate();
+  EXPECT_EQ(shown.kind(), kRangeSelection);
+  EXPECT_TRUE(shown.base_is_first());
+  int64_t computed = cache.computations();
+  Owner().DisplaySelectionAfterUpdate();
+  Owner().DisplaySelectionWithoutUpdate();
+  EXPECT_EQ(cache.computations(), computed);
+  // A style change schedules a frame update: the next read computes again.
+  Run("document.getElementById('p').style.color = 'red'");
+  EXPECT_EQ(Owner().DisplaySelectionAfterUpdate().kind(), kRangeSelection);
+  EXPECT_EQ(cache.computations(), computed + 1);
+  // Base after extent: start and end come out in document order.
+  Select(TextOf("p"), 5, TextOf("p"), 2);
+  const DisplaySelection& backward = Owner().DisplaySelectionAfterUpdate();
+  EXPECT_FALSE(backward.base_is_first());
+  EXPECT_EQ(At(backward.start()), At(Position::Make(TextOf("p"), 2)));
+  EXPECT_EQ(At(backward.end()), At(Position::Make(TextOf("p"), 5)));
+}
+
+TEST_F(SelectionOwnerTest, EndsFollowScriptEditsOfTheText) {
+  ShowTextPage("<p id=p>abcdef</p><p id=q>xy</p>");
+  Node* text = TextOf("p");
+  // Replacing 2 characters at 2 by 5: 5 -> 8, 3 -> 2, 2 stays.
+  struct Case {
+    int32_t base, extent;
+    const char* after;
+  } replace_cases[] = {{5, 3, "8 2"}, {2, 2, "2 2"}};
+  for (const Case& c : replace_cases) {
+    Run("document.getElementById('p').firstChild.data = 'abcdef'");
+    Select(text, c.base, text, c.extent);
+    Run("document.getElementById('p').firstChild.replaceData(2, 2, '12345')");
+    const SelectionEndpoints& e = Owner().endpoints();
+    EXPECT_EQ(std::to_string(e.base.StoredOffset()) + " " +
+                  std::to_string(e.extent.StoredOffset()),
+              c.after);
+  }
+  // A split of six characters at 3 moves 5 to 2 in the new node; 3 stays.
+  Run("document.getElementById('p').firstChild.data = 'abcdef'");
+  Select(text, 5, text, 3);
+  Run("window.tail = document.getElementById('p').firstChild.splitText(3)");
+  Node* tail = text->nextSibling();
+  ASSERT_NE(tail, nullptr);
+  EXPECT_EQ(Owner().endpoints().base.AnchorNode(), tail);
+  EXPECT_EQ(Owner().endpoints().base.StoredOffset(), 2);
+  EXPECT_EQ(Owner().endpoints().extent.AnchorNode(), text);
+  EXPECT_EQ(Owner().endpoints().extent.StoredOffset(), 3);
+  // Merging back (normalize): 2 in the merged node becomes 5 in the receiving one, and a place
+  // before the merged node becomes the receiving node's old length, not its new one.
+  SelectionEndpoints before_tail;
+  before_tail.base = Position::Make(tail, 2);
+  before_tail.extent = Position(tail, AnchorKind::Before);
+  Owner().SetSelection(before_tail, SelectionOptions::Programmatic, 0, 0);
+  Run("document.getElementById('p').normalize()");
+  EXPECT_EQ(Ends(), "\"abcdef\" in p@5/0 \"abcdef\" in p@3/0");
+  // A caret after the text node stays after it when the text is replaced.
+  SelectionEndpoints after;
+  after.base = after.extent = Position(text, AnchorKind::After);
+  Owner().SetSelection(after, SelectionOptions::Programmatic, 0, 0);
+  Run("document.getElementById('p').firstChild.replaceData(0, 6, 'zz')");
+  EXPECT_EQ(Owner().endpoints().base.Kind(), AnchorKind::After);
+  EXPECT_EQ(Owner().endpoints().base.AnchorNode(), text);
+  // Removing all children of the element holding both ends collapses them to its start and
+  // clears granularity and flags.
+  SelectionEndpoints in_q;
+  in_q.base = Position::Make(TextOf("q"), 1);
+  in_q.extent = Position::Make(TextOf("q"), 2);
+  in_q.granularity = kWordGranularity;
+  in_q.directional = 1;
+  Owner().SetSelection(in_q, SelectionOptions::Programmatic, 0, kWordGranularity);
+  Run("document.getElementById('q').textContent = ''");
+  EXPECT_EQ(Ends(), "q@0/3 q@0/3");
+  EXPECT_EQ(Owner().endpoints().granularity, 0);
+  EXPECT_EQ(Owner().endpoints().directional, 0);
+}
+
+TEST_F(SelectionOwnerTest, SelectionChangeIsQueuedAndRunsOncePerChange) {
+  ShowTextPage("<p id=p>abcdef</p>");
+  Run("window.changes = 0; document.addEventListener('selectionchange', () => ++changes)");
+  Select(TextOf("p"), 1, TextOf("p"), 1);
+  // Queued, not dispatched at once.
+  EXPECT_EQ(Run("changes"), "0");
+  EXPECT_EQ(frame_->window()->queued_event_count(), 1u);
+  // The same endpoints again are no change.
+  Select(TextOf("p"), 1, TextOf("p"), 1);
+  EXPECT_EQ(Owner().queued_selectionchange_count(), 1);
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("changes"), "1");
+  Select(TextOf("p"), 1, TextOf("p"), 3);
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("changes"), "2");
+  EXPECT_EQ(Owner().DisplaySelectionAfterUpdate().kind(), kRangeSelection);
+  Owner().Clear();
+  EXPECT_EQ(Owner().DisplaySelectionAfterUpdate().kind(), kNoSelection);
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("changes"), "3");
+}
+
+TEST_F(SelectionOwnerTest, SecondSetStillAppliesItsSideEffects) {
+  ShowTextPage("<p id=p>abcdef</p>");
+  SelectionEndpoints caret;
+  caret.base = caret.extent = Position::Make(TextOf("p"), 0);
+  EXPECT_TRUE(Owner().SetSelectionIfChanged(caret, SelectionOptions::Programmatic, 0));
+  Owner().editor().has_typing_style = true;
+  EXPECT_FALSE(Owner().SetSelectionIfChanged(caret, SelectionOptions::ClearTypingStyle, 3));
+  EXPECT_FALSE(Owner().editor().has_typing_style);
+  EXPECT_EQ(Owner().granularity(), 3);
+  // A caret before the text node differs from one at offset 0 in it.
+  SelectionEndpoints before = caret;
+  before.base = before.extent = Position(TextOf("p"), AnchorKind::Before);
+  EXPECT_TRUE(Owner().SetSelectionIfChanged(before, SelectionOptions::Programmatic, 0));
+  EXPECT_EQ(Owner().editor().selection_changes, 2);
+}
+
+}  // namespace
+}  // namespace engine
