@@ -76,6 +76,8 @@ bool TextSegmentBreaker::IsBoundary(int32_t offset) {
   return ubrk_isBoundary(iterator_, Clamp(offset)) != 0;
 }
 
+int32_t TextSegmentBreaker::RuleStatus() { return ubrk_getRuleStatus(iterator_); }
+
 TextSegmentBreaker* AcquireWordBreaker(const char16_t* characters, int32_t length) {
   return Acquire(TextSegmentBreaker::kWords, FromCharacters(characters, length));
 }

@@ -44,6 +44,8 @@ class TextSegmentBreaker {
   int32_t Following(int32_t offset);
   int32_t Preceding(int32_t offset);
   bool IsBoundary(int32_t offset);
+  // The status of the rule that made the boundary last moved to (see IsWordBreakStatus).
+  int32_t RuleStatus();
   int32_t length() const { return static_cast<int32_t>(text_.size()); }
 
  private:
@@ -63,6 +65,10 @@ TextSegmentBreaker* AcquireWordBreakerForText(std::u16string_view text, int32_t 
                                               int32_t length);
 // The thread's sentence breaker set to `length` characters at `characters`.
 TextSegmentBreaker* AcquireSentenceBreaker(const char16_t* characters, int32_t length);
+
+// Whether a word breaker's rule status says the boundary ended a word (letters, numbers, kana,
+// ideographs), as against spaces and punctuation (statuses below 100).
+inline bool IsWordBreakStatus(int32_t status) { return status >= 100; }
 
 // A regional indicator symbol (U+1F1E6 to U+1F1FF), two of which make a flag.
 inline bool IsRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }

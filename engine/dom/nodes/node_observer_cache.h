@@ -21,6 +21,7 @@
 namespace engine {
 
 class Document;
+class Element;
 class LayoutNode;
 class Node;
 
@@ -49,6 +50,9 @@ class NodeObserverCache {
   virtual void ListPopupClosed(Node* list) {}
   // Which nodes under `node` take part changed (a modal dialog made the rest inert or live).
   virtual void ChildrenChanged(Node* node) {}
+  // The editable root the observers see for `node`, or null when they see it as not editable.
+  // The base answers as style does (Node::EditingRoot); an observer that knows better overrides.
+  virtual Element* EditableRootOf(const Node* node);
 };
 
 // A node observer cache for the length of one operation on a document: the document's own cache
