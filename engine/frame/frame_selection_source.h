@@ -39,6 +39,9 @@ class FrameSelection {
   virtual void DidAttachDocument(Document* document) = 0;
   // Style and layout of the frame's document were brought up to date.
   virtual void DidLayout() = 0;
+  // A user's press at `contents_point` (whole pixels in the frame's contents) places the caret
+  // there.
+  virtual void PlaceCaretAtPoint(IntPoint contents_point) = 0;
 };
 
 class FrameSelectionSource {

@@ -9,6 +9,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/frame/input/frame_event_handler.h"
 #include "engine/html/window_object.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
@@ -164,6 +165,35 @@ TEST_F(SelectionOwnerTest, SecondSetStillAppliesItsSideEffects) {
   before.base = before.extent = Position(TextOf("p"), AnchorKind::Before);
   EXPECT_TRUE(Owner().SetSelectionIfChanged(before, SelectionOptions::Programmatic, 0));
   EXPECT_EQ(Owner().editor().selection_changes, 2);
+}
+
+// A left press over text places the caret there, as the user's change (options 7) with the handle
+// flag; the page hears one selectionchange. A press the page cancels places nothing.
+TEST_F(SelectionOwnerTest, APressPlacesTheCaretUnderThePointer) {
+  ShowTextPage("<p id=p>abcdef</p><p id=q>ghij</p>");
+  Run("window.changes = 0; document.addEventListener('selectionchange', () => ++changes);"
+      "document.getElementById('q').addEventListener('mousedown', e => e.preventDefault())");
+  auto press = [&](float x, float y) {
+    frame_->event_handler().HandleMouseInput(runtime_base::MakeNativeMouseInput(
+        runtime_base::kInputButtonDown, x, y, x, y, runtime_base::kMouseButtonLeft, 1,
+        runtime_base::kModifierLeftButton, 1000.0));
+    frame_->event_handler().HandleMouseInput(runtime_base::MakeNativeMouseInput(
+        runtime_base::kInputButtonUp, x, y, x, y, runtime_base::kMouseButtonLeft, 1,
+        0, 1000.0));
+  };
+  // The paragraphs' default margins are 1em: "abcdef" lies at y 10 to 20, 10px a character.
+  press(32, 15);
+  const DisplaySelection& caret = Owner().DisplaySelectionAfterUpdate();
+  EXPECT_EQ(caret.kind(), kCaretSelection);
+  EXPECT_EQ(caret.start().AnchorNode(), TextOf("p"));
+  EXPECT_EQ(caret.start().StoredOffset(), 3);
+  EXPECT_TRUE(Owner().HandleVisible());
+  EXPECT_EQ(Owner().editor().last_options, SelectionOptions::User);
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("changes"), "1");
+  // The cancelled press over the second paragraph leaves the caret where it was.
+  press(12, 35);
+  EXPECT_EQ(Owner().DisplaySelectionAfterUpdate().start().AnchorNode(), TextOf("p"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/editing/selection/display_selection.h"
 
 #include "engine/dom/nodes/node.h"
+#include "engine/editing/boundaries/caret_places.h"
 #include "engine/editing/iterators/caret_candidates.h"
 #include "engine/editing/iterators/range_normalization.h"
 #include "engine/editing/positions/boundary_crossing.h"
@@ -99,9 +100,8 @@ void DisplaySelection::Validate(int32_t granularity) {
   if (kind_ == kRangeSelection) {
     start_ = ForwardEquivalentPosition(start_, BoundaryCrossing::StopAfter);
     end_ = BackwardEquivalentPosition(end_, BoundaryCrossing::StopAfter);
-    // FIXME(merge): needs SkipWhitespace from helper D; until then a word selection's trailing
-    // white space is not taken into the end.
   }
+  if (trailing_whitespace_ && kind_ == kRangeSelection) end_ = SkipWhitespace(end_);
 }
 
 void DisplaySelection::SetOrderedEnds(const Position& first, const Position& second) {

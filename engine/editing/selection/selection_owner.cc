@@ -4,6 +4,7 @@
 #include "engine/heap/ref_string.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/editing/iterators/caret_layout_queries.h"
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/positions/position_comparison.h"
 #include "engine/frame/frame_view.h"
@@ -205,6 +206,18 @@ void SelectionOwner::DidLayout() {
   // The shown selection follows the new layout at its next read (the document's update counter
   // moved); what is painted is worked out again.
   if (!cache_->endpoints().base.IsNull()) paint_state_.set_pending(true);
+}
+
+void SelectionOwner::PlaceCaretAtPoint(IntPoint contents_point) {
+  if (document_ == nullptr) return;
+  UpdateStyleAndLayout();
+  DisplayPosition place = CaretPlaceForContentsPoint(contents_point, *frame_);
+  if (place.IsNull()) return;
+  SelectionEndpoints endpoints;
+  endpoints.base = endpoints.extent = place.position();
+  endpoints.affinity = static_cast<int32_t>(place.affinity());
+  endpoints.handle_visible = 1;
+  SetSelection(endpoints, SelectionOptions::User, 0, kCharacterGranularity);
 }
 
 void SelectionOwner::Trace(runtime_base::GcTracer* tracer) const {

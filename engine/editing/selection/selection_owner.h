@@ -83,6 +83,9 @@ class SelectionOwner final : public FrameSelection {
   void Trace(runtime_base::GcTracer* tracer) const override;
   void DidAttachDocument(Document* document) override;
   void DidLayout() override;
+  // A caret at the caret place under the point (nothing when the point hits none), as the user
+  // placed it: options 7, the handle-visible flag set.
+  void PlaceCaretAtPoint(IntPoint contents_point) override;
 
  private:
   static constexpr int32_t kNoCaretX = std::numeric_limits<int32_t>::min();
