@@ -167,6 +167,93 @@ TEST_F(SelectionOwnerTest, SecondSetStillAppliesItsSideEffects) {
   EXPECT_EQ(Owner().editor().selection_changes, 2);
 }
 
+// The record operations and the shown selection's small queries over real nodes.
+TEST_F(SelectionOwnerTest, EndpointAndShownSelectionRules) {
+  ShowTextPage("<p id=p>abcdef</p><div id=empty></div>");
+  Node* text = TextOf("p");
+  SelectionEndpoints backward;
+  backward.base = Position::Make(text, 5);
+  backward.extent = Position::Make(text, 2);
+  EXPECT_TRUE(Position::Equals(backward.Start(), backward.extent));
+  EXPECT_TRUE(Position::Equals(backward.End(), backward.base));
+  SelectionEndpoints handle = backward;
+  handle.handle_visible = 1;
+  EXPECT_FALSE(SelectionEndpoints::Equals(backward, handle));
+  SelectionEndpoints word;
+  word.base = word.extent = Position::Make(text, 2);
+  EXPECT_EQ(word.KindOf(), kCaretSelection);
+  word.granularity = kWordGranularity;
+  EXPECT_EQ(word.KindOf(), kRangeSelection);
+
+  PositionRange empty = PositionRange::OfNodeContents(ById("empty"));
+  EXPECT_EQ(empty.start.Kind(), AnchorKind::BeforeChildren);
+  EXPECT_EQ(empty.end.Kind(), AnchorKind::AfterChildren);
+  EXPECT_FALSE(empty.IsCollapsed());
+  EXPECT_EQ(PositionRange::OfNodeContents(text).end.StoredOffset(), 6);
+  EXPECT_TRUE(PositionRange::FromStartAndEnd(Position(), Position::Make(text, 1)).end.IsNull());
+
+  Owner().DisplaySelectionAfterUpdate();
+  // A null extent: a caret at the canonical base, base first.
+  SelectionEndpoints no_extent;
+  no_extent.base = Position::Make(text, 3);
+  DisplaySelection caret = DisplaySelection::FromEndpoints(no_extent);
+  EXPECT_EQ(caret.kind(), kCaretSelection);
+  EXPECT_TRUE(caret.base_is_first());
+  EXPECT_TRUE(Position::Equals(caret.extent(), caret.base()));
+  // The trailing white-space bit lives only with word granularity.
+  SelectionEndpoints range = backward;
+  range.trailing_whitespace = 1;
+  range.granularity = kWordGranularity;
+  EXPECT_TRUE(DisplaySelection::FromEndpoints(range).trailing_whitespace());
+  range.granularity = kSentenceGranularity;
+  EXPECT_FALSE(DisplaySelection::FromEndpoints(range).trailing_whitespace());
+  // A caret's style range is the collapsed place before it, parent-anchored.
+  PositionRange style = SelectionToPositionRange(caret);
+  EXPECT_TRUE(style.IsCollapsed());
+  EXPECT_EQ(style.start.ContainerNode(), text);
+  EXPECT_EQ(SelectionToPositionRange(DisplaySelection()).start.IsNull(), true);
+  // A range over the same place is a caret; a range keeps affinity 1.
+  DisplaySelection ordered;
+  ordered.SetOrderedEnds(Position::Make(text, 4), Position::Make(text, 1));
+  EXPECT_EQ(ordered.kind(), kRangeSelection);
+  EXPECT_FALSE(ordered.base_is_first());
+  EXPECT_EQ(ordered.start().StoredOffset(), 1);
+  ordered.SetOrderedEnds(Position::Make(text, 2), Position::Make(text, 2));
+  EXPECT_EQ(ordered.kind(), kCaretSelection);
+}
+
+// Stores that change nothing: a null base over a stored null base, and a replace in a text node
+// that is not in the document.
+TEST_F(SelectionOwnerTest, CacheIgnoresNonChanges) {
+  ShowTextPage("<p id=p>abcdef</p>");
+  SelectionCache& cache = Owner().cache();
+  SelectionEndpoints none;
+  none.affinity = 0;
+  none.directional = 1;
+  cache.SetSelection(none);
+  EXPECT_EQ(cache.endpoints().affinity, 1);
+  EXPECT_EQ(cache.endpoints().directional, 0);
+  // The empty selection is computed as empty.
+  EXPECT_EQ(cache.Refresh().kind(), kNoSelection);
+
+  Run("window.loose = document.createTextNode('abcdef')");
+  Run("document.body.appendChild(loose)");
+  Node* loose = ById("p")->parentNode()->lastChild();
+  SelectionEndpoints in_loose;
+  in_loose.base = in_loose.extent = Position::Make(loose, 5);
+  cache.SetSelection(in_loose);
+  Run("loose.remove(); loose.replaceData(0, 3, '')");
+  // The removal moved the ends out of the node; the replace afterwards leaves them.
+  Position after_removal = cache.endpoints().base;
+  EXPECT_NE(after_removal.AnchorNode(), loose);
+  cache.OnTextReplaced(loose, 0, 3, 0);
+  EXPECT_TRUE(Position::Equals(cache.endpoints().base, after_removal));
+  // A stored end inside a disconnected node stays put on a replace there.
+  cache.SetSelection(in_loose);
+  cache.OnTextReplaced(loose, 0, 3, 0);
+  EXPECT_EQ(cache.endpoints().base.StoredOffset(), 5);
+}
+
 // A left press over text places the caret there, as the user's change (options 7) with the handle
 // flag; the page hears one selectionchange. A press the page cancels places nothing.
 TEST_F(SelectionOwnerTest, APressPlacesTheCaretUnderThePointer) {
