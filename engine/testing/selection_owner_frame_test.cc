@@ -254,6 +254,22 @@ TEST_F(SelectionOwnerTest, CacheIgnoresNonChanges) {
   EXPECT_EQ(cache.endpoints().base.StoredOffset(), 5);
 }
 
+// A change into editable content focuses its editing host when the frame has the page's focus;
+// with SelectionOptions::KeepFocus it does not.
+TEST_F(SelectionOwnerTest, AChangeFocusesTheEditingHost) {
+  ShowTextPage("<p id=p>abc</p><div id=edit contenteditable>xyz</div>");
+  Owner().set_focused(true);
+  SelectionEndpoints in_edit;
+  in_edit.base = in_edit.extent = Position::Make(TextOf("edit"), 1);
+  in_edit.affinity = 1;
+  SelectionEndpoints kept = in_edit;
+  kept.extent = Position::Make(TextOf("edit"), 2);
+  Owner().SetSelection(kept, SelectionOptions::Programmatic | SelectionOptions::KeepFocus, 0, 0);
+  EXPECT_EQ(Run("document.activeElement.id"), "");
+  Owner().SetSelection(in_edit, SelectionOptions::Programmatic, 0, 0);
+  EXPECT_EQ(Run("document.activeElement.id"), "edit");
+}
+
 // A left press over text places the caret there, as the user's change (options 7) with the handle
 // flag; the page hears one selectionchange. A press the page cancels places nothing.
 TEST_F(SelectionOwnerTest, APressPlacesTheCaretUnderThePointer) {

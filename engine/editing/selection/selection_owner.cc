@@ -174,8 +174,29 @@ void SelectionOwner::DocumentDestroyed() {
 }
 
 void SelectionOwner::FocusSelectionNodeIfNeeded() {
-  // FIXME: moving focus to the selection's editable root comes with the selection operations'
-  // focus handling; a change here never moves focus yet.
+  const DisplaySelection& shown = DisplaySelectionAfterUpdate();
+  if (shown.IsNone() || !focused_ || document_ == nullptr) return;
+  Node* target = EditingRootOfPosition(shown.start());
+  if (target == nullptr) return;
+  document_->RunStyleUpdateForPendingSheets();
+  // The nearest focusable element from the editable root outwards takes the focus; a frame's
+  // owner element never does (its frame keeps its own focus).
+  while (target != nullptr) {
+    if (target->IsShadowRoot()) {
+      target = target->ParentOrShadowHostNode();
+      continue;
+    }
+    if (!target->IsElementNode()) break;
+    auto* element = static_cast<Element*>(target);
+    if (element->CanReceiveFocus() && !element->IsFrameOwnerElement()) {
+      FocusRequest request;
+      request.focus_type = 2;
+      document_->SetFocusedElement(element, request);
+      return;
+    }
+    target = target->ParentOrShadowHostNode();
+  }
+  document_->ClearFocusedElement();
 }
 
 void SelectionOwner::NotifyTextControl(bool by_user) {
