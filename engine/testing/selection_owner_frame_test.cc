@@ -71,6 +71,15 @@ TEST_F(SelectionOwnerTest, ReadsComputeOnceUntilTheSelectionOrTheDocumentChanges
   EXPECT_FALSE(backward.base_is_first());
   EXPECT_EQ(At(backward.start()), At(Position::Make(TextOf("p"), 2)));
   EXPECT_EQ(At(backward.end()), At(Position::Make(TextOf("p"), 5)));
+  // The flat-tree form of the same selection, computed once until the next change.
+  const FlatDisplaySelection& flat = cache.RefreshFlatTree();
+  EXPECT_EQ(flat.kind(), kRangeSelection);
+  EXPECT_FALSE(flat.base_is_first());
+  EXPECT_EQ(flat.start().AnchorNode(), TextOf("p"));
+  EXPECT_EQ(flat.start().StoredOffset(), 2);
+  int64_t flat_computed = cache.flat_tree_computations();
+  cache.RefreshFlatTree();
+  EXPECT_EQ(cache.flat_tree_computations(), flat_computed);
 }
 
 TEST_F(SelectionOwnerTest, EndsFollowScriptEditsOfTheText) {
@@ -233,8 +242,12 @@ TEST_F(SelectionOwnerTest, CacheIgnoresNonChanges) {
   cache.SetSelection(none);
   EXPECT_EQ(cache.endpoints().affinity, 1);
   EXPECT_EQ(cache.endpoints().directional, 0);
-  // The empty selection is computed as empty.
+  // The empty selection is computed as empty, and then reads as empty in the flat tree without
+  // a flat-tree computation.
   EXPECT_EQ(cache.Refresh().kind(), kNoSelection);
+  int64_t flat = cache.flat_tree_computations();
+  EXPECT_EQ(cache.RefreshFlatTree().kind(), kNoSelection);
+  EXPECT_EQ(cache.flat_tree_computations(), flat);
 
   Run("window.loose = document.createTextNode('abcdef')");
   Run("document.body.appendChild(loose)");

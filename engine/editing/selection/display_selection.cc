@@ -17,18 +17,207 @@ Affinity AffinityOf(int32_t value) {
   return value == 1 ? Affinity::kDownstream : Affinity::kUpstream;
 }
 
+// The operations validation calls, for each tree.
+template <typename PositionType>
+struct TreeSteps;
+
+template <>
+struct TreeSteps<Position> {
+  using Ends = DisplaySelectionEnds;
+  static Position Canonical(const Position& p, Affinity affinity) {
+    return MakeDisplayPosition({p, affinity}).position();
+  }
+  static bool Equal(const Position& a, const Position& b) { return Position::Equals(a, b); }
+  static int32_t Compare(const Position& a, const Position& b) { return ComparePositions(a, b); }
+  static Position ExpandStart(const Position& p, Affinity affinity, int32_t granularity) {
+    return ExpandStartToGranularity(DisplayPosition::FromPosition(p, affinity), granularity);
+  }
+  static Position ExpandEnd(const Position& start, const Position& p, Affinity affinity,
+                            int32_t granularity) {
+    return ExpandEndToGranularity(start, DisplayPosition::FromPosition(p, affinity), granularity);
+  }
+  static void KeepInsideShadowTrees(Ends* ends) { KeepExtentInBaseScope(ends); }
+  static void KeepInsideEditingRegion(DisplaySelectionBase<Position>* selection) {
+    KeepSelectionInsideEditingRegion(static_cast<DisplaySelection*>(selection));
+  }
+  static int32_t KindOf(const Position& start, const Position& end) {
+    return SelectionKindOf(start, end);
+  }
+  static Position Forward(const Position& p) {
+    return ForwardEquivalentPosition(p, BoundaryCrossing::StopAfter);
+  }
+  static Position Backward(const Position& p) {
+    return BackwardEquivalentPosition(p, BoundaryCrossing::StopAfter);
+  }
+  static Position AfterWhitespace(const Position& p) { return SkipWhitespace(p); }
+};
+
+template <>
+struct TreeSteps<FlatPosition> {
+  using Ends = FlatDisplaySelectionEnds;
+  static FlatPosition Canonical(const FlatPosition& p, Affinity affinity) {
+    return MakeDisplayPositionInFlatTree({p, affinity}).position();
+  }
+  static bool Equal(const FlatPosition& a, const FlatPosition& b) {
+    return FlatPosition::Equals(a, b);
+  }
+  static int32_t Compare(const FlatPosition& a, const FlatPosition& b) {
+    return ComparePositionsInFlatTreeForm(a, b);
+  }
+  static FlatPosition ExpandStart(const FlatPosition& p, Affinity affinity, int32_t granularity) {
+    return ExpandStartToGranularityInFlatTree(FlatDisplayPosition::FromPosition(p, affinity),
+                                              granularity);
+  }
+  static FlatPosition ExpandEnd(const FlatPosition& start, const FlatPosition& p,
+                                Affinity affinity, int32_t granularity) {
+    return ExpandEndToGranularityInFlatTree(start, FlatDisplayPosition::FromPosition(p, affinity),
+                                            granularity);
+  }
+  static void KeepInsideShadowTrees(Ends* ends) { KeepExtentOutOfOpaqueHosts(ends); }
+  static void KeepInsideEditingRegion(DisplaySelectionBase<FlatPosition>* selection) {
+    KeepSelectionInsideEditingRegionInFlatTree(static_cast<FlatDisplaySelection*>(selection));
+  }
+  static int32_t KindOf(const FlatPosition& start, const FlatPosition& end) {
+    return SelectionKindOfInFlatTree(start, end);
+  }
+  static FlatPosition Forward(const FlatPosition& p) {
+    return ForwardEquivalentPositionInFlatTree(p, BoundaryCrossing::StopAfter);
+  }
+  static FlatPosition Backward(const FlatPosition& p) {
+    return BackwardEquivalentPositionInFlatTree(p, BoundaryCrossing::StopAfter);
+  }
+  static FlatPosition AfterWhitespace(const FlatPosition& p) { return SkipWhitespaceInFlatTree(p); }
+};
+
 }  // namespace
+
+template <typename PositionType>
+void DisplaySelectionBase<PositionType>::InitAndValidate(const PositionType& base,
+                                                         const PositionType& extent,
+                                                         const SelectionEndpoints& endpoints) {
+  base_ = base;
+  extent_ = extent;
+  affinity_ = endpoints.affinity;
+  kind_ = kNoSelection;
+  if (endpoints.directional != 0) flags_ |= kDirectional;
+  granularity_ = endpoints.granularity;
+  trailing_whitespace_ = endpoints.trailing_whitespace != 0;
+  Validate(endpoints.granularity);
+}
+
+template <typename PositionType>
+void DisplaySelectionBase<PositionType>::ClearPositions() {
+  base_ = extent_ = start_ = end_ = PositionType();
+}
+
+template <typename PositionType>
+void DisplaySelectionBase<PositionType>::SetBaseAndExtentToCanonical() {
+  using Steps = TreeSteps<PositionType>;
+  bool same = Steps::Equal(base_, extent_);
+  Affinity affinity = AffinityOf(affinity_);
+  if (!base_.IsNull()) {
+    base_ = Steps::Canonical(base_, affinity);
+    if (same) extent_ = base_;
+  }
+  if (!same && !extent_.IsNull()) extent_ = Steps::Canonical(extent_, affinity);
+  bool base_first = true;
+  if (base_.IsNull() && !extent_.IsNull()) {
+    base_ = extent_;
+  } else if (!base_.IsNull() && extent_.IsNull()) {
+    extent_ = base_;
+  } else if (!base_.IsNull()) {
+    base_first = Steps::Compare(base_, extent_) <= 0;
+  }
+  flags_ = base_first ? (flags_ | kBaseIsFirst) : (flags_ & ~kBaseIsFirst);
+}
+
+template <typename PositionType>
+void DisplaySelectionBase<PositionType>::Validate(int32_t granularity) {
+  using Steps = TreeSteps<PositionType>;
+  granularity_ = granularity;
+  if (granularity != kWordGranularity) trailing_whitespace_ = false;
+  SetBaseAndExtentToCanonical();
+  if (base_.IsNull() || extent_.IsNull()) {
+    ClearPositions();
+    kind_ = Steps::KindOf(start_, end_);
+    if (kind_ != kCaretSelection) affinity_ = 1;
+    return;
+  }
+  Affinity affinity = AffinityOf(affinity_);
+  const PositionType& first = base_is_first() ? base_ : extent_;
+  const PositionType& second = base_is_first() ? extent_ : base_;
+  PositionType start = Steps::ExpandStart(first, affinity, granularity);
+  start_ = start.IsNull() ? first : start;
+  PositionType end = Steps::ExpandEnd(start_, second, affinity, granularity);
+  end_ = end.IsNull() ? second : end;
+
+  if (!base_.IsNull() && !start_.IsNull()) {
+    typename Steps::Ends ends{start_, end_, extent_, base_is_first()};
+    Steps::KeepInsideShadowTrees(&ends);
+    start_ = ends.start;
+    end_ = ends.end;
+    extent_ = ends.extent;
+    Steps::KeepInsideEditingRegion(this);
+  }
+  kind_ = Steps::KindOf(start_, end_);
+  if (kind_ != kCaretSelection) affinity_ = 1;
+  if (kind_ == kRangeSelection) {
+    start_ = Steps::Forward(start_);
+    end_ = Steps::Backward(end_);
+  }
+  if (trailing_whitespace_ && kind_ == kRangeSelection) end_ = Steps::AfterWhitespace(end_);
+}
+
+template <typename PositionType>
+void DisplaySelectionBase<PositionType>::SetOrderedEnds(const PositionType& first,
+                                                        const PositionType& second) {
+  using Steps = TreeSteps<PositionType>;
+  if (!first.IsNull() && !second.IsNull()) {
+    base_ = first;
+    extent_ = second;
+    bool base_first = Steps::Compare(first, second) <= 0;
+    flags_ = base_first ? (flags_ | kBaseIsFirst) : (flags_ & ~kBaseIsFirst);
+    start_ = base_first ? first : second;
+    end_ = base_first ? second : first;
+    kind_ = Steps::Equal(first, second) ? kCaretSelection : kRangeSelection;
+  } else {
+    ClearPositions();
+    kind_ = Steps::KindOf(start_, end_);
+  }
+  if (kind_ != kCaretSelection) affinity_ = 1;
+}
+
+template <typename PositionType>
+bool DisplaySelectionBase<PositionType>::SameValue(const DisplaySelectionBase& other) const {
+  using Steps = TreeSteps<PositionType>;
+  return Steps::Equal(base_, other.base_) && Steps::Equal(extent_, other.extent_) &&
+         Steps::Equal(start_, other.start_) && Steps::Equal(end_, other.end_) &&
+         affinity_ == other.affinity_ && kind_ == other.kind_ && flags_ == other.flags_ &&
+         granularity_ == other.granularity_ && trailing_whitespace_ == other.trailing_whitespace_;
+}
+
+template <typename PositionType>
+void DisplaySelectionBase<PositionType>::Trace(runtime_base::GcTracer* tracer) const {
+  tracer->TraceMember(base_.AnchorNode());
+  tracer->TraceMember(extent_.AnchorNode());
+  tracer->TraceMember(start_.AnchorNode());
+  tracer->TraceMember(end_.AnchorNode());
+}
+
+template class DisplaySelectionBase<Position>;
+template class DisplaySelectionBase<FlatPosition>;
 
 DisplaySelection DisplaySelection::FromEndpoints(const SelectionEndpoints& endpoints) {
   DisplaySelection selection;
-  selection.base_ = endpoints.base;
-  selection.extent_ = endpoints.extent;
-  selection.affinity_ = endpoints.affinity;
-  selection.kind_ = kNoSelection;
-  if (endpoints.directional != 0) selection.flags_ |= kDirectional;
-  selection.granularity_ = endpoints.granularity;
-  selection.trailing_whitespace_ = endpoints.trailing_whitespace != 0;
-  selection.Validate(endpoints.granularity);
+  selection.InitAndValidate(endpoints.base, endpoints.extent, endpoints);
+  return selection;
+}
+
+FlatDisplaySelection FlatDisplaySelection::FromEndpoints(const SelectionEndpoints& endpoints) {
+  FlatPosition base = ToFlatPosition(endpoints.base);
+  FlatPosition extent = base.IsNull() ? FlatPosition() : ToFlatPosition(endpoints.extent);
+  FlatDisplaySelection selection;
+  selection.InitAndValidate(base, extent, endpoints);
   return selection;
 }
 
@@ -42,82 +231,6 @@ SelectionEndpoints DisplaySelection::ToEndpoints() const {
   endpoints.directional = directional() ? 1 : 0;
   endpoints.handle_visible = 0;
   return endpoints;
-}
-
-void DisplaySelection::ClearPositions() {
-  base_ = extent_ = start_ = end_ = Position();
-}
-
-void DisplaySelection::SetBaseAndExtentToCanonical() {
-  bool same = Position::Equals(base_, extent_);
-  Affinity affinity = AffinityOf(affinity_);
-  if (!base_.IsNull()) {
-    base_ = MakeDisplayPosition({base_, affinity}).position();
-    if (same) extent_ = base_;
-  }
-  if (!same && !extent_.IsNull()) extent_ = MakeDisplayPosition({extent_, affinity}).position();
-  bool base_first = true;
-  if (base_.IsNull() && !extent_.IsNull()) {
-    base_ = extent_;
-  } else if (!base_.IsNull() && extent_.IsNull()) {
-    extent_ = base_;
-  } else if (!base_.IsNull()) {
-    base_first = ComparePositions(base_, extent_) <= 0;
-  }
-  flags_ = base_first ? (flags_ | kBaseIsFirst) : (flags_ & ~kBaseIsFirst);
-}
-
-void DisplaySelection::Validate(int32_t granularity) {
-  granularity_ = granularity;
-  if (granularity != kWordGranularity) trailing_whitespace_ = false;
-  SetBaseAndExtentToCanonical();
-  if (base_.IsNull() || extent_.IsNull()) {
-    ClearPositions();
-    kind_ = SelectionKindOf(start_, end_);
-    if (kind_ != kCaretSelection) affinity_ = 1;
-    return;
-  }
-  Affinity affinity = AffinityOf(affinity_);
-  const Position& first = base_is_first() ? base_ : extent_;
-  const Position& second = base_is_first() ? extent_ : base_;
-  Position start = ExpandStartToGranularity(DisplayPosition::FromPosition(first, affinity),
-                                            granularity);
-  start_ = start.IsNull() ? first : start;
-  Position end = ExpandEndToGranularity(start_, DisplayPosition::FromPosition(second, affinity),
-                                        granularity);
-  end_ = end.IsNull() ? second : end;
-
-  if (!base_.IsNull() && !start_.IsNull()) {
-    DisplaySelectionEnds ends{start_, end_, extent_, base_is_first()};
-    KeepExtentInBaseScope(&ends);
-    start_ = ends.start;
-    end_ = ends.end;
-    extent_ = ends.extent;
-    KeepSelectionInsideEditingRegion(this);
-  }
-  kind_ = SelectionKindOf(start_, end_);
-  if (kind_ != kCaretSelection) affinity_ = 1;
-  if (kind_ == kRangeSelection) {
-    start_ = ForwardEquivalentPosition(start_, BoundaryCrossing::StopAfter);
-    end_ = BackwardEquivalentPosition(end_, BoundaryCrossing::StopAfter);
-  }
-  if (trailing_whitespace_ && kind_ == kRangeSelection) end_ = SkipWhitespace(end_);
-}
-
-void DisplaySelection::SetOrderedEnds(const Position& first, const Position& second) {
-  if (!first.IsNull() && !second.IsNull()) {
-    base_ = first;
-    extent_ = second;
-    bool base_first = ComparePositions(first, second) <= 0;
-    flags_ = base_first ? (flags_ | kBaseIsFirst) : (flags_ & ~kBaseIsFirst);
-    start_ = base_first ? first : second;
-    end_ = base_first ? second : first;
-    kind_ = Position::Equals(first, second) ? kCaretSelection : kRangeSelection;
-  } else {
-    ClearPositions();
-    kind_ = SelectionKindOf(start_, end_);
-  }
-  if (kind_ != kCaretSelection) affinity_ = 1;
 }
 
 DisplayPosition DisplaySelection::DisplayStart() const {
@@ -144,20 +257,6 @@ Element* DisplaySelection::EditingRoot() const { return EditingRootOfPosition(st
 bool DisplaySelection::IsContentEditable() const { return IsEditablePosition(start_); }
 
 bool DisplaySelection::IsRichlyEditableContent() const { return IsRichlyEditablePosition(start_); }
-
-bool DisplaySelection::SameValue(const DisplaySelection& other) const {
-  return Position::Equals(base_, other.base_) && Position::Equals(extent_, other.extent_) &&
-         Position::Equals(start_, other.start_) && Position::Equals(end_, other.end_) &&
-         affinity_ == other.affinity_ && kind_ == other.kind_ && flags_ == other.flags_ &&
-         granularity_ == other.granularity_ && trailing_whitespace_ == other.trailing_whitespace_;
-}
-
-void DisplaySelection::Trace(runtime_base::GcTracer* tracer) const {
-  tracer->TraceMember(base_.AnchorNode());
-  tracer->TraceMember(extent_.AnchorNode());
-  tracer->TraceMember(start_.AnchorNode());
-  tracer->TraceMember(end_.AnchorNode());
-}
 
 PositionRange SelectionToPositionRange(const DisplaySelection& selection) {
   switch (selection.kind()) {

@@ -113,22 +113,28 @@ void SelectionCache::SetDocument(Document* document) {
   if (document_ != nullptr) document_->tree_change_notifier().RemoveObserver(this);
   document_ = document;
   HeapWriteBarrier(this, document);
-  version_ = -1;
+  version_ = flat_version_ = -1;
   if (document_ != nullptr) document_->tree_change_notifier().AddObserver(this);
 }
 
 void SelectionCache::Clear() {
   stored_ = SelectionEndpoints::MakeDefault();
   shown_ = DisplaySelection();
-  stale_ = false;
+  flat_shown_ = FlatDisplaySelection();
+  stale_ = flat_stale_ = false;
   // No settings carry an editing-behaviour kind other than 0 yet, which leaves the directional
   // flag clear.
 }
 
 void SelectionCache::MarkStale() {
-  if (stale_) return;
-  shown_ = DisplaySelection();
-  stale_ = true;
+  if (!stale_) {
+    shown_ = DisplaySelection();
+    stale_ = true;
+  }
+  if (!flat_stale_) {
+    flat_shown_ = FlatDisplaySelection();
+    flat_stale_ = true;
+  }
 }
 
 void SelectionCache::StorePosition(Position* slot, const Position& value) {
@@ -157,15 +163,43 @@ void SelectionCache::set_script_range(Range* range) {
   HeapWriteBarrier(this, range);
 }
 
+namespace {
+
+int64_t UpdateCounterOf(const Document* document) {
+  return document != nullptr ? static_cast<int64_t>(document->frame_update_request_count()) : 0;
+}
+
+}  // namespace
+
 const DisplaySelection& SelectionCache::Refresh() {
-  int64_t counter =
-      document_ != nullptr ? static_cast<int64_t>(document_->frame_update_request_count()) : 0;
+  int64_t counter = UpdateCounterOf(document_);
   if (!stale_ && version_ == counter) return shown_;
   version_ = counter;
   stale_ = false;
   ++computations_;
   shown_ = DisplaySelection::FromEndpoints(stored_);
+  // An empty selection is empty in both trees: the flat-tree refresh has nothing to do.
+  if (shown_.IsNone()) {
+    flat_shown_ = FlatDisplaySelection();
+    flat_version_ = counter;
+    flat_stale_ = false;
+  }
   return shown_;
+}
+
+const FlatDisplaySelection& SelectionCache::RefreshFlatTree() {
+  int64_t counter = UpdateCounterOf(document_);
+  if (!flat_stale_ && flat_version_ == counter) return flat_shown_;
+  flat_version_ = counter;
+  flat_stale_ = false;
+  ++flat_computations_;
+  flat_shown_ = FlatDisplaySelection::FromEndpoints(stored_);
+  if (flat_shown_.IsNone()) {
+    shown_ = DisplaySelection();
+    version_ = counter;
+    stale_ = false;
+  }
+  return flat_shown_;
 }
 
 void SelectionCache::StoreAfterRemoval(const Position& base, const Position& extent) {
@@ -241,7 +275,7 @@ void SelectionCache::DocumentGone(Document* document) {
   document_ = nullptr;
   script_range_ = nullptr;
   Clear();
-  version_ = -1;
+  version_ = flat_version_ = -1;
 }
 
 void SelectionCache::Trace(runtime_base::GcTracer* tracer) const {
@@ -249,6 +283,7 @@ void SelectionCache::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(stored_.base.AnchorNode());
   tracer->TraceMember(stored_.extent.AnchorNode());
   shown_.Trace(tracer);
+  flat_shown_.Trace(tracer);
   tracer->TraceMember(script_range_);
 }
 

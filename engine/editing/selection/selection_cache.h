@@ -33,8 +33,8 @@ class SelectionCache final : public TreeChangeObserver {
   SelectionCache(const SelectionCache&) = delete;
   SelectionCache& operator=(const SelectionCache&) = delete;
 
-  // Follows `document` (null: none) from now on; the versions start again, so the next refresh
-  // computes. The stored selection is not touched (Clear it first for a new document).
+  // Follows `document` (null: none) from now on; the versions start again, so the next refreshes
+  // compute. The stored selection is not touched (Clear it first for a new document).
   void SetDocument(Document* document);
   Document* document() const { return document_; }
 
@@ -50,8 +50,11 @@ class SelectionCache final : public TreeChangeObserver {
 
   // The shown node-tree selection, computed when it is not current.
   const DisplaySelection& Refresh();
-  // How many times Refresh computed (for tests and benchmarks).
+  // The shown flat-tree selection, computed when it is not current.
+  const FlatDisplaySelection& RefreshFlatTree();
+  // How many times each refresh computed (for tests and benchmarks).
   int64_t computations() const { return computations_; }
+  int64_t flat_tree_computations() const { return flat_computations_; }
 
   // The Range last handed to script for this selection.
   Range* script_range() const { return script_range_; }
@@ -87,9 +90,15 @@ class SelectionCache final : public TreeChangeObserver {
   SelectionEndpoints stored_;
   Range* script_range_ = nullptr;
   DisplaySelection shown_;
+  FlatDisplaySelection flat_shown_;
+  // The document's update counter when each value was computed; -1 never.
   int64_t version_ = -1;
+  int64_t flat_version_ = -1;
+  // The stored selection changed after each value was computed.
   bool stale_ = false;
+  bool flat_stale_ = false;
   int64_t computations_ = 0;
+  int64_t flat_computations_ = 0;
 };
 
 }  // namespace engine

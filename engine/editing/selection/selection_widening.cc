@@ -31,4 +31,31 @@ int32_t SelectionKindOf(const Position& start, const Position& end) {
              : 2;
 }
 
+FlatPosition ExpandStartToGranularityInFlatTree(const FlatDisplayPosition& place,
+                                                int32_t granularity) {
+  (void)granularity;
+  return place.position();
+}
+
+FlatPosition ExpandEndToGranularityInFlatTree(const FlatPosition& start,
+                                              const FlatDisplayPosition& place,
+                                              int32_t granularity) {
+  (void)start;
+  (void)granularity;
+  return place.position();
+}
+
+void KeepSelectionInsideEditingRegionInFlatTree(FlatDisplaySelection* selection) {
+  (void)selection;
+}
+
+int32_t SelectionKindOfInFlatTree(const FlatPosition& start, const FlatPosition& end) {
+  if (start.IsNull()) return 0;
+  if (FlatPosition::Equals(start, end)) return 1;
+  return FlatPosition::Equals(BackwardEquivalentPositionInFlatTree(start, BoundaryCrossing::Never),
+                              BackwardEquivalentPositionInFlatTree(end, BoundaryCrossing::Never))
+             ? 1
+             : 2;
+}
+
 }  // namespace engine

@@ -14,11 +14,13 @@
 #include <stdint.h>
 
 #include "engine/editing/iterators/display_position.h"
+#include "engine/editing/positions/flat_position.h"
 #include "engine/editing/positions/position.h"
 
 namespace engine {
 
 class DisplaySelection;
+class FlatDisplaySelection;
 
 // The start of a selection at `place` widened to `granularity`.
 Position ExpandStartToGranularity(const DisplayPosition& place, int32_t granularity);
@@ -29,6 +31,15 @@ Position ExpandEndToGranularity(const Position& start, const DisplayPosition& pl
 void KeepSelectionInsideEditingRegion(DisplaySelection* selection);
 // 0 when `start` is null; 1 when the two are equal or slide back to the same caret place; else 2.
 int32_t SelectionKindOf(const Position& start, const Position& end);
+
+// The flat-tree twins.
+FlatPosition ExpandStartToGranularityInFlatTree(const FlatDisplayPosition& place,
+                                                int32_t granularity);
+FlatPosition ExpandEndToGranularityInFlatTree(const FlatPosition& start,
+                                              const FlatDisplayPosition& place,
+                                              int32_t granularity);
+void KeepSelectionInsideEditingRegionInFlatTree(FlatDisplaySelection* selection);
+int32_t SelectionKindOfInFlatTree(const FlatPosition& start, const FlatPosition& end);
 
 }  // namespace engine
 
