@@ -158,6 +158,12 @@ TEST_F(SelectionOwnerTest, SelectionChangeIsQueuedAndRunsOncePerChange) {
   EXPECT_EQ(Owner().DisplaySelectionAfterUpdate().kind(), kNoSelection);
   runner_->RunUntilIdle();
   EXPECT_EQ(Run("changes"), "3");
+  // A new document starts without the old one's selection.
+  Select(TextOf("p"), 1, TextOf("p"), 2);
+  ShowTextPage("<p id=p>new</p>");
+  EXPECT_TRUE(Owner().endpoints().IsNone());
+  EXPECT_EQ(Owner().document(), frame_->document());
+  EXPECT_EQ(Owner().DisplaySelectionAfterUpdate().kind(), kNoSelection);
 }
 
 TEST_F(SelectionOwnerTest, SecondSetStillAppliesItsSideEffects) {
@@ -174,6 +180,10 @@ TEST_F(SelectionOwnerTest, SecondSetStillAppliesItsSideEffects) {
   before.base = before.extent = Position(TextOf("p"), AnchorKind::Before);
   EXPECT_TRUE(Owner().SetSelectionIfChanged(before, SelectionOptions::Programmatic, 0));
   EXPECT_EQ(Owner().editor().selection_changes, 2);
+  // A removal from the document ends an open typing run.
+  Owner().editor().typing_run_open = true;
+  Run("document.getElementById('p').remove()");
+  EXPECT_FALSE(Owner().editor().typing_run_open);
 }
 
 // The record operations and the shown selection's small queries over real nodes.

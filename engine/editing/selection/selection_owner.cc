@@ -41,7 +41,9 @@ SelectionOwner::SelectionOwner(InProcessFrame* frame)
   focused_ = page != nullptr && page->focus_controller().focused_frame() == frame;
 }
 
-SelectionOwner::~SelectionOwner() = default;
+SelectionOwner::~SelectionOwner() {
+  if (document_ != nullptr) document_->tree_change_notifier().RemoveObserver(this);
+}
 
 SelectionOwner* SelectionOwner::Of(InProcessFrame& frame) {
   // Every selection a frame holds is an owner: only the owners' source makes them.
@@ -166,6 +168,14 @@ void SelectionOwner::BeforeNodeRemoval(Node* node) {
   editor_.typing_run_open = false;
 }
 
+void SelectionOwner::ChildrenWillBeRemoved(ParentNode* container) {
+  BeforeNodeRemoval(container);
+}
+
+void SelectionOwner::DocumentGone(Document* document) {
+  if (document == document_) DocumentDestroyed();
+}
+
 void SelectionOwner::DocumentDestroyed() {
   granularity_ = kCharacterGranularity;
   paint_state_.Reset();
@@ -215,8 +225,10 @@ void SelectionOwner::QueueSelectionChange() {
 }
 
 void SelectionOwner::DidAttachDocument(Document* document) {
+  if (document_ != nullptr) document_->tree_change_notifier().RemoveObserver(this);
   document_ = document;
   HeapWriteBarrier(this, document);
+  if (document_ != nullptr) document_->tree_change_notifier().AddObserver(this);
   granularity_ = kCharacterGranularity;
   cache_->Clear();
   cache_->SetDocument(document);

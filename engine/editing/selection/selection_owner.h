@@ -31,7 +31,7 @@ class Document;
 class Element;
 class InProcessFrame;
 
-class SelectionOwner final : public FrameSelection {
+class SelectionOwner final : public FrameSelection, public TreeChangeObserver {
  public:
   explicit SelectionOwner(InProcessFrame* frame);
   ~SelectionOwner() override;
@@ -63,9 +63,14 @@ class SelectionOwner final : public FrameSelection {
                            int32_t granularity);
   void Clear();
 
-  // Tree hooks of the owner itself: a removal while the user types ends the typing run.
+  // Tree hooks of the owner itself: a removal while the user types ends the typing run; the
+  // document going drops the owner's state of it.
   void BeforeNodeRemoval(Node* node);
   void DocumentDestroyed();
+  // TreeChangeObserver.
+  void ChildrenWillBeRemoved(ParentNode* container) override;
+  void NodeWillBeRemoved(Node* node) override { BeforeNodeRemoval(node); }
+  void DocumentGone(Document* document) override;
 
   int32_t granularity() const { return granularity_; }
   bool focused() const { return focused_; }
