@@ -95,8 +95,7 @@ TEST_F(SelectionOwnerTest, EndsFollowScriptEditsOfTheText) {
     Select(text, c.base, text, c.extent);
     Run("document.getElementById('p').firstChild.replaceData(2, 2, '12345')");
     const SelectionEndpoints& e = Owner().endpoints();
-    EXPECT_EQ(std::to_string(e.base.StoredOffset()) + " " +
-                  std::to_string(e.extent.StoredOffset()),
+    EXPECT_EQ(std::to_string(e.base.StoredOffset()) + " " + std::to_string(e.extent.StoredOffset()),
               c.after);
   }
   // A split of six characters at 3 moves 5 to 2 in the new node; 3 stays.
@@ -117,6 +116,11 @@ TEST_F(SelectionOwnerTest, EndsFollowScriptEditsOfTheText) {
   Owner().SetSelection(before_tail, SelectionOptions::Programmatic, 0, 0);
   Run("document.getElementById('p').normalize()");
   EXPECT_EQ(Ends(), "\"abcdef\" in p@5/0 \"abcdef\" in p@3/0");
+  // A place in the parent at the merged node's index goes to the join in the receiving node.
+  Run("document.getElementById('p').firstChild.splitText(3)");
+  Select(ById("p"), 1, ById("p"), 1);
+  Run("document.getElementById('p').normalize()");
+  EXPECT_EQ(Ends(), "\"abcdef\" in p@3/0 \"abcdef\" in p@3/0");
   // A caret after the text node stays after it when the text is replaced.
   SelectionEndpoints after;
   after.base = after.extent = Position(text, AnchorKind::After);
@@ -304,8 +308,7 @@ TEST_F(SelectionOwnerTest, APressPlacesTheCaretUnderThePointer) {
         runtime_base::kInputButtonDown, x, y, x, y, runtime_base::kMouseButtonLeft, 1,
         runtime_base::kModifierLeftButton, 1000.0));
     frame_->event_handler().HandleMouseInput(runtime_base::MakeNativeMouseInput(
-        runtime_base::kInputButtonUp, x, y, x, y, runtime_base::kMouseButtonLeft, 1,
-        0, 1000.0));
+        runtime_base::kInputButtonUp, x, y, x, y, runtime_base::kMouseButtonLeft, 1, 0, 1000.0));
   };
   // The paragraphs' default margins are 1em: "abcdef" lies at y 10 to 20, 10px a character.
   press(32, 15);

@@ -68,8 +68,8 @@ struct TreeSteps<FlatPosition> {
     return ExpandStartToGranularityInFlatTree(FlatDisplayPosition::FromPosition(p, affinity),
                                               granularity);
   }
-  static FlatPosition ExpandEnd(const FlatPosition& start, const FlatPosition& p,
-                                Affinity affinity, int32_t granularity) {
+  static FlatPosition ExpandEnd(const FlatPosition& start, const FlatPosition& p, Affinity affinity,
+                                int32_t granularity) {
     return ExpandEndToGranularityInFlatTree(start, FlatDisplayPosition::FromPosition(p, affinity),
                                             granularity);
   }

@@ -227,8 +227,8 @@ void SelectionCache::NodeWillBeRemoved(Node* node) {
                     UpdatePositionForNodeRemoval(stored_.extent, node));
 }
 
-void SelectionCache::CharacterDataUpdated(CharacterData* node, uint32_t offset,
-                                          uint32_t old_length, uint32_t new_length) {
+void SelectionCache::CharacterDataUpdated(CharacterData* node, uint32_t offset, uint32_t old_length,
+                                          uint32_t new_length) {
   OnTextReplaced(node, offset, old_length, new_length);
 }
 
@@ -241,9 +241,8 @@ void SelectionCache::OnTextReplaced(Node* node, uint32_t offset, uint32_t remove
 
 void SelectionCache::TextNodesMerged(Text* merged_into, Node* removed, uint32_t removed_index,
                                      uint32_t offset) {
-  // The index the tree passes is not always counted: count it here when it is needed.
-  (void)removed_index;
-  OnTextNodesMerged(removed, -1, merged_into, static_cast<int32_t>(offset));
+  OnTextNodesMerged(removed, static_cast<int32_t>(removed_index), merged_into,
+                    static_cast<int32_t>(offset));
 }
 
 void SelectionCache::OnTextNodesMerged(Node* merged, int32_t merged_index, Node* receiving,

@@ -44,8 +44,8 @@ Position SelectionEndpoints::End() const {
 int32_t SelectionEndpoints::KindOf() const {
   if (base.AnchorNode() == nullptr) return kNoSelection;
   if (base.AnchorNode() != extent.AnchorNode()) return kRangeSelection;
-  bool same_place = base.Kind() == extent.Kind() &&
-                    (base.Kind() != AnchorKind::Offset || base.StoredOffset() == extent.StoredOffset());
+  bool same_place = base.Kind() == extent.Kind() && (base.Kind() != AnchorKind::Offset ||
+                                                     base.StoredOffset() == extent.StoredOffset());
   return same_place && granularity == kCharacterGranularity ? kCaretSelection : kRangeSelection;
 }
 

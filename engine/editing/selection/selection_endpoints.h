@@ -45,8 +45,8 @@ struct SelectionOptions {
 
   // The combinations in use.
   static constexpr uint32_t Programmatic = EndTypingRun | ClearTypingStyle;  // 6
-  static constexpr uint32_t User = Programmatic | ByUser;                     // 7
-  static constexpr uint32_t ExtentMove = User | KeepExtentStrategy;           // 0x17
+  static constexpr uint32_t User = Programmatic | ByUser;                    // 7
+  static constexpr uint32_t ExtentMove = User | KeepExtentStrategy;          // 0x17
 };
 
 // 0 none, 1 caret, 2 range.

@@ -1,7 +1,6 @@
 #include "engine/editing/selection/selection_owner.h"
 
 #include "engine/dom/events/event.h"
-#include "engine/heap/ref_string.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/editing/iterators/caret_layout_queries.h"
@@ -12,6 +11,7 @@
 #include "engine/frame/page.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
+#include "engine/heap/ref_string.h"
 #include "engine/html/forms/text_control_element.h"
 #include "engine/html/window_object.h"
 
@@ -168,9 +168,7 @@ void SelectionOwner::BeforeNodeRemoval(Node* node) {
   editor_.typing_run_open = false;
 }
 
-void SelectionOwner::ChildrenWillBeRemoved(ParentNode* container) {
-  BeforeNodeRemoval(container);
-}
+void SelectionOwner::ChildrenWillBeRemoved(ParentNode* container) { BeforeNodeRemoval(container); }
 
 void SelectionOwner::DocumentGone(Document* document) {
   if (document == document_) DocumentDestroyed();
@@ -212,7 +210,8 @@ void SelectionOwner::FocusSelectionNodeIfNeeded() {
 void SelectionOwner::NotifyTextControl(bool by_user) {
   Node* container = cache_->endpoints().base.ContainerNode();
   if (container == nullptr) return;
-  if (TextControlElement* control = TextControlHostOf(container)) control->SelectionChanged(by_user);
+  if (TextControlElement* control = TextControlHostOf(container))
+    control->SelectionChanged(by_user);
 }
 
 void SelectionOwner::QueueSelectionChange() {

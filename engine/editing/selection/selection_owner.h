@@ -54,8 +54,8 @@ class SelectionOwner final : public FrameSelection, public TreeChangeObserver {
   // The notifications after a stored change. Cursor alignment 1: the reveal always scrolls.
   void DidChangeSelection(uint32_t options, int32_t cursor_alignment);
   // Both steps.
-  void SetSelection(const SelectionEndpoints& endpoints, uint32_t options,
-                    int32_t cursor_alignment, int32_t granularity);
+  void SetSelection(const SelectionEndpoints& endpoints, uint32_t options, int32_t cursor_alignment,
+                    int32_t granularity);
   // From start to end of `range`; false (nothing set) when its start is null.
   bool SetSelectionToRange(const PositionRange& range, int32_t affinity, uint32_t options);
   // From `base` to `extent` (either null takes the other); nothing when both are null.
