@@ -297,6 +297,26 @@ TEST_F(SelectionOwnerTest, AChangeFocusesTheEditingHost) {
   EXPECT_EQ(Run("document.activeElement.id"), "edit");
 }
 
+// The frame layer reads the selection's kind and bounds from the owner: a range over "bcd" of a
+// 10px text is 30 pixels wide; a caret is a thin rectangle at its place.
+TEST_F(SelectionOwnerTest, TheFrameLayerReadsKindAndBounds) {
+  ShowTextPage("<p id=p>abcdef</p>");
+  Select(TextOf("p"), 1, TextOf("p"), 4);
+  FrameSelectionState range = FrameSelectionSource::Current().SelectionOf(*frame_);
+  EXPECT_EQ(range.kind, FrameSelectionKind::kRange);
+  EXPECT_EQ(range.document, frame_->document());
+  EXPECT_EQ(range.bounds.x, 10);
+  EXPECT_EQ(range.bounds.width, 30);
+  EXPECT_EQ(range.bounds.height, 10);
+  Select(TextOf("p"), 2, TextOf("p"), 2);
+  FrameSelectionState caret = FrameSelectionSource::Current().SelectionOf(*frame_);
+  EXPECT_EQ(caret.kind, FrameSelectionKind::kCaret);
+  EXPECT_EQ(caret.bounds.x, 20);
+  EXPECT_GT(caret.bounds.height, 0);
+  Owner().Clear();
+  EXPECT_EQ(FrameSelectionSource::Current().SelectionOf(*frame_).kind, FrameSelectionKind::kNone);
+}
+
 // A left press over text places the caret there, as the user's change (options 7) with the handle
 // flag; the page hears one selectionchange. A press the page cancels places nothing.
 TEST_F(SelectionOwnerTest, APressPlacesTheCaretUnderThePointer) {
