@@ -184,6 +184,14 @@ TEST_F(SelectionOwnerTest, SecondSetStillAppliesItsSideEffects) {
   before.base = before.extent = Position(TextOf("p"), AnchorKind::Before);
   EXPECT_TRUE(Owner().SetSelectionIfChanged(before, SelectionOptions::Programmatic, 0));
   EXPECT_EQ(Owner().editor().selection_changes, 2);
+  // A selection made over the flat tree arrives with node-tree ends.
+  FlatSelectionEndpoints flat;
+  flat.base = FlatPosition::Make(TextOf("p"), 1);
+  flat.extent = FlatPosition::Make(TextOf("p"), 3);
+  Owner().SetSelectionFromFlatTree(flat, 0);
+  EXPECT_EQ(Ends(), "\"abcdef\" in p@1/0 \"abcdef\" in p@3/0");
+  EXPECT_EQ(Owner().editor().selection_changes, 3);
+
   // A removal from the document ends an open typing run.
   Owner().editor().typing_run_open = true;
   Run("document.getElementById('p').remove()");

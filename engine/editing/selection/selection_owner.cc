@@ -8,6 +8,7 @@
 #include "engine/dom/names/float_quad.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node_observer_cache.h"
 #include "engine/editing/iterators/caret_box.h"
 #include "engine/editing/iterators/caret_layout_queries.h"
 #include "engine/editing/positions/editing_roots.h"
@@ -122,8 +123,10 @@ void SelectionOwner::DidChangeSelection(uint32_t options, int32_t cursor_alignme
   // with the selection operations.
   NotifyTextControl((options & SelectionOptions::ByUser) != 0);
   // FIXME: revealing a user's selection (options ByUser, `cursor_alignment`) comes with the
-  // selection queries; the node-observer cache has no selection notice yet.
+  // selection queries.
   (void)cursor_alignment;
+  NotifyNodeObserverCache();
+  // FIXME: the pointer selection controller hears of the change once it exists.
   QueueSelectionChange();
 }
 
@@ -132,6 +135,11 @@ void SelectionOwner::SetSelection(const SelectionEndpoints& endpoints, uint32_t 
   if (SetSelectionIfChanged(endpoints, options, granularity)) {
     DidChangeSelection(options, cursor_alignment);
   }
+}
+
+void SelectionOwner::SetSelectionFromFlatTree(const FlatSelectionEndpoints& endpoints,
+                                              int32_t granularity) {
+  SetSelection(endpoints.ToDomTree(), SelectionOptions::Programmatic, 0, granularity);
 }
 
 bool SelectionOwner::SetSelectionToRange(const PositionRange& range, int32_t affinity,
@@ -218,6 +226,14 @@ void SelectionOwner::NotifyTextControl(bool by_user) {
   if (container == nullptr) return;
   if (TextControlElement* control = TextControlHostOf(container))
     control->SelectionChanged(by_user);
+}
+
+void SelectionOwner::NotifyNodeObserverCache() {
+  const SelectionEndpoints& stored = cache_->endpoints();
+  if (stored.base.IsNull() || document_ == nullptr) return;
+  if (NodeObserverCache* observers = document_->ExistingNodeObserverCache()) {
+    observers->SelectionChanged(stored.Start().ContainerNode());
+  }
 }
 
 void SelectionOwner::QueueSelectionChange() {
