@@ -11,6 +11,7 @@
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/iterators/backward_text_walker.h"
@@ -98,6 +99,12 @@ TEST_F(RangeTextWalkerTest, CollapsedWhiteSpace) {
       {"<div id=r style='white-space:pre-line'>a  \nb</div>", 0, u"a\nb"},
       {"<div id=r style='white-space:pre'>a  \n b</div>", 0, u"a  \n b"},
       {"<div id=r><b>  </b><img alt=I></div>", 0x08, u" I"},
+      // Before a replaced element the pending space comes without looking back; 0x0001 looks.
+      {"<div id=r>a <b> </b><img alt=I></div>", 0x08, u"a  I"},
+      {"<div id=r>a <b> </b><img alt=I></div>", 0x09, u"a I"},
+      {"<div id=r><b>a </b><i>   b</i></div>", 0, u"a b"},
+      {"<div id=r><b>a</b><i>   b</i></div>", 0, u"a b"},
+      {"<div id=r>x<div>   b</div></div>", 0, u"x\nb"},
       {"<div id=r>a&nbsp;b</div>", 0, u"a\u00A0b"},
       {"<div id=r>a&nbsp;b</div>", 0x10, u"a b"},
   };
@@ -281,17 +288,52 @@ TEST_F(RangeTextWalkerTest, LineBreakInsideAnInputsShadowTree) {
   EXPECT_EQ(backward_runs(), "\\n/" + backward_before);
 }
 
-// With 0x4000 a walk ends at the first node of a form control; a walk that starts inside a
-// field's own shadow tree is not inside the control there (the lookup stays in the tree scope).
-TEST_F(RangeTextWalkerTest, StopsAtFormControls) {
+// With 0x4000 the flat-tree walk ends at the first node of a form control too; a walk that
+// starts inside a field's own shadow tree is not inside the control there (the lookup stays in
+// the tree scope).
+TEST_F(RangeTextWalkerTest, FlatTreeWalkStopsAtFormControls) {
   ShowTextPage("<div id=r>ab<input id=i value=xy>cd</div>");
-  EXPECT_EQ(Show(TextOf("r", 0x4000)), "ab");
   FlatPositionRange range{FlatPosition::Make(ById("r"), 0), FlatPosition::Make(ById("r"), 3)};
   EXPECT_EQ(Show(ToU16(PlainTextOfRange(range, RangeTextWalkerFlags(0x4000)))), "ab");
   HtmlElement* editor = static_cast<TextControlElement*>(ById("i"))->InnerEditorElement();
   ASSERT_NE(editor, nullptr);
   FlatPositionRange inside{FlatPosition::Make(editor, 0), FlatPosition::Make(ById("r"), 3)};
   EXPECT_EQ(Show(ToU16(PlainTextOfRange(inside, RangeTextWalkerFlags(0x4000)))), "cd");
+}
+
+// A walk that met a shadow root counts the features its flags name, once per walk.
+TEST_F(RangeTextWalkerTest, ShadowWalkFeatureCounts) {
+  ShowTextPage("<div id=r>a<span id=host></span>b</div>");
+  Run("host.attachShadow({mode: 'open'}).textContent = 'x'");
+  Relayout();
+  Document* document = frame_->document();
+  const int32_t before = document->FeatureUseCount(861);
+  EXPECT_EQ(Show(TextOf("r", 0x0080 | 0x0800)), "axb");
+  EXPECT_EQ(document->FeatureUseCount(861), before + 1);
+  EXPECT_EQ(Show(TextOf("r", 0x0800)), "ab");
+  EXPECT_EQ(document->FeatureUseCount(861), before + 1);
+}
+
+// Right-to-left text, whose boxes lie in visual order, reads in the order of its text.
+TEST_F(RangeTextWalkerTest, BidiTextInLogicalOrder) {
+  ShowTextPage("<div id=r>ab \xD7\x90\xD7\x91 \xD7\x92\xD7\x93 cd</div>");
+  EXPECT_EQ(Show(TextOf("r")), Show(u"ab \u05D0\u05D1 \u05D2\u05D3 cd"));
+}
+
+// The end of a range at offset 0 of a block after text reads as the newline before it; with
+// the form-control stop the walk ends at the first control.
+TEST_F(RangeTextWalkerTest, EndAtOffsetZeroAndFormControlStop) {
+  ShowTextPage("<div id=r>a<div id=d>b</div><input id=i value=x>c</div>");
+  EXPECT_EQ(
+      Show(ToU16(PlainTextOfRange(PositionRange::Make(StartOf("r"), Position::Make(ById("d"), 0)),
+                                  RangeTextWalkerFlags()))),
+      "a\\n");
+  EXPECT_EQ(Show(TextOf("r", 0x4000)), "a\\nb\\n");
+  // A text control's own text is read only when the walk is asked to enter it.
+  EXPECT_EQ(Show(TextOf("r")), "a\\nb\\nc");
+  // FIXME: a field's inner boxes are not laid out yet (0x0, and the editor clips), so they read
+  // as fully clipped and its text needs 0x2000 as well.
+  EXPECT_EQ(Show(TextOf("r", 0x2100)), "a\\nb\\nxc");
 }
 
 // A run after an element's third child counts its offsets from that child once copied out.

@@ -1,7 +1,10 @@
 #include "runtime_base/layout/line_boxes.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
+
+#include "runtime_base/layout/layout_node_base.h"
 
 namespace runtime_base {
 
@@ -17,7 +20,61 @@ std::ptrdiff_t IndexOn(const RootLineBox& line, const TextBox* box) {
   return box - first;
 }
 
+// The ancestors of `node` from the root down to it.
+std::vector<const LayoutNodeBase*> PathFromRoot(const LayoutNodeBase* node) {
+  std::vector<const LayoutNodeBase*> path;
+  for (; node != nullptr; node = node->parent()) path.push_back(node);
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+// Whether `a` comes before `b` in tree order (an ancestor before its descendants).
+bool PrecedesInTree(const LayoutNodeBase* a, const LayoutNodeBase* b) {
+  if (a == b) return false;
+  const std::vector<const LayoutNodeBase*> path_a = PathFromRoot(a);
+  const std::vector<const LayoutNodeBase*> path_b = PathFromRoot(b);
+  size_t depth = 0;
+  while (depth < path_a.size() && depth < path_b.size() && path_a[depth] == path_b[depth]) {
+    ++depth;
+  }
+  if (depth == path_a.size()) return true;
+  if (depth == path_b.size()) return false;
+  // Different trees compare by address, so the order is still total.
+  if (depth == 0) return std::less<const LayoutNodeBase*>()(path_a[0], path_b[0]);
+  for (const LayoutNodeBase* sibling = path_a[depth]; sibling != nullptr;
+       sibling = sibling->next_sibling()) {
+    if (sibling == path_b[depth]) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::vector<const TextBox*> LeafBoxesInLogicalOrder(const RootLineBox& line) {
+  std::vector<const TextBox*> leaves;
+  leaves.reserve(line.text_boxes.size());
+  for (const TextBox& box : line.text_boxes) leaves.push_back(&box);
+  std::stable_sort(leaves.begin(), leaves.end(), [](const TextBox* a, const TextBox* b) {
+    if (a->node != b->node) return PrecedesInTree(a->node, b->node);
+    return a->start < b->start;
+  });
+  return leaves;
+}
+
+const TextBox* InlineBoxLogicalStartWithNode(const RootLineBox& line, LeafNodeTest has_node) {
+  for (const TextBox* box : LeafBoxesInLogicalOrder(line)) {
+    if (has_node(box->node)) return box;
+  }
+  return nullptr;
+}
+
+const TextBox* InlineBoxLogicalEndWithNode(const RootLineBox& line, LeafNodeTest has_node) {
+  const std::vector<const TextBox*> leaves = LeafBoxesInLogicalOrder(line);
+  for (auto it = leaves.rbegin(); it != leaves.rend(); ++it) {
+    if (has_node((*it)->node)) return *it;
+  }
+  return nullptr;
+}
 
 const TextBox* InlineBoxFirstLeaf(const RootLineBox& line) {
   return line.text_boxes.empty() ? nullptr : &line.text_boxes.front();

@@ -144,6 +144,14 @@ const TextBox* InlineBoxNextLeaf(const RootLineBox& line, const TextBox* box);
 const TextBox* InlineBoxPreviousLeaf(const RootLineBox& line, const TextBox* box);
 // The line of `lines` that holds `box`; null when none does.
 const RootLineBox* InlineBoxRootOfLine(const LineBoxSequence& lines, const TextBox* box);
+// The leaves of `line` in logical order: by the tree order of their layout nodes, and by start
+// offset among the boxes of one node.
+std::vector<const TextBox*> LeafBoxesInLogicalOrder(const RootLineBox& line);
+// The first and the last leaf of `line` in logical order whose layout node `has_node` accepts
+// (the caller's test for a box that shows a node of its own); null when none does.
+using LeafNodeTest = bool (*)(const LayoutNodeBase* node);
+const TextBox* InlineBoxLogicalStartWithNode(const RootLineBox& line, LeafNodeTest has_node);
+const TextBox* InlineBoxLogicalEndWithNode(const RootLineBox& line, LeafNodeTest has_node);
 // The leaf of `line` nearest to `x` along the line: the one that spans it, else the nearer of the
 // first and last ones it lies beyond (null for a line without leaves).
 const TextBox* NearestLeafAtLineLeft(const RootLineBox& line, SubpixelLength x);

@@ -136,6 +136,78 @@ char16_t AppendMarkupUnits(std::u16string* out, const char16_t* units, size_t le
   return mask;
 }
 
+void MarkupUnits::AppendCodePoint(uint32_t c) {
+  if (c < 0x10000) {
+    push_back(static_cast<char16_t>(c));
+    return;
+  }
+  c -= 0x10000;
+  PushWide(static_cast<char16_t>(0xD800 + (c >> 10)));
+  PushWide(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+}
+
+void MarkupUnits::Append(const uint8_t* units, size_t length) {
+  if (wide_) {
+    AppendMarkupUnits(&wide_units_, units, length, false);
+    return;
+  }
+  narrow_.append(reinterpret_cast<const char*>(units), length);
+}
+
+void MarkupUnits::Append(const char16_t* units, size_t length) {
+  if (wide_) {
+    wide_units_.append(units, length);
+    return;
+  }
+  size_t i = 0;
+  char16_t all = 0;
+#if defined(__SSE2__)
+  // Optimization: the OR of eight units at once.
+  __m128i lanes = _mm_setzero_si128();
+  for (; i + 8 <= length; i += 8) {
+    lanes = _mm_or_si128(lanes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i)));
+  }
+  alignas(16) char16_t parts[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(parts), lanes);
+  for (char16_t part : parts) all |= part;
+#endif
+  for (; i < length; ++i) all |= units[i];
+  if (all >= 0x100) {
+    Widen();
+    wide_units_.append(units, length);
+    return;
+  }
+  size_t start = narrow_.size();
+  narrow_.resize(start + length);
+  for (size_t j = 0; j < length; ++j) narrow_[start + j] = static_cast<char>(units[j]);
+}
+
+std::u16string MarkupUnits::ToUtf16() const {
+  if (wide_) return wide_units_;
+  std::u16string text;
+  AppendMarkupUnits(&text, Characters8(), narrow_.size(), false);
+  return text;
+}
+
+RefStringRecord* MarkupUnits::MakeRecord() const {
+  if (wide_) {
+    return MakeMarkupRecordFromUtf16(wide_units_.data(), static_cast<uint32_t>(wide_units_.size()));
+  }
+  return MakeStringRecord8(Characters8(), static_cast<uint32_t>(narrow_.size()));
+}
+
+void MarkupUnits::PushWide(char16_t c) {
+  if (!wide_) Widen();
+  wide_units_.push_back(c);
+}
+
+void MarkupUnits::Widen() {
+  wide_units_.clear();
+  AppendMarkupUnits(&wide_units_, Characters8(), narrow_.size(), false);
+  narrow_.clear();
+  wide_ = true;
+}
+
 MarkupToken::MarkupToken() {
   characters_.reserve(kInlineCharacters);
   attributes_.reserve(kInlineAttributes);
@@ -163,7 +235,6 @@ MarkupTokenAttribute* MarkupToken::AddAttribute() {
   MarkupTokenAttribute* attribute = &attributes_[attribute_count_++];
   attribute->name.clear();
   attribute->value.clear();
-  attribute->value_mask = 0;
   attribute->line = 0;
   return attribute;
 }
@@ -215,9 +286,7 @@ void TreeBuilderToken::TakeFrom(MarkupToken* token) {
         MarkupAttribute attribute;
         attribute.local_name = attribute_name;
         attribute.line = static_cast<int32_t>(source.line);
-        attribute.value = MarkupText::Adopt(
-            MakeMarkupRecord(source.value.data(), static_cast<uint32_t>(source.value.size()),
-                             source.value_mask < 0x100));
+        attribute.value = MarkupText::Adopt(source.value.MakeRecord());
         attributes.push_back(std::move(attribute));
       }
       return;

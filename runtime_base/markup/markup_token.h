@@ -54,11 +54,55 @@ struct DoctypeData {
 char16_t AppendMarkupUnits(std::u16string* out, const uint8_t* units, size_t length, bool lower);
 char16_t AppendMarkupUnits(std::u16string* out, const char16_t* units, size_t length, bool lower);
 
+// Text built unit by unit, held in 8 bits while every unit fits and widened to 16 bits when one
+// does not, so that 8-bit input reaches its string record without a round trip through 16-bit
+// units.
+class MarkupUnits {
+ public:
+  MarkupUnits() = default;
+  explicit MarkupUnits(const std::u16string& text) { Append(text.data(), text.size()); }
+
+  bool Is8Bit() const { return !wide_; }
+  size_t size() const { return wide_ ? wide_units_.size() : narrow_.size(); }
+  bool empty() const { return size() == 0; }
+  // Empty and 8-bit again (the buffers keep their room).
+  void clear() {
+    narrow_.clear();
+    wide_units_.clear();
+    wide_ = false;
+  }
+  void push_back(char16_t c) {
+    if (!wide_ && c < 0x100) {
+      narrow_.push_back(static_cast<char>(c));
+      return;
+    }
+    PushWide(c);
+  }
+  // A code point, as a surrogate pair above U+FFFF.
+  void AppendCodePoint(uint32_t c);
+  void Append(const uint8_t* units, size_t length);
+  void Append(const char16_t* units, size_t length);
+
+  // The units, by width: Characters8 while Is8Bit, else Characters16.
+  const uint8_t* Characters8() const { return reinterpret_cast<const uint8_t*>(narrow_.data()); }
+  const char16_t* Characters16() const { return wide_units_.data(); }
+  std::u16string ToUtf16() const;
+  // A string record of the units (8-bit while they fit).
+  RefStringRecord* MakeRecord() const;
+
+ private:
+  void PushWide(char16_t c);
+  void Widen();
+
+  std::string narrow_;
+  std::u16string wide_units_;
+  bool wide_ = false;
+};
+
 // One attribute as the tokenizer builds it.
 struct MarkupTokenAttribute {
   std::u16string name;
-  std::u16string value;
-  char16_t value_mask = 0;
+  MarkupUnits value;
   // The zero-based line of the source the attribute's name starts on.
   uint32_t line = 0;
 };

@@ -58,8 +58,7 @@ void MarkupTokenizer::AppendToAttributeOrEmit(MarkupToken* token, uint32_t c) {
     return;
   }
   MarkupTokenAttribute* attribute = token->current_attribute();
-  AppendCodePointAsUtf16(&attribute->value, c);
-  attribute->value_mask |= c < 0x10000 ? static_cast<char16_t>(c) : char16_t{0xD800};
+  attribute->value.AppendCodePoint(c);
 }
 
 void MarkupTokenizer::FlushTemporaryBuffer(MarkupToken* token) {
@@ -270,7 +269,6 @@ bool MarkupTokenizer::StepScriptDataEscaped(MarkupInputString* input, MarkupToke
   auto attribute = [&] { return token->current_attribute(); };
   auto append_value = [&](char16_t ch) {
     attribute()->value.push_back(ch);
-    attribute()->value_mask |= ch;
   };
 
   switch (state_) {
@@ -663,9 +661,7 @@ bool MarkupTokenizer::StepScriptDataEscaped(MarkupInputString* input, MarkupToke
       // Optimization: the value up to the quote, a reference or NUL goes in one run.
       if (input->ConsumeRun([quote](char16_t d) { return d == quote || d == '&' || d == 0; },
                             [token](const auto* units, uint32_t n) {
-                              MarkupTokenAttribute* value = token->current_attribute();
-                              value->value_mask |=
-                                  AppendMarkupUnits(&value->value, units, n, false);
+                              token->current_attribute()->value.Append(units, n);
                             }) != 0) {
         return true;
       }
@@ -693,8 +689,7 @@ bool MarkupTokenizer::StepScriptDataEscaped(MarkupInputString* input, MarkupToke
                        d == '<' || d == '=' || d == '`';
               },
               [token](const auto* units, uint32_t n) {
-                MarkupTokenAttribute* value = token->current_attribute();
-                value->value_mask |= AppendMarkupUnits(&value->value, units, n, false);
+                token->current_attribute()->value.Append(units, n);
               }) != 0) {
         return true;
       }

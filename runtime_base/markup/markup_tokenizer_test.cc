@@ -81,5 +81,63 @@ TEST(MarkupTokenizerTest, WidthsFollowEveryUnitOfLongRuns) {
   }
 }
 
+// The first attribute value of the input made of `pieces`, each its own segment (16-bit when it
+// holds a unit above 0xFF), and whether its record is 8-bit.
+std::u16string FirstValue(const std::vector<std::u16string>& pieces, bool* is_8bit) {
+  MarkupParseErrors errors;
+  MarkupTokenizer tokenizer(MarkupParserOptions{}, &errors);
+  MarkupInputString input;
+  for (const std::u16string& piece : pieces) {
+    RefStringRecord* record =
+        MakeMarkupRecordFromUtf16(piece.data(), static_cast<uint32_t>(piece.size()));
+    MarkupInputString segment;
+    segment.Init(record);
+    if (record->count-- == 1) FreeStringRecord(record);
+    input.Append(segment);
+  }
+  input.Close();
+  MarkupToken token;
+  while (tokenizer.NextToken(&input, &token)) {
+    TreeBuilderToken built(&token);
+    token.Clear();
+    if (built.type == kEndOfFileToken) break;
+    if (built.type != kStartTagToken || built.attributes.empty()) continue;
+    const RefStringRecord* record = built.attributes[0].value.record();
+    *is_8bit = record->Is8Bit();
+    return record->Is8Bit() ? std::u16string(record->Characters8(),
+                                             record->Characters8() + record->length)
+                            : std::u16string(record->Characters16(), record->length);
+  }
+  ADD_FAILURE() << "no attribute value";
+  return u"";
+}
+
+TEST(MarkupTokenizerTest, AttributeValuesKeepEveryUnitWhenTheyWidenPartWay) {
+  struct Case {
+    std::vector<std::u16string> pieces;
+    std::u16string value;
+    bool is_8bit;
+  };
+  const std::vector<Case> kCases = {
+      // 8-bit input whose references give units up to 0xFF, then one above.
+      {{u"<p title=\"caf&eacute;\">"}, u"caf\u00e9", true},
+      {{u"<p title=\"caf&eacute; &mdash; ok\">"}, u"caf\u00e9 \u2014 ok", false},
+      {{u"<p title=caf&#x20AC;s>"}, u"caf\u20acs", false},
+      {{u"<p title='a&#x10348;b'>"}, u"a\U00010348b", false},
+      // 16-bit input: a run that fits 8 bits, then one that does not.
+      {{u"\u0430<p title=\"abc&amp;\u0430def\">"}, u"abc&\u0430def", false},
+      {{u"\u0430<p title=\"\u00e9t\u00e9\">"}, u"\u00e9t\u00e9", true},
+      // A value begun in an 8-bit segment and finished in a 16-bit one, and the reverse.
+      {{u"<p title=\"abcdefgh", u"ij\u0430kl\">"}, u"abcdefghij\u0430kl", false},
+      {{u"<p title=\"\u0430bc", u"def\">"}, u"\u0430bcdef", false},
+  };
+  for (const Case& test : kCases) {
+    SCOPED_TRACE(std::string(test.value.begin(), test.value.end()));
+    bool is_8bit = false;
+    EXPECT_EQ(FirstValue(test.pieces, &is_8bit), test.value);
+    EXPECT_EQ(is_8bit, test.is_8bit);
+  }
+}
+
 }  // namespace
 }  // namespace runtime_base

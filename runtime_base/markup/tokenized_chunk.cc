@@ -23,9 +23,8 @@ CompactMarkupToken::CompactMarkupToken(const MarkupToken& token, uint32_t line, 
 
 void CompactMarkupToken::AddAttribute(std::u16string name, std::u16string value) {
   MarkupTokenAttribute attribute;
-  for (char16_t c : value) attribute.value_mask |= c;
   attribute.name = std::move(name);
-  attribute.value = std::move(value);
+  attribute.value = MarkupUnits(value);
   attributes_.push_back(std::move(attribute));
 }
 

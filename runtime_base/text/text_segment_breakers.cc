@@ -1,6 +1,8 @@
 #include "runtime_base/text/text_segment_breakers.h"
 
 #include <unicode/ubrk.h>
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
 #include <unicode/utypes.h>
 
 #include <algorithm>
@@ -76,6 +78,11 @@ bool TextSegmentBreaker::IsBoundary(int32_t offset) {
   return ubrk_isBoundary(iterator_, Clamp(offset)) != 0;
 }
 
+bool TextSegmentBreaker::SegmentBeforeIsWord() const {
+  if (iterator_ == nullptr) return false;
+  return ubrk_getRuleStatus(iterator_) >= UBRK_WORD_NONE_LIMIT;
+}
+
 TextSegmentBreaker* AcquireWordBreaker(const char16_t* characters, int32_t length) {
   return Acquire(TextSegmentBreaker::kWords, FromCharacters(characters, length));
 }
@@ -87,6 +94,78 @@ TextSegmentBreaker* AcquireWordBreakerForText(std::u16string_view text, int32_t 
 
 TextSegmentBreaker* AcquireSentenceBreaker(const char16_t* characters, int32_t length) {
   return Acquire(TextSegmentBreaker::kSentences, FromCharacters(characters, length));
+}
+
+WordSpan WordSpanAround(const char16_t* characters, int32_t length, int32_t index) {
+  TextSegmentBreaker* words = AcquireWordBreaker(characters, length);
+  int32_t size = words == nullptr ? 0 : words->length();
+  if (words == nullptr || index >= size) return {size, size};
+  index = std::max(index, 0);
+  int32_t end = words->Following(index);
+  if (end == TextSegmentBreaker::kDone) end = size;
+  // Not Preceding(index + 1): inside a surrogate pair the breaker first moves back to the pair's
+  // start and would skip the boundary there.
+  int32_t start = words->IsBoundary(index) ? index : words->Preceding(index);
+  if (start == TextSegmentBreaker::kDone) start = 0;
+  return {start, end};
+}
+
+int32_t WordEndAfter(const char16_t* characters, int32_t length, int32_t offset) {
+  TextSegmentBreaker* words = AcquireWordBreaker(characters, length);
+  if (words == nullptr) return std::max(length, 0);
+  int32_t end = words->Following(offset);
+  return end == TextSegmentBreaker::kDone ? words->length() : end;
+}
+
+int32_t AdjacentWordStart(const char16_t* characters, int32_t length, int32_t offset,
+                          bool forward) {
+  TextSegmentBreaker* words = AcquireWordBreaker(characters, length);
+  if (words == nullptr) return forward ? std::max(length, 0) : 0;
+  int32_t size = words->length();
+  // Walk the segments in order: a segment [start, end) is a word when the breaker's status at its
+  // end says so.
+  int32_t found = forward ? size : 0;
+  int32_t start = words->First();
+  for (int32_t end = words->Next(); end != TextSegmentBreaker::kDone; end = words->Next()) {
+    if (words->SegmentBeforeIsWord()) {
+      if (forward && start > offset) return start;
+      if (!forward && start < offset) found = start;
+      if (!forward && start >= offset) break;
+    }
+    start = end;
+  }
+  return found;
+}
+
+bool IsWordContextCharacter(char32_t c) {
+  return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_LINE_BREAK) ==
+         U_LB_COMPLEX_CONTEXT;
+}
+
+int32_t WordContextLeadLength(const char16_t* characters, int32_t length) {
+  if (characters == nullptr || length <= 0) return 0;
+  int32_t i = 0;
+  while (i < length) {
+    int32_t next = i;
+    UChar32 c;
+    U16_NEXT(characters, next, length, c);
+    if (!IsWordContextCharacter(static_cast<char32_t>(c))) break;
+    i = next;
+  }
+  return i;
+}
+
+int32_t WordContextTailStart(const char16_t* characters, int32_t length) {
+  if (characters == nullptr || length <= 0) return 0;
+  int32_t i = length;
+  while (i > 0) {
+    int32_t previous = i;
+    UChar32 c;
+    U16_PREV(characters, 0, previous, c);
+    if (!IsWordContextCharacter(static_cast<char32_t>(c))) break;
+    i = previous;
+  }
+  return i;
 }
 
 std::u16string TextSubstring(std::u16string_view text, int32_t start, int32_t length) {

@@ -44,6 +44,9 @@ class TextSegmentBreaker {
   int32_t Following(int32_t offset);
   int32_t Preceding(int32_t offset);
   bool IsBoundary(int32_t offset);
+  // For a word breaker: whether the segment that ends at the current boundary holds letters,
+  // digits or ideographs rather than spaces or punctuation.
+  bool SegmentBeforeIsWord() const;
   int32_t length() const { return static_cast<int32_t>(text_.size()); }
 
  private:
@@ -63,6 +66,31 @@ TextSegmentBreaker* AcquireWordBreakerForText(std::u16string_view text, int32_t 
                                               int32_t length);
 // The thread's sentence breaker set to `length` characters at `characters`.
 TextSegmentBreaker* AcquireSentenceBreaker(const char16_t* characters, int32_t length);
+
+// The word operations of the editing code's word units, on UTF-16 text. A "segment" is a word or
+// a run between words (spaces, punctuation) as the word breaker cuts the text.
+struct WordSpan {
+  int32_t start = 0;
+  int32_t end = 0;
+};
+// The segment that contains `index` (clamped to the text); (length, length) past the end.
+WordSpan WordSpanAround(const char16_t* characters, int32_t length, int32_t index);
+// The end of the segment that contains `offset` or starts at it; `length` when the text ends
+// first.
+int32_t WordEndAfter(const char16_t* characters, int32_t length, int32_t offset);
+// Forward: the start of the first word after `offset`, `length` when there is none. Backward: the
+// start of the last word that starts before `offset`, 0 when there is none.
+int32_t AdjacentWordStart(const char16_t* characters, int32_t length, int32_t offset,
+                          bool forward);
+
+// Whether `c` has the line-break class Complex_Context (Thai, Lao, Khmer, Myanmar and other
+// scripts written without spaces between words), whose word breaks need the neighbouring text.
+bool IsWordContextCharacter(char32_t c);
+// The number of leading code units of the text that are Complex_Context characters.
+int32_t WordContextLeadLength(const char16_t* characters, int32_t length);
+// The index where the trailing run of Complex_Context characters begins: `length` when the last
+// character is of another class, 0 when all are.
+int32_t WordContextTailStart(const char16_t* characters, int32_t length);
 
 // A regional indicator symbol (U+1F1E6 to U+1F1FF), two of which make a flag.
 inline bool IsRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }

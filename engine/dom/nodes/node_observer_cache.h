@@ -21,6 +21,7 @@
 namespace engine {
 
 class Document;
+class Element;
 class LayoutNode;
 class Node;
 
@@ -35,6 +36,8 @@ class NodeObserverCache {
   virtual void DidCompleteLoad(Document* document, bool top) = 0;
   // A form control's value changed (stepping, a type's own value update).
   virtual void ValueChanged(Node* node) {}
+  // The frame's selection changed; `container` holds its start.
+  virtual void SelectionChanged(Node* container) {}
   // A radio button left its group; `first_remaining` is the group's first member left.
   virtual void RadioButtonLeftGroup(Node* first_remaining) {}
   // What `node` shows inside it changed (a frame owner's box took or dropped its frame's view).
@@ -49,6 +52,9 @@ class NodeObserverCache {
   virtual void ListPopupClosed(Node* list) {}
   // Which nodes under `node` take part changed (a modal dialog made the rest inert or live).
   virtual void ChildrenChanged(Node* node) {}
+  // The editable root the observers see for `node`, or null when they see it as not editable.
+  // The base answers as style does (Node::EditingRoot); an observer that knows better overrides.
+  virtual Element* EditableRootOf(const Node* node);
 };
 
 // A node observer cache for the length of one operation on a document: the document's own cache

@@ -1,6 +1,7 @@
 #include "engine/dom/parser/background_markup_parser.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "base/callback/bind.h"
@@ -35,11 +36,11 @@ bool EqualsIgnoringAsciiCase(const std::u16string& text, const char* ascii) {
   return i == text.size();
 }
 
-const std::u16string* AttributeValue(const MarkupToken& token, const char* name) {
+std::optional<std::u16string> AttributeValue(const MarkupToken& token, const char* name) {
   for (uint32_t i = 0; i < token.attribute_count(); ++i) {
-    if (Is(token.attribute(i).name, name)) return &token.attribute(i).value;
+    if (Is(token.attribute(i).name, name)) return token.attribute(i).value.ToUtf16();
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 // Whether a whitespace-separated list holds `word` (ASCII case-insensitive).
@@ -279,7 +280,7 @@ void BackgroundMarkupParser::FollowToken(const MarkupToken& token) {
       if (Is(name, "script")) {
         tokenizer_->set_state(MarkupTokenizerState::kScriptData);
         in_script_ = true;
-        script_has_source_ = AttributeValue(token, "src") != nullptr;
+        script_has_source_ = AttributeValue(token, "src").has_value();
       } else if (Is(name, "style") || Is(name, "xmp") || Is(name, "iframe") ||
                  Is(name, "noframes") || (Is(name, "noembed") && config_.options.plugins_enabled) ||
                  (Is(name, "noscript") && config_.options.scripting_enabled)) {
@@ -301,7 +302,7 @@ bool FindPreloadOfTag(const MarkupToken& token, const std::string& base_url,
                       runtime_base::PreloadRequest* request) {
   if (token.type() != runtime_base::kStartTagToken) return false;
   const std::u16string& name = token.characters();
-  const std::u16string* url = nullptr;
+  std::optional<std::u16string> url;
   int32_t kind = -1;
   if (Is(name, "script")) {
     url = AttributeValue(token, "src");
@@ -310,15 +311,15 @@ bool FindPreloadOfTag(const MarkupToken& token, const std::string& base_url,
     url = AttributeValue(token, "src");
     kind = runtime_base::kPreloadImage;
   } else if (Is(name, "link")) {
-    const std::u16string* rel = AttributeValue(token, "rel");
+    std::optional<std::u16string> rel = AttributeValue(token, "rel");
     url = AttributeValue(token, "href");
-    if (rel != nullptr && ListHas(*rel, "stylesheet")) {
+    if (rel.has_value() && ListHas(*rel, "stylesheet")) {
       kind = runtime_base::kPreloadStyleSheet;
-    } else if (rel != nullptr && ListHas(*rel, "preload")) {
+    } else if (rel.has_value() && ListHas(*rel, "preload")) {
       kind = runtime_base::kPreloadLink;
     }
   }
-  if (url == nullptr || kind < 0 || url->empty()) return false;
+  if (!url.has_value() || kind < 0 || url->empty()) return false;
   runtime_base::ParsedUrl resolved = runtime_base::ParsedUrl(base_url).Resolve(Utf8Of(*url));
   if (!resolved.is_valid()) return false;
   *request = runtime_base::PreloadRequest{resolved.text(), kind};
@@ -328,8 +329,8 @@ bool FindPreloadOfTag(const MarkupToken& token, const std::string& base_url,
 void BackgroundMarkupParser::NotePreloads(const MarkupToken& token) {
   if (token.type() != runtime_base::kStartTagToken || foreign_depth_ != 0) return;
   if (Is(token.characters(), "meta")) {
-    const std::u16string* equiv = AttributeValue(token, "http-equiv");
-    if (equiv != nullptr && EqualsIgnoringAsciiCase(*equiv, "content-security-policy")) {
+    std::optional<std::u16string> equiv = AttributeValue(token, "http-equiv");
+    if (equiv.has_value() && EqualsIgnoringAsciiCase(*equiv, "content-security-policy")) {
       chunk_->pending_meta_policy_token_index = static_cast<int32_t>(chunk_->tokens.size());
     }
     return;

@@ -303,6 +303,11 @@ bool InlineBoxIsLineBreak(const TextBox* box) {
   return box != nullptr && box->node != nullptr && box->node->IsLineBreak();
 }
 
+int32_t TextBoxCaretMinOffset(const TextBox& box) { return DataStart(box); }
+int32_t TextBoxCaretMaxOffset(const TextBox& box) { return DataEnd(box); }
+int32_t TextBoxCaretLeftmostOffset(const TextBox& box) { return LeftmostOffset(&box); }
+int32_t TextBoxCaretRightmostOffset(const TextBox& box) { return RightmostOffset(&box); }
+
 CaretBox InlineBoxForCaret(const Position& position, Affinity affinity, int32_t primary) {
   return CaretBoxFor(position, affinity, primary, kMaxEquivalentHops);
 }

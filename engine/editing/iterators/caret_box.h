@@ -45,6 +45,13 @@ CaretBox InlineBoxForDisplayPosition(const PositionWithAffinity& position);
 CaretBox FirstTextBoxAhead(const TextLayoutNode* text);
 // Whether the text box ends its line as a line break does.
 bool InlineBoxIsLineBreak(const runtime_base::TextBox* box);
+// A text box's caret offsets, in its text node's data: the minimum and maximum (its first and
+// past-its-last character), and the offsets at its left and right edges on screen (the minimum
+// and maximum for a left-to-right box, the other way round for a right-to-left one).
+int32_t TextBoxCaretMinOffset(const runtime_base::TextBox& box);
+int32_t TextBoxCaretMaxOffset(const runtime_base::TextBox& box);
+int32_t TextBoxCaretLeftmostOffset(const runtime_base::TextBox& box);
+int32_t TextBoxCaretRightmostOffset(const runtime_base::TextBox& box);
 
 // The caret's rectangle for the position: in the coordinates of the block whose lines show the
 // caret box (stored in `*layout_node`), or of the anchor's own box when no text box shows it.

@@ -1,21 +1,15 @@
 #include "engine/editing/iterators/display_position.h"
 
-#include <algorithm>
-#include <cstddef>
-#include <vector>
-
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/iterators/caret_candidate_searches.h"
 #include "engine/editing/iterators/caret_candidates.h"
 #include "engine/editing/iterators/caret_layout_queries.h"
+#include "engine/editing/iterators/line_boundaries.h"
 #include "engine/editing/positions/boundary_crossing.h"
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/positions/enclosing_structure.h"
-#include "engine/layout/layout_node.h"
-#include "engine/layout/text_layout_node.h"
-#include "runtime_base/layout/line_boxes.h"
 
 namespace engine {
 
@@ -24,73 +18,6 @@ namespace {
 // Everything but downstream (1) reads as upstream.
 Affinity NormalisedAffinity(Affinity affinity) {
   return affinity == Affinity::kDownstream ? Affinity::kDownstream : Affinity::kUpstream;
-}
-
-// The line box a caret place shows on: the block that laid the line out and the line's index.
-struct LineOfCaret {
-  const LayoutNode* block = nullptr;
-  size_t line = 0;
-  friend bool operator==(const LineOfCaret&, const LineOfCaret&) = default;
-};
-
-// The line of the text box that shows the caret at `position`: of the boxes that hold its offset,
-// one that holds it inside; else, at a box edge, the box ending there for upstream and the box
-// starting there for downstream. Text collapsed away between two boxes (the spaces a soft wrap
-// swallows) belongs to the end of the earlier box for upstream and to the start of the later one
-// for downstream. Places in no text box (no text anchor, nothing laid out) give the empty line.
-// FIXME: places beside atomic boxes and in empty blocks count as one line; the line-start query
-// editing's line movement builds will answer for those.
-LineOfCaret LineOf(const Position& position, Affinity affinity) {
-  Node* anchor = position.AnchorNode();
-  if (anchor == nullptr || !anchor->IsTextNode()) return {};
-  const int32_t offset = position.OffsetInContainer();
-  const LayoutNode* layout_node = LayoutNodeForPosition(anchor, offset);
-  if (layout_node == nullptr || !layout_node->IsTextNode()) return {};
-  const TextLayoutNode* text = static_cast<const TextLayoutNode*>(layout_node);
-  const LayoutNode* block = text->Parent();
-  while (block != nullptr && block->line_boxes() == nullptr) block = block->Parent();
-  if (block == nullptr) return {};
-  // Offsets of the text a first letter left are shifted by what the letter took.
-  const int32_t taken = static_cast<int32_t>(text->first_letter_taken());
-  const runtime_base::CollapsedText& collapsed =
-      const_cast<TextLayoutNode*>(text)->layout_text()->collapsed();
-  struct Span {
-    int32_t start;
-    int32_t end;
-    size_t line;
-  };
-  std::vector<Span> spans;
-  const std::vector<runtime_base::RootLineBox>& lines = block->line_boxes()->lines();
-  for (size_t i = 0; i < lines.size(); ++i) {
-    for (const runtime_base::TextBox& box : lines[i].text_boxes) {
-      if (box.node != text) continue;
-      spans.push_back({collapsed.DataOffsetFor(box.start) + taken,
-                       collapsed.DataOffsetFor(box.start + box.length) + taken, i});
-    }
-  }
-  std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
-    return a.start != b.start ? a.start < b.start : a.line < b.line;
-  });
-  const bool upstream = affinity == Affinity::kUpstream;
-  const Span* fallback = nullptr;
-  for (size_t k = 0; k < spans.size(); ++k) {
-    const Span& span = spans[k];
-    if (span.start < offset && offset < span.end) return {block, span.line};
-    if (offset == span.end && upstream) return {block, span.line};
-    if (offset == span.start && !upstream) return {block, span.line};
-    if (offset == span.start || offset == span.end) {
-      if (fallback == nullptr) fallback = &span;
-      continue;
-    }
-    // In text collapsed away after this box, up to the start of the next box (or after the last
-    // box): the end of this box upstream, the start of the next downstream.
-    const bool last = k + 1 == spans.size();
-    if (offset > span.end && (last || offset <= spans[k + 1].start)) {
-      if (upstream || last) return {block, span.line};
-      return {block, spans[k + 1].line};
-    }
-  }
-  return fallback != nullptr ? LineOfCaret{block, fallback->line} : LineOfCaret{};
 }
 
 // Steps 4 to 7 of choosing the canonical position, once neither slide reached a candidate:
@@ -254,15 +181,29 @@ FlatPosition CanonicalCaretPositionInFlatTree(const FlatPosition& position) {
 
 bool AreOnSameLine(const PositionWithAffinity& a, const PositionWithAffinity& b) {
   if (a.IsNull() || b.IsNull()) return false;
-  return LineOf(a.position, NormalisedAffinity(a.affinity)) ==
-         LineOf(b.position, NormalisedAffinity(b.affinity));
+  // Two places are on one line when the line starts found for them are one place, as given or
+  // once made canonical.
+  const PositionWithAffinity start_a =
+      LineStartInEditableRegion({a.position, NormalisedAffinity(a.affinity)});
+  const PositionWithAffinity start_b =
+      LineStartInEditableRegion({b.position, NormalisedAffinity(b.affinity)});
+  if (start_a == start_b) return true;
+  auto same = [](const Position& x, const Position& y) {
+    if (x.IsNull() || y.IsNull()) return x.IsNull() && y.IsNull();
+    return Position::Equals(x, y);
+  };
+  const Position canonical_a = CanonicalCaretPosition(start_a.position);
+  if (same(canonical_a, start_b.position)) return true;
+  return same(canonical_a, CanonicalCaretPosition(start_b.position));
 }
 
 bool AreOnSameLineInFlatTree(const FlatPositionWithAffinity& a,
                              const FlatPositionWithAffinity& b) {
   if (a.IsNull() || b.IsNull()) return false;
-  return LineOf(DomTreePositionOf(a.position), NormalisedAffinity(a.affinity)) ==
-         LineOf(DomTreePositionOf(b.position), NormalisedAffinity(b.affinity));
+  // Line boxes are laid out from the flat tree: the DOM-tree forms of the places show on the
+  // same lines.
+  return AreOnSameLine({DomTreePositionOf(a.position), a.affinity},
+                       {DomTreePositionOf(b.position), b.affinity});
 }
 
 }  // namespace engine

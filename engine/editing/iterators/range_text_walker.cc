@@ -29,6 +29,7 @@ namespace engine {
 namespace {
 
 // Shadow root kinds.
+constexpr int32_t kShadowKindBuiltIn = 0;
 constexpr int32_t kShadowKindLegacy = 1;
 constexpr int32_t kShadowKindOpen = 2;
 // Features counted when a walk met a shadow root.
@@ -49,6 +50,11 @@ bool IsTableNode(const Node* node) {
 // around them.
 bool LayoutNeedsPlaceholderSpace(const LayoutNode* layout) {
   return layout != nullptr && layout->IsInlineBlockOrTable();
+}
+
+Document* DocumentOf(Node* node) {
+  if (node == nullptr) return nullptr;
+  return node->IsDocumentNode() ? static_cast<Document*>(node) : node->document();
 }
 
 }  // namespace
@@ -87,9 +93,7 @@ RangeTextWalker::RangeTextWalker(const FlatPosition& start, const FlatPosition& 
 RangeTextWalker::~RangeTextWalker() {
   if (!entered_shadow_) return;
   Node* node = run_.position_node() != nullptr ? run_.position_node() : end_container_;
-  Document* document = node == nullptr              ? nullptr
-                       : node->IsDocumentNode()     ? static_cast<Document*>(node)
-                                                    : node->document();
+  Document* document = DocumentOf(node);
   if (document == nullptr) return;
   if (flags_.Has(RangeTextWalkerFlags::kCountShadowUse860)) {
     document->CountFeatureUse(kFeatureShadowWalk860);
@@ -235,12 +239,8 @@ void RangeTextWalker::Advance() {
       if (progress_ < 1) {
         if (tree_ == TextWalkTree::kNodeTree &&
             flags_.Has(RangeTextWalkerFlags::kEnterOpenShadowRoots) && node_->IsElementNode()) {
-          ShadowRoot* root = static_cast<Element*>(node_)->OpenOrClosedShadowRoot();
-          if (root == nullptr || root->kind() != kShadowKindOpen) {
-            root = static_cast<Element*>(node_)->FirstShadowRoot();
-            if (root != nullptr && root->kind() != kShadowKindLegacy) root = nullptr;
-          }
-          if (root != nullptr) {
+          // The root scripts see: an open or a legacy one.
+          if (ShadowRoot* root = static_cast<Element*>(node_)->ShadowRootForScript()) {
             node_ = root;
             ++shadow_depth_;
             progress_ = 0;
@@ -251,8 +251,18 @@ void RangeTextWalker::Advance() {
         progress_ = 1;
       }
       if (progress_ < 2) {
-        // FIXME: text controls lay out as blocks for now (no text-control layout node), so
-        // their built-in shadow trees are not entered with kEnterTextControls yet.
+        if (tree_ == TextWalkTree::kNodeTree &&
+            flags_.Has(RangeTextWalkerFlags::kEnterTextControls) && node_->IsElementNode() &&
+            static_cast<Element*>(node_)->IsTextControl()) {
+          ShadowRoot* root = static_cast<Element*>(node_)->FirstNonLegacyShadowRoot();
+          if (root != nullptr && root->kind() == kShadowKindBuiltIn) {
+            node_ = root;
+            ++shadow_depth_;
+            progress_ = 0;
+            clipped_.Push(node_);
+            continue;
+          }
+        }
         progress_ = 2;
       }
       if (progress_ < 3) {
@@ -529,6 +539,23 @@ void RangeTextWalker::ExitNode() {
 
 namespace {
 
+// Holds the lifecycle transition lock of a node's document (none without a document) while a
+// walk reads layout.
+class WalkLock {
+ public:
+  explicit WalkLock(Node* node) : document_(DocumentOf(node)) {
+    if (document_ != nullptr) document_->RaiseLifecycleTransitionLock();
+  }
+  ~WalkLock() {
+    if (document_ != nullptr) document_->LowerLifecycleTransitionLock();
+  }
+  WalkLock(const WalkLock&) = delete;
+  WalkLock& operator=(const WalkLock&) = delete;
+
+ private:
+  Document* document_;
+};
+
 RefString AccumulateRuns(RangeTextWalker& walker) {
   if (walker.AtEnd()) return RefString();
   StringAccumulator out;
@@ -544,12 +571,14 @@ RefString AccumulateRuns(RangeTextWalker& walker) {
 
 RefString PlainTextOfRange(const PositionRange& range, RangeTextWalkerFlags flags) {
   if (range.start.IsNull()) return RefString();
+  WalkLock lock(range.start.AnchorNode());
   RangeTextWalker walker(range.start, range.end, flags);
   return AccumulateRuns(walker);
 }
 
 RefString PlainTextOfRange(const FlatPositionRange& range, RangeTextWalkerFlags flags) {
   if (range.start.IsNull()) return RefString();
+  WalkLock lock(range.start.AnchorNode());
   RangeTextWalker walker(range.start, range.end, flags);
   return AccumulateRuns(walker);
 }
@@ -557,6 +586,7 @@ RefString PlainTextOfRange(const FlatPositionRange& range, RangeTextWalkerFlags 
 int32_t CountCharactersBetween(const Position& start, const Position& end,
                                RangeTextWalkerFlags flags) {
   int32_t count = 0;
+  WalkLock lock(start.AnchorNode());
   for (RangeTextWalker walker(start, end, flags); !walker.AtEnd(); walker.Advance()) {
     count += walker.length();
   }

@@ -192,13 +192,9 @@ void RangeTextWalker::EmitTextBox() {
       const int32_t start = std::max(s, offset_);
 
       if (collapsed_space_pending_ || (first && s == start && start > 0)) {
-        bool due = run_.has_emitted();
-        const char16_t last = run_.last_character();
-        if ((last == u' ' || last == u'\t') && !PreservesSpaces(white_space)) due = false;
-        if (last == u'\n' &&
-            (white_space == WhiteSpace::kNormal || white_space == WhiteSpace::kNoWrap)) {
-          due = false;
-        }
+        // No space is due at the start, nor after white space that would collapse into it.
+        const bool due = run_.has_emitted() &&
+                         !runtime_base::IsCollapsibleWhiteSpace(white_space, run_.last_character());
         if (due) {
           if (start > 0 && start <= length && str[start - 1] == u' ') {
             int32_t space = start - 1;

@@ -1,0 +1,149 @@
+#include "engine/editing/iterators/line_candidates.h"
+
+#include "engine/dom/nodes/node.h"
+#include "engine/editing/iterators/caret_box.h"
+#include "engine/editing/positions/element_kinds.h"
+#include "engine/editing/positions/flat_position.h"
+#include "engine/layout/layout_node.h"
+
+namespace engine {
+
+namespace {
+
+using runtime_base::RootLineBox;
+using runtime_base::TextBox;
+
+Node* NodeOfLeaf(const TextBox* box) {
+  return static_cast<const LayoutNode*>(box->node)->GetNode();
+}
+
+// What both candidates share: the line showing the position, or the answer when there is none.
+struct LineLookup {
+  const RootLineBox* line = nullptr;
+  // Set when no line box shows the position: the answer is this (null or the position).
+  bool answered = false;
+  Position answer;
+};
+
+LineLookup FindLine(const PositionWithAffinity& display) {
+  LineLookup lookup;
+  lookup.answered = true;
+  if (display.IsNull()) return lookup;
+  CaretBox caret = InlineBoxForDisplayPosition(display);
+  if (caret.box != nullptr && caret.line != nullptr) {
+    lookup.answered = false;
+    lookup.line = caret.line;
+    return lookup;
+  }
+  // No line box: an empty block's lone place stands for its line; any other place has none.
+  const Position& position = display.position;
+  Node* anchor = position.AnchorNode();
+  const LayoutNode* layout_node = anchor->GetLayoutNode();
+  if (layout_node == nullptr || layout_node->IsInlineLevel() || layout_node->IsTextNode()) {
+    return lookup;
+  }
+  bool at_start = false;
+  switch (position.Kind()) {
+    case AnchorKind::Offset:
+      at_start = position.StoredOffset() == 0;
+      break;
+    case AnchorKind::Before:
+    case AnchorKind::BeforeChildren:
+      at_start = true;
+      break;
+    case AnchorKind::After:
+    case AnchorKind::AfterChildren:
+      at_start = anchor->MaxEditingOffset() == 0;
+      break;
+  }
+  if (at_start) lookup.answer = position;
+  return lookup;
+}
+
+const TextBox* StartLeaf(const RootLineBox& line, LineOrder order) {
+  if (order == LineOrder::kLogical) {
+    return runtime_base::InlineBoxLogicalStartWithNode(line, &LeafBelongsToRealNode);
+  }
+  const TextBox* leaf = runtime_base::InlineBoxFirstLeaf(line);
+  while (leaf != nullptr && !LeafBelongsToRealNode(leaf->node)) {
+    leaf = runtime_base::InlineBoxNextLeaf(line, leaf);
+  }
+  return leaf;
+}
+
+const TextBox* EndLeaf(const RootLineBox& line, LineOrder order) {
+  if (order == LineOrder::kLogical) {
+    return runtime_base::InlineBoxLogicalEndWithNode(line, &LeafBelongsToRealNode);
+  }
+  const TextBox* leaf = runtime_base::InlineBoxLastLeaf(line);
+  while (leaf != nullptr && !LeafBelongsToRealNode(leaf->node)) {
+    leaf = runtime_base::InlineBoxPreviousLeaf(line, leaf);
+  }
+  return leaf;
+}
+
+}  // namespace
+
+bool LeafBelongsToRealNode(const runtime_base::LayoutNodeBase* node) {
+  if (node == nullptr || node->IsAnonymous()) return false;
+  const Node* dom_node = static_cast<const LayoutNode*>(node)->GetNode();
+  return dom_node != nullptr && dom_node->PseudoElementKind() == 0;
+}
+
+PositionWithAffinity LineStartCandidate(const DisplayPosition& position, LineOrder order) {
+  return LineStartCandidate(position.ToPositionWithAffinity(), order);
+}
+
+PositionWithAffinity LineStartCandidate(const PositionWithAffinity& position, LineOrder order) {
+  LineLookup lookup = FindLine(position);
+  if (lookup.answered) return {lookup.answer, Affinity::kDownstream};
+  const TextBox* leaf = StartLeaf(*lookup.line, order);
+  if (leaf == nullptr) return {};
+  Node* node = NodeOfLeaf(leaf);
+  if (node->IsTextNode()) {
+    return {Position::Make(node, TextBoxCaretMinOffset(*leaf)), Affinity::kDownstream};
+  }
+  return {Position(node, AnchorKind::Before), Affinity::kDownstream};
+}
+
+DisplayPosition LineEndCandidate(const DisplayPosition& position, LineOrder order) {
+  LineLookup lookup = FindLine(position.ToPositionWithAffinity());
+  if (lookup.answered) {
+    return lookup.answer.IsNull() ? DisplayPosition()
+                                  : MakeDisplayPosition({lookup.answer, Affinity::kUpstream});
+  }
+  const TextBox* leaf = EndLeaf(*lookup.line, order);
+  if (leaf == nullptr) return DisplayPosition();
+  Node* node = NodeOfLeaf(leaf);
+  Position end;
+  if (IsLineBreakTagElement(node)) {
+    end = Position(node, AnchorKind::Before);
+  } else if (node->IsTextNode()) {
+    end = Position::Make(node, InlineBoxIsLineBreak(leaf) ? TextBoxCaretMinOffset(*leaf)
+                                                          : TextBoxCaretMaxOffset(*leaf));
+  } else {
+    end = Position(node, AnchorKind::After);
+  }
+  return MakeDisplayPosition({end, Affinity::kUpstream});
+}
+
+FlatPositionWithAffinity LineStartCandidateInFlatTree(const FlatDisplayPosition& position,
+                                                      LineOrder order) {
+  if (position.IsNull()) return {};
+  // Line boxes are laid out from the flat tree already: the candidate found for the position's
+  // DOM-tree form names the same leaf's node.
+  PositionWithAffinity start = LineStartCandidate(
+      PositionWithAffinity{DomTreePositionOf(position.position()), position.affinity()}, order);
+  return {ToFlatPosition(start.position), start.affinity};
+}
+
+FlatDisplayPosition LineEndCandidateInFlatTree(const FlatDisplayPosition& position,
+                                               LineOrder order) {
+  if (position.IsNull()) return {};
+  DisplayPosition end = LineEndCandidate(
+      MakeDisplayPosition({DomTreePositionOf(position.position()), position.affinity()}), order);
+  if (end.IsNull()) return {};
+  return MakeDisplayPositionInFlatTree({ToFlatPosition(end.position()), end.affinity()});
+}
+
+}  // namespace engine
