@@ -28,47 +28,34 @@ constexpr int32_t kFirstLetterPseudoKind = 2;
 constexpr uint32_t kPositionAbsolute = 2;
 constexpr uint32_t kPositionFixed = 3;
 
-const InternedString& Tag(const char* name) {
-  // Interned names live for the process; each call site keeps its own.
-  return *new InternedString(name);
-}
-
-bool HasAnyTag(const Node* node, std::initializer_list<const InternedString*> tags) {
-  if (node == nullptr || !node->IsHtmlElement()) return false;
-  for (const InternedString* tag : tags) {
-    if (static_cast<const Element*>(node)->HasHtmlTagName(*tag)) return true;
-  }
-  return false;
-}
-
 bool IsTableRowTag(const Node* node) {
-  static const InternedString& tr = Tag("tr");
-  return HasAnyTag(node, {&tr});
+  static const InternedString& tr = PermanentTagName("tr");
+  return IsHtmlElementWithAnyTag(node, {&tr});
 }
 
 // Ruby annotations sit above their base text, not between lines of it.
 bool IsExcludedFromNewlines(const Node* node) {
-  static const InternedString& rt = Tag("rt");
-  static const InternedString& rp = Tag("rp");
-  return HasAnyTag(node, {&rt, &rp});
+  static const InternedString& rt = PermanentTagName("rt");
+  static const InternedString& rp = PermanentTagName("rp");
+  return IsHtmlElementWithAnyTag(node, {&rt, &rp});
 }
 
 // Block elements that give newlines even without a layout node.
 bool IsBlockTag(const Node* node) {
-  static const InternedString& address = Tag("address");
-  static const InternedString& blockquote = Tag("blockquote");
-  static const InternedString& dd = Tag("dd");
-  static const InternedString& div = Tag("div");
-  static const InternedString& dl = Tag("dl");
-  static const InternedString& dt = Tag("dt");
-  static const InternedString& hr = Tag("hr");
-  static const InternedString& li = Tag("li");
-  static const InternedString& ol = Tag("ol");
-  static const InternedString& pre = Tag("pre");
-  static const InternedString& tr = Tag("tr");
-  static const InternedString& ul = Tag("ul");
+  static const InternedString& address = PermanentTagName("address");
+  static const InternedString& blockquote = PermanentTagName("blockquote");
+  static const InternedString& dd = PermanentTagName("dd");
+  static const InternedString& div = PermanentTagName("div");
+  static const InternedString& dl = PermanentTagName("dl");
+  static const InternedString& dt = PermanentTagName("dt");
+  static const InternedString& hr = PermanentTagName("hr");
+  static const InternedString& li = PermanentTagName("li");
+  static const InternedString& ol = PermanentTagName("ol");
+  static const InternedString& pre = PermanentTagName("pre");
+  static const InternedString& tr = PermanentTagName("tr");
+  static const InternedString& ul = PermanentTagName("ul");
   return IsHeadingOrParagraphElement(node) ||
-         HasAnyTag(node,
+         IsHtmlElementWithAnyTag(node,
                    {&address, &blockquote, &dd, &div, &dl, &dt, &hr, &li, &ol, &pre, &tr, &ul});
 }
 
@@ -149,27 +136,27 @@ bool IsTableCellNode(const Node* node) {
 }
 
 bool IsImageElement(const Node* node) {
-  static const InternedString& img = Tag("img");
-  return HasAnyTag(node, {&img});
+  static const InternedString& img = PermanentTagName("img");
+  return IsHtmlElementWithAnyTag(node, {&img});
 }
 
 bool IsHeadingOrParagraphElement(const Node* node) {
-  static const InternedString& h1 = Tag("h1");
-  static const InternedString& h2 = Tag("h2");
-  static const InternedString& h3 = Tag("h3");
-  static const InternedString& h4 = Tag("h4");
-  static const InternedString& h5 = Tag("h5");
-  static const InternedString& h6 = Tag("h6");
-  static const InternedString& p = Tag("p");
-  return HasAnyTag(node, {&h1, &h2, &h3, &h4, &h5, &h6, &p});
+  static const InternedString& h1 = PermanentTagName("h1");
+  static const InternedString& h2 = PermanentTagName("h2");
+  static const InternedString& h3 = PermanentTagName("h3");
+  static const InternedString& h4 = PermanentTagName("h4");
+  static const InternedString& h5 = PermanentTagName("h5");
+  static const InternedString& h6 = PermanentTagName("h6");
+  static const InternedString& p = PermanentTagName("p");
+  return IsHtmlElementWithAnyTag(node, {&h1, &h2, &h3, &h4, &h5, &h6, &p});
 }
 
 bool HasReplacedContentTag(const Node* node) {
-  static const InternedString& img = Tag("img");
-  static const InternedString& canvas = Tag("canvas");
-  static const InternedString& video = Tag("video");
-  static const InternedString& iframe = Tag("iframe");
-  return HasAnyTag(node, {&img, &canvas, &video, &iframe});
+  static const InternedString& img = PermanentTagName("img");
+  static const InternedString& canvas = PermanentTagName("canvas");
+  static const InternedString& video = PermanentTagName("video");
+  static const InternedString& iframe = PermanentTagName("iframe");
+  return IsHtmlElementWithAnyTag(node, {&img, &canvas, &video, &iframe});
 }
 
 bool IsReplacedLayoutNode(const LayoutNode* layout_node) {
@@ -202,9 +189,9 @@ const TextLayoutNode* FirstLetterTextOf(const TextLayoutNode* text) {
 
 bool SupportsAlternativeText(const Node* node) {
   if (IsImageElement(node)) return true;
-  static const InternedString& input = Tag("input");
-  static const InternedString& image = Tag("image");
-  return HasAnyTag(node, {&input}) &&
+  static const InternedString& input = PermanentTagName("input");
+  static const InternedString& image = PermanentTagName("image");
+  return IsHtmlElementWithAnyTag(node, {&input}) &&
          static_cast<const InputElement*>(node)->FormControlType() == image;
 }
 
@@ -223,8 +210,8 @@ std::u16string AlternativeTextOf(const Node* node) {
 bool InBuiltInInputShadowTree(const Node* node) {
   if (!node->IsInBuiltInOrLegacyShadowTree()) return false;
   const ShadowRoot* root = ContainingShadowRoot(node);
-  static const InternedString& input = Tag("input");
-  return root != nullptr && HasAnyTag(root->host(), {&input});
+  static const InternedString& input = PermanentTagName("input");
+  return root != nullptr && IsHtmlElementWithAnyTag(root->host(), {&input});
 }
 
 bool IsFormControlOrInsideOne(const Node* node) {

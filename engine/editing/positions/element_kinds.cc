@@ -15,6 +15,19 @@
 
 namespace engine {
 
+const InternedString& PermanentTagName(const char* name) {
+  // Interned names live for the process; each call site keeps its own.
+  return *new InternedString(name);
+}
+
+bool IsHtmlElementWithAnyTag(const Node* node, std::initializer_list<const InternedString*> tags) {
+  if (node == nullptr || !node->IsHtmlElement()) return false;
+  for (const InternedString* tag : tags) {
+    if (static_cast<const Element*>(node)->HasHtmlTagName(*tag)) return true;
+  }
+  return false;
+}
+
 namespace {
 
 // Layout kinds editing reads beyond the named ones.
@@ -27,29 +40,16 @@ constexpr uint32_t kDisplayInline = 0;
 // The style keeps the direction as a right-to-left bit.
 bool StyleIsLeftToRight(const ComputedStyle& style) { return !style.IsRightToLeft(); }
 
-const InternedString& Tag(const char* name) {
-  // Interned names live for the process; each call site keeps its own.
-  return *new InternedString(name);
-}
-
 bool HasTag(const Node* node, const InternedString& tag) {
   return node != nullptr && node->IsHtmlElement() &&
          static_cast<const Element*>(node)->HasHtmlTagName(tag);
-}
-
-bool HasAnyTag(const Node* node, std::initializer_list<const InternedString*> tags) {
-  if (node == nullptr || !node->IsHtmlElement()) return false;
-  for (const InternedString* tag : tags) {
-    if (static_cast<const Element*>(node)->HasHtmlTagName(*tag)) return true;
-  }
-  return false;
 }
 
 LayoutNode* LayoutOf(const Node* node) { return node != nullptr ? node->GetLayoutNode() : nullptr; }
 
 }  // namespace
 
-#define KILN_EDITING_TAG(variable, text) static const InternedString& variable = Tag(text)
+#define KILN_EDITING_TAG(variable, text) static const InternedString& variable = PermanentTagName(text)
 
 bool IsListItemTagElement(const Node* node) {
   KILN_EDITING_TAG(li, "li");
@@ -89,7 +89,7 @@ bool IsLineBreakTagElement(const Node* node) {
 bool IsTableCellTagElement(const Node* node) {
   KILN_EDITING_TAG(td, "td");
   KILN_EDITING_TAG(th, "th");
-  return HasAnyTag(node, {&td, &th});
+  return IsHtmlElementWithAnyTag(node, {&td, &th});
 }
 
 bool IsSpanTagElement(const Node* node) {
@@ -120,7 +120,7 @@ bool IsPresentationalElement(const Node* node) {
   KILN_EDITING_TAG(strike, "strike");
   KILN_EDITING_TAG(sub, "sub");
   KILN_EDITING_TAG(sup, "sup");
-  return HasAnyTag(node, {&b, &i, &u, &s, &strike, &sub, &sup});
+  return IsHtmlElementWithAnyTag(node, {&b, &i, &u, &s, &strike, &sub, &sup});
 }
 
 bool IsBlockElementOtherThanCell(const Node* node) {
@@ -135,7 +135,7 @@ bool IsBlockElementOtherThanCell(const Node* node) {
   KILN_EDITING_TAG(pre, "pre");
   KILN_EDITING_TAG(table, "table");
   KILN_EDITING_TAG(ul, "ul");
-  return HasAnyTag(node, {&address, &blockquote, &dd, &div, &dl, &dt, &ol, &p, &pre, &table, &ul});
+  return IsHtmlElementWithAnyTag(node, {&address, &blockquote, &dd, &div, &dl, &dt, &ol, &p, &pre, &table, &ul});
 }
 
 bool IsQuotationBlock(const Node* node) {

@@ -13,12 +13,20 @@
 
 #include <stdint.h>
 
+#include <initializer_list>
+
 namespace engine {
 
 class Element;
+class InternedString;
 class Node;
 class Position;
 class Text;
+
+// A tag name made once for the process: each caller keeps it in a function-local static.
+const InternedString& PermanentTagName(const char* name);
+// Whether `node` is an HTML element whose tag is one of `tags`.
+bool IsHtmlElementWithAnyTag(const Node* node, std::initializer_list<const InternedString*> tags);
 
 // Tags.
 bool IsListItemTagElement(const Node* node);      // li
