@@ -255,6 +255,7 @@ void BM_PaintAndRasterPage(benchmark::State& state) {
     state.SkipWithError("no bitmap");
     return;
   }
+  bool banded = false;
   for (auto _ : state) {
     auto list = base::MakeRefCounted<gfx2d::DisplayList>();
     runtime_base::PaintLayoutTree(page.view, page.roots, {0, 0, kWidth, page.height}, list.get());
@@ -262,7 +263,10 @@ void BM_PaintAndRasterPage(benchmark::State& state) {
     gfx2d::RasterCanvas canvas(&bitmap);
     list->Play(&canvas, nullptr);
     benchmark::DoNotOptimize(bitmap.GetRow32(0)[0]);
+    banded = list->plays_in_bands();
   }
+  // 1 when the list played in bands of rows (the page is far taller than the caches hold).
+  state.counters["in_bands"] = banded ? 1 : 0;
   state.SetItemsProcessed(state.iterations() * kBoxes);
 }
 BENCHMARK(BM_PaintAndRasterPage)->Unit(benchmark::kMillisecond);

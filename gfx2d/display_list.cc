@@ -3,8 +3,44 @@
 #include <algorithm>
 
 #include "base/trace/trace_scope.h"
+#include "gfx2d/raster_canvas.h"
 
 namespace gfx2d {
+
+namespace {
+
+bool OpDrawsPerPixel(const PaintOp& op) {
+  switch (op.kind()) {
+    case PaintOpKind::kDrawing: {
+      const Picture* picture = static_cast<const DrawingOp&>(op).picture().get();
+      return picture == nullptr || picture->draws_per_pixel();
+    }
+    case PaintOpKind::kClipBegin:
+      for (const RRect& rr : static_cast<const ClipBeginOp&>(op).rounded_clip_rects) {
+        if (rr.kind() != RRect::Kind::kRect) return false;
+      }
+      return true;
+    case PaintOpKind::kTransformBegin: {
+      const int32_t type = static_cast<const TransformBeginOp&>(op).transform.ComputeType();
+      return !(type & (Matrix::kAffineMask | Matrix::kPerspectiveMask));
+    }
+    case PaintOpKind::kCompositingBegin:
+    case PaintOpKind::kFloatClipBegin:
+    case PaintOpKind::kClipEnd:
+    case PaintOpKind::kCompositingEnd:
+    case PaintOpKind::kFloatClipEnd:
+    case PaintOpKind::kTransformEnd:
+      return true;
+    case PaintOpKind::kClipPathBegin:
+    case PaintOpKind::kClipPathEnd:
+    case PaintOpKind::kFilterBegin:
+    case PaintOpKind::kFilterEnd:
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
 
 DisplayList::DisplayList() = default;
 DisplayList::~DisplayList() = default;
@@ -52,9 +88,51 @@ void DisplayList::Finalize() {
   KILN_TRACE_SCOPE("gfx2d", "DisplayList::Finalize");
   op_index_.Build(visual_rects_);
   if (!retain_visual_rects_) std::vector<IntRect>().swap(visual_rects_);
+  // A filter reads the pixels around the one it writes, and a curved or rotated edge may round
+  // otherwise where a band's clip cuts it: a list with any of them plays whole.
+  plays_in_bands_ = true;
+  for (size_t i = 0; i < store_.size() && plays_in_bands_; ++i) {
+    plays_in_bands_ = OpDrawsPerPixel(*store_.at(i));
+  }
 }
 
 void DisplayList::Play(Canvas* canvas, PlaybackAbortCallback* abort) const {
+  // Bands pay only where the pixels do not stay cached from one op to the next: a raster canvas
+  // with a large clip of whole pixels (a band's clip then only narrows its bounds), under no
+  // rotation. A playback that may abort plays whole, so that what it leaves is a prefix of the
+  // ops.
+  auto* raster = dynamic_cast<RasterCanvas*>(canvas);
+  if (plays_in_bands_ && abort == nullptr && raster != nullptr && raster->ClipIsPixelRectangle() &&
+      canvas->GetTotalMatrix().IsScaleTranslate()) {
+    const IRect clip = canvas->GetDeviceClipBounds();
+    const uint64_t row_bytes = static_cast<uint64_t>(std::max(clip.width(), 0)) * 4;
+    if (row_bytes > 0 &&
+        row_bytes * static_cast<uint64_t>(std::max(clip.height(), 0)) > kBandedPlaybackBytes) {
+      const uint64_t rows = std::max<uint64_t>(kBandBytes / row_bytes, 16);
+      PlayInBands(canvas, static_cast<int32_t>(std::min<uint64_t>(rows, INT32_MAX)));
+      return;
+    }
+  }
+  PlayUnderClip(canvas, abort);
+}
+
+void DisplayList::PlayInBands(Canvas* canvas, int32_t band_rows) const {
+  if (!plays_in_bands_ || band_rows <= 0) {
+    PlayUnderClip(canvas, nullptr);
+    return;
+  }
+  const IRect clip = canvas->GetDeviceClipBounds();
+  for (int64_t top = clip.top; top < clip.bottom; top += band_rows) {
+    const int32_t bottom = static_cast<int32_t>(std::min<int64_t>(top + band_rows, clip.bottom));
+    const int32_t save_count = canvas->Save();
+    canvas->ClipRegion(
+        Region(IRect::MakeLTRB(clip.left, static_cast<int32_t>(top), clip.right, bottom)));
+    PlayUnderClip(canvas, nullptr);
+    canvas->RestoreToCount(save_count);
+  }
+}
+
+void DisplayList::PlayUnderClip(Canvas* canvas, PlaybackAbortCallback* abort) const {
   Rect bounds = canvas->GetLocalClipBounds();
   if (bounds.left >= bounds.right || bounds.top >= bounds.bottom) return;
   IntRect query = IntRect::Enclosing(bounds);

@@ -17,6 +17,13 @@
 // both or neither; playback plays an end op only after its begin and restores the canvas to the
 // save count it found (an abort included).
 //
+// A raster canvas much larger than the processor's caches is played in bands of rows, each band
+// under a clip of its own, so that what the ops draw over the same pixels (the canvas colour, a
+// box's background, its text) meets them while they are still cached. Only lists whose ops each
+// put at a pixel what depends on that pixel alone play so (pictures that draw per pixel, clips of
+// rectangles, layers, transforms that scale and translate), so that the pixels are those of
+// playing the list whole.
+//
 // Shared through counted references (atomic: a list may be released on any thread). Recording
 // and Finalize on one thread; after Finalize, playback only reads the list, except that a
 // TransformBegin op caches its type mask.
@@ -72,6 +79,15 @@ class DisplayList : public base::RefCountedObject {
 
   // Playback.
   void Play(Canvas* canvas, PlaybackAbortCallback* abort) const;
+  // Plays the list band by band, `band_rows` device rows at a time, over the canvas's clip (Play
+  // does so for large raster canvases); plays it whole when the list may not play in bands.
+  void PlayInBands(Canvas* canvas, int32_t band_rows) const;
+  // True when every op puts at a pixel what depends on that pixel alone. Needs Finalize.
+  bool plays_in_bands() const { return plays_in_bands_; }
+  // A raster canvas whose clip holds more bytes of pixels than this is played in bands.
+  static constexpr uint64_t kBandedPlaybackBytes = uint64_t{4} << 20;
+  // The bytes of pixels in each band.
+  static constexpr uint64_t kBandBytes = uint64_t{256} << 10;
   void PlayScaled(Canvas* canvas, const IntRect& target, float scale) const;
   void GatherImages();
 
@@ -100,6 +116,8 @@ class DisplayList : public base::RefCountedObject {
  private:
   ~DisplayList() override;
   size_t DidAppend(PaintOp* op, const IntRect& visual_rect);
+  // Plays the ops the canvas's clip meets, in order.
+  void PlayUnderClip(Canvas* canvas, PlaybackAbortCallback* abort) const;
 
   RectangleIndex op_index_;
   GatheredImageIndex images_;
@@ -108,6 +126,7 @@ class DisplayList : public base::RefCountedObject {
   std::vector<uint64_t> open_ranges_;
   std::vector<int64_t> pairs_;
   bool retain_visual_rects_ = false;
+  bool plays_in_bands_ = false;
 };
 
 }  // namespace gfx2d

@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "gfx2d/image_filter.h"
 #include "gfx2d/raster_canvas.h"
+#include "gfx2d/shader.h"
+#include "gfx2d/text_blob.h"
 
 namespace gfx2d {
 namespace {
@@ -192,6 +200,181 @@ TEST(DisplayListTest, MemoryEstimate) {
   auto* clip = static_cast<ClipBeginOp*>(list->op(1));
   EXPECT_EQ(list->ApproximateMemoryUsage(), 320 + list->op_store().MemoryUsage() + picture_bytes +
                                                 clip->rounded_clip_rects.capacity() * 52 + 2 * 144);
+}
+
+// A tall page of what draws per pixel: a canvas colour, backgrounds, gradients at fractional
+// places, text, an antialiased rectangle clip, a scaled and translated piece, translucent layers
+// with a blend mode, list clips and a list transform; each piece a few rows from the next, so
+// that bands cut through all of them.
+base::RefPtr<DisplayList> TallPage(int32_t width, int32_t height) {
+  base::RefPtr<DisplayList> list = MakeList();
+  PictureRecorder canvas_colour;
+  canvas_colour.BeginRecording(Rect::MakeWH(width, height))
+      ->DrawRect(Rect::MakeWH(width, height), Paint(0xffffffff));
+  list->AppendDrawing(canvas_colour.FinishRecordingAsPicture(), IntRect{0, 0, width, height});
+  Paint text;
+  text.SetTypeface(Typeface::MakeFromName("DejaVu Sans", {}));
+  text.SetTextSize(15);
+  text.SetAntiAlias(true);
+  text.SetColor(0xff202020);
+  const Color colors[] = {0xffff0000, 0x8000ff00, 0xff0000ff};
+  for (int32_t top = 3, i = 0; top + 40 < height; top += 37, ++i) {
+    const IntRect box{10 + i % 3, top, width - 20, 33};
+    if (i % 4 == 1) {
+      list->AppendBegin<CompositingBeginOp>(box, uint8_t{160}, BlendMode::kMultiply, nullptr,
+                                            nullptr, true);
+    }
+    if (i % 5 == 2) {
+      list->AppendBegin<ClipBeginOp>(IntRect{box.x, top + 3, box.width, 26},
+                                     IntRect{box.x, top + 3, box.width, 26}, std::vector<RRect>{},
+                                     false);
+    }
+    if (i % 7 == 3) {
+      list->AppendBegin<TransformBeginOp>(box, Matrix44::MakeTranslate(1.5f, 0.25f, 0), 0x80);
+    }
+    PictureRecorder recorder;
+    Canvas* c = recorder.BeginRecording(box.ToRect());
+    c->DrawRect(box.ToRect(), Paint(i % 2 ? 0xffdde4f0 : 0xfff0e0d0));
+    Paint gradient;
+    gradient.SetShader(Shader::MakeLinearGradient({0, static_cast<float>(top)},
+                                                  {0, static_cast<float>(top + 33)}, colors, {},
+                                                  TileMode::kClamp));
+    gradient.SetAntiAlias(true);
+    c->DrawRect(Rect::MakeXYWH(box.x + 4.5f, top + 1.5f, 30.25f, 30), gradient);
+    Paint radial;
+    radial.SetShader(Shader::MakeTwoPointRadialGradient({box.x + 55.0f, top + 16.0f}, 2,
+                                                        {box.x + 55.0f, top + 16.0f}, 16, colors,
+                                                        {}, TileMode::kClamp));
+    c->DrawRect(Rect::MakeXYWH(box.x + 38, top, 34, 33), radial);
+    c->Save();
+    c->ClipRect(Rect::MakeLTRB(box.x + 80.5f, top + 4.25f, box.x + 150.5f, top + 28.75f),
+                ClipOp::kIntersect, true);
+    c->DrawRect(Rect::MakeXYWH(box.x + 70, top, 90, 33), Paint(0x90c02020));
+    c->Restore();
+    c->Save();
+    c->Translate(box.x + 160.5f, top + 2.5f);
+    c->Scale(1.5f, 1.25f);
+    c->SaveLayerAlpha(nullptr, 150);
+    c->DrawRect(Rect::MakeXYWH(0.3f, 0.6f, 20, 20), Paint(0xff20a040));
+    c->Restore();
+    c->Restore();
+    const std::string words = "bands of rows " + std::to_string(i);
+    c->DrawTextBlob(TextBlob::MakeFromText(words.data(), words.size(), text).get(), box.x + 200.5f,
+                    top + 22.0f + (i % 3) * 0.3f, text);
+    list->AppendDrawing(recorder.FinishRecordingAsPicture(), box);
+    if (i % 7 == 3) list->AppendEnd(PaintOpKind::kTransformEnd);
+    if (i % 5 == 2) list->AppendEnd(PaintOpKind::kClipEnd);
+    if (i % 4 == 1) list->AppendEnd(PaintOpKind::kCompositingEnd);
+  }
+  list->Finalize();
+  return list;
+}
+
+Bitmap PlayedInBands(const DisplayList& list, int32_t width, int32_t height, int32_t rows) {
+  Bitmap bitmap;
+  EXPECT_TRUE(bitmap.Allocate(ImageInfo::MakeN32Premul(width, height)));
+  RasterCanvas canvas(&bitmap);
+  if (rows < 0) {
+    list.Play(&canvas, nullptr);
+  } else {
+    list.PlayInBands(&canvas, rows);
+  }
+  EXPECT_EQ(canvas.GetSaveCount(), 1);
+  return bitmap;
+}
+
+int32_t DifferingRows(const Bitmap& a, const Bitmap& b) {
+  int32_t rows = 0;
+  for (int32_t y = 0; y < a.height(); ++y) {
+    if (std::memcmp(a.GetRow32(y), b.GetRow32(y), static_cast<size_t>(a.width()) * 4) != 0) {
+      ++rows;
+    }
+  }
+  return rows;
+}
+
+TEST(DisplayListTest, PlayingInBandsGivesThePixelsOfPlayingWhole) {
+  constexpr int32_t kWidth = 320, kHeight = 420;
+  base::RefPtr<DisplayList> list = TallPage(kWidth, kHeight);
+  ASSERT_TRUE(list->plays_in_bands());
+  const Bitmap whole = PlayedInBands(*list, kWidth, kHeight, 0);
+  for (int32_t rows : {1, 7, 64, 1000}) {
+    EXPECT_EQ(DifferingRows(PlayedInBands(*list, kWidth, kHeight, rows), whole), 0) << rows;
+  }
+  // A canvas past the threshold takes the bands by itself, with the same pixels.
+  constexpr int32_t kTall = 4000;
+  static_assert(uint64_t{kWidth} * kTall * 4 > DisplayList::kBandedPlaybackBytes);
+  base::RefPtr<DisplayList> tall = TallPage(kWidth, kTall);
+  EXPECT_EQ(DifferingRows(PlayedInBands(*tall, kWidth, kTall, -1),
+                          PlayedInBands(*tall, kWidth, kTall, 0)),
+            0);
+}
+
+TEST(DisplayListTest, ListsWithShapesImagesOrFiltersPlayWhole) {
+  // What a clip's cut may change, or what reads past it: each in a picture of its own.
+  Bitmap pixels;
+  ASSERT_TRUE(pixels.Allocate(ImageInfo::MakeN32Premul(4, 4)));
+  base::RefPtr<Image> image = Image::MakeFromBitmap(pixels);
+  Paint blurred(0xff000000);
+  blurred.SetImageFilter(ImageFilter::MakeBlur(3, 3, nullptr));
+  Paint stroke(0xff000000);
+  stroke.SetStyle(Paint::Style::kStroke);
+  stroke.SetStrokeWidth(3);
+  const std::vector<std::pair<const char*, std::function<void(Canvas*)>>> kinds = {
+      {"a blur", [&](Canvas* c) { c->DrawRect(Rect::MakeLTRB(5, 5, 35, 35), blurred); }},
+      {"a stroke", [&](Canvas* c) { c->DrawRect(Rect::MakeLTRB(5, 5, 35, 35), stroke); }},
+      {"an oval", [](Canvas* c) { c->DrawOval(Rect::MakeLTRB(5, 5, 35, 35), Paint()); }},
+      {"an image", [&](Canvas* c) { c->DrawImage(image.get(), 3, 3); }},
+      {"a rotation",
+       [](Canvas* c) {
+         c->Rotate(10);
+         c->DrawRect(Rect::MakeLTRB(5, 5, 35, 35), Paint());
+       }},
+      {"a rounded clip",
+       [](Canvas* c) {
+         c->ClipRRect(RRect::MakeRectXY(Rect::MakeLTRB(5, 5, 35, 35), 4, 4), true);
+         c->DrawPaint(Paint());
+       }},
+  };
+  for (const auto& [name, draw] : kinds) {
+    PictureRecorder recorder;
+    draw(recorder.BeginRecording(Rect::MakeWH(40, 40)));
+    base::RefPtr<Picture> picture = recorder.FinishRecordingAsPicture();
+    EXPECT_FALSE(picture->draws_per_pixel()) << name;
+    PictureRecorder outer;  // nested in another picture
+    outer.BeginRecording(Rect::MakeWH(40, 40))->DrawPicture(picture.get());
+    base::RefPtr<DisplayList> list = MakeList();
+    list->AppendDrawing(outer.FinishRecordingAsPicture(), IntRect{0, 0, 40, 40});
+    list->Finalize();
+    EXPECT_FALSE(list->plays_in_bands()) << name;
+    // Asked for bands, it plays whole.
+    EXPECT_EQ(DifferingRows(PlayedInBands(*list, 40, 40, 4), PlayedInBands(*list, 40, 40, 0)), 0)
+        << name;
+  }
+  EXPECT_TRUE(RectPicture({0, 0, 5, 5})->draws_per_pixel());
+
+  base::RefPtr<DisplayList> filtered = MakeList();
+  filtered->AppendBegin<FilterBeginOp>(IntRect{0, 0, 40, 40},
+                                       std::vector<FilterOperation>{FilterOperation::MakeBlur(2)},
+                                       FloatRect{0, 0, 40, 40}, Point{0, 0});
+  filtered->AppendDrawing(RectPicture({10, 10, 20, 20}), IntRect{10, 10, 20, 20});
+  filtered->AppendEnd(PaintOpKind::kFilterEnd);
+  filtered->Finalize();
+  EXPECT_FALSE(filtered->plays_in_bands());
+  base::RefPtr<DisplayList> rotated = MakeList();
+  Matrix44 rotation;
+  rotation.Set(0, 1, 0.2f);
+  rotated->AppendBegin<TransformBeginOp>(IntRect{0, 0, 40, 40}, rotation, 0x80);
+  rotated->AppendEnd(PaintOpKind::kTransformEnd);
+  rotated->Finalize();
+  EXPECT_FALSE(rotated->plays_in_bands());
+  base::RefPtr<DisplayList> rounded = MakeList();
+  rounded->AppendBegin<ClipBeginOp>(
+      IntRect{0, 0, 40, 40}, IntRect{0, 0, 40, 40},
+      std::vector<RRect>{RRect::MakeRectXY(Rect::MakeWH(40, 40), 5, 5)}, true);
+  rounded->AppendEnd(PaintOpKind::kClipEnd);
+  rounded->Finalize();
+  EXPECT_FALSE(rounded->plays_in_bands());
 }
 
 class Generator : public ImageGenerator {

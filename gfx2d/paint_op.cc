@@ -7,10 +7,12 @@ constexpr size_t kSlot = (kMaxPaintOpSize + alignof(std::max_align_t) - 1) /
                          alignof(std::max_align_t) * alignof(std::max_align_t);
 }  // namespace
 
+// Blocks are not zeroed: every slot is constructed before it is read, and clearing memory no op
+// uses yet only faults its pages in early.
 PaintOpStore::PaintOpStore() {
-  blocks_.push_back(
-      {std::make_unique<std::max_align_t[]>(kFirstBlockBytes / sizeof(std::max_align_t)),
-       kFirstBlockBytes / sizeof(std::max_align_t) * sizeof(std::max_align_t), 0});
+  blocks_.push_back({std::make_unique_for_overwrite<std::max_align_t[]>(kFirstBlockBytes /
+                                                                        sizeof(std::max_align_t)),
+                     kFirstBlockBytes / sizeof(std::max_align_t) * sizeof(std::max_align_t), 0});
 }
 
 PaintOpStore::~PaintOpStore() {
@@ -21,8 +23,9 @@ void* PaintOpStore::AllocateSlot() {
   Block* block = &blocks_.back();
   if (block->bytes - block->used < kSlot) {
     size_t bytes = block->bytes * 2;
-    blocks_.push_back({std::make_unique<std::max_align_t[]>(bytes / sizeof(std::max_align_t)),
-                       bytes / sizeof(std::max_align_t) * sizeof(std::max_align_t), 0});
+    blocks_.push_back(
+        {std::make_unique_for_overwrite<std::max_align_t[]>(bytes / sizeof(std::max_align_t)),
+         bytes / sizeof(std::max_align_t) * sizeof(std::max_align_t), 0});
     block = &blocks_.back();
   }
   void* slot = reinterpret_cast<uint8_t*>(block->memory.get()) + block->used;

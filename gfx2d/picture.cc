@@ -88,11 +88,50 @@ size_t CountOps(const std::vector<uint32_t>& ops) {
 
 }  // namespace
 
+namespace {
+
+bool DrawsPerPixel(const Picture::Contents& contents) {
+  for (const Paint& paint : contents.paints) {
+    if (paint.image_filter() || paint.style() != Paint::Style::kFill) return false;
+  }
+  for (const base::RefPtr<Picture>& picture : contents.pictures) {
+    if (picture && !picture->draws_per_pixel()) return false;
+  }
+  const std::vector<uint32_t>& ops = contents.ops;
+  for (size_t i = 0; i + 1 < ops.size(); i += 2 + ops[i + 1]) {
+    switch (static_cast<PictureOpType>(ops[i])) {
+      case PictureOpType::kSave:
+      case PictureOpType::kSaveLayer:
+      case PictureOpType::kRestore:
+      case PictureOpType::kClipRect:
+      case PictureOpType::kDrawPaint:
+      case PictureOpType::kDrawRect:
+      case PictureOpType::kDrawPicture:
+      case PictureOpType::kDrawTextBlob:
+      case PictureOpType::kDrawAnnotation:
+        break;
+      case PictureOpType::kConcat:
+      case PictureOpType::kSetMatrix: {
+        if (ops[i + 1] < 9 || i + 2 + 9 > ops.size()) return false;
+        Words w(&ops[i + 2]);
+        if (!w.M().IsScaleTranslate()) return false;
+        break;
+      }
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 Picture::Picture(const Rect& cull, Contents contents, size_t op_count)
     : unique_id_(NextUniqueId()),
       cull_(cull),
       contents_(std::move(contents)),
-      op_count_(op_count) {}
+      op_count_(op_count),
+      draws_per_pixel_(DrawsPerPixel(contents_)) {}
 
 base::RefPtr<Picture> Picture::Make(const Rect& cull, Contents contents) {
   size_t count = CountOps(contents.ops);

@@ -97,6 +97,13 @@ class Picture : public base::RefCountedObject {
   const Contents& contents() const { return contents_; }
   // The number of recorded operations.
   size_t op_count() const { return op_count_; }
+  // True when every op of the picture (and of the pictures it draws) puts at a pixel what depends
+  // on that pixel alone, whatever rectangle clip cuts it: filled rectangles and text, rectangle
+  // clips, saves and layers, under matrices that only scale and translate, with no image filter.
+  // Such a picture played in pieces under clips that tile its area gives the pixels of playing it
+  // whole. False for anything else (paths, rounded shapes, images, strokes, filters), whose
+  // rasterising may round otherwise under a clip or read past it.
+  bool draws_per_pixel() const { return draws_per_pixel_; }
   // An estimate of the memory the picture holds (ops, tables, nested pictures; images count
   // their pixels when they are raster images).
   size_t ApproximateBytesUsed() const;
@@ -113,6 +120,7 @@ class Picture : public base::RefCountedObject {
   const Rect cull_;
   const Contents contents_;
   const size_t op_count_;
+  const bool draws_per_pixel_;
 };
 
 class PictureRecorder {

@@ -131,6 +131,8 @@ bool RasterCanvas::WritePixels(const ImageInfo& info, const void* pixels, size_t
   return true;
 }
 
+bool RasterCanvas::ClipIsPixelRectangle() const { return clips_.back().mask.IsNull(); }
+
 bool RasterCanvas::CanDraw() const { return valid_ && !clips_.back().bounds.IsEmpty(); }
 
 void RasterCanvas::WillSave() { clips_.push_back(clips_.back()); }

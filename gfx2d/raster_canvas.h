@@ -61,6 +61,9 @@ class RasterCanvas : public Canvas {
   ImageInfo GetImageInfo() const override;
   // The top layer's pixels: the bitmap, or the innermost open layer.
   bool PeekPixels(Pixmap* out) override;
+  // True when the clip is whole device pixels with no coverage mask, so that a further clip to a
+  // pixel rectangle only narrows its bounds.
+  bool ClipIsPixelRectangle() const;
   // Native 32-bit premultiplied pixels only (other layouts give false).
   bool WritePixels(const ImageInfo& info, const void* pixels, size_t row_bytes, int32_t x,
                    int32_t y) override;

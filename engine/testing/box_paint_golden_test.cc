@@ -98,12 +98,39 @@ void ExpectMatchesGolden(const std::string& name, const gfx2d::Bitmap& actual) {
   }
 }
 
+// The rows of `a` and `b` whose pixels differ.
+int32_t DifferingRows(const gfx2d::Bitmap& a, const gfx2d::Bitmap& b) {
+  int32_t rows = 0;
+  for (int32_t y = 0; y < a.height(); ++y) {
+    for (int32_t x = 0; x < a.width(); ++x) {
+      if (a.GetRow32(y)[x] != b.GetRow32(y)[x]) {
+        ++rows;
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
+// A list that may play in bands of rows (as a tall page does) gives in bands of a few rows the
+// pixels `whole` holds of playing it whole.
+void ExpectSamePixelsInBands(const gfx2d::DisplayList& list, const gfx2d::Bitmap& whole) {
+  if (!list.plays_in_bands()) return;
+  gfx2d::Bitmap banded;
+  ASSERT_TRUE(banded.Allocate(whole.info()));
+  gfx2d::RasterCanvas canvas(&banded);
+  canvas.Clear(0xFF00FF00);
+  list.PlayInBands(&canvas, 3);
+  EXPECT_EQ(DifferingRows(banded, whole), 0) << "rows differ when played in bands";
+}
+
 gfx2d::Bitmap Raster(const gfx2d::DisplayList& list, int32_t width, int32_t height) {
   gfx2d::Bitmap bitmap;
   EXPECT_TRUE(bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(width, height)));
   gfx2d::RasterCanvas canvas(&bitmap);
   canvas.Clear(0xFF00FF00);  // a colour no golden shows: whatever the list leaves shows
   list.Play(&canvas, nullptr);
+  ExpectSamePixelsInBands(list, bitmap);
   return bitmap;
 }
 
@@ -1591,6 +1618,40 @@ TEST_F(BoxPaintGoldenTest, AMenuListDrawsTheOptionAScriptChose) {
            "<select size=2><option>xxx<option>xx<option>x</select>");
   EXPECT_EQ(Run("s.value = 'b'; [s.selectedIndex, s.selectedOptions[0].value].join()"), "1,b");
   ExpectShownPage("select_menu_list_after_script", 160, 64);
+}
+
+// A page far taller than the processor's caches plays in bands of rows by itself, with the
+// pixels of playing it whole: backgrounds, borders, margins, padding and text in every box.
+TEST_F(BoxPaintGoldenTest, ATallPagePlaysInBandsWithThePixelsOfPlayingWhole) {
+  std::string html = std::string(kPage) +
+                     "<style>div { background-color: #dde4f0; color: #202020 }"
+                     " .b { border: 2px solid #3366cc } .m { margin: 4px 10px; background-color:"
+                     " #f0e0d0 } .p { padding: 3px }</style>";
+  static const char* const kClasses[] = {"", "b", "m", "b p", "m p"};
+  for (int i = 0; i < 400; ++i) {
+    html += "<div class='" + std::string(kClasses[i % 5]) + "'>box number " + std::to_string(i) +
+            "</div>";
+  }
+  ShowPage(html);
+  constexpr int32_t kWidth = 400, kHeight = 6000;
+  view_->Resize({kWidth, kHeight});
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->plays_in_bands());
+  static_assert(uint64_t{kWidth} * kHeight * 4 > gfx2d::DisplayList::kBandedPlaybackBytes);
+  gfx2d::Bitmap banded;
+  ASSERT_TRUE(banded.Allocate(gfx2d::ImageInfo::MakeN32Premul(kWidth, kHeight)));
+  gfx2d::RasterCanvas canvas(&banded);
+  list->Play(&canvas, nullptr);
+  gfx2d::Bitmap whole;
+  ASSERT_TRUE(whole.Allocate(gfx2d::ImageInfo::MakeN32Premul(kWidth, kHeight)));
+  gfx2d::RasterCanvas whole_canvas(&whole);
+  list->PlayInBands(&whole_canvas, 0);  // no bands: the list whole
+  EXPECT_EQ(DifferingRows(banded, whole), 0);
+  // The page reaches the bottom rows: the last boxes are drawn, not only the canvas colour.
+  EXPECT_NE(whole.GetRow32(4 + 400 * 10)[20], 0xFFFFFFFFu);
 }
 
 }  // namespace
