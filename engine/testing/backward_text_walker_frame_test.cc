@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
@@ -85,6 +86,23 @@ TEST_F(BackwardTextWalkerTest, ParagraphsAndImagesReadBackwards) {
             " three/,/two /|/one/|");
 }
 
+// Line breaks and later table cells read as newlines (a tab needs no other treatment when only
+// boundaries are looked for); the flat-tree walk reads a host's shadow tree, the node-tree walk
+// its own children.
+TEST_F(BackwardTextWalkerTest, LineBreaksCellsAndShadowTrees) {
+  ShowTextPage(
+      "<div>a<br>b</div><table><tr><td>c</td><td>d</td></tr></table>"
+      "<div id=h><i>light</i></div>");
+  Run("document.getElementById('h').attachShadow({mode: 'open'}).innerHTML = '<b>dark</b>'");
+  Relayout();
+  // The host's own children are not rendered: only the newline at its start is read. The second
+  // cell starts with a newline, the first does not; row, row group and table each end a block.
+  EXPECT_EQ(RunsOverBody(), "|/d/|/c/|/|/|/b/|/a/|");
+  EXPECT_EQ((Runs<FlatTreeBackwardTextWalker>(FlatPosition::FirstInNode(Body()),
+                                              FlatPosition::LastInNode(Body()))),
+            "dark/|/d/|/c/|/|/|/b/|/a/|");
+}
+
 TEST_F(BackwardTextWalkerTest, FirstLetterComesAfterTheRestOfItsText) {
   ShowTextPage("<style>p::first-letter { color: red }</style><p id=p>Hello</p>");
   BackwardTextWalker walker = BackwardTextWalker::Construct(
@@ -114,8 +132,15 @@ TEST_F(BackwardTextWalkerTest, EndsInsideElementsAndText) {
   Node* ef = d->lastChild()->firstChild();
   EXPECT_EQ(Runs<BackwardTextWalker>(Position::Make(cd, 1), Position::Make(ef, 1)), "e/d");
   EXPECT_EQ(Runs<BackwardTextWalker>(Position::Make(cd, 1), Position::Make(ef, 99)), "ef/d");
+  EXPECT_EQ(Runs<BackwardTextWalker>(Position::Make(cd, -5), Position::Make(ef, 1)), "e/cd");
   EXPECT_EQ(Runs<BackwardTextWalker>(Position::Make(d, 0), Position::Make(d, 42)), "ef/cd/ab");
   EXPECT_EQ(Runs<BackwardTextWalker>(Position(), Position::Make(d, 2)), "");
+  // A start the walk never meets (a node outside the document) ends the walk at the top of the
+  // tree, after the newlines of the blocks it leaves.
+  Element* detached = frame_->document()->CreateElement(
+      QualifiedNameRef::Adopt(HtmlTagName("b")).get());
+  EXPECT_EQ(Runs<BackwardTextWalker>(Position::Make(detached, 0), Position::Make(d, 1)),
+            "ab/|/|");
 }
 
 TEST_F(BackwardTextWalkerTest, StopsAtFormControlsWhenAsked) {
@@ -128,14 +153,14 @@ TEST_F(BackwardTextWalkerTest, StopsAtFormControlsWhenAsked) {
 TEST_F(BackwardTextWalkerTest, CollapsedTrailingSpacesJoinTheFirstRun) {
   ShowTextPage("<div id=d>ab   </div><pre id=p>cd   </pre>");
   Node* ab = ById("d")->firstChild();
-  EXPECT_EQ(BackwardWalkEndOffset(ab), 5);
+  EXPECT_EQ(BackwardsWalkEndOffset(ab), 5);
   BackwardTextWalker walker = BackwardTextWalker::Construct(
       Position::Make(ab, 0), Position::LastInNode(ById("d")), 0);
   ASSERT_FALSE(walker.AtEnd());
   EXPECT_EQ(walker.run_end_offset(), 5);
   EXPECT_EQ(Narrow(walker.RunText()), "ab   ");
   // Preserved spaces are shown, not collapsed: nothing is added beyond the text's end.
-  EXPECT_EQ(BackwardWalkEndOffset(ById("p")->firstChild()), 5);
+  EXPECT_EQ(BackwardsWalkEndOffset(ById("p")->firstChild()), 5);
   EXPECT_EQ(CollapsedSpaceLength(ById("p")->firstChild()->GetLayoutNode(), 2), 0);
   EXPECT_LT(CollapsedSpaceLength(ab->GetLayoutNode(), 9), 0);
 }

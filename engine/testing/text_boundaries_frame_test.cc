@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/boundaries/sentence_boundaries.h"
@@ -17,6 +18,37 @@
 
 namespace engine {
 namespace {
+
+// A rule that never finds a boundary and keeps what it was shown first and last.
+struct SeenByRule {
+  std::u16string first, last;
+  uint32_t first_offset = 0, last_offset = 0;
+  int calls = 0;
+};
+SeenByRule seen;
+uint32_t RecordingRule(const char16_t* characters, uint32_t length, uint32_t offset, bool, bool*) {
+  std::u16string text(characters, length);
+  if (seen.calls++ == 0) {
+    seen.first = text;
+    seen.first_offset = offset;
+  }
+  seen.last = text;
+  seen.last_offset = offset;
+  return 0;
+}
+
+// Asks for more context while it may and records the forced last call.
+bool forced_call = false;
+uint32_t forced_offset = 0;
+uint32_t GreedyRule(const char16_t* characters, uint32_t length, uint32_t offset,
+                    bool may_have_more, bool* needs_more) {
+  *needs_more = may_have_more;
+  if (!may_have_more) {
+    forced_call = true;
+    forced_offset = offset;
+  }
+  return may_have_more ? 0 : 1;
+}
 
 class TextBoundariesTest : public LaidOutPageTest {
  protected:
@@ -134,6 +166,21 @@ TEST_F(TextBoundariesTest, SentencesAndWidening) {
   EXPECT_EQ(Describe(across.end), Describe(text, 24));
 }
 
+// A word or sentence start at a soft wrap is reported at the end of the upper line.
+TEST_F(TextBoundariesTest, StartsAtASoftWrapStayOnTheUpperLine) {
+  ShowTextPage(
+      "<div id=w contenteditable style='width:50px'>aaa bbb</div>"
+      "<div id=s contenteditable style='width:50px'>Aa. Bb.</div>");
+  DisplayPosition word = NextWordCaretPosition(Caret(Child("w"), 0));
+  EXPECT_EQ(Describe(word.position()), Describe(Child("w"), 4));
+  EXPECT_EQ(word.affinity(), Affinity::kUpstream);
+  DisplayPosition sentence = NextSentenceCaretPosition(Caret(Child("s"), 0));
+  EXPECT_EQ(Describe(sentence.position()), Describe(Child("s"), 4));
+  EXPECT_EQ(sentence.affinity(), Affinity::kUpstream);
+  // Inside a line the affinity makes no difference and stays downstream.
+  EXPECT_EQ(NextWordCaretPosition(Caret(Child("w"), 4)).affinity(), Affinity::kDownstream);
+}
+
 TEST_F(TextBoundariesTest, MaskedTextReadsAsARunOfX) {
   ShowTextPage(
       "<p id=m>ab <span id=ms style='-webkit-text-security:disc'>cd ef</span> gh</p>"
@@ -147,6 +194,26 @@ TEST_F(TextBoundariesTest, MaskedTextReadsAsARunOfX) {
             Describe(Child("us"), 3));
 }
 
+// A rule still asking for context when the editable region's text runs out gets one last call
+// with the same offset and must decide there.
+TEST_F(TextBoundariesTest, TheLastCallIsForced) {
+  ShowTextPage("<p>out</p><div id=e contenteditable>ab</div>");
+  forced_call = false;
+  Position found = FindTextBoundaryBackward(Position::Make(Child("e"), 2), &GreedyRule);
+  EXPECT_TRUE(forced_call);
+  EXPECT_EQ(forced_offset, 2u);
+  EXPECT_EQ(Describe(found), Describe(Child("e"), 1));
+}
+
+// A place with no document element above it has nowhere to search.
+TEST_F(TextBoundariesTest, DetachedTextHasNoBoundaries) {
+  ShowTextPage("<p id=gone>ab cd</p>");
+  Node* text = Child("gone");
+  Run("window.kept = document.getElementById('gone'); kept.remove()");
+  EXPECT_TRUE(FindTextBoundaryBackward(Position::Make(text, 4), &WordStartRule).IsNull());
+  EXPECT_TRUE(FindTextBoundaryForward(Position::Make(text, 1), &WordEndRule).IsNull());
+}
+
 TEST_F(TextBoundariesTest, ThaiWordsSeeTheirWholeRun) {
   // "x " then the Thai for "Thai language", split over two text nodes inside the second word's
   // first letters.
@@ -157,6 +224,44 @@ TEST_F(TextBoundariesTest, ThaiWordsSeeTheirWholeRun) {
   // The word around the caret is the second Thai word, which starts at the span's last letter.
   EXPECT_EQ(Describe(WordStart(Caret(tail, 1), WordSide::Before)), Describe(Child("a"), 4));
   EXPECT_EQ(Describe(WordEnd(Caret(Child("a"), 4), WordSide::After)), Describe(tail, 2));
+
+  // Backwards the text after the caret is gathered up to the end of the Thai run, not into " y";
+  // forwards the text before it back to the start of the run, not into "x ".
+  seen = SeenByRule();
+  FindTextBoundaryBackward(Position::Make(tail, 1), &RecordingRule);
+  EXPECT_EQ(seen.first, u"\u0E17\u0E22");
+  EXPECT_EQ(seen.first_offset, 1u);
+  EXPECT_EQ(seen.last.substr(seen.last.size() - 3), u"\u0E44\u0E17\u0E22");
+  EXPECT_EQ(seen.last_offset, seen.last.size() - 1);
+  seen = SeenByRule();
+  // A boundary the rule places inside the prefix is no boundary after the caret.
+  EXPECT_EQ(Describe(FindTextBoundaryForward(Position::Make(tail, 1), &RecordingRule)),
+            Describe(tail, 1));
+  // The prefix (six letters) and then the first run read from the caret on.
+  EXPECT_EQ(seen.first, u"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22 y");
+  EXPECT_EQ(seen.first_offset, 6u);
+}
+
+// The flat-tree forms read shadow content where the host's children are slotted: a word runs on
+// from the shadow tree's text into the slotted text; the node-tree forms see the light text only.
+TEST_F(TextBoundariesTest, FlatTreeWordsRunThroughSlots) {
+  ShowTextPage("<div id=host><b id=light>cd ef</b></div>");
+  Run("host.attachShadow({mode: 'open'}).innerHTML = '<i>ab</i><slot></slot>'");
+  Relayout();
+  Node* shadow_text = ById("host")->OpenOrClosedShadowRoot()->firstChild()->firstChild();
+  Node* light = Child("light");
+  auto flat_caret = [](Node* node, int32_t offset) {
+    return MakeDisplayPositionInFlatTree({FlatPosition::Make(node, offset), Affinity::kDownstream});
+  };
+  auto flat = [](const FlatPosition& p) {
+    return MakeDisplayPositionInFlatTree({p, Affinity::kDownstream}).position();
+  };
+  EXPECT_EQ(flat(WordStartInFlatTree(flat_caret(light, 2), WordSide::Before)),
+            flat(FlatPosition::Make(shadow_text, 0)));
+  EXPECT_EQ(flat(WordEndInFlatTree(flat_caret(shadow_text, 1), WordSide::After)),
+            flat(FlatPosition::Make(light, 2)));
+  EXPECT_EQ(Describe(WordStart(Caret(light, 2), WordSide::Before)), Describe(light, 0));
+  EXPECT_EQ(CodePointBeforeInFlatTree(FlatPosition::Make(light, 0)), U'b');
 }
 
 }  // namespace

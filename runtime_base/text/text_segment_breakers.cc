@@ -78,10 +78,7 @@ bool TextSegmentBreaker::IsBoundary(int32_t offset) {
   return ubrk_isBoundary(iterator_, Clamp(offset)) != 0;
 }
 
-bool TextSegmentBreaker::SegmentBeforeIsWord() const {
-  if (iterator_ == nullptr) return false;
-  return ubrk_getRuleStatus(iterator_) >= UBRK_WORD_NONE_LIMIT;
-}
+int32_t TextSegmentBreaker::RuleStatus() { return ubrk_getRuleStatus(iterator_); }
 
 TextSegmentBreaker* AcquireWordBreaker(const char16_t* characters, int32_t length) {
   return Acquire(TextSegmentBreaker::kWords, FromCharacters(characters, length));
@@ -127,7 +124,7 @@ int32_t AdjacentWordStart(const char16_t* characters, int32_t length, int32_t of
   int32_t found = forward ? size : 0;
   int32_t start = words->First();
   for (int32_t end = words->Next(); end != TextSegmentBreaker::kDone; end = words->Next()) {
-    if (words->SegmentBeforeIsWord()) {
+    if (IsWordBreakStatus(words->RuleStatus())) {
       if (forward && start > offset) return start;
       if (!forward && start < offset) found = start;
       if (!forward && start >= offset) break;

@@ -44,9 +44,8 @@ class TextSegmentBreaker {
   int32_t Following(int32_t offset);
   int32_t Preceding(int32_t offset);
   bool IsBoundary(int32_t offset);
-  // For a word breaker: whether the segment that ends at the current boundary holds letters,
-  // digits or ideographs rather than spaces or punctuation.
-  bool SegmentBeforeIsWord() const;
+  // The status of the rule that made the boundary last moved to (see IsWordBreakStatus).
+  int32_t RuleStatus();
   int32_t length() const { return static_cast<int32_t>(text_.size()); }
 
  private:
@@ -91,6 +90,10 @@ int32_t WordContextLeadLength(const char16_t* characters, int32_t length);
 // The index where the trailing run of Complex_Context characters begins: `length` when the last
 // character is of another class, 0 when all are.
 int32_t WordContextTailStart(const char16_t* characters, int32_t length);
+
+// Whether a word breaker's rule status says the boundary ended a word (letters, numbers, kana,
+// ideographs), as against spaces and punctuation (statuses below 100).
+inline bool IsWordBreakStatus(int32_t status) { return status >= 100; }
 
 // A regional indicator symbol (U+1F1E6 to U+1F1FF), two of which make a flag.
 inline bool IsRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }

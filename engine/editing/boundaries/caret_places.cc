@@ -1,11 +1,14 @@
 #include "engine/editing/boundaries/caret_places.h"
 
+#include <unicode/uchar.h>
+
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/shadow/flat_tree.h"
 #include "engine/editing/boundaries/editing_region_adjustments.h"
+#include "engine/editing/iterators/bidi_caret_steps.h"
 #include "engine/editing/iterators/caret_candidate_searches.h"
-#include "engine/editing/iterators/editable_place_searches.h"
-#include "engine/editing/positions/editing_roots.h"
+#include "engine/editing/iterators/character_walker.h"
+#include "engine/editing/iterators/editable_region_clamps.h"
 #include "engine/editing/positions/element_kinds.h"
 
 namespace engine {
@@ -13,12 +16,13 @@ namespace engine {
 namespace {
 
 constexpr int32_t kLeftToRight = 1;
+constexpr char16_t kNoBreakSpace = 0x00A0;
 
-// Whether the found place lies in the outermost editable root `root`. A place whose container
-// is the root itself counts as inside: an empty editable element's only place is anchored on it.
-bool LiesInRoot(const Position& found, const Node* root) {
-  const Node* anchor = found.AnchorNode();
-  return anchor->IsDescendantOf(root) || found.ContainerNode() == root;
+// Tab to carriage return and space, and beyond ASCII the characters of the white-space bidi
+// class.
+bool IsSpaceOrNewline(char16_t c) {
+  if (c <= 0x7F) return (c >= 0x09 && c <= 0x0D) || c == 0x20;
+  return u_charDirection(c) == U_WHITE_SPACE_NEUTRAL;
 }
 
 bool IsAtStartOfFlatTree(const FlatPosition& position) {
@@ -26,10 +30,12 @@ bool IsAtStartOfFlatTree(const FlatPosition& position) {
   return anchor != nullptr && FlatTreeParent(anchor) == nullptr && position.StoredOffset() == 0;
 }
 
-// FIXME(merge): needs LeftDistinctCaretCandidate and RightDistinctCaretCandidate from the line
-// and screen-order caret work; until then no place on screen is found and the caret stays.
-Position LeftCandidate(const DisplayPosition&) { return Position(); }
-Position RightCandidate(const DisplayPosition&) { return Position(); }
+Position LeftCandidate(const DisplayPosition& caret) {
+  return LeftDistinctCaretCandidate(caret.position(), caret.affinity());
+}
+Position RightCandidate(const DisplayPosition& caret) {
+  return RightDistinctCaretCandidate(caret.position(), caret.affinity());
+}
 
 template <typename Candidate>
 DisplayPosition CaretPlaceOnScreen(const DisplayPosition& caret, Candidate candidate,
@@ -56,26 +62,6 @@ bool IsAtEndOfTree(const Position& position) {
   const Node* anchor = position.AnchorNode();
   return anchor != nullptr && anchor->parentNode() == nullptr &&
          position.StoredOffset() >= anchor->MaxEditingOffset();
-}
-
-PositionWithAffinity ClampToEditableRegionBefore(const PositionWithAffinity& found,
-                                                 const Position& anchor) {
-  if (found.IsNull()) return found;
-  Node* root = OutermostEditableRoot(anchor);
-  if (root != nullptr && !LiesInRoot(found.position, root)) return PositionWithAffinity();
-  if (OutermostEditableRoot(found.position) == root) return found;
-  if (root == nullptr) return PositionWithAffinity();
-  return {LastEditablePlaceBeforeInRoot(found.position, root), Affinity::kDownstream};
-}
-
-DisplayPosition ClampToEditableRegionAfter(const DisplayPosition& found, const Position& anchor) {
-  if (found.IsNull()) return found;
-  Node* root = OutermostEditableRoot(anchor);
-  if (root != nullptr && !LiesInRoot(found.position(), root)) return DisplayPosition();
-  if (OutermostEditableRoot(found.position()) == root) return found;
-  if (root == nullptr) return DisplayPosition();
-  return MakeDisplayPosition(
-      {FirstEditablePlaceAfterInRoot(found.position(), root), Affinity::kDownstream});
 }
 
 DisplayPosition NextCaretPlace(const DisplayPosition& caret, BoundaryCrossing rule) {
@@ -124,11 +110,36 @@ DisplayPosition CaretPlaceToRight(const DisplayPosition& caret) {
   return CaretPlaceOnScreen(caret, &RightCandidate, /*toward_left=*/false);
 }
 
+namespace {
+
+// Walks the characters from `start` to `end` and answers the place after the last space, tab or
+// no-break space before a newline or another character (`start` when there is none).
+template <typename Pos, typename Convert>
+Pos PlaceAfterWhitespace(const Pos& start, const Pos& end, Convert convert) {
+  CharacterWalker walker(start, end,
+                         RangeTextWalkerFlags(RangeTextWalkerFlags::kBetweenVisiblePositions));
+  Pos runner = start;
+  for (; !walker.AtEnd(); walker.Advance(1)) {
+    const char16_t c = walker.CurrentCharacter();
+    if (c == u'\n' || (!IsSpaceOrNewline(c) && c != kNoBreakSpace)) return runner;
+    runner = convert(walker.EndPosition());
+  }
+  return runner;
+}
+
+}  // namespace
+
 Position SkipWhitespace(const Position& position) {
-  // FIXME(merge): needs the character walker over visible positions (RangeTextWalker with the
-  // characters-between-visible-positions behaviour) from the forward text walker work; until
-  // then no white space is skipped.
-  return position;
+  const PositionRange block_rest = RangeToEndOfEnclosingBlock(PositionRange::Collapsed(position));
+  if (block_rest.start.IsNull()) return position;
+  return PlaceAfterWhitespace(block_rest.start, block_rest.end,
+                              [](const Position& place) { return place; });
+}
+
+FlatPosition SkipWhitespaceInFlatTree(const FlatPosition& position) {
+  const FlatPositionRange block_rest = RangeToEndOfEnclosingBlockInFlatTree({position, position});
+  if (block_rest.start.IsNull()) return position;
+  return PlaceAfterWhitespace(block_rest.start, block_rest.end, &ToFlatPosition);
 }
 
 }  // namespace engine

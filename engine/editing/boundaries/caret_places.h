@@ -1,8 +1,5 @@
-// Neighbour caret places and the clamps that keep a found place in the editable content a move
-// started from (the anchor): a place in the same editable region is kept, one elsewhere inside
-// the anchor's outermost editable root is pulled back to the nearest editable place, and one
-// outside that root is dropped (null). Seen from content that is not editable, a place in
-// editable content is dropped.
+// Neighbour caret places, kept in the editable content the move started from by the clamps of
+// editable_region_clamps.h, and skipping the white space after a place.
 //
 //   engine::DisplayPosition next =
 //       engine::NextCaretPlace(caret, engine::BoundaryCrossing::Never);
@@ -13,6 +10,7 @@
 #define ENGINE_EDITING_BOUNDARIES_CARET_PLACES_H_
 
 #include "engine/editing/iterators/display_position.h"
+#include "engine/editing/iterators/editable_region_clamps.h"
 #include "engine/editing/positions/boundary_crossing.h"
 #include "engine/editing/positions/flat_position.h"
 #include "engine/editing/positions/position.h"
@@ -23,12 +21,6 @@ namespace engine {
 // stands at its first (last) offset.
 bool IsAtStartOfTree(const Position& position);
 bool IsAtEndOfTree(const Position& position);
-
-// The found place kept before (after) in the anchor's editable content. The before form is not
-// canonicalised: callers make a display position of it.
-PositionWithAffinity ClampToEditableRegionBefore(const PositionWithAffinity& found,
-                                                 const Position& anchor);
-DisplayPosition ClampToEditableRegionAfter(const DisplayPosition& found, const Position& anchor);
 
 // The next (previous) caret place in document order: StopAfter keeps it as found, SkipOver
 // applies the boundary avoidance, Never the clamps. Null when there is none or it is the
@@ -45,6 +37,7 @@ DisplayPosition CaretPlaceToRight(const DisplayPosition& caret);
 // The position after the spaces, tabs and no-break spaces that follow `position` in its block,
 // stopping before a newline.
 Position SkipWhitespace(const Position& position);
+FlatPosition SkipWhitespaceInFlatTree(const FlatPosition& position);
 
 }  // namespace engine
 

@@ -3,6 +3,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/dom/shadow/flat_tree.h"
 #include "engine/editing/iterators/caret_candidate_searches.h"
 #include "engine/editing/iterators/caret_layout_queries.h"
 #include "engine/editing/iterators/editable_place_searches.h"
@@ -19,9 +20,9 @@ Element* DocumentElementOf(const Node* node) {
   return document != nullptr ? document->documentElement() : nullptr;
 }
 
-}  // namespace
-
-Node* SameEditabilityRoot(const Position& position) {
+// Climbs from the container while the parent (by `parent_of`) is as editable as the anchor.
+template <typename Pos, typename ParentOf>
+Node* SameEditabilityRootWith(const Pos& position, ParentOf parent_of) {
   Node* anchor = position.AnchorNode();
   if (anchor == nullptr) return nullptr;
   Element* document_element = DocumentElementOf(anchor);
@@ -30,13 +31,23 @@ Node* SameEditabilityRoot(const Position& position) {
   if (node == nullptr) return nullptr;
   const bool editable = anchor->IsEditableByStyle();
   while (node != document_element && !node->IsShadowRoot()) {
-    Node* parent = node->parentNode();
+    Node* parent = parent_of(node);
     if (parent == nullptr || parent->IsShadowRoot() || parent->IsEditableByStyle() != editable) {
       break;
     }
     node = parent;
   }
   return node;
+}
+
+}  // namespace
+
+Node* SameEditabilityRoot(const Position& position) {
+  return SameEditabilityRootWith(position, [](const Node* node) { return node->parentNode(); });
+}
+
+Node* SameEditabilityRootInFlatTree(const FlatPosition& position) {
+  return SameEditabilityRootWith(position, [](const Node* node) { return FlatTreeParent(node); });
 }
 
 DisplayPosition AvoidCrossingEditingBoundariesForward(const DisplayPosition& candidate,
@@ -50,6 +61,20 @@ DisplayPosition AvoidCrossingEditingBoundariesForward(const DisplayPosition& can
                                          Affinity::kDownstream);
   }
   return MakeDisplayPosition(
+      {FirstEditablePlaceAfterInRoot(candidate.position(), anchor_root), Affinity::kDownstream});
+}
+
+FlatDisplayPosition AvoidCrossingEditingBoundariesForwardInFlatTree(
+    const FlatDisplayPosition& candidate, const FlatPosition& anchor) {
+  if (candidate.IsNull()) return candidate;
+  Node* anchor_root = OutermostEditableRoot(DomTreePositionOf(anchor));
+  Node* candidate_root = OutermostEditableRoot(DomTreePositionOf(candidate.position()));
+  if (anchor_root == candidate_root) return candidate;
+  if (anchor_root == nullptr) {
+    return FlatDisplayPosition::FromPosition(FlatPosition::AfterNodeInParent(candidate_root),
+                                             Affinity::kDownstream);
+  }
+  return MakeDisplayPositionInFlatTree(
       {FirstEditablePlaceAfterInRoot(candidate.position(), anchor_root), Affinity::kDownstream});
 }
 
@@ -75,12 +100,27 @@ Position PositionForBackwardIteration(const Position& position) {
   return Position::FromNodeAndOffset(anchor, CaretMaxOffsetOf(anchor));
 }
 
+FlatPosition PositionForBackwardIterationInFlatTree(const FlatPosition& position) {
+  if (position.Kind() != AnchorKind::After) return position;
+  Node* anchor = position.AnchorNode();
+  if (ContainsSelectionAsControl(anchor)) return position.ToOffsetInAnchor();
+  return ToFlatPosition(Position::FromNodeAndOffset(anchor, CaretMaxOffsetOf(anchor)));
+}
+
 PositionRange RangeToEndOfEnclosingBlock(const PositionRange& range) {
   Node* container = range.start.ContainerNode();
   if (container == nullptr || DocumentElementOf(container) == nullptr) return PositionRange();
   Element* block = NearestBlockFlowElement(container);
   if (block == nullptr) return PositionRange();
   return PositionRange::Make(range.start, Position(block, AnchorKind::AfterChildren));
+}
+
+FlatPositionRange RangeToEndOfEnclosingBlockInFlatTree(const FlatPositionRange& range) {
+  Node* container = range.start.ContainerNode();
+  if (container == nullptr || DocumentElementOf(container) == nullptr) return FlatPositionRange();
+  Element* block = NearestBlockFlowElement(container);
+  if (block == nullptr) return FlatPositionRange();
+  return {range.start, FlatPosition(block, AnchorKind::AfterChildren)};
 }
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #define ENGINE_EDITING_BOUNDARIES_EDITING_REGION_ADJUSTMENTS_H_
 
 #include "engine/editing/iterators/display_position.h"
+#include "engine/editing/positions/flat_position.h"
 #include "engine/editing/positions/position.h"
 #include "engine/editing/positions/position_range.h"
 
@@ -22,6 +23,7 @@ class Node;
 // anchor, never climbing past the document element or out of a shadow root; null without an
 // anchor or a document element.
 Node* SameEditabilityRoot(const Position& position);
+Node* SameEditabilityRootInFlatTree(const FlatPosition& position);
 // A found place in other editable content than the anchor's: inside the anchor's outermost
 // editable root it becomes the nearest editable place after (before) it there. Seen from
 // content that is not editable, forward lands right after the other editable root, backward on
@@ -30,12 +32,17 @@ DisplayPosition AvoidCrossingEditingBoundariesForward(const DisplayPosition& can
                                                       const Position& anchor);
 DisplayPosition AvoidCrossingEditingBoundariesBackward(const DisplayPosition& candidate,
                                                        const Position& anchor);
+// The forward form over the flat tree; editable roots are those of the node-tree forms.
+FlatDisplayPosition AvoidCrossingEditingBoundariesForwardInFlatTree(
+    const FlatDisplayPosition& candidate, const FlatPosition& anchor);
 // A position after its anchor turned into the offset a backward walk starts from: the anchor's
 // last caret offset (a user-select-contain control keeps its place as an offset in itself).
 Position PositionForBackwardIteration(const Position& position);
+FlatPosition PositionForBackwardIterationInFlatTree(const FlatPosition& position);
 // From the range's start to the end of the nearest block flow around it; the empty range when
 // the start has no container or the document no document element.
 PositionRange RangeToEndOfEnclosingBlock(const PositionRange& range);
+FlatPositionRange RangeToEndOfEnclosingBlockInFlatTree(const FlatPositionRange& range);
 
 }  // namespace engine
 

@@ -6,6 +6,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/tree_traversal.h"
+#include "engine/dom/shadow/flat_tree.h"
 #include "engine/dom/rendering/editing_node_predicates.h"
 #include "engine/editing/boundaries/caret_places.h"
 #include "engine/editing/iterators/caret_candidate_searches.h"
@@ -14,6 +15,7 @@
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/positions/enclosing_structure.h"
+#include "engine/editing/positions/flat_tree_walks.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/text_layout_node.h"
 #include "runtime_base/layout/collapsed_text.h"
@@ -62,73 +64,127 @@ bool PreservesNewlines(const LayoutNode* layout_node) {
          !runtime_base::IsCollapsibleWhiteSpace(runtime_base::WhiteSpaceOf(*style), u'\n');
 }
 
+// The walks over the node tree and over the flat tree.
+struct NodeTreeForm {
+  using Pos = Position;
+  static Pos Make(Node* node, int32_t offset) { return Position::Make(node, offset); }
+  static Pos WithKind(Node* node, AnchorKind kind) { return Position(node, kind); }
+  static Node* Previous(const Node* node, const Node* block) {
+    return TreeTraversal::PreviousPostOrderWithin(node, block);
+  }
+  static Node* PreviousSibling(const Node* node) { return node->previousSibling(); }
+  static Node* Next(const Node* node, const Node* block) {
+    return TreeTraversal::NextWithin(node, block);
+  }
+  static Node* NextSkippingChildren(const Node* node, const Node* block) {
+    return TreeTraversal::NextSkippingChildren(node, block);
+  }
+  static const Element* BlockAround(Node* node) {
+    return EnclosingBlock(node, BoundaryCrossing::Never);
+  }
+  static Node* RootOf(const Pos& position) { return OutermostEditableRoot(position); }
+};
+
+struct FlatTreeForm {
+  using Pos = FlatPosition;
+  static Pos Make(Node* node, int32_t offset) { return FlatPosition::Make(node, offset); }
+  static Pos WithKind(Node* node, AnchorKind kind) { return FlatPosition(node, kind); }
+  static Node* Previous(const Node* node, const Node* block) {
+    return FlatTreePreviousPostOrder(node, block);
+  }
+  static Node* PreviousSibling(const Node* node) {
+    return FlatTreeSibling(node, kFlatTreePrevious);
+  }
+  static Node* Next(const Node* node, const Node* block) { return FlatTreeNextNode(node, block); }
+  static Node* NextSkippingChildren(const Node* node, const Node* block) {
+    return FlatTreeNextSkippingChildrenWithin(node, block);
+  }
+  // As EnclosingBlock with Never, climbing flat-tree parents; the editable root is the node
+  // tree's.
+  static const Element* BlockAround(Node* node) {
+    Node* root = OutermostEditableRoot(Position::StartOfNode(node));
+    for (Node* at = node; at != nullptr; at = FlatTreeParent(at)) {
+      if (root == nullptr || at->IsEditableByStyle()) {
+        if (IsEnclosingBlock(at)) return at->IsElementNode() ? static_cast<Element*>(at) : nullptr;
+        if (at == root) return nullptr;
+      }
+    }
+    return nullptr;
+  }
+  static Node* RootOf(const Pos& position) {
+    return OutermostEditableRoot(DomTreePositionOf(position));
+  }
+};
+
 // Where a walk for a paragraph boundary stands, and what it has found so far.
+template <typename Form>
 struct Candidate {
   Node* node = nullptr;
   int32_t offset = 0;
   AnchorKind kind = AnchorKind::Offset;
 
-  Position ToPosition() const {
-    if (kind == AnchorKind::Offset) return Position::Make(node, offset);
-    return Position(node, kind);
+  typename Form::Pos ToPosition() const {
+    if (kind == AnchorKind::Offset) return Form::Make(node, offset);
+    return Form::WithKind(node, kind);
   }
 };
 
-// The parts of the walk that differ between the two directions.
-struct Backward {
-  static Node* Step(const Node* node, const Node* block) {
-    return TreeTraversal::PreviousPostOrderWithin(node, block);
-  }
-};
-struct Forward {
-  static Node* Step(const Node* node, const Node* block) {
-    return TreeTraversal::NextWithin(node, block);
-  }
-};
-
-// Whether the walk in `direction` ends at `node` under the rule; `node` may move past nodes
-// of the other editability (SkipOver).
-template <typename Direction>
-bool StopsForEditability(Node*& node, const Node* block, const Node* root, bool editable,
-                         BoundaryCrossing rule) {
+// Whether the walk ends at `node` under the rule; with SkipOver `node` moves on past nodes of
+// the other editability (by `step`).
+template <typename Step>
+bool StopsForEditability(Node*& node, const Node* root, bool editable, BoundaryCrossing rule,
+                         Step step) {
   if (rule == BoundaryCrossing::Never && node->IsEditableByStyle() != editable) {
     return node->GetLayoutNode() == nullptr || UsedUserSelect(node) != kUserSelectAll;
   }
   if (rule == BoundaryCrossing::SkipOver) {
-    while (node != nullptr && node->IsEditableByStyle() != editable) {
-      node = Direction::Step(node, block);
-    }
+    while (node != nullptr && node->IsEditableByStyle() != editable) node = step(node);
     if (node == nullptr) return true;
     if (root != nullptr && node != root && !node->IsDescendantOf(root)) return true;
   }
   return false;
 }
 
-Candidate StartCandidate(const Position& position) {
+// What a walk does at a node before it looks at the node's content: end there (an editability
+// change the rule stops at, a line break, a block), pass it (nothing shown), or examine it.
+enum class Visit { kEnd, kPass, kExamine };
+
+template <typename Step>
+Visit Triage(Node*& node, const Node* root, bool editable, BoundaryCrossing rule, Step step) {
+  if (StopsForEditability(node, root, editable, rule, step)) return Visit::kEnd;
+  const LayoutNode* layout_node = node->GetLayoutNode();
+  if (layout_node == nullptr || !IsVisible(layout_node)) return Visit::kPass;
+  if (layout_node->IsLineBreak() || IsEnclosingBlock(node)) return Visit::kEnd;
+  return Visit::kExamine;
+}
+
+template <typename Form>
+Candidate<Form> StartCandidate(const typename Form::Pos& position) {
   Node* start = position.AnchorNode();
   return {start, IsAfterKind(position.Kind()) ? start->MaxEditingOffset() : position.StoredOffset(),
           position.Kind()};
 }
 
-}  // namespace
-
-Position ParagraphStart(const Position& position, BoundaryCrossing rule) {
+template <typename Form>
+typename Form::Pos ParagraphStartIn(const typename Form::Pos& position, BoundaryCrossing rule) {
+  using Pos = typename Form::Pos;
   Node* start = position.AnchorNode();
-  if (start == nullptr) return Position();
-  if (RendersAsBlockTableImageOrRule(start)) return Position(start, AnchorKind::Before);
-  const Element* block = EnclosingBlock(start, BoundaryCrossing::Never);
-  const Node* root = OutermostEditableRoot(position);
+  if (start == nullptr) return Pos();
+  if (RendersAsBlockTableImageOrRule(start)) return Form::WithKind(start, AnchorKind::Before);
+  const Element* block = Form::BlockAround(start);
+  const Node* root = Form::RootOf(position);
   const bool editable = start->IsEditableByStyle();
-  Candidate candidate = StartCandidate(position);
+  auto step = [block](const Node* node) { return Form::Previous(node, block); };
+  Candidate<Form> candidate = StartCandidate<Form>(position);
   Node* node = start;
   while (node != nullptr) {
-    if (StopsForEditability<Backward>(node, block, root, editable, rule)) break;
-    const LayoutNode* layout_node = node->GetLayoutNode();
-    if (layout_node == nullptr || !IsVisible(layout_node)) {
-      node = Backward::Step(node, block);
+    const Visit visit = Triage(node, root, editable, rule, step);
+    if (visit == Visit::kEnd) break;
+    if (visit == Visit::kPass) {
+      node = step(node);
       continue;
     }
-    if (layout_node->IsLineBreak() || IsEnclosingBlock(node)) break;
+    const LayoutNode* layout_node = node->GetLayoutNode();
     if (const TextLayoutNode* text = TextLayoutOf(node); text != nullptr && ResolvedLength(text)) {
       if (PreservesNewlines(layout_node)) {
         // Offsets of the node's data are those of the layout text plus what a first letter took
@@ -140,41 +196,44 @@ Position ParagraphStart(const Position& position, BoundaryCrossing rule) {
           end = std::max(0, candidate.offset - start_offset);
         }
         for (int32_t i = end - 1; i >= 0; --i) {
-          if (shown[i] == u'\n') return Position::Make(node, i + 1 + start_offset);
+          if (shown[i] == u'\n') return Form::Make(node, i + 1 + start_offset);
         }
       }
       candidate = {node, 0, AnchorKind::Offset};
-      node = Backward::Step(node, block);
+      node = step(node);
       continue;
     }
     if (IsAtomicForEditing(node) || DisplaysInsideTable(node)) {
       candidate = {node, 0, AnchorKind::Before};
-      node = node->previousSibling() != nullptr ? node->previousSibling()
-                                                : Backward::Step(node, block);
+      Node* sibling = Form::PreviousSibling(node);
+      node = sibling != nullptr ? sibling : step(node);
       continue;
     }
-    node = Backward::Step(node, block);
+    node = step(node);
   }
   return candidate.ToPosition();
 }
 
-Position ParagraphEnd(const Position& position, BoundaryCrossing rule) {
+template <typename Form>
+typename Form::Pos ParagraphEndIn(const typename Form::Pos& position, BoundaryCrossing rule) {
+  using Pos = typename Form::Pos;
   Node* start = position.AnchorNode();
-  if (start == nullptr) return Position();
-  if (RendersAsBlockTableImageOrRule(start)) return Position(start, AnchorKind::After);
-  const Element* block = EnclosingBlock(start, BoundaryCrossing::Never);
-  const Node* root = OutermostEditableRoot(position);
+  if (start == nullptr) return Pos();
+  if (RendersAsBlockTableImageOrRule(start)) return Form::WithKind(start, AnchorKind::After);
+  const Element* block = Form::BlockAround(start);
+  const Node* root = Form::RootOf(position);
   const bool editable = start->IsEditableByStyle();
-  Candidate candidate = StartCandidate(position);
+  auto step = [block](const Node* node) { return Form::Next(node, block); };
+  Candidate<Form> candidate = StartCandidate<Form>(position);
   Node* node = start;
   while (node != nullptr) {
-    if (StopsForEditability<Forward>(node, block, root, editable, rule)) break;
-    const LayoutNode* layout_node = node->GetLayoutNode();
-    if (layout_node == nullptr || !IsVisible(layout_node)) {
-      node = Forward::Step(node, block);
+    const Visit visit = Triage(node, root, editable, rule, step);
+    if (visit == Visit::kEnd) break;
+    if (visit == Visit::kPass) {
+      node = step(node);
       continue;
     }
-    if (layout_node->IsLineBreak() || IsEnclosingBlock(node)) break;
+    const LayoutNode* layout_node = node->GetLayoutNode();
     if (const TextLayoutNode* text = TextLayoutOf(node); text != nullptr && ResolvedLength(text)) {
       const int32_t start_offset = static_cast<int32_t>(text->first_letter_taken());
       if (PreservesNewlines(layout_node)) {
@@ -182,21 +241,54 @@ Position ParagraphEnd(const Position& position, BoundaryCrossing rule) {
         const int32_t length = static_cast<int32_t>(shown.size());
         const int32_t from = node == start ? std::max(0, candidate.offset - start_offset) : 0;
         for (int32_t i = from; i < length; ++i) {
-          if (shown[i] == u'\n') return Position::Make(node, i + start_offset);
+          if (shown[i] == u'\n') return Form::Make(node, i + start_offset);
         }
       }
       candidate = {node, CaretMaxOffsetOf(node), AnchorKind::Offset};
-      node = Forward::Step(node, block);
+      node = step(node);
       continue;
     }
     if (IsAtomicForEditing(node) || DisplaysInsideTable(node)) {
       candidate = {node, 0, AnchorKind::After};
-      node = TreeTraversal::NextSkippingChildren(node, block);
+      node = Form::NextSkippingChildren(node, block);
       continue;
     }
-    node = Forward::Step(node, block);
+    node = step(node);
   }
   return candidate.ToPosition();
+}
+
+}  // namespace
+
+Position ParagraphStart(const Position& position, BoundaryCrossing rule) {
+  return ParagraphStartIn<NodeTreeForm>(position, rule);
+}
+
+Position ParagraphEnd(const Position& position, BoundaryCrossing rule) {
+  return ParagraphEndIn<NodeTreeForm>(position, rule);
+}
+
+// The flat-tree walks stop at every editability change, whatever rule the caller holds.
+FlatPosition ParagraphStartInFlatTree(const FlatPosition& position, BoundaryCrossing) {
+  return ParagraphStartIn<FlatTreeForm>(position, BoundaryCrossing::Never);
+}
+
+FlatPosition ParagraphEndInFlatTree(const FlatPosition& position, BoundaryCrossing) {
+  return ParagraphEndIn<FlatTreeForm>(position, BoundaryCrossing::Never);
+}
+
+bool IsParagraphStartInFlatTree(const FlatDisplayPosition& caret, BoundaryCrossing rule) {
+  if (caret.IsNull()) return false;
+  const FlatDisplayPosition start = MakeDisplayPositionInFlatTree(
+      {ParagraphStartInFlatTree(caret.position(), rule), Affinity::kDownstream});
+  return FlatPosition::Equals(caret.position(), start.position());
+}
+
+bool IsParagraphEndInFlatTree(const FlatDisplayPosition& caret, BoundaryCrossing rule) {
+  if (caret.IsNull()) return false;
+  const FlatDisplayPosition end = MakeDisplayPositionInFlatTree(
+      {ParagraphEndInFlatTree(caret.position(), rule), Affinity::kDownstream});
+  return FlatPosition::Equals(caret.position(), end.position());
 }
 
 DisplayPosition ParagraphStartOf(const DisplayPosition& caret, BoundaryCrossing rule) {

@@ -13,6 +13,7 @@
 
 #include "engine/editing/iterators/display_position.h"
 #include "engine/editing/positions/boundary_crossing.h"
+#include "engine/editing/positions/flat_position.h"
 #include "engine/editing/positions/position.h"
 
 namespace engine {
@@ -22,6 +23,12 @@ class Node;
 // The first and last places of the paragraph holding the position; null for a null position.
 Position ParagraphStart(const Position& position, BoundaryCrossing rule);
 Position ParagraphEnd(const Position& position, BoundaryCrossing rule);
+// The flat-tree forms: they walk the flat tree and stop at every editability change (as Never
+// does), whatever the rule.
+FlatPosition ParagraphStartInFlatTree(const FlatPosition& position, BoundaryCrossing rule);
+FlatPosition ParagraphEndInFlatTree(const FlatPosition& position, BoundaryCrossing rule);
+bool IsParagraphStartInFlatTree(const FlatDisplayPosition& caret, BoundaryCrossing rule);
+bool IsParagraphEndInFlatTree(const FlatDisplayPosition& caret, BoundaryCrossing rule);
 // The same as display positions (downstream).
 DisplayPosition ParagraphStartOf(const DisplayPosition& caret, BoundaryCrossing rule);
 DisplayPosition ParagraphEndOf(const DisplayPosition& caret, BoundaryCrossing rule);

@@ -1,18 +1,22 @@
 #include "engine/editing/boundaries/text_boundary_search.h"
 
+#include <unicode/utf16.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/css/computed/keyword_fields.h"
 #include "engine/css/style_ids.h"
-#include "engine/editing/boundaries/caret_places.h"
-#include "engine/editing/boundaries/editing_region_adjustments.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/node_scope.h"
+#include "engine/dom/rendering/editing_node_predicates.h"
+#include "engine/dom/shadow/flat_tree.h"
+#include "engine/editing/boundaries/caret_places.h"
+#include "engine/editing/boundaries/editing_region_adjustments.h"
 #include "engine/editing/iterators/backward_character_walker.h"
 #include "engine/editing/iterators/backward_text_walker.h"
 #include "engine/editing/iterators/caret_candidate_searches.h"
@@ -34,11 +38,10 @@ constexpr char16_t kMaskCharacter = u'x';
 constexpr uint16_t kBetweenVisiblePositions = 0x0004;
 constexpr uint32_t kForwardNotFound = 0xFFFFFFFFu;
 
-bool IsLeadSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsTrailSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // The offset a walker is given for a position's anchor.
-int32_t WalkOffset(const Position& position) {
+template <typename PositionType>
+int32_t WalkOffset(const PositionType& position) {
   if (position.Kind() == AnchorKind::After || position.Kind() == AnchorKind::AfterChildren) {
     return position.AnchorNode()->MaxEditingOffset();
   }
@@ -54,22 +57,83 @@ void AppendMask(TextBuffer* buffer, int32_t count) {
 }
 
 // The node a forward walker's run belongs to: the run container when it holds text, else the
-// container's child at the run's start.
+// container's child (in the walked tree) at the run's start.
+template <typename Tree>
 Node* CurrentNodeOf(RangeTextWalker* walker) {
   Node* container = walker->CurrentContainer();
   if (container == nullptr || container->IsCharacterDataNode()) return container;
-  int32_t offset = walker->Offset();
-  Node* child = container->firstChild();
-  for (int32_t i = 0; child != nullptr && i < offset; ++i) child = child->nextSibling();
-  return child;
+  return Tree::ChildAt(container, walker->Offset());
 }
+
+
+// A removed subtree has no document element above it: nothing to search there.
+Node* Connected(Node* root) { return root != nullptr && root->IsConnected() ? root : nullptr; }
+
+// The tree a search runs over: the node tree, or the flat tree with shadow content in place. The
+// range text walker and its character walker answer node-tree positions in both.
+struct DomTree {
+  using PositionType = Position;
+  using BackwardWalker = BackwardTextWalker;
+  using BackwardCharacters = BackwardCharacterWalker;
+  static Node* Root(const Position& position) { return Connected(SameEditabilityRoot(position)); }
+  static Position FromNodeAndOffset(Node* node, int32_t offset) {
+    return Position::FromNodeAndOffset(node, offset);
+  }
+  static Position FromWalk(const Position& position) { return position; }
+  static Node* ChildAt(const Node* node, int32_t index) {
+    return index < 0 ? nullptr : node->ChildAt(static_cast<uint32_t>(index));
+  }
+  static Position ForwardEquivalent(const Position& position) {
+    return ForwardEquivalentPosition(position, BoundaryCrossing::Never);
+  }
+  static Position PreviousCandidate(const Position& position) {
+    return PreviousDistinctCaretCandidate(position);
+  }
+  static bool AtStartOfTree(const Position& position) { return IsAtStartOfTree(position); }
+  static Position Canonical(const Position& position, Affinity affinity) {
+    return MakeDisplayPosition(PositionWithAffinity{position, affinity}).position();
+  }
+};
+
+struct FlatTree {
+  using PositionType = FlatPosition;
+  using BackwardWalker = FlatTreeBackwardTextWalker;
+  using BackwardCharacters = FlatTreeBackwardCharacterWalker;
+  static Node* Root(const FlatPosition& position) {
+    return Connected(SameEditabilityRootInFlatTree(position));
+  }
+  // As the node-tree form: text keeps its offset, a node that is atomic for editing is anchored
+  // before or after itself.
+  static FlatPosition FromNodeAndOffset(Node* node, int32_t offset) {
+    if (node != nullptr && !node->IsTextNode() && IsAtomicForEditing(node)) {
+      return FlatPosition(node, offset == 0 ? AnchorKind::Before : AnchorKind::After);
+    }
+    return FlatPosition::Make(node, offset);
+  }
+  static FlatPosition FromWalk(const Position& position) { return ToFlatPosition(position); }
+  static Node* ChildAt(const Node* node, int32_t index) {
+    return index < 0 ? nullptr : FlatTreeChildAt(node, static_cast<uint32_t>(index));
+  }
+  static FlatPosition ForwardEquivalent(const FlatPosition& position) {
+    return ForwardEquivalentPositionInFlatTree(position, BoundaryCrossing::Never);
+  }
+  static FlatPosition PreviousCandidate(const FlatPosition& position) {
+    return PreviousDistinctCaretCandidate(position);
+  }
+  static bool AtStartOfTree(const FlatPosition& position) {
+    return IsAtStartOfFlatTree(position);
+  }
+  static FlatPosition Canonical(const FlatPosition& position, Affinity affinity) {
+    return MakeDisplayPositionInFlatTree(FlatPositionWithAffinity{position, affinity}).position();
+  }
+};
 
 }  // namespace
 
 uint32_t BackwardSliceLength(const char16_t* characters, uint32_t count, uint32_t wanted) {
   if (wanted >= count) return count;
   uint32_t cut = count - wanted;  // the slice is [cut, count)
-  if (cut > 0 && IsLeadSurrogate(characters[cut - 1]) && IsTrailSurrogate(characters[cut])) {
+  if (cut > 0 && U16_IS_LEAD(characters[cut - 1]) && U16_IS_TRAIL(characters[cut])) {
     return wanted + 1;
   }
   return wanted;
@@ -77,11 +141,16 @@ uint32_t BackwardSliceLength(const char16_t* characters, uint32_t count, uint32_
 
 uint32_t LastCodePointIndex(const char16_t* characters, uint32_t length) {
   if (length == 0) return 0;
-  if (length >= 2 && IsLeadSurrogate(characters[length - 2]) &&
-      IsTrailSurrogate(characters[length - 1])) {
+  if (length >= 2 && U16_IS_LEAD(characters[length - 2]) &&
+      U16_IS_TRAIL(characters[length - 1])) {
     return length - 2;
   }
   return length - 1;
+}
+
+bool IsAtStartOfFlatTree(const FlatPosition& position) {
+  return position.AnchorNode() != nullptr && FlatTreeParent(position.AnchorNode()) == nullptr &&
+         position.StoredOffset() == 0;
 }
 
 bool IsMaskedTextNode(const Node* node) {
@@ -92,8 +161,11 @@ bool IsMaskedTextNode(const Node* node) {
   return field != nullptr && ReadKeywordField(*field, *layout->style()) != 0;
 }
 
-char32_t CodePointAfter(const Position& position) {
-  Position place = ForwardEquivalentPosition(position, BoundaryCrossing::Never);
+namespace {
+
+template <typename Tree>
+char32_t CodePointAfterIn(const typename Tree::PositionType& position) {
+  const auto place = Tree::ForwardEquivalent(position);
   if (place.Kind() != AnchorKind::Offset || place.AnchorNode() == nullptr ||
       !place.AnchorNode()->IsTextNode()) {
     return 0;
@@ -102,34 +174,36 @@ char32_t CodePointAfter(const Position& position) {
   uint32_t offset = static_cast<uint32_t>(std::max<int32_t>(place.StoredOffset(), 0));
   if (data.IsNull() || offset >= data.Length()) return 0;
   char16_t lead = data[offset];
-  if (IsLeadSurrogate(lead) && offset + 1 < data.Length() && IsTrailSurrogate(data[offset + 1])) {
+  if (U16_IS_LEAD(lead) && offset + 1 < data.Length() && U16_IS_TRAIL(data[offset + 1])) {
     return 0x10000 + ((static_cast<char32_t>(lead) - 0xD800) << 10) +
            (static_cast<char32_t>(data[offset + 1]) - 0xDC00);
   }
   return lead;
 }
 
-char32_t CodePointBefore(const Position& position) {
-  Position before = PreviousDistinctCaretCandidate(position);
-  if (before.IsNull()) return 0;
-  if (IsAtStartOfTree(before)) return 0;
-  DisplayPosition display =
-      MakeDisplayPosition(PositionWithAffinity{before, Affinity::kDownstream});
-  if (display.IsNull() || Position::Equals(display.position(), position)) return 0;
-  return CodePointAfter(display.position());
+template <typename Tree>
+char32_t CodePointBeforeIn(const typename Tree::PositionType& position) {
+  const auto before = Tree::PreviousCandidate(position);
+  if (before.IsNull() || Tree::AtStartOfTree(before)) return 0;
+  const auto place = Tree::Canonical(before, Affinity::kDownstream);
+  if (place.IsNull() || Tree::PositionType::Equals(place, position)) return 0;
+  return CodePointAfterIn<Tree>(place);
 }
 
-Position FindTextBoundaryBackward(const Position& position, TextBoundaryCallback rule) {
-  Node* root = SameEditabilityRoot(position);
-  if (root == nullptr) return Position();
-  const Position start = Position::FromNodeAndOffset(root, 0).ToParentAnchored();
-  const Position end = position.ToParentAnchored();
+template <typename Tree>
+typename Tree::PositionType FindBackward(const typename Tree::PositionType& position,
+                                         TextBoundaryCallback rule) {
+  using P = typename Tree::PositionType;
+  Node* root = Tree::Root(position);
+  if (root == nullptr) return P();
+  const P start = Tree::FromNodeAndOffset(root, 0).ToParentAnchored();
+  const P end = position.ToParentAnchored();
 
   // The context after the position: the Complex_Context run that the word rules need to see
   // both sides of.
   ForwardTextBuffer suffix;
-  if (IsContextCharacter(CodePointBefore(position))) {
-    RangeTextWalker walker(end, Position(root, AnchorKind::After), RangeTextWalkerFlags());
+  if (IsContextCharacter(CodePointBeforeIn<Tree>(position))) {
+    RangeTextWalker walker(end, P(root, AnchorKind::After), RangeTextWalkerFlags());
     std::vector<char16_t> run;
     for (; !walker.AtEnd(); walker.Advance()) {
       run.clear();
@@ -145,11 +219,11 @@ Position FindTextBoundaryBackward(const Position& position, TextBoundaryCallback
   BackwardTextBuffer text;
   text.AppendUnits(suffix.Text().data(), suffix_length);
 
-  BackwardTextWalker walker;
+  typename Tree::BackwardWalker walker;
   if (start.AnchorNode() != nullptr) {
-    walker = BackwardTextWalker::Construct(
-        Position::FromNodeAndOffset(start.AnchorNode(), WalkOffset(start)),
-        Position::FromNodeAndOffset(end.AnchorNode(), WalkOffset(end)), 0);
+    walker = Tree::BackwardWalker::Construct(
+        Tree::FromNodeAndOffset(start.AnchorNode(), WalkOffset(start)),
+        Tree::FromNodeAndOffset(end.AnchorNode(), WalkOffset(end)), 0);
   }
   uint32_t next = 0;
   uint32_t remaining = 0;
@@ -190,28 +264,31 @@ Position FindTextBoundaryBackward(const Position& position, TextBoundaryCallback
   uint32_t offset = next + remaining;
   if (container != nullptr && container->IsTextNode() &&
       offset <= static_cast<CharacterData*>(container)->data().Length()) {
-    return Position::Make(container, static_cast<int32_t>(offset));
+    return P::Make(container, static_cast<int32_t>(offset));
   }
-  BackwardCharacterWalker characters = BackwardCharacterWalker::Construct(
-      Position::FromNodeAndOffset(start.AnchorNode(), WalkOffset(start)),
-      Position::FromNodeAndOffset(end.AnchorNode(), WalkOffset(end)), 0);
+  auto characters = Tree::BackwardCharacters::Construct(
+      Tree::FromNodeAndOffset(start.AnchorNode(), WalkOffset(start)),
+      Tree::FromNodeAndOffset(end.AnchorNode(), WalkOffset(end)), 0);
   characters.Advance(static_cast<int32_t>(text.Size() - suffix_length - next));
   return characters.EndPosition();
 }
 
-Position FindTextBoundaryForward(const Position& position, TextBoundaryCallback rule) {
-  Node* root = SameEditabilityRoot(position);
-  if (root == nullptr) return Position();
+template <typename Tree>
+typename Tree::PositionType FindForward(const typename Tree::PositionType& position,
+                                        TextBoundaryCallback rule) {
+  using P = typename Tree::PositionType;
+  Node* root = Tree::Root(position);
+  if (root == nullptr) return P();
   Document* document = root->scope()->document();
-  const Position from = position.ToParentAnchored();
+  const P from = position.ToParentAnchored();
 
   // The context before the position, for Complex_Context text.
   BackwardTextBuffer prefix;
-  if (IsContextCharacter(CodePointAfter(position))) {
-    const Position first = Position::FirstInNode(document);
-    BackwardTextWalker walker = BackwardTextWalker::Construct(
-        Position::FromNodeAndOffset(first.AnchorNode(), WalkOffset(first)),
-        Position::FromNodeAndOffset(from.AnchorNode(), WalkOffset(from)), 0);
+  if (IsContextCharacter(CodePointAfterIn<Tree>(position))) {
+    const P first = P::FirstInNode(document);
+    auto walker = Tree::BackwardWalker::Construct(
+        Tree::FromNodeAndOffset(first.AnchorNode(), WalkOffset(first)),
+        Tree::FromNodeAndOffset(from.AnchorNode(), WalkOffset(from)), 0);
     for (; !walker.AtEnd(); walker.Advance()) {
       const std::u16string run = walker.RunText();
       int32_t n = static_cast<int32_t>(run.size());
@@ -225,8 +302,8 @@ Position FindTextBoundaryForward(const Position& position, TextBoundaryCallback 
   ForwardTextBuffer text;
   text.AppendUnits(prefix.Text().data(), prefix_length);
 
-  const Position walk_start = Position::FromNodeAndOffset(from.AnchorNode(), from.StoredOffset());
-  const Position end = Position::LastInNode(root);
+  const P walk_start = Tree::FromNodeAndOffset(from.AnchorNode(), from.StoredOffset());
+  const P end = P::LastInNode(root);
   RangeTextWalker walker(walk_start, end, RangeTextWalkerFlags(kBetweenVisiblePositions));
   uint32_t offset = prefix_length;
   uint32_t next = kForwardNotFound;
@@ -234,7 +311,7 @@ Position FindTextBoundaryForward(const Position& position, TextBoundaryCallback 
   std::vector<char16_t> slice;
   for (; !walker.AtEnd(); walker.Advance()) {
     const int32_t run_length = walker.length();
-    if (IsMaskedTextNode(CurrentNodeOf(&walker))) {
+    if (IsMaskedTextNode(CurrentNodeOf<Tree>(&walker))) {
       AppendMask(&text, run_length);
       next = text.Size();
       continue;
@@ -253,24 +330,52 @@ Position FindTextBoundaryForward(const Position& position, TextBoundaryCallback 
     next = rule(text.Text().data(), text.Size(), prefix_length, false, &needs_more);
   }
 
-  if (walker.AtEnd() && next == text.Size()) return walker.StartPosition();
-  if (next == kForwardNotFound || next == prefix_length) return position;
+  if (walker.AtEnd() && next == text.Size()) return Tree::FromWalk(walker.StartPosition());
+  // A boundary inside the gathered prefix lies before the position: none forwards. (Counting
+  // next - prefix_length - 1 characters would wrap.)
+  if (next == kForwardNotFound || next <= prefix_length) return position;
 
   CharacterWalker characters(walk_start, end, RangeTextWalkerFlags(kBetweenVisiblePositions));
   characters.Advance(static_cast<int32_t>(next - prefix_length - 1));
-  Position result = characters.EndPosition();
+  P result = Tree::FromWalk(characters.EndPosition());
   if (characters.CurrentCharacter() == u'\n') {
-    DisplayPosition at = MakeDisplayPosition(PositionWithAffinity{result, Affinity::kDownstream});
-    DisplayPosition before = MakeDisplayPosition(
-        PositionWithAffinity{characters.StartPosition(), Affinity::kDownstream});
-    if (Position::Equals(at.position(), before.position())) {
+    const P at = Tree::Canonical(result, Affinity::kDownstream);
+    const P before = Tree::Canonical(Tree::FromWalk(characters.StartPosition()),
+                                     Affinity::kDownstream);
+    if (P::Equals(at, before)) {
       // A newline between blocks is a collapsed run: its end does not move the caret, so the
       // boundary is the place after it.
       characters.Advance(1);
-      result = characters.StartPosition();
+      result = Tree::FromWalk(characters.StartPosition());
     }
   }
   return result;
+}
+
+}  // namespace
+
+char32_t CodePointAfter(const Position& position) { return CodePointAfterIn<DomTree>(position); }
+char32_t CodePointAfterInFlatTree(const FlatPosition& position) {
+  return CodePointAfterIn<FlatTree>(position);
+}
+char32_t CodePointBefore(const Position& position) { return CodePointBeforeIn<DomTree>(position); }
+char32_t CodePointBeforeInFlatTree(const FlatPosition& position) {
+  return CodePointBeforeIn<FlatTree>(position);
+}
+
+Position FindTextBoundaryBackward(const Position& position, TextBoundaryCallback rule) {
+  return FindBackward<DomTree>(position, rule);
+}
+FlatPosition FindTextBoundaryBackwardInFlatTree(const FlatPosition& position,
+                                                TextBoundaryCallback rule) {
+  return FindBackward<FlatTree>(position, rule);
+}
+Position FindTextBoundaryForward(const Position& position, TextBoundaryCallback rule) {
+  return FindForward<DomTree>(position, rule);
+}
+FlatPosition FindTextBoundaryForwardInFlatTree(const FlatPosition& position,
+                                               TextBoundaryCallback rule) {
+  return FindForward<FlatTree>(position, rule);
 }
 
 }  // namespace engine

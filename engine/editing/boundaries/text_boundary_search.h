@@ -15,6 +15,7 @@
 
 #include <stdint.h>
 
+#include "engine/editing/positions/flat_position.h"
 #include "engine/editing/positions/position.h"
 
 namespace engine {
@@ -36,11 +37,22 @@ using TextBoundaryCallback = uint32_t (*)(const char16_t* characters, uint32_t l
 Position FindTextBoundaryBackward(const Position& position, TextBoundaryCallback rule);
 // The nearest boundary after `position`; the end of the walked text when the rule finds none.
 Position FindTextBoundaryForward(const Position& position, TextBoundaryCallback rule);
+// The same over the flat tree (shadow content in place of its host's children).
+FlatPosition FindTextBoundaryBackwardInFlatTree(const FlatPosition& position,
+                                                TextBoundaryCallback rule);
+FlatPosition FindTextBoundaryForwardInFlatTree(const FlatPosition& position,
+                                               TextBoundaryCallback rule);
 
 // The code point just after / before a caret place (0 for none): the character of the text node
 // the place lies in or just before.
 char32_t CodePointAfter(const Position& position);
 char32_t CodePointBefore(const Position& position);
+char32_t CodePointAfterInFlatTree(const FlatPosition& position);
+char32_t CodePointBeforeInFlatTree(const FlatPosition& position);
+
+// Whether the place is the first of its flat tree: its anchor has no flat-tree parent and the
+// offset is 0.
+bool IsAtStartOfFlatTree(const FlatPosition& position);
 
 // Whether the text of `node` is drawn masked (a non-zero text-security in its box's style).
 bool IsMaskedTextNode(const Node* node);

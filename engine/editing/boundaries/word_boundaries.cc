@@ -1,19 +1,19 @@
 #include "engine/editing/boundaries/word_boundaries.h"
 
+#include <unicode/utf16.h>
+
+#include "base/trace/trace_scope.h"
 #include "engine/editing/boundaries/caret_places.h"
 #include "engine/editing/boundaries/paragraph_boundaries.h"
 #include "engine/editing/boundaries/text_boundary_search.h"
 #include "engine/editing/iterators/caret_candidate_searches.h"
 #include "engine/editing/positions/boundary_crossing.h"
-#include "base/trace/trace_scope.h"
 #include "runtime_base/text/text_segment_breakers.h"
 
 namespace engine {
 
 namespace {
 
-bool IsLeadSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsTrailSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // A backward rule cannot decide while all the text before the offset is Complex_Context.
 bool NeedsContextBefore(const char16_t* characters, uint32_t offset, bool may_have_more) {
@@ -42,7 +42,7 @@ uint32_t WordStartRule(const char16_t* characters, uint32_t length, uint32_t off
   // Nothing before the place: no boundary in this text.
   if (offset == 0) return 0;
   uint32_t index = offset - 1;
-  if (index > 0 && IsTrailSurrogate(characters[index]) && IsLeadSurrogate(characters[index - 1])) {
+  if (index > 0 && U16_IS_TRAIL(characters[index]) && U16_IS_LEAD(characters[index - 1])) {
     --index;
   }
   return static_cast<uint32_t>(runtime_base::WordSpanAround(characters,
@@ -84,34 +84,97 @@ uint32_t NextWordStartRule(const char16_t* characters, uint32_t length, uint32_t
       characters, static_cast<int32_t>(length), static_cast<int32_t>(offset), true));
 }
 
-Position WordStart(const DisplayPosition& caret, WordSide side) {
-  Position start = caret.position();
+namespace {
+
+// The node-tree and flat-tree forms of the steps WordStart and WordEnd take.
+struct DomWordSteps {
+  using PositionType = Position;
+  using DisplayType = DisplayPosition;
+  static bool IsParagraphStartAt(const DisplayPosition& caret) {
+    return IsParagraphStart(caret, BoundaryCrossing::Never);
+  }
+  static bool IsParagraphEndAt(const DisplayPosition& caret) {
+    return IsParagraphEnd(caret, BoundaryCrossing::Never);
+  }
+  static DisplayPosition Display(const Position& position, Affinity affinity) {
+    return MakeDisplayPosition(PositionWithAffinity{position, affinity});
+  }
+  static bool AtStartOfTree(const Position& position) { return IsAtStartOfTree(position); }
+  static Position Backward(const Position& position, TextBoundaryCallback rule) {
+    return FindTextBoundaryBackward(position, rule);
+  }
+  static Position Forward(const Position& position, TextBoundaryCallback rule) {
+    return FindTextBoundaryForward(position, rule);
+  }
+};
+
+struct FlatWordSteps {
+  using PositionType = FlatPosition;
+  using DisplayType = FlatDisplayPosition;
+  static bool IsParagraphStartAt(const FlatDisplayPosition& caret) {
+    return IsParagraphStartInFlatTree(caret, BoundaryCrossing::Never);
+  }
+  static bool IsParagraphEndAt(const FlatDisplayPosition& caret) {
+    return IsParagraphEndInFlatTree(caret, BoundaryCrossing::Never);
+  }
+  static FlatDisplayPosition Display(const FlatPosition& position, Affinity affinity) {
+    return MakeDisplayPositionInFlatTree(FlatPositionWithAffinity{position, affinity});
+  }
+  static bool AtStartOfTree(const FlatPosition& position) {
+    return IsAtStartOfFlatTree(position);
+  }
+  static FlatPosition Backward(const FlatPosition& position, TextBoundaryCallback rule) {
+    return FindTextBoundaryBackwardInFlatTree(position, rule);
+  }
+  static FlatPosition Forward(const FlatPosition& position, TextBoundaryCallback rule) {
+    return FindTextBoundaryForwardInFlatTree(position, rule);
+  }
+};
+
+template <typename Steps>
+typename Steps::PositionType WordStartIn(const typename Steps::DisplayType& caret,
+                                         WordSide side) {
+  typename Steps::PositionType start = caret.position();
   if (side == WordSide::After) {
-    if (IsParagraphEnd(caret, BoundaryCrossing::Never)) return caret.position();
-    DisplayPosition next = MakeDisplayPosition(
-        PositionWithAffinity{NextDistinctCaretCandidate(caret.position()), caret.affinity()});
+    if (Steps::IsParagraphEndAt(caret)) return caret.position();
+    const auto next =
+        Steps::Display(NextDistinctCaretCandidate(caret.position()), caret.affinity());
     if (next.IsNull()) return caret.position();
     start = next.position();
   }
-  return FindTextBoundaryBackward(start, &WordStartRule);
+  return Steps::Backward(start, &WordStartRule);
 }
 
-Position WordEnd(const DisplayPosition& caret, WordSide side) {
-  Position start = caret.position();
+template <typename Steps>
+typename Steps::PositionType WordEndIn(const typename Steps::DisplayType& caret, WordSide side) {
+  using P = typename Steps::PositionType;
+  P start = caret.position();
   if (side == WordSide::Before) {
-    if (IsParagraphStart(caret, BoundaryCrossing::Never)) return caret.position();
-    Position previous = PreviousDistinctCaretCandidate(caret.position());
-    if (previous.IsNull() || IsAtStartOfTree(previous)) return caret.position();
-    DisplayPosition place =
-        MakeDisplayPosition(PositionWithAffinity{previous, Affinity::kDownstream});
-    if (place.IsNull() || Position::Equals(place.position(), caret.position())) {
-      return caret.position();
-    }
+    if (Steps::IsParagraphStartAt(caret)) return caret.position();
+    const P previous = PreviousDistinctCaretCandidate(caret.position());
+    if (previous.IsNull() || Steps::AtStartOfTree(previous)) return caret.position();
+    const auto place = Steps::Display(previous, Affinity::kDownstream);
+    if (place.IsNull() || P::Equals(place.position(), caret.position())) return caret.position();
     start = place.position();
-  } else if (IsParagraphEnd(caret, BoundaryCrossing::Never)) {
+  } else if (Steps::IsParagraphEndAt(caret)) {
     return caret.position();
   }
-  return FindTextBoundaryForward(start, &WordEndRule);
+  return Steps::Forward(start, &WordEndRule);
+}
+
+}  // namespace
+
+Position WordStart(const DisplayPosition& caret, WordSide side) {
+  return WordStartIn<DomWordSteps>(caret, side);
+}
+FlatPosition WordStartInFlatTree(const FlatDisplayPosition& caret, WordSide side) {
+  return WordStartIn<FlatWordSteps>(caret, side);
+}
+Position WordEnd(const DisplayPosition& caret, WordSide side) {
+  return WordEndIn<DomWordSteps>(caret, side);
+}
+FlatPosition WordEndInFlatTree(const FlatDisplayPosition& caret, WordSide side) {
+  return WordEndIn<FlatWordSteps>(caret, side);
 }
 
 DisplayPosition PreviousWordCaretPosition(const DisplayPosition& caret) {

@@ -22,6 +22,9 @@ enum class WordSide : int32_t { After = 0, Before = 1 };
 // The start / end of the word around the caret (not canonicalised).
 Position WordStart(const DisplayPosition& caret, WordSide side);
 Position WordEnd(const DisplayPosition& caret, WordSide side);
+// The same over the flat tree.
+FlatPosition WordStartInFlatTree(const FlatDisplayPosition& caret, WordSide side);
+FlatPosition WordEndInFlatTree(const FlatDisplayPosition& caret, WordSide side);
 
 // Word-wise caret movement, kept inside the caret's editable region (null outside it).
 DisplayPosition PreviousWordCaretPosition(const DisplayPosition& caret);

@@ -15,6 +15,7 @@
 #include <stdint.h>
 
 #include "engine/editing/iterators/backward_text_walker.h"
+#include "engine/editing/iterators/character_counting.h"
 
 namespace engine {
 
@@ -31,10 +32,10 @@ class BasicBackwardCharacterWalker {
   void Advance(int32_t count);
   bool AtEnd() const { return walker_.AtEnd(); }
   // Characters passed since the end of the walk.
-  int32_t total() const { return total_; }
-  int32_t run_offset() const { return run_offset_; }
+  int32_t total() const { return count_.total; }
+  int32_t run_offset() const { return count_.run_offset; }
   // Whether the last advance crossed an empty run or the walk's end.
-  bool at_break() const { return at_break_; }
+  bool at_break() const { return count_.at_break; }
   // The current character (0 at the end).
   char16_t CurrentCharacter() const;
   // The place after the current character in document order.
@@ -42,9 +43,7 @@ class BasicBackwardCharacterWalker {
   const BasicBackwardTextWalker<Walk>& text_walker() const { return walker_; }
 
  private:
-  int32_t total_ = 0;
-  int32_t run_offset_ = 0;
-  bool at_break_ = true;
+  CharacterCount count_;
   BasicBackwardTextWalker<Walk> walker_;
 };
 

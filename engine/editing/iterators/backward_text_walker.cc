@@ -72,33 +72,6 @@ bool IsReplaced(const LayoutNode* layout_node) {
   return box->ShouldSizeAsReplaced() || box->IsAtomicInlineButNotBlock();
 }
 
-// Whether some line of the block that lays `text` out holds a box of it.
-bool HasTextBoxes(const LayoutNode* text) {
-  const runtime_base::LayoutNodeBase* block = runtime_base::LineBlockOf(*text);
-  if (block == nullptr || block->line_boxes() == nullptr) return false;
-  for (const runtime_base::RootLineBox& line : block->line_boxes()->lines()) {
-    for (const runtime_base::TextBox& box : line.text_boxes) {
-      if (box.node == text) return true;
-    }
-  }
-  return false;
-}
-
-// The largest data offset (of the layout text's own text) that a box of `text` shows.
-int32_t LayoutTextCaretMax(const TextLayoutNode* text) {
-  const runtime_base::CollapsedText& collapsed =
-      const_cast<TextLayoutNode*>(text)->layout_text()->collapsed();
-  int32_t max = 0;
-  const runtime_base::LayoutNodeBase* block = runtime_base::LineBlockOf(*text);
-  if (block == nullptr || block->line_boxes() == nullptr) return 0;
-  for (const runtime_base::RootLineBox& line : block->line_boxes()->lines()) {
-    for (const runtime_base::TextBox& box : line.text_boxes) {
-      if (box.node == text) max = std::max(max, collapsed.DataOffsetFor(box.start + box.length));
-    }
-  }
-  return max;
-}
-
 // The text of a first letter taken from `text`'s node: the child of the box just before it.
 const TextLayoutNode* FirstLetterTextOf(const TextLayoutNode* text) {
   const LayoutNode* letter_box = text->PreviousSibling();
@@ -107,18 +80,27 @@ const TextLayoutNode* FirstLetterTextOf(const TextLayoutNode* text) {
   return static_cast<const TextLayoutNode*>(letter);
 }
 
-// FIXME(merge): needs the range text walker's newline and tab predicates from helper B; until
-// then these follow the same rules for the cases laid-out pages have today.
+// FIXME(merge): the range text walker keeps its newline, tab and alternative-text rules private
+// to range_text_walker.cc; both walkers should call one shared set. Until then these follow the
+// same rules for the cases laid-out pages have today (no shadow-tree exception for line breaks
+// inside a built-in input).
 bool CallsForLineBreakNewline(const Node* node) {
   const LayoutNode* layout_node = node->GetLayoutNode();
   if (layout_node != nullptr) return layout_node->IsLineBreak();
   return IsLineBreakTagElement(node);
 }
 
+// A table cell by its box or, while tables lay out as blocks, by its tag.
+bool IsTableCellNode(const Node* node) {
+  const LayoutNode* layout_node = node->GetLayoutNode();
+  if (layout_node != nullptr && layout_node->IsOfKind(kLayoutKindTableCell)) return true;
+  return IsTableCellTagElement(node);
+}
+
 bool CallsForNewlinesAround(const Node* node) {
   const LayoutNode* layout_node = node->GetLayoutNode();
   if (layout_node == nullptr) return IsBlockElementOtherThanCell(node);
-  if (layout_node->IsOfKind(kLayoutKindTableCell)) return false;
+  if (IsTableCellNode(node)) return false;
   if (layout_node->IsOfKind(kLayoutKindTableRow)) return true;
   if (layout_node->IsInlineLevel() || !layout_node->IsBox() || layout_node->IsFloating() ||
       layout_node->IsOutOfFlowPositioned() || layout_node->IsTextNode()) {
@@ -140,14 +122,15 @@ bool CallsForNewlineAfter(const Node* node) {
   return false;
 }
 
+// A laid-out table cell after another laid-out cell of its row.
 template <typename Walk>
 bool CallsForTab(const Node* node) {
-  const LayoutNode* layout_node = node->GetLayoutNode();
-  const bool cell = layout_node != nullptr ? layout_node->IsOfKind(kLayoutKindTableCell)
-                                           : IsTableCellTagElement(node);
-  if (!cell || layout_node == nullptr) return false;
-  const LayoutNode* before = layout_node->PreviousSibling();
-  return before != nullptr && before->IsOfKind(kLayoutKindTableCell);
+  if (node->GetLayoutNode() == nullptr || !IsTableCellNode(node)) return false;
+  for (const Node* before = Tree<Walk>::PreviousSibling(node); before != nullptr;
+       before = Tree<Walk>::PreviousSibling(before)) {
+    if (before->GetLayoutNode() != nullptr && IsTableCellNode(before)) return true;
+  }
+  return false;
 }
 
 bool IsFormControlOrInsideOne(const Node* node) {
@@ -234,9 +217,9 @@ int32_t CollapsedSpaceLength(const LayoutNode* layout_text, int32_t offset) {
   return count;
 }
 
-int32_t BackwardWalkEndOffset(const Node* node) { return WalkEndOffset<NodeTreeWalk>(node); }
+int32_t BackwardsWalkEndOffset(const Node* node) { return WalkEndOffset<NodeTreeWalk>(node); }
 
-int32_t FlatTreeBackwardWalkEndOffset(const Node* node) {
+int32_t FlatTreeBackwardsWalkEndOffset(const Node* node) {
   return WalkEndOffset<FlatTreeWalk>(node);
 }
 
@@ -366,8 +349,9 @@ void BasicBackwardTextWalker<Walk>::Advance() {
       } else if (layout_node->IsTextNode() && current_node_->IsTextNode()) {
         if (IsVisible(layout_node) && current_offset_ > 0) node_handled_ = HandleTextNode();
       } else if (IsReplaced(layout_node)) {
-        // FIXME(merge): elements that supply alternative text come from helper B's range text
-        // walker test; replaced boxes cover the images and generated images laid out today.
+        // FIXME(merge): elements that supply alternative text should count too, by the range
+        // text walker's test (private to it today); replaced boxes cover the images and
+        // generated images laid out now.
         if (IsVisible(layout_node) && current_offset_ > 0) node_handled_ = HandleReplacedElement();
       } else {
         node_handled_ = HandleNonTextNode();
@@ -451,7 +435,7 @@ bool BasicBackwardTextWalker<Walk>::HandleTextNode() {
       const TextLayoutNode* letter = FirstLetterTextOf(text);
       if (letter == nullptr) return true;
       shown = letter;
-      const int32_t max = LayoutTextCaretMax(letter);
+      const int32_t max = LayoutTextCaretMaxOffset(letter);
       current_offset_ = max + std::max(0, CollapsedSpaceLength(letter, max));
       in_node = 0;
     } else if (f > s && f < current_offset_ && !handle_first_letter_) {

@@ -4,7 +4,7 @@
 // Word, sentence and paragraph searches before a position read text through it.
 //
 //   engine::BackwardTextWalker walker = engine::BackwardTextWalker::Construct(start, end, 0);
-//   for (; !walker.AtEnd(); walker.Advance()) buffer.AppendUnits(...run text...);
+//   for (; !walker.AtEnd(); walker.Advance()) walker.CopyRunTo(&backward_buffer);
 //
 // FlatTreeBackwardTextWalker walks the flat tree (shadow trees in place of their hosts' children)
 // and is otherwise the same. ClippedContentStack is the bit stack of "inside a box that clips
@@ -39,8 +39,8 @@ int32_t CollapsedSpaceLength(const LayoutNode* layout_text, int32_t offset);
 
 // Where a backward walk ending after `node` starts reading: a laid-out text's caret maximum,
 // else the node's last editing offset, plus the collapsed spaces after it.
-int32_t BackwardWalkEndOffset(const Node* node);
-int32_t FlatTreeBackwardWalkEndOffset(const Node* node);
+int32_t BackwardsWalkEndOffset(const Node* node);
+int32_t FlatTreeBackwardsWalkEndOffset(const Node* node);
 
 template <typename Walk>
 class BasicClippedContentStack {

@@ -123,19 +123,20 @@ SubpixelLength LogicalHeightOf(const LayoutNode* layout_node) {
 }
 
 // Same anchor kind: the same place; different kinds: the same container and offset in it.
-bool SamePlace(const Position& a, const Position& b) {
-  if (a.Kind() == b.Kind()) return Position::Equals(a, b);
+template <typename Pos>
+bool SamePlace(const Pos& a, const Pos& b) {
+  if (a.Kind() == b.Kind()) return Pos::Equals(a, b);
   return a.ContainerNode() == b.ContainerNode() && a.OffsetInContainer() == b.OffsetInContainer();
 }
 
-template <typename Slide>
-Position Fixpoint(const Position& position, Slide slide) {
-  std::vector<Position> seen{position};
-  Position current = position;
+template <typename Pos, typename Slide>
+Pos Fixpoint(const Pos& position, Slide slide) {
+  std::vector<Pos> seen{position};
+  Pos current = position;
   for (int32_t i = 0; i < kMaxFixpointSlides; ++i) {
-    Position next = slide(current, BoundaryCrossing::StopAfter);
+    Pos next = slide(current, BoundaryCrossing::StopAfter);
     if (SamePlace(next, current)) return next;
-    for (const Position& earlier : seen) {
+    for (const Pos& earlier : seen) {
       if (SamePlace(next, earlier)) return next;
     }
     seen.push_back(next);
@@ -507,6 +508,14 @@ Position ForwardEquivalentFixpoint(const Position& position) {
 
 Position BackwardEquivalentFixpoint(const Position& position) {
   return Fixpoint(position, &BackwardEquivalentPosition);
+}
+
+FlatPosition ForwardEquivalentFixpointInFlatTree(const FlatPosition& position) {
+  return Fixpoint(position, &ForwardEquivalentPositionInFlatTree);
+}
+
+FlatPosition BackwardEquivalentFixpointInFlatTree(const FlatPosition& position) {
+  return Fixpoint(position, &BackwardEquivalentPositionInFlatTree);
 }
 
 }  // namespace engine

@@ -43,6 +43,8 @@ Position ForwardEquivalentPosition(const Position& position, BoundaryCrossing ru
 // stopping on a position already met, so a pair of positions that slide into each other ends).
 Position ForwardEquivalentFixpoint(const Position& position);
 Position BackwardEquivalentFixpoint(const Position& position);
+FlatPosition ForwardEquivalentFixpointInFlatTree(const FlatPosition& position);
+FlatPosition BackwardEquivalentFixpointInFlatTree(const FlatPosition& position);
 
 // The nearest inclusive DOM ancestor whose two ends are distinct places on screen; null on
 // reaching a shadow root or the top first.

@@ -24,18 +24,6 @@ namespace {
 constexpr uint32_t kCaretPointRequestFlags =
     kHitTestReadOnly | kHitTestActive | kHitTestMove | 0x20;
 
-// Whether some line of the block that lays `text` out holds a box of it.
-bool HasTextBoxes(const LayoutNode* text) {
-  const runtime_base::LayoutNodeBase* block = runtime_base::LineBlockOf(*text);
-  if (block == nullptr || block->line_boxes() == nullptr) return false;
-  for (const runtime_base::RootLineBox& line : block->line_boxes()->lines()) {
-    for (const runtime_base::TextBox& box : line.text_boxes) {
-      if (box.node == text) return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 DisplayPosition CaretPlaceForContentsPoint(const IntPoint& point, InProcessFrame& frame) {
@@ -83,24 +71,40 @@ const LayoutNode* LayoutNodeForPosition(const Node* node, int32_t offset) {
   return letter;
 }
 
+bool HasTextBoxes(const LayoutNode* text) {
+  const runtime_base::LayoutNodeBase* block = runtime_base::LineBlockOf(*text);
+  if (block == nullptr || block->line_boxes() == nullptr) return false;
+  for (const runtime_base::RootLineBox& line : block->line_boxes()->lines()) {
+    for (const runtime_base::TextBox& box : line.text_boxes) {
+      if (box.node == text) return true;
+    }
+  }
+  return false;
+}
+
+int32_t LayoutTextCaretMaxOffset(const LayoutNode* text) {
+  if (text == nullptr || !text->IsTextNode()) return 0;
+  const runtime_base::CollapsedText& collapsed =
+      text->layout_text()->collapsed();
+  int32_t max = 0;
+  const runtime_base::LayoutNodeBase* block = runtime_base::LineBlockOf(*text);
+  if (block != nullptr && block->line_boxes() != nullptr) {
+    for (const runtime_base::RootLineBox& line : block->line_boxes()->lines()) {
+      for (const runtime_base::TextBox& box : line.text_boxes) {
+        if (box.node != text) continue;
+        max = std::max(max, collapsed.DataOffsetFor(box.start + box.length));
+      }
+    }
+  }
+  return max;
+}
+
 int32_t CaretMaxOffsetOf(const Node* node) {
   if (node == nullptr) return 0;
   const LayoutNode* layout_node = node->GetLayoutNode();
   if (node->IsTextNode() && layout_node != nullptr && layout_node->IsTextNode()) {
     const auto* text = static_cast<const TextLayoutNode*>(layout_node);
-    const runtime_base::CollapsedText& collapsed =
-        const_cast<TextLayoutNode*>(text)->layout_text()->collapsed();
-    int32_t max = 0;
-    const runtime_base::LayoutNodeBase* block = runtime_base::LineBlockOf(*text);
-    if (block != nullptr && block->line_boxes() != nullptr) {
-      for (const runtime_base::RootLineBox& line : block->line_boxes()->lines()) {
-        for (const runtime_base::TextBox& box : line.text_boxes) {
-          if (box.node != text) continue;
-          max = std::max(max, collapsed.DataOffsetFor(box.start + box.length));
-        }
-      }
-    }
-    return max + static_cast<int32_t>(text->first_letter_taken());
+    return LayoutTextCaretMaxOffset(text) + static_cast<int32_t>(text->first_letter_taken());
   }
   return node->MaxEditingOffset();
 }

@@ -28,6 +28,11 @@ const LayoutNode* LayoutNodeForPosition(const Node* node, int32_t offset);
 // The largest caret offset: a laid-out text's last shown offset, else the node's last editing
 // offset.
 int32_t CaretMaxOffsetOf(const Node* node);
+// Whether some line holds a box of the layout text `text`.
+bool HasTextBoxes(const LayoutNode* text);
+// The largest offset of the layout text's own text that one of its boxes shows (0 without boxes).
+int32_t LayoutTextCaretMaxOffset(const LayoutNode* text);
+
 // Whether every child of `layout_node` renders nothing: boxes without area, inline boxes and
 // texts without boxes on a line.
 bool ChildrenRenderNothing(const LayoutNode* layout_node);

@@ -26,47 +26,24 @@ bool CharacterWalker::InsideLongRun() const {
 }
 
 void CharacterWalker::Advance(int32_t count) {
-  if (count <= 0) return;
-  at_break_ = false;
-  const int32_t rest = walker_.length() - run_offset_;
-  if (count < rest) {
-    run_offset_ += count;
-    total_ += count;
-    return;
-  }
-  total_ += rest;
-  count -= rest;
-  if (!walker_.AtEnd()) walker_.Advance();
-  for (;;) {
-    if (walker_.AtEnd()) {
-      at_break_ = true;
-      run_offset_ = 0;
-      return;
-    }
-    const int32_t length = walker_.length();
-    if (length == 0) {
-      at_break_ = !walker_.flags().Has(kNoBreakAtReplaced);
-    } else if (count < length) {
-      run_offset_ = count;
-      total_ += count;
-      return;
-    } else {
-      total_ += length;
-      count -= length;
-    }
-    walker_.Advance();
-  }
+  // The range text walker ignores advances once it stopped.
+  AdvanceOverRuns(
+      count, !walker_.flags().Has(kNoBreakAtReplaced), &count_,
+      [this] { return walker_.AtEnd(); }, [this] { return walker_.length(); },
+      [this] {
+        if (!walker_.AtEnd()) walker_.Advance();
+      });
 }
 
 char16_t CharacterWalker::CurrentCharacter() const {
-  if (walker_.AtEnd() || run_offset_ >= walker_.length()) return 0;
-  return walker_.CharacterAt(run_offset_);
+  if (walker_.AtEnd() || count_.run_offset >= walker_.length()) return 0;
+  return walker_.CharacterAt(count_.run_offset);
 }
 
 Position CharacterWalker::StartPosition() {
   if (InsideLongRun()) {
     return Position::FromNodeAndOffset(walker_.CurrentContainer(),
-                                       walker_.Offset() + run_offset_);
+                                       walker_.Offset() + count_.run_offset);
   }
   return walker_.StartPosition();
 }
@@ -74,19 +51,19 @@ Position CharacterWalker::StartPosition() {
 Position CharacterWalker::EndPosition() {
   if (InsideLongRun()) {
     return Position::FromNodeAndOffset(walker_.CurrentContainer(),
-                                       walker_.Offset() + run_offset_ + 1);
+                                       walker_.Offset() + count_.run_offset + 1);
   }
   return walker_.EndPosition();
 }
 
 int32_t CharacterWalker::StartOffsetInContainer() {
-  if (InsideLongRun()) return walker_.Offset() + run_offset_;
+  if (InsideLongRun()) return walker_.Offset() + count_.run_offset;
   if (walker_.CurrentContainer() == nullptr) return walker_.Offset();
   return walker_.StartPosition().OffsetInContainer();
 }
 
 int32_t CharacterWalker::EndOffsetInContainer() {
-  if (InsideLongRun()) return walker_.Offset() + run_offset_ + 1;
+  if (InsideLongRun()) return walker_.Offset() + count_.run_offset + 1;
   if (walker_.CurrentContainer() == nullptr) return walker_.Offset();
   return walker_.EndPosition().OffsetInContainer();
 }
@@ -96,7 +73,7 @@ PositionRange CharacterWalker::CurrentCharacterRange() {
   if (!InsideLongRun()) return PositionRange::Make(range.first, range.second);
   const Position start = range.first.ToParentAnchored();
   Node* container = start.ContainerNode();
-  const int32_t offset = start.OffsetInContainer() + run_offset_;
+  const int32_t offset = start.OffsetInContainer() + count_.run_offset;
   return PositionRange::Make(Position::Make(container, offset),
                              Position::Make(container, offset + 1));
 }

@@ -15,6 +15,7 @@
 
 #include <stdint.h>
 
+#include "engine/editing/iterators/character_counting.h"
 #include "engine/editing/iterators/range_text_walker.h"
 #include "engine/editing/positions/flat_position.h"
 #include "engine/editing/positions/position.h"
@@ -38,9 +39,9 @@ class CharacterWalker {
   // Moves `count` characters on; runs are left when they are used up. Beyond the end the walker
   // is at its end with at break set.
   void Advance(int32_t count);
-  int32_t total() const { return total_; }
-  int32_t run_offset() const { return run_offset_; }
-  bool at_break() const { return at_break_; }
+  int32_t total() const { return count_.total; }
+  int32_t run_offset() const { return count_.run_offset; }
+  bool at_break() const { return count_.at_break; }
   // The current character (0 at the end).
   char16_t CurrentCharacter() const;
 
@@ -61,9 +62,7 @@ class CharacterWalker {
   // Whether the current character lies inside a run of more than one character.
   bool InsideLongRun() const;
 
-  int32_t total_ = 0;
-  int32_t run_offset_ = 0;
-  bool at_break_ = true;
+  CharacterCount count_;
   RangeTextWalker walker_;
 };
 

@@ -32,6 +32,7 @@ namespace {
 
 constexpr int32_t kLayoutKindRubyText = 35;
 // Shadow root kinds.
+constexpr int32_t kShadowKindBuiltIn = 0;
 constexpr int32_t kShadowKindLegacy = 1;
 constexpr int32_t kShadowKindOpen = 2;
 // Positions, the third style word's bits 0-2.
@@ -219,6 +220,11 @@ bool InsideFormControl(const Node* node) {
   return false;
 }
 
+Document* DocumentOf(Node* node) {
+  if (node == nullptr) return nullptr;
+  return node->IsDocumentNode() ? static_cast<Document*>(node) : node->document();
+}
+
 int32_t LengthOf(const Node* node) {
   if (node->IsCharacterDataNode()) {
     return static_cast<int32_t>(static_cast<const CharacterData*>(node)->data().Length());
@@ -262,9 +268,7 @@ RangeTextWalker::RangeTextWalker(const FlatPosition& start, const FlatPosition& 
 RangeTextWalker::~RangeTextWalker() {
   if (!entered_shadow_) return;
   Node* node = run_.position_node() != nullptr ? run_.position_node() : end_container_;
-  Document* document = node == nullptr              ? nullptr
-                       : node->IsDocumentNode()     ? static_cast<Document*>(node)
-                                                    : node->document();
+  Document* document = DocumentOf(node);
   if (document == nullptr) return;
   if (flags_.Has(RangeTextWalkerFlags::kCountShadowUse860)) {
     document->CountFeatureUse(kFeatureShadowWalk860);
@@ -448,12 +452,8 @@ void RangeTextWalker::Advance() {
       if (progress_ < 1) {
         if (tree_ == Tree::kDom && flags_.Has(RangeTextWalkerFlags::kEnterOpenShadowRoots) &&
             node_->IsElementNode()) {
-          ShadowRoot* root = static_cast<Element*>(node_)->OpenOrClosedShadowRoot();
-          if (root == nullptr || root->kind() != kShadowKindOpen) {
-            root = static_cast<Element*>(node_)->FirstShadowRoot();
-            if (root != nullptr && root->kind() != kShadowKindLegacy) root = nullptr;
-          }
-          if (root != nullptr) {
+          // The root scripts see: an open or a legacy one.
+          if (ShadowRoot* root = static_cast<Element*>(node_)->ShadowRootForScript()) {
             node_ = root;
             ++shadow_depth_;
             progress_ = 0;
@@ -464,8 +464,17 @@ void RangeTextWalker::Advance() {
         progress_ = 1;
       }
       if (progress_ < 2) {
-        // FIXME: text controls lay out as blocks for now (no text-control layout node), so
-        // their built-in shadow trees are not entered with kEnterTextControls yet.
+        if (tree_ == Tree::kDom && flags_.Has(RangeTextWalkerFlags::kEnterTextControls) &&
+            node_->IsElementNode() && static_cast<Element*>(node_)->IsTextControl()) {
+          ShadowRoot* root = static_cast<Element*>(node_)->FirstNonLegacyShadowRoot();
+          if (root != nullptr && root->kind() == kShadowKindBuiltIn) {
+            node_ = root;
+            ++shadow_depth_;
+            progress_ = 0;
+            PushClipped(node_);
+            continue;
+          }
+        }
         progress_ = 2;
       }
       if (progress_ < 3) {
@@ -686,7 +695,8 @@ bool RangeTextWalker::EmitsForOffsetZero() const {
   if (run_.last_character() == u'\n') return false;
   if (run_.has_emitted()) return true;
   if (node_ == start_container_) return false;
-  if (!IsInclusiveAncestorOf(node_, start_container_)) return true;
+  // Outside the start container's subtree something lies between the start and the node.
+  if (!IsInclusiveAncestorOf(start_container_, node_)) return true;
   if (start_offset_ == 0) return false;
   if (layout == nullptr || !IsVisibleStyle(layout->style())) return false;
   if (layout->IsBlockFlow() && static_cast<BoxLayoutNode*>(layout)->FrameRect().height().Raw() <= 0 &&
@@ -766,6 +776,23 @@ void RangeTextWalker::ExitNode() {
 
 namespace {
 
+// Holds the lifecycle transition lock of a node's document (none without a document) while a
+// walk reads layout.
+class WalkLock {
+ public:
+  explicit WalkLock(Node* node) : document_(DocumentOf(node)) {
+    if (document_ != nullptr) document_->RaiseLifecycleTransitionLock();
+  }
+  ~WalkLock() {
+    if (document_ != nullptr) document_->LowerLifecycleTransitionLock();
+  }
+  WalkLock(const WalkLock&) = delete;
+  WalkLock& operator=(const WalkLock&) = delete;
+
+ private:
+  Document* document_;
+};
+
 RefString AccumulateRuns(RangeTextWalker& walker) {
   if (walker.AtEnd()) return RefString();
   StringAccumulator out;
@@ -781,12 +808,14 @@ RefString AccumulateRuns(RangeTextWalker& walker) {
 
 RefString PlainTextOfRange(const PositionRange& range, RangeTextWalkerFlags flags) {
   if (range.start.IsNull()) return RefString();
+  WalkLock lock(range.start.AnchorNode());
   RangeTextWalker walker(range.start, range.end, flags);
   return AccumulateRuns(walker);
 }
 
 RefString PlainTextOfRange(const FlatPositionRange& range, RangeTextWalkerFlags flags) {
   if (range.start.IsNull()) return RefString();
+  WalkLock lock(range.start.AnchorNode());
   RangeTextWalker walker(range.start, range.end, flags);
   return AccumulateRuns(walker);
 }
@@ -794,6 +823,7 @@ RefString PlainTextOfRange(const FlatPositionRange& range, RangeTextWalkerFlags 
 int32_t CountCharactersBetween(const Position& start, const Position& end,
                                RangeTextWalkerFlags flags) {
   int32_t count = 0;
+  WalkLock lock(start.AnchorNode());
   for (RangeTextWalker walker(start, end, flags); !walker.AtEnd(); walker.Advance()) {
     count += walker.length();
   }

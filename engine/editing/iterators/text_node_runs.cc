@@ -83,6 +83,17 @@ void RangeTextWalker::CollectBoxes(TextLayoutNode* text) {
       }
     }
   }
+  // A newline that pre-line keeps ends its line without a box: it reads as a box of its own.
+  if (WhiteSpaceOfText(text) == WhiteSpace::kPreLine) {
+    const std::u16string& kept = collapsed.text();
+    for (size_t i = 0; i < kept.size(); ++i) {
+      if (kept[i] != u'\n') continue;
+      const int32_t at = collapsed.DataOffsetFor(static_cast<int32_t>(i));
+      bool covered = false;
+      for (const BoxSpan& span : boxes_) covered |= span.start <= at && at < span.start + span.length;
+      if (!covered) boxes_.push_back({nullptr, lines, at, 1});
+    }
+  }
   // Boxes in visual order (right-to-left text) are visited in the order of their text.
   std::stable_sort(boxes_.begin(), boxes_.end(),
                    [](const BoxSpan& a, const BoxSpan& b) { return a.start < b.start; });
@@ -204,13 +215,9 @@ void RangeTextWalker::EmitTextBox() {
       const int32_t start = std::max(s, offset_);
 
       if (collapsed_space_pending_ || (first && s == start && start > 0)) {
-        bool due = run_.has_emitted();
-        const char16_t last = run_.last_character();
-        if ((last == u' ' || last == u'\t') && !PreservesSpaces(white_space)) due = false;
-        if (last == u'\n' &&
-            (white_space == WhiteSpace::kNormal || white_space == WhiteSpace::kNoWrap)) {
-          due = false;
-        }
+        // No space is due at the start, nor after white space that would collapse into it.
+        const bool due = run_.has_emitted() &&
+                         !runtime_base::IsCollapsibleWhiteSpace(white_space, run_.last_character());
         if (due) {
           if (start > 0 && start <= length && str[start - 1] == u' ') {
             int32_t space = start - 1;
@@ -257,7 +264,10 @@ void RangeTextWalker::EmitTextBox() {
         return;
       }
       const int32_t following = next >= 0 ? boxes_[next].start : length;
-      if (run_end < following) collapsed_space_pending_ = true;
+      // Spaces that pre-line drops before a newline it keeps stand for nothing.
+      const bool newline_follows = white_space == WhiteSpace::kPreLine && next >= 0 &&
+                                   following < length && str[following] == u'\n';
+      if (run_end < following && !newline_follows) collapsed_space_pending_ = true;
       box_index_ = next;
       return;
     }
@@ -275,6 +285,7 @@ void RangeTextWalker::EmitTextBox() {
 int32_t RangeTextWalker::TrailingSpaceEnd(int32_t next, int32_t end) const {
   if (next >= 0 || box_index_ < 0) return end;
   const BoxSpan& box = boxes_[box_index_];
+  if (box.box == nullptr) return end;
   const std::u16string& str = box_text_->text();
   const int32_t length = static_cast<int32_t>(str.size());
   if (str.find(u' ') == std::u16string::npos || end != length - 1 || end < 1 ||
