@@ -257,12 +257,12 @@ const TextBox* LogicallyNextTextBox(const DisplayPosition& position, const TextB
 bool IsLogicalWordStart(runtime_base::TextSegmentBreaker* breaker, int32_t offset, bool hard) {
   if (!hard && !breaker->IsBoundary(offset)) return false;
   breaker->Following(offset);
-  return breaker->SegmentBeforeIsWord();
+  return runtime_base::IsWordBreakStatus(breaker->RuleStatus());
 }
 
 bool IsLogicalWordEnd(runtime_base::TextSegmentBreaker* breaker, int32_t offset, bool hard) {
   const bool boundary = breaker->IsBoundary(offset);
-  return (hard || boundary) && breaker->SegmentBeforeIsWord();
+  return (hard || boundary) && runtime_base::IsWordBreakStatus(breaker->RuleStatus());
 }
 
 }  // namespace engine
