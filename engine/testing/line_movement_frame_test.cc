@@ -11,6 +11,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/boundaries/line_movement.h"
+#include "engine/editing/boundaries/visited_places.h"
 #include "engine/editing/iterators/display_position.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/layout/layout_node.h"
@@ -158,6 +159,21 @@ TEST_F(LineMovementTest, ScrolledBlockKeepsTheColumn) {
   const runtime_base::SubpixelPoint local =
       LineDirectionPointToLocalPoint(*block, block->line_boxes()->lines()[1], Px(20));
   EXPECT_EQ(local, runtime_base::SubpixelPoint::FromInt(40, 10));
+}
+
+// The walks remember the places they stood at and stop on coming back to one: the same anchor,
+// kind and offset is a revisit, another offset or kind is not.
+TEST_F(LineMovementTest, WalksStopOnARevisitedPlace) {
+  ShowTextPage("<div id=d>abc<br>def</div>");
+  Node* text = ById("d")->firstChild();
+  Node* line_break = text->nextSibling();
+  VisitedPlaces seen;
+  EXPECT_TRUE(seen.Insert(Position::Make(text, 1)));
+  EXPECT_TRUE(seen.Insert(Position::Make(text, 2)));
+  EXPECT_TRUE(seen.Insert(Position(line_break, AnchorKind::Before)));
+  EXPECT_TRUE(seen.Insert(Position(line_break, AnchorKind::After)));
+  EXPECT_FALSE(seen.Insert(Position::Make(text, 1)));
+  EXPECT_FALSE(seen.Insert(Position(line_break, AnchorKind::Before)));
 }
 
 // Paragraph moves repeat line moves until the caret leaves its paragraph; from the last
