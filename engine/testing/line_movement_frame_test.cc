@@ -7,15 +7,14 @@
 
 #include <string>
 
-#include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/boundaries/line_movement.h"
 #include "engine/editing/boundaries/visited_places.h"
 #include "engine/editing/iterators/display_position.h"
-#include "engine/heap/ref_string_utf8.h"
 #include "engine/layout/layout_node.h"
 #include "engine/testing/laid_out_page_fixture.h"
+#include "engine/testing/place_descriptions.h"
 
 namespace engine {
 namespace {
@@ -32,27 +31,8 @@ class LineMovementTest : public LaidOutPageTest {
     return MakeDisplayPosition({Position::Make(node, offset), Affinity::kDownstream});
   }
   static SubpixelLength Px(int32_t x) { return SubpixelLength::FromInt(x); }
-  // "text offset" for a place in text, "start of NAME" and the like for the others.
   static std::string Describe(const DisplayPosition& place) {
-    const Position& position = place.position();
-    if (position.IsNull()) return "null";
-    Node* node = position.AnchorNode();
-    std::string name = node->IsTextNode()
-                           ? RefStringToUtf8(static_cast<CharacterData*>(node)->data())
-                           : RefStringToUtf8(node->nodeName());
-    switch (position.Kind()) {
-      case AnchorKind::Offset:
-        return name + " " + std::to_string(position.StoredOffset());
-      case AnchorKind::Before:
-        return "before " + name;
-      case AnchorKind::After:
-        return "after " + name;
-      case AnchorKind::BeforeChildren:
-        return "start of " + name;
-      case AnchorKind::AfterChildren:
-        return "end of " + name;
-    }
-    return "?";
+    return DescribePlace(place.position());
   }
   static std::string Up(const DisplayPosition& caret, int32_t x) {
     return Describe(PreviousLineCaretPosition(caret, Px(x), EditableType::kStyle));
