@@ -100,8 +100,7 @@ TEST_F(VisualWordMovementTest, RightToLeftBlockMovesForwardToTheLeft) {
 // it moves across both boundaries between the directions.
 TEST_F(VisualWordMovementTest, AcrossABoundaryBetweenDirections) {
   // Reading order: abc, space, HEB3, space, HEB2, space, def (offsets 0, 3, 4, 7, 8, 10, 11).
-  Node* text = ShowText("<div id=d>x</div>", "d",
-                        "abc \u05D0\u05D1\u05D2 \u05D3\u05D4 def");
+  Node* text = ShowText("<div id=d>x</div>", "d", "abc \u05D0\u05D1\u05D2 \u05D3\u05D4 def");
   // Right: the end of abc, the right edges of HEB2 (offset 8) and HEB3 (10, the start of the
   // left-to-right text after the run, at the run's right edge), then the end of def.
   EXPECT_EQ(Walk(text, 0, /*left=*/false, false), "3 8 10 14 null");
@@ -120,8 +119,7 @@ TEST_F(VisualWordMovementTest, AcrossABoundaryBetweenDirections) {
 // between the lines still breaks the words; across blocks the change of block makes the edge a
 // word start when moving right with the space skip, and no word end without it.
 TEST_F(VisualWordMovementTest, BoxEdgesReadTheNeighbouringBox) {
-  ShowTextPage(
-      "<div id=w style='width:40px'>abc def</div><div id=a>abc</div><div id=b>def</div>");
+  ShowTextPage("<div id=w style='width:40px'>abc def</div><div id=a>abc</div><div id=b>def</div>");
   Node* wrapped = ById("w")->firstChild();
   EXPECT_EQ(Walk(wrapped, 0, /*left=*/false, false), "3 7 other");
   EXPECT_EQ(Walk(wrapped, 7, /*left=*/true, false), "4 0 null");

@@ -50,7 +50,8 @@ LineOfBlock NeighbourLine(const CaretBox& caret, int step) {
   const std::ptrdiff_t target = index + step;
   if (target < 0 || target >= static_cast<std::ptrdiff_t>(lines.size())) return {};
   const RootLineBox& line = lines[target];
-  if (line.logical_height() == SubpixelLength() || runtime_base::InlineBoxFirstLeaf(line) == nullptr) {
+  if (line.logical_height() == SubpixelLength() ||
+      runtime_base::InlineBoxFirstLeaf(line) == nullptr) {
     return {};
   }
   return {caret.block, &line};
@@ -75,14 +76,16 @@ DisplayPosition PlaceOnLine(const LineOfBlock& target, SubpixelLength x,
   const auto* leaf_node = static_cast<const LayoutNode*>(leaf->node);
   // Note: the place over something atomic (an image, a control) is the place before it in its
   // parent, never one inside it.
-  if (leaf_node != nullptr && !leaf_node->IsAnonymous() && IsAtomicForEditing(leaf_node->GetNode())) {
+  if (leaf_node != nullptr && !leaf_node->IsAnonymous() &&
+      IsAtomicForEditing(leaf_node->GetNode())) {
     return DisplayPosition::BeforeNodeInParent(leaf_node->GetNode());
   }
   if (!target.block->IsBlockFlow()) return DisplayPosition();
   const auto& block = static_cast<const BlockFlowBox&>(*target.block);
   const AffinityPosition found = block.PositionInLeaf(*target.line, *leaf, point);
   if (found.IsNull()) return DisplayPosition();
-  return MakeDisplayPosition({Position::FromNodeAndOffset(found.node, found.offset), found.affinity});
+  return MakeDisplayPosition(
+      {Position::FromNodeAndOffset(found.node, found.offset), found.affinity});
 }
 
 // Where a move that finds no line goes: the caret's editing root for the editable type when its
@@ -108,8 +111,8 @@ Node* NextLineSearchStart(const Position& position) {
   return TreeTraversal::DeepestLastDescendant(anchor);
 }
 
-DisplayPosition LineCaretPosition(const DisplayPosition& caret, SubpixelLength x,
-                                  EditableType type, bool forward) {
+DisplayPosition LineCaretPosition(const DisplayPosition& caret, SubpixelLength x, EditableType type,
+                                  bool forward) {
   if (caret.IsNull()) return DisplayPosition();
   Node* anchor = caret.position().AnchorNode();
   if (anchor->GetLayoutNode() == nullptr) return DisplayPosition();
@@ -154,8 +157,9 @@ DisplayPosition ParagraphCaretPosition(const DisplayPosition& caret, SubpixelLen
   VisitedPlaces seen;
   if (!caret.IsNull()) (void)seen.Insert(caret.position());
   do {
-    const DisplayPosition next = forward ? NextLineCaretPosition(reached, x, EditableType::kStyle)
-                                         : PreviousLineCaretPosition(reached, x, EditableType::kStyle);
+    const DisplayPosition next = forward
+                                     ? NextLineCaretPosition(reached, x, EditableType::kStyle)
+                                     : PreviousLineCaretPosition(reached, x, EditableType::kStyle);
     if (next.IsNull() || Position::Equals(next.position(), reached.position())) break;
     // A line move that comes back to a place it left would go round the same lines again.
     if (!seen.Insert(next.position())) break;
@@ -176,11 +180,11 @@ SubpixelPoint LineDirectionPointToLocalPoint(const LayoutNode& block, const Root
     origin = origin.MinusPixels(scrolled.x, scrolled.y);
   }
   // Across the line: as far in as both its leading and its selection reach.
-  const bool flipped = block.style() != nullptr &&
-                       block.style()->GetWritingMode() == runtime_base::kVerticalRightToLeftWritingMode;
-  const SubpixelLength across =
-      flipped ? std::min(line.line_bottom(), line.selection_bottom())
-              : std::max(line.line_top(), line.selection_top());
+  const bool flipped =
+      block.style() != nullptr &&
+      block.style()->GetWritingMode() == runtime_base::kVerticalRightToLeftWritingMode;
+  const SubpixelLength across = flipped ? std::min(line.line_bottom(), line.selection_bottom())
+                                        : std::max(line.line_top(), line.selection_top());
   if (horizontal) return {x - origin.x(), across};
   return {across, x - origin.y()};
 }

@@ -177,14 +177,13 @@ DisplayPosition VisualWordStep(const DisplayPosition& caret, VisualDirection dir
     const int32_t offset_in_breaker = previous_box_length + offset_in_box - box_start;
     const bool box_left_to_right = (box.bidi_level & 1) == 0;
     const bool moving_backward = (direction == VisualDirection::kLeft) == box_left_to_right;
-    const bool test_start = skips_space_when_moving_right ? box_left_to_right == block_left_to_right
-                                                          : moving_backward;
+    const bool test_start =
+        skips_space_when_moving_right ? box_left_to_right == block_left_to_right : moving_backward;
     const bool found =
-        test_start
-            ? IsLogicalWordStart(words, offset_in_breaker,
-                                 offset_in_box == box_start && previous_in_other_block)
-            : IsLogicalWordEnd(words, offset_in_breaker,
-                               offset_in_box >= box_end && next_in_other_block);
+        test_start ? IsLogicalWordStart(words, offset_in_breaker,
+                                        offset_in_box == box_start && previous_in_other_block)
+                   : IsLogicalWordEnd(words, offset_in_breaker,
+                                      offset_in_box >= box_end && next_in_other_block);
     if (found) return adjacent;
     current = adjacent;
   }
@@ -197,7 +196,7 @@ DisplayPosition WordLeftPosition(const DisplayPosition& caret, bool skips_space_
       ClampToEditableRegionBefore(step.ToPositionWithAffinity(), caret.position()));
   if (!kept.IsNull() || !IsEditablePosition(caret.position())) return kept;
   return EnclosingBlockDirection(caret.position()) == 1 ? EditableContentStart(caret)
-                                                         : EditableContentEnd(caret);
+                                                        : EditableContentEnd(caret);
 }
 
 DisplayPosition WordRightPosition(const DisplayPosition& caret,
@@ -207,7 +206,7 @@ DisplayPosition WordRightPosition(const DisplayPosition& caret,
   const DisplayPosition kept = ClampToEditableRegionAfter(step, caret.position());
   if (!kept.IsNull() || !IsEditablePosition(caret.position())) return kept;
   return EnclosingBlockDirection(caret.position()) == 1 ? EditableContentEnd(caret)
-                                                         : EditableContentStart(caret);
+                                                        : EditableContentStart(caret);
 }
 
 }  // namespace engine
