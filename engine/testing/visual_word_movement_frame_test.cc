@@ -109,7 +109,16 @@ TEST_F(VisualWordMovementTest, AcrossABoundaryBetweenDirections) {
   EXPECT_EQ(Walk(text, 0, false, true), "4 7 11 14 null");
   EXPECT_TRUE(XMoves(text, 0, /*left=*/false));
   EXPECT_TRUE(XMoves(text, 14, /*left=*/true));
-  // Left-to-right words in a right-to-left block.
+  // Left-to-right words alone in a right-to-left block: the caret at the text's start stands at
+  // the line's right edge (offset 0, x 799) and at its end at the left edge (offset 7, x 730).
+  Node* latin = ShowText("<div id=d dir=rtl>x</div>", "d", "abc def");
+  EXPECT_EQ(CaretBoundsInDocument(At(latin, 0)).x, 799);
+  EXPECT_EQ(CaretBoundsInDocument(At(latin, 7)).x, 730);
+  EXPECT_EQ(Walk(latin, 3, /*left=*/false, false), "0 null");
+  EXPECT_EQ(Walk(latin, 0, /*left=*/true, false), "4 7 null");
+  EXPECT_EQ(Walk(latin, 7, false, true), "3 0 null");
+  EXPECT_TRUE(XMoves(latin, 0, /*left=*/true));
+  // Left-to-right words between right-to-left ones in a right-to-left block.
   Node* rtl = ShowText("<div id=d dir=rtl>x</div>", "d", "\u05D0\u05D1 abc def \u05D3\u05D4");
   EXPECT_EQ(Walk(rtl, 0, /*left=*/true, false), "2 7 10 13 null");
   EXPECT_TRUE(XMoves(rtl, 0, /*left=*/true));
@@ -145,6 +154,12 @@ TEST_F(VisualWordMovementTest, EditableContentKeepsTheCaret) {
   EXPECT_EQ(WordLeftPosition(At(abc, 0), false), At(abc, 0));
   EXPECT_EQ(WordRightPosition(At(abc, 3), false), At(def, 0));
   EXPECT_EQ(WordLeftPosition(At(def, 1), false), At(abc, 4));
+  // In a right-to-left block the content's end is on the left and its start on the right.
+  ShowTextPage("<div id=r contenteditable dir=rtl>abc def</div>");
+  Node* text = ById("r")->firstChild();
+  EXPECT_EQ(WordLeftPosition(At(text, 7), false), At(text, 7));
+  EXPECT_EQ(WordRightPosition(At(text, 0), false), At(text, 0));
+  EXPECT_EQ(WordRightPosition(At(text, 5), false), At(text, 0));
 }
 
 }  // namespace
