@@ -12,6 +12,7 @@
 #include "engine/editing/boundaries/line_movement.h"
 #include "engine/editing/boundaries/visited_places.h"
 #include "engine/editing/iterators/display_position.h"
+#include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_node.h"
 #include "engine/testing/laid_out_page_fixture.h"
 #include "engine/testing/place_descriptions.h"
@@ -154,6 +155,22 @@ TEST_F(LineMovementTest, WalksStopOnARevisitedPlace) {
   EXPECT_TRUE(seen.Insert(Position(line_break, AnchorKind::After)));
   EXPECT_FALSE(seen.Insert(Position::Make(text, 1)));
   EXPECT_FALSE(seen.Insert(Position(line_break, AnchorKind::Before)));
+}
+
+// In vertical writing the remembered point is a y: the line's coordinate along it comes second in
+// the local point, the block's first, and the moves keep the caret's place down the line.
+TEST_F(LineMovementTest, VerticalLinesKeepTheRow) {
+  ShowTextPage("<div id=v style='writing-mode:vertical-lr;height:100px'>abcdef<br>abcdef</div>");
+  const LayoutNode* block = ById("v")->GetLayoutNode();
+  ASSERT_TRUE(block->IsBox());
+  ASSERT_FALSE(static_cast<const BoxLayoutNode*>(block)->IsHorizontal());
+  const auto& lines = block->line_boxes()->lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(LineDirectionPointToLocalPoint(*block, lines[1], Px(40)),
+            runtime_base::SubpixelPoint::FromInt(10, 40));
+  Node* first = ById("v")->firstChild();
+  EXPECT_EQ(Down(At(first, 1), 40), "abcdef 4");
+  EXPECT_EQ(Up(At(ById("v")->lastChild(), 1), 20), "abcdef 2");
 }
 
 // Paragraph moves repeat line moves until the caret leaves its paragraph; from the last

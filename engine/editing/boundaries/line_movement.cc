@@ -68,7 +68,8 @@ bool ShowsEditableNode(const runtime_base::LayoutNodeBase* layout_node) {
 DisplayPosition PlaceOnLine(const LineOfBlock& target, SubpixelLength x,
                             const DisplayPosition& caret) {
   const SubpixelPoint point = LineDirectionPointToLocalPoint(*target.block, *target.line, x);
-  const SubpixelLength along = IsHorizontalBlock(*target.block) ? point.x() : point.y();
+  const bool horizontal = IsHorizontalBlock(*target.block);
+  const SubpixelLength along = horizontal ? point.x() : point.y();
   const runtime_base::LeafNodeTest test =
       IsEditablePosition(caret.position()) ? &ShowsEditableNode : nullptr;
   const TextBox* leaf = runtime_base::NearestLeafAtLineLeft(*target.line, along, test);
@@ -82,7 +83,9 @@ DisplayPosition PlaceOnLine(const LineOfBlock& target, SubpixelLength x,
   }
   if (!target.block->IsBlockFlow()) return DisplayPosition();
   const auto& block = static_cast<const BlockFlowBox&>(*target.block);
-  const AffinityPosition found = block.PositionInLeaf(*target.line, *leaf, point);
+  // Line boxes keep their geometry along the line first, in every writing mode.
+  const SubpixelPoint on_line = horizontal ? point : SubpixelPoint{point.y(), point.x()};
+  const AffinityPosition found = block.PositionInLeaf(*target.line, *leaf, on_line);
   if (found.IsNull()) return DisplayPosition();
   return MakeDisplayPosition(
       {Position::FromNodeAndOffset(found.node, found.offset), found.affinity});
