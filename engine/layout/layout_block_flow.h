@@ -119,6 +119,13 @@ class BlockFlowBox : public BlockContainerBox {
   // --- Positions and selection gaps ---
   // Through the lines when the children are inline (layout_position_for_point.cc).
   AffinityPosition PositionForPoint(runtime_base::SubpixelPoint point) const override;
+  // The position for `contents` (a point among the scrolled contents, in the lines' space) in
+  // `leaf`, a text box on `line`, one of this block's lines: the character boundary nearest the
+  // point along the line, upstream at the end of a line that wraps; the block's first position
+  // when the leaf shows no node's text.
+  AffinityPosition PositionInLeaf(const runtime_base::RootLineBox& line,
+                                  const runtime_base::TextBox& leaf,
+                                  runtime_base::SubpixelPoint contents) const;
   // The line's own edges where they differ from the content edges (floats narrow a line), else
   // the block container's answer.
   SubpixelLength SelectionGapLeftEdge(const BlockContainerBox& root_block,

@@ -260,13 +260,20 @@ AffinityPosition BlockFlowBox::PositionForPoint(SubpixelPoint point) const {
     leaf = runtime_base::NearestLeafAtLineLeft(*line, contents.x());
   }
   if (leaf == nullptr) return FirstPositionOfBox(*this);
-  const auto* text = static_cast<const LayoutNode*>(leaf->node);
-  Node* node = text->GetNode();
+  return PositionInLeaf(*line, *leaf, contents);
+}
+
+AffinityPosition BlockFlowBox::PositionInLeaf(const runtime_base::RootLineBox& line,
+                                              const runtime_base::TextBox& leaf,
+                                              SubpixelPoint contents) const {
+  const auto* text = static_cast<const LayoutNode*>(leaf.node);
+  Node* node = text != nullptr ? text->GetNode() : nullptr;
   if (node == nullptr || text->layout_text() == nullptr) return FirstPositionOfBox(*this);
-  const int32_t collapsed_offset = runtime_base::TextBoxOffsetForX(*leaf, contents.x());
+  const int32_t collapsed_offset = runtime_base::TextBoxOffsetForX(leaf, contents.x());
   AffinityPosition position{node, text->layout_text()->collapsed().DataOffsetFor(collapsed_offset)};
   // The end of a line that wraps is also the start of the next: the caret stays on this line.
-  if (collapsed_offset == leaf->start + leaf->length && line != &lines.back()) {
+  const std::vector<runtime_base::RootLineBox>& lines = line_boxes_.lines();
+  if (collapsed_offset == leaf.start + leaf.length && !lines.empty() && &line != &lines.back()) {
     position.affinity = Affinity::kUpstream;
   }
   return position;

@@ -25,6 +25,7 @@
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/layout/layout_node.h"
 #include "engine/testing/laid_out_page_fixture.h"
+#include "engine/testing/place_descriptions.h"
 #include "runtime_base/text/text_segment_breakers.h"
 
 namespace engine {
@@ -71,26 +72,7 @@ class LineBoundariesTest : public LaidOutPageTest {
   }
   // "name offset" for a position anchored at an offset, "before name"/"after name" for the
   // others; "null" for the null position.
-  static std::string Describe(const Position& position) {
-    if (position.IsNull()) return "null";
-    Node* node = position.AnchorNode();
-    std::string name = node->IsTextNode()
-                           ? RefStringToUtf8(static_cast<CharacterData*>(node)->data())
-                           : RefStringToUtf8(node->nodeName());
-    switch (position.Kind()) {
-      case AnchorKind::Offset:
-        return name + " " + std::to_string(position.StoredOffset());
-      case AnchorKind::Before:
-        return "before " + name;
-      case AnchorKind::After:
-        return "after " + name;
-      case AnchorKind::BeforeChildren:
-        return "start of " + name;
-      case AnchorKind::AfterChildren:
-        return "end of " + name;
-    }
-    return "?";
-  }
+  static std::string Describe(const Position& position) { return DescribePlace(position); }
 };
 
 // An empty editable block has no line box: its lone place at offset 0 is its line's start, and

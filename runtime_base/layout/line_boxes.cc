@@ -104,10 +104,12 @@ const RootLineBox* InlineBoxRootOfLine(const LineBoxSequence& lines, const TextB
   return nullptr;
 }
 
-const TextBox* NearestLeafAtLineLeft(const RootLineBox& line, SubpixelLength x) {
+const TextBox* NearestLeafAtLineLeft(const RootLineBox& line, SubpixelLength x,
+                                     LeafNodeTest accept) {
   const TextBox* nearest = nullptr;
   SubpixelLength nearest_distance = SubpixelLength::Max();
   for (const TextBox& box : line.text_boxes) {
+    if (accept != nullptr && !accept(box.node)) continue;
     if (x >= box.rect.x() && x < box.rect.MaxX()) return &box;
     const SubpixelLength distance = x < box.rect.x() ? box.rect.x() - x : x - box.rect.MaxX();
     if (distance < nearest_distance) {

@@ -153,8 +153,10 @@ using LeafNodeTest = bool (*)(const LayoutNodeBase* node);
 const TextBox* InlineBoxLogicalStartWithNode(const RootLineBox& line, LeafNodeTest has_node);
 const TextBox* InlineBoxLogicalEndWithNode(const RootLineBox& line, LeafNodeTest has_node);
 // The leaf of `line` nearest to `x` along the line: the one that spans it, else the nearer of the
-// first and last ones it lies beyond (null for a line without leaves).
-const TextBox* NearestLeafAtLineLeft(const RootLineBox& line, SubpixelLength x);
+// first and last ones it lies beyond (null for a line without leaves). With `accept`, only the
+// leaves whose layout node it accepts count (null when it accepts none).
+const TextBox* NearestLeafAtLineLeft(const RootLineBox& line, SubpixelLength x,
+                                     LeafNodeTest accept = nullptr);
 // The offset, in the box's node's collapsed text, of the character boundary of `box` nearest to
 // `x` (in the line's space): from box.start to box.start + box.length; right-to-left boxes count
 // from their right edge.
