@@ -71,6 +71,16 @@ class BuiltText {
     units_.Append(unit);
     any_ |= unit;
   }
+  // Appends input code units as they are.
+  template <typename Char>
+  void AppendUnits(const Char* units, uint64_t count) {
+    if (count == 0) return;
+    char16_t* out = units_.AppendUninitialized(static_cast<uint32_t>(count));
+    for (uint64_t i = 0; i < count; ++i) {
+      out[i] = units[i];
+      any_ |= units[i];
+    }
+  }
   uint32_t length() const { return units_.size(); }
   const char16_t* units() const { return units_.data(); }
   bool Is8Bit() const { return any_ < 0x100; }
@@ -387,6 +397,15 @@ class StyleTokenizerCursor {
     }
     BuiltText built;
     while (true) {
+      if (!slow_paths_) {
+        // Optimization: the plain run up to the next escape or NUL (the whole of a name like
+        // "sm\:p-4" but its escape) is added at once, decided by the same table as the fast
+        // scan; each of its units is what the loop below would add for it.
+        uint64_t run = position_;
+        while (run < length_ && NameScanClassOf(text_[run]) == kNameScanPart) ++run;
+        built.AppendUnits(text_ + position_, run - position_);
+        position_ = run;
+      }
       uint32_t c = Peek();
       if (!AtEnd() && IsNameCodeUnit(c)) {
         ++position_;
