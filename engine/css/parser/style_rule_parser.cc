@@ -506,6 +506,7 @@ void ParseStyleSheetText(const RefString& text, const StyleParserContext& contex
   RecordTracePhaseEvent('E', category, kStyleSheetTokenizeTraceEvent);
   RecordTracePhaseEvent('B', category, kStyleSheetRulesTraceEvent);
   StyleSheetParser parser(context, nullptr, sheet);
+  parser.set_source_text(&tokenizer.text());
   DeferredDeclarationState* state = nullptr;
   if (defer_declarations) {
     state = DeferredDeclarationState::Create();

@@ -104,6 +104,9 @@ class StyleSheetParser {
   // With a state (and no recorder), style rules whose blocks the state accepts keep a token copy
   // of the block and parse it on first use.
   void set_deferral_state(DeferredDeclarationState* state) { deferral_state_ = state; }
+  // The text the parsed tokens were cut from, which values kept as tokens may point into (and
+  // then hold); it must outlive the parser.
+  void set_source_text(const RefString* text) { source_text_ = text; }
 
  private:
   StyleRule* ConsumeStyleRule(StyleTokenRange prelude, StyleTokenRange block);
@@ -124,6 +127,7 @@ class StyleSheetParser {
   SourceRangeRecorder* recorder_;
   ParsedStyleSheet* sheet_;
   DeferredDeclarationState* deferral_state_ = nullptr;
+  const RefString* source_text_ = nullptr;
   uint32_t nesting_ = 0;
   PropertySetEntryVector parsed_;
 };
