@@ -117,6 +117,10 @@ InlineVector<StyleToken, 32>& SpareTokenBuffer() {
 
 }  // namespace
 
+// Brace tokens from this index on keep no block length (their block stack entry, the type in
+// bits 0..5 and the index plus one above them, has no room).
+constexpr uint32_t kMaxBraceIndex = (uint32_t{1} << 26) - 1;
+
 // The tokenizer's cursor over 8-bit or 16-bit input: one pass, peek and consume by position.
 template <typename Char>
 class StyleTokenizerCursor {
@@ -259,9 +263,15 @@ class StyleTokenizerCursor {
       case '[':
         owner_->block_stack_.Append(kLeftBracketToken);
         return Simple(kLeftBracketToken, kTokenBlockStart);
-      case '{':
-        owner_->block_stack_.Append(kLeftBraceToken);
+      case '{': {
+        // A brace's entry also holds its token's index, so that its closing brace can write the
+        // distance between them into it (see StyleToken::BraceBlockLength).
+        uint32_t index = owner_->tokens_.size();
+        uint32_t entry = kLeftBraceToken;
+        if (index < kMaxBraceIndex) entry |= (index + 1) << 6;
+        owner_->block_stack_.Append(entry);
         return Simple(kLeftBraceToken, kTokenBlockStart);
+      }
       case ')':
         return BlockEnd(kRightParenthesisToken, kLeftParenthesisToken);
       case ']':
@@ -365,8 +375,13 @@ class StyleTokenizerCursor {
 
   StyleToken BlockEnd(StyleTokenType type, uint32_t opener) {
     auto& stack = owner_->block_stack_;
-    if (!stack.empty() && stack.back() == opener) {
+    if (!stack.empty() && (stack.back() & 0x3F) == opener) {
+      uint32_t entry = stack.back();
       stack.RemoveLast();
+      if (opener == kLeftBraceToken && entry != kLeftBraceToken) {
+        uint32_t start = (entry >> 6) - 1;
+        owner_->tokens_.data()[start].payload.range.end = owner_->tokens_.size() - start;
+      }
       return Simple(type, kTokenBlockEnd);
     }
     return Simple(type);
