@@ -88,10 +88,13 @@ void BM_TokenizeKiln(benchmark::State& state) {
   SetUpHeap();
   const std::string& text = Sheet(static_cast<int>(state.range(0)));
   engine::RefString sheet_text = SheetText(text);
+  uint32_t tokens = 0;
   for (auto _ : state) {
     engine::StyleTokenizer tokenizer(sheet_text);
-    benchmark::DoNotOptimize(tokenizer.token_count());
+    tokens = tokenizer.token_count();
+    benchmark::DoNotOptimize(tokens);
   }
+  state.counters["tokens"] = tokens;
   Finish(state, text);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/css/parser/selector_builder.h"
 
 #include <new>
+#include <type_traits>
 
 #include "base/check/check.h"
 #include "engine/dom/names/qualified_name.h"
@@ -12,19 +13,24 @@ namespace {
 
 using runtime_base::PartitionedAllocator;
 
-Selector* NewRecord() {
-  return new (PartitionedAllocator::Allocate(sizeof(Selector), "Selector")) Selector();
+// Optimization: a node and its record are one allocation, the record just after the node, so
+// that a simple selector costs one allocation and one free while it is parsed. A node's record
+// is always its own.
+struct NodeWithRecord {
+  SelectorBuilderNode node;
+  Selector record;
+};
+static_assert(std::is_standard_layout_v<NodeWithRecord>, "the node is the allocation's start");
+
+SelectorBuilderNode* NewNode() {
+  auto* both = new (PartitionedAllocator::Allocate(sizeof(NodeWithRecord), "SelectorBuilderNode"))
+      NodeWithRecord();
+  both->node.selector = &both->record;
+  return &both->node;
 }
 
 void DeleteRecord(Selector* record) {
-  if (record == nullptr) return;
-  record->~Selector();
-  PartitionedAllocator::Free(record);
-}
-
-SelectorBuilderNode* NewNode() {
-  return new (PartitionedAllocator::Allocate(sizeof(SelectorBuilderNode), "SelectorBuilderNode"))
-      SelectorBuilderNode();
+  if (record != nullptr) record->~Selector();
 }
 
 // Frees the nodes from `node` on, one by one.
@@ -77,11 +83,7 @@ bool SelectorBuilderNode::IsUniversalChain(const SelectorBuilderNode* chain) {
   return true;
 }
 
-SelectorChain NewSelectorBuilderNode() {
-  SelectorBuilderNode* node = NewNode();
-  node->selector = NewRecord();
-  return SelectorChain(node);
-}
+SelectorChain NewSelectorBuilderNode() { return SelectorChain(NewNode()); }
 
 SelectorChain NewTagSelectorBuilderNode(QualifiedName* name, bool implicit,
                                         QualifiedName* written) {
@@ -92,10 +94,12 @@ SelectorChain NewTagSelectorBuilderNode(QualifiedName* name, bool implicit,
 
 void Selector::PrependTag(SelectorBuilderNode* node, QualifiedName* name, bool implicit,
                           QualifiedName* written) {
+  // The old record moves into a new node after this one, which takes the tag's record.
   SelectorBuilderNode* moved = NewNode();
-  moved->selector = node->selector;
+  moved->selector->MoveFrom(node->selector);
   moved->next = node->next;
-  node->selector = NewRecord();
+  node->selector->~Selector();
+  new (node->selector) Selector();
   node->selector->InitTag(name, implicit, written);
   node->next = moved;
 }

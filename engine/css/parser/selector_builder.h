@@ -1,6 +1,6 @@
 // SelectorBuilderNode: the parser's form of a complex selector before it is packed into a
-// SelectorArray: a chain of nodes, each owning one separately allocated Selector record and the
-// next node, in array order (subject compound first). SelectorChain is the owning handle of a
+// SelectorArray: a chain of nodes, each owning one Selector record (allocated with the node) and
+// the next node, in array order (subject compound first). SelectorChain is the owning handle of a
 // chain, so that every failure path of the parser frees what it built.
 //
 //   SelectorChain chain = NewSelectorBuilderNode();
@@ -26,7 +26,7 @@
 namespace engine {
 
 struct SelectorBuilderNode {
-  Selector* selector = nullptr;         // owned
+  Selector* selector = nullptr;         // owned, in the node's allocation
   SelectorBuilderNode* next = nullptr;  // owned
 
   // Destroys the node's successors (iteratively), its record and the node itself.

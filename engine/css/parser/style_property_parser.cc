@@ -180,8 +180,8 @@ bool ContainsOnlyVariableReferences(StyleTokenRange range) {
   return ClassifyTokenRange(range, &references, &named_sets) && references && !named_sets;
 }
 
-const StyleValue* ParseCustomPropertyDeclaration(const InternedString& name,
-                                                 StyleTokenRange range) {
+const StyleValue* ParseCustomPropertyDeclaration(const InternedString& name, StyleTokenRange range,
+                                                 const RefString* source_text) {
   range.ConsumeWhitespace();
   StyleTokenRange rest = range;
   const StyleToken& first = rest.ConsumeIncludingWhitespace();
@@ -196,7 +196,10 @@ const StyleValue* ParseCustomPropertyDeclaration(const InternedString& name,
   // Trailing whitespace is not part of the value.
   const StyleToken* end = range.end();
   while (end != range.begin() && end[-1].type() == kWhitespaceToken) --end;
-  TokenSequenceData* data = TokenSequenceData::Create(range.MakeSubRange(end));
+  StyleTokenRange value = range.MakeSubRange(end);
+  TokenSequenceData* data = source_text != nullptr
+                                ? TokenSequenceData::CreateInText(value, *source_text)
+                                : TokenSequenceData::Create(value);
   return MakeStyleValue<CustomPropertyDeclarationValue>(name, data, 0);
 }
 
@@ -363,10 +366,12 @@ int32_t StylePropertyParser::mode() const { return context_.mode(); }
 
 bool StylePropertyParser::ParseDeclarationValue(int32_t id, bool important, StyleTokenRange range,
                                                 const StyleParserContext& context,
-                                                PropertySetEntryVector* parsed, int32_t rule_type) {
+                                                PropertySetEntryVector* parsed, int32_t rule_type,
+                                                const RefString* source_text) {
   uint32_t size_before = parsed->size();
   range.ConsumeWhitespace();
   StylePropertyParser parser(range, context, parsed);
+  parser.source_text_ = source_text;
   bool ok = false;
   if (rule_type == kRuleTypeViewport) {
     ok = parser.ParseViewportDescriptor(id & kBaseIdMask, important);
@@ -425,7 +430,9 @@ bool StylePropertyParser::ParsePropertyValue(int32_t id, bool important) {
   // A value that fails its grammar but holds var() is kept for substitution.
   if (!ContainsOnlyVariableReferences(saved)) return false;
   range_ = saved;
-  TokenSequenceData* data = TokenSequenceData::Create(saved);
+  TokenSequenceData* data = source_text_ != nullptr
+                                ? TokenSequenceData::CreateInText(saved, *source_text_)
+                                : TokenSequenceData::Create(saved);
   const auto* reference = MakeStyleValue<VariableReferenceValue>(data);
   if (shorthand) {
     AddExpandedProperty(base, MakeStyleValue<PendingSubstitutionValue>(base, reference), important);

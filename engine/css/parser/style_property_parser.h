@@ -32,11 +32,13 @@ class StyleParserContext;
 
 class StylePropertyParser {
  public:
-  // The value of a declaration of `id` (alias bit included) in a rule of `rule_type`.
+  // The value of a declaration of `id` (alias bit included) in a rule of `rule_type`. With
+  // `source_text`, the input the range was tokenized from, a value kept as tokens for var()
+  // substitution points into that text instead of copying its texts.
   [[nodiscard]] static bool ParseDeclarationValue(int32_t id, bool important, StyleTokenRange range,
                                                   const StyleParserContext& context,
-                                                  PropertySetEntryVector* parsed,
-                                                  int32_t rule_type);
+                                                  PropertySetEntryVector* parsed, int32_t rule_type,
+                                                  const RefString* source_text = nullptr);
   // The value of a longhand for a text (no CSS-wide keywords, no var()); null when invalid.
   static const StyleValue* ParseValueForProperty(int32_t id, const RefString& text,
                                                  const StyleParserContext& context);
@@ -84,6 +86,7 @@ class StylePropertyParser {
   StyleTokenRange range_;
   const StyleParserContext& context_;
   PropertySetEntryVector* parsed_;
+  const RefString* source_text_ = nullptr;
 };
 
 // Tokenises `text`, parses it for `id` and stores every entry in `set`: (parsed, changed).
@@ -97,8 +100,10 @@ std::pair<bool, bool> ParseCustomPropertyValueIntoSet(MutablePropertySet* set,
                                                       const RefString& text, bool important,
                                                       const StyleParserContext& context,
                                                       const PropertyRegistry* registry = nullptr);
-// The value of a custom property: a CSS-wide keyword alone, or its tokens.
-const StyleValue* ParseCustomPropertyDeclaration(const InternedString& name, StyleTokenRange range);
+// The value of a custom property: a CSS-wide keyword alone, or its tokens (pointing into
+// `source_text`, the range's tokenizer input, when it is given and holds their texts).
+const StyleValue* ParseCustomPropertyDeclaration(const InternedString& name, StyleTokenRange range,
+                                                 const RefString* source_text = nullptr);
 // Whether the range (after leading whitespace) holds a var() reference and is not a lone
 // CSS-wide keyword.
 bool ContainsOnlyVariableReferences(StyleTokenRange range);

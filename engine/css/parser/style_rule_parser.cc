@@ -287,7 +287,7 @@ StyleRule* StyleSheetParser::ConsumeAtRule(StyleTokenRange& range, int32_t allow
   }
 
   if (!range.AtEnd() && range.Peek().type() == kLeftBraceToken) {
-    StyleTokenRange block = range.ConsumeBlock();
+    StyleTokenRange block = range.ConsumeBlockInTokens(tokens_first_, tokens_last_);
     if (allowed >= kAllowKeyframeRules) return nullptr;
     switch (id) {
       case kAtFontFace:
@@ -326,7 +326,7 @@ StyleRule* StyleSheetParser::ConsumeAtRule(StyleTokenRange& range, int32_t allow
 StyleRule* StyleSheetParser::ConsumeQualifiedRule(StyleTokenRange& range, int32_t allowed) {
   StyleTokenRange prelude = ConsumePrelude(range, kLeftBraceToken, kLeftBraceToken);
   if (range.AtEnd()) return nullptr;
-  StyleTokenRange block = range.ConsumeBlock();
+  StyleTokenRange block = range.ConsumeBlockInTokens(tokens_first_, tokens_last_);
   PrefetchSelectorNames(range);
   if (allowed <= kAllowRegularRules) return ConsumeStyleRule(prelude, block);
   if (allowed == kAllowKeyframeRules) return ConsumeKeyframeRule(prelude, block);
@@ -506,6 +506,7 @@ void ParseStyleSheetText(const RefString& text, const StyleParserContext& contex
   RecordTracePhaseEvent('E', category, kStyleSheetTokenizeTraceEvent);
   RecordTracePhaseEvent('B', category, kStyleSheetRulesTraceEvent);
   StyleSheetParser parser(context, nullptr, sheet);
+  parser.set_tokenizer(&tokenizer);
   DeferredDeclarationState* state = nullptr;
   if (defer_declarations) {
     state = DeferredDeclarationState::Create();

@@ -127,7 +127,7 @@ void StyleSheetParser::ConsumeDeclaration(StyleTokenRange range, int32_t rule_ty
   if (id == kPropertyVariable) {
     if (rule_type != kRuleTypeStyle && rule_type != kRuleTypeKeyframe) return;
     InternedString custom_name(name.InternedText());
-    const StyleValue* custom = ParseCustomPropertyDeclaration(custom_name, value);
+    const StyleValue* custom = ParseCustomPropertyDeclaration(custom_name, value, source_text_);
     if (custom != nullptr) {
       uint32_t metadata =
           kPropertyVariable | kMetadataInherited | (important ? kMetadataImportant : 0u);
@@ -138,7 +138,7 @@ void StyleSheetParser::ConsumeDeclaration(StyleTokenRange range, int32_t rule_ty
     // FIXME: the once-per-page console warning for deprecated properties. The value parser
     // counts the property's use on the page.
     (void)StylePropertyParser::ParseDeclarationValue(id, important, value, context_, &parsed_,
-                                                     rule_type);
+                                                     rule_type, source_text_);
   }
   if (recorder_ != nullptr && (rule_type == kRuleTypeStyle || rule_type == kRuleTypeKeyframe)) {
     recorder_->observer()->OnDeclaration(recorder_->OffsetOf(start),

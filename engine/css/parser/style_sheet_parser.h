@@ -104,6 +104,14 @@ class StyleSheetParser {
   // With a state (and no recorder), style rules whose blocks the state accepts keep a token copy
   // of the block and parse it on first use.
   void set_deferral_state(DeferredDeclarationState* state) { deferral_state_ = state; }
+  // The tokenizer whose own tokens are parsed (it must outlive the parser): values kept as tokens
+  // point into its text (and then hold it), and its rule blocks are passed over by their
+  // recorded lengths.
+  void set_tokenizer(const StyleTokenizer* tokenizer) {
+    source_text_ = &tokenizer->text();
+    tokens_first_ = tokenizer->tokens();
+    tokens_last_ = tokenizer->tokens() + tokenizer->token_count();
+  }
 
  private:
   StyleRule* ConsumeStyleRule(StyleTokenRange prelude, StyleTokenRange block);
@@ -124,6 +132,9 @@ class StyleSheetParser {
   SourceRangeRecorder* recorder_;
   ParsedStyleSheet* sheet_;
   DeferredDeclarationState* deferral_state_ = nullptr;
+  const RefString* source_text_ = nullptr;
+  const StyleToken* tokens_first_ = nullptr;
+  const StyleToken* tokens_last_ = nullptr;
   uint32_t nesting_ = 0;
   PropertySetEntryVector parsed_;
 };

@@ -100,6 +100,10 @@ struct StyleToken {
   double number() const { return payload.number; }
   uint16_t delimiter() const { return payload.delimiter; }
   bool IsDelimiter(char16_t c) const { return type() == kDelimiterToken && delimiter() == c; }
+  // For a "{" token as its tokenizer made it: how many tokens on its matching "}" lies, or 0
+  // when it has none. Copies of tokens keep the number, which then says nothing: only a parser
+  // walking its tokenizer's own tokens (StyleTokenRange::ConsumeBlockInTokens) reads it.
+  uint32_t BraceBlockLength() const { return payload.range.end; }
 
   // The keyword id of an identifier (KeywordId) or of a function name (FunctionKeywordId), 0 for
   // other types; looked up once and cached in the token.

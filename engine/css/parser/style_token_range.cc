@@ -31,6 +31,24 @@ StyleTokenRange StyleTokenRange::ConsumeBlock() {
   return {start, end_};
 }
 
+StyleTokenRange StyleTokenRange::ConsumeBlockInTokens(const StyleToken* first,
+                                                      const StyleToken* last) {
+  // Optimization: the tokenizer marks a block's end only on the closer that matches the opener on
+  // top of its stack, so the kinds nest properly and the walk's closer is the one it recorded.
+  // A closer at or past the end of this range is left to the walk, which stops at the end.
+  if (current_ >= first && current_ < last && current_ != end_ &&
+      current_->type() == kLeftBraceToken && current_->block_kind() == kTokenBlockStart) {
+    uint32_t length = current_->BraceBlockLength();
+    if (length != 0 && length < static_cast<uint64_t>(end_ - current_)) {
+      const StyleToken* start = current_ + 1;
+      const StyleToken* closer = current_ + length;
+      current_ = closer + 1;
+      return {start, closer};
+    }
+  }
+  return ConsumeBlock();
+}
+
 StyleTokenRange StyleTokenRange::ConsumeBlockContents() {
   StyleTokenRange contents = ConsumeBlock();
   ConsumeWhitespace();

@@ -53,6 +53,10 @@ class StyleTokenRange {
   // The tokens inside the block that the current token opens (to the end when unclosed); the
   // range moves past the closing token. No whitespace is skipped.
   StyleTokenRange ConsumeBlock();
+  // ConsumeBlock for a range whose tokens may lie in [first, last), the unchanged tokens of one
+  // tokenizer: a "{" there goes straight to its closer by its block length (known when it was
+  // tokenized) instead of walking the block. The result is ConsumeBlock's.
+  StyleTokenRange ConsumeBlockInTokens(const StyleToken* first, const StyleToken* last);
   // The same, then whitespace is skipped after the block and at the start of the contents.
   StyleTokenRange ConsumeBlockContents();
   // One token, or a token that opens a block with everything up to its closer.

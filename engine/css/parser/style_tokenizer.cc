@@ -71,6 +71,16 @@ class BuiltText {
     units_.Append(unit);
     any_ |= unit;
   }
+  // Appends input code units as they are.
+  template <typename Char>
+  void AppendUnits(const Char* units, uint64_t count) {
+    if (count == 0) return;
+    char16_t* out = units_.AppendUninitialized(static_cast<uint32_t>(count));
+    for (uint64_t i = 0; i < count; ++i) {
+      out[i] = units[i];
+      any_ |= units[i];
+    }
+  }
   uint32_t length() const { return units_.size(); }
   const char16_t* units() const { return units_.data(); }
   bool Is8Bit() const { return any_ < 0x100; }
@@ -106,6 +116,10 @@ InlineVector<StyleToken, 32>& SpareTokenBuffer() {
 }
 
 }  // namespace
+
+// Brace tokens from this index on keep no block length (their block stack entry, the type in
+// bits 0..5 and the index plus one above them, has no room).
+constexpr uint32_t kMaxBraceIndex = (uint32_t{1} << 26) - 1;
 
 // The tokenizer's cursor over 8-bit or 16-bit input: one pass, peek and consume by position.
 template <typename Char>
@@ -249,9 +263,15 @@ class StyleTokenizerCursor {
       case '[':
         owner_->block_stack_.Append(kLeftBracketToken);
         return Simple(kLeftBracketToken, kTokenBlockStart);
-      case '{':
-        owner_->block_stack_.Append(kLeftBraceToken);
+      case '{': {
+        // A brace's entry also holds its token's index, so that its closing brace can write the
+        // distance between them into it (see StyleToken::BraceBlockLength).
+        uint32_t index = owner_->tokens_.size();
+        uint32_t entry = kLeftBraceToken;
+        if (index < kMaxBraceIndex) entry |= (index + 1) << 6;
+        owner_->block_stack_.Append(entry);
         return Simple(kLeftBraceToken, kTokenBlockStart);
+      }
       case ')':
         return BlockEnd(kRightParenthesisToken, kLeftParenthesisToken);
       case ']':
@@ -355,8 +375,13 @@ class StyleTokenizerCursor {
 
   StyleToken BlockEnd(StyleTokenType type, uint32_t opener) {
     auto& stack = owner_->block_stack_;
-    if (!stack.empty() && stack.back() == opener) {
+    if (!stack.empty() && (stack.back() & 0x3F) == opener) {
+      uint32_t entry = stack.back();
       stack.RemoveLast();
+      if (opener == kLeftBraceToken && entry != kLeftBraceToken) {
+        uint32_t start = (entry >> 6) - 1;
+        owner_->tokens_.data()[start].payload.range.end = owner_->tokens_.size() - start;
+      }
       return Simple(type, kTokenBlockEnd);
     }
     return Simple(type);
@@ -387,6 +412,15 @@ class StyleTokenizerCursor {
     }
     BuiltText built;
     while (true) {
+      if (!slow_paths_) {
+        // Optimization: the plain run up to the next escape or NUL (the whole of a name like
+        // "sm\:p-4" but its escape) is added at once, decided by the same table as the fast
+        // scan; each of its units is what the loop below would add for it.
+        uint64_t run = position_;
+        while (run < length_ && NameScanClassOf(text_[run]) == kNameScanPart) ++run;
+        built.AppendUnits(text_ + position_, run - position_);
+        position_ = run;
+      }
       uint32_t c = Peek();
       if (!AtEnd() && IsNameCodeUnit(c)) {
         ++position_;

@@ -99,6 +99,50 @@ TEST(StyleTokenizerTest, BlockConsumption) {
   EXPECT_EQ(one.size(), 2u);
 }
 
+// A brace's recorded block length takes a parser where the walk over the block goes, whatever
+// the nesting of the other kinds of block, unclosed ones and stray closers, and wherever the range
+// ends; copies of the tokens (outside the tokenizer's own) are walked.
+TEST(StyleTokenizerTest, BraceBlockLengthsLeadWhereTheWalkGoes) {
+  StyleTokenizer plain(StyleText("{a{b}}"));
+  EXPECT_EQ(plain.tokens()[0].BraceBlockLength(), 5u);
+  EXPECT_EQ(plain.tokens()[2].BraceBlockLength(), 2u);
+  StyleTokenizer unclosed(StyleText("{a(}"));
+  EXPECT_EQ(unclosed.tokens()[0].BraceBlockLength(), 0u);
+  const char alphabet[] = "{{}}()[]f(a ;";
+  std::mt19937 random(99);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    int length = random() % 30;
+    for (int i = 0; i < length; ++i) text.push_back(alphabet[random() % (sizeof(alphabet) - 1)]);
+    StyleTokenizer tokenizer(StyleText(text.c_str()));
+    const StyleToken* first = tokenizer.tokens();
+    const StyleToken* last = first + tokenizer.token_count();
+    std::vector<StyleToken> copy(first, last);
+    for (const StyleToken* at = first; at != last; ++at) {
+      if (at->type() != kLeftBraceToken) continue;
+      for (const StyleToken* end = at + 1; end <= last; ++end) {
+        StyleTokenRange walked(at, end);
+        StyleTokenRange jumped(at, end);
+        StyleTokenRange walked_block = walked.ConsumeBlock();
+        StyleTokenRange jumped_block = jumped.ConsumeBlockInTokens(first, last);
+        ASSERT_EQ(jumped_block.begin(), walked_block.begin()) << text;
+        ASSERT_EQ(jumped_block.end(), walked_block.end()) << text;
+        ASSERT_EQ(jumped.begin(), walked.begin()) << text;
+      }
+    }
+    // Tokens outside the tokenizer's own (a copy, the first token dropped) are walked.
+    if (copy.size() < 2) continue;
+    const StyleToken* copied = copy.data() + 1;
+    for (const StyleToken* at = copied; at != copy.data() + copy.size(); ++at) {
+      StyleTokenRange walked(at, copy.data() + copy.size());
+      StyleTokenRange jumped = walked;
+      StyleTokenRange walked_block = walked.ConsumeBlock();
+      StyleTokenRange jumped_block = jumped.ConsumeBlockInTokens(first, last);
+      ASSERT_EQ(jumped_block.end(), walked_block.end()) << text;
+    }
+  }
+}
+
 TEST(StyleTokenizerTest, OffsetsRecordTokensAndComments) {
   StyleTokenOffsets offsets;
   StyleTokenizer tokenizer(StyleText("a /*c*/b/* end"), &offsets);

@@ -35,6 +35,10 @@ class TokenSequenceData {
   // flag its maker gave, which later syntax parses of the record pass on.
   static TokenSequenceData* Create(StyleTokenRange range, uint8_t syntax_flag = 0,
                                    uint8_t second_flag = 0);
+  // The same, for tokens cut from `text` (their tokenizer's input): when every text lies in it,
+  // the copies keep pointing there and the record holds `text` as its backing string, so no text
+  // is copied; otherwise (texts the tokenizer built for escapes) as Create.
+  static TokenSequenceData* CreateInText(StyleTokenRange range, const RefString& text);
   void AddReference() { ++count_; }
   void Release();
   int32_t count() const { return count_; }
@@ -45,7 +49,8 @@ class TokenSequenceData {
   uint8_t syntax_flag() const { return syntax_flag_; }
   uint8_t second_flag() const { return second_flag_; }
   // The backing string every text token points into: the texts of the tokens one after another,
-  // 16-bit when any of them is; null when no token has text.
+  // 16-bit when any of them is, or the tokenizer's input for a record made in it; null when no
+  // token has text.
   const RefString& backing() const { return backing_; }
 
   // The declarations the tokens write as one braced block, or null when they do not form one.
@@ -61,6 +66,8 @@ class TokenSequenceData {
 
  private:
   explicit TokenSequenceData(uint32_t token_count);
+  static TokenSequenceData* CreateWith(StyleTokenRange range, const RefString* text,
+                                       uint8_t syntax_flag, uint8_t second_flag);
   ~TokenSequenceData() = default;
 
   // The tokens follow the record in its allocation.
@@ -68,7 +75,8 @@ class TokenSequenceData {
   const StyleToken* Tokens() const { return reinterpret_cast<const StyleToken*>(this + 1); }
   // Copies the range's tokens into the record's place for them, their texts into a new backing
   // string.
-  void CopyTokens(StyleTokenRange range);
+  // With a non-null `text` that holds every text, the copies point where the tokens do.
+  void CopyTokens(StyleTokenRange range, const RefString* text);
 
   int32_t count_ = 1;
   uint32_t token_count_;

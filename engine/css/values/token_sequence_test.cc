@@ -66,6 +66,37 @@ TEST(TokenSequenceTest, OneWideTextMakesEveryTextWide) {
   EXPECT_EQ(EscapeForDumpText(seq.data->Serialize()), "a \\u0101x \\\"q\\\"");
 }
 
+// A record made in its tokenizer's input points into that text when every text lies there, and
+// copies the texts as Create does when one of them was built for an escape.
+TEST(TokenSequenceTest, RecordMadeInTextSharesItUnlessATextWasBuilt) {
+  struct Case {
+    const char* text;
+    bool shared;
+  } cases[] = {
+      {"var(--a) 1px \"q\"", true},
+      {"a \xC4\x81x", true},  // a 16-bit input
+      {"b\\:c d", false},     // the escaped name lives in the tokenizer's own string
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    StyleTokenizer tokenizer(StyleText(c.text));
+    TokenSequenceData* data = TokenSequenceData::CreateInText(tokenizer.Range(), tokenizer.text());
+    EXPECT_EQ(data->backing().record() == tokenizer.text().record(), c.shared);
+    EXPECT_TRUE(TokenSequenceData::TokensEqual(data->Range(), tokenizer.Range()));
+    RefString written = data->Serialize();
+    data->Release();
+    // Made by Create, the same tokens write back the same text.
+    TokenSequenceData* copied = TokenSequenceData::Create(tokenizer.Range());
+    EXPECT_EQ(EscapeForDumpText(written), EscapeForDumpText(copied->Serialize()));
+    copied->Release();
+  }
+  // Tokens without text need no backing string here either.
+  StyleTokenizer numbers(StyleText("1 2%"));
+  TokenSequenceData* data = TokenSequenceData::CreateInText(numbers.Range(), numbers.text());
+  EXPECT_TRUE(data->backing().IsNull());
+  data->Release();
+}
+
 TEST(TokenSequenceTest, DeclarationsAreParsedOnceAndKept) {
   struct Case {
     const char* text;
