@@ -10,6 +10,7 @@
 #include "app/host/color_string.h"
 #include "base/text/split_text.h"
 #include "base/text/utf_conversion.h"
+#include "engine/editing/selection/selection_owner.h"
 #include "engine/frame/page_document_engine.h"
 #include "runtime_base/page/page_script_engine.h"
 #include "runtime_base/url/scheme_registry.h"
@@ -48,6 +49,7 @@ void PageProcessClient::OnProcessEnding() {
   if (document_engine_ != nullptr) {
     runtime_base::PageScriptEngine::AdoptInstance(nullptr);
     document_engine_.reset();
+    engine::UninstallFrameSelectionOwners();
   }
 }
 
@@ -67,6 +69,8 @@ void PageProcessClient::OnProcessStarted(runtime_base::PageProcessThread* thread
   controllers_.OnProcessStarted(thread);
   if (document_engine_ == nullptr) {
     document_engine_ = std::make_unique<engine::PageDocumentEngine>();
+    // Every frame made from now on owns its selection.
+    engine::InstallFrameSelectionOwners();
     runtime_base::PageScriptEngine::AdoptInstance(document_engine_->isolate());
   }
   pages_ = std::make_unique<runtime_base::DocumentPages>(thread);

@@ -293,7 +293,7 @@ void DataTransfer::WriteUrl(const Node* node, const std::string& url, const std:
   data_->SetHtmlAndBaseUrl(node == nullptr ? u"" : SerializeNodeSubtree(node, true, true), url);
 }
 
-void DataTransfer::WriteSelection(SelectionOwner& selection) {
+void DataTransfer::WriteSelection(ClipboardSelection& selection) {
   if (data_ == nullptr) return;
   selection.Refresh();
   if (!selection.starts_in_text_control) {

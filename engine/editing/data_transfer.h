@@ -104,7 +104,7 @@ class DataTransfer final : public WrappableObject {
   DataTransferItemList* items();
 
   void WriteUrl(const Node* node, const std::string& url, const std::u16string& title);
-  void WriteSelection(SelectionOwner& selection);
+  void WriteSelection(ClipboardSelection& selection);
 
  private:
   int32_t transfer_type_;

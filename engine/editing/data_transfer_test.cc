@@ -131,7 +131,7 @@ TEST_F(DataTransferTest, WritersFillTheDataObject) {
   EXPECT_EQ(transfer->GetData(u"text"), u"https://a.example/");
   EXPECT_EQ(transfer->data_object()->items()[2]->base_url(), "https://a.example/");
 
-  SelectionOwner selection;
+  ClipboardSelection selection;
   selection.selected_markup = u"<p>a</p>";
   selection.selected_text = u"a\nb\r\nc\u00a0d";
   selection.document_url = "https://doc.example/";

@@ -1,7 +1,7 @@
 // What data transfer needs of editing before editing exists: the frame's selection as the
 // clipboard reads it, and the markup serialiser of a subtree.
 //
-//   engine::SelectionOwner selection;
+//   engine::ClipboardSelection selection;
 //   selection.selected_text = u"two\nlines";
 //   data_transfer->WriteSelection(selection);
 //
@@ -19,7 +19,7 @@ namespace engine {
 
 class Node;
 
-struct SelectionOwner {
+struct ClipboardSelection {
   // The selection's clipboard forms.
   std::u16string selected_markup;
   std::u16string selected_text;

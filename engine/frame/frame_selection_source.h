@@ -12,6 +12,7 @@
 #define ENGINE_FRAME_FRAME_SELECTION_SOURCE_H_
 
 #include "engine/dom/names/geometry_conversions.h"
+#include "runtime_base/heap/gc_tracer.h"
 
 namespace engine {
 
@@ -28,6 +29,21 @@ struct FrameSelectionState {
   FloatRect bounds;
 };
 
+// A frame's selection as the frame layer holds it: a collected object the installed source makes
+// with the frame, told when the frame shows a new document and after its view's layouts.
+class FrameSelection {
+ public:
+  virtual ~FrameSelection() = default;
+  virtual void Trace(runtime_base::GcTracer* tracer) const = 0;
+  // The frame shows `document` now.
+  virtual void DidAttachDocument(Document* document) = 0;
+  // Style and layout of the frame's document were brought up to date.
+  virtual void DidLayout() = 0;
+  // A user's press at `contents_point` (whole pixels in the frame's contents) places the caret
+  // there.
+  virtual void PlaceCaretAtPoint(IntPoint contents_point) = 0;
+};
+
 class FrameSelectionSource {
  public:
   virtual ~FrameSelectionSource() = default;
@@ -40,6 +56,8 @@ class FrameSelectionSource {
   // The selection of `frame`, after the style and layout of its document were brought up to date
   // and the selection refreshed from them.
   virtual FrameSelectionState SelectionOf(InProcessFrame& frame) = 0;
+  // The selection of a new frame (null: the frame has none).
+  virtual FrameSelection* CreateSelection(InProcessFrame& frame) { return nullptr; }
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/frame/in_process_frame.h"
 
+
 #include <cmath>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/frame/frame_id_registry.h"
 #include "engine/frame/frame_script_controller.h"
+#include "engine/frame/frame_selection_source.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/page.h"
@@ -73,6 +75,8 @@ void InProcessFrame::InitMembers() {
     own_violation_monitor_ = MakeGarbageCollected<ViolationMonitor>(this);
     HeapWriteBarrier(this, own_violation_monitor_);
   }
+  selection_ = FrameSelectionSource::Current().CreateSelection(*this);
+  HeapWriteBarrier(this, selection_);
 }
 
 ViolationMonitor* InProcessFrame::violation_monitor() const {
@@ -119,6 +123,7 @@ void InProcessFrame::Trace(GcTracer* tracer) const {
   tracer->TraceMember(window_);
   tracer->TraceMember(page_popup_controller_);
   tracer->TraceMember(own_violation_monitor_);
+  tracer->TraceMember(selection_);
   event_handler_->Trace(tracer);
 }
 
@@ -153,8 +158,9 @@ void InProcessFrame::DidCommitDocumentForPage() {
 }
 
 void InProcessFrame::ResetForNewDocument() {
-  // FIXME: the selection, its cache, text input and the idle spell checker attach to the new
-  // document here once the frame has them.
+  if (selection_ != nullptr) selection_->DidAttachDocument(document_);
+  // FIXME: text input and the idle spell checker attach to the new document here once the frame
+  // has them.
   if (Parent() == nullptr) clear_user_activation();
   // Whether a user scrolled belongs to the document scrolled.
   loader_.was_scrolled_by_user = false;

@@ -43,6 +43,7 @@ struct DragImage;
 class Element;
 class FrameEventHandler;
 class FrameScriptController;
+class FrameSelection;
 class FrameView;
 class LayoutNode;
 class WindowObject;
@@ -159,6 +160,8 @@ class InProcessFrame : public Frame {
   FrameView* view() const { return view_; }
   void set_view(FrameView* view) { view_ = view; }
   WindowObject* window() const { return window_; }
+  // The frame's selection, made with the frame by the installed selection source (or none).
+  FrameSelection* selection() const { return selection_; }
   // The frame's task queues; they post to the window's runner of the current document.
   FrameScheduler& scheduler() { return *scheduler_; }
   // The violation monitor of the frame's local frame tree: a local root makes its own when it is
@@ -337,6 +340,7 @@ class InProcessFrame : public Frame {
   std::unique_ptr<FrameScheduler> scheduler_ = std::make_unique<FrameScheduler>();
   // Made only by a frame that is a local root when it is made.
   ViolationMonitor* own_violation_monitor_ = nullptr;
+  FrameSelection* selection_ = nullptr;
   std::unique_ptr<FrameScriptController> script_;
   std::unique_ptr<FrameEventHandler> event_handler_;
   FrameLoaderRecord loader_;

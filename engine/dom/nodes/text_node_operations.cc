@@ -144,7 +144,8 @@ Node* Text::MergeFollowingTextSiblings() {
     UpdateLayoutNodeText(offset, 0);
     if (document != nullptr) {
       document->AdjustRangesForMergedText(this, sibling, offset);
-      document->tree_change_notifier().NotifyTextNodesMerged(this, sibling, 0, offset);
+      document->tree_change_notifier().NotifyTextNodesMerged(this, sibling,
+                                                             sibling->NodeIndex(), offset);
     }
     // The sibling's layout text follows its emptying and restoring before it goes.
     RefString sibling_data = sibling->data();

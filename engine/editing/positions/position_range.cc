@@ -47,4 +47,25 @@ FlatPositionRange FlatPositionRange::FromRange(Range* range) {
   return {ToFlatPosition(dom.start), ToFlatPosition(dom.end)};
 }
 
+PositionRange PositionRange::OfNodeContents(Node* node) {
+  if (node->IsTextNode()) {
+    return {Position::Make(node, 0),
+            Position::Make(node, static_cast<int32_t>(node->OffsetLength()))};
+  }
+  return {Position(node, AnchorKind::BeforeChildren), Position(node, AnchorKind::AfterChildren)};
+}
+
+PositionRange PositionRange::FromStartAndEnd(const Position& start, const Position& end) {
+  if (start.IsNull()) return {};
+  return {start, end};
+}
+
+FlatPositionRange FlatPositionRange::OfNodeContents(Node* node) {
+  if (node->IsTextNode()) {
+    return {FlatPosition::Make(node, 0), FlatPosition::Make(node, FlatOffsetLength(node))};
+  }
+  return {FlatPosition::WithKind(node, 0, AnchorKind::BeforeChildren),
+          FlatPosition::WithKind(node, 0, AnchorKind::AfterChildren)};
+}
+
 }  // namespace engine

@@ -30,6 +30,11 @@ struct PositionRange {
   static PositionRange Collapsed(const Position& position) { return {position, position}; }
   // The boundary points of a live range (offsets made current first); null gives the empty range.
   static PositionRange FromRange(Range* range);
+  // A text node's offsets 0 to its length; any other node from before its children to after
+  // them (two different positions even when the node is empty).
+  static PositionRange OfNodeContents(Node* node);
+  // (start, end); the empty range when the start is null.
+  static PositionRange FromStartAndEnd(const Position& start, const Position& end);
 
   bool Equals(const PositionRange& other) const {
     return Position::Equals(start, other.start) && Position::Equals(end, other.end);
@@ -52,6 +57,8 @@ struct FlatPositionRange {
   FlatPosition end;
 
   static FlatPositionRange FromRange(Range* range);
+  // As PositionRange::OfNodeContents, with the node's flat-tree length.
+  static FlatPositionRange OfNodeContents(Node* node);
   bool IsCollapsed() const { return FlatPosition::Equals(start, end); }
 };
 

@@ -14,6 +14,7 @@
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/dom/shadow/flat_tree.h"
+#include "engine/frame/frame_selection_source.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
@@ -204,8 +205,15 @@ InputEventResult MouseInputHandler::HandleMousePressEvent(const MouseEventHitRec
   mouse_down_layout_position_ = {LayoutOfPixel(FloorToInt(record.event.x)),
                                  LayoutOfPixel(FloorToInt(record.event.y))};
   flags_ |= kMousePressed;
-  // FIXME: single, double and triple clicks select through the selection controller, and a
-  // box that autoscrolls allows it, once editing brings them; nothing is selected yet.
+  // A single left press places the caret where it landed.
+  // FIXME: double and triple clicks, shift-extended presses and drags select through the
+  // selection controller, and a box that autoscrolls allows it, once editing brings them.
+  FrameSelection* selection = frame_->selection();
+  if (selection != nullptr && frame_->view() != nullptr && record.event.click_count <= 1 &&
+      record.event.button == runtime_base::kMouseButtonLeft) {
+    IntPoint content{FloorToInt(record.event.x), FloorToInt(record.event.y)};
+    selection->PlaceCaretAtPoint(frame_->view()->RootFrameToContents(content));
+  }
   return kInputNotHandled;
 }
 

@@ -1,0 +1,275 @@
+#include "engine/editing/selection/display_selection.h"
+
+#include "engine/dom/nodes/node.h"
+#include "engine/editing/boundaries/caret_places.h"
+#include "engine/editing/iterators/caret_candidates.h"
+#include "engine/editing/iterators/range_normalization.h"
+#include "engine/editing/positions/boundary_crossing.h"
+#include "engine/editing/positions/editing_roots.h"
+#include "engine/editing/positions/position_comparison.h"
+#include "engine/editing/selection/selection_scope_adjustment.h"
+#include "engine/editing/selection/selection_widening.h"
+
+namespace engine {
+namespace {
+
+Affinity AffinityOf(int32_t value) {
+  return value == 1 ? Affinity::kDownstream : Affinity::kUpstream;
+}
+
+// The operations validation calls, for each tree.
+template <typename PositionType>
+struct TreeSteps;
+
+template <>
+struct TreeSteps<Position> {
+  using Ends = DisplaySelectionEnds;
+  static Position Canonical(const Position& p, Affinity affinity) {
+    return MakeDisplayPosition({p, affinity}).position();
+  }
+  static bool Equal(const Position& a, const Position& b) { return Position::Equals(a, b); }
+  static int32_t Compare(const Position& a, const Position& b) { return ComparePositions(a, b); }
+  static Position ExpandStart(const Position& p, Affinity affinity, int32_t granularity) {
+    return ExpandStartToGranularity(DisplayPosition::FromPosition(p, affinity), granularity);
+  }
+  static Position ExpandEnd(const Position& start, const Position& p, Affinity affinity,
+                            int32_t granularity) {
+    return ExpandEndToGranularity(start, DisplayPosition::FromPosition(p, affinity), granularity);
+  }
+  static void KeepInsideShadowTrees(Ends* ends) { KeepExtentInBaseScope(ends); }
+  static void KeepInsideEditingRegion(DisplaySelectionBase<Position>* selection) {
+    KeepSelectionInsideEditingRegion(static_cast<DisplaySelection*>(selection));
+  }
+  static int32_t KindOf(const Position& start, const Position& end) {
+    return SelectionKindOf(start, end);
+  }
+  static Position Forward(const Position& p) {
+    return ForwardEquivalentPosition(p, BoundaryCrossing::StopAfter);
+  }
+  static Position Backward(const Position& p) {
+    return BackwardEquivalentPosition(p, BoundaryCrossing::StopAfter);
+  }
+  static Position AfterWhitespace(const Position& p) { return SkipWhitespace(p); }
+};
+
+template <>
+struct TreeSteps<FlatPosition> {
+  using Ends = FlatDisplaySelectionEnds;
+  static FlatPosition Canonical(const FlatPosition& p, Affinity affinity) {
+    return MakeDisplayPositionInFlatTree({p, affinity}).position();
+  }
+  static bool Equal(const FlatPosition& a, const FlatPosition& b) {
+    return FlatPosition::Equals(a, b);
+  }
+  static int32_t Compare(const FlatPosition& a, const FlatPosition& b) {
+    return ComparePositionsInFlatTreeForm(a, b);
+  }
+  static FlatPosition ExpandStart(const FlatPosition& p, Affinity affinity, int32_t granularity) {
+    return ExpandStartToGranularityInFlatTree(FlatDisplayPosition::FromPosition(p, affinity),
+                                              granularity);
+  }
+  static FlatPosition ExpandEnd(const FlatPosition& start, const FlatPosition& p, Affinity affinity,
+                                int32_t granularity) {
+    return ExpandEndToGranularityInFlatTree(start, FlatDisplayPosition::FromPosition(p, affinity),
+                                            granularity);
+  }
+  static void KeepInsideShadowTrees(Ends* ends) { KeepExtentOutOfOpaqueHosts(ends); }
+  static void KeepInsideEditingRegion(DisplaySelectionBase<FlatPosition>* selection) {
+    KeepSelectionInsideEditingRegionInFlatTree(static_cast<FlatDisplaySelection*>(selection));
+  }
+  static int32_t KindOf(const FlatPosition& start, const FlatPosition& end) {
+    return SelectionKindOfInFlatTree(start, end);
+  }
+  static FlatPosition Forward(const FlatPosition& p) {
+    return ForwardEquivalentPositionInFlatTree(p, BoundaryCrossing::StopAfter);
+  }
+  static FlatPosition Backward(const FlatPosition& p) {
+    return BackwardEquivalentPositionInFlatTree(p, BoundaryCrossing::StopAfter);
+  }
+  static FlatPosition AfterWhitespace(const FlatPosition& p) { return SkipWhitespaceInFlatTree(p); }
+};
+
+}  // namespace
+
+template <typename PositionType>
+void DisplaySelectionBase<PositionType>::InitAndValidate(const PositionType& base,
+                                                         const PositionType& extent,
+                                                         const SelectionEndpoints& endpoints) {
+  base_ = base;
+  extent_ = extent;
+  affinity_ = endpoints.affinity;
+  kind_ = kNoSelection;
+  if (endpoints.directional != 0) flags_ |= kDirectional;
+  granularity_ = endpoints.granularity;
+  trailing_whitespace_ = endpoints.trailing_whitespace != 0;
+  Validate(endpoints.granularity);
+}
+
+template <typename PositionType>
+void DisplaySelectionBase<PositionType>::ClearPositions() {
+  base_ = extent_ = start_ = end_ = PositionType();
+}
+
+template <typename PositionType>
+void DisplaySelectionBase<PositionType>::SetBaseAndExtentToCanonical() {
+  using Steps = TreeSteps<PositionType>;
+  bool same = Steps::Equal(base_, extent_);
+  Affinity affinity = AffinityOf(affinity_);
+  if (!base_.IsNull()) {
+    base_ = Steps::Canonical(base_, affinity);
+    if (same) extent_ = base_;
+  }
+  if (!same && !extent_.IsNull()) extent_ = Steps::Canonical(extent_, affinity);
+  bool base_first = true;
+  if (base_.IsNull() && !extent_.IsNull()) {
+    base_ = extent_;
+  } else if (!base_.IsNull() && extent_.IsNull()) {
+    extent_ = base_;
+  } else if (!base_.IsNull()) {
+    base_first = Steps::Compare(base_, extent_) <= 0;
+  }
+  flags_ = base_first ? (flags_ | kBaseIsFirst) : (flags_ & ~kBaseIsFirst);
+}
+
+template <typename PositionType>
+void DisplaySelectionBase<PositionType>::Validate(int32_t granularity) {
+  using Steps = TreeSteps<PositionType>;
+  granularity_ = granularity;
+  if (granularity != kWordGranularity) trailing_whitespace_ = false;
+  SetBaseAndExtentToCanonical();
+  if (base_.IsNull() || extent_.IsNull()) {
+    ClearPositions();
+    kind_ = Steps::KindOf(start_, end_);
+    if (kind_ != kCaretSelection) affinity_ = 1;
+    return;
+  }
+  Affinity affinity = AffinityOf(affinity_);
+  const PositionType& first = base_is_first() ? base_ : extent_;
+  const PositionType& second = base_is_first() ? extent_ : base_;
+  PositionType start = Steps::ExpandStart(first, affinity, granularity);
+  start_ = start.IsNull() ? first : start;
+  PositionType end = Steps::ExpandEnd(start_, second, affinity, granularity);
+  end_ = end.IsNull() ? second : end;
+
+  if (!base_.IsNull() && !start_.IsNull()) {
+    typename Steps::Ends ends{start_, end_, extent_, base_is_first()};
+    Steps::KeepInsideShadowTrees(&ends);
+    start_ = ends.start;
+    end_ = ends.end;
+    extent_ = ends.extent;
+    Steps::KeepInsideEditingRegion(this);
+  }
+  kind_ = Steps::KindOf(start_, end_);
+  if (kind_ != kCaretSelection) affinity_ = 1;
+  if (kind_ == kRangeSelection) {
+    start_ = Steps::Forward(start_);
+    end_ = Steps::Backward(end_);
+  }
+  if (trailing_whitespace_ && kind_ == kRangeSelection) end_ = Steps::AfterWhitespace(end_);
+}
+
+template <typename PositionType>
+void DisplaySelectionBase<PositionType>::SetOrderedEnds(const PositionType& first,
+                                                        const PositionType& second) {
+  using Steps = TreeSteps<PositionType>;
+  if (!first.IsNull() && !second.IsNull()) {
+    base_ = first;
+    extent_ = second;
+    bool base_first = Steps::Compare(first, second) <= 0;
+    flags_ = base_first ? (flags_ | kBaseIsFirst) : (flags_ & ~kBaseIsFirst);
+    start_ = base_first ? first : second;
+    end_ = base_first ? second : first;
+    kind_ = Steps::Equal(first, second) ? kCaretSelection : kRangeSelection;
+  } else {
+    ClearPositions();
+    kind_ = Steps::KindOf(start_, end_);
+  }
+  if (kind_ != kCaretSelection) affinity_ = 1;
+}
+
+template <typename PositionType>
+bool DisplaySelectionBase<PositionType>::SameValue(const DisplaySelectionBase& other) const {
+  using Steps = TreeSteps<PositionType>;
+  return Steps::Equal(base_, other.base_) && Steps::Equal(extent_, other.extent_) &&
+         Steps::Equal(start_, other.start_) && Steps::Equal(end_, other.end_) &&
+         affinity_ == other.affinity_ && kind_ == other.kind_ && flags_ == other.flags_ &&
+         granularity_ == other.granularity_ && trailing_whitespace_ == other.trailing_whitespace_;
+}
+
+template <typename PositionType>
+void DisplaySelectionBase<PositionType>::Trace(runtime_base::GcTracer* tracer) const {
+  tracer->TraceMember(base_.AnchorNode());
+  tracer->TraceMember(extent_.AnchorNode());
+  tracer->TraceMember(start_.AnchorNode());
+  tracer->TraceMember(end_.AnchorNode());
+}
+
+template class DisplaySelectionBase<Position>;
+template class DisplaySelectionBase<FlatPosition>;
+
+DisplaySelection DisplaySelection::FromEndpoints(const SelectionEndpoints& endpoints) {
+  DisplaySelection selection;
+  selection.InitAndValidate(endpoints.base, endpoints.extent, endpoints);
+  return selection;
+}
+
+FlatDisplaySelection FlatDisplaySelection::FromEndpoints(const SelectionEndpoints& endpoints) {
+  FlatPosition base = ToFlatPosition(endpoints.base);
+  FlatPosition extent = base.IsNull() ? FlatPosition() : ToFlatPosition(endpoints.extent);
+  FlatDisplaySelection selection;
+  selection.InitAndValidate(base, extent, endpoints);
+  return selection;
+}
+
+SelectionEndpoints DisplaySelection::ToEndpoints() const {
+  SelectionEndpoints endpoints;
+  endpoints.base = base_;
+  endpoints.extent = extent_;
+  endpoints.affinity = affinity_;
+  endpoints.granularity = granularity_;
+  endpoints.trailing_whitespace = trailing_whitespace_ ? 1 : 0;
+  endpoints.directional = directional() ? 1 : 0;
+  endpoints.handle_visible = 0;
+  return endpoints;
+}
+
+DisplayPosition DisplaySelection::DisplayStart() const {
+  return MakeDisplayPosition({start_, IsRange() ? Affinity::kDownstream : AffinityOf(affinity_)});
+}
+
+DisplayPosition DisplaySelection::DisplayEnd() const {
+  return MakeDisplayPosition({end_, IsRange() ? Affinity::kUpstream : AffinityOf(affinity_)});
+}
+
+DisplayPosition DisplaySelection::DisplayExtent() const {
+  Affinity affinity = AffinityOf(affinity_);
+  if (IsRange()) affinity = base_is_first() ? Affinity::kDownstream : Affinity::kUpstream;
+  return MakeDisplayPosition({extent_, affinity});
+}
+
+PositionRange DisplaySelection::FirstRange() const {
+  if (IsNone()) return {};
+  return {start_.ToParentAnchored(), end_.ToParentAnchored()};
+}
+
+Element* DisplaySelection::EditingRoot() const { return EditingRootOfPosition(start_); }
+
+bool DisplaySelection::IsContentEditable() const { return IsEditablePosition(start_); }
+
+bool DisplaySelection::IsRichlyEditableContent() const { return IsRichlyEditablePosition(start_); }
+
+PositionRange SelectionToPositionRange(const DisplaySelection& selection) {
+  switch (selection.kind()) {
+    case kCaretSelection: {
+      Position place = BackwardEquivalentPosition(selection.start(), BoundaryCrossing::StopAfter)
+                           .ToParentAnchored();
+      return {place, place};
+    }
+    case kRangeSelection:
+      return NormalizeRange(PositionRange{selection.start(), selection.end()});
+    default:
+      return {};
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,291 @@
+#include "engine/editing/selection/selection_owner.h"
+
+#include "engine/dom/events/event.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/editing/iterators/caret_layout_queries.h"
+#include "engine/editing/positions/editing_roots.h"
+#include "engine/editing/positions/position_comparison.h"
+#include "engine/frame/frame_view.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/page.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/heap_write_barrier.h"
+#include "engine/heap/ref_string.h"
+#include "engine/html/forms/text_control_element.h"
+#include "engine/html/window_object.h"
+
+namespace engine {
+
+void CaretController::StopBlinking() {
+  if (blink_timer_active_ || painted()) {
+    if (frame_ != nullptr && frame_->view() != nullptr) frame_->view()->ScheduleVisualUpdate();
+  }
+  flags_ &= ~kPainted;
+  blink_timer_active_ = false;
+}
+
+void SelectionPaintState::Reset() {
+  set_pending(false);
+  painted_start = painted_end = nullptr;
+  painted_start_offset = painted_end_offset = -1;
+}
+
+SelectionOwner::SelectionOwner(InProcessFrame* frame)
+    : frame_(frame),
+      paint_state_(this),
+      cache_(MakeGarbageCollected<SelectionCache>(frame)),
+      caret_(frame) {
+  HeapWriteBarrier(this, cache_);
+  Page* page = frame->page();
+  focused_ = page != nullptr && page->focus_controller().focused_frame() == frame;
+}
+
+SelectionOwner::~SelectionOwner() {
+  if (document_ != nullptr) document_->tree_change_notifier().RemoveObserver(this);
+}
+
+SelectionOwner* SelectionOwner::Of(InProcessFrame& frame) {
+  // Every selection a frame holds is an owner: only the owners' source makes them.
+  return static_cast<SelectionOwner*>(frame.selection());
+}
+
+void SelectionOwner::UpdateStyleAndLayout() {
+  if (document_ == nullptr) return;
+  document_->RunStyleUpdateForPendingSheets();
+  document_->RunStyleAndLayoutUpdate();
+}
+
+const DisplaySelection& SelectionOwner::DisplaySelectionAfterUpdate() {
+  UpdateStyleAndLayout();
+  return cache_->Refresh();
+}
+
+const DisplaySelection& SelectionOwner::DisplaySelectionWithoutUpdate() {
+  return cache_->Refresh();
+}
+
+Element* SelectionOwner::EditableRootOrDocumentElement() {
+  const DisplaySelection& selection = DisplaySelectionAfterUpdate();
+  if (Element* root = EditingRootOfPosition(selection.start())) return root;
+  return document_ != nullptr ? document_->documentElement() : nullptr;
+}
+
+bool SelectionOwner::SetSelectionIfChanged(const SelectionEndpoints& endpoints, uint32_t options,
+                                           int32_t granularity) {
+  // With editing-behaviour kind 0 (the only one settings give yet) the directional flag is the
+  // caller's.
+  SelectionEndpoints copy = endpoints;
+  // FIXME: the extent-update strategy of the selection operations is reset here unless
+  // SelectionOptions::KeepExtentStrategy is set.
+  granularity_ = granularity;
+  if ((options & SelectionOptions::EndTypingRun) != 0) editor_.typing_run_open = false;
+  if ((options & SelectionOptions::ClearTypingStyle) != 0) editor_.has_typing_style = false;
+
+  SelectionEndpoints old = cache_->endpoints();
+  if (old.base.IsNull() && copy.base.IsNull()) return false;
+  if (SelectionEndpoints::Equals(old, copy)) return false;
+  cache_->SetSelection(copy);
+  if (frame_->view() != nullptr) frame_->view()->ScheduleVisualUpdate();
+
+  Position old_start;
+  if (!old.base.IsNull()) {
+    if (Position::Equals(old.base, old.extent)) {
+      old_start = old.base;
+    } else {
+      old_start = ComparePositions(old.base, old.extent) >= 0 ? old.extent : old.base;
+    }
+  }
+  editor_.OnSelectionChanged(old_start, options);
+  return true;
+}
+
+void SelectionOwner::DidChangeSelection(uint32_t options, int32_t cursor_alignment) {
+  Document* entry_document = document_;
+  auto document_changed = [&] { return document_ == nullptr || document_ != entry_document; };
+  if (document_changed()) return;
+  if (!cache_->endpoints().base.IsNull() && (options & SelectionOptions::KeepFocus) == 0) {
+    FocusSelectionNodeIfNeeded();
+    if (document_changed()) return;
+  }
+  caret_.StopBlinking();
+  if (frame_->view() != nullptr) frame_->view()->ScheduleVisualUpdate();
+  paint_state_.set_pending(true);
+  remembered_caret_x_ = kNoCaretX;
+  // FIXME: selecting the frame's owner element in its parent when everything is selected comes
+  // with the selection operations.
+  NotifyTextControl((options & SelectionOptions::ByUser) != 0);
+  // FIXME: revealing a user's selection (options ByUser, `cursor_alignment`) comes with the
+  // selection queries; the node-observer cache has no selection notice yet.
+  (void)cursor_alignment;
+  QueueSelectionChange();
+}
+
+void SelectionOwner::SetSelection(const SelectionEndpoints& endpoints, uint32_t options,
+                                  int32_t cursor_alignment, int32_t granularity) {
+  if (SetSelectionIfChanged(endpoints, options, granularity)) {
+    DidChangeSelection(options, cursor_alignment);
+  }
+}
+
+bool SelectionOwner::SetSelectionToRange(const PositionRange& range, int32_t affinity,
+                                         uint32_t options) {
+  if (range.start.IsNull()) return false;
+  SelectionEndpoints endpoints;
+  endpoints.base = range.start;
+  endpoints.extent = range.end;
+  endpoints.affinity = affinity;
+  SetSelection(endpoints, options, 0, kCharacterGranularity);
+  return true;
+}
+
+void SelectionOwner::SetSelectionBetween(const DisplayPosition& base, const Position& extent,
+                                         int32_t granularity) {
+  Position base_position = base.IsNull() ? extent : base.position();
+  Position extent_position = extent.IsNull() ? base.position() : extent;
+  if (base_position.IsNull()) return;
+  SelectionEndpoints endpoints;
+  endpoints.base = base_position;
+  endpoints.extent = extent_position;
+  endpoints.affinity = static_cast<int32_t>(base.affinity());
+  endpoints.granularity = granularity;
+  endpoints.handle_visible = cache_->endpoints().handle_visible;
+  SetSelection(endpoints, SelectionOptions::Programmatic, 0, granularity);
+}
+
+void SelectionOwner::Clear() {
+  granularity_ = kCharacterGranularity;
+  SetSelection(SelectionEndpoints::MakeDefault(), SelectionOptions::Programmatic, 0,
+               kCharacterGranularity);
+}
+
+void SelectionOwner::BeforeNodeRemoval(Node* node) {
+  if (node == nullptr || !node->IsConnected()) return;
+  Document* document = node->document();
+  if (document == nullptr || !document->IsActive()) return;
+  // FIXME: a removal by an editing command that script issued leaves the typing run open; that
+  // command state comes with the editing commands.
+  editor_.typing_run_open = false;
+}
+
+void SelectionOwner::ChildrenWillBeRemoved(ParentNode* container) { BeforeNodeRemoval(container); }
+
+void SelectionOwner::DocumentGone(Document* document) {
+  if (document == document_) DocumentDestroyed();
+}
+
+void SelectionOwner::DocumentDestroyed() {
+  granularity_ = kCharacterGranularity;
+  paint_state_.Reset();
+  editor_.has_typing_style = false;
+  document_ = nullptr;
+}
+
+void SelectionOwner::FocusSelectionNodeIfNeeded() {
+  const DisplaySelection& shown = DisplaySelectionAfterUpdate();
+  if (shown.IsNone() || !focused_ || document_ == nullptr) return;
+  Node* target = EditingRootOfPosition(shown.start());
+  if (target == nullptr) return;
+  document_->RunStyleUpdateForPendingSheets();
+  // The nearest focusable element from the editable root outwards takes the focus; a frame's
+  // owner element never does (its frame keeps its own focus).
+  while (target != nullptr) {
+    if (target->IsShadowRoot()) {
+      target = target->ParentOrShadowHostNode();
+      continue;
+    }
+    if (!target->IsElementNode()) break;
+    auto* element = static_cast<Element*>(target);
+    if (element->CanReceiveFocus() && !element->IsFrameOwnerElement()) {
+      FocusRequest request;
+      request.focus_type = 2;
+      document_->SetFocusedElement(element, request);
+      return;
+    }
+    target = target->ParentOrShadowHostNode();
+  }
+  document_->ClearFocusedElement();
+}
+
+void SelectionOwner::NotifyTextControl(bool by_user) {
+  Node* container = cache_->endpoints().base.ContainerNode();
+  if (container == nullptr) return;
+  if (TextControlElement* control = TextControlHostOf(container))
+    control->SelectionChanged(by_user);
+}
+
+void SelectionOwner::QueueSelectionChange() {
+  WindowObject* window = frame_->window();
+  if (window == nullptr || document_ == nullptr) return;
+  Event* event =
+      Event::CreateWithCurrentTime(InternedString("selectionchange").string(), false, false);
+  window->EnqueueDocumentEvent(event);
+  ++queued_selectionchange_count_;
+}
+
+void SelectionOwner::DidAttachDocument(Document* document) {
+  if (document_ != nullptr) document_->tree_change_notifier().RemoveObserver(this);
+  document_ = document;
+  HeapWriteBarrier(this, document);
+  if (document_ != nullptr) document_->tree_change_notifier().AddObserver(this);
+  granularity_ = kCharacterGranularity;
+  cache_->Clear();
+  cache_->SetDocument(document);
+  paint_state_.Reset();
+}
+
+void SelectionOwner::DidLayout() {
+  // The shown selection follows the new layout at its next read (the document's update counter
+  // moved); what is painted is worked out again.
+  if (!cache_->endpoints().base.IsNull()) paint_state_.set_pending(true);
+}
+
+void SelectionOwner::PlaceCaretAtPoint(IntPoint contents_point) {
+  if (document_ == nullptr) return;
+  UpdateStyleAndLayout();
+  DisplayPosition place = CaretPlaceForContentsPoint(contents_point, *frame_);
+  if (place.IsNull()) return;
+  SelectionEndpoints endpoints;
+  endpoints.base = endpoints.extent = place.position();
+  endpoints.affinity = static_cast<int32_t>(place.affinity());
+  endpoints.handle_visible = 1;
+  SetSelection(endpoints, SelectionOptions::User, 0, kCharacterGranularity);
+}
+
+void SelectionOwner::Trace(runtime_base::GcTracer* tracer) const {
+  tracer->TraceWeakMember(&document_);
+  tracer->TraceMember(frame_);
+  tracer->TraceMember(cache_);
+  tracer->TraceMember(paint_state_.painted_start);
+  tracer->TraceMember(paint_state_.painted_end);
+}
+
+namespace {
+
+class OwnersSource final : public FrameSelectionSource {
+ public:
+  FrameSelectionState SelectionOf(InProcessFrame& frame) override {
+    FrameSelectionState state;
+    SelectionOwner* owner = SelectionOwner::Of(frame);
+    if (owner == nullptr || owner->document() == nullptr) return state;
+    const DisplaySelection& shown = owner->DisplaySelectionAfterUpdate();
+    state.kind = static_cast<FrameSelectionKind>(shown.kind());
+    if (!shown.IsNone()) state.document = owner->document();
+    // FIXME: the selection's bounds come with the selection queries; none are reported yet.
+    return state;
+  }
+  FrameSelection* CreateSelection(InProcessFrame& frame) override {
+    return MakeGarbageCollected<SelectionOwner>(&frame);
+  }
+};
+
+}  // namespace
+
+void InstallFrameSelectionOwners() {
+  static OwnersSource source;
+  FrameSelectionSource::Install(&source);
+}
+
+void UninstallFrameSelectionOwners() { FrameSelectionSource::Install(nullptr); }
+
+}  // namespace engine

@@ -1,0 +1,84 @@
+// The parts of a frame's selection owner that later work builds, each doing the least real thing
+// with the fields the owner reads and writes:
+// - CaretController: the caret keeper of the caret-painting work replaces it (blinking, painting
+//   and the caret's rectangle). Here it only keeps its flags and asks for a visual update when it
+//   stops blinking a painted caret.
+// - SelectionPaintState: the painted selection of the selection-painting work replaces it. Here it
+//   only keeps the pending bit and the last painted range.
+// - FrameEditorLink: the frame editor of the selection-operations work replaces it (typing runs,
+//   typing style, what it does when the selection changes). Here it keeps the two typing facts the
+//   owner clears and records what it was told.
+// Main thread only.
+
+#ifndef ENGINE_EDITING_SELECTION_SELECTION_OWNER_STAND_INS_H_
+#define ENGINE_EDITING_SELECTION_SELECTION_OWNER_STAND_INS_H_
+
+#include <stdint.h>
+
+#include "engine/editing/positions/position.h"
+
+namespace engine {
+
+class InProcessFrame;
+class SelectionOwner;
+
+class CaretController {
+ public:
+  explicit CaretController(InProcessFrame* frame) : frame_(frame) {}
+
+  // Stops the blink timer and takes the caret off the screen (a visual update when it showed).
+  void StopBlinking();
+
+  int32_t visibility() const { return visibility_; }
+  bool blink_timer_active() const { return blink_timer_active_; }
+  bool painted() const { return (flags_ & kPainted) != 0; }
+
+ private:
+  static constexpr uint8_t kPainted = 0x01;
+  static constexpr uint8_t kBlinkingSuspended = 0x02;
+
+  InProcessFrame* frame_;
+  // 0 visible, 1 hidden.
+  int32_t visibility_ = 0;
+  bool blink_timer_active_ = false;
+  uint8_t flags_ = 0;
+};
+
+struct SelectionPaintState {
+  explicit SelectionPaintState(SelectionOwner* owner) : owner(owner) {}
+  // Forgets the painted range and the pending paint.
+  void Reset();
+
+  SelectionOwner* owner;
+  // Bit 0: the selection is to be painted again at the next paint.
+  uint8_t flags = 0;
+  // The last painted range; -1 offsets mean none.
+  Node* painted_start = nullptr;
+  Node* painted_end = nullptr;
+  int32_t painted_start_offset = -1;
+  int32_t painted_end_offset = -1;
+
+  bool pending() const { return (flags & 0x01) != 0; }
+  void set_pending(bool value) { flags = value ? (flags | 0x01) : (flags & ~0x01); }
+};
+
+struct FrameEditorLink {
+  // Told after each stored change with the old selection's start and the change's options.
+  void OnSelectionChanged(const Position& old_start, uint32_t options) {
+    ++selection_changes;
+    last_old_start = old_start;
+    last_options = options;
+  }
+
+  // The last command is a typing command still open for more typing.
+  bool typing_run_open = false;
+  // A typing style is set.
+  bool has_typing_style = false;
+  int32_t selection_changes = 0;
+  Position last_old_start;
+  uint32_t last_options = 0;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_EDITING_SELECTION_SELECTION_OWNER_STAND_INS_H_
