@@ -184,6 +184,14 @@ TEST_F(SelectionOwnerTest, SecondSetStillAppliesItsSideEffects) {
   before.base = before.extent = Position(TextOf("p"), AnchorKind::Before);
   EXPECT_TRUE(Owner().SetSelectionIfChanged(before, SelectionOptions::Programmatic, 0));
   EXPECT_EQ(Owner().editor().selection_changes, 2);
+  // A selection made over the flat tree arrives with node-tree ends.
+  FlatSelectionEndpoints flat;
+  flat.base = FlatPosition::Make(TextOf("p"), 1);
+  flat.extent = FlatPosition::Make(TextOf("p"), 3);
+  Owner().SetSelectionFromFlatTree(flat, 0);
+  EXPECT_EQ(Ends(), "\"abcdef\" in p@1/0 \"abcdef\" in p@3/0");
+  EXPECT_EQ(Owner().editor().selection_changes, 3);
+
   // A removal from the document ends an open typing run.
   Owner().editor().typing_run_open = true;
   Run("document.getElementById('p').remove()");
@@ -295,6 +303,26 @@ TEST_F(SelectionOwnerTest, AChangeFocusesTheEditingHost) {
   EXPECT_EQ(Run("document.activeElement.id"), "");
   Owner().SetSelection(in_edit, SelectionOptions::Programmatic, 0, 0);
   EXPECT_EQ(Run("document.activeElement.id"), "edit");
+}
+
+// The frame layer reads the selection's kind and bounds from the owner: a range over "bcd" of a
+// 10px text is 30 pixels wide; a caret is a thin rectangle at its place.
+TEST_F(SelectionOwnerTest, TheFrameLayerReadsKindAndBounds) {
+  ShowTextPage("<p id=p>abcdef</p>");
+  Select(TextOf("p"), 1, TextOf("p"), 4);
+  FrameSelectionState range = FrameSelectionSource::Current().SelectionOf(*frame_);
+  EXPECT_EQ(range.kind, FrameSelectionKind::kRange);
+  EXPECT_EQ(range.document, frame_->document());
+  EXPECT_EQ(range.bounds.x, 10);
+  EXPECT_EQ(range.bounds.width, 30);
+  EXPECT_EQ(range.bounds.height, 10);
+  Select(TextOf("p"), 2, TextOf("p"), 2);
+  FrameSelectionState caret = FrameSelectionSource::Current().SelectionOf(*frame_);
+  EXPECT_EQ(caret.kind, FrameSelectionKind::kCaret);
+  EXPECT_EQ(caret.bounds.x, 20);
+  EXPECT_GT(caret.bounds.height, 0);
+  Owner().Clear();
+  EXPECT_EQ(FrameSelectionSource::Current().SelectionOf(*frame_).kind, FrameSelectionKind::kNone);
 }
 
 // A left press over text places the caret there, as the user's change (options 7) with the handle

@@ -36,6 +36,8 @@ class NodeObserverCache {
   virtual void DidCompleteLoad(Document* document, bool top) = 0;
   // A form control's value changed (stepping, a type's own value update).
   virtual void ValueChanged(Node* node) {}
+  // The frame's selection changed; `container` holds its start.
+  virtual void SelectionChanged(Node* container) {}
   // A radio button left its group; `first_remaining` is the group's first member left.
   virtual void RadioButtonLeftGroup(Node* first_remaining) {}
   // What `node` shows inside it changed (a frame owner's box took or dropped its frame's view).

@@ -49,4 +49,16 @@ int32_t SelectionEndpoints::KindOf() const {
   return same_place && granularity == kCharacterGranularity ? kCaretSelection : kRangeSelection;
 }
 
+SelectionEndpoints FlatSelectionEndpoints::ToDomTree() const {
+  SelectionEndpoints endpoints;
+  endpoints.base = DomTreePositionOf(base);
+  if (!endpoints.base.IsNull()) endpoints.extent = DomTreePositionOf(extent);
+  endpoints.affinity = affinity;
+  endpoints.granularity = granularity;
+  endpoints.trailing_whitespace = trailing_whitespace;
+  endpoints.directional = directional;
+  endpoints.handle_visible = handle_visible;
+  return endpoints;
+}
+
 }  // namespace engine

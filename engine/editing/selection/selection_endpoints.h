@@ -13,6 +13,7 @@
 
 #include <stdint.h>
 
+#include "engine/editing/positions/flat_position.h"
 #include "engine/editing/positions/position.h"
 
 namespace engine {
@@ -87,6 +88,20 @@ struct SelectionEndpoints {
   Position End() const;
   // A collapsed selection with a granularity other than character counts as a range.
   int32_t KindOf() const;
+};
+
+// The same record with flat-tree ends, as selections made over the flat tree arrive.
+struct FlatSelectionEndpoints {
+  FlatPosition base;
+  FlatPosition extent;
+  int32_t affinity = 1;
+  int32_t granularity = kCharacterGranularity;
+  uint8_t trailing_whitespace = 0;
+  uint8_t directional = 0;
+  uint8_t handle_visible = 0;
+
+  // The node-tree record: both ends converted, both null when the base has no node-tree place.
+  SelectionEndpoints ToDomTree() const;
 };
 
 }  // namespace engine

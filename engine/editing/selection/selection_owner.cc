@@ -1,8 +1,15 @@
 #include "engine/editing/selection/selection_owner.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "engine/dom/collections/range.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/names/float_quad.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node_observer_cache.h"
+#include "engine/editing/iterators/caret_box.h"
 #include "engine/editing/iterators/caret_layout_queries.h"
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/positions/position_comparison.h"
@@ -116,8 +123,10 @@ void SelectionOwner::DidChangeSelection(uint32_t options, int32_t cursor_alignme
   // with the selection operations.
   NotifyTextControl((options & SelectionOptions::ByUser) != 0);
   // FIXME: revealing a user's selection (options ByUser, `cursor_alignment`) comes with the
-  // selection queries; the node-observer cache has no selection notice yet.
+  // selection queries.
   (void)cursor_alignment;
+  NotifyNodeObserverCache();
+  // FIXME: the pointer selection controller hears of the change once it exists.
   QueueSelectionChange();
 }
 
@@ -126,6 +135,11 @@ void SelectionOwner::SetSelection(const SelectionEndpoints& endpoints, uint32_t 
   if (SetSelectionIfChanged(endpoints, options, granularity)) {
     DidChangeSelection(options, cursor_alignment);
   }
+}
+
+void SelectionOwner::SetSelectionFromFlatTree(const FlatSelectionEndpoints& endpoints,
+                                              int32_t granularity) {
+  SetSelection(endpoints.ToDomTree(), SelectionOptions::Programmatic, 0, granularity);
 }
 
 bool SelectionOwner::SetSelectionToRange(const PositionRange& range, int32_t affinity,
@@ -214,6 +228,14 @@ void SelectionOwner::NotifyTextControl(bool by_user) {
     control->SelectionChanged(by_user);
 }
 
+void SelectionOwner::NotifyNodeObserverCache() {
+  const SelectionEndpoints& stored = cache_->endpoints();
+  if (stored.base.IsNull() || document_ == nullptr) return;
+  if (NodeObserverCache* observers = document_->ExistingNodeObserverCache()) {
+    observers->SelectionChanged(stored.Start().ContainerNode());
+  }
+}
+
 void SelectionOwner::QueueSelectionChange() {
   WindowObject* window = frame_->window();
   if (window == nullptr || document_ == nullptr) return;
@@ -262,6 +284,39 @@ void SelectionOwner::Trace(runtime_base::GcTracer* tracer) const {
 
 namespace {
 
+// The smallest rectangle holding the selection in the document's coordinates: a caret's
+// rectangle, or the union of the boxes of what a range covers.
+FloatRect BoundsOf(const DisplaySelection& shown) {
+  if (shown.IsCaret()) {
+    gfx2d::IntRect caret = CaretBoundsInDocument(shown.DisplayStart());
+    return {static_cast<float>(caret.x), static_cast<float>(caret.y),
+            static_cast<float>(caret.width), static_cast<float>(caret.height)};
+  }
+  if (!shown.IsRange()) return {};
+  Range* range = shown.FirstRange().ToRange();
+  if (range == nullptr) return {};
+  std::vector<FloatQuad> quads;
+  range->CollectQuads(&quads);
+  // The range served this one measurement: the document need not keep it valid.
+  range->Detach();
+  float left = 0, top = 0, right = 0, bottom = 0;
+  bool any = false;
+  for (const FloatQuad& quad : quads) {
+    for (const FloatPoint& point : {quad.p1, quad.p2, quad.p3, quad.p4}) {
+      if (!any) {
+        left = right = point.x;
+        top = bottom = point.y;
+        any = true;
+      }
+      left = std::min(left, point.x);
+      right = std::max(right, point.x);
+      top = std::min(top, point.y);
+      bottom = std::max(bottom, point.y);
+    }
+  }
+  return {left, top, right - left, bottom - top};
+}
+
 class OwnersSource final : public FrameSelectionSource {
  public:
   FrameSelectionState SelectionOf(InProcessFrame& frame) override {
@@ -271,7 +326,7 @@ class OwnersSource final : public FrameSelectionSource {
     const DisplaySelection& shown = owner->DisplaySelectionAfterUpdate();
     state.kind = static_cast<FrameSelectionKind>(shown.kind());
     if (!shown.IsNone()) state.document = owner->document();
-    // FIXME: the selection's bounds come with the selection queries; none are reported yet.
+    state.bounds = BoundsOf(shown);
     return state;
   }
   FrameSelection* CreateSelection(InProcessFrame& frame) override {

@@ -56,6 +56,8 @@ class SelectionOwner final : public FrameSelection, public TreeChangeObserver {
   // Both steps.
   void SetSelection(const SelectionEndpoints& endpoints, uint32_t options, int32_t cursor_alignment,
                     int32_t granularity);
+  // A selection made over the flat tree (programmatic, its ends converted to the node tree).
+  void SetSelectionFromFlatTree(const FlatSelectionEndpoints& endpoints, int32_t granularity);
   // From start to end of `range`; false (nothing set) when its start is null.
   bool SetSelectionToRange(const PositionRange& range, int32_t affinity, uint32_t options);
   // From `base` to `extent` (either null takes the other); nothing when both are null.
@@ -98,6 +100,7 @@ class SelectionOwner final : public FrameSelection, public TreeChangeObserver {
   void UpdateStyleAndLayout();
   void FocusSelectionNodeIfNeeded();
   void NotifyTextControl(bool by_user);
+  void NotifyNodeObserverCache();
   void QueueSelectionChange();
 
   Document* document_ = nullptr;
