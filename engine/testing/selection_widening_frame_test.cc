@@ -109,6 +109,18 @@ TEST_F(SelectionWideningTest, WidensCaretsToEachGranularity) {
             "2 \"abc def ghi\" in p@0 w@0");
 }
 
+// The paragraph break after the last cell of a table is the table's end: word and paragraph
+// selections there run on to the first place after the table.
+TEST_F(SelectionWideningTest, ThroughTheBreakAfterATable) {
+  ShowTextPage("<table><tr><td id=d>ab</td></tr></table><p id=z>zz</p>");
+  Position end_of_cell = Position::Make(TextOf("d"), 2);
+  EXPECT_EQ(ShownBoth(Ends(end_of_cell, end_of_cell, kWordGranularity)), "2 \"ab\" in d@2 z@0");
+  Position in_cell = Position::Make(TextOf("d"), 1);
+  EXPECT_EQ(ShownBoth(Ends(in_cell, in_cell, kParagraphGranularity)), "2 \"ab\" in d@0 z@0");
+  EXPECT_EQ(ShownBoth(Ends(in_cell, in_cell, kParagraphBoundary)),
+            "2 \"ab\" in d@0 \"ab\" in d@2");
+}
+
 // A caret at a line start that is also the end of the content belongs to the paragraph before:
 // paragraph granularity starts there, the paragraph boundary does not.
 TEST_F(SelectionWideningTest, ParagraphAtTheContentEndStartsAtThePreviousParagraph) {
