@@ -9,13 +9,14 @@
 #include <string>
 
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
-#include "engine/editing/iterators/display_position.h"
-#include "engine/editing/boundaries/word_boundaries.h"
-#include "engine/editing/boundaries/paragraph_boundaries.h"
 #include "engine/editing/boundaries/block_boundaries.h"
 #include "engine/editing/boundaries/caret_places.h"
+#include "engine/editing/boundaries/paragraph_boundaries.h"
+#include "engine/editing/boundaries/word_boundaries.h"
+#include "engine/editing/iterators/display_position.h"
 #include "engine/editing/iterators/line_boundaries.h"
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/positions/flat_position.h"
@@ -34,8 +35,8 @@ class SelectionWideningTest : public LaidOutPageTest {
     frame_ = NewFrame("https", "a.example");
   }
   Node* TextOf(const char* id) { return ById(id)->firstChild(); }
-  static SelectionEndpoints Ends(const Position& base, const Position& extent,
-                                 int32_t granularity, int32_t affinity = 1) {
+  static SelectionEndpoints Ends(const Position& base, const Position& extent, int32_t granularity,
+                                 int32_t affinity = 1) {
     SelectionEndpoints endpoints;
     endpoints.base = base;
     endpoints.extent = extent;
@@ -117,21 +118,20 @@ TEST_F(SelectionWideningTest, ThroughTheBreakAfterATable) {
   EXPECT_EQ(ShownBoth(Ends(end_of_cell, end_of_cell, kWordGranularity)), "2 \"ab\" in d@2 z@0");
   Position in_cell = Position::Make(TextOf("d"), 1);
   EXPECT_EQ(ShownBoth(Ends(in_cell, in_cell, kParagraphGranularity)), "2 \"ab\" in d@0 z@0");
-  EXPECT_EQ(ShownBoth(Ends(in_cell, in_cell, kParagraphBoundary)),
-            "2 \"ab\" in d@0 \"ab\" in d@2");
+  EXPECT_EQ(ShownBoth(Ends(in_cell, in_cell, kParagraphBoundary)), "2 \"ab\" in d@0 \"ab\" in d@2");
 }
 
 // A caret at a line start that is also the end of the content belongs to the paragraph before:
 // paragraph granularity starts there, the paragraph boundary does not.
 TEST_F(SelectionWideningTest, ParagraphAtTheContentEndStartsAtThePreviousParagraph) {
   ShowTextPage("<p id=p>abc</p><p id=q style='height:10px'></p>");
-  DisplayPosition last = MakeDisplayPosition({Position::FirstInNode(ById("q")), Affinity::kDownstream});
+  DisplayPosition last =
+      MakeDisplayPosition({Position::FirstInNode(ById("q")), Affinity::kDownstream});
   EXPECT_EQ(At(ExpandStartToGranularity(last, kParagraphGranularity)), "\"abc\" in p@0");
   EXPECT_EQ(At(ExpandStartToGranularity(last, kParagraphBoundary)), At(last.position()));
   FlatDisplayPosition flat =
       MakeDisplayPositionInFlatTree({ToFlatPosition(last.position()), Affinity::kDownstream});
-  EXPECT_EQ(At(ExpandStartToGranularityInFlatTree(flat, kParagraphGranularity)),
-            "\"abc\" in p@0");
+  EXPECT_EQ(At(ExpandStartToGranularityInFlatTree(flat, kParagraphGranularity)), "\"abc\" in p@0");
 }
 
 // Without a root element the document boundaries are null (validation keeps the unwidened
@@ -139,7 +139,8 @@ TEST_F(SelectionWideningTest, ParagraphAtTheContentEndStartsAtThePreviousParagra
 TEST_F(SelectionWideningTest, DocumentBoundaryWithoutRootElement) {
   ShowTextPage("<p id=p>abc</p>");
   Node* text = TextOf("p");
-  DisplayPosition at = DisplayPosition::FromPosition(Position::Make(text, 1), Affinity::kDownstream);
+  DisplayPosition at =
+      DisplayPosition::FromPosition(Position::Make(text, 1), Affinity::kDownstream);
   EXPECT_EQ(At(ExpandStartToGranularity(at, 9)), "\"abc\" in p@1");
   EXPECT_EQ(At(ExpandEndToGranularity(Position(), at, 9)), "\"abc\" in p@1");
   Run("document.removeChild(document.documentElement);"
@@ -166,6 +167,12 @@ TEST_F(SelectionWideningTest, FlatTreeWordsRunThroughSlots) {
   EXPECT_EQ(Shown(DisplaySelection::FromEndpoints(Ends(at, at, kWordGranularity))),
             "2 \"ab\" in l@0 \"ab\" in l@2");
   EXPECT_EQ(Shown(FlatDisplaySelection::FromEndpoints(Ends(at, at, kWordGranularity))),
+            "2 \"cd\" in node@0 \"ef\" in node@2");
+  // Made over the flat tree, from a place in the shadow text.
+  FlatSelectionEndpoints flat;
+  flat.base = flat.extent = FlatPosition::Make(ById("h")->OpenOrClosedShadowRoot()->lastChild(), 1);
+  flat.granularity = kWordGranularity;
+  EXPECT_EQ(Shown(FlatDisplaySelection::FromEndpoints(flat)),
             "2 \"cd\" in node@0 \"ef\" in node@2");
 }
 
@@ -195,8 +202,8 @@ TEST_F(SelectionWideningTest, KeepsSelectionsInsideTheBaseEditingRegion) {
       {a, 1, b, 2, "2 \"abc\" in a@1 \"ghi\" in b@2", "\"ghi\" in b@2"},
   };
   for (const Case& c : cases) {
-    SelectionEndpoints endpoints = Ends(Position::Make(c.base, c.base_offset),
-                                        Position::Make(c.extent, c.extent_offset), 0);
+    SelectionEndpoints endpoints =
+        Ends(Position::Make(c.base, c.base_offset), Position::Make(c.extent, c.extent_offset), 0);
     EXPECT_EQ(ShownBoth(endpoints), c.shown) << At(endpoints.base);
     EXPECT_EQ(At(DisplaySelection::FromEndpoints(endpoints).extent()), c.extent_after);
     EXPECT_EQ(At(FlatDisplaySelection::FromEndpoints(endpoints).extent()), c.extent_after);
@@ -204,12 +211,12 @@ TEST_F(SelectionWideningTest, KeepsSelectionsInsideTheBaseEditingRegion) {
   // Based in a non-editable island of editable content: the end is cut back into the island.
   ShowTextPage("<div id=e contenteditable>a<span id=n contenteditable=false>bc</span>d</div>");
   Node* island = TextOf("n");
-  EXPECT_EQ(ShownBoth(Ends(Position::Make(island, 1), Position::Make(ById("e")->lastChild(), 1),
-                           0)),
-            "2 \"bc\" in n@1 \"bc\" in n@2");
-  EXPECT_EQ(ShownBoth(Ends(Position::Make(island, 1), Position::Make(ById("e")->firstChild(), 0),
-                           0)),
-            "2 \"bc\" in n@0 \"bc\" in n@1");
+  EXPECT_EQ(
+      ShownBoth(Ends(Position::Make(island, 1), Position::Make(ById("e")->lastChild(), 1), 0)),
+      "2 \"bc\" in n@1 \"bc\" in n@2");
+  EXPECT_EQ(
+      ShownBoth(Ends(Position::Make(island, 1), Position::Make(ById("e")->firstChild(), 0), 0)),
+      "2 \"bc\" in n@0 \"bc\" in n@1");
 }
 
 // Equality as the selection operations see it.
@@ -223,9 +230,10 @@ TEST_F(SelectionWideningTest, EqualityIgnoresGranularity) {
   EXPECT_FALSE(by_character.SameValue(by_word));
   SelectionEndpoints directional = Ends(from, to, 0);
   directional.directional = 1;
-  EXPECT_FALSE(DisplaySelection::Equals(by_character, DisplaySelection::FromEndpoints(directional)));
-  EXPECT_FALSE(DisplaySelection::Equals(by_character,
-                                        DisplaySelection::FromEndpoints(Ends(from, from, 0))));
+  EXPECT_FALSE(
+      DisplaySelection::Equals(by_character, DisplaySelection::FromEndpoints(directional)));
+  EXPECT_FALSE(
+      DisplaySelection::Equals(by_character, DisplaySelection::FromEndpoints(Ends(from, from, 0))));
   // Two carets at one place with different affinities differ; all empty selections are equal.
   EXPECT_FALSE(DisplaySelection::Equals(DisplaySelection::FromEndpoints(Ends(to, to, 0, 0)),
                                         DisplaySelection::FromEndpoints(Ends(to, to, 0, 1))));
@@ -241,7 +249,8 @@ TEST_F(SelectionWideningTest, EqualityIgnoresGranularity) {
 TEST_F(SelectionWideningTest, TrailingWhitespaceAndValidity) {
   ShowTextPage("<p id=p>abc def ghi</p>");
   Node* text = TextOf("p");
-  SelectionEndpoints word = Ends(Position::Make(text, 5), Position::Make(text, 5), kWordGranularity);
+  SelectionEndpoints word =
+      Ends(Position::Make(text, 5), Position::Make(text, 5), kWordGranularity);
   word.trailing_whitespace = 1;
   EXPECT_EQ(ShownBoth(word), "2 \"abc def ghi\" in p@4 \"abc def ghi\" in p@8");
   FlatDisplaySelection flat = FlatDisplaySelection::FromEndpoints(word);
@@ -281,6 +290,35 @@ TEST_F(SelectionWideningOwnerTest, WordSelectionThroughTheOwner) {
   EXPECT_EQ(Shown(shown), "2 \"abc def ghi\" in p@4 \"abc def ghi\" in p@7");
   EXPECT_EQ(shown.granularity(), kWordGranularity);
   EXPECT_EQ(owner->granularity(), kWordGranularity);
+}
+
+// Over the flat tree, editable content inside a shadow tree is a region of its own: a
+// selection made from the page around it is cut back out of it, one made inside it is clamped
+// to it.
+TEST_F(SelectionWideningTest, FlatTreeSelectionsAndEditableShadowContent) {
+  ShowTextPage("<p id=a>abc</p><div id=h></div><p id=b>ghi</p>");
+  Run("document.getElementById('h').attachShadow({mode: 'open'}).innerHTML ="
+      " '<div contenteditable>def</div>'");
+  Relayout();
+  Node* shadow_text = ById("h")->OpenOrClosedShadowRoot()->firstChild()->firstChild();
+  struct Case {
+    FlatPosition base;
+    FlatPosition extent;
+    const char* shown;
+  } cases[] = {
+      {FlatPosition::Make(TextOf("a"), 1), FlatPosition::Make(shadow_text, 2),
+       "2 \"abc\" in a@1 \"abc\" in a@3"},
+      {FlatPosition::Make(TextOf("b"), 1), FlatPosition::Make(shadow_text, 2),
+       "2 \"ghi\" in b@0 \"ghi\" in b@1"},
+      {FlatPosition::Make(shadow_text, 1), FlatPosition::Make(TextOf("b"), 2),
+       "2 \"def\" in div@1 \"def\" in div@3"},
+  };
+  for (const Case& c : cases) {
+    FlatSelectionEndpoints endpoints;
+    endpoints.base = c.base;
+    endpoints.extent = c.extent;
+    EXPECT_EQ(Shown(FlatDisplaySelection::FromEndpoints(endpoints)), c.shown) << At(c.base);
+  }
 }
 
 }  // namespace

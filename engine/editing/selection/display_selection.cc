@@ -255,6 +255,17 @@ FlatDisplaySelection FlatDisplaySelection::FromEndpoints(const SelectionEndpoint
   return selection;
 }
 
+FlatDisplaySelection FlatDisplaySelection::FromEndpoints(const FlatSelectionEndpoints& endpoints) {
+  SelectionEndpoints settings;
+  settings.affinity = endpoints.affinity;
+  settings.granularity = endpoints.granularity;
+  settings.trailing_whitespace = endpoints.trailing_whitespace;
+  settings.directional = endpoints.directional;
+  FlatDisplaySelection selection;
+  selection.InitAndValidate(endpoints.base, endpoints.extent, settings);
+  return selection;
+}
+
 SelectionEndpoints DisplaySelection::ToEndpoints() const {
   SelectionEndpoints endpoints;
   endpoints.base = base_;

@@ -120,6 +120,8 @@ class FlatDisplaySelection : public DisplaySelectionBase<FlatPosition> {
   // The selection shown for `endpoints` (node-tree positions, converted to the flat tree; both
   // ends null when the base has no flat-tree place), validated with their granularity.
   static FlatDisplaySelection FromEndpoints(const SelectionEndpoints& endpoints);
+  // The same for a selection made over the flat tree, whose ends are flat-tree positions.
+  static FlatDisplaySelection FromEndpoints(const FlatSelectionEndpoints& endpoints);
 
  private:
   friend void KeepSelectionInsideEditingRegionInFlatTree(FlatDisplaySelection* selection);

@@ -164,8 +164,8 @@ template <typename PositionType>
 Element* RootElementOf(const PositionType& p) {
   if (p.IsNull()) return nullptr;
   Node* anchor = p.AnchorNode();
-  Document* document = anchor->IsDocumentNode() ? static_cast<Document*>(anchor)
-                                                 : anchor->document();
+  Document* document =
+      anchor->IsDocumentNode() ? static_cast<Document*>(anchor) : anchor->document();
   return document != nullptr ? document->documentElement() : nullptr;
 }
 
@@ -443,9 +443,8 @@ FlatPosition ExpandEndToGranularityInFlatTree(const FlatPosition& start,
 }
 
 void KeepSelectionInsideEditingRegionInFlatTree(FlatDisplaySelection* selection) {
-  KeepInsideEditingRegion<FlatPosition>({&selection->base_, &selection->extent_,
-                                         &selection->start_, &selection->end_,
-                                         &selection->affinity_, &selection->kind_,
+  KeepInsideEditingRegion<FlatPosition>({&selection->base_, &selection->extent_, &selection->start_,
+                                         &selection->end_, &selection->affinity_, &selection->kind_,
                                          &selection->flags_});
 }
 
