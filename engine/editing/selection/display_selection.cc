@@ -1,5 +1,6 @@
 #include "engine/editing/selection/display_selection.h"
 
+#include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/boundaries/caret_places.h"
 #include "engine/editing/iterators/caret_candidates.h"
@@ -165,7 +166,7 @@ void DisplaySelectionBase<PositionType>::Validate(int32_t granularity) {
     start_ = Steps::Forward(start_);
     end_ = Steps::Backward(end_);
   }
-  if (trailing_whitespace_ && kind_ == kRangeSelection) end_ = Steps::AfterWhitespace(end_);
+  if (trailing_whitespace_) AppendTrailingWhitespace();
 }
 
 template <typename PositionType>
@@ -197,6 +198,39 @@ bool DisplaySelectionBase<PositionType>::SameValue(const DisplaySelectionBase& o
 }
 
 template <typename PositionType>
+bool DisplaySelectionBase<PositionType>::Equals(const DisplaySelectionBase& a,
+                                                const DisplaySelectionBase& b) {
+  using Steps = TreeSteps<PositionType>;
+  if (a.affinity_ != b.affinity_ || a.directional() != b.directional()) return false;
+  if (a.kind_ == kNoSelection) return b.kind_ == kNoSelection;
+  return Steps::Equal(a.start_, b.start_) && Steps::Equal(a.end_, b.end_) &&
+         Steps::Equal(a.base_, b.base_) && Steps::Equal(a.extent_, b.extent_);
+}
+
+template <typename PositionType>
+void DisplaySelectionBase<PositionType>::AppendTrailingWhitespace() {
+  using Steps = TreeSteps<PositionType>;
+  if (kind_ != kRangeSelection) return;
+  PositionType after = Steps::AfterWhitespace(end_);
+  if (Steps::Equal(after, end_)) return;
+  end_ = after;
+  trailing_whitespace_ = true;
+}
+
+template <typename PositionType>
+bool DisplaySelectionBase<PositionType>::IsValidFor(const Document& document) const {
+  if (kind_ == kNoSelection) return true;
+  auto connected = [](const PositionType& p) {
+    return p.IsNull() || p.AnchorNode()->IsConnected();
+  };
+  Node* base = base_.AnchorNode();
+  if (base == nullptr || !base->IsConnected()) return false;
+  const Node* base_document = base->IsDocumentNode() ? base : base->document();
+  if (base_document != &document) return false;
+  return connected(extent_) && connected(start_) && connected(end_);
+}
+
+template <typename PositionType>
 void DisplaySelectionBase<PositionType>::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(base_.AnchorNode());
   tracer->TraceMember(extent_.AnchorNode());
@@ -218,6 +252,17 @@ FlatDisplaySelection FlatDisplaySelection::FromEndpoints(const SelectionEndpoint
   FlatPosition extent = base.IsNull() ? FlatPosition() : ToFlatPosition(endpoints.extent);
   FlatDisplaySelection selection;
   selection.InitAndValidate(base, extent, endpoints);
+  return selection;
+}
+
+FlatDisplaySelection FlatDisplaySelection::FromEndpoints(const FlatSelectionEndpoints& endpoints) {
+  SelectionEndpoints settings;
+  settings.affinity = endpoints.affinity;
+  settings.granularity = endpoints.granularity;
+  settings.trailing_whitespace = endpoints.trailing_whitespace;
+  settings.directional = endpoints.directional;
+  FlatDisplaySelection selection;
+  selection.InitAndValidate(endpoints.base, endpoints.extent, settings);
   return selection;
 }
 

@@ -22,6 +22,7 @@
 
 namespace engine {
 
+class Document;
 class Element;
 
 // The fields and the validation both trees share; DisplaySelection (node tree) and
@@ -55,6 +56,16 @@ class DisplaySelectionBase {
 
   // Every field equal (the value as a whole, not the rule of the selection operations).
   bool SameValue(const DisplaySelectionBase& other) const;
+  // The same selection as the selection operations see it: the same affinity and directional
+  // bit, and either both none or the same base, extent, start and end. Granularity, the
+  // base-first bit and trailing white space are not compared.
+  static bool Equals(const DisplaySelectionBase& a, const DisplaySelectionBase& b);
+  // For a range, takes the white space after the end into it (setting the trailing white space
+  // bit when there was some); nothing otherwise.
+  void AppendTrailingWhitespace();
+  // Whether the selection can still be used in `document`: none, or based on a connected node
+  // of the document, with every other end null or on a connected node.
+  bool IsValidFor(const Document& document) const;
   void Trace(runtime_base::GcTracer* tracer) const;
 
  protected:
@@ -109,6 +120,8 @@ class FlatDisplaySelection : public DisplaySelectionBase<FlatPosition> {
   // The selection shown for `endpoints` (node-tree positions, converted to the flat tree; both
   // ends null when the base has no flat-tree place), validated with their granularity.
   static FlatDisplaySelection FromEndpoints(const SelectionEndpoints& endpoints);
+  // The same for a selection made over the flat tree, whose ends are flat-tree positions.
+  static FlatDisplaySelection FromEndpoints(const FlatSelectionEndpoints& endpoints);
 
  private:
   friend void KeepSelectionInsideEditingRegionInFlatTree(FlatDisplaySelection* selection);
