@@ -156,27 +156,35 @@ void MarkupCharacters::Reserve(size_t capacity) {
   capacity_ = room;
 }
 
-void MarkupToken::AppendUnits(const uint8_t* units, size_t length, bool lower) {
-  mask_ |= WidenUnits(characters_.Grow(length), units, length, lower);
+char16_t AppendMarkupUnits(MarkupCharacters* out, const uint8_t* units, size_t length,
+                           bool lower) {
+  return WidenUnits(out->Grow(length), units, length, lower);
 }
 
-void MarkupToken::AppendUnits(const char16_t* units, size_t length, bool lower) {
-  char16_t* out = characters_.Grow(length);
-  if (!lower) {
-    if (length != 0) memcpy(out, units, length * sizeof(char16_t));
-    char16_t all = 0;
-    for (size_t i = 0; i < length; ++i) all |= units[i];
-    mask_ |= all;
-    return;
-  }
+char16_t AppendMarkupUnits(MarkupCharacters* out, const char16_t* units, size_t length,
+                           bool lower) {
+  char16_t* room = out->Grow(length);
   char16_t all = 0;
+  if (!lower) {
+    if (length != 0) memcpy(room, units, length * sizeof(char16_t));
+    for (size_t i = 0; i < length; ++i) all |= units[i];
+    return all;
+  }
   for (size_t i = 0; i < length; ++i) {
     char16_t c = units[i];
     if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + 0x20);
-    out[i] = c;
+    room[i] = c;
     all |= c;
   }
-  mask_ |= all;
+  return all;
+}
+
+void MarkupToken::AppendUnits(const uint8_t* units, size_t length, bool lower) {
+  mask_ |= AppendMarkupUnits(&characters_, units, length, lower);
+}
+
+void MarkupToken::AppendUnits(const char16_t* units, size_t length, bool lower) {
+  mask_ |= AppendMarkupUnits(&characters_, units, length, lower);
 }
 
 char16_t AppendMarkupUnits(std::u16string* out, const uint8_t* units, size_t length, bool lower) {
@@ -339,7 +347,7 @@ void TreeBuilderToken::TakeFrom(MarkupToken* token) {
         // An empty name names nothing.
         if (source.name.empty()) continue;
         HtmlTag unused_tag;
-        MarkupName attribute_name = InternCached(source.name, &unused_tag);
+        MarkupName attribute_name = InternCached(source.name.view(), &unused_tag);
         bool duplicate = false;
         for (const MarkupAttribute& earlier : attributes) {
           if (earlier.local_name == attribute_name) {

@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime_base/markup/html_names.h"
@@ -60,8 +61,24 @@ char16_t AppendMarkupUnits(std::u16string* out, const char16_t* units, size_t le
 class MarkupCharacters {
  public:
   MarkupCharacters() = default;
-  MarkupCharacters(const MarkupCharacters&) = delete;
-  MarkupCharacters& operator=(const MarkupCharacters&) = delete;
+  MarkupCharacters(const MarkupCharacters& other) { append(other.data(), other.size()); }
+  MarkupCharacters& operator=(const MarkupCharacters& other) {
+    if (this != &other) {
+      clear();
+      append(other.data(), other.size());
+    }
+    return *this;
+  }
+  MarkupCharacters(MarkupCharacters&& other) noexcept
+      : units_(std::move(other.units_)),
+        size_(std::exchange(other.size_, 0)),
+        capacity_(std::exchange(other.capacity_, 0)) {}
+  MarkupCharacters& operator=(MarkupCharacters&& other) noexcept {
+    units_ = std::move(other.units_);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    return *this;
+  }
 
   const char16_t* data() const { return units_.get(); }
   size_t size() const { return size_; }
@@ -88,6 +105,11 @@ class MarkupCharacters {
   size_t size_ = 0;
   size_t capacity_ = 0;
 };
+
+// Appends `length` units to `out` (ASCII letters lower-cased when `lower`) and returns the OR of
+// the units appended.
+char16_t AppendMarkupUnits(MarkupCharacters* out, const uint8_t* units, size_t length, bool lower);
+char16_t AppendMarkupUnits(MarkupCharacters* out, const char16_t* units, size_t length, bool lower);
 
 // Text built unit by unit, held in 8 bits while every unit fits and widened to 16 bits when one
 // does not, so that 8-bit input reaches its string record without a round trip through 16-bit
@@ -136,7 +158,7 @@ class MarkupUnits {
 
 // One attribute as the tokenizer builds it.
 struct MarkupTokenAttribute {
-  std::u16string name;
+  MarkupCharacters name;
   MarkupUnits value;
   // The zero-based line of the source the attribute's name starts on.
   uint32_t line = 0;

@@ -38,7 +38,7 @@ bool EqualsIgnoringAsciiCase(const std::u16string& text, const char* ascii) {
 
 std::optional<std::u16string> AttributeValue(const MarkupToken& token, const char* name) {
   for (uint32_t i = 0; i < token.attribute_count(); ++i) {
-    if (Is(token.attribute(i).name, name)) return token.attribute(i).value.ToUtf16();
+    if (Is(token.attribute(i).name.view(), name)) return token.attribute(i).value.ToUtf16();
   }
   return std::nullopt;
 }
