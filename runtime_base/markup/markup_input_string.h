@@ -21,6 +21,10 @@
 
 #include <deque>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "runtime_base/strings/ref_string_record.h"
 
 namespace runtime_base {
@@ -87,6 +91,15 @@ class MarkupInputString {
     if (skip_next_lf_ || length_ < 2) return 0;
     return is_8bit_ ? ConsumeRunIn(chars8_, stop, take) : ConsumeRunIn(chars16_, stop, take);
   }
+  // The same for a run that stops at any of the ASCII units `kStops`; 8-bit segments are
+  // searched sixteen units at a time.
+  template <char... kStops, typename Take>
+  uint32_t ConsumeRunUntil(Take take) {
+    if (skip_next_lf_ || length_ < 2) return 0;
+    auto stop = [](char16_t d) { return ((d == static_cast<char16_t>(kStops)) || ...); };
+    return is_8bit_ ? ConsumeRunIn<uint8_t, decltype(stop), Take, kStops...>(chars8_, stop, take)
+                    : ConsumeRunIn(chars16_, stop, take);
+  }
 
   int32_t fast_path_kind() const { return fast_path_kind_; }
   uint32_t CurrentLine() const { return line_; }
@@ -99,14 +112,42 @@ class MarkupInputString {
     bool exclude_lines;
   };
 
-  template <typename Unit, typename Stop, typename Take>
+  template <typename Unit, typename Stop, typename Take, char... kStops>
   uint32_t ConsumeRunIn(const Unit*& cursor, Stop stop, Take take) {
     const Unit* start = cursor;
     const Unit* limit = cursor + (length_ - 1);
     const Unit* last_newline = nullptr;
     uint32_t newlines = 0;
     const Unit* at = start;
-    for (; at != limit; ++at) {
+    bool ended = false;
+#if defined(__SSE2__)
+    if constexpr (sizeof(Unit) == 1 && sizeof...(kStops) != 0) {
+      // Optimization: sixteen units compared at once with CR and every stop; the LFs before
+      // the first of them are counted from their bit mask.
+      const __m128i cr = _mm_set1_epi8('\r');
+      const __m128i lf = _mm_set1_epi8('\n');
+      while (limit - at >= 16) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        __m128i hits = _mm_cmpeq_epi8(units, cr);
+        ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(units, _mm_set1_epi8(kStops)))), ...);
+        uint32_t ends = static_cast<uint32_t>(_mm_movemask_epi8(hits));
+        uint32_t lines = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(units, lf)));
+        uint32_t step = 16;
+        if (ends != 0) {
+          step = static_cast<uint32_t>(__builtin_ctz(ends));
+          lines &= (1u << step) - 1;
+          ended = true;
+        }
+        if (lines != 0) {
+          newlines += static_cast<uint32_t>(__builtin_popcount(lines));
+          last_newline = at + (31 - __builtin_clz(lines));
+        }
+        at += step;
+        if (ended) break;
+      }
+    }
+#endif
+    for (; !ended && at != limit; ++at) {
       Unit unit = *at;
       if (unit == '\r' || stop(static_cast<char16_t>(unit))) break;
       if (unit == '\n') {

@@ -84,9 +84,11 @@ MarkupInputString Segments(const std::u16string& text, bool wide) {
   return input;
 }
 
+enum class Runs { kNone, kConsumeRun, kConsumeRunUntil };
+
 // What a reader gives, with the line and column of every character, read by Advance alone or
-// with runs (that end at '<') taken by ConsumeRun wherever one is offered.
-std::string ReadWithPositions(MarkupInputString* input, bool runs) {
+// with runs (that end at '<') taken by ConsumeRun or ConsumeRunUntil wherever one is offered.
+std::string ReadWithPositions(MarkupInputString* input, Runs runs) {
   std::string out;
   auto note = [&](char16_t c) {
     out += static_cast<char>(c);
@@ -94,24 +96,25 @@ std::string ReadWithPositions(MarkupInputString* input, bool runs) {
            std::to_string(input->CurrentColumn()) + " ";
   };
   while (!input->IsEmpty()) {
-    if (runs) {
+    if (runs != Runs::kNone) {
       uint32_t line = input->CurrentLine();
       uint32_t column = input->CurrentColumn();
-      uint32_t taken = input->ConsumeRun([](char16_t c) { return c == '<'; },
-                                         [&](const auto* units, uint32_t n) {
-                                           // Positions inside a run are replayed from its start.
-                                           for (uint32_t i = 0; i < n; ++i) {
-                                             out += static_cast<char>(units[i]);
-                                             out += "@" + std::to_string(line) + ":" +
-                                                    std::to_string(column) + " ";
-                                             if (units[i] == '\n') {
-                                               ++line;
-                                               column = 0;
-                                             } else {
-                                               ++column;
-                                             }
-                                           }
-                                         });
+      auto take = [&](const auto* units, uint32_t n) {
+        // Positions inside a run are replayed from its start.
+        for (uint32_t i = 0; i < n; ++i) {
+          out += static_cast<char>(units[i]);
+          out += "@" + std::to_string(line) + ":" + std::to_string(column) + " ";
+          if (units[i] == '\n') {
+            ++line;
+            column = 0;
+          } else {
+            ++column;
+          }
+        }
+      };
+      uint32_t taken = runs == Runs::kConsumeRun
+                           ? input->ConsumeRun([](char16_t c) { return c == '<'; }, take)
+                           : input->ConsumeRunUntil<'<'>(take);
       if (taken != 0) continue;
     }
     note(input->CurrentChar());
@@ -133,14 +136,25 @@ TEST(MarkupInputStringTest, RunsReadAsSingleStepsDo) {
       u"\r\n\r\n<<ab<",
       u"a|b|c",
       u"",
+      // Longer than the sixteen units searched at once: the stop, a CR and LFs on either side
+      // of the block edges.
+      u"0123456789abcdef0123456789abcdef<after the stop>",
+      u"0123456789abcde\n0123456789abcd\n\nrest of the run, longer again\n",
+      u"\n123456789abcdef\n123456789abcde<\n",
+      u"0123456789abcdef012<\n\n3456789abcdefghijklmn",
+      u"0123456789abcdefghij\r\nklmnopqrstuvwxyz0123456789",
+      u"first line\nsecond line\nthird line\nfourth|0123456789abcdef0123\n<",
   };
   for (const char16_t* text : kCases) {
     for (bool wide : {false, true}) {
       SCOPED_TRACE(std::string(text, text + std::char_traits<char16_t>::length(text)) +
                    (wide ? " (16-bit)" : " (8-bit)"));
       MarkupInputString stepped = Segments(text, wide);
-      MarkupInputString in_runs = Segments(text, wide);
-      EXPECT_EQ(ReadWithPositions(&in_runs, true), ReadWithPositions(&stepped, false));
+      const std::string expected = ReadWithPositions(&stepped, Runs::kNone);
+      for (Runs runs : {Runs::kConsumeRun, Runs::kConsumeRunUntil}) {
+        MarkupInputString in_runs = Segments(text, wide);
+        EXPECT_EQ(ReadWithPositions(&in_runs, runs), expected);
+      }
     }
   }
 }

@@ -33,7 +33,7 @@ bool UnitsEqual(const Unit* a, const char16_t* b, uint32_t length) {
 }
 
 // The interned name of `characters` and its tag number.
-MarkupName InternCached(const std::u16string& characters, HtmlTag* tag) {
+MarkupName InternCached(std::u16string_view characters, HtmlTag* tag) {
   thread_local NameCacheEntry cache[256];
   uint32_t length = static_cast<uint32_t>(characters.size());
   if (length == 0 || length > 24) {
@@ -69,6 +69,51 @@ MarkupName InternCached(const std::u16string& characters, HtmlTag* tag) {
 
 namespace {
 
+// Writes `length` 8-bit units to `out` as 16-bit units, ASCII letters lower-cased when `lower`,
+// and returns the OR of the units written.
+char16_t WidenUnits(char16_t* out, const uint8_t* units, size_t length, bool lower) {
+  size_t i = 0;
+  char16_t mask = 0;
+#if defined(__SSE2__)
+  // Optimization: sixteen units at once; their OR is kept alongside. 'A'-'Z' are found with one
+  // signed comparison after moving 'A' to the bottom of the signed range.
+  if (length >= 16) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'A'));
+    const __m128i letters = _mm_set1_epi8(static_cast<char>(0x80 + 26));
+    const __m128i case_bit = _mm_set1_epi8(0x20);
+    __m128i all = zero;
+    for (; i + 16 <= length; i += 16) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+      if (lower) {
+        const __m128i upper = _mm_cmplt_epi8(_mm_add_epi8(bytes, shift), letters);
+        bytes = _mm_or_si128(bytes, _mm_and_si128(upper, case_bit));
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+      all = _mm_or_si128(all, bytes);
+    }
+    alignas(16) uint8_t lanes[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), all);
+    for (uint8_t lane : lanes) mask |= lane;
+  }
+#endif
+  if (lower) {
+    for (; i < length; ++i) {
+      char16_t c = units[i];
+      if (static_cast<unsigned>(c - 'A') < 26u) c = static_cast<char16_t>(c + 0x20);
+      out[i] = c;
+      mask |= c;
+    }
+  } else {
+    for (; i < length; ++i) {
+      out[i] = units[i];
+      mask |= units[i];
+    }
+  }
+  return mask;
+}
+
 // Units go through a buffer on the stack, so that the string grows by plain copies and never
 // fills its new room with zeros first.
 constexpr size_t kAppendBlock = 128;
@@ -79,32 +124,15 @@ char16_t AppendUnitsInBlocks(std::u16string* out, const Unit* units, size_t leng
   char16_t block[kAppendBlock];
   for (size_t start = 0; start < length; start += kAppendBlock) {
     size_t count = std::min(kAppendBlock, length - start);
-    size_t i = 0;
-    if (!lower) {
-#if defined(__SSE2__)
-      if constexpr (sizeof(Unit) == 1) {
-        // Optimization: sixteen units widened at once; their OR is kept alongside.
-        const __m128i zero = _mm_setzero_si128();
-        __m128i all = zero;
-        for (; i + 16 <= count; i += 16) {
-          const __m128i bytes =
-              _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + start + i));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(block + i), _mm_unpacklo_epi8(bytes, zero));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(block + i + 8),
-                           _mm_unpackhi_epi8(bytes, zero));
-          all = _mm_or_si128(all, bytes);
-        }
-        alignas(16) uint8_t lanes[16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), all);
-        for (uint8_t lane : lanes) mask |= lane;
+    if constexpr (sizeof(Unit) == 1) {
+      mask |= WidenUnits(block, units + start, count, lower);
+    } else {
+      for (size_t i = 0; i < count; ++i) {
+        char16_t c = units[start + i];
+        if (lower && c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + 0x20);
+        block[i] = c;
+        mask |= c;
       }
-#endif
-    }
-    for (; i < count; ++i) {
-      char16_t c = units[start + i];
-      if (lower && c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + 0x20);
-      block[i] = c;
-      mask |= c;
     }
     out->append(block, count);
   }
@@ -112,6 +140,52 @@ char16_t AppendUnitsInBlocks(std::u16string* out, const Unit* units, size_t leng
 }
 
 }  // namespace
+
+void MarkupCharacters::append(const char16_t* units, size_t length) {
+  if (length == 0) return;
+  memcpy(Grow(length), units, length * sizeof(char16_t));
+}
+
+void MarkupCharacters::Reserve(size_t capacity) {
+  if (capacity <= capacity_) return;
+  // Grows by half again at least, so that appending unit by unit stays linear.
+  size_t room = std::max(capacity, capacity_ + capacity_ / 2);
+  std::unique_ptr<char16_t[]> units(new char16_t[room]);
+  if (size_ != 0) memcpy(units.get(), units_.get(), size_ * sizeof(char16_t));
+  units_ = std::move(units);
+  capacity_ = room;
+}
+
+char16_t AppendMarkupUnits(MarkupCharacters* out, const uint8_t* units, size_t length,
+                           bool lower) {
+  return WidenUnits(out->Grow(length), units, length, lower);
+}
+
+char16_t AppendMarkupUnits(MarkupCharacters* out, const char16_t* units, size_t length,
+                           bool lower) {
+  char16_t* room = out->Grow(length);
+  char16_t all = 0;
+  if (!lower) {
+    if (length != 0) memcpy(room, units, length * sizeof(char16_t));
+    for (size_t i = 0; i < length; ++i) all |= units[i];
+    return all;
+  }
+  for (size_t i = 0; i < length; ++i) {
+    char16_t c = units[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + 0x20);
+    room[i] = c;
+    all |= c;
+  }
+  return all;
+}
+
+void MarkupToken::AppendUnits(const uint8_t* units, size_t length, bool lower) {
+  mask_ |= AppendMarkupUnits(&characters_, units, length, lower);
+}
+
+void MarkupToken::AppendUnits(const char16_t* units, size_t length, bool lower) {
+  mask_ |= AppendMarkupUnits(&characters_, units, length, lower);
+}
 
 char16_t AppendMarkupUnits(std::u16string* out, const uint8_t* units, size_t length, bool lower) {
   return AppendUnitsInBlocks(out, units, length, lower);
@@ -209,7 +283,7 @@ void MarkupUnits::Widen() {
 }
 
 MarkupToken::MarkupToken() {
-  characters_.reserve(kInlineCharacters);
+  characters_.Reserve(kInlineCharacters);
   attributes_.reserve(kInlineAttributes);
 }
 
@@ -273,7 +347,7 @@ void TreeBuilderToken::TakeFrom(MarkupToken* token) {
         // An empty name names nothing.
         if (source.name.empty()) continue;
         HtmlTag unused_tag;
-        MarkupName attribute_name = InternCached(source.name, &unused_tag);
+        MarkupName attribute_name = InternCached(source.name.view(), &unused_tag);
         bool duplicate = false;
         for (const MarkupAttribute& earlier : attributes) {
           if (earlier.local_name == attribute_name) {

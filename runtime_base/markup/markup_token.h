@@ -24,6 +24,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime_base/markup/html_names.h"
@@ -53,6 +55,61 @@ struct DoctypeData {
 // the units appended.
 char16_t AppendMarkupUnits(std::u16string* out, const uint8_t* units, size_t length, bool lower);
 char16_t AppendMarkupUnits(std::u16string* out, const char16_t* units, size_t length, bool lower);
+
+// A growable run of 16-bit units that hands out room for new units without filling it first, so
+// that units widened (and lower-cased) from 8-bit input are written once, straight into place.
+class MarkupCharacters {
+ public:
+  MarkupCharacters() = default;
+  MarkupCharacters(const MarkupCharacters& other) { append(other.data(), other.size()); }
+  MarkupCharacters& operator=(const MarkupCharacters& other) {
+    if (this != &other) {
+      clear();
+      append(other.data(), other.size());
+    }
+    return *this;
+  }
+  MarkupCharacters(MarkupCharacters&& other) noexcept
+      : units_(std::move(other.units_)),
+        size_(std::exchange(other.size_, 0)),
+        capacity_(std::exchange(other.capacity_, 0)) {}
+  MarkupCharacters& operator=(MarkupCharacters&& other) noexcept {
+    units_ = std::move(other.units_);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    return *this;
+  }
+
+  const char16_t* data() const { return units_.get(); }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::u16string_view view() const { return std::u16string_view(units_.get(), size_); }
+  // Empty again; the room stays.
+  void clear() { size_ = 0; }
+  void push_back(char16_t c) {
+    if (size_ == capacity_) Reserve(size_ + 1);
+    units_[size_++] = c;
+  }
+  void append(const char16_t* units, size_t length);
+  // Room for `length` more units, counted in the size at once; the caller writes every one.
+  char16_t* Grow(size_t length) {
+    if (capacity_ - size_ < length) Reserve(size_ + length);
+    char16_t* room = units_.get() + size_;
+    size_ += length;
+    return room;
+  }
+  void Reserve(size_t capacity);
+
+ private:
+  std::unique_ptr<char16_t[]> units_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+// Appends `length` units to `out` (ASCII letters lower-cased when `lower`) and returns the OR of
+// the units appended.
+char16_t AppendMarkupUnits(MarkupCharacters* out, const uint8_t* units, size_t length, bool lower);
+char16_t AppendMarkupUnits(MarkupCharacters* out, const char16_t* units, size_t length, bool lower);
 
 // Text built unit by unit, held in 8 bits while every unit fits and widened to 16 bits when one
 // does not, so that 8-bit input reaches its string record without a round trip through 16-bit
@@ -101,7 +158,7 @@ class MarkupUnits {
 
 // One attribute as the tokenizer builds it.
 struct MarkupTokenAttribute {
-  std::u16string name;
+  MarkupCharacters name;
   MarkupUnits value;
   // The zero-based line of the source the attribute's name starts on.
   uint32_t line = 0;
@@ -119,7 +176,7 @@ class MarkupToken {
   // Type, characters, mask, self-closing and attributes back to empty (buffers keep their room).
   void Clear();
 
-  const std::u16string& characters() const { return characters_; }
+  std::u16string_view characters() const { return characters_.view(); }
   char16_t mask() const { return mask_; }
   void AppendCharacter(char16_t c) {
     characters_.push_back(c);
@@ -127,10 +184,8 @@ class MarkupToken {
   }
   void AppendCharacters(const char16_t* text, size_t length);
   // Appends 8-bit or 16-bit units, lower-casing ASCII letters when `lower`.
-  template <typename Unit>
-  void AppendUnits(const Unit* units, size_t length, bool lower) {
-    mask_ |= AppendMarkupUnits(&characters_, units, length, lower);
-  }
+  void AppendUnits(const uint8_t* units, size_t length, bool lower);
+  void AppendUnits(const char16_t* units, size_t length, bool lower);
   bool self_closing() const { return self_closing_; }
   void set_self_closing() { self_closing_ = true; }
 
@@ -146,7 +201,7 @@ class MarkupToken {
 
  private:
   MarkupTokenType type_ = kUninitializedToken;
-  std::u16string characters_;
+  MarkupCharacters characters_;
   char16_t mask_ = 0;
   bool self_closing_ = false;
   std::vector<MarkupTokenAttribute> attributes_;

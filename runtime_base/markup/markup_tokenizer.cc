@@ -295,8 +295,7 @@ bool MarkupTokenizer::StepScriptDataEscaped(MarkupInputString* input, MarkupToke
       // runs from the input where it can.
       token->set_type(kCharacterToken);
       while (!input->IsEmpty()) {
-        input->ConsumeRun(
-            [](char16_t d) { return d == '&' || d == '<' || d == 0; },
+        input->ConsumeRunUntil<'&', '<', '\0'>(
             [token](const auto* units, uint32_t n) { token->AppendUnits(units, n, false); });
         char16_t d = input->CurrentChar();
         if (d == '&' || d == '<' || d == 0) break;
@@ -331,10 +330,9 @@ bool MarkupTokenizer::StepScriptDataEscaped(MarkupInputString* input, MarkupToke
       }
       // Optimization: text up to the next '<', '&' or NUL is taken as one run.
       token->set_type(kCharacterToken);
-      if (input->ConsumeRun([](char16_t d) { return d == '<' || d == '&' || d == 0; },
-                            [token](const auto* units, uint32_t n) {
-                              token->AppendUnits(units, n, false);
-                            }) != 0) {
+      if (input->ConsumeRunUntil<'<', '&', '\0'>([token](const auto* units, uint32_t n) {
+            token->AppendUnits(units, n, false);
+          }) != 0) {
         return true;
       }
       EmitCharacter(token, c);
@@ -659,10 +657,11 @@ bool MarkupTokenizer::StepScriptDataEscaped(MarkupInputString* input, MarkupToke
       if (eof) return eof_in_tag();
       char16_t quote = state_ == State::kAttributeValueDoubleQuoted ? '"' : '\'';
       // Optimization: the value up to the quote, a reference or NUL goes in one run.
-      if (input->ConsumeRun([quote](char16_t d) { return d == quote || d == '&' || d == 0; },
-                            [token](const auto* units, uint32_t n) {
-                              token->current_attribute()->value.Append(units, n);
-                            }) != 0) {
+      auto take = [token](const auto* units, uint32_t n) {
+        token->current_attribute()->value.Append(units, n);
+      };
+      if ((quote == '"' ? input->ConsumeRunUntil<'"', '&', '\0'>(take)
+                        : input->ConsumeRunUntil<'\'', '&', '\0'>(take)) != 0) {
         return true;
       }
       input->Advance();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime_base/markup/markup_text.h"
@@ -136,6 +137,52 @@ TEST(MarkupTokenizerTest, AttributeValuesKeepEveryUnitWhenTheyWidenPartWay) {
     bool is_8bit = false;
     EXPECT_EQ(FirstValue(test.pieces, &is_8bit), test.value);
     EXPECT_EQ(is_8bit, test.is_8bit);
+  }
+}
+
+// The first start tag's name and its first attribute's name, tokenized from `markup` (16-bit
+// input when it holds a unit above 0xFF).
+std::pair<MarkupName, MarkupName> FirstNames(const std::u16string& markup) {
+  MarkupParseErrors errors;
+  MarkupTokenizer tokenizer(MarkupParserOptions{}, &errors);
+  MarkupInputString input;
+  RefStringRecord* record =
+      MakeMarkupRecordFromUtf16(markup.data(), static_cast<uint32_t>(markup.size()));
+  input.Init(record);
+  if (record->count-- == 1) FreeStringRecord(record);
+  input.Close();
+  MarkupToken token;
+  while (tokenizer.NextToken(&input, &token)) {
+    TreeBuilderToken built(&token);
+    token.Clear();
+    if (built.type == kStartTagToken) {
+      return {built.name, built.attributes.empty() ? nullptr : built.attributes[0].local_name};
+    }
+    if (built.type == kEndOfFileToken) break;
+  }
+  ADD_FAILURE() << "no start tag";
+  return {nullptr, nullptr};
+}
+
+TEST(MarkupTokenizerTest, NamesLowerCaseOnlyAsciiLetters) {
+  // Names shorter and longer than the sixteen units lower-cased at once, with the letters just
+  // outside 'A'-'Z' ('@', '[', '`', '{'), upper-case Latin-1 letters (which stay as they are) and
+  // the highest 8-bit unit, in 8-bit input and in 16-bit input (a unit above 0xFF further on).
+  const std::vector<std::pair<std::u16string, std::u16string>> kNames = {
+      {u"DiV", u"div"},
+      {u"X@[`{Z\u00c0\u00de\u00ff", u"x@[`{z\u00c0\u00de\u00ff"},
+      {u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", u"abcdefghijklmnopqrstuvwxyz"},
+      {u"My-\u00c9L\u00c9MENT-@[`{AZ\u00d6\u00ff-Long",
+       u"my-\u00c9l\u00c9ment-@[`{az\u00d6\u00ff-long"},
+  };
+  for (const auto& [name, lowered] : kNames) {
+    for (const char16_t* after : {u"", u"\u0430"}) {
+      SCOPED_TRACE(std::string(name.begin(), name.end()) + (after[0] != 0 ? " (16-bit)" : ""));
+      auto [tag, attribute] = FirstNames(u"<" + name + u" " + name + u"=1>" + after);
+      EXPECT_EQ(tag, InternMarkupName(lowered.data(), static_cast<uint32_t>(lowered.size())));
+      EXPECT_EQ(attribute,
+                InternMarkupName(lowered.data(), static_cast<uint32_t>(lowered.size())));
+    }
   }
 }
 

@@ -23,7 +23,7 @@ CompactMarkupToken::CompactMarkupToken(const MarkupToken& token, uint32_t line, 
 
 void CompactMarkupToken::AddAttribute(std::u16string name, std::u16string value) {
   MarkupTokenAttribute attribute;
-  attribute.name = std::move(name);
+  attribute.name.append(name.data(), name.size());
   attribute.value = MarkupUnits(value);
   attributes_.push_back(std::move(attribute));
 }

@@ -17,7 +17,7 @@ namespace {
 using runtime_base::MarkupToken;
 using runtime_base::MarkupTokenizerState;
 
-bool Is(const std::u16string& text, const char* ascii) {
+bool Is(std::u16string_view text, const char* ascii) {
   size_t i = 0;
   for (; ascii[i] != '\0'; ++i) {
     if (i >= text.size() || text[i] != static_cast<char16_t>(ascii[i])) return false;
@@ -38,7 +38,7 @@ bool EqualsIgnoringAsciiCase(const std::u16string& text, const char* ascii) {
 
 std::optional<std::u16string> AttributeValue(const MarkupToken& token, const char* name) {
   for (uint32_t i = 0; i < token.attribute_count(); ++i) {
-    if (Is(token.attribute(i).name, name)) return token.attribute(i).value.ToUtf16();
+    if (Is(token.attribute(i).name.view(), name)) return token.attribute(i).value.ToUtf16();
   }
   return std::nullopt;
 }
@@ -272,7 +272,7 @@ void BackgroundMarkupParser::Tokenize() {
 
 void BackgroundMarkupParser::FollowToken(const MarkupToken& token) {
   // The tokenizer states the tree builder would set for what follows.
-  const std::u16string& name = token.characters();
+  std::u16string_view name = token.characters();
   if (token.type() == runtime_base::kStartTagToken) {
     if (Is(name, "svg") || Is(name, "math")) {
       if (!token.self_closing()) ++foreign_depth_;
@@ -301,7 +301,7 @@ void BackgroundMarkupParser::FollowToken(const MarkupToken& token) {
 bool FindPreloadOfTag(const MarkupToken& token, const std::string& base_url,
                       runtime_base::PreloadRequest* request) {
   if (token.type() != runtime_base::kStartTagToken) return false;
-  const std::u16string& name = token.characters();
+  std::u16string_view name = token.characters();
   std::optional<std::u16string> url;
   int32_t kind = -1;
   if (Is(name, "script")) {

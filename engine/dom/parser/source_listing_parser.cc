@@ -74,7 +74,7 @@ void SourceListingParser::RunTokenizer() {
   }
 }
 
-void SourceListingParser::UpdateStateForTag(const std::u16string& name) {
+void SourceListingParser::UpdateStateForTag(std::u16string_view name) {
   if (name == u"title" || name == u"textarea") {
     tokenizer_->set_state(MarkupTokenizerState::kRcdata);
   } else if (name == u"plaintext") {

@@ -62,7 +62,7 @@ class SourceListingParser {
  private:
   void RunTokenizer();
   // The state a tree builder would put the tokenizer in after the start tag `name`.
-  void UpdateStateForTag(const std::u16string& name);
+  void UpdateStateForTag(std::u16string_view name);
 
   SourceListingSink* sink_;
   State state_ = kParsing;
