@@ -26,6 +26,14 @@ void LaidOutPageTest::Relayout() {
   view_->RunFullLifecycle();
 }
 
+Node* LaidOutPageTest::ShowText(const std::string& markup, const std::string& id,
+                                const std::string& text) {
+  ShowTextPage(markup);
+  Run("document.getElementById('" + id + "').firstChild.data = '" + text + "'");
+  Relayout();
+  return ById(id)->firstChild();
+}
+
 Element* LaidOutPageTest::ById(const std::string& id) {
   Element* element = frame_->document()->GetElementById(InternedString(id.c_str()));
   EXPECT_NE(element, nullptr) << id;

@@ -32,6 +32,9 @@ class LaidOutPageTest : public RenderedFrameTest {
   void ShowTextPage(const std::string& markup);
   // Lays the page out again, as the next frame would.
   void Relayout();
+  // Shows `markup`, then sets the text of the first child of the element `id` to `text` from
+  // script (so any characters reach it), lays the page out again and answers that text node.
+  Node* ShowText(const std::string& markup, const std::string& id, const std::string& text);
   // The element of `id` (a test failure when there is none).
   Element* ById(const std::string& id);
   // The element's border box in the document, "x,y wxh" in pixels ("none" without one).

@@ -37,13 +37,6 @@ class LineBoundariesTest : public LaidOutPageTest {
     LaidOutPageTest::SetUp();
     frame_ = NewFrame("https", "a.example");
   }
-  // A page whose element `id` holds `text` (set from script, so any characters reach it).
-  Node* ShowText(const std::string& markup, const std::string& id, const std::string& text) {
-    ShowTextPage(markup);
-    Run("document.getElementById('" + id + "').firstChild.data = '" + text + "'");
-    Relayout();
-    return ById(id)->firstChild();
-  }
   static DisplayPosition At(Node* node, int32_t offset, Affinity affinity = Affinity::kDownstream) {
     return MakeDisplayPosition({Position::Make(node, offset), affinity});
   }

@@ -405,6 +405,15 @@ void KeepInsideEditingRegion(const SelectionFields<PositionType>& s) {
   }
 }
 
+// None without a start; a caret when the ends are equal or slide back to one place; else a range.
+template <typename PositionType>
+int32_t KindOf(const PositionType& start, const PositionType& end) {
+  using Steps = WideningSteps<PositionType>;
+  if (start.IsNull()) return 0;
+  if (Steps::Equal(start, end)) return 1;
+  return Steps::Equal(Steps::BackwardEquivalent(start), Steps::BackwardEquivalent(end)) ? 1 : 2;
+}
+
 }  // namespace
 
 Position ExpandStartToGranularity(const DisplayPosition& place, int32_t granularity) {
@@ -423,12 +432,7 @@ void KeepSelectionInsideEditingRegion(DisplaySelection* selection) {
 }
 
 int32_t SelectionKindOf(const Position& start, const Position& end) {
-  if (start.IsNull()) return 0;
-  if (Position::Equals(start, end)) return 1;
-  return Position::Equals(BackwardEquivalentPosition(start, BoundaryCrossing::Never),
-                          BackwardEquivalentPosition(end, BoundaryCrossing::Never))
-             ? 1
-             : 2;
+  return KindOf<Position>(start, end);
 }
 
 FlatPosition ExpandStartToGranularityInFlatTree(const FlatDisplayPosition& place,
@@ -449,12 +453,7 @@ void KeepSelectionInsideEditingRegionInFlatTree(FlatDisplaySelection* selection)
 }
 
 int32_t SelectionKindOfInFlatTree(const FlatPosition& start, const FlatPosition& end) {
-  if (start.IsNull()) return 0;
-  if (FlatPosition::Equals(start, end)) return 1;
-  return FlatPosition::Equals(BackwardEquivalentPositionInFlatTree(start, BoundaryCrossing::Never),
-                              BackwardEquivalentPositionInFlatTree(end, BoundaryCrossing::Never))
-             ? 1
-             : 2;
+  return KindOf<FlatPosition>(start, end);
 }
 
 }  // namespace engine
