@@ -166,5 +166,19 @@ TEST_F(CaretBoxTest, MissingLayoutGivesNoBoxAndEmptyRectangles) {
   EXPECT_EQ(node, nullptr);
 }
 
+// The lines of a block that scrolls move with its contents: the caret bounds in the document
+// follow the block's own scroll offset, where the caret paints.
+TEST_F(CaretBoxTest, CaretBoundsFollowTheBlocksOwnScrollOffset) {
+  ShowTextPage("<div id=d style='width:50px;overflow:hidden;white-space:nowrap'>abcdefghij</div>");
+  Node* text = ById("d")->firstChild();
+  const DisplayPosition at_4 = MakeDisplayPosition({Position::Make(text, 4), Affinity::kDownstream});
+  EXPECT_EQ(CaretBoundsInDocument(at_4).x, 40);
+  EXPECT_EQ(AbsoluteLineHighCaretBounds(at_4).x, 40);
+  ById("d")->SetScrollLeft(20);
+  Relayout();
+  EXPECT_EQ(CaretBoundsInDocument(at_4).x, 20);
+  EXPECT_EQ(AbsoluteLineHighCaretBounds(at_4).x, 20);
+}
+
 }  // namespace
 }  // namespace engine

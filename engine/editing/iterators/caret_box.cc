@@ -21,6 +21,7 @@ namespace engine {
 namespace {
 
 using runtime_base::RootLineBox;
+using runtime_base::SubpixelPoint;
 using runtime_base::SubpixelRect;
 using runtime_base::TextBox;
 
@@ -285,10 +286,14 @@ SubpixelRect TextCaretRect(const CaretBox& caret) {
   return {{x, caret.line->line_top()}, {one, caret.line->logical_height()}};
 }
 
-gfx2d::IntRect ToDocument(const SubpixelRect& rect, const LayoutNode* layout_node) {
+// `in_lines`: the rectangle lies in the lines of the block `layout_node`, which scroll with the
+// block's contents.
+gfx2d::IntRect ToDocument(const SubpixelRect& rect, const LayoutNode* layout_node,
+                          bool in_lines) {
   if (rect.IsEmpty() || layout_node == nullptr) return gfx2d::IntRect();
   runtime_base::GeometryMappingState mapping =
       runtime_base::GeometryMappingState::ToDocument(*layout_node);
+  if (in_lines) mapping.AddOffset(SubpixelPoint{} - layout_node->ContentsScrollOffset());
   gfx2d::FloatRect bounds = mapping.MapQuad(rect).BoundingBox();
   const int32_t left = static_cast<int32_t>(std::floor(bounds.x));
   const int32_t top = static_cast<int32_t>(std::floor(bounds.y));
@@ -382,15 +387,22 @@ SubpixelRect LineHighCaretRectInLayoutNode(const PositionWithAffinity& position,
 
 gfx2d::IntRect CaretBoundsInDocument(const DisplayPosition& position) {
   const LayoutNode* layout_node = nullptr;
-  SubpixelRect rect = CaretRectInLayoutNode(position.ToPositionWithAffinity(), &layout_node);
-  return ToDocument(rect, layout_node);
+  const PositionWithAffinity at = position.ToPositionWithAffinity();
+  if (!at.IsNull() && at.position.AnchorNode()->GetLayoutNode() != nullptr) {
+    CaretBox caret = InlineBoxForDisplayPosition(at);
+    if (caret.box != nullptr) return ToDocument(TextCaretRect(caret), caret.block, true);
+  }
+  // No text box: the caret comes from the anchor's own box.
+  SubpixelRect rect = CaretRectInLayoutNode(at, &layout_node);
+  return ToDocument(rect, layout_node, /*in_lines=*/false);
 }
 
 gfx2d::IntRect AbsoluteLineHighCaretBounds(const DisplayPosition& position) {
   const LayoutNode* layout_node = nullptr;
   SubpixelRect rect =
       LineHighCaretRectInLayoutNode(position.ToPositionWithAffinity(), &layout_node);
-  return ToDocument(rect, layout_node);
+  // The rectangle comes from a text box only: it lies in the block's lines.
+  return ToDocument(rect, layout_node, /*in_lines=*/true);
 }
 
 bool CaretQuadsDiffer(const Position& a, const DisplayPosition& b) {
