@@ -12,7 +12,7 @@
 #include "engine/dom/nodes/execution_context.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/inspector/cascade_agent.h"
-#include "engine/inspector/message_log_agent.h"
+#include "engine/inspector/console_feed_agent.h"
 #include "engine/inspector/node_tree_agent.h"
 #include "engine/inspector/protocol_agent.h"
 

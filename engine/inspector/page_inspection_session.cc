@@ -1,7 +1,7 @@
 // A page frame's inspection session: the client's texts feed the frame's InspectionConnection,
 // and what the connection sends goes back to the client as text. The node-tree agent serves its
 // domain and follows the page's tree through the probes while the session lives; the style agent
-// serves its domain and names nodes by the node-tree agent's ids; the message-log agent relays the
+// serves its domain and names nodes by the node-tree agent's ids; the console feed agent relays the
 // page's console messages and its violation reports. Other domains are answered as
 // the router answers an unknown one.
 #include "engine/inspector/page_inspection_session.h"
@@ -19,7 +19,7 @@
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/inspection_connection.h"
 #include "engine/inspector/inspection_probes.h"
-#include "engine/inspector/message_log_agent.h"
+#include "engine/inspector/console_feed_agent.h"
 #include "engine/inspector/node_tree_agent.h"
 #include "engine/inspector/protocol_agent.h"
 #include "engine/inspector/protocol_value.h"
@@ -57,14 +57,14 @@ class FrameInspectionSession final : public PageInspectionSession,
         node_tree_agent_(&frames_),
         node_ids_(&node_tree_agent_),
         cascade_agent_(&node_ids_, &frames_),
-        message_log_agent_(
+        console_feed_agent_(
             [frame]() -> PageConsoleRing* {
               return frame->window() != nullptr ? frame->window()->console_ring() : nullptr;
             },
             frame->violation_monitor()) {
     connection_.AddAgent(&node_tree_agent_);
     connection_.AddAgent(&cascade_agent_);
-    connection_.AddAgent(&message_log_agent_);
+    connection_.AddAgent(&console_feed_agent_);
     node_tree_agent_.SetListener(&cascade_agent_);
     if (!saved_state.empty()) connection_.RestoreAgents();
   }
@@ -97,7 +97,7 @@ class FrameInspectionSession final : public PageInspectionSession,
   NodeTreeAgent node_tree_agent_;
   NodeTreeIds node_ids_;
   CascadeAgent cascade_agent_;
-  ConsoleRelayAgent message_log_agent_;
+  ConsoleRelayAgent console_feed_agent_;
 };
 
 }  // namespace

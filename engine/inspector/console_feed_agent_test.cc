@@ -1,7 +1,7 @@
-// The message-log agent on its own: the protocol form of messages, the thresholds it hands the
+// The console feed agent on its own: the protocol form of messages, the thresholds it hands the
 // monitor and the texts of the monitor's reports.
 
-#include "engine/inspector/message_log_agent.h"
+#include "engine/inspector/console_feed_agent.h"
 
 #include <gtest/gtest.h>
 

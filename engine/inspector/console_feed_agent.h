@@ -18,8 +18,8 @@
 // through a small collected client of its own, which it lets go when it is destroyed. Main
 // thread only.
 
-#ifndef ENGINE_INSPECTOR_MESSAGE_LOG_AGENT_H_
-#define ENGINE_INSPECTOR_MESSAGE_LOG_AGENT_H_
+#ifndef ENGINE_INSPECTOR_CONSOLE_FEED_AGENT_H_
+#define ENGINE_INSPECTOR_CONSOLE_FEED_AGENT_H_
 
 #include <stdint.h>
 
@@ -96,4 +96,4 @@ class ConsoleRelayAgent final : public ProtocolAgent, public MessageLogBackend {
 
 }  // namespace engine
 
-#endif  // ENGINE_INSPECTOR_MESSAGE_LOG_AGENT_H_
+#endif  // ENGINE_INSPECTOR_CONSOLE_FEED_AGENT_H_

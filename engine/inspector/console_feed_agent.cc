@@ -1,4 +1,4 @@
-#include "engine/inspector/message_log_agent.h"
+#include "engine/inspector/console_feed_agent.h"
 
 #include <cmath>
 #include <iterator>
