@@ -20,6 +20,7 @@
 #include <limits>
 
 #include "engine/editing/selection/display_selection.h"
+#include "engine/editing/selection/frame_editor_link.h"
 #include "engine/editing/selection/selection_cache.h"
 #include "engine/editing/selection/selection_endpoints.h"
 #include "engine/editing/selection/selection_owner_stand_ins.h"
