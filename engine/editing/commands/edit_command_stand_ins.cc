@@ -85,18 +85,22 @@ void RemoveRecordedText(const TreeChangeRecord& change) {
 EditHistoryEntry::EditHistoryEntry(const DisplaySelection& starting_selection,
                                    Element* starting_root)
     : starting_selection_(starting_selection),
-      ending_selection_(starting_selection),
+      ending_endpoints_(starting_selection.ToEndpoints()),
       starting_root_(starting_root),
       ending_root_(starting_root) {}
 
-void EditHistoryEntry::SetEnding(const DisplaySelection& selection, Element* root) {
-  ending_selection_ = selection;
+DisplaySelection EditHistoryEntry::ending_selection() const {
+  return DisplaySelection::FromEndpoints(ending_endpoints_);
+}
+
+void EditHistoryEntry::SetEnding(const SelectionEndpoints& endpoints, Element* root) {
+  ending_endpoints_ = endpoints;
   ending_root_ = root;
 }
 
 void EditHistoryEntry::AppendChangesOf(const EditHistoryEntry& other) {
   changes_.insert(changes_.end(), other.changes_.begin(), other.changes_.end());
-  ending_selection_ = other.ending_selection_;
+  ending_endpoints_ = other.ending_endpoints_;
   ending_root_ = other.ending_root_;
 }
 
@@ -146,7 +150,8 @@ void EditHistoryEntry::Reapply() {
 
 void EditHistoryEntry::Trace(runtime_base::GcTracer* tracer) const {
   starting_selection_.Trace(tracer);
-  ending_selection_.Trace(tracer);
+  tracer->TraceMember(ending_endpoints_.base.AnchorNode());
+  tracer->TraceMember(ending_endpoints_.extent.AnchorNode());
   tracer->TraceMember(starting_root_);
   tracer->TraceMember(ending_root_);
   for (const TreeChangeRecord& change : changes_) {
@@ -162,8 +167,12 @@ EditAction::EditAction(Document* document, const DisplaySelection& starting_sele
                        int32_t input_type)
     : starting_selection_(starting_selection),
       document_(document),
-      ending_selection_(starting_selection),
+      ending_endpoints_(starting_selection.ToEndpoints()),
       input_type_(input_type) {}
+
+DisplaySelection EditAction::ending_selection() const {
+  return DisplaySelection::FromEndpoints(ending_endpoints_);
+}
 
 bool EditAction::Apply() {
   EnsureUndoStep();
@@ -182,7 +191,8 @@ EditHistoryEntry* EditAction::EnsureUndoStep() {
 void EditAction::Trace(runtime_base::GcTracer* tracer) const {
   starting_selection_.Trace(tracer);
   tracer->TraceMember(document_);
-  ending_selection_.Trace(tracer);
+  tracer->TraceMember(ending_endpoints_.base.AnchorNode());
+  tracer->TraceMember(ending_endpoints_.extent.AnchorNode());
   tracer->TraceMember(undo_step_);
 }
 
@@ -315,16 +325,16 @@ bool EditAction::InsertNodeAt(Node* node, const Position& position) {
 void EditAction::SetEndingCaret(const Position& position) {
   SelectionEndpoints endpoints;
   endpoints.base = endpoints.extent = position;
-  ending_selection_ = DisplaySelection::FromEndpoints(endpoints);
-  EnsureUndoStep()->SetEnding(ending_selection_, EditingRootOfPosition(position));
+  ending_endpoints_ = endpoints;
+  EnsureUndoStep()->SetEnding(endpoints, EditingRootOfPosition(position));
 }
 
 void EditAction::SetEndingRange(const Position& start, const Position& end) {
   SelectionEndpoints endpoints;
   endpoints.base = start;
   endpoints.extent = end;
-  ending_selection_ = DisplaySelection::FromEndpoints(endpoints);
-  EnsureUndoStep()->SetEnding(ending_selection_, EditingRootOfPosition(start));
+  ending_endpoints_ = endpoints;
+  EnsureUndoStep()->SetEnding(endpoints, EditingRootOfPosition(start));
 }
 
 // --- TypingEdit
@@ -358,12 +368,24 @@ bool TypingEdit::InsertText(const DisplaySelection& selection, const RefString& 
       offset = static_cast<int32_t>(before->length());
     }
   }
-  // Styled typing goes into a span of that style (or the one it is already in).
+  // Styled typing goes into a span of that style: the one the text is in, or one right beside
+  // the insertion point; otherwise a new one.
   if (target != nullptr && !style_text.IsEmpty()) {
-    Node* parent = target->parentNode();
-    const bool in_styled_span =
-        IsSpan(parent) && static_cast<Element*>(parent)->GetAttributeByName(Text8("style")) == style_text;
-    if (!in_styled_span) target = nullptr;
+    auto styled = [&style_text](Node* node) {
+      return IsSpan(node) &&
+             static_cast<Element*>(node)->GetAttributeByName(Text8("style")) == style_text;
+    };
+    if (!styled(target->parentNode())) {
+      Text* beside = nullptr;
+      if (static_cast<uint32_t>(offset) == target->length() && styled(target->nextSibling())) {
+        beside = AsText(target->nextSibling()->firstChild());
+        offset = 0;
+      } else if (offset == 0 && styled(target->previousSibling())) {
+        beside = AsText(target->previousSibling()->lastChild());
+        if (beside != nullptr) offset = static_cast<int32_t>(beside->length());
+      }
+      target = beside;
+    }
   }
   Position start;
   Position end;

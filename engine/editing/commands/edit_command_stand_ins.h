@@ -35,6 +35,7 @@
 
 #include "engine/editing/positions/position_range.h"
 #include "engine/editing/selection/display_selection.h"
+#include "engine/editing/selection/selection_endpoints.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
 
@@ -67,10 +68,11 @@ class EditHistoryEntry final {
   EditHistoryEntry(const DisplaySelection& starting_selection, Element* starting_root);
 
   const DisplaySelection& starting_selection() const { return starting_selection_; }
-  const DisplaySelection& ending_selection() const { return ending_selection_; }
+  // The ending selection as shown against the current layout (its ends are kept as made).
+  DisplaySelection ending_selection() const;
   Element* starting_root() const { return starting_root_; }
   Element* ending_root() const { return ending_root_; }
-  void SetEnding(const DisplaySelection& selection, Element* root);
+  void SetEnding(const SelectionEndpoints& endpoints, Element* root);
   const std::vector<TreeChangeRecord>& changes() const { return changes_; }
 
   void Record(const TreeChangeRecord& change) { changes_.push_back(change); }
@@ -86,7 +88,7 @@ class EditHistoryEntry final {
 
  private:
   DisplaySelection starting_selection_;
-  DisplaySelection ending_selection_;
+  SelectionEndpoints ending_endpoints_;
   Element* starting_root_;
   Element* ending_root_ = nullptr;
   std::vector<TreeChangeRecord> changes_;
@@ -110,7 +112,9 @@ class EditAction {
   [[nodiscard]] bool Apply();
 
   Document* document() const { return document_; }
-  const DisplaySelection& ending_selection() const { return ending_selection_; }
+  // The selection after the edit, shown against the current layout: the edit keeps the ends it
+  // made and callers validate them once style and layout caught up with the change.
+  DisplaySelection ending_selection() const;
   EditHistoryEntry* undo_step() const { return undo_step_; }
   // The step, made on first use.
   EditHistoryEntry* EnsureUndoStep();
@@ -143,7 +147,7 @@ class EditAction {
 
  private:
   Document* document_;
-  DisplaySelection ending_selection_;
+  SelectionEndpoints ending_endpoints_;
   EditHistoryEntry* undo_step_ = nullptr;
   int32_t input_type_;
   int32_t composition_kind_ = 0;
@@ -212,6 +216,8 @@ class ApplyStyleEdit final : public EditAction {
   // Level 0 inline, 1 paragraph.
   ApplyStyleEdit(Document* document, const DisplaySelection& selection, const RefString& style_text,
                  int32_t level, int32_t input_type);
+  // Styling keeps the typing style (a paragraph style at a caret leaves the inline part waiting).
+  bool PreservesTypingStyle() const override { return true; }
 
  private:
   bool DoApply() override;

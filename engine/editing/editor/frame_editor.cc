@@ -213,8 +213,9 @@ void FrameEditor::SetTextMatchHighlighting(bool flag) {
 }
 
 void FrameEditor::NotifyEditableContentChanged(Element* a, Element* b) {
-  for (Element* root : {a, b}) {
-    if (root == nullptr || (root == b && a == b)) continue;
+  Element* roots[2] = {a, b != a ? b : nullptr};
+  for (Element* root : roots) {
+    if (root == nullptr) continue;
     Event* event = Event::CreateWithCurrentTime(
         InternedString(kEditableContentChangedType).string(), false, false);
     event->SetTrusted();
@@ -225,8 +226,9 @@ void FrameEditor::NotifyEditableContentChanged(Element* a, Element* b) {
 void FrameEditor::DispatchInputEventsToRoots(Element* a, Element* b, int32_t input_type,
                                              const RefString& data, bool composing) {
   if (!BeforeInputEventsEnabled()) return;
-  for (Element* root : {a, b}) {
-    if (root == nullptr || (root == b && a == b)) continue;
+  Element* roots[2] = {a, b != a ? b : nullptr};
+  for (Element* root : roots) {
+    if (root == nullptr) continue;
     InputEvent* event = InputEvent::CreateInput(input_type, data, composing ? 1 : 0);
     event->SetTrusted();
     DispatchEventOrQueue(root, event->CreateDispatchRecord());
