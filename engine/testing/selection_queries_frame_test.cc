@@ -14,7 +14,9 @@
 #include "engine/editing/iterators/display_position.h"
 #include "engine/editing/selection/selection_mover.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/frame/focus_controller.h"
 #include "engine/frame/frame_view.h"
+#include "engine/frame/page.h"
 #include "engine/html/forms/form_element.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
@@ -288,17 +290,20 @@ TEST_F(SelectionQueriesTest, FocusingAnEditingHostPlacesTheCaret) {
 // caret at its body's start when its frame gains focus.
 TEST_F(SelectionQueriesTest, FrameFocusFollowsTheCaret) {
   ShowTextPage("<p id=p>ab</p>");
-  Owner().SetFocused(true);
+  FocusController& focus = frame_->page()->focus_controller();
+  focus.SetFocusedFrame(frame_);
+  EXPECT_TRUE(Owner().focused());
   EXPECT_EQ(Owner().caret().visibility(), 0);
-  Owner().SetFocused(false);
+  focus.SetFocusedFrame(nullptr);
+  EXPECT_FALSE(Owner().focused());
   EXPECT_EQ(Owner().caret().visibility(), 1);
-  Owner().SetFocused(true);
+  focus.SetFocusedFrame(frame_);
   EXPECT_TRUE(Owner().IsFocusedAndActive());
   EXPECT_EQ(Owner().DisplaySelectionAfterUpdate().kind(), kNoSelection);
 
-  Owner().SetFocused(false);
+  focus.SetFocusedFrame(nullptr);
   Run("document.designMode = 'on'");
-  Owner().SetFocused(true);
+  focus.SetFocusedFrame(frame_);
   EXPECT_EQ(Owner().DisplaySelectionAfterUpdate().kind(), kCaretSelection);
   Owner().SuspendCaretBlinking(true);
   EXPECT_TRUE(Owner().caret().blinking_suspended());
