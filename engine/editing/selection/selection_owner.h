@@ -99,6 +99,8 @@ class SelectionOwner final : public FrameSelection, public TreeChangeObserver {
   // The selected text over the flat tree with `flags`, every U+0000 removed; empty without a
   // selection.
   RefString SelectedText(RangeTextWalkerFlags flags);
+  // The same with the walker's flags given as their bits.
+  RefString SelectedTextWithFlags(uint16_t flag_bits);
   // The selected text as the clipboard takes it (alternative text of replaced elements when the
   // frame's settings ask for it).
   RefString SelectedTextForClipboard();
