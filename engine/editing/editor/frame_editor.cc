@@ -303,11 +303,11 @@ bool FrameEditor::UsesSmartDeletion() {
   return false;
 }
 
-void FrameEditor::RevealSelectionAfterEdit() {
+void FrameEditor::RevealSelectionAfterEdit(ScrollAlignment alignment) {
   if (reveal_suppression_ != 0 || selection() == nullptr || selection()->document() == nullptr) {
     return;
   }
-  // FIXME(merge): needs SelectionOwner::RevealSelection from A (centre-if-needed, mode 1).
+  selection()->RevealSelection(alignment, 1);
 }
 
 DisplaySelection FrameEditor::SelectionForCommand(Event* event) {
@@ -381,6 +381,8 @@ bool FrameEditor::InsertTextSilently(const RefString& text, bool select_inserted
   RefString style = typing_style_ != nullptr ? typing_style_->AsText() : RefString();
   if (!typing->InsertText(shown, text, select_inserted, input_type, style)) return false;
   AfterEditApplied(typing);
+  // FIXME: the page's focused frame reveals its selection here once pages name their focused
+  // frame to the editing layer; this frame's selection stands for it.
   RevealSelectionAfterEdit();
   return true;
 }
@@ -388,10 +390,13 @@ bool FrameEditor::InsertTextSilently(const RefString& text, bool select_inserted
 bool FrameEditor::InsertLineBreak() {
   if (!CanEdit()) return false;
   DisplaySelection shown = SelectionForCommand(nullptr);
+  // At the end of the content the new line only needs to come to the edge.
+  const bool at_end = NextDistinctCaretCandidate(shown.DisplayStart().position()).IsNull();
   TypingEdit* typing = TypingEditFor(shown, kInputTypeInsertLineBreak);
   if (!typing->InsertLineBreak(shown, kInputTypeInsertLineBreak)) return false;
   AfterEditApplied(typing);
-  RevealSelectionAfterEdit();
+  RevealSelectionAfterEdit(at_end ? ScrollAlignment::kToEdgeIfNeeded
+                                  : ScrollAlignment::kCenterIfNeeded);
   return true;
 }
 
