@@ -18,6 +18,7 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/events/input_event.h"
 #include "engine/html/events/static_range.h"
+#include "engine/html/events/text_event.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
@@ -361,6 +362,37 @@ TEST_F(FrameEditorTest, LineBreaksAndReplacement) {
   Editor().ReplaceSelection(Str("XY"));
   EXPECT_EQ(Run("document.getElementById('e').textContent"), "abXY");
   EXPECT_EQ(Log(), "input insertLineBreak null|input insertReplacementText XY");
+}
+
+// The default handling of textInput events: typed text, a line break of either kind, a paste;
+// drops and incremental insertions are left to other code.
+TEST_F(FrameEditorTest, TextEventsTypeBreakAndPaste) {
+  ShowEditablePage("<div id=e contenteditable>ab</div>");
+  CaretAt(TextOf("e"), 1);
+  EXPECT_TRUE(Editor().ProcessTextEvent(TextEvent::Create(nullptr, Str("x"), 0)));
+  EXPECT_EQ(Html("e"), "axb");
+  EXPECT_TRUE(Editor().ProcessTextEvent(TextEvent::Create(nullptr, Str("\n"), 1)));
+  EXPECT_EQ(Html("e"), "ax<br>b");
+  EXPECT_TRUE(Editor().ProcessTextEvent(
+      TextEvent::CreateForPlainTextPaste(nullptr, Str("PQ"), false)));
+  EXPECT_EQ(Run("document.getElementById('e').textContent"), "axPQb");
+  EXPECT_FALSE(Editor().ProcessTextEvent(TextEvent::Create(nullptr, Str("z"), 4)));
+  EXPECT_FALSE(Editor().ProcessTextEvent(TextEvent::Create(nullptr, Str("z"), 5)));
+  EXPECT_EQ(Run("document.getElementById('e').textContent"), "axPQb");
+  EXPECT_EQ(Log(),
+            "before insertText x 1 c|input insertText x|input insertLineBreak null|"
+            "input insertFromPaste PQ");
+}
+
+// An edit whose end lies in a subtree the page removed while its events ran leaves no
+// selection behind it.
+TEST_F(FrameEditorTest, AnEndInARemovedSubtreeLeavesNoSelection) {
+  ShowEditablePage("<div id=e contenteditable><span id=s>ab</span></div>");
+  Run("document.addEventListener('input', () => document.getElementById('s').remove())");
+  CaretAt(TextOf("s"), 1);
+  EXPECT_TRUE(Editor().InsertTextSilently(Str("x"), false, nullptr, kInputTypeInsertText));
+  EXPECT_EQ(Html("e"), "");
+  EXPECT_EQ(Caret(), "none");
 }
 
 TEST_F(FrameEditorTest, RepairRootStructureMovesAnEditableRootUnderHtmlAndBody) {
