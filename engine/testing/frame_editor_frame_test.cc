@@ -215,8 +215,8 @@ TEST_F(FrameEditorTest, TypingStyleAppliesToTheNextTypedText) {
   Editor().ApplyStyle(centred, kInputTypeNone);
   EXPECT_EQ(Run("document.getElementById('e').style.textAlign"), "center");
   ASSERT_NE(Editor().typing_style(), nullptr);
-  EXPECT_TRUE(Editor().typing_style()->AsText().EqualsCString(
-      "font-weight: bold; font-style: italic;"));
+  EXPECT_TRUE(
+      Editor().typing_style()->AsText().EqualsCString("font-weight: bold; font-style: italic;"));
   // An empty set clears the typing style; moving the caret does too.
   Editor().ApplyStyle(MutablePropertySet::Create(1), kInputTypeNone);
   EXPECT_EQ(Editor().typing_style(), nullptr);
@@ -231,8 +231,9 @@ TEST_F(FrameEditorTest, TypingStyleAppliesToTheNextTypedText) {
 }
 
 TEST_F(FrameEditorTest, ParagraphDirection) {
-  ShowEditablePage("<div id=e contenteditable>abc</div><div id=t contenteditable=plaintext-only>"
-                   "def</div>");
+  ShowEditablePage(
+      "<div id=e contenteditable>abc</div><div id=t contenteditable=plaintext-only>"
+      "def</div>");
   CaretAt(TextOf("e"), 1);
   Editor().SetParagraphWritingDirection(kWritingDirectionRightToLeft);
   EXPECT_EQ(Run("document.getElementById('e').style.direction"), "rtl");
@@ -245,8 +246,9 @@ TEST_F(FrameEditorTest, ParagraphDirection) {
 // Target ranges come only for richly editable content: a caret gives one collapsed range at
 // its place.
 TEST_F(FrameEditorTest, TargetRangesOnlyForRichlyEditableContent) {
-  ShowTextPage("<div id=e contenteditable>abc</div><div id=t contenteditable=plaintext-only>"
-               "def</div>");
+  ShowTextPage(
+      "<div id=e contenteditable>abc</div><div id=t contenteditable=plaintext-only>"
+      "def</div>");
   CaretAt(TextOf("e"), 2);
   std::vector<StaticRange*> ranges = InputEventTargetRanges(ById("e"));
   ASSERT_EQ(ranges.size(), 1u);
@@ -269,11 +271,16 @@ TEST_F(FrameEditorTest, CommandBeforeInputCancelabilityAndTheSwitch) {
     bool cancelable;
   };
   const Case cases[] = {
-      {kInputTypeInsertText, false},         {kInputTypeInsertReplacementText, false},
-      {kInputTypeInsertLineBreak, false},    {kInputTypeInsertParagraph, false},
-      {kInputTypeInsertCompositionText, false}, {kInputTypeDeleteWordBackward, false},
-      {kInputTypeDeleteContentForward, false},  {kInputTypeInsertFromPaste, true},
-      {kInputTypeInsertTranspose, true},     {kInputTypeDeleteByCut, true},
+      {kInputTypeInsertText, false},
+      {kInputTypeInsertReplacementText, false},
+      {kInputTypeInsertLineBreak, false},
+      {kInputTypeInsertParagraph, false},
+      {kInputTypeInsertCompositionText, false},
+      {kInputTypeDeleteWordBackward, false},
+      {kInputTypeDeleteContentForward, false},
+      {kInputTypeInsertFromPaste, true},
+      {kInputTypeInsertTranspose, true},
+      {kInputTypeDeleteByCut, true},
       {kInputTypeHistoryUndo, true},
   };
   for (const Case& c : cases) {
@@ -373,8 +380,8 @@ TEST_F(FrameEditorTest, TextEventsTypeBreakAndPaste) {
   EXPECT_EQ(Html("e"), "axb");
   EXPECT_TRUE(Editor().ProcessTextEvent(TextEvent::Create(nullptr, Str("\n"), 1)));
   EXPECT_EQ(Html("e"), "ax<br>b");
-  EXPECT_TRUE(Editor().ProcessTextEvent(
-      TextEvent::CreateForPlainTextPaste(nullptr, Str("PQ"), false)));
+  EXPECT_TRUE(
+      Editor().ProcessTextEvent(TextEvent::CreateForPlainTextPaste(nullptr, Str("PQ"), false)));
   EXPECT_EQ(Run("document.getElementById('e').textContent"), "axPQb");
   EXPECT_FALSE(Editor().ProcessTextEvent(TextEvent::Create(nullptr, Str("z"), 4)));
   EXPECT_FALSE(Editor().ProcessTextEvent(TextEvent::Create(nullptr, Str("z"), 5)));
