@@ -402,6 +402,25 @@ TEST_F(FrameEditorTest, AnEndInARemovedSubtreeLeavesNoSelection) {
   EXPECT_EQ(Caret(), "none");
 }
 
+// The first line's rectangle of a range: between its carets on one line; from its start to the
+// end of that line when it wraps (every glyph 10px square, the lines 10px apart).
+TEST_F(FrameEditorTest, FirstRectOfRange) {
+  ShowTextPage("<div id=d style='width:40px'>abc def</div>");
+  Node* text = TextOf("d");
+  auto rect = [&](int32_t start, int32_t end) {
+    gfx2d::IntRect r = Editor().FirstRectOfRange(
+        PositionRange::Make(Position::Make(text, start), Position::Make(text, end)));
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+           std::to_string(r.height);
+  };
+  EXPECT_EQ(rect(1, 2), "10,0 10x10");
+  // The caret at the end of a line stands inside it, one pixel short of the glyph's edge.
+  EXPECT_EQ(rect(1, 3), "10,0 19x10");
+  // Wrapped: to the end of the first line, whatever the range's end.
+  EXPECT_EQ(rect(1, 6), "10,0 20x10");
+  EXPECT_EQ(rect(2, 7), "20,0 10x10");
+}
+
 TEST_F(FrameEditorTest, RepairRootStructureMovesAnEditableRootUnderHtmlAndBody) {
   ShowTextPage("<p>x</p>");
   Run("const d = document.createElement('div'); d.contentEditable = 'true'; d.id = 'r';"

@@ -1,5 +1,8 @@
 #include "engine/editing/editor/frame_editor.h"
 
+#include <stdlib.h>
+
+#include <algorithm>
 #include <vector>
 
 #include "engine/bindings/conversions/binding_error_state.h"
@@ -16,6 +19,7 @@
 #include "engine/editing/boundaries/caret_places.h"
 #include "engine/editing/editor/before_input.h"
 #include "engine/editing/editor/edit_style.h"
+#include "engine/editing/iterators/caret_box.h"
 #include "engine/editing/iterators/caret_candidate_searches.h"
 #include "engine/editing/iterators/range_text_walker.h"
 #include "engine/editing/positions/editing_roots.h"
@@ -547,6 +551,40 @@ void FrameEditor::Transpose() {
                               0, kCharacterGranularity);
   }
   ReplaceSelectionByText(MakeRefString16(again, 2), false, false, kInputTypeInsertTranspose);
+}
+
+gfx2d::IntRect FrameEditor::FirstRectOfRange(const PositionRange& range) {
+  UpdateStyleAndLayout();
+  const DisplayPosition start = MakeDisplayPosition({range.start, Affinity::kDownstream});
+  const gfx2d::IntRect start_rect = CaretBoundsInDocument(start);
+  if (start_rect.IsEmpty()) return {};
+  const gfx2d::IntRect end_rect =
+      CaretBoundsInDocument(MakeDisplayPosition({range.end, Affinity::kDownstream}));
+  if (end_rect.IsEmpty()) return {};
+  if (start_rect.y == end_rect.y) {
+    return {std::min(start_rect.x, end_rect.x), start_rect.y, std::abs(end_rect.x - start_rect.x),
+            std::max(start_rect.height, end_rect.height)};
+  }
+  // The range wraps: its first line reaches as far as the last caret place on that line.
+  // Note: the walk is bounded, so a line of more places than that ends at the last one seen.
+  constexpr int32_t kMostPlacesOnALine = 100000;
+  int64_t line_end = start_rect.right();
+  DisplayPosition place = start;
+  for (int32_t i = 0; i < kMostPlacesOnALine; ++i) {
+    place = NextCaretPlace(place, BoundaryCrossing::StopAfter);
+    if (place.IsNull()) break;
+    // Where the line wraps, the place's upstream caret stands at the end of the first line.
+    const gfx2d::IntRect upstream =
+        CaretBoundsInDocument(MakeDisplayPosition({place.position(), Affinity::kUpstream}));
+    if (!upstream.IsEmpty() && upstream.y == start_rect.y) {
+      line_end = std::max(line_end, upstream.right());
+    }
+    const gfx2d::IntRect rect = CaretBoundsInDocument(place);
+    if (rect.IsEmpty() || rect.y != start_rect.y) break;
+    line_end = std::max(line_end, rect.right());
+  }
+  return {start_rect.x, start_rect.y, static_cast<int32_t>(line_end - start_rect.x),
+          start_rect.height};
 }
 
 // --- Typing style, style application and writing direction

@@ -27,6 +27,7 @@
 #include "engine/editing/selection/selection_endpoints.h"
 #include "engine/frame/frame_editor_source.h"
 #include "engine/heap/ref_string.h"
+#include "gfx2d/geometry.h"
 
 namespace engine {
 
@@ -129,6 +130,10 @@ class FrameEditor final : public FrameEditing, public SelectionChangeListener {
   void Transpose();
   // The range Transpose swaps; the empty range when there is none.
   static PositionRange RangeForTranspose(InProcessFrame& frame);
+  // The rectangle of the range's first line in document coordinates: between its two carets on
+  // one line, from its start to the end of that line when it wraps; empty when either end shows
+  // no caret.
+  gfx2d::IntRect FirstRectOfRange(const PositionRange& range);
 
   // --- Typing style, style application and writing direction.
   void SetTypingStyleFrom(const PropertySet* set, int32_t input_type);
