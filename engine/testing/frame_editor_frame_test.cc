@@ -391,6 +391,20 @@ TEST_F(FrameEditorTest, TextEventsTypeBreakAndPaste) {
             "input insertFromPaste PQ");
 }
 
+// A space typed at the start of a wrapped line of plain-text content breaks the line first, so
+// it does not hang at the end of the line above.
+TEST_F(FrameEditorTest, SpaceAtTheStartOfAWrappedPlainTextLine) {
+  ShowEditablePage("<div id=e contenteditable=plaintext-only style='width:40px'>abc def</div>");
+  CaretAt(TextOf("e"), 4);
+  EXPECT_TRUE(Editor().ProcessTextEvent(TextEvent::Create(nullptr, Str(" "), 0)));
+  EXPECT_EQ(Html("e"), "abc <br> def");
+  // Inside a line the space goes in alone.
+  ShowEditablePage("<div id=e contenteditable=plaintext-only style='width:40px'>abc def</div>");
+  CaretAt(TextOf("e"), 2);
+  EXPECT_TRUE(Editor().ProcessTextEvent(TextEvent::Create(nullptr, Str(" "), 0)));
+  EXPECT_EQ(Html("e"), "ab c def");
+}
+
 // An edit whose end lies in a subtree the page removed while its events ran leaves no
 // selection behind it.
 TEST_F(FrameEditorTest, AnEndInARemovedSubtreeLeavesNoSelection) {

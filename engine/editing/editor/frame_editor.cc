@@ -344,10 +344,22 @@ bool FrameEditor::ProcessTextEvent(TextEvent* event) {
   if (IsLineBreakText(event->data())) {
     return kind == kLineBreakKind ? InsertLineBreak() : InsertParagraphSeparator();
   }
-  // FIXME: a space typed at the start of a wrapped line of plain-text content first breaks the
-  // line once line sharing of caret places can be asked here.
-  (void)IsSpaceText;
+  // A space typed at the start of a wrapped line of plain-text content would hang at the end of
+  // the line above: a line break first keeps it where the caret is.
+  if (IsSpaceText(event->data()) && !CanEditRichly() && CaretStartsAWrappedLine()) {
+    InsertLineBreak();
+  }
   return InsertTextSilently(event->data(), false, event, kInputTypeInsertText);
+}
+
+bool FrameEditor::CaretStartsAWrappedLine() {
+  SelectionOwner* owner = selection();
+  if (owner == nullptr) return false;
+  const DisplaySelection& shown = owner->DisplaySelectionAfterUpdate();
+  if (!shown.IsCaret() || owner->endpoints().affinity != 1) return false;
+  // The caret's place ends the line above upstream and starts its own line downstream.
+  return !AreOnSameLine({shown.start(), Affinity::kUpstream},
+                        {shown.start(), Affinity::kDownstream});
 }
 
 TypingEdit* FrameEditor::TypingEditFor(const DisplaySelection& selection, int32_t input_type) {

@@ -152,6 +152,8 @@ class FrameEditor final : public FrameEditing, public SelectionChangeListener {
   // The open typing edit, or a new one over `selection`.
   TypingEdit* TypingEditFor(const DisplaySelection& selection, int32_t input_type);
   void UpdateStyleAndLayout();
+  // The caret stands, downstream, at the start of a line its text wrapped onto.
+  bool CaretStartsAWrappedLine();
   Document* document() const;
   void AppendToKillBuffer(const PositionRange& range);
   static void NotifyEditableContentChanged(Element* a, Element* b);
