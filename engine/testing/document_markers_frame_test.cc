@@ -52,17 +52,17 @@ class DocumentMarkersTest : public LaidOutPageTest {
 TEST_F(DocumentMarkersTest, SpellingMergesWhileMatchesKeepOverlaps) {
   ShowTextPage("<p id=p>abcdefghij</p>");
   Node* text = TextOf("p");
-  Add(text, MarkerType::kSpelling, 0, 3);
-  Add(text, MarkerType::kSpelling, 3, 5);
+  Add(text, MarkerType::Spelling, 0, 3);
+  Add(text, MarkerType::Spelling, 3, 5);
   EXPECT_EQ(Of(text), "(0,5)");
-  Add(text, MarkerType::kSpelling, 1, 2);
-  Add(text, MarkerType::kSpelling, 7, 7);  // empty: never stored
+  Add(text, MarkerType::Spelling, 1, 2);
+  Add(text, MarkerType::Spelling, 7, 7);  // empty: never stored
   EXPECT_EQ(Of(text), "(0,5)");
   // Text matches with one start stay two, the later after the earlier.
-  TextMarker first(MarkerType::kTextMatch, 2, 4);
+  TextMarker first(MarkerType::TextMatch, 2, 4);
   first.SetActive(true);
   Markers().AttachMarkerToNode(text, first);
-  Add(text, MarkerType::kTextMatch, 2, 6);
+  Add(text, MarkerType::TextMatch, 2, 6);
   std::vector<TextMarker*> matches = Markers().MarkersFor(text, MarkerTypes::kTextMatch);
   ASSERT_EQ(matches.size(), 2u);
   EXPECT_EQ(matches[0]->end(), 4u);
@@ -75,9 +75,9 @@ TEST_F(DocumentMarkersTest, PartialOverlapRemovesTheWholeMarker) {
   ShowTextPage("<p id=p>abcdefghij</p><p id=q>klmnop</p>");
   Node* p = TextOf("p");
   Node* q = TextOf("q");
-  Add(p, MarkerType::kSpelling, 0, 5);
-  Add(q, MarkerType::kSpelling, 0, 2);
-  Add(q, MarkerType::kGrammar, 1, 4);
+  Add(p, MarkerType::Spelling, 0, 5);
+  Add(q, MarkerType::Spelling, 0, 2);
+  Add(q, MarkerType::Grammar, 1, 4);
   Markers().RemoveMarkers(p, 2, 1, MarkerTypes::kSpelling);
   EXPECT_EQ(Of(p), "");
   // A marker that ends where the stretch starts is not touched; other types are not either.
@@ -127,9 +127,9 @@ TEST_F(DocumentMarkersTest, MovingMarkersToASplitOffNode) {
   Node* source = TextOf("p");
   Run("document.getElementById('q').textContent = 'xxxx'");
   Node* destination = TextOf("q");
-  Add(source, MarkerType::kSpelling, 1, 4);
-  Add(source, MarkerType::kGrammar, 3, 6);
-  Add(source, MarkerType::kTextMatch, 4, 6);
+  Add(source, MarkerType::Spelling, 1, 4);
+  Add(source, MarkerType::Grammar, 3, 6);
+  Add(source, MarkerType::TextMatch, 4, 6);
   Markers().MoveMarkers(source, 4, destination);
   EXPECT_EQ(Of(destination), "(1,4)(3,4)");
   EXPECT_EQ(Of(source), "(4,6)");
@@ -138,9 +138,9 @@ TEST_F(DocumentMarkersTest, MovingMarkersToASplitOffNode) {
 TEST_F(DocumentMarkersTest, ScriptSplitsMergesAndRemovalsCarryMarkers) {
   ShowTextPage("<p id=p>abcdefghij</p>");
   Node* text = TextOf("p");
-  Add(text, MarkerType::kSpelling, 0, 2);
-  Add(text, MarkerType::kSpelling, 3, 6);
-  Add(text, MarkerType::kTextMatch, 5, 8);
+  Add(text, MarkerType::Spelling, 0, 2);
+  Add(text, MarkerType::Spelling, 3, 6);
+  Add(text, MarkerType::TextMatch, 5, 8);
   // splitText keeps the head in the old node: the tail's markers go with the tail.
   Run("var t = document.getElementById('p').firstChild; var tail = t.splitText(4)");
   Node* tail = text->nextSibling();
@@ -188,7 +188,7 @@ TEST_F(DocumentMarkersTest, TextMatchesOverALaidOutPage) {
                 .size(),
             1u);
 
-  Add(p, MarkerType::kTextMatch, 2, 40);
+  Add(p, MarkerType::TextMatch, 2, 40);
   rects = Markers().TextMatchRects();
   EXPECT_EQ(rects.size(), 2u);
   TextMarker* past_end = Markers().MarkersFor(p, MarkerTypes::kTextMatch)[1];
@@ -202,8 +202,8 @@ TEST_F(DocumentMarkersTest, ClearingByTypeRangeAndWord) {
   Node* text = TextOf("p");
   Markers().MarkCompositionText(Position::Make(text, 4), Position::Make(text, 7), 0xFF000000,
                                 true, 0);
-  Add(text, MarkerType::kSpelling, 0, 3);
-  Add(text, MarkerType::kTextMatch, 8, 13);
+  Add(text, MarkerType::Spelling, 0, 3);
+  Add(text, MarkerType::TextMatch, 8, 13);
   EXPECT_TRUE(Markers().MarkersFor(text, MarkerTypes::kComposition)[0]->composition_style().thick);
   Markers().ClearMarkersOfTypes(MarkerTypes::kComposition);
   EXPECT_EQ(Of(text), "(0,3)(8,13)");

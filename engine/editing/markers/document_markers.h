@@ -39,10 +39,10 @@ class Node;
 
 // Marker types are single bits; a set of types is their OR.
 enum class MarkerType : uint32_t {
-  kSpelling = 1,
-  kGrammar = 2,
-  kTextMatch = 4,
-  kComposition = 8,
+  Spelling = 1,
+  Grammar = 2,
+  TextMatch = 4,
+  Composition = 8,
 };
 
 namespace MarkerTypes {
