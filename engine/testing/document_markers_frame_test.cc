@@ -14,6 +14,7 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/markers/document_markers.h"
 #include "engine/editing/markers/editing_record.h"
+#include "engine/heap/gc_collection.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
@@ -216,6 +217,28 @@ TEST_F(DocumentMarkersTest, ClearingByTypeRangeAndWord) {
   Markers().ClearMarkersInRange(PositionRange::Make(Position::Make(text, 2), Position::Make(text, 5)),
                                 MarkerTypes::kSpelling);
   EXPECT_EQ(Of(text), "");
+}
+
+// The record is made with its document and traced through it: its markers (and the nodes they
+// mark) outlive a collection; the document's teardown clears them.
+TEST_F(DocumentMarkersTest, TheRecordLivesAndEndsWithItsDocument) {
+  ShowTextPage("<p id=p>abc</p>");
+  Add(TextOf("p"), MarkerType::Spelling, 0, 2);
+  EXPECT_TRUE(CollectGarbageNow());
+  EXPECT_EQ(Of(TextOf("p")), "(0,2)");
+
+  Document* first = frame_->document();
+  DocumentMarkers* first_markers = DocumentMarkers::Of(*first);
+  ShowTextPage("<p id=q>def</p>");
+  ASSERT_NE(frame_->document(), first);
+  EXPECT_TRUE(first_markers->AllMarkers().empty());
+  EXPECT_EQ(first_markers->possibly_present_types(), 0u);
+  EXPECT_NE(DocumentMarkers::Of(*frame_->document()), first_markers);
+  first = nullptr;
+  first_markers = nullptr;
+  EXPECT_TRUE(CollectGarbageNow());
+  Add(TextOf("q"), MarkerType::Grammar, 1, 3);
+  EXPECT_EQ(Of(TextOf("q")), "(1,3)");
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ class EditingRecord final {
   DocumentMarkers markers_;
 };
 
-// Installs the editing hooks of the node tree on the calling thread; Uninstall puts the inert
-// ones back (documents made meanwhile keep their records).
+// Installs the editing hooks of the node tree on the calling thread; after Uninstall new documents
+// get no record, while those made meanwhile keep theirs (the hooks stay to serve them).
 void InstallEditingRecords();
 void UninstallEditingRecords();
 
