@@ -170,6 +170,13 @@ TEST_F(FindTextTest, FindInPageRevealsTheMatch) {
   EXPECT_EQ(Where(first), "target at the top@0-target at the top@6");
   Range* next = FindTextAndReveal(*frame_, Text("target"), first, 0);
   EXPECT_EQ(Where(next), "far target@4-far target@10");
+  // Starting inside the previous match, the match that is the previous one itself is passed over.
+  EXPECT_EQ(Where(FindTextAndReveal(*frame_, Text("target"), first, kFindStartInSelection)),
+            "far target@4-far target@10");
+  EXPECT_EQ(Where(FindTextAndReveal(*frame_, Text("target"), next, kFindBackwards)),
+            "target at the top@0-target at the top@6");
+  EXPECT_EQ(Where(FindTextAndReveal(*frame_, Text("target"), next, 0)), "null");
+  next = FindTextAndReveal(*frame_, Text("target"), first, 0);
   EXPECT_NE(Run("document.documentElement.scrollTop"), "0");
   EXPECT_EQ(Selected(), "none");
   // The match's first node is where sequential focus navigation starts now.
