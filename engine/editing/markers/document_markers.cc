@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "base/check/check.h"
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/collections/range.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
@@ -458,14 +459,17 @@ std::vector<TextMarker*> DocumentMarkers::MarkersInRange(const PositionRange& ra
 }
 
 void DocumentMarkers::UpdateRect(Node* node, TextMarker* marker) {
-  uint32_t length = static_cast<uint32_t>(node->OffsetLength());
-  if (marker->end() > length) {
+  // The range is set as a script would set it: offsets the edits left past the node's end are an
+  // error, and the marker then has no rectangle.
+  Range* range = Range::Create(document_);
+  BindingErrorState errors;
+  range->SetStart(node, marker->start(), &errors);
+  if (!errors.HadError()) range->SetEnd(node, marker->end(), &errors);
+  if (errors.HadError()) {
+    range->Detach();
     marker->SetNoRect();
     return;
   }
-  Range* range = Range::Create(document_);
-  range->SetStart(node, static_cast<int32_t>(marker->start()));
-  range->SetEnd(node, static_cast<int32_t>(marker->end()));
   IntRect stored = IntRectInSubpixels(TextBoundsOfRange(range));
   range->Detach();
   if (marker->rect_state() != TextMarker::kRectValid || !(marker->rendered_rect() == stored)) {
