@@ -99,7 +99,8 @@ std::unique_ptr<TextMarker> TextMarker::CopyDetails(uint32_t start, uint32_t end
   return copy;
 }
 
-DocumentMarkers::DocumentMarkers(Document* document) : document_(document) {
+DocumentMarkers::DocumentMarkers(Document* document, const void* holder)
+    : document_(document), holder_(holder) {
   if (document_ != nullptr) document_->tree_change_notifier().AddObserver(this);
 }
 
@@ -140,7 +141,7 @@ void DocumentMarkers::AttachMarkerToNode(Node* node, const TextMarker& marker) {
   if (node == nullptr || marker.end() <= marker.start()) return;
   possibly_present_ |= Bit(marker.type());
   auto [entry, inserted] = markers_.try_emplace(node);
-  if (inserted) HeapWriteBarrier(document_, node);
+  if (inserted) HeapWriteBarrier(holder_, node);
   std::unique_ptr<MarkerList>& slot = entry->second[ListIndexOf(marker.type())];
   if (slot == nullptr) slot = std::make_unique<MarkerList>();
   MarkerList& list = *slot;

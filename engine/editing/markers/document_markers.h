@@ -108,8 +108,9 @@ class TextMarker {
 
 class DocumentMarkers final : public TreeChangeObserver {
  public:
-  // Registers with `document`'s tree changes.
-  explicit DocumentMarkers(Document* document);
+  // Registers with `document`'s tree changes. `holder` is the collected object the markers are
+  // part of (the document's editing record).
+  DocumentMarkers(Document* document, const void* holder);
   ~DocumentMarkers() override;
   DocumentMarkers(const DocumentMarkers&) = delete;
   DocumentMarkers& operator=(const DocumentMarkers&) = delete;
@@ -193,6 +194,7 @@ class DocumentMarkers final : public TreeChangeObserver {
   void AddMarkersOverRuns(const Position& start, const Position& end, const TextMarker& marker);
 
   Document* document_;
+  const void* holder_;
   std::unordered_map<Node*, MarkerLists> markers_;
   uint32_t possibly_present_ = 0;
 };

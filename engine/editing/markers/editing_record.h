@@ -20,7 +20,7 @@ class Document;
 
 class EditingRecord final {
  public:
-  explicit EditingRecord(Document* document) : markers_(document) {}
+  explicit EditingRecord(Document* document) : markers_(document, this) {}
   void Trace(runtime_base::GcTracer* tracer) const { markers_.Trace(tracer); }
 
   DocumentMarkers& markers() { return markers_; }
