@@ -104,14 +104,14 @@ TEST_F(DocumentMarkersTest, MarkersFollowReplacedText) {
       {5, 8, "t.replaceData(2, 2, 'x')", "(4,7)"},
       {3, 8, "t.replaceData(2, 2, 'x')", "(3,7)"},  // the start inside moves past the new text
       {2, 4, "t.replaceData(2, 2, 'x')", "(2,3)"},
-      {3, 4, "t.replaceData(2, 2, 'x')", ""},       // both ends meet: removed
-      {5, 8, "t.insertData(5, 'zz')", "(7,10)"},    // inserted at the start: not marked
-      {5, 8, "t.insertData(8, 'zz')", "(5,8)"},     // at the end: not marked either
+      {3, 4, "t.replaceData(2, 2, 'x')", ""},     // both ends meet: removed
+      {5, 8, "t.insertData(5, 'zz')", "(7,10)"},  // inserted at the start: not marked
+      {5, 8, "t.insertData(8, 'zz')", "(5,8)"},   // at the end: not marked either
       {5, 8, "t.deleteData(0, 2)", "(3,6)"},
       {5, 8, "t.appendData('zz')", "(5,8)"},
   };
-  for (uint32_t type : {MarkerTypes::kSpelling, MarkerTypes::kTextMatch,
-                        MarkerTypes::kComposition}) {
+  for (uint32_t type :
+       {MarkerTypes::kSpelling, MarkerTypes::kTextMatch, MarkerTypes::kComposition}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.script) + " type " + std::to_string(type));
       ShowTextPage("<p id=p>abcdefghij</p>");
@@ -171,9 +171,8 @@ TEST_F(DocumentMarkersTest, TextMatchesOverALaidOutPage) {
   EXPECT_EQ(Of(b), "(0,1)");
   std::vector<FloatRect> rects = Markers().TextMatchRects();
   ASSERT_EQ(rects.size(), 2u);
-  std::sort(rects.begin(), rects.end(), [](const FloatRect& a, const FloatRect& c) {
-    return a.x < c.x;
-  });
+  std::sort(rects.begin(), rects.end(),
+            [](const FloatRect& a, const FloatRect& c) { return a.x < c.x; });
   EXPECT_EQ(rects[0].x, 10);
   EXPECT_EQ(rects[0].width, 20);
   EXPECT_EQ(rects[0].height, 10);
@@ -184,8 +183,9 @@ TEST_F(DocumentMarkersTest, TextMatchesOverALaidOutPage) {
       PositionRange::Make(Position::Make(b, 0), Position::Make(b, 2)), true));
   EXPECT_TRUE(Markers().MarkersFor(b, MarkerTypes::kTextMatch)[0]->active());
   EXPECT_FALSE(Markers().MarkersFor(p, MarkerTypes::kTextMatch)[0]->active());
-  EXPECT_EQ(Markers().MarkersInRange(PositionRange::Make(Position::Make(p, 3), Position::Make(b, 2)),
-                                     MarkerTypes::kTextMatch)
+  EXPECT_EQ(Markers()
+                .MarkersInRange(PositionRange::Make(Position::Make(p, 3), Position::Make(b, 2)),
+                                MarkerTypes::kTextMatch)
                 .size(),
             1u);
 
@@ -201,8 +201,8 @@ TEST_F(DocumentMarkersTest, TextMatchesOverALaidOutPage) {
 TEST_F(DocumentMarkersTest, ClearingByTypeRangeAndWord) {
   ShowTextPage("<p id=p>one two three</p>");
   Node* text = TextOf("p");
-  Markers().MarkCompositionText(Position::Make(text, 4), Position::Make(text, 7), 0xFF000000,
-                                true, 0);
+  Markers().MarkCompositionText(Position::Make(text, 4), Position::Make(text, 7), 0xFF000000, true,
+                                0);
   Add(text, MarkerType::Spelling, 0, 3);
   Add(text, MarkerType::TextMatch, 8, 13);
   EXPECT_TRUE(Markers().MarkersFor(text, MarkerTypes::kComposition)[0]->composition_style().thick);
@@ -214,8 +214,9 @@ TEST_F(DocumentMarkersTest, ClearingByTypeRangeAndWord) {
   MakeRefString(&three, "three");
   Markers().ClearMarkersUnderWords({three});
   EXPECT_EQ(Of(text), "(0,3)");
-  Markers().ClearMarkersInRange(PositionRange::Make(Position::Make(text, 2), Position::Make(text, 5)),
-                                MarkerTypes::kSpelling);
+  Markers().ClearMarkersInRange(
+      PositionRange::Make(Position::Make(text, 2), Position::Make(text, 5)),
+      MarkerTypes::kSpelling);
   EXPECT_EQ(Of(text), "");
 }
 

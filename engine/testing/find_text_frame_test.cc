@@ -50,8 +50,8 @@ class FindTextTest : public LaidOutPageTest {
   // "(node text)@start-(node text)@end" of a range, "null" for none.
   static std::string Where(Range* range) {
     if (range == nullptr) return "null";
-    return Data(range->start().container()) + "@" + std::to_string(range->start().Offset()) +
-           "-" + Data(range->end().container()) + "@" + std::to_string(range->end().Offset());
+    return Data(range->start().container()) + "@" + std::to_string(range->start().Offset()) + "-" +
+           Data(range->end().container()) + "@" + std::to_string(range->end().Offset());
   }
   static std::string Data(Node* node) {
     if (node == nullptr || !node->IsCharacterDataNode()) return NodeName(node);
@@ -115,8 +115,7 @@ TEST_F(FindTextTest, ARetryThatCannotMoveEnds) {
     Relayout();
     EXPECT_EQ(Where(LocateString(BodyRange(), Text(c.target), c.options)), c.found);
     FlatPositionRange flat{FlatPosition::FirstInNode(Body()), FlatPosition::LastInNode(Body())};
-    EXPECT_EQ(Where(LocateStringInFlatTree(flat, Text(c.target), c.options)),
-              c.found_in_flat_tree);
+    EXPECT_EQ(Where(LocateStringInFlatTree(flat, Text(c.target), c.options)), c.found_in_flat_tree);
   }
 }
 
@@ -163,8 +162,9 @@ TEST_F(FindTextTest, StartInSelectionSkipsTheSelectionItself) {
 // The selected match is scrolled into view; find in page scrolls too and leaves the selection,
 // and the page's find marks take the match as the active one.
 TEST_F(FindTextTest, FindInPageRevealsTheMatch) {
-  ShowTextPage("<p id=a>target at the top</p><div style='height:3000px'></div>"
-               "<p id=b>far target</p>");
+  ShowTextPage(
+      "<p id=a>target at the top</p><div style='height:3000px'></div>"
+      "<p id=b>far target</p>");
   EXPECT_EQ(Run("document.documentElement.scrollTop"), "0");
   Range* first = FindTextAndReveal(*frame_, Text("target"), nullptr, 0);
   EXPECT_EQ(Where(first), "target at the top@0-target at the top@6");

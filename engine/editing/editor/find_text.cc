@@ -1,8 +1,5 @@
 #include "engine/editing/editor/find_text.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "engine/dom/collections/range.h"
 #include "engine/dom/names/geometry_conversions.h"
 #include "engine/dom/names/scroll_to_options.h"

@@ -21,10 +21,9 @@ Document* DocumentOf(const Position& position) {
 Range* RangeBetween(const Position& start, const Position& end) {
   Document* document = DocumentOf(start);
   if (document == nullptr) return nullptr;
-  return Range::CreateWithBoundaries(document, start.ContainerNode(),
-                                     static_cast<uint32_t>(start.OffsetInContainer()),
-                                     end.ContainerNode(),
-                                     static_cast<uint32_t>(end.OffsetInContainer()));
+  return Range::CreateWithBoundaries(
+      document, start.ContainerNode(), static_cast<uint32_t>(start.OffsetInContainer()),
+      end.ContainerNode(), static_cast<uint32_t>(end.OffsetInContainer()));
 }
 
 // One grapheme cluster on in the flat tree: into the first flat child, else past the node in its
@@ -50,8 +49,7 @@ FlatPosition FlatPositionAfter(const FlatPosition& position) {
 
 }  // namespace
 
-Range* LocateString(const PositionRange& search_range, const RefString& target,
-                    uint32_t options) {
+Range* LocateString(const PositionRange& search_range, const RefString& target, uint32_t options) {
   const bool backwards = (options & kFindBackwards) != 0;
   PositionRange search = search_range;
   while (true) {

@@ -55,8 +55,9 @@ size_t FirstEndingAfter(const List& list, uint32_t offset) {
 }
 
 void SortByStart(std::vector<TextMarker*>* markers) {
-  std::stable_sort(markers->begin(), markers->end(),
-                   [](const TextMarker* a, const TextMarker* b) { return a->start() < b->start(); });
+  std::stable_sort(markers->begin(), markers->end(), [](const TextMarker* a, const TextMarker* b) {
+    return a->start() < b->start();
+  });
 }
 
 // Walks the nodes from a range's first node up to (not including) its past-last node in tree
@@ -184,8 +185,8 @@ void DocumentMarkers::AddMarkersOverRuns(const Position& start, const Position& 
     int32_t from = run_start.OffsetInContainer();
     int32_t to = run_end.OffsetInContainer();
     if (from < 0 || to <= from) continue;
-    AttachMarkerToNode(node, *marker.CopyDetails(static_cast<uint32_t>(from),
-                                                 static_cast<uint32_t>(to)));
+    AttachMarkerToNode(node,
+                       *marker.CopyDetails(static_cast<uint32_t>(from), static_cast<uint32_t>(to)));
   }
 }
 
@@ -606,8 +607,7 @@ void DocumentMarkers::TextNodeSplit(Text* old_text) {
   if (!moving.empty()) Repaint(old_node, kPaintForDocumentMarker);
 }
 
-void DocumentMarkers::TextNodesMerged(Text* merged_into, Node* removed, uint32_t,
-                                      uint32_t offset) {
+void DocumentMarkers::TextNodesMerged(Text* merged_into, Node* removed, uint32_t, uint32_t offset) {
   MarkerLists* lists = ListsOf(removed);
   if (lists == nullptr) return;
   Node* receiving = static_cast<Node*>(merged_into);

@@ -67,7 +67,8 @@ class TextMarker {
   // What the rectangle of a text match is worth.
   enum RectState : uint32_t { kRectNeedsUpdate = 0, kNoRect = 1, kRectValid = 2 };
 
-  TextMarker(MarkerType type, uint32_t start, uint32_t end) : type_(type), start_(start), end_(end) {}
+  TextMarker(MarkerType type, uint32_t start, uint32_t end)
+      : type_(type), start_(start), end_(end) {}
 
   MarkerType type() const { return type_; }
   uint32_t start() const { return start_; }
