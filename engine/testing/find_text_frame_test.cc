@@ -15,6 +15,7 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/editor/find_text.h"
 #include "engine/editing/iterators/locate_string.h"
+#include "engine/editing/iterators/plain_text_search.h"
 #include "engine/editing/markers/document_markers.h"
 #include "engine/editing/markers/editing_record.h"
 #include "engine/editing/selection/selection_owner.h"
@@ -67,6 +68,28 @@ class FindTextTest : public LaidOutPageTest {
            std::to_string(e.extent.OffsetInContainer());
   }
 };
+
+// The plain-text search under the finds: the first or last match, case folded on request, a
+// match across two text nodes, and where a search without a match ends.
+TEST_F(FindTextTest, PlainTextSearchEnds) {
+  ShowTextPage("<p id=p>Ab<b>c</b> ab</p>");
+  Node* p = ById("p")->firstChild();
+  PositionRange body = BodyRange();
+  PositionRange first = SearchPlainText(body, Text("abc"), kFindIgnoreCase);
+  EXPECT_EQ(first.start, Position::Make(p, 0));
+  EXPECT_EQ(first.end.ContainerNode(), ById("p")->firstChild()->nextSibling()->firstChild());
+  EXPECT_TRUE(SearchPlainText(body, Text("abc"), 0).IsCollapsed());
+  EXPECT_EQ(SearchPlainText(body, Text("abc"), 0).start, body.end);
+  EXPECT_EQ(SearchPlainText(body, Text("zz"), kFindBackwards).start, body.start);
+  PositionRange last = SearchPlainText(body, Text("ab"), kFindBackwards | kFindIgnoreCase);
+  EXPECT_EQ(last.start.ContainerNode(), ById("p")->lastChild());
+  // A search range whose start is not in the document gives the null range.
+  Node* loose = frame_->document()->CreateTextNode(Text("ab"));
+  PositionRange outside = SearchPlainText(
+      PositionRange::Make(Position::Make(loose, 0), Position::Make(loose, 2)), Text("ab"), 0);
+  EXPECT_TRUE(outside.start.IsNull());
+  EXPECT_TRUE(outside.end.IsNull());
+}
 
 // The light text "ab", a host whose shadow tree holds "xy", then "cd bx": "bx" first occurs
 // across the shadow boundary, which a Range cannot hold.
