@@ -14,6 +14,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/editor/find_text.h"
+#include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/iterators/locate_string.h"
 #include "engine/editing/iterators/plain_text_search.h"
 #include "engine/editing/markers/document_markers.h"
@@ -35,6 +36,7 @@ class FindTextTest : public LaidOutPageTest {
  protected:
   void SetUp() override {
     InstallFrameSelectionOwners();
+    InstallFrameEditors();
     InstallEditingRecords();
     LaidOutPageTest::SetUp();
     frame_ = NewFrame("https", "a.example");
@@ -42,6 +44,7 @@ class FindTextTest : public LaidOutPageTest {
   void TearDown() override {
     LaidOutPageTest::TearDown();
     UninstallEditingRecords();
+    UninstallFrameEditors();
     UninstallFrameSelectionOwners();
   }
   Node* Body() { return frame_->document()->Body(); }
@@ -205,7 +208,7 @@ TEST_F(FindTextTest, FindInPageRevealsTheMatch) {
   // The match's first node is where sequential focus navigation starts now.
   EXPECT_NE(frame_->document()->SequentialFocusNavigationStartingPoint(0), nullptr);
   // Past the last match with wrap-around: back to the first, scrolled up again.
-  Range* again = FindTextAndReveal(*frame_, Text("target"), next, kFindWrapAround);
+  Range* again = FrameEditor::Of(*frame_)->FindTextAndReveal(Text("target"), next, kFindWrapAround);
   EXPECT_EQ(Where(again), "target at the top@0-target at the top@6");
   EXPECT_EQ(Run("document.documentElement.scrollTop"), "0");
 
@@ -218,8 +221,10 @@ TEST_F(FindTextTest, FindInPageRevealsTheMatch) {
   EXPECT_EQ(all[0]->active() + all[1]->active(), 1);
   EXPECT_EQ(markers.TextMatchRects().size(), 2u);
 
-  // Script find selects and reveals.
-  ASSERT_TRUE(FindText(*frame_, Text("far"), 0));
+  // The frame editor's script find selects and reveals.
+  FrameEditor* editor = FrameEditor::Of(*frame_);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->FindText(Text("far"), 0));
   EXPECT_EQ(Selected(), "0-3");
   EXPECT_NE(Run("document.documentElement.scrollTop"), "0");
 }

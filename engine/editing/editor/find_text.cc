@@ -5,6 +5,7 @@
 #include "engine/dom/names/scroll_to_options.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/iterators/locate_string.h"
 #include "engine/editing/iterators/range_normalization.h"
 #include "engine/editing/iterators/range_text_bounds.h"
@@ -152,6 +153,14 @@ Range* FindTextAndReveal(InProcessFrame& frame, const RefString& target, Range* 
   ScrollMatchIntoView(match, first);
   document->SetSequentialFocusNavigationStartingPoint(first);
   return match;
+}
+
+bool FrameEditor::FindText(const RefString& target, uint32_t options) {
+  return engine::FindText(*frame_, target, options);
+}
+
+Range* FrameEditor::FindTextAndReveal(const RefString& target, Range* previous, uint32_t options) {
+  return engine::FindTextAndReveal(*frame_, target, previous, options);
 }
 
 }  // namespace engine
