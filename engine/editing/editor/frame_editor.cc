@@ -22,6 +22,7 @@
 #include "engine/editing/iterators/caret_box.h"
 #include "engine/editing/iterators/caret_candidate_searches.h"
 #include "engine/editing/iterators/range_text_walker.h"
+#include "engine/editing/markers/document_markers.h"
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/frame/in_process_frame.h"
@@ -210,7 +211,12 @@ void FrameEditor::ClearTypingStyle() { typing_style_ = nullptr; }
 void FrameEditor::SetTextMatchHighlighting(bool flag) {
   if (flag == text_match_highlighting_) return;
   text_match_highlighting_ = flag;
-  // FIXME(merge): needs DocumentMarkers::RepaintMarkers from E to repaint the text-match markers.
+  // Find matches are drawn differently now.
+  if (Document* current = document()) {
+    if (DocumentMarkers* markers = DocumentMarkers::Of(*current)) {
+      markers->RepaintMarkers(MarkerTypes::kTextMatch);
+    }
+  }
 }
 
 void FrameEditor::NotifyEditableContentChanged(Element* a, Element* b) {

@@ -142,6 +142,10 @@ class FrameEditor final : public FrameEditing, public SelectionChangeListener {
   void StyleParagraphs(const PropertySet* set, int32_t input_type);
   void SetParagraphWritingDirection(int32_t direction);
 
+  // --- Find (find_text.h holds the searches; these run them in the editor's frame).
+  bool FindText(const RefString& target, uint32_t options);
+  Range* FindTextAndReveal(const RefString& target, Range* previous, uint32_t options);
+
   // FrameEditing.
   void Trace(runtime_base::GcTracer* tracer) const override;
   void DidAttachDocument(Document* document) override;
