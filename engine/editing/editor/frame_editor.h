@@ -64,6 +64,11 @@ class FrameEditor final : public FrameEditing, public SelectionChangeListener {
   EditStyle* typing_style() const { return typing_style_; }
   bool text_match_highlighting() const { return text_match_highlighting_; }
   bool start_new_kill_sequence() const { return start_new_kill_sequence_; }
+  // The element a new paragraph is made of: 0 a division, 1 a paragraph element.
+  uint32_t default_paragraph_separator() const { return default_paragraph_separator_; }
+  void set_default_paragraph_separator(uint32_t kind) { default_paragraph_separator_ = kind; }
+  const DisplaySelection& mark() const { return mark_; }
+  void set_mark(const DisplaySelection& mark) { mark_ = mark; }
   // While non-zero, edits do not reveal the selection.
   void SuppressReveal() { ++reveal_suppression_; }
   void AllowReveal() { --reveal_suppression_; }
@@ -170,11 +175,10 @@ class FrameEditor final : public FrameEditing, public SelectionChangeListener {
   UndoHistory* undo_history_;
   int32_t reveal_suppression_ = 0;
   bool start_new_kill_sequence_ = false;
-  bool second_flag_ = false;
+  // A remembered selection (none until one is set).
   DisplaySelection mark_;
   bool text_match_highlighting_ = false;
-  uint32_t paragraph_separator_kind_ = 0;
-  bool third_flag_ = false;
+  uint32_t default_paragraph_separator_ = 0;
   EditStyle* typing_style_ = nullptr;
 };
 
