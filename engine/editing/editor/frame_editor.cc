@@ -467,13 +467,10 @@ void FrameEditor::AppendToKillBuffer(const PositionRange& range) {
 
 void FrameEditor::DeleteSelectionSmartly(bool smart, int32_t input_type,
                                          const Position& reference) {
-  (void)smart;
-  (void)reference;
   SelectionOwner* owner = selection();
-  if (owner == nullptr) return;
-  const DisplaySelection& shown = owner->DisplaySelectionAfterUpdate();
-  if (shown.IsNone()) return;
-  RunEdit(MakeGarbageCollected<DeleteSelectionEdit>(document(), shown, input_type));
+  if (owner == nullptr || owner->DisplaySelectionAfterUpdate().IsNone()) return;
+  RunEdit(
+      CreateDeleteSelectionCommand(document(), smart, true, false, true, input_type, reference));
 }
 
 void FrameEditor::CutSelectionToKillBuffer() {
@@ -494,8 +491,7 @@ void FrameEditor::ReplaceSelectionByFragment(DocumentFragment* fragment, bool se
   if (select_replacement) options |= 1;
   if (smart_replace) options |= 2;
   if (match_style) options |= 4;
-  RunEdit(
-      MakeGarbageCollected<ReplaceSelectionEdit>(document(), shown, fragment, options, input_type));
+  RunEdit(CreateReplaceSelectionCommand(document(), fragment, options, input_type));
   RevealSelectionAfterEdit();
 }
 
@@ -623,10 +619,8 @@ void FrameEditor::SetTypingStyleFrom(const PropertySet* set, int32_t input_type)
   // the text there already has) by the composite commands' style snapshot.
   EditStyle* block = typing_style_->TakeBlockProperties();
   if (block->IsEmpty()) return;
-  SelectionOwner* owner = selection();
-  if (owner == nullptr) return;
-  RunEdit(MakeGarbageCollected<ApplyStyleEdit>(document(), owner->DisplaySelectionAfterUpdate(),
-                                               block->AsText(), 1, input_type));
+  // Note: the stand-in command styles blocks at the paragraph level only.
+  RunEdit(CreateApplyStyleCommand(document(), block, input_type, 1));
 }
 
 void FrameEditor::ApplyStyle(const PropertySet* set, int32_t input_type) {
@@ -638,8 +632,7 @@ void FrameEditor::ApplyStyle(const PropertySet* set, int32_t input_type) {
     return;
   }
   if (!shown.IsRange() || set == nullptr) return;
-  EditStyle* style = EditStyle::FromPropertySet(set);
-  RunEdit(MakeGarbageCollected<ApplyStyleEdit>(document(), shown, style->AsText(), 0, input_type));
+  RunEdit(CreateApplyStyleCommand(document(), EditStyle::FromPropertySet(set), input_type, 0));
 }
 
 void FrameEditor::StyleParagraphs(const PropertySet* set, int32_t input_type) {
@@ -647,8 +640,7 @@ void FrameEditor::StyleParagraphs(const PropertySet* set, int32_t input_type) {
   if (owner == nullptr || set == nullptr) return;
   const DisplaySelection shown = owner->DisplaySelectionAfterUpdate();
   if (shown.IsNone()) return;
-  EditStyle* style = EditStyle::FromPropertySet(set);
-  RunEdit(MakeGarbageCollected<ApplyStyleEdit>(document(), shown, style->AsText(), 1, input_type));
+  RunEdit(CreateApplyStyleCommand(document(), EditStyle::FromPropertySet(set), input_type, 1));
 }
 
 void FrameEditor::SetParagraphWritingDirection(int32_t direction) {
@@ -674,6 +666,46 @@ void FrameEditor::SetParagraphWritingDirection(int32_t direction) {
     // events of the change carry no input type until it does.
     StyleParagraphs(set, kInputTypeNone);
   }
+}
+
+// --- The command factories
+
+namespace {
+
+DisplaySelection CurrentSelectionOf(Document* document) {
+  FrameEditor* editor = FrameEditor::OfDocument(document);
+  SelectionOwner* owner = editor != nullptr ? editor->selection() : nullptr;
+  return owner != nullptr ? owner->DisplaySelectionAfterUpdate() : DisplaySelection();
+}
+
+}  // namespace
+
+ApplyStyleEdit* CreateApplyStyleCommand(Document* document, EditStyle* style, int32_t input_type,
+                                        int32_t level) {
+  return MakeGarbageCollected<ApplyStyleEdit>(document, CurrentSelectionOf(document),
+                                              style != nullptr ? style->AsText() : RefString(),
+                                              level, input_type);
+}
+
+DeleteSelectionEdit* CreateDeleteSelectionCommand(Document* document, bool smart, bool merge_blocks,
+                                                  bool expand_for_special_elements,
+                                                  bool sanitize_markup, int32_t input_type,
+                                                  const Position& reference) {
+  // FIXME: the composite commands' deletion is word-aware, merges blocks, expands over special
+  // elements and sanitises; the stand-in removes the selected range's contents only.
+  (void)smart;
+  (void)merge_blocks;
+  (void)expand_for_special_elements;
+  (void)sanitize_markup;
+  (void)reference;
+  return MakeGarbageCollected<DeleteSelectionEdit>(document, CurrentSelectionOf(document),
+                                                   input_type);
+}
+
+ReplaceSelectionEdit* CreateReplaceSelectionCommand(Document* document, DocumentFragment* fragment,
+                                                    uint32_t options, int32_t input_type) {
+  return MakeGarbageCollected<ReplaceSelectionEdit>(document, CurrentSelectionOf(document),
+                                                    fragment, options, input_type);
 }
 
 // --- The source

@@ -182,6 +182,22 @@ class FrameEditor final : public FrameEditing, public SelectionChangeListener {
   EditStyle* typing_style_ = nullptr;
 };
 
+// The command factories: each makes a new command over the current selection of `document`'s
+// frame (the none selection without one); the caller applies it.
+// `level` 0 styles the selected text, 1 its paragraphs.
+ApplyStyleEdit* CreateApplyStyleCommand(Document* document, EditStyle* style, int32_t input_type,
+                                        int32_t level);
+// Smart deletion, block merging, the expansion for special elements and sanitising are taken and
+// not used by the stand-in command, nor is `reference`.
+DeleteSelectionEdit* CreateDeleteSelectionCommand(Document* document, bool smart, bool merge_blocks,
+                                                  bool expand_for_special_elements,
+                                                  bool sanitize_markup, int32_t input_type,
+                                                  const Position& reference);
+// `options`: 1 select the replacement, 2 word-aware, 4 match style, 8 prevent nesting, 32
+// sanitise the fragment.
+ReplaceSelectionEdit* CreateReplaceSelectionCommand(Document* document, DocumentFragment* fragment,
+                                                    uint32_t options, int32_t input_type);
+
 // Installs the source that makes every new frame's editor (call once at start-up, after
 // InstallFrameSelectionOwners, before frames are made).
 void InstallFrameEditors();
