@@ -261,5 +261,31 @@ TEST_F(RangeContentsTest, SurroundContentsRefusals) {
   errors_.Clear();
 }
 
+// A contextual fragment is parsed as the children of the start's element would be; the document
+// and the root element fall back to the body, a new one when the document has none.
+TEST_F(RangeContentsTest, TheStartChoosesTheContextOfAContextualFragment) {
+  body_->SetInnerHtml(Str("<table><tbody><tr><td>cell</td></tr></tbody></table><p>text</p>"),
+                      &errors_);
+  auto fragment_at = [this](Node* container, int32_t offset, const char* markup) {
+    Range* range = Range::Create(document());
+    range->SetStart(container, offset);
+    range->SetEnd(container, offset);
+    return FragmentMarkup(range->CreateContextualFragment(Str(markup), &errors_));
+  };
+  Node* table = At({0});
+  const char* row_markup = "<tr><td>x</td></tr>";
+  EXPECT_EQ(fragment_at(document(), 0, row_markup), "x");
+  EXPECT_EQ(fragment_at(html_, 0, row_markup), "x");
+  EXPECT_EQ(fragment_at(table, 0, row_markup), "<tbody><tr><td>x</td></tr></tbody>");
+  EXPECT_EQ(fragment_at(At({0, 0, 0}), 0, "<td>y</td>"), "<td>y</td>");
+  // A text start gives its parent element: a paragraph's children.
+  EXPECT_EQ(fragment_at(At({1, 0}), 2, "<td>z</td><b>w</b>"), "z<b>w</b>");
+
+  html_->RemoveChild(body_, &errors_);
+  EXPECT_EQ(fragment_at(document(), 0, "<td>x</td><i>y</i>"), "x<i>y</i>");
+  EXPECT_EQ(html_->firstChild(), nullptr);
+  EXPECT_FALSE(errors_.HadError());
+}
+
 }  // namespace
 }  // namespace engine
