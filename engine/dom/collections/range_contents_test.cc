@@ -261,6 +261,26 @@ TEST_F(RangeContentsTest, SurroundContentsRefusals) {
   errors_.Clear();
 }
 
+// The operations change the tree through its ordinary calls: other live ranges follow, and the
+// events those calls raise arrive once the whole operation is done.
+TEST_F(RangeContentsTest, LiveRangesAndDeferredEventsFollowTheChanges) {
+  Range* range = RangeOver("<p>ab<b>cd</b></p><p>ef<i>gh</i></p>", {{0, 1, 0}, 1}, {{1, 1, 0}, 1});
+  Range* inside = Range::Create(document());
+  inside->SetStart(At({1, 0}), 1);
+  inside->SetEnd(At({1, 1, 0}), 0);
+  DomLog log;
+  std::vector<std::string> seen;
+  RecordingEventListener* listener = RecordEvents(document(), &log, {"DOMCharacterDataModified"});
+  listener->on_event = [&](Node*, Event*) { seen.push_back(BodyMarkup()); };
+  range->ExtractContents(&errors_);
+  const std::string after = "<p>ab<b>c</b></p><p><i>h</i></p>";
+  EXPECT_EQ(BodyMarkup(), after);
+  EXPECT_EQ(seen, std::vector<std::string>({after, after}));
+  // The inner range's start was in the text that moved out: it stays where that text was.
+  ExpectBoundary(inside->start(), {{1}, 0}, "inner start");
+  ExpectBoundary(inside->end(), {{1, 0, 0}, 0}, "inner end");
+}
+
 // A contextual fragment is parsed as the children of the start's element would be; the document
 // and the root element fall back to the body, a new one when the document has none.
 TEST_F(RangeContentsTest, TheStartChoosesTheContextOfAContextualFragment) {
