@@ -1,0 +1,71 @@
+// Range content operations in a laid-out page: the tree changes they make are what the page
+// shows after the next layout. Text is 10px squares on 10px lines.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/dom/collections/range.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/heap/gc_root_handle.h"
+#include "engine/heap/ref_string_utf8.h"
+#include "engine/testing/laid_out_page_fixture.h"
+
+namespace engine {
+namespace {
+
+class RangeContentsFrameTest : public LaidOutPageTest {
+ protected:
+  void SetUp() override {
+    LaidOutPageTest::SetUp();
+    frame_ = NewFrame("https", "a.example");
+  }
+  std::string Markup(const std::string& id) { return RefStringToUtf8(ById(id)->InnerHtml()); }
+
+  static RefString Str(const char* text) {
+    RefString out;
+    MakeRefStringFromUtf8(&out, text, std::char_traits<char>::length(text));
+    return out;
+  }
+
+  BindingErrorState errors_;
+};
+
+TEST_F(RangeContentsFrameTest, ExtractedAndWrappedContentsLayOutWhereTheyNowStand) {
+  ShowTextPage("<div id=d>ab<span id=s>cdef</span>gh</div><div id=e>abcdef</div>");
+  EXPECT_EQ(Rect("s"), "20,0 40x10");
+  Document* document = frame_->document();
+  GcRootHandle<Range> range(Range::Create(document));
+
+  // From inside the first text into the span: the span keeps what was not covered.
+  range->SetStart(ById("d")->firstChild(), 1);
+  range->SetEnd(ById("s")->firstChild(), 2);
+  DocumentFragment* fragment = range->ExtractContents(&errors_);
+  ASSERT_NE(fragment, nullptr);
+  EXPECT_EQ(fragment->CountChildren(), 2u);
+  EXPECT_EQ(Markup("d"), "a<span id=\"s\">ef</span>gh");
+  Relayout();
+  EXPECT_EQ(Rect("s"), "10,0 20x10");
+
+  // Two characters of the second block wrapped in a block of their own: three lines.
+  range->SetStart(ById("e")->firstChild(), 2);
+  range->SetEnd(ById("e")->firstChild(), 4);
+  Element* wrapper = document->CreateElement(Str("div"), &errors_);
+  wrapper->SetAttribute(QualifiedNameRef::Adopt(AttributeName("id")).get(), Str("w"));
+  range->SurroundContents(wrapper, &errors_);
+  EXPECT_FALSE(errors_.HadError());
+  EXPECT_EQ(Markup("e"), "ab<div id=\"w\">cd</div>ef");
+  EXPECT_EQ(range->start().container(), ById("e"));
+  EXPECT_EQ(range->start().Offset(), 1);
+  EXPECT_EQ(range->end().Offset(), 2);
+  Relayout();
+  EXPECT_EQ(Rect("w"), "0,20 800x10");
+  EXPECT_EQ(Rect("e"), "0,10 800x30");
+}
+
+}  // namespace
+}  // namespace engine
