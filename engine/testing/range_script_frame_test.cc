@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/dom/collections/range.h"
 #include "engine/bindings/conversions/binding_error_state.h"
@@ -213,6 +214,21 @@ TEST_F(RangeScriptFrameTest, TheRectanglesOfARangeLieOverWhatItCovers) {
                 ".createElement('i')); var c = r.getBoundingClientRect();"
                 "return [b.width, b.height, c.x, c.width].join();"),
             "0,0,0,0");
+}
+
+TEST_F(RangeScriptFrameTest, TextRectanglesCoverTheCharactersInTreeOrder) {
+  ShowTextPage("<p id=p style='margin:0'>ab<b>cd</b></p><p id=q style='margin:0'>ef</p>");
+  Range* range = Range::Create(frame_->document());
+  range->SetStart(ById("p")->firstChild(), 1);
+  range->SetEnd(ById("q")->firstChild(), 1);
+  std::vector<FloatRect> rects;
+  range->CollectTextRects(&rects);
+  std::string text;
+  for (const FloatRect& r : rects) {
+    text += std::to_string(static_cast<int>(r.x)) + "," + std::to_string(static_cast<int>(r.y)) +
+            " " + std::to_string(static_cast<int>(r.width)) + " ";
+  }
+  EXPECT_EQ(text, "10,0 10 20,0 20 0,10 10 ");
 }
 
 TEST_F(RangeScriptFrameTest, ExpandWidensToWordsAndBlocks) {

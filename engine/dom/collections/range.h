@@ -221,6 +221,8 @@ class Range final : public WrappableObject {
   // The quads behind both, in document coordinates: every quad, or those of the text alone.
   void CollectQuads(std::vector<FloatQuad>* quads);
   void CollectTextQuads(std::vector<FloatQuad>* quads);
+  // The rectangles of the characters the range covers, in tree order, in document coordinates.
+  void CollectTextRects(std::vector<FloatRect>* rects);
 
   // Moves the range to `document`'s set, keeping its boundaries (its start container moved there).
   void MoveToDocument(Document* document);
