@@ -253,6 +253,38 @@ TEST_F(RangeScriptFrameTest, ExpandWidensToWordsAndBlocks) {
   EXPECT_EQ(range->start().Offset(), 0);
   EXPECT_EQ(range->end().container(), text);
   EXPECT_EQ(range->end().Offset(), 11);
+  // At the end of a paragraph a word expansion keeps the start.
+  range->SetStart(text, 11);
+  range->SetEnd(text, 11);
+  MakeRefString(&unit, "word");
+  range->Expand(unit);
+  EXPECT_EQ(range->start().Offset(), 11);
+  MakeRefString(&unit, "document");
+  range->Expand(unit);
+  EXPECT_EQ(range->start().container(), frame_->document()->documentElement());
+  EXPECT_EQ(range->start().Offset(), 0);
+  EXPECT_EQ(range->end().container(), ById("q")->firstChild());
+  EXPECT_EQ(range->end().Offset(), 4);
+  // A range whose container left the tree does not widen.
+  Range* loose = Range::Create(frame_->document());
+  loose->SelectNodeContents(frame_->document()->CreateTextNode(unit));
+  loose->Collapse(true);
+  loose->Expand(unit);
+  EXPECT_TRUE(loose->IsCollapsed());
+}
+
+TEST_F(RangeScriptFrameTest, ExpandWidensToSentences) {
+  ShowTextPage("<p id=p style='margin:0'>One two. Three four. Five.</p>");
+  Range* range = Range::Create(frame_->document());
+  Node* text = ById("p")->firstChild();
+  range->SetStart(text, 12);
+  range->SetEnd(text, 12);
+  RefString unit;
+  MakeRefString(&unit, "sentence");
+  range->Expand(unit);
+  // The sentence takes the white space that follows it.
+  EXPECT_EQ(range->start().Offset(), 9);
+  EXPECT_EQ(range->end().Offset(), 21);
 }
 
 TEST_F(RangeScriptFrameTest, TheSelectionsLiveRangePushesOncePerOutermostChange) {
