@@ -116,6 +116,9 @@ TEST_F(RangeScriptFrameTest, BoundariesCompareCollapseAndStringify) {
        "r.compareBoundaryPoints(Range.END_TO_START, s), r.compareBoundaryPoints(Range.START_TO_END,"
        "s), r.compareBoundaryPoints(Range.END_TO_END, s), s.startOffset].join();",
        "-1,-1,0,0,4"},
+      {"var d = other.ownerDocument; r.setStart(d, 1); return [r.startContainer === d,"
+       "r.endContainer === d, r.endOffset, d.createRange().compareBoundaryPoints(0, r)].join();",
+       "true,true,1,-1"},
       {"var s = document.createRange(); return [s.startContainer === document, s.collapsed,"
        "s instanceof Range, Range.END_TO_START].join();",
        "true,true,true,3"},
