@@ -10,6 +10,7 @@
 #include "app/host/color_string.h"
 #include "base/text/split_text.h"
 #include "base/text/utf_conversion.h"
+#include "engine/editing/selection/selection_live_range.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/frame/page_document_engine.h"
 #include "runtime_base/page/page_script_engine.h"
@@ -71,6 +72,8 @@ void PageProcessClient::OnProcessStarted(runtime_base::PageProcessThread* thread
     document_engine_ = std::make_unique<engine::PageDocumentEngine>();
     // Every frame made from now on owns its selection.
     engine::InstallFrameSelectionOwners();
+    // Live ranges widen through the editing layer and keep the selection's live range in step.
+    engine::InstallRangeEditingHooks();
     runtime_base::PageScriptEngine::AdoptInstance(document_engine_->isolate());
   }
   pages_ = std::make_unique<runtime_base::DocumentPages>(thread);

@@ -63,7 +63,7 @@ class RangeContentsTest : public DomTest {
     return range;
   }
 
-  void ExpectBoundary(RangeBoundaryPoint& point, const Point& expected, const char* which) {
+  void ExpectBoundary(BoundaryPointRecord& point, const Point& expected, const char* which) {
     EXPECT_EQ(PathOf(point.container()), expected.path) << which;
     EXPECT_EQ(point.Offset(), expected.offset) << which;
   }
