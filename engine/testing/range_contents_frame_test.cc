@@ -67,5 +67,37 @@ TEST_F(RangeContentsFrameTest, ExtractedAndWrappedContentsLayOutWhereTheyNowStan
   EXPECT_EQ(Rect("e"), "0,10 800x30");
 }
 
+// Through script: new Range() with setStart and setEnd, then surroundContents and
+// extractContents, change the tree as the DOM Standard says; refusals throw their exceptions.
+TEST_F(RangeContentsFrameTest, ScriptsExtractAndSurroundThroughNewRange) {
+  ShowTextPage("<div id=a>one <b>two</b> three</div><div id=c>abcdef</div><div id=out></div>");
+  EXPECT_EQ(Run("var a = document.getElementById('a');"
+                "var r = new Range(); r.setStart(a.firstChild, 1); r.setEnd(a.lastChild, 3);"
+                "document.getElementById('out').appendChild(r.extractContents());"
+                "[r.collapsed, r.startContainer === a, r.startOffset].join(' ')"),
+            "true true 1");
+  EXPECT_EQ(Markup("a"), "oree");
+  EXPECT_EQ(Markup("out"), "ne <b>two</b> th");
+
+  EXPECT_EQ(Run("var c = document.getElementById('c');"
+                "var s = new Range(); s.setStart(c.firstChild, 2); s.setEnd(c.firstChild, 4);"
+                "var span = document.createElement('span'); s.surroundContents(span);"
+                "[s.startContainer === c, s.startOffset, s.endOffset, span.textContent].join(' ')"),
+            "true 1 2 cd");
+  EXPECT_EQ(Markup("c"), "ab<span>cd</span>ef");
+
+  EXPECT_EQ(Run("function err(f) { try { f(); return 'ok'; } catch (e) { return e.name; } }"
+                "var c = document.getElementById('c');"
+                "var s = new Range(); s.setStart(c, 0); s.setEnd(c.childNodes[1].firstChild, 1);"
+                "var d = new Range(); d.setStart(document, 0); d.setEnd(c, 0);"
+                "[err(() => s.surroundContents(document.createElement('i'))),"
+                " err(() => d.extractContents()),"
+                " err(() => s.insertNode(null)),"
+                " s.cloneContents().childNodes.length,"
+                " s.createContextualFragment('<td>x</td><i>y</i>').childNodes.length].join(' ')"),
+            "InvalidStateError HierarchyRequestError TypeError 2 2");
+  EXPECT_EQ(Markup("c"), "ab<span>cd</span>ef");
+}
+
 }  // namespace
 }  // namespace engine

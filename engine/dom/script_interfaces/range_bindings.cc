@@ -1,7 +1,9 @@
 // The Range interface: new Range() (collapsed at the start of the window's document),
 // document.createRange(), the boundary attributes, the setters, collapse and select operations,
 // the comparisons, cloneRange, detach (which does nothing), the stringifier, getClientRects and
-// getBoundingClientRect. Errors come from the range's own checks through the binding error state.
+// getBoundingClientRect, and the content operations (deleteContents, extractContents,
+// cloneContents, insertNode, surroundContents, createContextualFragment). Errors come from the
+// range's own checks through the binding error state.
 
 #include "engine/dom/script_interfaces/range_bindings.h"
 
@@ -16,6 +18,7 @@
 #include "engine/dom/collections/range.h"
 #include "engine/dom/names/dom_rect_read_only.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/script_interfaces/client_rect_list.h"
 #include "engine/dom/script_interfaces/node_wrapper_values.h"
@@ -251,8 +254,48 @@ void ToStringMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
       info.GetIsolate(), RefStringSpan::FromRefString(range->ToString())));
 }
 
-// FIXME: the content operations (deleteContents, extractContents, cloneContents, insertNode,
-// surroundContents, createContextualFragment) are bound once they land in range.h.
+// Content operations. -----------------------------------------------------------------------------
+
+void DeleteContentsMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  Range* range = HolderRange(info);
+  if (range == nullptr) return;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Range", "deleteContents");
+  range->DeleteContents(&errors);
+}
+
+template <DocumentFragment* (Range::*kTake)(BindingErrorState*)>
+void FragmentMethod(const v8::FunctionCallbackInfo<v8::Value>& info, const char* name) {
+  Range* range = HolderRange(info);
+  if (range == nullptr) return;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Range", name);
+  DocumentFragment* fragment = (range->*kTake)(&errors);
+  if (!errors.HadError()) ReturnNode(info, fragment);
+}
+void ExtractContentsMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  FragmentMethod<&Range::ExtractContents>(info, "extractContents");
+}
+void CloneContentsMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  FragmentMethod<&Range::CloneContents>(info, "cloneContents");
+}
+void InsertNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  NodeMethod<&Range::InsertNode>(info, "insertNode");
+}
+void SurroundContentsMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  NodeMethod<&Range::SurroundContents>(info, "surroundContents");
+}
+
+void CreateContextualFragmentMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  Range* range = HolderRange(info);
+  if (range == nullptr) return;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Range",
+                           "createContextualFragment");
+  if (!HasArguments(info, 1, errors)) return;
+  RefString markup = ConvertToRefString(info.GetIsolate(), info[0], errors);
+  if (errors.HadError()) return;
+  DocumentFragment* fragment = range->CreateContextualFragment(markup, &errors);
+  if (!errors.HadError()) ReturnNode(info, fragment);
+}
+// --- end of content operations ---
 
 // Geometry. ---------------------------------------------------------------------------------------
 
@@ -310,6 +353,12 @@ const MethodEntry kRangeMethods[] = {
     {"cloneRange", &CloneRangeMethod, 0, kMethod},
     {"detach", &DetachMethod, 0, kMethod},
     {"toString", &ToStringMethod, 0, kMethod},
+    {"deleteContents", &DeleteContentsMethod, 0, kMethod},
+    {"extractContents", &ExtractContentsMethod, 0, kMethod},
+    {"cloneContents", &CloneContentsMethod, 0, kMethod},
+    {"insertNode", &InsertNodeMethod, 1, kMethod},
+    {"surroundContents", &SurroundContentsMethod, 1, kMethod},
+    {"createContextualFragment", &CreateContextualFragmentMethod, 1, kMethod},
     {"getClientRects", &GetClientRectsMethod, 0, kMethod},
     {"getBoundingClientRect", &GetBoundingClientRectMethod, 0, kMethod},
 };
