@@ -11,6 +11,8 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/editing/selection/selection_live_range.h"
+#include "engine/editing/selection/selection_owner.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/testing/laid_out_page_fixture.h"
@@ -21,8 +23,14 @@ namespace {
 class RangeContentsFrameTest : public LaidOutPageTest {
  protected:
   void SetUp() override {
+    InstallFrameSelectionOwners();
+    InstallRangeEditingHooks();
     LaidOutPageTest::SetUp();
     frame_ = NewFrame("https", "a.example");
+  }
+  void TearDown() override {
+    LaidOutPageTest::TearDown();
+    UninstallFrameSelectionOwners();
   }
   std::string Markup(const std::string& id) { return RefStringToUtf8(ById(id)->InnerHtml()); }
 
@@ -97,6 +105,28 @@ TEST_F(RangeContentsFrameTest, ScriptsExtractAndSurroundThroughNewRange) {
                 " s.createContextualFragment('<td>x</td><i>y</i>').childNodes.length].join(' ')"),
             "InvalidStateError HierarchyRequestError TypeError 2 2");
   EXPECT_EQ(Markup("c"), "ab<span>cd</span>ef");
+}
+
+// The selection's live range: extracting its contents leaves the selection collapsed where they
+// were, still following the same range.
+TEST_F(RangeContentsFrameTest, TheSelectionFollowsItsRangesExtraction) {
+  ShowTextPage("<p id=p style='margin:0'>hello <b id=b>big</b> world</p>");
+  Node* text = ById("p")->firstChild();
+  SelectionOwner& owner = *SelectionOwner::Of(*frame_);
+  SelectionEndpoints endpoints;
+  endpoints.base = Position::Make(text, 1);
+  endpoints.extent = Position::Make(ById("b")->firstChild(), 2);
+  owner.SetSelection(endpoints, SelectionOptions::Programmatic, 0, 0);
+  Range* live = SelectionLiveRange(owner);
+  ASSERT_NE(live, nullptr);
+  DocumentFragment* fragment = live->ExtractContents(&errors_);
+  ASSERT_NE(fragment, nullptr);
+  EXPECT_EQ(Markup("p"), "h<b id=\"b\">g</b> world");
+  EXPECT_EQ(owner.endpoints().base.AnchorNode(), ById("p"));
+  EXPECT_EQ(owner.endpoints().base.StoredOffset(), 1);
+  EXPECT_EQ(owner.endpoints().extent.AnchorNode(), ById("p"));
+  EXPECT_EQ(owner.endpoints().extent.StoredOffset(), 1);
+  EXPECT_EQ(owner.cache().script_range(), live);
 }
 
 }  // namespace
