@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/dom/collections/range.h"
 #include "engine/bindings/conversions/binding_error_state.h"
@@ -162,6 +163,40 @@ TEST_F(RangeScriptFrameTest, BoundariesFollowTextEdits) {
   }
 }
 
+TEST_F(RangeScriptFrameTest, ScriptsChangeTheTreeThroughTheContentOperations) {
+  ShowTextPage("<p id=p style='margin:0'>hello <b id=b>big</b> world</p>");
+  EXPECT_EQ(Run("r.setStart(t, 2); r.setEnd(t, 5); r.surroundContents(document.createElement('i'));"
+                "var f = (r.setStart(p.lastChild, 1), r.setEnd(p.lastChild, 3),"
+                "r.extractContents()); return [p.innerHTML, f.textContent, r.collapsed].join('|');"),
+            "he<i>llo</i> <b id=\"b\">big</b> rld|wo|true");
+  Relayout();
+  EXPECT_EQ(Rect("b"), "60,0 30x10");
+  struct Case {
+    const char* script;
+    const char* expected;
+  };
+  const Case cases[] = {
+      // Surrounding a range that holds only part of an element is refused.
+      {"r.setStart(t, 1); r.setEnd(document.getElementById('b').firstChild, 1);"
+       "return err(() => r.surroundContents(document.createElement('u')));",
+       "InvalidStateError"},
+      // A document type inside the range refuses the extraction before anything moves.
+      {"var d = document.implementation.createHTMLDocument('x'); var s = d.createRange();"
+       "s.setStart(d, 0); s.setEnd(d, 2); return err(() => s.extractContents()) + ' ' +"
+       "d.childNodes.length;",
+       "HierarchyRequestError 2"},
+      {"r.setStart(p, 0); r.insertNode(document.createTextNode('>')); return p.firstChild.data +"
+       "' ' + r.cloneContents().textContent;",
+       "> >"},
+      {"r.setStart(t, 0); return r.createContextualFragment('<em>x</em>').firstChild.tagName;",
+       "EM"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(Run(c.script), c.expected);
+  }
+}
+
 TEST_F(RangeScriptFrameTest, TheRectanglesOfARangeLieOverWhatItCovers) {
   ShowTextPage("<p id=p style='margin:0'>hello world</p><div id=d style='width:30px;height:20px'>"
                "<span>x</span></div>");
@@ -179,6 +214,21 @@ TEST_F(RangeScriptFrameTest, TheRectanglesOfARangeLieOverWhatItCovers) {
                 ".createElement('i')); var c = r.getBoundingClientRect();"
                 "return [b.width, b.height, c.x, c.width].join();"),
             "0,0,0,0");
+}
+
+TEST_F(RangeScriptFrameTest, TextRectanglesCoverTheCharactersInTreeOrder) {
+  ShowTextPage("<p id=p style='margin:0'>ab<b>cd</b></p><p id=q style='margin:0'>ef</p>");
+  Range* range = Range::Create(frame_->document());
+  range->SetStart(ById("p")->firstChild(), 1);
+  range->SetEnd(ById("q")->firstChild(), 1);
+  std::vector<FloatRect> rects;
+  range->CollectTextRects(&rects);
+  std::string text;
+  for (const FloatRect& r : rects) {
+    text += std::to_string(static_cast<int>(r.x)) + "," + std::to_string(static_cast<int>(r.y)) +
+            " " + std::to_string(static_cast<int>(r.width)) + " ";
+  }
+  EXPECT_EQ(text, "10,0 10 20,0 20 0,10 10 ");
 }
 
 TEST_F(RangeScriptFrameTest, ExpandWidensToWordsAndBlocks) {

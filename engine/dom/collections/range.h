@@ -45,6 +45,7 @@ class Document;
 class DocumentFragment;
 class Node;
 class Range;
+class RefString;
 class Text;
 
 // The InvalidNodeTypeError's position in the DOM exception table.
@@ -202,7 +203,33 @@ class Range final : public WrappableObject {
   // --- Boundary updates the document makes for every live range ---
   void TextInserted(Node* node, uint32_t offset, uint32_t length);
 
-  // --- Content operations (engine/dom/collections/range_contents.cc) ---
+  // --- Selection and expansion (through the editing layer's hooks) ---
+  // Widens the range to whole words ("word"), sentences ("sentence"), blocks ("block") or the
+  // document ("document"); another name, disconnected containers or no editing layer: nothing.
+  void Expand(const RefString& unit);
+  // Pushes the boundaries into the selection when this range is its live range.
+  void SyncSelection();
+
+  // --- Geometry (engine/dom/rendering/range_geometry.cc) ---
+  // The client rectangles of what the range covers, after bringing style and layout up to date:
+  // the border boxes of each element it holds whose parent it does not hold (an element that is
+  // one of the boundary containers or holds one counts only when both containers are one node),
+  // and the parts of the lines of the text it covers, in the view's client coordinates.
+  std::vector<FloatRect> GetClientRects();
+  // Their union when it has an area; else the first one's; else the empty rectangle.
+  FloatRect GetBoundingClientRect();
+  // The quads behind both, in document coordinates: every quad, or those of the text alone.
+  void CollectQuads(std::vector<FloatQuad>* quads);
+  void CollectTextQuads(std::vector<FloatQuad>* quads);
+  // The rectangles of the characters the range covers, in tree order, in document coordinates.
+  void CollectTextRects(std::vector<FloatRect>* rects);
+
+  // Moves the range to `document`'s set, keeping its boundaries (its start container moved there).
+  void MoveToDocument(Document* document);
+  // Leaves the owner's set: the range is no longer kept valid.
+  void Detach();
+
+  // --- Content operations (range_contents.cc) ---
   // The DOM Standard's operations on what the range covers. Each reports into `errors` (2
   // hierarchy request, 9 invalid state, 21 invalid node type, a type error for a null node) and
   // stops at the first error, leaving the range as the steps before it left it. The tree changes
@@ -229,34 +256,8 @@ class Range final : public WrappableObject {
   // body elements at the fragment's top level give way to their children
   // (engine/dom/documents/range_contextual_fragment.cc). Null after a failed parse.
   DocumentFragment* CreateContextualFragment(const RefString& markup, BindingErrorState* errors);
-  // --- end of content operations ---
-
-  // --- Selection and expansion (through the editing layer's hooks) ---
-  // Widens the range to whole words ("word"), sentences ("sentence"), blocks ("block") or the
-  // document ("document"); another name, disconnected containers or no editing layer: nothing.
-  void Expand(const RefString& unit);
-  // Pushes the boundaries into the selection when this range is its live range.
-  void SyncSelection();
-
-  // --- Geometry (engine/dom/rendering/range_geometry.cc) ---
-  // The client rectangles of what the range covers, after bringing style and layout up to date:
-  // the border boxes of each element it holds whose parent it does not hold (an element that is
-  // one of the boundary containers or holds one counts only when both containers are one node),
-  // and the parts of the lines of the text it covers, in the view's client coordinates.
-  std::vector<FloatRect> GetClientRects();
-  // Their union when it has an area; else the first one's; else the empty rectangle.
-  FloatRect GetBoundingClientRect();
-  // The quads behind both, in document coordinates: every quad, or those of the text alone.
-  void CollectQuads(std::vector<FloatQuad>* quads);
-  void CollectTextQuads(std::vector<FloatQuad>* quads);
-
-  // Moves the range to `document`'s set, keeping its boundaries (its start container moved there).
-  void MoveToDocument(Document* document);
-  // Leaves the owner's set: the range is no longer kept valid.
-  void Detach();
 
  private:
-  // The steps of the content operations (range_contents.cc).
   enum class ContentAction : int32_t { kDelete = 0, kExtract = 1, kClone = 2 };
   // The child of `ancestor` on the parent chain from `node` (null when `node` is `ancestor`).
   static Node* ChildOfAncestorContaining(Node* node, Node* ancestor);
@@ -275,7 +276,9 @@ class Range final : public WrappableObject {
   static Node* HandleAncestorSiblings(ContentAction action, Node* container, bool forward,
                                       Node* cloned_container, Node* common,
                                       BindingErrorState* errors);
+  // --- End of content operations ---
 
+ private:
   void SetBoundary(bool is_start, Node* node, uint32_t offset, BindingErrorState* errors);
   void SetBoundaryBeside(bool is_start, Node* node, bool after, BindingErrorState* errors);
 

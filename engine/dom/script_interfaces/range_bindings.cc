@@ -1,9 +1,7 @@
 // The Range interface: new Range() (collapsed at the start of the window's document),
 // document.createRange(), the boundary attributes, the setters, collapse and select operations,
 // the comparisons, cloneRange, detach (which does nothing), the stringifier, getClientRects and
-// getBoundingClientRect, and the content operations (deleteContents, extractContents,
-// cloneContents, insertNode, surroundContents, createContextualFragment). Errors come from the
-// range's own checks through the binding error state.
+// getBoundingClientRect. Errors come from the range's own checks through the binding error state.
 
 #include "engine/dom/script_interfaces/range_bindings.h"
 
@@ -263,12 +261,12 @@ void DeleteContentsMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   range->DeleteContents(&errors);
 }
 
-template <DocumentFragment* (Range::*kTake)(BindingErrorState*)>
+template <DocumentFragment* (Range::*kMake)(BindingErrorState*)>
 void FragmentMethod(const v8::FunctionCallbackInfo<v8::Value>& info, const char* name) {
   Range* range = HolderRange(info);
   if (range == nullptr) return;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Range", name);
-  DocumentFragment* fragment = (range->*kTake)(&errors);
+  DocumentFragment* fragment = (range->*kMake)(&errors);
   if (!errors.HadError()) ReturnNode(info, fragment);
 }
 void ExtractContentsMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -277,6 +275,7 @@ void ExtractContentsMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 void CloneContentsMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   FragmentMethod<&Range::CloneContents>(info, "cloneContents");
 }
+
 void InsertNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   NodeMethod<&Range::InsertNode>(info, "insertNode");
 }
@@ -287,15 +286,14 @@ void SurroundContentsMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 void CreateContextualFragmentMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   Range* range = HolderRange(info);
   if (range == nullptr) return;
-  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Range",
-                           "createContextualFragment");
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kOperationContext, "Range", "createContextualFragment");
   if (!HasArguments(info, 1, errors)) return;
-  RefString markup = ConvertToRefString(info.GetIsolate(), info[0], errors);
+  RefString markup = ConvertToRefString(isolate, info[0], errors);
   if (errors.HadError()) return;
   DocumentFragment* fragment = range->CreateContextualFragment(markup, &errors);
   if (!errors.HadError()) ReturnNode(info, fragment);
 }
-// --- end of content operations ---
 
 // Geometry. ---------------------------------------------------------------------------------------
 
@@ -350,15 +348,15 @@ const MethodEntry kRangeMethods[] = {
     {"comparePoint", &ComparePointMethod, 2, kMethod},
     {"isPointInRange", &IsPointInRangeMethod, 2, kMethod},
     {"intersectsNode", &IntersectsNodeMethod, 1, kMethod},
-    {"cloneRange", &CloneRangeMethod, 0, kMethod},
-    {"detach", &DetachMethod, 0, kMethod},
-    {"toString", &ToStringMethod, 0, kMethod},
     {"deleteContents", &DeleteContentsMethod, 0, kMethod},
     {"extractContents", &ExtractContentsMethod, 0, kMethod},
     {"cloneContents", &CloneContentsMethod, 0, kMethod},
     {"insertNode", &InsertNodeMethod, 1, kMethod},
     {"surroundContents", &SurroundContentsMethod, 1, kMethod},
     {"createContextualFragment", &CreateContextualFragmentMethod, 1, kMethod},
+    {"cloneRange", &CloneRangeMethod, 0, kMethod},
+    {"detach", &DetachMethod, 0, kMethod},
+    {"toString", &ToStringMethod, 0, kMethod},
     {"getClientRects", &GetClientRectsMethod, 0, kMethod},
     {"getBoundingClientRect", &GetBoundingClientRectMethod, 0, kMethod},
 };
