@@ -85,8 +85,7 @@ int32_t Range::ContentLength(Node* node) {
 // Content processing. -----------------------------------------------------------------------------
 
 void Range::RunContentActionOnNodes(ContentAction action, const std::vector<Node*>& nodes,
-                                    Node* old_parent, Node* new_parent,
-                                    BindingErrorState* errors) {
+                                    Node* old_parent, Node* new_parent, BindingErrorState* errors) {
   for (Node* node : nodes) {
     if (action == ContentAction::kDelete) {
       if (!old_parent->IsContainerNode()) {
@@ -227,10 +226,9 @@ DocumentFragment* Range::RunContentAction(ContentAction action, BindingErrorStat
 
   Node* left_contents = nullptr;
   if (start_container != common && start_container->IsDescendantOf(common)) {
-    Node* span = RunContentActionOnSpan(action, nullptr, start_container,
-                                        static_cast<uint32_t>(saved_start.Offset()),
-                                        static_cast<uint32_t>(ContentLength(start_container)),
-                                        errors);
+    Node* span = RunContentActionOnSpan(
+        action, nullptr, start_container, static_cast<uint32_t>(saved_start.Offset()),
+        static_cast<uint32_t>(ContentLength(start_container)), errors);
     left_contents =
         HandleAncestorSiblings(action, start_container, /*forward=*/true, span, common, errors);
   }

@@ -82,7 +82,9 @@ TEST_F(RangeContentsTest, DeleteExtractAndCloneShareOneWalk) {
     const char* fragment;  // extracted and cloned
     const char* remains;   // after delete and extract
     Point collapsed_at;    // after delete and extract
-  } cases[] = {
+  };
+  // clang-format off
+  const Case cases[] = {
       {"inside one text node", "<p>abcdef</p>", {{0, 0}, 1}, {{0, 0}, 4}, "bcd", "<p>aef</p>",
        {{0, 0}, 1}},
       {"collapsed", "<p>abc</p>", {{0, 0}, 2}, {{0, 0}, 2}, "", "<p>abc</p>", {{0, 0}, 2}},
@@ -98,6 +100,7 @@ TEST_F(RangeContentsTest, DeleteExtractAndCloneShareOneWalk) {
       {"covered siblings between partial ends", "<p>a<b>1</b><b>2</b>c</p>", {{0, 0}, 0},
        {{0, 3}, 1}, "a<b>1</b><b>2</b>c", "<p></p>", {{0}, 1}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Range* range = RangeOver(c.markup, c.start, c.end);
