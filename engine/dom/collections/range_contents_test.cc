@@ -180,6 +180,14 @@ TEST_F(RangeContentsTest, InsertNodeSplitsTextAndPlacesTheEnd) {
   ExpectBoundary(range->start(), {{0}, 1}, "fragment start");
   ExpectBoundary(range->end(), {{0}, 3}, "fragment end");
 
+  // A node moved from earlier in the same parent: the end follows the node where it now stands,
+  // not the start offset it had before the move plus one.
+  range = RangeOver("<p><b></b>x<i></i></p>", {{0}, 2}, {{0}, 2});
+  range->InsertNode(At({0, 0}), &errors_);
+  EXPECT_EQ(BodyMarkup(), "<p>x<b></b><i></i></p>");
+  ExpectBoundary(range->start(), {{0}, 1}, "moved start");
+  ExpectBoundary(range->end(), {{0}, 2}, "moved end");
+
   // The node that already stands just before the start: the start moves in front of it and
   // nothing moves in the tree.
   range = RangeOver("<p><b></b><i></i></p>", {{0}, 1}, {{0}, 1});
