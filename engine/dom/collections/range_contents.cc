@@ -27,11 +27,6 @@
 namespace engine {
 namespace {
 
-// InvalidNodeTypeError.
-constexpr int32_t kInvalidNodeTypeCode = 21;
-
-Node* DomParentOf(const Node* node) { return node->parentNode(); }
-
 bool IsCharacterDataType(int32_t type) {
   return type == Node::kTextNode || type == Node::kCdataSectionNode ||
          type == Node::kProcessingInstructionNode || type == Node::kCommentNode;
@@ -43,14 +38,6 @@ void ThrowNamingNode(BindingErrorState* errors, int32_t code, const char* lead, 
   RefString message;
   MakeRefStringFromUtf8(&message, text.data(), text.size());
   errors->ThrowDomException(code, message);
-}
-
-// The node just past the last one the boundary (container, offset) covers in tree order.
-Node* PastLastNodeOf(Node* container, int32_t offset) {
-  if (!container->IsCharacterDataNode() && offset >= 0) {
-    if (Node* child = container->ChildAt(static_cast<uint32_t>(offset))) return child;
-  }
-  return TreeTraversal::NextSkippingChildrenInScope(container);
 }
 
 // Appends `child` to `parent`, or puts it in front of `parent`'s first child.
@@ -98,8 +85,7 @@ int32_t Range::ContentLength(Node* node) {
 // Content processing. -----------------------------------------------------------------------------
 
 void Range::RunContentActionOnNodes(ContentAction action, const std::vector<Node*>& nodes,
-                                    Node* old_parent, Node* new_parent,
-                                    BindingErrorState* errors) {
+                                    Node* old_parent, Node* new_parent, BindingErrorState* errors) {
   for (Node* node : nodes) {
     if (action == ContentAction::kDelete) {
       if (!old_parent->IsContainerNode()) {
@@ -218,7 +204,7 @@ DocumentFragment* Range::RunContentAction(ContentAction action, BindingErrorStat
 
   Node* start_container = start_.container();
   Node* end_container = end_.container();
-  Node* common = CommonAncestorByParentFunction(start_container, end_container, &DomParentOf);
+  Node* common = CommonAncestorContainer();
   if (common == nullptr) return fragment;
 
   if (start_container == end_container) {
@@ -231,17 +217,18 @@ DocumentFragment* Range::RunContentAction(ContentAction action, BindingErrorStat
 
   // The boundaries as they stand now: their offsets are recounted from the children before them
   // when the steps below have changed the tree.
-  BoundaryPointRecord saved_start = start_;
-  BoundaryPointRecord saved_end = end_;
+  BoundaryPointRecord saved_start(start_container, this);
+  saved_start.CopyFrom(start_);
+  BoundaryPointRecord saved_end(end_container, this);
+  saved_end.CopyFrom(end_);
   Node* partial_start = ChildOfAncestorContaining(start_container, common);
   Node* partial_end = ChildOfAncestorContaining(end_container, common);
 
   Node* left_contents = nullptr;
   if (start_container != common && start_container->IsDescendantOf(common)) {
-    Node* span = RunContentActionOnSpan(action, nullptr, start_container,
-                                        static_cast<uint32_t>(saved_start.Offset()),
-                                        static_cast<uint32_t>(ContentLength(start_container)),
-                                        errors);
+    Node* span = RunContentActionOnSpan(
+        action, nullptr, start_container, static_cast<uint32_t>(saved_start.Offset()),
+        static_cast<uint32_t>(ContentLength(start_container)), errors);
     left_contents =
         HandleAncestorSiblings(action, start_container, /*forward=*/true, span, common, errors);
   }
@@ -263,16 +250,18 @@ DocumentFragment* Range::RunContentAction(ContentAction action, BindingErrorStat
 
   if (action != ContentAction::kClone) {
     // An error of the side steps does not keep the range from collapsing where the contents
-    // were; only a failure to collapse ends the operation.
+    // were; only a failure to collapse ends the operation. The collapse is one change of the
+    // range.
+    RangeMutationScope scope(this);
     if (partial_start != nullptr && partial_start->parentNode() != nullptr) {
       errors->Clear();
-      SetStart(partial_start->parentNode(), static_cast<int32_t>(partial_start->NodeIndex()) + 1);
+      SetStart(partial_start->parentNode(), partial_start->NodeIndex() + 1, errors);
     } else if (partial_end != nullptr && partial_end->parentNode() == common) {
       errors->Clear();
-      SetStart(common, static_cast<int32_t>(partial_end->NodeIndex()));
+      SetStart(common, partial_end->NodeIndex(), errors);
     }
     if (errors->HadError()) return nullptr;
-    SetEnd(start_.container(), start_.Offset());
+    Collapse(/*to_start=*/true);
   }
 
   if (action != ContentAction::kDelete && left_contents != nullptr) {
@@ -300,12 +289,8 @@ void Range::DeleteContents(BindingErrorState* errors) {
 }
 
 void Range::ValidateForRemoval(BindingErrorState* errors) {
-  Node* start_container = start_.container();
-  Node* end_container = end_.container();
-  if (CommonAncestorByParentFunction(start_container, end_container, &DomParentOf) == nullptr) {
-    return;
-  }
-  Node* past_last = PastLastNodeOf(end_container, end_.Offset());
+  if (CommonAncestorContainer() == nullptr) return;
+  Node* past_last = PastLastNode();
   for (Node* node = FirstNode(); node != nullptr && node != past_last;
        node = TreeTraversal::Next(node)) {
     if (node->nodeType() == Node::kDocumentTypeNode) {
@@ -370,12 +355,12 @@ void Range::InsertNode(Node* node, BindingErrorState* errors) {
   }
   int32_t type = node->nodeType();
   if (type == Node::kAttributeNode || type == Node::kDocumentNode) {
-    ThrowNamingNode(errors, kInvalidNodeTypeCode, "The node to insert ('", node,
+    ThrowNamingNode(errors, kInvalidNodeTypeErrorCode, "The node to insert ('", node,
                     "') cannot be inserted into a tree.");
     return;
   }
   if (node->IsShadowRoot()) {
-    errors->ThrowDomException(kInvalidNodeTypeCode, "A shadow root cannot be inserted.");
+    errors->ThrowDomException(kInvalidNodeTypeErrorCode, "A shadow root cannot be inserted.");
     return;
   }
 
@@ -401,13 +386,16 @@ void Range::InsertNode(Node* node, BindingErrorState* errors) {
                                 "The split text node no longer has a parent.");
       return;
     }
-    SetEnd(second_parent, static_cast<int32_t>(second_half->NodeIndex()));
+    RangeMutationScope range_scope(this);
+    end_.SetToChild(second_parent, second_half->previousSibling(), -1);
     return;
   }
 
   if (last != nullptr && last == start_.child_before()) {
     // The node already stands at the start: the start moves in front of it.
-    SetStart(start_container, start_.Offset() - 1);
+    RangeMutationScope range_scope(this);
+    Node* before = node->previousSibling();
+    start_.SetToChild(start_container, before, before != nullptr ? -1 : 0);
     return;
   }
   Node* reference = start_container->ChildAt(static_cast<uint32_t>(start_.Offset()));
@@ -421,7 +409,8 @@ void Range::InsertNode(Node* node, BindingErrorState* errors) {
     if (errors->HadError()) return;
   }
   if (collapsed && count != 0 && last != nullptr && last->parentNode() == start_container) {
-    SetEnd(start_container, static_cast<int32_t>(last->NodeIndex()) + 1);
+    RangeMutationScope range_scope(this);
+    end_.SetToChild(start_container, last, -1);
   }
 }
 
@@ -442,7 +431,7 @@ void Range::SurroundContents(Node* new_parent, BindingErrorState* errors) {
   int32_t type = new_parent->nodeType();
   if (type == Node::kAttributeNode || type == Node::kDocumentNode ||
       type == Node::kDocumentTypeNode || type == Node::kDocumentFragmentNode) {
-    ThrowNamingNode(errors, kInvalidNodeTypeCode, "The new parent ('", new_parent,
+    ThrowNamingNode(errors, kInvalidNodeTypeErrorCode, "The new parent ('", new_parent,
                     "') cannot wrap the contents of a range.");
     return;
   }
@@ -456,15 +445,7 @@ void Range::SurroundContents(Node* new_parent, BindingErrorState* errors) {
     }
     InsertNode(new_parent, errors);
     if (!errors->HadError() && fragment != nullptr) new_parent->AppendChild(fragment, errors);
-    if (!errors->HadError()) {
-      // FIXME(merge): needs Range::SelectNode from helper B; the same boundaries meanwhile.
-      ParentNode* parent = new_parent->parentNode();
-      if (parent != nullptr) {
-        int32_t index = static_cast<int32_t>(new_parent->NodeIndex());
-        SetStart(parent, index);
-        SetEnd(parent, index + 1);
-      }
-    }
+    if (!errors->HadError()) SelectNode(new_parent, errors);
     break;
   }
 }

@@ -82,7 +82,9 @@ TEST_F(RangeContentsTest, DeleteExtractAndCloneShareOneWalk) {
     const char* fragment;  // extracted and cloned
     const char* remains;   // after delete and extract
     Point collapsed_at;    // after delete and extract
-  } cases[] = {
+  };
+  // clang-format off
+  const Case cases[] = {
       {"inside one text node", "<p>abcdef</p>", {{0, 0}, 1}, {{0, 0}, 4}, "bcd", "<p>aef</p>",
        {{0, 0}, 1}},
       {"collapsed", "<p>abc</p>", {{0, 0}, 2}, {{0, 0}, 2}, "", "<p>abc</p>", {{0, 0}, 2}},
@@ -98,6 +100,7 @@ TEST_F(RangeContentsTest, DeleteExtractAndCloneShareOneWalk) {
       {"covered siblings between partial ends", "<p>a<b>1</b><b>2</b>c</p>", {{0, 0}, 0},
        {{0, 3}, 1}, "a<b>1</b><b>2</b>c", "<p></p>", {{0}, 1}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Range* range = RangeOver(c.markup, c.start, c.end);
@@ -176,6 +179,14 @@ TEST_F(RangeContentsTest, InsertNodeSplitsTextAndPlacesTheEnd) {
   EXPECT_EQ(BodyMarkup(), "<p>xt<u></u><i></i></p>");
   ExpectBoundary(range->start(), {{0}, 1}, "fragment start");
   ExpectBoundary(range->end(), {{0}, 3}, "fragment end");
+
+  // A node moved from earlier in the same parent: the end follows the node where it now stands,
+  // not the start offset it had before the move plus one.
+  range = RangeOver("<p><b></b>x<i></i></p>", {{0}, 2}, {{0}, 2});
+  range->InsertNode(At({0, 0}), &errors_);
+  EXPECT_EQ(BodyMarkup(), "<p>x<b></b><i></i></p>");
+  ExpectBoundary(range->start(), {{0}, 1}, "moved start");
+  ExpectBoundary(range->end(), {{0}, 2}, "moved end");
 
   // The node that already stands just before the start: the start moves in front of it and
   // nothing moves in the tree.
