@@ -17,6 +17,7 @@
 #include "engine/editing/selection/selection_live_range.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/heap/ref_string.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
@@ -274,6 +275,16 @@ TEST_F(RangeScriptFrameTest, ExpandWidensToWordsAndBlocks) {
   loose->Collapse(true);
   loose->Expand(unit);
   EXPECT_TRUE(loose->IsCollapsed());
+}
+
+TEST_F(RangeScriptFrameTest, PlainTextIsWhatTheTextWalkerReads) {
+  ShowTextPage("<p id=p style='margin:0'>hello  <b>big</b><img> world</p>");
+  Range* range = Range::Create(frame_->document());
+  range->SelectNodeContents(ById("p"));
+  EXPECT_EQ(RefStringToUtf8(range->PlainText()), "hello big\xEF\xBF\xBC world");
+  EXPECT_EQ(RefStringToUtf8(range->PlainText(0)), "hello big world");
+  // The stringifier reads the data itself.
+  EXPECT_EQ(RefStringToUtf8(range->ToString()), "hello  big world");
 }
 
 TEST_F(RangeScriptFrameTest, ExpandWidensToSentences) {

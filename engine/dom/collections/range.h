@@ -209,6 +209,9 @@ class Range final : public WrappableObject {
   void Expand(const RefString& unit);
   // Pushes the boundaries into the selection when this range is its live range.
   void SyncSelection();
+  // The text between the boundaries as the editing layer's text walker builds it (flags: its
+  // behaviour bits; by default replaced elements give U+FFFC); empty without an editing layer.
+  RefString PlainText(uint16_t walker_flags = 0x20);
 
   // --- Geometry (engine/dom/rendering/range_geometry.cc) ---
   // The client rectangles of what the range covers, after bringing style and layout up to date:

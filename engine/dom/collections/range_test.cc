@@ -191,6 +191,7 @@ class RecordingRangeHooks final : public RangeEditingHooks {
   void Expand(Range&, const RefString&) override {}
   void BoundariesChanged(Range&, Document*) override { ++changes; }
   void SyncSelection(Range&) override {}
+  RefString PlainText(Range&, uint16_t) override { return RefString(); }
   int changes = 0;
 
  private:

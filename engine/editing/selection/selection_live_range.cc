@@ -13,6 +13,7 @@
 #include "engine/editing/boundaries/word_boundaries.h"
 #include "engine/editing/iterators/caret_candidate_searches.h"
 #include "engine/editing/iterators/display_position.h"
+#include "engine/editing/iterators/range_text_walker.h"
 #include "engine/editing/positions/position_range.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/frame/in_process_frame.h"
@@ -66,6 +67,10 @@ class SelectionRangeHooks final : public RangeEditingHooks {
     if (SelectionOwner* owner = OwnerHoldingRange(range.owner_document(), range)) {
       PushIntoSelection(*owner, range);
     }
+  }
+
+  RefString PlainText(Range& range, uint16_t walker_flags) override {
+    return PlainTextOfRange(PositionRange::FromRange(&range), RangeTextWalkerFlags(walker_flags));
   }
 };
 
