@@ -12,6 +12,7 @@
 #include "base/text/utf_conversion.h"
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/markers/editing_record.h"
+#include "engine/editing/selection/selection_live_range.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/frame/page_document_engine.h"
 #include "runtime_base/page/page_script_engine.h"
@@ -76,6 +77,8 @@ void PageProcessClient::OnProcessStarted(runtime_base::PageProcessThread* thread
     engine::InstallFrameEditors();
     // Every document made from now on keeps its editing record (its markers).
     engine::InstallEditingRecords();
+    // Live ranges widen through the editing layer and keep the selection's live range in step.
+    engine::InstallRangeEditingHooks();
     runtime_base::PageScriptEngine::AdoptInstance(document_engine_->isolate());
   }
   pages_ = std::make_unique<runtime_base::DocumentPages>(thread);
