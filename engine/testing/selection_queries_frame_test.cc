@@ -208,6 +208,14 @@ TEST_F(SelectionQueriesTest, SelectStartCancelsAUserExtension) {
   EXPECT_TRUE(Owner().Modify(SelectionOwner::kAlterationExtend, kMoveBackward,
                              kCharacterGranularity, SelectionOwner::kSetProgrammatically));
   EXPECT_EQ(Run("String(starts)"), "2");
+  // A listener that takes the text away leaves no selection on removed nodes.
+  Run("document.addEventListener('selectstart', () => document.getElementById('p').remove())");
+  Select(text, 2, text, 2);
+  EXPECT_FALSE(Owner().Modify(SelectionOwner::kAlterationExtend, kMoveForward,
+                              kCharacterGranularity, SelectionOwner::kSetByUser));
+  EXPECT_NE(Owner().DisplaySelectionAfterUpdate().kind(), kRangeSelection);
+  ShowTextPage("<p id=p>abcdef</p>");
+  text = TextOf("p");
   // At the document's start nothing moves: false for script, true for the user.
   Select(text, 0, text, 0);
   EXPECT_FALSE(Owner().Modify(SelectionOwner::kAlterationMove, kMoveBackward,
