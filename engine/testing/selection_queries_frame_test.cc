@@ -10,11 +10,14 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/editing/data_transfer.h"
 #include "engine/editing/iterators/display_position.h"
 #include "engine/editing/selection/selection_mover.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/frame/focus_controller.h"
 #include "engine/frame/frame_view.h"
+#include "engine/frame/page.h"
 #include "engine/html/forms/form_element.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
@@ -93,6 +96,13 @@ TEST_F(SelectionQueriesTest, WriteSelectionTakesTheClipboardForms) {
   // A partly selected text gives its selected part; whole elements their markup.
   Select(TextOf("t"), 0, ById("t")->lastChild(), 1);
   EXPECT_EQ(Text(Owner().SelectedMarkupForClipboard()), "a<br>b<br>c");
+  // A partly selected element keeps its tags around its selected inside.
+  ShowTextPage("<div id=n>a<b id=b title='t&amp;'>b<i>cd</i></b>e &lt;</div>");
+  Node* cd = ById("b")->lastChild()->firstChild();
+  Select(TextOf("n"), 0, cd, 1);
+  EXPECT_EQ(Text(Owner().SelectedMarkupForClipboard()), "a<b id=\"b\" title=\"t&amp;\">b<i>c</i></b>");
+  Select(cd, 1, ById("n")->lastChild(), 3);
+  EXPECT_EQ(Text(Owner().SelectedMarkupForClipboard()), "<b id=\"b\" title=\"t&amp;\"><i>d</i></b>e &lt;");
 
   // FIXME: a selection inside a text control's inner editor is not shown yet (its places are
   // no caret candidates), so the rule that such a selection writes its text only, without
@@ -199,6 +209,14 @@ TEST_F(SelectionQueriesTest, SelectStartCancelsAUserExtension) {
   EXPECT_TRUE(Owner().Modify(SelectionOwner::kAlterationExtend, kMoveBackward,
                              kCharacterGranularity, SelectionOwner::kSetProgrammatically));
   EXPECT_EQ(Run("String(starts)"), "2");
+  // A listener that takes the text away leaves no selection on removed nodes.
+  Run("document.addEventListener('selectstart', () => document.getElementById('p').remove())");
+  Select(text, 2, text, 2);
+  EXPECT_FALSE(Owner().Modify(SelectionOwner::kAlterationExtend, kMoveForward,
+                              kCharacterGranularity, SelectionOwner::kSetByUser));
+  EXPECT_NE(Owner().DisplaySelectionAfterUpdate().kind(), kRangeSelection);
+  ShowTextPage("<p id=p>abcdef</p>");
+  text = TextOf("p");
   // At the document's start nothing moves: false for script, true for the user.
   Select(text, 0, text, 0);
   EXPECT_FALSE(Owner().Modify(SelectionOwner::kAlterationMove, kMoveBackward,
@@ -288,20 +306,88 @@ TEST_F(SelectionQueriesTest, FocusingAnEditingHostPlacesTheCaret) {
 // caret at its body's start when its frame gains focus.
 TEST_F(SelectionQueriesTest, FrameFocusFollowsTheCaret) {
   ShowTextPage("<p id=p>ab</p>");
-  Owner().SetFocused(true);
+  FocusController& focus = frame_->page()->focus_controller();
+  focus.SetFocusedFrame(frame_);
+  EXPECT_TRUE(Owner().focused());
   EXPECT_EQ(Owner().caret().visibility(), 0);
-  Owner().SetFocused(false);
+  focus.SetFocusedFrame(nullptr);
+  EXPECT_FALSE(Owner().focused());
   EXPECT_EQ(Owner().caret().visibility(), 1);
-  Owner().SetFocused(true);
+  focus.SetFocusedFrame(frame_);
   EXPECT_TRUE(Owner().IsFocusedAndActive());
   EXPECT_EQ(Owner().DisplaySelectionAfterUpdate().kind(), kNoSelection);
 
-  Owner().SetFocused(false);
+  focus.SetFocusedFrame(nullptr);
   Run("document.designMode = 'on'");
-  Owner().SetFocused(true);
+  focus.SetFocusedFrame(frame_);
   EXPECT_EQ(Owner().DisplaySelectionAfterUpdate().kind(), kCaretSelection);
   Owner().SuspendCaretBlinking(true);
   EXPECT_TRUE(Owner().caret().blinking_suspended());
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// The pointer's operations: a caret placed at a point only while the selection is in editable
+// content, and a range's extent dragged to a point (with the handle shown); the mover steps by
+// words and to the document's ends.
+TEST_F(SelectionQueriesTest, PointerAndMoverOperations) {
+  ShowTextPage("<div id=e contenteditable>abc def</div><p id=p>ghi</p>");
+  Node* editable = TextOf("e");
+  Select(TextOf("p"), 1, TextOf("p"), 1);
+  Owner().MoveCaretToPoint({28, 5});
+  EXPECT_EQ(Shown(), "1 \"ghi\" in p@1 \"ghi\" in p@1");
+  Select(editable, 0, editable, 0);
+  Owner().MoveCaretToPoint({28, 5});
+  EXPECT_EQ(Shown(), "1 \"abc def\" in e@3 \"abc def\" in e@3");
+  EXPECT_TRUE(Owner().HandleVisible());
+
+  Owner().MoveRangeExtent({61, 5});
+  EXPECT_EQ(Shown(), "2 \"abc def\" in e@3 \"abc def\" in e@6");
+  EXPECT_EQ(Owner().ExtentStrategy().type(), ExtentUpdateStrategy::kPlain);
+
+  struct Case {
+    int32_t alteration;
+    int32_t direction;
+    int32_t granularity;
+    const char* shown;
+  } cases[] = {
+      {SelectionOwner::kAlterationMove, kMoveForward, kWordGranularity,
+       "1 \"abc def\" in e@4 \"abc def\" in e@4"},
+      {SelectionOwner::kAlterationExtend, kMoveForward, kWordGranularity,
+       "2 \"abc def\" in e@1 \"abc def\" in e@4"},
+      {SelectionOwner::kAlterationMove, kMoveForward, kCharacterGranularity,
+       "1 \"abc def\" in e@2 \"abc def\" in e@2"},
+      {SelectionOwner::kAlterationExtend, kMoveForward, kDocumentBoundary,
+       "2 \"abc def\" in e@1 \"abc def\" in e@7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    Select(editable, 1, editable, 1);
+    EXPECT_TRUE(Owner().Modify(c.alteration, c.direction, c.granularity,
+                               SelectionOwner::kSetProgrammatically));
+    EXPECT_EQ(Shown(), c.shown);
+  }
+  EXPECT_FALSE(Owner().ModifyByDistance(SelectionOwner::kAlterationMove, 0, kMoveForward));
+}
+
+// Select-all in a shadow tree selects that tree's top node below its root, after a selectstart
+// at the host.
+TEST_F(SelectionQueriesTest, SelectAllInAShadowTreeSelectsItsContent) {
+  ShowTextPage("<p id=p>ab</p><div id=h></div>");
+  Run("window.targets = [];"
+      "document.addEventListener('selectstart', e => targets.push(e.target.id));"
+      "document.getElementById('h').attachShadow({mode: 'open'}).innerHTML ="
+      "    '<p id=s>cd</p><p>ef</p>'");
+  Relayout();
+  Node* inner = ById("h")->OpenOrClosedShadowRoot()->firstChild()->firstChild();
+  Select(inner, 1, inner, 1);
+  Owner().SelectAll();
+  EXPECT_EQ(Run("targets.join()"), "h");
+  EXPECT_EQ(Shown(), "2 \"cd\" in s@0 \"cd\" in s@2");
 }
 
 }  // namespace
