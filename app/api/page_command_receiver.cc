@@ -1,0 +1,77 @@
+#include "app/api/page_command_receiver.h"
+
+#include <memory>
+
+#include "app/messages/host_message_kinds.h"
+#include "base/process/logging.h"
+#include "engine/editing/page_commands.h"
+#include "engine/frame/engine_page.h"
+#include "runtime_base/ipc/message_dispatch.h"
+#include "runtime_base/page/recorded_page_commands.h"
+
+namespace app {
+
+namespace {
+
+constexpr int32_t kFirstEditCommand = static_cast<int32_t>(runtime_base::PageEditCommand::kUndo);
+constexpr int32_t kLastEditCommand =
+    static_cast<int32_t>(runtime_base::PageEditCommand::kDeselect);
+
+}  // namespace
+
+PageCommandReceiver::PageCommandReceiver(runtime_base::DocumentFrame* frame)
+    : FrameObserver(frame->page_frame()), document_(frame) {}
+
+bool PageCommandReceiver::OnMessageReceived(const runtime_base::HostMessage& message) {
+  switch (message.type()) {
+    case PageEditCommandMessage::kType:
+      KILN_DISPATCH_HOST_MESSAGE(PageEditCommandMessage, message, this,
+                                 &PageCommandReceiver::OnEditCommand);
+      return true;
+    case TextQueryMessage::kType:
+      KILN_DISPATCH_HOST_MESSAGE(TextQueryMessage, message, this,
+                                 &PageCommandReceiver::OnTextQuery);
+      return true;
+    default:
+      return false;
+  }
+}
+
+engine::InProcessFrame* PageCommandReceiver::CommandFrame() const {
+  auto* page_frame = dynamic_cast<engine::EnginePageFrame*>(document_->engine_frame());
+  if (page_frame == nullptr || page_frame->in_process_frame() == nullptr) return nullptr;
+  return engine::FrameForPageCommands(*page_frame->in_process_frame());
+}
+
+void PageCommandReceiver::OnEditCommand(int32_t value) {
+  // The value comes from another process: only the page's own commands are taken.
+  if (value < kFirstEditCommand || value > kLastEditCommand ||
+      !runtime_base::IsPageEditCommandRunInPage(static_cast<runtime_base::PageEditCommand>(value))) {
+    KILN_LOG(base::kLogError) << "an editing command of " << value
+                              << " is none the page runs; refused";
+    return;
+  }
+  const auto command = static_cast<runtime_base::PageEditCommand>(value);
+  engine::InProcessFrame* frame = CommandFrame();
+  if (frame == nullptr || !engine::RunPageEditCommand(*frame, command)) {
+    KILN_LOG(base::kLogError) << "the editing command "
+                              << runtime_base::PageEditCommandName(command)
+                              << " found no document to act on; ignored";
+  }
+}
+
+void PageCommandReceiver::OnTextQuery(int32_t request_number,
+                                      [[maybe_unused]] const std::u16string& text,
+                                      [[maybe_unused]] bool onwards,
+                                      [[maybe_unused]] bool exact_case,
+                                      [[maybe_unused]] bool repeated,
+                                      [[maybe_unused]] bool word_heads,
+                                      [[maybe_unused]] bool capitals_inside_start_words) {
+  // FIXME(merge): needs find in page from helper E; until it lands every search is answered, once,
+  // as finding nothing.
+  Send(std::make_unique<TextQueryResultMessage>(routing_id(), request_number, /*count=*/0,
+                                                runtime_base::HostRect{}, /*ordinal=*/0,
+                                                /*final=*/true));
+}
+
+}  // namespace app
