@@ -13,8 +13,6 @@
 #ifndef ENGINE_EDITING_PAGE_COMMANDS_H_
 #define ENGINE_EDITING_PAGE_COMMANDS_H_
 
-#include <string>
-
 #include "runtime_base/page/recorded_page_commands.h"
 
 namespace engine {
@@ -25,17 +23,13 @@ class InProcessFrame;
 // itself.
 InProcessFrame* FrameForPageCommands(InProcessFrame& main_frame);
 
-// Runs `command` on `frame`. Select all selects the whole content of the frame's editing root
-// (the document element outside an editing host); deselect clears the selection; copy writes the
-// selected text as plain text to the clipboard, and writes nothing (the clipboard stays as it
-// was) when nothing but a caret or nothing at all is selected. False, with nothing done, for a
+// Runs `command` on `frame`. Select all is the selection owner's (the editing region holding the
+// selection, else the document); deselect clears the selection; copy writes the selected text as
+// the clipboard takes it (SelectionOwner::SelectedTextForClipboard) as plain text, and writes
+// nothing (the clipboard stays as it was) when nothing but a caret or nothing at all is selected. False, with nothing done, for a
 // command that is not run in the page (runtime_base::IsPageEditCommandRunInPage) and for a frame
 // without a document or selection owner.
 [[nodiscard]] bool RunPageEditCommand(InProcessFrame& frame, runtime_base::PageEditCommand command);
-
-// The text a copy of `frame`'s selection puts on the clipboard: the selected range's text as
-// the range text walker gives it, U+0000 dropped; empty for a caret or no selection.
-std::u16string SelectedTextForCopy(InProcessFrame& frame);
 
 }  // namespace engine
 

@@ -37,6 +37,12 @@ class PageCommandsTest : public LaidOutPageTest {
     caret.SetCollapsed(Position::Make(node, offset));
     SelectionOwner::Of(*frame_)->SetSelection(caret, SelectionOptions::Programmatic, 0, 0);
   }
+  std::u16string SelectedText() {
+    const RefString text = SelectionOwner::Of(*frame_)->SelectedTextForClipboard();
+    std::u16string units;
+    for (uint32_t i = 0; i < text.Length(); ++i) units.push_back(text[i]);
+    return units;
+  }
   static std::u16string ClipboardText() {
     std::u16string text;
     runtime_base::Clipboard::ReadText(runtime_base::kClipboardBufferStandard, &text);
@@ -58,7 +64,7 @@ TEST_F(PageCommandsTest, SelectAllThenCopyPutsThePagesTextOnTheClipboard) {
   const uint64_t before = runtime_base::Clipboard::GetSequenceNumber(0);
   Command(PageEditCommand::kSelectAll);
   EXPECT_EQ(SelectionOwner::Of(*frame_)->DisplaySelectionAfterUpdate().kind(), kRangeSelection);
-  EXPECT_EQ(SelectedTextForCopy(*frame_), u"ab cd\n\nef");
+  EXPECT_EQ(SelectedText(), u"ab cd\n\nef");
   EXPECT_EQ(runtime_base::Clipboard::GetSequenceNumber(0), before) << "select all copies nothing";
   Command(PageEditCommand::kCopy);
   EXPECT_EQ(ClipboardText(), u"ab cd\n\nef");
@@ -74,15 +80,15 @@ TEST_F(PageCommandsTest, SelectAllInAnEditingHostTakesTheHostsTextAndCopyDropsNu
   ShowTextPage("<p>outside</p><div id=host contenteditable>in side</div>");
   PlaceCaret(ById("host")->firstChild(), 2);
   Command(PageEditCommand::kSelectAll);
-  EXPECT_EQ(SelectedTextForCopy(*frame_), u"in side");
+  EXPECT_EQ(SelectedText(), u"in side");
   // A U+0000 in the document's text does not reach the copied text.
   Node* text = ShowText("<p id=p>x</p>", "p", std::string("a\0b", 3));
   ASSERT_NE(text, nullptr);
   Command(PageEditCommand::kSelectAll);
-  EXPECT_EQ(SelectedTextForCopy(*frame_), u"ab");
+  EXPECT_EQ(SelectedText(), u"ab");
   // A caret copies nothing.
   PlaceCaret(text, 1);
-  EXPECT_EQ(SelectedTextForCopy(*frame_), u"");
+  EXPECT_EQ(SelectedText(), u"");
 }
 
 TEST_F(PageCommandsTest, CommandsThePageDoesNotRunDoNothing) {
@@ -97,7 +103,7 @@ TEST_F(PageCommandsTest, CommandsThePageDoesNotRunDoNothing) {
     EXPECT_FALSE(RunPageEditCommand(*frame_, command));
   }
   EXPECT_EQ(ClipboardText(), u"kept");
-  EXPECT_EQ(SelectedTextForCopy(*frame_), u"ab");
+  EXPECT_EQ(SelectedText(), u"ab");
 }
 
 }  // namespace
