@@ -60,18 +60,21 @@ void PageCommandReceiver::OnEditCommand(int32_t value) {
   }
 }
 
-void PageCommandReceiver::OnTextQuery(int32_t request_number,
-                                      [[maybe_unused]] const std::u16string& text,
-                                      [[maybe_unused]] bool onwards,
-                                      [[maybe_unused]] bool exact_case,
-                                      [[maybe_unused]] bool repeated,
+void PageCommandReceiver::OnTextQuery(int32_t request_number, const std::u16string& text,
+                                      bool onwards, bool exact_case, bool repeated,
                                       [[maybe_unused]] bool word_heads,
                                       [[maybe_unused]] bool capitals_inside_start_words) {
-  // FIXME(merge): needs find in page from helper E; until it lands every search is answered, once,
-  // as finding nothing.
-  Send(std::make_unique<TextQueryResultMessage>(routing_id(), request_number, /*count=*/0,
-                                                runtime_base::HostRect{}, /*ordinal=*/0,
-                                                /*final=*/true));
+  // FIXME: the word-start rules (word heads, capitals inside words) are not applied: the engine's
+  // search has no word-start matching yet.
+  engine::PageTextQueryAnswer answer;
+  if (engine::InProcessFrame* frame = CommandFrame()) {
+    answer = finder_.Find(*frame, {text, onwards, exact_case, repeated});
+  }
+  const engine::IntRect& bounds = answer.active_bounds;
+  Send(std::make_unique<TextQueryResultMessage>(
+      routing_id(), request_number, answer.matches,
+      runtime_base::HostRect{bounds.x, bounds.y, bounds.width, bounds.height},
+      answer.active_ordinal, /*final=*/true));
 }
 
 }  // namespace app

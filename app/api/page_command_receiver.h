@@ -1,7 +1,9 @@
 // PageCommandReceiver: the page view's commands in the page process: the editing commands the
 // page view sends (PageEditCommandMessage) run on the page's focused frame through the engine's
-// page commands (engine/editing/page_commands.h), and each text search (TextQueryMessage) is
-// answered once (TextQueryResultMessage).
+// page commands (engine/editing/page_commands.h), and each text search (TextQueryMessage) runs
+// through the page's text finder there and is answered once (TextQueryResultMessage: the number
+// of matches, the active one's bounds and ordinal; none found before the main frame shows an
+// engine document).
 //
 //   // the page-process client, as the main frame is made:
 //   frame->AttachObserver(std::make_unique<app::PageCommandReceiver>(frame));
@@ -19,12 +21,9 @@
 
 #include <string>
 
+#include "engine/editing/page_commands.h"
 #include "runtime_base/page/document_page.h"
 #include "runtime_base/page/page_frame.h"
-
-namespace engine {
-class InProcessFrame;
-}  // namespace engine
 
 namespace app {
 
@@ -45,6 +44,8 @@ class PageCommandReceiver final : public runtime_base::FrameObserver {
   engine::InProcessFrame* CommandFrame() const;
 
   runtime_base::DocumentFrame* const document_;
+  // The page's searches, with the active match they go on from.
+  engine::PageTextFinder finder_;
 };
 
 }  // namespace app

@@ -1,6 +1,7 @@
 // The page view's editing commands on laid-out pages: select all takes the document's (or the
 // editing host's) whole text, deselect clears it, copy writes the selected text to the clipboard
-// and nothing at all without a range, and the commands the page does not run do nothing.
+// and nothing at all without a range, the commands the page does not run do nothing, and the
+// page's text finder counts matches and goes on from the active one.
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,41 @@ TEST_F(PageCommandsTest, CommandsThePageDoesNotRunDoNothing) {
   }
   EXPECT_EQ(ClipboardText(), u"kept");
   EXPECT_EQ(SelectedText(), u"ab");
+}
+
+TEST_F(PageCommandsTest, TheFinderCountsMatchesAndGoesOnFromTheActiveOne) {
+  ShowTextPage("<div>ab cd</div><div>AB ab</div>");
+  PageTextFinder finder;
+  struct Case {
+    PageTextQuery query;
+    int32_t matches;
+    int32_t ordinal;
+    IntRect bounds;
+  };
+  // Every glyph is a 10px square on 10px lines.
+  const Case kCases[] = {
+      {{u"ab"}, 3, 1, {0, 0, 20, 10}},
+      {{u"ab", true, false, /*repeated=*/true}, 3, 2, {0, 10, 20, 10}},
+      {{u"ab", true, false, true}, 3, 3, {30, 10, 20, 10}},
+      // Past the last match the search wraps around to the first.
+      {{u"ab", true, false, true}, 3, 1, {0, 0, 20, 10}},
+      {{u"ab", true, /*exact_case=*/true, false}, 2, 1, {0, 0, 20, 10}},
+      {{u"ab", true, true, true}, 2, 2, {30, 10, 20, 10}},
+      // A new search backwards starts from the document's end.
+      {{u"ab", /*onwards=*/false}, 3, 3, {30, 10, 20, 10}},
+      {{u"AB", false, false, true}, 3, 2, {0, 10, 20, 10}},
+      {{u"none"}, 0, 0, {}},
+      {{u""}, 0, 0, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(&c - kCases));
+    const PageTextQueryAnswer answer = finder.Find(*frame_, c.query);
+    EXPECT_EQ(answer.matches, c.matches);
+    EXPECT_EQ(answer.active_ordinal, c.ordinal);
+    EXPECT_EQ(answer.active_bounds, c.bounds);
+  }
+  // The selection is the page's own: searching leaves it alone.
+  EXPECT_TRUE(SelectionOwner::Of(*frame_)->DisplaySelectionAfterUpdate().IsNone());
 }
 
 }  // namespace

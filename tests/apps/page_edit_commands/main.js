@@ -1,6 +1,6 @@
 // The page view's editing commands acting in the page: selectAll then copy puts the page's text
 // on the desktop's clipboard, a copy with nothing selected (at first, and after deselect) leaves
-// the clipboard as it was, and a search is answered under its request number.
+// the clipboard as it was, and searches count the matches and go on from the active one.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { create } = process._linkedBinding('page_view');
@@ -8,7 +8,7 @@ const clipboard = process._linkedBinding('clipboard');
 const print = (record) => console.log(JSON.stringify(record));
 
 const page = `<html><head><title>edit commands</title></head><body>
-<p>Hello <b>brave</b> world</p><div>Second line</div>
+<p>Hello <b>brave</b> world</p><div>Second line, brave too</div>
 <script>pageChannel.on('settle', (event, n) => pageChannel.post('settled', n));
 pageChannel.post('ready')</script>
 </body></html>`;
@@ -42,12 +42,26 @@ app.on('ready', () => {
       settle(() => { print({ afterDeselect: clipboard.readText() }); next(); });
     },
     (next) => {
-      let number = 0;
-      view.once('query-results', (event, result) => {
-        print({ search: { answersItsNumber: result.requestNo === number, last: result.isLastReply } });
-        next();
-      });
-      number = view.searchText('brave');
+      // Searches: the matches counted, the active one's ordinal going on with repeated searches
+      // and wrapping around, exact case, backwards.
+      const searches = [['brave'], ['brave', { repeated: true }], ['brave', { repeated: true }],
+                        ['BRAVE', { exactCase: true }], ['brave', { onwards: false }]];
+      const answers = [];
+      const ask = () => {
+        if (answers.length === searches.length) {
+          print({ searches: answers });
+          next();
+          return;
+        }
+        let number = 0;
+        view.once('query-results', (event, result) => {
+          answers.push([result.requestNo === number, result.matched, result.currentMatchNumber,
+                        result.matchedBounds.width > 0, result.isLastReply]);
+          ask();
+        });
+        number = view.searchText(...searches[answers.length]);
+      };
+      ask();
     },
   ];
   const run = (index) => {
