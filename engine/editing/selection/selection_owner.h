@@ -141,8 +141,8 @@ class SelectionOwner final : public FrameSelection, public TreeChangeObserver {
   void SelectOwnerElementIfAllSelected();
   // An editable document without a selection gets a caret at the start of its body.
   void SetSelectionFromNone();
-  // The frame's focused bit; a change runs OnFocusOrActiveChange.
-  void SetFocused(bool focused);
+  // The frame's focused bit; a change runs OnFocusOrActiveChange (FrameSelection).
+  void SetFocused(bool focused) override;
   bool IsFocusedAndActive() const;
   void OnFocusOrActiveChange();
   // The caret shows (or not); hiding it stops its blinking.

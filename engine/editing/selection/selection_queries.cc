@@ -123,8 +123,8 @@ std::u16string DataOf(const Node* node) {
 // whole nodes serialised with their subtree, the selected part of a partly selected text, and
 // the selected inside of a partly selected element.
 // FIXME: the composite editing commands' serialiser replaces this walk: it makes URLs absolute,
-// and a partly selected element keeps its tags (and the styles the clipboard carries with
-// them) once the composite editing commands' serialiser writes the selection.
+// carries the styles the clipboard keeps, and wraps the selection in its highest
+// partly selected ancestors above the common one.
 void AppendMarkupBetween(Node* node, Node* start, int32_t start_offset, Node* end,
                          int32_t end_offset, std::u16string* out) {
   if (node->IsCharacterDataNode()) {
@@ -151,8 +151,18 @@ void AppendMarkupBetween(Node* node, Node* start, int32_t start_offset, Node* en
         ComparePositions(Position::Make(node, index), Position::Make(end, end_offset)) >= 0)
       break;
     if (holds_start || holds_end) {
+      // A partly selected element wraps its selected inside in its own tags.
+      std::u16string end_tag;
+      if (child->IsElementNode()) {
+        std::u16string tags = CreateMarkupText(
+            *static_cast<Element*>(child)->CloneWithoutChildren(), MarkupScope::kIncludeNode);
+        const size_t close = tags.rfind(u"</");
+        end_tag = close == std::u16string::npos ? u"" : tags.substr(close);
+        out->append(tags.substr(0, tags.size() - end_tag.size()));
+      }
       AppendMarkupBetween(child, holds_start ? start : child, holds_start ? start_offset : 0, end,
                           holds_end ? end_offset : std::numeric_limits<int32_t>::max(), out);
+      out->append(end_tag);
     } else {
       out->append(CreateMarkupText(*child, MarkupScope::kIncludeNode));
     }
