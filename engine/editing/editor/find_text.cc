@@ -165,19 +165,9 @@ bool FindText(InProcessFrame& frame, const RefString& target, uint32_t options) 
     endpoints.extent = Position::Make(match->end().container(), match->end().Offset());
   }
   endpoints.affinity = 1;
-  Node* first = match->FirstNode();
   match->Detach();
   owner->SetSelection(endpoints, SelectionOptions::Programmatic, 0, 0);
-  // FIXME(merge): SelectionOwner::RevealSelection (centre if needed, mode 1) from helper A; until
-  // it lands the selected match is scrolled into view here.
-  if (document->frame() == &frame) {
-    document->RunStyleAndLayoutUpdate();
-    Range* selected = PositionRange::Make(endpoints.base, endpoints.extent).ToRange();
-    if (selected != nullptr) {
-      ScrollMatchIntoView(selected, first);
-      selected->Detach();
-    }
-  }
+  owner->RevealSelection(ScrollAlignment::kCenterIfNeeded, /*reveal_mode=*/1);
   return true;
 }
 

@@ -505,6 +505,9 @@ void DocumentMarkers::UpdateRect(Node* node, TextMarker* marker) {
 std::vector<FloatRect> DocumentMarkers::TextMatchRects() {
   std::vector<FloatRect> result;
   if ((possibly_present_ & MarkerTypes::kTextMatch) == 0) return result;
+  // Note: layout is brought up to date first; a layout run by the first rectangle would drop the
+  // rectangles worked out before it (every layout invalidates them).
+  if (document_ != nullptr) document_->RunStyleAndLayoutUpdate();
   std::vector<std::pair<Node*, TextMarker*>> matches;
   for (auto& [node, lists] : markers_) {
     const auto& slot = lists[ListIndexOf(MarkerType::kTextMatch)];
