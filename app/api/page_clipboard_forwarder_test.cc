@@ -62,9 +62,9 @@ TEST(PageClipboardForwarderTest, EachWriteOfTheEngineReachesTheMainSideAsOneRequ
   }
   ASSERT_EQ(parent.requests.size(), 2u);
   EXPECT_EQ(parent.requests[0].buffer, kClipboardBufferStandard);
-  EXPECT_EQ(parent.requests[0].formats,
-            (std::vector<uint32_t>{kClipboardFormatText, kClipboardFormatHtml,
-                                   kClipboardFormatRtf}));
+  EXPECT_EQ(
+      parent.requests[0].formats,
+      (std::vector<uint32_t>{kClipboardFormatText, kClipboardFormatHtml, kClipboardFormatRtf}));
   EXPECT_EQ(parent.requests[0].data,
             (std::vector<std::string>{"caf\xc3\xa9", "<b>x</b>", "{\\rtf1 x}"}));
   // A clear empties the desktop's clipboard too.
@@ -88,8 +88,11 @@ TEST(PageClipboardForwarderTest, OnlyTheHtmlFragmentAndTheWideTextGoToTheMainSid
        true,
        {kClipboardFormatText},
        {"wide"}},
-      {"narrow text alone", {{Clipboard::PlainTextFormat(), "narrow"}}, true,
-       {kClipboardFormatText}, {"narrow"}},
+      {"narrow text alone",
+       {{Clipboard::PlainTextFormat(), "narrow"}},
+       true,
+       {kClipboardFormatText},
+       {"narrow"}},
       {"an HTML record's fragment",
        {{Clipboard::HtmlFormat(), runtime_base::EncodeClipboardHtml(u"<p>ab</p>", "", 3, 5)}},
        true,

@@ -14,8 +14,7 @@ namespace app {
 namespace {
 
 constexpr int32_t kFirstEditCommand = static_cast<int32_t>(runtime_base::PageEditCommand::kUndo);
-constexpr int32_t kLastEditCommand =
-    static_cast<int32_t>(runtime_base::PageEditCommand::kDeselect);
+constexpr int32_t kLastEditCommand = static_cast<int32_t>(runtime_base::PageEditCommand::kDeselect);
 
 }  // namespace
 
@@ -46,7 +45,8 @@ engine::InProcessFrame* PageCommandReceiver::CommandFrame() const {
 void PageCommandReceiver::OnEditCommand(int32_t value) {
   // The value comes from another process: only the page's own commands are taken.
   if (value < kFirstEditCommand || value > kLastEditCommand ||
-      !runtime_base::IsPageEditCommandRunInPage(static_cast<runtime_base::PageEditCommand>(value))) {
+      !runtime_base::IsPageEditCommandRunInPage(
+          static_cast<runtime_base::PageEditCommand>(value))) {
     KILN_LOG(base::kLogError) << "an editing command of " << value
                               << " is none the page runs; refused";
     return;

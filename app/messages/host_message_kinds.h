@@ -309,7 +309,8 @@ KILN_HOST_MESSAGE(FolderListedMessage, 0x2b0077, int32_t, std::vector<std::u16st
 // page answers each search once, routed the same way: the request number, the number of matches,
 // the current match's area in the view, its ordinal and whether the answer is the search's last.
 KILN_HOST_MESSAGE(PageEditCommandMessage, 0x2b0078, int32_t);
-KILN_HOST_MESSAGE(TextQueryMessage, 0x2b0079, int32_t, std::u16string, bool, bool, bool, bool, bool);
+KILN_HOST_MESSAGE(TextQueryMessage, 0x2b0079, int32_t, std::u16string, bool, bool, bool, bool,
+                  bool);
 KILN_HOST_MESSAGE(TextQueryResultMessage, 0x2b007a, int32_t, int32_t, HostRect, int32_t, bool);
 
 // Class 0x3: what the pointer shows over the page (app/messages/page_indicator_record.h), routed

@@ -70,7 +70,8 @@ PageTextQueryAnswer PageTextFinder::Find(InProcessFrame& frame, const PageTextQu
     active_ = nullptr;
   }
   if (document == nullptr || query.text.empty()) return answer;
-  const RefString target = MakeRefString16(query.text.data(), static_cast<uint32_t>(query.text.size()));
+  const RefString target =
+      MakeRefString16(query.text.data(), static_cast<uint32_t>(query.text.size()));
   uint32_t options = kFindWrapAround;
   if (!query.onwards) options |= kFindBackwards;
   if (!query.exact_case) options |= kFindIgnoreCase;
@@ -86,6 +87,8 @@ PageTextQueryAnswer PageTextFinder::Find(InProcessFrame& frame, const PageTextQu
 void PageTextFinder::CountMatches(Document& document, const RefString& target, uint32_t options,
                                   Range* active, PageTextQueryAnswer* answer) {
   // Forwards from the document's start, each search after the match before.
+  // Note: each search reads the text from its start to the document's end, so counting costs a
+  // read of the rest of the document per match; the bound keeps it finite.
   FlatPositionRange reference;
   while (answer->matches < kMaxCountedMatches) {
     Range* match = LocateStringFromReferenceInFlatTree(document, target, reference, options);

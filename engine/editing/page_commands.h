@@ -37,9 +37,10 @@ InProcessFrame* FrameForPageCommands(InProcessFrame& main_frame);
 // Runs `command` on `frame`. Select all is the selection owner's (the editing region holding the
 // selection, else the document); deselect clears the selection; copy writes the selected text as
 // the clipboard takes it (SelectionOwner::SelectedTextForClipboard) as plain text, and writes
-// nothing (the clipboard stays as it was) when nothing but a caret or nothing at all is selected. False, with nothing done, for a
-// command that is not run in the page (runtime_base::IsPageEditCommandRunInPage) and for a frame
-// without a document or selection owner.
+// nothing (the clipboard stays as it was) when nothing but a caret or nothing at all is selected.
+// False, with nothing done, for a command that is not run in the page
+// (runtime_base::IsPageEditCommandRunInPage) and for a frame without a document or selection
+// owner.
 [[nodiscard]] bool RunPageEditCommand(InProcessFrame& frame, runtime_base::PageEditCommand command);
 
 // One search of the page view: its text and how it runs (the page view's search options).
