@@ -11,6 +11,9 @@
 // page process's own store: a content with nothing of the three is not sent, so the desktop's
 // clipboard is not emptied by it (logged); an empty content (a clear) empties it. Any thread;
 // the sender must outlive the forwarder's installation.
+// FIXME: reads are not forwarded: the page process reads what it wrote itself, not the desktop's
+// clipboard; a paste in the page needs its reads answered by the main side
+// (ReadClipboardFormatMessage).
 
 #ifndef APP_API_PAGE_CLIPBOARD_FORWARDER_H_
 #define APP_API_PAGE_CLIPBOARD_FORWARDER_H_
