@@ -75,7 +75,7 @@ void PageProcessClient::OnProcessStarted(runtime_base::PageProcessThread* thread
   }
   controllers_.OnProcessStarted(thread);
   // The desktop's clipboard is the main process's: what the page's engine writes goes there.
-  if (clipboard_forwarder_ == nullptr) {
+  if (clipboard_forwarder_ == nullptr && thread != nullptr) {
     clipboard_forwarder_ = std::make_unique<PageClipboardForwarder>(thread);
     runtime_base::SetClipboardWriteForwarder(clipboard_forwarder_.get());
   }
