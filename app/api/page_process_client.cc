@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "app/api/page_clipboard_forwarder.h"
+#include "app/api/page_command_receiver.h"
 #include "app/graphics/page_frame_producer.h"
 #include "app/host/color_string.h"
 #include "base/text/split_text.h"
@@ -49,6 +51,10 @@ PageProcessClient::~PageProcessClient() { OnProcessEnding(); }
 void PageProcessClient::OnProcessEnding() {
   // The frames go while this client still observes them, so their companions detach first.
   pages_.reset();
+  if (clipboard_forwarder_ != nullptr) {
+    runtime_base::SetClipboardWriteForwarder(nullptr);
+    clipboard_forwarder_.reset();
+  }
   if (document_engine_ != nullptr) {
     runtime_base::PageScriptEngine::AdoptInstance(nullptr);
     document_engine_.reset();
@@ -70,6 +76,11 @@ void PageProcessClient::OnProcessStarted(runtime_base::PageProcessThread* thread
     registry->Add(SchemeKind::kBypassesContentPolicy, scheme);
   }
   controllers_.OnProcessStarted(thread);
+  // The desktop's clipboard is the main process's: what the page's engine writes goes there.
+  if (clipboard_forwarder_ == nullptr && thread != nullptr) {
+    clipboard_forwarder_ = std::make_unique<PageClipboardForwarder>(thread);
+    runtime_base::SetClipboardWriteForwarder(clipboard_forwarder_.get());
+  }
   if (document_engine_ == nullptr) {
     document_engine_ = std::make_unique<engine::PageDocumentEngine>();
     // Every frame made from now on owns its selection and its editor.
@@ -98,8 +109,10 @@ void PageProcessClient::WillDestroyFrame(runtime_base::DocumentFrame* frame) {
 
 void PageProcessClient::OnFrameCreated(runtime_base::DocumentFrame* frame) {
   controllers_.AttachFrame(frame->page_frame());
-  // The main frame shows the page: its view's frames go to the main side at each begin-frame.
+  // The main frame shows the page: its view's frames go to the main side at each begin-frame,
+  // and the page view's commands run from it.
   if (frame->is_main_frame()) {
+    frame->AttachObserver(std::make_unique<PageCommandReceiver>(frame));
     std::string record_folder;
     if (line_.HasNamedSwitch(kLayoutRecordSwitch)) {
       if (const char* dump = getenv("KILN_DESKTOP_DUMP_DIR")) record_folder = dump;
