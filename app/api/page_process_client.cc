@@ -11,6 +11,7 @@
 #include "base/text/split_text.h"
 #include "base/text/utf_conversion.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/editing/text_input/composition_controller.h"
 #include "engine/frame/page_document_engine.h"
 #include "runtime_base/page/page_script_engine.h"
 #include "runtime_base/url/scheme_registry.h"
@@ -71,6 +72,8 @@ void PageProcessClient::OnProcessStarted(runtime_base::PageProcessThread* thread
     document_engine_ = std::make_unique<engine::PageDocumentEngine>();
     // Every frame made from now on owns its selection.
     engine::InstallFrameSelectionOwners();
+    // And its input method composition.
+    engine::InstallFrameCompositionControllers();
     runtime_base::PageScriptEngine::AdoptInstance(document_engine_->isolate());
   }
   pages_ = std::make_unique<runtime_base::DocumentPages>(thread);
