@@ -10,6 +10,7 @@
 #include "app/host/color_string.h"
 #include "base/text/split_text.h"
 #include "base/text/utf_conversion.h"
+#include "engine/editing/markers/editing_record.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/editing/text_input/composition_controller.h"
 #include "engine/frame/page_document_engine.h"
@@ -72,7 +73,9 @@ void PageProcessClient::OnProcessStarted(runtime_base::PageProcessThread* thread
     document_engine_ = std::make_unique<engine::PageDocumentEngine>();
     // Every frame made from now on owns its selection.
     engine::InstallFrameSelectionOwners();
-    // And its input method composition.
+    // Every document made from now on keeps its editing record (its markers).
+    engine::InstallEditingRecords();
+    // And every frame its input method composition.
     engine::InstallFrameCompositionControllers();
     runtime_base::PageScriptEngine::AdoptInstance(document_engine_->isolate());
   }

@@ -29,6 +29,18 @@ class CaretController {
   // Stops the blink timer and takes the caret off the screen (a visual update when it showed).
   void StopBlinking();
 
+  // Shows (visibility 0) or hides (1) the caret; whether the visibility changed.
+  bool SetVisible(bool visible) {
+    const int32_t value = visible ? 0 : 1;
+    if (value == visibility_) return false;
+    visibility_ = value;
+    return true;
+  }
+  void SetBlinkingSuspended(bool suspended) {
+    flags_ = suspended ? (flags_ | kBlinkingSuspended) : (flags_ & ~kBlinkingSuspended);
+  }
+  bool blinking_suspended() const { return (flags_ & kBlinkingSuspended) != 0; }
+
   int32_t visibility() const { return visibility_; }
   bool blink_timer_active() const { return blink_timer_active_; }
   bool painted() const { return (flags_ & kPainted) != 0; }
