@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/dom/collections/range.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/editing/markers/document_markers.h"
+#include "engine/editing/markers/editing_record.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/editing/text_input/composition_controller.h"
 #include "engine/frame/in_process_frame.h"
@@ -23,6 +27,7 @@ namespace {
 class CompositionTest : public LaidOutPageTest {
  protected:
   void SetUp() override {
+    InstallEditingRecords();
     InstallFrameSelectionOwners();
     InstallFrameCompositionControllers();
     LaidOutPageTest::SetUp();
@@ -32,6 +37,7 @@ class CompositionTest : public LaidOutPageTest {
     LaidOutPageTest::TearDown();
     UninstallFrameCompositionControllers();
     UninstallFrameSelectionOwners();
+    UninstallEditingRecords();
   }
   CompositionController& Input() {
     CompositionController* input = CompositionController::Of(*frame_);
@@ -61,6 +67,18 @@ class CompositionTest : public LaidOutPageTest {
     if (r.IsNotFound()) return "not found";
     return std::to_string(r.start) + "," + std::to_string(r.end);
   }
+  // The document's composition markers, "start-end colour thick" each, in node order.
+  std::vector<std::string> Marks() {
+    std::vector<std::string> out;
+    for (TextMarker* marker : DocumentMarkers::Of(*frame_->document())->AllMarkers()) {
+      if (marker->type() != MarkerType::Composition) continue;
+      char colour[16];
+      snprintf(colour, sizeof colour, "%08X", marker->composition_style().underline_colour);
+      out.push_back(std::to_string(marker->start()) + "-" + std::to_string(marker->end()) + " " +
+                    colour + (marker->composition_style().thick ? " thick" : " thin"));
+    }
+    return out;
+  }
   std::string Selection() { return Offsets(Input().SelectionOffsetsInRoot()); }
   static std::string Narrow(const std::u16string& text) {
     return std::string(text.begin(), text.end());
@@ -81,9 +99,7 @@ TEST_F(CompositionTest, ComposeUpdateAndCommitInAContentEditable) {
   EXPECT_EQ(Run("e.textContent"), "abxcd");
   EXPECT_TRUE(Input().HasComposition());
   EXPECT_EQ(Narrow(Input().ComposingText()), "x");
-  ASSERT_EQ(Input().composition_marks().size(), 1u);
-  EXPECT_EQ(Input().composition_marks()[0].underline_color, 0xFF000000u);
-  EXPECT_EQ(Input().composition_marks()[0].thick, 0);
+  EXPECT_EQ(Marks(), std::vector<std::string>{"2-3 FF000000 thin"});
   EXPECT_EQ(Selection(), "3,3");
   // The composed text is shown: the fifth square is drawn now.
   PaintView();
@@ -94,9 +110,7 @@ TEST_F(CompositionTest, ComposeUpdateAndCommitInAContentEditable) {
   EXPECT_EQ(Log(), "beforeinput:insertCompositionText,false,true,xy|compositionupdate:xy");
   EXPECT_EQ(Run("e.textContent"), "abxycd");
   EXPECT_EQ(Selection(), "2,4");
-  ASSERT_EQ(Input().composition_marks().size(), 2u);
-  EXPECT_EQ(Input().composition_marks()[0].underline_color, 0xFF0000FFu);
-  EXPECT_EQ(Input().composition_marks()[0].thick, 1);
+  EXPECT_EQ(Marks(), (std::vector<std::string>{"2-3 FF0000FF thick", "3-4 FF00FF00 thin"}));
 
   EXPECT_TRUE(Input().CommitText(u"XYZ", {}, 0));
   EXPECT_EQ(Log(),
@@ -104,7 +118,7 @@ TEST_F(CompositionTest, ComposeUpdateAndCommitInAContentEditable) {
             "compositionend:XYZ");
   EXPECT_EQ(Run("e.textContent"), "abXYZcd");
   EXPECT_FALSE(Input().HasComposition());
-  EXPECT_TRUE(Input().composition_marks().empty());
+  EXPECT_TRUE(Marks().empty());
   EXPECT_EQ(Selection(), "5,5");
 }
 
@@ -139,11 +153,11 @@ TEST_F(CompositionTest, CancelRemovesTheComposedText) {
   ShowEditable("ab", 1);
   Input().SetComposition(u"xyz", {}, 3, 3);
   EXPECT_EQ(Run("e.textContent"), "axyzb");
-  EXPECT_EQ(Input().composition_marks().size(), 1u);
+  EXPECT_EQ(Marks().size(), 1u);
   Log();
   Input().CancelComposition();
   EXPECT_EQ(Run("e.textContent"), "ab");
-  EXPECT_TRUE(Input().composition_marks().empty());
+  EXPECT_TRUE(Marks().empty());
   EXPECT_FALSE(Input().HasComposition());
   EXPECT_EQ(Log(),
             "beforeinput:insertCompositionText,false,true,|compositionupdate:|"
@@ -193,7 +207,7 @@ TEST_F(CompositionTest, ExistingTextAndRemovedComposition) {
   EXPECT_EQ(Log(), "");
   EXPECT_TRUE(Input().HasComposition());
   EXPECT_EQ(Narrow(Input().ComposingText()), "ell");
-  EXPECT_EQ(Input().composition_marks().size(), 1u);
+  EXPECT_EQ(Marks().size(), 1u);
   Run("e.firstChild.remove()");
   EXPECT_FALSE(Input().HasComposition());
   EXPECT_EQ(Narrow(Input().ComposingText()), "");

@@ -10,6 +10,7 @@
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/editing/iterators/caret_candidates.h"
 #include "engine/editing/iterators/range_text_walker.h"
+#include "engine/editing/markers/document_markers.h"
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/selection/display_selection.h"
 #include "engine/editing/selection/selection_owner.h"
@@ -63,7 +64,6 @@ CompositionController* CompositionController::Of(InProcessFrame& frame) {
 void CompositionController::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(frame_);
   tracer->TraceMember(range_);
-  for (const CompositionMark& mark : marks_) tracer->TraceMember(mark.range);
 }
 
 void CompositionController::DidAttachDocument(Document* document) {
@@ -138,17 +138,19 @@ std::u16string CompositionController::ComposingText() {
 
 void CompositionController::Clear() {
   has_composition_ = false;
-  // The range is kept, collapsed at the start of the document.
-  // FIXME(merge): inside one RangeMutationScope of the script-facing range (helper B), so the
-  // selection's live range hears of one change only.
+  // The range is kept, collapsed at the start of the document, in one change of its boundaries.
   if (range_ != nullptr) {
     if (Document* doc = range_->owner_document()) {
+      RangeMutationScope scope(range_);
       range_->SetStart(doc, 0);
-      range_->SetEnd(doc, 0);
+      range_->Collapse(/*to_start=*/true);
     }
   }
-  // FIXME(merge): DocumentMarkers::ClearMarkersOfTypes with type 8 (helper E).
-  marks_.clear();
+  if (Document* doc = document()) {
+    if (DocumentMarkers* markers = DocumentMarkers::Of(*doc)) {
+      markers->ClearMarkersOfTypes(MarkerTypes::kComposition);
+    }
+  }
 }
 
 void CompositionController::Dispose() {
@@ -229,11 +231,11 @@ void CompositionController::InsertComposedText(const std::u16string& text, uint3
 void CompositionController::MarkCompositionText(const PositionRange& range,
                                                 uint32_t underline_color, uint8_t thick,
                                                 uint32_t background_color) {
-  // FIXME(merge): DocumentMarkers::MarkCompositionText (helper E) keeps these as type-8 markers.
-  Range* live = range.ToRange();
-  if (live == nullptr) return;
-  marks_.push_back({live, underline_color, thick, background_color});
-  HeapWriteBarrier(this, live);
+  Document* doc = document();
+  DocumentMarkers* markers = doc != nullptr ? DocumentMarkers::Of(*doc) : nullptr;
+  if (markers == nullptr || range.start.IsNull()) return;
+  markers->MarkCompositionText(range.start, range.end, underline_color, thick != 0,
+                               background_color);
 }
 
 void CompositionController::AddCompositionSpans(const std::vector<CompositionSpan>& spans,

@@ -2,8 +2,9 @@
 // text that the user is still editing (with underline spans and a caret inside it), then commits
 // or cancels it; the controller turns those requests into edits of the focused editable content,
 // into `compositionstart`, `compositionupdate`, `compositionend` and `beforeinput` events, keeps
-// the composed text marked, and remembers in a live range where the composition lies. It also
-// speaks of the selection in plain-text offsets of the editable root (what input methods use).
+// the composed text marked (the document's composition markers), and remembers in a live range
+// where the composition lies. It also speaks of the selection in plain-text offsets of the editable
+// root (what input methods use).
 //
 //   engine::CompositionController* input = engine::CompositionController::Of(*frame);
 //   input->SetComposition(u"ni", {}, 2, 2);    // compositionstart, beforeinput, compositionupdate
@@ -48,15 +49,6 @@ struct CompositionSpan {
 // How InsertComposedText inserts: an ordinary typing insertion, an update of the running
 // composition, its commit, or its cancellation (through the text-input event path).
 enum class CompositionKind : int32_t { None = 0, Update = 1, Confirm = 2, Cancel = 3 };
-
-// One composition marker over the composed text (the document markers of type 8 take these): a
-// live range of the document, so it follows the text as the tree changes.
-struct CompositionMark {
-  Range* range = nullptr;
-  uint32_t underline_color = 0;
-  uint8_t thick = 0;
-  uint32_t background_color = 0;
-};
 
 class CompositionController final : public FrameTextInput {
  public:
@@ -134,10 +126,6 @@ class CompositionController final : public FrameTextInput {
   void AddCompositionSpans(const std::vector<CompositionSpan>& spans, Node* base_element,
                            uint64_t base_offset);
 
-  // The composition markers over the document, in the order added.
-  // FIXME(merge): the document's markers of type 8 (DocumentMarkers, helper E) take these over.
-  const std::vector<CompositionMark>& composition_marks() const { return marks_; }
-
   InProcessFrame* frame() const { return frame_; }
 
   // FrameTextInput.
@@ -162,7 +150,6 @@ class CompositionController final : public FrameTextInput {
   InProcessFrame* frame_;
   Range* range_ = nullptr;
   bool has_composition_ = false;
-  std::vector<CompositionMark> marks_;
 };
 
 // Installs the source that makes every new frame's composition controller (call once at
