@@ -14,7 +14,9 @@
 #include "engine/editing/iterators/display_position.h"
 #include "engine/editing/selection/selection_mover.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/frame/focus_controller.h"
 #include "engine/frame/frame_view.h"
+#include "engine/frame/page.h"
 #include "engine/html/forms/form_element.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
@@ -93,6 +95,13 @@ TEST_F(SelectionQueriesTest, WriteSelectionTakesTheClipboardForms) {
   // A partly selected text gives its selected part; whole elements their markup.
   Select(TextOf("t"), 0, ById("t")->lastChild(), 1);
   EXPECT_EQ(Text(Owner().SelectedMarkupForClipboard()), "a<br>b<br>c");
+  // A partly selected element keeps its tags around its selected inside.
+  ShowTextPage("<div id=n>a<b id=b title='t&amp;'>b<i>cd</i></b>e &lt;</div>");
+  Node* cd = ById("b")->lastChild()->firstChild();
+  Select(TextOf("n"), 0, cd, 1);
+  EXPECT_EQ(Text(Owner().SelectedMarkupForClipboard()), "a<b id=\"b\" title=\"t&amp;\">b<i>c</i></b>");
+  Select(cd, 1, ById("n")->lastChild(), 3);
+  EXPECT_EQ(Text(Owner().SelectedMarkupForClipboard()), "<b id=\"b\" title=\"t&amp;\"><i>d</i></b>e &lt;");
 
   // FIXME: a selection inside a text control's inner editor is not shown yet (its places are
   // no caret candidates), so the rule that such a selection writes its text only, without
@@ -288,17 +297,20 @@ TEST_F(SelectionQueriesTest, FocusingAnEditingHostPlacesTheCaret) {
 // caret at its body's start when its frame gains focus.
 TEST_F(SelectionQueriesTest, FrameFocusFollowsTheCaret) {
   ShowTextPage("<p id=p>ab</p>");
-  Owner().SetFocused(true);
+  FocusController& focus = frame_->page()->focus_controller();
+  focus.SetFocusedFrame(frame_);
+  EXPECT_TRUE(Owner().focused());
   EXPECT_EQ(Owner().caret().visibility(), 0);
-  Owner().SetFocused(false);
+  focus.SetFocusedFrame(nullptr);
+  EXPECT_FALSE(Owner().focused());
   EXPECT_EQ(Owner().caret().visibility(), 1);
-  Owner().SetFocused(true);
+  focus.SetFocusedFrame(frame_);
   EXPECT_TRUE(Owner().IsFocusedAndActive());
   EXPECT_EQ(Owner().DisplaySelectionAfterUpdate().kind(), kNoSelection);
 
-  Owner().SetFocused(false);
+  focus.SetFocusedFrame(nullptr);
   Run("document.designMode = 'on'");
-  Owner().SetFocused(true);
+  focus.SetFocusedFrame(frame_);
   EXPECT_EQ(Owner().DisplaySelectionAfterUpdate().kind(), kCaretSelection);
   Owner().SuspendCaretBlinking(true);
   EXPECT_TRUE(Owner().caret().blinking_suspended());

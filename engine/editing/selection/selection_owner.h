@@ -99,6 +99,8 @@ class SelectionOwner final : public FrameSelection, public TreeChangeObserver {
   // The selected text over the flat tree with `flags`, every U+0000 removed; empty without a
   // selection.
   RefString SelectedText(RangeTextWalkerFlags flags);
+  // The same with the walker's flags given as their bits.
+  RefString SelectedTextWithFlags(uint16_t flag_bits);
   // The selected text as the clipboard takes it (alternative text of replaced elements when the
   // frame's settings ask for it).
   RefString SelectedTextForClipboard();
@@ -141,8 +143,8 @@ class SelectionOwner final : public FrameSelection, public TreeChangeObserver {
   void SelectOwnerElementIfAllSelected();
   // An editable document without a selection gets a caret at the start of its body.
   void SetSelectionFromNone();
-  // The frame's focused bit; a change runs OnFocusOrActiveChange.
-  void SetFocused(bool focused);
+  // The frame's focused bit; a change runs OnFocusOrActiveChange (FrameSelection).
+  void SetFocused(bool focused) override;
   bool IsFocusedAndActive() const;
   void OnFocusOrActiveChange();
   // The caret shows (or not); hiding it stops its blinking.
