@@ -190,6 +190,21 @@ TEST_F(CompositionTest, EmptyTextDeletesOrEnds) {
             "compositionend:");
 }
 
+// A composition started over a selection replaces it, and compositionstart carries its text.
+TEST_F(CompositionTest, ComposeOverASelection) {
+  ShowEditable("abcd", 0);
+  SelectionEndpoints endpoints;
+  endpoints.base = Position::Make(ById("e")->firstChild(), 1);
+  endpoints.extent = Position::Make(ById("e")->firstChild(), 3);
+  SelectionOwner::Of(*frame_)->SetSelection(endpoints, SelectionOptions::Programmatic, 0, 0);
+  Input().SetComposition(u"x", {}, 1, 1);
+  EXPECT_EQ(Log(),
+            "compositionstart:bc|beforeinput:insertCompositionText,false,true,x|"
+            "compositionupdate:x");
+  EXPECT_EQ(Run("e.textContent"), "axd");
+  EXPECT_EQ(Selection(), "2,2");
+}
+
 // Text committed without a composition goes through the text-input event path after a
 // beforeinput that a handler cannot cancel.
 TEST_F(CompositionTest, CommitWithoutCompositionSendsTextInput) {

@@ -49,6 +49,28 @@ constexpr int32_t kTextInputKindComposition = 2;
 
 }  // namespace
 
+// Defers revealing the selection while a request edits: the outermost scope reveals it as it ends.
+// FIXME(merge): the frame editor's reveal counter (helper D), so that scopes of the editor's own
+// commands nest with these.
+class CompositionController::RevealScope {
+ public:
+  explicit RevealScope(CompositionController* controller) : controller_(controller) {
+    ++controller_->reveal_depth_;
+  }
+  ~RevealScope() {
+    if (--controller_->reveal_depth_ != 0 || controller_->frame_ == nullptr) return;
+    if (controller_->document() == nullptr) return;
+    if (SelectionOwner* owner = SelectionOwner::Of(*controller_->frame_)) {
+      owner->RevealSelection(ScrollAlignment::kCenterIfNeeded, /*reveal_mode=*/0);
+    }
+  }
+  RevealScope(const RevealScope&) = delete;
+  RevealScope& operator=(const RevealScope&) = delete;
+
+ private:
+  CompositionController* controller_;
+};
+
 CompositionController* CompositionController::Create(InProcessFrame* frame) {
   return MakeGarbageCollected<CompositionController>(frame);
 }
@@ -254,8 +276,7 @@ void CompositionController::AddCompositionSpans(const std::vector<CompositionSpa
 void CompositionController::SetComposition(const std::u16string& text,
                                            const std::vector<CompositionSpan>& spans,
                                            int32_t selection_start, int32_t selection_end) {
-  // FIXME(merge): inside the frame editor's reveal scope (helper D): the selection is revealed
-  // once the outermost scope ends.
+  RevealScope reveal(this);
   Document* doc = document();
   if (doc == nullptr) return;
   doc->RunStyleUpdate();
@@ -274,6 +295,7 @@ void CompositionController::SetComposition(const std::u16string& text,
 
   if (text.empty()) {
     if (HasComposition()) {
+      RevealScope inner(this);
       (void)ReplaceComposition(text);
     } else {
       (void)TypingStandInDeleteSelection(*frame_);
@@ -286,11 +308,7 @@ void CompositionController::SetComposition(const std::u16string& text,
   if (!HasComposition()) {
     SelectionOwner* now = SelectionOwner::Of(*frame_);
     std::u16string selected;
-    if (now != nullptr) {
-      // FIXME(merge): SelectionOwner::SelectedText (helper A) drops U+0000 from it.
-      selected = ToU16(PlainTextOfRange(now->DisplaySelectionAfterUpdate().FirstRange(),
-                                        RangeTextWalkerFlags()));
-    }
+    if (now != nullptr) selected = ToU16(now->SelectedText(RangeTextWalkerFlags()));
     DispatchCompositionEvent("compositionstart", selected);
     if (document() == nullptr) return;
   }
@@ -429,6 +447,7 @@ bool CompositionController::FinishComposingText(int32_t behaviour) {
   if (behaviour == 1) {
     const uint8_t handle_visible = owner->HandleVisible() ? 1 : 0;
     const TextOffsetRange offsets = SelectionOffsetsInRoot();
+    RevealScope reveal(this);
     Clear();
     DispatchCompositionEvent("compositionend", text);
     if (document() == nullptr) return false;
@@ -452,6 +471,7 @@ bool CompositionController::FinishComposingText(int32_t behaviour) {
 
 void CompositionController::CancelComposition() {
   if (!HasComposition()) return;
+  RevealScope reveal(this);
   UpdateLayout();
   SelectionOwner* owner = SelectionOwner::Of(*frame_);
   if (owner == nullptr || owner->DisplaySelectionAfterUpdate().IsNone()) return;

@@ -133,6 +133,8 @@ class CompositionController final : public FrameTextInput {
   void DidAttachDocument(Document* document) override;
 
  private:
+  class RevealScope;
+
   // The frame's document, re-read after every dispatch (null once a handler removed it).
   Document* document() const;
   Element* FocusedElement() const;
@@ -150,6 +152,7 @@ class CompositionController final : public FrameTextInput {
   InProcessFrame* frame_;
   Range* range_ = nullptr;
   bool has_composition_ = false;
+  int32_t reveal_depth_ = 0;
 };
 
 // Installs the source that makes every new frame's composition controller (call once at
