@@ -35,6 +35,7 @@ class Document;
 class Element;
 class InProcessFrame;
 class Range;
+class SelectionOwner;
 
 // One underline span of a composition, as the input method sends it: offsets in characters from
 // the composition's start, the underline's colour and thickness and the colour behind it.
@@ -49,6 +50,38 @@ struct CompositionSpan {
 // How InsertComposedText inserts: an ordinary typing insertion, an update of the running
 // composition, its commit, or its cancellation (through the text-input event path).
 enum class CompositionKind : int32_t { None = 0, Update = 1, Confirm = 2, Cancel = 3 };
+
+// What the input method learns of the focused field (InputFieldState): its kind, hint flags,
+// plain-text value, where the selection and the composition lie in it and its input mode. Offsets
+// that cannot be expressed in the value stay kNoOffset.
+struct InputFieldState {
+  static constexpr int32_t kNoOffset = -1;
+
+  // InputFieldKind codes: 0 none, 1 text, 2 password, 3 search, 4 email, 5 number, 6 tel, 7 url,
+  // 14 a multi-line text control, 15 other content editable by style.
+  int32_t type = 0;
+  int32_t flags = 0;
+  std::u16string value;
+  int32_t selection_start = kNoOffset;
+  int32_t selection_end = kNoOffset;
+  int32_t composition_start = kNoOffset;
+  int32_t composition_end = kNoOffset;
+  int32_t input_mode = 0;
+};
+
+// InputFieldFlags bits.
+struct InputFieldFlagBits {
+  static constexpr int32_t kAutocompleteOn = 0x1;
+  static constexpr int32_t kAutocompleteOff = 0x2;
+  static constexpr int32_t kAutocorrectOn = 0x4;
+  static constexpr int32_t kAutocorrectOff = 0x8;
+  static constexpr int32_t kSpellcheckOn = 0x10;
+  static constexpr int32_t kSpellcheckOff = 0x20;
+  static constexpr int32_t kAutocapitalizeNone = 0x40;
+  static constexpr int32_t kAutocapitalizeCharacters = 0x80;
+  static constexpr int32_t kAutocapitalizeWords = 0x100;
+  static constexpr int32_t kAutocapitalizeSentences = 0x200;
+};
 
 class CompositionController final : public FrameTextInput {
  public:
@@ -112,6 +145,21 @@ class CompositionController final : public FrameTextInput {
   // outside editable content.
   bool MoveCaret(int32_t offset);
 
+  // --- Surrounding text and the field's state (composition_controller_surrounding_text.cc) ---
+  // Selects `before` units before and `after` units after the selection, widened backwards until
+  // it is not empty (so a character of several units goes whole), and deletes it after a
+  // `beforeinput` (deleteContentBackward) that cannot be cancelled.
+  void WidenSelectionAndDelete(int32_t before, int32_t after);
+  // Deletes `before` UTF-16 units before and `after` units after the selection, each stretch
+  // widened to grapheme boundaries and clamped to the root's text, then selects what was selected.
+  void DeleteSurroundingText(int32_t before, int32_t after);
+  // The same in code points; nothing when a lone surrogate lies in the way.
+  void DeleteSurroundingTextInCodePoints(int32_t before, int32_t after);
+  InputFieldState GetInputFieldState();
+  int32_t InputFieldKind();
+  int32_t InputFieldFlags();
+  int32_t InputModeOfFocusedElement();
+
   // --- Internal steps ---
   // Drops the composition: the range is collapsed at the document's start (and kept), the
   // markers removed.
@@ -134,6 +182,8 @@ class CompositionController final : public FrameTextInput {
 
  private:
   class RevealScope;
+  // Selects plain-text offsets [start, end) of the root, closing the typing run.
+  bool SelectOffsets(int64_t start, int64_t end);
 
   // The frame's document, re-read after every dispatch (null once a handler removed it).
   Document* document() const;
@@ -154,6 +204,12 @@ class CompositionController final : public FrameTextInput {
   bool has_composition_ = false;
   int32_t reveal_depth_ = 0;
 };
+
+// The element's inputmode attribute lower-cased, or the null text when it does not take one (only
+// text inputs, multi-line text controls and content editable by style do).
+RefString InputModeAttributeOf(Element* element);
+// The editing root of the selection's stored base (no layout needed), else of its shown start.
+Element* RootEditableElementOfSelection(SelectionOwner* owner);
 
 // Installs the source that makes every new frame's composition controller (call once at
 // start-up, before frames are made).
