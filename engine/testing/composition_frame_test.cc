@@ -13,37 +13,18 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/markers/document_markers.h"
-#include "engine/editing/markers/editing_record.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/editing/text_input/composition_controller.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
-#include "engine/testing/laid_out_page_fixture.h"
+#include "engine/testing/text_input_page_fixture.h"
 #include "runtime_base/ui/key_codes.h"
 
 namespace engine {
 namespace {
 
-class CompositionTest : public LaidOutPageTest {
+class CompositionTest : public TextInputPageTest {
  protected:
-  void SetUp() override {
-    InstallEditingRecords();
-    InstallFrameSelectionOwners();
-    InstallFrameCompositionControllers();
-    LaidOutPageTest::SetUp();
-    frame_ = NewFrame("https", "a.example");
-  }
-  void TearDown() override {
-    LaidOutPageTest::TearDown();
-    UninstallFrameCompositionControllers();
-    UninstallFrameSelectionOwners();
-    UninstallEditingRecords();
-  }
-  CompositionController& Input() {
-    CompositionController* input = CompositionController::Of(*frame_);
-    EXPECT_NE(input, nullptr);
-    return *input;
-  }
   // Shows an editable element `e` holding `text` with the page's composition, beforeinput and
   // textInput listeners writing to `log`, focuses it and puts the caret at `caret`.
   void ShowEditable(const std::string& text, int32_t caret) {
@@ -247,6 +228,21 @@ TEST_F(CompositionTest, SelectionOffsetsAndCaretMoves) {
   SetCaret(ById("n")->firstChild(), 2);
   EXPECT_FALSE(Input().MoveCaret(1));
   EXPECT_EQ(Offsets(Input().CreateRangeForSelection(0, 0, 0)), "not found");
+}
+
+// Composition events reach scripts as CompositionEvent with their data; scripts make them only
+// through createEvent.
+TEST_F(CompositionTest, CompositionEventInterface) {
+  ShowEditable("ab", 2);
+  Run("var seen = []; e.addEventListener('compositionupdate', ev => seen.push("
+      "ev instanceof CompositionEvent, ev instanceof UIEvent, ev.isTrusted, ev.bubbles, "
+      "ev.data));");
+  Input().SetComposition(u"k", {}, 1, 1);
+  EXPECT_EQ(Run("seen.join()"), "true,true,true,true,k");
+  EXPECT_EQ(Run("const c = document.createEvent('CompositionEvent');"
+                "[c instanceof CompositionEvent, c.data === ''].join()"),
+            "true,true");
+  EXPECT_EQ(Run("try { new CompositionEvent('x'); 'made' } catch (e) { e.name }"), "TypeError");
 }
 
 // Key events read the composition: isComposing while one runs, not before or after.

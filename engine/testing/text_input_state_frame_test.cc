@@ -8,31 +8,16 @@
 
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
-#include "engine/editing/markers/editing_record.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/editing/text_input/composition_controller.h"
 #include "engine/html/forms/text_control_element.h"
-#include "engine/testing/laid_out_page_fixture.h"
+#include "engine/testing/text_input_page_fixture.h"
 
 namespace engine {
 namespace {
 
-class TextInputStateTest : public LaidOutPageTest {
+class TextInputStateTest : public TextInputPageTest {
  protected:
-  void SetUp() override {
-    InstallEditingRecords();
-    InstallFrameSelectionOwners();
-    InstallFrameCompositionControllers();
-    LaidOutPageTest::SetUp();
-    frame_ = NewFrame("https", "a.example");
-  }
-  void TearDown() override {
-    LaidOutPageTest::TearDown();
-    UninstallFrameCompositionControllers();
-    UninstallFrameSelectionOwners();
-    UninstallEditingRecords();
-  }
-  CompositionController& Input() { return *CompositionController::Of(*frame_); }
   // An editable `e` whose text is set from script (any units reach it), focused, the caret at
   // `caret`.
   void ShowEditable(const std::string& script_text, int32_t caret) {

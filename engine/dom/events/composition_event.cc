@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/script_world.h"
@@ -21,22 +22,17 @@ void DataGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
       RefStringToEngineString(info.GetIsolate(), RefStringSpan::FromRefString(event->data())));
 }
 
+// FIXME: scripts cannot construct composition events yet (the constructor with its init
+// dictionary); the engine's input method handling and createEvent make them.
 constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
 const MemberEntry kAccessors[] = {
     {"data", &DataGetter, nullptr, nullptr, nullptr, kReader},
 };
 
-// FIXME: scripts cannot construct composition events yet (the constructor with its init
-// dictionary); the engine's input method handling and createEvent make them.
-void CompositionEventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  info.GetIsolate()->ThrowException(
-      v8::Exception::TypeError(EngineStringFromText(info.GetIsolate(), "Illegal constructor")));
-}
-
 void InstallCompositionEvent(v8::Isolate* isolate, const ScriptWorld& world,
                              v8::Local<v8::FunctionTemplate> t) {
   (void)SetUpEventInterface(isolate, world, t, "CompositionEvent", UIEventTemplate(isolate, world),
-                            &CompositionEventConstructor, 0, kAccessors, std::size(kAccessors));
+                            &IllegalConstructorCallback, 0, kAccessors, std::size(kAccessors));
 }
 
 }  // namespace

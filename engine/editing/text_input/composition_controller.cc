@@ -14,6 +14,7 @@
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/selection/display_selection.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/editing/text_input/internal/text_units.h"
 #include "engine/editing/text_input/internal/typing_stand_in.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/gc_allocation.h"
@@ -25,16 +26,8 @@
 namespace engine {
 namespace {
 
-RefString ToRefString(const std::u16string& text) {
-  return MakeRefString16(text.data(), static_cast<uint32_t>(text.size()));
-}
-
-std::u16string ToU16(const RefString& text) {
-  std::u16string out;
-  out.reserve(text.Length());
-  for (uint32_t i = 0; i < text.Length(); ++i) out.push_back(text[i]);
-  return out;
-}
+using text_input_internal::ToRefString;
+using text_input_internal::ToU16;
 
 int32_t Length(const std::u16string& text) { return static_cast<int32_t>(text.size()); }
 

@@ -14,6 +14,7 @@
 #include "engine/editing/selection/display_selection.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/editing/text_input/composition_controller.h"
+#include "engine/editing/text_input/internal/text_units.h"
 #include "engine/editing/text_input/internal/typing_stand_in.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/ref_string.h"
@@ -25,15 +26,10 @@
 namespace engine {
 namespace {
 
+using text_input_internal::ToU16;
+
 int32_t Clamp32(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-std::u16string ToU16(const RefString& text) {
-  std::u16string out;
-  out.reserve(text.Length());
-  for (uint32_t i = 0; i < text.Length(); ++i) out.push_back(text[i]);
-  return out;
 }
 
 // The plain text of `root`'s whole contents with `flags`.

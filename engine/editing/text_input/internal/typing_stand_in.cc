@@ -7,14 +7,13 @@
 #include "engine/editing/positions/position.h"
 #include "engine/editing/selection/display_selection.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/editing/text_input/internal/text_units.h"
 #include "engine/frame/in_process_frame.h"
 
 namespace engine {
 namespace {
 
-RefString ToRefString(const std::u16string& text) {
-  return MakeRefString16(text.data(), static_cast<uint32_t>(text.size()));
-}
+using text_input_internal::ToRefString;
 
 void SelectAfterInsertion(SelectionOwner* owner, Node* text, int32_t start, int32_t length,
                           bool select_inserted) {
