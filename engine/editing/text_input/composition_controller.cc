@@ -203,6 +203,10 @@ void CompositionController::DispatchCompositionEvent(const char* type, const std
   target->DispatchTrustedEvent(event);
 }
 
+void CompositionController::DispatchCompositionEndEvent(const std::u16string& text) {
+  DispatchCompositionEvent("compositionend", text);
+}
+
 void CompositionController::InsertComposedText(const std::u16string& text, uint32_t options,
                                                CompositionKind kind) {
   Element* focused = FocusedElement();
@@ -378,7 +382,7 @@ bool CompositionController::ReplaceComposition(const std::u16string& text) {
   Clear();
   InsertComposedText(text, 0, CompositionKind::Confirm);
   if (document() == nullptr) return false;
-  DispatchCompositionEvent("compositionend", text);
+  DispatchCompositionEndEvent(text);
   return true;
 }
 
@@ -442,7 +446,7 @@ bool CompositionController::FinishComposingText(int32_t behaviour) {
     const TextOffsetRange offsets = SelectionOffsetsInRoot();
     RevealScope reveal(this);
     Clear();
-    DispatchCompositionEvent("compositionend", text);
+    DispatchCompositionEndEvent(text);
     if (document() == nullptr) return false;
     UpdateLayout();
     PositionRange range = RangeForOffsets(offsets);
@@ -458,7 +462,7 @@ bool CompositionController::FinishComposingText(int32_t behaviour) {
   if (composed.IsNotFound()) return false;
   Clear();
   if (!MoveCaret(static_cast<int32_t>(std::min<uint64_t>(composed.end, INT32_MAX)))) return false;
-  DispatchCompositionEvent("compositionend", text);
+  DispatchCompositionEndEvent(text);
   return true;
 }
 
@@ -478,7 +482,7 @@ void CompositionController::CancelComposition() {
   // FIXME(merge): the frame editor's default handling of the text-input event (helper D) does
   // this, then TypingEdit::EndTypingRun closes the open typing command.
   (void)TypingStandInDeleteSelection(*frame_);
-  DispatchCompositionEvent("compositionend", std::u16string());
+  DispatchCompositionEndEvent(std::u16string());
 }
 
 // --- Selection offsets ---

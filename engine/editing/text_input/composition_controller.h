@@ -194,7 +194,9 @@ class CompositionController final : public FrameTextInput {
   bool CanEdit();
   void SetSelectionFromRange(const PositionRange& range, uint32_t options, uint8_t handle_visible);
   void InsertComposedText(const std::u16string& text, uint32_t options, CompositionKind kind);
+  // A trusted composition event of `type` with `data` at the focused element (none without one).
   void DispatchCompositionEvent(const char* type, const std::u16string& data);
+  void DispatchCompositionEndEvent(const std::u16string& text);
   void MarkCompositionText(const PositionRange& range, uint32_t underline_color, uint8_t thick,
                            uint32_t background_color);
   Range* EnsureRange();
