@@ -187,12 +187,17 @@ TEST_F(CompositionTest, ComposeOverASelection) {
 }
 
 // Text committed without a composition goes through the text-input event path after a
-// beforeinput that a handler cannot cancel.
+// beforeinput that a handler cannot cancel; a composition's beforeinput cannot be cancelled
+// either.
 TEST_F(CompositionTest, CommitWithoutCompositionSendsTextInput) {
   ShowEditable("ab", 2);
   Run("e.addEventListener('beforeinput', ev => ev.preventDefault());");
   Input().CommitText(u"q", {}, 0);
   EXPECT_EQ(Log(), "beforeinput:insertText,false,false,q|textInput:q");
+  // Nor can it stop a composition's text.
+  Input().SetComposition(u"z", {}, 1, 1);
+  EXPECT_EQ(Run("e.textContent"), "abz");
+  EXPECT_TRUE(Input().HasComposition());
 }
 
 // Adopting existing text makes a composition without events; it stops being one when its text
