@@ -11,6 +11,7 @@
 #include "base/text/split_text.h"
 #include "base/text/utf_conversion.h"
 #include "engine/editing/markers/editing_record.h"
+#include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/editing/text_input/composition_controller.h"
 #include "engine/frame/page_document_engine.h"
@@ -71,8 +72,9 @@ void PageProcessClient::OnProcessStarted(runtime_base::PageProcessThread* thread
   controllers_.OnProcessStarted(thread);
   if (document_engine_ == nullptr) {
     document_engine_ = std::make_unique<engine::PageDocumentEngine>();
-    // Every frame made from now on owns its selection.
+    // Every frame made from now on owns its selection and its editor.
     engine::InstallFrameSelectionOwners();
+    engine::InstallFrameEditors();
     // Every document made from now on keeps its editing record (its markers).
     engine::InstallEditingRecords();
     // And every frame its input method composition.

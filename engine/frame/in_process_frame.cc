@@ -19,6 +19,7 @@
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/frame/frame_id_registry.h"
 #include "engine/frame/frame_script_controller.h"
+#include "engine/frame/frame_editor_source.h"
 #include "engine/frame/frame_selection_source.h"
 #include "engine/frame/frame_text_input_source.h"
 #include "engine/frame/frame_view.h"
@@ -82,6 +83,10 @@ void InProcessFrame::InitMembers() {
     text_input_ = source->CreateTextInput(*this);
     HeapWriteBarrier(this, text_input_);
   }
+  if (FrameEditorSource* editors = FrameEditorSource::Current()) {
+    editing_ = editors->CreateEditor(*this);
+    HeapWriteBarrier(this, editing_);
+  }
 }
 
 ViolationMonitor* InProcessFrame::violation_monitor() const {
@@ -130,6 +135,7 @@ void InProcessFrame::Trace(GcTracer* tracer) const {
   tracer->TraceMember(own_violation_monitor_);
   tracer->TraceMember(selection_);
   tracer->TraceMember(text_input_);
+  tracer->TraceMember(editing_);
   event_handler_->Trace(tracer);
 }
 
@@ -166,6 +172,7 @@ void InProcessFrame::DidCommitDocumentForPage() {
 void InProcessFrame::ResetForNewDocument() {
   if (selection_ != nullptr) selection_->DidAttachDocument(document_);
   if (text_input_ != nullptr) text_input_->DidAttachDocument(document_);
+  if (editing_ != nullptr) editing_->DidAttachDocument(document_);
   // FIXME: the idle spell checker attaches to the new document here once the frame has one.
   if (Parent() == nullptr) clear_user_activation();
   // Whether a user scrolled belongs to the document scrolled.

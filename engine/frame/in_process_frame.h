@@ -43,6 +43,7 @@ struct DragImage;
 class Element;
 class FrameEventHandler;
 class FrameScriptController;
+class FrameEditing;
 class FrameSelection;
 class FrameTextInput;
 class FrameView;
@@ -165,6 +166,8 @@ class InProcessFrame : public Frame {
   FrameSelection* selection() const { return selection_; }
   // The frame's text input (the input method's composition); null without the editing layer.
   FrameTextInput* text_input() const { return text_input_; }
+  // The frame's editor (the editing layer's FrameEditor), null without an installed source.
+  FrameEditing* editing() const { return editing_; }
   // The frame's task queues; they post to the window's runner of the current document.
   FrameScheduler& scheduler() { return *scheduler_; }
   // The violation monitor of the frame's local frame tree: a local root makes its own when it is
@@ -345,6 +348,7 @@ class InProcessFrame : public Frame {
   ViolationMonitor* own_violation_monitor_ = nullptr;
   FrameSelection* selection_ = nullptr;
   FrameTextInput* text_input_ = nullptr;
+  FrameEditing* editing_ = nullptr;
   std::unique_ptr<FrameScriptController> script_;
   std::unique_ptr<FrameEventHandler> event_handler_;
   FrameLoaderRecord loader_;

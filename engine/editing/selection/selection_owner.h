@@ -23,6 +23,7 @@
 #include "engine/dom/names/scroll_to_options.h"
 #include "engine/editing/iterators/range_text_run.h"
 #include "engine/editing/selection/display_selection.h"
+#include "engine/editing/selection/frame_editor_link.h"
 #include "engine/editing/selection/selection_cache.h"
 #include "engine/editing/selection/selection_endpoints.h"
 #include "engine/editing/selection/selection_owner_stand_ins.h"
