@@ -1,6 +1,6 @@
 // TextInputPageTest: a laid-out page test (text is 10px squares on 10px lines) whose frame has
-// the editing layer's selection owner, composition controller and document markers, as a page
-// process installs them.
+// the editing layer's selection owner, frame editor, composition controller and document markers,
+// as a page process installs them.
 //
 //   TEST_F(TextInputPageTest, Something) {
 //     ShowTextPage("<div id=e contenteditable>ab</div>");
@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/markers/editing_record.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/editing/text_input/composition_controller.h"
@@ -24,6 +25,7 @@ class TextInputPageTest : public LaidOutPageTest {
   void SetUp() override {
     InstallEditingRecords();
     InstallFrameSelectionOwners();
+    InstallFrameEditors();
     InstallFrameCompositionControllers();
     LaidOutPageTest::SetUp();
     frame_ = NewFrame("https", "a.example");
@@ -31,6 +33,7 @@ class TextInputPageTest : public LaidOutPageTest {
   void TearDown() override {
     LaidOutPageTest::TearDown();
     UninstallFrameCompositionControllers();
+    UninstallFrameEditors();
     UninstallFrameSelectionOwners();
     UninstallEditingRecords();
   }

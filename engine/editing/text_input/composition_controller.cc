@@ -8,6 +8,8 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/node_scope.h"
+#include "engine/editing/editor/before_input.h"
+#include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/iterators/caret_candidates.h"
 #include "engine/editing/iterators/range_text_walker.h"
 #include "engine/editing/markers/document_markers.h"
@@ -42,17 +44,18 @@ constexpr int32_t kTextInputKindComposition = 2;
 
 }  // namespace
 
-// Defers revealing the selection while a request edits: the outermost scope reveals it as it ends.
-// FIXME(merge): the frame editor's reveal counter (helper D), so that scopes of the editor's own
-// commands nest with these.
+// Defers revealing the selection while a request edits: the frame editor's edits inside do not
+// reveal it, and the outermost scope reveals it as it ends.
 class CompositionController::RevealScope {
  public:
   explicit RevealScope(CompositionController* controller) : controller_(controller) {
     ++controller_->reveal_depth_;
+    editor_ = controller_->frame_ != nullptr ? FrameEditor::Of(*controller_->frame_) : nullptr;
+    if (editor_ != nullptr) editor_->SuppressReveal();
   }
   ~RevealScope() {
-    if (--controller_->reveal_depth_ != 0 || controller_->frame_ == nullptr) return;
-    if (controller_->document() == nullptr) return;
+    if (editor_ != nullptr) editor_->AllowReveal();
+    if (--controller_->reveal_depth_ != 0 || controller_->document() == nullptr) return;
     if (SelectionOwner* owner = SelectionOwner::Of(*controller_->frame_)) {
       owner->RevealSelection(ScrollAlignment::kCenterIfNeeded, /*reveal_mode=*/0);
     }
@@ -62,6 +65,7 @@ class CompositionController::RevealScope {
 
  private:
   CompositionController* controller_;
+  FrameEditor* editor_ = nullptr;
 };
 
 CompositionController* CompositionController::Create(InProcessFrame* frame) {
@@ -110,11 +114,13 @@ Element* CompositionController::EditableRoot() {
   return EditingRootOfPosition(owner->DisplaySelectionAfterUpdate().start());
 }
 
-// FIXME(merge): FrameEditor::CanEdit of the frame editor (helper D); until then the shown
+// The frame editor's answer; without an editor (a frame made without one), whether the shown
 // selection lies in editable content.
 bool CompositionController::CanEdit() {
-  SelectionOwner* owner = frame_ != nullptr ? SelectionOwner::Of(*frame_) : nullptr;
-  if (owner == nullptr || document() == nullptr) return false;
+  if (frame_ == nullptr || document() == nullptr) return false;
+  if (FrameEditor* editor = FrameEditor::Of(*frame_)) return editor->CanEdit();
+  SelectionOwner* owner = SelectionOwner::Of(*frame_);
+  if (owner == nullptr) return false;
   const DisplaySelection& shown = owner->DisplaySelectionAfterUpdate();
   return !shown.IsNone() && shown.IsContentEditable();
 }
@@ -227,9 +233,10 @@ void CompositionController::InsertComposedText(const std::u16string& text, uint3
     case CompositionKind::None:
     case CompositionKind::Update:
     case CompositionKind::Confirm:
-      // FIXME(merge): TypingEdit::InsertText (with the incremental flag of
-      // NeedsIncrementalInsertion) and TypingEdit::DeleteSelection through the frame editor's
-      // hooks (helper D).
+      // FIXME(merge): the typing edit's insertion of composed text (TypingEdit::InsertText with
+      // the incremental flag of NeedsIncrementalInsertion, and DeleteSelection): the frame
+      // editor (helper D) inserts only after a cancelable before-input of its own, which a
+      // composition must not send, so the stand-in inserts meanwhile.
       if (text.empty()) (void)TypingStandInDeleteSelection(*frame_);
       (void)TypingStandInInsertText(*frame_, text, (options & kSelectInsertedText) != 0);
       return;
@@ -404,17 +411,20 @@ bool CompositionController::InsertText(const std::u16string& text) {
   Document* doc = document();
   if (doc == nullptr) return false;
   if (Element* focused = FocusedElement()) {
-    // FIXME(merge): the target ranges of the selection for rich editing (the frame editor's
-    // before-input, helper D).
-    InputEvent* before = InputEvent::CreateBeforeInputEvent(
-        kInputTypeInsertText, ToRefString(text), /*cancelable=*/0, /*is_composing=*/0, nullptr);
+    // The target ranges of the selection, in richly editable content only.
+    std::vector<StaticRange*> ranges = InputEventTargetRanges(focused);
+    InputEvent* before = InputEvent::CreateBeforeInputEvent(kInputTypeInsertText, ToRefString(text),
+                                                            /*cancelable=*/0, /*is_composing=*/0,
+                                                            ranges.empty() ? nullptr : &ranges);
     before->SetTrusted();
     // Note: the event cannot be cancelled, so whatever its dispatch reports the text goes on.
     focused->DispatchTrustedEvent(before);
   }
   doc = document();
   if (doc == nullptr) return true;
-  // FIXME(merge): the frame editor's default handling of textInput (helper D) inserts the text.
+  // FIXME(merge): the text goes in through the textInput event's default action, the frame
+  // editor's ProcessTextEvent (helper D), once that is the event's default handling (today no
+  // caller reaches it, and it sends a cancelable before-input of its own).
   Node* target = doc->KeyboardEventTarget();
   if (target == nullptr) return true;
   TextEvent* event = TextEvent::Create(frame_->window(), ToRefString(text), kTextInputKindKeyboard);
@@ -479,9 +489,10 @@ void CompositionController::CancelComposition() {
   InsertComposedText(std::u16string(), 0, CompositionKind::Cancel);
   if (document() == nullptr) return;
   // The empty text of a cancellation removes the selected composed text.
-  // FIXME(merge): the frame editor's default handling of the text-input event (helper D) does
-  // this, then TypingEdit::EndTypingRun closes the open typing command.
+  // FIXME(merge): the textInput event's default action (the frame editor's, helper D) does this
+  // once it handles the event.
   (void)TypingStandInDeleteSelection(*frame_);
+  if (FrameEditor* editor = FrameEditor::Of(*frame_)) editor->EndTypingRun();
   DispatchCompositionEndEvent(std::u16string());
 }
 

@@ -7,6 +7,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/editing/editor/before_input.h"
 #include "engine/editing/iterators/position_stepping.h"
 #include "engine/editing/iterators/range_text_walker.h"
 #include "engine/editing/positions/editing_roots.h"
@@ -104,11 +105,10 @@ void CompositionController::WidenSelectionAndDelete(int32_t before, int32_t afte
     if (widened > static_cast<int64_t>(offsets.start)) break;
   }
   if (Element* focused = FocusedElement()) {
-    // FIXME(merge): the target ranges of the selection (the frame editor's before-input, D).
-    InputEvent* event =
-        InputEvent::CreateBeforeInputEvent(kInputTypeDeleteContentBackward, RefString(),
-                                           /*cancelable=*/0,
-                                           /*is_composing=*/0, nullptr);
+    std::vector<StaticRange*> ranges = InputEventTargetRanges(focused);
+    InputEvent* event = InputEvent::CreateBeforeInputEvent(
+        kInputTypeDeleteContentBackward, RefString(), /*cancelable=*/0, /*is_composing=*/0,
+        ranges.empty() ? nullptr : &ranges);
     event->SetTrusted();
     focused->DispatchTrustedEvent(event);
   }
