@@ -16,6 +16,7 @@
 #include "engine/editing/markers/editing_record.h"
 #include "engine/editing/selection/selection_live_range.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/editing/text_input/composition_controller.h"
 #include "engine/frame/page_document_engine.h"
 #include "runtime_base/page/page_script_engine.h"
 #include "runtime_base/url/scheme_registry.h"
@@ -90,6 +91,8 @@ void PageProcessClient::OnProcessStarted(runtime_base::PageProcessThread* thread
     engine::InstallEditingRecords();
     // Live ranges widen through the editing layer and keep the selection's live range in step.
     engine::InstallRangeEditingHooks();
+    // And every frame its input method composition.
+    engine::InstallFrameCompositionControllers();
     runtime_base::PageScriptEngine::AdoptInstance(document_engine_->isolate());
   }
   pages_ = std::make_unique<runtime_base::DocumentPages>(thread);

@@ -12,7 +12,8 @@
 // - EditAction: the base of every command: its document, its starting and ending selection, its
 //   input type, and the undo step (EditHistoryEntry) its tree changes are recorded in.
 // - EditHistoryEntry: the recorded tree changes of one step (text inserted or removed, nodes
-//   inserted or removed, style attributes changed) with the selections around them; Unapply and Reapply replay them.
+//   inserted or removed, style attributes changed) with the selections around them; Unapply and
+//   Reapply replay them.
 // - TypingEdit: inserts text into the text node at the selection (or a new text node, wrapped in a
 //   span carrying the typing style when one is given), a line break element, a paragraph (a split
 //   of the text with a line break; blocks are not split), and deletes one character (a UTF-16
@@ -35,6 +36,7 @@
 
 #include "engine/editing/positions/position_range.h"
 #include "engine/editing/selection/display_selection.h"
+#include "engine/editing/selection/selection_endpoints.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
 
@@ -48,7 +50,13 @@ class Text;
 
 // One change of the node tree, with what it takes to undo it.
 struct TreeChangeRecord {
-  enum class Kind : uint8_t { kTextInserted, kTextRemoved, kNodeInserted, kNodeRemoved, kStyleChanged };
+  enum class Kind : uint8_t {
+    kTextInserted,
+    kTextRemoved,
+    kNodeInserted,
+    kNodeRemoved,
+    kStyleChanged
+  };
   Kind kind = Kind::kTextInserted;
   // The text node, or the inserted or removed node.
   Node* node = nullptr;
@@ -67,10 +75,11 @@ class EditHistoryEntry final {
   EditHistoryEntry(const DisplaySelection& starting_selection, Element* starting_root);
 
   const DisplaySelection& starting_selection() const { return starting_selection_; }
-  const DisplaySelection& ending_selection() const { return ending_selection_; }
+  // The ending selection as shown against the current layout (its ends are kept as made).
+  DisplaySelection ending_selection() const;
   Element* starting_root() const { return starting_root_; }
   Element* ending_root() const { return ending_root_; }
-  void SetEnding(const DisplaySelection& selection, Element* root);
+  void SetEnding(const SelectionEndpoints& endpoints, Element* root);
   const std::vector<TreeChangeRecord>& changes() const { return changes_; }
 
   void Record(const TreeChangeRecord& change) { changes_.push_back(change); }
@@ -86,7 +95,7 @@ class EditHistoryEntry final {
 
  private:
   DisplaySelection starting_selection_;
-  DisplaySelection ending_selection_;
+  SelectionEndpoints ending_endpoints_;
   Element* starting_root_;
   Element* ending_root_ = nullptr;
   std::vector<TreeChangeRecord> changes_;
@@ -110,7 +119,9 @@ class EditAction {
   [[nodiscard]] bool Apply();
 
   Document* document() const { return document_; }
-  const DisplaySelection& ending_selection() const { return ending_selection_; }
+  // The selection after the edit, shown against the current layout: the edit keeps the ends it
+  // made and callers validate them once style and layout caught up with the change.
+  DisplaySelection ending_selection() const;
   EditHistoryEntry* undo_step() const { return undo_step_; }
   // The step, made on first use.
   EditHistoryEntry* EnsureUndoStep();
@@ -143,7 +154,7 @@ class EditAction {
 
  private:
   Document* document_;
-  DisplaySelection ending_selection_;
+  SelectionEndpoints ending_endpoints_;
   EditHistoryEntry* undo_step_ = nullptr;
   int32_t input_type_;
   int32_t composition_kind_ = 0;
@@ -212,6 +223,8 @@ class ApplyStyleEdit final : public EditAction {
   // Level 0 inline, 1 paragraph.
   ApplyStyleEdit(Document* document, const DisplaySelection& selection, const RefString& style_text,
                  int32_t level, int32_t input_type);
+  // Styling keeps the typing style (a paragraph style at a caret leaves the inline part waiting).
+  bool PreservesTypingStyle() const override { return true; }
 
  private:
   bool DoApply() override;

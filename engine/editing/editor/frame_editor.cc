@@ -13,11 +13,11 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/editing/boundaries/caret_places.h"
 #include "engine/editing/editor/before_input.h"
 #include "engine/editing/editor/edit_style.h"
 #include "engine/editing/iterators/caret_candidate_searches.h"
 #include "engine/editing/iterators/range_text_walker.h"
-#include "engine/editing/boundaries/caret_places.h"
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/frame/in_process_frame.h"
@@ -30,11 +30,8 @@
 namespace engine {
 namespace {
 
-RefString Text8(const char* text) {
-  RefString out;
-  MakeRefString(&out, text);
-  return out;
-}
+// Names and keywords are interned: they live for the process.
+RefString Name(const char* text) { return InternedString(text).string(); }
 
 const char kEditableContentChangedType[] = "editablecontentchanged";
 // The feature a repaired root structure counts.
@@ -112,8 +109,8 @@ bool FrameEditor::Redo() {
 
 DisplaySelection FrameEditor::CorrectedSelection(const DisplaySelection& selection) const {
   // A selection whose ends left the document (the edit removed them) becomes none.
-  if (selection.base().IsNull() || !selection.base().IsConnected() ||
-      selection.extent().IsNull() || !selection.extent().IsConnected()) {
+  if (selection.base().IsNull() || !selection.base().IsConnected() || selection.extent().IsNull() ||
+      !selection.extent().IsConnected()) {
     return DisplaySelection();
   }
   return DisplaySelection::FromEndpoints(selection.ToEndpoints());
@@ -213,8 +210,9 @@ void FrameEditor::SetTextMatchHighlighting(bool flag) {
 }
 
 void FrameEditor::NotifyEditableContentChanged(Element* a, Element* b) {
-  for (Element* root : {a, b}) {
-    if (root == nullptr || (root == b && a == b)) continue;
+  Element* roots[2] = {a, b != a ? b : nullptr};
+  for (Element* root : roots) {
+    if (root == nullptr) continue;
     Event* event = Event::CreateWithCurrentTime(
         InternedString(kEditableContentChangedType).string(), false, false);
     event->SetTrusted();
@@ -225,8 +223,9 @@ void FrameEditor::NotifyEditableContentChanged(Element* a, Element* b) {
 void FrameEditor::DispatchInputEventsToRoots(Element* a, Element* b, int32_t input_type,
                                              const RefString& data, bool composing) {
   if (!BeforeInputEventsEnabled()) return;
-  for (Element* root : {a, b}) {
-    if (root == nullptr || (root == b && a == b)) continue;
+  Element* roots[2] = {a, b != a ? b : nullptr};
+  for (Element* root : roots) {
+    if (root == nullptr) continue;
     InputEvent* event = InputEvent::CreateInput(input_type, data, composing ? 1 : 0);
     event->SetTrusted();
     DispatchEventOrQueue(root, event->CreateDispatchRecord());
@@ -243,26 +242,28 @@ void FrameEditor::RepairRootStructure(Document& document) {
   static const InternedString& frameset = *new InternedString("frameset");
   if (root != nullptr && root->HasHtmlTagName(html)) return;
   Element* kept_head = root != nullptr && root->HasHtmlTagName(head) ? root : nullptr;
-  Element* kept_body = root != nullptr && (root->HasHtmlTagName(body) ||
-                                           root->HasHtmlTagName(frameset))
-                           ? root
-                           : nullptr;
+  Element* kept_body =
+      root != nullptr && (root->HasHtmlTagName(body) || root->HasHtmlTagName(frameset)) ? root
+                                                                                        : nullptr;
   ConsoleMessage warning;
   warning.source = 1;
   warning.level = 2;
-  warning.text = "The document's root element was not an html element; editing put it under new "
-                 "html and body elements.";
+  warning.text =
+      "The document's root element was not an html element; editing put it under new "
+      "html and body elements.";
   document.AddConsoleMessage(warning);
   if (InProcessFrame* frame = document.frame(); frame != nullptr && frame->page() != nullptr) {
     frame->page()->feature_use_recorder().TestAndSetFeatureBit(kFeatureEditingStructureRepaired);
   }
   BindingErrorState errors;
-  Element* new_root = document.CreateElement(Text8("html"), &errors);
+  Element* new_root = document.CreateElement(Name("html"), &errors);
   if (new_root == nullptr) return;
   if (kept_head != nullptr) new_root->AppendChild(kept_head, &errors);
-  Element* new_body = kept_body != nullptr ? kept_body : document.CreateElement(Text8("body"), &errors);
+  Element* new_body =
+      kept_body != nullptr ? kept_body : document.CreateElement(Name("body"), &errors);
   if (new_body == nullptr) return;
-  if (root != nullptr && root != kept_body && root != kept_head) new_body->AppendChild(root, &errors);
+  if (root != nullptr && root != kept_body && root != kept_head)
+    new_body->AppendChild(root, &errors);
   new_root->AppendChild(new_body, &errors);
   document.AppendChild(new_root, &errors);
 }
@@ -301,11 +302,11 @@ bool FrameEditor::UsesSmartDeletion() {
   return false;
 }
 
-void FrameEditor::RevealSelectionAfterEdit() {
+void FrameEditor::RevealSelectionAfterEdit(ScrollAlignment alignment) {
   if (reveal_suppression_ != 0 || selection() == nullptr || selection()->document() == nullptr) {
     return;
   }
-  // FIXME(merge): needs SelectionOwner::RevealSelection from A (centre-if-needed, mode 1).
+  selection()->RevealSelection(alignment, 1);
 }
 
 DisplaySelection FrameEditor::SelectionForCommand(Event* event) {
@@ -379,6 +380,8 @@ bool FrameEditor::InsertTextSilently(const RefString& text, bool select_inserted
   RefString style = typing_style_ != nullptr ? typing_style_->AsText() : RefString();
   if (!typing->InsertText(shown, text, select_inserted, input_type, style)) return false;
   AfterEditApplied(typing);
+  // FIXME: the page's focused frame reveals its selection here once pages name their focused
+  // frame to the editing layer; this frame's selection stands for it.
   RevealSelectionAfterEdit();
   return true;
 }
@@ -386,10 +389,13 @@ bool FrameEditor::InsertTextSilently(const RefString& text, bool select_inserted
 bool FrameEditor::InsertLineBreak() {
   if (!CanEdit()) return false;
   DisplaySelection shown = SelectionForCommand(nullptr);
+  // At the end of the content the new line only needs to come to the edge.
+  const bool at_end = NextDistinctCaretCandidate(shown.DisplayStart().position()).IsNull();
   TypingEdit* typing = TypingEditFor(shown, kInputTypeInsertLineBreak);
   if (!typing->InsertLineBreak(shown, kInputTypeInsertLineBreak)) return false;
   AfterEditApplied(typing);
-  RevealSelectionAfterEdit();
+  RevealSelectionAfterEdit(at_end ? ScrollAlignment::kToEdgeIfNeeded
+                                  : ScrollAlignment::kCenterIfNeeded);
   return true;
 }
 
@@ -466,8 +472,8 @@ void FrameEditor::ReplaceSelectionByFragment(DocumentFragment* fragment, bool se
   if (select_replacement) options |= 1;
   if (smart_replace) options |= 2;
   if (match_style) options |= 4;
-  RunEdit(MakeGarbageCollected<ReplaceSelectionEdit>(document(), shown, fragment, options,
-                                                     input_type));
+  RunEdit(
+      MakeGarbageCollected<ReplaceSelectionEdit>(document(), shown, fragment, options, input_type));
   RevealSelectionAfterEdit();
 }
 
@@ -492,7 +498,7 @@ PositionRange FrameEditor::RangeForTranspose(InProcessFrame& frame) {
   const bool at_paragraph_end =
       next.IsNull() || PlainTextOfRange(PositionRange::Make(caret.position(), next.position()),
                                         RangeTextWalkerFlags())
-                               .EqualsCString("\n");
+                           .EqualsCString("\n");
   DisplayPosition after = at_paragraph_end ? caret : next;
   DisplayPosition middle = PreviousCaretPlace(after, BoundaryCrossing::Never);
   if (middle.IsNull() || middle == after) return {};
@@ -599,14 +605,14 @@ void FrameEditor::SetParagraphWritingDirection(int32_t direction) {
   if (focused != nullptr && focused->IsTextControl()) {
     if (direction == kWritingDirectionNatural) return;
     BindingErrorState errors;
-    focused->SetAttributeByName(Text8("dir"), Text8(keyword), &errors);
+    focused->SetAttributeByName(Name("dir"), Name(keyword), &errors);
     Event* event = Event::CreateWithCurrentTime(InternedString("input").string(), true, false);
     event->SetTrusted();
     DispatchEventOrQueue(focused, EventDispatchRecord::Create(event));
     return;
   }
   MutablePropertySet* set = MutablePropertySet::Create(1);
-  set->ParseAndSetProperty(kPropertyDirection, Text8(keyword), false, nullptr);
+  set->ParseAndSetProperty(kPropertyDirection, Name(keyword), false, nullptr);
   if (set->size() != 0 && CanEditRichly()) {
     // FIXME: the input type table has no entry for a block's text direction yet; the input
     // events of the change carry no input type until it does.

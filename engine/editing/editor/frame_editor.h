@@ -19,6 +19,7 @@
 #include <stdint.h>
 
 #include "engine/dom/names/geometry_conversions.h"
+#include "engine/dom/names/scroll_to_options.h"
 #include "engine/editing/commands/edit_command_stand_ins.h"
 #include "engine/editing/positions/position_range.h"
 #include "engine/editing/selection/display_selection.h"
@@ -98,8 +99,8 @@ class FrameEditor final : public FrameEditing, public SelectionChangeListener {
   bool CanDelete();
   static bool CanDeleteRange(const PositionRange& range);
   bool UsesSmartDeletion();
-  // Reveals the selection unless reveals are suppressed.
-  void RevealSelectionAfterEdit();
+  // Reveals the whole selection unless reveals are suppressed.
+  void RevealSelectionAfterEdit(ScrollAlignment alignment = ScrollAlignment::kCenterIfNeeded);
   // The selection a command acts on: the shown selection, or the stored selection of the text
   // control `event` targets when the shown one lies elsewhere.
   DisplaySelection SelectionForCommand(Event* event);
