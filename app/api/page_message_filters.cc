@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/api/process/utility_message_handlers.h"
+#include "app/host/clipboard_message_filter.h"
 #include "base/process/logging.h"
 
 namespace app {
@@ -33,6 +34,8 @@ bool AttachPageMessageFilters(runtime_base::ChildProcessHost* page,
   page->AddMessageFilter(std::move(filters.speech));
   page->AddMessageFilter(std::move(filters.settings));
   page->AddMessageFilter(base::MakeRefCounted<NameLookupFilter>());
+  // The page's clipboard is the desktop's, held by this process: a copy in the page writes it.
+  page->AddMessageFilter(base::MakeRefCounted<ClipboardMessageFilter>());
   return true;
 }
 

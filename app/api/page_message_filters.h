@@ -1,7 +1,9 @@
 // The main side's filters of one page child: speech requests
 // (app/api/speech/speech_message_filter.h), print-settings queries
 // (app/api/printing/settings_message_filter.h) and, added by AttachPageMessageFilters, lookups in
-// the process's name registry (app/api/process/utility_message_handlers.h).
+// the process's name registry (app/api/process/utility_message_handlers.h) and the page's
+// clipboard requests, answered against the desktop's clipboard
+// (app/host/clipboard_message_filter.h).
 //
 //   // for each page child the main process makes, right after it launched (in the same task,
 //   // so that no message of the child's is routed before):

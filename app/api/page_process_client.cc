@@ -6,13 +6,17 @@
 #include <string>
 #include <utility>
 
+#include "app/api/page_clipboard_forwarder.h"
+#include "app/api/page_command_receiver.h"
 #include "app/graphics/page_frame_producer.h"
 #include "app/host/color_string.h"
 #include "base/text/split_text.h"
 #include "base/text/utf_conversion.h"
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/markers/editing_record.h"
+#include "engine/editing/selection/selection_live_range.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/editing/text_input/composition_controller.h"
 #include "engine/frame/page_document_engine.h"
 #include "runtime_base/page/page_script_engine.h"
 #include "runtime_base/url/scheme_registry.h"
@@ -48,6 +52,10 @@ PageProcessClient::~PageProcessClient() { OnProcessEnding(); }
 void PageProcessClient::OnProcessEnding() {
   // The frames go while this client still observes them, so their companions detach first.
   pages_.reset();
+  if (clipboard_forwarder_ != nullptr) {
+    runtime_base::SetClipboardWriteForwarder(nullptr);
+    clipboard_forwarder_.reset();
+  }
   if (document_engine_ != nullptr) {
     runtime_base::PageScriptEngine::AdoptInstance(nullptr);
     document_engine_.reset();
@@ -69,6 +77,11 @@ void PageProcessClient::OnProcessStarted(runtime_base::PageProcessThread* thread
     registry->Add(SchemeKind::kBypassesContentPolicy, scheme);
   }
   controllers_.OnProcessStarted(thread);
+  // The desktop's clipboard is the main process's: what the page's engine writes goes there.
+  if (clipboard_forwarder_ == nullptr && thread != nullptr) {
+    clipboard_forwarder_ = std::make_unique<PageClipboardForwarder>(thread);
+    runtime_base::SetClipboardWriteForwarder(clipboard_forwarder_.get());
+  }
   if (document_engine_ == nullptr) {
     document_engine_ = std::make_unique<engine::PageDocumentEngine>();
     // Every frame made from now on owns its selection and its editor.
@@ -76,6 +89,10 @@ void PageProcessClient::OnProcessStarted(runtime_base::PageProcessThread* thread
     engine::InstallFrameEditors();
     // Every document made from now on keeps its editing record (its markers).
     engine::InstallEditingRecords();
+    // Live ranges widen through the editing layer and keep the selection's live range in step.
+    engine::InstallRangeEditingHooks();
+    // And every frame its input method composition.
+    engine::InstallFrameCompositionControllers();
     runtime_base::PageScriptEngine::AdoptInstance(document_engine_->isolate());
   }
   pages_ = std::make_unique<runtime_base::DocumentPages>(thread);
@@ -95,8 +112,10 @@ void PageProcessClient::WillDestroyFrame(runtime_base::DocumentFrame* frame) {
 
 void PageProcessClient::OnFrameCreated(runtime_base::DocumentFrame* frame) {
   controllers_.AttachFrame(frame->page_frame());
-  // The main frame shows the page: its view's frames go to the main side at each begin-frame.
+  // The main frame shows the page: its view's frames go to the main side at each begin-frame,
+  // and the page view's commands run from it.
   if (frame->is_main_frame()) {
+    frame->AttachObserver(std::make_unique<PageCommandReceiver>(frame));
     std::string record_folder;
     if (line_.HasNamedSwitch(kLayoutRecordSwitch)) {
       if (const char* dump = getenv("KILN_DESKTOP_DUMP_DIR")) record_folder = dump;

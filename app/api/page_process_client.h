@@ -1,7 +1,9 @@
 // PageProcessClient: the application's delegate inside a page process: it registers the
 // application's URL schemes and their policies from fixed names and command-line lists, attaches
 // the application's per-frame companions (app/host/page_side/page_side_controllers.h) as frames
-// are made, and applies the page's background colour from switches. PageRuntimeClient and
+// are made, with the receiver of the page view's commands on each main frame
+// (app/api/page_command_receiver.h), forwards the engine's clipboard writes to the main process
+// (app/api/page_clipboard_forwarder.h), and applies the page's background colour from switches. PageRuntimeClient and
 // SandboxedPageClient build on it.
 //
 //   class MyClient : public app::PageProcessClient {
@@ -36,6 +38,8 @@ class PageDocumentEngine;
 }  // namespace engine
 
 namespace app {
+
+class PageClipboardForwarder;
 
 // The switches the page clients read.
 // Schemes parsed as standard URLs ("a, b,,c"); every page process registers them.
@@ -80,8 +84,8 @@ class PageProcessClient : public runtime_base::PageProcessClientInterface,
   PageProcessClient& operator=(const PageProcessClient&) = delete;
   ~PageProcessClient() override;
 
-  // Registers the fixed schemes and their policies, starts the document engine, makes the
-  // process's pages, attaches the controllers' preference receiver and sets the shell identity
+  // Registers the fixed schemes and their policies, installs the clipboard forwarder over
+  // `thread`, starts the document engine, makes the process's pages, attaches the controllers' preference receiver and sets the shell identity
   // from its switch.
   void OnProcessStarted(runtime_base::PageProcessThread* thread) override;
   // Destroys the pages (their frames detach their companions first).
@@ -114,6 +118,8 @@ class PageProcessClient : public runtime_base::PageProcessClientInterface,
   // Made before the pages, which use its script engine instance.
   std::unique_ptr<engine::PageDocumentEngine> document_engine_;
   std::unique_ptr<runtime_base::DocumentPages> pages_;
+  // Installed while the process runs (from its start to its end).
+  std::unique_ptr<PageClipboardForwarder> clipboard_forwarder_;
 };
 
 }  // namespace app

@@ -946,3 +946,58 @@ TEST_F(PageViewDelegateCallsTest, APagesScriptsMoveTheirWindowAndRunTheirDialogs
 
 }  // namespace
 }  // namespace app
+
+namespace app {
+namespace {
+
+TEST_F(PageViewDelegateCallsTest, ASearchIsAnsweredByThePageUnderItsOwnNumberOnly) {
+  using runtime_base::HostMessage;
+  PageViewObject* view = MakeView("view");
+  ASSERT_NE(view, nullptr);
+  HostedPageContents* contents = view->contents();
+  Text("view.navigate('data:text/html,<title>ready</title>needle')");
+  ASSERT_TRUE(WaitFor([&] { return contents->title() == u"ready"; }));
+  Heard();
+  // The page process answers the search it was sent, once, as its last answer.
+  EXPECT_EQ(Text("view.searchText('needle', {exactCase: true})"), "1");
+  std::string heard;
+  ASSERT_TRUE(WaitFor([&] {
+    heard += Heard();
+    return heard.find("query-results") != std::string::npos;
+  }));
+  EXPECT_NE(heard.find(R"("requestNo":1,)"), std::string::npos) << heard;
+  EXPECT_NE(heard.find(R"("isLastReply":true)"), std::string::npos) << heard;
+
+  // Answers the page makes up are outside input: only a number the view handed out, with counts
+  // that are not negative, reaches scripts.
+  const int32_t main = contents->routing_id();
+  const auto deliver = [&](const HostMessage& message) {
+    return view->host()->OnPageMessage(contents, message);
+  };
+  HostMessage unreadable(main, TextQueryResultMessage::kType);
+  unreadable.WriteInt32(1);
+  struct Case {
+    const char* name;
+    TextQueryResultMessage message;
+    bool heard;
+  };
+  const Case kCases[] = {
+      {"a number handed out", TextQueryResultMessage(main, 1, 2, HostRect{1, 2, 3, 4}, 1, true),
+       true},
+      {"a number not yet handed out", TextQueryResultMessage(main, 2, 2, HostRect{}, 1, true),
+       false},
+      {"no number", TextQueryResultMessage(main, 0, 2, HostRect{}, 1, true), false},
+      {"a negative count", TextQueryResultMessage(main, 1, -1, HostRect{}, 1, true), false},
+      {"a negative ordinal", TextQueryResultMessage(main, 1, 1, HostRect{}, -5, true), false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(deliver(c.message));
+    EXPECT_EQ(Heard().find("query-results") != std::string::npos, c.heard);
+  }
+  EXPECT_TRUE(deliver(unreadable));
+  EXPECT_EQ(Heard(), "[]");
+}
+
+}  // namespace
+}  // namespace app

@@ -141,7 +141,8 @@ void Receive(const HostMessage& message) {
   DispatchAll<OpenColorChooserMessage, EndColorChooserMessage, ColorChosenMessage,
               ColorChooserEndedMessage, RunFileChooserMessage, FileChooserDoneMessage,
               ListFolderMessage, FolderListedMessage, InspectionOpenMessage, InspectionMessage,
-              InspectionCloseMessage, InspectionReplyMessage>(message);
+              InspectionCloseMessage, InspectionReplyMessage, PageEditCommandMessage,
+              TextQueryMessage, TextQueryResultMessage>(message);
   DispatchAll<runtime_base::CreatePageMessage, runtime_base::CommitDocumentMessage,
               runtime_base::TitleChangedMessage, runtime_base::DocumentLoadedMessage,
               runtime_base::RequestFullScreenMessage, runtime_base::ExitFullScreenMessage,

@@ -302,6 +302,16 @@ KILN_HOST_MESSAGE(FileChooserDoneMessage, 0x2b0075, int32_t, std::vector<std::u1
 // A folder's direct entries, asked for under a request id and answered with it.
 KILN_HOST_MESSAGE(ListFolderMessage, 0x2b0076, int32_t, std::u16string);
 KILN_HOST_MESSAGE(FolderListedMessage, 0x2b0077, int32_t, std::vector<std::u16string>);
+// The page view's commands to its page, routed with the page's main frame id and run on the
+// page's focused frame: an editing command (a runtime_base::PageEditCommand value that
+// IsPageEditCommandRunInPage takes; any other is refused), and a text search (its request number,
+// the text, then onwards, exact case, repeated, word heads and capitals inside start words). The
+// page answers each search once, routed the same way: the request number, the number of matches,
+// the current match's area in the view, its ordinal and whether the answer is the search's last.
+KILN_HOST_MESSAGE(PageEditCommandMessage, 0x2b0078, int32_t);
+KILN_HOST_MESSAGE(TextQueryMessage, 0x2b0079, int32_t, std::u16string, bool, bool, bool, bool,
+                  bool);
+KILN_HOST_MESSAGE(TextQueryResultMessage, 0x2b007a, int32_t, int32_t, HostRect, int32_t, bool);
 
 // Class 0x3: what the pointer shows over the page (app/messages/page_indicator_record.h), routed
 // with the page's main frame id.

@@ -30,6 +30,24 @@ std::string_view PageEditCommandName(PageEditCommand command) {
   return "";
 }
 
+bool IsPageEditCommandRunInPage(PageEditCommand command) {
+  switch (command) {
+    case PageEditCommand::kSelectAll:
+    case PageEditCommand::kDeselect:
+    case PageEditCommand::kCopy:
+      return true;
+    // FIXME(merge): cut and paste need FrameEditor's clipboard commands from helper D.
+    case PageEditCommand::kCut:
+    case PageEditCommand::kPaste:
+    case PageEditCommand::kUndo:
+    case PageEditCommand::kRedo:
+    case PageEditCommand::kPasteWithoutFormat:
+    case PageEditCommand::kRemove:
+      return false;
+  }
+  return false;
+}
+
 void RecordedPageCommands::Append(std::string line) {
   if (log_.size() == kMaxKeptLines) log_.erase(log_.begin());
   log_.push_back(std::move(line));

@@ -3,14 +3,16 @@
 // muted, inactive, focused); each request is kept in order as a line of text.
 //
 //   runtime_base::RecordedPageCommands* commands = contents->commands();
-//   commands->RunEditCommand(runtime_base::PageEditCommand::kSelectAll);
-//   commands->StartTextQuery(1, u"needle", {});
-//   commands->log();   // {"selectAll", "search 1 needle onwards"}
+//   commands->RunEditCommand(runtime_base::PageEditCommand::kUndo);
+//   commands->StopTextQuery(runtime_base::TextQueryEnd::kKeepSelection);
+//   commands->log();   // {"undo", "stopSearch 1"}
 //
-// A stand-in for the document engine's editing, search and focus handling in the page: the
-// engine's page contents carry these requests to the page's frames and replace it. Until then the
-// flags keep their values and the last kMaxKeptLines requests are kept, so the owner can see what
-// reached the page. Main thread only.
+// The page view keeps select all, deselect and copy (IsPageEditCommandRunInPage) and the start
+// of a text search out of this log: it sends them to the page process, whose frames run them. For the rest this is a
+// stand-in for the document engine's editing and focus handling in the page, which replaces it
+// as those commands reach the page's frames. Until then the flags keep their values and the last
+// kMaxKeptLines requests are kept, so the owner can see what the page was asked. Main thread
+// only.
 
 #ifndef RUNTIME_BASE_PAGE_RECORDED_PAGE_COMMANDS_H_
 #define RUNTIME_BASE_PAGE_RECORDED_PAGE_COMMANDS_H_
@@ -38,6 +40,10 @@ enum class PageEditCommand : int32_t {
 
 // The command's name in the log.
 std::string_view PageEditCommandName(PageEditCommand command);
+
+// Whether the page process runs `command` on the page's focused frame (select all, deselect and
+// copy); the others are only logged here until the frame editor's commands take them.
+bool IsPageEditCommandRunInPage(PageEditCommand command);
 
 // How a text search runs.
 struct TextQueryOptions {

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "base/text/utf_conversion.h"
 #include "base/values/message_buffer.h"
@@ -57,6 +58,8 @@ bool StoreGet(int32_t buffer, uint32_t format, std::string* data) {
   return true;
 }
 
+std::atomic<ClipboardWriteForwarder*> g_forwarder{nullptr};
+
 // Replaces the buffer's whole content.
 void StoreReplace(int32_t buffer, const std::map<uint32_t, std::string>& data) {
   if (buffer == kClipboardBufferStandard) {
@@ -64,6 +67,7 @@ void StoreReplace(int32_t buffer, const std::map<uint32_t, std::string>& data) {
     win::EmptyClipboard();
     for (const auto& [format, bytes] : data) win::SetClipboardData(format, bytes);
     win::CloseClipboard();
+    if (ClipboardWriteForwarder* forwarder = g_forwarder.load()) forwarder->ForwardContent(data);
     return;
   }
   if (buffer != kClipboardBufferSelection) return;
@@ -196,12 +200,19 @@ std::string EncodeClipboardHtml(const std::u16string& markup, const std::string&
   return std::string(record.header(), record.total_size());
 }
 
+void SetClipboardWriteForwarder(ClipboardWriteForwarder* forwarder) { g_forwarder = forwarder; }
+
 bool Clipboard::ReadHtml(int32_t buffer, std::u16string* markup, std::string* source_address,
                          uint32_t* fragment_start, uint32_t* fragment_end) {
   std::string bytes;
-  if (!StoreGet(buffer, HtmlFormat(), &bytes) || bytes.size() > 0x7FFFFFFF) {
-    return false;
-  }
+  return StoreGet(buffer, HtmlFormat(), &bytes) &&
+         DecodeClipboardHtml(bytes, markup, source_address, fragment_start, fragment_end);
+}
+
+bool DecodeClipboardHtml(const std::string& bytes, std::u16string* markup,
+                         std::string* source_address, uint32_t* fragment_start,
+                         uint32_t* fragment_end) {
+  if (bytes.size() > 0x7FFFFFFF) return false;
   base::MessageBuffer view(bytes.data(), static_cast<int32_t>(bytes.size()));
   base::MessageReader reader(view);
   int32_t start = 0;

@@ -16,7 +16,8 @@
 // from the standard clipboard only. Images are kept as PNG. HTML is kept with
 // its source address and the offsets of its fragment in the markup (in UTF-16 units); a reader
 // gets the offsets clamped to 0 <= start <= end <= markup length, whatever the stored record
-// says. A writer collects its data and replaces the clipboard's whole content with it when it
+// says. In a page process the writes also reach the desktop's clipboard through a forwarder
+// (SetClipboardWriteForwarder below). A writer collects its data and replaces the clipboard's whole content with it when it
 // goes, unless Reset dropped it all (then the clipboard stays as it was). Any thread; the
 // desktop's clipboard serialises the operations.
 
@@ -97,6 +98,27 @@ class ClipboardWriteBatch {
 // The HTML record as stored: the source address, the markup and the fragment's offsets.
 std::string EncodeClipboardHtml(const std::u16string& markup, const std::string& source_address,
                                 uint32_t fragment_start, uint32_t fragment_end);
+// Reads such a record, the offsets clamped to 0 <= start <= end <= markup length; false when the
+// bytes are no record.
+bool DecodeClipboardHtml(const std::string& bytes, std::u16string* markup,
+                         std::string* source_address, uint32_t* fragment_start,
+                         uint32_t* fragment_end);
+
+// Where the standard clipboard's writes go on to in a process whose desktop clipboard another
+// process holds (a page process, whose parent holds the desktop's): every replacement of the
+// standard buffer's content (a writer's commit, a Clear) is kept in this process's store as
+// before and also handed to the installed forwarder, with the whole new content by format (empty
+// for a Clear). Reads stay with this process's store. Install on the main thread before anything
+// writes; null uninstalls. The forwarder is not owned and outlives its installation; it is
+// called on the writing thread.
+class ClipboardWriteForwarder {
+ public:
+  virtual void ForwardContent(const std::map<uint32_t, std::string>& content) = 0;
+
+ protected:
+  virtual ~ClipboardWriteForwarder() = default;
+};
+void SetClipboardWriteForwarder(ClipboardWriteForwarder* forwarder);
 
 // The custom formats' names and their ids: ids from 4 up (0 to 3 are none, text, HTML and RTF),
 // one per name, never reused. Any thread.

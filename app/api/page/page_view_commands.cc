@@ -52,7 +52,14 @@ bool PageViewObject::GetFlagE() {
 }
 
 void PageViewObject::RunEditCommand(runtime_base::PageEditCommand command) {
-  if (contents_ != nullptr) contents_->commands()->RunEditCommand(command);
+  if (contents_ == nullptr) return;
+  // The commands the page's frames run go to the page process; the rest stay in the log.
+  if (!runtime_base::IsPageEditCommandRunInPage(command)) {
+    contents_->commands()->RunEditCommand(command);
+    return;
+  }
+  contents_->Send(std::make_unique<PageEditCommandMessage>(contents_->routing_id(),
+                                                           static_cast<int32_t>(command)));
 }
 
 void PageViewObject::TextCommandA(const std::u16string& text) {
@@ -83,7 +90,11 @@ double PageViewObject::StartTextQuery(ArgumentCursor* cursor) {
   } else {
     cursor->SetInsufficient();
   }
-  if (contents_ != nullptr) contents_->commands()->StartTextQuery(request_number, text, options);
+  if (contents_ != nullptr) {
+    contents_->Send(std::make_unique<TextQueryMessage>(
+        contents_->routing_id(), request_number, text, options.onwards, options.exact_case,
+        options.repeated, options.word_heads, options.capitals_inside_start_words));
+  }
   return static_cast<uint32_t>(request_number);
 }
 
@@ -196,6 +207,18 @@ void PageViewObject::FrameCommand(int32_t first, int32_t second) {
     contents_->commands()->FrameCommand(static_cast<uint32_t>(first),
                                         static_cast<uint32_t>(second));
   }
+}
+
+bool PageViewObject::OnTextQueryAnswer(const runtime_base::HostMessage& message) {
+  TextQueryResultMessage::Params fields;
+  if (!TextQueryResultMessage::Read(message, &fields)) return false;
+  const auto& [request_number, count, area, ordinal, final] = fields;
+  // Only the numbers this view handed out are answers; a count or ordinal below 0 reads as none.
+  if (request_number <= 0 || request_number > query_counter_ || count < 0 || ordinal < 0) {
+    return false;
+  }
+  OnTextQueryResult(contents_, request_number, count, area, ordinal, final);
+  return true;
 }
 
 bool PageViewObject::OnPageRequestAnswer(const runtime_base::HostMessage& message) {

@@ -79,6 +79,12 @@ bool PageViewObject::OnHostMessage(const runtime_base::HostMessage& message) {
       }
       return true;
     }
+    case TextQueryResultMessage::kType:
+      if (!OnTextQueryAnswer(message)) {
+        KILN_LOG(base::kLogError) << "a page sent an unreadable answer to a text search, or one to "
+                                     "a search the view did not start; ignored";
+      }
+      return true;
     case DocumentReadyMessage::kType:
     case DocumentFailedMessage::kType:
       if (!OnPageRequestAnswer(message)) {

@@ -417,6 +417,9 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   // The page's answer to a page request (0x200139 or 0x20013d): the request's callback runs with
   // (null, the document's bytes) or (an error, null). False when the message does not read.
   bool OnPageRequestAnswer(const runtime_base::HostMessage& message);
+  // The page's answer to a text search (TextQueryResultMessage), told as OnTextQueryResult. False
+  // when the message does not read or names a search this view did not start.
+  bool OnTextQueryAnswer(const runtime_base::HostMessage& message);
   // Inspection-window, capture, frame, painting, drag, save and zoom members.
   static constexpr char kInspectionDockOption[] = "dock";
   // The mode text of a window of its own; also the key of the boolean option asking for it.

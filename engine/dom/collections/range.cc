@@ -695,6 +695,13 @@ void Range::SyncSelection() {
   if (RangeEditingHooks* hooks = GetRangeEditingHooks()) hooks->SyncSelection(*this);
 }
 
+RefString Range::PlainText(uint16_t walker_flags) {
+  RangeEditingHooks* hooks = GetRangeEditingHooks();
+  RefString text = hooks != nullptr ? hooks->PlainText(*this, walker_flags) : RefString();
+  if (text.IsNull()) MakeRefString(&text, "");
+  return text;
+}
+
 void Range::MoveToDocument(Document* document) {
   if (owner_ != nullptr) owner_->UnregisterLiveRange(this);
   owner_ = document;

@@ -45,6 +45,7 @@ class Document;
 class DocumentFragment;
 class Node;
 class Range;
+class RefString;
 class Text;
 
 // The InvalidNodeTypeError's position in the DOM exception table.
@@ -202,15 +203,15 @@ class Range final : public WrappableObject {
   // --- Boundary updates the document makes for every live range ---
   void TextInserted(Node* node, uint32_t offset, uint32_t length);
 
-  // --- Content operations (engine/dom/collections/range_contents.cc) ---
-  // --- end of content operations ---
-
   // --- Selection and expansion (through the editing layer's hooks) ---
   // Widens the range to whole words ("word"), sentences ("sentence"), blocks ("block") or the
   // document ("document"); another name, disconnected containers or no editing layer: nothing.
   void Expand(const RefString& unit);
   // Pushes the boundaries into the selection when this range is its live range.
   void SyncSelection();
+  // The text between the boundaries as the editing layer's text walker builds it (flags: its
+  // behaviour bits; by default replaced elements give U+FFFC); empty without an editing layer.
+  RefString PlainText(uint16_t walker_flags = 0x20);
 
   // --- Geometry (engine/dom/rendering/range_geometry.cc) ---
   // The client rectangles of what the range covers, after bringing style and layout up to date:
@@ -223,11 +224,62 @@ class Range final : public WrappableObject {
   // The quads behind both, in document coordinates: every quad, or those of the text alone.
   void CollectQuads(std::vector<FloatQuad>* quads);
   void CollectTextQuads(std::vector<FloatQuad>* quads);
+  // The rectangles of the characters the range covers, in tree order, in document coordinates.
+  void CollectTextRects(std::vector<FloatRect>* rects);
 
   // Moves the range to `document`'s set, keeping its boundaries (its start container moved there).
   void MoveToDocument(Document* document);
   // Leaves the owner's set: the range is no longer kept valid.
   void Detach();
+
+  // --- Content operations (range_contents.cc) ---
+  // The DOM Standard's operations on what the range covers. Each reports into `errors` (2
+  // hierarchy request, 9 invalid state, 21 invalid node type, a type error for a null node) and
+  // stops at the first error, leaving the range as the steps before it left it. The tree changes
+  // go through the node tree's own insertion, removal and data operations, so live ranges,
+  // mutation observers and the selection follow them; events they queue are held back until the
+  // operation ends (not for cloning).
+  // Removes the covered contents; the range collapses where they were.
+  void DeleteContents(BindingErrorState* errors);
+  // Moves the covered contents into a new fragment of the owner document (partially covered
+  // ancestors as shallow clones holding the covered parts); null after an error. A document type
+  // inside the range refuses the whole operation before anything moves (code 2).
+  DocumentFragment* ExtractContents(BindingErrorState* errors);
+  // A copy of the covered contents in a new fragment; the tree is left alone.
+  DocumentFragment* CloneContents(BindingErrorState* errors);
+  // Code 2 when a document type lies between the first node and the end.
+  void ValidateForRemoval(BindingErrorState* errors);
+  // Inserts `node` (a fragment's children) at the start; a text start container is split there.
+  void InsertNode(Node* node, BindingErrorState* errors);
+  // Moves the covered contents into `new_parent` (emptied first), puts it at the start and
+  // selects it. Code 9 when the range partially covers a node other than text.
+  void SurroundContents(Node* new_parent, BindingErrorState* errors);
+  // `markup` parsed as a fragment in the context of the start container's element (the body, or
+  // the document element of a vector-graphics document, where there is none); html, head and
+  // body elements at the fragment's top level give way to their children
+  // (engine/dom/documents/range_contextual_fragment.cc). Null after a failed parse.
+  DocumentFragment* CreateContextualFragment(const RefString& markup, BindingErrorState* errors);
+
+ private:
+  enum class ContentAction : int32_t { kDelete = 0, kExtract = 1, kClone = 2 };
+  // The child of `ancestor` on the parent chain from `node` (null when `node` is `ancestor`).
+  static Node* ChildOfAncestorContaining(Node* node, Node* ancestor);
+  // The child at `offset` when `container` is `ancestor`, the child of `ancestor` holding
+  // `container` when it lies below it, else null.
+  static Node* ChildAtOrAncestorBelow(Node* container, int32_t offset, Node* ancestor);
+  // Children of elements, documents and fragments; data length of character data; else 0.
+  static int32_t ContentLength(Node* node);
+  DocumentFragment* RunContentAction(ContentAction action, BindingErrorState* errors);
+  static Node* RunContentActionOnSpan(ContentAction action, DocumentFragment* fragment,
+                                      Node* container, uint32_t start, uint32_t end,
+                                      BindingErrorState* errors);
+  static void RunContentActionOnNodes(ContentAction action, const std::vector<Node*>& nodes,
+                                      Node* old_parent, Node* new_parent,
+                                      BindingErrorState* errors);
+  static Node* HandleAncestorSiblings(ContentAction action, Node* container, bool forward,
+                                      Node* cloned_container, Node* common,
+                                      BindingErrorState* errors);
+  // --- End of content operations ---
 
  private:
   void SetBoundary(bool is_start, Node* node, uint32_t offset, BindingErrorState* errors);

@@ -1,6 +1,7 @@
 // RangeEditingHooks: what a live range asks of the editing layer, declared here and installed by
 // that layer at start-up: widening a range to whole words, sentences, blocks or the document, and
-// keeping the selection in step when the range that serves as the selection's live range moves.
+// keeping the selection in step when the range that serves as the selection's live range moves,
+// and the plain text of a range.
 //
 //   engine::SetRangeEditingHooks(&selection_ranges);       // at start-up (editing layer)
 //   range->Expand(RefString("word"));                      // reaches Expand below
@@ -11,11 +12,14 @@
 #ifndef ENGINE_DOM_HOOKS_RANGE_EDITING_HOOKS_H_
 #define ENGINE_DOM_HOOKS_RANGE_EDITING_HOOKS_H_
 
+#include <stdint.h>
+
+#include "engine/heap/ref_string.h"
+
 namespace engine {
 
 class Document;
 class Range;
-class RefString;
 
 class RangeEditingHooks {
  public:
@@ -28,6 +32,9 @@ class RangeEditingHooks {
   virtual void BoundariesChanged(Range& range, Document* recorded_document) = 0;
   // Pushes `range`'s boundaries into its frame's selection when it is that selection's live range.
   virtual void SyncSelection(Range& range) = 0;
+  // The text between the range's boundaries as the editing layer's text walker builds it with the
+  // behaviour flags `walker_flags`.
+  virtual RefString PlainText(Range& range, uint16_t walker_flags) = 0;
 };
 
 // Installs the hooks (null: none) and returns the ones they replace.

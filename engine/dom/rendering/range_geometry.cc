@@ -86,6 +86,13 @@ void Range::CollectTextQuads(std::vector<FloatQuad>* quads) {
   CollectRangeQuads(*this, true, quads);
 }
 
+void Range::CollectTextRects(std::vector<FloatRect>* rects) {
+  std::vector<FloatQuad> quads;
+  CollectTextQuads(&quads);
+  std::vector<FloatRect> bounds = BoundsOf(quads);
+  rects->insert(rects->end(), bounds.begin(), bounds.end());
+}
+
 std::vector<FloatRect> Range::GetClientRects() {
   std::vector<FloatQuad> quads;
   CollectQuads(&quads);

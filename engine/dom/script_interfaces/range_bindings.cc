@@ -16,6 +16,7 @@
 #include "engine/dom/collections/range.h"
 #include "engine/dom/names/dom_rect_read_only.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/script_interfaces/client_rect_list.h"
 #include "engine/dom/script_interfaces/node_wrapper_values.h"
@@ -251,8 +252,48 @@ void ToStringMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
       info.GetIsolate(), RefStringSpan::FromRefString(range->ToString())));
 }
 
-// FIXME: the content operations (deleteContents, extractContents, cloneContents, insertNode,
-// surroundContents, createContextualFragment) are bound once they land in range.h.
+// Content operations. -----------------------------------------------------------------------------
+
+void DeleteContentsMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  Range* range = HolderRange(info);
+  if (range == nullptr) return;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Range", "deleteContents");
+  range->DeleteContents(&errors);
+}
+
+template <DocumentFragment* (Range::*kMake)(BindingErrorState*)>
+void FragmentMethod(const v8::FunctionCallbackInfo<v8::Value>& info, const char* name) {
+  Range* range = HolderRange(info);
+  if (range == nullptr) return;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Range", name);
+  DocumentFragment* fragment = (range->*kMake)(&errors);
+  if (!errors.HadError()) ReturnNode(info, fragment);
+}
+void ExtractContentsMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  FragmentMethod<&Range::ExtractContents>(info, "extractContents");
+}
+void CloneContentsMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  FragmentMethod<&Range::CloneContents>(info, "cloneContents");
+}
+
+void InsertNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  NodeMethod<&Range::InsertNode>(info, "insertNode");
+}
+void SurroundContentsMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  NodeMethod<&Range::SurroundContents>(info, "surroundContents");
+}
+
+void CreateContextualFragmentMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  Range* range = HolderRange(info);
+  if (range == nullptr) return;
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kOperationContext, "Range", "createContextualFragment");
+  if (!HasArguments(info, 1, errors)) return;
+  RefString markup = ConvertToRefString(isolate, info[0], errors);
+  if (errors.HadError()) return;
+  DocumentFragment* fragment = range->CreateContextualFragment(markup, &errors);
+  if (!errors.HadError()) ReturnNode(info, fragment);
+}
 
 // Geometry. ---------------------------------------------------------------------------------------
 
@@ -307,6 +348,12 @@ const MethodEntry kRangeMethods[] = {
     {"comparePoint", &ComparePointMethod, 2, kMethod},
     {"isPointInRange", &IsPointInRangeMethod, 2, kMethod},
     {"intersectsNode", &IntersectsNodeMethod, 1, kMethod},
+    {"deleteContents", &DeleteContentsMethod, 0, kMethod},
+    {"extractContents", &ExtractContentsMethod, 0, kMethod},
+    {"cloneContents", &CloneContentsMethod, 0, kMethod},
+    {"insertNode", &InsertNodeMethod, 1, kMethod},
+    {"surroundContents", &SurroundContentsMethod, 1, kMethod},
+    {"createContextualFragment", &CreateContextualFragmentMethod, 1, kMethod},
     {"cloneRange", &CloneRangeMethod, 0, kMethod},
     {"detach", &DetachMethod, 0, kMethod},
     {"toString", &ToStringMethod, 0, kMethod},

@@ -1,0 +1,50 @@
+// PageClipboardForwarder: a page process's clipboard writes reach the desktop's clipboard, which
+// the main process holds: each content the engine writes to the standard clipboard goes to the
+// main side as one clipboard write (WriteClipboardMessage, answered by
+// app/host/clipboard_message_filter.h).
+//
+//   app::PageClipboardForwarder forwarder(runtime_base::PageProcessThread::Get());
+//   runtime_base::SetClipboardWriteForwarder(&forwarder);   // start-up, before any write
+//
+// The write carries what the page's clipboard messages know: text (Unicode text, else the plain
+// text), the HTML fragment and RTF. Other formats (images, bookmarks, custom data) stay in the
+// page process's own store: a content with nothing of the three is not sent, so the desktop's
+// clipboard is not emptied by it (logged); an empty content (a clear) empties it. Any thread;
+// the sender must outlive the forwarder's installation.
+// FIXME: reads are not forwarded: the page process reads what it wrote itself, not the desktop's
+// clipboard; a paste in the page needs its reads answered by the main side
+// (ReadClipboardFormatMessage).
+
+#ifndef APP_API_PAGE_CLIPBOARD_FORWARDER_H_
+#define APP_API_PAGE_CLIPBOARD_FORWARDER_H_
+
+#include <stdint.h>
+
+#include <map>
+#include <string>
+
+#include "app/messages/host_message_kinds.h"
+#include "runtime_base/ipc/host_message.h"
+#include "runtime_base/ui/clipboard.h"
+
+namespace app {
+
+// The main side's write request for `content` (the standard clipboard's formats and bytes);
+// false when the content is not empty but has nothing a write request carries.
+bool MakeClipboardWriteRequest(const std::map<uint32_t, std::string>& content,
+                               ClipboardWriteRequest* request);
+
+class PageClipboardForwarder final : public runtime_base::ClipboardWriteForwarder {
+ public:
+  // `parent` (not owned) sends control messages to the main process.
+  explicit PageClipboardForwarder(runtime_base::HostMessageSender* parent) : parent_(parent) {}
+
+  void ForwardContent(const std::map<uint32_t, std::string>& content) override;
+
+ private:
+  runtime_base::HostMessageSender* const parent_;
+};
+
+}  // namespace app
+
+#endif  // APP_API_PAGE_CLIPBOARD_FORWARDER_H_

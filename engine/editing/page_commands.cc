@@ -1,0 +1,106 @@
+#include "engine/editing/page_commands.h"
+
+#include "engine/dom/nodes/document.h"
+#include "engine/editing/editor/find_text.h"
+#include "engine/editing/internal/script_text.h"
+#include "engine/editing/native_data_object.h"
+#include "engine/editing/selection/selection_owner.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/page.h"
+
+namespace engine {
+
+namespace {
+
+// FIXME(merge): needs FrameEditor's copy (the clipboard commands) from helper D; until it lands a
+// copy writes the selection's plain text, and nothing when no range is selected.
+void CopySelection(SelectionOwner& owner) {
+  const RefString text = owner.SelectedTextForClipboard();
+  if (text.Length() == 0) return;
+  WritePlainTextToClipboard(internal::WideTextOf(text));
+}
+
+bool SameStart(Range* a, Range* b) {
+  return a->start().container() == b->start().container() &&
+         a->start().Offset() == b->start().Offset();
+}
+
+}  // namespace
+
+InProcessFrame* FrameForPageCommands(InProcessFrame& main_frame) {
+  if (Page* page = main_frame.page()) {
+    if (InProcessFrame* focused = page->focus_controller().FocusedOrMainFrame()) return focused;
+  }
+  return &main_frame;
+}
+
+bool RunPageEditCommand(InProcessFrame& frame, runtime_base::PageEditCommand command) {
+  if (!runtime_base::IsPageEditCommandRunInPage(command)) return false;
+  SelectionOwner* owner = SelectionOwner::Of(frame);
+  if (owner == nullptr || frame.document() == nullptr) return false;
+  switch (command) {
+    case runtime_base::PageEditCommand::kSelectAll:
+      owner->SelectAll();
+      return true;
+    case runtime_base::PageEditCommand::kDeselect:
+      owner->Clear();
+      return true;
+    case runtime_base::PageEditCommand::kCopy:
+      CopySelection(*owner);
+      return true;
+    case runtime_base::PageEditCommand::kUndo:
+    case runtime_base::PageEditCommand::kRedo:
+    case runtime_base::PageEditCommand::kCut:
+    case runtime_base::PageEditCommand::kPaste:
+    case runtime_base::PageEditCommand::kPasteWithoutFormat:
+    case runtime_base::PageEditCommand::kRemove:
+      return false;
+  }
+  return false;
+}
+
+PageTextQueryAnswer PageTextFinder::Find(InProcessFrame& frame, const PageTextQuery& query) {
+  PageTextQueryAnswer answer;
+  Document* document = frame.document();
+  // A match of another document (the frame moved on) is no place to go on from.
+  Range* previous = active_.Get();
+  if (previous != nullptr && (previous->owner_document() != document || !query.repeated)) {
+    previous->Detach();
+    previous = nullptr;
+    active_ = nullptr;
+  }
+  if (document == nullptr || query.text.empty()) return answer;
+  const RefString target =
+      MakeRefString16(query.text.data(), static_cast<uint32_t>(query.text.size()));
+  uint32_t options = kFindWrapAround;
+  if (!query.onwards) options |= kFindBackwards;
+  if (!query.exact_case) options |= kFindIgnoreCase;
+  Range* match = FindTextAndReveal(frame, target, previous, options);
+  if (previous != nullptr) previous->Detach();
+  active_ = match;
+  if (match == nullptr) return answer;
+  CountMatches(*document, target, options & kFindIgnoreCase, match, &answer);
+  answer.active_bounds = RectToEnclosingIntegers(match->GetBoundingClientRect());
+  return answer;
+}
+
+void PageTextFinder::CountMatches(Document& document, const RefString& target, uint32_t options,
+                                  Range* active, PageTextQueryAnswer* answer) {
+  // Forwards from the document's start, each search after the match before.
+  // Note: each search reads the text from its start to the document's end, so counting costs a
+  // read of the rest of the document per match; the bound keeps it finite.
+  FlatPositionRange reference;
+  while (answer->matches < kMaxCountedMatches) {
+    Range* match = LocateStringFromReferenceInFlatTree(document, target, reference, options);
+    if (match == nullptr) break;
+    ++answer->matches;
+    if (answer->active_ordinal == 0 && SameStart(match, active)) {
+      answer->active_ordinal = answer->matches;
+    }
+    reference = FlatPositionRange::FromRange(match);
+    // Counted only: the document need not keep it among its live ranges.
+    match->Detach();
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,146 @@
+// The page view's editing commands on laid-out pages: select all takes the document's (or the
+// editing host's) whole text, deselect clears it, copy writes the selected text to the clipboard
+// and nothing at all without a range, the commands the page does not run do nothing, and the
+// page's text finder counts matches and goes on from the active one.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node.h"
+#include "engine/editing/page_commands.h"
+#include "engine/editing/selection/selection_owner.h"
+#include "engine/testing/laid_out_page_fixture.h"
+#include "runtime_base/ui/clipboard.h"
+
+namespace engine {
+namespace {
+
+using runtime_base::PageEditCommand;
+
+class PageCommandsTest : public LaidOutPageTest {
+ protected:
+  void SetUp() override {
+    InstallFrameSelectionOwners();
+    LaidOutPageTest::SetUp();
+    frame_ = NewFrame("https", "a.example");
+  }
+  void TearDown() override {
+    LaidOutPageTest::TearDown();
+    UninstallFrameSelectionOwners();
+  }
+  void Command(PageEditCommand command) {
+    EXPECT_TRUE(RunPageEditCommand(*frame_, command)) << PageEditCommandName(command);
+  }
+  void PlaceCaret(Node* node, int32_t offset) {
+    SelectionEndpoints caret;
+    caret.SetCollapsed(Position::Make(node, offset));
+    SelectionOwner::Of(*frame_)->SetSelection(caret, SelectionOptions::Programmatic, 0, 0);
+  }
+  std::u16string SelectedText() {
+    const RefString text = SelectionOwner::Of(*frame_)->SelectedTextForClipboard();
+    std::u16string units;
+    for (uint32_t i = 0; i < text.Length(); ++i) units.push_back(text[i]);
+    return units;
+  }
+  static std::u16string ClipboardText() {
+    std::u16string text;
+    runtime_base::Clipboard::ReadText(runtime_base::kClipboardBufferStandard, &text);
+    return text;
+  }
+  static void SetClipboardText(const std::u16string& text) {
+    runtime_base::ClipboardWriteBatch writer(runtime_base::kClipboardBufferStandard);
+    writer.WriteText(text);
+  }
+};
+
+TEST_F(PageCommandsTest, SelectAllThenCopyPutsThePagesTextOnTheClipboard) {
+  ShowTextPage("<p>ab <b>cd</b></p><div>ef</div>");
+  EXPECT_EQ(FrameForPageCommands(*frame_), frame_) << "no other frame has the focus";
+  SetClipboardText(u"before");
+  // Nothing selected yet: the copy writes nothing, not an empty text.
+  Command(PageEditCommand::kCopy);
+  EXPECT_EQ(ClipboardText(), u"before");
+  const uint64_t before = runtime_base::Clipboard::GetSequenceNumber(0);
+  Command(PageEditCommand::kSelectAll);
+  EXPECT_EQ(SelectionOwner::Of(*frame_)->DisplaySelectionAfterUpdate().kind(), kRangeSelection);
+  EXPECT_EQ(SelectedText(), u"ab cd\n\nef");
+  EXPECT_EQ(runtime_base::Clipboard::GetSequenceNumber(0), before) << "select all copies nothing";
+  Command(PageEditCommand::kCopy);
+  EXPECT_EQ(ClipboardText(), u"ab cd\n\nef");
+  // After deselect a copy leaves the clipboard as it was.
+  SetClipboardText(u"kept");
+  Command(PageEditCommand::kDeselect);
+  EXPECT_TRUE(SelectionOwner::Of(*frame_)->DisplaySelectionAfterUpdate().IsNone());
+  Command(PageEditCommand::kCopy);
+  EXPECT_EQ(ClipboardText(), u"kept");
+}
+
+TEST_F(PageCommandsTest, SelectAllInAnEditingHostTakesTheHostsTextAndCopyDropsNulls) {
+  ShowTextPage("<p>outside</p><div id=host contenteditable>in side</div>");
+  PlaceCaret(ById("host")->firstChild(), 2);
+  Command(PageEditCommand::kSelectAll);
+  EXPECT_EQ(SelectedText(), u"in side");
+  // A U+0000 in the document's text does not reach the copied text.
+  Node* text = ShowText("<p id=p>x</p>", "p", std::string("a\0b", 3));
+  ASSERT_NE(text, nullptr);
+  Command(PageEditCommand::kSelectAll);
+  EXPECT_EQ(SelectedText(), u"ab");
+  // A caret copies nothing.
+  PlaceCaret(text, 1);
+  EXPECT_EQ(SelectedText(), u"");
+}
+
+TEST_F(PageCommandsTest, CommandsThePageDoesNotRunDoNothing) {
+  ShowTextPage("<p>ab</p>");
+  Command(PageEditCommand::kSelectAll);
+  SetClipboardText(u"kept");
+  for (PageEditCommand command :
+       {PageEditCommand::kUndo, PageEditCommand::kRedo, PageEditCommand::kCut,
+        PageEditCommand::kPaste, PageEditCommand::kPasteWithoutFormat, PageEditCommand::kRemove}) {
+    SCOPED_TRACE(std::string(PageEditCommandName(command)));
+    EXPECT_FALSE(runtime_base::IsPageEditCommandRunInPage(command));
+    EXPECT_FALSE(RunPageEditCommand(*frame_, command));
+  }
+  EXPECT_EQ(ClipboardText(), u"kept");
+  EXPECT_EQ(SelectedText(), u"ab");
+}
+
+TEST_F(PageCommandsTest, TheFinderCountsMatchesAndGoesOnFromTheActiveOne) {
+  ShowTextPage("<div>ab cd</div><div>AB ab</div>");
+  PageTextFinder finder;
+  struct Case {
+    PageTextQuery query;
+    int32_t matches;
+    int32_t ordinal;
+    IntRect bounds;
+  };
+  // Every glyph is a 10px square on 10px lines.
+  const Case kCases[] = {
+      {{u"ab"}, 3, 1, {0, 0, 20, 10}},
+      {{u"ab", true, false, /*repeated=*/true}, 3, 2, {0, 10, 20, 10}},
+      {{u"ab", true, false, true}, 3, 3, {30, 10, 20, 10}},
+      // Past the last match the search wraps around to the first.
+      {{u"ab", true, false, true}, 3, 1, {0, 0, 20, 10}},
+      {{u"ab", true, /*exact_case=*/true, false}, 2, 1, {0, 0, 20, 10}},
+      {{u"ab", true, true, true}, 2, 2, {30, 10, 20, 10}},
+      // A new search backwards starts from the document's end.
+      {{u"ab", /*onwards=*/false}, 3, 3, {30, 10, 20, 10}},
+      {{u"AB", false, false, true}, 3, 2, {0, 10, 20, 10}},
+      {{u"none"}, 0, 0, {}},
+      {{u""}, 0, 0, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(&c - kCases));
+    const PageTextQueryAnswer answer = finder.Find(*frame_, c.query);
+    EXPECT_EQ(answer.matches, c.matches);
+    EXPECT_EQ(answer.active_ordinal, c.ordinal);
+    EXPECT_EQ(answer.active_bounds, c.bounds);
+  }
+  // The selection is the page's own: searching leaves it alone.
+  EXPECT_TRUE(SelectionOwner::Of(*frame_)->DisplaySelectionAfterUpdate().IsNone());
+}
+
+}  // namespace
+}  // namespace engine
