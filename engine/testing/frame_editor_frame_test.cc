@@ -132,6 +132,17 @@ TEST_F(FrameEditorTest, TypedTextGoesInAtTheCaretAndUndoesAsOneStep) {
   EXPECT_TRUE(Editor().CanUndo());
 }
 
+// Composed text goes in through the typing edit without a before-input of its own, and its input
+// event says it is composing.
+TEST_F(FrameEditorTest, ComposedTextSendsNoBeforeInputAndComposingInput) {
+  ShowEditablePage("<div id=e contenteditable>ab</div>");
+  Run("document.addEventListener('input', e => log.push('composing ' + e.isComposing))");
+  CaretAt(TextOf("e"), 1);
+  EXPECT_TRUE(Editor().TypingInsertText(Str("k"), true, 1, kInputTypeInsertCompositionText));
+  EXPECT_EQ(Html("e"), "akb");
+  EXPECT_EQ(Log(), "input insertCompositionText k|composing true");
+}
+
 TEST_F(FrameEditorTest, CancelledBeforeInputLeavesTheTextAlone) {
   ShowEditablePage("<div id=e contenteditable>abc</div>");
   Run("document.addEventListener('beforeinput', e => e.preventDefault())");

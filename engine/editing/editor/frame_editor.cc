@@ -386,25 +386,37 @@ bool FrameEditor::InsertTextSilently(const RefString& text, bool select_inserted
                                      int32_t input_type) {
   DisplaySelection shown = SelectionForCommand(event);
   if (!shown.IsContentEditable()) return false;
-  Document* started_in = document();
-  // The typing edit asks its host first; a cancelled insertion leaves the text as it is.
-  Element* host = shown.EditingRoot();
-  std::vector<StaticRange*> ranges = InputEventTargetRanges(host);
-  if (FireBeforeInputWithData(host, input_type, text, /*cancelable=*/true,
-                              ranges.empty() ? nullptr : &ranges) != kDispatchNotCanceled) {
-    return true;
-  }
-  // A listener may have navigated the frame or changed the selection.
-  if (document() != started_in) return false;
-  shown = SelectionForCommand(event);
-  if (!shown.IsContentEditable()) return false;
-  TypingEdit* typing = TypingEditFor(shown, input_type);
-  RefString style = typing_style_ != nullptr ? typing_style_->AsText() : RefString();
-  if (!typing->InsertText(shown, text, select_inserted, input_type, style)) return false;
-  AfterEditApplied(typing);
+  // FIXME: a composition text event inserts with composition kind 2 once text events carry it.
+  if (!TypingInsertText(text, select_inserted, 0, input_type)) return false;
   // FIXME: the page's focused frame reveals its selection here once pages name their focused
   // frame to the editing layer; this frame's selection stands for it.
   RevealSelectionAfterEdit();
+  return true;
+}
+
+bool FrameEditor::TypingInsertText(const RefString& text, bool select_inserted,
+                                   int32_t composition_kind, int32_t input_type) {
+  DisplaySelection shown = SelectionForCommand(nullptr);
+  if (!shown.IsContentEditable()) return false;
+  if (composition_kind == 0) {
+    // Typing asks its host first; a cancelled insertion leaves the text as it is.
+    Document* started_in = document();
+    Element* host = shown.EditingRoot();
+    std::vector<StaticRange*> ranges = InputEventTargetRanges(host);
+    if (FireBeforeInputWithData(host, input_type, text, /*cancelable=*/true,
+                                ranges.empty() ? nullptr : &ranges) != kDispatchNotCanceled) {
+      return true;
+    }
+    // A listener may have navigated the frame or changed the selection.
+    if (document() != started_in) return false;
+    shown = SelectionForCommand(nullptr);
+    if (!shown.IsContentEditable()) return false;
+  }
+  TypingEdit* typing = TypingEditFor(shown, input_type);
+  typing->set_composition_kind(composition_kind);
+  RefString style = typing_style_ != nullptr ? typing_style_->AsText() : RefString();
+  if (!typing->InsertText(shown, text, select_inserted, input_type, style)) return false;
+  AfterEditApplied(typing);
   return true;
 }
 

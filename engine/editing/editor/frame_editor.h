@@ -118,6 +118,13 @@ class FrameEditor final : public FrameEditing, public SelectionChangeListener {
   // not editable.
   bool InsertTextSilently(const RefString& text, bool select_inserted, Event* event,
                           int32_t input_type);
+  // The typing edit's insertion itself: `text` at the current selection through the open typing
+  // run (or a new one), then the applied-edit cycle. `composition_kind` 0 is plain typing, which
+  // asks the host first with a cancelable before-input (a cancel inserts nothing and answers
+  // true); any other kind is composed text, sent with no before-input of its own and with
+  // composing input events. False when nothing was inserted.
+  bool TypingInsertText(const RefString& text, bool select_inserted, int32_t composition_kind,
+                        int32_t input_type);
   bool InsertLineBreak();
   bool InsertParagraphSeparator();
   // Deletes by `direction` (kDeleteForward, kDeleteBackward) and `granularity` (character only
