@@ -22,6 +22,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/html/link_element.h"
+#include "engine/html/link_resource.h"
 #include "engine/testing/rendered_frame_fixture.h"
 #include "runtime_base/loader/cross_origin_fetch.h"
 #include "runtime_base/url/parsed_url.h"
@@ -327,6 +328,30 @@ TEST_F(LinkStyleSheetFrameTest, AnImportLinkLoadsItsDocumentAndFiresLoad) {
   ASSERT_NE(l, nullptr);
   ASSERT_NE(l->ImportedDocument(), nullptr);
   EXPECT_NE(l->ImportedDocument()->GetElementById(InternedString("inside")), nullptr);
+}
+
+// A sheet linked from an imported document loads through the frame of the document that
+// imported it: an imported document has no frame of its own.
+TEST_F(LinkStyleSheetFrameTest, AnImportedDocumentsSheetLoadsThroughTheImportingFrame) {
+  Write("styled.html", "<link id=inner rel=stylesheet href=inner.css><p id=q>imported</p>");
+  Write("inner.css", "p { width: 9px }");
+  Show("<!doctype html><head><link id=l rel=import href=styled.html></head>");
+  for (int i = 0; i < 3; ++i) {
+    runner_->RunUntilIdle();
+    isolate()->PerformMicrotaskCheckpoint();
+  }
+  EXPECT_EQ(requests_, (std::vector<std::string>{"https://a.example/styled.html",
+                                                 "https://a.example/inner.css"}));
+  LinkElement* l = ToLinkElement(frame_->document()->GetElementById(InternedString("l")));
+  ASSERT_NE(l, nullptr);
+  Document* imported = l->ImportedDocument();
+  ASSERT_NE(imported, nullptr);
+  LinkElement* inner = ToLinkElement(imported->GetElementById(InternedString("inner")));
+  ASSERT_NE(inner, nullptr);
+  LinkStyleSheetResource* sheet = inner->StylesheetResource();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(sheet->HasSheet());
+  EXPECT_TRUE(sheet->HasLoaded());
 }
 
 // Custom elements of an imported document are upgraded where its link stands in the page.

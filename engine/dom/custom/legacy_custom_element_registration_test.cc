@@ -221,7 +221,8 @@ TEST(LegacyCustomElementNameTest, ValidityByNameFlags) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsValidLegacyCustomElementName(c.name, c.flags), c.valid)
-        << (c.name.IsNull() ? std::string("(null)") : RefStringToUtf8(c.name)) << " flags " << c.flags;
+        << (c.name.IsNull() ? std::string("(null)") : RefStringToUtf8(c.name)) << " flags "
+        << c.flags;
   }
 }
 

@@ -87,8 +87,8 @@ Position FirstCollapsibleSpacePosition(const Position& position, Affinity affini
                                        int32_t whitespace_option) {
   if (position.IsNull()) return Position();
   // Right after a line break element the space before it belongs to the previous line.
-  if (IsLineBreakTagElement(BackwardEquivalentPosition(position, BoundaryCrossing::Never)
-                                .AnchorNode())) {
+  if (IsLineBreakTagElement(
+          BackwardEquivalentPosition(position, BoundaryCrossing::Never).AnchorNode())) {
     return Position();
   }
   const Position before = PreviousCharacterPosition(position, affinity);

@@ -45,8 +45,7 @@ Position SelectionStartForStyleQuery(const Position& position) {
   // A selection that starts right before a paragraph break takes its style from the next
   // paragraph, where its first selected character is.
   if (IsParagraphEnd(caret, BoundaryCrossing::Never)) {
-    caret = MakeDisplayPosition(
-        {NextDistinctCaretCandidate(caret.position()), caret.affinity()});
+    caret = MakeDisplayPosition({NextDistinctCaretCandidate(caret.position()), caret.affinity()});
   }
   return ForwardEquivalentPosition(caret.position(), BoundaryCrossing::Never);
 }
