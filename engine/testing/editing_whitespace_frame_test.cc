@@ -12,6 +12,7 @@
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/editor/default_paragraph.h"
@@ -247,6 +248,37 @@ TEST_F(EditingWhitespaceTest, CaretPlacesAsCharacterIndices) {
   EXPECT_EQ(IndexForDisplayPosition(DisplayPosition(), &untouched), 0);
   EXPECT_EQ(untouched, ById("e"));
   EXPECT_TRUE(DisplayPositionForIndex(3, nullptr).IsNull());
+
+  // The two are inverse at the visible character boundaries inside the editable element.
+  Node* e = ById("e");
+  const Position places[] = {
+      Position::Make(TextOf("e"), 0), Position::Make(TextOf("e"), 1),
+      Position::Make(TextOf("b"), 1), Position::Make(ById("i")->nextSibling(), 1),
+      Position::Make(TextOf("p"), 1), Position::Make(TextOf("p"), 2),
+  };
+  for (const Position& place : places) {
+    const DisplayPosition caret = MakeDisplayPosition({place, Affinity::kDownstream});
+    Node* found_scope = nullptr;
+    const int32_t index = IndexForDisplayPosition(caret, &found_scope);
+    EXPECT_EQ(DisplayPositionForIndex(index, found_scope), caret) << At(place) << " " << index;
+    EXPECT_TRUE(e->Contains(DisplayPositionForIndex(index, found_scope).position().AnchorNode()));
+  }
+}
+
+// Inside a shadow tree the scope is the shadow root, so indices count from its start.
+TEST_F(EditingWhitespaceTest, CharacterIndicesInAShadowTreeCountFromItsRoot) {
+  ShowTextPage("<p>before</p><div id=host></div>");
+  Run("var root = host.attachShadow({mode: 'open'});"
+      "root.innerHTML = '<div id=inner contenteditable>xyz</div>';");
+  Relayout();
+  Element* inner = static_cast<Element*>(ById("host")->OpenOrClosedShadowRoot()->firstChild());
+  ASSERT_NE(inner, nullptr);
+  Node* scope = nullptr;
+  const DisplayPosition caret =
+      MakeDisplayPosition({Position::Make(inner->firstChild(), 2), Affinity::kDownstream});
+  EXPECT_EQ(IndexForDisplayPosition(caret, &scope), 2);
+  EXPECT_EQ(scope, ById("host")->OpenOrClosedShadowRoot());
+  EXPECT_EQ(DisplayPositionForIndex(2, scope), caret);
 }
 
 }  // namespace

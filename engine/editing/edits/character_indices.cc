@@ -5,6 +5,7 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/editing/iterators/range_text_walker.h"
+#include "engine/editing/iterators/text_offset_range.h"
 
 namespace engine {
 namespace {
@@ -44,10 +45,10 @@ int32_t IndexForDisplayPosition(const DisplayPosition& position, Node** scope) {
 DisplayPosition DisplayPositionForIndex(int32_t index, Node* scope) {
   if (scope == nullptr) return DisplayPosition();
   ScopedLifecycleTransitionLock lock(*scope->document());
-  // FIXME(merge): needs TextOffsetRange::CreateRangeForSelection from helper H (the plain-text
-  // range (index, index) as positions in the scope); until it lands no place is found.
-  (void)index;
-  return DisplayPosition();
+  const PositionRange range =
+      TextOffsetRange::CreateRangeForSelection(TextOffsetRange::Make(index, index), scope);
+  if (range.start.IsNull()) return DisplayPosition();
+  return MakeDisplayPosition({range.start, Affinity::kDownstream});
 }
 
 }  // namespace engine
