@@ -20,26 +20,18 @@
 #include "engine/editing/edits/editing_elements.h"
 #include "engine/editing/edits/editing_whitespace.h"
 #include "engine/editing/edits/line_breaks_at_positions.h"
+#include "engine/editing/internal/script_text.h"
 #include "engine/editing/iterators/display_position.h"
-#include "engine/heap/string_accumulator.h"
 #include "engine/html/html_names.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
 namespace {
 
-std::u16string Units(const RefString& text) {
-  std::u16string units;
-  for (uint32_t i = 0; i < text.Length(); ++i) units.push_back(text[i]);
-  return units;
-}
+std::u16string Units(const RefString& text) { return internal::WideTextOf(text); }
 
 RefString Text16(const std::u16string& units) {
-  StringAccumulator text;
-  for (char16_t c : units) text.AppendUnit16(c);
-  RefString made;
-  text.ToString(&made);
-  return made;
+  return MakeRefString16(units.data(), static_cast<uint32_t>(units.size()));
 }
 
 class EditingWhitespaceTest : public LaidOutPageTest {
@@ -82,7 +74,7 @@ TEST(RebalanceWhitespaceTest, AlternatesSpacesAndKeepsParagraphEdges) {
     EXPECT_EQ(Units(rebalanced), c.rebalanced);
     EXPECT_EQ(rebalanced.Length(), c.text.size());
   }
-  // A text of Latin-1 characters stays 8-bit.
+  // A text of Latin-1 characters comes out 8-bit, even from 16-bit storage.
   EXPECT_TRUE(RebalanceWhitespace(Text16(u"a   b"), false, false).Is8Bit());
 }
 

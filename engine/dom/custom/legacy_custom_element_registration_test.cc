@@ -14,7 +14,6 @@
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/ref_string_utf8.h"
-#include "engine/heap/string_accumulator.h"
 
 namespace engine {
 namespace {
@@ -178,11 +177,7 @@ TEST_F(LegacyRegistrationTest, EachRegistrationCountsItsKindOfDefinition) {
 }
 
 RefString Units16(const std::u16string& units) {
-  StringAccumulator text;
-  for (char16_t unit : units) text.AppendUnit16(unit);
-  RefString made;
-  text.ToString(&made);
-  return made;
+  return MakeRefString16(units.data(), static_cast<uint32_t>(units.size()));
 }
 
 RefString Str(const char* text) {
