@@ -159,10 +159,14 @@ TEST_F(LinkStyleSheetFrameTest, OnlyMatchingParserMadeSheetsBlockRendering) {
       "<!doctype html><head><link rel=stylesheet media=print href=print.css>"
       "<link rel='alternate stylesheet' title=Other href=alt.css></head>"
       "<body><div id=d></div></body>");
+  StyleEngineState* style = frame_->document()->style_engine();
+  // Neither holds rendering back nor counts among the sheets scripts wait for.
   EXPECT_EQ(RenderBlockingSheets(), 0);
+  EXPECT_EQ(style->pending_sheets(), 0);
   Run("var s = document.createElement('link'); s.rel = 'stylesheet'; s.href = 'script.css';"
       "document.head.appendChild(s)");
   EXPECT_EQ(RenderBlockingSheets(), 0);
+  EXPECT_EQ(style->pending_sheets(), 0);
   EXPECT_EQ(requests_.size(), 3u);
   ReleaseHeld();
   EXPECT_EQ(Run("[getComputedStyle(d).width, getComputedStyle(d).height,"
