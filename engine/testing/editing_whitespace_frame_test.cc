@@ -182,7 +182,7 @@ TEST_F(EditingWhitespaceTest, TabSpansHoldATabThatKeepsItsWidth) {
   ASSERT_NE(tab, nullptr);
   EXPECT_TRUE(tab->IsTextNode());
   EXPECT_EQ(Units(static_cast<CharacterData*>(tab)->data()), u"\t");
-  EXPECT_TRUE(tab->HasFlag(kEditingTextConstructionFlags));
+  EXPECT_EQ(tab->node_flags(), 0x4C1002u);
   EXPECT_TRUE(tab->HasFlag(kNodeCreatedByEditing));
   EXPECT_EQ(tab->nextSibling(), nullptr);
 
