@@ -21,6 +21,7 @@
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/heap/gc_collection.h"
+#include "engine/html/html_names.h"
 #include "engine/html/link_element.h"
 #include "engine/html/link_resource.h"
 #include "engine/testing/rendered_frame_fixture.h"
@@ -172,6 +173,22 @@ TEST_F(LinkStyleSheetFrameTest, OnlyMatchingParserMadeSheetsBlockRendering) {
   EXPECT_EQ(Run("[getComputedStyle(d).width, getComputedStyle(d).height,"
                 " getComputedStyle(d).minWidth].join()"),
             "auto,auto,13px");
+}
+
+// A title given to a connected sheet link names the preferred sheet set, unless its href is
+// blank (spaces only): such a link names no sheet.
+TEST_F(LinkStyleSheetFrameTest, ATitleNamesThePreferredSetOnlyForANonBlankHref) {
+  Write("b.css", "");
+  Show(
+      "<!doctype html><head><link id=blank rel=stylesheet href='  '>"
+      "<link id=named rel=stylesheet href=b.css></head>");
+  runner_->RunUntilIdle();
+  StyleEngineState* style = frame_->document()->style_engine();
+  Run("blank.setAttribute('title', 'Blank')");
+  EXPECT_EQ(Utf8Text(style->preferred_sheet_set_name()), "");
+  Run("named.setAttribute('title', 'Named')");
+  EXPECT_EQ(Utf8Text(style->preferred_sheet_set_name()), "Named");
+  EXPECT_EQ(Utf8Text(style->selected_sheet_set_name()), "Named");
 }
 
 // While sheets load: an alternate sheet script enables starts to count as pending, a link removed
