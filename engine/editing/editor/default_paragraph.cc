@@ -17,8 +17,9 @@ Element* MakeParagraphSeparatorElement(Document& document, uint32_t separator) {
 }
 
 Element* MakeDefaultParagraph(Document& document) {
-  // FIXME(merge): needs the paragraph separator kind of FrameEditor from helper D (the editor of
-  // the document's frame); until it lands every document has the editor's initial separator.
+  // FIXME(merge): needs a reader of FrameEditor's paragraph separator kind from helper D (the
+  // editor of the document's frame, FrameEditor::OfDocument); until it lands every document has
+  // the editor's initial separator.
   return MakeParagraphSeparatorElement(document, kDivisionParagraphSeparator);
 }
 
