@@ -10,6 +10,8 @@
 #include "app/host/color_string.h"
 #include "base/text/split_text.h"
 #include "base/text/utf_conversion.h"
+#include "engine/editing/editor/frame_editor.h"
+#include "engine/editing/markers/editing_record.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/frame/page_document_engine.h"
 #include "runtime_base/page/page_script_engine.h"
@@ -69,8 +71,11 @@ void PageProcessClient::OnProcessStarted(runtime_base::PageProcessThread* thread
   controllers_.OnProcessStarted(thread);
   if (document_engine_ == nullptr) {
     document_engine_ = std::make_unique<engine::PageDocumentEngine>();
-    // Every frame made from now on owns its selection.
+    // Every frame made from now on owns its selection and its editor.
     engine::InstallFrameSelectionOwners();
+    engine::InstallFrameEditors();
+    // Every document made from now on keeps its editing record (its markers).
+    engine::InstallEditingRecords();
     runtime_base::PageScriptEngine::AdoptInstance(document_engine_->isolate());
   }
   pages_ = std::make_unique<runtime_base::DocumentPages>(thread);

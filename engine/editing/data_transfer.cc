@@ -3,9 +3,12 @@
 #include "base/text/utf_conversion.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_context_state.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/data_transfer_items.h"
 #include "engine/editing/internal/script_text.h"
+#include "engine/editing/selection/selection_owner.h"
+#include "engine/html/forms/text_control_element.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {
@@ -293,13 +296,16 @@ void DataTransfer::WriteUrl(const Node* node, const std::string& url, const std:
   data_->SetHtmlAndBaseUrl(node == nullptr ? u"" : SerializeNodeSubtree(node, true, true), url);
 }
 
-void DataTransfer::WriteSelection(ClipboardSelection& selection) {
+void DataTransfer::WriteSelection(SelectionOwner& selection) {
   if (data_ == nullptr) return;
-  selection.Refresh();
-  if (!selection.starts_in_text_control) {
-    data_->SetHtmlAndBaseUrl(selection.selected_markup, selection.document_url);
+  Document* document = selection.document();
+  if (document == nullptr) return;
+  const DisplaySelection& shown = selection.DisplaySelectionAfterUpdate();
+  // The markup of a text control's inside is the control's own business: only its text goes.
+  if (TextControlHostOf(shown.start().ContainerNode()) == nullptr) {
+    data_->SetHtmlAndBaseUrl(internal::WideTextOf(selection.SelectedMarkupForClipboard()), document->url());
   }
-  data_->SetData(kMimeTypeTextPlain, ClipboardPlainText(selection.selected_text));
+  data_->SetData(kMimeTypeTextPlain, ClipboardPlainText(internal::WideTextOf(selection.SelectedTextForClipboard())));
 }
 
 }  // namespace engine

@@ -28,6 +28,7 @@
 namespace engine {
 
 class DataTransferItemList;
+class SelectionOwner;
 class Node;
 
 inline constexpr int32_t kDataTransferImageWritable = 1;
@@ -104,7 +105,9 @@ class DataTransfer final : public WrappableObject {
   DataTransferItemList* items();
 
   void WriteUrl(const Node* node, const std::string& url, const std::u16string& title);
-  void WriteSelection(ClipboardSelection& selection);
+  // The frame's selection: its markup (unless it starts in a text control) with the document's
+  // address, and its text with line ends made CR LF and no-break spaces plain.
+  void WriteSelection(SelectionOwner& selection);
 
  private:
   int32_t transfer_type_;

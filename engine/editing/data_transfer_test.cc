@@ -131,18 +131,7 @@ TEST_F(DataTransferTest, WritersFillTheDataObject) {
   EXPECT_EQ(transfer->GetData(u"text"), u"https://a.example/");
   EXPECT_EQ(transfer->data_object()->items()[2]->base_url(), "https://a.example/");
 
-  ClipboardSelection selection;
-  selection.selected_markup = u"<p>a</p>";
-  selection.selected_text = u"a\nb\r\nc\u00a0d";
-  selection.document_url = "https://doc.example/";
-  transfer->WriteSelection(selection);
-  EXPECT_EQ(transfer->GetData(u"text/plain"), u"a\r\nb\r\nc d");
-  EXPECT_EQ(transfer->GetData(u"text/html"), u"<p>a</p>");
-
-  DataTransfer* in_control = DataTransfer::CreateWritable();
-  selection.starts_in_text_control = true;
-  in_control->WriteSelection(selection);
-  EXPECT_EQ(in_control->Types(), (Types{u"text/plain"}));
+  // Writing the frame's selection is shown over real pages (selection_queries_frame_test.cc).
 }
 
 TEST_F(DataTransferTest, EffectsAndTheDragImageFollowTheirRules) {

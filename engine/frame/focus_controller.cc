@@ -6,6 +6,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/tree_traversal.h"
+#include "engine/frame/frame_selection_source.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
 
@@ -56,6 +57,17 @@ Element* NextInOrder(const std::vector<Element*>& order, Document& document, Ele
 }
 
 }  // namespace
+
+void FocusController::SetFocusedFrame(InProcessFrame* frame) {
+  if (frame == focused_frame_) return;
+  InProcessFrame* old_frame = focused_frame_;
+  focused_frame_ = frame;
+  // The frame losing the focus hides its caret before the one gaining it shows its own.
+  if (old_frame != nullptr && old_frame->selection() != nullptr)
+    old_frame->selection()->SetFocused(false);
+  if (frame != nullptr && frame == focused_frame_ && frame->selection() != nullptr)
+    frame->selection()->SetFocused(true);
+}
 
 InProcessFrame* FocusController::FocusedOrMainFrame() const {
   if (focused_frame_ != nullptr && !focused_frame_->is_detached()) return focused_frame_;

@@ -44,8 +44,9 @@ class FocusController {
   // when neither is.
   InProcessFrame* FocusedOrMainFrame() const;
   InProcessFrame* focused_frame() const { return focused_frame_; }
-  // `frame` (a frame of the page, or null) takes the focus.
-  void SetFocusedFrame(InProcessFrame* frame) { focused_frame_ = frame; }
+  // `frame` (a frame of the page, or null) takes the focus; the selections of the frame that had
+  // it and of `frame` hear of the change.
+  void SetFocusedFrame(InProcessFrame* frame);
   // The frame is leaving the page: it no longer has the focus.
   void FrameDetached(InProcessFrame* frame) {
     if (focused_frame_ == frame) focused_frame_ = nullptr;

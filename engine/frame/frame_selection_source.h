@@ -42,6 +42,8 @@ class FrameSelection {
   // A user's press at `contents_point` (whole pixels in the frame's contents) places the caret
   // there.
   virtual void PlaceCaretAtPoint(IntPoint contents_point) = 0;
+  // The frame gained (true) or lost the page's focus.
+  virtual void SetFocused(bool focused) {}
 };
 
 class FrameSelectionSource {

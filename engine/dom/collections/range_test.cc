@@ -27,8 +27,8 @@ class LiveRangeTest : public DomTest {
 TEST_F(LiveRangeTest, RemovingTheChildBeforeABoundaryMovesItBack) {
   Element* parent = ParentWithChildren(4);
   Range* range = NewRange();
-  range->SetStart(parent, 0);
-  range->SetEnd(parent, 3);
+  range->start().Set(parent, 0);
+  range->end().Set(parent, 3);
   Node* third = parent->firstChild()->nextSibling()->nextSibling();
   parent->RemoveChild(third, &errors_);
   EXPECT_EQ(range->end().container(), parent);
@@ -37,7 +37,7 @@ TEST_F(LiveRangeTest, RemovingTheChildBeforeABoundaryMovesItBack) {
   EXPECT_EQ(range->start().Offset(), 0);
 
   // An offset to be recomputed keeps only the child pointer.
-  range->SetEnd(parent, 3);
+  range->end().Set(parent, 3);
   parent->AppendChild(NewElement("b"), &errors_);  // the stamp is stale now
   Node* last_before = range->end().child_before();
   parent->RemoveChild(last_before, &errors_);
@@ -49,8 +49,8 @@ TEST_F(LiveRangeTest, ABoundaryInsideARemovedSubtreeMovesBeforeIt) {
   Element* second = static_cast<Element*>(parent->lastChild());
   second->AppendChild(NewText("inner"), &errors_);
   Range* range = NewRange();
-  range->SetStart(second->firstChild(), 2);
-  range->SetEnd(parent->firstChild(), 0);
+  range->start().Set(second->firstChild(), 2);
+  range->end().Set(parent->firstChild(), 0);
   parent->RemoveChild(second, &errors_);
   EXPECT_EQ(range->start().container(), parent);
   EXPECT_EQ(range->start().raw_offset(), -1);  // a previous sibling: recomputed when read
@@ -80,8 +80,8 @@ TEST_F(LiveRangeTest, TextRemovalSplitAndMergeMoveOffsets) {
   for (const Case& c : removal) {
     text->SetData(Str("0123456789"));
     Range* range = NewRange();
-    range->SetStart(text, c.before);
-    range->SetEnd(text, c.before);
+    range->start().Set(text, c.before);
+    range->end().Set(text, c.before);
     text->DeleteData(2, 3, &errors_);
     EXPECT_EQ(range->start().Offset(), c.after) << c.before;
     range->Detach();
@@ -116,8 +116,8 @@ TEST_F(LiveRangeTest, ARangeFollowsItsStartIntoAnotherDocument) {
   Element* detached = NewElement("div");
   detached->AppendChild(NewElement("span"), &errors_);
   Range* range = NewRange();
-  range->SetStart(detached->firstChild(), 0);
-  range->SetEnd(detached->firstChild(), 0);
+  range->start().Set(detached->firstChild(), 0);
+  range->end().Set(detached->firstChild(), 0);
   GcRootHandle<Document> other(HtmlDocument::Create(DocumentInit::Create("", nullptr)));
   other->AdoptNode(detached, &errors_);
   EXPECT_EQ(range->owner_document(), other.Get());

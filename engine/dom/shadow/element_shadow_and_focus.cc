@@ -8,6 +8,7 @@
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/focus_event.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
+#include "engine/dom/hooks/editing_host_focus_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
@@ -321,8 +322,13 @@ void Element::Blur() {
 
 void Element::ShowFocusAfterFocusing(int32_t selection_behavior) {
   if (selection_behavior == 2) return;
-  // FIXME: an editing host places the caret at its first position instead, once the frame has a
-  // selection to place it in.
+  // An editing host takes the frame's selection (a caret at its start) in place of a scroll.
+  if (EditingHostFocusHooks* hooks = GetEditingHostFocusHooks()) {
+    if (DomServices::Current().html->IsEditingHost(*this)) {
+      hooks->DidFocusEditingHost(*this);
+      return;
+    }
+  }
   if (GetLayoutNode() == nullptr) return;
   ScrollIntoViewIfNeeded(/*center=*/true);
 }

@@ -1,14 +1,13 @@
 #include "engine/editing/selection/selection_owner.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "engine/dom/collections/range.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/hooks/editing_host_focus_hooks.h"
 #include "engine/dom/names/float_quad.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node_observer_cache.h"
+#include "engine/dom/rendering/editing_node_predicates.h"
 #include "engine/editing/iterators/caret_box.h"
 #include "engine/editing/iterators/caret_layout_queries.h"
 #include "engine/editing/positions/editing_roots.h"
@@ -83,11 +82,11 @@ bool SelectionOwner::SetSelectionIfChanged(const SelectionEndpoints& endpoints, 
   // With editing-behaviour kind 0 (the only one settings give yet) the directional flag is the
   // caller's.
   SelectionEndpoints copy = endpoints;
-  // FIXME: the extent-update strategy of the selection operations is reset here unless
-  // SelectionOptions::KeepExtentStrategy is set.
+  if (extent_strategy_ != nullptr && (options & SelectionOptions::KeepExtentStrategy) == 0)
+    extent_strategy_->Reset();
   granularity_ = granularity;
-  if ((options & SelectionOptions::EndTypingRun) != 0) editor_.typing_run_open = false;
-  if ((options & SelectionOptions::ClearTypingStyle) != 0) editor_.has_typing_style = false;
+  if ((options & SelectionOptions::EndTypingRun) != 0) editor_.EndTypingRun();
+  if ((options & SelectionOptions::ClearTypingStyle) != 0) editor_.ClearTypingStyle();
 
   SelectionEndpoints old = cache_->endpoints();
   if (old.base.IsNull() && copy.base.IsNull()) return false;
@@ -119,12 +118,18 @@ void SelectionOwner::DidChangeSelection(uint32_t options, int32_t cursor_alignme
   if (frame_->view() != nullptr) frame_->view()->ScheduleVisualUpdate();
   paint_state_.set_pending(true);
   remembered_caret_x_ = kNoCaretX;
-  // FIXME: selecting the frame's owner element in its parent when everything is selected comes
-  // with the selection operations.
+  if ((options & SelectionOptions::KeepFocus) == 0) {
+    SelectOwnerElementIfAllSelected();
+    if (document_changed()) return;
+  }
   NotifyTextControl((options & SelectionOptions::ByUser) != 0);
-  // FIXME: revealing a user's selection (options ByUser, `cursor_alignment`) comes with the
-  // selection queries.
-  (void)cursor_alignment;
+  if ((options & SelectionOptions::ByUser) != 0) {
+    // With editing-behaviour kind 0 (the only one settings give yet) a forced reveal centres.
+    RevealSelection(cursor_alignment == 1 ? ScrollAlignment::kCenterAlways
+                                          : ScrollAlignment::kCenterIfNeeded,
+                    0);
+    if (document_changed()) return;
+  }
   NotifyNodeObserverCache();
   // FIXME: the pointer selection controller hears of the change once it exists.
   QueueSelectionChange();
@@ -169,6 +174,7 @@ void SelectionOwner::SetSelectionBetween(const DisplayPosition& base, const Posi
 
 void SelectionOwner::Clear() {
   granularity_ = kCharacterGranularity;
+  if (extent_strategy_ != nullptr) extent_strategy_->Reset();
   SetSelection(SelectionEndpoints::MakeDefault(), SelectionOptions::Programmatic, 0,
                kCharacterGranularity);
 }
@@ -179,7 +185,7 @@ void SelectionOwner::BeforeNodeRemoval(Node* node) {
   if (document == nullptr || !document->IsActive()) return;
   // FIXME: a removal by an editing command that script issued leaves the typing run open; that
   // command state comes with the editing commands.
-  editor_.typing_run_open = false;
+  editor_.EndTypingRun();
 }
 
 void SelectionOwner::ChildrenWillBeRemoved(ParentNode* container) { BeforeNodeRemoval(container); }
@@ -191,7 +197,7 @@ void SelectionOwner::DocumentGone(Document* document) {
 void SelectionOwner::DocumentDestroyed() {
   granularity_ = kCharacterGranularity;
   paint_state_.Reset();
-  editor_.has_typing_style = false;
+  editor_.ClearTypingStyle();
   document_ = nullptr;
 }
 
@@ -284,39 +290,6 @@ void SelectionOwner::Trace(runtime_base::GcTracer* tracer) const {
 
 namespace {
 
-// The smallest rectangle holding the selection in the document's coordinates: a caret's
-// rectangle, or the union of the boxes of what a range covers.
-FloatRect BoundsOf(const DisplaySelection& shown) {
-  if (shown.IsCaret()) {
-    gfx2d::IntRect caret = CaretBoundsInDocument(shown.DisplayStart());
-    return {static_cast<float>(caret.x), static_cast<float>(caret.y),
-            static_cast<float>(caret.width), static_cast<float>(caret.height)};
-  }
-  if (!shown.IsRange()) return {};
-  Range* range = shown.FirstRange().ToRange();
-  if (range == nullptr) return {};
-  std::vector<FloatQuad> quads;
-  range->CollectQuads(&quads);
-  // The range served this one measurement: the document need not keep it valid.
-  range->Detach();
-  float left = 0, top = 0, right = 0, bottom = 0;
-  bool any = false;
-  for (const FloatQuad& quad : quads) {
-    for (const FloatPoint& point : {quad.p1, quad.p2, quad.p3, quad.p4}) {
-      if (!any) {
-        left = right = point.x;
-        top = bottom = point.y;
-        any = true;
-      }
-      left = std::min(left, point.x);
-      right = std::max(right, point.x);
-      top = std::min(top, point.y);
-      bottom = std::max(bottom, point.y);
-    }
-  }
-  return {left, top, right - left, bottom - top};
-}
-
 class OwnersSource final : public FrameSelectionSource {
  public:
   FrameSelectionState SelectionOf(InProcessFrame& frame) override {
@@ -326,7 +299,7 @@ class OwnersSource final : public FrameSelectionSource {
     const DisplaySelection& shown = owner->DisplaySelectionAfterUpdate();
     state.kind = static_cast<FrameSelectionKind>(shown.kind());
     if (!shown.IsNone()) state.document = owner->document();
-    state.bounds = BoundsOf(shown);
+    state.bounds = SelectionBoundsInDocument(shown);
     return state;
   }
   FrameSelection* CreateSelection(InProcessFrame& frame) override {
@@ -334,13 +307,43 @@ class OwnersSource final : public FrameSelectionSource {
   }
 };
 
+// A focused editing host takes the caret at its start unless the selection already lies in it,
+// and the selection is revealed.
+class HostFocusPlacesCaret final : public EditingHostFocusHooks {
+ public:
+  void DidFocusEditingHost(Element& host) override {
+    Document* document = host.document();
+    InProcessFrame* frame = document != nullptr ? document->frame() : nullptr;
+    SelectionOwner* owner = frame != nullptr ? SelectionOwner::Of(*frame) : nullptr;
+    if (owner == nullptr || owner->document() != document) return;
+    const DisplaySelection& shown = owner->DisplaySelectionAfterUpdate();
+    if (shown.EditingRoot() == &host) return;
+    SelectionEndpoints endpoints;
+    endpoints.base = endpoints.extent = IsAtomicForEditing(&host)
+                                            ? Position(&host, AnchorKind::Before)
+                                            : Position::FirstInNode(&host);
+    // The focus is where it should be already: the change keeps it.
+    constexpr uint32_t kOptions = SelectionOptions::Programmatic | SelectionOptions::KeepFocus;
+    if (owner->SetSelectionIfChanged(endpoints, kOptions, kCharacterGranularity))
+      owner->DidChangeSelection(kOptions, 0);
+    if (owner->document() == document)
+      owner->RevealSelection(ScrollAlignment::kCenterIfNeeded, 0);
+  }
+};
+
+HostFocusPlacesCaret g_host_focus_places_caret;
+
 }  // namespace
 
 void InstallFrameSelectionOwners() {
   static OwnersSource source;
   FrameSelectionSource::Install(&source);
+  SetEditingHostFocusHooks(&g_host_focus_places_caret);
 }
 
-void UninstallFrameSelectionOwners() { FrameSelectionSource::Install(nullptr); }
+void UninstallFrameSelectionOwners() {
+  FrameSelectionSource::Install(nullptr);
+  SetEditingHostFocusHooks(nullptr);
+}
 
 }  // namespace engine

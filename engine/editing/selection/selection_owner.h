@@ -18,17 +18,27 @@
 #include <stdint.h>
 
 #include <limits>
+#include <memory>
 
+#include "engine/dom/names/scroll_to_options.h"
+#include "engine/editing/iterators/range_text_run.h"
 #include "engine/editing/selection/display_selection.h"
+#include "engine/editing/selection/frame_editor_link.h"
 #include "engine/editing/selection/selection_cache.h"
 #include "engine/editing/selection/selection_endpoints.h"
 #include "engine/editing/selection/selection_owner_stand_ins.h"
+#include "engine/editing/selection/extent_update_strategy.h"
 #include "engine/frame/frame_selection_source.h"
+#include "engine/heap/ref_string.h"
+#include "gfx2d/geometry.h"
+#include "runtime_base/layout/subpixel_geometry.h"
 
 namespace engine {
 
 class Document;
 class Element;
+class Event;
+class FormElement;
 class InProcessFrame;
 
 class SelectionOwner final : public FrameSelection, public TreeChangeObserver {
@@ -74,6 +84,74 @@ class SelectionOwner final : public FrameSelection, public TreeChangeObserver {
   void NodeWillBeRemoved(Node* node) override { BeforeNodeRemoval(node); }
   void DocumentGone(Document* document) override;
 
+  // --- Reveal, bounds, text and form queries (selection_queries.cc) ---
+  // Scrolls the selection into view with `alignment` on both axes: reveal mode 0 the extent's
+  // caret, 1 the whole selection. Nothing for no selection or when its start has no box.
+  void RevealSelection(ScrollAlignment alignment, int32_t reveal_mode);
+  // The caret's rectangle in the document (empty unless the selection is a caret).
+  gfx2d::IntRect CaretBoundsInDocument();
+  // The selection's rectangle in the document, whether or not it shows; zero without a view.
+  runtime_base::SubpixelRect UnclippedBounds();
+  // The part of UnclippedBounds inside the view's visible content; zero without a view.
+  runtime_base::SubpixelRect Bounds();
+  // Whether the caret place under `contents_point` (whole pixels in the frame's contents) lies
+  // inside a range selection, its two ends included; false for a caret.
+  bool Contains(IntPoint contents_point);
+  // The selected text over the flat tree with `flags`, every U+0000 removed; empty without a
+  // selection.
+  RefString SelectedText(RangeTextWalkerFlags flags);
+  // The same with the walker's flags given as their bits.
+  RefString SelectedTextWithFlags(uint16_t flag_bits);
+  // The selected text as the clipboard takes it (alternative text of replaced elements when the
+  // frame's settings ask for it).
+  RefString SelectedTextForClipboard();
+  // The selected markup as the clipboard takes it.
+  RefString SelectedMarkupForClipboard();
+  // The form the user works in: that of the focused element or of the selection's start, else
+  // the first form found after it in tree order (child frames' documents searched); null when
+  // there is none.
+  FormElement* CurrentForm();
+
+  // --- User operations and frame focus (selection_user_operations.cc) ---
+  // Alterations, set-by values and directions of Modify.
+  static constexpr int32_t kAlterationMove = 0;
+  static constexpr int32_t kAlterationExtend = 1;
+  static constexpr int32_t kSetProgrammatically = 0;
+  static constexpr int32_t kSetByUser = 1;
+  // Moves or extends the selection by `granularity` towards `direction` (SelectionMover's
+  // directions). A user's extension of a caret into a range first fires a cancelable
+  // `selectstart` at the extent's container; cancelled, nothing changes and the answer is false.
+  // Otherwise whether the selection changed (a user's change that could not move answers true
+  // unless the page settings say otherwise).
+  bool Modify(int32_t alteration, int32_t direction, int32_t granularity, int32_t set_by);
+  // The same by a vertical distance in pixels (0: false).
+  bool ModifyByDistance(int32_t alteration, int32_t distance, int32_t direction);
+  // A caret at the place under the point, when the selection starts in an editable region.
+  void MoveCaretToPoint(IntPoint contents_point);
+  // Drags a range's extent to the point, as the extent-update strategy places it.
+  void MoveRangeExtent(IntPoint contents_point);
+  // The strategy the frame's settings choose, made on first use and again when they change.
+  ExtentUpdateStrategy& ExtentStrategy();
+  // Selects the word at `position` (the word after it, else the one before); false when neither
+  // side gives a word that starts with something other than a separator.
+  bool SelectWordAt(const DisplayPosition& position);
+  // Selects all of the editable region that holds the selection, else of the shadow tree or the
+  // document; a cancelled `selectstart` at the region's host (or the body) stops it, and so does
+  // a listener that took the region out of the document.
+  void SelectAll();
+  // When the whole document of a child frame is selected and its owner element sits in an
+  // editable parent, the parent frame takes the focus and selects the owner element.
+  void SelectOwnerElementIfAllSelected();
+  // An editable document without a selection gets a caret at the start of its body.
+  void SetSelectionFromNone();
+  // The frame's focused bit; a change runs OnFocusOrActiveChange (FrameSelection).
+  void SetFocused(bool focused) override;
+  bool IsFocusedAndActive() const;
+  void OnFocusOrActiveChange();
+  // The caret shows (or not); hiding it stops its blinking.
+  void SetCaretVisible(bool visible);
+  void SuspendCaretBlinking(bool suspended);
+
   int32_t granularity() const { return granularity_; }
   bool focused() const { return focused_; }
   void set_focused(bool focused) { focused_ = focused; }
@@ -97,6 +175,9 @@ class SelectionOwner final : public FrameSelection, public TreeChangeObserver {
  private:
   static constexpr int32_t kNoCaretX = std::numeric_limits<int32_t>::min();
 
+  // The flat-tree range the text and markup queries read.
+  FlatPositionRange SelectedFlatRange();
+
   void UpdateStyleAndLayout();
   void FocusSelectionNodeIfNeeded();
   void NotifyTextControl(bool by_user);
@@ -113,7 +194,17 @@ class SelectionOwner final : public FrameSelection, public TreeChangeObserver {
   CaretController caret_;
   FrameEditorLink editor_;
   int32_t queued_selectionchange_count_ = 0;
+  std::unique_ptr<ExtentUpdateStrategy> extent_strategy_;
 };
+
+// The smallest rectangle holding `shown` in its document's coordinates: a caret's rectangle, or
+// the union of the boxes a range covers; empty without a selection.
+FloatRect SelectionBoundsInDocument(const DisplaySelection& shown);
+// A bubbling, cancelable, not composed `selectstart` event.
+Event* CreateSelectStartEvent();
+// The node just below the shadow root that holds `node` (null for a null node, a shadow root, or
+// a node in no shadow tree).
+Node* TopmostNodeBelowShadowRoot(Node* node);
 
 // Installs the selection source that makes every new frame's owner and answers the frame
 // layer's selection queries from it (call once at start-up, before frames are made).

@@ -5,9 +5,6 @@
 //   stops blinking a painted caret.
 // - SelectionPaintState: the painted selection of the selection-painting work replaces it. Here it
 //   only keeps the pending bit and the last painted range.
-// - FrameEditorLink: the frame editor of the selection-operations work replaces it (typing runs,
-//   typing style, what it does when the selection changes). Here it keeps the two typing facts the
-//   owner clears and records what it was told.
 // Main thread only.
 
 #ifndef ENGINE_EDITING_SELECTION_SELECTION_OWNER_STAND_INS_H_
@@ -28,6 +25,18 @@ class CaretController {
 
   // Stops the blink timer and takes the caret off the screen (a visual update when it showed).
   void StopBlinking();
+
+  // Shows (visibility 0) or hides (1) the caret; whether the visibility changed.
+  bool SetVisible(bool visible) {
+    const int32_t value = visible ? 0 : 1;
+    if (value == visibility_) return false;
+    visibility_ = value;
+    return true;
+  }
+  void SetBlinkingSuspended(bool suspended) {
+    flags_ = suspended ? (flags_ | kBlinkingSuspended) : (flags_ & ~kBlinkingSuspended);
+  }
+  bool blinking_suspended() const { return (flags_ & kBlinkingSuspended) != 0; }
 
   int32_t visibility() const { return visibility_; }
   bool blink_timer_active() const { return blink_timer_active_; }
@@ -60,23 +69,6 @@ struct SelectionPaintState {
 
   bool pending() const { return (flags & 0x01) != 0; }
   void set_pending(bool value) { flags = value ? (flags | 0x01) : (flags & ~0x01); }
-};
-
-struct FrameEditorLink {
-  // Told after each stored change with the old selection's start and the change's options.
-  void OnSelectionChanged(const Position& old_start, uint32_t options) {
-    ++selection_changes;
-    last_old_start = old_start;
-    last_options = options;
-  }
-
-  // The last command is a typing command still open for more typing.
-  bool typing_run_open = false;
-  // A typing style is set.
-  bool has_typing_style = false;
-  int32_t selection_changes = 0;
-  Position last_old_start;
-  uint32_t last_options = 0;
 };
 
 }  // namespace engine

@@ -1,0 +1,43 @@
+#include "engine/editing/markers/editing_record.h"
+
+#include "engine/dom/hooks/dom_editing_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/heap/gc_allocation.h"
+
+namespace engine {
+namespace {
+
+// Whether the calling thread's new documents get a record.
+thread_local bool t_making_records = false;
+
+// The node tree's editing hooks: one record per document made while they are on.
+class EditingRecordHooks final : public DomEditingHooks {
+ public:
+  EditingRecord* CreateEditingRecord(Document& document) override {
+    if (!t_making_records) return nullptr;
+    return MakeGarbageCollected<EditingRecord>(&document);
+  }
+  void TraceEditingRecord(const EditingRecord* record, runtime_base::GcTracer* tracer) override {
+    tracer->TraceMember(record);
+  }
+  void EditingRecordDidLayout(EditingRecord* record) override { record->DidLayout(); }
+  void ClearEditingRecord(EditingRecord* record) override { record->Clear(); }
+};
+
+EditingRecordHooks g_editing_record_hooks;
+
+}  // namespace
+
+void InstallEditingRecords() {
+  t_making_records = true;
+  DomServices::Current().editing = &g_editing_record_hooks;
+}
+
+void UninstallEditingRecords() {
+  // Note: the hooks stay installed, making no more records: documents that hold one still trace,
+  // lay out and tear it down through them.
+  t_making_records = false;
+}
+
+}  // namespace engine
