@@ -16,12 +16,14 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/editor/default_paragraph.h"
+#include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/edits/character_indices.h"
 #include "engine/editing/edits/editing_elements.h"
 #include "engine/editing/edits/editing_whitespace.h"
 #include "engine/editing/edits/line_breaks_at_positions.h"
 #include "engine/editing/internal/script_text.h"
 #include "engine/editing/iterators/display_position.h"
+#include "engine/editing/selection/selection_owner.h"
 #include "engine/html/html_names.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
@@ -37,8 +39,15 @@ RefString Text16(const std::u16string& units) {
 class EditingWhitespaceTest : public LaidOutPageTest {
  protected:
   void SetUp() override {
+    InstallFrameSelectionOwners();
+    InstallFrameEditors();
     LaidOutPageTest::SetUp();
     frame_ = NewFrame("https", "a.example");
+  }
+  void TearDown() override {
+    LaidOutPageTest::TearDown();
+    UninstallFrameEditors();
+    UninstallFrameSelectionOwners();
   }
   Node* TextOf(const char* id) { return ById(id)->firstChild(); }
   static std::string At(const Position& p) {
@@ -214,11 +223,20 @@ TEST_F(EditingWhitespaceTest, ParagraphElementsBySeparator) {
   ASSERT_NE(paragraph, nullptr);
   EXPECT_EQ(Utf8Text(paragraph->localName().string()), "p");
   EXPECT_EQ(MakeParagraphSeparatorElement(document, 2), nullptr);
-  // A frame editor starts with the division separator.
+  // The frame editor's separator decides: a division at first, then what it is set to; an
+  // unknown separator makes nothing.
+  FrameEditor* editor = FrameEditor::Of(*frame_);
+  ASSERT_NE(editor, nullptr);
   Element* made = MakeDefaultParagraph(document);
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(Utf8Text(made->localName().string()), "div");
   EXPECT_EQ(made->parentNode(), nullptr);
+  editor->set_default_paragraph_separator(kParagraphElementSeparator);
+  made = MakeDefaultParagraph(document);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(Utf8Text(made->localName().string()), "p");
+  editor->set_default_paragraph_separator(7);
+  EXPECT_EQ(MakeDefaultParagraph(document), nullptr);
 }
 
 // The index of a caret place is the length of the scope's text before it, replaced elements

@@ -1,6 +1,7 @@
 #include "engine/editing/editor/default_paragraph.h"
 
 #include "engine/dom/nodes/document.h"
+#include "engine/editing/editor/frame_editor.h"
 #include "engine/html/html_element_classes.h"
 
 namespace engine {
@@ -17,10 +18,11 @@ Element* MakeParagraphSeparatorElement(Document& document, uint32_t separator) {
 }
 
 Element* MakeDefaultParagraph(Document& document) {
-  // FIXME(merge): needs a reader of FrameEditor's paragraph separator kind from helper D (the
-  // editor of the document's frame, FrameEditor::OfDocument); until it lands every document has
-  // the editor's initial separator.
-  return MakeParagraphSeparatorElement(document, kDivisionParagraphSeparator);
+  // A document without a frame has no editor: it takes the separator an editor starts with.
+  const FrameEditor* editor = FrameEditor::OfDocument(&document);
+  return MakeParagraphSeparatorElement(document, editor != nullptr
+                                                     ? editor->default_paragraph_separator()
+                                                     : kDivisionParagraphSeparator);
 }
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 // The paragraph element editing makes when it splits or starts a paragraph: a division or a
 // paragraph element, as the frame editor's default paragraph separator says (0 division, 1
-// paragraph; script sets it through the default-paragraph-separator command).
+// paragraph).
 //
 //   Element* paragraph = MakeDefaultParagraph(*document);   // null for an unknown separator
 //
