@@ -78,7 +78,7 @@ void StyleRuleImport::RequestSheet() {
   MakeRefString(&request.url_text, resolved.text().c_str());
   request.initiator = kImportInitiatorName;
   if (context != nullptr) request.charset = context->charset();
-  StyleSheetResource* resource = fetcher->FetchStyleSheet(*document, request);
+  StyleSheetResource* resource = fetcher->FetchStyleSheetResource(*document, request);
   if (resource == nullptr) return;
   pending_resource_ = resource;
   HeapWriteBarrier(this, pending_resource_);

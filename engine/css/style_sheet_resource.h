@@ -3,7 +3,8 @@
 // charset the response came with, its decoded text and how the download ended. And
 // StyleSheetFetcher, the loader's side: it turns a request into a resource that finishes later.
 //
-//   StyleSheetResource* resource = GetStyleSheetFetcher()->FetchStyleSheet(*document, request);
+//   StyleSheetResource* resource =
+//       GetStyleSheetFetcher()->FetchStyleSheetResource(*document, request);
 //   resource->AddClient(client);      // told once, when the resource finishes
 //   resource->Finish(StyleSheetResource::kLoaded, text);    // (the loader)
 //
@@ -137,8 +138,8 @@ class StyleSheetFetcher {
   virtual ~StyleSheetFetcher() = default;
   // A resource for the request (pending, or finished when the fetcher had it at hand), or null
   // when the fetch is refused at once.
-  virtual StyleSheetResource* FetchStyleSheet(Document& document,
-                                              const StyleSheetRequest& request) = 0;
+  virtual StyleSheetResource* FetchStyleSheetResource(Document& document,
+                                                      const StyleSheetRequest& request) = 0;
   // Whether the document has a loader at all (a detached document has none).
   virtual bool HasLoader(Document& document) { return true; }
 };

@@ -15,8 +15,8 @@ namespace {
 
 class FrameStyleSheetFetcher final : public StyleSheetFetcher {
  public:
-  StyleSheetResource* FetchStyleSheet(Document& document,
-                                      const StyleSheetRequest& request) override {
+  StyleSheetResource* FetchStyleSheetResource(Document& document,
+                                              const StyleSheetRequest& request) override {
     InProcessFrame* frame = FrameOf(document);
     if (frame == nullptr || !request.url.is_valid()) return nullptr;
     auto* resource = MakeGarbageCollected<StyleSheetResource>(request.url, request.url_text);
@@ -43,10 +43,14 @@ class FrameStyleSheetFetcher final : public StyleSheetFetcher {
   bool HasLoader(Document& document) override { return FrameOf(document) != nullptr; }
 
  private:
-  // The frame whose fetcher serves `document`: its current document's frame, with a fetcher.
+  // The frame whose fetcher serves `document`: its current document's frame, with a fetcher. An
+  // imported document has no frame: it loads through the frame of the document that imported
+  // it.
   static InProcessFrame* FrameOf(Document& document) {
-    InProcessFrame* frame = document.frame();
-    if (frame == nullptr || frame->document() != &document) return nullptr;
+    Document& loading =
+        document.imports_master() != nullptr ? *document.imports_master() : document;
+    InProcessFrame* frame = loading.frame();
+    if (frame == nullptr || frame->document() != &loading) return nullptr;
     if (!frame->script_response_fetcher()) return nullptr;
     return frame;
   }

@@ -179,7 +179,7 @@ int32_t LinkStyleResource::StartSheetFetchIfNeeded() {
   request.cors_mode = CorsModeOf(link->cors_setting());
   fetch_following_cors_ = request.cors_mode != runtime_base::FetchCorsMode::kNoCors;
   request.integrity = link->GetAttributeByQualifiedName(IntegrityName());
-  StyleSheetResource* resource = fetcher->FetchStyleSheet(*document, request);
+  StyleSheetResource* resource = fetcher->FetchStyleSheetResource(*document, request);
   if (resource == nullptr) {
     // Refused at once.
     set_loading(false);
@@ -314,9 +314,14 @@ void LinkStyleResource::ApplySheetTitle(const RefString& title) {
   if (title.IsNull() || title.IsEmpty() || disabled_state_ != kDisabledUnset || IsAlternate()) {
     return;
   }
-  runtime_base::ParsedUrl href = link->Href();
+  // The href as the link would load it: stripped of markup spaces and completed; a blank one
+  // names no sheet.
+  static QualifiedName* const href_attr = AttributeName("href");
+  runtime_base::ParsedUrl href = link->ResolveNonEmptyAttributeAsUrl(href_attr);
   StyleEngineState* state = StyleStateOf(*link);
-  if (state != nullptr && href.is_valid()) state->SetPreferredSheetSetName(title);
+  if (state != nullptr && href.is_valid() && !href.is_empty()) {
+    state->SetPreferredSheetSetName(title);
+  }
 }
 
 void LinkStyleResource::RemovePendingSheet() {

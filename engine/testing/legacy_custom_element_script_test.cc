@@ -8,8 +8,11 @@
 
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
+#include "engine/dom/custom/legacy_custom_element_registration.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/frame/feature_use_recorder.h"
 #include "engine/frame/frame_html_hooks.h"
+#include "engine/frame/page.h"
 #include "engine/frame/test/frame_test_fixture.h"
 
 namespace engine {
@@ -90,6 +93,22 @@ TEST_F(LegacyCustomElementScriptTest, TypeExtensionsAndDefaultPrototype) {
                 "var p = new Plain(); (p instanceof Plain) + ' ' + (p instanceof HTMLElement) +"
                 "    ' ' + (Object.getPrototypeOf(Plain.prototype) === HTMLElement.prototype)"),
             "true true true");
+}
+
+// Upgrading an element counts its definition's kind on the page: a custom tag once it upgrades a
+// waiting element, a type extension once one of those upgrades.
+TEST_F(LegacyCustomElementScriptTest, UpgradesCountTheDefinitionsKindOnThePage) {
+  Load("<x-tag id=t></x-tag><button id=b></button>");
+  const FeatureUseRecorder& features = frame_->page()->feature_use_recorder();
+  EXPECT_FALSE(features.IsCounted(kLegacyDefinedCustomTagFeature));
+  Run("document.registerElement('x-tag')");
+  EXPECT_TRUE(features.IsCounted(kLegacyDefinedCustomTagFeature));
+  EXPECT_FALSE(features.IsCounted(kLegacyDefinedTypeExtensionFeature));
+  // Registering the extension upgrades nothing yet; making one does.
+  Run("var XOther = document.registerElement('x-other', {extends: 'button'})");
+  EXPECT_FALSE(features.IsCounted(kLegacyDefinedTypeExtensionFeature));
+  Run("new XOther()");
+  EXPECT_TRUE(features.IsCounted(kLegacyDefinedTypeExtensionFeature));
 }
 
 TEST_F(LegacyCustomElementScriptTest, RegistrationErrors) {

@@ -21,7 +21,9 @@
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/heap/gc_collection.h"
+#include "engine/html/html_names.h"
 #include "engine/html/link_element.h"
+#include "engine/html/link_resource.h"
 #include "engine/testing/rendered_frame_fixture.h"
 #include "runtime_base/loader/cross_origin_fetch.h"
 #include "runtime_base/url/parsed_url.h"
@@ -158,15 +160,35 @@ TEST_F(LinkStyleSheetFrameTest, OnlyMatchingParserMadeSheetsBlockRendering) {
       "<!doctype html><head><link rel=stylesheet media=print href=print.css>"
       "<link rel='alternate stylesheet' title=Other href=alt.css></head>"
       "<body><div id=d></div></body>");
+  StyleEngineState* style = frame_->document()->style_engine();
+  // Neither holds rendering back nor counts among the sheets scripts wait for.
   EXPECT_EQ(RenderBlockingSheets(), 0);
+  EXPECT_EQ(style->pending_sheets(), 0);
   Run("var s = document.createElement('link'); s.rel = 'stylesheet'; s.href = 'script.css';"
       "document.head.appendChild(s)");
   EXPECT_EQ(RenderBlockingSheets(), 0);
+  EXPECT_EQ(style->pending_sheets(), 0);
   EXPECT_EQ(requests_.size(), 3u);
   ReleaseHeld();
   EXPECT_EQ(Run("[getComputedStyle(d).width, getComputedStyle(d).height,"
                 " getComputedStyle(d).minWidth].join()"),
             "auto,auto,13px");
+}
+
+// A title given to a connected sheet link names the preferred sheet set, unless its href is
+// blank (spaces only): such a link names no sheet.
+TEST_F(LinkStyleSheetFrameTest, ATitleNamesThePreferredSetOnlyForANonBlankHref) {
+  Write("b.css", "");
+  Show(
+      "<!doctype html><head><link id=blank rel=stylesheet href='  '>"
+      "<link id=named rel=stylesheet href=b.css></head>");
+  runner_->RunUntilIdle();
+  StyleEngineState* style = frame_->document()->style_engine();
+  Run("blank.setAttribute('title', 'Blank')");
+  EXPECT_EQ(Utf8Text(style->preferred_sheet_set_name()), "");
+  Run("named.setAttribute('title', 'Named')");
+  EXPECT_EQ(Utf8Text(style->preferred_sheet_set_name()), "Named");
+  EXPECT_EQ(Utf8Text(style->selected_sheet_set_name()), "Named");
 }
 
 // While sheets load: an alternate sheet script enables starts to count as pending, a link removed
@@ -327,6 +349,30 @@ TEST_F(LinkStyleSheetFrameTest, AnImportLinkLoadsItsDocumentAndFiresLoad) {
   ASSERT_NE(l, nullptr);
   ASSERT_NE(l->ImportedDocument(), nullptr);
   EXPECT_NE(l->ImportedDocument()->GetElementById(InternedString("inside")), nullptr);
+}
+
+// A sheet linked from an imported document loads through the frame of the document that
+// imported it: an imported document has no frame of its own.
+TEST_F(LinkStyleSheetFrameTest, AnImportedDocumentsSheetLoadsThroughTheImportingFrame) {
+  Write("styled.html", "<link id=inner rel=stylesheet href=inner.css><p id=q>imported</p>");
+  Write("inner.css", "p { width: 9px }");
+  Show("<!doctype html><head><link id=l rel=import href=styled.html></head>");
+  for (int i = 0; i < 3; ++i) {
+    runner_->RunUntilIdle();
+    isolate()->PerformMicrotaskCheckpoint();
+  }
+  EXPECT_EQ(requests_, (std::vector<std::string>{"https://a.example/styled.html",
+                                                 "https://a.example/inner.css"}));
+  LinkElement* l = ToLinkElement(frame_->document()->GetElementById(InternedString("l")));
+  ASSERT_NE(l, nullptr);
+  Document* imported = l->ImportedDocument();
+  ASSERT_NE(imported, nullptr);
+  LinkElement* inner = ToLinkElement(imported->GetElementById(InternedString("inner")));
+  ASSERT_NE(inner, nullptr);
+  LinkStyleSheetResource* sheet = inner->StylesheetResource();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(sheet->HasSheet());
+  EXPECT_TRUE(sheet->HasLoaded());
 }
 
 // Custom elements of an imported document are upgraded where its link stands in the page.

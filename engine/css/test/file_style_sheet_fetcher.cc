@@ -16,8 +16,8 @@ FileStyleSheetFetcher::FileStyleSheetFetcher() : previous_(GetStyleSheetFetcher(
 // The fetcher installed before (the frame's, in a test that made frames) comes back.
 FileStyleSheetFetcher::~FileStyleSheetFetcher() { SetStyleSheetFetcher(previous_); }
 
-StyleSheetResource* FileStyleSheetFetcher::FetchStyleSheet(Document& document,
-                                                           const StyleSheetRequest& request) {
+StyleSheetResource* FileStyleSheetFetcher::FetchStyleSheetResource(
+    Document& document, const StyleSheetRequest& request) {
   fetched_.push_back(request.url.text());
   last_initiator_ = request.initiator;
   auto* resource = MakeGarbageCollected<StyleSheetResource>(request.url, request.url_text);

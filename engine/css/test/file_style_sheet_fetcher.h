@@ -24,8 +24,8 @@ class FileStyleSheetFetcher final : public StyleSheetFetcher {
   FileStyleSheetFetcher();
   ~FileStyleSheetFetcher() override;
 
-  StyleSheetResource* FetchStyleSheet(Document& document,
-                                      const StyleSheetRequest& request) override;
+  StyleSheetResource* FetchStyleSheetResource(Document& document,
+                                              const StyleSheetRequest& request) override;
   bool HasLoader(Document& document) override { return has_loader_; }
 
   // Ends every pending fetch (including those the finished ones start) and returns how many.

@@ -1,5 +1,6 @@
 #include "engine/dom/custom/legacy_custom_element_registration.h"
 
+#include <unicode/utf16.h>
 #include <v8.h>
 
 #include <utility>
@@ -154,17 +155,44 @@ LegacyCustomElementLifecycleCallbacks* UpgradedCallbacks(Element* element) {
 
 }  // namespace
 
-std::vector<std::string>& LegacyEmbedderCustomElementNames() {
-  static std::vector<std::string>* names = new std::vector<std::string>();
+namespace {
+
+std::vector<InternedString>& EmbedderNameList() {
+  static std::vector<InternedString>* const names = new std::vector<InternedString>();
+  return *names;
+}
+
+bool IsListed(const std::vector<InternedString>& names, const RefString& name) {
+  for (const InternedString& listed : names) {
+    if (listed.string() == name) return true;
+  }
+  return false;
+}
+
+// The code point a name starts with (a lone surrogate stands for itself).
+char32_t FirstCodePoint(const RefString& name) {
+  const char16_t lead = name[0];
+  if (U16_IS_LEAD(lead) && name.Length() > 1 && U16_IS_TRAIL(name[1])) {
+    return U16_GET_SUPPLEMENTARY(lead, name[1]);
+  }
+  return lead;
+}
+
+}  // namespace
+
+const std::vector<InternedString>& EmbedderCustomElementNames() { return EmbedderNameList(); }
+
+const std::vector<InternedString>& ReservedCustomElementNames() {
+  // The math element that holds markup annotations keeps its own meaning.
+  static const std::vector<InternedString>* const names =
+      new std::vector<InternedString>{InternedString("annotation-xml")};
   return *names;
 }
 
 bool IsValidLegacyCustomElementName(const RefString& name, uint32_t flags) {
   if (name.IsNull() || name.Length() == 0) return false;
-  if ((flags & kLegacyEmbedderNames) != 0) {
-    for (const std::string& extra : LegacyEmbedderCustomElementNames()) {
-      if (name.EqualsCString(extra.c_str())) return Document::IsValidName(name);
-    }
+  if ((flags & kLegacyEmbedderNames) != 0 && IsListed(EmbedderCustomElementNames(), name)) {
+    return Document::IsValidName(name);
   }
   if ((flags & kLegacyHyphenatedNames) == 0) return false;
   bool hyphen = false;
@@ -172,10 +200,22 @@ bool IsValidLegacyCustomElementName(const RefString& name, uint32_t flags) {
     if (name[i] == ':') return false;
     if (name[i] == '-') hyphen = true;
   }
-  if (!hyphen || name.EqualsCString("annotation-xml")) return false;
-  uint32_t first = name[0];
-  if (first == 2947 || (first >= 3976 && first <= 3979)) return false;
+  if (!hyphen || IsListed(ReservedCustomElementNames(), name)) return false;
+  // Whatever the storage: an 8-bit name cannot hold these, a 16-bit one is read by code point.
+  const char32_t first = FirstCodePoint(name);
+  if (first == 0x0B83 || (first >= 0x0F88 && first <= 0x0F8B)) return false;
   return Document::IsValidName(name);
+}
+
+void RegisterHostCustomElementName(const RefString& name) {
+  if (name.IsNull() || name.Length() == 0) return;
+  InternedString lower(AsciiLowerCase(name));
+  // Only a valid name, and only once: a name the validity test refuses is never listed.
+  if (!Document::IsValidName(lower.string()) ||
+      IsListed(EmbedderCustomElementNames(), lower.string())) {
+    return;
+  }
+  EmbedderNameList().push_back(lower);
 }
 
 LegacyCustomElementState GetLegacyCustomElementState(const Element* element) {
@@ -243,29 +283,47 @@ void ReportDefinitionError(int32_t kind, const InternedString& type, BindingErro
   errors->ThrowDomException(code, message);
 }
 
-void UpgradeLegacyCustomElement(Element* element, LegacyCustomElementDefinition* definition) {
+void ScheduleLegacyCustomElementCallback(LegacyCustomElementDefinition* definition,
+                                         Element* element, LegacyCallbackKind kind) {
+  std::unique_ptr<LegacyCustomElementCallbackInvocation> invocation;
+  switch (kind) {
+    case LegacyCallbackKind::kCreated:
+      invocation = std::make_unique<CreatedCallbackInvocation>(definition);
+      break;
+    case LegacyCallbackKind::kAttached:
+    case LegacyCallbackKind::kDetached:
+      invocation = std::make_unique<AttachmentCallbackInvocation>(
+          definition, kind == LegacyCallbackKind::kAttached);
+      break;
+  }
+  LegacyCustomElementCallbackScheduler::Schedule(element)->Append(std::move(invocation));
+}
+
+void DefineLegacyCustomElement(Element* element, LegacyCustomElementDefinition* definition) {
   if (GetLegacyCustomElementState(element) != LegacyCustomElementState::kWaitingForUpgrade) return;
+  const LegacyCustomElementDescriptor& descriptor = definition->descriptor();
+  // Counted on the page of the element's frame only (nothing without one).
+  element->document()->CountFeatureOnPage(descriptor.type == descriptor.local_name
+                                              ? kLegacyDefinedCustomTagFeature
+                                              : kLegacyDefinedTypeExtensionFeature);
   element->set_legacy_custom_element_definition(definition);
   element->SetFlag(kLegacyStateUpgraded);
-  LegacyCustomElementCallbackScheduler::Schedule(element)->Append(
-      std::make_unique<CreatedCallbackInvocation>(definition));
+  ScheduleLegacyCustomElementCallback(definition, element, LegacyCallbackKind::kCreated);
   if (element->IsConnected()) EnqueueLegacyAttachedCallback(element);
 }
 
 void EnqueueLegacyAttachedCallback(Element* element) {
   LegacyCustomElementLifecycleCallbacks* callbacks = UpgradedCallbacks(element);
   if (callbacks == nullptr || !callbacks->HasAttached()) return;
-  LegacyCustomElementCallbackScheduler::Schedule(element)->Append(
-      std::make_unique<AttachmentCallbackInvocation>(element->legacy_custom_element_definition(),
-                                                     true));
+  ScheduleLegacyCustomElementCallback(element->legacy_custom_element_definition(), element,
+                                      LegacyCallbackKind::kAttached);
 }
 
 void EnqueueLegacyDetachedCallback(Element* element) {
   LegacyCustomElementLifecycleCallbacks* callbacks = UpgradedCallbacks(element);
   if (callbacks == nullptr || !callbacks->HasDetached()) return;
-  LegacyCustomElementCallbackScheduler::Schedule(element)->Append(
-      std::make_unique<AttachmentCallbackInvocation>(element->legacy_custom_element_definition(),
-                                                     false));
+  ScheduleLegacyCustomElementCallback(element->legacy_custom_element_definition(), element,
+                                      LegacyCallbackKind::kDetached);
 }
 
 void EnqueueLegacyAttributeChangedCallback(Element* element, const QualifiedName* name,
@@ -403,7 +461,7 @@ void LegacyCustomElementRegistrationContext::Resolve(
     Element* element, const LegacyCustomElementDescriptor& descriptor) {
   LegacyDescriptorKey key = LegacyDescriptorKey::Of(descriptor);
   if (auto* bucket = definitions_.Find(key); bucket != nullptr && bucket->value != nullptr) {
-    UpgradeLegacyCustomElement(element, bucket->value);
+    DefineLegacyCustomElement(element, bucket->value);
     return;
   }
   if (candidate_descriptors_.count(element) != 0) return;
@@ -572,7 +630,7 @@ LegacyCustomElementDefinition* Document::RegisterLegacyElement(LegacyConstructor
   LegacyCustomElementDefinition* definition = context->Register(this, builder, type, flags, errors);
   if (definition == nullptr) return nullptr;
   for (Element* element : context->TakeCandidates(definition->descriptor())) {
-    UpgradeLegacyCustomElement(element, definition);
+    DefineLegacyCustomElement(element, definition);
   }
   return definition;
 }

@@ -46,9 +46,19 @@ inline constexpr uint16_t kLegacyEmbedderNameFeature = 1876;
 inline constexpr uint32_t kLegacyEmbedderNames = 1;
 inline constexpr uint32_t kLegacyHyphenatedNames = 2;
 
-// The extra names an embedder allows (empty unless it adds some).
-std::vector<std::string>& LegacyEmbedderCustomElementNames();
+// The extra element names the embedder allows, lower-case and interned, in the order it added
+// them: empty until RegisterHostCustomElementName adds one, never shrinking. Main thread.
+const std::vector<InternedString>& EmbedderCustomElementNames();
+// The hyphenated names that never become custom elements (one: a math element's name).
+const std::vector<InternedString>& ReservedCustomElementNames();
+// Whether `name` may name a legacy custom element under the name flags: with
+// kLegacyEmbedderNames a listed embedder name that is a valid XML name; with
+// kLegacyHyphenatedNames a valid XML name holding a hyphen and no colon that is not reserved and
+// does not start with U+0B83 or U+0F88-U+0F8B.
 bool IsValidLegacyCustomElementName(const RefString& name, uint32_t flags);
+// Adds `name`, lower-cased (ASCII), to the embedder's names when it is a valid XML name not yet
+// listed; anything else changes nothing.
+void RegisterHostCustomElementName(const RefString& name);
 
 enum class LegacyCustomElementState : uint32_t { kNone = 0, kWaitingForUpgrade = 1, kUpgraded = 2 };
 LegacyCustomElementState GetLegacyCustomElementState(const Element* element);
@@ -145,9 +155,21 @@ class LegacyConstructorBuilder {
 // the type. A kind outside 0 to 9 reports nothing.
 void ReportDefinitionError(int32_t kind, const InternedString& type, BindingErrorState* errors);
 
-// Upgrades an element waiting for upgrade: stores the definition and queues its created callback,
+// Features the upgrade of a waiting element counts on its page: a custom tag, or a type extension
+// of a built-in element.
+inline constexpr uint16_t kLegacyDefinedCustomTagFeature = 1877;
+inline constexpr uint16_t kLegacyDefinedTypeExtensionFeature = 1878;
+
+// Upgrades an element waiting for upgrade (nothing for any other): counts the definition's kind
+// on the page, stores the definition and marks the element upgraded, queues its created callback,
 // then its attached callback when it is in a document.
-void UpgradeLegacyCustomElement(Element* element, LegacyCustomElementDefinition* definition);
+void DefineLegacyCustomElement(Element* element, LegacyCustomElementDefinition* definition);
+
+// The lifecycle callbacks the legacy mechanism queues for an element.
+enum class LegacyCallbackKind : int32_t { kCreated = 1, kAttached = 2, kDetached = 3 };
+// Queues `kind` of the definition's callbacks for `element` on its callback queue.
+void ScheduleLegacyCustomElementCallback(LegacyCustomElementDefinition* definition,
+                                         Element* element, LegacyCallbackKind kind);
 // What an upgraded element's definition is told of: queued behind its created callback.
 void EnqueueLegacyAttachedCallback(Element* element);
 void EnqueueLegacyDetachedCallback(Element* element);

@@ -155,7 +155,7 @@ TEST_F(LegacyRegistrationTest, EachRegistrationCountsItsKindOfDefinition) {
     uint32_t flags;
     uint16_t feature;
   };
-  LegacyEmbedderCustomElementNames().push_back("embedded");
+  RegisterHostCustomElementName(Str("Embedded"));
   const Case cases[] = {
       {"x-tag", nullptr, false, kLegacyHyphenatedNames, kLegacyCustomTagFeature},
       {"x-button", "button", false, kLegacyHyphenatedNames, kLegacyTypeExtensionFeature},
@@ -172,9 +172,96 @@ TEST_F(LegacyRegistrationTest, EachRegistrationCountsItsKindOfDefinition) {
     ASSERT_NE(Register(test.type, test.flags), nullptr);
     EXPECT_EQ(document()->FeatureUseCount(test.feature), before + 1);
   }
-  LegacyEmbedderCustomElementNames().clear();
   // Without the embedder flag the extra name is not valid.
   EXPECT_FALSE(IsValidLegacyCustomElementName(Str("embedded"), kLegacyHyphenatedNames));
+}
+
+RefString Units16(const std::u16string& units) {
+  return MakeRefString16(units.data(), static_cast<uint32_t>(units.size()));
+}
+
+RefString Str(const char* text) {
+  RefString made;
+  MakeRefString(&made, text);
+  return made;
+}
+
+// The validity test by name flags: hyphenated names under the standard flag, listed names under
+// the embedder's; the first code point is tested whatever the storage.
+TEST(LegacyCustomElementNameTest, ValidityByNameFlags) {
+  RegisterHostCustomElementName(Str("plainname"));
+  const uint32_t both = kLegacyEmbedderNames | kLegacyHyphenatedNames;
+  struct Case {
+    RefString name;
+    uint32_t flags;
+    bool valid;
+  } cases[] = {
+      {Str("x-a"), kLegacyHyphenatedNames, true},
+      {Str("x-a"), kLegacyEmbedderNames, false},
+      // A hyphen-less name is valid only as a listed embedder name.
+      {Str("plainname"), kLegacyHyphenatedNames, false},
+      {Str("plainname"), kLegacyEmbedderNames, true},
+      {Str("plainname"), both, true},
+      {Str("otherplain"), both, false},
+      {Str("x-a:b"), kLegacyHyphenatedNames, false},
+      {Str("annotation-xml"), kLegacyHyphenatedNames, false},
+      {Str("1-a"), kLegacyHyphenatedNames, false},
+      {RefString(), both, false},
+      {Str(""), both, false},
+      // Starting with U+0F89 is refused; the same character later is left to the XML name test.
+      {Units16(u"\u0f89-a"), kLegacyHyphenatedNames, false},
+      {Units16(u"\u0b83-a"), kLegacyHyphenatedNames, false},
+      {Units16(u"x-\u0f89"), kLegacyHyphenatedNames, true},
+      {Units16(u"\u00e9-a"), kLegacyHyphenatedNames, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsValidLegacyCustomElementName(c.name, c.flags), c.valid)
+        << (c.name.IsNull() ? std::string("(null)") : RefStringToUtf8(c.name)) << " flags "
+        << c.flags;
+  }
+}
+
+// Only valid names are listed, each once whatever its letter case; refused names never grow the
+// list however often they are offered.
+TEST(LegacyCustomElementNameTest, HostNamesAreListedOnceAndOnlyWhenValid) {
+  const size_t before = EmbedderCustomElementNames().size();
+  RegisterHostCustomElementName(Str("HostName"));
+  RegisterHostCustomElementName(Str("hostname"));
+  RegisterHostCustomElementName(Str("HOSTNAME"));
+  ASSERT_EQ(EmbedderCustomElementNames().size(), before + 1);
+  EXPECT_TRUE(EmbedderCustomElementNames().back().string().EqualsCString("hostname"));
+  for (int i = 0; i < 5; ++i) {
+    RegisterHostCustomElementName(Str("1bad"));
+    RegisterHostCustomElementName(Str("bad name"));
+    RegisterHostCustomElementName(Str(""));
+    RegisterHostCustomElementName(RefString());
+  }
+  EXPECT_EQ(EmbedderCustomElementNames().size(), before + 1);
+  EXPECT_FALSE(IsValidLegacyCustomElementName(Str("1bad"), kLegacyEmbedderNames));
+  ASSERT_EQ(ReservedCustomElementNames().size(), 1u);
+  EXPECT_TRUE(ReservedCustomElementNames()[0].string().EqualsCString("annotation-xml"));
+}
+
+// Only an element waiting for upgrade takes a definition: a plain element and an upgraded one are
+// left as they are and queue nothing.
+TEST_F(LegacyRegistrationTest, OnlyAWaitingElementIsDefined) {
+  LegacyCustomElementDefinition* definition = Register("x-def");
+  ASSERT_NE(definition, nullptr);
+  Element* plain = document()->CreateElement(HtmlTag("x-plain").get(), 0);
+  DefineLegacyCustomElement(plain, definition);
+  EXPECT_EQ(GetLegacyCustomElementState(plain), LegacyCustomElementState::kNone);
+  EXPECT_EQ(plain->legacy_custom_element_definition(), nullptr);
+
+  QualifiedNameRef tag = HtmlTag("x-def");
+  Element* waiting = context_->CreateElementForLegacyName(document(), tag.get());
+  RunMicrotasks();
+  ASSERT_EQ(GetLegacyCustomElementState(waiting), LegacyCustomElementState::kUpgraded);
+  EXPECT_EQ(builder_.created, (std::vector<Element*>{waiting}));
+  // Defined again when upgraded already: nothing more is queued.
+  DefineLegacyCustomElement(waiting, definition);
+  RunMicrotasks();
+  EXPECT_EQ(builder_.created, (std::vector<Element*>{waiting}));
+  EXPECT_TRUE(builder_.created.size() == 1 && plain->legacy_custom_element_definition() == nullptr);
 }
 
 TEST_F(LegacyRegistrationTest, OutsideADeliveryScopeResolutionWaitsForTheMicrotask) {

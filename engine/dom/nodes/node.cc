@@ -317,9 +317,11 @@ NodeExtraData* Node::EnsureExtraData() {
                       : MakeGarbageCollected<NodeExtraData>(layout);
   SetFlag(kNodeHasExtraData);
   data_ = extra;
-  HeapWriteBarrier(this, extra);
+  RegisterExtraDataWithCollector(extra);
   return extra;
 }
+
+void Node::RegisterExtraDataWithCollector(NodeExtraData* record) { HeapWriteBarrier(this, record); }
 
 NodeExtraData* Node::ExtraData() const {
   return HasFlag(kNodeHasExtraData) ? static_cast<NodeExtraData*>(data_) : nullptr;

@@ -395,8 +395,12 @@ class Node : public EventTarget {
   void Prepend(const std::vector<NodeOrText>& items, BindingErrorState* errors);
   void Append(const std::vector<NodeOrText>& items, BindingErrorState* errors);
 
-  // Extra data, made on first need and kept for the node's life.
+  // Extra data, made on first need (element extra data for an element) and kept for the node's
+  // life.
   NodeExtraData* EnsureExtraData();
+  // Tells the collector of a new extra-data record stored in the node, so an incremental marking
+  // under way traces it.
+  void RegisterExtraDataWithCollector(NodeExtraData* record);
   NodeExtraData* ExtraData() const;
   // The layout data (the extra data's first field once it exists).
   NodeLayoutData* LayoutData() const;
