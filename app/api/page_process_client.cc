@@ -12,6 +12,7 @@
 #include "app/host/color_string.h"
 #include "base/text/split_text.h"
 #include "base/text/utf_conversion.h"
+#include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/markers/editing_record.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/frame/page_document_engine.h"
@@ -81,10 +82,11 @@ void PageProcessClient::OnProcessStarted(runtime_base::PageProcessThread* thread
   }
   if (document_engine_ == nullptr) {
     document_engine_ = std::make_unique<engine::PageDocumentEngine>();
-    // Every frame made from now on owns its selection.
+    // Every frame made from now on owns its selection and its editor.
     engine::InstallFrameSelectionOwners();
     // Every document made from now on keeps its editing record (its markers).
     engine::InstallEditingRecords();
+    engine::InstallFrameEditors();
     runtime_base::PageScriptEngine::AdoptInstance(document_engine_->isolate());
   }
   pages_ = std::make_unique<runtime_base::DocumentPages>(thread);

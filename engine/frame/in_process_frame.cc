@@ -19,6 +19,7 @@
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/frame/frame_id_registry.h"
 #include "engine/frame/frame_script_controller.h"
+#include "engine/frame/frame_editor_source.h"
 #include "engine/frame/frame_selection_source.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/input/frame_event_handler.h"
@@ -77,6 +78,10 @@ void InProcessFrame::InitMembers() {
   }
   selection_ = FrameSelectionSource::Current().CreateSelection(*this);
   HeapWriteBarrier(this, selection_);
+  if (FrameEditorSource* editors = FrameEditorSource::Current()) {
+    editing_ = editors->CreateEditor(*this);
+    HeapWriteBarrier(this, editing_);
+  }
 }
 
 ViolationMonitor* InProcessFrame::violation_monitor() const {
@@ -124,6 +129,7 @@ void InProcessFrame::Trace(GcTracer* tracer) const {
   tracer->TraceMember(page_popup_controller_);
   tracer->TraceMember(own_violation_monitor_);
   tracer->TraceMember(selection_);
+  tracer->TraceMember(editing_);
   event_handler_->Trace(tracer);
 }
 
@@ -159,6 +165,7 @@ void InProcessFrame::DidCommitDocumentForPage() {
 
 void InProcessFrame::ResetForNewDocument() {
   if (selection_ != nullptr) selection_->DidAttachDocument(document_);
+  if (editing_ != nullptr) editing_->DidAttachDocument(document_);
   // FIXME: text input and the idle spell checker attach to the new document here once the frame
   // has them.
   if (Parent() == nullptr) clear_user_activation();

@@ -43,6 +43,7 @@ struct DragImage;
 class Element;
 class FrameEventHandler;
 class FrameScriptController;
+class FrameEditing;
 class FrameSelection;
 class FrameView;
 class LayoutNode;
@@ -162,6 +163,8 @@ class InProcessFrame : public Frame {
   WindowObject* window() const { return window_; }
   // The frame's selection, made with the frame by the installed selection source (or none).
   FrameSelection* selection() const { return selection_; }
+  // The frame's editor (the editing layer's FrameEditor), null without an installed source.
+  FrameEditing* editing() const { return editing_; }
   // The frame's task queues; they post to the window's runner of the current document.
   FrameScheduler& scheduler() { return *scheduler_; }
   // The violation monitor of the frame's local frame tree: a local root makes its own when it is
@@ -341,6 +344,7 @@ class InProcessFrame : public Frame {
   // Made only by a frame that is a local root when it is made.
   ViolationMonitor* own_violation_monitor_ = nullptr;
   FrameSelection* selection_ = nullptr;
+  FrameEditing* editing_ = nullptr;
   std::unique_ptr<FrameScriptController> script_;
   std::unique_ptr<FrameEventHandler> event_handler_;
   FrameLoaderRecord loader_;

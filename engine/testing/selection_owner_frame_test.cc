@@ -16,6 +16,15 @@
 namespace engine {
 namespace {
 
+// Records what the owner tells its frame's editor.
+struct RecordingEditor final : SelectionChangeListener {
+  void OnSelectionChanged(const Position&, uint32_t) override {}
+  void EndTypingRun() override { ++typing_runs_ended; }
+  void ClearTypingStyle() override { ++typing_styles_cleared; }
+  int32_t typing_runs_ended = 0;
+  int32_t typing_styles_cleared = 0;
+};
+
 class SelectionOwnerTest : public LaidOutPageTest {
  protected:
   void SetUp() override {
@@ -175,9 +184,10 @@ TEST_F(SelectionOwnerTest, SecondSetStillAppliesItsSideEffects) {
   SelectionEndpoints caret;
   caret.base = caret.extent = Position::Make(TextOf("p"), 0);
   EXPECT_TRUE(Owner().SetSelectionIfChanged(caret, SelectionOptions::Programmatic, 0));
-  Owner().editor().has_typing_style = true;
+  RecordingEditor editor;
+  Owner().editor().listener = &editor;
   EXPECT_FALSE(Owner().SetSelectionIfChanged(caret, SelectionOptions::ClearTypingStyle, 3));
-  EXPECT_FALSE(Owner().editor().has_typing_style);
+  EXPECT_EQ(editor.typing_styles_cleared, 1);
   EXPECT_EQ(Owner().granularity(), 3);
   // A caret before the text node differs from one at offset 0 in it.
   SelectionEndpoints before = caret;
@@ -193,9 +203,10 @@ TEST_F(SelectionOwnerTest, SecondSetStillAppliesItsSideEffects) {
   EXPECT_EQ(Owner().editor().selection_changes, 3);
 
   // A removal from the document ends an open typing run.
-  Owner().editor().typing_run_open = true;
+  const int32_t ended = editor.typing_runs_ended;
   Run("document.getElementById('p').remove()");
-  EXPECT_FALSE(Owner().editor().typing_run_open);
+  EXPECT_EQ(editor.typing_runs_ended, ended + 1);
+  Owner().editor().listener = nullptr;
 }
 
 // The record operations and the shown selection's small queries over real nodes.

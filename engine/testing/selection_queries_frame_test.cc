@@ -95,6 +95,13 @@ TEST_F(SelectionQueriesTest, WriteSelectionTakesTheClipboardForms) {
   // A partly selected text gives its selected part; whole elements their markup.
   Select(TextOf("t"), 0, ById("t")->lastChild(), 1);
   EXPECT_EQ(Text(Owner().SelectedMarkupForClipboard()), "a<br>b<br>c");
+  // A partly selected element keeps its tags around its selected inside.
+  ShowTextPage("<div id=n>a<b id=b title='t&amp;'>b<i>cd</i></b>e &lt;</div>");
+  Node* cd = ById("b")->lastChild()->firstChild();
+  Select(TextOf("n"), 0, cd, 1);
+  EXPECT_EQ(Text(Owner().SelectedMarkupForClipboard()), "a<b id=\"b\" title=\"t&amp;\">b<i>c</i></b>");
+  Select(cd, 1, ById("n")->lastChild(), 3);
+  EXPECT_EQ(Text(Owner().SelectedMarkupForClipboard()), "<b id=\"b\" title=\"t&amp;\"><i>d</i></b>e &lt;");
 
   // FIXME: a selection inside a text control's inner editor is not shown yet (its places are
   // no caret candidates), so the rule that such a selection writes its text only, without

@@ -85,8 +85,8 @@ bool SelectionOwner::SetSelectionIfChanged(const SelectionEndpoints& endpoints, 
   if (extent_strategy_ != nullptr && (options & SelectionOptions::KeepExtentStrategy) == 0)
     extent_strategy_->Reset();
   granularity_ = granularity;
-  if ((options & SelectionOptions::EndTypingRun) != 0) editor_.typing_run_open = false;
-  if ((options & SelectionOptions::ClearTypingStyle) != 0) editor_.has_typing_style = false;
+  if ((options & SelectionOptions::EndTypingRun) != 0) editor_.EndTypingRun();
+  if ((options & SelectionOptions::ClearTypingStyle) != 0) editor_.ClearTypingStyle();
 
   SelectionEndpoints old = cache_->endpoints();
   if (old.base.IsNull() && copy.base.IsNull()) return false;
@@ -185,7 +185,7 @@ void SelectionOwner::BeforeNodeRemoval(Node* node) {
   if (document == nullptr || !document->IsActive()) return;
   // FIXME: a removal by an editing command that script issued leaves the typing run open; that
   // command state comes with the editing commands.
-  editor_.typing_run_open = false;
+  editor_.EndTypingRun();
 }
 
 void SelectionOwner::ChildrenWillBeRemoved(ParentNode* container) { BeforeNodeRemoval(container); }
@@ -197,7 +197,7 @@ void SelectionOwner::DocumentGone(Document* document) {
 void SelectionOwner::DocumentDestroyed() {
   granularity_ = kCharacterGranularity;
   paint_state_.Reset();
-  editor_.has_typing_style = false;
+  editor_.ClearTypingStyle();
   document_ = nullptr;
 }
 

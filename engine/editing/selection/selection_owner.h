@@ -23,6 +23,7 @@
 #include "engine/dom/names/scroll_to_options.h"
 #include "engine/editing/iterators/range_text_run.h"
 #include "engine/editing/selection/display_selection.h"
+#include "engine/editing/selection/frame_editor_link.h"
 #include "engine/editing/selection/selection_cache.h"
 #include "engine/editing/selection/selection_endpoints.h"
 #include "engine/editing/selection/selection_owner_stand_ins.h"
@@ -99,6 +100,8 @@ class SelectionOwner final : public FrameSelection, public TreeChangeObserver {
   // The selected text over the flat tree with `flags`, every U+0000 removed; empty without a
   // selection.
   RefString SelectedText(RangeTextWalkerFlags flags);
+  // The same with the walker's flags given as their bits.
+  RefString SelectedTextWithFlags(uint16_t flag_bits);
   // The selected text as the clipboard takes it (alternative text of replaced elements when the
   // frame's settings ask for it).
   RefString SelectedTextForClipboard();

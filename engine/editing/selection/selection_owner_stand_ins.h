@@ -5,9 +5,6 @@
 //   stops blinking a painted caret.
 // - SelectionPaintState: the painted selection of the selection-painting work replaces it. Here it
 //   only keeps the pending bit and the last painted range.
-// - FrameEditorLink: the frame editor of the selection-operations work replaces it (typing runs,
-//   typing style, what it does when the selection changes). Here it keeps the two typing facts the
-//   owner clears and records what it was told.
 // Main thread only.
 
 #ifndef ENGINE_EDITING_SELECTION_SELECTION_OWNER_STAND_INS_H_
@@ -72,23 +69,6 @@ struct SelectionPaintState {
 
   bool pending() const { return (flags & 0x01) != 0; }
   void set_pending(bool value) { flags = value ? (flags | 0x01) : (flags & ~0x01); }
-};
-
-struct FrameEditorLink {
-  // Told after each stored change with the old selection's start and the change's options.
-  void OnSelectionChanged(const Position& old_start, uint32_t options) {
-    ++selection_changes;
-    last_old_start = old_start;
-    last_options = options;
-  }
-
-  // The last command is a typing command still open for more typing.
-  bool typing_run_open = false;
-  // A typing style is set.
-  bool has_typing_style = false;
-  int32_t selection_changes = 0;
-  Position last_old_start;
-  uint32_t last_options = 0;
 };
 
 }  // namespace engine

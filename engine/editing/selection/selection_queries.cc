@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/dom/collections/range.h"
@@ -119,53 +120,91 @@ std::u16string DataOf(const Node* node) {
   return text;
 }
 
-// The markup of what lies between (start, start_offset) and (end, end_offset) inside `node`:
-// whole nodes serialised with their subtree, the selected part of a partly selected text, and
-// the selected inside of a partly selected element.
+// The selected part of a character data node: its text escaped (comments and processing
+// instructions give nothing).
+void AppendSelectedData(Node* node, Node* start, int32_t start_offset, Node* end,
+                        int32_t end_offset, std::u16string* out) {
+  if (!node->IsTextNode()) return;
+  std::u16string data = DataOf(node);
+  const int32_t length = static_cast<int32_t>(data.size());
+  const int32_t from = node == start ? std::clamp(start_offset, 0, length) : 0;
+  const int32_t to = node == end ? std::clamp(end_offset, from, length) : length;
+  AppendEscapedText(data.substr(from, to - from), out);
+}
+
+// The start and end tags of `element` without its children.
+std::pair<std::u16string, std::u16string> TagsOf(Element& element) {
+  std::u16string tags =
+      CreateMarkupText(*element.CloneWithoutChildren(), MarkupScope::kIncludeNode);
+  const size_t close = tags.rfind(u"</");
+  if (close == std::u16string::npos) return {tags, u""};
+  return {tags.substr(0, close), tags.substr(close)};
+}
+
+// The markup of what lies between (start, start_offset) and (end, end_offset) below `common`,
+// their common ancestor: nodes wholly inside serialised with their subtree, the selected part of
+// a partly selected text, and a partly selected element's selected inside within its own tags.
+// The walk keeps its own stack, so a deep tree cannot exhaust the thread's.
 // FIXME: the composite editing commands' serialiser replaces this walk: it makes URLs absolute,
-// carries the styles the clipboard keeps, and wraps the selection in its highest
-// partly selected ancestors above the common one.
-void AppendMarkupBetween(Node* node, Node* start, int32_t start_offset, Node* end,
+// carries the styles the clipboard keeps, and wraps the selection in its highest partly
+// selected ancestors above the common one.
+void AppendMarkupBetween(Node* common, Node* start, int32_t start_offset, Node* end,
                          int32_t end_offset, std::u16string* out) {
-  if (node->IsCharacterDataNode()) {
-    std::u16string data = DataOf(node);
-    int32_t from = node == start ? start_offset : 0;
-    int32_t to = node == end ? end_offset : static_cast<int32_t>(data.size());
-    from = std::clamp(from, 0, static_cast<int32_t>(data.size()));
-    to = std::clamp(to, from, static_cast<int32_t>(data.size()));
-    if (node->IsTextNode()) AppendEscapedText(data.substr(from, to - from), out);
+  if (common->IsCharacterDataNode()) {
+    AppendSelectedData(common, start, start_offset, end, end_offset, out);
     return;
   }
-  int32_t index = 0;
-  for (Node* child = node->firstChild(); child != nullptr; child = child->nextSibling(), ++index) {
-    // The child's place against the two ends: wholly before the start, wholly after the end,
-    // holding one of them, or wholly inside.
-    const bool holds_start = child == start || child->Contains(start);
-    const bool holds_end = child == end || child->Contains(end);
-    if (node == start && index < start_offset) continue;
-    if (node == end && index >= end_offset) break;
-    if (!holds_start && node != start && ComparePositions(Position::Make(node, index + 1),
-                                                          Position::Make(start, start_offset)) <= 0)
+  struct Level {
+    Node* node;
+    Node* next_child;
+    int32_t index;
+    std::u16string end_tag;
+  };
+  std::vector<Level> levels;
+  levels.push_back({common, common->firstChild(), 0, u""});
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next_child == nullptr) {
+      out->append(level.end_tag);
+      levels.pop_back();
       continue;
-    if (!holds_end && node != end &&
-        ComparePositions(Position::Make(node, index), Position::Make(end, end_offset)) >= 0)
-      break;
-    if (holds_start || holds_end) {
-      // A partly selected element wraps its selected inside in its own tags.
-      std::u16string end_tag;
-      if (child->IsElementNode()) {
-        std::u16string tags = CreateMarkupText(
-            *static_cast<Element*>(child)->CloneWithoutChildren(), MarkupScope::kIncludeNode);
-        const size_t close = tags.rfind(u"</");
-        end_tag = close == std::u16string::npos ? u"" : tags.substr(close);
-        out->append(tags.substr(0, tags.size() - end_tag.size()));
-      }
-      AppendMarkupBetween(child, holds_start ? start : child, holds_start ? start_offset : 0, end,
-                          holds_end ? end_offset : std::numeric_limits<int32_t>::max(), out);
-      out->append(end_tag);
-    } else {
-      out->append(CreateMarkupText(*child, MarkupScope::kIncludeNode));
     }
+    Node* node = level.node;
+    Node* child = level.next_child;
+    const int32_t index = level.index++;
+    level.next_child = child->nextSibling();
+    // The child against the two ends: wholly before the start, wholly after the end, holding
+    // one of them, or wholly inside.
+    const bool holds_start = child->Contains(start);
+    const bool holds_end = child->Contains(end);
+    if (node == start && index < start_offset) continue;
+    if (node == end && index >= end_offset) {
+      level.next_child = nullptr;
+      continue;
+    }
+    if (!holds_start && node != start && node->Contains(start) &&
+        ComparePositions(Position::Make(node, index + 1), Position::Make(start, start_offset)) <=
+            0) {
+      continue;
+    }
+    if (!holds_end && node != end && node->Contains(end) &&
+        ComparePositions(Position::Make(node, index), Position::Make(end, end_offset)) >= 0) {
+      level.next_child = nullptr;
+      continue;
+    }
+    if (!holds_start && !holds_end) {
+      out->append(CreateMarkupText(*child, MarkupScope::kIncludeNode));
+      continue;
+    }
+    if (child->IsCharacterDataNode()) {
+      AppendSelectedData(child, start, start_offset, end, end_offset, out);
+      continue;
+    }
+    std::pair<std::u16string, std::u16string> tags;
+    if (child->IsElementNode()) tags = TagsOf(*static_cast<Element*>(child));
+    out->append(tags.first);
+    // Note: `level` is not used past this point; the push may move it.
+    levels.push_back({child, child->firstChild(), 0, std::move(tags.second)});
   }
 }
 
@@ -187,6 +226,27 @@ FormElement* FindFormNear(Node* start) {
     }
   }
   return nullptr;
+}
+
+// The markup of a flat-tree range for the clipboard.
+// FIXME: the composite editing commands' serialiser replaces this with the full one; until then
+// the range's node-tree ends are serialised by the walk above.
+std::u16string SerializeFlatRangeAsMarkup(const FlatPositionRange& range) {
+  if (range.start.IsNull() || range.IsCollapsed()) return std::u16string();
+  // The node-tree places of the flat range's ends (the same nodes outside shadow trees).
+  const Position start = DomTreePositionOf(range.start).ToParentAnchored();
+  const Position end = DomTreePositionOf(range.end).ToParentAnchored();
+  if (start.IsNull() || end.IsNull()) return std::u16string();
+  Node* start_container = start.ContainerNode();
+  Node* end_container = end.ContainerNode();
+  Node* common = CommonAncestorByParentFunction(
+      start_container, end_container, [](const Node* n) -> Node* { return n->parentNode(); });
+  std::u16string markup;
+  if (common != nullptr) {
+    AppendMarkupBetween(common, start_container, start.OffsetInContainer(), end_container,
+                        end.OffsetInContainer(), &markup);
+  }
+  return markup;
 }
 
 }  // namespace
@@ -295,6 +355,10 @@ RefString SelectionOwner::SelectedText(RangeTextWalkerFlags flags) {
   return MakeRefString16(kept.data(), static_cast<uint32_t>(kept.size()));
 }
 
+RefString SelectionOwner::SelectedTextWithFlags(uint16_t flag_bits) {
+  return SelectedText(RangeTextWalkerFlags(flag_bits));
+}
+
 RefString SelectionOwner::SelectedTextForClipboard() {
   // FIXME: the frame settings' clipboard option that asks for the alternative text of replaced
   // elements (bit 0x40) is not among the frame's settings yet; the text is taken without it.
@@ -303,22 +367,7 @@ RefString SelectionOwner::SelectedTextForClipboard() {
 
 RefString SelectionOwner::SelectedMarkupForClipboard() {
   if (document_ == nullptr) return RefString();
-  const FlatPositionRange flat = SelectedFlatRange();
-  if (flat.start.IsNull() || flat.IsCollapsed()) return MakeRefString16(u"", 0);
-  // The node-tree places of the flat range's ends (both hold the same nodes outside shadow
-  // trees; the serialiser walks the node tree).
-  const Position start = DomTreePositionOf(flat.start).ToParentAnchored();
-  const Position end = DomTreePositionOf(flat.end).ToParentAnchored();
-  if (start.IsNull() || end.IsNull()) return MakeRefString16(u"", 0);
-  Node* start_container = start.ContainerNode();
-  Node* end_container = end.ContainerNode();
-  Node* common = CommonAncestorByParentFunction(
-      start_container, end_container, [](const Node* n) -> Node* { return n->parentNode(); });
-  std::u16string markup;
-  if (common != nullptr) {
-    AppendMarkupBetween(common, start_container, start.OffsetInContainer(), end_container,
-                        end.OffsetInContainer(), &markup);
-  }
+  std::u16string markup = SerializeFlatRangeAsMarkup(SelectedFlatRange());
   return MakeRefString16(markup.data(), static_cast<uint32_t>(markup.size()));
 }
 

@@ -1,0 +1,619 @@
+#include "engine/editing/commands/edit_command_stand_ins.h"
+
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/dom/nodes/character_data.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node.h"
+#include "engine/dom/nodes/tree_traversal.h"
+#include "engine/editing/boundaries/caret_places.h"
+#include "engine/editing/positions/editing_roots.h"
+#include "engine/editing/positions/element_kinds.h"
+#include "engine/editing/positions/position_comparison.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/heap_write_barrier.h"
+
+namespace engine {
+namespace {
+
+RefString Text8(const char* text) {
+  RefString out;
+  MakeRefString(&out, text);
+  return out;
+}
+
+bool IsSpan(const Node* node) {
+  // Interned names live for the process.
+  static const InternedString& span = *new InternedString("span");
+  return node != nullptr && node->IsElementNode() &&
+         static_cast<const Element*>(node)->HasHtmlTagName(span);
+}
+
+void SetOrRemoveStyle(Node* node, const RefString& value) {
+  if (node == nullptr || !node->IsElementNode()) return;
+  Element* element = static_cast<Element*>(node);
+  if (value.IsNull()) {
+    element->RemoveAttributeByName(Text8("style"));
+    return;
+  }
+  BindingErrorState errors;
+  element->SetAttributeByName(Text8("style"), value, &errors);
+}
+
+bool IsText(const Node* node) { return node != nullptr && node->IsTextNode(); }
+Text* AsText(Node* node) { return IsText(node) ? static_cast<Text*>(node) : nullptr; }
+
+// The node was put back where it was recorded (its parent and next sibling still hold).
+bool StillBetween(const TreeChangeRecord& change) {
+  if (change.parent == nullptr) return false;
+  return change.next_sibling == nullptr ||
+         change.next_sibling->parentNode() == static_cast<Node*>(change.parent);
+}
+
+void InsertRecordedNode(const TreeChangeRecord& change) {
+  if (!StillBetween(change)) return;
+  BindingErrorState errors;
+  change.parent->InsertBefore(change.node, change.next_sibling, &errors);
+}
+
+void RemoveRecordedNode(const TreeChangeRecord& change) {
+  Node* parent = change.node->parentNode();
+  if (parent == nullptr) return;
+  BindingErrorState errors;
+  parent->RemoveChild(change.node, &errors);
+}
+
+void InsertRecordedText(const TreeChangeRecord& change) {
+  Text* text = AsText(change.node);
+  if (text == nullptr || change.offset > text->length()) return;
+  BindingErrorState errors;
+  text->InsertData(change.offset, change.text, &errors);
+}
+
+void RemoveRecordedText(const TreeChangeRecord& change) {
+  Text* text = AsText(change.node);
+  if (text == nullptr || change.offset + change.text.Length() > text->length()) return;
+  BindingErrorState errors;
+  text->DeleteData(change.offset, change.text.Length(), &errors);
+}
+
+}  // namespace
+
+// --- EditHistoryEntry
+
+EditHistoryEntry::EditHistoryEntry(const DisplaySelection& starting_selection,
+                                   Element* starting_root)
+    : starting_selection_(starting_selection),
+      ending_endpoints_(starting_selection.ToEndpoints()),
+      starting_root_(starting_root),
+      ending_root_(starting_root) {}
+
+DisplaySelection EditHistoryEntry::ending_selection() const {
+  return DisplaySelection::FromEndpoints(ending_endpoints_);
+}
+
+void EditHistoryEntry::SetEnding(const SelectionEndpoints& endpoints, Element* root) {
+  ending_endpoints_ = endpoints;
+  ending_root_ = root;
+}
+
+void EditHistoryEntry::AppendChangesOf(const EditHistoryEntry& other) {
+  changes_.insert(changes_.end(), other.changes_.begin(), other.changes_.end());
+  ending_endpoints_ = other.ending_endpoints_;
+  ending_root_ = other.ending_root_;
+}
+
+void EditHistoryEntry::Unapply() {
+  for (auto it = changes_.rbegin(); it != changes_.rend(); ++it) {
+    switch (it->kind) {
+      case TreeChangeRecord::Kind::kTextInserted:
+        RemoveRecordedText(*it);
+        break;
+      case TreeChangeRecord::Kind::kTextRemoved:
+        InsertRecordedText(*it);
+        break;
+      case TreeChangeRecord::Kind::kNodeInserted:
+        RemoveRecordedNode(*it);
+        break;
+      case TreeChangeRecord::Kind::kNodeRemoved:
+        InsertRecordedNode(*it);
+        break;
+      case TreeChangeRecord::Kind::kStyleChanged:
+        SetOrRemoveStyle(it->node, it->text);
+        break;
+    }
+  }
+}
+
+void EditHistoryEntry::Reapply() {
+  for (const TreeChangeRecord& change : changes_) {
+    switch (change.kind) {
+      case TreeChangeRecord::Kind::kTextInserted:
+        InsertRecordedText(change);
+        break;
+      case TreeChangeRecord::Kind::kTextRemoved:
+        RemoveRecordedText(change);
+        break;
+      case TreeChangeRecord::Kind::kNodeInserted:
+        InsertRecordedNode(change);
+        break;
+      case TreeChangeRecord::Kind::kNodeRemoved:
+        RemoveRecordedNode(change);
+        break;
+      case TreeChangeRecord::Kind::kStyleChanged:
+        SetOrRemoveStyle(change.node, change.new_text);
+        break;
+    }
+  }
+}
+
+void EditHistoryEntry::Trace(runtime_base::GcTracer* tracer) const {
+  starting_selection_.Trace(tracer);
+  tracer->TraceMember(ending_endpoints_.base.AnchorNode());
+  tracer->TraceMember(ending_endpoints_.extent.AnchorNode());
+  tracer->TraceMember(starting_root_);
+  tracer->TraceMember(ending_root_);
+  for (const TreeChangeRecord& change : changes_) {
+    tracer->TraceMember(change.node);
+    tracer->TraceMember(change.parent);
+    tracer->TraceMember(change.next_sibling);
+  }
+}
+
+// --- EditAction
+
+EditAction::EditAction(Document* document, const DisplaySelection& starting_selection,
+                       int32_t input_type)
+    : starting_selection_(starting_selection),
+      document_(document),
+      ending_endpoints_(starting_selection.ToEndpoints()),
+      input_type_(input_type) {}
+
+DisplaySelection EditAction::ending_selection() const {
+  return DisplaySelection::FromEndpoints(ending_endpoints_);
+}
+
+bool EditAction::Apply() {
+  EnsureUndoStep();
+  return DoApply();
+}
+
+EditHistoryEntry* EditAction::EnsureUndoStep() {
+  if (undo_step_ == nullptr) {
+    undo_step_ = MakeGarbageCollected<EditHistoryEntry>(
+        starting_selection_, EditingRootOfPosition(starting_selection_.start()));
+    HeapWriteBarrier(this, undo_step_);
+  }
+  return undo_step_;
+}
+
+void EditAction::Trace(runtime_base::GcTracer* tracer) const {
+  starting_selection_.Trace(tracer);
+  tracer->TraceMember(document_);
+  tracer->TraceMember(ending_endpoints_.base.AnchorNode());
+  tracer->TraceMember(ending_endpoints_.extent.AnchorNode());
+  tracer->TraceMember(undo_step_);
+}
+
+void EditAction::InsertText(Text* text, uint32_t offset, const RefString& data) {
+  BindingErrorState errors;
+  text->InsertData(offset, data, &errors);
+  TreeChangeRecord change;
+  change.kind = TreeChangeRecord::Kind::kTextInserted;
+  change.node = text;
+  change.offset = offset;
+  change.text = data;
+  EnsureUndoStep()->Record(change);
+}
+
+void EditAction::RemoveText(Text* text, uint32_t offset, uint32_t count) {
+  if (count == 0 || offset >= text->length()) return;
+  BindingErrorState errors;
+  RefString removed = text->SubstringData(offset, count, &errors);
+  text->DeleteData(offset, count, &errors);
+  TreeChangeRecord change;
+  change.kind = TreeChangeRecord::Kind::kTextRemoved;
+  change.node = text;
+  change.offset = offset;
+  change.text = removed;
+  EnsureUndoStep()->Record(change);
+}
+
+void EditAction::InsertNode(Node* node, Node* parent, Node* next_sibling) {
+  BindingErrorState errors;
+  parent->InsertBefore(node, next_sibling, &errors);
+  if (errors.HadError()) return;
+  TreeChangeRecord change;
+  change.kind = TreeChangeRecord::Kind::kNodeInserted;
+  change.node = node;
+  change.parent = parent;
+  change.next_sibling = next_sibling;
+  EnsureUndoStep()->Record(change);
+}
+
+void EditAction::RemoveNode(Node* node) {
+  Node* parent = node->parentNode();
+  if (parent == nullptr) return;
+  TreeChangeRecord change;
+  change.kind = TreeChangeRecord::Kind::kNodeRemoved;
+  change.node = node;
+  change.parent = parent;
+  change.next_sibling = node->nextSibling();
+  BindingErrorState errors;
+  parent->RemoveChild(node, &errors);
+  if (errors.HadError()) return;
+  EnsureUndoStep()->Record(change);
+}
+
+void EditAction::SetStyleAttribute(Element* element, const RefString& value) {
+  TreeChangeRecord change;
+  change.kind = TreeChangeRecord::Kind::kStyleChanged;
+  change.node = element;
+  if (element->HasAttributeByName(Text8("style"))) {
+    change.text = element->GetAttributeByName(Text8("style"));
+  }
+  change.new_text = value;
+  SetOrRemoveStyle(element, value);
+  EnsureUndoStep()->Record(change);
+}
+
+Position EditAction::DeleteRangeContents(const PositionRange& range) {
+  Node* start_container = range.start.ContainerNode();
+  Node* end_container = range.end.ContainerNode();
+  if (start_container == nullptr || end_container == nullptr) return Position();
+  const int32_t start_offset = range.start.OffsetInContainer();
+  const int32_t end_offset = range.end.OffsetInContainer();
+  const Position start = Position::Make(start_container, start_offset);
+  const Position end = Position::Make(end_container, end_offset);
+  if (ComparePositions(start, end) >= 0) return start;
+
+  // One text node: the data between the offsets.
+  if (start_container == end_container && IsText(start_container)) {
+    RemoveText(AsText(start_container), start_offset, end_offset - start_offset);
+    return start;
+  }
+  // The nodes wholly inside the range (the outermost of each subtree), before anything changes.
+  std::vector<Node*> contained;
+  auto [first, past_last] = range.NodeBounds();
+  for (Node* node = first; node != nullptr && node != past_last;) {
+    if (node->parentNode() != nullptr &&
+        ComparePositions(Position::BeforeNodeInParent(node), start) >= 0 &&
+        ComparePositions(Position::AfterNodeInParent(node), end) <= 0) {
+      contained.push_back(node);
+      node = TreeTraversal::NextSkippingChildren(node, nullptr);
+    } else {
+      node = TreeTraversal::Next(node);
+    }
+  }
+  if (Text* text = AsText(start_container)) {
+    RemoveText(text, start_offset, text->length() - start_offset);
+  }
+  if (Text* text = AsText(end_container)) RemoveText(text, 0, end_offset);
+  for (Node* node : contained) RemoveNode(node);
+  return start;
+}
+
+bool EditAction::InsertNodeAt(Node* node, const Position& position) {
+  Node* container = position.ContainerNode();
+  if (container == nullptr) return false;
+  const int32_t offset = position.OffsetInContainer();
+  if (Text* text = AsText(container)) {
+    Node* parent = text->parentNode();
+    if (parent == nullptr) return false;
+    if (offset <= 0) {
+      InsertNode(node, parent, text);
+      return true;
+    }
+    if (static_cast<uint32_t>(offset) < text->length()) {
+      // Split the text: its tail moves into a new node after it.
+      BindingErrorState errors;
+      RefString tail = text->SubstringData(offset, text->length() - offset, &errors);
+      RemoveText(text, offset, tail.Length());
+      Text* tail_node = document_->CreateTextNode(tail);
+      InsertNode(tail_node, parent, text->nextSibling());
+      InsertNode(node, parent, tail_node);
+      return true;
+    }
+    InsertNode(node, parent, text->nextSibling());
+    return true;
+  }
+  InsertNode(node, container, container->ChildAt(static_cast<uint32_t>(offset)));
+  return node->parentNode() != nullptr;
+}
+
+void EditAction::SetEndingCaret(const Position& position) {
+  SelectionEndpoints endpoints;
+  endpoints.base = endpoints.extent = position;
+  ending_endpoints_ = endpoints;
+  EnsureUndoStep()->SetEnding(endpoints, EditingRootOfPosition(position));
+}
+
+void EditAction::SetEndingRange(const Position& start, const Position& end) {
+  SelectionEndpoints endpoints;
+  endpoints.base = start;
+  endpoints.extent = end;
+  ending_endpoints_ = endpoints;
+  EnsureUndoStep()->SetEnding(endpoints, EditingRootOfPosition(start));
+}
+
+// --- TypingEdit
+
+TypingEdit::TypingEdit(Document* document, const DisplaySelection& starting_selection,
+                       int32_t input_type)
+    : EditAction(document, starting_selection, input_type), last_input_type_(input_type) {}
+
+bool TypingEdit::Begin(const DisplaySelection& selection, int32_t input_type) {
+  if (selection.IsNone()) return false;
+  EnsureUndoStep();
+  last_input_type_ = input_type;
+  last_text_ = RefString();
+  return true;
+}
+
+bool TypingEdit::InsertText(const DisplaySelection& selection, const RefString& text,
+                            bool select_inserted, int32_t input_type,
+                            const RefString& style_text) {
+  if (!Begin(selection, input_type) || text.IsEmpty()) return false;
+  Position at = selection.IsRange() ? DeleteRangeContents(selection.FirstRange())
+                                    : selection.start();
+  Node* container = at.ContainerNode();
+  if (container == nullptr) return false;
+  int32_t offset = at.OffsetInContainer();
+  Text* target = AsText(container);
+  // After a text node, type into its end.
+  if (target == nullptr && offset > 0) {
+    if (Text* before = AsText(container->ChildAt(offset - 1))) {
+      target = before;
+      offset = static_cast<int32_t>(before->length());
+    }
+  }
+  // Styled typing goes into a span of that style: the one the text is in, or one right beside
+  // the insertion point; otherwise a new one.
+  if (target != nullptr && !style_text.IsEmpty()) {
+    auto styled = [&style_text](Node* node) {
+      return IsSpan(node) &&
+             static_cast<Element*>(node)->GetAttributeByName(Text8("style")) == style_text;
+    };
+    if (!styled(target->parentNode())) {
+      Text* beside = nullptr;
+      if (static_cast<uint32_t>(offset) == target->length() && styled(target->nextSibling())) {
+        beside = AsText(target->nextSibling()->firstChild());
+        offset = 0;
+      } else if (offset == 0 && styled(target->previousSibling())) {
+        beside = AsText(target->previousSibling()->lastChild());
+        if (beside != nullptr) offset = static_cast<int32_t>(beside->length());
+      }
+      target = beside;
+    }
+  }
+  Position start;
+  Position end;
+  if (target != nullptr) {
+    EditAction::InsertText(target, offset, text);
+    start = Position::Make(target, offset);
+    end = Position::Make(target, offset + static_cast<int32_t>(text.Length()));
+  } else {
+    Text* node = document()->CreateTextNode(text);
+    Node* inserted = node;
+    if (!style_text.IsEmpty()) {
+      BindingErrorState errors;
+      Element* span = document()->CreateElement(Text8("span"), &errors);
+      if (span == nullptr) return false;
+      span->SetAttributeByName(Text8("style"), style_text, &errors);
+      span->AppendChild(node, &errors);
+      inserted = span;
+    }
+    if (!InsertNodeAt(inserted, at)) return false;
+    start = Position::Make(node, 0);
+    end = Position::Make(node, static_cast<int32_t>(text.Length()));
+  }
+  if (select_inserted) {
+    SetEndingRange(start, end);
+  } else {
+    SetEndingCaret(end);
+  }
+  last_text_ = text;
+  return true;
+}
+
+bool TypingEdit::InsertLineBreak(const DisplaySelection& selection, int32_t input_type) {
+  if (!Begin(selection, input_type)) return false;
+  Position at = selection.IsRange() ? DeleteRangeContents(selection.FirstRange())
+                                    : selection.start();
+  BindingErrorState errors;
+  Element* line_break = document()->CreateElement(Text8("br"), &errors);
+  if (line_break == nullptr || !InsertNodeAt(line_break, at)) return false;
+  // A break at the very end of its block shows no new line on its own: a second one holds it.
+  Node* next = line_break->nextSibling();
+  if (next == nullptr && line_break->parentNode() != nullptr) {
+    Element* filler = document()->CreateElement(Text8("br"), &errors);
+    InsertNode(filler, line_break->parentNode(), nullptr);
+  }
+  SetEndingCaret(Position::AfterNodeInParent(line_break));
+  return true;
+}
+
+bool TypingEdit::InsertParagraph(const DisplaySelection& selection, int32_t input_type) {
+  // FIXME: the typing edit of the composite commands splits the enclosing block; this one breaks
+  // the line.
+  return InsertLineBreak(selection, input_type);
+}
+
+bool TypingEdit::Delete(const DisplaySelection& selection, bool forward, int32_t input_type) {
+  if (!Begin(selection, input_type)) return false;
+  PositionRange range;
+  if (selection.IsRange()) {
+    range = selection.FirstRange();
+  } else if (forward) {
+    DisplayPosition next = NextCaretPlace(selection.DisplayStart(), BoundaryCrossing::Never);
+    if (next.IsNull()) return false;
+    range = PositionRange::Make(selection.start(), next.position());
+  } else {
+    DisplayPosition previous =
+        PreviousCaretPlace(selection.DisplayStart(), BoundaryCrossing::Never);
+    if (previous.IsNull()) return false;
+    range = PositionRange::Make(previous.position(), selection.start());
+  }
+  const size_t before = undo_step()->changes().size();
+  Position at = DeleteRangeContents(range);
+  if (at.IsNull() || undo_step()->changes().size() == before) return false;
+  SetEndingCaret(at);
+  return true;
+}
+
+// --- DeleteSelectionEdit, ReplaceSelectionEdit, ApplyStyleEdit
+
+bool DeleteSelectionEdit::DoApply() {
+  if (!starting_selection_.IsRange()) return false;
+  Position at = DeleteRangeContents(starting_selection_.FirstRange());
+  if (at.IsNull()) return false;
+  SetEndingCaret(at);
+  return true;
+}
+
+ReplaceSelectionEdit::ReplaceSelectionEdit(Document* document, const DisplaySelection& selection,
+                                           DocumentFragment* fragment, uint32_t options,
+                                           int32_t input_type)
+    : EditAction(document, selection, input_type), fragment_(fragment), options_(options) {}
+
+void ReplaceSelectionEdit::Trace(runtime_base::GcTracer* tracer) const {
+  EditAction::Trace(tracer);
+  tracer->TraceMember(fragment_);
+}
+
+bool ReplaceSelectionEdit::DoApply() {
+  if (starting_selection_.IsNone() || fragment_ == nullptr) return false;
+  Position at = starting_selection_.IsRange()
+                    ? DeleteRangeContents(starting_selection_.FirstRange())
+                    : starting_selection_.start();
+  if (at.IsNull()) return false;
+  Node* first_inserted = nullptr;
+  Node* last_inserted = nullptr;
+  Position insert_at = at;
+  while (Node* child = fragment_->firstChild()) {
+    BindingErrorState errors;
+    fragment_->RemoveChild(child, &errors);
+    if (!InsertNodeAt(child, insert_at)) return false;
+    if (first_inserted == nullptr) first_inserted = child;
+    last_inserted = child;
+    insert_at = Position::AfterNodeInParent(child);
+  }
+  if (last_inserted == nullptr) {
+    SetEndingCaret(at);
+    return true;
+  }
+  if (Text* text = AsText(first_inserted); text != nullptr && first_inserted == last_inserted) {
+    text_ = text->data();
+  }
+  const Position end = IsText(last_inserted)
+                           ? Position::Make(last_inserted, AsText(last_inserted)->length())
+                           : Position::AfterNodeInParent(last_inserted);
+  if ((options_ & 1) != 0) {
+    SetEndingRange(Position::BeforeNodeInParent(first_inserted), end);
+  } else {
+    SetEndingCaret(end);
+  }
+  return true;
+}
+
+ApplyStyleEdit::ApplyStyleEdit(Document* document, const DisplaySelection& selection,
+                               const RefString& style_text, int32_t level, int32_t input_type)
+    : EditAction(document, selection, input_type), style_text_(style_text), level_(level) {}
+
+bool ApplyStyleEdit::DoApply() {
+  if (starting_selection_.IsNone() || style_text_.IsEmpty()) return false;
+  BindingErrorState errors;
+  if (level_ == 1) {
+    // The paragraph's block takes the declarations after its own.
+    Node* block = NearestAncestorMatching(starting_selection_.start(), &IsEnclosingBlock,
+                                          BoundaryCrossing::Never);
+    if (block == nullptr || !block->IsElementNode()) return false;
+    Element* element = static_cast<Element*>(block);
+    RefString old_style = element->GetAttributeByName(Text8("style"));
+    std::u16string combined;
+    for (uint32_t i = 0; i < old_style.Length(); ++i) combined.push_back(old_style[i]);
+    if (!combined.empty() && combined.back() != u';') combined += u"; ";
+    for (uint32_t i = 0; i < style_text_.Length(); ++i) combined.push_back(style_text_[i]);
+    RefString value = MakeRefString16(combined.data(), static_cast<uint32_t>(combined.size()));
+    SetStyleAttribute(element, value);
+    SetEndingRange(starting_selection_.start(), starting_selection_.end());
+    return true;
+  }
+  if (!starting_selection_.IsRange()) return false;
+  // Inline: the selected part of each text node goes into a span of the style.
+  const PositionRange range = starting_selection_.FirstRange();
+  const Position start = Position::Make(range.start.ContainerNode(),
+                                        range.start.OffsetInContainer());
+  const Position end = Position::Make(range.end.ContainerNode(), range.end.OffsetInContainer());
+  std::vector<Text*> texts;
+  auto [first, past_last] = range.NodeBounds();
+  for (Node* node = first; node != nullptr && node != past_last; node = TreeTraversal::Next(node)) {
+    if (Text* text = AsText(node); text != nullptr && IsEditablePosition(Position::Make(text, 0))) {
+      texts.push_back(text);
+    }
+  }
+  Node* first_span_text = nullptr;
+  Node* last_span_text = nullptr;
+  for (Text* text : texts) {
+    uint32_t from = text == start.AnchorNode() ? start.OffsetInContainer() : 0;
+    uint32_t to = text == end.AnchorNode() ? end.OffsetInContainer() : text->length();
+    if (from >= to) continue;
+    RefString piece = text->SubstringData(from, to - from, &errors);
+    Element* span = document()->CreateElement(Text8("span"), &errors);
+    if (span == nullptr) return false;
+    span->SetAttributeByName(Text8("style"), style_text_, &errors);
+    Text* moved = document()->CreateTextNode(piece);
+    span->AppendChild(moved, &errors);
+    RemoveText(text, from, to - from);
+    if (!InsertNodeAt(span, Position::Make(text, from))) return false;
+    if (first_span_text == nullptr) first_span_text = moved;
+    last_span_text = moved;
+  }
+  if (first_span_text == nullptr) return false;
+  SetEndingRange(Position::Make(first_span_text, 0),
+                 Position::Make(last_span_text, AsText(last_span_text)->length()));
+  return true;
+}
+
+// --- UndoHistory
+
+void UndoHistory::PushUndo(EditHistoryEntry* entry) {
+  if (entry != nullptr) undo_.push_back(entry);
+}
+
+EditHistoryEntry* UndoHistory::PopUndo() {
+  if (undo_.empty()) return nullptr;
+  EditHistoryEntry* entry = undo_.back();
+  undo_.pop_back();
+  return entry;
+}
+
+EditHistoryEntry* UndoHistory::PopRedo() {
+  if (redo_.empty()) return nullptr;
+  EditHistoryEntry* entry = redo_.back();
+  redo_.pop_back();
+  return entry;
+}
+
+void UndoHistory::Clear() {
+  undo_.clear();
+  redo_.clear();
+}
+
+void UndoHistory::Trace(runtime_base::GcTracer* tracer) const {
+  for (EditHistoryEntry* entry : undo_) tracer->TraceMember(entry);
+  for (EditHistoryEntry* entry : redo_) tracer->TraceMember(entry);
+}
+
+DocumentFragment* FragmentFromPlainText(Document* document, const RefString& text) {
+  if (document == nullptr) return nullptr;
+  DocumentFragment* fragment = document->CreateDocumentFragment();
+  if (!text.IsEmpty()) {
+    BindingErrorState errors;
+    fragment->AppendChild(document->CreateTextNode(text), &errors);
+  }
+  return fragment;
+}
+
+}  // namespace engine

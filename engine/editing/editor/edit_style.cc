@@ -1,0 +1,53 @@
+#include "engine/editing/editor/edit_style.h"
+
+#include "engine/css/property_set.h"
+#include "engine/css/style_ids.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/heap_write_barrier.h"
+
+namespace engine {
+namespace {
+
+// The properties that style a paragraph rather than its text.
+constexpr int32_t kBlockProperties[] = {kPropertyTextAlign, kPropertyTextAlignLast,
+                                        kPropertyTextIndent, kPropertyLineHeight};
+
+}  // namespace
+
+EditStyle* EditStyle::FromPropertySet(const PropertySet* set) {
+  MutablePropertySet* copy = set != nullptr ? MutablePropertySet::CreateCopy(*set) : nullptr;
+  // FIXME: a font-size delta is taken out of the properties with the composite commands' style
+  // snapshot; none is here.
+  return MakeGarbageCollected<EditStyle>(copy);
+}
+
+bool EditStyle::IsEmpty() const {
+  return (properties_ == nullptr || properties_->size() == 0) &&
+         font_size_delta_ == kNoFontSizeDelta;
+}
+
+void EditStyle::OverrideWith(const PropertySet& set) {
+  if (properties_ == nullptr) {
+    properties_ = MutablePropertySet::CreateCopy(set);
+    HeapWriteBarrier(this, properties_);
+    return;
+  }
+  properties_->MergeAndOverride(set);
+}
+
+EditStyle* EditStyle::TakeBlockProperties() {
+  MutablePropertySet* block = nullptr;
+  if (properties_ != nullptr) {
+    block = properties_->CopySubset(kBlockProperties, std::size(kBlockProperties));
+    for (int32_t id : kBlockProperties) properties_->RemoveProperty(id, nullptr);
+  }
+  return MakeGarbageCollected<EditStyle>(block);
+}
+
+RefString EditStyle::AsText() const {
+  return properties_ != nullptr ? properties_->AsText() : RefString();
+}
+
+void EditStyle::Trace(runtime_base::GcTracer* tracer) const { tracer->TraceMember(properties_); }
+
+}  // namespace engine

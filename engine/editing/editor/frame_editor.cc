@@ -1,0 +1,644 @@
+#include "engine/editing/editor/frame_editor.h"
+
+#include <vector>
+
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/css/property_set.h"
+#include "engine/css/style_ids.h"
+#include "engine/dom/events/event.h"
+#include "engine/dom/names/console_message.h"
+#include "engine/dom/nodes/character_data.h"
+#include "engine/dom/nodes/deferred_event_queue.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/event_dispatcher.h"
+#include "engine/dom/nodes/node.h"
+#include "engine/editing/editor/before_input.h"
+#include "engine/editing/editor/edit_style.h"
+#include "engine/editing/iterators/caret_candidate_searches.h"
+#include "engine/editing/iterators/range_text_walker.h"
+#include "engine/editing/boundaries/caret_places.h"
+#include "engine/editing/positions/editing_roots.h"
+#include "engine/editing/selection/selection_owner.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/page.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/heap_write_barrier.h"
+#include "engine/html/events/input_event.h"
+#include "engine/html/events/text_event.h"
+
+namespace engine {
+namespace {
+
+RefString Text8(const char* text) {
+  RefString out;
+  MakeRefString(&out, text);
+  return out;
+}
+
+const char kEditableContentChangedType[] = "editablecontentchanged";
+// The feature a repaired root structure counts.
+constexpr FeatureId kFeatureEditingStructureRepaired = 1440;
+
+bool IsLineBreakText(const RefString& text) { return text.Length() == 1 && text[0] == u'\n'; }
+bool IsSpaceText(const RefString& text) { return text.Length() == 1 && text[0] == u' '; }
+
+}  // namespace
+
+FrameEditor::FrameEditor(InProcessFrame* frame)
+    : frame_(frame), undo_history_(MakeGarbageCollected<UndoHistory>()) {
+  HeapWriteBarrier(this, undo_history_);
+  if (SelectionOwner* owner = SelectionOwner::Of(*frame)) owner->editor().listener = this;
+}
+
+FrameEditor::~FrameEditor() = default;
+
+FrameEditor* FrameEditor::Of(InProcessFrame& frame) {
+  // Only this layer's source makes frame editors.
+  return static_cast<FrameEditor*>(frame.editing());
+}
+
+FrameEditor* FrameEditor::OfDocument(const Document* document) {
+  if (document == nullptr || document->frame() == nullptr) return nullptr;
+  return Of(*document->frame());
+}
+
+SelectionOwner* FrameEditor::selection() const { return SelectionOwner::Of(*frame_); }
+
+Document* FrameEditor::document() const { return frame_->document(); }
+
+void FrameEditor::UpdateStyleAndLayout() {
+  if (Document* current = document()) {
+    current->RunStyleUpdateForPendingSheets();
+    current->RunStyleAndLayoutUpdate();
+  }
+}
+
+void FrameEditor::Trace(runtime_base::GcTracer* tracer) const {
+  tracer->TraceMember(frame_);
+  tracer->TraceMember(last_command_);
+  tracer->TraceMember(undo_history_);
+  mark_.Trace(tracer);
+  tracer->TraceMember(typing_style_);
+}
+
+void FrameEditor::DidAttachDocument(Document*) {
+  // Commands and steps of the old document cannot run on the new one.
+  last_command_ = nullptr;
+  undo_history_->Clear();
+  typing_style_ = nullptr;
+}
+
+// --- The applied-edit cycle
+
+bool FrameEditor::CanUndo() const { return undo_history_->CanUndo(); }
+bool FrameEditor::CanRedo() const { return undo_history_->CanRedo(); }
+
+bool FrameEditor::Undo() {
+  EditHistoryEntry* step = undo_history_->PopUndo();
+  if (step == nullptr) return false;
+  step->Unapply();
+  AfterEditUndone(step);
+  return true;
+}
+
+bool FrameEditor::Redo() {
+  EditHistoryEntry* step = undo_history_->PopRedo();
+  if (step == nullptr) return false;
+  step->Reapply();
+  AfterEditReapplied(step);
+  return true;
+}
+
+DisplaySelection FrameEditor::CorrectedSelection(const DisplaySelection& selection) const {
+  // A selection whose ends left the document (the edit removed them) becomes none.
+  if (selection.base().IsNull() || !selection.base().IsConnected() ||
+      selection.extent().IsNull() || !selection.extent().IsConnected()) {
+    return DisplaySelection();
+  }
+  return DisplaySelection::FromEndpoints(selection.ToEndpoints());
+}
+
+void FrameEditor::AfterEditApplied(EditAction* command) {
+  DeferredEventScope hold_events;
+  // FIXME: the spell checker hears of the applied command once it exists.
+  EditHistoryEntry* step = command->EnsureUndoStep();
+  NotifyEditableContentChanged(step->starting_root(), step->ending_root());
+  DispatchInputEventsToRoots(step->starting_root(), step->ending_root(), command->InputType(),
+                             command->TextDataForInputEvent(),
+                             command->IsTypingCommand() && command->composition_kind() != 0);
+  UpdateStyleAndLayout();
+  DisplaySelection corrected = CorrectedSelection(command->ending_selection());
+  SelectAfterEdit(corrected.ToEndpoints(), 0);
+  if (!command->PreservesTypingStyle()) typing_style_ = nullptr;
+  if (command != last_command_) {
+    const int32_t type = command->InputType();
+    if (last_command_ != nullptr && last_command_->IsDragAndDropCommand() &&
+        (type == kInputTypeDeleteByDrag || type == kInputTypeInsertFromDrop)) {
+      // The drop joins the step of the drag that removed the text.
+      if (last_command_->undo_step() == nullptr) {
+        undo_history_->PushUndo(last_command_->EnsureUndoStep());
+      }
+      last_command_->undo_step()->AppendChangesOf(*step);
+    } else {
+      last_command_ = command;
+      HeapWriteBarrier(this, last_command_);
+      undo_history_->PushUndo(step);
+    }
+  }
+  OnContentsChanged(corrected.start());
+}
+
+void FrameEditor::AfterEditUndone(EditHistoryEntry* step) {
+  DeferredEventScope hold_events;
+  NotifyEditableContentChanged(step->starting_root(), step->ending_root());
+  DispatchInputEventsToRoots(step->starting_root(), step->ending_root(), kInputTypeHistoryUndo,
+                             RefString(), false);
+  UpdateStyleAndLayout();
+  DisplaySelection corrected = CorrectedSelection(step->starting_selection());
+  SelectAfterEdit(corrected.ToEndpoints(),
+                  SelectionOptions::ClearTypingStyle | SelectionOptions::EndTypingRun);
+  last_command_ = nullptr;
+  undo_history_->PushRedo(step);
+  OnContentsChanged(corrected.start());
+}
+
+void FrameEditor::AfterEditReapplied(EditHistoryEntry* step) {
+  DeferredEventScope hold_events;
+  NotifyEditableContentChanged(step->starting_root(), step->ending_root());
+  DispatchInputEventsToRoots(step->starting_root(), step->ending_root(), kInputTypeHistoryRedo,
+                             RefString(), false);
+  UpdateStyleAndLayout();
+  DisplaySelection corrected = CorrectedSelection(step->ending_selection());
+  SelectAfterEdit(corrected.ToEndpoints(),
+                  SelectionOptions::ClearTypingStyle | SelectionOptions::EndTypingRun);
+  last_command_ = nullptr;
+  undo_history_->PushUndo(step);
+  OnContentsChanged(corrected.start());
+}
+
+void FrameEditor::SelectAfterEdit(const SelectionEndpoints& endpoints, uint32_t options) {
+  SelectionOwner* owner = selection();
+  if (endpoints.IsNone() || owner == nullptr) return;
+  // FIXME: when the endpoints equal the stored ones the editor client hears that the selection
+  // changed (the caret may have moved on screen) once the page has an editor client.
+  owner->SetSelection(endpoints, options, 0, kCharacterGranularity);
+}
+
+void FrameEditor::OnContentsChanged(const Position& position) {
+  // FIXME: the node observer cache hears that the editable text under `position` changed, the
+  // spell checker that contents changed, and the page's editor client, once each exists.
+  (void)position;
+}
+
+void FrameEditor::OnSelectionChanged(const Position& old_start, uint32_t options) {
+  // FIXME: the spell checker and the editor client hear of the change once they exist.
+  (void)old_start;
+  (void)options;
+  start_new_kill_sequence_ = true;
+}
+
+void FrameEditor::EndTypingRun() {
+  if (last_command_ != nullptr && last_command_->IsTypingCommand()) {
+    static_cast<TypingEdit*>(last_command_)->CloseForTyping();
+  }
+}
+
+void FrameEditor::ClearTypingStyle() { typing_style_ = nullptr; }
+
+void FrameEditor::SetTextMatchHighlighting(bool flag) {
+  if (flag == text_match_highlighting_) return;
+  text_match_highlighting_ = flag;
+  // FIXME(merge): needs DocumentMarkers::RepaintMarkers from E to repaint the text-match markers.
+}
+
+void FrameEditor::NotifyEditableContentChanged(Element* a, Element* b) {
+  Element* roots[2] = {a, b != a ? b : nullptr};
+  for (Element* root : roots) {
+    if (root == nullptr) continue;
+    Event* event = Event::CreateWithCurrentTime(
+        InternedString(kEditableContentChangedType).string(), false, false);
+    event->SetTrusted();
+    root->DispatchEventInternal(event);
+  }
+}
+
+void FrameEditor::DispatchInputEventsToRoots(Element* a, Element* b, int32_t input_type,
+                                             const RefString& data, bool composing) {
+  if (!BeforeInputEventsEnabled()) return;
+  Element* roots[2] = {a, b != a ? b : nullptr};
+  for (Element* root : roots) {
+    if (root == nullptr) continue;
+    InputEvent* event = InputEvent::CreateInput(input_type, data, composing ? 1 : 0);
+    event->SetTrusted();
+    DispatchEventOrQueue(root, event->CreateDispatchRecord());
+  }
+}
+
+void FrameEditor::RepairRootStructure(Document& document) {
+  document.RunStyleUpdateForPendingSheets();
+  Element* root = document.documentElement();
+  if (!document.IsEditableByStyle() && (root == nullptr || !root->IsEditableByStyle())) return;
+  static const InternedString& html = *new InternedString("html");
+  static const InternedString& head = *new InternedString("head");
+  static const InternedString& body = *new InternedString("body");
+  static const InternedString& frameset = *new InternedString("frameset");
+  if (root != nullptr && root->HasHtmlTagName(html)) return;
+  Element* kept_head = root != nullptr && root->HasHtmlTagName(head) ? root : nullptr;
+  Element* kept_body = root != nullptr && (root->HasHtmlTagName(body) ||
+                                           root->HasHtmlTagName(frameset))
+                           ? root
+                           : nullptr;
+  ConsoleMessage warning;
+  warning.source = 1;
+  warning.level = 2;
+  warning.text = "The document's root element was not an html element; editing put it under new "
+                 "html and body elements.";
+  document.AddConsoleMessage(warning);
+  if (InProcessFrame* frame = document.frame(); frame != nullptr && frame->page() != nullptr) {
+    frame->page()->feature_use_recorder().TestAndSetFeatureBit(kFeatureEditingStructureRepaired);
+  }
+  BindingErrorState errors;
+  Element* new_root = document.CreateElement(Text8("html"), &errors);
+  if (new_root == nullptr) return;
+  if (kept_head != nullptr) new_root->AppendChild(kept_head, &errors);
+  Element* new_body = kept_body != nullptr ? kept_body : document.CreateElement(Text8("body"), &errors);
+  if (new_body == nullptr) return;
+  if (root != nullptr && root != kept_body && root != kept_head) new_body->AppendChild(root, &errors);
+  new_root->AppendChild(new_body, &errors);
+  document.AppendChild(new_root, &errors);
+}
+
+// --- Text insertion, deletion and transposition
+
+bool FrameEditor::CanEdit() {
+  SelectionOwner* owner = selection();
+  if (owner == nullptr) return false;
+  return EditingRootOfPosition(owner->DisplaySelectionAfterUpdate().start()) != nullptr;
+}
+
+bool FrameEditor::CanEditRichly() {
+  SelectionOwner* owner = selection();
+  return owner != nullptr && owner->DisplaySelectionAfterUpdate().IsRichlyEditableContent();
+}
+
+bool FrameEditor::CanDelete() {
+  SelectionOwner* owner = selection();
+  if (owner == nullptr) return false;
+  const DisplaySelection& shown = owner->DisplaySelectionAfterUpdate();
+  return shown.IsRange() && EditingRootOfPosition(shown.start()) != nullptr;
+}
+
+bool FrameEditor::CanDeleteRange(const PositionRange& range) {
+  if (range.IsCollapsed()) return false;
+  Node* start = range.start.ContainerNode();
+  Node* end = range.end.ContainerNode();
+  return start != nullptr && end != nullptr && start->IsEditableByStyle() &&
+         end->IsEditableByStyle();
+}
+
+bool FrameEditor::UsesSmartDeletion() {
+  // FIXME: the frame settings' word-aware editing bit decides with the word granularity once
+  // settings carry it; without it deletion is never word-aware.
+  return false;
+}
+
+void FrameEditor::RevealSelectionAfterEdit(ScrollAlignment alignment) {
+  if (reveal_suppression_ != 0 || selection() == nullptr || selection()->document() == nullptr) {
+    return;
+  }
+  selection()->RevealSelection(alignment, 1);
+}
+
+DisplaySelection FrameEditor::SelectionForCommand(Event* event) {
+  SelectionOwner* owner = selection();
+  if (owner == nullptr) return DisplaySelection();
+  // FIXME: an event aimed at a text control whose own stored selection differs takes that
+  // selection once text controls keep one for the editor.
+  (void)event;
+  return owner->DisplaySelectionAfterUpdate();
+}
+
+bool FrameEditor::ProcessTextEvent(TextEvent* event) {
+  constexpr int32_t kLineBreakKind = 1;
+  constexpr int32_t kPasteKind = kTextEventInputTypePaste;
+  constexpr int32_t kDropKind = 4;
+  constexpr int32_t kIncrementalKind = 5;
+  if (event == nullptr) return false;
+  const int32_t kind = event->input_type();
+  if (kind == kDropKind || kind == kIncrementalKind) return false;
+  UpdateStyleAndLayout();
+  if (kind == kPasteKind) {
+    if (event->pasting_fragment() != nullptr) {
+      ReplaceSelectionByFragment(event->pasting_fragment(), false, event->should_smart_replace(),
+                                 event->should_match_style(), kInputTypeInsertFromPaste);
+    } else {
+      ReplaceSelectionByText(event->data(), false, event->should_smart_replace(),
+                             kInputTypeInsertFromPaste);
+    }
+    return true;
+  }
+  if (IsLineBreakText(event->data())) {
+    return kind == kLineBreakKind ? InsertLineBreak() : InsertParagraphSeparator();
+  }
+  // FIXME: a space typed at the start of a wrapped line of plain-text content first breaks the
+  // line once line sharing of caret places can be asked here.
+  (void)IsSpaceText;
+  return InsertTextSilently(event->data(), false, event, kInputTypeInsertText);
+}
+
+TypingEdit* FrameEditor::TypingEditFor(const DisplaySelection& selection, int32_t input_type) {
+  if (last_command_ != nullptr && last_command_->IsTypingCommand()) {
+    TypingEdit* open = static_cast<TypingEdit*>(last_command_);
+    if (open->open_for_typing() && open->document() == document()) return open;
+  }
+  return MakeGarbageCollected<TypingEdit>(document(), selection, input_type);
+}
+
+bool FrameEditor::RunEdit(EditAction* command) {
+  if (!command->Apply()) return false;
+  AfterEditApplied(command);
+  return true;
+}
+
+bool FrameEditor::InsertTextSilently(const RefString& text, bool select_inserted, Event* event,
+                                     int32_t input_type) {
+  DisplaySelection shown = SelectionForCommand(event);
+  if (!shown.IsContentEditable()) return false;
+  Document* started_in = document();
+  // The typing edit asks its host first; a cancelled insertion leaves the text as it is.
+  Element* host = shown.EditingRoot();
+  std::vector<StaticRange*> ranges = InputEventTargetRanges(host);
+  if (FireBeforeInputWithData(host, input_type, text, /*cancelable=*/true,
+                              ranges.empty() ? nullptr : &ranges) != kDispatchNotCanceled) {
+    return true;
+  }
+  // A listener may have navigated the frame or changed the selection.
+  if (document() != started_in) return false;
+  shown = SelectionForCommand(event);
+  if (!shown.IsContentEditable()) return false;
+  TypingEdit* typing = TypingEditFor(shown, input_type);
+  RefString style = typing_style_ != nullptr ? typing_style_->AsText() : RefString();
+  if (!typing->InsertText(shown, text, select_inserted, input_type, style)) return false;
+  AfterEditApplied(typing);
+  // FIXME: the page's focused frame reveals its selection here once pages name their focused
+  // frame to the editing layer; this frame's selection stands for it.
+  RevealSelectionAfterEdit();
+  return true;
+}
+
+bool FrameEditor::InsertLineBreak() {
+  if (!CanEdit()) return false;
+  DisplaySelection shown = SelectionForCommand(nullptr);
+  // At the end of the content the new line only needs to come to the edge.
+  const bool at_end = NextDistinctCaretCandidate(shown.DisplayStart().position()).IsNull();
+  TypingEdit* typing = TypingEditFor(shown, kInputTypeInsertLineBreak);
+  if (!typing->InsertLineBreak(shown, kInputTypeInsertLineBreak)) return false;
+  AfterEditApplied(typing);
+  RevealSelectionAfterEdit(at_end ? ScrollAlignment::kToEdgeIfNeeded
+                                  : ScrollAlignment::kCenterIfNeeded);
+  return true;
+}
+
+bool FrameEditor::InsertParagraphSeparator() {
+  if (!CanEdit()) return false;
+  if (!CanEditRichly()) return InsertLineBreak();
+  DisplaySelection shown = SelectionForCommand(nullptr);
+  TypingEdit* typing = TypingEditFor(shown, kInputTypeInsertParagraph);
+  if (!typing->InsertParagraph(shown, kInputTypeInsertParagraph)) return false;
+  AfterEditApplied(typing);
+  RevealSelectionAfterEdit();
+  return true;
+}
+
+bool FrameEditor::DeleteInDirection(int32_t direction, int32_t granularity, bool kill_ring,
+                                    bool typing_action) {
+  if (!CanEdit()) return false;
+  DisplaySelection shown = SelectionForCommand(nullptr);
+  if (shown.IsRange() && !typing_action) {
+    if (kill_ring) AppendToKillBuffer(shown.FirstRange());
+    DeleteSelectionSmartly(UsesSmartDeletion(), DeletionInputKind(direction, granularity),
+                           Position());
+    if (kill_ring) start_new_kill_sequence_ = false;
+    return true;
+  }
+  if (direction != kDeleteForward && direction != kDeleteBackward) return true;
+  // FIXME: a caret deletes by word, line or paragraph with the typing edit of the composite
+  // commands; this one deletes one caret place whatever the granularity.
+  const int32_t input_type = DeletionInputKind(direction, granularity);
+  TypingEdit* typing = TypingEditFor(shown, input_type);
+  if (!typing->Delete(shown, direction == kDeleteForward, input_type)) {
+    // Nothing to delete: an aborted forward delete reports it.
+    if (direction == kDeleteForward) return false;
+  } else {
+    AfterEditApplied(typing);
+  }
+  RevealSelectionAfterEdit();
+  if (kill_ring) start_new_kill_sequence_ = false;
+  return true;
+}
+
+void FrameEditor::AppendToKillBuffer(const PositionRange& range) {
+  // The kill ring of this platform keeps nothing: starting a sequence and appending do nothing.
+  (void)range;
+  start_new_kill_sequence_ = false;
+}
+
+void FrameEditor::DeleteSelectionSmartly(bool smart, int32_t input_type,
+                                         const Position& reference) {
+  (void)smart;
+  (void)reference;
+  SelectionOwner* owner = selection();
+  if (owner == nullptr) return;
+  const DisplaySelection& shown = owner->DisplaySelectionAfterUpdate();
+  if (shown.IsNone()) return;
+  RunEdit(MakeGarbageCollected<DeleteSelectionEdit>(document(), shown, input_type));
+}
+
+void FrameEditor::CutSelectionToKillBuffer() {
+  if (!CanDelete()) return;
+  AppendToKillBuffer(selection()->DisplaySelectionAfterUpdate().FirstRange());
+  DeleteSelectionSmartly(UsesSmartDeletion(), kInputTypeDeleteContentBackward, Position());
+  start_new_kill_sequence_ = false;
+}
+
+void FrameEditor::ReplaceSelectionByFragment(DocumentFragment* fragment, bool select_replacement,
+                                             bool smart_replace, bool match_style,
+                                             int32_t input_type) {
+  SelectionOwner* owner = selection();
+  if (owner == nullptr || fragment == nullptr) return;
+  const DisplaySelection& shown = owner->DisplaySelectionAfterUpdate();
+  if (shown.IsNone() || !shown.IsContentEditable()) return;
+  uint32_t options = 8 | 32;
+  if (select_replacement) options |= 1;
+  if (smart_replace) options |= 2;
+  if (match_style) options |= 4;
+  RunEdit(MakeGarbageCollected<ReplaceSelectionEdit>(document(), shown, fragment, options,
+                                                     input_type));
+  RevealSelectionAfterEdit();
+}
+
+void FrameEditor::ReplaceSelectionByText(const RefString& text, bool select_replacement,
+                                         bool smart_replace, int32_t input_type) {
+  ReplaceSelectionByFragment(FragmentFromPlainText(document(), text), select_replacement,
+                             smart_replace, true, input_type);
+}
+
+void FrameEditor::ReplaceSelection(const RefString& text) {
+  ReplaceSelectionByText(text, true, false, kInputTypeInsertReplacementText);
+}
+
+PositionRange FrameEditor::RangeForTranspose(InProcessFrame& frame) {
+  SelectionOwner* owner = SelectionOwner::Of(frame);
+  if (owner == nullptr) return {};
+  const DisplaySelection& shown = owner->DisplaySelectionAfterUpdate();
+  if (!shown.IsCaret()) return {};
+  // At the end of a paragraph the two characters before the caret swap.
+  DisplayPosition next = NextCaretPlace(shown.DisplayStart(), BoundaryCrossing::Never);
+  DisplayPosition caret = shown.DisplayStart();
+  const bool at_paragraph_end =
+      next.IsNull() || PlainTextOfRange(PositionRange::Make(caret.position(), next.position()),
+                                        RangeTextWalkerFlags())
+                               .EqualsCString("\n");
+  DisplayPosition after = at_paragraph_end ? caret : next;
+  DisplayPosition middle = PreviousCaretPlace(after, BoundaryCrossing::Never);
+  if (middle.IsNull() || middle == after) return {};
+  DisplayPosition before = PreviousCaretPlace(middle, BoundaryCrossing::Never);
+  if (before.IsNull()) return {};
+  PositionRange range = PositionRange::Make(before.position(), after.position());
+  // Both characters lie in one paragraph.
+  RefString text = PlainTextOfRange(range, RangeTextWalkerFlags());
+  for (uint32_t i = 0; i < text.Length(); ++i) {
+    if (text[i] == u'\n') return {};
+  }
+  return range;
+}
+
+void FrameEditor::Transpose() {
+  if (!CanEdit()) return;
+  UpdateStyleAndLayout();
+  PositionRange range = RangeForTranspose(*frame_);
+  if (range.start.IsNull()) return;
+  RefString text = PlainTextOfRange(range, RangeTextWalkerFlags());
+  if (text.Length() != 2) return;
+  const char16_t swapped[2] = {text[1], text[0]};
+  Document* started_in = document();
+  std::vector<StaticRange*> ranges = {StaticRangeFromPositionRange(range)};
+  Element* host = EditingRootOfPosition(range.start);
+  if (FireBeforeInputWithData(host, kInputTypeInsertTranspose, MakeRefString16(swapped, 2),
+                              IsCancelableForCommand(kInputTypeInsertTranspose),
+                              &ranges) != kDispatchNotCanceled) {
+    return;
+  }
+  // The listener may have replaced the document or changed the text.
+  if (document() != started_in) return;
+  UpdateStyleAndLayout();
+  range = RangeForTranspose(*frame_);
+  if (range.start.IsNull()) return;
+  text = PlainTextOfRange(range, RangeTextWalkerFlags());
+  if (text.Length() != 2) return;
+  const char16_t again[2] = {text[1], text[0]};
+  SelectionEndpoints endpoints;
+  endpoints.base = range.start;
+  endpoints.extent = range.end;
+  DisplaySelection wanted = DisplaySelection::FromEndpoints(endpoints);
+  if (!DisplaySelection::Equals(wanted, selection()->DisplaySelectionAfterUpdate())) {
+    selection()->SetSelection(wanted.ToEndpoints(),
+                              SelectionOptions::ClearTypingStyle | SelectionOptions::EndTypingRun,
+                              0, kCharacterGranularity);
+  }
+  ReplaceSelectionByText(MakeRefString16(again, 2), false, false, kInputTypeInsertTranspose);
+}
+
+// --- Typing style, style application and writing direction
+
+void FrameEditor::SetTypingStyleFrom(const PropertySet* set, int32_t input_type) {
+  if (set == nullptr || set->size() == 0) {
+    typing_style_ = nullptr;
+    return;
+  }
+  if (typing_style_ != nullptr) {
+    typing_style_->OverrideWith(*set);
+  } else {
+    typing_style_ = EditStyle::FromPropertySet(set);
+    HeapWriteBarrier(this, typing_style_);
+  }
+  UpdateStyleAndLayout();
+  // FIXME: the typing style is prepared against the style in effect at the caret (dropping what
+  // the text there already has) by the composite commands' style snapshot.
+  EditStyle* block = typing_style_->TakeBlockProperties();
+  if (block->IsEmpty()) return;
+  SelectionOwner* owner = selection();
+  if (owner == nullptr) return;
+  RunEdit(MakeGarbageCollected<ApplyStyleEdit>(document(), owner->DisplaySelectionAfterUpdate(),
+                                               block->AsText(), 1, input_type));
+}
+
+void FrameEditor::ApplyStyle(const PropertySet* set, int32_t input_type) {
+  SelectionOwner* owner = selection();
+  if (owner == nullptr) return;
+  const DisplaySelection shown = owner->DisplaySelectionAfterUpdate();
+  if (shown.IsCaret()) {
+    SetTypingStyleFrom(set, input_type);
+    return;
+  }
+  if (!shown.IsRange() || set == nullptr) return;
+  EditStyle* style = EditStyle::FromPropertySet(set);
+  RunEdit(MakeGarbageCollected<ApplyStyleEdit>(document(), shown, style->AsText(), 0, input_type));
+}
+
+void FrameEditor::StyleParagraphs(const PropertySet* set, int32_t input_type) {
+  SelectionOwner* owner = selection();
+  if (owner == nullptr || set == nullptr) return;
+  const DisplaySelection shown = owner->DisplaySelectionAfterUpdate();
+  if (shown.IsNone()) return;
+  EditStyle* style = EditStyle::FromPropertySet(set);
+  RunEdit(MakeGarbageCollected<ApplyStyleEdit>(document(), shown, style->AsText(), 1, input_type));
+}
+
+void FrameEditor::SetParagraphWritingDirection(int32_t direction) {
+  const char* keyword = direction == kWritingDirectionLeftToRight   ? "ltr"
+                        : direction == kWritingDirectionRightToLeft ? "rtl"
+                                                                    : "inherit";
+  Document* current = document();
+  if (current == nullptr) return;
+  Element* focused = current->focused_element();
+  if (focused != nullptr && focused->IsTextControl()) {
+    if (direction == kWritingDirectionNatural) return;
+    BindingErrorState errors;
+    focused->SetAttributeByName(Text8("dir"), Text8(keyword), &errors);
+    Event* event = Event::CreateWithCurrentTime(InternedString("input").string(), true, false);
+    event->SetTrusted();
+    DispatchEventOrQueue(focused, EventDispatchRecord::Create(event));
+    return;
+  }
+  MutablePropertySet* set = MutablePropertySet::Create(1);
+  set->ParseAndSetProperty(kPropertyDirection, Text8(keyword), false, nullptr);
+  if (set->size() != 0 && CanEditRichly()) {
+    // FIXME: the input type table has no entry for a block's text direction yet; the input
+    // events of the change carry no input type until it does.
+    StyleParagraphs(set, kInputTypeNone);
+  }
+}
+
+// --- The source
+
+namespace {
+
+class EditorsSource final : public FrameEditorSource {
+ public:
+  FrameEditing* CreateEditor(InProcessFrame& frame) override {
+    return MakeGarbageCollected<FrameEditor>(&frame);
+  }
+};
+
+}  // namespace
+
+void InstallFrameEditors() {
+  static EditorsSource source;
+  FrameEditorSource::Install(&source);
+}
+
+void UninstallFrameEditors() { FrameEditorSource::Install(nullptr); }
+
+}  // namespace engine

@@ -1,0 +1,178 @@
+// FrameEditor: the editing counterpart of a frame's SelectionOwner. It remembers the last edit
+// command (a typing command stays there while it is open for more typing), keeps the frame's undo
+// history and the typing style, runs the fixed sequence after every applied, undone or redone edit
+// (content-changed and input events at the editing roots, a corrected selection, undo
+// registration), and holds the entry points that insert, delete, transpose and style text.
+//
+//   engine::FrameEditor* editor = engine::FrameEditor::Of(*frame);
+//   if (editor->CanEdit()) editor->InsertTextSilently(text, false, nullptr, kInputTypeInsertText);
+//   editor->DeleteInDirection(kDeleteBackward, kCharacterGranularity, false, true);
+//   editor->Undo();
+//
+// One per frame, made with it (after its selection owner) by the source InstallFrameEditors
+// installs; collected with the frame. Entry points dispatch events and so run script: each checks
+// afterwards that the frame still shows the document it started with. Main thread only.
+
+#ifndef ENGINE_EDITING_EDITOR_FRAME_EDITOR_H_
+#define ENGINE_EDITING_EDITOR_FRAME_EDITOR_H_
+
+#include <stdint.h>
+
+#include "engine/dom/names/geometry_conversions.h"
+#include "engine/dom/names/scroll_to_options.h"
+#include "engine/editing/commands/edit_command_stand_ins.h"
+#include "engine/editing/positions/position_range.h"
+#include "engine/editing/selection/display_selection.h"
+#include "engine/editing/selection/frame_editor_link.h"
+#include "engine/editing/selection/selection_endpoints.h"
+#include "engine/frame/frame_editor_source.h"
+#include "engine/heap/ref_string.h"
+
+namespace engine {
+
+class Document;
+class DocumentFragment;
+class EditStyle;
+class Element;
+class Event;
+class InProcessFrame;
+class MutablePropertySet;
+class PropertySet;
+class SelectionOwner;
+class TextEvent;
+
+// Writing directions of SetParagraphWritingDirection.
+inline constexpr int32_t kWritingDirectionNatural = 0;
+inline constexpr int32_t kWritingDirectionLeftToRight = 1;
+inline constexpr int32_t kWritingDirectionRightToLeft = 2;
+
+class FrameEditor final : public FrameEditing, public SelectionChangeListener {
+ public:
+  explicit FrameEditor(InProcessFrame* frame);
+  ~FrameEditor() override;
+
+  // The editor of `frame`, null when the frame was made without one.
+  static FrameEditor* Of(InProcessFrame& frame);
+  // The editor of `document`'s frame, or null.
+  static FrameEditor* OfDocument(const Document* document);
+
+  InProcessFrame* frame() const { return frame_; }
+  SelectionOwner* selection() const;
+  EditAction* last_command() const { return last_command_; }
+  UndoHistory& undo_history() { return *undo_history_; }
+  EditStyle* typing_style() const { return typing_style_; }
+  bool text_match_highlighting() const { return text_match_highlighting_; }
+  bool start_new_kill_sequence() const { return start_new_kill_sequence_; }
+  // While non-zero, edits do not reveal the selection.
+  void SuppressReveal() { ++reveal_suppression_; }
+  void AllowReveal() { --reveal_suppression_; }
+
+  // --- The applied-edit cycle.
+  bool CanUndo() const;
+  bool CanRedo() const;
+  // Undoes (redoes) the latest step: its tree changes replayed, then the undone (reapplied)
+  // sequence. False when there is none.
+  bool Undo();
+  bool Redo();
+  // The sequence after `command` changed the document: editable-content-changed and input events
+  // at its step's roots (queued while events are held back), the corrected ending selection,
+  // undo registration (a drop joins the open drag-and-drop step), then the contents-changed
+  // notification.
+  void AfterEditApplied(EditAction* command);
+  void AfterEditUndone(EditHistoryEntry* step);
+  void AfterEditReapplied(EditHistoryEntry* step);
+  // Sets the selection after an edit; nothing for none endpoints.
+  void SelectAfterEdit(const SelectionEndpoints& endpoints, uint32_t options);
+  void OnContentsChanged(const Position& position);
+  // SelectionChangeListener.
+  void OnSelectionChanged(const Position& old_start, uint32_t options) override;
+  void EndTypingRun() override;
+  void ClearTypingStyle() override;
+  void SetTextMatchHighlighting(bool flag);
+  // Puts a document whose root element is not an html element under a new html and body element
+  // when the document is editable, with one console warning. Nothing otherwise.
+  static void RepairRootStructure(Document& document);
+
+  // --- Text insertion, deletion and transposition.
+  bool CanEdit();
+  bool CanEditRichly();
+  bool CanDelete();
+  static bool CanDeleteRange(const PositionRange& range);
+  bool UsesSmartDeletion();
+  // Reveals the whole selection unless reveals are suppressed.
+  void RevealSelectionAfterEdit(ScrollAlignment alignment = ScrollAlignment::kCenterIfNeeded);
+  // The selection a command acts on: the shown selection, or the stored selection of the text
+  // control `event` targets when the shown one lies elsewhere.
+  DisplaySelection SelectionForCommand(Event* event);
+  // The default handling of a textInput event: typing, paste and line breaks; false for drops
+  // and incremental insertion, which other code handles.
+  bool ProcessTextEvent(TextEvent* event);
+  // Inserts `text` at the selection through the typing edit (a cancelable before-input event of
+  // `input_type` first; true without inserting when it is cancelled). False when the selection is
+  // not editable.
+  bool InsertTextSilently(const RefString& text, bool select_inserted, Event* event,
+                          int32_t input_type);
+  bool InsertLineBreak();
+  bool InsertParagraphSeparator();
+  // Deletes by `direction` (kDeleteForward, kDeleteBackward) and `granularity` (character only
+  // for a caret here); false when nothing can be edited.
+  bool DeleteInDirection(int32_t direction, int32_t granularity, bool kill_ring,
+                         bool typing_action);
+  void DeleteSelectionSmartly(bool smart, int32_t input_type, const Position& reference);
+  void CutSelectionToKillBuffer();
+  void ReplaceSelectionByFragment(DocumentFragment* fragment, bool select_replacement,
+                                  bool smart_replace, bool match_style, int32_t input_type);
+  void ReplaceSelectionByText(const RefString& text, bool select_replacement, bool smart_replace,
+                              int32_t input_type);
+  void ReplaceSelection(const RefString& text);
+  // Swaps the two characters around the caret (the two before it at a paragraph's end).
+  void Transpose();
+  // The range Transpose swaps; the empty range when there is none.
+  static PositionRange RangeForTranspose(InProcessFrame& frame);
+
+  // --- Typing style, style application and writing direction.
+  void SetTypingStyleFrom(const PropertySet* set, int32_t input_type);
+  // A caret keeps `set` as the typing style; a range gets it applied.
+  void ApplyStyle(const PropertySet* set, int32_t input_type);
+  void StyleParagraphs(const PropertySet* set, int32_t input_type);
+  void SetParagraphWritingDirection(int32_t direction);
+
+  // FrameEditing.
+  void Trace(runtime_base::GcTracer* tracer) const override;
+  void DidAttachDocument(Document* document) override;
+
+ private:
+  // Runs `command` and the applied sequence; false when it changed nothing.
+  bool RunEdit(EditAction* command);
+  // The open typing edit, or a new one over `selection`.
+  TypingEdit* TypingEditFor(const DisplaySelection& selection, int32_t input_type);
+  void UpdateStyleAndLayout();
+  Document* document() const;
+  void AppendToKillBuffer(const PositionRange& range);
+  static void NotifyEditableContentChanged(Element* a, Element* b);
+  static void DispatchInputEventsToRoots(Element* a, Element* b, int32_t input_type,
+                                         const RefString& data, bool composing);
+  DisplaySelection CorrectedSelection(const DisplaySelection& selection) const;
+
+  InProcessFrame* frame_;
+  EditAction* last_command_ = nullptr;
+  UndoHistory* undo_history_;
+  int32_t reveal_suppression_ = 0;
+  bool start_new_kill_sequence_ = false;
+  bool second_flag_ = false;
+  DisplaySelection mark_;
+  bool text_match_highlighting_ = false;
+  uint32_t paragraph_separator_kind_ = 0;
+  bool third_flag_ = false;
+  EditStyle* typing_style_ = nullptr;
+};
+
+// Installs the source that makes every new frame's editor (call once at start-up, after
+// InstallFrameSelectionOwners, before frames are made).
+void InstallFrameEditors();
+// No editors for frames made afterwards (for tests that installed them).
+void UninstallFrameEditors();
+
+}  // namespace engine
+
+#endif  // ENGINE_EDITING_EDITOR_FRAME_EDITOR_H_

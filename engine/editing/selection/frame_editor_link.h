@@ -1,0 +1,53 @@
+// FrameEditorLink: the selection owner's line to its frame's editor. The owner tells the editor
+// of every stored change and of the two typing facts it ends (an open typing run, a typing
+// style); the editor, which sits above the selection in the editing layer, attaches itself as the
+// link's listener when it is made with the frame. Without a listener the calls only count.
+//
+//   owner->editor().OnSelectionChanged(old_start, options);   // reaches the frame's editor
+//
+// Main thread only; the listener is the frame's editor and lives as long as the owner.
+
+#ifndef ENGINE_EDITING_SELECTION_FRAME_EDITOR_LINK_H_
+#define ENGINE_EDITING_SELECTION_FRAME_EDITOR_LINK_H_
+
+#include <stdint.h>
+
+#include "engine/editing/positions/position.h"
+
+namespace engine {
+
+class SelectionChangeListener {
+ public:
+  virtual ~SelectionChangeListener() = default;
+  // After each stored change, with the old selection's start and the change's options.
+  virtual void OnSelectionChanged(const Position& old_start, uint32_t options) = 0;
+  // The last command stops being open for more typing.
+  virtual void EndTypingRun() = 0;
+  // The typing style is dropped.
+  virtual void ClearTypingStyle() = 0;
+};
+
+struct FrameEditorLink {
+  void OnSelectionChanged(const Position& old_start, uint32_t options) {
+    ++selection_changes;
+    last_old_start = old_start;
+    last_options = options;
+    if (listener != nullptr) listener->OnSelectionChanged(old_start, options);
+  }
+  void EndTypingRun() {
+    if (listener != nullptr) listener->EndTypingRun();
+  }
+  void ClearTypingStyle() {
+    if (listener != nullptr) listener->ClearTypingStyle();
+  }
+
+  SelectionChangeListener* listener = nullptr;
+  // What the link was told, for the owner's own checks.
+  int32_t selection_changes = 0;
+  Position last_old_start;
+  uint32_t last_options = 0;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_EDITING_SELECTION_FRAME_EDITOR_LINK_H_

@@ -1,0 +1,411 @@
+// The frame editor in laid-out pages: typing, deleting and transposing in editable content with
+// the page's beforeinput and input listeners watching, the undo history replaying the edits, the
+// typing style the next typed text takes, and the before-input rules (which types may be
+// cancelled, target ranges only for richly editable content).
+
+#include <gtest/gtest.h>
+
+#include "engine/css/property_set.h"
+#include "engine/css/style_ids.h"
+#include "engine/dom/nodes/character_data.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node.h"
+#include "engine/editing/editor/before_input.h"
+#include "engine/editing/editor/edit_style.h"
+#include "engine/editing/editor/frame_editor.h"
+#include "engine/editing/selection/selection_owner.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/html/events/input_event.h"
+#include "engine/html/events/static_range.h"
+#include "engine/html/events/text_event.h"
+#include "engine/testing/laid_out_page_fixture.h"
+
+namespace engine {
+namespace {
+
+RefString Str(const char* text) {
+  RefString out;
+  MakeRefString(&out, text);
+  return out;
+}
+
+// Listeners that log every beforeinput (type, data, target range count) and input event.
+constexpr char kLogScript[] =
+    "window.log = [];"
+    "document.addEventListener('beforeinput', e => log.push('before ' + e.inputType + ' ' +"
+    "  e.data + ' ' + e.getTargetRanges().length + (e.cancelable ? ' c' : '')));"
+    "document.addEventListener('input', e => log.push('input ' + e.inputType + ' ' + e.data));";
+
+class FrameEditorTest : public LaidOutPageTest {
+ protected:
+  void SetUp() override {
+    InstallFrameSelectionOwners();
+    InstallFrameEditors();
+    LaidOutPageTest::SetUp();
+    frame_ = NewFrame("https", "a.example");
+  }
+  void TearDown() override {
+    LaidOutPageTest::TearDown();
+    UninstallFrameEditors();
+    UninstallFrameSelectionOwners();
+    SetBeforeInputEventsEnabled(true);
+  }
+  FrameEditor& Editor() {
+    FrameEditor* editor = FrameEditor::Of(*frame_);
+    EXPECT_NE(editor, nullptr);
+    return *editor;
+  }
+  // Shows `markup` with the logging listeners.
+  void ShowEditablePage(const std::string& markup) {
+    ShowTextPage(markup);
+    Run(kLogScript);
+  }
+  void Select(Node* base, int32_t base_offset, Node* extent, int32_t extent_offset) {
+    SelectionEndpoints endpoints;
+    endpoints.base = Position::Make(base, base_offset);
+    endpoints.extent = Position::Make(extent, extent_offset);
+    SelectionOwner::Of(*frame_)->SetSelection(endpoints, SelectionOptions::Programmatic, 0, 0);
+  }
+  void CaretAt(Node* node, int32_t offset) { Select(node, offset, node, offset); }
+  Node* TextOf(const char* id) { return ById(id)->firstChild(); }
+  std::string Html(const char* id) {
+    return Run(std::string("document.getElementById('") + id + "').innerHTML");
+  }
+  std::string Log() { return Run("log.join('|')"); }
+  void ClearLog() { Run("log = []"); }
+  // The caret as "text@offset" of the shown selection's start.
+  std::string Caret() {
+    const DisplaySelection& shown = SelectionOwner::Of(*frame_)->DisplaySelectionAfterUpdate();
+    if (shown.IsNone()) return "none";
+    Position start = shown.start();
+    return NodeName(start.ContainerNode()) + "@" + std::to_string(start.OffsetInContainer());
+  }
+};
+
+TEST_F(FrameEditorTest, EveryFrameHasOneEditorLinkedToItsSelection) {
+  ShowTextPage("<p id=p>abc</p>");
+  FrameEditor* editor = FrameEditor::Of(*frame_);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->frame(), frame_);
+  EXPECT_EQ(SelectionOwner::Of(*frame_)->editor().listener, editor);
+  EXPECT_FALSE(editor->CanUndo());
+  // Outside editable content nothing can be edited or inserted.
+  CaretAt(TextOf("p"), 1);
+  EXPECT_FALSE(editor->CanEdit());
+  EXPECT_FALSE(editor->InsertTextSilently(Str("x"), false, nullptr, kInputTypeInsertText));
+  EXPECT_EQ(Html("p"), "abc");
+}
+
+// Typing in a contenteditable: beforeinput then input reach the page, the text lands at the
+// caret, one typing run is one undo step, and undo and redo fire their own input types.
+TEST_F(FrameEditorTest, TypedTextGoesInAtTheCaretAndUndoesAsOneStep) {
+  ShowEditablePage("<div id=e contenteditable>abc</div>");
+  CaretAt(TextOf("e"), 1);
+  ASSERT_TRUE(Editor().CanEdit());
+  EXPECT_TRUE(Editor().CanEditRichly());
+  EXPECT_TRUE(Editor().InsertTextSilently(Str("X"), false, nullptr, kInputTypeInsertText));
+  EXPECT_EQ(Html("e"), "aXbc");
+  EXPECT_EQ(Caret(), "\"aXbc\" in e@2");
+  EXPECT_EQ(Log(), "before insertText X 1 c|input insertText X");
+  EXPECT_TRUE(Editor().InsertTextSilently(Str("Y"), false, nullptr, kInputTypeInsertText));
+  EXPECT_EQ(Html("e"), "aXYbc");
+  ClearLog();
+
+  ASSERT_TRUE(Editor().CanUndo());
+  EXPECT_TRUE(Editor().Undo());
+  EXPECT_EQ(Html("e"), "abc");
+  EXPECT_FALSE(Editor().CanUndo());
+  EXPECT_EQ(Caret(), "\"abc\" in e@1");
+  EXPECT_TRUE(Editor().Redo());
+  EXPECT_EQ(Html("e"), "aXYbc");
+  // One input event per root for each, with no data.
+  EXPECT_EQ(Log(), "input historyUndo null|input historyRedo null");
+  EXPECT_FALSE(Editor().Redo());
+
+  // A caret moved by the user ends the typing run: the next text is a step of its own.
+  CaretAt(TextOf("e"), 0);
+  EXPECT_TRUE(Editor().InsertTextSilently(Str("Z"), false, nullptr, kInputTypeInsertText));
+  EXPECT_EQ(Html("e"), "ZaXYbc");
+  EXPECT_TRUE(Editor().Undo());
+  EXPECT_EQ(Html("e"), "aXYbc");
+  EXPECT_TRUE(Editor().CanUndo());
+}
+
+TEST_F(FrameEditorTest, CancelledBeforeInputLeavesTheTextAlone) {
+  ShowEditablePage("<div id=e contenteditable>abc</div>");
+  Run("document.addEventListener('beforeinput', e => e.preventDefault())");
+  CaretAt(TextOf("e"), 2);
+  EXPECT_TRUE(Editor().InsertTextSilently(Str("X"), false, nullptr, kInputTypeInsertText));
+  Editor().Transpose();
+  EXPECT_EQ(Html("e"), "abc");
+  EXPECT_EQ(Log(), "before insertText X 1 c|before insertTranspose cb 1 c");
+  EXPECT_FALSE(Editor().CanUndo());
+}
+
+TEST_F(FrameEditorTest, DeletionByDirectionAndOfARange) {
+  ShowEditablePage("<div id=e contenteditable>abcd</div>");
+  CaretAt(TextOf("e"), 2);
+  EXPECT_TRUE(Editor().DeleteInDirection(kDeleteBackward, kCharacterGranularity, false, true));
+  EXPECT_EQ(Html("e"), "acd");
+  EXPECT_EQ(Caret(), "\"acd\" in e@1");
+  EXPECT_TRUE(Editor().DeleteInDirection(kDeleteForward, kCharacterGranularity, false, true));
+  EXPECT_EQ(Html("e"), "ad");
+  EXPECT_EQ(Log(), "input deleteContentBackward null|input deleteContentForward null");
+  // Forward at the end of the region deletes nothing and says so.
+  CaretAt(TextOf("e"), 2);
+  EXPECT_FALSE(Editor().DeleteInDirection(kDeleteForward, kCharacterGranularity, false, true));
+  EXPECT_EQ(Html("e"), "ad");
+
+  // A range across elements: wholly selected nodes go, the end texts are trimmed.
+  ShowEditablePage("<div id=e contenteditable>ab<b id=b>cd</b>ef<i id=i>gh</i></div>");
+  Select(TextOf("e"), 1, TextOf("i"), 1);
+  EXPECT_TRUE(Editor().CanDelete());
+  EXPECT_TRUE(Editor().DeleteInDirection(kDeleteBackward, kCharacterGranularity, false, false));
+  EXPECT_EQ(Html("e"), "a<i id=\"i\">h</i>");
+  EXPECT_EQ(Log(), "input deleteContentBackward null");
+  EXPECT_TRUE(Editor().Undo());
+  EXPECT_EQ(Html("e"), "ab<b id=\"b\">cd</b>ef<i id=\"i\">gh</i>");
+}
+
+TEST_F(FrameEditorTest, TransposeSwapsTheCharactersAroundTheCaret) {
+  struct Case {
+    int32_t caret;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {1, "bacd"},  // inside: the characters on both sides
+      {4, "abdc"},  // at the paragraph's end: the two before the caret
+      {0, "abcd"},  // at its start: nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caret);
+    ShowEditablePage("<div id=e contenteditable>abcd</div>");
+    CaretAt(TextOf("e"), c.caret);
+    Editor().Transpose();
+    EXPECT_EQ(Run("document.getElementById('e').textContent"), c.expected);
+  }
+  ShowEditablePage("<div id=e contenteditable>abcd</div>");
+  CaretAt(TextOf("e"), 2);
+  Editor().Transpose();
+  EXPECT_EQ(Log(), "before insertTranspose cb 1 c|input insertTranspose cb");
+}
+
+// A style applied at a caret waits for the next typed text; a paragraph property goes to the
+// paragraph at once; a range gets the style around its text.
+TEST_F(FrameEditorTest, TypingStyleAppliesToTheNextTypedText) {
+  ShowEditablePage("<div id=e contenteditable>abc</div>");
+  CaretAt(TextOf("e"), 3);
+  MutablePropertySet* bold = MutablePropertySet::Create(1);
+  bold->ParseAndSetProperty(kPropertyFontWeight, Str("bold"), false, nullptr);
+  Editor().ApplyStyle(bold, kInputTypeNone);
+  ASSERT_NE(Editor().typing_style(), nullptr);
+  EXPECT_FALSE(Editor().CanUndo());
+  EXPECT_EQ(Html("e"), "abc");
+  EXPECT_TRUE(Editor().InsertTextSilently(Str("X"), false, nullptr, kInputTypeInsertText));
+  EXPECT_TRUE(Editor().InsertTextSilently(Str("Y"), false, nullptr, kInputTypeInsertText));
+  EXPECT_EQ(Html("e"), "abc<span style=\"font-weight: bold;\">XY</span>");
+  EXPECT_NE(Run("getComputedStyle(document.querySelector('span')).fontWeight"),
+            Run("getComputedStyle(document.getElementById('e')).fontWeight"));
+
+  // Alignment at a caret styles the paragraph and stays out of the typing style.
+  MutablePropertySet* centred = MutablePropertySet::Create(1);
+  centred->ParseAndSetProperty(kPropertyTextAlign, Str("center"), false, nullptr);
+  centred->ParseAndSetProperty(kPropertyFontStyle, Str("italic"), false, nullptr);
+  Editor().ApplyStyle(centred, kInputTypeNone);
+  EXPECT_EQ(Run("document.getElementById('e').style.textAlign"), "center");
+  ASSERT_NE(Editor().typing_style(), nullptr);
+  EXPECT_TRUE(Editor().typing_style()->AsText().EqualsCString(
+      "font-weight: bold; font-style: italic;"));
+  // An empty set clears the typing style; moving the caret does too.
+  Editor().ApplyStyle(MutablePropertySet::Create(1), kInputTypeNone);
+  EXPECT_EQ(Editor().typing_style(), nullptr);
+
+  // A range: its text goes into a span of the style, as one undo step.
+  ShowEditablePage("<div id=e contenteditable>abcd</div>");
+  Select(TextOf("e"), 1, TextOf("e"), 3);
+  Editor().ApplyStyle(bold, kInputTypeNone);
+  EXPECT_EQ(Html("e"), "a<span style=\"font-weight: bold;\">bc</span>d");
+  EXPECT_TRUE(Editor().Undo());
+  EXPECT_EQ(Html("e"), "abcd");
+}
+
+TEST_F(FrameEditorTest, ParagraphDirection) {
+  ShowEditablePage("<div id=e contenteditable>abc</div><div id=t contenteditable=plaintext-only>"
+                   "def</div>");
+  CaretAt(TextOf("e"), 1);
+  Editor().SetParagraphWritingDirection(kWritingDirectionRightToLeft);
+  EXPECT_EQ(Run("document.getElementById('e').style.direction"), "rtl");
+  // Plain-text-only content keeps its direction.
+  CaretAt(TextOf("t"), 1);
+  Editor().SetParagraphWritingDirection(kWritingDirectionRightToLeft);
+  EXPECT_EQ(Run("document.getElementById('t').style.direction"), "");
+}
+
+// Target ranges come only for richly editable content: a caret gives one collapsed range at
+// its place.
+TEST_F(FrameEditorTest, TargetRangesOnlyForRichlyEditableContent) {
+  ShowTextPage("<div id=e contenteditable>abc</div><div id=t contenteditable=plaintext-only>"
+               "def</div>");
+  CaretAt(TextOf("e"), 2);
+  std::vector<StaticRange*> ranges = InputEventTargetRanges(ById("e"));
+  ASSERT_EQ(ranges.size(), 1u);
+  EXPECT_EQ(ranges[0]->start_container(), TextOf("e"));
+  EXPECT_EQ(ranges[0]->start_offset(), 2);
+  EXPECT_EQ(ranges[0]->end_offset(), 2);
+  EXPECT_EQ(ranges[0]->owner_document(), frame_->document());
+  CaretAt(TextOf("t"), 1);
+  EXPECT_TRUE(InputEventTargetRanges(ById("t")).empty());
+  // Typing there sends its beforeinput without ranges.
+  Run(kLogScript);
+  EXPECT_TRUE(Editor().InsertTextSilently(Str("X"), false, nullptr, kInputTypeInsertText));
+  EXPECT_EQ(Log(), "before insertText X 0 c|input insertText X");
+}
+
+TEST_F(FrameEditorTest, CommandBeforeInputCancelabilityAndTheSwitch) {
+  ShowEditablePage("<div id=e contenteditable>abc</div>");
+  struct Case {
+    int32_t input_type;
+    bool cancelable;
+  };
+  const Case cases[] = {
+      {kInputTypeInsertText, false},         {kInputTypeInsertReplacementText, false},
+      {kInputTypeInsertLineBreak, false},    {kInputTypeInsertParagraph, false},
+      {kInputTypeInsertCompositionText, false}, {kInputTypeDeleteWordBackward, false},
+      {kInputTypeDeleteContentForward, false},  {kInputTypeInsertFromPaste, true},
+      {kInputTypeInsertTranspose, true},     {kInputTypeDeleteByCut, true},
+      {kInputTypeHistoryUndo, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(InputTypeName(c.input_type));
+    EXPECT_EQ(IsCancelableForCommand(c.input_type), c.cancelable);
+    ClearLog();
+    FireBeforeInputForCommand(ById("e"), c.input_type, nullptr);
+    EXPECT_EQ(Log(), std::string("before ") + InputTypeName(c.input_type) + " null 0" +
+                         (c.cancelable ? " c" : ""));
+  }
+  // A listener's cancel of a cancelable type comes back as the dispatch result.
+  Run("document.addEventListener('beforeinput', e => e.preventDefault())");
+  EXPECT_EQ(FireBeforeInputForCommand(ById("e"), kInputTypeInsertTranspose, nullptr),
+            kDispatchCanceledByListener);
+  // Switched off, no event is made at all.
+  SetBeforeInputEventsEnabled(false);
+  const uint64_t made = BeforeInputEventsCreated();
+  ClearLog();
+  EXPECT_EQ(FireBeforeInputForCommand(ById("e"), kInputTypeInsertTranspose, nullptr),
+            kDispatchNotCanceled);
+  EXPECT_EQ(FireBeforeInputForCommand(nullptr, kInputTypeInsertTranspose, nullptr),
+            kDispatchNotCanceled);
+  EXPECT_EQ(BeforeInputEventsCreated(), made);
+  EXPECT_EQ(Log(), "");
+}
+
+TEST(DeletionInputKindTest, DirectionAndGranularity) {
+  struct Case {
+    int32_t direction;
+    int32_t granularity;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {kDeleteBackward, kWordGranularity, kInputTypeDeleteWordBackward},
+      {kDeleteForward, kWordGranularity, kInputTypeDeleteWordForward},
+      {kDeleteBackward, kLineBoundary, kInputTypeDeleteSoftLineBackward},
+      {kDeleteForward, kLineBoundary, kInputTypeDeleteSoftLineForward},
+      {kDeleteBackward, kParagraphBoundary, kInputTypeDeleteHardLineBackward},
+      {kDeleteForward, kParagraphBoundary, kInputTypeDeleteHardLineForward},
+      {kDeleteBackward, kCharacterGranularity, kInputTypeDeleteContentBackward},
+      {kDeleteForward, kSentenceGranularity, kInputTypeDeleteContentForward},
+      {2, kWordGranularity, kInputTypeNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.direction << " " << c.granularity);
+    EXPECT_EQ(DeletionInputKind(c.direction, c.granularity), c.expected);
+  }
+  EXPECT_STREQ(InputTypeName(kInputTypeDeleteSoftLineForward), "deleteSoftLineForward");
+  EXPECT_STREQ(InputTypeName(kInputTypeDeleteByDrag), "deleteByDrag");
+  EXPECT_STREQ(InputTypeName(kInputTypeInsertTranspose), "insertTranspose");
+}
+
+// The drop that follows a deletion by drag joins that deletion's undo step: one undo puts both
+// back.
+TEST_F(FrameEditorTest, ADropJoinsTheStepOfItsDrag) {
+  ShowEditablePage("<div id=e contenteditable>abcdef</div>");
+  Select(TextOf("e"), 1, TextOf("e"), 3);
+  Document* document = frame_->document();
+  DisplaySelection dragged = SelectionOwner::Of(*frame_)->DisplaySelectionAfterUpdate();
+  DeleteSelectionEdit* drag =
+      MakeGarbageCollected<DeleteSelectionEdit>(document, dragged, kInputTypeDeleteByDrag);
+  drag->set_drag_and_drop(true);
+  ASSERT_TRUE(drag->Apply());
+  Editor().AfterEditApplied(drag);
+  EXPECT_EQ(Html("e"), "adef");
+  CaretAt(TextOf("e"), 3);
+  DisplaySelection target = SelectionOwner::Of(*frame_)->DisplaySelectionAfterUpdate();
+  ReplaceSelectionEdit* drop = MakeGarbageCollected<ReplaceSelectionEdit>(
+      document, target, FragmentFromPlainText(document, Str("bc")), 0, kInputTypeInsertFromDrop);
+  ASSERT_TRUE(drop->Apply());
+  Editor().AfterEditApplied(drop);
+  EXPECT_EQ(Html("e"), "adebcf");
+  EXPECT_EQ(Log(), "input deleteByDrag null|input insertFromDrop bc");
+  EXPECT_EQ(Editor().last_command(), drag);
+  EXPECT_TRUE(Editor().Undo());
+  EXPECT_EQ(Html("e"), "abcdef");
+  EXPECT_FALSE(Editor().CanUndo());
+}
+
+TEST_F(FrameEditorTest, LineBreaksAndReplacement) {
+  ShowEditablePage("<div id=e contenteditable>abcd</div>");
+  CaretAt(TextOf("e"), 2);
+  EXPECT_TRUE(Editor().InsertLineBreak());
+  EXPECT_EQ(Html("e"), "ab<br>cd");
+  Select(ById("e")->lastChild(), 0, ById("e")->lastChild(), 2);
+  Editor().ReplaceSelection(Str("XY"));
+  EXPECT_EQ(Run("document.getElementById('e').textContent"), "abXY");
+  EXPECT_EQ(Log(), "input insertLineBreak null|input insertReplacementText XY");
+}
+
+// The default handling of textInput events: typed text, a line break of either kind, a paste;
+// drops and incremental insertions are left to other code.
+TEST_F(FrameEditorTest, TextEventsTypeBreakAndPaste) {
+  ShowEditablePage("<div id=e contenteditable>ab</div>");
+  CaretAt(TextOf("e"), 1);
+  EXPECT_TRUE(Editor().ProcessTextEvent(TextEvent::Create(nullptr, Str("x"), 0)));
+  EXPECT_EQ(Html("e"), "axb");
+  EXPECT_TRUE(Editor().ProcessTextEvent(TextEvent::Create(nullptr, Str("\n"), 1)));
+  EXPECT_EQ(Html("e"), "ax<br>b");
+  EXPECT_TRUE(Editor().ProcessTextEvent(
+      TextEvent::CreateForPlainTextPaste(nullptr, Str("PQ"), false)));
+  EXPECT_EQ(Run("document.getElementById('e').textContent"), "axPQb");
+  EXPECT_FALSE(Editor().ProcessTextEvent(TextEvent::Create(nullptr, Str("z"), 4)));
+  EXPECT_FALSE(Editor().ProcessTextEvent(TextEvent::Create(nullptr, Str("z"), 5)));
+  EXPECT_EQ(Run("document.getElementById('e').textContent"), "axPQb");
+  EXPECT_EQ(Log(),
+            "before insertText x 1 c|input insertText x|input insertLineBreak null|"
+            "input insertFromPaste PQ");
+}
+
+// An edit whose end lies in a subtree the page removed while its events ran leaves no
+// selection behind it.
+TEST_F(FrameEditorTest, AnEndInARemovedSubtreeLeavesNoSelection) {
+  ShowEditablePage("<div id=e contenteditable><span id=s>ab</span></div>");
+  Run("document.addEventListener('input', () => document.getElementById('s').remove())");
+  CaretAt(TextOf("s"), 1);
+  EXPECT_TRUE(Editor().InsertTextSilently(Str("x"), false, nullptr, kInputTypeInsertText));
+  EXPECT_EQ(Html("e"), "");
+  EXPECT_EQ(Caret(), "none");
+}
+
+TEST_F(FrameEditorTest, RepairRootStructureMovesAnEditableRootUnderHtmlAndBody) {
+  ShowTextPage("<p>x</p>");
+  Run("const d = document.createElement('div'); d.contentEditable = 'true'; d.id = 'r';"
+      "document.documentElement.remove(); document.appendChild(d);");
+  FrameEditor::RepairRootStructure(*frame_->document());
+  EXPECT_EQ(Run("document.documentElement.outerHTML"),
+            "<html><body><div contenteditable=\"true\" id=\"r\"></div></body></html>");
+  // Once repaired, nothing more happens.
+  FrameEditor::RepairRootStructure(*frame_->document());
+  EXPECT_EQ(Run("document.documentElement.tagName"), "HTML");
+}
+
+}  // namespace
+}  // namespace engine
