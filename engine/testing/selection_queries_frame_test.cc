@@ -10,6 +10,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/editing/data_transfer.h"
 #include "engine/editing/iterators/display_position.h"
 #include "engine/editing/selection/selection_mover.h"
@@ -208,6 +209,14 @@ TEST_F(SelectionQueriesTest, SelectStartCancelsAUserExtension) {
   EXPECT_TRUE(Owner().Modify(SelectionOwner::kAlterationExtend, kMoveBackward,
                              kCharacterGranularity, SelectionOwner::kSetProgrammatically));
   EXPECT_EQ(Run("String(starts)"), "2");
+  // A listener that takes the text away leaves no selection on removed nodes.
+  Run("document.addEventListener('selectstart', () => document.getElementById('p').remove())");
+  Select(text, 2, text, 2);
+  EXPECT_FALSE(Owner().Modify(SelectionOwner::kAlterationExtend, kMoveForward,
+                              kCharacterGranularity, SelectionOwner::kSetByUser));
+  EXPECT_NE(Owner().DisplaySelectionAfterUpdate().kind(), kRangeSelection);
+  ShowTextPage("<p id=p>abcdef</p>");
+  text = TextOf("p");
   // At the document's start nothing moves: false for script, true for the user.
   Select(text, 0, text, 0);
   EXPECT_FALSE(Owner().Modify(SelectionOwner::kAlterationMove, kMoveBackward,
@@ -314,6 +323,71 @@ TEST_F(SelectionQueriesTest, FrameFocusFollowsTheCaret) {
   EXPECT_EQ(Owner().DisplaySelectionAfterUpdate().kind(), kCaretSelection);
   Owner().SuspendCaretBlinking(true);
   EXPECT_TRUE(Owner().caret().blinking_suspended());
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// The pointer's operations: a caret placed at a point only while the selection is in editable
+// content, and a range's extent dragged to a point (with the handle shown); the mover steps by
+// words and to the document's ends.
+TEST_F(SelectionQueriesTest, PointerAndMoverOperations) {
+  ShowTextPage("<div id=e contenteditable>abc def</div><p id=p>ghi</p>");
+  Node* editable = TextOf("e");
+  Select(TextOf("p"), 1, TextOf("p"), 1);
+  Owner().MoveCaretToPoint({28, 5});
+  EXPECT_EQ(Shown(), "1 \"ghi\" in p@1 \"ghi\" in p@1");
+  Select(editable, 0, editable, 0);
+  Owner().MoveCaretToPoint({28, 5});
+  EXPECT_EQ(Shown(), "1 \"abc def\" in e@3 \"abc def\" in e@3");
+  EXPECT_TRUE(Owner().HandleVisible());
+
+  Owner().MoveRangeExtent({61, 5});
+  EXPECT_EQ(Shown(), "2 \"abc def\" in e@3 \"abc def\" in e@6");
+  EXPECT_EQ(Owner().ExtentStrategy().type(), ExtentUpdateStrategy::kPlain);
+
+  struct Case {
+    int32_t alteration;
+    int32_t direction;
+    int32_t granularity;
+    const char* shown;
+  } cases[] = {
+      {SelectionOwner::kAlterationMove, kMoveForward, kWordGranularity,
+       "1 \"abc def\" in e@4 \"abc def\" in e@4"},
+      {SelectionOwner::kAlterationExtend, kMoveForward, kWordGranularity,
+       "2 \"abc def\" in e@1 \"abc def\" in e@4"},
+      {SelectionOwner::kAlterationMove, kMoveForward, kCharacterGranularity,
+       "1 \"abc def\" in e@2 \"abc def\" in e@2"},
+      {SelectionOwner::kAlterationExtend, kMoveForward, kDocumentBoundary,
+       "2 \"abc def\" in e@1 \"abc def\" in e@7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    Select(editable, 1, editable, 1);
+    EXPECT_TRUE(Owner().Modify(c.alteration, c.direction, c.granularity,
+                               SelectionOwner::kSetProgrammatically));
+    EXPECT_EQ(Shown(), c.shown);
+  }
+  EXPECT_FALSE(Owner().ModifyByDistance(SelectionOwner::kAlterationMove, 0, kMoveForward));
+}
+
+// Select-all in a shadow tree selects that tree's top node below its root, after a selectstart
+// at the host.
+TEST_F(SelectionQueriesTest, SelectAllInAShadowTreeSelectsItsContent) {
+  ShowTextPage("<p id=p>ab</p><div id=h></div>");
+  Run("window.targets = [];"
+      "document.addEventListener('selectstart', e => targets.push(e.target.id));"
+      "document.getElementById('h').attachShadow({mode: 'open'}).innerHTML ="
+      "    '<p id=s>cd</p><p>ef</p>'");
+  Relayout();
+  Node* inner = ById("h")->OpenOrClosedShadowRoot()->firstChild()->firstChild();
+  Select(inner, 1, inner, 1);
+  Owner().SelectAll();
+  EXPECT_EQ(Run("targets.join()"), "h");
+  EXPECT_EQ(Shown(), "2 \"cd\" in s@0 \"cd\" in s@2");
 }
 
 }  // namespace

@@ -77,8 +77,9 @@ bool SelectionOwner::Modify(int32_t alteration, int32_t direction, int32_t granu
     }
   }
   if (changed) {
-    // Listeners of selectstart may have changed the document: the mover's ends are rechecked by
-    // the cache's validation at the next refresh.
+    // A selectstart listener may have navigated the frame or taken the mover's ends out of the
+    // document: such ends are not stored.
+    if (document_ == nullptr || !mover.selection().IsValidFor(*document_)) return false;
     uint32_t options = SelectionOptions::Programmatic;
     if (set_by == kSetByUser) options |= SelectionOptions::ByUser;
     const int32_t caret_x = mover.caret_x();
