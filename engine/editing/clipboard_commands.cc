@@ -147,6 +147,8 @@ void WriteHtmlToClipboard(const std::u16string& markup, const std::string& url,
 // What a page put into the data transfer of a copy or cut it cancelled: its text, its markup and
 // its other string items under formats of their own. One clipboard change.
 void WriteDataObjectToClipboard(const NativeDataObject& data) {
+  // A page that cancels without setting any data leaves the clipboard empty, not as it was.
+  Clipboard::Clear(CommandBuffer());
   runtime_base::ClipboardWriteBatch writer(CommandBuffer());
   for (const NativeDataObject::ItemPtr& item : data.items()) {
     if (item->kind() != NativeDataObjectItem::kStringKind) continue;

@@ -1,6 +1,5 @@
 // The page view's editing commands and text searches run on a frame of the page process: the
-// application's selectAll, deselect and copy (and, once the frame editor's clipboard commands
-// exist, cut and paste) reach the frame that has the page's focus, and PageTextFinder answers
+// application's selectAll, deselect, cut, copy and paste reach the frame that has the page's focus, and PageTextFinder answers
 // its searches there.
 //
 //   engine::InProcessFrame* frame = engine::FrameForPageCommands(*main_frame);
@@ -35,12 +34,12 @@ class InProcessFrame;
 InProcessFrame* FrameForPageCommands(InProcessFrame& main_frame);
 
 // Runs `command` on `frame`. Select all is the selection owner's (the editing region holding the
-// selection, else the document); deselect clears the selection; copy writes the selected text as
-// the clipboard takes it (SelectionOwner::SelectedTextForClipboard) as plain text, and writes
-// nothing (the clipboard stays as it was) when nothing but a caret or nothing at all is selected.
-// False, with nothing done, for a command that is not run in the page
-// (runtime_base::IsPageEditCommandRunInPage) and for a frame without a document or selection
-// owner.
+// selection, else the document); deselect clears the selection; cut, copy and paste are the frame
+// editor's, run as the user's commands (FrameEditor::Cut, Copy, Paste with kCommandFromMenu: the
+// page's clipboard events first, then the clipboard writes and edits), so copy writes nothing (the
+// clipboard stays as it was) when nothing but a caret or nothing at all is selected. False, with
+// nothing done, for a command that is not run in the page (runtime_base::IsPageEditCommandRunInPage)
+// and for a frame without a document, selection owner or (for the clipboard commands) editor.
 [[nodiscard]] bool RunPageEditCommand(InProcessFrame& frame, runtime_base::PageEditCommand command);
 
 // One search of the page view: its text and how it runs (the page view's search options).
