@@ -128,7 +128,15 @@ class MainSideAnswers final : public runtime_base::HostMessageSender {
       if (found == formats.end()) return false;
       reply = runtime_base::MakeBytesReply(*message, found->second);
     } else {
-      EXPECT_EQ(message->type(), WriteClipboardMessage::kType);
+      // The desktop's clipboard takes the write.
+      WriteClipboardMessage::Params fields;
+      EXPECT_TRUE(WriteClipboardMessage::Read(*message, &fields));
+      const ClipboardWriteRequest& request = std::get<0>(fields);
+      formats.clear();
+      for (size_t i = 0; i < request.formats.size(); ++i) {
+        formats[request.formats[i]] = request.data[i];
+      }
+      ++sequence;
       ++writes;
       return true;
     }
@@ -142,7 +150,7 @@ class MainSideAnswers final : public runtime_base::HostMessageSender {
 };
 
 // The page's reads of the standard clipboard see the main side's content once it changed there;
-// what the page wrote itself stays readable whole until the main side's content changes again.
+// what the page wrote itself reads back as the main side keeps it.
 TEST(PageClipboardForwarderTest, ThePagesReadsAreAnsweredByTheMainSide) {
   MainSideAnswers main_side;
   main_side.formats = {{kClipboardFormatText, "from the app \xc3\xa9"},
@@ -165,24 +173,23 @@ TEST(PageClipboardForwarderTest, ThePagesReadsAreAnsweredByTheMainSide) {
   EXPECT_EQ(markup.substr(start, end - start), u"<b>app</b>");
   EXPECT_FALSE(Clipboard::ReadRtf(kClipboardBufferStandard, &source)) << "the main side has none";
   EXPECT_EQ(main_side.reads, 3) << "the content is fetched once while the number stays";
-  // The page's own write, an image and text, reads back whole (the main side only gets the text).
+  // The page's own write of text and a bookmark: the main side keeps the text only.
   {
     ClipboardWriteBatch writer(kClipboardBufferStandard);
     writer.WriteText(u"page");
     writer.WriteBookmark(u"title", "https://a.example/");
   }
   EXPECT_EQ(main_side.writes, 1);
-  main_side.sequence = 2;  // the main side took the page's write
   EXPECT_TRUE(Clipboard::ReadText(kClipboardBufferStandard, &text));
   EXPECT_EQ(text, u"page");
   std::u16string title;
-  EXPECT_TRUE(Clipboard::ReadBookmark(&title, &source));
+  EXPECT_FALSE(Clipboard::ReadBookmark(&title, &source));
   // The application writes: the page sees it.
-  main_side.sequence = 3;
+  main_side.sequence = 9;
   main_side.formats = {{kClipboardFormatText, "app again"}};
   EXPECT_TRUE(Clipboard::ReadText(kClipboardBufferStandard, &text));
   EXPECT_EQ(text, u"app again");
-  EXPECT_FALSE(Clipboard::ReadBookmark(&title, &source));
+  EXPECT_FALSE(Clipboard::ReadHtml(kClipboardBufferStandard, &markup, &source, &start, &end));
   runtime_base::SetClipboardReadSource(nullptr);
   runtime_base::SetClipboardWriteForwarder(nullptr);
   const int questions = main_side.questions;

@@ -314,6 +314,8 @@ void FrameEditor::Cut(int32_t source) {
   SelectionOwner* owner = selection();
   Document* started_in = document();
   if (owner == nullptr || started_in == nullptr) return;
+  // The copied text is read from the layout: it must show the latest edits.
+  UpdateStyleAndLayout();
   const DisplaySelection& shown = owner->DisplaySelectionAfterUpdate();
   if (!CanDeleteRange(shown.IsRange() ? shown.FirstRange() : PositionRange())) return;
   // FIXME: the spell checker hears that the words around the cut change once it exists.
@@ -337,6 +339,7 @@ void FrameEditor::Copy() {
   if (TryCopyEvent() || !CanCopy()) return;
   SelectionOwner* owner = selection();
   if (owner == nullptr || document() == nullptr) return;
+  UpdateStyleAndLayout();
   const DisplaySelection& shown = owner->DisplaySelectionAfterUpdate();
   if (IsInTextControl(shown.start())) {
     WritePlainTextToClipboard(internal::WideTextOf(owner->SelectedTextForClipboard()));
@@ -410,6 +413,7 @@ void FrameEditor::PasteFromClipboard() {
   if (fragment == nullptr) {
     std::u16string text;
     if (Clipboard::ReadText(buffer, &text) && !text.empty()) {
+      UpdateStyleAndLayout();
       plain = true;
       fragment = FragmentFromPlainText(
           document, MakeRefString16(text.data(), static_cast<uint32_t>(text.size())));

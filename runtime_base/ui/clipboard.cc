@@ -47,9 +47,6 @@ struct ReadSourceState {
   std::mutex lock;
   bool known = false;
   uint64_t sequence = 0;
-  // This process wrote after the last answer: its store is current until the other side's
-  // number moves on from the one seen next.
-  bool wrote_since = false;
 };
 
 ReadSourceState& SourceState() {
@@ -76,11 +73,7 @@ void RefreshStandard() {
     std::lock_guard<std::mutex> hold(state.lock);
     uint64_t sequence = 0;
     if (source->ReadSequenceNumber(&sequence)) {
-      if (state.wrote_since) {
-        state.wrote_since = false;
-        state.known = true;
-        state.sequence = sequence;
-      } else if (!state.known || sequence != state.sequence) {
+      if (!state.known || sequence != state.sequence) {
         std::map<uint32_t, std::string> content;
         if (source->ReadContent(&content)) {
           ReplaceLocalStandard(content);
@@ -122,16 +115,6 @@ bool StoreGet(int32_t buffer, uint32_t format, std::string* data) {
 void StoreReplace(int32_t buffer, const std::map<uint32_t, std::string>& data) {
   if (buffer == kClipboardBufferStandard) {
     ReplaceLocalStandard(data);
-    if (g_read_source.load() != nullptr) {
-      ReadSourceState& state = SourceState();
-      if (t_refreshing) {
-        // A write while this thread waits for the source (which holds the lock here).
-        state.wrote_since = true;
-      } else {
-        std::lock_guard<std::mutex> hold(state.lock);
-        state.wrote_since = true;
-      }
-    }
     if (ClipboardWriteForwarder* forwarder = g_forwarder.load()) forwarder->ForwardContent(data);
     return;
   }
@@ -273,7 +256,6 @@ void SetClipboardReadSource(ClipboardReadSource* source) {
   std::lock_guard<std::mutex> hold(state.lock);
   g_read_source = source;
   state.known = false;
-  state.wrote_since = false;
 }
 
 bool Clipboard::ReadHtml(int32_t buffer, std::u16string* markup, std::string* source_address,

@@ -123,10 +123,10 @@ void SetClipboardWriteForwarder(ClipboardWriteForwarder* forwarder);
 // Where the standard clipboard's reads come from in such a process: before any read of the
 // standard buffer (formats, availability, data, the sequence number) the installed source is
 // asked for the other process's sequence number, and when that changed since the last answer,
-// for its content, which then replaces this process's store (without being forwarded back). After
-// this process's own write its store counts as current until the other side's number moves on
-// again (so what the page wrote is read back whole, images and bookmarks included, until the
-// desktop's clipboard changes). A source that cannot answer leaves the store as it is. Install
+// for its content, which then replaces this process's store (without being forwarded back). So
+// this process reads its own write whole until the other side has taken it, then as the other
+// side keeps it (formats it does not carry are gone). A source that cannot answer leaves the
+// store as it is. Install
 // on the main thread before anything reads; null uninstalls. The source is not owned and
 // outlives its installation; it is called on the reading thread, never twice at once, and reads
 // it causes itself do not ask it again.
