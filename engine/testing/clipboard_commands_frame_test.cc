@@ -7,14 +7,19 @@
 
 #include <string>
 
+#include "engine/css/values/style_image.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/editing/clipboard_commands.h"
 #include "engine/editing/commands/edit_command_stand_ins.h"
 #include "engine/editing/editor/before_input.h"
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/heap/gc_allocation.h"
 #include "engine/testing/laid_out_page_fixture.h"
+#include "gfx2d/bitmap.h"
+#include "gfx2d/image.h"
 #include "runtime_base/ui/clipboard.h"
 #include "win/drag_drop.h"
 
@@ -33,7 +38,8 @@ RefString Str(const char* text) {
 constexpr char kLogScript[] =
     "window.log = [];"
     "for (const type of ['copy', 'cut', 'paste'])"
-    "  document.addEventListener(type, e => log.push(type + (e.isTrusted ? ' t' : '')));"
+    "  document.addEventListener(type, e => log.push(type + (e.isTrusted ? ' t' : '') +"
+    "    (type == 'paste' ? ' ' + e.clipboardData.getData('text/plain') : '')));"
     "document.addEventListener('beforeinput', e => log.push('before ' + e.inputType + ' ' +"
     "  (e.dataTransfer ? e.dataTransfer.getData('text/plain') : e.data)));";
 
@@ -131,16 +137,16 @@ TEST_F(ClipboardCommandsTest, ACancelledCopyEventWritesThePagesData) {
   EXPECT_EQ(Log(), "copy t|cut t");
 }
 
-// A paste from the menu fires before-input insertFromPaste with a readable transfer of the
-// clipboard's data; a script's paste does not. Both insert the clipboard's text at the caret.
+// A paste fires the paste event with the clipboard's data readable; one from the menu then fires
+// before-input insertFromPaste with a readable transfer of it too, a script's paste does not. Both insert the clipboard's text at the caret.
 TEST_F(ClipboardCommandsTest, PasteFromAMenuFiresBeforeInputWithReadableData) {
   struct Case {
     int32_t source;
     const char* log;
   };
   const Case kCases[] = {
-      {FrameEditor::kCommandFromMenu, "paste t|before insertFromPaste pasted"},
-      {FrameEditor::kCommandFromScript, "paste t"},
+      {FrameEditor::kCommandFromMenu, "paste t pasted|before insertFromPaste pasted"},
+      {FrameEditor::kCommandFromScript, "paste t pasted"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.source);
@@ -198,6 +204,52 @@ TEST_F(ClipboardCommandsTest, ADropRemovesTheDraggedTextAndInsertsTheDroppedCont
       ById("e"), drag, FragmentFromPlainText(frame_->document(), Str("zz")), 0, 1));
   EXPECT_EQ(Run("document.getElementById('e').textContent"), "adbc");
   EXPECT_TRUE(Editor().RemoveDraggedSelection(nullptr, false, Position()));
+}
+
+// Image content that has arrived, decoded.
+class ArrivedImage final : public StyleImageContent {
+ public:
+  explicit ArrivedImage(base::RefPtr<gfx2d::Image> image) : image_(std::move(image)) {}
+  int32_t LoadingState() const override { return kLoaded; }
+  base::RefPtr<gfx2d::Image> DecodedImage() const override { return image_; }
+  gfx2d::ISize ImageSize() const override { return {image_->width(), image_->height()}; }
+
+ private:
+  base::RefPtr<gfx2d::Image> image_;
+};
+
+class OneImageFetcher final : public StyleImageFetcher {
+ public:
+  StyleImageContent* FetchImage(Document&, const StyleImageRequest&) override { return content; }
+  ArrivedImage* content = nullptr;
+};
+
+// An image's copy writes its pixels with the address it came from, completed against the
+// document and stripped of white space, and the title given; an element showing no image writes
+// nothing.
+TEST_F(ClipboardCommandsTest, AnImagesCopyWritesItsPixelsAddressAndTitle) {
+  gfx2d::Bitmap pixels;
+  ASSERT_TRUE(pixels.Allocate(gfx2d::ImageInfo::MakeN32Premul(2, 1)));
+  pixels.GetRow32(0)[0] = 0xFFFF0000;
+  pixels.GetRow32(0)[1] = 0xFF0000FF;
+  OneImageFetcher fetcher;
+  fetcher.content = MakeGarbageCollected<ArrivedImage>(gfx2d::Image::MakeFromBitmap(pixels));
+  SetStyleImageFetcher(&fetcher);
+  ShowTextPage("<img id=i src=' pic.png\n' style='content: url(pic.png)'><p id=p>x</p>");
+  SetClipboardText(u"kept");
+  CopyImageNodeToClipboard(ById("p"), Str("none"));
+  EXPECT_EQ(ClipboardText(), u"kept");
+  CopyImageNodeToClipboard(ById("i"), Str("A title"));
+  SetStyleImageFetcher(nullptr);
+  gfx2d::Bitmap copied;
+  ASSERT_TRUE(Clipboard::ReadImage(runtime_base::kClipboardBufferStandard, &copied));
+  EXPECT_EQ(copied.width(), 2);
+  EXPECT_EQ(copied.GetColor(1, 0), 0xFF0000FFu);
+  std::u16string title;
+  std::string address;
+  ASSERT_TRUE(Clipboard::ReadBookmark(&title, &address));
+  EXPECT_EQ(title, u"A title");
+  EXPECT_EQ(address, "https://a.example/pic.png");
 }
 
 }  // namespace
