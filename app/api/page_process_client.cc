@@ -14,7 +14,9 @@
 #include "base/text/utf_conversion.h"
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/markers/editing_record.h"
+#include "engine/editing/selection/selection_live_range.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/editing/text_input/composition_controller.h"
 #include "engine/frame/page_document_engine.h"
 #include "runtime_base/page/page_script_engine.h"
 #include "runtime_base/url/scheme_registry.h"
@@ -87,9 +89,13 @@ void PageProcessClient::OnProcessStarted(runtime_base::PageProcessThread* thread
     document_engine_ = std::make_unique<engine::PageDocumentEngine>();
     // Every frame made from now on owns its selection and its editor.
     engine::InstallFrameSelectionOwners();
+    engine::InstallFrameEditors();
     // Every document made from now on keeps its editing record (its markers).
     engine::InstallEditingRecords();
-    engine::InstallFrameEditors();
+    // Live ranges widen through the editing layer and keep the selection's live range in step.
+    engine::InstallRangeEditingHooks();
+    // And every frame its input method composition.
+    engine::InstallFrameCompositionControllers();
     runtime_base::PageScriptEngine::AdoptInstance(document_engine_->isolate());
   }
   pages_ = std::make_unique<runtime_base::DocumentPages>(thread);

@@ -13,10 +13,9 @@ DispatchResult FireBeforeInputWithTransfer(Node* target, int32_t input_type,
                                            DataTransfer* transfer) {
   if (!BeforeInputEventsEnabled() || target == nullptr) return kDispatchNotCanceled;
   // Unlike a command's event, inserted text, line breaks and paragraphs may be cancelled here.
-  const bool cancelable = IsCancelableForCommand(input_type) ||
-                          input_type == kInputTypeInsertText ||
-                          input_type == kInputTypeInsertLineBreak ||
-                          input_type == kInputTypeInsertParagraph;
+  const bool cancelable =
+      IsCancelableForCommand(input_type) || input_type == kInputTypeInsertText ||
+      input_type == kInputTypeInsertLineBreak || input_type == kInputTypeInsertParagraph;
   std::vector<StaticRange*> ranges = InputEventTargetRanges(target);
   const std::vector<StaticRange*>* given = ranges.empty() ? nullptr : &ranges;
   InputEvent* event = nullptr;

@@ -512,9 +512,13 @@ bool FrameEditor::InsertDroppedContent(Node* target, const win::DesktopDrag& dra
   const DispatchResult result = FireBeforeInputWithTransfer(target, kInputTypeInsertFromDrop, transfer);
   if (document() != started_in) return false;
   if (result != kDispatchNotCanceled || !target->IsConnected()) return true;
-  ReplaceSelectionByFragment(fragment, /*select_replacement=*/true,
-                             /*smart_replace=*/insert_mode == 1,
-                             /*match_style=*/source_kind == 1, kInputTypeInsertFromDrop);
+  // Select the replacement, never nest it; word-aware and plain-text drops as they were made.
+  uint32_t options = 1 | 8;
+  if (insert_mode == 1) options |= 2;
+  if (source_kind == 1) options |= 4;
+  if (fragment != nullptr && document() != nullptr) {
+    RunEdit(CreateReplaceSelectionCommand(document(), fragment, options, kInputTypeInsertFromDrop));
+  }
   return true;
 }
 

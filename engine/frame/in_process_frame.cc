@@ -21,6 +21,7 @@
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/frame_editor_source.h"
 #include "engine/frame/frame_selection_source.h"
+#include "engine/frame/frame_text_input_source.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/page.h"
@@ -78,6 +79,10 @@ void InProcessFrame::InitMembers() {
   }
   selection_ = FrameSelectionSource::Current().CreateSelection(*this);
   HeapWriteBarrier(this, selection_);
+  if (FrameTextInputSource* source = FrameTextInputSource::Current()) {
+    text_input_ = source->CreateTextInput(*this);
+    HeapWriteBarrier(this, text_input_);
+  }
   if (FrameEditorSource* editors = FrameEditorSource::Current()) {
     editing_ = editors->CreateEditor(*this);
     HeapWriteBarrier(this, editing_);
@@ -129,6 +134,7 @@ void InProcessFrame::Trace(GcTracer* tracer) const {
   tracer->TraceMember(page_popup_controller_);
   tracer->TraceMember(own_violation_monitor_);
   tracer->TraceMember(selection_);
+  tracer->TraceMember(text_input_);
   tracer->TraceMember(editing_);
   event_handler_->Trace(tracer);
 }
@@ -165,9 +171,9 @@ void InProcessFrame::DidCommitDocumentForPage() {
 
 void InProcessFrame::ResetForNewDocument() {
   if (selection_ != nullptr) selection_->DidAttachDocument(document_);
+  if (text_input_ != nullptr) text_input_->DidAttachDocument(document_);
   if (editing_ != nullptr) editing_->DidAttachDocument(document_);
-  // FIXME: text input and the idle spell checker attach to the new document here once the frame
-  // has them.
+  // FIXME: the idle spell checker attaches to the new document here once the frame has one.
   if (Parent() == nullptr) clear_user_activation();
   // Whether a user scrolled belongs to the document scrolled.
   loader_.was_scrolled_by_user = false;

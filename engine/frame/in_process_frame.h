@@ -45,6 +45,7 @@ class FrameEventHandler;
 class FrameScriptController;
 class FrameEditing;
 class FrameSelection;
+class FrameTextInput;
 class FrameView;
 class LayoutNode;
 class WindowObject;
@@ -163,6 +164,8 @@ class InProcessFrame : public Frame {
   WindowObject* window() const { return window_; }
   // The frame's selection, made with the frame by the installed selection source (or none).
   FrameSelection* selection() const { return selection_; }
+  // The frame's text input (the input method's composition); null without the editing layer.
+  FrameTextInput* text_input() const { return text_input_; }
   // The frame's editor (the editing layer's FrameEditor), null without an installed source.
   FrameEditing* editing() const { return editing_; }
   // The frame's task queues; they post to the window's runner of the current document.
@@ -344,6 +347,7 @@ class InProcessFrame : public Frame {
   // Made only by a frame that is a local root when it is made.
   ViolationMonitor* own_violation_monitor_ = nullptr;
   FrameSelection* selection_ = nullptr;
+  FrameTextInput* text_input_ = nullptr;
   FrameEditing* editing_ = nullptr;
   std::unique_ptr<FrameScriptController> script_;
   std::unique_ptr<FrameEventHandler> event_handler_;

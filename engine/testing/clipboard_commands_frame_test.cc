@@ -198,6 +198,16 @@ TEST_F(ClipboardCommandsTest, ADropRemovesTheDraggedTextAndInsertsTheDroppedCont
       ById("e"), drag, FragmentFromPlainText(frame_->document(), Str("bc")), 0, 1));
   EXPECT_EQ(Run("document.getElementById('e').textContent"), "adbc");
   EXPECT_EQ(Log(), "before deleteByDrag null|before insertFromDrop bc");
+  // Without a drag-and-drop step opened by the drag itself, the removal and the insertion undo
+  // one at a time.
+  EXPECT_TRUE(Editor().Undo());
+  EXPECT_EQ(Html("e"), "ad");
+  EXPECT_TRUE(Editor().Undo());
+  EXPECT_EQ(Html("e"), "abcd");
+  EXPECT_TRUE(Editor().Redo());
+  EXPECT_TRUE(Editor().Redo());
+  EXPECT_EQ(Run("document.getElementById('e').textContent"), "adbc");
+  Run("log = [];");
   // A cancelled drop inserts nothing; a gone source removes nothing and reports no failure.
   Run("document.addEventListener('beforeinput', e => e.preventDefault());");
   EXPECT_TRUE(Editor().InsertDroppedContent(

@@ -14,6 +14,7 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/markers/document_markers.h"
 #include "engine/editing/markers/editing_record.h"
+#include "engine/heap/gc_collection.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
@@ -52,17 +53,17 @@ class DocumentMarkersTest : public LaidOutPageTest {
 TEST_F(DocumentMarkersTest, SpellingMergesWhileMatchesKeepOverlaps) {
   ShowTextPage("<p id=p>abcdefghij</p>");
   Node* text = TextOf("p");
-  Add(text, MarkerType::kSpelling, 0, 3);
-  Add(text, MarkerType::kSpelling, 3, 5);
+  Add(text, MarkerType::Spelling, 0, 3);
+  Add(text, MarkerType::Spelling, 3, 5);
   EXPECT_EQ(Of(text), "(0,5)");
-  Add(text, MarkerType::kSpelling, 1, 2);
-  Add(text, MarkerType::kSpelling, 7, 7);  // empty: never stored
+  Add(text, MarkerType::Spelling, 1, 2);
+  Add(text, MarkerType::Spelling, 7, 7);  // empty: never stored
   EXPECT_EQ(Of(text), "(0,5)");
   // Text matches with one start stay two, the later after the earlier.
-  TextMarker first(MarkerType::kTextMatch, 2, 4);
+  TextMarker first(MarkerType::TextMatch, 2, 4);
   first.SetActive(true);
   Markers().AttachMarkerToNode(text, first);
-  Add(text, MarkerType::kTextMatch, 2, 6);
+  Add(text, MarkerType::TextMatch, 2, 6);
   std::vector<TextMarker*> matches = Markers().MarkersFor(text, MarkerTypes::kTextMatch);
   ASSERT_EQ(matches.size(), 2u);
   EXPECT_EQ(matches[0]->end(), 4u);
@@ -75,9 +76,9 @@ TEST_F(DocumentMarkersTest, PartialOverlapRemovesTheWholeMarker) {
   ShowTextPage("<p id=p>abcdefghij</p><p id=q>klmnop</p>");
   Node* p = TextOf("p");
   Node* q = TextOf("q");
-  Add(p, MarkerType::kSpelling, 0, 5);
-  Add(q, MarkerType::kSpelling, 0, 2);
-  Add(q, MarkerType::kGrammar, 1, 4);
+  Add(p, MarkerType::Spelling, 0, 5);
+  Add(q, MarkerType::Spelling, 0, 2);
+  Add(q, MarkerType::Grammar, 1, 4);
   Markers().RemoveMarkers(p, 2, 1, MarkerTypes::kSpelling);
   EXPECT_EQ(Of(p), "");
   // A marker that ends where the stretch starts is not touched; other types are not either.
@@ -103,14 +104,14 @@ TEST_F(DocumentMarkersTest, MarkersFollowReplacedText) {
       {5, 8, "t.replaceData(2, 2, 'x')", "(4,7)"},
       {3, 8, "t.replaceData(2, 2, 'x')", "(3,7)"},  // the start inside moves past the new text
       {2, 4, "t.replaceData(2, 2, 'x')", "(2,3)"},
-      {3, 4, "t.replaceData(2, 2, 'x')", ""},       // both ends meet: removed
-      {5, 8, "t.insertData(5, 'zz')", "(7,10)"},    // inserted at the start: not marked
-      {5, 8, "t.insertData(8, 'zz')", "(5,8)"},     // at the end: not marked either
+      {3, 4, "t.replaceData(2, 2, 'x')", ""},     // both ends meet: removed
+      {5, 8, "t.insertData(5, 'zz')", "(7,10)"},  // inserted at the start: not marked
+      {5, 8, "t.insertData(8, 'zz')", "(5,8)"},   // at the end: not marked either
       {5, 8, "t.deleteData(0, 2)", "(3,6)"},
       {5, 8, "t.appendData('zz')", "(5,8)"},
   };
-  for (uint32_t type : {MarkerTypes::kSpelling, MarkerTypes::kTextMatch,
-                        MarkerTypes::kComposition}) {
+  for (uint32_t type :
+       {MarkerTypes::kSpelling, MarkerTypes::kTextMatch, MarkerTypes::kComposition}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.script) + " type " + std::to_string(type));
       ShowTextPage("<p id=p>abcdefghij</p>");
@@ -127,9 +128,9 @@ TEST_F(DocumentMarkersTest, MovingMarkersToASplitOffNode) {
   Node* source = TextOf("p");
   Run("document.getElementById('q').textContent = 'xxxx'");
   Node* destination = TextOf("q");
-  Add(source, MarkerType::kSpelling, 1, 4);
-  Add(source, MarkerType::kGrammar, 3, 6);
-  Add(source, MarkerType::kTextMatch, 4, 6);
+  Add(source, MarkerType::Spelling, 1, 4);
+  Add(source, MarkerType::Grammar, 3, 6);
+  Add(source, MarkerType::TextMatch, 4, 6);
   Markers().MoveMarkers(source, 4, destination);
   EXPECT_EQ(Of(destination), "(1,4)(3,4)");
   EXPECT_EQ(Of(source), "(4,6)");
@@ -138,9 +139,9 @@ TEST_F(DocumentMarkersTest, MovingMarkersToASplitOffNode) {
 TEST_F(DocumentMarkersTest, ScriptSplitsMergesAndRemovalsCarryMarkers) {
   ShowTextPage("<p id=p>abcdefghij</p>");
   Node* text = TextOf("p");
-  Add(text, MarkerType::kSpelling, 0, 2);
-  Add(text, MarkerType::kSpelling, 3, 6);
-  Add(text, MarkerType::kTextMatch, 5, 8);
+  Add(text, MarkerType::Spelling, 0, 2);
+  Add(text, MarkerType::Spelling, 3, 6);
+  Add(text, MarkerType::TextMatch, 5, 8);
   // splitText keeps the head in the old node: the tail's markers go with the tail.
   Run("var t = document.getElementById('p').firstChild; var tail = t.splitText(4)");
   Node* tail = text->nextSibling();
@@ -170,9 +171,8 @@ TEST_F(DocumentMarkersTest, TextMatchesOverALaidOutPage) {
   EXPECT_EQ(Of(b), "(0,1)");
   std::vector<FloatRect> rects = Markers().TextMatchRects();
   ASSERT_EQ(rects.size(), 2u);
-  std::sort(rects.begin(), rects.end(), [](const FloatRect& a, const FloatRect& c) {
-    return a.x < c.x;
-  });
+  std::sort(rects.begin(), rects.end(),
+            [](const FloatRect& a, const FloatRect& c) { return a.x < c.x; });
   EXPECT_EQ(rects[0].x, 10);
   EXPECT_EQ(rects[0].width, 20);
   EXPECT_EQ(rects[0].height, 10);
@@ -183,12 +183,13 @@ TEST_F(DocumentMarkersTest, TextMatchesOverALaidOutPage) {
       PositionRange::Make(Position::Make(b, 0), Position::Make(b, 2)), true));
   EXPECT_TRUE(Markers().MarkersFor(b, MarkerTypes::kTextMatch)[0]->active());
   EXPECT_FALSE(Markers().MarkersFor(p, MarkerTypes::kTextMatch)[0]->active());
-  EXPECT_EQ(Markers().MarkersInRange(PositionRange::Make(Position::Make(p, 3), Position::Make(b, 2)),
-                                     MarkerTypes::kTextMatch)
+  EXPECT_EQ(Markers()
+                .MarkersInRange(PositionRange::Make(Position::Make(p, 3), Position::Make(b, 2)),
+                                MarkerTypes::kTextMatch)
                 .size(),
             1u);
 
-  Add(p, MarkerType::kTextMatch, 2, 40);
+  Add(p, MarkerType::TextMatch, 2, 40);
   rects = Markers().TextMatchRects();
   EXPECT_EQ(rects.size(), 2u);
   TextMarker* past_end = Markers().MarkersFor(p, MarkerTypes::kTextMatch)[1];
@@ -200,10 +201,10 @@ TEST_F(DocumentMarkersTest, TextMatchesOverALaidOutPage) {
 TEST_F(DocumentMarkersTest, ClearingByTypeRangeAndWord) {
   ShowTextPage("<p id=p>one two three</p>");
   Node* text = TextOf("p");
-  Markers().MarkCompositionText(Position::Make(text, 4), Position::Make(text, 7), 0xFF000000,
-                                true, 0);
-  Add(text, MarkerType::kSpelling, 0, 3);
-  Add(text, MarkerType::kTextMatch, 8, 13);
+  Markers().MarkCompositionText(Position::Make(text, 4), Position::Make(text, 7), 0xFF000000, true,
+                                0);
+  Add(text, MarkerType::Spelling, 0, 3);
+  Add(text, MarkerType::TextMatch, 8, 13);
   EXPECT_TRUE(Markers().MarkersFor(text, MarkerTypes::kComposition)[0]->composition_style().thick);
   Markers().ClearMarkersOfTypes(MarkerTypes::kComposition);
   EXPECT_EQ(Of(text), "(0,3)(8,13)");
@@ -213,9 +214,32 @@ TEST_F(DocumentMarkersTest, ClearingByTypeRangeAndWord) {
   MakeRefString(&three, "three");
   Markers().ClearMarkersUnderWords({three});
   EXPECT_EQ(Of(text), "(0,3)");
-  Markers().ClearMarkersInRange(PositionRange::Make(Position::Make(text, 2), Position::Make(text, 5)),
-                                MarkerTypes::kSpelling);
+  Markers().ClearMarkersInRange(
+      PositionRange::Make(Position::Make(text, 2), Position::Make(text, 5)),
+      MarkerTypes::kSpelling);
   EXPECT_EQ(Of(text), "");
+}
+
+// The record is made with its document and traced through it: its markers (and the nodes they
+// mark) outlive a collection; the document's teardown clears them.
+TEST_F(DocumentMarkersTest, TheRecordLivesAndEndsWithItsDocument) {
+  ShowTextPage("<p id=p>abc</p>");
+  Add(TextOf("p"), MarkerType::Spelling, 0, 2);
+  EXPECT_TRUE(CollectGarbageNow());
+  EXPECT_EQ(Of(TextOf("p")), "(0,2)");
+
+  Document* first = frame_->document();
+  DocumentMarkers* first_markers = DocumentMarkers::Of(*first);
+  ShowTextPage("<p id=q>def</p>");
+  ASSERT_NE(frame_->document(), first);
+  EXPECT_TRUE(first_markers->AllMarkers().empty());
+  EXPECT_EQ(first_markers->possibly_present_types(), 0u);
+  EXPECT_NE(DocumentMarkers::Of(*frame_->document()), first_markers);
+  first = nullptr;
+  first_markers = nullptr;
+  EXPECT_TRUE(CollectGarbageNow());
+  Add(TextOf("q"), MarkerType::Grammar, 1, 3);
+  EXPECT_EQ(Of(TextOf("q")), "(1,3)");
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/editor/find_text.h"
+#include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/iterators/locate_string.h"
+#include "engine/editing/iterators/plain_text_search.h"
 #include "engine/editing/markers/document_markers.h"
 #include "engine/editing/markers/editing_record.h"
 #include "engine/editing/selection/selection_owner.h"
@@ -34,6 +36,7 @@ class FindTextTest : public LaidOutPageTest {
  protected:
   void SetUp() override {
     InstallFrameSelectionOwners();
+    InstallFrameEditors();
     InstallEditingRecords();
     LaidOutPageTest::SetUp();
     frame_ = NewFrame("https", "a.example");
@@ -41,6 +44,7 @@ class FindTextTest : public LaidOutPageTest {
   void TearDown() override {
     LaidOutPageTest::TearDown();
     UninstallEditingRecords();
+    UninstallFrameEditors();
     UninstallFrameSelectionOwners();
   }
   Node* Body() { return frame_->document()->Body(); }
@@ -50,8 +54,8 @@ class FindTextTest : public LaidOutPageTest {
   // "(node text)@start-(node text)@end" of a range, "null" for none.
   static std::string Where(Range* range) {
     if (range == nullptr) return "null";
-    return Data(range->start().container()) + "@" + std::to_string(range->start().Offset()) +
-           "-" + Data(range->end().container()) + "@" + std::to_string(range->end().Offset());
+    return Data(range->start().container()) + "@" + std::to_string(range->start().Offset()) + "-" +
+           Data(range->end().container()) + "@" + std::to_string(range->end().Offset());
   }
   static std::string Data(Node* node) {
     if (node == nullptr || !node->IsCharacterDataNode()) return NodeName(node);
@@ -67,6 +71,28 @@ class FindTextTest : public LaidOutPageTest {
            std::to_string(e.extent.OffsetInContainer());
   }
 };
+
+// The plain-text search under the finds: the first or last match, case folded on request, a
+// match across two text nodes, and where a search without a match ends.
+TEST_F(FindTextTest, PlainTextSearchEnds) {
+  ShowTextPage("<p id=p>Ab<b>c</b> ab</p>");
+  Node* p = ById("p")->firstChild();
+  PositionRange body = BodyRange();
+  PositionRange first = SearchPlainText(body, Text("abc"), kFindIgnoreCase);
+  EXPECT_EQ(first.start, Position::Make(p, 0));
+  EXPECT_EQ(first.end.ContainerNode(), ById("p")->firstChild()->nextSibling()->firstChild());
+  EXPECT_TRUE(SearchPlainText(body, Text("abc"), 0).IsCollapsed());
+  EXPECT_EQ(SearchPlainText(body, Text("abc"), 0).start, body.end);
+  EXPECT_EQ(SearchPlainText(body, Text("zz"), kFindBackwards).start, body.start);
+  PositionRange last = SearchPlainText(body, Text("ab"), kFindBackwards | kFindIgnoreCase);
+  EXPECT_EQ(last.start.ContainerNode(), ById("p")->lastChild());
+  // A search range whose start is not in the document gives the null range.
+  Node* loose = frame_->document()->CreateTextNode(Text("ab"));
+  PositionRange outside = SearchPlainText(
+      PositionRange::Make(Position::Make(loose, 0), Position::Make(loose, 2)), Text("ab"), 0);
+  EXPECT_TRUE(outside.start.IsNull());
+  EXPECT_TRUE(outside.end.IsNull());
+}
 
 // The light text "ab", a host whose shadow tree holds "xy", then "cd bx": "bx" first occurs
 // across the shadow boundary, which a Range cannot hold.
@@ -115,8 +141,7 @@ TEST_F(FindTextTest, ARetryThatCannotMoveEnds) {
     Relayout();
     EXPECT_EQ(Where(LocateString(BodyRange(), Text(c.target), c.options)), c.found);
     FlatPositionRange flat{FlatPosition::FirstInNode(Body()), FlatPosition::LastInNode(Body())};
-    EXPECT_EQ(Where(LocateStringInFlatTree(flat, Text(c.target), c.options)),
-              c.found_in_flat_tree);
+    EXPECT_EQ(Where(LocateStringInFlatTree(flat, Text(c.target), c.options)), c.found_in_flat_tree);
   }
 }
 
@@ -163,19 +188,27 @@ TEST_F(FindTextTest, StartInSelectionSkipsTheSelectionItself) {
 // The selected match is scrolled into view; find in page scrolls too and leaves the selection,
 // and the page's find marks take the match as the active one.
 TEST_F(FindTextTest, FindInPageRevealsTheMatch) {
-  ShowTextPage("<p id=a>target at the top</p><div style='height:3000px'></div>"
-               "<p id=b>far target</p>");
+  ShowTextPage(
+      "<p id=a>target at the top</p><div style='height:3000px'></div>"
+      "<p id=b>far target</p>");
   EXPECT_EQ(Run("document.documentElement.scrollTop"), "0");
   Range* first = FindTextAndReveal(*frame_, Text("target"), nullptr, 0);
   EXPECT_EQ(Where(first), "target at the top@0-target at the top@6");
   Range* next = FindTextAndReveal(*frame_, Text("target"), first, 0);
   EXPECT_EQ(Where(next), "far target@4-far target@10");
+  // Starting inside the previous match, the match that is the previous one itself is passed over.
+  EXPECT_EQ(Where(FindTextAndReveal(*frame_, Text("target"), first, kFindStartInSelection)),
+            "far target@4-far target@10");
+  EXPECT_EQ(Where(FindTextAndReveal(*frame_, Text("target"), next, kFindBackwards)),
+            "target at the top@0-target at the top@6");
+  EXPECT_EQ(Where(FindTextAndReveal(*frame_, Text("target"), next, 0)), "null");
+  next = FindTextAndReveal(*frame_, Text("target"), first, 0);
   EXPECT_NE(Run("document.documentElement.scrollTop"), "0");
   EXPECT_EQ(Selected(), "none");
   // The match's first node is where sequential focus navigation starts now.
   EXPECT_NE(frame_->document()->SequentialFocusNavigationStartingPoint(0), nullptr);
   // Past the last match with wrap-around: back to the first, scrolled up again.
-  Range* again = FindTextAndReveal(*frame_, Text("target"), next, kFindWrapAround);
+  Range* again = FrameEditor::Of(*frame_)->FindTextAndReveal(Text("target"), next, kFindWrapAround);
   EXPECT_EQ(Where(again), "target at the top@0-target at the top@6");
   EXPECT_EQ(Run("document.documentElement.scrollTop"), "0");
 
@@ -188,8 +221,10 @@ TEST_F(FindTextTest, FindInPageRevealsTheMatch) {
   EXPECT_EQ(all[0]->active() + all[1]->active(), 1);
   EXPECT_EQ(markers.TextMatchRects().size(), 2u);
 
-  // Script find selects and reveals.
-  ASSERT_TRUE(FindText(*frame_, Text("far"), 0));
+  // The frame editor's script find selects and reveals.
+  FrameEditor* editor = FrameEditor::Of(*frame_);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->FindText(Text("far"), 0));
   EXPECT_EQ(Selected(), "0-3");
   EXPECT_NE(Run("document.documentElement.scrollTop"), "0");
 }

@@ -132,6 +132,17 @@ TEST_F(FrameEditorTest, TypedTextGoesInAtTheCaretAndUndoesAsOneStep) {
   EXPECT_TRUE(Editor().CanUndo());
 }
 
+// Composed text goes in through the typing edit without a before-input of its own, and its input
+// event says it is composing.
+TEST_F(FrameEditorTest, ComposedTextSendsNoBeforeInputAndComposingInput) {
+  ShowEditablePage("<div id=e contenteditable>ab</div>");
+  Run("document.addEventListener('input', e => log.push('composing ' + e.isComposing))");
+  CaretAt(TextOf("e"), 1);
+  EXPECT_TRUE(Editor().TypingInsertText(Str("k"), true, 1, kInputTypeInsertCompositionText));
+  EXPECT_EQ(Html("e"), "akb");
+  EXPECT_EQ(Log(), "input insertCompositionText k|composing true");
+}
+
 TEST_F(FrameEditorTest, CancelledBeforeInputLeavesTheTextAlone) {
   ShowEditablePage("<div id=e contenteditable>abc</div>");
   Run("document.addEventListener('beforeinput', e => e.preventDefault())");
@@ -215,8 +226,8 @@ TEST_F(FrameEditorTest, TypingStyleAppliesToTheNextTypedText) {
   Editor().ApplyStyle(centred, kInputTypeNone);
   EXPECT_EQ(Run("document.getElementById('e').style.textAlign"), "center");
   ASSERT_NE(Editor().typing_style(), nullptr);
-  EXPECT_TRUE(Editor().typing_style()->AsText().EqualsCString(
-      "font-weight: bold; font-style: italic;"));
+  EXPECT_TRUE(
+      Editor().typing_style()->AsText().EqualsCString("font-weight: bold; font-style: italic;"));
   // An empty set clears the typing style; moving the caret does too.
   Editor().ApplyStyle(MutablePropertySet::Create(1), kInputTypeNone);
   EXPECT_EQ(Editor().typing_style(), nullptr);
@@ -231,8 +242,9 @@ TEST_F(FrameEditorTest, TypingStyleAppliesToTheNextTypedText) {
 }
 
 TEST_F(FrameEditorTest, ParagraphDirection) {
-  ShowEditablePage("<div id=e contenteditable>abc</div><div id=t contenteditable=plaintext-only>"
-                   "def</div>");
+  ShowEditablePage(
+      "<div id=e contenteditable>abc</div><div id=t contenteditable=plaintext-only>"
+      "def</div>");
   CaretAt(TextOf("e"), 1);
   Editor().SetParagraphWritingDirection(kWritingDirectionRightToLeft);
   EXPECT_EQ(Run("document.getElementById('e').style.direction"), "rtl");
@@ -245,8 +257,9 @@ TEST_F(FrameEditorTest, ParagraphDirection) {
 // Target ranges come only for richly editable content: a caret gives one collapsed range at
 // its place.
 TEST_F(FrameEditorTest, TargetRangesOnlyForRichlyEditableContent) {
-  ShowTextPage("<div id=e contenteditable>abc</div><div id=t contenteditable=plaintext-only>"
-               "def</div>");
+  ShowTextPage(
+      "<div id=e contenteditable>abc</div><div id=t contenteditable=plaintext-only>"
+      "def</div>");
   CaretAt(TextOf("e"), 2);
   std::vector<StaticRange*> ranges = InputEventTargetRanges(ById("e"));
   ASSERT_EQ(ranges.size(), 1u);
@@ -269,11 +282,16 @@ TEST_F(FrameEditorTest, CommandBeforeInputCancelabilityAndTheSwitch) {
     bool cancelable;
   };
   const Case cases[] = {
-      {kInputTypeInsertText, false},         {kInputTypeInsertReplacementText, false},
-      {kInputTypeInsertLineBreak, false},    {kInputTypeInsertParagraph, false},
-      {kInputTypeInsertCompositionText, false}, {kInputTypeDeleteWordBackward, false},
-      {kInputTypeDeleteContentForward, false},  {kInputTypeInsertFromPaste, true},
-      {kInputTypeInsertTranspose, true},     {kInputTypeDeleteByCut, true},
+      {kInputTypeInsertText, false},
+      {kInputTypeInsertReplacementText, false},
+      {kInputTypeInsertLineBreak, false},
+      {kInputTypeInsertParagraph, false},
+      {kInputTypeInsertCompositionText, false},
+      {kInputTypeDeleteWordBackward, false},
+      {kInputTypeDeleteContentForward, false},
+      {kInputTypeInsertFromPaste, true},
+      {kInputTypeInsertTranspose, true},
+      {kInputTypeDeleteByCut, true},
       {kInputTypeHistoryUndo, true},
   };
   for (const Case& c : cases) {
@@ -373,8 +391,8 @@ TEST_F(FrameEditorTest, TextEventsTypeBreakAndPaste) {
   EXPECT_EQ(Html("e"), "axb");
   EXPECT_TRUE(Editor().ProcessTextEvent(TextEvent::Create(nullptr, Str("\n"), 1)));
   EXPECT_EQ(Html("e"), "ax<br>b");
-  EXPECT_TRUE(Editor().ProcessTextEvent(
-      TextEvent::CreateForPlainTextPaste(nullptr, Str("PQ"), false)));
+  EXPECT_TRUE(
+      Editor().ProcessTextEvent(TextEvent::CreateForPlainTextPaste(nullptr, Str("PQ"), false)));
   EXPECT_EQ(Run("document.getElementById('e').textContent"), "axPQb");
   EXPECT_FALSE(Editor().ProcessTextEvent(TextEvent::Create(nullptr, Str("z"), 4)));
   EXPECT_FALSE(Editor().ProcessTextEvent(TextEvent::Create(nullptr, Str("z"), 5)));
@@ -382,6 +400,20 @@ TEST_F(FrameEditorTest, TextEventsTypeBreakAndPaste) {
   EXPECT_EQ(Log(),
             "before insertText x 1 c|input insertText x|input insertLineBreak null|"
             "input insertFromPaste PQ");
+}
+
+// A space typed at the start of a wrapped line of plain-text content breaks the line first, so
+// it does not hang at the end of the line above.
+TEST_F(FrameEditorTest, SpaceAtTheStartOfAWrappedPlainTextLine) {
+  ShowEditablePage("<div id=e contenteditable=plaintext-only style='width:40px'>abc def</div>");
+  CaretAt(TextOf("e"), 4);
+  EXPECT_TRUE(Editor().ProcessTextEvent(TextEvent::Create(nullptr, Str(" "), 0)));
+  EXPECT_EQ(Html("e"), "abc <br> def");
+  // Inside a line the space goes in alone.
+  ShowEditablePage("<div id=e contenteditable=plaintext-only style='width:40px'>abc def</div>");
+  CaretAt(TextOf("e"), 2);
+  EXPECT_TRUE(Editor().ProcessTextEvent(TextEvent::Create(nullptr, Str(" "), 0)));
+  EXPECT_EQ(Html("e"), "ab c def");
 }
 
 // An edit whose end lies in a subtree the page removed while its events ran leaves no
@@ -393,6 +425,25 @@ TEST_F(FrameEditorTest, AnEndInARemovedSubtreeLeavesNoSelection) {
   EXPECT_TRUE(Editor().InsertTextSilently(Str("x"), false, nullptr, kInputTypeInsertText));
   EXPECT_EQ(Html("e"), "");
   EXPECT_EQ(Caret(), "none");
+}
+
+// The first line's rectangle of a range: between its carets on one line; from its start to the
+// end of that line when it wraps (every glyph 10px square, the lines 10px apart).
+TEST_F(FrameEditorTest, FirstRectOfRange) {
+  ShowTextPage("<div id=d style='width:40px'>abc def</div>");
+  Node* text = TextOf("d");
+  auto rect = [&](int32_t start, int32_t end) {
+    gfx2d::IntRect r = Editor().FirstRectOfRange(
+        PositionRange::Make(Position::Make(text, start), Position::Make(text, end)));
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+           std::to_string(r.height);
+  };
+  EXPECT_EQ(rect(1, 2), "10,0 10x10");
+  // The caret at the end of a line stands inside it, one pixel short of the glyph's edge.
+  EXPECT_EQ(rect(1, 3), "10,0 19x10");
+  // Wrapped: to the end of the first line, whatever the range's end.
+  EXPECT_EQ(rect(1, 6), "10,0 20x10");
+  EXPECT_EQ(rect(2, 7), "20,0 10x10");
 }
 
 TEST_F(FrameEditorTest, RepairRootStructureMovesAnEditableRootUnderHtmlAndBody) {

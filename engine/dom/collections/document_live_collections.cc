@@ -45,8 +45,8 @@ void Document::NodeChildrenWillBeRemoved(ParentNode* container) {
     }
   }
   ForEachLiveRange([container](Range* range) {
-    range->start().ChildrenWillBeRemoved(container);
-    range->end().ChildrenWillBeRemoved(container);
+    range->start().ChildrenRemoved(container);
+    range->end().ChildrenRemoved(container);
   });
   tree_change_notifier_.NotifyChildrenWillBeRemoved(container);
   if (shadow_cascade_order() == 2) {
@@ -98,8 +98,7 @@ void Document::ForEachLiveRange(Function&& function) {
 
 void Document::DidInsertText(CharacterData* node, uint32_t offset, uint32_t length) {
   ForEachLiveRange([&](Range* range) {
-    range->start().DidInsertText(node, offset, length);
-    range->end().DidInsertText(node, offset, length);
+    range->TextInserted(node, offset, length);
   });
   if (LiveRangeHooks* hooks = GetLiveRangeHooks())
     hooks->DidInsertText(*this, node, offset, length);
@@ -116,8 +115,8 @@ void Document::DidRemoveText(CharacterData* node, uint32_t offset, uint32_t leng
 
 void Document::AdjustRangesForSplitText(Text* old_node) {
   ForEachLiveRange([old_node](Range* range) {
-    range->start().DidSplitTextNode(old_node);
-    range->end().DidSplitTextNode(old_node);
+    range->start().TextNodeSplit(old_node);
+    range->end().TextNodeSplit(old_node);
   });
   if (LiveRangeHooks* hooks = GetLiveRangeHooks()) hooks->DidSplitText(*this, old_node);
 }
@@ -126,8 +125,8 @@ void Document::AdjustRangesForMergedText(Text* merged_into, Node* removed, uint3
   if (live_ranges_.size() != 0) {
     uint32_t removed_index = removed->NodeIndex();
     ForEachLiveRange([&](Range* range) {
-      range->start().DidMergeTextNodes(removed, removed_index, offset);
-      range->end().DidMergeTextNodes(removed, removed_index, offset);
+      range->start().TextNodesMerged(removed, removed_index, offset);
+      range->end().TextNodesMerged(removed, removed_index, offset);
     });
   }
   if (LiveRangeHooks* hooks = GetLiveRangeHooks()) {

@@ -5,7 +5,7 @@
 //   event->InterfaceName();   // "TouchEvent"
 //
 // Stand-ins, each replaced by its own class with its fields and script interface: the user
-// interface events (CompositionEvent, DragEvent) by the input handling of frames; the document and window events (BeforeUnloadEvent,
+// interface event DragEvent by the input handling of frames; the document and window events (BeforeUnloadEvent,
 // HashChangeEvent) by the window object and the loaders; the transition event by the animation
 // engine. AnimationEvent, MutationEvent, MessageEvent, PageTransitionEvent, UIEvent, FocusEvent,
 // MouseEvent, KeyboardEvent, ProgressEvent, TouchEvent, PointerEvent and WheelEvent have headers of
@@ -25,6 +25,7 @@
 #include "engine/bindings/core/script_world.h"
 #include "engine/bindings/support/plain_counted.h"
 #include "engine/dom/events/animation_event.h"
+#include "engine/dom/events/composition_event.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/focus_event.h"
 #include "engine/dom/events/keyboard_event.h"
@@ -44,13 +45,11 @@ class EventStandIn final : public Event {
 };
 
 inline constexpr char kBeforeUnloadEventName[] = "BeforeUnloadEvent";
-inline constexpr char kCompositionEventName[] = "CompositionEvent";
 inline constexpr char kDragEventName[] = "DragEvent";
 inline constexpr char kHashChangeEventName[] = "HashChangeEvent";
 inline constexpr char kTransitionEventName[] = "TransitionEvent";
 
 using BeforeUnloadEvent = EventStandIn<kBeforeUnloadEventName>;
-using CompositionEvent = EventStandIn<kCompositionEventName>;
 using DragEvent = EventStandIn<kDragEventName>;
 using HashChangeEvent = EventStandIn<kHashChangeEventName>;
 using TransitionEvent = EventStandIn<kTransitionEventName>;

@@ -226,7 +226,7 @@ KeyboardEvent* KeyboardEvent::CreateFromNative(EventTarget* view,
   } else if ((modifiers & kModifierRight) != 0) {
     event->location_ = kKeyLocationRight;
   }
-  // FIXME: is-composing reads the frame's input method composition once editing has one.
+  // Whether an input method composes is the frame's to say (it sets is-composing).
   static constexpr uint32_t kLocationModifier[] = {0, kModifierLeft, kModifierRight,
                                                    kModifierKeypad};
   event->set_modifiers(modifiers | kLocationModifier[event->location_]);

@@ -51,6 +51,8 @@ class KeyboardEvent final : public KeyStateUIEvent {
   const std::string& key() const { return key_; }
   int32_t location() const { return location_; }
   bool is_composing() const { return is_composing_; }
+  // Set by the frame that makes a native key's event while an input method composes.
+  void set_is_composing(bool value) { is_composing_ = value; }
   bool repeat() const { return repeat_; }
   const runtime_base::KeyEventRecord* native_event() const { return native_.get(); }
   // The Windows key code for keydown and keyup, the character for keypress; 0 otherwise and for

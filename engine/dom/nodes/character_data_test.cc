@@ -156,7 +156,8 @@ TEST_F(CharacterDataTest, SplitTextInsertsTheRestAfterTheNode) {
   EXPECT_EQ(Utf8(lone->data()), "x");
   EXPECT_EQ(Utf8(tail->data()), "yz");
   EXPECT_EQ(tail->parentNode(), nullptr);
-  EXPECT_EQ(log_, (DomLog{"ranges: split 'abc'"}));
+  // The parentless split is no split for the ranges: they hear of the removed text instead.
+  EXPECT_EQ(log_, (DomLog{"ranges: split 'abc'", "ranges: remove 1+2 of 'x'"}));
 }
 
 // The split's mutation events wait until the split is whole: the listeners see both halves and

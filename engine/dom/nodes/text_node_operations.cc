@@ -59,6 +59,10 @@ Text* Text::SplitText(uint32_t offset, BindingErrorState* errors) {
   if (parent != nullptr && document != nullptr) {
     document->AdjustRangesForSplitText(this);
     document->tree_change_notifier().NotifyTextNodeSplit(this);
+  } else if (document != nullptr) {
+    // Without a parent no range follows the text into a new node: boundaries past the split
+    // point go back to it, as for any removed text, so no offset exceeds the shortened data.
+    document->DidRemoveText(this, offset, old_data.Length() - offset);
   }
   if (document != nullptr) document->IncrementTreeVersion();
   DidModifyData(old_data, MutationSource::kScript);

@@ -18,22 +18,6 @@ namespace {
 
 DomLayoutHooks& Layout() { return *DomServices::Current().layout; }
 
-// The child of `container` at `index`, or null past its children.
-Node* ChildAtIndex(const Node* container, int32_t index) {
-  Node* child = container->firstChild();
-  for (int32_t i = 0; child != nullptr && i < index; ++i) child = child->nextSibling();
-  return child;
-}
-
-// The node after the last node the range holds, in tree order (null: the end of the document).
-Node* PastLastNode(RangeBoundaryPoint& end) {
-  Node* container = end.container();
-  if (!container->IsCharacterDataNode()) {
-    if (Node* child = ChildAtIndex(container, end.Offset())) return child;
-  }
-  return TreeTraversal::NextSkippingChildrenInScope(container);
-}
-
 // Whether `node` is `container` or one of its ancestors.
 bool IsInclusiveAncestorOf(const Node* node, const Node* container) {
   return node == container || container->IsDescendantOf(node);
@@ -60,7 +44,7 @@ void WalkCoveredNodes(Range& range, bool text_only, Visit visit) {
   const int32_t start_offset = range.start().Offset();
   const int32_t end_offset = range.end().Offset();
   Node* first = range.FirstNode();
-  Node* past_last = PastLastNode(range.end());
+  Node* past_last = range.PastLastNode();
   // The elements met on the walk: an element whose parent is among them is covered by it.
   std::unordered_set<const Node*> elements;
   for (Node* n = first; n != nullptr && n != past_last; n = TreeTraversal::Next(n)) {
@@ -100,6 +84,13 @@ void Range::CollectQuads(std::vector<FloatQuad>* quads) { CollectRangeQuads(*thi
 
 void Range::CollectTextQuads(std::vector<FloatQuad>* quads) {
   CollectRangeQuads(*this, true, quads);
+}
+
+void Range::CollectTextRects(std::vector<FloatRect>* rects) {
+  std::vector<FloatQuad> quads;
+  CollectTextQuads(&quads);
+  std::vector<FloatRect> bounds = BoundsOf(quads);
+  rects->insert(rects->end(), bounds.begin(), bounds.end());
 }
 
 std::vector<FloatRect> Range::GetClientRects() {

@@ -54,6 +54,7 @@
 #include "engine/dom/script_interfaces/document_members_hook.h"
 #include "engine/dom/script_interfaces/full_screen_bindings.h"
 #include "engine/dom/script_interfaces/node_wrapper_values.h"
+#include "engine/dom/script_interfaces/range_bindings.h"
 #include "engine/dom/script_interfaces/scroll_arguments.h"
 #include "engine/dom/script_interfaces/scroll_state_bindings.h"
 #include "engine/dom/script_interfaces/traversal_bindings.h"
@@ -2163,6 +2164,7 @@ const MethodEntry kDocumentMethods[] = {
     {"createElementNS", &CreateElementNSMethod, 2, kMethod},
     {"createTreeWalker", &CreateTreeWalkerMethod, 1, kMethod},
     {"createNodeIterator", &CreateNodeIteratorMethod, 1, kMethod},
+    {"createRange", &CreateRangeMethod, 0, kMethod},
     {"createTextNode", &CreateTextNodeMethod, 1, kMethod},
     {"createComment", &CreateCommentMethod, 1, kMethod},
     {"createDocumentFragment", &CreateDocumentFragmentMethod, 0, kMethod},

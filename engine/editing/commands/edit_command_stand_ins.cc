@@ -17,11 +17,8 @@
 namespace engine {
 namespace {
 
-RefString Text8(const char* text) {
-  RefString out;
-  MakeRefString(&out, text);
-  return out;
-}
+// Names and keywords are interned: they live for the process.
+RefString Name(const char* text) { return InternedString(text).string(); }
 
 bool IsSpan(const Node* node) {
   // Interned names live for the process.
@@ -34,11 +31,11 @@ void SetOrRemoveStyle(Node* node, const RefString& value) {
   if (node == nullptr || !node->IsElementNode()) return;
   Element* element = static_cast<Element*>(node);
   if (value.IsNull()) {
-    element->RemoveAttributeByName(Text8("style"));
+    element->RemoveAttributeByName(Name("style"));
     return;
   }
   BindingErrorState errors;
-  element->SetAttributeByName(Text8("style"), value, &errors);
+  element->SetAttributeByName(Name("style"), value, &errors);
 }
 
 bool IsText(const Node* node) { return node != nullptr && node->IsTextNode(); }
@@ -250,8 +247,8 @@ void EditAction::SetStyleAttribute(Element* element, const RefString& value) {
   TreeChangeRecord change;
   change.kind = TreeChangeRecord::Kind::kStyleChanged;
   change.node = element;
-  if (element->HasAttributeByName(Text8("style"))) {
-    change.text = element->GetAttributeByName(Text8("style"));
+  if (element->HasAttributeByName(Name("style"))) {
+    change.text = element->GetAttributeByName(Name("style"));
   }
   change.new_text = value;
   SetOrRemoveStyle(element, value);
@@ -352,11 +349,10 @@ bool TypingEdit::Begin(const DisplaySelection& selection, int32_t input_type) {
 }
 
 bool TypingEdit::InsertText(const DisplaySelection& selection, const RefString& text,
-                            bool select_inserted, int32_t input_type,
-                            const RefString& style_text) {
+                            bool select_inserted, int32_t input_type, const RefString& style_text) {
   if (!Begin(selection, input_type) || text.IsEmpty()) return false;
-  Position at = selection.IsRange() ? DeleteRangeContents(selection.FirstRange())
-                                    : selection.start();
+  Position at =
+      selection.IsRange() ? DeleteRangeContents(selection.FirstRange()) : selection.start();
   Node* container = at.ContainerNode();
   if (container == nullptr) return false;
   int32_t offset = at.OffsetInContainer();
@@ -373,7 +369,7 @@ bool TypingEdit::InsertText(const DisplaySelection& selection, const RefString& 
   if (target != nullptr && !style_text.IsEmpty()) {
     auto styled = [&style_text](Node* node) {
       return IsSpan(node) &&
-             static_cast<Element*>(node)->GetAttributeByName(Text8("style")) == style_text;
+             static_cast<Element*>(node)->GetAttributeByName(Name("style")) == style_text;
     };
     if (!styled(target->parentNode())) {
       Text* beside = nullptr;
@@ -398,9 +394,9 @@ bool TypingEdit::InsertText(const DisplaySelection& selection, const RefString& 
     Node* inserted = node;
     if (!style_text.IsEmpty()) {
       BindingErrorState errors;
-      Element* span = document()->CreateElement(Text8("span"), &errors);
+      Element* span = document()->CreateElement(Name("span"), &errors);
       if (span == nullptr) return false;
-      span->SetAttributeByName(Text8("style"), style_text, &errors);
+      span->SetAttributeByName(Name("style"), style_text, &errors);
       span->AppendChild(node, &errors);
       inserted = span;
     }
@@ -419,15 +415,15 @@ bool TypingEdit::InsertText(const DisplaySelection& selection, const RefString& 
 
 bool TypingEdit::InsertLineBreak(const DisplaySelection& selection, int32_t input_type) {
   if (!Begin(selection, input_type)) return false;
-  Position at = selection.IsRange() ? DeleteRangeContents(selection.FirstRange())
-                                    : selection.start();
+  Position at =
+      selection.IsRange() ? DeleteRangeContents(selection.FirstRange()) : selection.start();
   BindingErrorState errors;
-  Element* line_break = document()->CreateElement(Text8("br"), &errors);
+  Element* line_break = document()->CreateElement(Name("br"), &errors);
   if (line_break == nullptr || !InsertNodeAt(line_break, at)) return false;
   // A break at the very end of its block shows no new line on its own: a second one holds it.
   Node* next = line_break->nextSibling();
   if (next == nullptr && line_break->parentNode() != nullptr) {
-    Element* filler = document()->CreateElement(Text8("br"), &errors);
+    Element* filler = document()->CreateElement(Name("br"), &errors);
     InsertNode(filler, line_break->parentNode(), nullptr);
   }
   SetEndingCaret(Position::AfterNodeInParent(line_break));
@@ -530,7 +526,7 @@ bool ApplyStyleEdit::DoApply() {
                                           BoundaryCrossing::Never);
     if (block == nullptr || !block->IsElementNode()) return false;
     Element* element = static_cast<Element*>(block);
-    RefString old_style = element->GetAttributeByName(Text8("style"));
+    RefString old_style = element->GetAttributeByName(Name("style"));
     std::u16string combined;
     for (uint32_t i = 0; i < old_style.Length(); ++i) combined.push_back(old_style[i]);
     if (!combined.empty() && combined.back() != u';') combined += u"; ";
@@ -543,8 +539,8 @@ bool ApplyStyleEdit::DoApply() {
   if (!starting_selection_.IsRange()) return false;
   // Inline: the selected part of each text node goes into a span of the style.
   const PositionRange range = starting_selection_.FirstRange();
-  const Position start = Position::Make(range.start.ContainerNode(),
-                                        range.start.OffsetInContainer());
+  const Position start =
+      Position::Make(range.start.ContainerNode(), range.start.OffsetInContainer());
   const Position end = Position::Make(range.end.ContainerNode(), range.end.OffsetInContainer());
   std::vector<Text*> texts;
   auto [first, past_last] = range.NodeBounds();
@@ -560,9 +556,9 @@ bool ApplyStyleEdit::DoApply() {
     uint32_t to = text == end.AnchorNode() ? end.OffsetInContainer() : text->length();
     if (from >= to) continue;
     RefString piece = text->SubstringData(from, to - from, &errors);
-    Element* span = document()->CreateElement(Text8("span"), &errors);
+    Element* span = document()->CreateElement(Name("span"), &errors);
     if (span == nullptr) return false;
-    span->SetAttributeByName(Text8("style"), style_text_, &errors);
+    span->SetAttributeByName(Name("style"), style_text_, &errors);
     Text* moved = document()->CreateTextNode(piece);
     span->AppendChild(moved, &errors);
     RemoveText(text, from, to - from);

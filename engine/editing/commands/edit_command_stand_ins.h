@@ -12,7 +12,8 @@
 // - EditAction: the base of every command: its document, its starting and ending selection, its
 //   input type, and the undo step (EditHistoryEntry) its tree changes are recorded in.
 // - EditHistoryEntry: the recorded tree changes of one step (text inserted or removed, nodes
-//   inserted or removed, style attributes changed) with the selections around them; Unapply and Reapply replay them.
+//   inserted or removed, style attributes changed) with the selections around them; Unapply and
+//   Reapply replay them.
 // - TypingEdit: inserts text into the text node at the selection (or a new text node, wrapped in a
 //   span carrying the typing style when one is given), a line break element, a paragraph (a split
 //   of the text with a line break; blocks are not split), and deletes one character (a UTF-16
@@ -49,7 +50,13 @@ class Text;
 
 // One change of the node tree, with what it takes to undo it.
 struct TreeChangeRecord {
-  enum class Kind : uint8_t { kTextInserted, kTextRemoved, kNodeInserted, kNodeRemoved, kStyleChanged };
+  enum class Kind : uint8_t {
+    kTextInserted,
+    kTextRemoved,
+    kNodeInserted,
+    kNodeRemoved,
+    kStyleChanged
+  };
   Kind kind = Kind::kTextInserted;
   // The text node, or the inserted or removed node.
   Node* node = nullptr;

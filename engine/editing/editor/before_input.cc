@@ -28,10 +28,9 @@ uint64_t BeforeInputEventsCreated() { return g_before_input_created; }
 
 StaticRange* StaticRangeFromPositionRange(const PositionRange& range) {
   Document* owner = range.start.IsNull() ? nullptr : range.GetDocument();
-  return MakeGarbageCollected<StaticRange>(owner, range.start.ContainerNode(),
-                                           range.start.OffsetInContainer(),
-                                           range.end.ContainerNode(),
-                                           range.end.OffsetInContainer());
+  return MakeGarbageCollected<StaticRange>(
+      owner, range.start.ContainerNode(), range.start.OffsetInContainer(),
+      range.end.ContainerNode(), range.end.OffsetInContainer());
 }
 
 std::vector<StaticRange*> InputEventTargetRanges(Node* node) {

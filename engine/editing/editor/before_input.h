@@ -5,7 +5,8 @@
 // is in engine/editing/before_input_with_transfer.h (the data transfer sits above this folder).
 //
 //   std::vector<StaticRange*> ranges = InputEventTargetRanges(host);
-//   if (FireBeforeInputForCommand(host, kInputTypeInsertTranspose, &ranges) != kDispatchNotCanceled)
+//   if (FireBeforeInputForCommand(host, kInputTypeInsertTranspose, &ranges) !=
+//   kDispatchNotCanceled)
 //     return;                                   // a listener cancelled the edit
 //
 // Input types are the engine's numbering (engine/html/events/input_event.h). Dispatch runs
@@ -74,7 +75,8 @@ DispatchResult FireBeforeInputWithData(Node* target, int32_t input_type, const R
 DispatchResult DispatchBeforeInputAt(Node* target, InputEvent* event);
 
 // The deletion input type of a direction (kDeleteForward, kDeleteBackward) and granularity
-// (kWordGranularity, kLineBoundary, kParagraphBoundary; any other is by character); 0 for any other direction.
+// (kWordGranularity, kLineBoundary, kParagraphBoundary; any other is by character); 0 for any other
+// direction.
 int32_t DeletionInputKind(int32_t direction, int32_t granularity);
 
 }  // namespace engine

@@ -1,16 +1,14 @@
 #include "engine/editing/editor/find_text.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "engine/dom/collections/range.h"
-#include "engine/dom/names/float_quad.h"
 #include "engine/dom/names/geometry_conversions.h"
 #include "engine/dom/names/scroll_to_options.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/iterators/locate_string.h"
 #include "engine/editing/iterators/range_normalization.h"
+#include "engine/editing/iterators/range_text_bounds.h"
 #include "engine/editing/selection/display_selection.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/frame/in_process_frame.h"
@@ -47,41 +45,12 @@ RangeType SearchRangeFrom(const RangeType& document_range, const RangeType& refe
   return search;
 }
 
-// A pixel rectangle in 1/64 pixel units, each side saturating.
-int32_t ToSubpixel(int32_t v) {
-  constexpr int32_t kLimit = 1 << 25;
-  if (v >= kLimit) return std::numeric_limits<int32_t>::max();
-  if (v < -kLimit) return std::numeric_limits<int32_t>::min();
-  return v * 64;
-}
-
-// The union of the enclosing integer rectangles of `range`'s text, in document coordinates.
+// The bounding box of `range`'s text in document coordinates, in 1/64 pixel units.
 runtime_base::SubpixelRect TextBoundsOf(Range* range) {
-  std::vector<FloatQuad> quads;
-  range->CollectTextQuads(&quads);
-  bool any = false;
-  int32_t left = 0, top = 0, right = 0, bottom = 0;
-  for (const FloatQuad& quad : quads) {
-    float x0 = std::min({quad.p1.x, quad.p2.x, quad.p3.x, quad.p4.x});
-    float y0 = std::min({quad.p1.y, quad.p2.y, quad.p3.y, quad.p4.y});
-    float x1 = std::max({quad.p1.x, quad.p2.x, quad.p3.x, quad.p4.x});
-    float y1 = std::max({quad.p1.y, quad.p2.y, quad.p3.y, quad.p4.y});
-    IntRect rect = RectToEnclosingIntegers({x0, y0, x1 - x0, y1 - y0});
-    if (rect.width <= 0 && rect.height <= 0) continue;
-    if (!any) {
-      left = rect.x, top = rect.y, right = rect.x + rect.width, bottom = rect.y + rect.height;
-      any = true;
-      continue;
-    }
-    left = std::min(left, rect.x);
-    top = std::min(top, rect.y);
-    right = std::max(right, rect.x + rect.width);
-    bottom = std::max(bottom, rect.y + rect.height);
-  }
   using runtime_base::SubpixelLength;
-  return {{SubpixelLength::FromRaw(ToSubpixel(left)), SubpixelLength::FromRaw(ToSubpixel(top))},
-          {SubpixelLength::FromRaw(ToSubpixel(right - left)),
-           SubpixelLength::FromRaw(ToSubpixel(bottom - top))}};
+  IntRect rect = IntRectInSubpixels(TextBoundsOfRange(range));
+  return {{SubpixelLength::FromRaw(rect.x), SubpixelLength::FromRaw(rect.y)},
+          {SubpixelLength::FromRaw(rect.width), SubpixelLength::FromRaw(rect.height)}};
 }
 
 // Scrolls the text of `range` into view from the first box at or above `first`'s layout node,
@@ -184,6 +153,14 @@ Range* FindTextAndReveal(InProcessFrame& frame, const RefString& target, Range* 
   ScrollMatchIntoView(match, first);
   document->SetSequentialFocusNavigationStartingPoint(first);
   return match;
+}
+
+bool FrameEditor::FindText(const RefString& target, uint32_t options) {
+  return engine::FindText(*frame_, target, options);
+}
+
+Range* FrameEditor::FindTextAndReveal(const RefString& target, Range* previous, uint32_t options) {
+  return engine::FindTextAndReveal(*frame_, target, previous, options);
 }
 
 }  // namespace engine

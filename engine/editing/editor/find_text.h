@@ -8,8 +8,8 @@
 //
 // Options are the find options of plain_text_search.h: kFindBackwards, kFindWrapAround,
 // kFindStartInSelection, kFindIgnoreCase; FindText adds kFindForScript. The frame editor's
-// FindText and FindTextAndReveal are these. Each brings style and layout up to date first. Main
-// thread only.
+// FindText and FindTextAndReveal run these in its frame. Each brings style and layout up to date
+// first. Main thread only.
 
 #ifndef ENGINE_EDITING_EDITOR_FIND_TEXT_H_
 #define ENGINE_EDITING_EDITOR_FIND_TEXT_H_

@@ -1,5 +1,8 @@
 #include "engine/editing/editor/frame_editor.h"
 
+#include <stdlib.h>
+
+#include <algorithm>
 #include <vector>
 
 #include "engine/bindings/conversions/binding_error_state.h"
@@ -13,11 +16,13 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/editing/boundaries/caret_places.h"
 #include "engine/editing/editor/before_input.h"
 #include "engine/editing/editor/edit_style.h"
+#include "engine/editing/iterators/caret_box.h"
 #include "engine/editing/iterators/caret_candidate_searches.h"
 #include "engine/editing/iterators/range_text_walker.h"
-#include "engine/editing/boundaries/caret_places.h"
+#include "engine/editing/markers/document_markers.h"
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/frame/in_process_frame.h"
@@ -30,11 +35,8 @@
 namespace engine {
 namespace {
 
-RefString Text8(const char* text) {
-  RefString out;
-  MakeRefString(&out, text);
-  return out;
-}
+// Names and keywords are interned: they live for the process.
+RefString Name(const char* text) { return InternedString(text).string(); }
 
 const char kEditableContentChangedType[] = "editablecontentchanged";
 // The feature a repaired root structure counts.
@@ -112,8 +114,8 @@ bool FrameEditor::Redo() {
 
 DisplaySelection FrameEditor::CorrectedSelection(const DisplaySelection& selection) const {
   // A selection whose ends left the document (the edit removed them) becomes none.
-  if (selection.base().IsNull() || !selection.base().IsConnected() ||
-      selection.extent().IsNull() || !selection.extent().IsConnected()) {
+  if (selection.base().IsNull() || !selection.base().IsConnected() || selection.extent().IsNull() ||
+      !selection.extent().IsConnected()) {
     return DisplaySelection();
   }
   return DisplaySelection::FromEndpoints(selection.ToEndpoints());
@@ -209,7 +211,12 @@ void FrameEditor::ClearTypingStyle() { typing_style_ = nullptr; }
 void FrameEditor::SetTextMatchHighlighting(bool flag) {
   if (flag == text_match_highlighting_) return;
   text_match_highlighting_ = flag;
-  // FIXME(merge): needs DocumentMarkers::RepaintMarkers from E to repaint the text-match markers.
+  // Find matches are drawn differently now.
+  if (Document* current = document()) {
+    if (DocumentMarkers* markers = DocumentMarkers::Of(*current)) {
+      markers->RepaintMarkers(MarkerTypes::kTextMatch);
+    }
+  }
 }
 
 void FrameEditor::NotifyEditableContentChanged(Element* a, Element* b) {
@@ -245,26 +252,28 @@ void FrameEditor::RepairRootStructure(Document& document) {
   static const InternedString& frameset = *new InternedString("frameset");
   if (root != nullptr && root->HasHtmlTagName(html)) return;
   Element* kept_head = root != nullptr && root->HasHtmlTagName(head) ? root : nullptr;
-  Element* kept_body = root != nullptr && (root->HasHtmlTagName(body) ||
-                                           root->HasHtmlTagName(frameset))
-                           ? root
-                           : nullptr;
+  Element* kept_body =
+      root != nullptr && (root->HasHtmlTagName(body) || root->HasHtmlTagName(frameset)) ? root
+                                                                                        : nullptr;
   ConsoleMessage warning;
   warning.source = 1;
   warning.level = 2;
-  warning.text = "The document's root element was not an html element; editing put it under new "
-                 "html and body elements.";
+  warning.text =
+      "The document's root element was not an html element; editing put it under new "
+      "html and body elements.";
   document.AddConsoleMessage(warning);
   if (InProcessFrame* frame = document.frame(); frame != nullptr && frame->page() != nullptr) {
     frame->page()->feature_use_recorder().TestAndSetFeatureBit(kFeatureEditingStructureRepaired);
   }
   BindingErrorState errors;
-  Element* new_root = document.CreateElement(Text8("html"), &errors);
+  Element* new_root = document.CreateElement(Name("html"), &errors);
   if (new_root == nullptr) return;
   if (kept_head != nullptr) new_root->AppendChild(kept_head, &errors);
-  Element* new_body = kept_body != nullptr ? kept_body : document.CreateElement(Text8("body"), &errors);
+  Element* new_body =
+      kept_body != nullptr ? kept_body : document.CreateElement(Name("body"), &errors);
   if (new_body == nullptr) return;
-  if (root != nullptr && root != kept_body && root != kept_head) new_body->AppendChild(root, &errors);
+  if (root != nullptr && root != kept_body && root != kept_head)
+    new_body->AppendChild(root, &errors);
   new_root->AppendChild(new_body, &errors);
   document.AppendChild(new_root, &errors);
 }
@@ -341,10 +350,22 @@ bool FrameEditor::ProcessTextEvent(TextEvent* event) {
   if (IsLineBreakText(event->data())) {
     return kind == kLineBreakKind ? InsertLineBreak() : InsertParagraphSeparator();
   }
-  // FIXME: a space typed at the start of a wrapped line of plain-text content first breaks the
-  // line once line sharing of caret places can be asked here.
-  (void)IsSpaceText;
+  // A space typed at the start of a wrapped line of plain-text content would hang at the end of
+  // the line above: a line break first keeps it where the caret is.
+  if (IsSpaceText(event->data()) && !CanEditRichly() && CaretStartsAWrappedLine()) {
+    InsertLineBreak();
+  }
   return InsertTextSilently(event->data(), false, event, kInputTypeInsertText);
+}
+
+bool FrameEditor::CaretStartsAWrappedLine() {
+  SelectionOwner* owner = selection();
+  if (owner == nullptr) return false;
+  const DisplaySelection& shown = owner->DisplaySelectionAfterUpdate();
+  if (!shown.IsCaret() || owner->endpoints().affinity != 1) return false;
+  // The caret's place ends the line above upstream and starts its own line downstream.
+  return !AreOnSameLine({shown.start(), Affinity::kUpstream},
+                        {shown.start(), Affinity::kDownstream});
 }
 
 TypingEdit* FrameEditor::TypingEditFor(const DisplaySelection& selection, int32_t input_type) {
@@ -365,25 +386,37 @@ bool FrameEditor::InsertTextSilently(const RefString& text, bool select_inserted
                                      int32_t input_type) {
   DisplaySelection shown = SelectionForCommand(event);
   if (!shown.IsContentEditable()) return false;
-  Document* started_in = document();
-  // The typing edit asks its host first; a cancelled insertion leaves the text as it is.
-  Element* host = shown.EditingRoot();
-  std::vector<StaticRange*> ranges = InputEventTargetRanges(host);
-  if (FireBeforeInputWithData(host, input_type, text, /*cancelable=*/true,
-                              ranges.empty() ? nullptr : &ranges) != kDispatchNotCanceled) {
-    return true;
-  }
-  // A listener may have navigated the frame or changed the selection.
-  if (document() != started_in) return false;
-  shown = SelectionForCommand(event);
-  if (!shown.IsContentEditable()) return false;
-  TypingEdit* typing = TypingEditFor(shown, input_type);
-  RefString style = typing_style_ != nullptr ? typing_style_->AsText() : RefString();
-  if (!typing->InsertText(shown, text, select_inserted, input_type, style)) return false;
-  AfterEditApplied(typing);
+  // FIXME: a composition text event inserts with composition kind 2 once text events carry it.
+  if (!TypingInsertText(text, select_inserted, 0, input_type)) return false;
   // FIXME: the page's focused frame reveals its selection here once pages name their focused
   // frame to the editing layer; this frame's selection stands for it.
   RevealSelectionAfterEdit();
+  return true;
+}
+
+bool FrameEditor::TypingInsertText(const RefString& text, bool select_inserted,
+                                   int32_t composition_kind, int32_t input_type) {
+  DisplaySelection shown = SelectionForCommand(nullptr);
+  if (!shown.IsContentEditable()) return false;
+  if (composition_kind == 0) {
+    // Typing asks its host first; a cancelled insertion leaves the text as it is.
+    Document* started_in = document();
+    Element* host = shown.EditingRoot();
+    std::vector<StaticRange*> ranges = InputEventTargetRanges(host);
+    if (FireBeforeInputWithData(host, input_type, text, /*cancelable=*/true,
+                                ranges.empty() ? nullptr : &ranges) != kDispatchNotCanceled) {
+      return true;
+    }
+    // A listener may have navigated the frame or changed the selection.
+    if (document() != started_in) return false;
+    shown = SelectionForCommand(nullptr);
+    if (!shown.IsContentEditable()) return false;
+  }
+  TypingEdit* typing = TypingEditFor(shown, input_type);
+  typing->set_composition_kind(composition_kind);
+  RefString style = typing_style_ != nullptr ? typing_style_->AsText() : RefString();
+  if (!typing->InsertText(shown, text, select_inserted, input_type, style)) return false;
+  AfterEditApplied(typing);
   return true;
 }
 
@@ -446,13 +479,10 @@ void FrameEditor::AppendToKillBuffer(const PositionRange& range) {
 
 void FrameEditor::DeleteSelectionSmartly(bool smart, int32_t input_type,
                                          const Position& reference) {
-  (void)smart;
-  (void)reference;
   SelectionOwner* owner = selection();
-  if (owner == nullptr) return;
-  const DisplaySelection& shown = owner->DisplaySelectionAfterUpdate();
-  if (shown.IsNone()) return;
-  RunEdit(MakeGarbageCollected<DeleteSelectionEdit>(document(), shown, input_type));
+  if (owner == nullptr || owner->DisplaySelectionAfterUpdate().IsNone()) return;
+  RunEdit(
+      CreateDeleteSelectionCommand(document(), smart, true, false, true, input_type, reference));
 }
 
 void FrameEditor::CutSelectionToKillBuffer() {
@@ -473,8 +503,7 @@ void FrameEditor::ReplaceSelectionByFragment(DocumentFragment* fragment, bool se
   if (select_replacement) options |= 1;
   if (smart_replace) options |= 2;
   if (match_style) options |= 4;
-  RunEdit(MakeGarbageCollected<ReplaceSelectionEdit>(document(), shown, fragment, options,
-                                                     input_type));
+  RunEdit(CreateReplaceSelectionCommand(document(), fragment, options, input_type));
   RevealSelectionAfterEdit();
 }
 
@@ -499,7 +528,7 @@ PositionRange FrameEditor::RangeForTranspose(InProcessFrame& frame) {
   const bool at_paragraph_end =
       next.IsNull() || PlainTextOfRange(PositionRange::Make(caret.position(), next.position()),
                                         RangeTextWalkerFlags())
-                               .EqualsCString("\n");
+                           .EqualsCString("\n");
   DisplayPosition after = at_paragraph_end ? caret : next;
   DisplayPosition middle = PreviousCaretPlace(after, BoundaryCrossing::Never);
   if (middle.IsNull() || middle == after) return {};
@@ -550,6 +579,40 @@ void FrameEditor::Transpose() {
   ReplaceSelectionByText(MakeRefString16(again, 2), false, false, kInputTypeInsertTranspose);
 }
 
+gfx2d::IntRect FrameEditor::FirstRectOfRange(const PositionRange& range) {
+  UpdateStyleAndLayout();
+  const DisplayPosition start = MakeDisplayPosition({range.start, Affinity::kDownstream});
+  const gfx2d::IntRect start_rect = CaretBoundsInDocument(start);
+  if (start_rect.IsEmpty()) return {};
+  const gfx2d::IntRect end_rect =
+      CaretBoundsInDocument(MakeDisplayPosition({range.end, Affinity::kDownstream}));
+  if (end_rect.IsEmpty()) return {};
+  if (start_rect.y == end_rect.y) {
+    return {std::min(start_rect.x, end_rect.x), start_rect.y, std::abs(end_rect.x - start_rect.x),
+            std::max(start_rect.height, end_rect.height)};
+  }
+  // The range wraps: its first line reaches as far as the last caret place on that line.
+  // Note: the walk is bounded, so a line of more places than that ends at the last one seen.
+  constexpr int32_t kMostPlacesOnALine = 100000;
+  int64_t line_end = start_rect.right();
+  DisplayPosition place = start;
+  for (int32_t i = 0; i < kMostPlacesOnALine; ++i) {
+    place = NextCaretPlace(place, BoundaryCrossing::StopAfter);
+    if (place.IsNull()) break;
+    // Where the line wraps, the place's upstream caret stands at the end of the first line.
+    const gfx2d::IntRect upstream =
+        CaretBoundsInDocument(MakeDisplayPosition({place.position(), Affinity::kUpstream}));
+    if (!upstream.IsEmpty() && upstream.y == start_rect.y) {
+      line_end = std::max(line_end, upstream.right());
+    }
+    const gfx2d::IntRect rect = CaretBoundsInDocument(place);
+    if (rect.IsEmpty() || rect.y != start_rect.y) break;
+    line_end = std::max(line_end, rect.right());
+  }
+  return {start_rect.x, start_rect.y, static_cast<int32_t>(line_end - start_rect.x),
+          start_rect.height};
+}
+
 // --- Typing style, style application and writing direction
 
 void FrameEditor::SetTypingStyleFrom(const PropertySet* set, int32_t input_type) {
@@ -568,10 +631,8 @@ void FrameEditor::SetTypingStyleFrom(const PropertySet* set, int32_t input_type)
   // the text there already has) by the composite commands' style snapshot.
   EditStyle* block = typing_style_->TakeBlockProperties();
   if (block->IsEmpty()) return;
-  SelectionOwner* owner = selection();
-  if (owner == nullptr) return;
-  RunEdit(MakeGarbageCollected<ApplyStyleEdit>(document(), owner->DisplaySelectionAfterUpdate(),
-                                               block->AsText(), 1, input_type));
+  // Note: the stand-in command styles blocks at the paragraph level only.
+  RunEdit(CreateApplyStyleCommand(document(), block, input_type, 1));
 }
 
 void FrameEditor::ApplyStyle(const PropertySet* set, int32_t input_type) {
@@ -583,8 +644,7 @@ void FrameEditor::ApplyStyle(const PropertySet* set, int32_t input_type) {
     return;
   }
   if (!shown.IsRange() || set == nullptr) return;
-  EditStyle* style = EditStyle::FromPropertySet(set);
-  RunEdit(MakeGarbageCollected<ApplyStyleEdit>(document(), shown, style->AsText(), 0, input_type));
+  RunEdit(CreateApplyStyleCommand(document(), EditStyle::FromPropertySet(set), input_type, 0));
 }
 
 void FrameEditor::StyleParagraphs(const PropertySet* set, int32_t input_type) {
@@ -592,8 +652,7 @@ void FrameEditor::StyleParagraphs(const PropertySet* set, int32_t input_type) {
   if (owner == nullptr || set == nullptr) return;
   const DisplaySelection shown = owner->DisplaySelectionAfterUpdate();
   if (shown.IsNone()) return;
-  EditStyle* style = EditStyle::FromPropertySet(set);
-  RunEdit(MakeGarbageCollected<ApplyStyleEdit>(document(), shown, style->AsText(), 1, input_type));
+  RunEdit(CreateApplyStyleCommand(document(), EditStyle::FromPropertySet(set), input_type, 1));
 }
 
 void FrameEditor::SetParagraphWritingDirection(int32_t direction) {
@@ -606,19 +665,59 @@ void FrameEditor::SetParagraphWritingDirection(int32_t direction) {
   if (focused != nullptr && focused->IsTextControl()) {
     if (direction == kWritingDirectionNatural) return;
     BindingErrorState errors;
-    focused->SetAttributeByName(Text8("dir"), Text8(keyword), &errors);
+    focused->SetAttributeByName(Name("dir"), Name(keyword), &errors);
     Event* event = Event::CreateWithCurrentTime(InternedString("input").string(), true, false);
     event->SetTrusted();
     DispatchEventOrQueue(focused, EventDispatchRecord::Create(event));
     return;
   }
   MutablePropertySet* set = MutablePropertySet::Create(1);
-  set->ParseAndSetProperty(kPropertyDirection, Text8(keyword), false, nullptr);
+  set->ParseAndSetProperty(kPropertyDirection, Name(keyword), false, nullptr);
   if (set->size() != 0 && CanEditRichly()) {
     // FIXME: the input type table has no entry for a block's text direction yet; the input
     // events of the change carry no input type until it does.
     StyleParagraphs(set, kInputTypeNone);
   }
+}
+
+// --- The command factories
+
+namespace {
+
+DisplaySelection CurrentSelectionOf(Document* document) {
+  FrameEditor* editor = FrameEditor::OfDocument(document);
+  SelectionOwner* owner = editor != nullptr ? editor->selection() : nullptr;
+  return owner != nullptr ? owner->DisplaySelectionAfterUpdate() : DisplaySelection();
+}
+
+}  // namespace
+
+ApplyStyleEdit* CreateApplyStyleCommand(Document* document, EditStyle* style, int32_t input_type,
+                                        int32_t level) {
+  return MakeGarbageCollected<ApplyStyleEdit>(document, CurrentSelectionOf(document),
+                                              style != nullptr ? style->AsText() : RefString(),
+                                              level, input_type);
+}
+
+DeleteSelectionEdit* CreateDeleteSelectionCommand(Document* document, bool smart, bool merge_blocks,
+                                                  bool expand_for_special_elements,
+                                                  bool sanitize_markup, int32_t input_type,
+                                                  const Position& reference) {
+  // FIXME: the composite commands' deletion is word-aware, merges blocks, expands over special
+  // elements and sanitises; the stand-in removes the selected range's contents only.
+  (void)smart;
+  (void)merge_blocks;
+  (void)expand_for_special_elements;
+  (void)sanitize_markup;
+  (void)reference;
+  return MakeGarbageCollected<DeleteSelectionEdit>(document, CurrentSelectionOf(document),
+                                                   input_type);
+}
+
+ReplaceSelectionEdit* CreateReplaceSelectionCommand(Document* document, DocumentFragment* fragment,
+                                                    uint32_t options, int32_t input_type) {
+  return MakeGarbageCollected<ReplaceSelectionEdit>(document, CurrentSelectionOf(document),
+                                                    fragment, options, input_type);
 }
 
 // --- The source

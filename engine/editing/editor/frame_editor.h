@@ -27,6 +27,7 @@
 #include "engine/editing/selection/selection_endpoints.h"
 #include "engine/frame/frame_editor_source.h"
 #include "engine/heap/ref_string.h"
+#include "gfx2d/geometry.h"
 
 namespace win {
 struct DesktopDrag;
@@ -69,6 +70,11 @@ class FrameEditor final : public FrameEditing, public SelectionChangeListener {
   EditStyle* typing_style() const { return typing_style_; }
   bool text_match_highlighting() const { return text_match_highlighting_; }
   bool start_new_kill_sequence() const { return start_new_kill_sequence_; }
+  // The element a new paragraph is made of: 0 a division, 1 a paragraph element.
+  uint32_t default_paragraph_separator() const { return default_paragraph_separator_; }
+  void set_default_paragraph_separator(uint32_t kind) { default_paragraph_separator_ = kind; }
+  const DisplaySelection& mark() const { return mark_; }
+  void set_mark(const DisplaySelection& mark) { mark_ = mark; }
   // While non-zero, edits do not reveal the selection.
   void SuppressReveal() { ++reveal_suppression_; }
   void AllowReveal() { --reveal_suppression_; }
@@ -118,6 +124,13 @@ class FrameEditor final : public FrameEditing, public SelectionChangeListener {
   // not editable.
   bool InsertTextSilently(const RefString& text, bool select_inserted, Event* event,
                           int32_t input_type);
+  // The typing edit's insertion itself: `text` at the current selection through the open typing
+  // run (or a new one), then the applied-edit cycle. `composition_kind` 0 is plain typing, which
+  // asks the host first with a cancelable before-input (a cancel inserts nothing and answers
+  // true); any other kind is composed text, sent with no before-input of its own and with
+  // composing input events. False when nothing was inserted.
+  bool TypingInsertText(const RefString& text, bool select_inserted, int32_t composition_kind,
+                        int32_t input_type);
   bool InsertLineBreak();
   bool InsertParagraphSeparator();
   // Deletes by `direction` (kDeleteForward, kDeleteBackward) and `granularity` (character only
@@ -135,6 +148,10 @@ class FrameEditor final : public FrameEditing, public SelectionChangeListener {
   void Transpose();
   // The range Transpose swaps; the empty range when there is none.
   static PositionRange RangeForTranspose(InProcessFrame& frame);
+  // The rectangle of the range's first line in document coordinates: between its two carets on
+  // one line, from its start to the end of that line when it wraps; empty when either end shows
+  // no caret.
+  gfx2d::IntRect FirstRectOfRange(const PositionRange& range);
 
   // --- Typing style, style application and writing direction.
   void SetTypingStyleFrom(const PropertySet* set, int32_t input_type);
@@ -142,6 +159,10 @@ class FrameEditor final : public FrameEditing, public SelectionChangeListener {
   void ApplyStyle(const PropertySet* set, int32_t input_type);
   void StyleParagraphs(const PropertySet* set, int32_t input_type);
   void SetParagraphWritingDirection(int32_t direction);
+
+  // --- Find (find_text.h holds the searches; these run them in the editor's frame).
+  bool FindText(const RefString& target, uint32_t options);
+  Range* FindTextAndReveal(const RefString& target, Range* previous, uint32_t options);
 
   // --- Clipboard commands and drag-and-drop editing (engine/editing/clipboard_commands.cc: they
   // work with the data transfer, which sits above this folder). Sources: kCommandFromMenu (a menu
@@ -187,6 +208,8 @@ class FrameEditor final : public FrameEditing, public SelectionChangeListener {
   // The open typing edit, or a new one over `selection`.
   TypingEdit* TypingEditFor(const DisplaySelection& selection, int32_t input_type);
   void UpdateStyleAndLayout();
+  // The caret stands, downstream, at the start of a line its text wrapped onto.
+  bool CaretStartsAWrappedLine();
   Document* document() const;
   void AppendToKillBuffer(const PositionRange& range);
   static void NotifyEditableContentChanged(Element* a, Element* b);
@@ -199,13 +222,28 @@ class FrameEditor final : public FrameEditing, public SelectionChangeListener {
   UndoHistory* undo_history_;
   int32_t reveal_suppression_ = 0;
   bool start_new_kill_sequence_ = false;
-  bool second_flag_ = false;
+  // A remembered selection (none until one is set).
   DisplaySelection mark_;
   bool text_match_highlighting_ = false;
-  uint32_t paragraph_separator_kind_ = 0;
-  bool third_flag_ = false;
+  uint32_t default_paragraph_separator_ = 0;
   EditStyle* typing_style_ = nullptr;
 };
+
+// The command factories: each makes a new command over the current selection of `document`'s
+// frame (the none selection without one); the caller applies it.
+// `level` 0 styles the selected text, 1 its paragraphs.
+ApplyStyleEdit* CreateApplyStyleCommand(Document* document, EditStyle* style, int32_t input_type,
+                                        int32_t level);
+// Smart deletion, block merging, the expansion for special elements and sanitising are taken and
+// not used by the stand-in command, nor is `reference`.
+DeleteSelectionEdit* CreateDeleteSelectionCommand(Document* document, bool smart, bool merge_blocks,
+                                                  bool expand_for_special_elements,
+                                                  bool sanitize_markup, int32_t input_type,
+                                                  const Position& reference);
+// `options`: 1 select the replacement, 2 word-aware, 4 match style, 8 prevent nesting, 32
+// sanitise the fragment.
+ReplaceSelectionEdit* CreateReplaceSelectionCommand(Document* document, DocumentFragment* fragment,
+                                                    uint32_t options, int32_t input_type);
 
 // Installs the source that makes every new frame's editor (call once at start-up, after
 // InstallFrameSelectionOwners, before frames are made).

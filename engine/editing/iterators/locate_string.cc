@@ -16,22 +16,14 @@ Document* DocumentOf(const Position& position) {
   return anchor != nullptr ? anchor->document() : nullptr;
 }
 
-// A Range over (start, end) with the boundary rules a script's setStart and setEnd follow: an end
-// in another tree (or before the start) collapses the range at the end. Null without a document.
-// FIXME(merge): Range::CreateWithBoundaries from helper B replaces this once it lands.
-Range* CreateRangeWithBoundaries(Document* document, const Position& start,
-                                 const Position& end) {
+// A Range with the two boundaries as a script's setStart and setEnd would apply them: an end in
+// another tree (or before the start) collapses the range at the end. Null without a document.
+Range* RangeBetween(const Position& start, const Position& end) {
+  Document* document = DocumentOf(start);
   if (document == nullptr) return nullptr;
-  Range* range = Range::Create(document);
-  Node* start_container = start.ContainerNode();
-  Node* end_container = end.ContainerNode();
-  if (start_container == nullptr || end_container == nullptr) return range;
-  range->SetStart(start_container, start.OffsetInContainer());
-  if (start_container->TreeRoot() != end_container->TreeRoot() || end.CompareTo(start) < 0) {
-    range->SetStart(end_container, end.OffsetInContainer());
-  }
-  range->SetEnd(end_container, end.OffsetInContainer());
-  return range;
+  return Range::CreateWithBoundaries(
+      document, start.ContainerNode(), static_cast<uint32_t>(start.OffsetInContainer()),
+      end.ContainerNode(), static_cast<uint32_t>(end.OffsetInContainer()));
 }
 
 // One grapheme cluster on in the flat tree: into the first flat child, else past the node in its
@@ -57,14 +49,13 @@ FlatPosition FlatPositionAfter(const FlatPosition& position) {
 
 }  // namespace
 
-Range* LocateString(const PositionRange& search_range, const RefString& target,
-                    uint32_t options) {
+Range* LocateString(const PositionRange& search_range, const RefString& target, uint32_t options) {
   const bool backwards = (options & kFindBackwards) != 0;
   PositionRange search = search_range;
   while (true) {
     PositionRange match = SearchPlainText(search, target, options);
     if (Position::Equals(match.start, match.end)) return nullptr;
-    Range* range = CreateRangeWithBoundaries(DocumentOf(match.start), match.start, match.end);
+    Range* range = RangeBetween(match.start, match.end);
     if (range == nullptr) return nullptr;
     if (!range->IsCollapsed()) return range;
     // The match spans tree scopes, which a Range cannot hold: search again past its first
@@ -92,7 +83,7 @@ Range* LocateStringInFlatTree(const FlatPositionRange& search_range, const RefSt
     if (FlatPosition::Equals(match.start, match.end)) return nullptr;
     Position start = DomTreePositionOf(match.start);
     Position end = DomTreePositionOf(match.end);
-    Range* range = CreateRangeWithBoundaries(DocumentOf(start), start, end);
+    Range* range = RangeBetween(start, end);
     if (range == nullptr) return nullptr;
     if (!range->IsCollapsed()) return range;
     range->Detach();

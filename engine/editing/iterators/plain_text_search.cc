@@ -68,8 +68,8 @@ PositionRange SearchPlainText(const PositionRange& range, const RefString& targe
   return walker.Subrange(static_cast<int32_t>(at), static_cast<int32_t>(length));
 }
 
-FlatPositionRange SearchPlainTextInFlatTree(const FlatPositionRange& range,
-                                            const RefString& target, uint32_t options) {
+FlatPositionRange SearchPlainTextInFlatTree(const FlatPositionRange& range, const RefString& target,
+                                            uint32_t options) {
   if (range.start.IsNull()) return FlatPositionRange();
   Node* anchor = range.start.AnchorNode();
   if (anchor == nullptr || !anchor->IsConnected()) return FlatPositionRange();

@@ -32,8 +32,8 @@ inline constexpr uint32_t kFindForScript = 0x80;
 PositionRange SearchPlainText(const PositionRange& range, const RefString& target,
                               uint32_t options);
 // The flat-tree twin.
-FlatPositionRange SearchPlainTextInFlatTree(const FlatPositionRange& range,
-                                            const RefString& target, uint32_t options);
+FlatPositionRange SearchPlainTextInFlatTree(const FlatPositionRange& range, const RefString& target,
+                                            uint32_t options);
 
 }  // namespace engine
 

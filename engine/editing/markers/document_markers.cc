@@ -4,10 +4,12 @@
 #include <limits>
 
 #include "base/check/check.h"
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/collections/range.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/editing/iterators/range_text_bounds.h"
 #include "engine/editing/iterators/range_text_walker.h"
 #include "engine/editing/markers/editing_record.h"
 #include "engine/heap/heap_write_barrier.h"
@@ -22,21 +24,21 @@ constexpr uint32_t kPaintForTextEdit = 3;
 
 int ListIndexOf(MarkerType type) {
   switch (type) {
-    case MarkerType::kSpelling:
+    case MarkerType::Spelling:
       return 0;
-    case MarkerType::kGrammar:
+    case MarkerType::Grammar:
       return 1;
-    case MarkerType::kTextMatch:
+    case MarkerType::TextMatch:
       return 2;
-    case MarkerType::kComposition:
+    case MarkerType::Composition:
       return 3;
   }
   KILN_CHECK(false, "a marker type that is not one bit");
   return 0;
 }
 
-constexpr MarkerType kTypeOfList[4] = {MarkerType::kSpelling, MarkerType::kGrammar,
-                                       MarkerType::kTextMatch, MarkerType::kComposition};
+constexpr MarkerType kTypeOfList[4] = {MarkerType::Spelling, MarkerType::Grammar,
+                                       MarkerType::TextMatch, MarkerType::Composition};
 
 uint32_t Bit(MarkerType type) { return static_cast<uint32_t>(type); }
 
@@ -53,16 +55,9 @@ size_t FirstEndingAfter(const List& list, uint32_t offset) {
 }
 
 void SortByStart(std::vector<TextMarker*>* markers) {
-  std::stable_sort(markers->begin(), markers->end(),
-                   [](const TextMarker* a, const TextMarker* b) { return a->start() < b->start(); });
-}
-
-// v pixels in 1/64 pixel units, saturating.
-int32_t ToSubpixel(int32_t v) {
-  constexpr int32_t kLimit = 1 << 25;
-  if (v >= kLimit) return std::numeric_limits<int32_t>::max();
-  if (v < -kLimit) return std::numeric_limits<int32_t>::min();
-  return v * 64;
+  std::stable_sort(markers->begin(), markers->end(), [](const TextMarker* a, const TextMarker* b) {
+    return a->start() < b->start();
+  });
 }
 
 // Walks the nodes from a range's first node up to (not including) its past-last node in tree
@@ -105,7 +100,8 @@ std::unique_ptr<TextMarker> TextMarker::CopyDetails(uint32_t start, uint32_t end
   return copy;
 }
 
-DocumentMarkers::DocumentMarkers(Document* document) : document_(document) {
+DocumentMarkers::DocumentMarkers(Document* document, const void* holder)
+    : document_(document), holder_(holder) {
   if (document_ != nullptr) document_->tree_change_notifier().AddObserver(this);
 }
 
@@ -146,14 +142,14 @@ void DocumentMarkers::AttachMarkerToNode(Node* node, const TextMarker& marker) {
   if (node == nullptr || marker.end() <= marker.start()) return;
   possibly_present_ |= Bit(marker.type());
   auto [entry, inserted] = markers_.try_emplace(node);
-  if (inserted) HeapWriteBarrier(document_, node);
+  if (inserted) HeapWriteBarrier(holder_, node);
   std::unique_ptr<MarkerList>& slot = entry->second[ListIndexOf(marker.type())];
   if (slot == nullptr) slot = std::make_unique<MarkerList>();
   MarkerList& list = *slot;
   std::unique_ptr<TextMarker> added = marker.CopyDetails(marker.start(), marker.end());
   if (list.empty() || list.back()->end() < added->start()) {
     list.push_back(std::move(added));
-  } else if (marker.type() == MarkerType::kSpelling || marker.type() == MarkerType::kGrammar) {
+  } else if (marker.type() == MarkerType::Spelling || marker.type() == MarkerType::Grammar) {
     // Merging insertion: the new marker swallows every marker it overlaps or touches.
     uint32_t start = added->start();
     auto at = std::partition_point(list.begin(), list.end(),
@@ -189,14 +185,14 @@ void DocumentMarkers::AddMarkersOverRuns(const Position& start, const Position& 
     int32_t from = run_start.OffsetInContainer();
     int32_t to = run_end.OffsetInContainer();
     if (from < 0 || to <= from) continue;
-    AttachMarkerToNode(node, *marker.CopyDetails(static_cast<uint32_t>(from),
-                                                 static_cast<uint32_t>(to)));
+    AttachMarkerToNode(node,
+                       *marker.CopyDetails(static_cast<uint32_t>(from), static_cast<uint32_t>(to)));
   }
 }
 
 void DocumentMarkers::AddMarkerWithDescription(const Position& start, const Position& end,
                                                MarkerType type, const RefString& description) {
-  KILN_CHECK(type == MarkerType::kSpelling || type == MarkerType::kGrammar,
+  KILN_CHECK(type == MarkerType::Spelling || type == MarkerType::Grammar,
              "only spelling and grammar markers carry descriptions");
   TextMarker marker(type, 0, 0);
   if (!description.IsEmpty()) marker.SetDescription(description);
@@ -204,7 +200,7 @@ void DocumentMarkers::AddMarkerWithDescription(const Position& start, const Posi
 }
 
 void DocumentMarkers::MarkFoundText(const PositionRange& range, bool active) {
-  TextMarker marker(MarkerType::kTextMatch, 0, 0);
+  TextMarker marker(MarkerType::TextMatch, 0, 0);
   marker.SetActive(active);
   AddMarkersOverRuns(range.start, range.end, marker);
 }
@@ -212,7 +208,7 @@ void DocumentMarkers::MarkFoundText(const PositionRange& range, bool active) {
 void DocumentMarkers::MarkCompositionText(const Position& start, const Position& end,
                                           uint32_t underline_colour, bool thick,
                                           uint32_t background_colour) {
-  TextMarker marker(MarkerType::kComposition, 0, 0);
+  TextMarker marker(MarkerType::Composition, 0, 0);
   marker.SetCompositionStyle({underline_colour, thick, background_colour});
   AddMarkersOverRuns(start, end, marker);
 }
@@ -275,7 +271,7 @@ void DocumentMarkers::ClearMarkersOfNode(Node* node, uint32_t types) {
   MarkerLists* lists = ListsOf(node);
   if (lists == nullptr) return;
   bool dropped = false;
-  bool had_matches = !IsEmptyList((*lists)[ListIndexOf(MarkerType::kTextMatch)]) &&
+  bool had_matches = !IsEmptyList((*lists)[ListIndexOf(MarkerType::TextMatch)]) &&
                      (types & MarkerTypes::kTextMatch) != 0;
   if (types == MarkerTypes::kAll) {
     dropped = true;
@@ -320,7 +316,7 @@ void DocumentMarkers::ClearMarkersUnderWords(const std::vector<RefString>& words
         });
         if (!under_word) continue;
         list.erase(list.begin() + static_cast<ptrdiff_t>(i));
-        if (index == ListIndexOf(MarkerType::kTextMatch)) removed_matches = true;
+        if (index == ListIndexOf(MarkerType::TextMatch)) removed_matches = true;
       }
     }
     emptied.push_back(node);
@@ -465,38 +461,19 @@ std::vector<TextMarker*> DocumentMarkers::MarkersInRange(const PositionRange& ra
 }
 
 void DocumentMarkers::UpdateRect(Node* node, TextMarker* marker) {
-  uint32_t length = static_cast<uint32_t>(node->OffsetLength());
-  if (marker->end() > length) {
+  // The range is set as a script would set it: offsets the edits left past the node's end are an
+  // error, and the marker then has no rectangle.
+  Range* range = Range::Create(document_);
+  BindingErrorState errors;
+  range->SetStart(node, marker->start(), &errors);
+  if (!errors.HadError()) range->SetEnd(node, marker->end(), &errors);
+  if (errors.HadError()) {
+    range->Detach();
     marker->SetNoRect();
     return;
   }
-  Range* range = Range::Create(document_);
-  range->SetStart(node, static_cast<int32_t>(marker->start()));
-  range->SetEnd(node, static_cast<int32_t>(marker->end()));
-  std::vector<FloatQuad> quads;
-  range->CollectTextQuads(&quads);
+  IntRect stored = IntRectInSubpixels(TextBoundsOfRange(range));
   range->Detach();
-  IntRect united;
-  bool any = false;
-  for (const FloatQuad& quad : quads) {
-    float left = std::min({quad.p1.x, quad.p2.x, quad.p3.x, quad.p4.x});
-    float top = std::min({quad.p1.y, quad.p2.y, quad.p3.y, quad.p4.y});
-    float right = std::max({quad.p1.x, quad.p2.x, quad.p3.x, quad.p4.x});
-    float bottom = std::max({quad.p1.y, quad.p2.y, quad.p3.y, quad.p4.y});
-    IntRect rect = RectToEnclosingIntegers({left, top, right - left, bottom - top});
-    if (!any) {
-      united = rect;
-      any = true;
-      continue;
-    }
-    int32_t x = std::min(united.x, rect.x);
-    int32_t y = std::min(united.y, rect.y);
-    int32_t r = std::max(united.x + united.width, rect.x + rect.width);
-    int32_t b = std::max(united.y + united.height, rect.y + rect.height);
-    united = {x, y, r - x, b - y};
-  }
-  IntRect stored{ToSubpixel(united.x), ToSubpixel(united.y), ToSubpixel(united.width),
-                 ToSubpixel(united.height)};
   if (marker->rect_state() != TextMarker::kRectValid || !(marker->rendered_rect() == stored)) {
     marker->SetRect(stored);
   }
@@ -510,7 +487,7 @@ std::vector<FloatRect> DocumentMarkers::TextMatchRects() {
   if (document_ != nullptr) document_->RunStyleAndLayoutUpdate();
   std::vector<std::pair<Node*, TextMarker*>> matches;
   for (auto& [node, lists] : markers_) {
-    const auto& slot = lists[ListIndexOf(MarkerType::kTextMatch)];
+    const auto& slot = lists[ListIndexOf(MarkerType::TextMatch)];
     if (!node->IsConnected() || IsEmptyList(slot)) continue;
     for (const auto& marker : *slot) matches.emplace_back(node, marker.get());
   }
@@ -520,7 +497,7 @@ std::vector<FloatRect> DocumentMarkers::TextMatchRects() {
     if (marker->rect_state() == TextMarker::kRectNeedsUpdate) UpdateRect(node, marker);
   }
   for (const auto& [node, lists] : markers_) {
-    const auto& slot = lists[ListIndexOf(MarkerType::kTextMatch)];
+    const auto& slot = lists[ListIndexOf(MarkerType::TextMatch)];
     if (!node->IsConnected() || IsEmptyList(slot)) continue;
     for (const auto& marker : *slot) {
       if (marker->rect_state() != TextMarker::kRectValid) continue;
@@ -539,7 +516,7 @@ void DocumentMarkers::RepaintMarkersOfNode(Node* node) {
     if (IsEmptyList(slot)) continue;
     for (const auto& marker : *slot) marker->InvalidateRect();
   }
-  if (!IsEmptyList((*lists)[ListIndexOf(MarkerType::kTextMatch)])) RepaintTickMarks();
+  if (!IsEmptyList((*lists)[ListIndexOf(MarkerType::TextMatch)])) RepaintTickMarks();
 }
 
 void DocumentMarkers::RepaintAllMarkers() {
@@ -549,7 +526,7 @@ void DocumentMarkers::RepaintAllMarkers() {
       if (IsEmptyList(slot)) continue;
       for (const auto& marker : *slot) marker->InvalidateRect();
     }
-    matches = matches || !IsEmptyList(lists[ListIndexOf(MarkerType::kTextMatch)]);
+    matches = matches || !IsEmptyList(lists[ListIndexOf(MarkerType::TextMatch)]);
   }
   if (matches) RepaintTickMarks();
 }
@@ -575,7 +552,7 @@ bool DocumentMarkers::ActivateTextMatchMarkers(const PositionRange& range, bool 
   ForEachNodeInRange(range, [&](Node* node) {
     MarkerLists* lists = ListsOf(node);
     if (lists == nullptr) return;
-    const auto& slot = (*lists)[ListIndexOf(MarkerType::kTextMatch)];
+    const auto& slot = (*lists)[ListIndexOf(MarkerType::TextMatch)];
     if (IsEmptyList(slot)) return;
     uint32_t start = node == start_container ? start_offset : 0;
     uint32_t end = node == end_container ? end_offset : std::numeric_limits<int32_t>::max();
@@ -630,8 +607,7 @@ void DocumentMarkers::TextNodeSplit(Text* old_text) {
   if (!moving.empty()) Repaint(old_node, kPaintForDocumentMarker);
 }
 
-void DocumentMarkers::TextNodesMerged(Text* merged_into, Node* removed, uint32_t,
-                                      uint32_t offset) {
+void DocumentMarkers::TextNodesMerged(Text* merged_into, Node* removed, uint32_t, uint32_t offset) {
   MarkerLists* lists = ListsOf(removed);
   if (lists == nullptr) return;
   Node* receiving = static_cast<Node*>(merged_into);

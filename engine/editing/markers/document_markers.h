@@ -39,10 +39,10 @@ class Node;
 
 // Marker types are single bits; a set of types is their OR.
 enum class MarkerType : uint32_t {
-  kSpelling = 1,
-  kGrammar = 2,
-  kTextMatch = 4,
-  kComposition = 8,
+  Spelling = 1,
+  Grammar = 2,
+  TextMatch = 4,
+  Composition = 8,
 };
 
 namespace MarkerTypes {
@@ -67,7 +67,8 @@ class TextMarker {
   // What the rectangle of a text match is worth.
   enum RectState : uint32_t { kRectNeedsUpdate = 0, kNoRect = 1, kRectValid = 2 };
 
-  TextMarker(MarkerType type, uint32_t start, uint32_t end) : type_(type), start_(start), end_(end) {}
+  TextMarker(MarkerType type, uint32_t start, uint32_t end)
+      : type_(type), start_(start), end_(end) {}
 
   MarkerType type() const { return type_; }
   uint32_t start() const { return start_; }
@@ -108,8 +109,9 @@ class TextMarker {
 
 class DocumentMarkers final : public TreeChangeObserver {
  public:
-  // Registers with `document`'s tree changes.
-  explicit DocumentMarkers(Document* document);
+  // Registers with `document`'s tree changes. `holder` is the collected object the markers are
+  // part of (the document's editing record).
+  DocumentMarkers(Document* document, const void* holder);
   ~DocumentMarkers() override;
   DocumentMarkers(const DocumentMarkers&) = delete;
   DocumentMarkers& operator=(const DocumentMarkers&) = delete;
@@ -193,6 +195,7 @@ class DocumentMarkers final : public TreeChangeObserver {
   void AddMarkersOverRuns(const Position& start, const Position& end, const TextMarker& marker);
 
   Document* document_;
+  const void* holder_;
   std::unordered_map<Node*, MarkerLists> markers_;
   uint32_t possibly_present_ = 0;
 };

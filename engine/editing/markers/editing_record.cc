@@ -8,10 +8,14 @@
 namespace engine {
 namespace {
 
-// The node tree's editing hooks: one record per document.
+// Whether the calling thread's new documents get a record.
+thread_local bool t_making_records = false;
+
+// The node tree's editing hooks: one record per document made while they are on.
 class EditingRecordHooks final : public DomEditingHooks {
  public:
   EditingRecord* CreateEditingRecord(Document& document) override {
+    if (!t_making_records) return nullptr;
     return MakeGarbageCollected<EditingRecord>(&document);
   }
   void TraceEditingRecord(const EditingRecord* record, runtime_base::GcTracer* tracer) override {
@@ -25,8 +29,15 @@ EditingRecordHooks g_editing_record_hooks;
 
 }  // namespace
 
-void InstallEditingRecords() { DomServices::Current().editing = &g_editing_record_hooks; }
+void InstallEditingRecords() {
+  t_making_records = true;
+  DomServices::Current().editing = &g_editing_record_hooks;
+}
 
-void UninstallEditingRecords() { DomServices::Current().editing = DomServices::Inert().editing; }
+void UninstallEditingRecords() {
+  // Note: the hooks stay installed, making no more records: documents that hold one still trace,
+  // lay out and tear it down through them.
+  t_making_records = false;
+}
 
 }  // namespace engine

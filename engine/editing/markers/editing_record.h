@@ -20,7 +20,7 @@ class Document;
 
 class EditingRecord final {
  public:
-  explicit EditingRecord(Document* document) : markers_(document) {}
+  explicit EditingRecord(Document* document) : markers_(document, this) {}
   void Trace(runtime_base::GcTracer* tracer) const { markers_.Trace(tracer); }
 
   DocumentMarkers& markers() { return markers_; }
@@ -33,8 +33,8 @@ class EditingRecord final {
   DocumentMarkers markers_;
 };
 
-// Installs the editing hooks of the node tree on the calling thread; Uninstall puts the inert
-// ones back (documents made meanwhile keep their records).
+// Installs the editing hooks of the node tree on the calling thread; after Uninstall new documents
+// get no record, while those made meanwhile keep theirs (the hooks stay to serve them).
 void InstallEditingRecords();
 void UninstallEditingRecords();
 

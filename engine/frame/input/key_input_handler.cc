@@ -12,6 +12,7 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/frame/focus_controller.h"
+#include "engine/frame/frame_text_input_source.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/editor_key_handling.h"
 #include "engine/frame/input/scroll_input_handler.h"
@@ -71,6 +72,18 @@ InProcessFrame* FocusedOrMainFrameOf(InProcessFrame* frame) {
 KeyboardEvent* CreateKeyboardEvent(const HostKeyEvent& event, EventTarget* window) {
   return KeyboardEvent::CreateFromNative(window, event);
 }
+
+namespace {
+
+// The event of a native key in `frame`, composing while its input method composes.
+KeyboardEvent* CreateFrameKeyboardEvent(InProcessFrame* frame, const HostKeyEvent& event) {
+  KeyboardEvent* key = CreateKeyboardEvent(event, frame->window());
+  FrameTextInput* input = frame->text_input();
+  key->set_is_composing(input != nullptr && input->HasComposition());
+  return key;
+}
+
+}  // namespace
 
 bool AdvanceFocusOfType(FocusController& focus, int32_t focus_type,
                         InputDeviceCapabilities* capabilities) {
@@ -160,7 +173,7 @@ InputEventResult KeyInputHandler::HandleKeyEvent(const HostKeyEvent& event) {
   UserActivationScope gesture(frame_);
   // 7. Key ups and characters are one event each.
   if (kind == runtime_base::kInputKeyRelease || kind == runtime_base::kInputCharacter) {
-    KeyboardEvent* key = CreateKeyboardEvent(event, frame_->window());
+    KeyboardEvent* key = CreateFrameKeyboardEvent(frame_, event);
     return InputEventResultOfDispatch(target->DispatchTrustedEvent(key));
   }
   if (kind != runtime_base::kInputRawKeyDown && kind != runtime_base::kInputKeyDownWithText) {
@@ -172,7 +185,7 @@ InputEventResult KeyInputHandler::HandleKeyEvent(const HostKeyEvent& event) {
   // 8. The key down, already prevented when it was an access key.
   HostKeyEvent down = event;
   down.header.kind = runtime_base::kInputRawKeyDown;
-  KeyboardEvent* keydown = CreateKeyboardEvent(down, frame_->window());
+  KeyboardEvent* keydown = CreateFrameKeyboardEvent(frame_, down);
   if (access_key_matched) keydown->SetFlag(kEventCanceled);
   DispatchResult down_result = target->DispatchTrustedEvent(keydown);
   if (down_result != kDispatchNotCanceled) return InputEventResultOfDispatch(down_result);
@@ -185,7 +198,7 @@ InputEventResult KeyInputHandler::HandleKeyEvent(const HostKeyEvent& event) {
   if (character_target == nullptr || event.text[0] == 0) return kInputNotHandled;
   HostKeyEvent character = down;
   character.header.kind = runtime_base::kInputCharacter;
-  KeyboardEvent* keypress = CreateKeyboardEvent(character, frame_->window());
+  KeyboardEvent* keypress = CreateFrameKeyboardEvent(frame_, character);
   return InputEventResultOfDispatch(character_target->DispatchTrustedEvent(keypress));
 }
 

@@ -16,9 +16,6 @@
 namespace engine {
 namespace {
 
-// The InvalidNodeTypeError's position in the DOM exception table.
-constexpr int32_t kInvalidNodeTypeErrorCode = 21;
-
 StaticRange* HolderRange(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Local<v8::Object> holder = info.Holder();
   if (holder->InternalFieldCount() < 2) return nullptr;
