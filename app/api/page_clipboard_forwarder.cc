@@ -53,7 +53,8 @@ bool MakeClipboardWriteRequest(const std::map<uint32_t, std::string>& content,
   return !request->formats.empty();
 }
 
-std::map<uint32_t, std::string> ContentFromMainSide(const std::string* text, const std::string* html,
+std::map<uint32_t, std::string> ContentFromMainSide(const std::string* text,
+                                                    const std::string* html,
                                                     const std::string* rtf) {
   std::map<uint32_t, std::string> content;
   if (text != nullptr) {

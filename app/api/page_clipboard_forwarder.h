@@ -39,7 +39,8 @@ bool MakeClipboardWriteRequest(const std::map<uint32_t, std::string>& content,
 
 // The page process's store content for what the main side answered: text as Unicode text, the
 // HTML fragment as an HTML record over the whole fragment (no source address), RTF as it is.
-std::map<uint32_t, std::string> ContentFromMainSide(const std::string* text, const std::string* html,
+std::map<uint32_t, std::string> ContentFromMainSide(const std::string* text,
+                                                    const std::string* html,
                                                     const std::string* rtf);
 
 class PageClipboardForwarder final : public runtime_base::ClipboardWriteForwarder,

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "base/text/utf_conversion.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/tree_traversal.h"
-#include "base/text/utf_conversion.h"
 #include "engine/editing/before_input_with_transfer.h"
 #include "engine/editing/clipboard_commands.h"
 #include "engine/editing/commands/edit_command_stand_ins.h"
@@ -67,9 +67,7 @@ uint32_t SmartPasteFormat() {
 // FrameEditor::UsesSmartDeletion); until then editing is never word-aware.
 bool WordAwareEditingEnabled() { return false; }
 
-PasteMode ModeOf(int32_t paste_mode) {
-  return paste_mode == 1 ? kPastePlainTextOnly : kPasteAll;
-}
+PasteMode ModeOf(int32_t paste_mode) { return paste_mode == 1 ? kPastePlainTextOnly : kPasteAll; }
 
 // Password fields never show their text: an input element has no way to reveal it, so every
 // password field is unrevealed.
@@ -296,8 +294,9 @@ bool FrameEditor::TryCutEvent() {
 bool FrameEditor::TryPasteEvent(int32_t paste_mode) {
   Node* target = EventTargetForSelection(*frame_);
   if (target == nullptr) return false;
-  auto* transfer = MakeGarbageCollected<DataTransfer>(
-      kCopyAndPaste, kDataTransferReadable, NativeDataObject::CreateFromClipboard(ModeOf(paste_mode)));
+  auto* transfer =
+      MakeGarbageCollected<DataTransfer>(kCopyAndPaste, kDataTransferReadable,
+                                         NativeDataObject::CreateFromClipboard(ModeOf(paste_mode)));
   ClipboardEvent* event = CreateClipboardEvent(ClipboardEventTypePaste(), transfer);
   event->SetTrusted();
   target->DispatchEventInternal(event);
@@ -306,7 +305,8 @@ bool FrameEditor::TryPasteEvent(int32_t paste_mode) {
 }
 
 bool FrameEditor::UsesSmartPaste() {
-  return WordAwareEditingEnabled() && Clipboard::IsFormatAvailable(SmartPasteFormat(), CommandBuffer());
+  return WordAwareEditingEnabled() &&
+         Clipboard::IsFormatAvailable(SmartPasteFormat(), CommandBuffer());
 }
 
 void FrameEditor::Cut(int32_t source) {
@@ -438,10 +438,9 @@ void FrameEditor::PasteAsPlainTextFromClipboard() {
   if (target == nullptr) return;
   DispatchPasteTextEvent(
       *this, target,
-      TextEvent::CreateForPlainTextPaste(document->ExecutingWindow(),
-                                         MakeRefString16(text.data(),
-                                                         static_cast<uint32_t>(text.size())),
-                                         smart));
+      TextEvent::CreateForPlainTextPaste(
+          document->ExecutingWindow(),
+          MakeRefString16(text.data(), static_cast<uint32_t>(text.size())), smart));
 }
 
 void FrameEditor::WriteSelectionToClipboard() {
@@ -479,7 +478,8 @@ void FrameEditor::CopyImage(const HitTestResult& result) {
   // titled with its alternative text.
   Node* node = result.inner_node();
   RefString alternative;
-  if (node != nullptr && node->IsElementNode()) alternative = AttributeOf(static_cast<Element*>(node), "alt");
+  if (node != nullptr && node->IsElementNode())
+    alternative = AttributeOf(static_cast<Element*>(node), "alt");
   CopyImageNodeToClipboard(node, alternative);
 }
 
@@ -509,7 +509,8 @@ bool FrameEditor::InsertDroppedContent(Node* target, const win::DesktopDrag& dra
   transfer->SetEffectAllowed(
       DragOperationToEffectAllowed(DragOperationsOf(drag_data.allowed_effects)));
   transfer->set_access_mode(kDataTransferReadable);
-  const DispatchResult result = FireBeforeInputWithTransfer(target, kInputTypeInsertFromDrop, transfer);
+  const DispatchResult result =
+      FireBeforeInputWithTransfer(target, kInputTypeInsertFromDrop, transfer);
   if (document() != started_in) return false;
   if (result != kDispatchNotCanceled || !target->IsConnected()) return true;
   // Select the replacement, never nest it; word-aware and plain-text drops as they were made.

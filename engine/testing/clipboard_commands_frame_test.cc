@@ -1,7 +1,7 @@
 // The frame editor's clipboard commands in laid-out pages, over the real clipboard: cut and copy
-// write the selection, a page's cancelled copy event gives the clipboard its own data, paste fires the
-// page's before-input event (from a menu only) and inserts the clipboard's text, and a drop's two
-// steps fire their own before-input events.
+// write the selection, a page's cancelled copy event gives the clipboard its own data, paste fires
+// the page's before-input event (from a menu only) and inserts the clipboard's text, and a drop's
+// two steps fire their own before-input events.
 
 #include <gtest/gtest.h>
 
@@ -137,8 +137,23 @@ TEST_F(ClipboardCommandsTest, ACancelledCopyEventWritesThePagesData) {
   EXPECT_EQ(Log(), "copy t|cut t");
 }
 
+// A page enables cutting or copying by cancelling the before-cut or before-copy event, which
+// reaches the element at the selection's start.
+TEST_F(ClipboardCommandsTest, APageThatCancelsTheAskEnablesTheCommand) {
+  ShowLoggedPage("<p id=p>ab</p>");
+  Select(TextOf("p"), 0, 1);
+  EXPECT_FALSE(Editor().AskBeforeCopy());
+  EXPECT_FALSE(Editor().AskBeforeCut());
+  Run("document.addEventListener('beforecopy', e => { log.push(e.target.id); e.preventDefault(); "
+      "});");
+  EXPECT_TRUE(Editor().AskBeforeCopy());
+  EXPECT_FALSE(Editor().AskBeforeCut());
+  EXPECT_EQ(Log(), "p");
+}
+
 // A paste fires the paste event with the clipboard's data readable; one from the menu then fires
-// before-input insertFromPaste with a readable transfer of it too, a script's paste does not. Both insert the clipboard's text at the caret.
+// before-input insertFromPaste with a readable transfer of it too, a script's paste does not. Both
+// insert the clipboard's text at the caret.
 TEST_F(ClipboardCommandsTest, PasteFromAMenuFiresBeforeInputWithReadableData) {
   struct Case {
     int32_t source;

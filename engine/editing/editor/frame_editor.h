@@ -192,11 +192,11 @@ class FrameEditor final : public FrameEditing, public SelectionChangeListener {
   void WriteSelectionToClipboard();
   void CopyImage(const HitTestResult& result);
   // The two editing steps of a drop inside editable content: removing the dragged selection and
-  // inserting the dropped content (`drag_data`: the desktop's drag record). False
-  // when the frame moved to another document meanwhile.
+  // inserting the dropped content (`drag_data`: the desktop's drag record). False when the frame
+  // moved to another document meanwhile.
   bool RemoveDraggedSelection(Node* source, bool smart, const Position& reference);
-  bool InsertDroppedContent(Node* target, const win::DesktopDrag& drag_data, DocumentFragment* fragment,
-                            int32_t insert_mode, int32_t source_kind);
+  bool InsertDroppedContent(Node* target, const win::DesktopDrag& drag_data,
+                            DocumentFragment* fragment, int32_t insert_mode, int32_t source_kind);
 
   // FrameEditing.
   void Trace(runtime_base::GcTracer* tracer) const override;

@@ -40,8 +40,8 @@ void ClipboardEventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) 
   EventInit init;
   if (!ReadEventInit(isolate, info[1], "ClipboardEventInit", &init, errors, nullptr)) return;
   auto* event = MakeGarbageCollected<ClipboardEvent>(type, init, nullptr, EventTimeNow());
-  info.GetReturnValue().Set(AssociateWrapperWithNative(
-      isolate, event, &ClipboardEvent::kWrapperTypeRecord, info.This()));
+  info.GetReturnValue().Set(
+      AssociateWrapperWithNative(isolate, event, &ClipboardEvent::kWrapperTypeRecord, info.This()));
 }
 
 constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
@@ -83,7 +83,7 @@ const RefString& ClipboardEventTypeBeforeCut() {
 }
 
 const WrapperTypeRecord ClipboardEvent::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &ClipboardEventTemplate,   nullptr, nullptr, nullptr,
+    kEngineOwnedWrapperTag, &ClipboardEventTemplate,  nullptr, nullptr, nullptr,
     "ClipboardEvent",       kWrapperClassIdOther << 1};
 
 ClipboardEvent::ClipboardEvent(const RefString& type, const EventInit& init,
