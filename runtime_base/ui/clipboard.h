@@ -17,8 +17,9 @@
 // its source address and the offsets of its fragment in the markup (in UTF-16 units); a reader
 // gets the offsets clamped to 0 <= start <= end <= markup length, whatever the stored record
 // says. In a page process the writes also reach the desktop's clipboard through a forwarder
-// (SetClipboardWriteForwarder below) and the reads are answered from it (SetClipboardReadSource). A writer collects its data and replaces the clipboard's whole content with it when it
-// goes, unless Reset dropped it all (then the clipboard stays as it was). Any thread; the
+// (SetClipboardWriteForwarder below) and the reads are answered from it (SetClipboardReadSource).
+// A writer collects its data and replaces the clipboard's whole content with it when it goes,
+// unless Reset dropped it all (then the clipboard stays as it was). Any thread; the
 // desktop's clipboard serialises the operations.
 
 #ifndef RUNTIME_BASE_UI_CLIPBOARD_H_
