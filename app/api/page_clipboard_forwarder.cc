@@ -53,6 +53,43 @@ bool MakeClipboardWriteRequest(const std::map<uint32_t, std::string>& content,
   return !request->formats.empty();
 }
 
+std::map<uint32_t, std::string> ContentFromMainSide(const std::string* text,
+                                                    const std::string* html,
+                                                    const std::string* rtf) {
+  std::map<uint32_t, std::string> content;
+  if (text != nullptr) {
+    const std::u16string wide = base::ConvertUtf8ToWide(*text);
+    content[Clipboard::UnicodeTextFormat()] =
+        std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
+  }
+  if (html != nullptr) {
+    const std::u16string markup = base::ConvertUtf8ToWide(*html);
+    content[Clipboard::HtmlFormat()] = runtime_base::EncodeClipboardHtml(
+        markup, std::string(), 0, static_cast<uint32_t>(markup.size()));
+  }
+  if (rtf != nullptr) content[Clipboard::RtfFormat()] = *rtf;
+  return content;
+}
+
+bool PageClipboardForwarder::ReadSequenceNumber(uint64_t* sequence) {
+  return parent_->Send(std::make_unique<ClipboardSequenceNumberMessage>(
+      runtime_base::kControlRoutingId, runtime_base::kClipboardBufferStandard, sequence));
+}
+
+bool PageClipboardForwarder::ReadContent(std::map<uint32_t, std::string>* content) {
+  std::string data[3];
+  bool present[3] = {false, false, false};
+  const uint32_t formats[3] = {kClipboardFormatText, kClipboardFormatHtml, kClipboardFormatRtf};
+  for (int i = 0; i < 3; ++i) {
+    present[i] = parent_->Send(std::make_unique<ReadClipboardFormatMessage>(
+        runtime_base::kControlRoutingId, runtime_base::kClipboardBufferStandard,
+        static_cast<int32_t>(formats[i]), &data[i]));
+  }
+  *content = ContentFromMainSide(present[0] ? &data[0] : nullptr, present[1] ? &data[1] : nullptr,
+                                 present[2] ? &data[2] : nullptr);
+  return true;
+}
+
 void PageClipboardForwarder::ForwardContent(const std::map<uint32_t, std::string>& content) {
   ClipboardWriteRequest request;
   if (!MakeClipboardWriteRequest(content, &request)) {

@@ -11,9 +11,12 @@
 // page process's own store: a content with nothing of the three is not sent, so the desktop's
 // clipboard is not emptied by it (logged); an empty content (a clear) empties it. Any thread;
 // the sender must outlive the forwarder's installation.
-// FIXME: reads are not forwarded: the page process reads what it wrote itself, not the desktop's
-// clipboard; a paste in the page needs its reads answered by the main side
-// (ReadClipboardFormatMessage).
+//
+// It is also the page process's read source (runtime_base::SetClipboardReadSource): reads of the
+// standard clipboard ask the main side for its sequence number (ClipboardSequenceNumberMessage)
+// and, when that changed, for its text, HTML fragment and RTF (ReadClipboardFormatMessage, each
+// a synchronous request; a format the main side lacks is answered with an error and left out).
+// The desktop's custom formats, images and bookmarks are not read from the main side.
 
 #ifndef APP_API_PAGE_CLIPBOARD_FORWARDER_H_
 #define APP_API_PAGE_CLIPBOARD_FORWARDER_H_
@@ -34,12 +37,21 @@ namespace app {
 bool MakeClipboardWriteRequest(const std::map<uint32_t, std::string>& content,
                                ClipboardWriteRequest* request);
 
-class PageClipboardForwarder final : public runtime_base::ClipboardWriteForwarder {
+// The page process's store content for what the main side answered: text as Unicode text, the
+// HTML fragment as an HTML record over the whole fragment (no source address), RTF as it is.
+std::map<uint32_t, std::string> ContentFromMainSide(const std::string* text,
+                                                    const std::string* html,
+                                                    const std::string* rtf);
+
+class PageClipboardForwarder final : public runtime_base::ClipboardWriteForwarder,
+                                     public runtime_base::ClipboardReadSource {
  public:
   // `parent` (not owned) sends control messages to the main process.
   explicit PageClipboardForwarder(runtime_base::HostMessageSender* parent) : parent_(parent) {}
 
   void ForwardContent(const std::map<uint32_t, std::string>& content) override;
+  bool ReadSequenceNumber(uint64_t* sequence) override;
+  bool ReadContent(std::map<uint32_t, std::string>* content) override;
 
  private:
   runtime_base::HostMessageSender* const parent_;

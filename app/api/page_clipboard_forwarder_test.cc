@@ -111,5 +111,91 @@ TEST(PageClipboardForwarderTest, OnlyTheHtmlFragmentAndTheWideTextGoToTheMainSid
   }
 }
 
+// A main side that answers the page's clipboard questions from its own content: its sequence
+// number and each format it holds (an error reply for the others); it records the writes.
+class MainSideAnswers final : public runtime_base::HostMessageSender {
+ public:
+  bool Send(std::unique_ptr<runtime_base::HostMessage> message) override {
+    std::unique_ptr<runtime_base::HostMessage> reply;
+    if (message->type() == ClipboardSequenceNumberMessage::kType) {
+      ++questions;
+      reply = runtime_base::MakeUint64Reply(*message, sequence);
+    } else if (message->type() == ReadClipboardFormatMessage::kType) {
+      ReadClipboardFormatMessage::Params fields;
+      EXPECT_TRUE(ReadClipboardFormatMessage::Read(*message, &fields));
+      ++reads;
+      auto found = formats.find(static_cast<uint32_t>(std::get<1>(fields)));
+      if (found == formats.end()) return false;
+      reply = runtime_base::MakeBytesReply(*message, found->second);
+    } else {
+      // The desktop's clipboard takes the write.
+      WriteClipboardMessage::Params fields;
+      EXPECT_TRUE(WriteClipboardMessage::Read(*message, &fields));
+      const ClipboardWriteRequest& request = std::get<0>(fields);
+      formats.clear();
+      for (size_t i = 0; i < request.formats.size(); ++i) {
+        formats[request.formats[i]] = request.data[i];
+      }
+      ++sequence;
+      ++writes;
+      return true;
+    }
+    return static_cast<runtime_base::SyncHostMessage&>(*message).reply_reader()->ReadReply(*reply);
+  }
+  uint64_t sequence = 1;
+  std::map<uint32_t, std::string> formats;
+  int questions = 0;
+  int reads = 0;
+  int writes = 0;
+};
+
+// The page's reads of the standard clipboard see the main side's content once it changed there;
+// what the page wrote itself reads back as the main side keeps it.
+TEST(PageClipboardForwarderTest, ThePagesReadsAreAnsweredByTheMainSide) {
+  MainSideAnswers main_side;
+  main_side.formats = {{kClipboardFormatText, "from the app \xc3\xa9"},
+                       {kClipboardFormatHtml, "<b>app</b>"}};
+  PageClipboardForwarder forwarder(&main_side);
+  {
+    ClipboardWriteBatch writer(kClipboardBufferStandard);
+    writer.WriteText(u"stale");
+  }
+  runtime_base::SetClipboardWriteForwarder(&forwarder);
+  runtime_base::SetClipboardReadSource(&forwarder);
+  std::u16string text;
+  EXPECT_TRUE(Clipboard::ReadText(kClipboardBufferStandard, &text));
+  EXPECT_EQ(text, u"from the app \u00e9");
+  std::u16string markup;
+  std::string source;
+  uint32_t start = 0;
+  uint32_t end = 0;
+  EXPECT_TRUE(Clipboard::ReadHtml(kClipboardBufferStandard, &markup, &source, &start, &end));
+  EXPECT_EQ(markup.substr(start, end - start), u"<b>app</b>");
+  EXPECT_FALSE(Clipboard::ReadRtf(kClipboardBufferStandard, &source)) << "the main side has none";
+  EXPECT_EQ(main_side.reads, 3) << "the content is fetched once while the number stays";
+  // The page's own write of text and a bookmark: the main side keeps the text only.
+  {
+    ClipboardWriteBatch writer(kClipboardBufferStandard);
+    writer.WriteText(u"page");
+    writer.WriteBookmark(u"title", "https://a.example/");
+  }
+  EXPECT_EQ(main_side.writes, 1);
+  EXPECT_TRUE(Clipboard::ReadText(kClipboardBufferStandard, &text));
+  EXPECT_EQ(text, u"page");
+  std::u16string title;
+  EXPECT_FALSE(Clipboard::ReadBookmark(&title, &source));
+  // The application writes: the page sees it.
+  main_side.sequence = 9;
+  main_side.formats = {{kClipboardFormatText, "app again"}};
+  EXPECT_TRUE(Clipboard::ReadText(kClipboardBufferStandard, &text));
+  EXPECT_EQ(text, u"app again");
+  EXPECT_FALSE(Clipboard::ReadHtml(kClipboardBufferStandard, &markup, &source, &start, &end));
+  runtime_base::SetClipboardReadSource(nullptr);
+  runtime_base::SetClipboardWriteForwarder(nullptr);
+  const int questions = main_side.questions;
+  EXPECT_TRUE(Clipboard::ReadText(kClipboardBufferStandard, &text));
+  EXPECT_EQ(main_side.questions, questions) << "uninstalled: no more questions";
+}
+
 }  // namespace
 }  // namespace app

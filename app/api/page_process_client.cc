@@ -54,6 +54,7 @@ void PageProcessClient::OnProcessEnding() {
   pages_.reset();
   if (clipboard_forwarder_ != nullptr) {
     runtime_base::SetClipboardWriteForwarder(nullptr);
+    runtime_base::SetClipboardReadSource(nullptr);
     clipboard_forwarder_.reset();
   }
   if (document_engine_ != nullptr) {
@@ -81,6 +82,8 @@ void PageProcessClient::OnProcessStarted(runtime_base::PageProcessThread* thread
   if (clipboard_forwarder_ == nullptr && thread != nullptr) {
     clipboard_forwarder_ = std::make_unique<PageClipboardForwarder>(thread);
     runtime_base::SetClipboardWriteForwarder(clipboard_forwarder_.get());
+    // And what the page reads from it comes from there too.
+    runtime_base::SetClipboardReadSource(clipboard_forwarder_.get());
   }
   if (document_engine_ == nullptr) {
     document_engine_ = std::make_unique<engine::PageDocumentEngine>();

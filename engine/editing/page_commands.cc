@@ -2,6 +2,7 @@
 
 #include "engine/dom/nodes/document.h"
 #include "engine/editing/editor/find_text.h"
+#include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/internal/script_text.h"
 #include "engine/editing/native_data_object.h"
 #include "engine/editing/selection/selection_owner.h"
@@ -11,14 +12,6 @@
 namespace engine {
 
 namespace {
-
-// FIXME(merge): needs FrameEditor's copy (the clipboard commands) from helper D; until it lands a
-// copy writes the selection's plain text, and nothing when no range is selected.
-void CopySelection(SelectionOwner& owner) {
-  const RefString text = owner.SelectedTextForClipboard();
-  if (text.Length() == 0) return;
-  WritePlainTextToClipboard(internal::WideTextOf(text));
-}
 
 bool SameStart(Range* a, Range* b) {
   return a->start().container() == b->start().container() &&
@@ -46,12 +39,22 @@ bool RunPageEditCommand(InProcessFrame& frame, runtime_base::PageEditCommand com
       owner->Clear();
       return true;
     case runtime_base::PageEditCommand::kCopy:
-      CopySelection(*owner);
+    case runtime_base::PageEditCommand::kCut:
+    case runtime_base::PageEditCommand::kPaste: {
+      FrameEditor* editor = FrameEditor::Of(frame);
+      if (editor == nullptr) return false;
+      // The application's menu commands are the user's own, as a key binding would be.
+      if (command == runtime_base::PageEditCommand::kCopy) {
+        editor->Copy();
+      } else if (command == runtime_base::PageEditCommand::kCut) {
+        editor->Cut(FrameEditor::kCommandFromMenu);
+      } else {
+        editor->Paste(FrameEditor::kCommandFromMenu);
+      }
       return true;
+    }
     case runtime_base::PageEditCommand::kUndo:
     case runtime_base::PageEditCommand::kRedo:
-    case runtime_base::PageEditCommand::kCut:
-    case runtime_base::PageEditCommand::kPaste:
     case runtime_base::PageEditCommand::kPasteWithoutFormat:
     case runtime_base::PageEditCommand::kRemove:
       return false;

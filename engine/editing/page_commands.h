@@ -1,16 +1,15 @@
 // The page view's editing commands and text searches run on a frame of the page process: the
-// application's selectAll, deselect and copy (and, once the frame editor's clipboard commands
-// exist, cut and paste) reach the frame that has the page's focus, and PageTextFinder answers
-// its searches there.
+// application's selectAll, deselect, cut, copy and paste reach the frame that has the page's
+// focus, and PageTextFinder answers its searches there.
 //
 //   engine::InProcessFrame* frame = engine::FrameForPageCommands(*main_frame);
 //   if (!engine::RunPageEditCommand(*frame, runtime_base::PageEditCommand::kCopy)) ...
 //   engine::PageTextQueryAnswer answer = finder.Find(*frame, {u"needle"});
 //
-// A copy writes through the engine's clipboard path (runtime_base/ui/clipboard.h); in a page
-// process the page-process client forwards those writes to the desktop's clipboard, which the
-// main process holds. Main thread of the page process; the frame must have its selection owner
-// (InstallFrameSelectionOwners).
+// Cut, copy and paste go through the engine's clipboard path (runtime_base/ui/clipboard.h); in a
+// page process the page-process client forwards the writes to the desktop's clipboard, which the
+// main process holds, and answers the reads from it. Main thread of the page process; the frame
+// must have its selection owner and editor (InstallFrameSelectionOwners, InstallFrameEditors).
 
 #ifndef ENGINE_EDITING_PAGE_COMMANDS_H_
 #define ENGINE_EDITING_PAGE_COMMANDS_H_
@@ -35,12 +34,13 @@ class InProcessFrame;
 InProcessFrame* FrameForPageCommands(InProcessFrame& main_frame);
 
 // Runs `command` on `frame`. Select all is the selection owner's (the editing region holding the
-// selection, else the document); deselect clears the selection; copy writes the selected text as
-// the clipboard takes it (SelectionOwner::SelectedTextForClipboard) as plain text, and writes
-// nothing (the clipboard stays as it was) when nothing but a caret or nothing at all is selected.
-// False, with nothing done, for a command that is not run in the page
-// (runtime_base::IsPageEditCommandRunInPage) and for a frame without a document or selection
-// owner.
+// selection, else the document); deselect clears the selection; cut, copy and paste are the frame
+// editor's, run as the user's commands (FrameEditor::Cut, Copy, Paste with kCommandFromMenu: the
+// page's clipboard events first, then the clipboard writes and edits), so copy writes nothing (the
+// clipboard stays as it was) when nothing but a caret or nothing at all is selected. False, with
+// nothing done, for a command that is not run in the page
+// (runtime_base::IsPageEditCommandRunInPage) and for a frame without a document, selection owner
+// or (for the clipboard commands) editor.
 [[nodiscard]] bool RunPageEditCommand(InProcessFrame& frame, runtime_base::PageEditCommand command);
 
 // One search of the page view: its text and how it runs (the page view's search options).

@@ -9,6 +9,7 @@
 
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/page_commands.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/testing/laid_out_page_fixture.h"
@@ -23,11 +24,13 @@ class PageCommandsTest : public LaidOutPageTest {
  protected:
   void SetUp() override {
     InstallFrameSelectionOwners();
+    InstallFrameEditors();
     LaidOutPageTest::SetUp();
     frame_ = NewFrame("https", "a.example");
   }
   void TearDown() override {
     LaidOutPageTest::TearDown();
+    UninstallFrameEditors();
     UninstallFrameSelectionOwners();
   }
   void Command(PageEditCommand command) {
@@ -97,8 +100,8 @@ TEST_F(PageCommandsTest, CommandsThePageDoesNotRunDoNothing) {
   Command(PageEditCommand::kSelectAll);
   SetClipboardText(u"kept");
   for (PageEditCommand command :
-       {PageEditCommand::kUndo, PageEditCommand::kRedo, PageEditCommand::kCut,
-        PageEditCommand::kPaste, PageEditCommand::kPasteWithoutFormat, PageEditCommand::kRemove}) {
+       {PageEditCommand::kUndo, PageEditCommand::kRedo, PageEditCommand::kPasteWithoutFormat,
+        PageEditCommand::kRemove}) {
     SCOPED_TRACE(std::string(PageEditCommandName(command)));
     EXPECT_FALSE(runtime_base::IsPageEditCommandRunInPage(command));
     EXPECT_FALSE(RunPageEditCommand(*frame_, command));

@@ -35,10 +35,9 @@ bool IsPageEditCommandRunInPage(PageEditCommand command) {
     case PageEditCommand::kSelectAll:
     case PageEditCommand::kDeselect:
     case PageEditCommand::kCopy:
-      return true;
-    // FIXME(merge): cut and paste need FrameEditor's clipboard commands from helper D.
     case PageEditCommand::kCut:
     case PageEditCommand::kPaste:
+      return true;
     case PageEditCommand::kUndo:
     case PageEditCommand::kRedo:
     case PageEditCommand::kPasteWithoutFormat:

@@ -7,7 +7,7 @@
 //   commands->StopTextQuery(runtime_base::TextQueryEnd::kKeepSelection);
 //   commands->log();   // {"undo", "stopSearch 1"}
 //
-// The page view keeps select all, deselect and copy (IsPageEditCommandRunInPage) and the start
+// The page view keeps select all, deselect, cut, copy and paste (IsPageEditCommandRunInPage) and the start
 // of a text search out of this log: it sends them to the page process, whose frames run them. For the rest this is a
 // stand-in for the document engine's editing and focus handling in the page, which replaces it
 // as those commands reach the page's frames. Until then the flags keep their values and the last
@@ -41,8 +41,8 @@ enum class PageEditCommand : int32_t {
 // The command's name in the log.
 std::string_view PageEditCommandName(PageEditCommand command);
 
-// Whether the page process runs `command` on the page's focused frame (select all, deselect and
-// copy); the others are only logged here until the frame editor's commands take them.
+// Whether the page process runs `command` on the page's focused frame (select all, deselect, cut,
+// copy and paste); the others are only logged here until the frame editor's commands take them.
 bool IsPageEditCommandRunInPage(PageEditCommand command);
 
 // How a text search runs.

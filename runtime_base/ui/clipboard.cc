@@ -39,8 +39,58 @@ SelectionStore& Selection() {
   return *store;
 }
 
+std::atomic<ClipboardWriteForwarder*> g_forwarder{nullptr};
+std::atomic<ClipboardReadSource*> g_read_source{nullptr};
+
+// What the standard store last took from the read source.
+struct ReadSourceState {
+  std::mutex lock;
+  bool known = false;
+  uint64_t sequence = 0;
+};
+
+ReadSourceState& SourceState() {
+  static auto* state = new ReadSourceState();
+  return *state;
+}
+
+thread_local bool t_refreshing = false;
+
+void ReplaceLocalStandard(const std::map<uint32_t, std::string>& data) {
+  win::OpenClipboard();
+  win::EmptyClipboard();
+  for (const auto& [format, bytes] : data) win::SetClipboardData(format, bytes);
+  win::CloseClipboard();
+}
+
+// Brings the standard store up to the read source's content (nothing without a source).
+void RefreshStandard() {
+  ClipboardReadSource* source = g_read_source.load();
+  if (source == nullptr || t_refreshing) return;
+  t_refreshing = true;
+  ReadSourceState& state = SourceState();
+  {
+    std::lock_guard<std::mutex> hold(state.lock);
+    uint64_t sequence = 0;
+    if (source->ReadSequenceNumber(&sequence)) {
+      if (!state.known || sequence != state.sequence) {
+        std::map<uint32_t, std::string> content;
+        if (source->ReadContent(&content)) {
+          ReplaceLocalStandard(content);
+          state.known = true;
+          state.sequence = sequence;
+        }
+      }
+    }
+  }
+  t_refreshing = false;
+}
+
 bool StoreHas(int32_t buffer, uint32_t format) {
-  if (buffer == kClipboardBufferStandard) return win::IsClipboardFormatAvailable(format);
+  if (buffer == kClipboardBufferStandard) {
+    RefreshStandard();
+    return win::IsClipboardFormatAvailable(format);
+  }
   if (buffer != kClipboardBufferSelection) return false;
   SelectionStore& store = Selection();
   std::lock_guard<std::mutex> hold(store.lock);
@@ -48,7 +98,10 @@ bool StoreHas(int32_t buffer, uint32_t format) {
 }
 
 bool StoreGet(int32_t buffer, uint32_t format, std::string* data) {
-  if (buffer == kClipboardBufferStandard) return win::GetClipboardData(format, data);
+  if (buffer == kClipboardBufferStandard) {
+    RefreshStandard();
+    return win::GetClipboardData(format, data);
+  }
   if (buffer != kClipboardBufferSelection) return false;
   SelectionStore& store = Selection();
   std::lock_guard<std::mutex> hold(store.lock);
@@ -58,15 +111,10 @@ bool StoreGet(int32_t buffer, uint32_t format, std::string* data) {
   return true;
 }
 
-std::atomic<ClipboardWriteForwarder*> g_forwarder{nullptr};
-
 // Replaces the buffer's whole content.
 void StoreReplace(int32_t buffer, const std::map<uint32_t, std::string>& data) {
   if (buffer == kClipboardBufferStandard) {
-    win::OpenClipboard();
-    win::EmptyClipboard();
-    for (const auto& [format, bytes] : data) win::SetClipboardData(format, bytes);
-    win::CloseClipboard();
+    ReplaceLocalStandard(data);
     if (ClipboardWriteForwarder* forwarder = g_forwarder.load()) forwarder->ForwardContent(data);
     return;
   }
@@ -80,6 +128,7 @@ void StoreReplace(int32_t buffer, const std::map<uint32_t, std::string>& data) {
 std::vector<uint32_t> StoreFormats(int32_t buffer) {
   std::vector<uint32_t> formats;
   if (buffer == kClipboardBufferStandard) {
+    RefreshStandard();
     for (uint32_t format = win::EnumClipboardFormats(0); format != 0;
          format = win::EnumClipboardFormats(format)) {
       formats.push_back(format);
@@ -202,6 +251,13 @@ std::string EncodeClipboardHtml(const std::u16string& markup, const std::string&
 
 void SetClipboardWriteForwarder(ClipboardWriteForwarder* forwarder) { g_forwarder = forwarder; }
 
+void SetClipboardReadSource(ClipboardReadSource* source) {
+  ReadSourceState& state = SourceState();
+  std::lock_guard<std::mutex> hold(state.lock);
+  g_read_source = source;
+  state.known = false;
+}
+
 bool Clipboard::ReadHtml(int32_t buffer, std::u16string* markup, std::string* source_address,
                          uint32_t* fragment_start, uint32_t* fragment_end) {
   std::string bytes;
@@ -235,11 +291,14 @@ bool Clipboard::ReadRtf(int32_t buffer, std::string* rtf) {
 }
 
 bool Clipboard::ReadData(uint32_t format, std::string* data) {
-  return win::GetClipboardData(format, data);
+  return StoreGet(kClipboardBufferStandard, format, data);
 }
 
 uint64_t Clipboard::GetSequenceNumber(int32_t buffer) {
-  if (buffer == kClipboardBufferStandard) return win::GetClipboardSequenceNumber();
+  if (buffer == kClipboardBufferStandard) {
+    RefreshStandard();
+    return win::GetClipboardSequenceNumber();
+  }
   if (buffer != kClipboardBufferSelection) return 0;
   SelectionStore& store = Selection();
   std::lock_guard<std::mutex> hold(store.lock);

@@ -17,8 +17,9 @@
 // its source address and the offsets of its fragment in the markup (in UTF-16 units); a reader
 // gets the offsets clamped to 0 <= start <= end <= markup length, whatever the stored record
 // says. In a page process the writes also reach the desktop's clipboard through a forwarder
-// (SetClipboardWriteForwarder below). A writer collects its data and replaces the clipboard's whole content with it when it
-// goes, unless Reset dropped it all (then the clipboard stays as it was). Any thread; the
+// (SetClipboardWriteForwarder below) and the reads are answered from it (SetClipboardReadSource).
+// A writer collects its data and replaces the clipboard's whole content with it when it goes,
+// unless Reset dropped it all (then the clipboard stays as it was). Any thread; the
 // desktop's clipboard serialises the operations.
 
 #ifndef RUNTIME_BASE_UI_CLIPBOARD_H_
@@ -119,6 +120,29 @@ class ClipboardWriteForwarder {
   virtual ~ClipboardWriteForwarder() = default;
 };
 void SetClipboardWriteForwarder(ClipboardWriteForwarder* forwarder);
+
+// Where the standard clipboard's reads come from in such a process: before any read of the
+// standard buffer (formats, availability, data, the sequence number) the installed source is
+// asked for the other process's sequence number, and when that changed since the last answer,
+// for its content, which then replaces this process's store (without being forwarded back). So
+// this process reads its own write whole until the other side has taken it, then as the other
+// side keeps it (formats it does not carry are gone). A source that cannot answer leaves the
+// store as it is. Install
+// on the main thread before anything reads; null uninstalls. The source is not owned and
+// outlives its installation; it is called on the reading thread, never twice at once, and reads
+// it causes itself do not ask it again.
+class ClipboardReadSource {
+ public:
+  // False when the other side did not answer.
+  virtual bool ReadSequenceNumber(uint64_t* sequence) = 0;
+  // The other side's content by this process's formats (text as Unicode text, HTML as the stored
+  // record); false when it did not answer.
+  virtual bool ReadContent(std::map<uint32_t, std::string>* content) = 0;
+
+ protected:
+  virtual ~ClipboardReadSource() = default;
+};
+void SetClipboardReadSource(ClipboardReadSource* source);
 
 // The custom formats' names and their ids: ids from 4 up (0 to 3 are none, text, HTML and RTF),
 // one per name, never reused. Any thread.

@@ -29,6 +29,10 @@
 #include "engine/heap/ref_string.h"
 #include "gfx2d/geometry.h"
 
+namespace win {
+struct DesktopDrag;
+}  // namespace win
+
 namespace engine {
 
 class Document;
@@ -36,6 +40,8 @@ class DocumentFragment;
 class EditStyle;
 class Element;
 class Event;
+class HitTestResult;
+class Node;
 class InProcessFrame;
 class MutablePropertySet;
 class PropertySet;
@@ -157,6 +163,40 @@ class FrameEditor final : public FrameEditing, public SelectionChangeListener {
   // --- Find (find_text.h holds the searches; these run them in the editor's frame).
   bool FindText(const RefString& target, uint32_t options);
   Range* FindTextAndReveal(const RefString& target, Range* previous, uint32_t options);
+
+  // --- Clipboard commands and drag-and-drop editing (engine/editing/clipboard_commands.cc: they
+  // work with the data transfer, which sits above this folder). Sources: kCommandFromMenu (a menu
+  // or key binding), kCommandFromScript.
+  static constexpr int32_t kCommandFromMenu = 0;
+  static constexpr int32_t kCommandFromScript = 1;
+  bool CanCopy();
+  bool CanCut();
+  bool CanPaste();
+  // Whether the page enables cutting (copying) by cancelling a "beforecut" ("beforecopy") event.
+  bool AskBeforeCut();
+  bool AskBeforeCopy();
+  // Dispatches a clipboard event of `type` with a data transfer in `access_mode` (a writable one
+  // over an empty data object; any other mode over the clipboard's data in `paste_mode`); a
+  // cancelled writable event has its data written to the clipboard. True: run the default action.
+  bool DispatchClipboardEvent(const RefString& type, int32_t access_mode, int32_t paste_mode);
+  // True when the page took the copy (cut, paste) over.
+  bool TryCopyEvent();
+  bool TryCutEvent();
+  bool TryPasteEvent(int32_t paste_mode);
+  bool UsesSmartPaste();
+  void Cut(int32_t source);
+  void Copy();
+  void Paste(int32_t source);
+  void PasteFromClipboard();
+  void PasteAsPlainTextFromClipboard();
+  void WriteSelectionToClipboard();
+  void CopyImage(const HitTestResult& result);
+  // The two editing steps of a drop inside editable content: removing the dragged selection and
+  // inserting the dropped content (`drag_data`: the desktop's drag record). False when the frame
+  // moved to another document meanwhile.
+  bool RemoveDraggedSelection(Node* source, bool smart, const Position& reference);
+  bool InsertDroppedContent(Node* target, const win::DesktopDrag& drag_data,
+                            DocumentFragment* fragment, int32_t insert_mode, int32_t source_kind);
 
   // FrameEditing.
   void Trace(runtime_base::GcTracer* tracer) const override;

@@ -1,6 +1,8 @@
 // The page view's editing commands acting in the page: selectAll then copy puts the page's text
 // on the desktop's clipboard, a copy with nothing selected (at first, and after deselect) leaves
-// the clipboard as it was, and searches count the matches and go on from the active one.
+// the clipboard as it was, searches count the matches and go on from the active one, paste puts
+// what the application wrote to the clipboard into the focused editable element, and cut moves
+// its selected text to the clipboard.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { create } = process._linkedBinding('page_view');
@@ -10,6 +12,20 @@ const print = (record) => console.log(JSON.stringify(record));
 const page = `<html><head><title>edit commands</title></head><body>
 <p>Hello <b>brave</b> world</p><div>Second line, brave too</div>
 <script>pageChannel.on('settle', (event, n) => pageChannel.post('settled', n));
+// The editable element comes once the copies of the whole page are done.
+let editor = null;
+const events = [];
+pageChannel.on('focus-editor', () => {
+  editor = document.createElement('div');
+  editor.contentEditable = 'true';
+  editor.textContent = 'typed';
+  document.body.appendChild(editor);
+  for (const type of ['paste', 'cut', 'beforeinput'])
+    editor.addEventListener(type, (e) => events.push(e.inputType || type));
+  editor.focus();
+  pageChannel.post('focused');
+});
+pageChannel.on('report', () => pageChannel.post('reported', editor.textContent, events.join()));
 pageChannel.post('ready')</script>
 </body></html>`;
 
@@ -62,6 +78,31 @@ app.on('ready', () => {
         number = view.searchText(...searches[answers.length]);
       };
       ask();
+    },
+    (next) => {
+      // The application's text, pasted at the caret the focused editor got at its start.
+      clipboard.writeText('pasted ');
+      view.once('focused', () => {
+        view.paste();
+        view.once('reported', (event, text, events) => {
+          print({ pasted: text, events });
+          next();
+        });
+        view.relay(false, 'report', []);
+      });
+      view.relay(false, 'focus-editor', []);
+    },
+    (next) => {
+      // Select all in the focused editor takes its content; cut moves it to the clipboard.
+      view.selectAll();
+      view.cut();
+      settle(() => {
+        view.once('reported', (event, text, events) => {
+          print({ afterCut: text, clipboard: clipboard.readText(), events });
+          next();
+        });
+        view.relay(false, 'report', []);
+      });
     },
   ];
   const run = (index) => {
