@@ -157,7 +157,7 @@ TEST_F(ViolationMonitorFrameTest, ALongLayoutAndASlowTimerCallbackAreReported) {
     document.getElementById('box').innerHTML = html;
     return document.body.offsetHeight;
   }
-  function slow() { busy(40); }
+  function slow() { busy(41); }  // whole-millisecond Date.now(): 40 could end after 39.1 ms
 </script>)");
   ViolationMonitor* monitor = frame_->violation_monitor();
   // Any layout at all is long for this subscriber; a task without one reports none.
