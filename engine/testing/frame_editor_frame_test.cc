@@ -17,6 +17,8 @@
 #include "engine/editing/editor/edit_style.h"
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/frame_event_handler.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/events/input_event.h"
 #include "engine/html/events/static_range.h"
@@ -454,6 +456,23 @@ TEST_F(FrameEditorTest, TextInputEventsInsertAsTheirDefaultAction) {
   TextEvent* outside = dispatch(TextEvent::Create(frame_->window(), Str("Q"), 0), "p");
   EXPECT_EQ(Html("p"), "plain");
   EXPECT_FALSE(outside->HasFlag(kEventDefaultHandled));
+}
+
+// The frame's text input goes to the focused element as a trusted textInput event whose default
+// action inserts it; text whose source sent the beforeinput already gets none of the editor's.
+TEST_F(FrameEditorTest, FrameTextInputReachesTheFocusedEditable) {
+  ShowEditablePage("<div id=e contenteditable>ab</div>");
+  Run("document.addEventListener('textInput', e => log.push('textInput ' + e.data + ' ' +"
+      "  e.isTrusted + ' ' + (e.target === document.getElementById('e'))));"
+      "document.getElementById('e').focus();");
+  CaretAt(TextOf("e"), 1);
+  EXPECT_TRUE(frame_->event_handler().HandleTextInput(Str("x"), nullptr, 0, false));
+  EXPECT_EQ(Html("e"), "axb");
+  EXPECT_EQ(Log(), "textInput x true true|before insertText x 1 c|input insertText x");
+  ClearLog();
+  EXPECT_TRUE(frame_->event_handler().HandleTextInput(Str("y"), nullptr, 0, true));
+  EXPECT_EQ(Html("e"), "axyb");
+  EXPECT_EQ(Log(), "textInput y true true|input insertText y");
 }
 
 // A space typed at the start of a wrapped line of plain-text content breaks the line first, so

@@ -18,10 +18,10 @@
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/editing/text_input/internal/text_units.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/frame_event_handler.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/html/events/input_event.h"
-#include "engine/html/events/text_event.h"
 #include "engine/html/window_object.h"
 
 namespace engine {
@@ -247,17 +247,12 @@ void CompositionController::InsertComposedText(const std::u16string& text, uint3
                                      composition_kind, kInputTypeInsertCompositionText);
       return;
     }
-    case CompositionKind::Cancel: {
+    case CompositionKind::Cancel:
       // The text goes the text-input event path, as an input method's text outside typing.
-      Document* doc = document();
-      Node* target = doc != nullptr ? doc->KeyboardEventTarget() : nullptr;
-      if (target == nullptr) return;
-      TextEvent* event =
-          TextEvent::Create(frame_->window(), ToRefString(text), kTextInputKindComposition);
-      event->SetTrusted();
-      target->DispatchTrustedEvent(event);
+      (void)frame_->event_handler().HandleTextInput(ToRefString(text), nullptr,
+                                                    kTextInputKindComposition,
+                                                    /*before_input_sent=*/false);
       return;
-    }
   }
 }
 
@@ -437,13 +432,10 @@ bool CompositionController::InsertText(const std::u16string& text) {
   doc = document();
   if (doc == nullptr) return true;
   // The text goes in through the textInput event's default action (the frame editor's), which
-  // asks the page nothing more: it was told above.
-  Node* target = doc->KeyboardEventTarget();
-  if (target == nullptr) return true;
-  TextEvent* event = TextEvent::Create(frame_->window(), ToRefString(text), kTextInputKindKeyboard);
-  event->set_before_input_sent();
-  event->SetTrusted();
-  target->DispatchTrustedEvent(event);
+  // asks the page nothing more: it was told above. No target takes nothing, and that is no
+  // failure.
+  (void)frame_->event_handler().HandleTextInput(ToRefString(text), nullptr, kTextInputKindKeyboard,
+                                                /*before_input_sent=*/true);
   return true;
 }
 
