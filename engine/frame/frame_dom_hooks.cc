@@ -16,6 +16,7 @@
 #include "engine/dom/nodes/node_observer_cache.h"
 #include "engine/frame/engine_page.h"
 #include "engine/frame/feature_use_recorder.h"
+#include "engine/frame/frame_editor_source.h"
 #include "engine/frame/frame_owner_element.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
@@ -26,6 +27,7 @@
 #include "engine/frame/page_settings.h"
 #include "engine/frame/root_viewport.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/html/events/text_event.h"
 #include "engine/layout/affinity_position.h"
 #include "engine/layout/box_layout_node.h"
 #include "runtime_base/layout/geometry_mapping.h"
@@ -454,6 +456,15 @@ class FrameDomHooks final : public DomFrameHooks {
     FrameEventHandler& handler = frame->event_handler();
     handler.keys().DefaultKeyAction(static_cast<KeyboardEvent*>(event),
                                     handler.mouse().press_node());
+  }
+  void DefaultTextInputAction(InProcessFrame* frame, Event* event) override {
+    if (frame->is_detached() || event->GetWrapperTypeRecord() != &TextEvent::kWrapperTypeRecord) {
+      return;
+    }
+    FrameEditing* editing = frame->editing();
+    if (editing != nullptr && editing->HandleTextEvent(static_cast<TextEvent*>(event))) {
+      event->SetFlag(kEventDefaultHandled);
+    }
   }
   bool IsActivePointerId(InProcessFrame* frame, int32_t pointer_id) override {
     if (frame->is_detached()) return false;

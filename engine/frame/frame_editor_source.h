@@ -5,7 +5,8 @@
 //   FrameEditing* editing = frame->editing();   // null when no source was installed
 //
 // The frame makes its editor once, right after its selection, and tells it when it shows a new
-// document. Main thread only; whoever installs a source keeps it alive while installed.
+// document; the default action of a textInput event reaches the editor through it. Main thread
+// only; whoever installs a source keeps it alive while installed.
 
 #ifndef ENGINE_FRAME_FRAME_EDITOR_SOURCE_H_
 #define ENGINE_FRAME_FRAME_EDITOR_SOURCE_H_
@@ -16,6 +17,7 @@ namespace engine {
 
 class Document;
 class InProcessFrame;
+class TextEvent;
 
 // The collected editor object of one frame.
 class FrameEditing {
@@ -24,6 +26,9 @@ class FrameEditing {
   virtual void Trace(runtime_base::GcTracer* tracer) const = 0;
   // The frame shows `document` now: edits of the old document are forgotten.
   virtual void DidAttachDocument(Document* document) = 0;
+  // The default handling of a textInput event at the frame's document: inserts what it carries
+  // at the selection; true when the event's default action is done (it is then marked handled).
+  virtual bool HandleTextEvent(TextEvent* event) = 0;
 };
 
 class FrameEditorSource {

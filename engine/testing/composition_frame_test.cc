@@ -12,6 +12,7 @@
 #include "engine/dom/collections/range.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/markers/document_markers.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/editing/text_input/composition_controller.h"
@@ -187,17 +188,41 @@ TEST_F(CompositionTest, ComposeOverASelection) {
 }
 
 // Text committed without a composition goes through the text-input event path after a
-// beforeinput that a handler cannot cancel; a composition's beforeinput cannot be cancelled
-// either.
+// beforeinput that a handler cannot cancel (the textInput event's default action sends no second
+// one); a composition's beforeinput cannot be cancelled either.
 TEST_F(CompositionTest, CommitWithoutCompositionSendsTextInput) {
   ShowEditable("ab", 2);
   Run("e.addEventListener('beforeinput', ev => ev.preventDefault());");
-  Input().CommitText(u"q", {}, 0);
+  EXPECT_TRUE(Input().CommitText(u"q", {}, 0));
   EXPECT_EQ(Log(), "beforeinput:insertText,false,false,q|textInput:q");
+  EXPECT_EQ(Run("e.textContent"), "abq");
+  EXPECT_EQ(Selection(), "3,3");
   // Nor can it stop a composition's text.
   Input().SetComposition(u"z", {}, 1, 1);
-  EXPECT_EQ(Run("e.textContent"), "abz");
+  EXPECT_EQ(Run("e.textContent"), "abqz");
   EXPECT_TRUE(Input().HasComposition());
+}
+
+// Committed text is the frame editor's typing: undo takes it out again, as typed text would be.
+// A page that cancels the textInput event of a commit without a composition keeps its text.
+TEST_F(CompositionTest, ComposedTextIsUndoneAsTyping) {
+  ShowEditable("ab", 1);
+  Input().SetComposition(u"xy", {}, 2, 2);
+  EXPECT_TRUE(Input().CommitText(u"XYZ", {}, 0));
+  EXPECT_EQ(Run("e.textContent"), "aXYZb");
+  FrameEditor* editor = FrameEditor::Of(*frame_);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->CanUndo());
+  EXPECT_TRUE(editor->Undo());
+  EXPECT_EQ(Run("e.textContent"), "ab");
+  EXPECT_TRUE(editor->Redo());
+  EXPECT_EQ(Run("e.textContent"), "aXYZb");
+
+  Run("e.addEventListener('textInput', ev => ev.preventDefault());");
+  Log();
+  EXPECT_TRUE(Input().CommitText(u"q", {}, 0));
+  EXPECT_EQ(Log(), "beforeinput:insertText,false,false,q|textInput:q");
+  EXPECT_EQ(Run("e.textContent"), "aXYZb");
 }
 
 // Adopting existing text makes a composition without events; it stops being one when its text

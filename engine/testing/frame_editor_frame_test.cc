@@ -5,20 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/property_set.h"
 #include "engine/css/style_ids.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/editor/before_input.h"
 #include "engine/editing/editor/edit_style.h"
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/frame_event_handler.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/events/input_event.h"
 #include "engine/html/events/static_range.h"
 #include "engine/html/events/text_event.h"
+#include "engine/html/window_object.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
@@ -400,6 +405,74 @@ TEST_F(FrameEditorTest, TextEventsTypeBreakAndPaste) {
   EXPECT_EQ(Log(),
             "before insertText x 1 c|input insertText x|input insertLineBreak null|"
             "input insertFromPaste PQ");
+}
+
+// A trusted textInput event dispatched at editable content inserts its text as the event's
+// default action: after a cancelable beforeinput (a cancel inserts nothing), unless a textInput
+// listener cancels it; the event is then marked handled, so running the handling again inserts
+// nothing twice. A paste-kind event with a fragment replaces the selection with it.
+TEST_F(FrameEditorTest, TextInputEventsInsertAsTheirDefaultAction) {
+  ShowEditablePage("<div id=e contenteditable>abc</div><p id=p>plain</p>");
+  Run("document.addEventListener('textInput', e => log.push('textInput ' + e.data));");
+  auto dispatch = [&](TextEvent* event, const char* id) {
+    event->SetTrusted();
+    ById(id)->DispatchTrustedEvent(event);
+    return event;
+  };
+  CaretAt(TextOf("e"), 1);
+  TextEvent* typed = dispatch(TextEvent::Create(frame_->window(), Str("X"), 0), "e");
+  EXPECT_EQ(Html("e"), "aXbc");
+  EXPECT_EQ(Caret(), "\"aXbc\" in e@2");
+  EXPECT_EQ(Log(), "textInput X|before insertText X 1 c|input insertText X");
+  EXPECT_TRUE(typed->HasFlag(kEventDefaultHandled));
+  EXPECT_FALSE(Editor().ProcessTextEvent(typed));
+  EXPECT_EQ(Html("e"), "aXbc");
+
+  // A cancelled beforeinput, then a cancelled textInput, leave the text alone.
+  ClearLog();
+  Run("var stop = e => e.preventDefault();"
+      "document.addEventListener('beforeinput', stop);");
+  dispatch(TextEvent::Create(frame_->window(), Str("Y"), 0), "e");
+  Run("document.removeEventListener('beforeinput', stop);"
+      "document.addEventListener('textInput', stop);");
+  dispatch(TextEvent::Create(frame_->window(), Str("Z"), 0), "e");
+  EXPECT_EQ(Html("e"), "aXbc");
+  EXPECT_EQ(Log(), "textInput Y|before insertText Y 1 c|textInput Z");
+  Run("document.removeEventListener('textInput', stop);");
+
+  // A fragment pasted over "Xb".
+  Select(TextOf("e"), 1, TextOf("e"), 3);
+  Document* document = frame_->document();
+  DocumentFragment* fragment = document->CreateDocumentFragment();
+  BindingErrorState errors;
+  Element* bold = document->CreateElement(Str("b"), &errors);
+  bold->AppendChild(document->CreateTextNode(Str("B")), &errors);
+  fragment->AppendChild(bold, &errors);
+  dispatch(TextEvent::CreateForFragmentPaste(frame_->window(), fragment, false, false), "e");
+  EXPECT_EQ(Html("e"), "a<b>B</b>c");
+
+  // Outside editable content the event does nothing by default.
+  CaretAt(TextOf("p"), 2);
+  TextEvent* outside = dispatch(TextEvent::Create(frame_->window(), Str("Q"), 0), "p");
+  EXPECT_EQ(Html("p"), "plain");
+  EXPECT_FALSE(outside->HasFlag(kEventDefaultHandled));
+}
+
+// The frame's text input goes to the focused element as a trusted textInput event whose default
+// action inserts it; text whose source sent the beforeinput already gets none of the editor's.
+TEST_F(FrameEditorTest, FrameTextInputReachesTheFocusedEditable) {
+  ShowEditablePage("<div id=e contenteditable>ab</div>");
+  Run("document.addEventListener('textInput', e => log.push('textInput ' + e.data + ' ' +"
+      "  e.isTrusted + ' ' + (e.target === document.getElementById('e'))));"
+      "document.getElementById('e').focus();");
+  CaretAt(TextOf("e"), 1);
+  EXPECT_TRUE(frame_->event_handler().HandleTextInput(Str("x"), nullptr, 0, false));
+  EXPECT_EQ(Html("e"), "axb");
+  EXPECT_EQ(Log(), "textInput x true true|before insertText x 1 c|input insertText x");
+  ClearLog();
+  EXPECT_TRUE(frame_->event_handler().HandleTextInput(Str("y"), nullptr, 0, true));
+  EXPECT_EQ(Html("e"), "axyb");
+  EXPECT_EQ(Log(), "textInput y true true|input insertText y");
 }
 
 // A space typed at the start of a wrapped line of plain-text content breaks the line first, so

@@ -316,6 +316,11 @@ class DomFrameHooks {
   // at the event's target after its listeners: Tab moves the focus, Escape cancels the modal
   // element, space, arrows and page keys scroll. The base does nothing.
   virtual void DefaultKeyAction(InProcessFrame* frame, Event* event) {}
+  // The default action of a textInput event of `frame`'s document, run at the event's target
+  // after its listeners: the frame's editor inserts what the event carries (typed, composed or
+  // pasted text, a line break, a pasted fragment) and marks the event handled. The base does
+  // nothing.
+  virtual void DefaultTextInputAction(InProcessFrame* frame, Event* event) {}
   // Pointer capture from an element of `frame`'s document: whether `pointer_id` names an active
   // pointer, capture set or released for it, and whether `element` holds its capture. The base
   // knows no pointers.

@@ -113,8 +113,16 @@ void Node::DefaultEventHandler(Event* event) {
     }
     return;
   }
-  // FIXME: context menus, text input, the middle-click autoscroll and the input event of
-  // editable content come with their input paths, the editor and pages.
+  // Text events insert their text through the frame's editor.
+  static const InternedString* const kTextInputType = new InternedString("textInput");
+  if (event->interned_type() == *kTextInputType) {
+    if (Document* owner = document(); owner != nullptr && owner->frame() != nullptr) {
+      DomServices::Current().frame->DefaultTextInputAction(owner->frame(), event);
+    }
+    return;
+  }
+  // FIXME: context menus, the middle-click autoscroll and the input event of editable content
+  // come with their input paths and pages.
 }
 
 void Node::RemoveAllEventListeners() {

@@ -350,7 +350,17 @@ bool TypingEdit::Begin(const DisplaySelection& selection, int32_t input_type) {
 
 bool TypingEdit::InsertText(const DisplaySelection& selection, const RefString& text,
                             bool select_inserted, int32_t input_type, const RefString& style_text) {
-  if (!Begin(selection, input_type) || text.IsEmpty()) return false;
+  if (!Begin(selection, input_type)) return false;
+  if (text.IsEmpty()) {
+    // No text in place of a range removes it; at a caret nothing changes.
+    if (!selection.IsRange()) return false;
+    const size_t before = undo_step()->changes().size();
+    Position at = DeleteRangeContents(selection.FirstRange());
+    if (at.IsNull() || undo_step()->changes().size() == before) return false;
+    SetEndingCaret(at);
+    last_text_ = text;
+    return true;
+  }
   Position at =
       selection.IsRange() ? DeleteRangeContents(selection.FirstRange()) : selection.start();
   Node* container = at.ContainerNode();

@@ -15,9 +15,10 @@
 //   inserted or removed, style attributes changed) with the selections around them; Unapply and
 //   Reapply replay them.
 // - TypingEdit: inserts text into the text node at the selection (or a new text node, wrapped in a
-//   span carrying the typing style when one is given), a line break element, a paragraph (a split
-//   of the text with a line break; blocks are not split), and deletes one character (a UTF-16
-//   surrogate pair counts as one) or the selected range. It stays open for more typing.
+//   span carrying the typing style when one is given; no text in place of a selected range
+//   removes it), a line break element, a paragraph (a split of the text with a line break; blocks
+//   are not split), and deletes one character (a UTF-16 surrogate pair counts as one) or the
+//   selected range. It stays open for more typing.
 // - DeleteSelectionEdit: removes the selected range's contents (fully selected nodes go, the end
 //   text nodes are trimmed; partly selected elements stay and blocks are not merged).
 // - ReplaceSelectionEdit: deletes the selection, then inserts a fragment's children at the caret.

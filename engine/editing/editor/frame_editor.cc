@@ -333,7 +333,7 @@ bool FrameEditor::ProcessTextEvent(TextEvent* event) {
   constexpr int32_t kPasteKind = kTextEventInputTypePaste;
   constexpr int32_t kDropKind = 4;
   constexpr int32_t kIncrementalKind = 5;
-  if (event == nullptr) return false;
+  if (event == nullptr || event->HasFlag(kEventDefaultHandled)) return false;
   const int32_t kind = event->input_type();
   if (kind == kDropKind || kind == kIncrementalKind) return false;
   UpdateStyleAndLayout();
@@ -386,8 +386,23 @@ bool FrameEditor::InsertTextSilently(const RefString& text, bool select_inserted
                                      int32_t input_type) {
   DisplaySelection shown = SelectionForCommand(event);
   if (!shown.IsContentEditable()) return false;
-  // FIXME: a composition text event inserts with composition kind 2 once text events carry it.
-  if (!TypingInsertText(text, select_inserted, 0, input_type)) return false;
+  // Composed text goes in as the composition's commit; text whose source told the page of it
+  // already asks nothing more.
+  constexpr int32_t kCompositionTextEventKind = 2;
+  constexpr int32_t kCompositionConfirm = 2;
+  const TextEvent* text_event =
+      event != nullptr && event->GetWrapperTypeRecord() == &TextEvent::kWrapperTypeRecord
+          ? static_cast<const TextEvent*>(event)
+          : nullptr;
+  const int32_t composition_kind =
+      text_event != nullptr && text_event->input_type() == kCompositionTextEventKind
+          ? kCompositionConfirm
+          : 0;
+  const bool ask_host =
+      composition_kind == 0 && (text_event == nullptr || !text_event->before_input_sent());
+  if (!InsertThroughTyping(text, select_inserted, composition_kind, input_type, ask_host)) {
+    return false;
+  }
   // FIXME: the page's focused frame reveals its selection here once pages name their focused
   // frame to the editing layer; this frame's selection stands for it.
   RevealSelectionAfterEdit();
@@ -396,9 +411,25 @@ bool FrameEditor::InsertTextSilently(const RefString& text, bool select_inserted
 
 bool FrameEditor::TypingInsertText(const RefString& text, bool select_inserted,
                                    int32_t composition_kind, int32_t input_type) {
+  return InsertThroughTyping(text, select_inserted, composition_kind, input_type,
+                             composition_kind == 0);
+}
+
+bool FrameEditor::TypingDeleteSelection(int32_t composition_kind, int32_t input_type) {
+  DisplaySelection shown = SelectionForCommand(nullptr);
+  if (!shown.IsRange() || !shown.IsContentEditable()) return false;
+  TypingEdit* typing = TypingEditFor(shown, input_type);
+  typing->set_composition_kind(composition_kind);
+  if (!typing->Delete(shown, /*forward=*/false, input_type)) return false;
+  AfterEditApplied(typing);
+  return true;
+}
+
+bool FrameEditor::InsertThroughTyping(const RefString& text, bool select_inserted,
+                                      int32_t composition_kind, int32_t input_type, bool ask_host) {
   DisplaySelection shown = SelectionForCommand(nullptr);
   if (!shown.IsContentEditable()) return false;
-  if (composition_kind == 0) {
+  if (ask_host) {
     // Typing asks its host first; a cancelled insertion leaves the text as it is.
     Document* started_in = document();
     Element* host = shown.EditingRoot();

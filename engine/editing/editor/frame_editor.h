@@ -117,11 +117,13 @@ class FrameEditor final : public FrameEditing, public SelectionChangeListener {
   // control `event` targets when the shown one lies elsewhere.
   DisplaySelection SelectionForCommand(Event* event);
   // The default handling of a textInput event: typing, paste and line breaks; false for drops
-  // and incremental insertion, which other code handles.
+  // and incremental insertion, which other code handles, and for an event whose default action
+  // already ran (a caller that runs it after the dispatch inserts nothing twice).
   bool ProcessTextEvent(TextEvent* event);
   // Inserts `text` at the selection through the typing edit (a cancelable before-input event of
-  // `input_type` first; true without inserting when it is cancelled). False when the selection is
-  // not editable.
+  // `input_type` first; true without inserting when it is cancelled). A text event of the
+  // composition kind inserts composed text (no before-input, composing input events); one whose
+  // source sent the before-input already sends none. False when the selection is not editable.
   bool InsertTextSilently(const RefString& text, bool select_inserted, Event* event,
                           int32_t input_type);
   // The typing edit's insertion itself: `text` at the current selection through the open typing
@@ -131,6 +133,10 @@ class FrameEditor final : public FrameEditing, public SelectionChangeListener {
   // composing input events. False when nothing was inserted.
   bool TypingInsertText(const RefString& text, bool select_inserted, int32_t composition_kind,
                         int32_t input_type);
+  // The typing edit's deletion of the selected range (composed text replaced by nothing, text
+  // an input method deletes around the caret), with no before-input: the caller sent its own.
+  // `composition_kind` as for TypingInsertText. False for a caret or outside editable content.
+  bool TypingDeleteSelection(int32_t composition_kind, int32_t input_type);
   bool InsertLineBreak();
   bool InsertParagraphSeparator();
   // Deletes by `direction` (kDeleteForward, kDeleteBackward) and `granularity` (character only
@@ -201,12 +207,16 @@ class FrameEditor final : public FrameEditing, public SelectionChangeListener {
   // FrameEditing.
   void Trace(runtime_base::GcTracer* tracer) const override;
   void DidAttachDocument(Document* document) override;
+  bool HandleTextEvent(TextEvent* event) override { return ProcessTextEvent(event); }
 
  private:
   // Runs `command` and the applied sequence; false when it changed nothing.
   bool RunEdit(EditAction* command);
   // The open typing edit, or a new one over `selection`.
   TypingEdit* TypingEditFor(const DisplaySelection& selection, int32_t input_type);
+  // TypingInsertText; `ask_host` sends plain typing's cancelable before-input first.
+  bool InsertThroughTyping(const RefString& text, bool select_inserted, int32_t composition_kind,
+                           int32_t input_type, bool ask_host);
   void UpdateStyleAndLayout();
   // The caret stands, downstream, at the start of a line its text wrapped onto.
   bool CaretStartsAWrappedLine();

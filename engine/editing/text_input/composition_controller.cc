@@ -17,12 +17,11 @@
 #include "engine/editing/selection/display_selection.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/editing/text_input/internal/text_units.h"
-#include "engine/editing/text_input/internal/typing_stand_in.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/frame_event_handler.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/html/events/input_event.h"
-#include "engine/html/events/text_event.h"
 #include "engine/html/window_object.h"
 
 namespace engine {
@@ -232,25 +231,35 @@ void CompositionController::InsertComposedText(const std::u16string& text, uint3
   switch (kind) {
     case CompositionKind::None:
     case CompositionKind::Update:
-    case CompositionKind::Confirm:
-      // FIXME(merge): the typing edit's insertion of composed text (TypingEdit::InsertText with
-      // the incremental flag of NeedsIncrementalInsertion, and DeleteSelection): the frame
-      // editor (helper D) inserts only after a cancelable before-input of its own, which a
-      // composition must not send, so the stand-in inserts meanwhile.
-      if (text.empty()) (void)TypingStandInDeleteSelection(*frame_);
-      (void)TypingStandInInsertText(*frame_, text, (options & kSelectInsertedText) != 0);
-      return;
-    case CompositionKind::Cancel: {
-      // The text goes the text-input event path, as an input method's text outside typing.
-      Document* doc = document();
-      Node* target = doc != nullptr ? doc->KeyboardEventTarget() : nullptr;
-      if (target == nullptr) return;
-      TextEvent* event =
-          TextEvent::Create(frame_->window(), ToRefString(text), kTextInputKindComposition);
-      event->SetTrusted();
-      target->DispatchTrustedEvent(event);
+    case CompositionKind::Confirm: {
+      // The frame editor's typing run takes the text (composed text with no before-input of its
+      // own), so it is undone as typing is.
+      // FIXME: the incremental flag (only the part of the text that differs from the selected
+      // text is inserted) comes with the composite commands' typing edit.
+      FrameEditor* editor = FrameEditor::Of(*frame_);
+      if (editor == nullptr) return;
+      const int32_t composition_kind = static_cast<int32_t>(kind);
+      if (text.empty()) {
+        (void)editor->TypingDeleteSelection(composition_kind, kInputTypeInsertCompositionText);
+        return;
+      }
+      (void)editor->TypingInsertText(ToRefString(text), (options & kSelectInsertedText) != 0,
+                                     composition_kind, kInputTypeInsertCompositionText);
       return;
     }
+    case CompositionKind::Cancel:
+      // The text goes the text-input event path, as an input method's text outside typing.
+      (void)frame_->event_handler().HandleTextInput(ToRefString(text), nullptr,
+                                                    kTextInputKindComposition,
+                                                    /*before_input_sent=*/false);
+      return;
+  }
+}
+
+void CompositionController::DeleteSelection() {
+  if (frame_ == nullptr || document() == nullptr) return;
+  if (FrameEditor* editor = FrameEditor::Of(*frame_)) {
+    (void)editor->TypingDeleteSelection(/*composition_kind=*/0, kInputTypeDeleteContentBackward);
   }
 }
 
@@ -302,7 +311,7 @@ void CompositionController::SetComposition(const std::u16string& text,
       RevealScope inner(this);
       (void)ReplaceComposition(text);
     } else {
-      (void)TypingStandInDeleteSelection(*frame_);
+      DeleteSelection();
     }
     UpdateLayout();
     if (CanEdit()) (void)SetSelectionOffsets(selection, SelectionOptions::EndTypingRun);
@@ -422,14 +431,11 @@ bool CompositionController::InsertText(const std::u16string& text) {
   }
   doc = document();
   if (doc == nullptr) return true;
-  // FIXME(merge): the text goes in through the textInput event's default action, the frame
-  // editor's ProcessTextEvent (helper D), once that is the event's default handling (today no
-  // caller reaches it, and it sends a cancelable before-input of its own).
-  Node* target = doc->KeyboardEventTarget();
-  if (target == nullptr) return true;
-  TextEvent* event = TextEvent::Create(frame_->window(), ToRefString(text), kTextInputKindKeyboard);
-  event->SetTrusted();
-  target->DispatchTrustedEvent(event);
+  // The text goes in through the textInput event's default action (the frame editor's), which
+  // asks the page nothing more: it was told above. No target takes nothing, and that is no
+  // failure.
+  (void)frame_->event_handler().HandleTextInput(ToRefString(text), nullptr, kTextInputKindKeyboard,
+                                                /*before_input_sent=*/true);
   return true;
 }
 
@@ -486,12 +492,10 @@ void CompositionController::CancelComposition() {
   // it; from a caret inside the composition nothing would be removed.
   SelectComposition();
   Clear();
+  // The textInput event's default action puts the empty text in place of the selected composed
+  // text, which removes it.
   InsertComposedText(std::u16string(), 0, CompositionKind::Cancel);
   if (document() == nullptr) return;
-  // The empty text of a cancellation removes the selected composed text.
-  // FIXME(merge): the textInput event's default action (the frame editor's, helper D) does this
-  // once it handles the event.
-  (void)TypingStandInDeleteSelection(*frame_);
   if (FrameEditor* editor = FrameEditor::Of(*frame_)) editor->EndTypingRun();
   DispatchCompositionEndEvent(std::u16string());
 }

@@ -194,6 +194,9 @@ class CompositionController final : public FrameTextInput {
   bool CanEdit();
   void SetSelectionFromRange(const PositionRange& range, uint32_t options, uint8_t handle_visible);
   void InsertComposedText(const std::u16string& text, uint32_t options, CompositionKind kind);
+  // Deletes the selected range through the frame editor's typing run (nothing at a caret, or
+  // without an editor), with no before-input: callers sent theirs.
+  void DeleteSelection();
   // A trusted composition event of `type` with `data` at the focused element (none without one).
   void DispatchCompositionEvent(const char* type, const std::u16string& data);
   void DispatchCompositionEndEvent(const std::u16string& text);

@@ -16,7 +16,6 @@
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/editing/text_input/composition_controller.h"
 #include "engine/editing/text_input/internal/text_units.h"
-#include "engine/editing/text_input/internal/typing_stand_in.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/ref_string.h"
 #include "engine/html/events/input_event.h"
@@ -113,7 +112,7 @@ void CompositionController::WidenSelectionAndDelete(int32_t before, int32_t afte
     focused->DispatchTrustedEvent(event);
   }
   if (document() == nullptr) return;
-  (void)TypingStandInDeleteSelection(*frame_);
+  DeleteSelection();
 }
 
 void CompositionController::DeleteSurroundingText(int32_t before, int32_t after) {
@@ -135,7 +134,7 @@ void CompositionController::DeleteSurroundingText(int32_t before, int32_t after)
     start -= DistanceToLeftGraphemeBoundary(up_to.end);
     start = std::max<int64_t>(start, 0);
     if (!SelectOffsets(start, selection_start)) return;
-    (void)TypingStandInDeleteSelection(*frame_);
+    DeleteSelection();
     selection_end -= selection_start - start;
     selection_start = start;
     UpdateLayout();
@@ -150,7 +149,7 @@ void CompositionController::DeleteSurroundingText(int32_t before, int32_t after)
     const int64_t end =
         static_cast<int64_t>(clamped.end) + DistanceToRightGraphemeBoundary(up_to.end);
     if (!SelectOffsets(selection_end, end)) return;
-    (void)TypingStandInDeleteSelection(*frame_);
+    DeleteSelection();
   }
 
   (void)SelectOffsets(selection_start, selection_end);

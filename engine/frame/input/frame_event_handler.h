@@ -150,6 +150,14 @@ class FrameEventHandler {
   // key alone.
   InputEventResult KeyEvent(const HostKeyEvent& event);
   bool HandleAccessKey(const HostKeyEvent& event);
+  // Text from typing or an input method: a trusted textInput event of `input_kind` (0 typed or
+  // committed text, 1 a line break, 2 composed text, 3 a paste) for the frame's window, coming
+  // from `underlying_event` (may be null), dispatched at the document's keyboard event target
+  // (the focused element, else the body or the document element). `before_input_sent` says the
+  // caller told the page of the text already, so its default handling asks nothing more. True
+  // when the event's default action handled it; false without a document or a target.
+  bool HandleTextInput(const RefString& text, Event* underlying_event, int32_t input_kind,
+                       bool before_input_sent);
   KeyInputHandler& keys() { return keys_; }
   PointerInputHandler& pointer() { return pointer_; }
   // Whether `pointer_id` is a touch pointer active on this frame that the local root's pointer

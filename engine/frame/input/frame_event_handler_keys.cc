@@ -1,6 +1,6 @@
 // The frame event handler's entry points that hand work to its key and pointer handlers: key
-// records and access keys, and pointer capture asked for by elements (forwarded to the local
-// root when the pointer is active there).
+// records and access keys, text input as textInput events, and pointer capture asked for by
+// elements (forwarded to the local root when the pointer is active there).
 
 #include "engine/frame/input/frame_event_handler.h"
 
@@ -9,6 +9,8 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/html/events/input_event.h"
+#include "engine/html/events/text_event.h"
+#include "engine/html/window_object.h"
 
 namespace engine {
 
@@ -18,6 +20,19 @@ InputEventResult FrameEventHandler::KeyEvent(const HostKeyEvent& event) {
 
 bool FrameEventHandler::HandleAccessKey(const HostKeyEvent& event) {
   return keys_.HandleAccessKey(event);
+}
+
+bool FrameEventHandler::HandleTextInput(const RefString& text, Event* underlying_event,
+                                        int32_t input_kind, bool before_input_sent) {
+  Document* document = frame_->document();
+  Node* target = document != nullptr ? document->KeyboardEventTarget() : nullptr;
+  if (target == nullptr) return false;
+  TextEvent* event = TextEvent::Create(frame_->window(), text, input_kind);
+  event->SetUnderlyingEvent(underlying_event);
+  if (before_input_sent) event->set_before_input_sent();
+  event->SetTrusted();
+  target->DispatchTrustedEvent(event);
+  return event->HasFlag(kEventDefaultHandled);
 }
 
 void FrameEventHandler::TraceKeysAndPointers(runtime_base::GcTracer* tracer) const {
@@ -53,7 +68,7 @@ bool FrameEventHandler::HasPointerCapture(int32_t pointer_id, const EventTarget*
 }
 
 InputEventResult FrameEventHandler::HandleTouchEvent(const HostTouchEvent& event,
-                                                    const std::vector<HostTouchEvent>& coalesced) {
+                                                     const std::vector<HostTouchEvent>& coalesced) {
   // FIXME: a trace scope of the input category wraps this once the frame layer records traces.
   return pointer_.HandleTouchEvents(event, coalesced);
 }

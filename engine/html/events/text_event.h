@@ -52,6 +52,11 @@ class TextEvent final : public UIEvent {
   DocumentFragment* pasting_fragment() const { return pasting_fragment_; }
   bool should_smart_replace() const { return should_smart_replace_; }
   bool should_match_style() const { return should_match_style_; }
+  // Whether the text's source already sent the before-input for it (an input method's committed
+  // text, which the page is told of with a before-input it cannot cancel): the default handling
+  // then sends none of its own.
+  bool before_input_sent() const { return before_input_sent_; }
+  void set_before_input_sent() { before_input_sent_ = true; }
 
  private:
   static TextEvent* CreateBubbling(EventTarget* view);
@@ -61,6 +66,7 @@ class TextEvent final : public UIEvent {
   DocumentFragment* pasting_fragment_ = nullptr;
   bool should_smart_replace_ = false;
   bool should_match_style_ = false;
+  bool before_input_sent_ = false;
 };
 
 v8::Local<v8::FunctionTemplate> TextEventTemplate(v8::Isolate* isolate, const ScriptWorld& world);
