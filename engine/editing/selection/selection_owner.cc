@@ -340,11 +340,13 @@ void InstallFrameSelectionOwners() {
   static OwnersSource source;
   FrameSelectionSource::Install(&source);
   SetEditingHostFocusHooks(&g_host_focus_places_caret);
+  InstallTextControlSelectionHooks();
 }
 
 void UninstallFrameSelectionOwners() {
   FrameSelectionSource::Install(nullptr);
   SetEditingHostFocusHooks(nullptr);
+  UninstallTextControlSelectionHooks();
 }
 
 }  // namespace engine
