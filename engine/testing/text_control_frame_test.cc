@@ -142,7 +142,7 @@ TEST_F(TextControlFrameTest, SelectionChangesOfTheFrameReachTheControl) {
 
   editing.owner.start = editing.owner.end = Position::InNode(text, 6);
   RefString type;
-  MakeRefString(&type, "editingcontentchanged");
+  MakeRefString(&type, "editablecontentchanged");
   input->DefaultEventHandler(Event::CreateWithCurrentTime(type, false, false));
   EXPECT_TRUE(input->last_change_was_user_edit());
   EXPECT_EQ(input->cached_selection_start(), 6u);

@@ -403,6 +403,13 @@ void InputElement::ShowFocusAfterFocusing(int32_t selection_behavior) {
   TextControlElement::ShowFocusAfterFocusing(selection_behavior);
 }
 
+void InputElement::SubtreeHasChanged() {
+  if (!IsTextControl()) return;
+  SetValueByUserEdit(behavior_->SanitizeValue(InnerEditorValue()));
+  SetAutofilled(false);
+  UpdatePlaceholderVisibility();
+}
+
 void InputElement::AccessKeyAction(bool send_mouse_events) {
   Focus();
   if (IsTextControl()) return;

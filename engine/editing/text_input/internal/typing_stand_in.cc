@@ -4,11 +4,14 @@
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/dom/events/event.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/editing/positions/position.h"
 #include "engine/editing/selection/display_selection.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/editing/text_input/internal/text_units.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/html/forms/form_names.h"
 
 namespace engine {
 namespace {
@@ -40,6 +43,17 @@ bool TypingStandInInsertText(InProcessFrame& frame, const std::u16string& text,
   const int32_t end = range.end.OffsetInContainer();
   const int32_t length = static_cast<int32_t>(text.size());
   BindingErrorState errors;
+  // The region edited hears of the change as after an applied edit of the frame editor (a text
+  // field's inner editor hands it to its field, which takes the new value).
+  Element* root = shown.EditingRoot();
+  auto changed = [root] {
+    if (root == nullptr) return true;
+    Event* event = Event::CreateWithCurrentTime(
+        GetFormNames().editable_content_changed_event.string(), false, false);
+    event->SetTrusted();
+    root->DispatchEventInternal(event);
+    return true;
+  };
 
   if (container->IsTextNode()) {
     static_cast<CharacterData*>(container)->ReplaceData(static_cast<uint32_t>(start),
@@ -47,7 +61,7 @@ bool TypingStandInInsertText(InProcessFrame& frame, const std::u16string& text,
                                                         ToRefString(text), &errors);
     if (errors.HadError()) return false;
     SelectAfterInsertion(owner, container, start, length, select_inserted);
-    return true;
+    return changed();
   }
 
   // A caret between nodes: the text joins a text node just before it, or becomes a new one.
@@ -60,13 +74,13 @@ bool TypingStandInInsertText(InProcessFrame& frame, const std::u16string& text,
     data->InsertData(static_cast<uint32_t>(at), ToRefString(text), &errors);
     if (errors.HadError()) return false;
     SelectAfterInsertion(owner, before, at, length, select_inserted);
-    return true;
+    return changed();
   }
   Node* inserted = document->CreateTextNode(ToRefString(text));
   container->InsertBefore(inserted, container->ChildAt(static_cast<uint32_t>(start)), &errors);
   if (errors.HadError()) return false;
   SelectAfterInsertion(owner, inserted, 0, length, select_inserted);
-  return true;
+  return changed();
 }
 
 bool TypingStandInDeleteSelection(InProcessFrame& frame) {
