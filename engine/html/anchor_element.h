@@ -90,7 +90,7 @@ class AnchorElement : public HtmlElement {
 
   // Focus and selection.
   bool SupportsFocus() const override;
-  bool IsMouseFocusable() const;
+  bool IsMouseFocusable() const override;
   bool IsKeyboardFocusable() const override;
   bool ShouldHaveFocusAppearance() const;
   bool was_focused_by_mouse() const { return was_focused_by_mouse_; }

@@ -7,11 +7,11 @@
 //     owner->SetSelectionIfChanged(record, editing_hooks::kTextControlSelectionOptions);
 //   }
 //
-// Note: the editing core's positions and selection owner take these declarations over when they
-// land (the editing layer sits above the HTML elements, so the controls reach it only through
-// this header). Until then no hooks are installed: a document has no selection owner, its
-// editing-behaviour setting is 0, and the controls answer from their own cached selection; tests
-// install a recording owner. Main thread only.
+// The editing layer installs the hooks at start-up with the frames' selection owners (its
+// TextControlSelectionLink turns these records into its own positions and selection ends). Without
+// hooks (tests of the HTML layer alone) a document has no selection owner, its editing-behaviour
+// setting is 0, and the controls answer from their own cached selection; such tests may install
+// a recording owner. Main thread only.
 
 #ifndef ENGINE_HTML_HTML_EDITING_HOOKS_H_
 #define ENGINE_HTML_HTML_EDITING_HOOKS_H_
@@ -72,8 +72,9 @@ struct SelectionRecord {
   bool IsEmpty() const { return base.IsNull(); }
 };
 
-// The options a text control sets its selection with: the selection is not made visible by
-// scrolling, typing style is kept and no user-triggered events follow.
+// The options a text control sets its selection with: an open typing run is closed, the typing
+// style dropped, the focus kept where it is, and the change is not the user's (so it is not
+// revealed and no user-triggered events follow).
 inline constexpr uint32_t kTextControlSelectionOptions = 14;
 
 // Granularities and types of the cached visible selection.

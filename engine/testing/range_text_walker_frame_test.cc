@@ -270,21 +270,22 @@ TEST_F(RangeTextWalkerTest, LineBreakInsideAnInputsShadowTree) {
   HtmlElement* editor = static_cast<TextControlElement*>(ById("i"))->InnerEditorElement();
   ASSERT_NE(editor, nullptr);
   BindingErrorState errors;
-  for (Element* parent : {static_cast<Element*>(editor), ById("p")}) {
-    parent->AppendChild(
-        frame_->document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("br")).get()),
-        &errors);
-  }
+  // The field's break goes before its value, the page's after "ef".
+  editor->InsertBefore(
+      frame_->document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("br")).get()),
+      editor->firstChild(), &errors);
+  ById("p")->AppendChild(
+      frame_->document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("br")).get()),
+      &errors);
   Relayout();
-  ASSERT_NE(editor->lastChild()->GetLayoutNode(), nullptr);
+  ASSERT_NE(editor->firstChild()->GetLayoutNode(), nullptr);
   auto flat_text = [&](uint16_t flags) {
     FlatPositionRange range{FlatPosition::Make(ById("r"), 0), FlatPosition::Make(ById("p"), 2)};
     return Show(ToU16(PlainTextOfRange(range, RangeTextWalkerFlags(flags))));
   };
-  // The field's blocks end a line after "ab"; its value is not shown while the field's editor
-  // lays out with no height.
-  EXPECT_EQ(flat_text(0), "ab\\ncd\\nef\\n");
-  EXPECT_EQ(flat_text(0x0040), "ab\\n\\ncd\\nef\\n");
+  // The field's blocks start a line after "ab", and its editor's block ends one after the value.
+  EXPECT_EQ(flat_text(0), "ab\\nxy\\ncd\\nef\\n");
+  EXPECT_EQ(flat_text(0x0040), "ab\\n\\nxy\\ncd\\nef\\n");
   EXPECT_EQ(backward_runs(), "\\n/" + backward_before);
 }
 
@@ -298,7 +299,7 @@ TEST_F(RangeTextWalkerTest, FlatTreeWalkStopsAtFormControls) {
   HtmlElement* editor = static_cast<TextControlElement*>(ById("i"))->InnerEditorElement();
   ASSERT_NE(editor, nullptr);
   FlatPositionRange inside{FlatPosition::Make(editor, 0), FlatPosition::Make(ById("r"), 3)};
-  EXPECT_EQ(Show(ToU16(PlainTextOfRange(inside, RangeTextWalkerFlags(0x4000)))), "cd");
+  EXPECT_EQ(Show(ToU16(PlainTextOfRange(inside, RangeTextWalkerFlags(0x4000)))), "xy\\ncd");
 }
 
 // A walk that met a shadow root counts the features its flags name, once per walk.

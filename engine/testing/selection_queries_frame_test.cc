@@ -104,9 +104,7 @@ TEST_F(SelectionQueriesTest, WriteSelectionTakesTheClipboardForms) {
   Select(cd, 1, ById("n")->lastChild(), 3);
   EXPECT_EQ(Text(Owner().SelectedMarkupForClipboard()), "<b id=\"b\" title=\"t&amp;\"><i>d</i></b>e &lt;");
 
-  // FIXME: a selection inside a text control's inner editor is not shown yet (its places are
-  // no caret candidates), so the rule that such a selection writes its text only, without
-  // markup, waits for text controls' caret places.
+  // A selection inside a text field writes its text only (text_control_selection_frame_test.cc).
 }
 
 // Bounds: the rectangle of a selected word, cut to the visible content; scrolled out of view the

@@ -91,6 +91,11 @@ TEST_F(TextControlFrameTest, AFocusedControlUsesTheFramesSelectionOwner) {
   ASSERT_NE(input, nullptr);
   Run("var i = document.getElementById('a'); i.focus();");
   ASSERT_EQ(frame_->document()->focused_element(), input);
+  // Focusing from script restores the field's range (a caret at its start) in the frame.
+  ASSERT_EQ(editing.owner.set_calls.size(), 1u);
+  EXPECT_EQ(editing.owner.set_calls[0].selection.base.offset, 0);
+  editing.owner.set_calls.clear();
+  editing.owner.did_change_options.clear();
   Run("i.setSelectionRange(1, 3, 'backward')");
   ASSERT_EQ(editing.owner.set_calls.size(), 1u);
   const RecordingSelectionOwner::SetCall& call = editing.owner.set_calls[0];
@@ -137,7 +142,7 @@ TEST_F(TextControlFrameTest, SelectionChangesOfTheFrameReachTheControl) {
 
   editing.owner.start = editing.owner.end = Position::InNode(text, 6);
   RefString type;
-  MakeRefString(&type, "editingcontentchanged");
+  MakeRefString(&type, "editablecontentchanged");
   input->DefaultEventHandler(Event::CreateWithCurrentTime(type, false, false));
   EXPECT_TRUE(input->last_change_was_user_edit());
   EXPECT_EQ(input->cached_selection_start(), 6u);

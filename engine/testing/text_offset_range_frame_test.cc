@@ -108,23 +108,24 @@ TEST_F(TextOffsetRangeTest, RangesOutsideTheScope) {
   EXPECT_EQ(Offsets(TextOffsetRange::CreateFromRange(scope, nullptr)), "not found");
 }
 
-// A text control's inner editor is a scope like any other. Its editor lays out with no height
-// today, so the value reads as no text (the walk counts only what is shown): the empty offsets
-// still name the editor's start, and any others cannot be placed.
-// FIXME: once text controls lay their editor out, offsets of the value map into its text node.
+// A text control's inner editor is a scope like any other: offsets of the value map into its
+// text node and back, past the value they are clamped or refused.
 TEST_F(TextOffsetRangeTest, TextControlInnerEditor) {
   ShowTextPage("<input id=f value='hello'>");
   Element* editor = static_cast<TextControlElement*>(ById("f"))->InnerEditorElement();
   ASSERT_NE(editor, nullptr);
-  PositionRange empty = TextOffsetRange::CreateRange(TextOffsetRange::Make(0, 0), editor);
-  EXPECT_EQ(empty.start.AnchorNode(), editor);
-  EXPECT_TRUE(empty.IsCollapsed());
-  EXPECT_EQ(Offsets(TextOffsetRange::Create(editor, empty)), "0,0");
-  EXPECT_EQ(Span(TextOffsetRange::CreateRange(TextOffsetRange::Make(1, 4), editor)), "null null");
   Node* text = editor->firstChild();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(Span(TextOffsetRange::CreateRange(TextOffsetRange::Make(1, 4), editor)),
+            "\"hello\" in inner-editor@1 \"hello\" in inner-editor@4");
+  EXPECT_EQ(Span(TextOffsetRange::CreateRange(TextOffsetRange::Make(0, 99), editor)),
+            "\"hello\" in inner-editor@0 \"hello\" in inner-editor@5");
+  EXPECT_EQ(Span(TextOffsetRange::CreateRange(TextOffsetRange::Make(6, 7), editor)), "null null");
   EXPECT_EQ(
       Offsets(TextOffsetRange::Create(editor, {Position::Make(text, 1), Position::Make(text, 4)})),
-      "0,0");
+      "1,4");
+  EXPECT_EQ(Offsets(TextOffsetRange::Create(editor, {Position::Make(text, 5), Position::Make(text, 5)})),
+            "5,5");
 }
 
 }  // namespace

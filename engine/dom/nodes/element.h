@@ -532,6 +532,10 @@ class Element : public ParentNode {
   virtual int32_t TabIndex() const;
   // Connected, supports focus, not inert and its box focusable.
   bool CanReceiveFocus() const;
+  // Whether a press on the element, or a selection placed in its editable region, may focus the
+  // element itself: it can receive focus and is no part of a built-in shadow tree (a text field's
+  // inner editor takes its focus through its host). Element classes may answer otherwise.
+  virtual bool IsMouseFocusable() const;
   // Whether sequential (keyboard) navigation may focus the element: it can receive focus and its
   // tab index is not negative. Element classes may ask more.
   virtual bool IsKeyboardFocusable() const { return CanReceiveFocus() && TabIndex() >= 0; }

@@ -1336,7 +1336,8 @@ void ComputedStyleMapMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 // Focus and blur, of every element until the HTML element's own interface holds them.
 void FocusMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  if (Element* element = HolderElement(info)) element->Focus();
+  // A script's focus keeps what a text field had selected (selection behaviour 1, restore).
+  if (Element* element = HolderElement(info)) element->Focus(FocusRequest{1, 0});
 }
 
 void BlurMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {

@@ -278,6 +278,12 @@ bool Element::CanReceiveFocus() const {
   return IsConnected() && SupportsFocus() && LayoutNodeIsFocusable();
 }
 
+bool Element::IsMouseFocusable() const {
+  if (!CanReceiveFocus()) return false;
+  const ShadowRoot* root = ContainingShadowRoot();
+  return root == nullptr || root->kind() != kShadowRootBuiltIn;
+}
+
 void Element::Focus() { Focus(FocusRequest{}); }
 
 void Element::Focus(const FocusRequest& request) {

@@ -207,8 +207,9 @@ void SelectionOwner::FocusSelectionNodeIfNeeded() {
   Node* target = EditingRootOfPosition(shown.start());
   if (target == nullptr) return;
   document_->RunStyleUpdateForPendingSheets();
-  // The nearest focusable element from the editable root outwards takes the focus; a frame's
-  // owner element never does (its frame keeps its own focus).
+  // The nearest mouse-focusable element from the editable root outwards takes the focus (a text
+  // field's inner editor hands it to its field); a frame's owner element never does (its frame
+  // keeps its own focus).
   while (target != nullptr) {
     if (target->IsShadowRoot()) {
       target = target->ParentOrShadowHostNode();
@@ -216,7 +217,7 @@ void SelectionOwner::FocusSelectionNodeIfNeeded() {
     }
     if (!target->IsElementNode()) break;
     auto* element = static_cast<Element*>(target);
-    if (element->CanReceiveFocus() && !element->IsFrameOwnerElement()) {
+    if (element->IsMouseFocusable() && !element->IsFrameOwnerElement()) {
       FocusRequest request;
       request.focus_type = 2;
       document_->SetFocusedElement(element, request);
@@ -339,11 +340,13 @@ void InstallFrameSelectionOwners() {
   static OwnersSource source;
   FrameSelectionSource::Install(&source);
   SetEditingHostFocusHooks(&g_host_focus_places_caret);
+  InstallTextControlSelectionHooks();
 }
 
 void UninstallFrameSelectionOwners() {
   FrameSelectionSource::Install(nullptr);
   SetEditingHostFocusHooks(nullptr);
+  UninstallTextControlSelectionHooks();
 }
 
 }  // namespace engine

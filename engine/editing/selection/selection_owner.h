@@ -28,6 +28,7 @@
 #include "engine/editing/selection/selection_endpoints.h"
 #include "engine/editing/selection/selection_owner_stand_ins.h"
 #include "engine/editing/selection/extent_update_strategy.h"
+#include "engine/editing/selection/text_control_selection_link.h"
 #include "engine/frame/frame_selection_source.h"
 #include "engine/heap/ref_string.h"
 #include "gfx2d/geometry.h"
@@ -159,6 +160,8 @@ class SelectionOwner final : public FrameSelection, public TreeChangeObserver {
   CaretController& caret() { return caret_; }
   SelectionPaintState& paint_state() { return paint_state_; }
   FrameEditorLink& editor() { return editor_; }
+  // The owner as the text controls reach it through their hooks.
+  TextControlSelectionLink& text_control_link() { return text_control_link_; }
   InProcessFrame* frame() const { return frame_; }
   Document* document() const { return document_; }
   // The number of selectionchange events handed to the window's queue.
@@ -193,6 +196,7 @@ class SelectionOwner final : public FrameSelection, public TreeChangeObserver {
   bool focused_ = false;
   CaretController caret_;
   FrameEditorLink editor_;
+  TextControlSelectionLink text_control_link_{this};
   int32_t queued_selectionchange_count_ = 0;
   std::unique_ptr<ExtentUpdateStrategy> extent_strategy_;
 };
@@ -207,7 +211,8 @@ Event* CreateSelectStartEvent();
 Node* TopmostNodeBelowShadowRoot(Node* node);
 
 // Installs the selection source that makes every new frame's owner and answers the frame
-// layer's selection queries from it (call once at start-up, before frames are made).
+// layer's selection queries from it, and the text controls' hooks that reach the owners (call
+// once at start-up, before frames are made).
 void InstallFrameSelectionOwners();
 // The stand-in again (for tests that installed the owners).
 void UninstallFrameSelectionOwners();

@@ -232,14 +232,6 @@ std::vector<Node*> BoundaryChain(Node* node) {
   return chain;
 }
 
-// Whether a press may focus `element` itself: it can take focus and is no part of a built-in
-// shadow tree (the inner editor of a text field takes its focus through its host).
-bool IsMouseFocusable(const Element& element) {
-  if (!element.CanReceiveFocus()) return false;
-  const ShadowRoot* root = element.ContainingShadowRoot();
-  return root == nullptr || root->kind() != kShadowRootBuiltIn;
-}
-
 }  // namespace
 
 void MouseInputHandler::SetHoveredNode(Node* node, const RefString& region,
@@ -323,7 +315,7 @@ InputEventResult MouseInputHandler::FocusOnPress(const HitTestResult& result,
   }
   Element* candidate = nullptr;
   for (; element != nullptr; element = element->ParentElementOrShadowHost()) {
-    const bool can_take = IsMouseFocusable(*element);
+    const bool can_take = element->IsMouseFocusable();
     // Focus stays where it is when the pressed chain reaches the focused element first.
     if (can_take && document->focused_element() == element) return kInputNotHandled;
     if (!can_take) continue;

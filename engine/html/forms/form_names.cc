@@ -42,7 +42,7 @@ const FormNames& GetFormNames() {
     names->click_event = InternedString("click");
     names->keypress_event = InternedString("keypress");
     names->before_text_inserted_event = InternedString("beforetextinserted");
-    names->editing_content_changed_event = InternedString("editingcontentchanged");
+    names->editable_content_changed_event = InternedString("editablecontentchanged");
     names->any_keyword = InternedString("any");
     return names;
   }();

@@ -56,7 +56,7 @@ struct FormNames {
   // The before-text-inserted event and the engine's own editing-content-changed event, both
   // handed from an inner editor to its host.
   InternedString before_text_inserted_event;
-  InternedString editing_content_changed_event;
+  InternedString editable_content_changed_event;
   // Keywords.
   InternedString any_keyword;
 };

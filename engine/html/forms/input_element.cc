@@ -395,6 +395,21 @@ void InputElement::CopyNonAttributeState(Element* source) {
   TextControlElement::CopyNonAttributeState(source);
 }
 
+void InputElement::ShowFocusAfterFocusing(int32_t selection_behavior) {
+  if (IsTextControl() && selection_behavior == 0) Select();
+  if (IsTextControl() && selection_behavior == 1) RestoreCachedSelection();
+  // FIXME: the frame's selection is revealed inside the field (its editor scrolled to the caret)
+  // once the HTML layer reaches the selection owner's reveal.
+  TextControlElement::ShowFocusAfterFocusing(selection_behavior);
+}
+
+void InputElement::SubtreeHasChanged() {
+  if (!IsTextControl()) return;
+  SetValueByUserEdit(behavior_->SanitizeValue(InnerEditorValue()));
+  SetAutofilled(false);
+  UpdatePlaceholderVisibility();
+}
+
 void InputElement::AccessKeyAction(bool send_mouse_events) {
   Focus();
   if (IsTextControl()) return;

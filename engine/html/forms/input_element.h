@@ -88,6 +88,13 @@ class InputElement : public TextControlElement {
   bool IsTextControl() const override;
   // The access key focuses the control; one that is not a text control is clicked too.
   void AccessKeyAction(bool send_mouse_events) override;
+  // A focused text field takes the frame's selection: behaviour 0 (reset) selects its whole
+  // value, 1 (restore) the range it last had, 2 (none) leaves the selection; then the field is
+  // scrolled into view as any focused element. Other types show their focus as elements do.
+  void ShowFocusAfterFocusing(int32_t selection_behavior) override;
+  // An edit of a text field's inner editor: its text, as the type accepts it, becomes the value
+  // the user gave; the field is no longer autofilled and its placeholder follows.
+  void SubtreeHasChanged() override;
   // The text-control parts. The text fields support a placeholder.
   // FIXME: the text types build no placeholder part in their shadow tree yet (it comes with the
   // input element's own work), so UpdatePlaceholderText has nothing to update.

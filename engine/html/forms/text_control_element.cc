@@ -347,7 +347,7 @@ void TextControlElement::FireBlurEvent(Element* related, InputDeviceCapabilities
 }
 
 void TextControlElement::DefaultEventHandler(Event* event) {
-  if (event->interned_type() == GetFormNames().editing_content_changed_event &&
+  if (event->interned_type() == GetFormNames().editable_content_changed_event &&
       GetLayoutNode() != nullptr) {
     last_change_was_user_edit_ = true;
     if (FocusStateFlag()) CacheComputedSelection();

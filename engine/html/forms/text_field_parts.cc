@@ -168,7 +168,7 @@ void TextFieldEditorElement::DefaultEventHandler(Event* event) {
   // Step 1: editing events go to the host first.
   const FormNames& names = GetFormNames();
   if (event->interned_type() == names.before_text_inserted_event ||
-      event->interned_type() == names.editing_content_changed_event) {
+      event->interned_type() == names.editable_content_changed_event) {
     if (Element* host = ShadowPartHost(*this)) host->DefaultEventHandler(event);
   }
   // Step 2: a keypress may activate on Enter or Space (ActivateOnEnterOrSpace, which leaves

@@ -137,12 +137,12 @@ TEST_F(TextFieldPartsTest, ClearingAnEmptyFieldFiresNoChange) {
 TEST_F(TextFieldPartsTest, InnerEditorHandsEditingEventsToItsHost) {
   auto* host = Append(Root(), MakeNode<RecordingHost>(document()));
   auto* editor = AddPart(host, TextFieldEditorElement::Create(*document()));
-  for (const char* type : {"beforetextinserted", "editingcontentchanged", "keydown"}) {
+  for (const char* type : {"beforetextinserted", "editablecontentchanged", "keydown"}) {
     Event* event = Event::CreateWithCurrentTime(Str(type), true, false);
     editor->DefaultEventHandler(event);
   }
   EXPECT_EQ(host->handed,
-            (std::vector<std::string>{"beforetextinserted", "editingcontentchanged"}));
+            (std::vector<std::string>{"beforetextinserted", "editablecontentchanged"}));
   // A part without a host skips the hand-over.
   Element* loose = TextFieldEditorElement::Create(*document());
   loose->DefaultEventHandler(Event::CreateWithCurrentTime(Str("beforetextinserted"), true, false));

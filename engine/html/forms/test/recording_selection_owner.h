@@ -6,9 +6,8 @@
 //   editing.owner.start = {text, 1, engine::editing_hooks::kOffsetInAnchor};
 //   control->SelectionStart();                          // 1 while the control is focused
 //
-// Stand-in: the editing core's selection owner (the frame selection with its cache) replaces the
-// owner when it lands; these stay for the tests that need a selection they control. Main thread
-// only.
+// For tests of the HTML layer that need a selection they control; the engine's frames use the
+// editing layer's owners (TextControlSelectionLink). Main thread only.
 
 #ifndef ENGINE_HTML_FORMS_TEST_RECORDING_SELECTION_OWNER_H_
 #define ENGINE_HTML_FORMS_TEST_RECORDING_SELECTION_OWNER_H_
