@@ -43,6 +43,12 @@ class SelectionQueriesTest : public LaidOutPageTest {
     endpoints.extent = Position::Make(extent, extent_offset);
     Owner().SetSelection(endpoints, SelectionOptions::Programmatic, 0, 0);
   }
+  void Select(const Position& base, const Position& extent) {
+    SelectionEndpoints endpoints;
+    endpoints.base = base;
+    endpoints.extent = extent;
+    Owner().SetSelection(endpoints, SelectionOptions::Programmatic, 0, 0);
+  }
   void SelectContents(const char* id) {
     Node* node = ById(id);
     Select(node, 0, node, static_cast<int32_t>(node->CountChildren()));
@@ -268,6 +274,72 @@ TEST_F(SelectionQueriesTest, SelectAllSelectsTheRegionAfterSelectStart) {
   Owner().SelectAll();
   EXPECT_EQ(Run("String(document.getElementById('e'))"), "null");
   EXPECT_NE(Owner().DisplaySelectionAfterUpdate().kind(), kRangeSelection);
+}
+
+// Select-all takes the whole document whether an editing host ends it, starts it, is all of it
+// or sits between other content (the text walker ends a paragraph with a blank line), though the
+// document's ends then have no caret place of their own; a character move then collapses the
+// selection to the document's end or start.
+TEST_F(SelectionQueriesTest, SelectAllTakesEditingHostsAtTheDocumentsEdges) {
+  struct Case {
+    const char* page;
+    const char* text;
+    const char* after_forward;
+    const char* after_backward;
+  };
+  const Case cases[] = {
+      {"<p id=p>ab</p><div id=e contenteditable>typed</div>", "ab\n\ntyped",
+       "1 \"typed\" in e@5 \"typed\" in e@5", "1 \"ab\" in p@0 \"ab\" in p@0"},
+      {"<div id=e contenteditable>typed</div>", "typed", "1 \"typed\" in e@5 \"typed\" in e@5",
+       "1 \"typed\" in e@0 \"typed\" in e@0"},
+      {"<div id=e contenteditable>typed</div><p id=p>ab</p>", "typed\nab",
+       "1 \"ab\" in p@2 \"ab\" in p@2", "1 \"typed\" in e@0 \"typed\" in e@0"},
+      {"<div contenteditable>x</div><div id=e contenteditable>typed</div>", "x\ntyped",
+       "1 \"typed\" in e@5 \"typed\" in e@5", "1 \"x\" in div@0 \"x\" in div@0"},
+      {"<p id=p>ab</p><div id=e contenteditable>typed</div><p id=q>cd</p>", "ab\n\ntyped\ncd",
+       "1 \"cd\" in q@2 \"cd\" in q@2", "1 \"ab\" in p@0 \"ab\" in p@0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    ShowTextPage(c.page);
+    Owner().SelectAll();
+    EXPECT_EQ(Owner().DisplaySelectionAfterUpdate().kind(), kRangeSelection);
+    EXPECT_EQ(Text(Owner().SelectedText(RangeTextWalkerFlags())), c.text);
+    Owner().Modify(SelectionOwner::kAlterationMove, kMoveForward, kCharacterGranularity, 1);
+    EXPECT_EQ(Shown(), c.after_forward);
+    ShowTextPage(c.page);
+    Owner().SelectAll();
+    Owner().Modify(SelectionOwner::kAlterationMove, kMoveBackward, kCharacterGranularity, 1);
+    EXPECT_EQ(Shown(), c.after_backward);
+  }
+  // Inside the last host select-all still selects the host alone.
+  ShowTextPage("<p id=p>ab</p><div id=e contenteditable>typed</div>");
+  Select(TextOf("e"), 2, TextOf("e"), 2);
+  Owner().SelectAll();
+  EXPECT_EQ(Shown(), "2 \"typed\" in e@0 \"typed\" in e@5");
+}
+
+// Only a range keeps an end that has no caret place beside an editing host: a caret there is no
+// selection, two such ends with nothing between them make none, and the editing boundaries still
+// hold a range made by hand.
+TEST_F(SelectionQueriesTest, OnlyRangesKeepEndsBesideEditingHosts) {
+  ShowTextPage("<p id=p>ab</p><div id=e contenteditable>typed</div>");
+  auto selected = [&] { return Text(Owner().SelectedText(RangeTextWalkerFlags())); };
+  const Position after_host = Position::Make(frame_->document()->Body(), 2);
+  const Position document_end(frame_->document()->documentElement(), AnchorKind::AfterChildren);
+  Select(after_host, after_host);
+  EXPECT_EQ(Shown(), "0 null null");
+  Select(after_host, document_end);
+  EXPECT_EQ(Shown(), "0 null null");
+  // From the page into the host: cut back at the host.
+  Select(Position::Make(TextOf("p"), 1), Position::Make(TextOf("e"), 2));
+  EXPECT_EQ(selected(), "b");
+  // From the host to the document's end: held inside the host.
+  Select(Position::Make(TextOf("e"), 2), document_end);
+  EXPECT_EQ(selected(), "ped");
+  // From the page to past the host: the host is taken in whole.
+  Select(Position::Make(TextOf("p"), 1), after_host);
+  EXPECT_EQ(selected(), "b\n\ntyped");
 }
 
 // A word is selected at a place inside it or next to it; on the space between words a neighbour

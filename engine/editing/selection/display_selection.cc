@@ -3,6 +3,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/boundaries/caret_places.h"
+#include "engine/editing/iterators/caret_candidate_searches.h"
 #include "engine/editing/iterators/caret_candidates.h"
 #include "engine/editing/iterators/range_normalization.h"
 #include "engine/editing/positions/boundary_crossing.h"
@@ -51,6 +52,9 @@ struct TreeSteps<Position> {
     return BackwardEquivalentPosition(p, BoundaryCrossing::StopAfter);
   }
   static Position AfterWhitespace(const Position& p) { return SkipWhitespace(p); }
+  static Position NextCandidate(const Position& p) { return NextCaretCandidate(p); }
+  static Position PreviousCandidate(const Position& p) { return PreviousCaretCandidate(p); }
+  static Position NodeTreeForm(const Position& p) { return p; }
 };
 
 template <>
@@ -88,7 +92,34 @@ struct TreeSteps<FlatPosition> {
     return BackwardEquivalentPositionInFlatTree(p, BoundaryCrossing::StopAfter);
   }
   static FlatPosition AfterWhitespace(const FlatPosition& p) { return SkipWhitespaceInFlatTree(p); }
+  static FlatPosition NextCandidate(const FlatPosition& p) { return NextCaretCandidate(p); }
+  static FlatPosition PreviousCandidate(const FlatPosition& p) { return PreviousCaretCandidate(p); }
+  static Position NodeTreeForm(const FlatPosition& p) { return DomTreePositionOf(p); }
 };
+
+// Whether a range end that has no caret place of its own stays where it was given. Such an end
+// has none when the caret places beside it all lie in editable regions it is not part of: the
+// end of a document whose last content is an editing host, the start of one whose first content
+// is, a place between two hosts. Kept, the range takes those regions in whole, as it does when
+// non-editable content lies beyond them. An end inside editable content, or one with no caret
+// place anywhere beside it, is not kept.
+template <typename PositionType>
+bool KeepsRangeEndBesideEditableContent(const PositionType& p) {
+  using Steps = TreeSteps<PositionType>;
+  if (EditingRootOfNearestEditable(Steps::NodeTreeForm(p).ContainerNode()) != nullptr) {
+    return false;
+  }
+  return !Steps::NextCandidate(p).IsNull() || !Steps::PreviousCandidate(p).IsNull();
+}
+
+// Whether a caret place lies strictly between two positions.
+template <typename PositionType>
+bool HasCaretPlaceBetween(const PositionType& a, const PositionType& b) {
+  using Steps = TreeSteps<PositionType>;
+  const bool a_first = Steps::Compare(a, b) <= 0;
+  PositionType next = Steps::NextCandidate(a_first ? a : b);
+  return !next.IsNull() && Steps::Compare(next, a_first ? b : a) < 0;
+}
 
 }  // namespace
 
@@ -112,15 +143,31 @@ void DisplaySelectionBase<PositionType>::ClearPositions() {
 }
 
 template <typename PositionType>
-void DisplaySelectionBase<PositionType>::SetBaseAndExtentToCanonical() {
+bool DisplaySelectionBase<PositionType>::SetBaseAndExtentToCanonical(bool keep_range_ends) {
   using Steps = TreeSteps<PositionType>;
   bool same = Steps::Equal(base_, extent_);
   Affinity affinity = AffinityOf(affinity_);
+  const PositionType given_base = base_;
+  const PositionType given_extent = extent_;
   if (!base_.IsNull()) {
     base_ = Steps::Canonical(base_, affinity);
     if (same) extent_ = base_;
   }
   if (!same && !extent_.IsNull()) extent_ = Steps::Canonical(extent_, affinity);
+  bool kept = false;
+  if (keep_range_ends && !same && !given_base.IsNull() && !given_extent.IsNull()) {
+    bool keep_base = base_.IsNull() && KeepsRangeEndBesideEditableContent(given_base);
+    bool keep_extent = extent_.IsNull() && KeepsRangeEndBesideEditableContent(given_extent);
+    if (keep_base && keep_extent) {
+      keep_base = keep_extent = HasCaretPlaceBetween(given_base, given_extent);
+    } else if ((keep_base && extent_.IsNull()) || (keep_extent && base_.IsNull())) {
+      // The other end has no place either: the selection is none, as without keeping.
+      keep_base = keep_extent = false;
+    }
+    if (keep_base) base_ = given_base;
+    if (keep_extent) extent_ = given_extent;
+    kept = keep_base || keep_extent;
+  }
   bool base_first = true;
   if (base_.IsNull() && !extent_.IsNull()) {
     base_ = extent_;
@@ -130,19 +177,39 @@ void DisplaySelectionBase<PositionType>::SetBaseAndExtentToCanonical() {
     base_first = Steps::Compare(base_, extent_) <= 0;
   }
   flags_ = base_first ? (flags_ | kBaseIsFirst) : (flags_ & ~kBaseIsFirst);
+  return kept;
 }
 
 template <typename PositionType>
 void DisplaySelectionBase<PositionType>::Validate(int32_t granularity) {
+  const PositionType base = base_;
+  const PositionType extent = extent_;
+  const int32_t affinity = affinity_;
+  const uint8_t flags = flags_;
+  const bool trailing_whitespace = trailing_whitespace_;
+  if (!ValidateOnce(granularity, true) || IsRange()) return;
+  // A kept end only ever serves a range: what did not stay one is validated as if it had no
+  // place.
+  base_ = base;
+  extent_ = extent;
+  start_ = end_ = PositionType();
+  affinity_ = affinity;
+  flags_ = flags;
+  trailing_whitespace_ = trailing_whitespace;
+  ValidateOnce(granularity, false);
+}
+
+template <typename PositionType>
+bool DisplaySelectionBase<PositionType>::ValidateOnce(int32_t granularity, bool keep_range_ends) {
   using Steps = TreeSteps<PositionType>;
   granularity_ = granularity;
   if (granularity != kWordGranularity) trailing_whitespace_ = false;
-  SetBaseAndExtentToCanonical();
+  const bool kept = SetBaseAndExtentToCanonical(keep_range_ends);
   if (base_.IsNull() || extent_.IsNull()) {
     ClearPositions();
     kind_ = Steps::KindOf(start_, end_);
     if (kind_ != kCaretSelection) affinity_ = 1;
-    return;
+    return kept;
   }
   Affinity affinity = AffinityOf(affinity_);
   const PositionType& first = base_is_first() ? base_ : extent_;
@@ -167,6 +234,7 @@ void DisplaySelectionBase<PositionType>::Validate(int32_t granularity) {
     end_ = Steps::Backward(end_);
   }
   if (trailing_whitespace_) AppendTrailingWhitespace();
+  return kept;
 }
 
 template <typename PositionType>
@@ -278,18 +346,32 @@ SelectionEndpoints DisplaySelection::ToEndpoints() const {
   return endpoints;
 }
 
+// A range end kept without a caret place of its own shows at the nearest caret place inside the
+// range: the first after a start, the last before an end.
+DisplayPosition DisplaySelection::ShownRangeEnd(const Position& p, bool is_start,
+                                                Affinity affinity) const {
+  DisplayPosition shown = MakeDisplayPosition({p, affinity});
+  if (!shown.IsNull() || !IsRange()) return shown;
+  return MakeDisplayPosition(
+      {is_start ? NextCaretCandidate(p) : PreviousCaretCandidate(p), affinity});
+}
+
 DisplayPosition DisplaySelection::DisplayStart() const {
-  return MakeDisplayPosition({start_, IsRange() ? Affinity::kDownstream : AffinityOf(affinity_)});
+  if (IsRange()) return ShownRangeEnd(start_, true, Affinity::kDownstream);
+  return MakeDisplayPosition({start_, AffinityOf(affinity_)});
 }
 
 DisplayPosition DisplaySelection::DisplayEnd() const {
-  return MakeDisplayPosition({end_, IsRange() ? Affinity::kUpstream : AffinityOf(affinity_)});
+  if (IsRange()) return ShownRangeEnd(end_, false, Affinity::kUpstream);
+  return MakeDisplayPosition({end_, AffinityOf(affinity_)});
 }
 
 DisplayPosition DisplaySelection::DisplayExtent() const {
-  Affinity affinity = AffinityOf(affinity_);
-  if (IsRange()) affinity = base_is_first() ? Affinity::kDownstream : Affinity::kUpstream;
-  return MakeDisplayPosition({extent_, affinity});
+  if (IsRange()) {
+    return ShownRangeEnd(extent_, !base_is_first(),
+                         base_is_first() ? Affinity::kDownstream : Affinity::kUpstream);
+  }
+  return MakeDisplayPosition({extent_, AffinityOf(affinity_)});
 }
 
 PositionRange DisplaySelection::FirstRange() const {

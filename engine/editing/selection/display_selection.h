@@ -34,7 +34,11 @@ class DisplaySelectionBase {
   static constexpr uint8_t kBaseIsFirst = 0x01;
   static constexpr uint8_t kDirectional = 0x02;
 
-  // Canonicalises, orders, widens to `granularity` and bounds the selection.
+  // Canonicalises, orders, widens to `granularity` and bounds the selection. A range end that
+  // has no caret place only because editing hosts lie beside it (the document ends, or starts,
+  // in one) stays where it was given, so the range still takes the hosts in; such an end is the
+  // one kind of start or end that is not a caret place (DisplayStart and its kin show it at the
+  // nearest caret place inside the range).
   void Validate(int32_t granularity);
   // Makes the selection the one from `first` to `second` without widening.
   void SetOrderedEnds(const PositionType& first, const PositionType& second);
@@ -74,7 +78,11 @@ class DisplaySelectionBase {
   // given (start and end null, kind 0), then validated.
   void InitAndValidate(const PositionType& base, const PositionType& extent,
                        const SelectionEndpoints& endpoints);
-  void SetBaseAndExtentToCanonical();
+  // Canonicalises base and extent; with `keep_range_ends`, a range end with no caret place of its
+  // own may stay as given (see the .cc). Answers whether one did.
+  bool SetBaseAndExtentToCanonical(bool keep_range_ends);
+  // One validation pass; answers whether a range end was kept without a caret place.
+  bool ValidateOnce(int32_t granularity, bool keep_range_ends);
   void ClearPositions();
 
   PositionType base_;
@@ -99,7 +107,8 @@ class DisplaySelection : public DisplaySelectionBase<Position> {
   SelectionEndpoints ToEndpoints() const;
 
   // The ends as display positions: a range's start downstream and its end upstream; the extent
-  // of a range downstream exactly when the base comes first; a caret keeps its affinity.
+  // of a range downstream exactly when the base comes first; a caret keeps its affinity. A range
+  // end kept without a caret place shows at the nearest caret place inside the range.
   DisplayPosition DisplayStart() const;
   DisplayPosition DisplayEnd() const;
   DisplayPosition DisplayExtent() const;
@@ -111,6 +120,8 @@ class DisplaySelection : public DisplaySelectionBase<Position> {
 
  private:
   friend void KeepSelectionInsideEditingRegion(DisplaySelection* selection);
+
+  DisplayPosition ShownRangeEnd(const Position& p, bool is_start, Affinity affinity) const;
 };
 
 class FlatDisplaySelection : public DisplaySelectionBase<FlatPosition> {
