@@ -1,5 +1,7 @@
 // Tokenising and parsing style sheets: our tokenizer and sheet parser beside mycss (libmodest),
-// on the same in-memory texts: three real sheets and one large generated sheet.
+// on the same in-memory texts: three real sheets, one large generated sheet, and the sheets of
+// documentation that Debian packages the bootstrap installs carry (read from their installed
+// paths; a sheet that is not there is skipped with a message).
 //
 //   build/style_sheet_benchmark --benchmark_counters_tabular=true
 //
@@ -25,7 +27,25 @@
 
 namespace {
 
-const char* const kSheets[] = {"bootstrap-4.6.2", "animate-4.1.1", "tailwind-2.2.19", "generated"};
+struct SheetSource {
+  const char* name;
+  // An absolute path, or a file under the benchmark data folder's css/; null for the generated
+  // sheet.
+  const char* path;
+};
+
+const SheetSource kSheets[] = {
+    {"bootstrap-4.6.2", "bootstrap-4.6.2.css"},
+    {"animate-4.1.1", "animate-4.1.1.css"},
+    {"tailwind-2.2.19", "tailwind-2.2.19.css"},
+    {"generated", nullptr},
+    // The script runtime's API reference pages (package nodejs).
+    {"nodejs-api-style", "/usr/share/doc/nodejs/api/assets/style.css"},
+    {"nodejs-api-hljs", "/usr/share/doc/nodejs/api/assets/hljs.css"},
+    // The allocator documentation of libgoogle-perftools-dev.
+    {"gperftools-design", "/usr/share/doc/gperftools/designstyle.css"},
+};
+constexpr int kSheetCount = sizeof(kSheets) / sizeof(kSheets[0]);
 
 // About 2 MB of rules with the usual mix of selectors, at-rules and declarations.
 std::string GeneratedSheet() {
@@ -46,27 +66,42 @@ std::string GeneratedSheet() {
   return out;
 }
 
+// The sheet's text, empty when its file cannot be read.
 const std::string& Sheet(int index) {
   static std::string* texts = [] {
-    auto* loaded = new std::string[4];
-    for (int i = 0; i < 3; ++i) {
-      std::string path = std::string(KILN_BENCH_DATA_DIR) + "/css/" + kSheets[i] + ".css";
+    auto* loaded = new std::string[kSheetCount];
+    for (int i = 0; i < kSheetCount; ++i) {
+      if (kSheets[i].path == nullptr) {
+        loaded[i] = GeneratedSheet();
+        continue;
+      }
+      std::string path = kSheets[i].path[0] == '/'
+                             ? std::string(kSheets[i].path)
+                             : std::string(KILN_BENCH_DATA_DIR) + "/css/" + kSheets[i].path;
       std::ifstream in(path, std::ios::binary);
       std::stringstream contents;
       contents << in.rdbuf();
       loaded[i] = contents.str();
       if (loaded[i].empty()) fprintf(stderr, "cannot read %s\n", path.c_str());
     }
-    loaded[3] = GeneratedSheet();
     return loaded;
   }();
   return texts[index];
 }
 
+// The sheet for the benchmark's argument, or null after marking the benchmark skipped when the
+// sheet's file is missing or empty.
+const std::string* SheetOrSkip(benchmark::State& state) {
+  const std::string& text = Sheet(static_cast<int>(state.range(0)));
+  if (!text.empty()) return &text;
+  state.SkipWithError("the sheet's file is not installed");
+  return nullptr;
+}
+
 void Finish(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(text.size()));
-  state.SetLabel(kSheets[state.range(0)]);
+  state.SetLabel(kSheets[state.range(0)].name);
 }
 
 void SetUpHeap() {
@@ -86,7 +121,9 @@ engine::RefString SheetText(const std::string& text) {
 // Ours.
 void BM_TokenizeKiln(benchmark::State& state) {
   SetUpHeap();
-  const std::string& text = Sheet(static_cast<int>(state.range(0)));
+  const std::string* source = SheetOrSkip(state);
+  if (source == nullptr) return;
+  const std::string& text = *source;
   engine::RefString sheet_text = SheetText(text);
   uint32_t tokens = 0;
   for (auto _ : state) {
@@ -100,7 +137,9 @@ void BM_TokenizeKiln(benchmark::State& state) {
 
 void BM_ParseKiln(benchmark::State& state) {
   SetUpHeap();
-  const std::string& text = Sheet(static_cast<int>(state.range(0)));
+  const std::string* source = SheetOrSkip(state);
+  if (source == nullptr) return;
+  const std::string& text = *source;
   engine::RefString sheet_text = SheetText(text);
   for (auto _ : state) {
     {
@@ -124,7 +163,9 @@ mycss_token_t* DropToken(mycss_entry_t*, mycss_token_t* token) { return token; }
 // One mycss parse of the sheet per iteration; `tokens_only` hands every token to a callback
 // that drops it, so that no rule is built.
 void RunMycss(benchmark::State& state, bool tokens_only) {
-  const std::string& text = Sheet(static_cast<int>(state.range(0)));
+  const std::string* source = SheetOrSkip(state);
+  if (source == nullptr) return;
+  const std::string& text = *source;
   mycss_t* mycss = mycss_create();
   mycss_init(mycss);
   for (auto _ : state) {
@@ -143,10 +184,10 @@ void RunMycss(benchmark::State& state, bool tokens_only) {
 void BM_TokenizeMycss(benchmark::State& state) { RunMycss(state, true); }
 void BM_ParseMycss(benchmark::State& state) { RunMycss(state, false); }
 
-BENCHMARK(BM_TokenizeKiln)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TokenizeMycss)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseKiln)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseMycss)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TokenizeKiln)->DenseRange(0, kSheetCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TokenizeMycss)->DenseRange(0, kSheetCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseKiln)->DenseRange(0, kSheetCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseMycss)->DenseRange(0, kSheetCount - 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -14,8 +14,12 @@ namespace engine {
 
 void StyleToken::PrefetchInternedText() const {
   if (!Is8Bit()) return;
-  if (text_hash == 0) text_hash = runtime_base::ComputePlainStringHash8(characters8(), length);
-  runtime_base::PrefetchInternedString(text_hash);
+  uint32_t hash = text_hash();
+  if (hash == 0) {
+    hash = runtime_base::ComputePlainStringHash8(characters8(), length);
+    if (CanCacheTextHash()) payload.text.hash = hash;
+  }
+  runtime_base::PrefetchInternedString(hash);
 }
 
 namespace {
@@ -107,9 +111,9 @@ RefString StyleToken::TextString() const {
 
 RefString StyleToken::InternedText() const {
   if (Is8Bit()) {
-    if (text_hash != 0) {
+    if (uint32_t hash = text_hash(); hash != 0) {
       return RefString::Adopt(
-          runtime_base::InternStringCharacters8WithHash(characters8(), length, text_hash));
+          runtime_base::InternStringCharacters8WithHash(characters8(), length, hash));
     }
     return RefString::Adopt(runtime_base::InternStringCharacters8(characters8(), length));
   }

@@ -1,7 +1,9 @@
-// StyleToken: one token of the style tokenizer (CSS Syntax Level 3), a 32-byte record copied by
-// value: a header word (type in bits 0..5, block kind in bits 6..7, and for numeric tokens the
-// integer bit 8, the written sign in bits 9..10 and the unit code in bits 11..17), a text-width
-// byte, the text length, the text's cached plain hash, the text pointer and an 8-byte payload.
+// StyleToken: one token of the style tokenizer (CSS Syntax Level 3), a 24-byte record copied by
+// value: a header word (type in bits 0..5, block kind in bits 6..7, for numeric tokens the
+// integer bit 8, the written sign in bits 9..10 and the unit code in bits 11..17, and bit 18 set
+// when the text is 16-bit), the text length, the text pointer and an 8-byte payload. Tokens whose
+// payload is at most 4 bytes (names, hashes, strings, urls) keep their text's cached plain hash
+// in the payload's upper half.
 //
 //   const StyleToken& token = range.Peek();
 //   if (token.type() == kIdentToken && token.KeywordId() == kKeywordAuto) ...
@@ -68,13 +70,17 @@ inline constexpr uint32_t kTokenSignPlus = 1;
 inline constexpr uint32_t kTokenSignMinus = 2;
 inline constexpr uint32_t kHashKindId = 0;
 inline constexpr uint32_t kHashKindUnrestricted = 1;
+// The header bit of a token whose text is 16-bit; clear for 8-bit text and for tokens with none.
+inline constexpr uint32_t kTokenText16Bit = uint32_t{1} << 18;
+// The token types whose payload leaves its upper 4 bytes to the text's cached hash.
+inline constexpr uint64_t kTokenTypesWithTextHash =
+    (uint64_t{1} << kIdentToken) | (uint64_t{1} << kFunctionToken) |
+    (uint64_t{1} << kAtKeywordToken) | (uint64_t{1} << kHashToken) | (uint64_t{1} << kUrlToken) |
+    (uint64_t{1} << kStringToken);
 
 struct StyleToken {
   uint32_t header = kEndOfFileToken;
-  uint8_t text_width = 1;  // bit 0: the text is 8-bit
   uint32_t length = 0;
-  // The text's plain string hash once PrefetchInternedText computed it, else 0 (never a hash).
-  mutable uint32_t text_hash = 0;
   const void* characters = nullptr;
   union Payload {
     double number;
@@ -85,6 +91,12 @@ struct StyleToken {
       uint32_t end;
     } range;
     int32_t keyword_id;
+    // The upper half, for the types in kTokenTypesWithTextHash (whose own payload is the lower
+    // half): the text's plain string hash once PrefetchInternedText computed it, else 0.
+    struct {
+      uint32_t low;
+      uint32_t hash;
+    } text;
   };
   mutable Payload payload{.number = 0};
 
@@ -93,7 +105,13 @@ struct StyleToken {
   bool HasFraction() const { return (header & 0x100) != 0; }
   uint32_t sign() const { return (header >> 9) & 3; }
   int32_t unit() const { return static_cast<int32_t>((header >> 11) & 0x7F); }
-  bool Is8Bit() const { return (text_width & 1) != 0; }
+  bool Is8Bit() const { return (header & kTokenText16Bit) == 0; }
+  void SetText8Bit(bool is_8bit) {
+    header = is_8bit ? header & ~kTokenText16Bit : header | kTokenText16Bit;
+  }
+  // The text's plain string hash once PrefetchInternedText computed it, else 0 (never a hash).
+  uint32_t text_hash() const { return CanCacheTextHash() ? payload.text.hash : 0; }
+  bool CanCacheTextHash() const { return ((kTokenTypesWithTextHash >> type()) & 1) != 0; }
   const uint8_t* characters8() const { return static_cast<const uint8_t*>(characters); }
   const char16_t* characters16() const { return static_cast<const char16_t*>(characters); }
   char16_t CharacterAt(uint32_t i) const { return Is8Bit() ? characters8()[i] : characters16()[i]; }
@@ -126,7 +144,7 @@ struct StyleToken {
   void PrefetchInternedText() const;
   RefStringSpan TextSpan(const RefStringRecord* record) const;
 };
-static_assert(sizeof(StyleToken) == 32, "a style token is 32 bytes");
+static_assert(sizeof(StyleToken) == 24, "a style token is 24 bytes");
 
 // Makes the header word.
 constexpr uint32_t MakeTokenHeader(StyleTokenType type, uint32_t block = kTokenBlockNone) {

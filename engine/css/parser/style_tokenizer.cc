@@ -106,7 +106,7 @@ void AppendCodePointTo(uint32_t code_point, BuiltText* out) {
 // kMaxSpareTokenBytes) lets a page's sheets, parsed one after another, tokenize into memory that
 // is already there. Only the constructor that reserves takes it, so a tokenizer made while
 // another one lives (a value parsed during a sheet parse) allocates its own as before. The bound
-// is what a page process keeps for good: 16 MiB holds the tokens of a sheet of about 1.5 MB, and
+// is what a page process keeps for good: 16 MiB holds the tokens of a sheet of about 2 MB, and
 // a larger one maps its own buffer and gives it back.
 constexpr uint64_t kMaxSpareTokenBytes = uint64_t{16} << 20;
 
@@ -206,14 +206,15 @@ class StyleTokenizerCursor {
   }
   StyleToken WithText(StyleTokenType type, const StyleToken& text) {
     StyleToken token = text;
-    token.header = MakeTokenHeader(type, type == kFunctionToken ? kTokenBlockStart : 0);
+    token.header = MakeTokenHeader(type, type == kFunctionToken ? kTokenBlockStart : 0) |
+                   (text.header & kTokenText16Bit);
     token.payload.keyword_id = -1;
     return token;
   }
   // A token whose text is the span [begin, end) of the input.
   StyleToken Span(uint64_t begin, uint64_t end) {
     StyleToken token;
-    token.text_width = sizeof(Char) == 1 ? 1 : 0;
+    token.SetText8Bit(sizeof(Char) == 1);
     token.characters = text_ + begin;
     token.length = static_cast<uint32_t>(end - begin);
     return token;
@@ -222,7 +223,7 @@ class StyleTokenizerCursor {
   StyleToken Kept(const BuiltText* built) {
     StyleToken token;
     token.length = built->length();
-    token.text_width = built->Is8Bit() ? 1 : 0;
+    token.SetText8Bit(built->Is8Bit());
     token.characters = owner_->KeepText(built->units(), built->length(), built->Is8Bit());
     return token;
   }
@@ -250,7 +251,7 @@ class StyleTokenizerCursor {
           uint32_t kind =
               WouldStartIdentifier(Peek(), Peek(1), Peek(2)) ? kHashKindId : kHashKindUnrestricted;
           StyleToken token = Name();
-          token.header = MakeTokenHeader(kHashToken);
+          token.header = MakeTokenHeader(kHashToken) | (token.header & kTokenText16Bit);
           token.payload.hash_kind = kind;
           return token;
         }
@@ -566,7 +567,7 @@ class StyleTokenizerCursor {
           name.Is8Bit()
               ? UnitCodeFromName(reinterpret_cast<const char*>(name.characters8()), name.length)
               : UnitCodeFromName(name.characters16(), name.length);
-      token.text_width = name.text_width;
+      token.SetText8Bit(name.Is8Bit());
       token.characters = name.characters;
       token.length = name.length;
       token.header = (token.header & ~(0x3Fu | (0x7Fu << 11))) | kDimensionToken |

@@ -19,7 +19,9 @@ void CheckAgree(const engine::StyleTokenizer& a, const engine::StyleTokenizer& b
   for (uint32_t i = 0; i < a.token_count(); ++i) {
     const engine::StyleToken& x = a.tokens()[i];
     const engine::StyleToken& y = b.tokens()[i];
-    KILN_CHECK(x.header == y.header, "the paths give the same token kinds and flags");
+    // The width bit may differ: a built text is narrowed where the input's span is 16-bit.
+    KILN_CHECK((x.header & ~engine::kTokenText16Bit) == (y.header & ~engine::kTokenText16Bit),
+               "the paths give the same token kinds and flags");
     KILN_CHECK(x.length == y.length, "the paths give texts of the same length");
     for (uint32_t k = 0; k < x.length; ++k) {
       KILN_CHECK(x.CharacterAt(k) == y.CharacterAt(k), "the paths give the same texts");

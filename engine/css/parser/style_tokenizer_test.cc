@@ -337,9 +337,9 @@ TEST(StyleTokenizerTest, InternedTextIsTheTextsInternedRecord) {
     StyleTokenizer again(input);
     const StyleToken& prefetched = again.tokens()[0];
     prefetched.PrefetchInternedText();
-    EXPECT_EQ(prefetched.text_hash != 0, prefetched.Is8Bit());
+    EXPECT_EQ(prefetched.text_hash() != 0, prefetched.Is8Bit());
     if (prefetched.Is8Bit()) {
-      EXPECT_EQ(prefetched.text_hash, interned.record()->CachedHash());
+      EXPECT_EQ(prefetched.text_hash(), interned.record()->CachedHash());
     }
     EXPECT_EQ(prefetched.InternedText().record(), interned.record());
   }

@@ -108,7 +108,7 @@ void TokenSequenceData::CopyTokens(StyleTokenRange range, const RefString* text)
     static const uint8_t kNoText[1] = {0};
     for (const StyleToken* t = range.begin(); t != range.end(); ++t, ++out) {
       if (HasText(t->type())) {
-        out->text_width = 1;
+        out->SetText8Bit(true);
         out->characters = kNoText;
       }
     }
@@ -122,7 +122,7 @@ void TokenSequenceData::CopyTokens(StyleTokenRange range, const RefString* text)
   uint32_t offset = 0;
   for (const StyleToken* t = range.begin(); t != range.end(); ++t, ++out) {
     if (HasText(t->type())) {
-      out->text_width = narrow ? 1 : 0;
+      out->SetText8Bit(narrow);
       if (narrow) {
         out->characters = characters8 + offset;
         if (t->length != 0) memcpy(characters8 + offset, t->characters8(), t->length);
