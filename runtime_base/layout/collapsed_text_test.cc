@@ -78,7 +78,11 @@ TEST(CollapsedTextTest, TextsKeptInPlaceMapEachOffsetToItself) {
     std::vector<int32_t> text_for_data;  // every data offset, its length included
   };
   const Case cases[] = {
-      {u"box 12", WhiteSpace::kNormal, false, u"box 12", {0, 1, 2, 3, 4, 5, 6},
+      {u"box 12",
+       WhiteSpace::kNormal,
+       false,
+       u"box 12",
+       {0, 1, 2, 3, 4, 5, 6},
        {0, 1, 2, 3, 4, 5, 6}},
       {u"a\nb", WhiteSpace::kNormal, false, u"a b", {0, 1, 2, 3}, {0, 1, 2, 3}},
       {u"a\t b", WhiteSpace::kPre, false, u"a\t b", {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}},
@@ -86,7 +90,11 @@ TEST(CollapsedTextTest, TextsKeptInPlaceMapEachOffsetToItself) {
       {u"ab  ", WhiteSpace::kNormal, false, u"ab ", {0, 1, 2, 4}, {0, 1, 2, 3, 3}},
       {u"a ", WhiteSpace::kNormal, true, u"a ", {0, 1, 2}, {0, 1, 2}},
       {u" a", WhiteSpace::kNormal, true, u"a", {1, 2}, {0, 0, 1}},
-      {u"ab c  d", WhiteSpace::kNormal, false, u"ab c d", {0, 1, 2, 3, 4, 6, 7},
+      {u"ab c  d",
+       WhiteSpace::kNormal,
+       false,
+       u"ab c d",
+       {0, 1, 2, 3, 4, 6, 7},
        {0, 1, 2, 3, 4, 5, 5, 6}},
       {u"ab \nc", WhiteSpace::kPreLine, false, u"ab\nc", {0, 1, 3, 4, 5}, {0, 1, 2, 2, 3, 4}},
   };
