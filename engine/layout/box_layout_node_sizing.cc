@@ -5,6 +5,7 @@
 // saturates; -64 marks an indefinite length.
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
@@ -33,6 +34,22 @@ constexpr SubpixelLength kIndefinite = SubpixelLength::Indefinite();
 bool InQuirksMode(const LayoutNode& node) {
   Document* document = node.GetDocument();
   return document != nullptr && document->InQuirksMode();
+}
+
+// Whether `element` is a form control.
+// Optimization: the answer follows from the element's class alone, so the class last asked
+// about on this thread is kept with its answer, sparing the cast's search of the class tree
+// for the runs of elements of one class that layout meets box after box. Two classes never
+// share a type_info object, so an equal pointer is the same class.
+bool IsFormControlClass(const Element& element) {
+  thread_local const std::type_info* last_class = nullptr;
+  thread_local bool last_answer = false;
+  const std::type_info* element_class = &typeid(element);
+  if (element_class != last_class) {
+    last_answer = dynamic_cast<const FormControlElement*>(&element) != nullptr;
+    last_class = element_class;
+  }
+  return last_answer;
 }
 
 }  // namespace
@@ -782,8 +799,7 @@ bool BoxLayoutNode::TreatAsReplaced() const {
   if (HasFlagA(kAtomicInlineLevel)) return true;
   const Element* element = ElementOfBox(*this);
   if (element == nullptr) return false;
-  return dynamic_cast<const FormControlElement*>(element) != nullptr ||
-         element->HasHtmlTagName(TagNames().img);
+  return IsFormControlClass(*element) || element->HasHtmlTagName(TagNames().img);
 }
 
 bool BoxLayoutNode::KeepsClearOfFloats() const {

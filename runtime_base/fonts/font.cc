@@ -83,14 +83,18 @@ FontMetrics ComputeMetrics(const win::FontFace& face, float size) {
 // Splits each cluster's advance between the characters (code points) of its cluster, the
 // remainder to the first, so that ranges of characters measure what their glyphs advance.
 void SplitClusterAdvances(std::u16string_view text, ShapedRun* run) {
-  std::vector<int32_t> cluster_advance(text.size(), 0);
-  std::vector<bool> starts(text.size(), false);
+  // Each cluster's advance is summed at its first index of the result, which then holds the
+  // shares; the indices that start a cluster are marked in a buffer kept per thread, so a run
+  // costs no allocation beyond its result.
+  std::vector<int32_t>& advances = run->character_advances;
+  advances.assign(text.size(), 0);
+  thread_local std::vector<bool> starts;
+  starts.assign(text.size(), false);
   for (const ShapedGlyph& g : run->glyphs) {
     if (g.cluster >= text.size()) continue;
-    cluster_advance[g.cluster] += g.x_advance;
+    advances[g.cluster] += g.x_advance;
     starts[g.cluster] = true;
   }
-  run->character_advances.assign(text.size(), 0);
   size_t i = 0;
   while (i < text.size()) {
     // A cluster runs from a glyph's cluster index to the next index that starts a cluster.
@@ -98,15 +102,19 @@ void SplitClusterAdvances(std::u16string_view text, ShapedRun* run) {
     while (end < text.size() && !starts[end]) ++end;
     int32_t characters = 0;
     for (size_t k = i; k < end; ++k) characters += IsTrailSurrogate(text[k]) && k > i ? 0 : 1;
-    const int32_t share = cluster_advance[i] / characters;
-    int32_t remainder = cluster_advance[i] - share * characters;
+    // The indices after the first hold nothing yet: only a cluster's start was summed into.
+    const int32_t cluster_advance = advances[i];
+    const int32_t share = cluster_advance / characters;
+    int32_t remainder = cluster_advance - share * characters;
     for (size_t k = i; k < end; ++k) {
       if (IsTrailSurrogate(text[k]) && k > i) continue;
-      run->character_advances[k] = share + remainder;
+      advances[k] = share + remainder;
       remainder = 0;
     }
     i = end;
   }
+  // A long run's marks are not kept.
+  if (starts.capacity() > 4096) std::vector<bool>().swap(starts);
 }
 
 // The shaper's table reader for a face without a file: each table copied out of the face.

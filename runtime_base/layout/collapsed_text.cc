@@ -19,21 +19,30 @@ bool IsCollapsibleWhiteSpace(WhiteSpace white_space, char16_t c) {
 CollapsedText CollapsedText::Collapse(std::u16string_view data, WhiteSpace white_space,
                                       bool after_collapsible_space) {
   CollapsedText result;
-  result.data_offsets_.clear();
   const int32_t length = static_cast<int32_t>(data.size());
-  result.text_.reserve(data.size());
-  result.data_offsets_.reserve(data.size() + 1);
-  auto keep = [&result](char16_t c, int32_t offset) {
-    result.text_.push_back(c);
-    result.data_offsets_.push_back(offset);
-  };
-
+  result.data_length_ = length;
   // Preserved white space: the text is the data.
   if (white_space == WhiteSpace::kPre || white_space == WhiteSpace::kPreWrap) {
-    for (int32_t i = 0; i < length; ++i) keep(data[i], i);
-    result.data_offsets_.push_back(length);
+    result.text_.assign(data);
     return result;
   }
+
+  result.text_.reserve(data.size());
+  // Optimization: while every kept unit stands at its own data offset, the offsets are not
+  // written; the first unit kept elsewhere writes those before it, and from then on each
+  // unit's own. A text that keeps every unit in place keeps no offsets at all.
+  bool in_place = true;
+  auto keep = [&result, &in_place, &data](char16_t c, int32_t offset) {
+    if (in_place && offset != static_cast<int32_t>(result.text_.size())) {
+      in_place = false;
+      result.data_offsets_.reserve(data.size() + 1);
+      for (int32_t k = 0; k < static_cast<int32_t>(result.text_.size()); ++k) {
+        result.data_offsets_.push_back(k);
+      }
+    }
+    result.text_.push_back(c);
+    if (!in_place) result.data_offsets_.push_back(offset);
+  };
 
   const bool keeps_newlines = white_space == WhiteSpace::kPreLine;
   bool after_space = after_collapsible_space;
@@ -60,22 +69,32 @@ CollapsedText CollapsedText::Collapse(std::u16string_view data, WhiteSpace white
       after_space = false;
       continue;
     }
-    // One space for the run, unless the text before already ends in one.
+    // One space for the run (its data unit, or a newline or tab shown as a space), unless the
+    // text before already ends in one.
     if (!after_space) keep(u' ', run_start);
     after_space = true;
   }
-  result.data_offsets_.push_back(length);
+  // Units dropped at the end leave the text shorter than the data: its end maps to the data's.
+  if (in_place && static_cast<int32_t>(result.text_.size()) != length) {
+    for (int32_t k = 0; k < static_cast<int32_t>(result.text_.size()); ++k) {
+      result.data_offsets_.push_back(k);
+    }
+    in_place = false;
+  }
+  if (!in_place) result.data_offsets_.push_back(length);
   result.ends_with_collapsible_space_ = after_space;
   return result;
 }
 
 int32_t CollapsedText::DataOffsetFor(int32_t text_offset) const {
   const int32_t last = static_cast<int32_t>(text_.size());
-  return data_offsets_[std::clamp(text_offset, 0, last)];
+  const int32_t clamped = std::clamp(text_offset, 0, last);
+  return data_offsets_.empty() ? clamped : data_offsets_[clamped];
 }
 
 int32_t CollapsedText::TextOffsetFor(int32_t data_offset) const {
   const int32_t clamped = std::clamp(data_offset, 0, data_length());
+  if (data_offsets_.empty()) return clamped;
   return static_cast<int32_t>(
       std::lower_bound(data_offsets_.begin(), data_offsets_.end(), clamped) -
       data_offsets_.begin());

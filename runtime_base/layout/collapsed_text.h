@@ -48,7 +48,7 @@ class CollapsedText {
 
   const std::u16string& text() const { return text_; }
   // The data's length.
-  int32_t data_length() const { return data_offsets_.back(); }
+  int32_t data_length() const { return data_length_; }
   // Whether the text ends in a space that collapses (the next text's leading white space then
   // goes away).
   bool ends_with_collapsible_space() const { return ends_with_collapsible_space_; }
@@ -64,8 +64,11 @@ class CollapsedText {
 
  private:
   std::u16string text_;
-  // One entry per unit of text_, strictly increasing, and the data's length last.
-  std::vector<int32_t> data_offsets_{0};
+  // One entry per unit of text_, strictly increasing, and the data's length last; empty when
+  // every unit stands at its own data offset and the text is as long as the data (nothing
+  // collapsed away), where each offset maps to itself.
+  std::vector<int32_t> data_offsets_;
+  int32_t data_length_ = 0;
   bool ends_with_collapsible_space_ = false;
 };
 

@@ -1,6 +1,8 @@
 #include "runtime_base/layout/collapsed_text.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "gtest/gtest.h"
 
@@ -62,6 +64,54 @@ TEST(CollapsedTextTest, OffsetsMapBothWays) {
   const CollapsedText gone = CollapsedText::Collapse(u"  x", WhiteSpace::kNormal, true);
   EXPECT_EQ(gone.TextOffsetFor(0), 0);
   EXPECT_EQ(gone.DataOffsetFor(0), 2);
+}
+
+TEST(CollapsedTextTest, TextsKeptInPlaceMapEachOffsetToItself) {
+  // Texts whose every unit stays at its own offset (a newline shown as a space included), and
+  // texts that keep their units in place until the end drops some or a run collapses late.
+  struct Case {
+    std::u16string_view data;
+    WhiteSpace white_space;
+    bool after_space;
+    std::u16string_view text;
+    std::vector<int32_t> data_for_text;  // every text offset, its length included
+    std::vector<int32_t> text_for_data;  // every data offset, its length included
+  };
+  const Case cases[] = {
+      {u"box 12",
+       WhiteSpace::kNormal,
+       false,
+       u"box 12",
+       {0, 1, 2, 3, 4, 5, 6},
+       {0, 1, 2, 3, 4, 5, 6}},
+      {u"a\nb", WhiteSpace::kNormal, false, u"a b", {0, 1, 2, 3}, {0, 1, 2, 3}},
+      {u"a\t b", WhiteSpace::kPre, false, u"a\t b", {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}},
+      {u"", WhiteSpace::kNormal, false, u"", {0}, {0}},
+      {u"ab  ", WhiteSpace::kNormal, false, u"ab ", {0, 1, 2, 4}, {0, 1, 2, 3, 3}},
+      {u"a ", WhiteSpace::kNormal, true, u"a ", {0, 1, 2}, {0, 1, 2}},
+      {u" a", WhiteSpace::kNormal, true, u"a", {1, 2}, {0, 0, 1}},
+      {u"ab c  d",
+       WhiteSpace::kNormal,
+       false,
+       u"ab c d",
+       {0, 1, 2, 3, 4, 6, 7},
+       {0, 1, 2, 3, 4, 5, 5, 6}},
+      {u"ab \nc", WhiteSpace::kPreLine, false, u"ab\nc", {0, 1, 3, 4, 5}, {0, 1, 2, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.data.begin(), c.data.end()));
+    const CollapsedText collapsed = CollapsedText::Collapse(c.data, c.white_space, c.after_space);
+    EXPECT_EQ(collapsed.text(), c.text);
+    EXPECT_EQ(collapsed.data_length(), static_cast<int32_t>(c.data.size()));
+    for (size_t t = 0; t < c.data_for_text.size(); ++t) {
+      EXPECT_EQ(collapsed.DataOffsetFor(static_cast<int32_t>(t)), c.data_for_text[t]) << t;
+    }
+    for (size_t d = 0; d < c.text_for_data.size(); ++d) {
+      EXPECT_EQ(collapsed.TextOffsetFor(static_cast<int32_t>(d)), c.text_for_data[d]) << d;
+    }
+    EXPECT_EQ(collapsed.DataOffsetFor(99), static_cast<int32_t>(c.data.size()));
+    EXPECT_EQ(collapsed.TextOffsetFor(99), static_cast<int32_t>(c.text.size()));
+  }
 }
 
 }  // namespace
