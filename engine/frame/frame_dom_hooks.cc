@@ -367,7 +367,7 @@ class FrameDomHooks final : public DomFrameHooks {
     // The box of the node hit (or of its nearest ancestor with one, a shadow tree's host
     // included) answers for the point in its own space, from the layout the hit test brought up to
     // date: nothing may start another update while positions are read from it.
-    ScopedLifecycleTransitionLock lock(document);
+    LifecycleTransitionLock lock(document);
     for (Node* n = hit; n != nullptr; n = n->ParentOrShadowHostNode()) {
       LayoutNode* layout_node = n->GetLayoutBox();
       if (layout_node == nullptr || !layout_node->IsBox()) continue;

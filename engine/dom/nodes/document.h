@@ -449,7 +449,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // The lifecycle transition lock: a count that editing raises while it walks text or makes
   // display positions from layout, so that nothing it calls can start a style or layout update
   // under it. While it is above 0 the lifecycle state must not change (a change traps). Raised
-  // and lowered in pairs, best through a ScopedLifecycleTransitionLock.
+  // and lowered in pairs, best through a LifecycleTransitionLock.
   void RaiseLifecycleTransitionLock() { ++lifecycle_transition_lock_; }
   void LowerLifecycleTransitionLock();
   int32_t lifecycle_transition_lock() const { return lifecycle_transition_lock_; }
@@ -1392,16 +1392,16 @@ void SetDocumentOriginObserver(DocumentOriginObserver observer);
 
 // Raises a document's lifecycle transition lock for its scope and lowers it on every way out.
 //
-//   ScopedLifecycleTransitionLock lock(node->GetDocument());
+//   LifecycleTransitionLock lock(node->GetDocument());
 //   ... walk text, ask layout for positions: no style or layout update may start here ...
-class ScopedLifecycleTransitionLock {
+class LifecycleTransitionLock {
  public:
-  explicit ScopedLifecycleTransitionLock(Document& document) : document_(document) {
+  explicit LifecycleTransitionLock(Document& document) : document_(document) {
     document_.RaiseLifecycleTransitionLock();
   }
-  ~ScopedLifecycleTransitionLock() { document_.LowerLifecycleTransitionLock(); }
-  ScopedLifecycleTransitionLock(const ScopedLifecycleTransitionLock&) = delete;
-  ScopedLifecycleTransitionLock& operator=(const ScopedLifecycleTransitionLock&) = delete;
+  ~LifecycleTransitionLock() { document_.LowerLifecycleTransitionLock(); }
+  LifecycleTransitionLock(const LifecycleTransitionLock&) = delete;
+  LifecycleTransitionLock& operator=(const LifecycleTransitionLock&) = delete;
 
  private:
   Document& document_;

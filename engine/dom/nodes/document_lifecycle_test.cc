@@ -224,9 +224,9 @@ TEST_F(DocumentLifecycleTest, TheTransitionLockNestsAndForbidsEveryTransitionWhi
   Document* document = AttachedFrame("a")->document;
   EXPECT_FALSE(document->IsLifecycleTransitionLocked());
   {
-    ScopedLifecycleTransitionLock outer(*document);
+    LifecycleTransitionLock outer(*document);
     {
-      ScopedLifecycleTransitionLock inner(*document);
+      LifecycleTransitionLock inner(*document);
       EXPECT_EQ(document->lifecycle_transition_lock(), 2);
     }
     EXPECT_EQ(document->lifecycle_transition_lock(), 1);
@@ -237,7 +237,7 @@ TEST_F(DocumentLifecycleTest, TheTransitionLockNestsAndForbidsEveryTransitionWhi
   }
   EXPECT_EQ(document->lifecycle_transition_lock(), 0);
   auto leave_early = [&](bool early) {
-    ScopedLifecycleTransitionLock lock(*document);
+    LifecycleTransitionLock lock(*document);
     if (early) return;
   };
   leave_early(true);
@@ -254,13 +254,13 @@ TEST_F(DocumentLifecycleTest, ATransitionUnderTheLockTraps) {
   Document* document = AttachedFrame("a")->document;
   EXPECT_DEATH(
       {
-        ScopedLifecycleTransitionLock lock(*document);
+        LifecycleTransitionLock lock(*document);
         document->ScheduleFrameUpdate();
       },
       "transition lock is raised");
   EXPECT_DEATH(
       {
-        ScopedLifecycleTransitionLock lock(*document);
+        LifecycleTransitionLock lock(*document);
         document->SetLifecycleState(kLifecycleLayoutRunning);
       },
       "transition lock is raised");

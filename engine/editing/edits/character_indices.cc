@@ -32,7 +32,7 @@ int32_t IndexForDisplayPosition(const DisplayPosition& position, Node** scope) {
   Node* root = ScopeOf(position.position().AnchorNode());
   *scope = root;
   if (root == nullptr) return 0;
-  ScopedLifecycleTransitionLock lock(*root->document());
+  LifecycleTransitionLock lock(*root->document());
   int32_t index = 0;
   for (RangeTextWalker walker(Position::FirstInNode(root), position.position().ToParentAnchored(),
                               IndexWalkFlags());
@@ -44,7 +44,7 @@ int32_t IndexForDisplayPosition(const DisplayPosition& position, Node** scope) {
 
 DisplayPosition DisplayPositionForIndex(int32_t index, Node* scope) {
   if (scope == nullptr) return DisplayPosition();
-  ScopedLifecycleTransitionLock lock(*scope->document());
+  LifecycleTransitionLock lock(*scope->document());
   const PositionRange range =
       TextOffsetRange::CreateRangeForSelection(TextOffsetRange::Make(index, index), scope);
   if (range.start.IsNull()) return DisplayPosition();

@@ -107,7 +107,7 @@ DisplayPosition MakeDisplayPosition(const PositionWithAffinity& input) {
   Document* document =
       anchor->IsDocumentNode() ? static_cast<Document*>(anchor) : anchor->document();
   if (document == nullptr) return DisplayPosition();
-  ScopedLifecycleTransitionLock lock(*document);
+  LifecycleTransitionLock lock(*document);
   Position canonical = CanonicalCaretPosition(input.position);
   if (canonical.IsNull()) return DisplayPosition();
   if (NormalisedAffinity(input.affinity) == Affinity::kDownstream ||
@@ -123,7 +123,7 @@ FlatDisplayPosition MakeDisplayPositionInFlatTree(const FlatPositionWithAffinity
   Document* document =
       anchor->IsDocumentNode() ? static_cast<Document*>(anchor) : anchor->document();
   if (document == nullptr) return FlatDisplayPosition();
-  ScopedLifecycleTransitionLock lock(*document);
+  LifecycleTransitionLock lock(*document);
   FlatPosition canonical = CanonicalCaretPositionInFlatTree(input.position);
   if (canonical.IsNull()) return FlatDisplayPosition();
   if (NormalisedAffinity(input.affinity) == Affinity::kDownstream ||

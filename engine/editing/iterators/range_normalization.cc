@@ -21,7 +21,7 @@ class LayoutReadScope {
   }
 
  private:
-  std::optional<ScopedLifecycleTransitionLock> lock_;
+  std::optional<LifecycleTransitionLock> lock_;
 };
 
 }  // namespace

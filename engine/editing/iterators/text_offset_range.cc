@@ -137,7 +137,7 @@ TextOffsetRange TextOffsetRange::Create(Node* scope, const PositionRange& range)
   }
   Document* document = scope->document();
   if (document == nullptr) return NotFound();
-  ScopedLifecycleTransitionLock lock(*document);
+  LifecycleTransitionLock lock(*document);
   return {CharactersUpTo(scope, range.start), CharactersUpTo(scope, range.end)};
 }
 

@@ -149,7 +149,7 @@ std::u16string CompositionController::ComposingText() {
   if (!HasComposition()) return std::u16string();
   Document* doc = document();
   if (doc == nullptr) return std::u16string();
-  ScopedLifecycleTransitionLock lock(*doc);
+  LifecycleTransitionLock lock(*doc);
   return ToU16(PlainTextOfRange(CompositionRange(),
                                 RangeTextWalkerFlags(RangeTextWalkerFlags::kUntransformedText)));
 }

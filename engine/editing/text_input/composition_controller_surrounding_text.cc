@@ -299,7 +299,7 @@ InputFieldState CompositionController::GetInputFieldState() {
   UpdateLayout();
   Document* doc = document();
   if (doc == nullptr) return state;
-  ScopedLifecycleTransitionLock lock(*doc);
+  LifecycleTransitionLock lock(*doc);
   state.value = ToU16(TextOfRoot(
       root, RangeTextWalkerFlags::kObjectReplacement | RangeTextWalkerFlags::kNoBreakSpaceAsSpace));
   if (state.value.empty()) return state;
