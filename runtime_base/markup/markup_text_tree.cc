@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "base/check/check.h"
@@ -73,7 +74,11 @@ template <typename Unit>
 uint32_t MarkupTextTree::StoreText(const Unit* characters, uint32_t length) {
   KILN_CHECK(text_.size() + length < UINT32_MAX, "text store full");
   uint32_t offset = static_cast<uint32_t>(text_.size());
-  text_.append(characters, characters + length);
+  if constexpr (std::is_same_v<Unit, uint8_t>) {
+    AppendMarkupUnits(&text_, characters, length, false);
+  } else {
+    text_.append(characters, length);
+  }
   return offset;
 }
 
