@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "base/check/check.h"
@@ -69,14 +70,20 @@ Node* MarkupTextTree::NewNode(Kind kind) {
   return node;
 }
 
-uint32_t MarkupTextTree::StoreText(const char16_t* characters, uint32_t length) {
+template <typename Unit>
+uint32_t MarkupTextTree::StoreText(const Unit* characters, uint32_t length) {
   KILN_CHECK(text_.size() + length < UINT32_MAX, "text store full");
   uint32_t offset = static_cast<uint32_t>(text_.size());
-  text_.append(characters, length);
+  if constexpr (std::is_same_v<Unit, uint8_t>) {
+    AppendMarkupUnits(&text_, characters, length, false);
+  } else {
+    text_.append(characters, length);
+  }
   return offset;
 }
 
-void MarkupTextTree::AppendText(Node* node, const char16_t* characters, uint32_t length) {
+template <typename Unit>
+void MarkupTextTree::AppendText(Node* node, const Unit* characters, uint32_t length) {
   // A node whose characters end the store grows in place; any other moves to the end first (the
   // old copy is left unused).
   if (node->text_offset + node->text_length != text_.size()) {
@@ -260,6 +267,17 @@ void MarkupTextTree::InsertBefore(MarkupNode parent_handle, MarkupNode child_han
 
 void MarkupTextTree::InsertText(MarkupNode parent_handle, MarkupNode reference_handle,
                                 const char16_t* characters, uint32_t length, bool) {
+  InsertTextUnits(parent_handle, reference_handle, characters, length);
+}
+
+void MarkupTextTree::InsertText8(MarkupNode parent_handle, MarkupNode reference_handle,
+                                 const uint8_t* characters, uint32_t length) {
+  InsertTextUnits(parent_handle, reference_handle, characters, length);
+}
+
+template <typename Unit>
+void MarkupTextTree::InsertTextUnits(MarkupNode parent_handle, MarkupNode reference_handle,
+                                     const Unit* characters, uint32_t length) {
   auto* parent = static_cast<Node*>(parent_handle);
   auto* reference = static_cast<Node*>(reference_handle);
   if (reference != nullptr && reference->parent != parent) reference = nullptr;

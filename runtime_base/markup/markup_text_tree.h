@@ -116,6 +116,8 @@ class MarkupTextTree final : public MarkupTreeSink {
   void InsertBefore(MarkupNode parent, MarkupNode child, MarkupNode reference) override;
   void InsertText(MarkupNode parent, MarkupNode reference, const char16_t* characters,
                   uint32_t length, bool fits_8bit) override;
+  void InsertText8(MarkupNode parent, MarkupNode reference, const uint8_t* characters,
+                   uint32_t length) override;
   void Detach(MarkupNode node) override;
   void MoveChildren(MarkupNode from, MarkupNode to) override;
   MarkupNode ParentOf(MarkupNode node) override;
@@ -138,8 +140,14 @@ class MarkupTextTree final : public MarkupTreeSink {
 
   Node* NewNode(Kind kind);
   // Puts `characters` at the end of the text store and returns where they start.
-  uint32_t StoreText(const char16_t* characters, uint32_t length);
-  void AppendText(Node* node, const char16_t* characters, uint32_t length);
+  // 8-bit or 16-bit units, stored as 16-bit ones.
+  template <typename Unit>
+  uint32_t StoreText(const Unit* characters, uint32_t length);
+  template <typename Unit>
+  void AppendText(Node* node, const Unit* characters, uint32_t length);
+  template <typename Unit>
+  void InsertTextUnits(MarkupNode parent, MarkupNode reference, const Unit* characters,
+                       uint32_t length);
   void Link(Node* parent, Node* child, Node* before);
   std::string AttributeNameOf(const Attribute& attribute) const;
   void DumpLine(const Node* node, size_t depth, std::string* out) const;

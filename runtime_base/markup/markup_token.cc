@@ -156,8 +156,7 @@ void MarkupCharacters::Reserve(size_t capacity) {
   capacity_ = room;
 }
 
-char16_t AppendMarkupUnits(MarkupCharacters* out, const uint8_t* units, size_t length,
-                           bool lower) {
+char16_t AppendMarkupUnits(MarkupCharacters* out, const uint8_t* units, size_t length, bool lower) {
   return WidenUnits(out->Grow(length), units, length, lower);
 }
 
@@ -179,12 +178,53 @@ char16_t AppendMarkupUnits(MarkupCharacters* out, const char16_t* units, size_t 
   return all;
 }
 
+void MarkupCharacters8::append(const uint8_t* units, size_t length) {
+  if (length == 0) return;
+  if (capacity_ - size_ < length) Reserve(size_ + length);
+  memcpy(units_.get() + size_, units, length);
+  size_ += length;
+}
+
+void MarkupCharacters8::Reserve(size_t capacity) {
+  if (capacity <= capacity_) return;
+  // Grows by half again at least, so that appending unit by unit stays linear.
+  size_t room = std::max(capacity, capacity_ + capacity_ / 2);
+  std::unique_ptr<uint8_t[]> units(new uint8_t[room]);
+  if (size_ != 0) memcpy(units.get(), units_.get(), size_);
+  units_ = std::move(units);
+  capacity_ = room;
+}
+
 void MarkupToken::AppendUnits(const uint8_t* units, size_t length, bool lower) {
+  // Optimization: a character token's text stays 8-bit while nothing wider has come.
+  if (type_ == kCharacterToken && !lower && characters_.empty()) {
+    characters8_.append(units, length);
+    return;
+  }
+  if (!characters8_.empty()) Widen();
   mask_ |= AppendMarkupUnits(&characters_, units, length, lower);
 }
 
 void MarkupToken::AppendUnits(const char16_t* units, size_t length, bool lower) {
+  if (!characters8_.empty()) Widen();
   mask_ |= AppendMarkupUnits(&characters_, units, length, lower);
+}
+
+void MarkupToken::AppendWideCharacter(char16_t c) {
+  if (!characters8_.empty()) Widen();
+  characters_.push_back(c);
+  mask_ |= c;
+}
+
+void MarkupToken::Widen() const {
+  mask_ |= AppendMarkupUnits(&characters_, characters8_.data(), characters8_.size(), false);
+  characters8_.clear();
+}
+
+char16_t MarkupToken::mask() const {
+  char16_t mask = mask_;
+  for (size_t i = 0; i < characters8_.size(); ++i) mask |= characters8_.data()[i];
+  return mask;
 }
 
 char16_t AppendMarkupUnits(std::u16string* out, const uint8_t* units, size_t length, bool lower) {
@@ -284,6 +324,7 @@ void MarkupUnits::Widen() {
 
 MarkupToken::MarkupToken() {
   characters_.Reserve(kInlineCharacters);
+  characters8_.Reserve(kInlineCharacters);
   attributes_.reserve(kInlineAttributes);
 }
 
@@ -292,6 +333,7 @@ MarkupToken::~MarkupToken() = default;
 void MarkupToken::Clear() {
   type_ = kUninitializedToken;
   characters_.clear();
+  characters8_.clear();
   mask_ = 0;
   self_closing_ = false;
   attribute_count_ = 0;
@@ -299,6 +341,7 @@ void MarkupToken::Clear() {
 }
 
 void MarkupToken::AppendCharacters(const char16_t* text, size_t length) {
+  if (!characters8_.empty()) Widen();
   characters_.append(text, length);
   for (size_t i = 0; i < length; ++i) mask_ |= text[i];
 }
@@ -371,6 +414,12 @@ void TreeBuilderToken::TakeFrom(MarkupToken* token) {
                                                 token->mask() < 0x100));
       return;
     case kCharacterToken:
+      if (token->HoldsCharacters8()) {
+        characters8 = token->characters8().data();
+        length = static_cast<uint32_t>(token->characters8().size());
+        fits_8bit = true;
+        return;
+      }
       characters = token->characters().data();
       length = static_cast<uint32_t>(token->characters().size());
       fits_8bit = token->mask() < 0x100;

@@ -12,10 +12,12 @@
 // Token types: 0 uninitialised, 1 doctype, 2 start tag, 3 end tag, 4 comment, 5 character, 6 end
 // of file. A MarkupToken's characters hold the tag or doctype name (types 1-3) or the text
 // (types 4-5); its mask is the OR of every unit put into them, so that mask <= 255 says the text
-// fits 8 bits. A TreeBuilderToken's character text is a view of the MarkupToken it came from
-// (character tokens are not cleared before the tree builder takes them); every other text it
-// owns. Duplicate attributes keep the first (the HTML Standard's rule) and attributes with an
-// empty name are dropped. One parser's, on its thread.
+// fits 8 bits. A character token keeps its text in 8 bits while every unit fits and no 16-bit
+// units were appended (8-bit input stays 8-bit up to its string record); asking for its 16-bit
+// characters widens it for good. A TreeBuilderToken's character text is a view of the
+// MarkupToken it came from (character tokens are not cleared before the tree builder takes them),
+// 8-bit or 16-bit; every other text it owns. Duplicate attributes keep the first (the HTML
+// Standard's rule) and attributes with an empty name are dropped. One parser's, on its thread.
 
 #ifndef RUNTIME_BASE_MARKUP_MARKUP_TOKEN_H_
 #define RUNTIME_BASE_MARKUP_MARKUP_TOKEN_H_
@@ -111,6 +113,31 @@ class MarkupCharacters {
 char16_t AppendMarkupUnits(MarkupCharacters* out, const uint8_t* units, size_t length, bool lower);
 char16_t AppendMarkupUnits(MarkupCharacters* out, const char16_t* units, size_t length, bool lower);
 
+// The 8-bit counterpart of MarkupCharacters: a growable run of 8-bit units.
+class MarkupCharacters8 {
+ public:
+  MarkupCharacters8() = default;
+  MarkupCharacters8(const MarkupCharacters8&) = delete;
+  MarkupCharacters8& operator=(const MarkupCharacters8&) = delete;
+
+  const uint8_t* data() const { return units_.get(); }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  // Empty again; the room stays.
+  void clear() { size_ = 0; }
+  void push_back(uint8_t c) {
+    if (size_ == capacity_) Reserve(size_ + 1);
+    units_[size_++] = c;
+  }
+  void append(const uint8_t* units, size_t length);
+  void Reserve(size_t capacity);
+
+ private:
+  std::unique_ptr<uint8_t[]> units_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 // Text built unit by unit, held in 8 bits while every unit fits and widened to 16 bits when one
 // does not, so that 8-bit input reaches its string record without a round trip through 16-bit
 // units.
@@ -176,11 +203,22 @@ class MarkupToken {
   // Type, characters, mask, self-closing and attributes back to empty (buffers keep their room).
   void Clear();
 
-  std::u16string_view characters() const { return characters_.view(); }
-  char16_t mask() const { return mask_; }
+  // The characters as 16-bit units (a character token held in 8 bits is widened first).
+  std::u16string_view characters() const {
+    if (!characters8_.empty()) Widen();
+    return characters_.view();
+  }
+  // Whether the characters are held in 8 bits (a character token whose every unit fits, and no
+  // 16-bit units were appended); then characters8() holds them.
+  bool HoldsCharacters8() const { return !characters8_.empty(); }
+  const MarkupCharacters8& characters8() const { return characters8_; }
+  char16_t mask() const;
   void AppendCharacter(char16_t c) {
-    characters_.push_back(c);
-    mask_ |= c;
+    if (type_ == kCharacterToken && c < 0x100 && characters_.empty()) {
+      characters8_.push_back(static_cast<uint8_t>(c));
+      return;
+    }
+    AppendWideCharacter(c);
   }
   void AppendCharacters(const char16_t* text, size_t length);
   // Appends 8-bit or 16-bit units, lower-casing ASCII letters when `lower`.
@@ -200,9 +238,16 @@ class MarkupToken {
   std::unique_ptr<DoctypeData> TakeDoctypeData() { return std::move(doctype_); }
 
  private:
+  void AppendWideCharacter(char16_t c);
+  // Moves the 8-bit characters into the 16-bit ones.
+  void Widen() const;
+
   MarkupTokenType type_ = kUninitializedToken;
-  MarkupCharacters characters_;
-  char16_t mask_ = 0;
+  // A token's characters live in one of the two at a time: characters8_ while a character token
+  // stays 8-bit (its units then take no part in mask_), else characters_.
+  mutable MarkupCharacters characters_;
+  mutable MarkupCharacters8 characters8_;
+  mutable char16_t mask_ = 0;
   bool self_closing_ = false;
   std::vector<MarkupTokenAttribute> attributes_;
   uint32_t attribute_count_ = 0;
@@ -243,8 +288,10 @@ class TreeBuilderToken {
   std::unique_ptr<DoctypeData> doctype;
   // Comments: the text.
   MarkupText data;
-  // Characters: a view of the source token's characters, and whether they all fit 8 bits.
+  // Characters: a view of the source token's characters, and whether they all fit 8 bits. Held
+  // 8-bit, they are in characters8 (and characters is null); else in characters.
   const char16_t* characters = nullptr;
+  const uint8_t* characters8 = nullptr;
   uint32_t length = 0;
   bool fits_8bit = true;
 

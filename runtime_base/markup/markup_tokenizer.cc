@@ -230,9 +230,19 @@ bool MarkupTokenizer::StepScriptDataEscaped(MarkupInputString* input, MarkupToke
     return false;
   }
   const bool eof = input->IsEmpty();
-  const char16_t c = eof ? 0 : input->CurrentChar();
+  char16_t c = eof ? 0 : input->CurrentChar();
   line_ = input->CurrentLine();
   column_ = input->CurrentColumn();
+  // Optimization: after a run, the character that ended it is handled in the same step, as the
+  // next step would (it sees the input as this one does: not at its end, the same position);
+  // false when the run took what there was and the next step must look.
+  auto continue_after_run = [&] {
+    if (input->IsEmpty()) return false;
+    c = input->CurrentChar();
+    line_ = input->CurrentLine();
+    column_ = input->CurrentColumn();
+    return true;
+  };
 
   // The end of the input in a state that gives out what it has and then the end-of-file token.
   auto emit_eof = [&] {
@@ -412,7 +422,8 @@ bool MarkupTokenizer::StepScriptDataEscaped(MarkupInputString* input, MarkupToke
       if (input->ConsumeRun(
               [](char16_t d) { return IsWhitespace(d) || d == '/' || d == '>' || d == 0; },
               [token](const auto* units, uint32_t n) { token->AppendUnits(units, n, true); }) !=
-          0) {
+              0 &&
+          !continue_after_run()) {
         return true;
       }
       input->Advance();
@@ -604,7 +615,11 @@ bool MarkupTokenizer::StepScriptDataEscaped(MarkupInputString* input, MarkupToke
               [token](const auto* units, uint32_t n) {
                 AppendMarkupUnits(&token->current_attribute()->name, units, n, true);
               }) != 0) {
-        return true;
+        if (!continue_after_run()) return true;
+        if (IsWhitespace(c) || c == '/' || c == '>') {
+          state_ = State::kAfterAttributeName;
+          return true;
+        }
       }
       input->Advance();
       if (c == '=') {
@@ -661,7 +676,8 @@ bool MarkupTokenizer::StepScriptDataEscaped(MarkupInputString* input, MarkupToke
         token->current_attribute()->value.Append(units, n);
       };
       if ((quote == '"' ? input->ConsumeRunUntil<'"', '&', '\0'>(take)
-                        : input->ConsumeRunUntil<'\'', '&', '\0'>(take)) != 0) {
+                        : input->ConsumeRunUntil<'\'', '&', '\0'>(take)) != 0 &&
+          !continue_after_run()) {
         return true;
       }
       input->Advance();
@@ -689,7 +705,8 @@ bool MarkupTokenizer::StepScriptDataEscaped(MarkupInputString* input, MarkupToke
               },
               [token](const auto* units, uint32_t n) {
                 token->current_attribute()->value.Append(units, n);
-              }) != 0) {
+              }) != 0 &&
+          !continue_after_run()) {
         return true;
       }
       input->Advance();

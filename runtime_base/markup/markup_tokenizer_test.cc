@@ -41,7 +41,11 @@ Read Tokenize(const std::u16string& markup) {
     if (built.type == kCharacterToken && !seen_text) {
       seen_text = true;
       read.text_fits_8bit = built.fits_8bit;
-      read.text.assign(built.characters, built.length);
+      if (built.characters8 != nullptr) {
+        read.text.assign(built.characters8, built.characters8 + built.length);
+      } else {
+        read.text.assign(built.characters, built.length);
+      }
     }
     if (built.type == kStartTagToken && !built.attributes.empty() && !seen_value) {
       seen_value = true;
@@ -79,6 +83,32 @@ TEST(MarkupTokenizerTest, WidthsFollowEveryUnitOfLongRuns) {
                             std::u16string(quote) + u">");
       EXPECT_EQ(value.value_is_8bit, test.fits_8bit);
     }
+  }
+}
+
+TEST(MarkupTokenizerTest, TextHeldIn8BitsWidensAtTheFirstUnitThatNeedsIt) {
+  // 8-bit input whose text gains units from references and newline folding: one above 0xFF
+  // widens the token's text where it comes (at the start, part way, past the room a token starts
+  // with), one that fits leaves it 8-bit.
+  const std::u16string kLong(300, u'x');
+  const struct {
+    std::u16string markup;
+    std::u16string text;
+    bool fits_8bit;
+  } kCases[] = {
+      {u"abc&mdash;def", u"abc\u2014def", false},
+      {u"&mdash;abc", u"\u2014abc", false},
+      {u"abc&#x100;", u"abc\u0100", false},
+      {kLong + u"&#x1F600;" + kLong, kLong + u"\U0001F600" + kLong, false},
+      {u"abc&eacute;\u00ff&amp;", u"abc\u00e9\u00ff&", true},
+      {u"a\r\nb\rc&#13;", u"a\nb\nc\r", true},
+      {kLong + u"&lt;" + kLong, kLong + u"<" + kLong, true},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(std::string(test.markup.begin(), test.markup.end()));
+    Read read = Tokenize(test.markup + u"<p>");
+    EXPECT_EQ(read.text, test.text);
+    EXPECT_EQ(read.text_fits_8bit, test.fits_8bit);
   }
 }
 

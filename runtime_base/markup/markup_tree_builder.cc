@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -362,6 +363,12 @@ ForeignNames& Names() {
 
 }  // namespace
 
+void MarkupTreeSink::InsertText8(MarkupNode parent, MarkupNode reference, const uint8_t* characters,
+                                 uint32_t length) {
+  std::u16string widened(characters, characters + length);
+  InsertText(parent, reference, widened.data(), length, true);
+}
+
 MarkupTreeBuilder::MarkupTreeBuilder(MarkupTreeSink* sink, MarkupParserOptions options,
                                      MarkupParseErrors* errors)
     : sink_(sink), options_(options), errors_(errors) {}
@@ -451,6 +458,7 @@ void MarkupTreeBuilder::ConstructTree(TreeBuilderToken* token) {
 }
 
 void MarkupTreeBuilder::ProcessCharacters(Token& token) {
+  if (token.characters8 != nullptr) return ProcessCharacters8(token.characters8, token.length);
   const char16_t* characters = token.characters;
   uint32_t length = token.length;
   if (skip_next_newline_) {
@@ -464,8 +472,7 @@ void MarkupTreeBuilder::ProcessCharacters(Token& token) {
   if (length == 0) return;
   // Optimization: in body and text modes every character of a run without NUL is handled alike
   // (whitespace only differs in the frameset-ok flag), so the run is inserted at once.
-  if ((mode_ == Mode::kInBody || mode_ == Mode::kText) && !stack_.empty() &&
-      AdjustedCurrentNode().ns == NS::kHtml) {
+  if (InsertsRunsWhole()) {
     bool has_non_space = false;
     for (uint32_t i = 0; i < length && !has_non_space; ++i) has_non_space = !IsSpace(characters[i]);
     if (!ContainsNull(characters, length)) {
@@ -489,6 +496,40 @@ void MarkupTreeBuilder::ProcessCharacters(Token& token) {
     if (stopped_) return;
     i = end;
   }
+}
+
+// The same steps for characters held in 8 bits: the whole-run case inserts them as they are,
+// every other takes them widened.
+void MarkupTreeBuilder::ProcessCharacters8(const uint8_t* characters, uint32_t length) {
+  if (skip_next_newline_) {
+    skip_next_newline_ = false;
+    if (length != 0 && characters[0] == '\n') {
+      ++characters;
+      --length;
+    }
+  }
+  if (length == 0) return;
+  if (InsertsRunsWhole() && memchr(characters, 0, length) == nullptr) {
+    if (mode_ == Mode::kInBody) {
+      ReconstructFormatting();
+      for (uint32_t i = 0; i < length; ++i) {
+        if (!IsSpace(characters[i])) {
+          frameset_ok_ = false;
+          break;
+        }
+      }
+    }
+    InsertCharacters8(characters, length);
+    return;
+  }
+  widened_characters_.assign(characters, characters + length);
+  Token wide(widened_characters_.data(), length, true);
+  ProcessCharacters(wide);
+}
+
+bool MarkupTreeBuilder::InsertsRunsWhole() const {
+  return (mode_ == Mode::kInBody || mode_ == Mode::kText) && !stack_.empty() &&
+         AdjustedCurrentNode().ns == NS::kHtml;
 }
 
 const MarkupTreeBuilder::OpenElement& MarkupTreeBuilder::AdjustedCurrentNode() const {
@@ -979,6 +1020,12 @@ void MarkupTreeBuilder::InsertCharacters(const char16_t* characters, uint32_t le
   // Text is never inserted directly into the document.
   if (place.parent == sink_->Root() && !fragment_) return;
   sink_->InsertText(place.parent, place.before, characters, length, fits_8bit);
+}
+
+void MarkupTreeBuilder::InsertCharacters8(const uint8_t* characters, uint32_t length) {
+  InsertionPlace place = AppropriatePlace();
+  if (place.parent == sink_->Root() && !fragment_) return;
+  sink_->InsertText8(place.parent, place.before, characters, length);
 }
 
 void MarkupTreeBuilder::InsertComment(const Token& token, MarkupNode parent) {

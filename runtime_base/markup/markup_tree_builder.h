@@ -142,6 +142,9 @@ class MarkupTreeBuilder {
   // The dispatcher and the modes.
   void ProcessToken(Token& token);
   void ProcessCharacters(Token& token);
+  void ProcessCharacters8(const uint8_t* characters, uint32_t length);
+  // Whether a character run goes in whole (in body or text, under an HTML element).
+  bool InsertsRunsWhole() const;
   void ProcessInMode(InsertionMode mode, Token& token);
   bool UseForeignContentRules(const Token& token) const;
   void ProcessForeignContent(Token& token);
@@ -211,6 +214,7 @@ class MarkupTreeBuilder {
   const OpenElement& InsertHtmlElement(const Token& token);
   const OpenElement& InsertForeignElement(const Token& token, MarkupNamespace ns);
   void InsertCharacters(const char16_t* characters, uint32_t length, bool fits_8bit);
+  void InsertCharacters8(const uint8_t* characters, uint32_t length);
   void InsertComment(const Token& token, MarkupNode parent = nullptr);
   void InsertSelfClosingHtmlElement(Token& token);
   void ParseRawText(Token& token, MarkupTokenizerState state);
@@ -256,6 +260,8 @@ class MarkupTreeBuilder {
   OpenElement context_;
   MarkupNode fragment_html_ = nullptr;
   MarkupQuirksMode quirks_mode_ = MarkupQuirksMode::kNoQuirks;
+  // 8-bit characters widened for the steps that take 16-bit ones.
+  std::u16string widened_characters_;
   std::u16string pending_table_text_;
   bool pending_table_text_fits_8bit_ = true;
   bool pending_table_text_has_non_space_ = false;

@@ -47,6 +47,9 @@ class MarkupTreeSink {
   // Inserts characters before `reference` in `parent` (null reference: at the end).
   virtual void InsertText(MarkupNode parent, MarkupNode reference, const char16_t* characters,
                           uint32_t length, bool fits_8bit) = 0;
+  // The same for 8-bit characters; by default they are widened and inserted as 16-bit ones.
+  virtual void InsertText8(MarkupNode parent, MarkupNode reference, const uint8_t* characters,
+                           uint32_t length);
   // Unlinks the node from its parent, if it has one.
   virtual void Detach(MarkupNode node) = 0;
   // Moves every child of `from` to the end of `to`, in order.

@@ -251,20 +251,37 @@ void DomTreeSink::InsertText(MarkupNode parent, MarkupNode reference, const char
         RefString::Adopt(runtime_base::MakeMarkupRecord(characters, length, fits_8bit));
     return;
   }
-  if (!pending_record_.IsNull()) {
-    // A second piece: the first one's units join the gathered text.
-    const RefString first = std::move(pending_record_);
-    pending_record_ = RefString();
-    pending_fits_8bit_ = first.Is8Bit();
-    const RefStringRecord* units = first.record();
-    if (units->Is8Bit()) {
-      pending_text_.append(units->Characters8(), units->Characters8() + units->length);
-    } else {
-      pending_text_.append(units->Characters16(), units->length);
-    }
-  }
+  GatherPendingRecord();
   pending_text_.append(characters, length);
   pending_fits_8bit_ &= fits_8bit;
+}
+
+void DomTreeSink::GatherPendingRecord() {
+  if (pending_record_.IsNull()) return;
+  // A second piece: the first one's units join the gathered text.
+  const RefString first = std::move(pending_record_);
+  pending_record_ = RefString();
+  pending_fits_8bit_ = first.Is8Bit();
+  const RefStringRecord* units = first.record();
+  if (units->Is8Bit()) {
+    pending_text_.append(units->Characters8(), units->Characters8() + units->length);
+  } else {
+    pending_text_.append(units->Characters16(), units->length);
+  }
+}
+
+void DomTreeSink::InsertText8(MarkupNode parent, MarkupNode reference, const uint8_t* characters,
+                              uint32_t length) {
+  // Optimization: a first piece becomes its 8-bit record straight from the token's units.
+  if (pending_parent_ != AsParent(parent) || pending_before_ != AsNode(reference)) {
+    FlushPendingText();
+    pending_parent_ = AsParent(parent);
+    pending_before_ = AsNode(reference);
+    pending_record_ = RefString::Adopt(runtime_base::MakeStringRecord8(characters, length));
+    return;
+  }
+  GatherPendingRecord();
+  pending_text_.append(characters, characters + length);
 }
 
 void DomTreeSink::Detach(MarkupNode node) {

@@ -56,6 +56,8 @@ class DomTreeSink final : public runtime_base::MarkupTreeSink {
                     runtime_base::MarkupNode reference) override;
   void InsertText(runtime_base::MarkupNode parent, runtime_base::MarkupNode reference,
                   const char16_t* characters, uint32_t length, bool fits_8bit) override;
+  void InsertText8(runtime_base::MarkupNode parent, runtime_base::MarkupNode reference,
+                   const uint8_t* characters, uint32_t length) override;
   void Detach(runtime_base::MarkupNode node) override;
   void MoveChildren(runtime_base::MarkupNode from, runtime_base::MarkupNode to) override;
   runtime_base::MarkupNode ParentOf(runtime_base::MarkupNode node) override;
@@ -78,6 +80,8 @@ class DomTreeSink final : public runtime_base::MarkupTreeSink {
   // with the interned `local_name`: a new reference.
   QualifiedNameRef NameOf(runtime_base::MarkupNamespace ns, runtime_base::MarkupName local_name,
                           bool attribute);
+  // Moves a first piece of text held as its record into pending_text_.
+  void GatherPendingRecord();
 
   // Optimization: the names made lately, found by their local name's interned record (which lives
   // as long as the thread), their namespace and their kind, so that most elements and attributes

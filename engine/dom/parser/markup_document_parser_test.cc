@@ -13,6 +13,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node_tree_dump.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
+#include "runtime_base/markup/markup_text.h"
 
 namespace engine {
 namespace {
@@ -120,26 +121,33 @@ TEST_F(MarkupDocumentParserTest, TextPiecesOfMixedWidthsJoinInOrder) {
       {u"<p>\u20AC</i>|x", u"\u20ACx", false},
       {u"<p>\u20AC</i>x|", u"\u20ACx", false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(base::ConvertWideToUtf8(c.data));
-    GcRootHandle<Document> page(
-        HtmlDocument::Create(DocumentInit::Create("https://parser.test/", nullptr)));
-    GcRootHandle<MarkupDocumentParser> parser(page->ImplicitOpen());
-    size_t split = c.markup.find(u'|');
-    for (const std::u16string& piece : {c.markup.substr(0, split), c.markup.substr(split + 1)}) {
-      parser->Append(MakeRefString16(piece.data(), static_cast<uint32_t>(piece.size())));
+  // Each case twice: every piece as 16-bit input, then every piece that fits as 8-bit input
+  // (whose text tokens reach the document without being widened).
+  for (bool narrow_input : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(base::ConvertWideToUtf8(c.data) + (narrow_input ? " (8-bit input)" : ""));
+      GcRootHandle<Document> page(
+          HtmlDocument::Create(DocumentInit::Create("https://parser.test/", nullptr)));
+      GcRootHandle<MarkupDocumentParser> parser(page->ImplicitOpen());
+      size_t split = c.markup.find(u'|');
+      for (const std::u16string& piece : {c.markup.substr(0, split), c.markup.substr(split + 1)}) {
+        const uint32_t length = static_cast<uint32_t>(piece.size());
+        parser->Append(narrow_input ? RefString::Adopt(runtime_base::MakeMarkupRecordFromUtf16(
+                                          piece.data(), length))
+                                    : MakeRefString16(piece.data(), length));
+      }
+      parser->Finish();
+      Node* body = page->documentElement()->lastChild();
+      Node* text = body->firstChild();
+      if (text != nullptr && text->IsElementNode()) text = text->firstChild();
+      ASSERT_NE(text, nullptr);
+      ASSERT_EQ(text->nodeType(), Node::kTextNode);
+      EXPECT_EQ(text->nextSibling(), nullptr);
+      const RefString& data = static_cast<Text*>(text)->data();
+      EXPECT_EQ(data, MakeRefString16(c.data.data(), static_cast<uint32_t>(c.data.size())));
+      EXPECT_EQ(data.record()->Is8Bit(), c.narrow);
+      page->DetachParser();
     }
-    parser->Finish();
-    Node* body = page->documentElement()->lastChild();
-    Node* text = body->firstChild();
-    if (text != nullptr && text->IsElementNode()) text = text->firstChild();
-    ASSERT_NE(text, nullptr);
-    ASSERT_EQ(text->nodeType(), Node::kTextNode);
-    EXPECT_EQ(text->nextSibling(), nullptr);
-    const RefString& data = static_cast<Text*>(text)->data();
-    EXPECT_EQ(data, MakeRefString16(c.data.data(), static_cast<uint32_t>(c.data.size())));
-    EXPECT_EQ(data.record()->Is8Bit(), c.narrow);
-    page->DetachParser();
   }
 }
 
