@@ -55,6 +55,8 @@ TEST(PageClipboardForwarderTest, EachWriteOfTheEngineReachesTheMainSideAsOneRequ
     ClipboardWriteBatch writer(runtime_base::kClipboardBufferSelection);
     writer.WriteText(u"selected");
   }
+  // Other tests of this program read the selection buffer: leave it empty as found.
+  Clipboard::Clear(runtime_base::kClipboardBufferSelection);
   runtime_base::SetClipboardWriteForwarder(nullptr);
   {
     ClipboardWriteBatch writer(kClipboardBufferStandard);
