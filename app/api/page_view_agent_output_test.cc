@@ -241,13 +241,15 @@ class PageViewPrintingTest : public PageViewAgentOutputTest {
     return view;
   }
 
-  // The jobs once none is printing any more.
+  // The jobs once there is one and none is printing any more (the printing thread may not have
+  // opened the job yet when the script hears its end).
   std::vector<win::PrintJob> EndedJobs() {
     WaitFor([] {
-      for (const win::PrintJob& job : win::GetPrintJobs()) {
+      const std::vector<win::PrintJob> jobs = win::GetPrintJobs();
+      for (const win::PrintJob& job : jobs) {
         if (job.state == win::PrintJobState::kPrinting) return false;
       }
-      return true;
+      return !jobs.empty();
     });
     return win::GetPrintJobs();
   }
