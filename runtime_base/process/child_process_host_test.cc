@@ -8,9 +8,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "base/callback/bind.h"
@@ -285,6 +290,98 @@ TEST(ChildProcessHostRefusalTest, APageProcessWithoutAProperChannelRefusesToStar
     EXPECT_EQ(
         base::test::RunTestInChild("ChildProcessHostChild.RunsAsAPageProcess", list, {variable}),
         kStartFailedExitCode);
+  }
+}
+
+// Makes, in a process of its own, a socket pair whose peer is that process (not the page
+// process's parent) and hands this process one end, open across a later start of a child. The
+// maker ends after `linger_ms`, or when `*carrier` is closed if `linger_ms` is negative.
+int ChannelFromAnotherProcess(int linger_ms, pid_t* maker, int* carrier) {
+  int link[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, link) != 0) return -1;
+  *maker = fork();
+  if (*maker == 0) {
+    close(link[0]);
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) _exit(1);
+    char byte = 0;
+    iovec part = {&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message = {};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof(control);
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    memcpy(CMSG_DATA(header), &pair[1], sizeof(int));
+    if (sendmsg(link[1], &message, 0) != 1) _exit(1);
+    if (linger_ms >= 0) {
+      usleep(linger_ms * 1000);
+    } else {
+      while (read(link[1], &byte, 1) > 0) {
+      }
+    }
+    _exit(0);
+  }
+  close(link[1]);
+  *carrier = link[0];
+  char byte = 0;
+  iovec part = {&byte, 1};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr message = {};
+  message.msg_iov = &part;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof(control);
+  if (recvmsg(link[0], &message, 0) != 1) return -1;
+  cmsghdr* header = CMSG_FIRSTHDR(&message);
+  if (header == nullptr || header->cmsg_type != SCM_RIGHTS) return -1;
+  int channel = -1;
+  memcpy(&channel, CMSG_DATA(header), sizeof(int));
+  return channel;
+}
+
+// A channel whose peer is not the page process's parent is refused, with the reason on standard
+// error; unless that peer ends meanwhile, as a parent in the middle of ending does after it has
+// handed its children on, when the page process ends without a word.
+TEST(ChildProcessHostRefusalTest, APeerOtherThanTheParentIsRefusedUnlessItIsEnding) {
+  const struct {
+    int linger_ms;
+    bool reason_told;
+  } kCases[] = {{-1, true}, {300, false}};
+  for (const auto& test_case : kCases) {
+    SCOPED_TRACE(test_case.linger_ms);
+    pid_t maker = 0;
+    int carrier = -1;
+    const int channel = ChannelFromAnotherProcess(test_case.linger_ms, &maker, &carrier);
+    ASSERT_GE(channel, 3);
+    char error_path[] = "/tmp/kiln-refusal-XXXXXX";
+    const int error_file = mkstemp(error_path);
+    ASSERT_GE(error_file, 0);
+    const int saved_error = dup(STDERR_FILENO);
+    dup2(error_file, STDERR_FILENO);
+    const int code = base::test::RunTestInChild(
+        "ChildProcessHostChild.RunsAsAPageProcess",
+        {"--type=page", "--channel=" + std::to_string(channel)},
+        {std::string(kChildVariable) + "=1"});
+    dup2(saved_error, STDERR_FILENO);
+    close(saved_error);
+    close(error_file);
+    close(channel);
+    close(carrier);
+    int status = 0;
+    waitpid(maker, &status, 0);
+    std::ifstream read_back(error_path);
+    std::stringstream told;
+    told << read_back.rdbuf();
+    unlink(error_path);
+    EXPECT_EQ(code, kStartFailedExitCode);
+    EXPECT_EQ(told.str().find("is not this process's parent") != std::string::npos,
+              test_case.reason_told)
+        << told.str();
   }
 }
 

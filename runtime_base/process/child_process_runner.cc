@@ -52,6 +52,18 @@ bool ProcessHasEnded(int32_t pid) {
   return read && (state == 'Z' || state == 'X');
 }
 
+// Whether the process `pid` ends within a short while. A parent in the middle of ending hands its
+// children to another process before the kernel marks it ended, so for that while this process
+// sees a parent that is not the channel's peer while the peer still runs.
+bool ProcessEndsSoon(int32_t pid) {
+  constexpr int kChecks = 400;  // 5 ms apart: two seconds at most
+  for (int check = 0; check < kChecks; ++check) {
+    if (ProcessHasEnded(pid)) return true;
+    usleep(5000);
+  }
+  return false;
+}
+
 // Whether the other end of the stream socket `channel` has closed.
 bool PeerClosed(int channel) {
   pollfd entry = {channel, POLLIN | POLLRDHUP, 0};
@@ -123,11 +135,21 @@ int RunChildProcess(MainDelegateInterface* delegate, const std::string& type) {
   const auto parent_left = [&parent_id](int channel) {
     return (parent_id > 0 && ProcessHasEnded(parent_id)) || (channel >= 0 && PeerClosed(channel));
   };
-  if (socket < 0) return parent_left(-1) ? kStartFailedExitCode : Refuse(type, error);
+  // Used where this process's parent is no longer the channel's peer: either the peer is ending
+  // (and this process was handed on) or the channel came from elsewhere.
+  const auto parent_leaving = [&parent_id] {
+    return parent_id > 0 && ProcessEndsSoon(parent_id);
+  };
+  if (socket < 0) {
+    const bool handed_on = parent_id > 0 && parent_id != getppid();
+    if (parent_left(-1) || (handed_on && parent_leaving())) return kStartFailedExitCode;
+    return Refuse(type, error);
+  }
   // End with the parent; a parent that is gone already left this process to another.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent_id) {
-    return parent_left(-1) ? kStartFailedExitCode : Refuse(type, "the parent process has ended");
+    return parent_left(-1) || parent_leaving() ? kStartFailedExitCode
+                                               : Refuse(type, "the parent process has ended");
   }
 
   auto framer = std::make_unique<MessageFramer>();
