@@ -43,6 +43,10 @@ constexpr size_t kReturnFreedMemoryAfter = size_t{16} << 20;
 
 void ReturnFreedMemory() { malloc_trim(0); }
 
+// What a channel asks of the system as its socket's send room (the system doubles it for its
+// own bookkeeping).
+constexpr size_t kSendRoom = size_t{2} << 20;
+
 // How much one read asks for when no message's payload is arriving: the payload of a larger
 // message is read straight into the message (runtime_base/ipc/message_framer.h).
 constexpr size_t kReadSize = 4 * 1024;
@@ -178,6 +182,11 @@ Channel::Channel(int socket, Listener* listener, base::RefPtr<base::TaskRunner> 
   socket_.Set(socket);
   fcntl(socket, F_SETFD, FD_CLOEXEC);
   base::SetNonBlocking(socket);
+  // Room in the socket for a large message at once: with the system's default (about 200 KiB)
+  // a 1 MiB message leaves in a dozen writes, each waiting for the peer to read and waking the
+  // writer again. The system caps the size at its own maximum; a refusal leaves the default.
+  const int send_room = static_cast<int>(kSendRoom);
+  setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &send_room, sizeof(send_room));
   closing_signal_.Set(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
 }
 
