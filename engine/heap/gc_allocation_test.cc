@@ -10,6 +10,7 @@
 
 #include "base/memory/memory_pressure_registry.h"
 #include "engine/heap/gc_collection.h"
+#include "engine/heap/gc_root_handle.h"
 #include "runtime_base/heap/gc_collector.h"
 #include "runtime_base/heap/gc_thread_data.h"
 #include "runtime_base/heap/partition_root.h"
@@ -104,6 +105,33 @@ TEST_F(GcAllocationTest, PagesEmptiedByACollectionComeBackZeroed) {
   for (uint64_t i = 0; i < blocks; ++i) {
     auto* bytes = static_cast<uint8_t*>(GcAllocateWithSize<Sized>(kBlock, false));
     for (uint64_t k = 0; k < kBlock; ++k) ASSERT_EQ(bytes[k], 0) << i;
+  }
+}
+
+// A collected leaf of 104 bytes, for pages that keep some survivors.
+struct FilledLeaf {
+  using GcLeafTag = void;
+  uint8_t bytes[104];
+};
+
+// On pages that keep survivors, the runs of dead blocks before, between and after them become
+// free space that is handed out zeroed, the run that starts a page included.
+TEST_F(GcAllocationTest, DeadBlocksAroundSurvivorsComeBackZeroed) {
+  const uint64_t blocks = 3 * runtime_base::kGcPagePayloadSize / (sizeof(FilledLeaf) + 8);
+  std::vector<GcRootHandle<FilledLeaf>> survivors;
+  for (uint64_t i = 0; i < blocks; ++i) {
+    auto* leaf = MakeGarbageCollected<FilledLeaf>();
+    memset(leaf->bytes, 0xAB, sizeof(leaf->bytes));
+    if (i % 7 == 3) survivors.emplace_back(leaf);
+  }
+  CollectGarbageNow();
+  for (const GcRootHandle<FilledLeaf>& survivor : survivors) {
+    for (uint8_t byte : survivor->bytes) ASSERT_EQ(byte, 0xAB);
+  }
+  for (uint64_t i = 0; i < blocks; ++i) {
+    auto* bytes = static_cast<uint8_t*>(GcAllocate<FilledLeaf>());
+    for (uint64_t k = 0; k < sizeof(FilledLeaf); ++k) ASSERT_EQ(bytes[k], 0) << i;
+    new (bytes) FilledLeaf();
   }
 }
 
