@@ -166,7 +166,7 @@ class RunClearing {
 
 // The bytes of a dead or free block that may be other than zero, from its start.
 uint64_t UsedBytes(const GcObjectHeader* header, uint32_t size) {
-  return header->IsFreeBlock() ? std::min<uint64_t>(size, sizeof(GcFreeEntry)) : size;
+  return header->IsFreeBlock() ? internal::GcFreeBlockUsedBytes(size) : size;
 }
 
 // The blocks of a run of dead and free blocks in [start, end), cleared.
@@ -190,7 +190,7 @@ void ClearRun(uint8_t* start, uint8_t* end, RunClearing* clearing) {
 // Optimization: one walk over the page's headers, where a finalizing walk and a rebuilding walk
 // read every header twice; the page's first run, which is all of an empty page, is cleared only
 // when a survivor ends it.
-uint64_t SweepNormalPage(GcArena* arena, GcPageHeader* page, uint64_t* live,
+uint64_t SweepNormalPage(internal::GcFreeListBuilder* lists, GcPageHeader* page, uint64_t* live,
                          uint64_t* dirty_size) {
   auto* start = reinterpret_cast<uint8_t*>(page);
   uint64_t survivors = 0;
@@ -206,7 +206,7 @@ uint64_t SweepNormalPage(GcArena* arena, GcPageHeader* page, uint64_t* live,
       if (run != nullptr) {
         if (survivors == 0) ClearRun(run, block, &clearing);
         clearing.Flush();
-        internal::AddFreeSpace(arena, run, static_cast<uint64_t>(block - run));
+        lists->Add(run, static_cast<uint64_t>(block - run));
         run = nullptr;
       }
       ++survivors;
@@ -228,17 +228,18 @@ uint64_t SweepNormalPage(GcArena* arena, GcPageHeader* page, uint64_t* live,
   }
   if (run != nullptr) {
     clearing.Flush();
-    internal::AddFreeSpace(arena, run, static_cast<uint64_t>(start + kGcPageSize - run));
+    lists->Add(run, static_cast<uint64_t>(start + kGcPageSize - run));
   }
   return survivors;
 }
 
 uint64_t SweepNormalPages(GcArena* arena) {
   uint64_t live = 0;
+  internal::GcFreeListBuilder lists(arena);
   for (GcPageHeader* page = arena->normal_pages; page != nullptr;) {
     GcPageHeader* next = page->next;
     uint64_t dirty_size = 0;
-    if (SweepNormalPage(arena, page, &live, &dirty_size) == 0) {
+    if (SweepNormalPage(&lists, page, &live, &dirty_size) == 0) {
       internal::UnlinkPage(&arena->normal_pages, page);
       internal::RetireNormalPage(arena->thread_data->heap, page, dirty_size);
       --arena->page_count;

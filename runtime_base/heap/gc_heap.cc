@@ -205,6 +205,15 @@ __attribute__((no_sanitize("address"))) GcFreeEntry* LoadNext(GcFreeEntry* entry
 __attribute__((no_sanitize("address"))) void StoreNext(GcFreeEntry* entry, GcFreeEntry* next) {
   entry->next = next;
 }
+// The same for the hints of the sweep's entries of 24 bytes and more.
+__attribute__((no_sanitize("address"))) GcFreeEntry* LoadHint(GcFreeEntry* entry) {
+  GcFreeEntry* hint;
+  memcpy(&hint, reinterpret_cast<uint8_t*>(entry) + kGcFreeEntryHintOffset, sizeof(hint));
+  return hint;
+}
+__attribute__((no_sanitize("address"))) void StoreHint(GcFreeEntry* entry, GcFreeEntry* hint) {
+  memcpy(reinterpret_cast<uint8_t*>(entry) + kGcFreeEntryHintOffset, &hint, sizeof(hint));
+}
 
 void AddFreeSpace(GcArena* arena, uint8_t* address, uint64_t size) {
   auto* entry = reinterpret_cast<GcFreeEntry*>(address);
@@ -217,6 +226,17 @@ void AddFreeSpace(GcArena* arena, uint8_t* address, uint64_t size) {
   StoreNext(entry, arena->free_lists[list]);
   arena->free_lists[list] = entry;
   arena->free_list_bits |= uint64_t{1} << list;
+}
+
+void GcFreeListBuilder::Add(uint8_t* address, uint64_t size) {
+  AddFreeSpace(arena_, address, size);
+  if (size < kGcFreeEntryUsedBytes) return;
+  auto* entry = reinterpret_cast<GcFreeEntry*>(address);
+  int list = GcFreeListIndex(size);
+  GcFreeEntry*& slot = recent_[list][position_[list]];
+  StoreHint(entry, slot);
+  slot = entry;
+  position_[list] = static_cast<uint8_t>((position_[list] + 1) % kHintDistance);
 }
 
 namespace {
@@ -233,6 +253,11 @@ GcFreeEntry* PopFreeEntry(GcArena* arena, int list) {
     arena->free_list_bits &= ~(uint64_t{1} << list);
   } else {
     __builtin_prefetch(next, 1);
+    // Lists from 24 bytes on hold entries with a hint.
+    if (list >= static_cast<int>(kGcFreeEntryUsedBytes / 8)) {
+      GcFreeEntry* hint = LoadHint(entry);
+      if (hint != nullptr) __builtin_prefetch(hint, 1);
+    }
   }
   return entry;
 }
@@ -275,7 +300,7 @@ GcFreeEntry* TakeFreeEntry(GcArena* arena, uint64_t size, uint64_t* entry_size) 
   if (entry == nullptr) return nullptr;
   *entry_size = entry->header.Size();
   UnpoisonHeapMemory(entry, *entry_size);
-  memset(static_cast<void*>(entry), 0, sizeof(GcFreeEntry));
+  memset(static_cast<void*>(entry), 0, GcFreeBlockUsedBytes(*entry_size));
   return entry;
 }
 
