@@ -128,6 +128,26 @@ void Finalize(GcObjectHeader* header) {
   if (info != nullptr && info->finalize != nullptr) info->finalize(header->Payload());
 }
 
+// Finalizes dead blocks for the sweep, remembering the finalize operation of the type it met
+// last. Optimization: dead neighbours are mostly of one type, and the registry's lookup is a
+// call per block otherwise.
+class SweepFinalizer {
+ public:
+  void Finalize(GcObjectHeader* header) {
+    uint32_t index = header->TypeIndex();
+    if (index != index_) {
+      const GcTypeInfo* info = GcTypeInfoAt(index);
+      index_ = index;
+      finalize_ = info != nullptr ? info->finalize : nullptr;
+    }
+    if (finalize_ != nullptr) finalize_(header->Payload());
+  }
+
+ private:
+  uint32_t index_ = UINT32_MAX;  // no type has this index
+  void (*finalize_)(void*) = nullptr;
+};
+
 // Visits the blocks of a sealed normal page.
 template <typename Visitor>
 void ForEachBlock(GcPageHeader* page, Visitor&& visit) {
@@ -190,8 +210,8 @@ void ClearRun(uint8_t* start, uint8_t* end, RunClearing* clearing) {
 // Optimization: one walk over the page's headers, where a finalizing walk and a rebuilding walk
 // read every header twice; the page's first run, which is all of an empty page, is cleared only
 // when a survivor ends it.
-uint64_t SweepNormalPage(internal::GcFreeListBuilder* lists, GcPageHeader* page, uint64_t* live,
-                         uint64_t* dirty_size) {
+uint64_t SweepNormalPage(internal::GcFreeListBuilder* lists, SweepFinalizer* finalizer,
+                         GcPageHeader* page, uint64_t* live, uint64_t* dirty_size) {
   auto* start = reinterpret_cast<uint8_t*>(page);
   uint64_t survivors = 0;
   uint8_t* dirty_end = start + kGcPageHeaderSize;
@@ -213,7 +233,7 @@ uint64_t SweepNormalPage(internal::GcFreeListBuilder* lists, GcPageHeader* page,
       return;
     }
     bool free_block = header->IsFreeBlock();
-    if (!free_block) Finalize(header);
+    if (!free_block) finalizer->Finalize(header);
     uint64_t used = UsedBytes(header, size);
     dirty_end = block + used;
     if (run == nullptr) run = block;
@@ -236,10 +256,11 @@ uint64_t SweepNormalPage(internal::GcFreeListBuilder* lists, GcPageHeader* page,
 uint64_t SweepNormalPages(GcArena* arena) {
   uint64_t live = 0;
   internal::GcFreeListBuilder lists(arena);
+  SweepFinalizer finalizer;
   for (GcPageHeader* page = arena->normal_pages; page != nullptr;) {
     GcPageHeader* next = page->next;
     uint64_t dirty_size = 0;
-    if (SweepNormalPage(&lists, page, &live, &dirty_size) == 0) {
+    if (SweepNormalPage(&lists, &finalizer, page, &live, &dirty_size) == 0) {
       internal::UnlinkPage(&arena->normal_pages, page);
       internal::RetireNormalPage(arena->thread_data->heap, page, dirty_size);
       --arena->page_count;
