@@ -198,22 +198,28 @@ void UnpoisonHeapMemory([[maybe_unused]] void* address, [[maybe_unused]] uint64_
 #endif
 }
 
-// The links of free entries lie in poisoned memory; only these two touch them.
-__attribute__((no_sanitize("address"))) GcFreeEntry* LoadNext(GcFreeEntry* entry) {
-  return entry->next;
-}
-__attribute__((no_sanitize("address"))) void StoreNext(GcFreeEntry* entry, GcFreeEntry* next) {
+// The links of free entries lie in poisoned memory; only these touch them. Without the address
+// sanitizer they are plain inline loads and stores (the refill path reads a link on every
+// refill).
+#if defined(__SANITIZE_ADDRESS__)
+#define KILN_GC_FREE_LINK_ACCESS __attribute__((no_sanitize("address")))
+#else
+#define KILN_GC_FREE_LINK_ACCESS inline __attribute__((always_inline))
+#endif
+KILN_GC_FREE_LINK_ACCESS GcFreeEntry* LoadNext(GcFreeEntry* entry) { return entry->next; }
+KILN_GC_FREE_LINK_ACCESS void StoreNext(GcFreeEntry* entry, GcFreeEntry* next) {
   entry->next = next;
 }
 // The same for the hints of the sweep's entries of 24 bytes and more.
-__attribute__((no_sanitize("address"))) GcFreeEntry* LoadHint(GcFreeEntry* entry) {
+KILN_GC_FREE_LINK_ACCESS GcFreeEntry* LoadHint(GcFreeEntry* entry) {
   GcFreeEntry* hint;
   memcpy(&hint, reinterpret_cast<uint8_t*>(entry) + kGcFreeEntryHintOffset, sizeof(hint));
   return hint;
 }
-__attribute__((no_sanitize("address"))) void StoreHint(GcFreeEntry* entry, GcFreeEntry* hint) {
+KILN_GC_FREE_LINK_ACCESS void StoreHint(GcFreeEntry* entry, GcFreeEntry* hint) {
   memcpy(reinterpret_cast<uint8_t*>(entry) + kGcFreeEntryHintOffset, &hint, sizeof(hint));
 }
+#undef KILN_GC_FREE_LINK_ACCESS
 
 void AddFreeSpace(GcArena* arena, uint8_t* address, uint64_t size) {
   auto* entry = reinterpret_cast<GcFreeEntry*>(address);
@@ -376,6 +382,23 @@ void* GcArena::RefillAllocate(uint64_t size, uint32_t type_index) {
   if (size > kGcLargestObjectSize) base::AbortOnMemoryExhaustion(size);
   if (size > kGcLargeObjectThreshold) return AllocateLargeObject(this, size, type_index);
   internal::RetireArea(this);
+  // Optimization: a small request whose own list holds an entry takes it at once (every entry
+  // there has exactly the request's size, and TakeFreeEntry would choose that list first): on a
+  // heap that a collection left with many small holes, most allocations come here.
+  if (size < kGcExactFreeListLimit) {
+    int list = GcFreeListIndex(size);
+    if (free_lists[list] != nullptr) {
+      GcFreeEntry* entry = internal::PopFreeEntry(this, list);
+      internal::UnpoisonHeapMemory(entry, size);
+      memset(static_cast<void*>(entry), 0, internal::GcFreeBlockUsedBytes(size));
+      area_start = reinterpret_cast<uint8_t*>(entry);
+      current = area_start + size;
+      remaining = 0;
+      auto* header = reinterpret_cast<GcObjectHeader*>(entry);
+      header->Write(size, type_index);
+      return header->Payload();
+    }
+  }
   if (!TakeAreaFromFreeLists(this, size)) AddNormalPage(this);
   return BumpAllocate(size, type_index);
 }
