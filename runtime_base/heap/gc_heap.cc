@@ -2,6 +2,7 @@
 // heap data, the main thread's set-up and the backing-store services.
 
 #include <pthread.h>
+#include <stddef.h>
 #include <string.h>
 #include <sys/mman.h>
 
@@ -210,14 +211,20 @@ KILN_GC_FREE_LINK_ACCESS GcFreeEntry* LoadNext(GcFreeEntry* entry) { return entr
 KILN_GC_FREE_LINK_ACCESS void StoreNext(GcFreeEntry* entry, GcFreeEntry* next) {
   entry->next = next;
 }
-// The same for the hints of the sweep's entries of 24 bytes and more.
-KILN_GC_FREE_LINK_ACCESS GcFreeEntry* LoadHint(GcFreeEntry* entry) {
+// The same for the hints of the sweep's entries of 24 bytes and more (plain accesses, which the
+// sanitizer's interceptors of memcpy would check).
+struct HintedFreeEntry {
+  GcFreeEntry entry;
   GcFreeEntry* hint;
-  memcpy(&hint, reinterpret_cast<uint8_t*>(entry) + kGcFreeEntryHintOffset, sizeof(hint));
-  return hint;
+};
+static_assert(offsetof(HintedFreeEntry, hint) == kGcFreeEntryHintOffset &&
+                  sizeof(HintedFreeEntry) == kGcFreeEntryUsedBytes,
+              "the hint follows the link");
+KILN_GC_FREE_LINK_ACCESS GcFreeEntry* LoadHint(GcFreeEntry* entry) {
+  return reinterpret_cast<HintedFreeEntry*>(entry)->hint;
 }
 KILN_GC_FREE_LINK_ACCESS void StoreHint(GcFreeEntry* entry, GcFreeEntry* hint) {
-  memcpy(reinterpret_cast<uint8_t*>(entry) + kGcFreeEntryHintOffset, &hint, sizeof(hint));
+  reinterpret_cast<HintedFreeEntry*>(entry)->hint = hint;
 }
 #undef KILN_GC_FREE_LINK_ACCESS
 
