@@ -114,24 +114,28 @@ struct FilledLeaf {
   uint8_t bytes[104];
 };
 
-// On pages that keep survivors, the runs of dead blocks before, between and after them become
-// free space that is handed out zeroed, the run that starts a page included.
+// On pages that keep survivors, the dead blocks before, between and after them become free space
+// that is handed out zeroed: runs of six (entries on a shared list), the run that starts a page
+// included, and single blocks (entries of the request's own size, each with a hint to a later
+// one).
 TEST_F(GcAllocationTest, DeadBlocksAroundSurvivorsComeBackZeroed) {
   const uint64_t blocks = 3 * runtime_base::kGcPagePayloadSize / (sizeof(FilledLeaf) + 8);
-  std::vector<GcRootHandle<FilledLeaf>> survivors;
-  for (uint64_t i = 0; i < blocks; ++i) {
-    auto* leaf = MakeGarbageCollected<FilledLeaf>();
-    memset(leaf->bytes, 0xAB, sizeof(leaf->bytes));
-    if (i % 7 == 3) survivors.emplace_back(leaf);
-  }
-  CollectGarbageNow();
-  for (const GcRootHandle<FilledLeaf>& survivor : survivors) {
-    for (uint8_t byte : survivor->bytes) ASSERT_EQ(byte, 0xAB);
-  }
-  for (uint64_t i = 0; i < blocks; ++i) {
-    auto* bytes = static_cast<uint8_t*>(GcAllocate<FilledLeaf>());
-    for (uint64_t k = 0; k < sizeof(FilledLeaf); ++k) ASSERT_EQ(bytes[k], 0) << i;
-    new (bytes) FilledLeaf();
+  for (uint64_t keep_every : {7u, 2u}) {
+    std::vector<GcRootHandle<FilledLeaf>> survivors;
+    for (uint64_t i = 0; i < blocks; ++i) {
+      auto* leaf = MakeGarbageCollected<FilledLeaf>();
+      memset(leaf->bytes, 0xAB, sizeof(leaf->bytes));
+      if (i % keep_every == 1) survivors.emplace_back(leaf);
+    }
+    CollectGarbageNow();
+    for (const GcRootHandle<FilledLeaf>& survivor : survivors) {
+      for (uint8_t byte : survivor->bytes) ASSERT_EQ(byte, 0xAB) << keep_every;
+    }
+    for (uint64_t i = 0; i < blocks; ++i) {
+      auto* bytes = static_cast<uint8_t*>(GcAllocate<FilledLeaf>());
+      for (uint64_t k = 0; k < sizeof(FilledLeaf); ++k) ASSERT_EQ(bytes[k], 0) << keep_every;
+      new (bytes) FilledLeaf();
+    }
   }
 }
 
