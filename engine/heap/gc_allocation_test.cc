@@ -10,6 +10,7 @@
 
 #include "base/memory/memory_pressure_registry.h"
 #include "engine/heap/gc_collection.h"
+#include "engine/heap/gc_root_handle.h"
 #include "runtime_base/heap/gc_collector.h"
 #include "runtime_base/heap/gc_thread_data.h"
 #include "runtime_base/heap/partition_root.h"
@@ -104,6 +105,37 @@ TEST_F(GcAllocationTest, PagesEmptiedByACollectionComeBackZeroed) {
   for (uint64_t i = 0; i < blocks; ++i) {
     auto* bytes = static_cast<uint8_t*>(GcAllocateWithSize<Sized>(kBlock, false));
     for (uint64_t k = 0; k < kBlock; ++k) ASSERT_EQ(bytes[k], 0) << i;
+  }
+}
+
+// A collected leaf of 104 bytes, for pages that keep some survivors.
+struct FilledLeaf {
+  using GcLeafTag = void;
+  uint8_t bytes[104];
+};
+
+// On pages that keep survivors, the dead blocks before, between and after them become free space
+// that is handed out zeroed: runs of six (entries on a shared list), the run that starts a page
+// included, and single blocks (entries of the request's own size, each with a hint to a later
+// one).
+TEST_F(GcAllocationTest, DeadBlocksAroundSurvivorsComeBackZeroed) {
+  const uint64_t blocks = 3 * runtime_base::kGcPagePayloadSize / (sizeof(FilledLeaf) + 8);
+  for (uint64_t keep_every : {7u, 2u}) {
+    std::vector<GcRootHandle<FilledLeaf>> survivors;
+    for (uint64_t i = 0; i < blocks; ++i) {
+      auto* leaf = MakeGarbageCollected<FilledLeaf>();
+      memset(leaf->bytes, 0xAB, sizeof(leaf->bytes));
+      if (i % keep_every == 1) survivors.emplace_back(leaf);
+    }
+    CollectGarbageNow();
+    for (const GcRootHandle<FilledLeaf>& survivor : survivors) {
+      for (uint8_t byte : survivor->bytes) ASSERT_EQ(byte, 0xAB) << keep_every;
+    }
+    for (uint64_t i = 0; i < blocks; ++i) {
+      auto* bytes = static_cast<uint8_t*>(GcAllocate<FilledLeaf>());
+      for (uint64_t k = 0; k < sizeof(FilledLeaf); ++k) ASSERT_EQ(bytes[k], 0) << keep_every;
+      new (bytes) FilledLeaf();
+    }
   }
 }
 

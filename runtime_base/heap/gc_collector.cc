@@ -128,6 +128,26 @@ void Finalize(GcObjectHeader* header) {
   if (info != nullptr && info->finalize != nullptr) info->finalize(header->Payload());
 }
 
+// Finalizes dead blocks for the sweep, remembering the finalize operation of the type it met
+// last. Optimization: dead neighbours are mostly of one type, and the registry's lookup is a
+// call per block otherwise.
+class SweepFinalizer {
+ public:
+  void Finalize(GcObjectHeader* header) {
+    uint32_t index = header->TypeIndex();
+    if (index != index_) {
+      const GcTypeInfo* info = GcTypeInfoAt(index);
+      index_ = index;
+      finalize_ = info != nullptr ? info->finalize : nullptr;
+    }
+    if (finalize_ != nullptr) finalize_(header->Payload());
+  }
+
+ private:
+  uint32_t index_ = UINT32_MAX;  // no type has this index
+  void (*finalize_)(void*) = nullptr;
+};
+
 // Visits the blocks of a sealed normal page.
 template <typename Visitor>
 void ForEachBlock(GcPageHeader* page, Visitor&& visit) {
@@ -142,79 +162,108 @@ void ForEachBlock(GcPageHeader* page, Visitor&& visit) {
   }
 }
 
-bool IsDead(const GcObjectHeader* header) { return !header->IsFreeBlock() && !header->IsMarked(); }
+// Zeroes the dead blocks of a run as the sweep meets them, coalescing neighbours into one clearing:
+// a dead block is cleared whole, a free block only as far as its header and link (the rest has
+// stayed zero).
+class RunClearing {
+ public:
+  void Add(uint8_t* start, uint64_t size) {
+    if (start != end_) {
+      Flush();
+      start_ = start;
+    }
+    end_ = start + size;
+  }
+  void Flush() {
+    if (start_ != end_) memset(start_, 0, static_cast<size_t>(end_ - start_));
+    start_ = end_ = nullptr;
+  }
 
-// Finalizes the page's dead blocks; the survivors keep their marks until the second pass. For a
-// page that turns out empty, `*dirty_size` is how far from the page's start its bytes may be other
-// than zero: the end of its last object, or the link of a free block that ends the page (free
-// blocks are zero beyond their header and link).
-uint64_t FinalizeDeadBlocks(GcPageHeader* page, uint64_t* dirty_size) {
-  uint64_t survivors = 0;
+ private:
+  uint8_t* start_ = nullptr;
+  uint8_t* end_ = nullptr;
+};
+
+// The bytes of a dead or free block that may be other than zero, from its start.
+uint64_t UsedBytes(const GcObjectHeader* header, uint32_t size) {
+  return header->IsFreeBlock() ? internal::GcFreeBlockUsedBytes(size) : size;
+}
+
+// The blocks of a run of dead and free blocks in [start, end), cleared.
+void ClearRun(uint8_t* start, uint8_t* end, RunClearing* clearing) {
+  for (uint8_t* block = start; block < end;) {
+    auto* header = reinterpret_cast<GcObjectHeader*>(block);
+    uint32_t size = header->Size();
+    uint64_t used = UsedBytes(header, size);
+    if (header->IsFreeBlock()) internal::UnpoisonHeapMemory(block, used);
+    clearing->Add(block, used);
+    block += size;
+  }
+}
+
+// Sweeps a normal page in one walk: finalizes its dead blocks, clears the survivors' marks and,
+// once the page is known to keep a survivor, turns every run of dead and free blocks into one
+// zeroed free entry. Returns the number of survivors and adds their bytes to `*live`. A page
+// without survivors is left unchanged but for the finalizers (nothing of it is cleared), and
+// `*dirty_size` is how far from its start its bytes may be other than zero: the end of its last
+// object, or the link of a free block that ends the page.
+// Optimization: one walk over the page's headers, where a finalizing walk and a rebuilding walk
+// read every header twice; the page's first run, which is all of an empty page, is cleared only
+// when a survivor ends it.
+uint64_t SweepNormalPage(internal::GcFreeListBuilder* lists, SweepFinalizer* finalizer,
+                         GcPageHeader* page, uint64_t* live, uint64_t* dirty_size) {
   auto* start = reinterpret_cast<uint8_t*>(page);
+  uint64_t survivors = 0;
   uint8_t* dirty_end = start + kGcPageHeaderSize;
+  uint8_t* run = nullptr;  // where the current run of dead and free blocks began
+  RunClearing clearing;
   ForEachBlock(page, [&](GcObjectHeader* header, uint32_t size) {
     auto* block = reinterpret_cast<uint8_t*>(header);
-    if (header->IsFreeBlock()) {
-      dirty_end = block + std::min<uint64_t>(size, sizeof(GcFreeEntry));
-      return;
-    }
-    dirty_end = block + size;
     if (header->IsMarked()) {
       CheckIntegrity(header);
+      header->word &= ~kGcMarkBit;
+      *live += size;
+      if (run != nullptr) {
+        if (survivors == 0) ClearRun(run, block, &clearing);
+        clearing.Flush();
+        lists->Add(run, static_cast<uint64_t>(block - run));
+        run = nullptr;
+      }
       ++survivors;
       return;
     }
-    Finalize(header);
-  });
-  *dirty_size = static_cast<uint64_t>(dirty_end - start);
-  return survivors;
-}
-
-// Clears the survivors' marks and turns every run of dead and free blocks into one zeroed free
-// entry; returns the surviving bytes.
-uint64_t RebuildFreeSpace(GcArena* arena, GcPageHeader* page) {
-  uint64_t live = 0;
-  uint8_t* run = nullptr;
-  uint64_t run_size = 0;
-  auto end_run = [&] {
-    if (run != nullptr) internal::AddFreeSpace(arena, run, run_size);
-    run = nullptr;
-    run_size = 0;
-  };
-  ForEachBlock(page, [&](GcObjectHeader* header, uint32_t size) {
-    if (header->IsMarked()) {
-      header->word &= ~kGcMarkBit;
-      live += size;
-      end_run();
-      return;
-    }
-    auto* block = reinterpret_cast<uint8_t*>(header);
-    if (IsDead(header)) {
-      memset(block, 0, size);
-    } else {
-      // A free block: only its header and link are not zero.
-      uint64_t used = std::min<uint64_t>(size, sizeof(GcFreeEntry));
-      internal::UnpoisonHeapMemory(block, used);
-      memset(block, 0, used);
-    }
+    bool free_block = header->IsFreeBlock();
+    if (!free_block) finalizer->Finalize(header);
+    uint64_t used = UsedBytes(header, size);
+    dirty_end = block + used;
     if (run == nullptr) run = block;
-    run_size += size;
+    if (survivors != 0) {
+      if (free_block) internal::UnpoisonHeapMemory(block, used);
+      clearing.Add(block, used);
+    }
   });
-  end_run();
-  return live;
+  if (survivors == 0) {
+    *dirty_size = static_cast<uint64_t>(dirty_end - start);
+    return 0;
+  }
+  if (run != nullptr) {
+    clearing.Flush();
+    lists->Add(run, static_cast<uint64_t>(start + kGcPageSize - run));
+  }
+  return survivors;
 }
 
 uint64_t SweepNormalPages(GcArena* arena) {
   uint64_t live = 0;
+  internal::GcFreeListBuilder lists(arena);
+  SweepFinalizer finalizer;
   for (GcPageHeader* page = arena->normal_pages; page != nullptr;) {
     GcPageHeader* next = page->next;
     uint64_t dirty_size = 0;
-    if (FinalizeDeadBlocks(page, &dirty_size) == 0) {
+    if (SweepNormalPage(&lists, &finalizer, page, &live, &dirty_size) == 0) {
       internal::UnlinkPage(&arena->normal_pages, page);
       internal::RetireNormalPage(arena->thread_data->heap, page, dirty_size);
       --arena->page_count;
-    } else {
-      live += RebuildFreeSpace(arena, page);
     }
     page = next;
   }

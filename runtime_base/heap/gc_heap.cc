@@ -2,6 +2,7 @@
 // heap data, the main thread's set-up and the backing-store services.
 
 #include <pthread.h>
+#include <stddef.h>
 #include <string.h>
 #include <sys/mman.h>
 
@@ -198,13 +199,34 @@ void UnpoisonHeapMemory([[maybe_unused]] void* address, [[maybe_unused]] uint64_
 #endif
 }
 
-// The links of free entries lie in poisoned memory; only these two touch them.
-__attribute__((no_sanitize("address"))) GcFreeEntry* LoadNext(GcFreeEntry* entry) {
-  return entry->next;
-}
-__attribute__((no_sanitize("address"))) void StoreNext(GcFreeEntry* entry, GcFreeEntry* next) {
+// The links of free entries lie in poisoned memory; only these touch them. Without the address
+// sanitizer they are plain inline loads and stores (the refill path reads a link on every
+// refill).
+#if defined(__SANITIZE_ADDRESS__)
+#define KILN_GC_FREE_LINK_ACCESS __attribute__((no_sanitize("address")))
+#else
+#define KILN_GC_FREE_LINK_ACCESS inline __attribute__((always_inline))
+#endif
+KILN_GC_FREE_LINK_ACCESS GcFreeEntry* LoadNext(GcFreeEntry* entry) { return entry->next; }
+KILN_GC_FREE_LINK_ACCESS void StoreNext(GcFreeEntry* entry, GcFreeEntry* next) {
   entry->next = next;
 }
+// The same for the hints of the sweep's entries of 24 bytes and more (plain accesses, which the
+// sanitizer's interceptors of memcpy would check).
+struct HintedFreeEntry {
+  GcFreeEntry entry;
+  GcFreeEntry* hint;
+};
+static_assert(offsetof(HintedFreeEntry, hint) == kGcFreeEntryHintOffset &&
+                  sizeof(HintedFreeEntry) == kGcFreeEntryUsedBytes,
+              "the hint follows the link");
+KILN_GC_FREE_LINK_ACCESS GcFreeEntry* LoadHint(GcFreeEntry* entry) {
+  return reinterpret_cast<HintedFreeEntry*>(entry)->hint;
+}
+KILN_GC_FREE_LINK_ACCESS void StoreHint(GcFreeEntry* entry, GcFreeEntry* hint) {
+  reinterpret_cast<HintedFreeEntry*>(entry)->hint = hint;
+}
+#undef KILN_GC_FREE_LINK_ACCESS
 
 void AddFreeSpace(GcArena* arena, uint8_t* address, uint64_t size) {
   auto* entry = reinterpret_cast<GcFreeEntry*>(address);
@@ -217,6 +239,17 @@ void AddFreeSpace(GcArena* arena, uint8_t* address, uint64_t size) {
   StoreNext(entry, arena->free_lists[list]);
   arena->free_lists[list] = entry;
   arena->free_list_bits |= uint64_t{1} << list;
+}
+
+void GcFreeListBuilder::Add(uint8_t* address, uint64_t size) {
+  AddFreeSpace(arena_, address, size);
+  if (size < kGcFreeEntryUsedBytes) return;
+  auto* entry = reinterpret_cast<GcFreeEntry*>(address);
+  int list = GcFreeListIndex(size);
+  GcFreeEntry*& slot = recent_[list][position_[list]];
+  StoreHint(entry, slot);
+  slot = entry;
+  position_[list] = static_cast<uint8_t>((position_[list] + 1) % kHintDistance);
 }
 
 namespace {
@@ -233,6 +266,11 @@ GcFreeEntry* PopFreeEntry(GcArena* arena, int list) {
     arena->free_list_bits &= ~(uint64_t{1} << list);
   } else {
     __builtin_prefetch(next, 1);
+    // Lists from 24 bytes on hold entries with a hint.
+    if (list >= static_cast<int>(kGcFreeEntryUsedBytes / 8)) {
+      GcFreeEntry* hint = LoadHint(entry);
+      if (hint != nullptr) __builtin_prefetch(hint, 1);
+    }
   }
   return entry;
 }
@@ -275,7 +313,7 @@ GcFreeEntry* TakeFreeEntry(GcArena* arena, uint64_t size, uint64_t* entry_size) 
   if (entry == nullptr) return nullptr;
   *entry_size = entry->header.Size();
   UnpoisonHeapMemory(entry, *entry_size);
-  memset(static_cast<void*>(entry), 0, sizeof(GcFreeEntry));
+  memset(static_cast<void*>(entry), 0, GcFreeBlockUsedBytes(*entry_size));
   return entry;
 }
 
@@ -351,6 +389,23 @@ void* GcArena::RefillAllocate(uint64_t size, uint32_t type_index) {
   if (size > kGcLargestObjectSize) base::AbortOnMemoryExhaustion(size);
   if (size > kGcLargeObjectThreshold) return AllocateLargeObject(this, size, type_index);
   internal::RetireArea(this);
+  // Optimization: a small request whose own list holds an entry takes it at once (every entry
+  // there has exactly the request's size, and TakeFreeEntry would choose that list first): on a
+  // heap that a collection left with many small holes, most allocations come here.
+  if (size < kGcExactFreeListLimit) {
+    int list = GcFreeListIndex(size);
+    if (free_lists[list] != nullptr) {
+      GcFreeEntry* entry = internal::PopFreeEntry(this, list);
+      internal::UnpoisonHeapMemory(entry, size);
+      memset(static_cast<void*>(entry), 0, internal::GcFreeBlockUsedBytes(size));
+      area_start = reinterpret_cast<uint8_t*>(entry);
+      current = area_start + size;
+      remaining = 0;
+      auto* header = reinterpret_cast<GcObjectHeader*>(entry);
+      header->Write(size, type_index);
+      return header->Payload();
+    }
+  }
   if (!TakeAreaFromFreeLists(this, size)) AddNormalPage(this);
   return BumpAllocate(size, type_index);
 }

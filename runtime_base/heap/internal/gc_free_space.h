@@ -25,6 +25,39 @@ void UnpoisonHeapMemory(void* address, uint64_t size);
 // size, poisoned beyond the header; 8-byte blocks stay fillers until the sweep coalesces them.
 void AddFreeSpace(GcArena* arena, uint8_t* address, uint64_t size);
 
+// A free entry of 24 bytes or more made by the sweep holds, after its link, a hint: an entry of
+// the same list that allocation will take a few refills later (or null), which the refill
+// fetches ahead. Hints are only fetched, never followed: one whose entry has been taken since is
+// harmless. Free blocks are zero beyond these bytes.
+inline constexpr uint64_t kGcFreeEntryHintOffset = sizeof(GcFreeEntry);
+inline constexpr uint64_t kGcFreeEntryUsedBytes = sizeof(GcFreeEntry) + sizeof(void*);
+
+// The bytes of a free block of `size` bytes that may be other than zero, from its start.
+constexpr uint64_t GcFreeBlockUsedBytes(uint64_t size) {
+  return size < kGcFreeEntryUsedBytes ? size : kGcFreeEntryUsedBytes;
+}
+
+// Adds the sweep's free space to an arena's lists (emptied before the sweep) the way
+// AddFreeSpace does, and gives each entry its hint.
+// Optimization: after a collection that leaves many small holes, allocation refills from a list
+// on nearly every request, and each refill's entry lies in memory the sweep touched long before;
+// fetching the next entry alone, one refill ahead, leaves most of that wait in place.
+class GcFreeListBuilder {
+ public:
+  explicit GcFreeListBuilder(GcArena* arena) : arena_(arena) {}
+  void Add(uint8_t* address, uint64_t size);
+
+  // How many refills ahead a hint reaches.
+  static constexpr int kHintDistance = 4;
+
+ private:
+  GcArena* arena_;
+  // Per list, the entries added last, in a ring: the one added kHintDistance entries before a
+  // new one is taken kHintDistance refills after it.
+  GcFreeEntry* recent_[kGcFreeListCount][kHintDistance] = {};
+  uint8_t position_[kGcFreeListCount] = {};
+};
+
 // Takes the first free entry of at least `size` bytes off the arena's lists, unpoisoned and all
 // zero, and gives its size; null when none fits.
 GcFreeEntry* TakeFreeEntry(GcArena* arena, uint64_t size, uint64_t* entry_size);
