@@ -132,7 +132,8 @@ class WindowInterfaceObjects {
       if (*text == nullptr || (*text)[0] < 'A' || (*text)[0] > 'Z') continue;
       if (!global->Get(context, name).ToLocal(&value) || !value->IsFunction()) continue;
       Held held{v8::Global<v8::String>(isolate, name.As<v8::String>()),
-                v8::Global<v8::Value>(isolate, value), {}};
+                v8::Global<v8::Value>(isolate, value),
+                {}};
       v8::Local<v8::Function> getter;
       if (OwnGetter(context, global, name.As<v8::String>(), &getter)) {
         held.getter.Reset(isolate, getter);
