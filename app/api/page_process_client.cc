@@ -10,6 +10,7 @@
 #include "app/api/page_command_receiver.h"
 #include "app/graphics/page_frame_producer.h"
 #include "app/host/color_string.h"
+#include "base/callback/bind.h"
 #include "base/text/split_text.h"
 #include "base/text/utf_conversion.h"
 #include "engine/editing/editor/frame_editor.h"
@@ -19,7 +20,9 @@
 #include "engine/editing/text_input/composition_controller.h"
 #include "engine/frame/page_document_engine.h"
 #include "runtime_base/page/page_script_engine.h"
+#include "runtime_base/threads/host_threads.h"
 #include "runtime_base/url/scheme_registry.h"
+#include "win/font_service.h"
 #include "win/shell/recent_documents.h"
 
 namespace app {
@@ -29,6 +32,15 @@ namespace {
 // The switch's value when it is all ASCII, else empty.
 std::string AsciiSwitchValue(const base::CommandLine& line, std::string_view name) {
   return line.SwitchValueNarrow(base::StringSpan(name.data(), name.size()));
+}
+
+// Loads what the first layout of any page needs from the font service, and would otherwise
+// wait for: the system's font configuration with its caches (through a match of the default
+// family) and the font engine (through an open of the matched face, closed again). The service
+// keeps both for the process.
+void LoadFontService() {
+  win::FontMatch match;
+  if (win::MatchFont({}, &match)) (void)win::FontFace::Open(match.path, match.index);
 }
 
 }  // namespace
@@ -65,6 +77,12 @@ void PageProcessClient::OnProcessEnding() {
 }
 
 void PageProcessClient::OnProcessStarted(runtime_base::PageProcessThread* thread) {
+  // Optimization: the font service loads on the service thread while this thread starts the
+  // engine and the first document's script environment; the first layout finds it loaded (or
+  // waits for the service's lock, no longer than it would have taken itself). The service may
+  // be called from any thread. A process without host threads loads it at its first layout.
+  runtime_base::PostTaskToThread(runtime_base::kHostThreadService, KILN_FROM_HERE,
+                                 base::BindOnce(&LoadFontService));
   using runtime_base::SchemeKind;
   runtime_base::SchemeRegistry* registry = runtime_base::SchemeRegistry::Get();
   registry->Add(SchemeKind::kSecure, kFilesScheme);

@@ -131,8 +131,14 @@ class WindowInterfaceObjects {
       // Interface objects are the constructors named with a capital.
       if (*text == nullptr || (*text)[0] < 'A' || (*text)[0] > 'Z') continue;
       if (!global->Get(context, name).ToLocal(&value) || !value->IsFunction()) continue;
-      held_.emplace_back(v8::Global<v8::String>(isolate, name.As<v8::String>()),
-                         v8::Global<v8::Value>(isolate, value));
+      Held held{v8::Global<v8::String>(isolate, name.As<v8::String>()),
+                v8::Global<v8::Value>(isolate, value),
+                {}};
+      v8::Local<v8::Function> getter;
+      if (OwnGetter(context, global, name.As<v8::String>(), &getter)) {
+        held.getter.Reset(isolate, getter);
+      }
+      held_.push_back(std::move(held));
     }
   }
 
@@ -140,17 +146,55 @@ class WindowInterfaceObjects {
     v8::Isolate* isolate = context->GetIsolate();
     v8::TryCatch try_catch(isolate);
     v8::Local<v8::Object> global = context->Global();
-    for (const auto& [held_name, held_value] : held_) {
-      v8::Local<v8::String> name = held_name.Get(isolate);
-      v8::Local<v8::Value> window_value = held_value.Get(isolate);
+    for (const Held& held : held_) {
+      v8::Local<v8::String> name = held.name.Get(isolate);
+      v8::Local<v8::Value> window_value = held.value.Get(isolate);
+      // Optimization: a getter the runtime put in the window's place is not called. The
+      // runtime's getters (Blob, DOMException, MessageChannel, MessagePort, MessageEvent,
+      // Performance) load and compile the module behind the name on first use, only for its
+      // object to be replaced here; a property whose getter is still the window's own is read
+      // as before.
+      v8::Local<v8::Function> getter;
+      const bool runtime_getter =
+          OwnGetter(context, global, name, &getter) &&
+          (held.getter.IsEmpty() || !getter->StrictEquals(held.getter.Get(isolate)));
       v8::Local<v8::Value> now;
-      if (global->Get(context, name).ToLocal(&now) && now->StrictEquals(window_value)) continue;
+      if (!runtime_getter && global->Get(context, name).ToLocal(&now) &&
+          now->StrictEquals(window_value)) {
+        continue;
+      }
       global->DefineOwnProperty(context, name, window_value, v8::DontEnum).IsNothing();
     }
   }
 
  private:
-  std::vector<std::pair<v8::Global<v8::String>, v8::Global<v8::Value>>> held_;
+  struct Held {
+    v8::Global<v8::String> name;
+    v8::Global<v8::Value> value;
+    // The getter of the window's own property when it is an accessor; empty otherwise.
+    v8::Global<v8::Function> getter;
+  };
+
+  // Whether `object` has an own accessor property `name` with a getter function, set into
+  // `getter`. Reads the property's descriptor only: no getter is called.
+  static bool OwnGetter(v8::Local<v8::Context> context, v8::Local<v8::Object> object,
+                        v8::Local<v8::String> name, v8::Local<v8::Function>* getter) {
+    v8::Isolate* isolate = context->GetIsolate();
+    v8::Local<v8::Value> descriptor;
+    v8::Local<v8::Value> get;
+    if (!object->GetOwnPropertyDescriptor(context, name).ToLocal(&descriptor) ||
+        !descriptor->IsObject() ||
+        !descriptor.As<v8::Object>()
+             ->Get(context, v8::String::NewFromUtf8Literal(isolate, "get"))
+             .ToLocal(&get) ||
+        !get->IsFunction()) {
+      return false;
+    }
+    *getter = get.As<v8::Function>();
+    return true;
+  }
+
+  std::vector<Held> held_;
 };
 
 }  // namespace

@@ -73,6 +73,23 @@ bool PageFrameProducer::ProduceFrame(uint64_t sequence, const gfx2d::DisplayList
                                      gfx2d::ISize size, const std::string* layout_record,
                                      gfx2d::IPoint scroll) {
   if (!SharedPixelBuffer::VerifySizeInBytes(size)) return false;
+  // Optimization: a frame that needs a new buffer covers the whole view (the main side has shown
+  // nothing of that buffer), so it is drawn straight into the buffer: no scratch bitmap to fill
+  // and copy from, which for the page's first frame is two passes over fresh memory.
+  if (!(buffer_size_ == size) || mapping_ == nullptr) {
+    if (!MakeBuffer(size)) return false;
+    gfx2d::Bitmap target;
+    if (!target.InstallPixels(gfx2d::ImageInfo::MakeN32Premul(size.width, size.height), mapping_,
+                              static_cast<uint64_t>(size.width) * 4, nullptr, nullptr)) {
+      return false;
+    }
+    {
+      gfx2d::RasterCanvas canvas(&target);
+      canvas.Clear(gfx2d::kColorTransparent);
+      list.Play(&canvas, nullptr);
+    }
+    return SendFrame(sequence, size, {0, 0, size.width, size.height}, layout_record, scroll);
+  }
   if (scratch_.width() != size.width || scratch_.height() != size.height) {
     if (!scratch_.Allocate(gfx2d::ImageInfo::MakeN32Premul(size.width, size.height))) {
       return false;
@@ -83,9 +100,6 @@ bool PageFrameProducer::ProduceFrame(uint64_t sequence, const gfx2d::DisplayList
     gfx2d::RasterCanvas canvas(&scratch_);
     canvas.Clear(gfx2d::kColorTransparent);
     list.Play(&canvas, nullptr);
-  }
-  if (!(buffer_size_ == size) || mapping_ == nullptr) {
-    if (!MakeBuffer(size)) return false;
   }
   const auto* drawn = reinterpret_cast<const uint32_t*>(scratch_.GetRow32(0));
   auto* shown = reinterpret_cast<uint32_t*>(mapping_);
@@ -107,6 +121,12 @@ bool PageFrameProducer::ProduceFrame(uint64_t sequence, const gfx2d::DisplayList
     const size_t row = static_cast<size_t>(y) * size.width;
     memcpy(shown + row + damage.x, drawn + row + damage.x, static_cast<size_t>(damage.width) * 4);
   }
+  return SendFrame(sequence, size, damage, layout_record, scroll);
+}
+
+bool PageFrameProducer::SendFrame(uint64_t sequence, gfx2d::ISize size, gfx2d::IntRect damage,
+                                  const std::string* layout_record, gfx2d::IPoint scroll) {
+  const runtime_base::HostRect output{0, 0, size.width, size.height};
   const runtime_base::HostRect damage_rect{damage.x, damage.y, damage.width, damage.height};
   // FIXME: one buffer per size: the page may write the next frame while the main side still
   // copies this one, which can show one frame torn between two; a second buffer and the main

@@ -67,6 +67,10 @@ class PageFrameProducer {
  private:
   // A buffer of `size` in place of the current one, announced to the main side.
   bool MakeBuffer(gfx2d::ISize size);
+  // Sends the frame the buffer now holds, with its damage and scroll offset, after writing its
+  // layout record (when there is one); false when it could not be sent.
+  bool SendFrame(uint64_t sequence, gfx2d::ISize size, gfx2d::IntRect damage,
+                 const std::string* layout_record, gfx2d::IPoint scroll);
   void DropBuffer();
   void WriteLayoutRecord(const std::string& json, uint64_t frame_number) const;
 

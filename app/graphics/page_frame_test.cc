@@ -111,6 +111,25 @@ TEST_F(PageFrameTest, LaterFramesGoOnlyWhenPixelsChangeAndDamageWhatChanged) {
   EXPECT_LE(receiver_.buffer_count(), PageFrameReceiver::kMaxBuffers);
 }
 
+// A frame that needs a new buffer is drawn straight into it: the next frame of that size is
+// still compared with what the buffer holds, after a size change too.
+TEST_F(PageFrameTest, AFrameAfterANewBufferIsComparedWithWhatTheBufferHolds) {
+  const gfx2d::ISize size{40, 30};
+  const gfx2d::ISize wider{60, 30};
+  ASSERT_TRUE(producer_.ProduceFrame(1, *ListWith(size, {10, 10, 5, 5}, 0xFF3366CC), size));
+  ASSERT_TRUE(producer_.ProduceFrame(2, *ListWith(size, {12, 10, 5, 5}, 0xFF3366CC), size));
+  ASSERT_TRUE(producer_.ProduceFrame(3, *ListWith(wider, {50, 10, 5, 5}, 0xFF3366CC), wider));
+  ASSERT_TRUE(Deliver(wider).has_value());
+  EXPECT_FALSE(producer_.ProduceFrame(4, *ListWith(wider, {50, 10, 5, 5}, 0xFF3366CC), wider));
+  ASSERT_TRUE(producer_.ProduceFrame(5, *ListWith(wider, {50, 20, 5, 5}, 0xFF3366CC), wider));
+  std::optional<PageSurfaceFrame> frame = Deliver(wider);
+  ASSERT_TRUE(frame.has_value());
+  EXPECT_EQ(frame->frame.frame_passes[0]->damage_rect, (gfx2d::IntRect{50, 10, 5, 15}));
+  EXPECT_EQ(frame->contents.GetRow32(22)[52], 0xFF3366CCu);
+  EXPECT_EQ(frame->contents.GetRow32(12)[52], 0xFFFFFFFFu);
+  EXPECT_EQ(frame->contents.GetRow32(12)[12], 0xFFFFFFFFu);
+}
+
 // A scroll that leaves every pixel as it was sends a frame with no damage: the receiver makes of
 // it a frame of the offset alone, without passes or pixels. The same offset again sends nothing.
 TEST_F(PageFrameTest, AScrollThatChangesNoPixelSendsItsOffsetAlone) {

@@ -22,6 +22,13 @@ const checks = {
     return event instanceof ProgressEvent && event instanceof Event && event.loaded === 1 &&
         event.total === 2;
   },
+  // Names the runtime also defines, with getters of its own, are the window's objects.
+  ownInterfaces: () => ['Blob', 'DOMException', 'MessageChannel', 'MessageEvent', 'MessagePort',
+    'Performance'].every((name) => {
+    const property = Object.getOwnPropertyDescriptor(window, name);
+    return property !== undefined && typeof property.value === 'function' && !property.get;
+  }),
+  messagePort: () => new MessageChannel().port1 instanceof EventTarget,
 };
 const answers = Object.entries(checks).map(([name, check]) => name + ':' + check());
 console.log(answers.join(' '));
