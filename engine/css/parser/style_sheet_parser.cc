@@ -131,7 +131,10 @@ void StyleSheetParser::ConsumeDeclaration(StyleTokenRange range, int32_t rule_ty
     if (custom != nullptr) {
       uint32_t metadata =
           kPropertyVariable | kMetadataInherited | (important ? kMetadataImportant : 0u);
-      parsed_.Append(PropertySetEntry{metadata, custom});
+      // Stored field by field into its slot, as StylePropertyParser::AddProperty does.
+      PropertySetEntry* entry = parsed_.AppendUninitialized(1);
+      entry->metadata = metadata;
+      entry->value = custom;
       context_.CountPropertyUse(kPropertyVariable);
     }
   } else if (id != 0) {
@@ -153,7 +156,26 @@ void StyleSheetParser::TakeSurvivingProperties(PropertySetEntryVector* out) {
   out->Resize(n);
   uint32_t write = n;
   uint64_t seen[7] = {};
+  // The custom property names kept so far: searched in a short list while there are few (a
+  // rule's block names one or two), in a table from the seventeenth on.
+  // Optimization: most blocks then keep no table, which would allocate on its first name.
+  constexpr uint32_t kListedNames = 16;
+  RefStringRecord* listed_names[kListedNames];
+  uint32_t listed_count = 0;
   OpenHashTable<InternedStringKeyTraits> seen_custom;
+  auto first_of_name = [&](RefStringRecord* name) {
+    if (listed_count < kListedNames) {
+      for (uint32_t i = 0; i < listed_count; ++i) {
+        if (listed_names[i] == name) return false;
+      }
+      listed_names[listed_count++] = name;
+      return true;
+    }
+    if (seen_custom.size() == 0) {
+      for (RefStringRecord* listed : listed_names) seen_custom.Add(listed);
+    }
+    return seen_custom.Add(name).second;
+  };
   // Important entries first (from the end), then normal ones, filling the output from its end.
   for (int pass = 0; pass < 2; ++pass) {
     bool want_important = pass == 0;
@@ -163,7 +185,7 @@ void StyleSheetParser::TakeSurvivingProperties(PropertySetEntryVector* out) {
       int32_t id = entry.id();
       if (id == kPropertyVariable) {
         const InternedString* name = CustomPropertyNameOf(entry.value);
-        if (name != nullptr && !seen_custom.Add(name->record()).second) continue;
+        if (name != nullptr && !first_of_name(name->record())) continue;
       } else if (id != kPropertyApplyAtRule) {
         uint32_t bit = static_cast<uint32_t>(id - kFirstPropertyId);
         KILN_CHECK(id >= kFirstPropertyId && bit <= 418, "property id out of range");
