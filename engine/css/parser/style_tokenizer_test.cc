@@ -214,6 +214,29 @@ TEST(StyleTokenizerTest, FastPathsEqualSlowPathsOnRandomInput) {
   }
 }
 
+// Names are scanned sixteen 8-bit units at a time: a name's end, escape or NUL at every place in
+// and across those blocks, and up to the input's end, must give what the slow paths give.
+TEST(StyleTokenizerTest, LongNamesEndWhereTheSlowPathsEndThem) {
+  const std::string stops[] = {
+      " ", "(", ":", "\\3a b", std::string("\0", 1), "\xe9z", "@", "[", "`", "{", "/", "~", "\x7f"};
+  for (uint32_t length = 1; length <= 40; ++length) {
+    std::string name;
+    for (uint32_t i = 0; i < length; ++i) name.push_back("aZ9-_\xe9q"[i % 7]);
+    for (const std::string& stop : stops) {
+      for (const char* prefix : {"", ".", "#", "@", "--", "1"}) {
+        for (const std::string& text : {prefix + name + stop + "x", prefix + name + stop}) {
+          RefString input = RefString::Adopt(runtime_base::MakeStringRecord8(
+              reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size())));
+          StyleTokenizer fast(input);
+          StyleTokenizer slow(input, StyleTokenizer::SlowPathsForTesting{});
+          ASSERT_EQ(DumpTokenLines(fast.Range()), DumpTokenLines(slow.Range()))
+              << "input: " << EscapeForDump(input);
+        }
+      }
+    }
+  }
+}
+
 // Short decimals take a quicker conversion than long ones and numbers with exponents; every
 // number must still be the nearest double to its text, as the general conversion gives it.
 TEST(StyleTokenizerTest, NumbersAreTheNearestDoubles) {
