@@ -482,11 +482,7 @@ void StylePropertyParser::AddProperty(int32_t id, int32_t shorthand, const Style
   if (implicit) metadata |= kMetadataImplicit;
   if (IsInheritedProperty(id)) metadata |= kMetadataInherited;
   KILN_CHECK(parsed_->size() < 0x800000, "too many parsed properties");
-  // Optimization: the entry's two fields are stored into its slot; an entry built on the stack and
-  // copied in is read back whole right after its two narrow stores, which cannot forward to it.
-  PropertySetEntry* entry = parsed_->AppendUninitialized(1);
-  entry->metadata = metadata;
-  entry->value = value;
+  AppendPropertySetEntry(parsed_, metadata, value);
 }
 
 void StylePropertyParser::AddExpandedProperty(int32_t shorthand, const StyleValue* value,

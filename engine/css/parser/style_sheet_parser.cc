@@ -131,10 +131,7 @@ void StyleSheetParser::ConsumeDeclaration(StyleTokenRange range, int32_t rule_ty
     if (custom != nullptr) {
       uint32_t metadata =
           kPropertyVariable | kMetadataInherited | (important ? kMetadataImportant : 0u);
-      // Stored field by field into its slot, as StylePropertyParser::AddProperty does.
-      PropertySetEntry* entry = parsed_.AppendUninitialized(1);
-      entry->metadata = metadata;
-      entry->value = custom;
+      AppendPropertySetEntry(&parsed_, metadata, custom);
       context_.CountPropertyUse(kPropertyVariable);
     }
   } else if (id != 0) {
