@@ -16,9 +16,7 @@ constexpr uint32_t kMaximumEntries = 0x800000;
 
 // The range up to the next semicolon at nesting depth 0 (whole component values).
 StyleTokenRange ConsumeUpToSemicolon(StyleTokenRange& range) {
-  const StyleToken* start = range.begin();
-  while (!range.AtEnd() && range.Peek().type() != kSemicolonToken) range.ConsumeComponentValue();
-  return StyleTokenRange(start, range.begin());
+  return range.ConsumeUpTo(kSemicolonToken, kSemicolonToken);
 }
 
 }  // namespace

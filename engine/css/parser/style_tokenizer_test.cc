@@ -99,6 +99,29 @@ TEST(StyleTokenizerTest, BlockConsumption) {
   EXPECT_EQ(one.size(), 2u);
 }
 
+// ConsumeUpTo walks the depth in one pass; it stops where consuming whole component values until
+// a stop token at depth 0 stops, stray closers and unclosed blocks included.
+TEST(StyleTokenizerTest, ConsumeUpToStopsWhereComponentValuesStop) {
+  const char* texts[] = {"a b; c",      "a(;) ; b",  "{;};x",       "a ) ; b",  "] } ) ;",
+                         "f([;]{;});x", "a { b ; c", "a (b ; c) d", "",         ";",
+                         "(((;",        ")));(",     "a [b{;}] {",  "url(x);a", "x:y{;}z;"};
+  for (const char* text : texts) {
+    StyleTokenizer tokenizer(StyleText(text));
+    for (StyleTokenType stop_a : {kSemicolonToken, kLeftBraceToken}) {
+      StyleTokenType stop_b = stop_a == kLeftBraceToken ? kSemicolonToken : stop_a;
+      StyleTokenRange walked = tokenizer.Range();
+      while (!walked.AtEnd() && walked.Peek().type() != stop_a && walked.Peek().type() != stop_b) {
+        walked.ConsumeComponentValue();
+      }
+      StyleTokenRange range = tokenizer.Range();
+      StyleTokenRange consumed = range.ConsumeUpTo(stop_a, stop_b);
+      EXPECT_EQ(range.begin(), walked.begin()) << text;
+      EXPECT_EQ(consumed.begin(), tokenizer.Range().begin()) << text;
+      EXPECT_EQ(consumed.end(), walked.begin()) << text;
+    }
+  }
+}
+
 // A brace's recorded block length takes a parser where the walk over the block goes, whatever
 // the nesting of the other kinds of block, unclosed ones and stray closers, and wherever the range
 // ends; copies of the tokens (outside the tokenizer's own) are walked.
