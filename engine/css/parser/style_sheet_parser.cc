@@ -1,5 +1,7 @@
 #include "engine/css/parser/style_sheet_parser.h"
 
+#include <string.h>
+
 #include "base/check/check.h"
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/style_parser_context.h"
@@ -124,7 +126,7 @@ void StyleSheetParser::ConsumeDeclaration(StyleTokenRange range, int32_t rule_ty
   StyleTokenRange value = range.MakeSubRange(value_end);
   if (id == kPropertyVariable) {
     if (rule_type != kRuleTypeStyle && rule_type != kRuleTypeKeyframe) return;
-    InternedString custom_name(name.InternedText());
+    InternedString custom_name = CustomPropertyName(name);
     const StyleValue* custom = ParseCustomPropertyDeclaration(custom_name, value, source_text_);
     if (custom != nullptr) {
       uint32_t metadata =
@@ -143,6 +145,24 @@ void StyleSheetParser::ConsumeDeclaration(StyleTokenRange range, int32_t rule_ty
                                          recorder_->OffsetOf(range.end()), important,
                                          parsed_.size() != before);
   }
+}
+
+InternedString StyleSheetParser::CustomPropertyName(const StyleToken& name) {
+  // Optimization: a sheet declares the same few custom properties over and over (a generated one
+  // sets "--tw-border-opacity" in thousands of rules); a name met lately is found by comparing
+  // its text, without hashing it and looking it up in the intern table.
+  if (!name.Is8Bit() || name.length == 0) return InternedString(name.InternedText());
+  const uint8_t* text = name.characters8();
+  uint32_t slot = (name.length ^ text[name.length - 1] ^ (uint32_t{text[name.length / 2]} << 2)) %
+                  kRecentCustomNames;
+  InternedString& recent = recent_custom_names_[slot];
+  const RefStringRecord* record = recent.record();
+  if (record != nullptr && record->length == name.length && record->Is8Bit() &&
+      memcmp(record->Characters8(), text, name.length) == 0) {
+    return recent;
+  }
+  recent = InternedString(name.InternedText());
+  return recent;
 }
 
 void StyleSheetParser::TakeSurvivingProperties(PropertySetEntryVector* out) {
