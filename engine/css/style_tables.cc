@@ -369,6 +369,19 @@ ShorthandsOfLonghand MatchingShorthandsForLonghand(int32_t longhand) {
   return result;
 }
 
+uint32_t ShorthandIndexForLonghand(int32_t longhand, int32_t shorthand) {
+  KILN_CHECK(longhand >= kFirstPropertyId && longhand <= 406, "longhand id out of range");
+  // Optimization: read in the table, not through a copy of the list: every longhand that a
+  // shorthand declaration sets asks.
+  const ShorthandCase& shorthand_case = kShorthandCases[kShorthandCaseOfLonghand[longhand - 3]];
+  if (shorthand_case.count < 2) return 0;
+  uint32_t index = 0;
+  for (uint32_t i = 0; i < shorthand_case.count; ++i) {
+    if (shorthand_case.shorthands[i] == shorthand) index = i;
+  }
+  return index;
+}
+
 int32_t UnitCodeFromName(const char* characters, uint32_t length) {
   return UnitFromName(characters, length);
 }

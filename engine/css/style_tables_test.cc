@@ -199,6 +199,24 @@ TEST(StyleTablesTest, TextDecorationIsAShorthandOnlyWhileItsSwitchIsOn) {
   EXPECT_EQ(ShorthandLonghands(kPropertyTextDecoration).count, 3u);
 }
 
+// The index an entry records for the shorthand that set it is read straight from the table: it
+// is the shorthand's place in the longhand's list when the list has two or more, else 0.
+TEST(StyleTablesTest, ShorthandIndexIsThePlaceInTheLonghandsList) {
+  for (int32_t longhand = kFirstPropertyId; longhand <= 406; ++longhand) {
+    ShorthandsOfLonghand list = MatchingShorthandsForLonghand(longhand);
+    for (int32_t shorthand = kFirstPropertyId; shorthand <= kLastPropertyId; ++shorthand) {
+      uint32_t expected = 0;
+      for (uint32_t i = 0; list.count >= 2 && i < list.count; ++i) {
+        if (list.shorthands[i] == shorthand) expected = i;
+      }
+      ASSERT_EQ(ShorthandIndexForLonghand(longhand, shorthand), expected)
+          << longhand << " " << shorthand;
+    }
+  }
+  EXPECT_EQ(ShorthandIndexForLonghand(kPropertyBorderBottomColor, kPropertyBorderBottom), 2u);
+  EXPECT_EQ(ShorthandIndexForLonghand(kPropertyBreakAfter, kPropertyPageBreakAfter), 1u);
+}
+
 TEST(StyleTablesTest, KeywordOnlyProperties) {
   EXPECT_TRUE(IsKeywordOnlyProperty(kPropertyAll));
   EXPECT_FALSE(IsValidKeywordForProperty(kPropertyAll, kKeywordAuto, 0));

@@ -468,14 +468,7 @@ void StylePropertyParser::AddProperty(int32_t id, int32_t shorthand, const Style
   if (shorthand != 0) {
     metadata |= kMetadataFromShorthand;
     if (id >= kFirstPropertyId && id <= 406) {
-      ShorthandsOfLonghand shorthands = MatchingShorthandsForLonghand(id);
-      if (shorthands.count >= 2) {
-        uint32_t index = 0;
-        for (uint32_t i = 0; i < shorthands.count; ++i) {
-          if (shorthands.shorthands[i] == shorthand) index = i;
-        }
-        metadata |= index << kMetadataShorthandIndexShift;
-      }
+      metadata |= ShorthandIndexForLonghand(id, shorthand) << kMetadataShorthandIndexShift;
     }
   }
   if (important) metadata |= kMetadataImportant;
