@@ -392,8 +392,6 @@ class StyleTokenizerCursor {
     return Simple(type);
   }
 
-  // Consumes a name: the fast scan gives a span of the input; an escape or a NUL inside the
-  // input sends it to the slow path, which builds the name.
   // The end of the run of name units from `at`: the first position whose unit is no name unit
   // (see kNameScanClasses), or the end of the input.
   uint64_t NameRunEnd(uint64_t at) const {
@@ -429,6 +427,8 @@ class StyleTokenizerCursor {
     return at;
   }
 
+  // Consumes a name: the fast scan gives a span of the input; an escape or a NUL inside the
+  // input sends it to the slow path, which builds the name.
   StyleToken Name() {
     uint64_t start = position_;
     if (!slow_paths_) {
