@@ -14,7 +14,14 @@
 #ifndef ENGINE_CSS_PROPERTY_SET_H_
 #define ENGINE_CSS_PROPERTY_SET_H_
 
+#include <stddef.h>
 #include <stdint.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <new>
 
 #include "engine/css/values/style_value.h"
 #include "engine/heap/buffer_vector.h"
@@ -45,6 +52,24 @@ struct PropertySetEntry {
 };
 
 using PropertySetEntryVector = InlineVector<PropertySetEntry, 256>;
+
+// Appends an entry made of `metadata` and `value` to `entries`.
+// Optimization: the entry is written with one 16-byte store. The parser reads whole entries back
+// soon after it appends them (to sort out the survivors of a block); a load that spans two
+// narrower stores still waiting to be written cannot take its data from them and waits for both.
+inline void AppendPropertySetEntry(PropertySetEntryVector* entries, uint32_t metadata,
+                                   const StyleValue* value) {
+  static_assert(sizeof(PropertySetEntry) == 16 && offsetof(PropertySetEntry, value) == 8,
+                "an entry is its metadata word, padding and the value pointer");
+  PropertySetEntry* slot = entries->AppendUninitialized(1);
+#if defined(__SSE2__)
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(slot),
+                   _mm_set_epi64x(static_cast<int64_t>(reinterpret_cast<uintptr_t>(value)),
+                                  static_cast<int64_t>(metadata)));
+#else
+  new (slot) PropertySetEntry{metadata, value};
+#endif
+}
 
 // The name of a custom property entry's value (null for other values).
 const InternedString* CustomPropertyNameOf(const StyleValue* value);

@@ -13,16 +13,17 @@ namespace engine {
 
 namespace internal {
 
-uint64_t StyleNameHash(const char* lower_case, uint32_t length, uint32_t seed) {
-  uint64_t h = 0xCBF29CE484222325ull ^ seed;
-  for (uint32_t i = 0; i < length; ++i) {
-    h ^= static_cast<uint8_t>(lower_case[i]);
-    h *= 0x100000001B3ull;
-  }
-  h ^= h >> 29;
+// The name hash (see LowerCaseAndHash) takes the lower-cased name eight bytes at a time,
+// little-endian, the last word padded with zero bytes, then its length; tools/gen-style-tables
+// computes the same to search the tables' seeds.
+inline uint64_t MixNameWord(uint64_t h, uint64_t word) {
+  h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+  return h ^ (h >> 29);
+}
+inline uint64_t FinishNameHash(uint64_t h, uint32_t length) {
+  h ^= length;
   h *= 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 32;
-  return h;
+  return h ^ (h >> 32);
 }
 
 }  // namespace internal
@@ -58,11 +59,76 @@ bool LowerCaseAscii(const Char* characters, uint32_t length, char* buffer) {
   return true;
 }
 
-// The slot of a lower-case name. The parameters are a template argument so that both
-// remainders divide by constants (a multiplication each, not a division).
+constexpr uint64_t kEveryByte01 = 0x0101010101010101ull;
+constexpr uint64_t kEveryByte80 = 0x8080808080808080ull;
+
+// The `count` (1..8) bytes at `bytes` as the low bytes of a word, the rest 0. Reads no byte past
+// the name: the input may end right after it.
+inline uint64_t LoadNameWord(const uint8_t* bytes, uint32_t count) {
+  uint64_t word = 0;
+  if (count >= 8) {
+    memcpy(&word, bytes, 8);
+  } else if (count >= 4) {
+    uint32_t low;
+    uint32_t high;
+    memcpy(&low, bytes, 4);
+    memcpy(&high, bytes + count - 4, 4);
+    word = low | (uint64_t{high} << ((count - 4) * 8));
+  } else if (count >= 2) {
+    uint16_t low;
+    uint16_t high;
+    memcpy(&low, bytes, 2);
+    memcpy(&high, bytes + count - 2, 2);
+    word = low | (uint64_t{high} << ((count - 2) * 8));
+  } else {
+    word = bytes[0];
+  }
+  return word;
+}
+
+// Lower-cases a name of code units below 128 into `buffer` (room for the length rounded up to 8)
+// eight units at a time and sets `hash` to its name hash with `seed`; false for a name with a
+// unit from 128 up. A NUL or DEL stays as it is: the caller's comparison with the table's name,
+// which has neither, refuses it. Optimization: every declaration's property name and every
+// identifier's first keyword lookup comes here; a word at a time does the check, the case and
+// the hash in one pass.
+bool LowerCaseAndHash(const uint8_t* characters, uint32_t length, uint32_t seed, char* buffer,
+                      uint64_t* hash) {
+  uint64_t h = 0xCBF29CE484222325ull ^ seed;
+  for (uint32_t at = 0; at < length; at += 8) {
+    uint64_t word = LoadNameWord(characters + at, std::min<uint32_t>(8, length - at));
+    if ((word & kEveryByte80) != 0) return false;
+    // Every byte is below 0x80, so neither sum carries into the next byte.
+    uint64_t upper =
+        (word + kEveryByte01 * (0x80 - 'A')) & ~(word + kEveryByte01 * (0x7F - 'Z')) & kEveryByte80;
+    word |= upper >> 2;
+    memcpy(buffer + at, &word, 8);
+    h = MixNameWord(h, word);
+  }
+  *hash = FinishNameHash(h, length);
+  return true;
+}
+
+// The same for 16-bit units: narrowed first, when every unit is below 128.
+bool LowerCaseAndHash(const char16_t* characters, uint32_t length, uint32_t seed, char* buffer,
+                      uint64_t* hash) {
+  uint8_t narrow[48];
+  if (length > sizeof(narrow)) return false;
+  for (uint32_t i = 0; i < length; ++i) {
+    if (characters[i] >= 0x80) return false;
+    narrow[i] = static_cast<uint8_t>(characters[i]);
+  }
+  return LowerCaseAndHash(narrow, length, seed, buffer, hash);
+}
+inline bool LowerCaseAndHash(const char* characters, uint32_t length, uint32_t seed, char* buffer,
+                             uint64_t* hash) {
+  return LowerCaseAndHash(reinterpret_cast<const uint8_t*>(characters), length, seed, buffer, hash);
+}
+
+// The slot of a name's hash. The parameters are a template argument so that both remainders
+// divide by constants (a multiplication each, not a division).
 template <const NameHashParameters& kParameters>
-int32_t HashSlot(const uint16_t* displacements, const char* lower_case, uint32_t length) {
-  uint64_t h = StyleNameHash(lower_case, length, kParameters.seed);
+int32_t HashSlot(const uint16_t* displacements, uint64_t h) {
   uint32_t bucket = static_cast<uint32_t>(h >> 40) % kParameters.buckets;
   uint64_t base = h & 0xFFFFFFFFu;
   return static_cast<int32_t>((base + displacements[bucket]) % kParameters.slots);
@@ -72,11 +138,12 @@ template <typename Char>
 int32_t PropertyIdFromName(const Char* characters, uint32_t length) {
   if (length == 0) return 0;
   if (length >= 2 && characters[0] == '-' && characters[1] == '-') return kPropertyVariable;
-  if (length > 40) return 0;
-  char buffer[41];
-  if (!LowerCaseAscii(characters, length, buffer)) return 0;
+  // No property name is longer than 34.
   if (length > 34) return 0;
-  int32_t slot = HashSlot<kPropertyHash>(kPropertyHashDisplacements, buffer, length);
+  char buffer[40];
+  uint64_t h;
+  if (!LowerCaseAndHash(characters, length, kPropertyHash.seed, buffer, &h)) return 0;
+  int32_t slot = HashSlot<kPropertyHash>(kPropertyHashDisplacements, h);
   int32_t index = kPropertyHashSlots[slot];
   if (index < 0) return 0;
   const PropertyNameEntry& entry = kPropertyNameEntries[index];
@@ -88,10 +155,11 @@ int32_t PropertyIdFromName(const Char* characters, uint32_t length) {
 template <typename Char>
 int32_t KeywordIdFromName(const Char* characters, uint32_t length) {
   KILN_CHECK(length <= 42, "keyword names are looked up up to 42 code units");
-  char buffer[43];
-  if (!LowerCaseAscii(characters, length, buffer)) return 0;
   if (length < 2) return 0;
-  int32_t slot = HashSlot<kKeywordHash>(kKeywordHashDisplacements, buffer, length);
+  char buffer[48];
+  uint64_t h;
+  if (!LowerCaseAndHash(characters, length, kKeywordHash.seed, buffer, &h)) return 0;
+  int32_t slot = HashSlot<kKeywordHash>(kKeywordHashDisplacements, h);
   int32_t index = kKeywordHashSlots[slot];
   if (index < 0) return 0;
   if (kKeywordNameLengths[index] != length ||
@@ -299,6 +367,19 @@ ShorthandsOfLonghand MatchingShorthandsForLonghand(int32_t longhand) {
     result.shorthands[i] = shorthand_case.shorthands[i];
   }
   return result;
+}
+
+uint32_t ShorthandIndexForLonghand(int32_t longhand, int32_t shorthand) {
+  KILN_CHECK(longhand >= kFirstPropertyId && longhand <= 406, "longhand id out of range");
+  // Optimization: read in the table, not through a copy of the list: every longhand that a
+  // shorthand declaration sets asks.
+  const ShorthandCase& shorthand_case = kShorthandCases[kShorthandCaseOfLonghand[longhand - 3]];
+  if (shorthand_case.count < 2) return 0;
+  uint32_t index = 0;
+  for (uint32_t i = 0; i < shorthand_case.count; ++i) {
+    if (shorthand_case.shorthands[i] == shorthand) index = i;
+  }
+  return index;
 }
 
 int32_t UnitCodeFromName(const char* characters, uint32_t length) {

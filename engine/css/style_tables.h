@@ -94,6 +94,9 @@ struct ShorthandsOfLonghand {
   uint32_t count = 0;
 };
 ShorthandsOfLonghand MatchingShorthandsForLonghand(int32_t longhand);
+// Where `shorthand` stands among the shorthands of `longhand` (3..406) when there are two or
+// more of them, else 0: what a parsed entry of the longhand set through `shorthand` records.
+uint32_t ShorthandIndexForLonghand(int32_t longhand, int32_t shorthand);
 
 // --- Units ---
 // The unit code of a unit suffix (ASCII case ignored), 0 when the text names no unit.

@@ -102,6 +102,43 @@ TEST(StyleTablesTest, EveryKeywordRoundTripsThroughItsName) {
   }
 }
 
+// The lookups check, lower-case and hash a name eight units at a time: a capital or a unit no
+// name has (NUL, DEL, from 128 up) counts wherever it falls in a word, the last one included.
+TEST(StyleTablesTest, NamesAreCheckedAndLowerCasedAtEveryPositionOfTheirWords) {
+  auto upper = [](std::string name) {
+    for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return name;
+  };
+  for (int32_t id = 1; id <= kKeywordCount; ++id) {
+    StyleNameText name = KeywordNameText(id);
+    std::string text(name.characters, name.length);
+    EXPECT_EQ(KeywordId(upper(text)), id) << text;
+    for (uint32_t at = 0; at < text.size(); ++at) {
+      std::string capital = text;
+      capital[at] = upper(capital.substr(at, 1))[0];
+      EXPECT_EQ(KeywordId(capital), id) << capital;
+      for (char bad : {'\0', '\x7f', '\x80', '\xe9'}) {
+        std::string wrong = text;
+        wrong[at] = bad;
+        EXPECT_EQ(KeywordId(wrong), 0) << text << " at " << at;
+      }
+    }
+  }
+  for (int32_t id = kFirstPropertyId; id <= kLastPropertyId; ++id) {
+    if (!IsPropertyEnabled(id)) continue;
+    StyleNameText name = PropertyNameText(id);
+    std::string text(name.characters, name.length);
+    EXPECT_EQ(PropertyId(upper(text)), id) << text;
+    std::u16string wide(text.begin(), text.end());
+    EXPECT_EQ(StylePropertyIdFromName(wide.data(), static_cast<uint32_t>(wide.size())), id);
+    for (uint32_t at = 1; at < text.size(); ++at) {
+      std::string wrong = text;
+      wrong[at] = '\x7f';
+      EXPECT_EQ(PropertyId(wrong), 0) << text << " at " << at;
+    }
+  }
+}
+
 TEST(StyleTablesDeathTest, KeywordNamesLongerThan42Trap) {
   std::string name(43, 'a');
   EXPECT_DEATH(KeywordId(name), "42");
@@ -160,6 +197,24 @@ TEST(StyleTablesTest, TextDecorationIsAShorthandOnlyWhileItsSwitchIsOn) {
               kPropertyTextDecoration);
   }
   EXPECT_EQ(ShorthandLonghands(kPropertyTextDecoration).count, 3u);
+}
+
+// The index an entry records for the shorthand that set it is read straight from the table: it
+// is the shorthand's place in the longhand's list when the list has two or more, else 0.
+TEST(StyleTablesTest, ShorthandIndexIsThePlaceInTheLonghandsList) {
+  for (int32_t longhand = kFirstPropertyId; longhand <= 406; ++longhand) {
+    ShorthandsOfLonghand list = MatchingShorthandsForLonghand(longhand);
+    for (int32_t shorthand = kFirstPropertyId; shorthand <= kLastPropertyId; ++shorthand) {
+      uint32_t expected = 0;
+      for (uint32_t i = 0; list.count >= 2 && i < list.count; ++i) {
+        if (list.shorthands[i] == shorthand) expected = i;
+      }
+      ASSERT_EQ(ShorthandIndexForLonghand(longhand, shorthand), expected)
+          << longhand << " " << shorthand;
+    }
+  }
+  EXPECT_EQ(ShorthandIndexForLonghand(kPropertyBorderBottomColor, kPropertyBorderBottom), 2u);
+  EXPECT_EQ(ShorthandIndexForLonghand(kPropertyBreakAfter, kPropertyPageBreakAfter), 1u);
 }
 
 TEST(StyleTablesTest, KeywordOnlyProperties) {

@@ -9,7 +9,7 @@
 
 namespace engine::internal {
 
-inline constexpr NameHashParameters kKeywordHash = {1u, 416u, 6647u};
+inline constexpr NameHashParameters kKeywordHash = {3u, 416u, 6647u};
 inline constexpr NameHashParameters kPropertyHash = {1u, 238u, 3369u};
 
 }  // namespace engine::internal

@@ -77,8 +77,6 @@ struct MediaFeatureRecord {
   uint8_t keyword_switch;
 };
 
-uint64_t StyleNameHash(const char* lower_case, uint32_t length, uint32_t seed);
-
 extern const char kKeywordNamePool[];
 extern const uint16_t kKeywordNameOffsets[];
 extern const uint8_t kKeywordNameLengths[];

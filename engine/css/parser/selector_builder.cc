@@ -22,9 +22,43 @@ struct NodeWithRecord {
 };
 static_assert(std::is_standard_layout_v<NodeWithRecord>, "the node is the allocation's start");
 
+// The memory of nodes freed on this thread, kept for the next ones (a few dozen at most).
+// Optimization: a sheet's parse makes and frees a node for every simple selector, one after
+// another; taking the memory back from here spares the allocator's lock, taken twice a node.
+class SpareNodes {
+ public:
+  SpareNodes() = default;
+  SpareNodes(const SpareNodes&) = delete;
+  SpareNodes& operator=(const SpareNodes&) = delete;
+  ~SpareNodes() {
+    for (uint32_t i = 0; i < count_; ++i) PartitionedAllocator::Free(nodes_[i]);
+  }
+
+  void* Take() { return count_ != 0 ? nodes_[--count_] : nullptr; }
+  // False when the list is full: the caller frees the memory.
+  bool Keep(void* memory) {
+    if (count_ == kMaxNodes) return false;
+    nodes_[count_++] = memory;
+    return true;
+  }
+
+ private:
+  static constexpr uint32_t kMaxNodes = 64;
+  void* nodes_[kMaxNodes];
+  uint32_t count_ = 0;
+};
+
+SpareNodes& Spares() {
+  thread_local SpareNodes spares;
+  return spares;
+}
+
 SelectorBuilderNode* NewNode() {
-  auto* both = new (PartitionedAllocator::Allocate(sizeof(NodeWithRecord), "SelectorBuilderNode"))
-      NodeWithRecord();
+  void* memory = Spares().Take();
+  if (memory == nullptr) {
+    memory = PartitionedAllocator::Allocate(sizeof(NodeWithRecord), "SelectorBuilderNode");
+  }
+  auto* both = new (memory) NodeWithRecord();
   both->node.selector = &both->record;
   return &both->node;
 }
@@ -38,7 +72,7 @@ void DestroyFrom(SelectorBuilderNode* node) {
   while (node != nullptr) {
     SelectorBuilderNode* next = node->next;
     DeleteRecord(node->selector);
-    PartitionedAllocator::Free(node);
+    if (!Spares().Keep(node)) PartitionedAllocator::Free(node);
     node = next;
   }
 }

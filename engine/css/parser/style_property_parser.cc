@@ -468,21 +468,14 @@ void StylePropertyParser::AddProperty(int32_t id, int32_t shorthand, const Style
   if (shorthand != 0) {
     metadata |= kMetadataFromShorthand;
     if (id >= kFirstPropertyId && id <= 406) {
-      ShorthandsOfLonghand shorthands = MatchingShorthandsForLonghand(id);
-      if (shorthands.count >= 2) {
-        uint32_t index = 0;
-        for (uint32_t i = 0; i < shorthands.count; ++i) {
-          if (shorthands.shorthands[i] == shorthand) index = i;
-        }
-        metadata |= index << kMetadataShorthandIndexShift;
-      }
+      metadata |= ShorthandIndexForLonghand(id, shorthand) << kMetadataShorthandIndexShift;
     }
   }
   if (important) metadata |= kMetadataImportant;
   if (implicit) metadata |= kMetadataImplicit;
   if (IsInheritedProperty(id)) metadata |= kMetadataInherited;
   KILN_CHECK(parsed_->size() < 0x800000, "too many parsed properties");
-  parsed_->Append(PropertySetEntry{metadata, value});
+  AppendPropertySetEntry(parsed_, metadata, value);
 }
 
 void StylePropertyParser::AddExpandedProperty(int32_t shorthand, const StyleValue* value,

@@ -49,11 +49,7 @@ int32_t AtRuleIdOf(const StyleToken& token) {
 // Whole component values up to (not including) a token of `stop_a` or `stop_b` at depth 0.
 StyleTokenRange ConsumePrelude(StyleTokenRange& range, StyleTokenType stop_a,
                                StyleTokenType stop_b) {
-  const StyleToken* start = range.begin();
-  while (!range.AtEnd() && range.Peek().type() != stop_a && range.Peek().type() != stop_b) {
-    range.ConsumeComponentValue();
-  }
-  return StyleTokenRange(start, range.begin());
+  return range.ConsumeUpTo(stop_a, stop_b);
 }
 
 // A string, url token or url() function: its text; null otherwise.

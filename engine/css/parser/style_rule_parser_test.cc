@@ -40,6 +40,17 @@ TEST(StyleRuleParserTest, SingleRuleStandsOnlyAlone) {
   EXPECT_EQ(SingleRule("a { color: red }", kAllowKeyframeRules), nullptr);
 }
 
+// Custom property names met lately are found again by their texts: names that share a length
+// and the letters that pick their place, and names differing only in case, stay apart.
+TEST(StyleRuleParserTest, RepeatedCustomPropertyNamesKeepTheirOwnValues) {
+  EXPECT_EQ(DumpRules(StyleText(".a { --ab-x: 1; --cb-x: 2; --ab-x: 3 } .b { --cb-x: 4; --AB-x: 5; "
+                                "--ab-x: 6 } .c { --\u00e9b-x: 7; --ab-x: 8 }")),
+            "first rule valid\n"
+            "style .a\n  --cb-x = 2\n  --ab-x = 3\n"
+            "style .b\n  --cb-x = 4\n  --AB-x = 5\n  --ab-x = 6\n"
+            "style .c\n  --\\u00E9b-x = 7\n  --ab-x = 8\n");
+}
+
 TEST(StyleRuleParserTest, SheetFlagsFollowTheRules) {
   ParsedStyleSheet* sheet = ParseSheet("@font-face { font-family: x } @media print {}");
   EXPECT_NE(sheet->flags() & ParsedStyleSheet::kHasFontFaceRule, 0);

@@ -1,5 +1,7 @@
 #include "engine/css/parser/style_sheet_parser.h"
 
+#include <string.h>
+
 #include "base/check/check.h"
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/style_parser_context.h"
@@ -16,9 +18,7 @@ constexpr uint32_t kMaximumEntries = 0x800000;
 
 // The range up to the next semicolon at nesting depth 0 (whole component values).
 StyleTokenRange ConsumeUpToSemicolon(StyleTokenRange& range) {
-  const StyleToken* start = range.begin();
-  while (!range.AtEnd() && range.Peek().type() != kSemicolonToken) range.ConsumeComponentValue();
-  return StyleTokenRange(start, range.begin());
+  return range.ConsumeUpTo(kSemicolonToken, kSemicolonToken);
 }
 
 }  // namespace
@@ -126,12 +126,12 @@ void StyleSheetParser::ConsumeDeclaration(StyleTokenRange range, int32_t rule_ty
   StyleTokenRange value = range.MakeSubRange(value_end);
   if (id == kPropertyVariable) {
     if (rule_type != kRuleTypeStyle && rule_type != kRuleTypeKeyframe) return;
-    InternedString custom_name(name.InternedText());
+    InternedString custom_name = CustomPropertyName(name);
     const StyleValue* custom = ParseCustomPropertyDeclaration(custom_name, value, source_text_);
     if (custom != nullptr) {
       uint32_t metadata =
           kPropertyVariable | kMetadataInherited | (important ? kMetadataImportant : 0u);
-      parsed_.Append(PropertySetEntry{metadata, custom});
+      AppendPropertySetEntry(&parsed_, metadata, custom);
       context_.CountPropertyUse(kPropertyVariable);
     }
   } else if (id != 0) {
@@ -147,13 +147,50 @@ void StyleSheetParser::ConsumeDeclaration(StyleTokenRange range, int32_t rule_ty
   }
 }
 
+InternedString StyleSheetParser::CustomPropertyName(const StyleToken& name) {
+  // Optimization: a sheet declares the same few custom properties over and over (a generated one
+  // sets "--tw-border-opacity" in thousands of rules); a name met lately is found by comparing
+  // its text, without hashing it and looking it up in the intern table.
+  if (!name.Is8Bit() || name.length == 0) return InternedString(name.InternedText());
+  const uint8_t* text = name.characters8();
+  uint32_t slot = (name.length ^ text[name.length - 1] ^ (uint32_t{text[name.length / 2]} << 2)) %
+                  kRecentCustomNames;
+  InternedString& recent = recent_custom_names_[slot];
+  const RefStringRecord* record = recent.record();
+  if (record != nullptr && record->length == name.length && record->Is8Bit() &&
+      memcmp(record->Characters8(), text, name.length) == 0) {
+    return recent;
+  }
+  recent = InternedString(name.InternedText());
+  return recent;
+}
+
 void StyleSheetParser::TakeSurvivingProperties(PropertySetEntryVector* out) {
   uint32_t n = parsed_.size();
   KILN_CHECK(n <= kMaximumEntries, "too many parsed properties");
   out->Resize(n);
   uint32_t write = n;
   uint64_t seen[7] = {};
+  // The custom property names kept so far: searched in a short list while there are few (a
+  // rule's block names one or two), in a table from the seventeenth on.
+  // Optimization: most blocks then keep no table, which would allocate on its first name.
+  constexpr uint32_t kListedNames = 16;
+  RefStringRecord* listed_names[kListedNames];
+  uint32_t listed_count = 0;
   OpenHashTable<InternedStringKeyTraits> seen_custom;
+  auto first_of_name = [&](RefStringRecord* name) {
+    if (listed_count < kListedNames) {
+      for (uint32_t i = 0; i < listed_count; ++i) {
+        if (listed_names[i] == name) return false;
+      }
+      listed_names[listed_count++] = name;
+      return true;
+    }
+    if (seen_custom.size() == 0) {
+      for (RefStringRecord* listed : listed_names) seen_custom.Add(listed);
+    }
+    return seen_custom.Add(name).second;
+  };
   // Important entries first (from the end), then normal ones, filling the output from its end.
   for (int pass = 0; pass < 2; ++pass) {
     bool want_important = pass == 0;
@@ -163,7 +200,7 @@ void StyleSheetParser::TakeSurvivingProperties(PropertySetEntryVector* out) {
       int32_t id = entry.id();
       if (id == kPropertyVariable) {
         const InternedString* name = CustomPropertyNameOf(entry.value);
-        if (name != nullptr && !seen_custom.Add(name->record()).second) continue;
+        if (name != nullptr && !first_of_name(name->record())) continue;
       } else if (id != kPropertyApplyAtRule) {
         uint32_t bit = static_cast<uint32_t>(id - kFirstPropertyId);
         KILN_CHECK(id >= kFirstPropertyId && bit <= 418, "property id out of range");

@@ -137,6 +137,10 @@ class StyleSheetParser {
   const StyleToken* tokens_last_ = nullptr;
   uint32_t nesting_ = 0;
   PropertySetEntryVector parsed_;
+  // The interned names of custom properties declared lately, by a few bits of their texts.
+  static constexpr uint32_t kRecentCustomNames = 16;
+  InternedString recent_custom_names_[kRecentCustomNames];
+  InternedString CustomPropertyName(const StyleToken& name);
 };
 
 // The trace events of a whole-sheet parse: the parse (begun with the base URL and the parser mode,

@@ -61,6 +61,29 @@ class StyleTokenRange {
   StyleTokenRange ConsumeBlockContents();
   // One token, or a token that opens a block with everything up to its closer.
   void ConsumeComponentValue();
+  // Whole component values up to (not including) a token of `stop_a` or `stop_b` at depth 0, or
+  // to the end; returns the tokens consumed.
+  // Optimization: one walk that counts the depth, in place of a call per component value; a
+  // closing token with no opener is a component value of its own, as ConsumeComponentValue has it.
+  StyleTokenRange ConsumeUpTo(StyleTokenType stop_a, StyleTokenType stop_b) {
+    const StyleToken* start = current_;
+    const StyleToken* at = current_;
+    uint32_t nesting = 0;
+    for (; at != end_; ++at) {
+      uint32_t kind = at->block_kind();
+      if (nesting == 0) {
+        StyleTokenType type = at->type();
+        if (type == stop_a || type == stop_b) break;
+      }
+      if (kind == kTokenBlockStart) {
+        ++nesting;
+      } else if (kind == kTokenBlockEnd && nesting > 0) {
+        --nesting;
+      }
+    }
+    current_ = at;
+    return {start, at};
+  }
   // The range from this range's current token up to (not including) `stop`.
   StyleTokenRange MakeSubRange(const StyleToken* stop) const { return {current_, stop}; }
 

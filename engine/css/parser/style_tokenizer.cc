@@ -5,6 +5,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/text/double_conversion.h"
 #include "engine/css/style_tables.h"
 
@@ -388,25 +392,50 @@ class StyleTokenizerCursor {
     return Simple(type);
   }
 
+  // The end of the run of name units from `at`: the first position whose unit is no name unit
+  // (see kNameScanClasses), or the end of the input.
+  uint64_t NameRunEnd(uint64_t at) const {
+#if defined(__SSE2__)
+    if constexpr (sizeof(Char) == 1) {
+      // Optimization: sixteen units at a time, which also spares the branch a name's end would
+      // mispredict in the loop below. A unit is a name unit when it is from 128 up (negative as a
+      // signed byte), an ASCII letter, a digit, '-' or '_'; the range checks shift the range's
+      // start to -128 and compare signed.
+      const __m128i letter_shift = _mm_set1_epi8(static_cast<char>(0x80 - 'a'));
+      const __m128i letter_limit = _mm_set1_epi8(static_cast<char>(0x80 + 26));
+      const __m128i digit_shift = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
+      const __m128i digit_limit = _mm_set1_epi8(static_cast<char>(0x80 + 10));
+      const __m128i case_bit = _mm_set1_epi8(0x20);
+      const __m128i hyphen = _mm_set1_epi8('-');
+      const __m128i underscore = _mm_set1_epi8('_');
+      while (at + 16 <= length_) {
+        __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_ + at));
+        __m128i high = _mm_cmplt_epi8(units, _mm_setzero_si128());
+        __m128i letter =
+            _mm_cmplt_epi8(_mm_add_epi8(_mm_or_si128(units, case_bit), letter_shift), letter_limit);
+        __m128i digit = _mm_cmplt_epi8(_mm_add_epi8(units, digit_shift), digit_limit);
+        __m128i other =
+            _mm_or_si128(_mm_cmpeq_epi8(units, hyphen), _mm_cmpeq_epi8(units, underscore));
+        uint32_t part = static_cast<uint32_t>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(high, letter), _mm_or_si128(digit, other))));
+        if (part != 0xFFFF) return at + static_cast<uint32_t>(__builtin_ctz(~part));
+        at += 16;
+      }
+    }
+#endif
+    while (at < length_ && NameScanClassOf(text_[at]) == kNameScanPart) ++at;
+    return at;
+  }
+
   // Consumes a name: the fast scan gives a span of the input; an escape or a NUL inside the
   // input sends it to the slow path, which builds the name.
   StyleToken Name() {
     uint64_t start = position_;
     if (!slow_paths_) {
-      uint64_t end = position_;
-      // Optimization: one table read per unit decides between going on, ending the name and
-      // the slow path.
-      while (end < length_) {
-        uint8_t kind = NameScanClassOf(text_[end]);
-        if (kind == kNameScanPart) {
-          ++end;
-          continue;
-        }
-        if (kind == kNameScanSlow) break;
-        position_ = end;
-        return Span(start, end);
-      }
-      if (end >= length_) {
+      // The run of name units, then its end: the end of the name, or an escape or NUL that
+      // sends it to the slow path.
+      uint64_t end = NameRunEnd(position_);
+      if (end >= length_ || NameScanClassOf(text_[end]) == kNameScanEnd) {
         position_ = end;
         return Span(start, end);
       }
@@ -415,10 +444,9 @@ class StyleTokenizerCursor {
     while (true) {
       if (!slow_paths_) {
         // Optimization: the plain run up to the next escape or NUL (the whole of a name like
-        // "sm\:p-4" but its escape) is added at once, decided by the same table as the fast
+        // "sm\:p-4" but its escape) is added at once, decided by the same rule as the fast
         // scan; each of its units is what the loop below would add for it.
-        uint64_t run = position_;
-        while (run < length_ && NameScanClassOf(text_[run]) == kNameScanPart) ++run;
+        uint64_t run = NameRunEnd(position_);
         built.AppendUnits(text_ + position_, run - position_);
         position_ = run;
       }

@@ -99,6 +99,29 @@ TEST(StyleTokenizerTest, BlockConsumption) {
   EXPECT_EQ(one.size(), 2u);
 }
 
+// ConsumeUpTo walks the depth in one pass; it stops where consuming whole component values until
+// a stop token at depth 0 stops, stray closers and unclosed blocks included.
+TEST(StyleTokenizerTest, ConsumeUpToStopsWhereComponentValuesStop) {
+  const char* texts[] = {"a b; c",      "a(;) ; b",  "{;};x",       "a ) ; b",  "] } ) ;",
+                         "f([;]{;});x", "a { b ; c", "a (b ; c) d", "",         ";",
+                         "(((;",        ")));(",     "a [b{;}] {",  "url(x);a", "x:y{;}z;"};
+  for (const char* text : texts) {
+    StyleTokenizer tokenizer(StyleText(text));
+    for (StyleTokenType stop_a : {kSemicolonToken, kLeftBraceToken}) {
+      StyleTokenType stop_b = stop_a == kLeftBraceToken ? kSemicolonToken : stop_a;
+      StyleTokenRange walked = tokenizer.Range();
+      while (!walked.AtEnd() && walked.Peek().type() != stop_a && walked.Peek().type() != stop_b) {
+        walked.ConsumeComponentValue();
+      }
+      StyleTokenRange range = tokenizer.Range();
+      StyleTokenRange consumed = range.ConsumeUpTo(stop_a, stop_b);
+      EXPECT_EQ(range.begin(), walked.begin()) << text;
+      EXPECT_EQ(consumed.begin(), tokenizer.Range().begin()) << text;
+      EXPECT_EQ(consumed.end(), walked.begin()) << text;
+    }
+  }
+}
+
 // A brace's recorded block length takes a parser where the walk over the block goes, whatever
 // the nesting of the other kinds of block, unclosed ones and stray closers, and wherever the range
 // ends; copies of the tokens (outside the tokenizer's own) are walked.
@@ -211,6 +234,29 @@ TEST(StyleTokenizerTest, FastPathsEqualSlowPathsOnRandomInput) {
         reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size())));
     StyleTokenizer fast8(input8);
     ASSERT_EQ(DumpTokenLines(fast8.Range()), DumpTokenLines(slow.Range()));
+  }
+}
+
+// Names are scanned sixteen 8-bit units at a time: a name's end, escape or NUL at every place in
+// and across those blocks, and up to the input's end, must give what the slow paths give.
+TEST(StyleTokenizerTest, LongNamesEndWhereTheSlowPathsEndThem) {
+  const std::string stops[] = {
+      " ", "(", ":", "\\3a b", std::string("\0", 1), "\xe9z", "@", "[", "`", "{", "/", "~", "\x7f"};
+  for (uint32_t length = 1; length <= 40; ++length) {
+    std::string name;
+    for (uint32_t i = 0; i < length; ++i) name.push_back("aZ9-_\xe9q"[i % 7]);
+    for (const std::string& stop : stops) {
+      for (const char* prefix : {"", ".", "#", "@", "--", "1"}) {
+        for (const std::string& text : {prefix + name + stop + "x", prefix + name + stop}) {
+          RefString input = RefString::Adopt(runtime_base::MakeStringRecord8(
+              reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size())));
+          StyleTokenizer fast(input);
+          StyleTokenizer slow(input, StyleTokenizer::SlowPathsForTesting{});
+          ASSERT_EQ(DumpTokenLines(fast.Range()), DumpTokenLines(slow.Range()))
+              << "input: " << EscapeForDump(input);
+        }
+      }
+    }
   }
 }
 
