@@ -1,5 +1,7 @@
 #include "runtime_base/markup/markup_tokenizer.h"
 
+#include <string.h>
+
 #include "base/check/check.h"
 #include "runtime_base/markup/character_references.h"
 #include "runtime_base/text/text_codec.h"
@@ -73,7 +75,11 @@ void MarkupTokenizer::StartTag(MarkupToken* token, MarkupTokenType type) {
 void MarkupTokenizer::StartAttribute(MarkupToken* token) { token->AddAttribute()->line = line_; }
 
 bool MarkupTokenizer::IsAppropriateEndTag() const {
-  return !last_start_tag_name_.empty() && end_tag_name_ == last_start_tag_name_;
+  uint32_t length = last_start_tag_length_;
+  if (length == 0 || end_tag_name_.size() != length) return false;
+  const char16_t* kept =
+      length <= kKeptStartTagUnits ? last_start_tag_units_ : last_start_tag_long_.data();
+  return memcmp(end_tag_name_.data(), kept, length * sizeof(char16_t)) == 0;
 }
 
 void MarkupTokenizer::SkipCharacters(MarkupInputString* input, uint32_t count) {
@@ -1295,7 +1301,15 @@ bool MarkupTokenizer::NextToken(MarkupInputString* input, MarkupToken* token) {
     bool emitted = false;
     if (!Step(input, token, &emitted)) return false;
     if (emitted) {
-      if (token->type() == kStartTagToken) last_start_tag_name_ = token->characters();
+      if (token->type() == kStartTagToken) {
+        std::u16string_view name = token->characters();
+        last_start_tag_length_ = static_cast<uint32_t>(name.size());
+        if (name.size() <= kKeptStartTagUnits) {
+          memcpy(last_start_tag_units_, name.data(), name.size() * sizeof(char16_t));
+        } else {
+          last_start_tag_long_.assign(name);
+        }
+      }
       return true;
     }
   }

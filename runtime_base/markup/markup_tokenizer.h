@@ -176,7 +176,13 @@ class MarkupTokenizer {
   uint32_t character_reference_code_ = 0;
   std::u16string temporary_buffer_;
   std::u16string end_tag_name_;
-  std::u16string last_start_tag_name_;
+  // The name of the last start tag, for the appropriate end tag check. Optimization: it is kept
+  // for every start tag, so names up to kKeptStartTagUnits (every tag that switches to a text
+  // state among them) are copied into place, longer ones into last_start_tag_long_.
+  static constexpr uint32_t kKeptStartTagUnits = 16;
+  char16_t last_start_tag_units_[kKeptStartTagUnits] = {};
+  uint32_t last_start_tag_length_ = 0;
+  std::u16string last_start_tag_long_;
 };
 
 // The state a fragment parser's tokenizer starts in for its context element (an HTML tag): RCDATA

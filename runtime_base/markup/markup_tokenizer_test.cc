@@ -194,6 +194,68 @@ std::pair<MarkupName, MarkupName> FirstNames(const std::u16string& markup) {
   return {nullptr, nullptr};
 }
 
+// What the tokenizer reads after each start tag in the RCDATA state, as the tree builder puts it
+// for a title or textarea: "text:" for a character token, "end:" for an end tag.
+std::vector<std::u16string> ReadAfterStartTagsAsText(const std::u16string& markup) {
+  MarkupParseErrors errors;
+  MarkupTokenizer tokenizer(MarkupParserOptions{}, &errors);
+  MarkupInputString input;
+  RefStringRecord* record =
+      MakeMarkupRecordFromUtf16(markup.data(), static_cast<uint32_t>(markup.size()));
+  input.Init(record);
+  if (record->count-- == 1) FreeStringRecord(record);
+  input.Close();
+  std::vector<std::u16string> read;
+  MarkupToken token;
+  while (tokenizer.NextToken(&input, &token)) {
+    TreeBuilderToken built(&token);
+    token.Clear();
+    if (built.type == kEndOfFileToken) break;
+    if (built.type == kStartTagToken) {
+      tokenizer.set_state(MarkupTokenizerState::kRcdata);
+    } else if (built.type == kEndTagToken) {
+      read.push_back(u"end:" + std::u16string(built.name->Characters8(),
+                                              built.name->Characters8() + built.name->length));
+    } else if (built.type == kCharacterToken) {
+      std::u16string text = built.characters8 != nullptr
+                                ? std::u16string(built.characters8,
+                                                 built.characters8 + built.length)
+                                : std::u16string(built.characters, built.length);
+      if (!read.empty() && read.back().rfind(u"text:", 0) == 0) {
+        read.back() += text;
+      } else {
+        read.push_back(u"text:" + text);
+      }
+    }
+  }
+  return read;
+}
+
+TEST(MarkupTokenizerTest, AnEndTagEndsTextOnlyWhenItNamesTheLastStartTag) {
+  // Names up to and past the sixteen units kept in place, each followed by a shorter one, so that
+  // a long name kept aside never answers for the short one after it.
+  const std::u16string kNames[] = {u"t", u"abcdefghijklmnop", u"abcdefghijklmnopq",
+                                   u"abcdefghijklmnopqrstuvwxyzabcdefghijklmn"};
+  for (const std::u16string& name : kNames) {
+    SCOPED_TRACE(std::string(name.begin(), name.end()));
+    std::u16string shorter = name.substr(0, name.size() > 1 ? name.size() - 1 : 1);
+    std::u16string other = name.substr(0, name.size() - 1) + u"x";
+    std::u16string markup = u"<" + name + u">a</" + other + u">b</" + name + u"><" + shorter +
+                            u">c</" + name + u">d</" + shorter + u">";
+    std::vector<std::u16string> expected = {u"text:a</" + other + u">b", u"end:" + name};
+    if (shorter == name) {
+      expected.push_back(u"text:c");
+      expected.push_back(u"end:" + name);
+      expected.push_back(u"text:d");
+      expected.push_back(u"end:" + shorter);
+    } else {
+      expected.push_back(u"text:c</" + name + u">d");
+      expected.push_back(u"end:" + shorter);
+    }
+    EXPECT_EQ(ReadAfterStartTagsAsText(markup), expected);
+  }
+}
+
 TEST(MarkupTokenizerTest, NamesLowerCaseOnlyAsciiLetters) {
   // Names shorter and longer than the sixteen units lower-cased at once, with the letters just
   // outside 'A'-'Z' ('@', '[', '`', '{'), upper-case Latin-1 letters (which stay as they are) and

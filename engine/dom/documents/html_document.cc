@@ -5,6 +5,7 @@
 
 #include "engine/dom/names/qualified_name.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
 namespace {
@@ -29,19 +30,20 @@ const std::unordered_set<std::string_view>& CaseInsensitiveAttributes() {
 
 void SetNamedItemObserver(NamedItemObserver observer) { g_named_item_observer = observer; }
 
-void HtmlDocument::AddNamedItemName(InternedStringCountSet& counts, const std::string& name) {
+void HtmlDocument::AddNamedItemName(InternedStringCountSet& counts, const InternedString& name) {
   if (!counts.Add(name)) return;
   if (frame() != nullptr && g_named_item_observer != nullptr) {
-    g_named_item_observer(this, name, true);
+    g_named_item_observer(this, RefStringToUtf8(name.string()), true);
   }
 }
 
-void HtmlDocument::RemoveNamedItemName(InternedStringCountSet& counts, const std::string& name) {
-  if (name.empty()) return;
+void HtmlDocument::RemoveNamedItemName(InternedStringCountSet& counts,
+                                       const InternedString& name) {
+  if (name.IsNull() || name.string().IsEmpty()) return;
   (void)counts.Remove(name);
   // The proxy drops the accessor only once neither set has the name.
   if (frame() != nullptr && g_named_item_observer != nullptr) {
-    g_named_item_observer(this, name, false);
+    g_named_item_observer(this, RefStringToUtf8(name.string()), false);
   }
 }
 

@@ -38,6 +38,30 @@ TEST_F(HtmlDocumentTest, NamedItemNamesAreCountedPerConnectedElement) {
   EXPECT_EQ(html->named_item_counts().Count("other"), 1);
 }
 
+// Names and ids are kept as the text they are: one with a character past the 16-bit range is
+// found by its UTF-8 form, as script gives it.
+TEST_F(HtmlDocumentTest, NamedItemsOfCharactersPastSixteenBitsAreFoundByTheirUtf8) {
+  auto* html = static_cast<HtmlDocument*>(document());
+  Element* root = NewElement("html");
+  document()->AppendChild(root, &errors_);
+  Element* image = NewElement("img");
+  std::u16string pair = u"x\U0001F600";
+  RefString text = MakeRefString16(pair.data(), static_cast<uint32_t>(pair.size()));
+  image->SetAttribute(GetDomNames().name_attr, text);
+  image->SetAttribute(GetDomNames().id_attr, text);
+  root->AppendChild(image, &errors_);
+  const std::string utf8 = "x\xF0\x9F\x98\x80";
+  EXPECT_EQ(html->named_item_counts().Count(utf8), 1);
+  EXPECT_EQ(html->id_named_item_counts().Count(utf8), 1);
+  EXPECT_TRUE(document()->HasNamedItem(utf8));
+  EXPECT_TRUE(document()->HasExtraNamedItem(utf8));
+  EXPECT_EQ(document()->NamedItemsOf(utf8).size(), 2u);
+  root->RemoveChild(image, &errors_);
+  EXPECT_FALSE(document()->HasNamedItem(utf8));
+  EXPECT_FALSE(document()->HasExtraNamedItem(utf8));
+  EXPECT_EQ(html->id_named_item_counts().size(), 0u);
+}
+
 TEST_F(HtmlDocumentTest, OnlyPlainListedAttributeNamesCompareWithoutCase) {
   struct Case {
     const char* prefix;

@@ -71,17 +71,17 @@ std::string CanonicalDomain(const std::string& text) {
 }
 
 // Removes one entry of `element`; true when there was one.
-bool Erase(std::unordered_map<std::string, std::vector<Document::NamedItem>>& table,
-           const std::string& name, WrappableObject* element) {
-  auto found = table.find(name);
-  if (found == table.end()) return false;
-  std::vector<Document::NamedItem>& items = found->second;
+bool Erase(InternedStringHashMap<std::vector<Document::NamedItem>>& table,
+           const InternedString& name, WrappableObject* element) {
+  auto* found = table.Find(name.record());
+  if (found == nullptr) return false;
+  std::vector<Document::NamedItem>& items = found->value;
   auto item = std::find_if(items.begin(), items.end(), [element](const Document::NamedItem& it) {
     return it.element == element;
   });
   bool erased = item != items.end();
   if (erased) items.erase(item);
-  if (items.empty()) table.erase(found);
+  if (items.empty()) table.Remove(found);
   return erased;
 }
 
@@ -321,9 +321,9 @@ void Document::Trace(GcTracer* tracer) const {
   if (style_engine_ != nullptr) services.style->TraceStyleEngineState(style_engine_, tracer);
   if (editing_record_ != nullptr) services.editing->TraceEditingRecord(editing_record_, tracer);
   for (const auto* table : {&named_items_, &extra_named_items_}) {
-    for (const auto& [name, items] : *table) {
-      for (const NamedItem& item : items) tracer->TraceMember(item.element);
-    }
+    table->ForEach([tracer](const auto& bucket) {
+      for (const NamedItem& item : bucket.value) tracer->TraceMember(item.element);
+    });
   }
   // The context document is held weakly (cleared when it dies); the frame holds the document,
   // not the other way round.
@@ -674,27 +674,27 @@ void Document::SetDomain(const std::string& domain, BindingErrorState* errors) {
   if (g_origin_observer != nullptr) g_origin_observer(this);
 }
 
-void Document::AddNamedItem(const std::string& name, WrappableObject* element,
+void Document::AddNamedItem(const InternedString& name, WrappableObject* element,
                             InProcessFrame* content_frame) {
-  if (name.empty()) return;
-  named_items_[name].push_back({element, content_frame});
+  if (name.IsNull() || name.string().IsEmpty()) return;
+  named_items_.Add(name.record()).first->value.push_back({element, content_frame});
   if (IsHtmlDocument()) {
     auto* html = static_cast<HtmlDocument*>(this);
     html->AddNamedItemName(html->mutable_named_item_counts(), name);
   }
 }
 
-void Document::AddExtraNamedItem(const std::string& name, WrappableObject* element) {
-  if (name.empty()) return;
-  extra_named_items_[name].push_back({element, nullptr});
+void Document::AddExtraNamedItem(const InternedString& name, WrappableObject* element) {
+  if (name.IsNull() || name.string().IsEmpty()) return;
+  extra_named_items_.Add(name.record()).first->value.push_back({element, nullptr});
   if (IsHtmlDocument()) {
     auto* html = static_cast<HtmlDocument*>(this);
     html->AddNamedItemName(html->mutable_id_named_item_counts(), name);
   }
 }
 
-void Document::RemoveNamedItem(const std::string& name, WrappableObject* element) {
-  if (name.empty()) return;
+void Document::RemoveNamedItem(const InternedString& name, WrappableObject* element) {
+  if (name.IsNull() || name.string().IsEmpty()) return;
   bool named = Erase(named_items_, name, element);
   bool extra = Erase(extra_named_items_, name, element);
   if (!IsHtmlDocument()) return;
@@ -703,20 +703,21 @@ void Document::RemoveNamedItem(const std::string& name, WrappableObject* element
   if (extra) html->RemoveNamedItemName(html->mutable_id_named_item_counts(), name);
 }
 
-void Document::RemoveExtraNamedItem(const std::string& name, WrappableObject* element) {
-  if (name.empty()) return;
+void Document::RemoveExtraNamedItem(const InternedString& name, WrappableObject* element) {
+  if (name.IsNull() || name.string().IsEmpty()) return;
   if (Erase(extra_named_items_, name, element) && IsHtmlDocument()) {
     auto* html = static_cast<HtmlDocument*>(this);
     html->RemoveNamedItemName(html->mutable_id_named_item_counts(), name);
   }
 }
 
-std::vector<Document::NamedItem> Document::NamedItemsOf(const std::string& name) const {
+std::vector<Document::NamedItem> Document::NamedItemsOf(const InternedString& name) const {
   std::vector<NamedItem> items;
+  if (name.IsNull()) return items;
   for (const auto* table : {&named_items_, &extra_named_items_}) {
-    auto found = table->find(name);
-    if (found != table->end())
-      items.insert(items.end(), found->second.begin(), found->second.end());
+    if (const auto* found = table->Find(name.record())) {
+      items.insert(items.end(), found->value.begin(), found->value.end());
+    }
   }
   return items;
 }

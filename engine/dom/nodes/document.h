@@ -937,20 +937,45 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
     return found != feature_uses_.end() ? found->second : 0;
   }
 
-  // The named-item tables: named items, and extra named items (names found only by id).
-  void AddNamedItem(const std::string& name, WrappableObject* element,
+  // The named-item tables: named items, and extra named items (names found only by id), keyed by
+  // the interned name. The forms taking UTF-8 text intern it first.
+  void AddNamedItem(const InternedString& name, WrappableObject* element,
                     InProcessFrame* content_frame);
-  void AddExtraNamedItem(const std::string& name, WrappableObject* element);
+  void AddExtraNamedItem(const InternedString& name, WrappableObject* element);
   // Removes one entry of `element` under `name` from both tables.
-  void RemoveNamedItem(const std::string& name, WrappableObject* element);
+  void RemoveNamedItem(const InternedString& name, WrappableObject* element);
   // Removes one entry of `element` from the extra named items only.
-  void RemoveExtraNamedItem(const std::string& name, WrappableObject* element);
-  bool HasNamedItem(const std::string& name) const { return named_items_.count(name) != 0; }
-  bool HasExtraNamedItem(const std::string& name) const {
-    return extra_named_items_.count(name) != 0;
+  void RemoveExtraNamedItem(const InternedString& name, WrappableObject* element);
+  bool HasNamedItem(const InternedString& name) const {
+    return !name.IsNull() && named_items_.Contains(name.record());
+  }
+  bool HasExtraNamedItem(const InternedString& name) const {
+    return !name.IsNull() && extra_named_items_.Contains(name.record());
   }
   // The elements of a name, named items first; empty when it has none.
-  std::vector<NamedItem> NamedItemsOf(const std::string& name) const;
+  std::vector<NamedItem> NamedItemsOf(const InternedString& name) const;
+  void AddNamedItem(const std::string& name, WrappableObject* element,
+                    InProcessFrame* content_frame) {
+    AddNamedItem(InternedStringOfUtf8(name), element, content_frame);
+  }
+  void AddExtraNamedItem(const std::string& name, WrappableObject* element) {
+    AddExtraNamedItem(InternedStringOfUtf8(name), element);
+  }
+  void RemoveNamedItem(const std::string& name, WrappableObject* element) {
+    RemoveNamedItem(InternedStringOfUtf8(name), element);
+  }
+  void RemoveExtraNamedItem(const std::string& name, WrappableObject* element) {
+    RemoveExtraNamedItem(InternedStringOfUtf8(name), element);
+  }
+  bool HasNamedItem(const std::string& name) const {
+    return HasNamedItem(InternedStringOfUtf8(name));
+  }
+  bool HasExtraNamedItem(const std::string& name) const {
+    return HasExtraNamedItem(InternedStringOfUtf8(name));
+  }
+  std::vector<NamedItem> NamedItemsOf(const std::string& name) const {
+    return NamedItemsOf(InternedStringOfUtf8(name));
+  }
 
   // URLs, referrers and declared links (document_urls.cc). The base URL is the document URL
   // until a base element or an override changes it (UpdateBaseUrl). Relative URLs resolve against
@@ -1246,8 +1271,9 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   ContentSecurityPolicy policy_;
   bool scripts_enabled_ = true;
   int32_t parser_line_ = -1;
-  std::unordered_map<std::string, std::vector<NamedItem>> named_items_;
-  std::unordered_map<std::string, std::vector<NamedItem>> extra_named_items_;
+  using NamedItemTable = InternedStringHashMap<std::vector<NamedItem>>;
+  NamedItemTable named_items_;
+  NamedItemTable extra_named_items_;
   std::map<uint16_t, int32_t> feature_uses_;
 
   // URLs and the security context (document_urls.cc, document_security.cc).
@@ -1355,8 +1381,8 @@ class HtmlDocument final : public Document {
   // The counted names (html_document.cc).
   const InternedStringCountSet& named_item_counts() const { return named_item_counts_; }
   const InternedStringCountSet& id_named_item_counts() const { return id_named_item_counts_; }
-  void AddNamedItemName(InternedStringCountSet& counts, const std::string& name);
-  void RemoveNamedItemName(InternedStringCountSet& counts, const std::string& name);
+  void AddNamedItemName(InternedStringCountSet& counts, const InternedString& name);
+  void RemoveNamedItemName(InternedStringCountSet& counts, const InternedString& name);
   InternedStringCountSet& mutable_named_item_counts() { return named_item_counts_; }
   InternedStringCountSet& mutable_id_named_item_counts() { return id_named_item_counts_; }
   // False only for a name without prefix and namespace whose local name is one of the HTML

@@ -32,24 +32,6 @@ AttributeRecordSink* FindObserversThroughHooks(Element* element, const Qualified
 
 AttributeObserverFinder g_attribute_observer_finder = &FindObserversThroughHooks;
 
-std::string Utf8Of(const RefString& text) {
-  std::string out;
-  for (uint32_t i = 0; i < text.Length(); ++i) {
-    char16_t c = text[i];
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
-
 bool IsHtmlSpace(char16_t c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
@@ -570,25 +552,35 @@ RefString Element::LocateNamespacePrefix(const InternedString& namespace_uri) {
 
 void Element::MoveIdRegistration(NodeScope* scope, const RefString& old_id,
                                  const RefString& new_id) {
+  // Each id is interned once, for the scope's id map and the document's named items alike.
+  InternedString old_key;
+  InternedString new_key;
   if (!old_id.IsEmpty() && scope->HasIdMap()) {
-    scope->RemoveElementById(InternedString(old_id), this);
+    old_key = InternedString(old_id);
+    scope->RemoveElementById(old_key, this);
   }
-  if (!new_id.IsEmpty()) scope->AddElementById(InternedString(new_id), this);
+  if (!new_id.IsEmpty()) {
+    new_key = InternedString(new_id);
+    scope->AddElementById(new_key, this);
+  }
   Document* document = this->document();
   // Note: ids inside shadow trees are their shadow root's alone; the document's named items are
   // those of its own tree.
   if (IsInShadowTree()) return;
   if (!IdIsNamedItem() || document == nullptr || !document->IsHtmlDocument()) return;
-  if (!old_id.IsEmpty()) document->RemoveExtraNamedItem(Utf8Of(old_id), this);
-  if (!new_id.IsEmpty()) document->AddExtraNamedItem(Utf8Of(new_id), this);
+  if (!old_id.IsEmpty()) {
+    if (old_key.IsNull()) old_key = InternedString(old_id);
+    document->RemoveExtraNamedItem(old_key, this);
+  }
+  if (!new_key.IsNull()) document->AddExtraNamedItem(new_key, this);
 }
 
 void Element::MoveNameRegistration(const RefString& old_name, const RefString& new_name) {
   if (!IsConnected() || IsInShadowTree() || old_name == new_name || !NameIsNamedItem()) return;
   Document* document = this->document();
   if (document == nullptr || !document->IsHtmlDocument()) return;
-  if (!old_name.IsEmpty()) document->RemoveNamedItem(Utf8Of(old_name), this);
-  if (!new_name.IsEmpty()) document->AddNamedItem(Utf8Of(new_name), this, nullptr);
+  if (!old_name.IsEmpty()) document->RemoveNamedItem(InternedString(old_name), this);
+  if (!new_name.IsEmpty()) document->AddNamedItem(InternedString(new_name), this, nullptr);
 }
 
 // Cloning. ----------------------------------------------------------------------------------------

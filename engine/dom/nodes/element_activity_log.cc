@@ -33,10 +33,13 @@ WorldActivityLogger* IsolatedWorldActivityLogger(const Element& element) {
   return data != nullptr ? data->activity_logger() : nullptr;
 }
 
-void LogAdded(const Element& element, std::vector<std::string> arguments,
+// The arguments are built only once a logger listens: elements join documents far more often
+// than an isolated world's logger watches.
+void LogAdded(const Element& element, const char* subject,
               std::initializer_list<const QualifiedName*> names) {
   WorldActivityLogger* logger = IsolatedWorldActivityLogger(element);
   if (logger == nullptr) return;
+  std::vector<std::string> arguments{subject};
   for (const QualifiedName* name : names) {
     arguments.push_back(RefStringToUtf8(element.GetStoredAttribute(name)));
   }
@@ -47,19 +50,19 @@ void LogAdded(const Element& element, std::vector<std::string> arguments,
 
 void Element::ReportToActivityLogWithAttribute(const char* element_name,
                                                const QualifiedName* attribute) const {
-  LogAdded(*this, {element_name}, {attribute});
+  LogAdded(*this, element_name, {attribute});
 }
 
 void Element::ReportToActivityLogWithTwoAttributes(const char* element_name,
                                                    const QualifiedName* first,
                                                    const QualifiedName* second) const {
-  LogAdded(*this, {element_name}, {first, second});
+  LogAdded(*this, element_name, {first, second});
 }
 
 void Element::ReportToActivityLogWithThreeAttributes(const QualifiedName* first,
                                                      const QualifiedName* second,
                                                      const QualifiedName* third) const {
-  LogAdded(*this, {kThreeAttributeSubject}, {first, second, third});
+  LogAdded(*this, kThreeAttributeSubject, {first, second, third});
 }
 
 void Element::ReportToWorldActivityLog(const char* element_name,

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/text/utf_conversion.h"
+
 namespace engine {
 namespace {
 
@@ -313,9 +315,9 @@ RefString ByteStreamTextDecoder::FlushChunk(std::vector<RefString>* pieces) {
 RefString ByteStreamTextDecoder::DecodeBytes(const uint8_t* bytes, size_t length, bool flush,
                                              std::vector<RefString>* pieces) {
   if (!codec_) codec_ = runtime_base::MakeTextCodec(encoding_);
+  // A word at a time: most documents are ASCII throughout, and this reads every byte of them.
   if (decoded_only_ascii_) {
-    for (size_t i = 0; i < length && decoded_only_ascii_; ++i)
-      decoded_only_ascii_ = bytes[i] < 0x80;
+    decoded_only_ascii_ = base::IsAsciiText(reinterpret_cast<const char*>(bytes), length);
   }
   bool stop_on_error = content_type_ == kDecoderXml && !lenient_xml_decoding_;
   if (pieces != nullptr) {

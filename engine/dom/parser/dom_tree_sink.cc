@@ -1,5 +1,7 @@
 #include "engine/dom/parser/dom_tree_sink.h"
 
+#include <string.h>
+
 #include <new>
 #include <optional>
 #include <vector>
@@ -150,6 +152,30 @@ QualifiedNameRef DomTreeSink::NameOf(MarkupNamespace ns, runtime_base::MarkupNam
   return entry.name;
 }
 
+RefString DomTreeSink::ClassValueOf(const runtime_base::MarkupText& text) {
+  if (text.IsNull()) return RefString();
+  RefStringRecord* record = text.record();
+  // Quirks mode folds the value's case before it is interned: the value is left as it is.
+  if (record->length == 0 || !record->Is8Bit() || document_->InQuirksMode()) {
+    return RefString(record);
+  }
+  const uint8_t* units = record->Characters8();
+  uint32_t length = record->length;
+  size_t index = (length * 7u + units[0] * 3u + units[length - 1] + units[length / 2] * 5u) &
+                 (kRecentClassValues - 1);
+  InternedString& entry = recent_class_values_[index];
+  if (!entry.IsNull()) {
+    RefStringRecord* cached = entry.record();
+    if (cached == record ||
+        (cached->length == length && cached->Is8Bit() &&
+         memcmp(cached->Characters8(), units, length) == 0)) {
+      return entry.string();
+    }
+  }
+  entry = InternedString(RefString(record));
+  return entry.string();
+}
+
 MarkupNode DomTreeSink::CreateElement(MarkupNamespace ns, runtime_base::MarkupName local_name,
                                       const runtime_base::MarkupAttribute* attributes, size_t count,
                                       MarkupNode) {
@@ -169,7 +195,9 @@ MarkupNode DomTreeSink::CreateElement(MarkupNamespace ns, runtime_base::MarkupNa
     entries[i].name = attributes[i].prefix == nullptr
                           ? NameOf(attributes[i].ns, attributes[i].local_name, true)
                           : QualifiedNameRef::Adopt(AttributeNameOf(attributes[i]));
-    entries[i].value = ValueOf(attributes[i].value);
+    entries[i].value = entries[i].name.get() == GetDomNames().class_attr
+                           ? ClassValueOf(attributes[i].value)
+                           : ValueOf(attributes[i].value);
     if (entries[i].name.get() == GetDomNames().is_attr && is_value.string().IsNull()) {
       is_value = InternedString(entries[i].value);
     }

@@ -82,6 +82,9 @@ class DomTreeSink final : public runtime_base::MarkupTreeSink {
                           bool attribute);
   // Moves a first piece of text held as its record into pending_text_.
   void GatherPendingRecord();
+  // The interned record of a class attribute's value, from the recent ones when its text is one
+  // of theirs.
+  RefString ClassValueOf(const runtime_base::MarkupText& text);
 
   // Optimization: the names made lately, found by their local name's interned record (which lives
   // as long as the thread), their namespace and their kind, so that most elements and attributes
@@ -95,6 +98,12 @@ class DomTreeSink final : public runtime_base::MarkupTreeSink {
   };
   static constexpr size_t kRecentNames = 64;
   RecentName recent_names_[kRecentNames];
+  // Optimization: the class values interned lately, found by their length and end units. The
+  // element interns its class value to find its token set; a value given interned skips the hash
+  // of its text and the probe of the thread's intern table, which the same few values of a page
+  // would otherwise repeat for every element.
+  static constexpr size_t kRecentClassValues = 64;
+  InternedString recent_class_values_[kRecentClassValues];
 
   Document* document_;
   ParentNode* root_;

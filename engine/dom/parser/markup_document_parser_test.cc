@@ -8,11 +8,14 @@
 
 #include "base/text/utf_conversion.h"
 #include "engine/dom/names/dom_names.h"
+#include "engine/dom/names/shared_token_set.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/element_attribute_store.h"
 #include "engine/dom/nodes/node_tree_dump.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "runtime_base/markup/markup_text.h"
 
 namespace engine {
@@ -163,6 +166,49 @@ TEST_F(MarkupDocumentParserTest, TextIsStoredNarrowUnlessACharacterNeedsSixteenB
   Node* body = document()->documentElement()->lastChild();
   EXPECT_TRUE(static_cast<Text*>(body->firstChild()->firstChild())->data().record()->Is8Bit());
   EXPECT_FALSE(static_cast<Text*>(body->lastChild()->firstChild())->data().record()->Is8Bit());
+}
+
+// Each paragraph of the body in order: its class value and its class tokens' key ("" for none).
+std::vector<std::pair<std::string, std::string>> ClassesOfParagraphs(Document* document) {
+  std::vector<std::pair<std::string, std::string>> classes;
+  for (Node* node = document->documentElement()->lastChild()->firstChild(); node != nullptr;
+       node = node->nextSibling()) {
+    auto* element = static_cast<Element*>(node);
+    const SharedTokenSet* tokens = element->attribute_store()->class_tokens();
+    classes.emplace_back(RefStringToUtf8(element->GetStoredAttribute(GetDomNames().class_attr)),
+                         tokens != nullptr ? RefStringToUtf8(tokens->key().string()) : "");
+  }
+  return classes;
+}
+
+// Class values of the same length and end units are told apart, and a repeated value gives
+// every element the same tokens.
+TEST_F(MarkupDocumentParserTest, ClassValuesOfTheSameLengthAndEndsKeepTheirOwnTokens) {
+  MarkupDocumentParser* parser = Open();
+  parser->Append(Str("<!DOCTYPE html><p class=ab-c><p class=ax-c><p class=ab-c><p class='ab-c x'>"
+                     "<p class=AB-C><p class=''><p class=\xE9" "b-c><p class=ab-c>"));
+  parser->Finish();
+  using Classes = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(ClassesOfParagraphs(document()),
+            (Classes{{"ab-c", "ab-c"},
+                     {"ax-c", "ax-c"},
+                     {"ab-c", "ab-c"},
+                     {"ab-c x", "ab-c x"},
+                     {"AB-C", "AB-C"},
+                     {"", ""},
+                     {"\u00e9b-c", "\u00e9b-c"},
+                     {"ab-c", "ab-c"}}));
+}
+
+// In quirks mode the tokens of a class value fold its case however often the value repeats.
+TEST_F(MarkupDocumentParserTest, QuirksModeFoldsTheCaseOfRepeatedClassValues) {
+  MarkupDocumentParser* parser = Open();
+  parser->Append(Str("<p class=Ab-C><p class=ab-c><p class=Ab-C>"));
+  parser->Finish();
+  ASSERT_TRUE(document()->InQuirksMode());
+  using Classes = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(ClassesOfParagraphs(document()),
+            (Classes{{"Ab-C", "ab-c"}, {"ab-c", "ab-c"}, {"Ab-C", "ab-c"}}));
 }
 
 TEST_F(MarkupDocumentParserTest, TextAppendedDuringAPumpWaitsForTheOuterPump) {
