@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "base/sync/held_lock.h"
@@ -148,6 +150,145 @@ FontCache& Cache() {
 
 }  // namespace
 
+// Optimization: a run's glyphs depend on the font, the text and the direction alone (no
+// features are asked for, and the script and language are guessed from the text and the
+// process), so a short text shaped again (the same words on many lines, the same text laid out
+// once more) takes the run shaped before. A text is kept the second time it is shaped (a table
+// of the hashes of texts shaped lately tells), so that texts met once (a long page of
+// different texts) cost no more than a look at that table. The runs sit in an open-addressed
+// table of hashes and entries, each entry one block holding its text, glyphs and advances, so
+// that a lookup touches few cache lines; when the table holds its most, it starts again empty.
+struct Font::RecentRuns {
+  // Longer texts are shaped each time: they rarely come again and would hold much memory.
+  static constexpr size_t kLongestText = 64;
+  static constexpr size_t kMostRuns = 2048;
+  // Slots grow from the first size to the last, doubling; at most half of them hold a run, so
+  // a probe always meets an empty slot.
+  static constexpr size_t kFirstSlots = 64;
+  static constexpr size_t kMostSlots = 2 * kMostRuns;
+  static_assert((kMostSlots & (kMostSlots - 1)) == 0 && kMostSlots % kFirstSlots == 0);
+  // The hashes of texts shaped lately, one per slot, each replacing the one before it.
+  static constexpr size_t kSeenSlots = 4096;
+  static_assert((kSeenSlots & (kSeenSlots - 1)) == 0);
+
+  // An entry's block: this header, then its glyphs, then one advance per unit of text, then
+  // the text.
+  struct Entry {
+    uint64_t hash;
+    uint32_t length;
+    uint32_t glyph_count;
+    int32_t width;
+    uint32_t right_to_left;
+
+    const ShapedGlyph* glyphs() const { return reinterpret_cast<const ShapedGlyph*>(this + 1); }
+    const int32_t* advances() const {
+      return reinterpret_cast<const int32_t*>(glyphs() + glyph_count);
+    }
+    const char16_t* text() const { return reinterpret_cast<const char16_t*>(advances() + length); }
+
+    static Entry* Make(uint64_t hash, std::u16string_view text, bool right_to_left,
+                       const ShapedRun& run) {
+      const size_t bytes = sizeof(Entry) + run.glyphs.size() * sizeof(ShapedGlyph) +
+                           text.size() * (sizeof(int32_t) + sizeof(char16_t));
+      auto* entry = static_cast<Entry*>(::operator new(bytes));
+      entry->hash = hash;
+      entry->length = static_cast<uint32_t>(text.size());
+      entry->glyph_count = static_cast<uint32_t>(run.glyphs.size());
+      entry->width = run.width;
+      entry->right_to_left = right_to_left ? 1 : 0;
+      std::copy(run.glyphs.begin(), run.glyphs.end(), const_cast<ShapedGlyph*>(entry->glyphs()));
+      std::copy(run.character_advances.begin(), run.character_advances.end(),
+                const_cast<int32_t*>(entry->advances()));
+      std::copy(text.begin(), text.end(), const_cast<char16_t*>(entry->text()));
+      return entry;
+    }
+    bool Holds(uint64_t other_hash, std::u16string_view other_text, bool other_rtl) const {
+      return hash == other_hash && (right_to_left != 0) == other_rtl &&
+             std::u16string_view(text(), length) == other_text;
+    }
+  };
+  static_assert(sizeof(Entry) % alignof(ShapedGlyph) == 0 && alignof(ShapedGlyph) >= 4);
+
+  struct Slot {
+    uint64_t hash = 0;
+    Entry* entry = nullptr;  // owned; null for an empty slot
+  };
+
+  ~RecentRuns() { Clear(); }
+
+  static uint64_t HashOf(std::u16string_view text, bool right_to_left) {
+    const uint64_t hash = std::hash<std::u16string_view>{}(text);
+    return right_to_left ? hash ^ 0x9e3779b97f4a7c15u : hash;
+  }
+
+  // Copies the run kept for `text` in its direction into `run`; false when none is kept.
+  bool Find(std::u16string_view text, bool right_to_left, ShapedRun* run) {
+    const uint64_t hash = HashOf(text, right_to_left);
+    base::HeldLock held(&lock);
+    if (slots.empty()) return false;
+    const size_t mask = slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots[i];
+      if (slot.entry == nullptr) return false;
+      if (slot.hash != hash || !slot.entry->Holds(hash, text, right_to_left)) continue;
+      const Entry& entry = *slot.entry;
+      run->glyphs.assign(entry.glyphs(), entry.glyphs() + entry.glyph_count);
+      run->character_advances.assign(entry.advances(), entry.advances() + entry.length);
+      run->width = entry.width;
+      return true;
+    }
+  }
+
+  // Tells that `run` was shaped for `text` in its direction: kept when the text was shaped
+  // lately before (and is not kept already), else only noted.
+  void Add(std::u16string_view text, bool right_to_left, const ShapedRun& run) {
+    const uint64_t hash = HashOf(text, right_to_left);
+    base::HeldLock held(&lock);
+    if (seen.empty()) seen.assign(kSeenSlots, 0);
+    uint64_t& seen_hash = seen[hash & (kSeenSlots - 1)];
+    if (seen_hash != hash) {
+      seen_hash = hash;
+      return;
+    }
+    if (count >= kMostRuns) Clear();
+    if (2 * (count + 1) > slots.size()) Grow();
+    const size_t mask = slots.size() - 1;
+    size_t i = hash & mask;
+    for (; slots[i].entry != nullptr; i = (i + 1) & mask) {
+      if (slots[i].hash == hash && slots[i].entry->Holds(hash, text, right_to_left)) return;
+    }
+    slots[i] = {hash, Entry::Make(hash, text, right_to_left, run)};
+    ++count;
+  }
+
+  // Requires the lock.
+  void Grow() {
+    std::vector<Slot> old = std::move(slots);
+    slots.assign(old.empty() ? kFirstSlots : 2 * old.size(), Slot());
+    const size_t mask = slots.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.entry == nullptr) continue;
+      size_t i = slot.hash & mask;
+      while (slots[i].entry != nullptr) i = (i + 1) & mask;
+      slots[i] = slot;
+    }
+  }
+
+  // Requires the lock (or the last owner).
+  void Clear() {
+    for (Slot& slot : slots) {
+      ::operator delete(slot.entry);
+      slot = Slot();
+    }
+    count = 0;
+  }
+
+  base::LockWord lock;
+  std::vector<Slot> slots;  // empty, or a power of two no larger than kMostSlots
+  size_t count = 0;
+  std::vector<uint64_t> seen;  // empty, or kSeenSlots hashes
+};
+
 std::shared_ptr<const Font> Font::ForDescription(const FontDescription& description) {
   // Families in order; the first one the configuration matches gives the face.
   std::vector<std::string> families = description.families;
@@ -218,7 +359,9 @@ std::shared_ptr<const Font> Font::ForLoadingFallback(const Font& fallback,
 }
 
 Font::Font(const FontDescription& description, std::shared_ptr<win::FontFace> face)
-    : description_(description), face_(std::move(face)) {
+    : description_(description),
+      face_(std::move(face)),
+      recent_runs_(std::make_unique<RecentRuns>()) {
   metrics_ = ComputeMetrics(*face_, description_.size);
   const internal::HarfBuzzLibrary* hb = internal::LoadHarfBuzzLibrary();
   if (hb == nullptr) return;
@@ -250,6 +393,17 @@ Font::~Font() {
 }
 
 ShapedRun Font::Shape(std::u16string_view text, bool right_to_left) const {
+  if (text.empty() || text.size() > RecentRuns::kLongestText) {
+    return ShapeWithoutRecentRuns(text, right_to_left);
+  }
+  ShapedRun run;
+  if (recent_runs_->Find(text, right_to_left, &run)) return run;
+  run = ShapeWithoutRecentRuns(text, right_to_left);
+  recent_runs_->Add(text, right_to_left, run);
+  return run;
+}
+
+ShapedRun Font::ShapeWithoutRecentRuns(std::u16string_view text, bool right_to_left) const {
   if (text.empty()) return {};
   if (shaping_font_ == nullptr || text.size() > static_cast<size_t>(INT32_MAX)) {
     return ShapeByAdvances(text);

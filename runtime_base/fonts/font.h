@@ -137,10 +137,13 @@ class Font {
 
   // Shapes `text` as one run, left to right unless `right_to_left`; the script is guessed from
   // the text. Without the shaping library the glyphs are the face's for each code point, placed
-  // by their advances.
+  // by their advances. Short runs shaped before are answered from the font's recent runs.
   ShapedRun Shape(std::u16string_view text, bool right_to_left = false) const;
 
  private:
+  // The runs of short texts this font shaped lately (defined in font.cc).
+  struct RecentRuns;
+  ShapedRun ShapeWithoutRecentRuns(std::u16string_view text, bool right_to_left) const;
   Font(const FontDescription& description, std::shared_ptr<win::FontFace> face);
   ShapedRun ShapeByAdvances(std::u16string_view text) const;
   // The shared font of a matched face for `description`, opened once while any owner holds it.
@@ -152,6 +155,8 @@ class Font {
   FontMetrics metrics_;
   hb_font_t* shaping_font_ = nullptr;  // owned; null without the shaping library
   std::shared_ptr<const FontDrawingGate> gate_;
+  // Shared by every thread that shapes with the font; it holds its own lock.
+  std::unique_ptr<RecentRuns> recent_runs_;
 };
 
 }  // namespace runtime_base

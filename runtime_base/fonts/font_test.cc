@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <numeric>
+#include <string>
 
 #include "gtest/gtest.h"
 #include "runtime_base/fonts/test/test_font_configuration.h"
@@ -100,6 +101,50 @@ TEST_F(FontTest, AFaceFromFontDataInMemoryShapesAsTheInstalledFileDoes) {
   EXPECT_EQ(from_memory.width, from_file.width);
   EXPECT_EQ(from_memory.character_advances, from_file.character_advances);
   EXPECT_EQ(memory->metrics().LineSpacing(), installed->metrics().LineSpacing());
+}
+
+void ExpectSameRun(const ShapedRun& actual, const ShapedRun& expected) {
+  EXPECT_EQ(actual.width, expected.width);
+  EXPECT_EQ(actual.character_advances, expected.character_advances);
+  ASSERT_EQ(actual.glyphs.size(), expected.glyphs.size());
+  for (size_t i = 0; i < actual.glyphs.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(actual.glyphs[i].glyph, expected.glyphs[i].glyph);
+    EXPECT_EQ(actual.glyphs[i].cluster, expected.glyphs[i].cluster);
+    EXPECT_EQ(actual.glyphs[i].x_advance, expected.glyphs[i].x_advance);
+    EXPECT_EQ(actual.glyphs[i].x_offset, expected.glyphs[i].x_offset);
+    EXPECT_EQ(actual.glyphs[i].y_offset, expected.glyphs[i].y_offset);
+  }
+}
+
+TEST_F(FontTest, RunsShapedAgainAreTheRunsShapedFirstInTheirOwnDirection) {
+  std::shared_ptr<const Font> font = Font::ForDescription({{"DejaVu Sans"}, 16});
+  ASSERT_TRUE(font) << "fonts-dejavu-core is installed by tools/bootstrap";
+  // Fonts of the same face that have shaped nothing yet give the runs to compare with.
+  auto fresh = [&] { return Font::ForFace(font->description(), font->shared_face()); };
+  const ShapedRun right_to_left = font->Shape(u"office", true);
+  ExpectSameRun(right_to_left, fresh()->Shape(u"office", true));
+  // The same text in the other direction is shaped for that direction: its glyphs run the other
+  // way.
+  const ShapedRun left_to_right = font->Shape(u"office");
+  ExpectSameRun(left_to_right, fresh()->Shape(u"office"));
+  EXPECT_NE(left_to_right.glyphs.front().cluster, right_to_left.glyphs.front().cluster);
+  // A text shaped a second time is kept; the third time is answered from what was kept.
+  for (int i = 0; i < 2; ++i) {
+    ExpectSameRun(font->Shape(u"office", true), right_to_left);
+    ExpectSameRun(font->Shape(u"office"), left_to_right);
+  }
+  // Past the runs a font keeps (many more texts than that since), and for a text too long to
+  // keep, shaping still gives what a fresh font gives.
+  for (int i = 0; i < 5000; ++i) {
+    std::u16string text = u"run ";
+    for (const char digit : std::to_string(i)) text += static_cast<char16_t>(digit);
+    (void)font->Shape(text);
+    (void)font->Shape(text);
+  }
+  ExpectSameRun(font->Shape(u"office"), left_to_right);
+  const std::u16string long_text(100, u'f');
+  ExpectSameRun(font->Shape(long_text), fresh()->Shape(long_text));
 }
 
 TEST(FontConfigurationTest, AnUnreadableConfigurationKeepsTheOneInUse) {

@@ -365,7 +365,9 @@ class PooledLineBreaks {
 // per block costs its allocations every time, and setting a paragraph resets all it held.
 class PooledBidi {
  public:
-  PooledBidi() {
+  // Holds none (get() is null) unless `needed`.
+  explicit PooledBidi(bool needed) {
+    if (!needed) return;
     bidi_ = Pool::Take();
     if (bidi_ == nullptr) bidi_ = ubidi_open();
   }
@@ -981,6 +983,20 @@ void LineBuilder::PlaceOutOfFlowAfterLines() {
   }
 }
 
+// Whether `text`, at the explicit levels `levels` (one per unit), resolves to level 0 throughout
+// in a left-to-right paragraph without the bidi algorithm: every explicit level is 0 (no
+// embedding, no override) and no unit is U+0590 or above, so that the text holds only
+// left-to-right characters, European numbers and neutrals, which rule W7 and rules N1 and N2
+// all resolve to the paragraph's direction.
+bool IsLeftToRightOnly(std::u16string_view text, const std::vector<UBiDiLevel>& levels) {
+  char16_t highest = 0;
+  for (const char16_t unit : text) highest = std::max(highest, unit);
+  if (highest >= 0x0590) return false;
+  UBiDiLevel any = 0;
+  for (const UBiDiLevel level : levels) any |= level;
+  return any == 0;
+}
+
 // The first strong direction class of `text` (numbers count), or ON when it has none.
 uint8_t FirstStrongDirection(std::u16string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
@@ -1046,7 +1062,14 @@ void LineBuilder::MakeRuns() {
 
   const UBiDiLevel* levels = nullptr;
   UErrorCode status = U_ZERO_ERROR;
-  const PooledBidi pooled_bidi;
+  // Optimization: in a left-to-right paragraph whose text has no explicit level above 0 and no
+  // unit from U+0590 up (below it no character is right to left, an Arabic number or a
+  // directional formatting character), the algorithm resolves every character to level 0, which
+  // are the explicit levels themselves.
+  if (paragraph_level == 0 && IsLeftToRightOnly(text_, explicit_levels)) {
+    levels = explicit_levels.data();
+  }
+  const PooledBidi pooled_bidi(levels == nullptr);
   UBiDi* bidi = pooled_bidi.get();
   if (bidi != nullptr && !text_.empty()) {
     ubidi_setPara(bidi, text_.data(), static_cast<int32_t>(text_.size()), paragraph_level,

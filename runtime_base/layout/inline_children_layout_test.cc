@@ -484,6 +484,38 @@ TEST_F(InlineChildrenLayoutTest, RightToLeftTextGetsItsOwnBoxesInVisualOrder) {
   }
 }
 
+TEST_F(InlineChildrenLayoutTest, TextBelowHebrewTakesItsLevelsFromTheParagraph) {
+  struct Case {
+    const char* name;
+    bool right_to_left_block;
+    std::u16string text;
+    std::vector<int> levels;  // of the line's text boxes, in visual order
+  };
+  const Case cases[] = {
+      {"letters, numbers and neutrals stay left to right", false, u"ab 12, (c)! ֏", {0}},
+      {"in a right-to-left block letters rise to level 2", true, u"ab", {2}},
+      {"the first character from U+0590 on is right to left", false, u"ab ־", {0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Block* block = MakeBlock();
+    if (c.right_to_left_block) {
+      ComputedStyle* block_style = Style();
+      block_style->SetRightToLeft(true);
+      block->SetStyleReference(block_style);
+      ComputedStyle::Release(block_style);
+    }
+    Add<Text>(block, Style(), c.text);
+    Layout(block, 1000);
+    ASSERT_EQ(block->line_boxes()->lines().size(), 1u);
+    std::vector<int> levels;
+    for (const TextBox& box : block->line_boxes()->lines()[0].text_boxes) {
+      levels.push_back(box.bidi_level);
+    }
+    EXPECT_EQ(levels, c.levels);
+  }
+}
+
 TEST_F(InlineChildrenLayoutTest, ARealFaceMeasuresALigatureAsItsGlyphs) {
   SetGenericFontFamily(kGenericFamilyNoneKind, "DejaVu Sans");
   Block* block = MakeBlock(16);
