@@ -334,10 +334,12 @@ void* PartitionAllocateOutOfLine(PartitionRoot* root, uint64_t size, const char*
 }
 
 void PartitionFreeOutOfLine(PartitionRoot* root, void* slot, PartitionLockState lock_state) {
-  PartitionPageMetadata* span = PartitionSpanOf(slot);
   if (lock_state == PartitionLockState::kUntried) {
     PartitionFreeHook hook = g_partition_hooks.free.load(std::memory_order_relaxed);
     if (hook != nullptr) hook(slot);
+  }
+  PartitionPageMetadata* span = PartitionSpanOf(slot);
+  if (lock_state == PartitionLockState::kUntried) {
     root->lock.Acquire();
   } else if (lock_state == PartitionLockState::kFoundHeld) {
     root->lock.AcquireContended();
