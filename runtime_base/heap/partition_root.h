@@ -177,11 +177,17 @@ inline void PartitionTakeFreeSlot(PartitionPageMetadata* span, void* slot) {
 // With the root's lock held: pushes `slot` onto `span`'s free list and counts it free; true when
 // the count is now 0 or below, which the free slow path handles. Freeing the slot that heads the
 // list (a double free in a row) is a fatal trap, before anything changes.
+//
+// Optimization: the head and the count are both read before anything is written; read after the
+// writes to the same entry, the count's read waited on them, on the path to the lock's release.
 inline bool PartitionGiveBackSlot(PartitionPageMetadata* span, void* slot) {
-  KILN_CHECK(span->freelist_head != slot, "partitioned allocator: slot freed twice in a row");
-  EncodeFreelistLink(slot, span->freelist_head);
+  void* head = span->freelist_head;
+  int used_slots = span->used_slots - 1;
+  KILN_CHECK(head != slot, "partitioned allocator: slot freed twice in a row");
+  span->used_slots = static_cast<int16_t>(used_slots);
+  EncodeFreelistLink(slot, head);
   span->freelist_head = slot;
-  return --span->used_slots <= 0;
+  return used_slots <= 0;
 }
 
 // How far an inline fast path got with the root's lock before it handed over to the out-of-line
