@@ -163,15 +163,19 @@ inline void EncodeFreelistLink(void* slot, void* next) {
 }
 
 // With the root's lock held: pops `slot`, the head of `span`'s free list, and counts it used.
+//
+// Optimization: the count is read with the slot's link, before the entry is written, as a free
+// does.
 inline void PartitionTakeFreeSlot(PartitionPageMetadata* span, void* slot) {
+  int used_slots = span->used_slots + 1;
   void* next = DecodeFreelistLink(slot);
+  span->used_slots = static_cast<int16_t>(used_slots);
   span->freelist_head = next;
   // Optimization: slots that a collection freed in bulk lie on the free list in no useful order
   // and are long out of the cache by the time they are handed out again; asking for the next one
   // now lets its link arrive before the next allocation of this size reads it. Prefetching null
   // does nothing.
   __builtin_prefetch(next, 1);
-  ++span->used_slots;
 }
 
 // With the root's lock held: pushes `slot` onto `span`'s free list and counts it free; true when
