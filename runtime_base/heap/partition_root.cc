@@ -348,11 +348,6 @@ void PartitionFreeOutOfLine(PartitionRoot* root, void* slot, PartitionLockState 
   root->lock.Release();
 }
 
-void PartitionFreeSlowPathAndRelease(PartitionRoot* root, PartitionPageMetadata* span) {
-  PartitionFreeSlowPath(root, span);
-  root->lock.Release();
-}
-
 uint64_t PartitionSlotSize(const void* slot) {
   const PartitionPageMetadata* span = PartitionSpanOf(slot);
   if (span->bucket->system_pages_per_span == 0) return HeaderOf(slot)->slot_size;

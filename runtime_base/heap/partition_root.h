@@ -209,13 +209,11 @@ enum class PartitionLockState {
 void* PartitionAllocateOutOfLine(PartitionRoot* root, uint64_t size, const char* type_name,
                                  PartitionBucket* bucket, PartitionLockState lock_state);
 
-// The rest of a free when a hook is set (kUntried: the hook is called first) or the lock was
-// found held (kFoundHeld): the whole free, as the inline fast path does it.
+// The rest of a free when a hook is set (kUntried: the hook is called first), the lock was found
+// held (kFoundHeld), or the slot heads its span's free list or is the span's last counted one
+// (kHeld): takes the lock as far as it is not yet taken, traps on a double free in a row, pushes
+// the slot, takes the free slow path when the count is now 0 or below, and releases the lock.
 void PartitionFreeOutOfLine(PartitionRoot* root, void* slot, PartitionLockState lock_state);
-
-// Entered with the root's lock held when a free left the span's count at 0 or below: the free
-// slow path, then the lock's release.
-void PartitionFreeSlowPathAndRelease(PartitionRoot* root, PartitionPageMetadata* span);
 
 // Entered with the root's lock held when the bucket's active span has no free slot: refills the
 // active span, takes another span with room, carves a new span (from a new super page when

@@ -56,9 +56,17 @@ inline void PartitionFree(PartitionRoot* root, void* slot) {
   if (__builtin_expect(!root->lock.TryAcquire(), 0)) {
     return PartitionFreeOutOfLine(root, slot, PartitionLockState::kFoundHeld);
   }
-  if (__builtin_expect(PartitionGiveBackSlot(span, slot), 0)) {
-    return PartitionFreeSlowPathAndRelease(root, span);
+  // Optimization: both tests come before any write, so that the writes follow one decision; a
+  // double free in a row and a count falling to 0 or below both go out of line, where the double
+  // free traps before anything changes.
+  void* head = span->freelist_head;
+  int used_slots = span->used_slots - 1;
+  if (__builtin_expect((head == slot) | (used_slots <= 0), 0)) {
+    return PartitionFreeOutOfLine(root, slot, PartitionLockState::kHeld);
   }
+  span->used_slots = static_cast<int16_t>(used_slots);
+  EncodeFreelistLink(slot, head);
+  span->freelist_head = slot;
   root->lock.Release();
 }
 
