@@ -313,6 +313,41 @@ void PartitionFreeSlowPath(PartitionRoot* root, PartitionPageMetadata* span) {
   CacheEmptySpan(root, span);
 }
 
+void* PartitionAllocateOutOfLine(PartitionRoot* root, uint64_t size, const char* type_name,
+                                 PartitionBucket* bucket, PartitionLockState lock_state) {
+  if (lock_state == PartitionLockState::kUntried) {
+    root->lock.Acquire();
+  } else if (lock_state == PartitionLockState::kFoundHeld) {
+    root->lock.AcquireContended();
+  }
+  PartitionPageMetadata* span = bucket->active_span;
+  void* slot = span->freelist_head;
+  if (slot != nullptr) {
+    PartitionTakeFreeSlot(span, slot);
+  } else {
+    slot = PartitionAllocSlowPath(root, 0, size, bucket);
+  }
+  PartitionAllocationHook hook = g_partition_hooks.allocation.load(std::memory_order_relaxed);
+  root->lock.Release();
+  if (hook != nullptr) hook(slot, size, type_name);
+  return slot;
+}
+
+void PartitionFreeOutOfLine(PartitionRoot* root, void* slot, PartitionLockState lock_state) {
+  if (lock_state == PartitionLockState::kUntried) {
+    PartitionFreeHook hook = g_partition_hooks.free.load(std::memory_order_relaxed);
+    if (hook != nullptr) hook(slot);
+  }
+  PartitionPageMetadata* span = PartitionSpanOf(slot);
+  if (lock_state == PartitionLockState::kUntried) {
+    root->lock.Acquire();
+  } else if (lock_state == PartitionLockState::kFoundHeld) {
+    root->lock.AcquireContended();
+  }
+  if (PartitionGiveBackSlot(span, slot)) PartitionFreeSlowPath(root, span);
+  root->lock.Release();
+}
+
 uint64_t PartitionSlotSize(const void* slot) {
   const PartitionPageMetadata* span = PartitionSpanOf(slot);
   if (span->bucket->system_pages_per_span == 0) return HeaderOf(slot)->slot_size;

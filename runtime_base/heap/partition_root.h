@@ -23,6 +23,7 @@
 
 #include <atomic>
 
+#include "base/check/check.h"
 #include "runtime_base/heap/spin_lock.h"
 
 namespace runtime_base {
@@ -160,6 +161,59 @@ inline void* DecodeFreelistLink(void* slot) {
 inline void EncodeFreelistLink(void* slot, void* next) {
   *static_cast<uint64_t*>(slot) = __builtin_bswap64(reinterpret_cast<uint64_t>(next));
 }
+
+// With the root's lock held: pops `slot`, the head of `span`'s free list, and counts it used.
+//
+// Optimization: the count is read with the slot's link, before the entry is written, as a free
+// does.
+inline void PartitionTakeFreeSlot(PartitionPageMetadata* span, void* slot) {
+  int used_slots = span->used_slots + 1;
+  void* next = DecodeFreelistLink(slot);
+  span->used_slots = static_cast<int16_t>(used_slots);
+  span->freelist_head = next;
+  // Optimization: slots that a collection freed in bulk lie on the free list in no useful order
+  // and are long out of the cache by the time they are handed out again; asking for the next one
+  // now lets its link arrive before the next allocation of this size reads it. Prefetching null
+  // does nothing.
+  __builtin_prefetch(next, 1);
+}
+
+// With the root's lock held: pushes `slot` onto `span`'s free list and counts it free; true when
+// the count is now 0 or below, which the free slow path handles. Freeing the slot that heads the
+// list (a double free in a row) is a fatal trap, before anything changes.
+//
+// Optimization: the head and the count are both read before anything is written; read after the
+// writes to the same entry, the count's read waited on them, on the path to the lock's release.
+inline bool PartitionGiveBackSlot(PartitionPageMetadata* span, void* slot) {
+  void* head = span->freelist_head;
+  int used_slots = span->used_slots - 1;
+  KILN_CHECK(head != slot, "partitioned allocator: slot freed twice in a row");
+  span->used_slots = static_cast<int16_t>(used_slots);
+  EncodeFreelistLink(slot, head);
+  span->freelist_head = slot;
+  return used_slots <= 0;
+}
+
+// How far an inline fast path got with the root's lock before it handed over to the out-of-line
+// rest of its work.
+enum class PartitionLockState {
+  kUntried,    // not tried (a hook is set)
+  kFoundHeld,  // the first exchange found it held by another thread
+  kHeld,       // held by this thread
+};
+
+// The rest of an allocation of `size` from `bucket` when a hook is set, the lock was found held
+// or the active span has no free slot: takes the lock as far as `lock_state` says it is not yet
+// taken, pops a slot or takes the allocation slow path, releases the lock and calls the
+// allocation hook. Kept out of line so that the inline fast path holds no value across a call.
+void* PartitionAllocateOutOfLine(PartitionRoot* root, uint64_t size, const char* type_name,
+                                 PartitionBucket* bucket, PartitionLockState lock_state);
+
+// The rest of a free when a hook is set (kUntried: the hook is called first), the lock was found
+// held (kFoundHeld), or the slot heads its span's free list or is the span's last counted one
+// (kHeld): takes the lock as far as it is not yet taken, traps on a double free in a row, pushes
+// the slot, takes the free slow path when the count is now 0 or below, and releases the lock.
+void PartitionFreeOutOfLine(PartitionRoot* root, void* slot, PartitionLockState lock_state);
 
 // Entered with the root's lock held when the bucket's active span has no free slot: refills the
 // active span, takes another span with room, carves a new span (from a new super page when

@@ -19,46 +19,55 @@
 
 #include <stdint.h>
 
-#include "base/check/check.h"
 #include "runtime_base/heap/partition_root.h"
 
 namespace runtime_base {
 
+// Optimization: every call the fast paths make is their last step (the lock found held, a hook
+// set, an empty free list or an emptied span hand the rest over to out-of-line code), so no value
+// of theirs lives across a call and the caller's loop keeps its registers: inlined into a loop, a
+// pending hook call here was enough to push the bucket out to the stack and lengthen the chain of
+// loads under the lock.
+
 inline void* PartitionAllocate(PartitionRoot* root, uint64_t size, const char* type_name) {
   PartitionBucket* bucket = root->bucket_lookup[PartitionBucketEntry(root, size)];
-  void* slot;
-  {
-    SpinLockGuard guard(&root->lock);
-    PartitionPageMetadata* span = bucket->active_span;
-    slot = span->freelist_head;
-    if (__builtin_expect(slot != nullptr, 1)) {
-      void* next = DecodeFreelistLink(slot);
-      span->freelist_head = next;
-      // Optimization: slots that a collection freed in bulk lie on the free list in no useful
-      // order and are long out of the cache by the time they are handed out again; asking for
-      // the next one now lets its link arrive before the next allocation of this size reads it.
-      // Prefetching null does nothing.
-      __builtin_prefetch(next, 1);
-      ++span->used_slots;
-    } else {
-      slot = PartitionAllocSlowPath(root, 0, size, bucket);
-    }
+  if (__builtin_expect(g_partition_hooks.allocation.load(std::memory_order_relaxed) != nullptr, 0)) {
+    return PartitionAllocateOutOfLine(root, size, type_name, bucket, PartitionLockState::kUntried);
   }
-  PartitionAllocationHook hook = g_partition_hooks.allocation.load(std::memory_order_relaxed);
-  if (hook != nullptr) hook(slot, size, type_name);
+  if (__builtin_expect(!root->lock.TryAcquire(), 0)) {
+    return PartitionAllocateOutOfLine(root, size, type_name, bucket, PartitionLockState::kFoundHeld);
+  }
+  PartitionPageMetadata* span = bucket->active_span;
+  void* slot = span->freelist_head;
+  if (__builtin_expect(slot == nullptr, 0)) {
+    return PartitionAllocateOutOfLine(root, size, type_name, bucket, PartitionLockState::kHeld);
+  }
+  PartitionTakeFreeSlot(span, slot);
+  root->lock.Release();
   return slot;
 }
 
 inline void PartitionFree(PartitionRoot* root, void* slot) {
   if (slot == nullptr) return;
-  PartitionFreeHook hook = g_partition_hooks.free.load(std::memory_order_relaxed);
-  if (hook != nullptr) hook(slot);
+  if (__builtin_expect(g_partition_hooks.free.load(std::memory_order_relaxed) != nullptr, 0)) {
+    return PartitionFreeOutOfLine(root, slot, PartitionLockState::kUntried);
+  }
   PartitionPageMetadata* span = PartitionSpanOf(slot);
-  SpinLockGuard guard(&root->lock);
-  KILN_CHECK(span->freelist_head != slot, "partitioned allocator: slot freed twice in a row");
-  EncodeFreelistLink(slot, span->freelist_head);
+  if (__builtin_expect(!root->lock.TryAcquire(), 0)) {
+    return PartitionFreeOutOfLine(root, slot, PartitionLockState::kFoundHeld);
+  }
+  // Optimization: both tests come before any write, so that the writes follow one decision; a
+  // double free in a row and a count falling to 0 or below both go out of line, where the double
+  // free traps before anything changes.
+  void* head = span->freelist_head;
+  int used_slots = span->used_slots - 1;
+  if (__builtin_expect((head == slot) | (used_slots <= 0), 0)) {
+    return PartitionFreeOutOfLine(root, slot, PartitionLockState::kHeld);
+  }
+  span->used_slots = static_cast<int16_t>(used_slots);
+  EncodeFreelistLink(slot, head);
   span->freelist_head = slot;
-  if (__builtin_expect(--span->used_slots <= 0, 0)) PartitionFreeSlowPath(root, span);
+  root->lock.Release();
 }
 
 struct PartitionedAllocator {

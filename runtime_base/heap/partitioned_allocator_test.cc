@@ -283,6 +283,42 @@ TEST(PartitionedAllocatorTest, FourThreadsAllocateAndFree) {
   EXPECT_EQ(failures.load(), 0);
 }
 
+// An allocation or a free that finds its partition's lock held waits for it and then does all of
+// its work: the slot freed is the next one handed out.
+TEST(PartitionedAllocatorTest, AllocationAndFreeWaitForAHeldLock) {
+  PartitionRoot* root = GeneralPartition();
+  std::atomic<int> step{0};
+  std::atomic<bool> may_free{false};
+  void* allocated = nullptr;
+  auto wait_for_a_yield = [] {
+    uint64_t yields_before = SpinLock::YieldCountForTesting();
+    while (SpinLock::YieldCountForTesting() == yields_before) std::this_thread::yield();
+  };
+  root->lock.Acquire();
+  std::thread other([&] {
+    allocated = PartitionedAllocator::Allocate(200);
+    step.store(1);
+    while (!may_free.load()) std::this_thread::yield();
+    PartitionedAllocator::Free(allocated);
+    step.store(2);
+  });
+  wait_for_a_yield();
+  EXPECT_EQ(step.load(), 0);
+  root->lock.Release();
+  while (step.load() != 1) std::this_thread::yield();
+  root->lock.Acquire();
+  may_free.store(true);
+  wait_for_a_yield();
+  EXPECT_EQ(step.load(), 1);
+  root->lock.Release();
+  other.join();
+  EXPECT_EQ(step.load(), 2);
+  EXPECT_FALSE(root->lock.IsHeld());
+  void* again = PartitionedAllocator::Allocate(200);
+  EXPECT_EQ(again, allocated);
+  PartitionedAllocator::Free(again);
+}
+
 TEST(SpinLockTest, AWaiterYieldsUntilTheLockIsFree) {
   SpinLock lock;
   lock.Acquire();

@@ -27,9 +27,14 @@ class SpinLock {
   SpinLock& operator=(const SpinLock&) = delete;
 
   void Acquire() {
-    if (word_.exchange(1, std::memory_order_acquire) == 0) return;
+    if (TryAcquire()) return;
     AcquireContended();
   }
+  // The first step of Acquire alone: the exchange, true when it took the lock.
+  bool TryAcquire() { return word_.exchange(1, std::memory_order_acquire) == 0; }
+  // The rest of Acquire, after TryAcquire found the lock held: spins, yields and repeats until
+  // the lock is taken.
+  void AcquireContended();
   void Release() { word_.store(0, std::memory_order_release); }
   bool IsHeld() const { return word_.load(std::memory_order_relaxed) != 0; }
 
@@ -37,8 +42,6 @@ class SpinLock {
   static uint64_t YieldCountForTesting();
 
  private:
-  void AcquireContended();
-
   std::atomic<uint32_t> word_{0};
 };
 
