@@ -21,17 +21,22 @@ struct Read {
   std::u16string text;
 };
 
+// Gives `input` the whole of `markup` (16-bit input when it holds a unit above 0xFF) and closes it.
+void FeedWhole(MarkupInputString* input, const std::u16string& markup) {
+  RefStringRecord* record =
+      MakeMarkupRecordFromUtf16(markup.data(), static_cast<uint32_t>(markup.size()));
+  input->Init(record);
+  if (record->count-- == 1) FreeStringRecord(record);
+  input->Close();
+}
+
 // Tokenizes `markup` (16-bit input when it holds a unit above 0xFF) and reports the first
 // character token and the first attribute value.
 Read Tokenize(const std::u16string& markup) {
   MarkupParseErrors errors;
   MarkupTokenizer tokenizer(MarkupParserOptions{}, &errors);
   MarkupInputString input;
-  RefStringRecord* record =
-      MakeMarkupRecordFromUtf16(markup.data(), static_cast<uint32_t>(markup.size()));
-  input.Init(record);
-  if (record->count-- == 1) FreeStringRecord(record);
-  input.Close();
+  FeedWhole(&input, markup);
   Read read;
   bool seen_text = false;
   bool seen_value = false;
@@ -135,9 +140,9 @@ std::u16string FirstValue(const std::vector<std::u16string>& pieces, bool* is_8b
     if (built.type != kStartTagToken || built.attributes.empty()) continue;
     const RefStringRecord* record = built.attributes[0].value.record();
     *is_8bit = record->Is8Bit();
-    return record->Is8Bit() ? std::u16string(record->Characters8(),
-                                             record->Characters8() + record->length)
-                            : std::u16string(record->Characters16(), record->length);
+    return record->Is8Bit()
+               ? std::u16string(record->Characters8(), record->Characters8() + record->length)
+               : std::u16string(record->Characters16(), record->length);
   }
   ADD_FAILURE() << "no attribute value";
   return u"";
@@ -176,11 +181,7 @@ std::pair<MarkupName, MarkupName> FirstNames(const std::u16string& markup) {
   MarkupParseErrors errors;
   MarkupTokenizer tokenizer(MarkupParserOptions{}, &errors);
   MarkupInputString input;
-  RefStringRecord* record =
-      MakeMarkupRecordFromUtf16(markup.data(), static_cast<uint32_t>(markup.size()));
-  input.Init(record);
-  if (record->count-- == 1) FreeStringRecord(record);
-  input.Close();
+  FeedWhole(&input, markup);
   MarkupToken token;
   while (tokenizer.NextToken(&input, &token)) {
     TreeBuilderToken built(&token);
@@ -200,11 +201,7 @@ std::vector<std::u16string> ReadAfterStartTagsAsText(const std::u16string& marku
   MarkupParseErrors errors;
   MarkupTokenizer tokenizer(MarkupParserOptions{}, &errors);
   MarkupInputString input;
-  RefStringRecord* record =
-      MakeMarkupRecordFromUtf16(markup.data(), static_cast<uint32_t>(markup.size()));
-  input.Init(record);
-  if (record->count-- == 1) FreeStringRecord(record);
-  input.Close();
+  FeedWhole(&input, markup);
   std::vector<std::u16string> read;
   MarkupToken token;
   while (tokenizer.NextToken(&input, &token)) {
@@ -217,10 +214,10 @@ std::vector<std::u16string> ReadAfterStartTagsAsText(const std::u16string& marku
       read.push_back(u"end:" + std::u16string(built.name->Characters8(),
                                               built.name->Characters8() + built.name->length));
     } else if (built.type == kCharacterToken) {
-      std::u16string text = built.characters8 != nullptr
-                                ? std::u16string(built.characters8,
-                                                 built.characters8 + built.length)
-                                : std::u16string(built.characters, built.length);
+      std::u16string text =
+          built.characters8 != nullptr
+              ? std::u16string(built.characters8, built.characters8 + built.length)
+              : std::u16string(built.characters, built.length);
       if (!read.empty() && read.back().rfind(u"text:", 0) == 0) {
         read.back() += text;
       } else {
@@ -272,8 +269,7 @@ TEST(MarkupTokenizerTest, NamesLowerCaseOnlyAsciiLetters) {
       SCOPED_TRACE(std::string(name.begin(), name.end()) + (after[0] != 0 ? " (16-bit)" : ""));
       auto [tag, attribute] = FirstNames(u"<" + name + u" " + name + u"=1>" + after);
       EXPECT_EQ(tag, InternMarkupName(lowered.data(), static_cast<uint32_t>(lowered.size())));
-      EXPECT_EQ(attribute,
-                InternMarkupName(lowered.data(), static_cast<uint32_t>(lowered.size())));
+      EXPECT_EQ(attribute, InternMarkupName(lowered.data(), static_cast<uint32_t>(lowered.size())));
     }
   }
 }

@@ -293,6 +293,23 @@ TEST(ChildProcessHostRefusalTest, APageProcessWithoutAProperChannelRefusesToStar
   }
 }
 
+// A one-byte message with room for one descriptor beside it.
+struct OneDescriptorMessage {
+  OneDescriptorMessage() {
+    header.msg_iov = &part;
+    header.msg_iovlen = 1;
+    header.msg_control = control;
+    header.msg_controllen = sizeof(control);
+  }
+  OneDescriptorMessage(const OneDescriptorMessage&) = delete;
+  OneDescriptorMessage& operator=(const OneDescriptorMessage&) = delete;
+
+  char byte = 0;
+  iovec part = {&byte, 1};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr header = {};
+};
+
 // Makes, in a process of its own, a socket pair whose peer is that process (not the page
 // process's parent) and hands this process one end, open across a later start of a child. The
 // maker ends after `linger_ms`, or when `*carrier` is closed if `linger_ms` is negative.
@@ -304,40 +321,26 @@ int ChannelFromAnotherProcess(int linger_ms, pid_t* maker, int* carrier) {
     close(link[0]);
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) _exit(1);
-    char byte = 0;
-    iovec part = {&byte, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message = {};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof(control);
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    OneDescriptorMessage message;
+    cmsghdr* header = CMSG_FIRSTHDR(&message.header);
     header->cmsg_level = SOL_SOCKET;
     header->cmsg_type = SCM_RIGHTS;
     header->cmsg_len = CMSG_LEN(sizeof(int));
     memcpy(CMSG_DATA(header), &pair[1], sizeof(int));
-    if (sendmsg(link[1], &message, 0) != 1) _exit(1);
+    if (sendmsg(link[1], &message.header, 0) != 1) _exit(1);
     if (linger_ms >= 0) {
       usleep(linger_ms * 1000);
     } else {
-      while (read(link[1], &byte, 1) > 0) {
+      while (read(link[1], &message.byte, 1) > 0) {
       }
     }
     _exit(0);
   }
   close(link[1]);
   *carrier = link[0];
-  char byte = 0;
-  iovec part = {&byte, 1};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-  msghdr message = {};
-  message.msg_iov = &part;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof(control);
-  if (recvmsg(link[0], &message, 0) != 1) return -1;
-  cmsghdr* header = CMSG_FIRSTHDR(&message);
+  OneDescriptorMessage message;
+  if (recvmsg(link[0], &message.header, 0) != 1) return -1;
+  cmsghdr* header = CMSG_FIRSTHDR(&message.header);
   if (header == nullptr || header->cmsg_type != SCM_RIGHTS) return -1;
   int channel = -1;
   memcpy(&channel, CMSG_DATA(header), sizeof(int));
@@ -363,10 +366,10 @@ TEST(ChildProcessHostRefusalTest, APeerOtherThanTheParentIsRefusedUnlessItIsEndi
     ASSERT_GE(error_file, 0);
     const int saved_error = dup(STDERR_FILENO);
     dup2(error_file, STDERR_FILENO);
-    const int code = base::test::RunTestInChild(
-        "ChildProcessHostChild.RunsAsAPageProcess",
-        {"--type=page", "--channel=" + std::to_string(channel)},
-        {std::string(kChildVariable) + "=1"});
+    const int code =
+        base::test::RunTestInChild("ChildProcessHostChild.RunsAsAPageProcess",
+                                   {"--type=page", "--channel=" + std::to_string(channel)},
+                                   {std::string(kChildVariable) + "=1"});
     dup2(saved_error, STDERR_FILENO);
     close(saved_error);
     close(error_file);
