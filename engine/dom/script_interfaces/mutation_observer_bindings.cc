@@ -177,15 +177,6 @@ void TakeRecordsMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!list.IsEmpty()) info.GetReturnValue().Set(list);
 }
 
-void ReturnNode(const v8::FunctionCallbackInfo<v8::Value>& info, Node* node) {
-  if (node == nullptr) {
-    info.GetReturnValue().SetNull();
-    return;
-  }
-  v8::Local<v8::Value> wrapper = WrapNative(node, info.Holder(), info.GetIsolate());
-  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
-}
-
 void ReturnNodeList(const v8::FunctionCallbackInfo<v8::Value>& info, StaticNodeList* list) {
   v8::Local<v8::Value> wrapper = WrapNative(list, info.Holder(), info.GetIsolate());
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);

@@ -74,15 +74,6 @@ Node* HolderNode(const v8::FunctionCallbackInfo<v8::Value>& info) {
   return static_cast<Node*>(NativeOfWrapper(info.Holder()));
 }
 
-void ReturnNode(const v8::FunctionCallbackInfo<v8::Value>& info, Node* node) {
-  if (node == nullptr) {
-    info.GetReturnValue().SetNull();
-    return;
-  }
-  v8::Local<v8::Value> wrapper = WrapNative(node, info.Holder(), info.GetIsolate());
-  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
-}
-
 void ReturnString(const v8::FunctionCallbackInfo<v8::Value>& info, const RefString& text) {
   if (text.IsNull()) {
     info.GetReturnValue().SetNull();

@@ -35,4 +35,13 @@ Element* ElementArgument(const v8::FunctionCallbackInfo<v8::Value>& info,
   return target;
 }
 
+void ReturnNode(const v8::FunctionCallbackInfo<v8::Value>& info, Node* node) {
+  if (node == nullptr) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  v8::Local<v8::Value> wrapper = WrapNative(node, info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
 }  // namespace engine

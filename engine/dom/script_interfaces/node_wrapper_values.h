@@ -22,6 +22,8 @@ Element* ElementOfValue(v8::Isolate* isolate, v8::Local<v8::Value> value);
 // TypeError thrown when the argument is missing or no element.
 Element* ElementArgument(const v8::FunctionCallbackInfo<v8::Value>& info,
                          const char* interface_name, const char* operation);
+// Returns `node`'s wrapper from the operation, or null when `node` is null.
+void ReturnNode(const v8::FunctionCallbackInfo<v8::Value>& info, Node* node);
 
 }  // namespace engine
 

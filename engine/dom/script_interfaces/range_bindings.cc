@@ -37,15 +37,6 @@ Range* HolderRange(const v8::FunctionCallbackInfo<v8::Value>& info) {
   return static_cast<Range*>(native);
 }
 
-void ReturnNode(const v8::FunctionCallbackInfo<v8::Value>& info, Node* node) {
-  if (node == nullptr) {
-    info.GetReturnValue().SetNull();
-    return;
-  }
-  v8::Local<v8::Value> wrapper = WrapNative(node, info.Holder(), info.GetIsolate());
-  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
-}
-
 void ReturnRange(const v8::FunctionCallbackInfo<v8::Value>& info, Range* range) {
   v8::Local<v8::Value> wrapper = WrapNative(range, info.Holder(), info.GetIsolate());
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);

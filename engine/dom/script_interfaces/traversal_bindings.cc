@@ -19,15 +19,6 @@ namespace {
 constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
 constexpr uint32_t kMethod = kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds;
 
-void ReturnNode(const v8::FunctionCallbackInfo<v8::Value>& info, Node* node) {
-  if (node == nullptr) {
-    info.GetReturnValue().SetNull();
-    return;
-  }
-  v8::Local<v8::Value> wrapper = WrapNative(node, info.Holder(), info.GetIsolate());
-  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
-}
-
 // The three arguments of both create methods: root, whatToShow (every type by default), filter
 // (empty when none was given).
 bool TraversalArguments(const v8::FunctionCallbackInfo<v8::Value>& info, BindingErrorState* errors,

@@ -1,3 +1,4 @@
+#include "engine/dom/script_interfaces/node_wrapper_values.h"
 #include "engine/html/events/static_range.h"
 
 #include <iterator>
@@ -102,15 +103,6 @@ void StaticRangeConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
                                                   start_offset, end_container, end_offset);
   info.GetReturnValue().Set(
       AssociateWrapperWithNative(isolate, range, &StaticRange::kWrapperTypeRecord, info.This()));
-}
-
-void ReturnNode(const v8::FunctionCallbackInfo<v8::Value>& info, Node* node) {
-  if (node == nullptr) {
-    info.GetReturnValue().SetNull();
-    return;
-  }
-  v8::Local<v8::Value> wrapper = WrapNative(node, info.Holder(), info.GetIsolate());
-  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
 
 void StartContainerGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
