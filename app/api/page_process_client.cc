@@ -13,11 +13,7 @@
 #include "base/callback/bind.h"
 #include "base/text/split_text.h"
 #include "base/text/utf_conversion.h"
-#include "engine/editing/editor/frame_editor.h"
-#include "engine/editing/markers/editing_record.h"
-#include "engine/editing/selection/selection_live_range.h"
-#include "engine/editing/selection/selection_owner.h"
-#include "engine/editing/text_input/composition_controller.h"
+#include "engine/editing/editing_layer.h"
 #include "engine/frame/page_document_engine.h"
 #include "runtime_base/page/page_script_engine.h"
 #include "runtime_base/threads/host_threads.h"
@@ -72,7 +68,7 @@ void PageProcessClient::OnProcessEnding() {
   if (document_engine_ != nullptr) {
     runtime_base::PageScriptEngine::AdoptInstance(nullptr);
     document_engine_.reset();
-    engine::UninstallFrameSelectionOwners();
+    engine::UninstallEditingLayer();
   }
 }
 
@@ -105,15 +101,9 @@ void PageProcessClient::OnProcessStarted(runtime_base::PageProcessThread* thread
   }
   if (document_engine_ == nullptr) {
     document_engine_ = std::make_unique<engine::PageDocumentEngine>();
-    // Every frame made from now on owns its selection and its editor.
-    engine::InstallFrameSelectionOwners();
-    engine::InstallFrameEditors();
-    // Every document made from now on keeps its editing record (its markers).
-    engine::InstallEditingRecords();
-    // Live ranges widen through the editing layer and keep the selection's live range in step.
-    engine::InstallRangeEditingHooks();
-    // And every frame its input method composition.
-    engine::InstallFrameCompositionControllers();
+    // Every frame made from now on owns its selection, its editor and its composition, and
+    // every document its editing record.
+    engine::InstallEditingLayer();
     runtime_base::PageScriptEngine::AdoptInstance(document_engine_->isolate());
   }
   pages_ = std::make_unique<runtime_base::DocumentPages>(thread);

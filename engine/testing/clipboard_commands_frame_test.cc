@@ -13,6 +13,7 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/clipboard_commands.h"
 #include "engine/editing/commands/edit_command_stand_ins.h"
+#include "engine/editing/editing_layer.h"
 #include "engine/editing/editor/before_input.h"
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/selection/selection_owner.h"
@@ -46,16 +47,14 @@ constexpr char kLogScript[] =
 class ClipboardCommandsTest : public LaidOutPageTest {
  protected:
   void SetUp() override {
-    InstallFrameSelectionOwners();
-    InstallFrameEditors();
+    InstallEditingLayer();
     LaidOutPageTest::SetUp();
     frame_ = NewFrame("https", "a.example");
     Clipboard::Clear(runtime_base::kClipboardBufferStandard);
   }
   void TearDown() override {
     LaidOutPageTest::TearDown();
-    UninstallFrameEditors();
-    UninstallFrameSelectionOwners();
+    UninstallEditingLayer();
   }
   FrameEditor& Editor() { return *FrameEditor::Of(*frame_); }
   void ShowLoggedPage(const std::string& markup) {

@@ -15,6 +15,7 @@
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/editing/editing_layer.h"
 #include "engine/editing/editor/default_paragraph.h"
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/edits/character_indices.h"
@@ -39,15 +40,13 @@ RefString Text16(const std::u16string& units) {
 class EditingWhitespaceTest : public LaidOutPageTest {
  protected:
   void SetUp() override {
-    InstallFrameSelectionOwners();
-    InstallFrameEditors();
+    InstallEditingLayer();
     LaidOutPageTest::SetUp();
     frame_ = NewFrame("https", "a.example");
   }
   void TearDown() override {
     LaidOutPageTest::TearDown();
-    UninstallFrameEditors();
-    UninstallFrameSelectionOwners();
+    UninstallEditingLayer();
   }
   Node* TextOf(const char* id) { return ById(id)->firstChild(); }
   static std::string At(const Position& p) {

@@ -13,6 +13,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/editing/editing_layer.h"
 #include "engine/editing/editor/find_text.h"
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/iterators/locate_string.h"
@@ -35,17 +36,13 @@ RefString Text(const char* text) {
 class FindTextTest : public LaidOutPageTest {
  protected:
   void SetUp() override {
-    InstallFrameSelectionOwners();
-    InstallFrameEditors();
-    InstallEditingRecords();
+    InstallEditingLayer();
     LaidOutPageTest::SetUp();
     frame_ = NewFrame("https", "a.example");
   }
   void TearDown() override {
     LaidOutPageTest::TearDown();
-    UninstallEditingRecords();
-    UninstallFrameEditors();
-    UninstallFrameSelectionOwners();
+    UninstallEditingLayer();
   }
   Node* Body() { return frame_->document()->Body(); }
   PositionRange BodyRange() {

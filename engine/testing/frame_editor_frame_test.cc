@@ -13,6 +13,7 @@
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/editing/editing_layer.h"
 #include "engine/editing/editor/before_input.h"
 #include "engine/editing/editor/edit_style.h"
 #include "engine/editing/editor/frame_editor.h"
@@ -45,15 +46,13 @@ constexpr char kLogScript[] =
 class FrameEditorTest : public LaidOutPageTest {
  protected:
   void SetUp() override {
-    InstallFrameSelectionOwners();
-    InstallFrameEditors();
+    InstallEditingLayer();
     LaidOutPageTest::SetUp();
     frame_ = NewFrame("https", "a.example");
   }
   void TearDown() override {
     LaidOutPageTest::TearDown();
-    UninstallFrameEditors();
-    UninstallFrameSelectionOwners();
+    UninstallEditingLayer();
     SetBeforeInputEventsEnabled(true);
   }
   FrameEditor& Editor() {

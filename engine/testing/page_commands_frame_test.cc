@@ -9,6 +9,7 @@
 
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/editing/editing_layer.h"
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/page_commands.h"
 #include "engine/editing/selection/selection_owner.h"
@@ -23,15 +24,13 @@ using runtime_base::PageEditCommand;
 class PageCommandsTest : public LaidOutPageTest {
  protected:
   void SetUp() override {
-    InstallFrameSelectionOwners();
-    InstallFrameEditors();
+    InstallEditingLayer();
     LaidOutPageTest::SetUp();
     frame_ = NewFrame("https", "a.example");
   }
   void TearDown() override {
     LaidOutPageTest::TearDown();
-    UninstallFrameEditors();
-    UninstallFrameSelectionOwners();
+    UninstallEditingLayer();
   }
   void Command(PageEditCommand command) {
     EXPECT_TRUE(RunPageEditCommand(*frame_, command)) << PageEditCommandName(command);

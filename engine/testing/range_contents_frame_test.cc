@@ -11,6 +11,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/editing/editing_layer.h"
 #include "engine/editing/selection/selection_live_range.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/heap/gc_root_handle.h"
@@ -23,14 +24,13 @@ namespace {
 class RangeContentsFrameTest : public LaidOutPageTest {
  protected:
   void SetUp() override {
-    InstallFrameSelectionOwners();
-    InstallRangeEditingHooks();
+    InstallEditingLayer();
     LaidOutPageTest::SetUp();
     frame_ = NewFrame("https", "a.example");
   }
   void TearDown() override {
     LaidOutPageTest::TearDown();
-    UninstallFrameSelectionOwners();
+    UninstallEditingLayer();
   }
   std::string Markup(const std::string& id) { return RefStringToUtf8(ById(id)->InnerHtml()); }
 

@@ -14,6 +14,7 @@
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/editing/editing_layer.h"
 #include "engine/editing/selection/selection_live_range.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/heap/ref_string.h"
@@ -26,14 +27,13 @@ namespace {
 class RangeScriptFrameTest : public LaidOutPageTest {
  protected:
   void SetUp() override {
-    InstallFrameSelectionOwners();
-    InstallRangeEditingHooks();
+    InstallEditingLayer();
     LaidOutPageTest::SetUp();
     frame_ = NewFrame("https", "a.example");
   }
   void TearDown() override {
     LaidOutPageTest::TearDown();
-    UninstallFrameSelectionOwners();
+    UninstallEditingLayer();
   }
   // Runs `body` after the page's helpers: t, the text of #p; other, a node of another document;
   // and err(f), "ok" or the thrown exception's name.

@@ -8,6 +8,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/editing/editing_layer.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/html/window_object.h"
@@ -28,13 +29,13 @@ struct RecordingEditor final : SelectionChangeListener {
 class SelectionOwnerTest : public LaidOutPageTest {
  protected:
   void SetUp() override {
-    InstallFrameSelectionOwners();
+    InstallEditingLayer();
     LaidOutPageTest::SetUp();
     frame_ = NewFrame("https", "a.example");
   }
   void TearDown() override {
     LaidOutPageTest::TearDown();
-    UninstallFrameSelectionOwners();
+    UninstallEditingLayer();
   }
   SelectionOwner& Owner() {
     SelectionOwner* owner = SelectionOwner::Of(*frame_);

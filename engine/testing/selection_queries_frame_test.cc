@@ -12,6 +12,7 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/editing/data_transfer.h"
+#include "engine/editing/editing_layer.h"
 #include "engine/editing/iterators/display_position.h"
 #include "engine/editing/selection/selection_mover.h"
 #include "engine/editing/selection/selection_owner.h"
@@ -27,13 +28,13 @@ namespace {
 class SelectionQueriesTest : public LaidOutPageTest {
  protected:
   void SetUp() override {
-    InstallFrameSelectionOwners();
+    InstallEditingLayer();
     LaidOutPageTest::SetUp();
     frame_ = NewFrame("https", "a.example");
   }
   void TearDown() override {
     LaidOutPageTest::TearDown();
-    UninstallFrameSelectionOwners();
+    UninstallEditingLayer();
   }
   SelectionOwner& Owner() { return *SelectionOwner::Of(*frame_); }
   Node* TextOf(const char* id) { return ById(id)->firstChild(); }

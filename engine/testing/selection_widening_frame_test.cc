@@ -12,6 +12,7 @@
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/editing/editing_layer.h"
 #include "engine/editing/iterators/display_position.h"
 #include "engine/editing/positions/flat_position.h"
 #include "engine/editing/selection/display_selection.h"
@@ -262,12 +263,12 @@ TEST_F(SelectionWideningTest, TrailingWhitespaceAndValidity) {
 class SelectionWideningOwnerTest : public SelectionWideningTest {
  protected:
   void SetUp() override {
-    InstallFrameSelectionOwners();
+    InstallEditingLayer();
     SelectionWideningTest::SetUp();
   }
   void TearDown() override {
     SelectionWideningTest::TearDown();
-    UninstallFrameSelectionOwners();
+    UninstallEditingLayer();
   }
 };
 

@@ -11,6 +11,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/data_transfer.h"
+#include "engine/editing/editing_layer.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/forms/text_control_element.h"
@@ -22,13 +23,13 @@ namespace {
 class TextControlSelectionTest : public LaidOutPageTest {
  protected:
   void SetUp() override {
-    InstallFrameSelectionOwners();
+    InstallEditingLayer();
     LaidOutPageTest::SetUp();
     frame_ = NewFrame("https", "a.example");
   }
   void TearDown() override {
     LaidOutPageTest::TearDown();
-    UninstallFrameSelectionOwners();
+    UninstallEditingLayer();
   }
   SelectionOwner& Owner() { return *SelectionOwner::Of(*frame_); }
   Node* ValueText(const char* id) {

@@ -1,0 +1,26 @@
+#include "engine/editing/editing_layer.h"
+
+#include "engine/editing/editor/frame_editor.h"
+#include "engine/editing/markers/editing_record.h"
+#include "engine/editing/selection/selection_live_range.h"
+#include "engine/editing/selection/selection_owner.h"
+#include "engine/editing/text_input/composition_controller.h"
+
+namespace engine {
+
+void InstallEditingLayer() {
+  InstallFrameSelectionOwners();
+  InstallFrameEditors();
+  InstallEditingRecords();
+  InstallRangeEditingHooks();
+  InstallFrameCompositionControllers();
+}
+
+void UninstallEditingLayer() {
+  UninstallFrameCompositionControllers();
+  UninstallEditingRecords();
+  UninstallFrameEditors();
+  UninstallFrameSelectionOwners();
+}
+
+}  // namespace engine
