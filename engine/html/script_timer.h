@@ -207,7 +207,23 @@ class ScriptTimerRegistry {
   struct HandleKeyTraits : IntegerKeyTraits<int32_t> {
     static uint32_t Hash(int32_t handle) { return static_cast<uint32_t>(handle); }
   };
-  using TimerTable = OpenHashTable<HandleKeyTraits, std::unique_ptr<ScriptTimer>>;
+  // The table's bucket arrays: the buffer partition's, except that the thread keeps a freed array
+  // too large for the partition's spans (one that freeing would unmap) for the next table of the
+  // thread that needs its size (see script_timer.cc).
+  struct BucketStorage {
+    static constexpr bool kCollected = false;
+    template <typename Traits, typename Bucket>
+    static Bucket* Allocate(uint32_t count) {
+      return static_cast<Bucket*>(AllocateZeroed(uint64_t{count} * sizeof(Bucket)));
+    }
+    template <typename Bucket>
+    static void Free(Bucket* buckets) {
+      Release(buckets);
+    }
+    static void* AllocateZeroed(uint64_t bytes);
+    static void Release(void* buckets);
+  };
+  using TimerTable = OpenHashTable<HandleKeyTraits, std::unique_ptr<ScriptTimer>, BucketStorage>;
   TimerTable timers_;
   int32_t last_handle_ = 0;
   int32_t nesting_level_ = 0;

@@ -242,6 +242,33 @@ TEST_F(ScriptTimerTest, TimersDueTogetherFireInTheOrderTheyWereSet) {
   EXPECT_TRUE(timers_.RemoveTimeoutById(interval));
 }
 
+// The largest bucket arrays a table gives up are kept by the thread for the next table that needs
+// their size: a second registry growing as far must find them empty, whatever the first left in
+// them (the live timers it was destroyed with, the deleted markers of cleared ones).
+TEST_F(ScriptTimerTest, ARegistryGrowingIntoArraysAnotherGaveUpFindsThemEmpty) {
+  // Tables of 1, 2 and 4 MiB on the way up; clearing half shrinks the first back to 2 MiB.
+  constexpr int32_t kTimers = 70'000;
+  int runs = 0;
+  {
+    ScriptTimerRegistry first(runner_);
+    for (int32_t i = 0; i < kTimers; ++i) first.InstallTimeout(Action([&] { ++runs; }), 10, true);
+    for (int32_t id = 1; id <= kTimers; id += 2) ASSERT_TRUE(first.RemoveTimeoutById(id));
+  }
+  ScriptTimerRegistry second(runner_);
+  int32_t out_of_order = 0;
+  for (int32_t i = 1; i <= kTimers; ++i) {
+    if (second.InstallTimeout(Action([&] { ++runs; }), 10, true) != i) ++out_of_order;
+  }
+  // A stale key would have made a handle count as in use and be skipped.
+  EXPECT_EQ(out_of_order, 0);
+  EXPECT_EQ(second.size(), static_cast<size_t>(kTimers));
+  EXPECT_FALSE(second.RemoveTimeoutById(kTimers + 1));
+  EXPECT_TRUE(second.RemoveTimeoutById(kTimers));
+  runner_->AdvanceBy(Duration::FromMilliseconds(20));
+  EXPECT_EQ(runs, kTimers - 1);
+  EXPECT_EQ(second.size(), 0u);
+}
+
 // Keeps what is posted to it (with its delay) without running it.
 class HoldingTaskRunner final : public base::TaskRunner {
  public:
