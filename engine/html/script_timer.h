@@ -49,8 +49,10 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
+#include "base/callback/state_blocks.h"
 #include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
 #include "base/time/time_values.h"
@@ -73,6 +75,30 @@ class TimerAction {
  public:
   virtual ~TimerAction() = default;
   virtual void Execute() = 0;
+
+  // Actions come from the thread's small-block slabs, as the timers do (see ScriptTimer): every
+  // timer a page sets brings one. A subclass too large for a block, or aligned beyond one, gets the
+  // general heap. The size a deletion passes is the deleted object's own (the destructor is
+  // virtual), so it makes the same choice as the allocation did.
+  static void* operator new(size_t size) {
+    if (base::internal::UsesStateBlocks(size, __STDCPP_DEFAULT_NEW_ALIGNMENT__)) {
+      return base::internal::AllocateStateBlock(size);
+    }
+    return ::operator new(size);
+  }
+  static void operator delete(void* memory, size_t size) {
+    if (base::internal::UsesStateBlocks(size, __STDCPP_DEFAULT_NEW_ALIGNMENT__)) {
+      base::internal::FreeStateBlock(memory);
+    } else {
+      ::operator delete(memory);
+    }
+  }
+  static void* operator new(size_t size, std::align_val_t alignment) {
+    return ::operator new(size, alignment);
+  }
+  static void operator delete(void* memory, size_t, std::align_val_t alignment) {
+    ::operator delete(memory, alignment);
+  }
 };
 
 class ExecutionContext;

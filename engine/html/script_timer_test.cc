@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdint.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -267,6 +269,60 @@ TEST_F(ScriptTimerTest, ARegistryGrowingIntoArraysAnotherGaveUpFindsThemEmpty) {
   runner_->AdvanceBy(Duration::FromMilliseconds(20));
   EXPECT_EQ(runs, kTimers - 1);
   EXPECT_EQ(second.size(), 0u);
+}
+
+// An action of `kBytes` aligned to `kAlignment`, filled with a pattern it checks when it runs.
+template <size_t kBytes, size_t kAlignment>
+class SizedAction final : public TimerAction {
+ public:
+  SizedAction(int* intact_runs, int* disposed) : intact_runs_(intact_runs), disposed_(disposed) {
+    for (size_t i = 0; i < kBytes; ++i) payload_[i] = static_cast<unsigned char>(i * 7 + 1);
+  }
+  ~SizedAction() override { ++*disposed_; }
+  void Execute() override {
+    bool intact = reinterpret_cast<uintptr_t>(this) % kAlignment == 0;
+    for (size_t i = 0; i < kBytes; ++i) {
+      intact = intact && payload_[i] == static_cast<unsigned char>(i * 7 + 1);
+    }
+    if (intact) ++*intact_runs_;
+  }
+
+ private:
+  alignas(kAlignment) unsigned char payload_[kBytes];
+  int* intact_runs_;
+  int* disposed_;
+};
+
+// Actions come from the small-block slabs when they fit a block and from the general heap when
+// they do not: each kind is kept whole until it runs, and given back to where it came from
+// whether it fired or was cleared.
+TEST_F(ScriptTimerTest, ActionsOfEverySizeAndAlignmentRunWholeAndAreDisposed) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<TimerAction>(int*, int*)> make;
+  };
+  const Case cases[] = {
+      {"small", [](int* r, int* d) { return std::make_unique<SizedAction<8, 8>>(r, d); }},
+      {"a block's largest",
+       [](int* r, int* d) { return std::make_unique<SizedAction<104, 8>>(r, d); }},
+      {"beyond a block", [](int* r, int* d) { return std::make_unique<SizedAction<400, 8>>(r, d); }},
+      {"aligned beyond a block",
+       [](int* r, int* d) { return std::make_unique<SizedAction<16, 64>>(r, d); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int intact_runs = 0;
+    int disposed = 0;
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 40; ++i) {
+      ids.push_back(timers_.InstallTimeout(c.make(&intact_runs, &disposed), 5, true));
+    }
+    for (size_t i = 0; i < ids.size(); i += 2) EXPECT_TRUE(timers_.RemoveTimeoutById(ids[i]));
+    EXPECT_EQ(disposed, 20);
+    runner_->AdvanceBy(Duration::FromMilliseconds(10));
+    EXPECT_EQ(intact_runs, 20);
+    EXPECT_EQ(disposed, 40);
+  }
 }
 
 // Keeps what is posted to it (with its delay) without running it.
