@@ -11,7 +11,6 @@
 #include "base/check/check.h"
 #include "engine/dom/hooks/user_callback_probe.h"
 #include "engine/dom/nodes/execution_context.h"
-#include "runtime_base/heap/partitioned_allocator.h"
 
 namespace engine {
 namespace {
@@ -21,69 +20,15 @@ base::Duration Clamp() { return base::Duration::FromMicroseconds(kTimerClampMicr
 // An armed wake-up no farther than this before the earliest due time is kept (see the header).
 constexpr int64_t kWakeUpSlackMicroseconds = kMinimumTimerMicroseconds;
 
-// The registries' bucket arrays. A page that sets timers by the thousand grows its table to
-// megabytes and shrinks it again as they fire, burst after burst. Arrays above the buffer
-// partition's largest span slot are mapped for each request and unmapped when freed, so each burst
-// would fault them in again page by page. The thread keeps the last freed array of each such size
-// (their sizes are powers of two), no more than kKeptBucketBytes in all, and hands it out zeroed
-// to the next table of the thread that needs that size; the rest are freed as before.
-// Note: a thread keeps what it kept until it ends (the arrays of a table of some hundred thousand
-// timers at most).
-constexpr uint64_t kKeptBucketBytes = uint64_t{8} << 20;
-constexpr int kKeptBucketSizes = 64;
-
-struct KeptBucketArrays {
-  // By the log2 of their size in bytes.
-  void* arrays[kKeptBucketSizes] = {};
-  uint64_t bytes = 0;
-  // The thread is ending: a table freed from now on frees its array.
-  bool ended = false;
-  ~KeptBucketArrays() {
-    for (void*& array : arrays) {
-      if (array != nullptr) runtime_base::PartitionedAllocator::FreeBuffer(array);
-      array = nullptr;
-    }
-    bytes = 0;
-    ended = true;
-  }
-};
-
-thread_local KeptBucketArrays g_kept_bucket_arrays;
-
-// The place of an array of `bytes` among the kept ones, or -1 for a size that is not kept.
-int KeptArrayIndex(uint64_t bytes) {
-  if (bytes <= runtime_base::kMaxBucketedSize || (bytes & (bytes - 1)) != 0) return -1;
-  return __builtin_ctzll(bytes);
-}
-
 }  // namespace
 
 void* ScriptTimerRegistry::BucketStorage::AllocateZeroed(uint64_t bytes) {
-  const int index = KeptArrayIndex(bytes);
-  KeptBucketArrays& kept = g_kept_bucket_arrays;
-  void* memory;
-  if (index >= 0 && kept.arrays[index] != nullptr) {
-    memory = std::exchange(kept.arrays[index], nullptr);
-    kept.bytes -= bytes;
-  } else {
-    memory = runtime_base::PartitionedAllocator::AllocateBuffer(bytes);
-  }
+  void* memory = AllocateTimerArray(bytes);
   memset(memory, 0, bytes);
   return memory;
 }
 
-void ScriptTimerRegistry::BucketStorage::Release(void* buckets) {
-  const uint64_t bytes = runtime_base::PartitionSlotSize(buckets);
-  const int index = KeptArrayIndex(bytes);
-  KeptBucketArrays& kept = g_kept_bucket_arrays;
-  if (index >= 0 && !kept.ended && kept.arrays[index] == nullptr &&
-      kept.bytes + bytes <= kKeptBucketBytes) {
-    kept.arrays[index] = buckets;
-    kept.bytes += bytes;
-    return;
-  }
-  runtime_base::PartitionedAllocator::FreeBuffer(buckets);
-}
+void ScriptTimerRegistry::BucketStorage::Release(void* buckets) { FreeTimerArray(buckets); }
 
 static_assert(sizeof(ScriptTimer) <= base::internal::kMaxStateBlockBytes,
               "a script timer fits a slab block");

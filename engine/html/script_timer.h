@@ -60,6 +60,7 @@
 #include "engine/heap/open_hash_table.h"
 #include "engine/html/timers/due_time_queue.h"
 #include "engine/html/timers/pausable_context_timer.h"
+#include "engine/html/timers/timer_arrays.h"
 
 namespace engine {
 
@@ -233,9 +234,8 @@ class ScriptTimerRegistry {
   struct HandleKeyTraits : IntegerKeyTraits<int32_t> {
     static uint32_t Hash(int32_t handle) { return static_cast<uint32_t>(handle); }
   };
-  // The table's bucket arrays: the buffer partition's, except that the thread keeps a freed array
-  // too large for the partition's spans (one that freeing would unmap) for the next table of the
-  // thread that needs its size (see script_timer.cc).
+  // The table's bucket arrays are timer arrays: the thread keeps the large ones it frees for the
+  // next table or due queue that needs their size.
   struct BucketStorage {
     static constexpr bool kCollected = false;
     template <typename Traits, typename Bucket>

@@ -250,12 +250,14 @@ TEST_F(ScriptTimerTest, TimersDueTogetherFireInTheOrderTheyWereSet) {
 TEST_F(ScriptTimerTest, ARegistryGrowingIntoArraysAnotherGaveUpFindsThemEmpty) {
   // Tables of 1, 2 and 4 MiB on the way up; clearing half shrinks the first back to 2 MiB.
   constexpr int32_t kTimers = 70'000;
+  ReleaseKeptTimerArrays();
   int runs = 0;
   {
     ScriptTimerRegistry first(runner_);
     for (int32_t i = 0; i < kTimers; ++i) first.InstallTimeout(Action([&] { ++runs; }), 10, true);
     for (int32_t id = 1; id <= kTimers; id += 2) ASSERT_TRUE(first.RemoveTimeoutById(id));
   }
+  ASSERT_GT(KeptTimerArrayBytes(), 0u);
   ScriptTimerRegistry second(runner_);
   int32_t out_of_order = 0;
   for (int32_t i = 1; i <= kTimers; ++i) {

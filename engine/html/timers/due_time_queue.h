@@ -17,6 +17,9 @@
 // when the last item leaves, and by a rebuild when they outnumber the live ones by more than
 // kDeadSlack, so they never hold more than about twice the memory of the live ones.
 //
+// The queue's arrays are timer arrays (timer_arrays.h): the thread keeps the large ones a queue
+// let go for the next that grows as far.
+//
 // The queue does not own its items. Tickets stay valid until their item is removed or taken;
 // entry pointers only until the next call. One thread.
 
@@ -30,6 +33,7 @@
 #include <vector>
 
 #include "base/check/check.h"
+#include "engine/html/timers/timer_arrays.h"
 
 namespace engine {
 
@@ -181,14 +185,17 @@ class DueTimeQueue {
     dead_ = 0;
   }
 
+  template <typename Element>
+  using Array = std::vector<Element, TimerArrayAllocator<Element>>;
+
   // Entries in due order, consumed from run_head_.
-  std::vector<Entry> run_;
+  Array<Entry> run_;
   size_t run_head_ = 0;
   // Entries that came before the end of the run when added.
-  std::vector<Entry> heap_;
+  Array<Entry> heap_;
   // Ticket to item; null for a free ticket or a dead entry's.
-  std::vector<T*> items_;
-  std::vector<uint32_t> free_tickets_;
+  Array<T*> items_;
+  Array<uint32_t> free_tickets_;
   size_t live_ = 0;
   size_t dead_ = 0;
   uint64_t next_sequence_ = 0;
