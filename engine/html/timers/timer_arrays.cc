@@ -1,5 +1,8 @@
 #include "engine/html/timers/timer_arrays.h"
 
+#include "base/callback/bind.h"
+#include "base/memory/memory_pressure_registry.h"
+#include "runtime_base/heap/gc_thread_data.h"
 #include "runtime_base/heap/partitioned_allocator.h"
 
 namespace engine {
@@ -37,6 +40,17 @@ uint64_t RoundUpToSystemPages(uint64_t bytes) {
   return (bytes + runtime_base::kSystemPageSize - 1) & ~uint64_t{runtime_base::kSystemPageSize - 1};
 }
 
+// Memory-pressure notices come on the main thread, which then gives its kept arrays back (no
+// other thread's may be touched there), as its collected heap gives back its spare pages.
+void ListenToMemoryPressureOnce() {
+  static const bool listening = [] {
+    base::MemoryPressureRegistry::AddListener(
+        base::BindRepeating([](int32_t) { ReleaseKeptTimerArrays(); }));
+    return true;
+  }();
+  (void)listening;
+}
+
 }  // namespace
 
 void* AllocateTimerArray(uint64_t bytes) {
@@ -59,6 +73,7 @@ void FreeTimerArray(void* array) {
   const uint64_t bytes = runtime_base::PartitionSlotSize(array);
   KeptTimerArrays& arrays = g_kept_timer_arrays;
   if (IsMappedSize(bytes) && !arrays.ended && arrays.bytes + bytes <= kKeptTimerArrayBytes) {
+    if (runtime_base::IsMainThread()) ListenToMemoryPressureOnce();
     for (KeptTimerArrays::Kept& entry : arrays.kept) {
       if (entry.bytes != 0) continue;
       entry = KeptTimerArrays::Kept{array, bytes};

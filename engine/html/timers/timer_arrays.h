@@ -11,8 +11,9 @@
 //   engine::FreeTimerArray(array);
 //   std::vector<Entry, engine::TimerArrayAllocator<Entry>> entries;
 //
-// Note: a thread keeps what it kept until it ends: at most what a burst of some hundred thousand
-// timers holds at its peak. Any thread; each keeps its own.
+// Note: a thread keeps what it kept until it ends, at most what a burst of some hundred thousand
+// timers holds at its peak; the main thread gives its arrays back at a memory-pressure notice.
+// Any thread; each keeps its own.
 
 #ifndef ENGINE_HTML_TIMERS_TIMER_ARRAYS_H_
 #define ENGINE_HTML_TIMERS_TIMER_ARRAYS_H_

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "base/memory/memory_pressure_registry.h"
 #include "runtime_base/heap/partitioned_allocator.h"
 
 namespace engine {
@@ -67,6 +68,16 @@ TEST_F(TimerArraysTest, TheThreadKeepsNoMoreArraysNorBytesThanItsBounds) {
     ReleaseKeptTimerArrays();
     EXPECT_EQ(KeptTimerArrayBytes(), 0u);
   }
+}
+
+TEST_F(TimerArraysTest, AMemoryPressureNoticeGivesTheMainThreadsArraysBack) {
+  const bool suppressed = base::MemoryPressureRegistry::AreNotificationsSuppressed();
+  base::MemoryPressureRegistry::SetNotificationsSuppressed(false);
+  FreeTimerArray(AllocateTimerArray(kMapped));
+  ASSERT_EQ(KeptTimerArrayBytes(), kMapped);
+  base::MemoryPressureRegistry::Notify(base::kMemoryPressureModerate);
+  EXPECT_EQ(KeptTimerArrayBytes(), 0u);
+  base::MemoryPressureRegistry::SetNotificationsSuppressed(suppressed);
 }
 
 TEST_F(TimerArraysTest, AVectorGrowingIntoAKeptArrayHoldsWhatItWasGiven) {
