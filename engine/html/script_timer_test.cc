@@ -307,7 +307,8 @@ TEST_F(ScriptTimerTest, ActionsOfEverySizeAndAlignmentRunWholeAndAreDisposed) {
       {"small", [](int* r, int* d) { return std::make_unique<SizedAction<8, 8>>(r, d); }},
       {"a block's largest",
        [](int* r, int* d) { return std::make_unique<SizedAction<104, 8>>(r, d); }},
-      {"beyond a block", [](int* r, int* d) { return std::make_unique<SizedAction<400, 8>>(r, d); }},
+      {"beyond a block",
+       [](int* r, int* d) { return std::make_unique<SizedAction<400, 8>>(r, d); }},
       {"aligned beyond a block",
        [](int* r, int* d) { return std::make_unique<SizedAction<16, 64>>(r, d); }},
   };

@@ -11,7 +11,8 @@ namespace {
 struct KeptTimerArrays {
   struct Kept {
     void* array;
-    // Its size in system pages, as the partition counts a mapped array (0: the place is free).
+    // Its size in bytes, rounded up to system pages as the partition maps it (0: the place is
+    // free).
     uint64_t bytes;
   };
   Kept kept[kKeptTimerArrays] = {};

@@ -42,7 +42,9 @@ struct TimerArrayAllocator {
   TimerArrayAllocator() = default;
   template <typename U>
   TimerArrayAllocator(const TimerArrayAllocator<U>&) {}  // NOLINT: converting, as allocators are
-  T* allocate(size_t count) { return static_cast<T*>(AllocateTimerArray(uint64_t{count} * sizeof(T))); }
+  T* allocate(size_t count) {
+    return static_cast<T*>(AllocateTimerArray(uint64_t{count} * sizeof(T)));
+  }
   void deallocate(T* array, size_t) { FreeTimerArray(array); }
   friend bool operator==(const TimerArrayAllocator&, const TimerArrayAllocator&) { return true; }
 };
