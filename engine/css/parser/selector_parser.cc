@@ -505,7 +505,9 @@ SelectorChain SelectorParser::ParsePseudo(StyleTokenRange& range) {
   SelectorChain node = NewSelectorBuilderNode();
   Selector* record = node->selector;
   record->SetMatch(match);
-  record->ResolvePseudoName(AsciiLowerCase(token.TextString()), has_arguments);
+  // Optimization: the name is interned as written, which finds the record a sheet's earlier
+  // pseudo names already made; lower-casing makes a new text only for a name with upper case.
+  record->ResolvePseudoName(AsciiLowerCase(token.InternedText()), has_arguments);
   uint32_t type = record->pseudo_type();
   if (type == kPseudoFocusWithin && !IsStyleSwitchOn(StyleSwitch::kFocusWithin)) return nullptr;
   if (record->match() == kMatchPseudoElement && disallow_pseudo_elements_) return nullptr;

@@ -80,6 +80,12 @@ TEST(SelectorParserTest, ParseThenSerialiseRoundTrips) {
       {"#\\31 a", "#\\31 a"},
       {"::-vendor-x:hover", "::-vendor-x:hover"},
       {"::scrollbar:window-inactive", "::scrollbar:window-inactive"},
+      // Pseudo names match and serialise in lower case, however written.
+      {"a:HOVER", "a:hover"},
+      {"a:BEFORE", "a::before"},
+      {":NTH-Child(odd)", ":nth-child(2n+1)"},
+      {":hov\\65r", ":hover"},
+      {"::-Vendor-X", "::-vendor-x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
