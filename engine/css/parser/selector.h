@@ -276,6 +276,8 @@ class Selector {
   void SetArgument(const RefString& argument);
   // Stores the name as value and resolves the pseudo type, checking it against the match kind.
   void ResolvePseudoName(const RefString& name, bool has_arguments);
+  // The same for a name whose type PseudoTypeFromName already gave.
+  void SetPseudoName(const RefString& name, uint32_t type);
 
   // The chain's `node` becomes a type selector of `name`, followed by the node's old record in
   // the same compound (relation 0) and the node's old successors (selector_builder.cc).

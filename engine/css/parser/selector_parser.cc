@@ -212,9 +212,34 @@ bool ParseAnPlusB(StyleTokenRange& range, int32_t* a, int32_t* b) {
   return true;
 }
 
+const PseudoNameCache::Entry* PseudoNameCache::Find(const uint8_t* text, uint32_t length,
+                                                    bool has_arguments) const {
+  for (uint32_t i = 0; i < count_; ++i) {
+    const Entry& entry = entries_[i];
+    if (entry.length == length && entry.has_arguments == has_arguments &&
+        memcmp(entry.text, text, length) == 0) {
+      return &entry;
+    }
+  }
+  return nullptr;
+}
+
+void PseudoNameCache::Add(const uint8_t* text, uint32_t length, bool has_arguments,
+                          const RefString& name, uint32_t type) {
+  if (length > kMaxLength) return;
+  Entry& entry = entries_[next_];
+  next_ = (next_ + 1) % kEntries;
+  if (count_ < kEntries) ++count_;
+  entry.name = name;
+  entry.type = type;
+  entry.length = length;
+  entry.has_arguments = has_arguments;
+  memcpy(entry.text, text, length);
+}
+
 SelectorParser::SelectorParser(const StyleParserContext& context,
-                               const StyleNamespaceMap* namespaces)
-    : context_(context), namespaces_(namespaces) {}
+                               const StyleNamespaceMap* namespaces, PseudoNameCache* pseudo_names)
+    : context_(context), namespaces_(namespaces), pseudo_names_(pseudo_names) {}
 
 SelectorList SelectorParser::ParseSelector(StyleTokenRange range, const StyleParserContext& context,
                                            const StyleNamespaceMap* namespaces) {
@@ -505,9 +530,7 @@ SelectorChain SelectorParser::ParsePseudo(StyleTokenRange& range) {
   SelectorChain node = NewSelectorBuilderNode();
   Selector* record = node->selector;
   record->SetMatch(match);
-  // Optimization: the name is interned as written, which finds the record a sheet's earlier
-  // pseudo names already made; lower-casing makes a new text only for a name with upper case.
-  record->ResolvePseudoName(AsciiLowerCase(token.InternedText()), has_arguments);
+  ResolvePseudoToken(token, has_arguments, record);
   uint32_t type = record->pseudo_type();
   if (type == kPseudoFocusWithin && !IsStyleSwitchOn(StyleSwitch::kFocusWithin)) return nullptr;
   if (record->match() == kMatchPseudoElement && disallow_pseudo_elements_) return nullptr;
@@ -588,6 +611,25 @@ SelectorChain SelectorParser::ParsePseudo(StyleTokenRange& range) {
     default:
       return nullptr;
   }
+}
+
+void SelectorParser::ResolvePseudoToken(const StyleToken& token, bool has_arguments,
+                                        Selector* record) {
+  bool cached = pseudo_names_ != nullptr && token.Is8Bit();
+  if (cached) {
+    const PseudoNameCache::Entry* entry =
+        pseudo_names_->Find(token.characters8(), token.length, has_arguments);
+    if (entry != nullptr) {
+      record->SetPseudoName(entry->name, entry->type);
+      return;
+    }
+  }
+  // Optimization: the name is interned as written, which finds the record a sheet's earlier
+  // pseudo names already made; lower-casing makes a new text only for a name with upper case.
+  RefString name = AsciiLowerCase(token.InternedText()).ToInterned();
+  uint32_t type = PseudoTypeFromName(name, has_arguments);
+  if (cached) pseudo_names_->Add(token.characters8(), token.length, has_arguments, name, type);
+  record->SetPseudoName(name, type);
 }
 
 uint32_t SelectorParser::ParseCombinator(StyleTokenRange& range) {

@@ -29,10 +29,41 @@ class StyleParserContext;
 // 32-bit range saturate toward their sign.
 [[nodiscard]] bool ParseAnPlusB(StyleTokenRange& range, int32_t* a, int32_t* b);
 
+// The pseudo names one sheet's parse has read lately, by their text as written, with the
+// interned lower-case name and the pseudo type each resolved to. A sheet names the same few
+// pseudo-classes thousands of times; this spares the interning and the table lookup of each. Only
+// 8-bit names of up to kMaxLength units are kept. Owned by the sheet parser, for one parse (the
+// style switches that decide some types do not change during it); main thread.
+class PseudoNameCache {
+ public:
+  static constexpr uint32_t kMaxLength = 32;
+  struct Entry {
+    RefString name;
+    uint32_t type = 0;
+    uint32_t length = 0;
+    bool has_arguments = false;
+    uint8_t text[kMaxLength];
+  };
+
+  // The entry for the text, or null.
+  const Entry* Find(const uint8_t* text, uint32_t length, bool has_arguments) const;
+  // Keeps the text's name and type in place of the oldest entry; longer texts are not kept.
+  void Add(const uint8_t* text, uint32_t length, bool has_arguments, const RefString& name,
+           uint32_t type);
+
+ private:
+  static constexpr uint32_t kEntries = 16;
+  Entry entries_[kEntries];
+  uint32_t count_ = 0;
+  uint32_t next_ = 0;
+};
+
 class SelectorParser {
  public:
-  // `namespaces` (may be null: no sheet) supplies the prefixes and the default namespace.
-  SelectorParser(const StyleParserContext& context, const StyleNamespaceMap* namespaces);
+  // `namespaces` (may be null: no sheet) supplies the prefixes and the default namespace;
+  // `pseudo_names` (may be null) is the sheet parse's cache of pseudo names.
+  SelectorParser(const StyleParserContext& context, const StyleNamespaceMap* namespaces,
+                 PseudoNameCache* pseudo_names = nullptr);
 
   // Skips leading whitespace, parses a list and accepts it only when the range is used up; then
   // counts the features used. Invalid on any error.
@@ -59,6 +90,8 @@ class SelectorParser {
   uint32_t ParseAttributeOperator(StyleTokenRange& range);
   int32_t ParseAttributeFlags(StyleTokenRange& range);
   SelectorChain ParsePseudo(StyleTokenRange& range);
+  // Gives the record the pseudo name of an ident or function token, lower-cased, and its type.
+  void ResolvePseudoToken(const StyleToken& token, bool has_arguments, Selector* record);
   uint32_t ParseCombinator(StyleTokenRange& range);
   bool ResolveNamespace(const RefString& prefix, InternedString* uri) const;
   // `written_name`: the name before it was lower-cased (kept for other namespaces than HTML).
@@ -69,6 +102,7 @@ class SelectorParser {
 
   const StyleParserContext& context_;
   const StyleNamespaceMap* namespaces_;
+  PseudoNameCache* pseudo_names_;
   bool failed_ = false;
   bool disallow_pseudo_elements_ = false;
   uint32_t nesting_ = 0;

@@ -332,7 +332,8 @@ StyleRule* StyleSheetParser::ConsumeQualifiedRule(StyleTokenRange& range, int32_
 StyleRule* StyleSheetParser::ConsumeStyleRule(StyleTokenRange prelude, StyleTokenRange block) {
   prelude.ConsumeWhitespace();
   const StyleToken* prelude_start = prelude.begin();
-  SelectorParser selector_parser(context_, sheet_ != nullptr ? &sheet_->namespaces() : nullptr);
+  SelectorParser selector_parser(context_, sheet_ != nullptr ? &sheet_->namespaces() : nullptr,
+                                 &pseudo_names_);
   SelectorList selectors = selector_parser.ParseSelectorList(prelude);
   if (!prelude.AtEnd() || !selectors.IsValid()) return nullptr;
   selector_parser.CountSelectorFeatures(selectors);

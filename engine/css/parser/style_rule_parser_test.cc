@@ -51,6 +51,35 @@ TEST(StyleRuleParserTest, RepeatedCustomPropertyNamesKeepTheirOwnValues) {
             "style .c\n  --\\u00E9b-x = 7\n  --ab-x = 8\n");
 }
 
+// Pseudo names met earlier in the sheet are found again by their texts: the same text as a plain
+// name and as a function, the same name in other cases or after another number of colons, a
+// name pushed out by many others and a name too long to keep each keep their own meaning. A rule
+// whose pseudo name is unknown where it stands is dropped.
+TEST(StyleRuleParserTest, RepeatedPseudoNamesKeepTheirOwnMeaning) {
+  std::string text =
+      "a:hover {} a:HOVER {} a::hover {} a:Hover {} "
+      ":not(.x) {} a:not {} :not(.y) {} "
+      ":lang(en) {} a:lang {} "
+      "a::before {} a:before {} a:BEFORE {} "
+      "::-vendor-a-name-longer-than-thirty-two-units {} "
+      "::-vendor-a-name-longer-than-thirty-two-units {} ";
+  const char* many[] = {"active",  "checked",  "default", "disabled", "empty",   "enabled",
+                        "focus",   "link",     "visited", "target",   "root",    "required",
+                        "invalid", "optional", "valid",   "indeterminate", "first-child"};
+  for (const char* name : many) text += std::string("b:") + name + " {} ";
+  text += "a:hover {} a:active {} a:nothing {}";
+  std::string expected =
+      "first rule valid\nstyle a:hover\nstyle a:hover\nstyle a:hover\n"
+      "style :not(.x)\nstyle :not(.y)\n"
+      "style :lang(en)\n"
+      "style a::before\nstyle a::before\nstyle a::before\n"
+      "style ::-vendor-a-name-longer-than-thirty-two-units\n"
+      "style ::-vendor-a-name-longer-than-thirty-two-units\n";
+  for (const char* name : many) expected += std::string("style b:") + name + "\n";
+  expected += "style a:hover\nstyle a:active\n";
+  EXPECT_EQ(DumpRules(StyleText(text)), expected);
+}
+
 TEST(StyleRuleParserTest, SheetFlagsFollowTheRules) {
   ParsedStyleSheet* sheet = ParseSheet("@font-face { font-family: x } @media print {}");
   EXPECT_NE(sheet->flags() & ParsedStyleSheet::kHasFontFaceRule, 0);

@@ -20,6 +20,7 @@
 
 #include <stdint.h>
 
+#include "engine/css/parser/selector_parser.h"
 #include "engine/css/parser/style_token_range.h"
 #include "engine/css/parser/style_tokenizer.h"
 #include "engine/css/property_set.h"
@@ -141,6 +142,7 @@ class StyleSheetParser {
   static constexpr uint32_t kRecentCustomNames = 16;
   InternedString recent_custom_names_[kRecentCustomNames];
   InternedString CustomPropertyName(const StyleToken& name);
+  PseudoNameCache pseudo_names_;
 };
 
 // The trace events of a whole-sheet parse: the parse (begun with the base URL and the parser mode,
