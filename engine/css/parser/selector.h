@@ -308,6 +308,7 @@ class Selector {
   static RefString SerializeText(const Selector* first, const RefString& right_side);
 
  private:
+  friend class SelectorList;
   void Release();
 
   uint32_t bits_ = kLastInComplex;

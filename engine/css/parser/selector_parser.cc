@@ -212,13 +212,30 @@ bool ParseAnPlusB(StyleTokenRange& range, int32_t* a, int32_t* b) {
   return true;
 }
 
+namespace {
+
+uint64_t HeadOf(const uint8_t* text, uint32_t length) {
+  uint64_t head = 0;
+  uint32_t count = length < 8 ? length : 8;
+  for (uint32_t i = 0; i < count; ++i) head |= uint64_t{text[i]} << (8 * i);
+  return head;
+}
+
+}  // namespace
+
 const PseudoNameCache::Entry* PseudoNameCache::Find(const uint8_t* text, uint32_t length,
                                                     bool has_arguments) const {
+  uint64_t head = HeadOf(text, length);
+  auto matches = [&](const Entry& entry) {
+    return entry.head == head && entry.length == length && entry.has_arguments == has_arguments &&
+           (length <= 8 || memcmp(entry.text + 8, text + 8, length - 8) == 0);
+  };
+  // The name found last is tried first: a sheet's rules often repeat one pseudo-class in a row.
+  if (last_found_ < count_ && matches(entries_[last_found_])) return &entries_[last_found_];
   for (uint32_t i = 0; i < count_; ++i) {
-    const Entry& entry = entries_[i];
-    if (entry.length == length && entry.has_arguments == has_arguments &&
-        memcmp(entry.text, text, length) == 0) {
-      return &entry;
+    if (matches(entries_[i])) {
+      last_found_ = i;
+      return &entries_[i];
     }
   }
   return nullptr;
@@ -231,6 +248,7 @@ void PseudoNameCache::Add(const uint8_t* text, uint32_t length, bool has_argumen
   next_ = (next_ + 1) % kEntries;
   if (count_ < kEntries) ++count_;
   entry.name = name;
+  entry.head = HeadOf(text, length);
   entry.type = type;
   entry.length = length;
   entry.has_arguments = has_arguments;

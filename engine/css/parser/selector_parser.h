@@ -39,6 +39,7 @@ class PseudoNameCache {
   static constexpr uint32_t kMaxLength = 32;
   struct Entry {
     RefString name;
+    uint64_t head = 0;  // the text's first eight units, zero-padded
     uint32_t type = 0;
     uint32_t length = 0;
     bool has_arguments = false;
@@ -56,6 +57,7 @@ class PseudoNameCache {
   Entry entries_[kEntries];
   uint32_t count_ = 0;
   uint32_t next_ = 0;
+  mutable uint32_t last_found_ = 0;
 };
 
 class SelectorParser {

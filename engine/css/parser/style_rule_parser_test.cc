@@ -52,8 +52,9 @@ TEST(StyleRuleParserTest, RepeatedCustomPropertyNamesKeepTheirOwnValues) {
 }
 
 // Pseudo names met earlier in the sheet are found again by their texts: the same text as a plain
-// name and as a function, the same name in other cases or after another number of colons, a
-// name pushed out by many others and a name too long to keep each keep their own meaning. A rule
+// name and as a function, the same name in other cases or after another number of colons, names
+// of one length that differ only past their eighth unit, a name pushed out by many others and a
+// name too long to keep each keep their own meaning. A rule
 // whose pseudo name is unknown where it stands is dropped.
 TEST(StyleRuleParserTest, RepeatedPseudoNamesKeepTheirOwnMeaning) {
   std::string text =
@@ -61,6 +62,7 @@ TEST(StyleRuleParserTest, RepeatedPseudoNamesKeepTheirOwnMeaning) {
       ":not(.x) {} a:not {} :not(.y) {} "
       ":lang(en) {} a:lang {} "
       "a::before {} a:before {} a:BEFORE {} "
+      "::scrollbar-thumb {} ::scrollbar-track {} ::scrollbar-thumb {} "
       "::-vendor-a-name-longer-than-thirty-two-units {} "
       "::-vendor-a-name-longer-than-thirty-two-units {} ";
   const char* many[] = {"active",  "checked",  "default", "disabled", "empty",   "enabled",
@@ -73,6 +75,7 @@ TEST(StyleRuleParserTest, RepeatedPseudoNamesKeepTheirOwnMeaning) {
       "style :not(.x)\nstyle :not(.y)\n"
       "style :lang(en)\n"
       "style a::before\nstyle a::before\nstyle a::before\n"
+      "style ::scrollbar-thumb\nstyle ::scrollbar-track\nstyle ::scrollbar-thumb\n"
       "style ::-vendor-a-name-longer-than-thirty-two-units\n"
       "style ::-vendor-a-name-longer-than-thirty-two-units\n";
   for (const char* name : many) expected += std::string("style b:") + name + "\n";
