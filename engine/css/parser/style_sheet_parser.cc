@@ -217,7 +217,44 @@ void StyleSheetParser::TakeSurvivingProperties(PropertySetEntryVector* out) {
   parsed_.Clear();
 }
 
+bool StyleSheetParser::EveryParsedPropertySurvives() const {
+  uint32_t n = parsed_.size();
+  KILN_CHECK(n <= kMaximumEntries, "too many parsed properties");
+  uint64_t seen[7] = {};
+  constexpr uint32_t kListedNames = 16;
+  const RefStringRecord* listed_names[kListedNames];
+  uint32_t listed_count = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    const PropertySetEntry& entry = parsed_[i];
+    if (entry.important()) return false;
+    int32_t id = entry.id();
+    if (id == kPropertyVariable) {
+      const InternedString* name = CustomPropertyNameOf(entry.value);
+      if (name == nullptr) continue;
+      // Past the short list the general walk decides.
+      if (listed_count == kListedNames) return false;
+      for (uint32_t j = 0; j < listed_count; ++j) {
+        if (listed_names[j] == name->record()) return false;
+      }
+      listed_names[listed_count++] = name->record();
+    } else if (id != kPropertyApplyAtRule) {
+      uint32_t bit = static_cast<uint32_t>(id - kFirstPropertyId);
+      KILN_CHECK(id >= kFirstPropertyId && bit <= 418, "property id out of range");
+      if ((seen[bit / 64] >> (bit % 64)) & 1) return false;
+      seen[bit / 64] |= uint64_t{1} << (bit % 64);
+    }
+  }
+  return true;
+}
+
 ImmutablePropertySet* StyleSheetParser::BuildPropertySet(int32_t mode) {
+  // Optimization: in most blocks no declaration is important or repeated, so every one survives
+  // in source order and the set is made from the parsed entries as they stand.
+  if (EveryParsedPropertySurvives()) {
+    ImmutablePropertySet* set = ImmutablePropertySet::Create(parsed_.data(), parsed_.size(), mode);
+    parsed_.Clear();
+    return set;
+  }
   PropertySetEntryVector survivors;
   TakeSurvivingProperties(&survivors);
   return ImmutablePropertySet::Create(survivors.data(), survivors.size(), mode);

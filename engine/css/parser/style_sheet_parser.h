@@ -128,6 +128,9 @@ class StyleSheetParser {
   void ReportHeader(int32_t type, const StyleToken* start, const StyleToken* end);
   void ReportEmptyBody(const StyleToken* at);
   void ReportSelectors(StyleTokenRange prelude);
+  // Whether no parsed entry is important or repeats an earlier entry's property (or custom
+  // property name): then every entry survives, in the order parsed.
+  bool EveryParsedPropertySurvives() const;
 
   const StyleParserContext& context_;
   SourceRangeRecorder* recorder_;
