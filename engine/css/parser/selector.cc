@@ -513,7 +513,7 @@ void Selector::StoreValue(const RefString& value, bool lower_case_matching) {
     data->serializing_value_ = value;
     return;
   }
-  Release();
+  if (value_ != nullptr) Release();
   value_ = value.ToInterned().Leak();
 }
 

@@ -228,7 +228,9 @@ class Selector {
 
   // A fresh record: relation 0, kind 0, pseudo type 0, last in its complex selector, null value.
   Selector() = default;
-  ~Selector() { Release(); }
+  ~Selector() {
+    if (value_ != nullptr) Release();
+  }
   Selector(const Selector&) = delete;
   Selector& operator=(const Selector&) = delete;
 
@@ -336,12 +338,15 @@ class SelectorList {
   SelectorList(SelectorList&& other) noexcept : array_(std::exchange(other.array_, nullptr)) {}
   SelectorList& operator=(SelectorList&& other) noexcept {
     if (this != &other) {
-      SelectorArray::Destroy(array_);
+      if (array_ != nullptr) SelectorArray::Destroy(array_);
       array_ = std::exchange(other.array_, nullptr);
     }
     return *this;
   }
-  ~SelectorList() { SelectorArray::Destroy(array_); }
+  // Optimization: a list moved from (a parse hands each one on a few times) calls nothing.
+  ~SelectorList() {
+    if (array_ != nullptr) SelectorArray::Destroy(array_);
+  }
 
   bool IsValid() const { return array_ != nullptr; }
   const Selector* First() const { return array_; }

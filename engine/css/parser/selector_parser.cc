@@ -255,10 +255,6 @@ void PseudoNameCache::Add(const uint8_t* text, uint32_t length, bool has_argumen
   memcpy(entry.text, text, length);
 }
 
-SelectorParser::SelectorParser(const StyleParserContext& context,
-                               const StyleNamespaceMap* namespaces, PseudoNameCache* pseudo_names)
-    : context_(context), namespaces_(namespaces), pseudo_names_(pseudo_names) {}
-
 SelectorList SelectorParser::ParseSelector(StyleTokenRange range, const StyleParserContext& context,
                                            const StyleNamespaceMap* namespaces) {
   range.ConsumeWhitespace();
@@ -344,9 +340,13 @@ SelectorChain SelectorParser::ParseCompoundSelector(StyleTokenRange& range) {
   if (context_.is_html_document() && !name.IsNull()) name = AsciiLowerCase(name);
 
   SelectorBuilderNode* last = compound.get();
+  // Whether a record of the compound takes an implicit relation: only then may it be split.
+  bool implicit_relation =
+      compound != nullptr && TakesImplicitRelation(compound->selector->pseudo_type());
   while (true) {
     SelectorChain simple = ParseSimpleSelector(range);
     if (simple == nullptr) break;
+    implicit_relation |= TakesImplicitRelation(simple->selector->pseudo_type());
     if (pseudo_element != kPseudoUnknown && !context_.IsUserAgentSheet() &&
         !AllowedAfterPseudoElement(*simple->selector, pseudo_element)) {
       failed_ = true;
@@ -376,8 +376,14 @@ SelectorChain SelectorParser::ParseCompoundSelector(StyleTokenRange& range) {
     QualifiedNameRef written = MakeName(prefix, written_name, uri);
     return NewTagSelectorBuilderNode(qualified.get(), false, written.get());
   }
+  // Optimization: a compound with no type name and no record that takes an implicit relation,
+  // in a sheet whose default namespace is any, stands as parsed (the usual case).
+  if (!implicit_relation && name.IsNull() && DefaultNamespace() == StyleNamespaceMap::Universal()) {
+    return compound;
+  }
   compound = AddTypeSelectorToCompound(prefix, name, std::move(compound), written_name);
   if (compound == nullptr) return nullptr;
+  if (!implicit_relation) return compound;
   return SplitAtImplicitRelation(std::move(compound));
 }
 

@@ -65,7 +65,8 @@ class SelectorParser {
   // `namespaces` (may be null: no sheet) supplies the prefixes and the default namespace;
   // `pseudo_names` (may be null) is the sheet parse's cache of pseudo names.
   SelectorParser(const StyleParserContext& context, const StyleNamespaceMap* namespaces,
-                 PseudoNameCache* pseudo_names = nullptr);
+                 PseudoNameCache* pseudo_names = nullptr)
+      : context_(context), namespaces_(namespaces), pseudo_names_(pseudo_names) {}
 
   // Skips leading whitespace, parses a list and accepts it only when the range is used up; then
   // counts the features used. Invalid on any error.

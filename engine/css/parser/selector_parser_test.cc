@@ -199,6 +199,14 @@ TEST(SelectorParserTest, ArrayRunsFromTheSubjectLeftwards) {
   EXPECT_EQ(s[1].match(), kMatchTag);
   EXPECT_EQ(s[2].match(), kMatchId);
 
+  // After a class and no type selector, it still stands first.
+  list = Parse(".a::-vendor-thumb");
+  s = list.First();
+  ASSERT_EQ(SelectorArray::Length(s), 2u);
+  EXPECT_EQ(s[0].pseudo_type(), kPseudoVendorElement);
+  EXPECT_EQ(s[0].relation(), kRelationImplicitPseudo);
+  EXPECT_EQ(s[1].match(), kMatchClass);
+
   // Alone, it gets an implicit universal type selector to stand on.
   list = Parse("::slotted(span)");
   s = list.First();

@@ -65,8 +65,8 @@ TEST(StyleRuleParserTest, RepeatedPseudoNamesKeepTheirOwnMeaning) {
       "::scrollbar-thumb {} ::scrollbar-track {} ::scrollbar-thumb {} "
       "::-vendor-a-name-longer-than-thirty-two-units {} "
       "::-vendor-a-name-longer-than-thirty-two-units {} ";
-  const char* many[] = {"active",  "checked",  "default", "disabled", "empty",   "enabled",
-                        "focus",   "link",     "visited", "target",   "root",    "required",
+  const char* many[] = {"active",  "checked",  "default", "disabled",      "empty",      "enabled",
+                        "focus",   "link",     "visited", "target",        "root",       "required",
                         "invalid", "optional", "valid",   "indeterminate", "first-child"};
   for (const char* name : many) text += std::string("b:") + name + " {} ";
   text += "a:hover {} a:active {} a:nothing {}";
