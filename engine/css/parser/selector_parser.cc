@@ -116,6 +116,14 @@ QualifiedNameRef MakeName(const RefString& prefix, const RefString& local,
       QualifiedName::Create(InternedString(prefix), InternedString(local), uri));
 }
 
+// Whether the token can start a simple selector other than a type selector (what
+// ParseSimpleSelector reads).
+bool StartsSimpleSelector(const StyleToken& token) {
+  StyleTokenType type = token.type();
+  return type == kHashToken || type == kLeftBracketToken || type == kColonToken ||
+         token.IsDelimiter('.');
+}
+
 // Cuts the compound before the first record after its first one that takes an implicit
 // relation; that part becomes the head, the records before it follow it.
 SelectorChain SplitAtImplicitRelation(SelectorChain compound) {
@@ -327,7 +335,10 @@ SelectorChain SelectorParser::ParseCompoundSelector(StyleTokenRange& range) {
   RefString prefix;
   SelectorChain compound;
   uint32_t pseudo_element = kPseudoUnknown;
-  if (!ParseName(range, &name, &prefix)) {
+  // Optimization: only an identifier or a delimiter ("*", "|") can start a name.
+  StyleTokenType first_type = range.Peek().type();
+  bool may_name = first_type == kIdentToken || first_type == kDelimiterToken;
+  if (!may_name || !ParseName(range, &name, &prefix)) {
     compound = ParseSimpleSelector(range);
     if (compound == nullptr) return nullptr;
     if (compound->selector->match() == kMatchPseudoElement) {
@@ -343,7 +354,8 @@ SelectorChain SelectorParser::ParseCompoundSelector(StyleTokenRange& range) {
   // Whether a record of the compound takes an implicit relation: only then may it be split.
   bool implicit_relation =
       compound != nullptr && TakesImplicitRelation(compound->selector->pseudo_type());
-  while (true) {
+  // Optimization: the token after the compound ends the loop here, without a call.
+  while (StartsSimpleSelector(range.Peek())) {
     SelectorChain simple = ParseSimpleSelector(range);
     if (simple == nullptr) break;
     implicit_relation |= TakesImplicitRelation(simple->selector->pseudo_type());
