@@ -84,21 +84,24 @@ TEST(StyleRuleParserTest, RepeatedPseudoNamesKeepTheirOwnMeaning) {
 }
 
 // A block whose declarations are neither important nor repeated keeps them all in order; one
-// with more custom property names than are compared in a short list still keeps only the last
-// of each name.
+// with more custom property names than are compared in a short list, or more declarations than
+// are collected on the stack, still keeps only the last of each name, in order.
 TEST(StyleRuleParserTest, BlocksKeepTheLastDeclarationOfEachProperty) {
-  std::string many;
-  std::string kept;
-  for (int i = 1; i <= 17; ++i) {
-    many += "--n" + std::to_string(i) + ": " + std::to_string(i) + "; ";
-    if (i > 1) kept += "  --n" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+  for (int count : {17, 300}) {
+    SCOPED_TRACE(count);
+    std::string many;
+    std::string kept;
+    for (int i = 1; i <= count; ++i) {
+      many += "--n" + std::to_string(i) + ": " + std::to_string(i) + "; ";
+      if (i > 1) kept += "  --n" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    }
+    EXPECT_EQ(DumpRules(StyleText(".a { color: red; --x: 1; margin-top: 2px } .b { " + many +
+                                  "color: red; --n1: x; color: blue }")),
+              "first rule valid\n"
+              "style .a\n  color = red\n  --x = 1\n  margin-top = 2px\n"
+              "style .b\n" +
+                  kept + "  --n1 = x\n  color = blue\n");
   }
-  EXPECT_EQ(DumpRules(StyleText(".a { color: red; --x: 1; margin-top: 2px } .b { " + many +
-                                "color: red; --n1: x; color: blue }")),
-            "first rule valid\n"
-            "style .a\n  color = red\n  --x = 1\n  margin-top = 2px\n"
-            "style .b\n" +
-                kept + "  --n1 = x\n  color = blue\n");
 }
 
 TEST(StyleRuleParserTest, SheetFlagsFollowTheRules) {

@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <optional>
+
 #include "base/check/check.h"
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/style_parser_context.h"
@@ -165,10 +167,9 @@ InternedString StyleSheetParser::CustomPropertyName(const StyleToken& name) {
   return recent;
 }
 
-void StyleSheetParser::TakeSurvivingProperties(PropertySetEntryVector* out) {
+uint32_t StyleSheetParser::CollectSurvivors(PropertySetEntry* out) const {
   uint32_t n = parsed_.size();
   KILN_CHECK(n <= kMaximumEntries, "too many parsed properties");
-  out->Resize(n);
   uint32_t write = n;
   uint64_t seen[7] = {};
   // The custom property names kept so far: searched in a short list while there are few (a
@@ -177,7 +178,7 @@ void StyleSheetParser::TakeSurvivingProperties(PropertySetEntryVector* out) {
   constexpr uint32_t kListedNames = 16;
   RefStringRecord* listed_names[kListedNames];
   uint32_t listed_count = 0;
-  OpenHashTable<InternedStringKeyTraits> seen_custom;
+  std::optional<OpenHashTable<InternedStringKeyTraits>> seen_custom;
   auto first_of_name = [&](RefStringRecord* name) {
     if (listed_count < kListedNames) {
       for (uint32_t i = 0; i < listed_count; ++i) {
@@ -186,13 +187,17 @@ void StyleSheetParser::TakeSurvivingProperties(PropertySetEntryVector* out) {
       listed_names[listed_count++] = name;
       return true;
     }
-    if (seen_custom.size() == 0) {
-      for (RefStringRecord* listed : listed_names) seen_custom.Add(listed);
+    if (!seen_custom.has_value()) {
+      seen_custom.emplace();
+      for (RefStringRecord* listed : listed_names) seen_custom->Add(listed);
     }
-    return seen_custom.Add(name).second;
+    return seen_custom->Add(name).second;
   };
   // Important entries first (from the end), then normal ones, filling the output from its end.
-  for (int pass = 0; pass < 2; ++pass) {
+  // Optimization: most blocks have no important entry, and their first pass is skipped.
+  bool any_important = false;
+  for (uint32_t i = 0; i < n && !any_important; ++i) any_important = parsed_[i].important();
+  for (int pass = any_important ? 0 : 1; pass < 2; ++pass) {
     bool want_important = pass == 0;
     for (uint32_t i = n; i-- > 0;) {
       const PropertySetEntry& entry = parsed_[i];
@@ -207,19 +212,25 @@ void StyleSheetParser::TakeSurvivingProperties(PropertySetEntryVector* out) {
         if ((seen[bit / 64] >> (bit % 64)) & 1) continue;
         seen[bit / 64] |= uint64_t{1} << (bit % 64);
       }
-      (*out)[--write] = entry;
+      new (&out[--write]) PropertySetEntry(entry);
     }
   }
+  return write;
+}
+
+void StyleSheetParser::TakeSurvivingProperties(PropertySetEntryVector* out) {
+  uint32_t n = parsed_.size();
+  out->Resize(n);
+  uint32_t first = CollectSurvivors(out->data());
   // Move the survivors to the front.
-  uint32_t count = n - write;
-  for (uint32_t i = 0; i < count; ++i) (*out)[i] = (*out)[write + i];
+  uint32_t count = n - first;
+  for (uint32_t i = 0; i < count; ++i) (*out)[i] = (*out)[first + i];
   out->Resize(count);
   parsed_.Clear();
 }
 
 bool StyleSheetParser::EveryParsedPropertySurvives() const {
   uint32_t n = parsed_.size();
-  KILN_CHECK(n <= kMaximumEntries, "too many parsed properties");
   uint64_t seen[7] = {};
   constexpr uint32_t kListedNames = 16;
   const RefStringRecord* listed_names[kListedNames];
@@ -248,16 +259,32 @@ bool StyleSheetParser::EveryParsedPropertySurvives() const {
 }
 
 ImmutablePropertySet* StyleSheetParser::BuildPropertySet(int32_t mode) {
+  uint32_t n = parsed_.size();
+  KILN_CHECK(n <= kMaximumEntries, "too many parsed properties");
   // Optimization: in most blocks no declaration is important or repeated, so every one survives
   // in source order and the set is made from the parsed entries as they stand.
   if (EveryParsedPropertySurvives()) {
-    ImmutablePropertySet* set = ImmutablePropertySet::Create(parsed_.data(), parsed_.size(), mode);
+    ImmutablePropertySet* set = ImmutablePropertySet::Create(parsed_.data(), n, mode);
     parsed_.Clear();
     return set;
   }
+  if (n > kStackEntries) return BuildPropertySetOfManyEntries(mode);
+  // The set is made from the survivors where they were collected, at the end of room on the
+  // stack that nothing fills first.
+  alignas(PropertySetEntry) unsigned char room[kStackEntries * sizeof(PropertySetEntry)];
+  PropertySetEntry* out = reinterpret_cast<PropertySetEntry*>(room);
+  uint32_t first = CollectSurvivors(out);
+  parsed_.Clear();
+  return ImmutablePropertySet::Create(out + first, n - first, mode);
+}
+
+ImmutablePropertySet* StyleSheetParser::BuildPropertySetOfManyEntries(int32_t mode) {
+  uint32_t n = parsed_.size();
   PropertySetEntryVector survivors;
-  TakeSurvivingProperties(&survivors);
-  return ImmutablePropertySet::Create(survivors.data(), survivors.size(), mode);
+  survivors.Resize(n);
+  uint32_t first = CollectSurvivors(survivors.data());
+  parsed_.Clear();
+  return ImmutablePropertySet::Create(survivors.data() + first, n - first, mode);
 }
 
 ImmutablePropertySet* ParseDeferredDeclarations(StyleTokenRange range,

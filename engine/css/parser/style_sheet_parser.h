@@ -131,6 +131,12 @@ class StyleSheetParser {
   // Whether no parsed entry is important or repeats an earlier entry's property (or custom
   // property name): then every entry survives, in the order parsed.
   bool EveryParsedPropertySurvives() const;
+  // Writes the surviving parsed entries, in their set order, to the end of `out` (room for
+  // every parsed entry); returns the index of the first.
+  uint32_t CollectSurvivors(PropertySetEntry* out) const;
+  // Blocks of more entries than kStackEntries collect their survivors in a vector.
+  static constexpr uint32_t kStackEntries = 256;
+  ImmutablePropertySet* BuildPropertySetOfManyEntries(int32_t mode);
 
   const StyleParserContext& context_;
   SourceRangeRecorder* recorder_;
