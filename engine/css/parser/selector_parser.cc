@@ -231,14 +231,14 @@ uint64_t HeadOf(const uint8_t* text, uint32_t length) {
 
 }  // namespace
 
-const PseudoNameCache::Entry* PseudoNameCache::Find(const uint8_t* text, uint32_t length,
-                                                    bool has_arguments) const {
+const SelectorNameCache::Entry* SelectorNameCache::Find(const uint8_t* text, uint32_t length,
+                                                        uint32_t kind) const {
   uint64_t head = HeadOf(text, length);
   auto matches = [&](const Entry& entry) {
-    return entry.head == head && entry.length == length && entry.has_arguments == has_arguments &&
+    return entry.head == head && entry.length == length && entry.kind == kind &&
            (length <= 8 || memcmp(entry.text + 8, text + 8, length - 8) == 0);
   };
-  // The name found last is tried first: a sheet's rules often repeat one pseudo-class in a row.
+  // The name found last is tried first: a sheet's rules often repeat one name in a row.
   if (last_found_ < count_ && matches(entries_[last_found_])) return &entries_[last_found_];
   for (uint32_t i = 0; i < count_; ++i) {
     if (matches(entries_[i])) {
@@ -249,18 +249,20 @@ const PseudoNameCache::Entry* PseudoNameCache::Find(const uint8_t* text, uint32_
   return nullptr;
 }
 
-void PseudoNameCache::Add(const uint8_t* text, uint32_t length, bool has_arguments,
-                          const RefString& name, uint32_t type) {
-  if (length > kMaxLength) return;
+SelectorNameCache::Entry* SelectorNameCache::Add(const uint8_t* text, uint32_t length,
+                                                 uint32_t kind) {
+  if (length > kMaxLength) return nullptr;
   Entry& entry = entries_[next_];
   next_ = (next_ + 1) % kEntries;
   if (count_ < kEntries) ++count_;
-  entry.name = name;
+  entry.name = RefString();
+  entry.attribute = QualifiedNameRef();
   entry.head = HeadOf(text, length);
-  entry.type = type;
+  entry.type = 0;
   entry.length = length;
-  entry.has_arguments = has_arguments;
+  entry.kind = kind;
   memcpy(entry.text, text, length);
+  return &entry;
 }
 
 SelectorList SelectorParser::ParseSelector(StyleTokenRange range, const StyleParserContext& context,
@@ -499,15 +501,28 @@ SelectorChain SelectorParser::ParseClassSelector(StyleTokenRange& range) {
 SelectorChain SelectorParser::ParseAttributeSelector(StyleTokenRange& range) {
   StyleTokenRange block = range.ConsumeBlock();
   block.ConsumeWhitespace();
-  RefString name;
-  RefString prefix;
-  if (!ParseName(block, &name, &prefix) || name.EqualsCString("*")) return nullptr;
+  QualifiedNameRef attribute = CachedAttributeName(block);
+  if (!attribute) {
+    // A name without a prefix is kept for the next selectors of the sheet that name it.
+    const StyleToken& first = block.Peek();
+    bool cached = names_ != nullptr && first.type() == kIdentToken && first.Is8Bit() &&
+                  !block.Peek(1).IsDelimiter('|');
+    RefString name;
+    RefString prefix;
+    if (!ParseName(block, &name, &prefix) || name.EqualsCString("*")) return nullptr;
+    if (context_.is_html_document()) name = AsciiLowerCase(name);
+    InternedString uri;
+    if (!ResolveNamespace(prefix, &uri)) return nullptr;
+    attribute = prefix.IsNull() ? MakeName(RefString(), name, InternedString())
+                                : MakeName(prefix, name, uri);
+    if (cached) {
+      if (SelectorNameCache::Entry* entry =
+              names_->attribute_names.Add(first.characters8(), first.length, 0)) {
+        entry->attribute = attribute;
+      }
+    }
+  }
   block.ConsumeWhitespace();
-  if (context_.is_html_document()) name = AsciiLowerCase(name);
-  InternedString uri;
-  if (!ResolveNamespace(prefix, &uri)) return nullptr;
-  QualifiedNameRef attribute =
-      prefix.IsNull() ? MakeName(RefString(), name, InternedString()) : MakeName(prefix, name, uri);
 
   SelectorChain node = NewSelectorBuilderNode();
   Selector* record = node->selector;
@@ -523,6 +538,19 @@ SelectorChain SelectorParser::ParseAttributeSelector(StyleTokenRange& range) {
   record->SetAttribute(attribute.get(), ParseAttributeFlags(block));
   if (!block.AtEnd()) return nullptr;
   return node;
+}
+
+QualifiedNameRef SelectorParser::CachedAttributeName(StyleTokenRange& block) {
+  if (names_ == nullptr) return QualifiedNameRef();
+  const StyleToken& first = block.Peek();
+  if (first.type() != kIdentToken || !first.Is8Bit() || block.Peek(1).IsDelimiter('|')) {
+    return QualifiedNameRef();
+  }
+  const SelectorNameCache::Entry* entry =
+      names_->attribute_names.Find(first.characters8(), first.length, 0);
+  if (entry == nullptr) return QualifiedNameRef();
+  block.Consume();
+  return entry->attribute;
 }
 
 uint32_t SelectorParser::ParseAttributeOperator(StyleTokenRange& range) {
@@ -651,10 +679,11 @@ SelectorChain SelectorParser::ParsePseudo(StyleTokenRange& range) {
 
 void SelectorParser::ResolvePseudoToken(const StyleToken& token, bool has_arguments,
                                         Selector* record) {
-  bool cached = pseudo_names_ != nullptr && token.Is8Bit();
+  bool cached = names_ != nullptr && token.Is8Bit();
+  uint32_t kind = has_arguments ? 1 : 0;
   if (cached) {
-    const PseudoNameCache::Entry* entry =
-        pseudo_names_->Find(token.characters8(), token.length, has_arguments);
+    const SelectorNameCache::Entry* entry =
+        names_->pseudo_names.Find(token.characters8(), token.length, kind);
     if (entry != nullptr) {
       record->SetPseudoName(entry->name, entry->type);
       return;
@@ -664,7 +693,13 @@ void SelectorParser::ResolvePseudoToken(const StyleToken& token, bool has_argume
   // pseudo names already made; lower-casing makes a new text only for a name with upper case.
   RefString name = AsciiLowerCase(token.InternedText()).ToInterned();
   uint32_t type = PseudoTypeFromName(name, has_arguments);
-  if (cached) pseudo_names_->Add(token.characters8(), token.length, has_arguments, name, type);
+  if (cached) {
+    if (SelectorNameCache::Entry* entry =
+            names_->pseudo_names.Add(token.characters8(), token.length, kind)) {
+      entry->name = name;
+      entry->type = type;
+    }
+  }
   record->SetPseudoName(name, type);
 }
 

@@ -18,6 +18,7 @@
 #include "engine/css/parser/selector.h"
 #include "engine/css/parser/selector_builder.h"
 #include "engine/css/parser/style_token_range.h"
+#include "engine/dom/names/qualified_name.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {
@@ -29,28 +30,31 @@ class StyleParserContext;
 // 32-bit range saturate toward their sign.
 [[nodiscard]] bool ParseAnPlusB(StyleTokenRange& range, int32_t* a, int32_t* b);
 
-// The pseudo names one sheet's parse has read lately, by their text as written, with the
-// interned lower-case name and the pseudo type each resolved to. A sheet names the same few
-// pseudo-classes thousands of times; this spares the interning and the table lookup of each. Only
-// 8-bit names of up to kMaxLength units are kept. Owned by the sheet parser, for one parse (the
-// style switches that decide some types do not change during it); main thread.
-class PseudoNameCache {
+// The names one sheet's parse has read lately in selectors, by their text as written and a kind
+// of the caller's, with what each resolved to: for pseudo names the interned lower-case name and
+// the pseudo type, for attribute names without a prefix the attribute's qualified name. A sheet
+// names the same few pseudo-classes and attributes thousands of times; this spares the interning
+// and the lookups of each. Only 8-bit texts of up to kMaxLength units are kept. Owned by the
+// sheet parser, for one parse (the context, and the style switches that decide some pseudo
+// types, do not change during it); main thread.
+class SelectorNameCache {
  public:
   static constexpr uint32_t kMaxLength = 32;
   struct Entry {
     RefString name;
+    QualifiedNameRef attribute;
     uint64_t head = 0;  // the text's first eight units, zero-padded
     uint32_t type = 0;
     uint32_t length = 0;
-    bool has_arguments = false;
+    uint32_t kind = 0;
     uint8_t text[kMaxLength];
   };
 
   // The entry for the text, or null.
-  const Entry* Find(const uint8_t* text, uint32_t length, bool has_arguments) const;
-  // Keeps the text's name and type in place of the oldest entry; longer texts are not kept.
-  void Add(const uint8_t* text, uint32_t length, bool has_arguments, const RefString& name,
-           uint32_t type);
+  const Entry* Find(const uint8_t* text, uint32_t length, uint32_t kind) const;
+  // The entry that now stands for the text (in place of the oldest), for the caller to fill in;
+  // null for a text too long to keep.
+  Entry* Add(const uint8_t* text, uint32_t length, uint32_t kind);
 
  private:
   static constexpr uint32_t kEntries = 16;
@@ -60,13 +64,19 @@ class PseudoNameCache {
   mutable uint32_t last_found_ = 0;
 };
 
+// The caches of one sheet's parse.
+struct SelectorNameCaches {
+  SelectorNameCache pseudo_names;     // kind: 1 for functional names, 0 for the others
+  SelectorNameCache attribute_names;  // kind 0
+};
+
 class SelectorParser {
  public:
   // `namespaces` (may be null: no sheet) supplies the prefixes and the default namespace;
-  // `pseudo_names` (may be null) is the sheet parse's cache of pseudo names.
+  // `names` (may be null) are the sheet parse's caches of names.
   SelectorParser(const StyleParserContext& context, const StyleNamespaceMap* namespaces,
-                 PseudoNameCache* pseudo_names = nullptr)
-      : context_(context), namespaces_(namespaces), pseudo_names_(pseudo_names) {}
+                 SelectorNameCaches* names = nullptr)
+      : context_(context), namespaces_(namespaces), names_(names) {}
 
   // Skips leading whitespace, parses a list and accepts it only when the range is used up; then
   // counts the features used. Invalid on any error.
@@ -90,6 +100,9 @@ class SelectorParser {
   SelectorChain ParseIdSelector(StyleTokenRange& range);
   SelectorChain ParseClassSelector(StyleTokenRange& range);
   SelectorChain ParseAttributeSelector(StyleTokenRange& range);
+  // The attribute name without a prefix at the start of the block, when the sheet's parse read
+  // the same text before (the block moves past it); else null and the block is untouched.
+  QualifiedNameRef CachedAttributeName(StyleTokenRange& block);
   uint32_t ParseAttributeOperator(StyleTokenRange& range);
   int32_t ParseAttributeFlags(StyleTokenRange& range);
   SelectorChain ParsePseudo(StyleTokenRange& range);
@@ -105,7 +118,7 @@ class SelectorParser {
 
   const StyleParserContext& context_;
   const StyleNamespaceMap* namespaces_;
-  PseudoNameCache* pseudo_names_;
+  SelectorNameCaches* names_;
   bool failed_ = false;
   bool disallow_pseudo_elements_ = false;
   uint32_t nesting_ = 0;

@@ -333,7 +333,7 @@ StyleRule* StyleSheetParser::ConsumeStyleRule(StyleTokenRange prelude, StyleToke
   prelude.ConsumeWhitespace();
   const StyleToken* prelude_start = prelude.begin();
   SelectorParser selector_parser(context_, sheet_ != nullptr ? &sheet_->namespaces() : nullptr,
-                                 &pseudo_names_);
+                                 &selector_names_);
   SelectorList selectors = selector_parser.ParseSelectorList(prelude);
   if (!prelude.AtEnd() || !selectors.IsValid()) return nullptr;
   selector_parser.CountSelectorFeatures(selectors);

@@ -83,6 +83,17 @@ TEST(StyleRuleParserTest, RepeatedPseudoNamesKeepTheirOwnMeaning) {
   EXPECT_EQ(DumpRules(StyleText(text)), expected);
 }
 
+// Attribute names met earlier in the sheet are found again by their texts, and only without a
+// prefix: the same text in another case, or standing as a prefix, keeps its own meaning.
+TEST(StyleRuleParserTest, RepeatedAttributeNamesKeepTheirOwnMeaning) {
+  EXPECT_EQ(DumpRules(StyleText("@namespace ns url(urn:ns); [data-x] {} [ data-x = a ] {} "
+                                "[DATA-X] {} [data-x|y] {} [ns] {} [ns|a] {} [ns] {}")),
+            "first rule valid\n"
+            "namespace ns urn:ns\n"
+            "style [data-x]\nstyle [data-x=\\\"a\\\"]\nstyle [DATA-X]\n"
+            "style [ns]\nstyle [ns|a]\nstyle [ns]\n");
+}
+
 // A block whose declarations are neither important nor repeated keeps them all in order; one
 // with more custom property names than are compared in a short list, or more declarations than
 // are collected on the stack, still keeps only the last of each name, in order.

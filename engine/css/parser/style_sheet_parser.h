@@ -151,7 +151,7 @@ class StyleSheetParser {
   static constexpr uint32_t kRecentCustomNames = 16;
   InternedString recent_custom_names_[kRecentCustomNames];
   InternedString CustomPropertyName(const StyleToken& name);
-  PseudoNameCache pseudo_names_;
+  SelectorNameCaches selector_names_;
 };
 
 // The trace events of a whole-sheet parse: the parse (begun with the base URL and the parser mode,
