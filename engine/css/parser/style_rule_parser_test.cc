@@ -94,10 +94,16 @@ TEST(StyleRuleParserTest, RepeatedAttributeNamesKeepTheirOwnMeaning) {
             "style [ns]\nstyle [ns|a]\nstyle [ns]\n");
 }
 
-// A block whose declarations are neither important nor repeated keeps them all in order; one
-// with more custom property names than are compared in a short list, or more declarations than
-// are collected on the stack, still keeps only the last of each name, in order.
+// A block whose declarations are neither important nor repeated keeps them all in order, and
+// one with important declarations but no repeats puts the important ones last; one with more
+// custom property names than are compared in a short list, or more declarations than are
+// collected on the stack, still keeps only the last of each name, in order.
 TEST(StyleRuleParserTest, BlocksKeepTheLastDeclarationOfEachProperty) {
+  EXPECT_EQ(DumpRules(StyleText(".c { color: red !important; --y: 2 !important; margin-top: 2px; "
+                                "--z: 3 }")),
+            "first rule valid\n"
+            "style .c\n  margin-top = 2px\n  --z = 3\n  color !important = red\n"
+            "  --y !important = 2\n");
   for (int count : {17, 300}) {
     SCOPED_TRACE(count);
     std::string many;

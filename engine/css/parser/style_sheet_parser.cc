@@ -229,15 +229,16 @@ void StyleSheetParser::TakeSurvivingProperties(PropertySetEntryVector* out) {
   parsed_.Clear();
 }
 
-bool StyleSheetParser::EveryParsedPropertySurvives() const {
+bool StyleSheetParser::EveryParsedPropertySurvives(bool* any_important) const {
   uint32_t n = parsed_.size();
   uint64_t seen[7] = {};
   constexpr uint32_t kListedNames = 16;
   const RefStringRecord* listed_names[kListedNames];
   uint32_t listed_count = 0;
+  bool important = false;
   for (uint32_t i = 0; i < n; ++i) {
     const PropertySetEntry& entry = parsed_[i];
-    if (entry.important()) return false;
+    important |= entry.important();
     int32_t id = entry.id();
     if (id == kPropertyVariable) {
       const InternedString* name = CustomPropertyNameOf(entry.value);
@@ -255,25 +256,41 @@ bool StyleSheetParser::EveryParsedPropertySurvives() const {
       seen[bit / 64] |= uint64_t{1} << (bit % 64);
     }
   }
+  *any_important = important;
   return true;
 }
 
 ImmutablePropertySet* StyleSheetParser::BuildPropertySet(int32_t mode) {
   uint32_t n = parsed_.size();
   KILN_CHECK(n <= kMaximumEntries, "too many parsed properties");
-  // Optimization: in most blocks no declaration is important or repeated, so every one survives
-  // in source order and the set is made from the parsed entries as they stand.
-  if (EveryParsedPropertySurvives()) {
+  // Optimization: in most blocks no declaration is repeated, so every one survives: without
+  // important ones in source order, and the set is made from the parsed entries as they stand.
+  bool any_important = false;
+  bool all_survive = EveryParsedPropertySurvives(&any_important);
+  if (all_survive && !any_important) {
     ImmutablePropertySet* set = ImmutablePropertySet::Create(parsed_.data(), n, mode);
     parsed_.Clear();
     return set;
   }
   if (n > kStackEntries) return BuildPropertySetOfManyEntries(mode);
-  // The set is made from the survivors where they were collected, at the end of room on the
-  // stack that nothing fills first.
+  // The set is made from the survivors where they were put in room on the stack that nothing
+  // fills first: the normal ones and then the important ones, each in source order, when all
+  // survive, else as CollectSurvivors leaves them at the end of the room.
   alignas(PropertySetEntry) unsigned char room[kStackEntries * sizeof(PropertySetEntry)];
   PropertySetEntry* out = reinterpret_cast<PropertySetEntry*>(room);
-  uint32_t first = CollectSurvivors(out);
+  uint32_t first = 0;
+  if (all_survive) {
+    uint32_t write = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+      bool want_important = pass == 1;
+      for (uint32_t i = 0; i < n; ++i) {
+        if (parsed_[i].important() == want_important)
+          new (&out[write++]) PropertySetEntry(parsed_[i]);
+      }
+    }
+  } else {
+    first = CollectSurvivors(out);
+  }
   parsed_.Clear();
   return ImmutablePropertySet::Create(out + first, n - first, mode);
 }

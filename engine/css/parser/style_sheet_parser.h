@@ -128,9 +128,9 @@ class StyleSheetParser {
   void ReportHeader(int32_t type, const StyleToken* start, const StyleToken* end);
   void ReportEmptyBody(const StyleToken* at);
   void ReportSelectors(StyleTokenRange prelude);
-  // Whether no parsed entry is important or repeats an earlier entry's property (or custom
-  // property name): then every entry survives, in the order parsed.
-  bool EveryParsedPropertySurvives() const;
+  // Whether no parsed entry repeats an earlier entry's property (or custom property name): then
+  // every entry survives, and `any_important` says whether one is important.
+  bool EveryParsedPropertySurvives(bool* any_important) const;
   // Writes the surviving parsed entries, in their set order, to the end of `out` (room for
   // every parsed entry); returns the index of the first.
   uint32_t CollectSurvivors(PropertySetEntry* out) const;
