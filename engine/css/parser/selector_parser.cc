@@ -224,8 +224,11 @@ namespace {
 
 uint64_t HeadOf(const uint8_t* text, uint32_t length) {
   uint64_t head = 0;
-  uint32_t count = length < 8 ? length : 8;
-  for (uint32_t i = 0; i < count; ++i) head |= uint64_t{text[i]} << (8 * i);
+  if (length >= 8) {
+    memcpy(&head, text, 8);
+    return head;
+  }
+  memcpy(&head, text, length);
   return head;
 }
 
@@ -337,9 +340,9 @@ SelectorChain SelectorParser::ParseCompoundSelector(StyleTokenRange& range) {
   RefString prefix;
   SelectorChain compound;
   uint32_t pseudo_element = kPseudoUnknown;
-  // Optimization: only an identifier or a delimiter ("*", "|") can start a name.
-  StyleTokenType first_type = range.Peek().type();
-  bool may_name = first_type == kIdentToken || first_type == kDelimiterToken;
+  // Optimization: only an identifier, "*" or "|" can start a name.
+  const StyleToken& first = range.Peek();
+  bool may_name = first.type() == kIdentToken || first.IsDelimiter('*') || first.IsDelimiter('|');
   if (!may_name || !ParseName(range, &name, &prefix)) {
     compound = ParseSimpleSelector(range);
     if (compound == nullptr) return nullptr;
@@ -392,7 +395,7 @@ SelectorChain SelectorParser::ParseCompoundSelector(StyleTokenRange& range) {
   }
   // Optimization: a compound with no type name and no record that takes an implicit relation,
   // in a sheet whose default namespace is any, stands as parsed (the usual case).
-  if (!implicit_relation && name.IsNull() && DefaultNamespace() == StyleNamespaceMap::Universal()) {
+  if (!implicit_relation && name.IsNull() && DefaultNamespaceIsAny()) {
     return compound;
   }
   compound = AddTypeSelectorToCompound(prefix, name, std::move(compound), written_name);
@@ -739,6 +742,13 @@ uint32_t SelectorParser::ParseCombinator(StyleTokenRange& range) {
     default:
       return relation;
   }
+}
+
+bool SelectorParser::DefaultNamespaceIsAny() {
+  if (default_namespace_is_any_ < 0) {
+    default_namespace_is_any_ = DefaultNamespace() == StyleNamespaceMap::Universal() ? 1 : 0;
+  }
+  return default_namespace_is_any_ != 0;
 }
 
 const InternedString& SelectorParser::DefaultNamespace() const {

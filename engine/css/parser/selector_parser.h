@@ -115,6 +115,8 @@ class SelectorParser {
                                           SelectorChain compound, const RefString& written_name);
   SelectorList ParseList(StyleTokenRange& range, bool compounds);
   const InternedString& DefaultNamespace() const;
+  // Whether the default namespace is the any-namespace; asked once per parser.
+  bool DefaultNamespaceIsAny();
 
   const StyleParserContext& context_;
   const StyleNamespaceMap* namespaces_;
@@ -122,6 +124,7 @@ class SelectorParser {
   bool failed_ = false;
   bool disallow_pseudo_elements_ = false;
   uint32_t nesting_ = 0;
+  int8_t default_namespace_is_any_ = -1;  // -1 until asked
 };
 
 }  // namespace engine
