@@ -114,7 +114,8 @@ void StyleSheetParser::ConsumeDeclaration(StyleTokenRange range, int32_t rule_ty
   const StyleToken* last = value_end;
   while (last != range.begin() && last[-1].type() == kWhitespaceToken) --last;
   bool important = false;
-  if (last != range.begin() && last[-1].type() == kIdentToken &&
+  // Optimization: the length is compared first, sparing the call for most values' last words.
+  if (last != range.begin() && last[-1].type() == kIdentToken && last[-1].length == 9 &&
       last[-1].TextEqualsIgnoringCase("important")) {
     const StyleToken* bang = last - 1;
     while (bang != range.begin() && bang[-1].type() == kWhitespaceToken) --bang;
