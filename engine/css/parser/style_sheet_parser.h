@@ -20,6 +20,8 @@
 
 #include <stdint.h>
 
+#include <optional>
+
 #include "engine/css/parser/selector_parser.h"
 #include "engine/css/parser/style_token_range.h"
 #include "engine/css/parser/style_tokenizer.h"
@@ -151,7 +153,8 @@ class StyleSheetParser {
   static constexpr uint32_t kRecentCustomNames = 16;
   InternedString recent_custom_names_[kRecentCustomNames];
   InternedString CustomPropertyName(const StyleToken& name);
-  SelectorNameCaches selector_names_;
+  // Made on the first style rule: a parser of declarations alone never needs it.
+  std::optional<SelectorNameCaches> selector_names_;
 };
 
 // The trace events of a whole-sheet parse: the parse (begun with the base URL and the parser mode,
