@@ -222,13 +222,24 @@ bool ParseAnPlusB(StyleTokenRange& range, int32_t* a, int32_t* b) {
 
 namespace {
 
+// The text's first eight units as one little-endian word, zero-padded. Only the text's own units
+// are read: from four units on as two four-unit loads that may overlap, which put the units they
+// share in the same places.
 uint64_t HeadOf(const uint8_t* text, uint32_t length) {
-  uint64_t head = 0;
   if (length >= 8) {
+    uint64_t head;
     memcpy(&head, text, 8);
     return head;
   }
-  memcpy(&head, text, length);
+  if (length >= 4) {
+    uint32_t low;
+    uint32_t high;
+    memcpy(&low, text, 4);
+    memcpy(&high, text + length - 4, 4);
+    return uint64_t{low} | (uint64_t{high} << (8 * (length - 4)));
+  }
+  uint64_t head = 0;
+  for (uint32_t i = 0; i < length; ++i) head |= uint64_t{text[i]} << (8 * i);
   return head;
 }
 

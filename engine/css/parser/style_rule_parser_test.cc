@@ -53,8 +53,8 @@ TEST(StyleRuleParserTest, RepeatedCustomPropertyNamesKeepTheirOwnValues) {
 
 // Pseudo names met earlier in the sheet are found again by their texts: the same text as a plain
 // name and as a function, the same name in other cases or after another number of colons, names
-// of one length that differ only past their eighth unit, a name pushed out by many others and a
-// name too long to keep each keep their own meaning. A rule
+// of one length that differ only in their last unit or past their eighth, a name pushed out by
+// many others and a name too long to keep each keep their own meaning. A rule
 // whose pseudo name is unknown where it stands is dropped.
 TEST(StyleRuleParserTest, RepeatedPseudoNamesKeepTheirOwnMeaning) {
   std::string text =
@@ -62,6 +62,7 @@ TEST(StyleRuleParserTest, RepeatedPseudoNamesKeepTheirOwnMeaning) {
       ":not(.x) {} a:not {} :not(.y) {} "
       ":lang(en) {} a:lang {} "
       "a::before {} a:before {} a:BEFORE {} "
+      "a:hovea {} a:link {} a:lin {} a:linj {} a:linkk {} "
       "::scrollbar-thumb {} ::scrollbar-track {} ::scrollbar-thumb {} "
       "::-vendor-a-name-longer-than-thirty-two-units {} "
       "::-vendor-a-name-longer-than-thirty-two-units {} ";
@@ -75,6 +76,7 @@ TEST(StyleRuleParserTest, RepeatedPseudoNamesKeepTheirOwnMeaning) {
       "style :not(.x)\nstyle :not(.y)\n"
       "style :lang(en)\n"
       "style a::before\nstyle a::before\nstyle a::before\n"
+      "style a:link\n"
       "style ::scrollbar-thumb\nstyle ::scrollbar-track\nstyle ::scrollbar-thumb\n"
       "style ::-vendor-a-name-longer-than-thirty-two-units\n"
       "style ::-vendor-a-name-longer-than-thirty-two-units\n";
