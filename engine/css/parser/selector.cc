@@ -513,7 +513,7 @@ void Selector::StoreValue(const RefString& value, bool lower_case_matching) {
     data->serializing_value_ = value;
     return;
   }
-  Release();
+  if (value_ != nullptr) Release();
   value_ = value.ToInterned().Leak();
 }
 
@@ -561,8 +561,11 @@ void Selector::SetArgument(const RefString& argument) {
 }
 
 void Selector::ResolvePseudoName(const RefString& name, bool has_arguments) {
+  SetPseudoName(name, PseudoTypeFromName(name, has_arguments));
+}
+
+void Selector::SetPseudoName(const RefString& name, uint32_t type) {
   StoreValue(name, false);
-  uint32_t type = PseudoTypeFromName(name, has_arguments);
   SetPseudoType(type);
   if (type > kLastPseudoType) return;
   bool legacy = type == kPseudoFirstLine || type == kPseudoFirstLetter || type == kPseudoBefore ||

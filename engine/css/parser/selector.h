@@ -228,7 +228,9 @@ class Selector {
 
   // A fresh record: relation 0, kind 0, pseudo type 0, last in its complex selector, null value.
   Selector() = default;
-  ~Selector() { Release(); }
+  ~Selector() {
+    if (value_ != nullptr) Release();
+  }
   Selector(const Selector&) = delete;
   Selector& operator=(const Selector&) = delete;
 
@@ -276,6 +278,8 @@ class Selector {
   void SetArgument(const RefString& argument);
   // Stores the name as value and resolves the pseudo type, checking it against the match kind.
   void ResolvePseudoName(const RefString& name, bool has_arguments);
+  // The same for a name whose type PseudoTypeFromName already gave.
+  void SetPseudoName(const RefString& name, uint32_t type);
 
   // The chain's `node` becomes a type selector of `name`, followed by the node's old record in
   // the same compound (relation 0) and the node's old successors (selector_builder.cc).
@@ -306,6 +310,7 @@ class Selector {
   static RefString SerializeText(const Selector* first, const RefString& right_side);
 
  private:
+  friend class SelectorList;
   void Release();
 
   uint32_t bits_ = kLastInComplex;
@@ -333,12 +338,15 @@ class SelectorList {
   SelectorList(SelectorList&& other) noexcept : array_(std::exchange(other.array_, nullptr)) {}
   SelectorList& operator=(SelectorList&& other) noexcept {
     if (this != &other) {
-      SelectorArray::Destroy(array_);
+      if (array_ != nullptr) SelectorArray::Destroy(array_);
       array_ = std::exchange(other.array_, nullptr);
     }
     return *this;
   }
-  ~SelectorList() { SelectorArray::Destroy(array_); }
+  // Optimization: a list moved from (a parse hands each one on a few times) calls nothing.
+  ~SelectorList() {
+    if (array_ != nullptr) SelectorArray::Destroy(array_);
+  }
 
   bool IsValid() const { return array_ != nullptr; }
   const Selector* First() const { return array_; }

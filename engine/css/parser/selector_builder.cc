@@ -69,10 +69,11 @@ void DeleteRecord(Selector* record) {
 
 // Frees the nodes from `node` on, one by one.
 void DestroyFrom(SelectorBuilderNode* node) {
+  SpareNodes& spares = Spares();
   while (node != nullptr) {
     SelectorBuilderNode* next = node->next;
     DeleteRecord(node->selector);
-    if (!Spares().Keep(node)) PartitionedAllocator::Free(node);
+    if (!spares.Keep(node)) PartitionedAllocator::Free(node);
     node = next;
   }
 }
@@ -149,19 +150,30 @@ SelectorList SelectorList::AdoptSelectorVector(SelectorBuilderNodeVector* chains
   for (uint32_t i = 0; i < chains->size(); ++i) {
     for (SelectorBuilderNode* node = (*chains)[i]; node != nullptr; node = node->next) ++count;
   }
-  KILN_CHECK(count <= (1u << 27), "selector list too long");
-  Selector* array = SelectorArray::Allocate(static_cast<uint32_t>(count));
-  uint32_t index = 0;
+  KILN_CHECK(count > 0 && count <= (1u << 27), "selector list empty or too long");
+  // Optimization: one walk builds each array record from its node's record and frees the node.
+  // The node's record gives up its value, so nothing is left for its destructor to release.
+  void* memory = PartitionedAllocator::Allocate(count * sizeof(Selector), "SelectorArray");
+  Selector* array = static_cast<Selector*>(memory);
+  Selector* record = array;
+  SpareNodes& spares = Spares();
   for (uint32_t i = 0; i < chains->size(); ++i) {
-    for (SelectorBuilderNode* node = (*chains)[i]; node != nullptr; node = node->next) {
-      Selector& record = array[index++];
-      record.MoveFrom(node->selector);
-      record.SetFlag(Selector::kLastInComplex, node->next == nullptr);
-      record.SetFlag(Selector::kLastInList, false);
+    SelectorBuilderNode* node = (*chains)[i];
+    while (node != nullptr) {
+      SelectorBuilderNode* next = node->next;
+      Selector* source = node->selector;
+      new (record) Selector();
+      uint32_t bits = source->bits_ & ~(Selector::kLastInComplex | Selector::kLastInList);
+      record->bits_ = next == nullptr ? bits | Selector::kLastInComplex : bits;
+      record->value_ = std::exchange(source->value_, nullptr);
+      ++record;
+      // Note: a record without a value has nothing for its destructor to release.
+      if (!spares.Keep(node)) PartitionedAllocator::Free(node);
+      node = next;
     }
   }
-  array[index - 1].SetFlag(Selector::kLastInList, true);
-  chains->Destroy();
+  record[-1].bits_ |= Selector::kLastInList;
+  chains->chains_.Clear();
   return SelectorList(array);
 }
 

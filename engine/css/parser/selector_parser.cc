@@ -116,6 +116,14 @@ QualifiedNameRef MakeName(const RefString& prefix, const RefString& local,
       QualifiedName::Create(InternedString(prefix), InternedString(local), uri));
 }
 
+// Whether the token can start a simple selector other than a type selector (what
+// ParseSimpleSelector reads).
+bool StartsSimpleSelector(const StyleToken& token) {
+  StyleTokenType type = token.type();
+  return type == kHashToken || type == kLeftBracketToken || type == kColonToken ||
+         token.IsDelimiter('.');
+}
+
 // Cuts the compound before the first record after its first one that takes an implicit
 // relation; that part becomes the head, the records before it follow it.
 SelectorChain SplitAtImplicitRelation(SelectorChain compound) {
@@ -212,9 +220,64 @@ bool ParseAnPlusB(StyleTokenRange& range, int32_t* a, int32_t* b) {
   return true;
 }
 
-SelectorParser::SelectorParser(const StyleParserContext& context,
-                               const StyleNamespaceMap* namespaces)
-    : context_(context), namespaces_(namespaces) {}
+namespace {
+
+// The text's first eight units as one little-endian word, zero-padded. Only the text's own units
+// are read: from four units on as two four-unit loads that may overlap, which put the units they
+// share in the same places.
+uint64_t HeadOf(const uint8_t* text, uint32_t length) {
+  if (length >= 8) {
+    uint64_t head;
+    memcpy(&head, text, 8);
+    return head;
+  }
+  if (length >= 4) {
+    uint32_t low;
+    uint32_t high;
+    memcpy(&low, text, 4);
+    memcpy(&high, text + length - 4, 4);
+    return uint64_t{low} | (uint64_t{high} << (8 * (length - 4)));
+  }
+  uint64_t head = 0;
+  for (uint32_t i = 0; i < length; ++i) head |= uint64_t{text[i]} << (8 * i);
+  return head;
+}
+
+}  // namespace
+
+const SelectorNameCache::Entry* SelectorNameCache::Find(const uint8_t* text, uint32_t length,
+                                                        uint32_t kind) const {
+  uint64_t head = HeadOf(text, length);
+  auto matches = [&](const Entry& entry) {
+    return entry.head == head && entry.length == length && entry.kind == kind &&
+           (length <= 8 || memcmp(entry.text + 8, text + 8, length - 8) == 0);
+  };
+  // The name found last is tried first: a sheet's rules often repeat one name in a row.
+  if (last_found_ < count_ && matches(entries_[last_found_])) return &entries_[last_found_];
+  for (uint32_t i = 0; i < count_; ++i) {
+    if (matches(entries_[i])) {
+      last_found_ = i;
+      return &entries_[i];
+    }
+  }
+  return nullptr;
+}
+
+SelectorNameCache::Entry* SelectorNameCache::Add(const uint8_t* text, uint32_t length,
+                                                 uint32_t kind) {
+  if (length > kMaxLength) return nullptr;
+  Entry& entry = entries_[next_];
+  next_ = (next_ + 1) % kEntries;
+  if (count_ < kEntries) ++count_;
+  entry.name = RefString();
+  entry.attribute = QualifiedNameRef();
+  entry.head = HeadOf(text, length);
+  entry.type = 0;
+  entry.length = length;
+  entry.kind = kind;
+  memcpy(entry.text, text, length);
+  return &entry;
+}
 
 SelectorList SelectorParser::ParseSelector(StyleTokenRange range, const StyleParserContext& context,
                                            const StyleNamespaceMap* namespaces) {
@@ -288,7 +351,10 @@ SelectorChain SelectorParser::ParseCompoundSelector(StyleTokenRange& range) {
   RefString prefix;
   SelectorChain compound;
   uint32_t pseudo_element = kPseudoUnknown;
-  if (!ParseName(range, &name, &prefix)) {
+  // Optimization: only an identifier, "*" or "|" can start a name.
+  const StyleToken& first = range.Peek();
+  bool may_name = first.type() == kIdentToken || first.IsDelimiter('*') || first.IsDelimiter('|');
+  if (!may_name || !ParseName(range, &name, &prefix)) {
     compound = ParseSimpleSelector(range);
     if (compound == nullptr) return nullptr;
     if (compound->selector->match() == kMatchPseudoElement) {
@@ -301,9 +367,14 @@ SelectorChain SelectorParser::ParseCompoundSelector(StyleTokenRange& range) {
   if (context_.is_html_document() && !name.IsNull()) name = AsciiLowerCase(name);
 
   SelectorBuilderNode* last = compound.get();
-  while (true) {
+  // Whether a record of the compound takes an implicit relation: only then may it be split.
+  bool implicit_relation =
+      compound != nullptr && TakesImplicitRelation(compound->selector->pseudo_type());
+  // Optimization: the token after the compound ends the loop here, without a call.
+  while (StartsSimpleSelector(range.Peek())) {
     SelectorChain simple = ParseSimpleSelector(range);
     if (simple == nullptr) break;
+    implicit_relation |= TakesImplicitRelation(simple->selector->pseudo_type());
     if (pseudo_element != kPseudoUnknown && !context_.IsUserAgentSheet() &&
         !AllowedAfterPseudoElement(*simple->selector, pseudo_element)) {
       failed_ = true;
@@ -333,8 +404,14 @@ SelectorChain SelectorParser::ParseCompoundSelector(StyleTokenRange& range) {
     QualifiedNameRef written = MakeName(prefix, written_name, uri);
     return NewTagSelectorBuilderNode(qualified.get(), false, written.get());
   }
+  // Optimization: a compound with no type name and no record that takes an implicit relation,
+  // in a sheet whose default namespace is any, stands as parsed (the usual case).
+  if (!implicit_relation && name.IsNull() && DefaultNamespaceIsAny()) {
+    return compound;
+  }
   compound = AddTypeSelectorToCompound(prefix, name, std::move(compound), written_name);
   if (compound == nullptr) return nullptr;
+  if (!implicit_relation) return compound;
   return SplitAtImplicitRelation(std::move(compound));
 }
 
@@ -438,15 +515,28 @@ SelectorChain SelectorParser::ParseClassSelector(StyleTokenRange& range) {
 SelectorChain SelectorParser::ParseAttributeSelector(StyleTokenRange& range) {
   StyleTokenRange block = range.ConsumeBlock();
   block.ConsumeWhitespace();
-  RefString name;
-  RefString prefix;
-  if (!ParseName(block, &name, &prefix) || name.EqualsCString("*")) return nullptr;
+  QualifiedNameRef attribute = CachedAttributeName(block);
+  if (!attribute) {
+    // A name without a prefix is kept for the next selectors of the sheet that name it.
+    const StyleToken& first = block.Peek();
+    bool cached = names_ != nullptr && first.type() == kIdentToken && first.Is8Bit() &&
+                  !block.Peek(1).IsDelimiter('|');
+    RefString name;
+    RefString prefix;
+    if (!ParseName(block, &name, &prefix) || name.EqualsCString("*")) return nullptr;
+    if (context_.is_html_document()) name = AsciiLowerCase(name);
+    InternedString uri;
+    if (!ResolveNamespace(prefix, &uri)) return nullptr;
+    attribute = prefix.IsNull() ? MakeName(RefString(), name, InternedString())
+                                : MakeName(prefix, name, uri);
+    if (cached) {
+      if (SelectorNameCache::Entry* entry =
+              names_->attribute_names.Add(first.characters8(), first.length, 0)) {
+        entry->attribute = attribute;
+      }
+    }
+  }
   block.ConsumeWhitespace();
-  if (context_.is_html_document()) name = AsciiLowerCase(name);
-  InternedString uri;
-  if (!ResolveNamespace(prefix, &uri)) return nullptr;
-  QualifiedNameRef attribute =
-      prefix.IsNull() ? MakeName(RefString(), name, InternedString()) : MakeName(prefix, name, uri);
 
   SelectorChain node = NewSelectorBuilderNode();
   Selector* record = node->selector;
@@ -462,6 +552,19 @@ SelectorChain SelectorParser::ParseAttributeSelector(StyleTokenRange& range) {
   record->SetAttribute(attribute.get(), ParseAttributeFlags(block));
   if (!block.AtEnd()) return nullptr;
   return node;
+}
+
+QualifiedNameRef SelectorParser::CachedAttributeName(StyleTokenRange& block) {
+  if (names_ == nullptr) return QualifiedNameRef();
+  const StyleToken& first = block.Peek();
+  if (first.type() != kIdentToken || !first.Is8Bit() || block.Peek(1).IsDelimiter('|')) {
+    return QualifiedNameRef();
+  }
+  const SelectorNameCache::Entry* entry =
+      names_->attribute_names.Find(first.characters8(), first.length, 0);
+  if (entry == nullptr) return QualifiedNameRef();
+  block.Consume();
+  return entry->attribute;
 }
 
 uint32_t SelectorParser::ParseAttributeOperator(StyleTokenRange& range) {
@@ -505,7 +608,7 @@ SelectorChain SelectorParser::ParsePseudo(StyleTokenRange& range) {
   SelectorChain node = NewSelectorBuilderNode();
   Selector* record = node->selector;
   record->SetMatch(match);
-  record->ResolvePseudoName(AsciiLowerCase(token.TextString()), has_arguments);
+  ResolvePseudoToken(token, has_arguments, record);
   uint32_t type = record->pseudo_type();
   if (type == kPseudoFocusWithin && !IsStyleSwitchOn(StyleSwitch::kFocusWithin)) return nullptr;
   if (record->match() == kMatchPseudoElement && disallow_pseudo_elements_) return nullptr;
@@ -588,6 +691,32 @@ SelectorChain SelectorParser::ParsePseudo(StyleTokenRange& range) {
   }
 }
 
+void SelectorParser::ResolvePseudoToken(const StyleToken& token, bool has_arguments,
+                                        Selector* record) {
+  bool cached = names_ != nullptr && token.Is8Bit();
+  uint32_t kind = has_arguments ? 1 : 0;
+  if (cached) {
+    const SelectorNameCache::Entry* entry =
+        names_->pseudo_names.Find(token.characters8(), token.length, kind);
+    if (entry != nullptr) {
+      record->SetPseudoName(entry->name, entry->type);
+      return;
+    }
+  }
+  // Optimization: the name is interned as written, which finds the record a sheet's earlier
+  // pseudo names already made; lower-casing makes a new text only for a name with upper case.
+  RefString name = AsciiLowerCase(token.InternedText()).ToInterned();
+  uint32_t type = PseudoTypeFromName(name, has_arguments);
+  if (cached) {
+    if (SelectorNameCache::Entry* entry =
+            names_->pseudo_names.Add(token.characters8(), token.length, kind)) {
+      entry->name = name;
+      entry->type = type;
+    }
+  }
+  record->SetPseudoName(name, type);
+}
+
 uint32_t SelectorParser::ParseCombinator(StyleTokenRange& range) {
   uint32_t relation = kRelationSubSelector;
   if (range.Peek().type() == kWhitespaceToken) {
@@ -624,6 +753,13 @@ uint32_t SelectorParser::ParseCombinator(StyleTokenRange& range) {
     default:
       return relation;
   }
+}
+
+bool SelectorParser::DefaultNamespaceIsAny() {
+  if (default_namespace_is_any_ < 0) {
+    default_namespace_is_any_ = DefaultNamespace() == StyleNamespaceMap::Universal() ? 1 : 0;
+  }
+  return default_namespace_is_any_ != 0;
 }
 
 const InternedString& SelectorParser::DefaultNamespace() const {

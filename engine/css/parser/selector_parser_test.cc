@@ -80,6 +80,12 @@ TEST(SelectorParserTest, ParseThenSerialiseRoundTrips) {
       {"#\\31 a", "#\\31 a"},
       {"::-vendor-x:hover", "::-vendor-x:hover"},
       {"::scrollbar:window-inactive", "::scrollbar:window-inactive"},
+      // Pseudo names match and serialise in lower case, however written.
+      {"a:HOVER", "a:hover"},
+      {"a:BEFORE", "a::before"},
+      {":NTH-Child(odd)", ":nth-child(2n+1)"},
+      {":hov\\65r", ":hover"},
+      {"::-Vendor-X", "::-vendor-x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -192,6 +198,14 @@ TEST(SelectorParserTest, ArrayRunsFromTheSubjectLeftwards) {
   EXPECT_EQ(s[0].relation(), kRelationImplicitPseudo);
   EXPECT_EQ(s[1].match(), kMatchTag);
   EXPECT_EQ(s[2].match(), kMatchId);
+
+  // After a class and no type selector, it still stands first.
+  list = Parse(".a::-vendor-thumb");
+  s = list.First();
+  ASSERT_EQ(SelectorArray::Length(s), 2u);
+  EXPECT_EQ(s[0].pseudo_type(), kPseudoVendorElement);
+  EXPECT_EQ(s[0].relation(), kRelationImplicitPseudo);
+  EXPECT_EQ(s[1].match(), kMatchClass);
 
   // Alone, it gets an implicit universal type selector to stand on.
   list = Parse("::slotted(span)");

@@ -332,7 +332,9 @@ StyleRule* StyleSheetParser::ConsumeQualifiedRule(StyleTokenRange& range, int32_
 StyleRule* StyleSheetParser::ConsumeStyleRule(StyleTokenRange prelude, StyleTokenRange block) {
   prelude.ConsumeWhitespace();
   const StyleToken* prelude_start = prelude.begin();
-  SelectorParser selector_parser(context_, sheet_ != nullptr ? &sheet_->namespaces() : nullptr);
+  if (!selector_names_.has_value()) selector_names_.emplace();
+  SelectorParser selector_parser(context_, sheet_ != nullptr ? &sheet_->namespaces() : nullptr,
+                                 &*selector_names_);
   SelectorList selectors = selector_parser.ParseSelectorList(prelude);
   if (!prelude.AtEnd() || !selectors.IsValid()) return nullptr;
   selector_parser.CountSelectorFeatures(selectors);

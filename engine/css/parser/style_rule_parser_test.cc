@@ -51,6 +51,78 @@ TEST(StyleRuleParserTest, RepeatedCustomPropertyNamesKeepTheirOwnValues) {
             "style .c\n  --\\u00E9b-x = 7\n  --ab-x = 8\n");
 }
 
+// Pseudo names met earlier in the sheet are found again by their texts: the same text as a plain
+// name and as a function, the same name in other cases or after another number of colons, names
+// of one length that differ only in their last unit or past their eighth, a name pushed out by
+// many others and a name too long to keep each keep their own meaning. A rule
+// whose pseudo name is unknown where it stands is dropped.
+TEST(StyleRuleParserTest, RepeatedPseudoNamesKeepTheirOwnMeaning) {
+  std::string text =
+      "a:hover {} a:HOVER {} a::hover {} a:Hover {} "
+      ":not(.x) {} a:not {} :not(.y) {} "
+      ":lang(en) {} a:lang {} "
+      "a::before {} a:before {} a:BEFORE {} "
+      "a:hovea {} a:link {} a:lin {} a:linj {} a:linkk {} "
+      "::scrollbar-thumb {} ::scrollbar-track {} ::scrollbar-thumb {} "
+      "::-vendor-a-name-longer-than-thirty-two-units {} "
+      "::-vendor-a-name-longer-than-thirty-two-units {} ";
+  const char* many[] = {"active",  "checked",  "default", "disabled",      "empty",      "enabled",
+                        "focus",   "link",     "visited", "target",        "root",       "required",
+                        "invalid", "optional", "valid",   "indeterminate", "first-child"};
+  for (const char* name : many) text += std::string("b:") + name + " {} ";
+  text += "a:hover {} a:active {} a:nothing {}";
+  std::string expected =
+      "first rule valid\nstyle a:hover\nstyle a:hover\nstyle a:hover\n"
+      "style :not(.x)\nstyle :not(.y)\n"
+      "style :lang(en)\n"
+      "style a::before\nstyle a::before\nstyle a::before\n"
+      "style a:link\n"
+      "style ::scrollbar-thumb\nstyle ::scrollbar-track\nstyle ::scrollbar-thumb\n"
+      "style ::-vendor-a-name-longer-than-thirty-two-units\n"
+      "style ::-vendor-a-name-longer-than-thirty-two-units\n";
+  for (const char* name : many) expected += std::string("style b:") + name + "\n";
+  expected += "style a:hover\nstyle a:active\n";
+  EXPECT_EQ(DumpRules(StyleText(text)), expected);
+}
+
+// Attribute names met earlier in the sheet are found again by their texts, and only without a
+// prefix: the same text in another case, or standing as a prefix, keeps its own meaning.
+TEST(StyleRuleParserTest, RepeatedAttributeNamesKeepTheirOwnMeaning) {
+  EXPECT_EQ(DumpRules(StyleText("@namespace ns url(urn:ns); [data-x] {} [ data-x = a ] {} "
+                                "[DATA-X] {} [data-x|y] {} [ns] {} [ns|a] {} [ns] {}")),
+            "first rule valid\n"
+            "namespace ns urn:ns\n"
+            "style [data-x]\nstyle [data-x=\\\"a\\\"]\nstyle [DATA-X]\n"
+            "style [ns]\nstyle [ns|a]\nstyle [ns]\n");
+}
+
+// A block whose declarations are neither important nor repeated keeps them all in order, and
+// one with important declarations but no repeats puts the important ones last; one with more
+// custom property names than are compared in a short list, or more declarations than are
+// collected on the stack, still keeps only the last of each name, in order.
+TEST(StyleRuleParserTest, BlocksKeepTheLastDeclarationOfEachProperty) {
+  EXPECT_EQ(DumpRules(StyleText(".c { color: red !important; --y: 2 !important; margin-top: 2px; "
+                                "--z: 3 }")),
+            "first rule valid\n"
+            "style .c\n  margin-top = 2px\n  --z = 3\n  color !important = red\n"
+            "  --y !important = 2\n");
+  for (int count : {17, 300}) {
+    SCOPED_TRACE(count);
+    std::string many;
+    std::string kept;
+    for (int i = 1; i <= count; ++i) {
+      many += "--n" + std::to_string(i) + ": " + std::to_string(i) + "; ";
+      if (i > 1) kept += "  --n" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    }
+    EXPECT_EQ(DumpRules(StyleText(".a { color: red; --x: 1; margin-top: 2px } .b { " + many +
+                                  "color: red; --n1: x; color: blue }")),
+              "first rule valid\n"
+              "style .a\n  color = red\n  --x = 1\n  margin-top = 2px\n"
+              "style .b\n" +
+                  kept + "  --n1 = x\n  color = blue\n");
+  }
+}
+
 TEST(StyleRuleParserTest, SheetFlagsFollowTheRules) {
   ParsedStyleSheet* sheet = ParseSheet("@font-face { font-family: x } @media print {}");
   EXPECT_NE(sheet->flags() & ParsedStyleSheet::kHasFontFaceRule, 0);

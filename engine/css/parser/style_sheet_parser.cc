@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <optional>
+
 #include "base/check/check.h"
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/style_parser_context.h"
@@ -112,7 +114,8 @@ void StyleSheetParser::ConsumeDeclaration(StyleTokenRange range, int32_t rule_ty
   const StyleToken* last = value_end;
   while (last != range.begin() && last[-1].type() == kWhitespaceToken) --last;
   bool important = false;
-  if (last != range.begin() && last[-1].type() == kIdentToken &&
+  // Optimization: the length is compared first, sparing the call for most values' last words.
+  if (last != range.begin() && last[-1].type() == kIdentToken && last[-1].length == 9 &&
       last[-1].TextEqualsIgnoringCase("important")) {
     const StyleToken* bang = last - 1;
     while (bang != range.begin() && bang[-1].type() == kWhitespaceToken) --bang;
@@ -165,10 +168,9 @@ InternedString StyleSheetParser::CustomPropertyName(const StyleToken& name) {
   return recent;
 }
 
-void StyleSheetParser::TakeSurvivingProperties(PropertySetEntryVector* out) {
+uint32_t StyleSheetParser::CollectSurvivors(PropertySetEntry* out) const {
   uint32_t n = parsed_.size();
   KILN_CHECK(n <= kMaximumEntries, "too many parsed properties");
-  out->Resize(n);
   uint32_t write = n;
   uint64_t seen[7] = {};
   // The custom property names kept so far: searched in a short list while there are few (a
@@ -177,7 +179,7 @@ void StyleSheetParser::TakeSurvivingProperties(PropertySetEntryVector* out) {
   constexpr uint32_t kListedNames = 16;
   RefStringRecord* listed_names[kListedNames];
   uint32_t listed_count = 0;
-  OpenHashTable<InternedStringKeyTraits> seen_custom;
+  std::optional<OpenHashTable<InternedStringKeyTraits>> seen_custom;
   auto first_of_name = [&](RefStringRecord* name) {
     if (listed_count < kListedNames) {
       for (uint32_t i = 0; i < listed_count; ++i) {
@@ -186,13 +188,17 @@ void StyleSheetParser::TakeSurvivingProperties(PropertySetEntryVector* out) {
       listed_names[listed_count++] = name;
       return true;
     }
-    if (seen_custom.size() == 0) {
-      for (RefStringRecord* listed : listed_names) seen_custom.Add(listed);
+    if (!seen_custom.has_value()) {
+      seen_custom.emplace();
+      for (RefStringRecord* listed : listed_names) seen_custom->Add(listed);
     }
-    return seen_custom.Add(name).second;
+    return seen_custom->Add(name).second;
   };
   // Important entries first (from the end), then normal ones, filling the output from its end.
-  for (int pass = 0; pass < 2; ++pass) {
+  // Optimization: most blocks have no important entry, and their first pass is skipped.
+  bool any_important = false;
+  for (uint32_t i = 0; i < n && !any_important; ++i) any_important = parsed_[i].important();
+  for (int pass = any_important ? 0 : 1; pass < 2; ++pass) {
     bool want_important = pass == 0;
     for (uint32_t i = n; i-- > 0;) {
       const PropertySetEntry& entry = parsed_[i];
@@ -207,20 +213,96 @@ void StyleSheetParser::TakeSurvivingProperties(PropertySetEntryVector* out) {
         if ((seen[bit / 64] >> (bit % 64)) & 1) continue;
         seen[bit / 64] |= uint64_t{1} << (bit % 64);
       }
-      (*out)[--write] = entry;
+      new (&out[--write]) PropertySetEntry(entry);
     }
   }
+  return write;
+}
+
+void StyleSheetParser::TakeSurvivingProperties(PropertySetEntryVector* out) {
+  uint32_t n = parsed_.size();
+  out->Resize(n);
+  uint32_t first = CollectSurvivors(out->data());
   // Move the survivors to the front.
-  uint32_t count = n - write;
-  for (uint32_t i = 0; i < count; ++i) (*out)[i] = (*out)[write + i];
+  uint32_t count = n - first;
+  for (uint32_t i = 0; i < count; ++i) (*out)[i] = (*out)[first + i];
   out->Resize(count);
   parsed_.Clear();
 }
 
+bool StyleSheetParser::EveryParsedPropertySurvives(bool* any_important) const {
+  uint32_t n = parsed_.size();
+  uint64_t seen[7] = {};
+  constexpr uint32_t kListedNames = 16;
+  const RefStringRecord* listed_names[kListedNames];
+  uint32_t listed_count = 0;
+  bool important = false;
+  for (uint32_t i = 0; i < n; ++i) {
+    const PropertySetEntry& entry = parsed_[i];
+    important |= entry.important();
+    int32_t id = entry.id();
+    if (id == kPropertyVariable) {
+      const InternedString* name = CustomPropertyNameOf(entry.value);
+      if (name == nullptr) continue;
+      // Past the short list the general walk decides.
+      if (listed_count == kListedNames) return false;
+      for (uint32_t j = 0; j < listed_count; ++j) {
+        if (listed_names[j] == name->record()) return false;
+      }
+      listed_names[listed_count++] = name->record();
+    } else if (id != kPropertyApplyAtRule) {
+      uint32_t bit = static_cast<uint32_t>(id - kFirstPropertyId);
+      KILN_CHECK(id >= kFirstPropertyId && bit <= 418, "property id out of range");
+      if ((seen[bit / 64] >> (bit % 64)) & 1) return false;
+      seen[bit / 64] |= uint64_t{1} << (bit % 64);
+    }
+  }
+  *any_important = important;
+  return true;
+}
+
 ImmutablePropertySet* StyleSheetParser::BuildPropertySet(int32_t mode) {
+  uint32_t n = parsed_.size();
+  KILN_CHECK(n <= kMaximumEntries, "too many parsed properties");
+  // Optimization: in most blocks no declaration is repeated, so every one survives: without
+  // important ones in source order, and the set is made from the parsed entries as they stand.
+  bool any_important = false;
+  bool all_survive = EveryParsedPropertySurvives(&any_important);
+  if (all_survive && !any_important) {
+    ImmutablePropertySet* set = ImmutablePropertySet::Create(parsed_.data(), n, mode);
+    parsed_.Clear();
+    return set;
+  }
+  if (n > kStackEntries) return BuildPropertySetOfManyEntries(mode);
+  // The set is made from the survivors where they were put in room on the stack that nothing
+  // fills first: the normal ones and then the important ones, each in source order, when all
+  // survive, else as CollectSurvivors leaves them at the end of the room.
+  alignas(PropertySetEntry) unsigned char room[kStackEntries * sizeof(PropertySetEntry)];
+  PropertySetEntry* out = reinterpret_cast<PropertySetEntry*>(room);
+  uint32_t first = 0;
+  if (all_survive) {
+    uint32_t write = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+      bool want_important = pass == 1;
+      for (uint32_t i = 0; i < n; ++i) {
+        if (parsed_[i].important() == want_important)
+          new (&out[write++]) PropertySetEntry(parsed_[i]);
+      }
+    }
+  } else {
+    first = CollectSurvivors(out);
+  }
+  parsed_.Clear();
+  return ImmutablePropertySet::Create(out + first, n - first, mode);
+}
+
+ImmutablePropertySet* StyleSheetParser::BuildPropertySetOfManyEntries(int32_t mode) {
+  uint32_t n = parsed_.size();
   PropertySetEntryVector survivors;
-  TakeSurvivingProperties(&survivors);
-  return ImmutablePropertySet::Create(survivors.data(), survivors.size(), mode);
+  survivors.Resize(n);
+  uint32_t first = CollectSurvivors(survivors.data());
+  parsed_.Clear();
+  return ImmutablePropertySet::Create(survivors.data() + first, n - first, mode);
 }
 
 ImmutablePropertySet* ParseDeferredDeclarations(StyleTokenRange range,

@@ -20,6 +20,9 @@
 
 #include <stdint.h>
 
+#include <optional>
+
+#include "engine/css/parser/selector_parser.h"
 #include "engine/css/parser/style_token_range.h"
 #include "engine/css/parser/style_tokenizer.h"
 #include "engine/css/property_set.h"
@@ -127,6 +130,15 @@ class StyleSheetParser {
   void ReportHeader(int32_t type, const StyleToken* start, const StyleToken* end);
   void ReportEmptyBody(const StyleToken* at);
   void ReportSelectors(StyleTokenRange prelude);
+  // Whether no parsed entry repeats an earlier entry's property (or custom property name): then
+  // every entry survives, and `any_important` says whether one is important.
+  bool EveryParsedPropertySurvives(bool* any_important) const;
+  // Writes the surviving parsed entries, in their set order, to the end of `out` (room for
+  // every parsed entry); returns the index of the first.
+  uint32_t CollectSurvivors(PropertySetEntry* out) const;
+  // Blocks of more entries than kStackEntries collect their survivors in a vector.
+  static constexpr uint32_t kStackEntries = 256;
+  ImmutablePropertySet* BuildPropertySetOfManyEntries(int32_t mode);
 
   const StyleParserContext& context_;
   SourceRangeRecorder* recorder_;
@@ -141,6 +153,8 @@ class StyleSheetParser {
   static constexpr uint32_t kRecentCustomNames = 16;
   InternedString recent_custom_names_[kRecentCustomNames];
   InternedString CustomPropertyName(const StyleToken& name);
+  // Made on the first style rule: a parser of declarations alone never needs it.
+  std::optional<SelectorNameCaches> selector_names_;
 };
 
 // The trace events of a whole-sheet parse: the parse (begun with the base URL and the parser mode,
