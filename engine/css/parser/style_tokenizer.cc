@@ -133,37 +133,51 @@ class StyleTokenizerCursor {
       : owner_(owner), text_(text), length_(length), slow_paths_(slow_paths) {}
 
   void Run(StyleTokenOffsets* offsets) {
+    if (offsets == nullptr) {
+      RunTokens<false>(nullptr);
+    } else {
+      RunTokens<true>(offsets);
+    }
+  }
+
+ private:
+  // The text of a name as NextToken's token makers take it: small enough to come back in two
+  // registers, so that no token is written to a temporary field by field and then copied whole
+  // (a load the processor cannot serve from the smaller stores before it).
+  struct NameText {
+    const void* characters;
+    uint32_t length;
+    // kTokenText16Bit when the text is 16-bit, else 0.
+    uint32_t width_bit;
+  };
+
+  // The token loop, one copy recording offsets and one not, so that the plain one tests nothing
+  // per token for them.
+  template <bool kRecording>
+  void RunTokens(StyleTokenOffsets* offsets) {
     auto& tokens = owner_->tokens_;
-    StyleToken overflow;
     while (true) {
       uint64_t start = position_;
-      // Optimization: the token is made where it will be stored (the first free slot when there
-      // is one), so that it is not written field by field into a temporary and then read back
-      // whole, a store the processor cannot forward to the load. The slot only counts once the
-      // token is kept; the vector grows by the usual rule when a token finds no room.
-      bool in_place = tokens.size() < tokens.capacity();
-      StyleToken* slot = in_place ? tokens.data() + tokens.size() : &overflow;
+      // Optimization: the token is made where it will be stored, the first free slot, made first
+      // by the usual growth rule when there is none. The slot only counts once the token is kept.
+      if (tokens.size() == tokens.capacity()) tokens.ExpandCapacity(uint64_t{tokens.size()} + 1);
+      StyleToken* slot = tokens.data() + tokens.size();
       new (slot) StyleToken(NextToken());
       StyleTokenType type = slot->type();
       if (type == kEndOfFileToken) break;
       if (type == kCommentToken) {
-        if (offsets != nullptr) {
+        if constexpr (kRecording) {
           offsets->comments.Append(
               StyleCommentRecord{Clamp(start), Clamp(position_), tokens.size()});
         }
         continue;
       }
-      if (offsets != nullptr) offsets->token_starts.Append(Clamp(start));
-      if (in_place) {
-        tokens.AppendUninitialized(1);
-      } else {
-        tokens.Append(overflow);
-      }
+      if constexpr (kRecording) offsets->token_starts.Append(Clamp(start));
+      tokens.AppendUninitialized(1);
     }
-    if (offsets != nullptr) offsets->token_starts.Append(Clamp(length_));
+    if constexpr (kRecording) offsets->token_starts.Append(Clamp(length_));
   }
 
- private:
   uint32_t Clamp(uint64_t offset) const { return static_cast<uint32_t>(std::min(offset, length_)); }
 
   // The code unit at position + k, NUL read as U+FFFD; 0 at or past the end.
@@ -208,28 +222,28 @@ class StyleTokenizerCursor {
     token.payload.delimiter = static_cast<uint16_t>(c);
     return token;
   }
-  StyleToken WithText(StyleTokenType type, const StyleToken& text) {
-    StyleToken token = text;
-    token.header = MakeTokenHeader(type, type == kFunctionToken ? kTokenBlockStart : 0) |
-                   (text.header & kTokenText16Bit);
-    token.payload.keyword_id = -1;
+  // A token of `type` with `text` and the lower half of its payload; the upper half, the text's
+  // cached hash, starts at 0. Identifiers, functions, at-keywords, strings and urls take -1 there,
+  // their keyword id not yet looked up.
+  StyleToken WithText(StyleTokenType type, NameText text, uint32_t low = 0xFFFFFFFFu) {
+    StyleToken token;
+    token.header =
+        MakeTokenHeader(type, type == kFunctionToken ? kTokenBlockStart : 0) | text.width_bit;
+    token.length = text.length;
+    token.characters = text.characters;
+    token.payload.text.low = low;
+    token.payload.text.hash = 0;
     return token;
   }
-  // A token whose text is the span [begin, end) of the input.
-  StyleToken Span(uint64_t begin, uint64_t end) {
-    StyleToken token;
-    token.SetText8Bit(sizeof(Char) == 1);
-    token.characters = text_ + begin;
-    token.length = static_cast<uint32_t>(end - begin);
-    return token;
+  // The span [begin, end) of the input as a text.
+  NameText Span(uint64_t begin, uint64_t end) const {
+    return NameText{text_ + begin, static_cast<uint32_t>(end - begin),
+                    sizeof(Char) == 1 ? 0 : kTokenText16Bit};
   }
-  // A token whose text is a built string, kept alive by the tokenizer.
-  StyleToken Kept(const BuiltText* built) {
-    StyleToken token;
-    token.length = built->length();
-    token.SetText8Bit(built->Is8Bit());
-    token.characters = owner_->KeepText(built->units(), built->length(), built->Is8Bit());
-    return token;
+  // A built text, copied into the strings the tokenizer keeps.
+  NameText Kept(const BuiltText* built) {
+    return NameText{owner_->KeepText(built->units(), built->length(), built->Is8Bit()),
+                    built->length(), built->Is8Bit() ? 0 : kTokenText16Bit};
   }
 
   StyleToken NextToken() {
@@ -254,10 +268,7 @@ class StyleTokenizerCursor {
         if (IsNameCodeUnit(Peek()) || IsValidEscape(Peek(), Peek(1))) {
           uint32_t kind =
               WouldStartIdentifier(Peek(), Peek(1), Peek(2)) ? kHashKindId : kHashKindUnrestricted;
-          StyleToken token = Name();
-          token.header = MakeTokenHeader(kHashToken) | (token.header & kTokenText16Bit);
-          token.payload.hash_kind = kind;
-          return token;
+          return WithText(kHashToken, Name(), kind);
         }
         return Delimiter(c);
       case '$':
@@ -342,10 +353,8 @@ class StyleTokenizerCursor {
         }
         return Delimiter(c);
       case '@':
-        if (WouldStartIdentifier(Peek(), Peek(1), Peek(2))) {
-          StyleToken token = WithText(kAtKeywordToken, Name());
-          return token;
-        }
+        if (WouldStartIdentifier(Peek(), Peek(1), Peek(2)))
+          return WithText(kAtKeywordToken, Name());
         return Delimiter(c);
       case '\\':
         if (!IsNewline(Peek())) {
@@ -429,7 +438,7 @@ class StyleTokenizerCursor {
 
   // Consumes a name: the fast scan gives a span of the input; an escape or a NUL inside the
   // input sends it to the slow path, which builds the name.
-  StyleToken Name() {
+  NameText Name() {
     uint64_t start = position_;
     if (!slow_paths_) {
       // The run of name units, then its end: the end of the name, or an escape or NUL that
@@ -484,11 +493,22 @@ class StyleTokenizerCursor {
     return value;
   }
 
+  // Whether a name is "url" in any case.
+  static bool IsUrlName(NameText name) {
+    if (name.length != 3) return false;
+    auto lower = [&name](uint32_t i) -> uint32_t {
+      uint32_t c = name.width_bit == 0 ? static_cast<const uint8_t*>(name.characters)[i]
+                                       : static_cast<const char16_t*>(name.characters)[i];
+      return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+    };
+    return lower(0) == 'u' && lower(1) == 'r' && lower(2) == 'l';
+  }
+
   StyleToken IdentifierLike() {
-    StyleToken name = Name();
+    NameText name = Name();
     if (Peek() == '(' && !AtEnd()) {
       ++position_;
-      if (name.TextEqualsIgnoringCase("url")) {
+      if (IsUrlName(name)) {
         ConsumeWhitespaceRun();
         uint32_t next = Peek();
         if (AtEnd() || (next != '"' && next != '\'')) return Url();
@@ -506,8 +526,7 @@ class StyleTokenizerCursor {
         uint32_t c = text_[at];
         if (c == quote) {
           position_ = at + 1;
-          StyleToken token = WithText(kStringToken, Span(start, at));
-          return token;
+          return WithText(kStringToken, Span(start, at));
         }
         if (IsNewline(c)) {
           position_ = at;
@@ -590,12 +609,12 @@ class StyleTokenizerCursor {
   StyleToken Numeric() {
     StyleToken token = Number();
     if (WouldStartIdentifier(Peek(), Peek(1), Peek(2))) {
-      StyleToken name = Name();
+      NameText name = Name();
       int32_t unit =
-          name.Is8Bit()
-              ? UnitCodeFromName(reinterpret_cast<const char*>(name.characters8()), name.length)
-              : UnitCodeFromName(name.characters16(), name.length);
-      token.SetText8Bit(name.Is8Bit());
+          name.width_bit == 0
+              ? UnitCodeFromName(static_cast<const char*>(name.characters), name.length)
+              : UnitCodeFromName(static_cast<const char16_t*>(name.characters), name.length);
+      token.header |= name.width_bit;
       token.characters = name.characters;
       token.length = name.length;
       token.header = (token.header & ~(0x3Fu | (0x7Fu << 11))) | kDimensionToken |
