@@ -246,7 +246,9 @@ class StyleTokenizerCursor {
                     built->length(), built->Is8Bit() ? 0 : kTokenText16Bit};
   }
 
-  StyleToken NextToken() {
+  // Optimization: inlined into the token loop, which then keeps what it reads of the cursor and the
+  // token vector across tokens and makes no call for the tokens that need no helper.
+  [[gnu::always_inline]] StyleToken NextToken() {
     uint32_t c = Consume();
     if (c == 0 && position_ > length_) return Simple(kEndOfFileToken);
     if (c >= 128) {
