@@ -67,31 +67,48 @@ bool StartsNumber(uint32_t first, uint32_t second, uint32_t third) {
   return first == '.' && IsDigit(second);
 }
 
-// The text of a name, string or url that differs from the input (escapes, NUL), built in 16-bit
-// units on the stack; it is 8-bit when no unit is above 255.
+// The text of a name, string or url that differs from the input (escapes, NUL), built on the
+// stack: in 8-bit units while no unit is above 255, in 16-bit units from the first that is.
 class BuiltText {
  public:
   void Append(char16_t unit) {
-    units_.Append(unit);
-    any_ |= unit;
+    if (!is_wide_ && unit <= 0xFF) {
+      narrow_.Append(static_cast<uint8_t>(unit));
+      return;
+    }
+    if (!is_wide_) Widen();
+    wide_.Append(unit);
   }
   // Appends input code units as they are.
   template <typename Char>
   void AppendUnits(const Char* units, uint64_t count) {
     if (count == 0) return;
-    char16_t* out = units_.AppendUninitialized(static_cast<uint32_t>(count));
-    for (uint64_t i = 0; i < count; ++i) {
-      out[i] = units[i];
-      any_ |= units[i];
+    if constexpr (sizeof(Char) == 1) {
+      if (!is_wide_) {
+        memcpy(narrow_.AppendUninitialized(static_cast<uint32_t>(count)), units, count);
+        return;
+      }
     }
+    for (uint64_t i = 0; i < count; ++i) Append(units[i]);
   }
-  uint32_t length() const { return units_.size(); }
-  const char16_t* units() const { return units_.data(); }
-  bool Is8Bit() const { return any_ < 0x100; }
+  bool Is8Bit() const { return !is_wide_; }
+  uint32_t length() const { return is_wide_ ? wide_.size() : narrow_.size(); }
+  // The units, 8-bit (Is8Bit) or 16-bit.
+  const void* units() const {
+    return is_wide_ ? static_cast<const void*>(wide_.data()) : narrow_.data();
+  }
 
  private:
-  InlineVector<char16_t, 64> units_;
-  char16_t any_ = 0;
+  // Moves the 8-bit units into the 16-bit ones, for the first unit above 255.
+  void Widen() {
+    char16_t* out = wide_.AppendUninitialized(narrow_.size());
+    for (uint32_t i = 0; i < narrow_.size(); ++i) out[i] = narrow_.data()[i];
+    is_wide_ = true;
+  }
+
+  InlineVector<uint8_t, 64> narrow_;
+  InlineVector<char16_t, 64> wide_;
+  bool is_wide_ = false;
 };
 
 void AppendCodePointTo(uint32_t code_point, BuiltText* out) {
@@ -763,7 +780,7 @@ StyleTokenizer::StyleTokenizer(const RefString& text, SlowPathsForTesting) : inp
   Tokenize(nullptr, true);
 }
 
-const void* StyleTokenizer::KeepText(const char16_t* units, uint32_t length, bool narrow) {
+const void* StyleTokenizer::KeepText(const void* units, uint32_t length, bool narrow) {
   static const uint8_t kNoText[1] = {0};
   if (length == 0) return kNoText;
   KeptRoom& room = narrow ? kept_room8_ : kept_room16_;
@@ -787,9 +804,8 @@ const void* StyleTokenizer::KeepText(const char16_t* units, uint32_t length, boo
   }
   void* text = room.next;
   if (narrow) {
-    auto* out = static_cast<uint8_t*>(text);
-    for (uint32_t i = 0; i < length; ++i) out[i] = static_cast<uint8_t>(units[i]);
-    room.next = out + length;
+    memcpy(text, units, length);
+    room.next = static_cast<uint8_t*>(text) + length;
   } else {
     memcpy(text, units, length * sizeof(char16_t));
     room.next = static_cast<char16_t*>(text) + length;
