@@ -457,27 +457,28 @@ class StyleTokenizerCursor {
 
   // Consumes a name: the fast scan gives a span of the input; an escape or a NUL inside the
   // input sends it to the slow path, which builds the name.
-  NameText Name() {
+  // Optimization: the fast scan is kept apart from the building of escaped names, so that it
+  // is inlined where a name is read and costs no frame of its own.
+  [[gnu::always_inline]] NameText Name() {
+    if (slow_paths_) return BuiltName(position_);
+    // The run of name units, then its end: the end of the name, or an escape or NUL that sends
+    // it to the slow path.
     uint64_t start = position_;
-    if (!slow_paths_) {
-      // The run of name units, then its end: the end of the name, or an escape or NUL that
-      // sends it to the slow path.
-      uint64_t end = NameRunEnd(position_);
-      if (end >= length_ || NameScanClassOf(text_[end]) == kNameScanEnd) {
-        position_ = end;
-        return Span(start, end);
-      }
+    uint64_t end = NameRunEnd(start);
+    if (end >= length_ || NameScanClassOf(text_[end]) == kNameScanEnd) {
+      position_ = end;
+      return Span(start, end);
     }
+    return BuiltName(end);
+  }
+
+  // The slow path of Name, for a name with an escape or a NUL: the units up to `plain_end` are
+  // plain name units, already scanned.
+  [[gnu::noinline]] NameText BuiltName(uint64_t plain_end) {
     BuiltText built;
+    built.AppendUnits(text_ + position_, plain_end - position_);
+    position_ = plain_end;
     while (true) {
-      if (!slow_paths_) {
-        // Optimization: the plain run up to the next escape or NUL (the whole of a name like
-        // "sm\:p-4" but its escape) is added at once, decided by the same rule as the fast
-        // scan; each of its units is what the loop below would add for it.
-        uint64_t run = NameRunEnd(position_);
-        built.AppendUnits(text_ + position_, run - position_);
-        position_ = run;
-      }
       uint32_t c = Peek();
       if (!AtEnd() && IsNameCodeUnit(c)) {
         ++position_;
@@ -487,6 +488,14 @@ class StyleTokenizerCursor {
         AppendCodePointTo(Escape(), &built);
       } else {
         break;
+      }
+      if (!slow_paths_) {
+        // Optimization: the plain run up to the next escape or NUL (the whole of a name like
+        // "sm\:p-4" but its escape) is added at once, decided by the same rule as the fast
+        // scan; each of its units is what the loop above would add for it.
+        uint64_t run = NameRunEnd(position_);
+        built.AppendUnits(text_ + position_, run - position_);
+        position_ = run;
       }
     }
     return Kept(&built);
