@@ -217,11 +217,15 @@ class StyleTokenizerCursor {
     constexpr uint64_t kWhitespaceMask = (uint64_t{1} << 9) | (uint64_t{1} << 10) |
                                          (uint64_t{1} << 12) | (uint64_t{1} << 13) |
                                          (uint64_t{1} << 32);
-    while (position_ < length_) {
-      uint32_t c = text_[position_];
-      if (c > 0x20 || ((kWhitespaceMask >> c) & 1) == 0) return;
-      ++position_;
+    // Note: the loops here and in Number count in a local, since a store to the position could
+    // change the text as far as the compiler knows, which would keep it in memory.
+    uint64_t at = position_;
+    while (at < length_) {
+      uint32_t c = text_[at];
+      if (c > 0x20 || ((kWhitespaceMask >> c) & 1) == 0) break;
+      ++at;
     }
+    position_ = at;
   }
   bool ConsumeIf(uint32_t c) {
     if (Peek() != c || AtEnd()) return false;
@@ -659,28 +663,34 @@ class StyleTokenizerCursor {
 
   StyleToken Number() {
     uint64_t start = position_;
+    // The code unit at `i`, 0 at or past the end (a NUL, which Peek reads as U+FFFD, is no
+    // digit, sign, point or exponent either).
+    auto unit = [this](uint64_t i) -> uint32_t { return i < length_ ? text_[i] : 0; };
+    uint64_t at = start;
     uint32_t sign = kTokenSignNone;
     bool fraction = false;
-    if (Peek() == '+') {
+    if (unit(at) == '+') {
       sign = kTokenSignPlus;
-      ++position_;
-    } else if (Peek() == '-') {
+      ++at;
+    } else if (unit(at) == '-') {
       sign = kTokenSignMinus;
-      ++position_;
+      ++at;
     }
-    while (IsDigit(Peek())) ++position_;
-    if (Peek() == '.' && IsDigit(Peek(1))) {
+    while (IsDigit(unit(at))) ++at;
+    if (unit(at) == '.' && IsDigit(unit(at + 1))) {
       fraction = true;
-      position_ += 1;
-      while (IsDigit(Peek())) ++position_;
+      at += 1;
+      while (IsDigit(unit(at))) ++at;
     }
-    uint32_t e = Peek();
+    uint32_t e = unit(at);
     if ((e == 'e' || e == 'E') &&
-        (IsDigit(Peek(1)) || ((Peek(1) == '+' || Peek(1) == '-') && IsDigit(Peek(2))))) {
+        (IsDigit(unit(at + 1)) ||
+         ((unit(at + 1) == '+' || unit(at + 1) == '-') && IsDigit(unit(at + 2))))) {
       fraction = true;
-      position_ += IsDigit(Peek(1)) ? 1 : 2;
-      while (IsDigit(Peek())) ++position_;
+      at += IsDigit(unit(at + 1)) ? 1 : 2;
+      while (IsDigit(unit(at))) ++at;
     }
+    position_ = at;
     double value = 0;
     if (!SmallDecimalValue(start, position_, &value)) value = DecimalValue(start, position_);
     if (value >= StyleTokenizer::kNumberLimit) {
