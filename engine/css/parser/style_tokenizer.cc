@@ -127,9 +127,11 @@ void AppendCodePointTo(uint32_t code_point, BuiltText* out) {
 // kMaxSpareTokenBytes) lets a page's sheets, parsed one after another, tokenize into memory that
 // is already there. Only the constructor that reserves takes it, so a tokenizer made while
 // another one lives (a value parsed during a sheet parse) allocates its own as before. The bound
-// is what a page process keeps for good: 16 MiB holds the tokens of a sheet of about 2 MB, and
-// a larger one maps its own buffer and gives it back.
-constexpr uint64_t kMaxSpareTokenBytes = uint64_t{16} << 20;
+// is what a page process keeps for good: 32 MiB holds the tokens of a sheet of about 4 MB (a
+// sheet reserves 8 bytes of tokens per byte of text), the size of the largest generated utility
+// sheets, whose parsed rules take several times as much; a larger one maps its own buffer and
+// gives it back.
+constexpr uint64_t kMaxSpareTokenBytes = uint64_t{32} << 20;
 
 InlineVector<StyleToken, 32>& SpareTokenBuffer() {
   thread_local InlineVector<StyleToken, 32> spare;
