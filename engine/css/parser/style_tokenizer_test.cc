@@ -327,6 +327,28 @@ TEST(StyleTokenizerTest, ManyEscapedTextsKeepTheirOwnCharacters) {
   EXPECT_TRUE(range.AtEnd());
 }
 
+// A text equals a lower-case literal ignoring ASCII case only when the whole of both agree: a
+// literal that is a prefix of the text, or the text a prefix of the literal, is no match, and
+// case folding is ASCII only.
+TEST(StyleTokenizerTest, TextEqualsIgnoringCaseComparesWholeTexts) {
+  struct Case {
+    const char* sheet;
+    const char* literal;
+    bool equal;
+  } cases[] = {
+      {"'url'", "url", true},    {"'uRL'", "url", true},   {"'ur'", "url", false},
+      {"'urls'", "url", false},  {"''", "", true},         {"''", "url", false},
+      {"'url'", "", false},      {"'\\e9'", "\xe9", true}, {"'\\c9'", "\xe9", false},
+      {"'u\\4e2d'", "u", false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.sheet);
+    StyleTokenizer tokenizer(StyleText(test.sheet));
+    ASSERT_EQ(tokenizer.token_count(), 1u);
+    EXPECT_EQ(tokenizer.tokens()[0].TextEqualsIgnoringCase(test.literal), test.equal);
+  }
+}
+
 // Escaped texts are built in 8-bit units until a unit needs 16 bits, which widens what was built
 // so far: at the start, part way, and after the 8-bit units outgrew the builder's first room, in
 // names, strings and urls, the text must keep every unit, in the width its units need.
