@@ -131,8 +131,13 @@ class InternTable {
   size_t size_ = 0;
 };
 
+// The calling thread's table once it has one, kept beside the slot so that finding it is one
+// load; set when the slot's value is read or made, cleared when the slot's destructor ends it.
+constinit thread_local InternTable* t_intern_table = nullptr;
+
 void DestroyInternTable(void* value) {
   auto* table = static_cast<InternTable*>(value);
+  if (t_intern_table == table) t_intern_table = nullptr;
   table->ForEachRecord([](RefStringRecord* record) {
     // The table's reference; records that handles still hold live on as plain records.
     record->hash_and_flags &= ~kRefStringInterned;
@@ -143,7 +148,7 @@ void DestroyInternTable(void* value) {
 
 constinit base::ThreadSlot g_intern_table_slot;
 
-InternTable* CurrentInternTable(bool create) {
+[[gnu::noinline]] InternTable* CurrentInternTableFromSlot(bool create) {
   static const bool allocated = (g_intern_table_slot.Allocate(&DestroyInternTable), true);
   (void)allocated;
   auto* table = static_cast<InternTable*>(g_intern_table_slot.Get());
@@ -151,7 +156,13 @@ InternTable* CurrentInternTable(bool create) {
     table = new InternTable();
     g_intern_table_slot.Set(table);
   }
+  t_intern_table = table;
   return table;
+}
+
+InternTable* CurrentInternTable(bool create) {
+  if (InternTable* table = t_intern_table; table != nullptr) return table;
+  return CurrentInternTableFromSlot(create);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/threads/thread_slot.h"
 #include "runtime_base/strings/string_hasher.h"
 
 namespace runtime_base {
@@ -102,6 +103,36 @@ TEST(InternTableTest, RecordsOutliveTheirThreadsTableAsPlainRecords) {
   EXPECT_EQ(TextOf(kept), u"kept");
   EXPECT_NE(kept->CachedHash(), 0u);
   Release(kept);
+}
+
+// A thread's other slot destructors may still intern once its table has ended (they run in
+// passes, in no order with the table's): they get a fresh table, not the ended one, and what
+// they intern outlives that table as a plain record too.
+constinit base::ThreadSlot g_late_interning_slot;
+RefStringRecord* g_late_record = nullptr;
+
+void InternLate(void* value) {
+  // The first run stores itself again, so that it runs once more in the next pass, after the
+  // intern table's destructor has run whatever the slots' order.
+  if (value == &g_late_interning_slot) {
+    g_late_interning_slot.Set(&g_late_record);
+    return;
+  }
+  g_late_record = InternStringCharacters8(reinterpret_cast<const uint8_t*>("late"), 4);
+}
+
+TEST(InternTableTest, InterningAfterTheThreadsTableEndedMakesAFreshTable) {
+  if (!g_late_interning_slot.initialized()) g_late_interning_slot.Allocate(&InternLate);
+  OnFreshThread([] {
+    Release(InternStringCharacters8(reinterpret_cast<const uint8_t*>("early"), 5));
+    g_late_interning_slot.Set(&g_late_interning_slot);
+  });
+  ASSERT_NE(g_late_record, nullptr);
+  EXPECT_FALSE(g_late_record->IsInterned());
+  EXPECT_EQ(g_late_record->count, 1);
+  EXPECT_EQ(TextOf(g_late_record), u"late");
+  Release(g_late_record);
+  g_late_record = nullptr;
 }
 
 // A caller that brings the plain hash finds the same record, whether the text was interned

@@ -49,14 +49,16 @@ int32_t StyleToken::FunctionKeywordId() const {
 }
 
 bool StyleToken::TextEqualsIgnoringCase(const char* literal) const {
-  size_t count = strlen(literal);
-  if (count != length) return false;
+  // Optimization: the literal is walked with the text instead of measured first, so that a text
+  // whose first units differ costs no length count of the literal.
   for (uint32_t i = 0; i < length; ++i) {
+    auto expected = static_cast<unsigned char>(literal[i]);
+    if (expected == 0) return false;
     char16_t c = CharacterAt(i);
     if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
-    if (c != static_cast<unsigned char>(literal[i])) return false;
+    if (c != expected) return false;
   }
-  return true;
+  return literal[length] == 0;
 }
 
 bool StyleToken::TextEquals(const StyleToken& other) const {

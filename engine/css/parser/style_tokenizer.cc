@@ -67,31 +67,48 @@ bool StartsNumber(uint32_t first, uint32_t second, uint32_t third) {
   return first == '.' && IsDigit(second);
 }
 
-// The text of a name, string or url that differs from the input (escapes, NUL), built in 16-bit
-// units on the stack; it is 8-bit when no unit is above 255.
+// The text of a name, string or url that differs from the input (escapes, NUL), built on the
+// stack: in 8-bit units while no unit is above 255, in 16-bit units from the first that is.
 class BuiltText {
  public:
   void Append(char16_t unit) {
-    units_.Append(unit);
-    any_ |= unit;
+    if (!is_wide_ && unit <= 0xFF) {
+      narrow_.Append(static_cast<uint8_t>(unit));
+      return;
+    }
+    if (!is_wide_) Widen();
+    wide_.Append(unit);
   }
   // Appends input code units as they are.
   template <typename Char>
   void AppendUnits(const Char* units, uint64_t count) {
     if (count == 0) return;
-    char16_t* out = units_.AppendUninitialized(static_cast<uint32_t>(count));
-    for (uint64_t i = 0; i < count; ++i) {
-      out[i] = units[i];
-      any_ |= units[i];
+    if constexpr (sizeof(Char) == 1) {
+      if (!is_wide_) {
+        memcpy(narrow_.AppendUninitialized(static_cast<uint32_t>(count)), units, count);
+        return;
+      }
     }
+    for (uint64_t i = 0; i < count; ++i) Append(units[i]);
   }
-  uint32_t length() const { return units_.size(); }
-  const char16_t* units() const { return units_.data(); }
-  bool Is8Bit() const { return any_ < 0x100; }
+  bool Is8Bit() const { return !is_wide_; }
+  uint32_t length() const { return is_wide_ ? wide_.size() : narrow_.size(); }
+  // The units, 8-bit (Is8Bit) or 16-bit.
+  const void* units() const {
+    return is_wide_ ? static_cast<const void*>(wide_.data()) : narrow_.data();
+  }
 
  private:
-  InlineVector<char16_t, 64> units_;
-  char16_t any_ = 0;
+  // Moves the 8-bit units into the 16-bit ones, for the first unit above 255.
+  void Widen() {
+    char16_t* out = wide_.AppendUninitialized(narrow_.size());
+    for (uint32_t i = 0; i < narrow_.size(); ++i) out[i] = narrow_.data()[i];
+    is_wide_ = true;
+  }
+
+  InlineVector<uint8_t, 64> narrow_;
+  InlineVector<char16_t, 64> wide_;
+  bool is_wide_ = false;
 };
 
 void AppendCodePointTo(uint32_t code_point, BuiltText* out) {
@@ -110,9 +127,11 @@ void AppendCodePointTo(uint32_t code_point, BuiltText* out) {
 // kMaxSpareTokenBytes) lets a page's sheets, parsed one after another, tokenize into memory that
 // is already there. Only the constructor that reserves takes it, so a tokenizer made while
 // another one lives (a value parsed during a sheet parse) allocates its own as before. The bound
-// is what a page process keeps for good: 16 MiB holds the tokens of a sheet of about 2 MB, and
-// a larger one maps its own buffer and gives it back.
-constexpr uint64_t kMaxSpareTokenBytes = uint64_t{16} << 20;
+// is what a page process keeps for good: 32 MiB holds the tokens of a sheet of about 4 MB (a
+// sheet reserves 8 bytes of tokens per byte of text), the size of the largest generated utility
+// sheets, whose parsed rules take several times as much; a larger one maps its own buffer and
+// gives it back.
+constexpr uint64_t kMaxSpareTokenBytes = uint64_t{32} << 20;
 
 InlineVector<StyleToken, 32>& SpareTokenBuffer() {
   thread_local InlineVector<StyleToken, 32> spare;
@@ -133,37 +152,51 @@ class StyleTokenizerCursor {
       : owner_(owner), text_(text), length_(length), slow_paths_(slow_paths) {}
 
   void Run(StyleTokenOffsets* offsets) {
+    if (offsets == nullptr) {
+      RunTokens<false>(nullptr);
+    } else {
+      RunTokens<true>(offsets);
+    }
+  }
+
+ private:
+  // The text of a name as NextToken's token makers take it: small enough to come back in two
+  // registers, so that no token is written to a temporary field by field and then copied whole
+  // (a load the processor cannot serve from the smaller stores before it).
+  struct NameText {
+    const void* characters;
+    uint32_t length;
+    // kTokenText16Bit when the text is 16-bit, else 0.
+    uint32_t width_bit;
+  };
+
+  // The token loop, one copy recording offsets and one not, so that the plain one tests nothing
+  // per token for them.
+  template <bool kRecording>
+  void RunTokens(StyleTokenOffsets* offsets) {
     auto& tokens = owner_->tokens_;
-    StyleToken overflow;
     while (true) {
       uint64_t start = position_;
-      // Optimization: the token is made where it will be stored (the first free slot when there
-      // is one), so that it is not written field by field into a temporary and then read back
-      // whole, a store the processor cannot forward to the load. The slot only counts once the
-      // token is kept; the vector grows by the usual rule when a token finds no room.
-      bool in_place = tokens.size() < tokens.capacity();
-      StyleToken* slot = in_place ? tokens.data() + tokens.size() : &overflow;
+      // Optimization: the token is made where it will be stored, the first free slot, made first
+      // by the usual growth rule when there is none. The slot only counts once the token is kept.
+      if (tokens.size() == tokens.capacity()) tokens.ExpandCapacity(uint64_t{tokens.size()} + 1);
+      StyleToken* slot = tokens.data() + tokens.size();
       new (slot) StyleToken(NextToken());
       StyleTokenType type = slot->type();
       if (type == kEndOfFileToken) break;
       if (type == kCommentToken) {
-        if (offsets != nullptr) {
+        if constexpr (kRecording) {
           offsets->comments.Append(
               StyleCommentRecord{Clamp(start), Clamp(position_), tokens.size()});
         }
         continue;
       }
-      if (offsets != nullptr) offsets->token_starts.Append(Clamp(start));
-      if (in_place) {
-        tokens.AppendUninitialized(1);
-      } else {
-        tokens.Append(overflow);
-      }
+      if constexpr (kRecording) offsets->token_starts.Append(Clamp(start));
+      tokens.AppendUninitialized(1);
     }
-    if (offsets != nullptr) offsets->token_starts.Append(Clamp(length_));
+    if constexpr (kRecording) offsets->token_starts.Append(Clamp(length_));
   }
 
- private:
   uint32_t Clamp(uint64_t offset) const { return static_cast<uint32_t>(std::min(offset, length_)); }
 
   // The code unit at position + k, NUL read as U+FFFD; 0 at or past the end.
@@ -186,11 +219,15 @@ class StyleTokenizerCursor {
     constexpr uint64_t kWhitespaceMask = (uint64_t{1} << 9) | (uint64_t{1} << 10) |
                                          (uint64_t{1} << 12) | (uint64_t{1} << 13) |
                                          (uint64_t{1} << 32);
-    while (position_ < length_) {
-      uint32_t c = text_[position_];
-      if (c > 0x20 || ((kWhitespaceMask >> c) & 1) == 0) return;
-      ++position_;
+    // Note: the loops here and in Number count in a local, since a store to the position could
+    // change the text as far as the compiler knows, which would keep it in memory.
+    uint64_t at = position_;
+    while (at < length_) {
+      uint32_t c = text_[at];
+      if (c > 0x20 || ((kWhitespaceMask >> c) & 1) == 0) break;
+      ++at;
     }
+    position_ = at;
   }
   bool ConsumeIf(uint32_t c) {
     if (Peek() != c || AtEnd()) return false;
@@ -208,31 +245,33 @@ class StyleTokenizerCursor {
     token.payload.delimiter = static_cast<uint16_t>(c);
     return token;
   }
-  StyleToken WithText(StyleTokenType type, const StyleToken& text) {
-    StyleToken token = text;
-    token.header = MakeTokenHeader(type, type == kFunctionToken ? kTokenBlockStart : 0) |
-                   (text.header & kTokenText16Bit);
-    token.payload.keyword_id = -1;
+  // A token of `type` with `text` and the lower half of its payload; the upper half, the text's
+  // cached hash, starts at 0. Identifiers, functions, at-keywords, strings and urls take -1 there,
+  // their keyword id not yet looked up.
+  StyleToken WithText(StyleTokenType type, NameText text, uint32_t low = 0xFFFFFFFFu) {
+    StyleToken token;
+    token.header =
+        MakeTokenHeader(type, type == kFunctionToken ? kTokenBlockStart : 0) | text.width_bit;
+    token.length = text.length;
+    token.characters = text.characters;
+    token.payload.text.low = low;
+    token.payload.text.hash = 0;
     return token;
   }
-  // A token whose text is the span [begin, end) of the input.
-  StyleToken Span(uint64_t begin, uint64_t end) {
-    StyleToken token;
-    token.SetText8Bit(sizeof(Char) == 1);
-    token.characters = text_ + begin;
-    token.length = static_cast<uint32_t>(end - begin);
-    return token;
+  // The span [begin, end) of the input as a text.
+  NameText Span(uint64_t begin, uint64_t end) const {
+    return NameText{text_ + begin, static_cast<uint32_t>(end - begin),
+                    sizeof(Char) == 1 ? 0 : kTokenText16Bit};
   }
-  // A token whose text is a built string, kept alive by the tokenizer.
-  StyleToken Kept(const BuiltText* built) {
-    StyleToken token;
-    token.length = built->length();
-    token.SetText8Bit(built->Is8Bit());
-    token.characters = owner_->KeepText(built->units(), built->length(), built->Is8Bit());
-    return token;
+  // A built text, copied into the strings the tokenizer keeps.
+  NameText Kept(const BuiltText* built) {
+    return NameText{owner_->KeepText(built->units(), built->length(), built->Is8Bit()),
+                    built->length(), built->Is8Bit() ? 0 : kTokenText16Bit};
   }
 
-  StyleToken NextToken() {
+  // Optimization: inlined into the token loop, which then keeps what it reads of the cursor and the
+  // token vector across tokens and makes no call for the tokens that need no helper.
+  [[gnu::always_inline]] StyleToken NextToken() {
     uint32_t c = Consume();
     if (c == 0 && position_ > length_) return Simple(kEndOfFileToken);
     if (c >= 128) {
@@ -254,10 +293,7 @@ class StyleTokenizerCursor {
         if (IsNameCodeUnit(Peek()) || IsValidEscape(Peek(), Peek(1))) {
           uint32_t kind =
               WouldStartIdentifier(Peek(), Peek(1), Peek(2)) ? kHashKindId : kHashKindUnrestricted;
-          StyleToken token = Name();
-          token.header = MakeTokenHeader(kHashToken) | (token.header & kTokenText16Bit);
-          token.payload.hash_kind = kind;
-          return token;
+          return WithText(kHashToken, Name(), kind);
         }
         return Delimiter(c);
       case '$':
@@ -342,10 +378,8 @@ class StyleTokenizerCursor {
         }
         return Delimiter(c);
       case '@':
-        if (WouldStartIdentifier(Peek(), Peek(1), Peek(2))) {
-          StyleToken token = WithText(kAtKeywordToken, Name());
-          return token;
-        }
+        if (WouldStartIdentifier(Peek(), Peek(1), Peek(2)))
+          return WithText(kAtKeywordToken, Name());
         return Delimiter(c);
       case '\\':
         if (!IsNewline(Peek())) {
@@ -429,27 +463,28 @@ class StyleTokenizerCursor {
 
   // Consumes a name: the fast scan gives a span of the input; an escape or a NUL inside the
   // input sends it to the slow path, which builds the name.
-  StyleToken Name() {
+  // Optimization: the fast scan is kept apart from the building of escaped names, so that it
+  // is inlined where a name is read and costs no frame of its own.
+  [[gnu::always_inline]] NameText Name() {
+    if (slow_paths_) return BuiltName(position_);
+    // The run of name units, then its end: the end of the name, or an escape or NUL that sends
+    // it to the slow path.
     uint64_t start = position_;
-    if (!slow_paths_) {
-      // The run of name units, then its end: the end of the name, or an escape or NUL that
-      // sends it to the slow path.
-      uint64_t end = NameRunEnd(position_);
-      if (end >= length_ || NameScanClassOf(text_[end]) == kNameScanEnd) {
-        position_ = end;
-        return Span(start, end);
-      }
+    uint64_t end = NameRunEnd(start);
+    if (end >= length_ || NameScanClassOf(text_[end]) == kNameScanEnd) {
+      position_ = end;
+      return Span(start, end);
     }
+    return BuiltName(end);
+  }
+
+  // The slow path of Name, for a name with an escape or a NUL: the units up to `plain_end` are
+  // plain name units, already scanned.
+  [[gnu::noinline]] NameText BuiltName(uint64_t plain_end) {
     BuiltText built;
+    built.AppendUnits(text_ + position_, plain_end - position_);
+    position_ = plain_end;
     while (true) {
-      if (!slow_paths_) {
-        // Optimization: the plain run up to the next escape or NUL (the whole of a name like
-        // "sm\:p-4" but its escape) is added at once, decided by the same rule as the fast
-        // scan; each of its units is what the loop below would add for it.
-        uint64_t run = NameRunEnd(position_);
-        built.AppendUnits(text_ + position_, run - position_);
-        position_ = run;
-      }
       uint32_t c = Peek();
       if (!AtEnd() && IsNameCodeUnit(c)) {
         ++position_;
@@ -459,6 +494,14 @@ class StyleTokenizerCursor {
         AppendCodePointTo(Escape(), &built);
       } else {
         break;
+      }
+      if (!slow_paths_) {
+        // Optimization: the plain run up to the next escape or NUL (the whole of a name like
+        // "sm\:p-4" but its escape) is added at once, decided by the same rule as the fast
+        // scan; each of its units is what the loop above would add for it.
+        uint64_t run = NameRunEnd(position_);
+        built.AppendUnits(text_ + position_, run - position_);
+        position_ = run;
       }
     }
     return Kept(&built);
@@ -484,11 +527,22 @@ class StyleTokenizerCursor {
     return value;
   }
 
+  // Whether a name is "url" in any case.
+  static bool IsUrlName(NameText name) {
+    if (name.length != 3) return false;
+    auto lower = [&name](uint32_t i) -> uint32_t {
+      uint32_t c = name.width_bit == 0 ? static_cast<const uint8_t*>(name.characters)[i]
+                                       : static_cast<const char16_t*>(name.characters)[i];
+      return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+    };
+    return lower(0) == 'u' && lower(1) == 'r' && lower(2) == 'l';
+  }
+
   StyleToken IdentifierLike() {
-    StyleToken name = Name();
+    NameText name = Name();
     if (Peek() == '(' && !AtEnd()) {
       ++position_;
-      if (name.TextEqualsIgnoringCase("url")) {
+      if (IsUrlName(name)) {
         ConsumeWhitespaceRun();
         uint32_t next = Peek();
         if (AtEnd() || (next != '"' && next != '\'')) return Url();
@@ -506,8 +560,7 @@ class StyleTokenizerCursor {
         uint32_t c = text_[at];
         if (c == quote) {
           position_ = at + 1;
-          StyleToken token = WithText(kStringToken, Span(start, at));
-          return token;
+          return WithText(kStringToken, Span(start, at));
         }
         if (IsNewline(c)) {
           position_ = at;
@@ -590,12 +643,12 @@ class StyleTokenizerCursor {
   StyleToken Numeric() {
     StyleToken token = Number();
     if (WouldStartIdentifier(Peek(), Peek(1), Peek(2))) {
-      StyleToken name = Name();
+      NameText name = Name();
       int32_t unit =
-          name.Is8Bit()
-              ? UnitCodeFromName(reinterpret_cast<const char*>(name.characters8()), name.length)
-              : UnitCodeFromName(name.characters16(), name.length);
-      token.SetText8Bit(name.Is8Bit());
+          name.width_bit == 0
+              ? UnitCodeFromName(static_cast<const char*>(name.characters), name.length)
+              : UnitCodeFromName(static_cast<const char16_t*>(name.characters), name.length);
+      token.header |= name.width_bit;
       token.characters = name.characters;
       token.length = name.length;
       token.header = (token.header & ~(0x3Fu | (0x7Fu << 11))) | kDimensionToken |
@@ -612,28 +665,34 @@ class StyleTokenizerCursor {
 
   StyleToken Number() {
     uint64_t start = position_;
+    // The code unit at `i`, 0 at or past the end (a NUL, which Peek reads as U+FFFD, is no
+    // digit, sign, point or exponent either).
+    auto unit = [this](uint64_t i) -> uint32_t { return i < length_ ? text_[i] : 0; };
+    uint64_t at = start;
     uint32_t sign = kTokenSignNone;
     bool fraction = false;
-    if (Peek() == '+') {
+    if (unit(at) == '+') {
       sign = kTokenSignPlus;
-      ++position_;
-    } else if (Peek() == '-') {
+      ++at;
+    } else if (unit(at) == '-') {
       sign = kTokenSignMinus;
-      ++position_;
+      ++at;
     }
-    while (IsDigit(Peek())) ++position_;
-    if (Peek() == '.' && IsDigit(Peek(1))) {
+    while (IsDigit(unit(at))) ++at;
+    if (unit(at) == '.' && IsDigit(unit(at + 1))) {
       fraction = true;
-      position_ += 1;
-      while (IsDigit(Peek())) ++position_;
+      at += 1;
+      while (IsDigit(unit(at))) ++at;
     }
-    uint32_t e = Peek();
+    uint32_t e = unit(at);
     if ((e == 'e' || e == 'E') &&
-        (IsDigit(Peek(1)) || ((Peek(1) == '+' || Peek(1) == '-') && IsDigit(Peek(2))))) {
+        (IsDigit(unit(at + 1)) ||
+         ((unit(at + 1) == '+' || unit(at + 1) == '-') && IsDigit(unit(at + 2))))) {
       fraction = true;
-      position_ += IsDigit(Peek(1)) ? 1 : 2;
-      while (IsDigit(Peek())) ++position_;
+      at += IsDigit(unit(at + 1)) ? 1 : 2;
+      while (IsDigit(unit(at))) ++at;
     }
+    position_ = at;
     double value = 0;
     if (!SmallDecimalValue(start, position_, &value)) value = DecimalValue(start, position_);
     if (value >= StyleTokenizer::kNumberLimit) {
@@ -742,7 +801,7 @@ StyleTokenizer::StyleTokenizer(const RefString& text, SlowPathsForTesting) : inp
   Tokenize(nullptr, true);
 }
 
-const void* StyleTokenizer::KeepText(const char16_t* units, uint32_t length, bool narrow) {
+const void* StyleTokenizer::KeepText(const void* units, uint32_t length, bool narrow) {
   static const uint8_t kNoText[1] = {0};
   if (length == 0) return kNoText;
   KeptRoom& room = narrow ? kept_room8_ : kept_room16_;
@@ -766,9 +825,8 @@ const void* StyleTokenizer::KeepText(const char16_t* units, uint32_t length, boo
   }
   void* text = room.next;
   if (narrow) {
-    auto* out = static_cast<uint8_t*>(text);
-    for (uint32_t i = 0; i < length; ++i) out[i] = static_cast<uint8_t>(units[i]);
-    room.next = out + length;
+    memcpy(text, units, length);
+    room.next = static_cast<uint8_t*>(text) + length;
   } else {
     memcpy(text, units, length * sizeof(char16_t));
     room.next = static_cast<char16_t*>(text) + length;

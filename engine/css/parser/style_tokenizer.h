@@ -69,10 +69,10 @@ class StyleTokenizer {
   friend class StyleTokenizerCursor;
 
   void Tokenize(StyleTokenOffsets* offsets, bool slow_paths);
-  // Copies a built text (8-bit when `narrow`, every unit then below 256) into the kept strings
-  // and answers where it now lies. Texts are packed one after another into a few larger strings,
-  // one width each, so that a sheet full of escaped names makes no string per name.
-  const void* KeepText(const char16_t* units, uint32_t length, bool narrow);
+  // Copies a built text (of 8-bit units when `narrow`, else of 16-bit units) into the kept
+  // strings and answers where it now lies. Texts are packed one after another into a few larger
+  // strings, one width each, so that a sheet full of escaped names makes no string per name.
+  const void* KeepText(const void* units, uint32_t length, bool narrow);
 
   // The unused end of the newest kept string of one width.
   struct KeptRoom {

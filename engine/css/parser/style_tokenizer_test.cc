@@ -327,6 +327,56 @@ TEST(StyleTokenizerTest, ManyEscapedTextsKeepTheirOwnCharacters) {
   EXPECT_TRUE(range.AtEnd());
 }
 
+// A text equals a lower-case literal ignoring ASCII case only when the whole of both agree: a
+// literal that is a prefix of the text, or the text a prefix of the literal, is no match, and
+// case folding is ASCII only.
+TEST(StyleTokenizerTest, TextEqualsIgnoringCaseComparesWholeTexts) {
+  struct Case {
+    const char* sheet;
+    const char* literal;
+    bool equal;
+  } cases[] = {
+      {"'url'", "url", true},    {"'uRL'", "url", true},   {"'ur'", "url", false},
+      {"'urls'", "url", false},  {"''", "", true},         {"''", "url", false},
+      {"'url'", "", false},      {"'\\e9'", "\xe9", true}, {"'\\c9'", "\xe9", false},
+      {"'u\\4e2d'", "u", false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.sheet);
+    StyleTokenizer tokenizer(StyleText(test.sheet));
+    ASSERT_EQ(tokenizer.token_count(), 1u);
+    EXPECT_EQ(tokenizer.tokens()[0].TextEqualsIgnoringCase(test.literal), test.equal);
+  }
+}
+
+// Escaped texts are built in 8-bit units until a unit needs 16 bits, which widens what was built
+// so far: at the start, part way, and after the 8-bit units outgrew the builder's first room, in
+// names, strings and urls, the text must keep every unit, in the width its units need.
+TEST(StyleTokenizerTest, BuiltTextsWidenAtTheirFirstUnitAbove255) {
+  for (uint32_t before : {0u, 1u, 63u, 64u, 65u, 200u}) {
+    for (const char* escape : {"\\4e2d ", "\\e9 ", "\\100 "}) {
+      const std::string head(before, 'k');
+      const std::string tails[] = {"\\61", ""};
+      for (const std::string& tail : tails) {
+        std::string text = "a" + head + escape + tail;
+        std::u16string expected = u"a" + std::u16string(before, u'k');
+        expected += escape[1] == '4' ? u'\u4e2d' : escape[1] == 'e' ? u'\u00e9' : u'\u0100';
+        if (!tail.empty()) expected += u'a';
+        bool narrow = escape[1] == 'e';
+        for (const std::string& sheet : {text, "'" + text + "'", "url(" + text + ")"}) {
+          SCOPED_TRACE(sheet);
+          StyleTokenizer tokenizer(StyleText(sheet));
+          ASSERT_EQ(tokenizer.token_count(), 1u);
+          const StyleToken& token = tokenizer.tokens()[0];
+          EXPECT_EQ(token.Is8Bit(), narrow);
+          ASSERT_EQ(token.length, expected.size());
+          for (uint32_t i = 0; i < token.length; ++i) ASSERT_EQ(token.CharacterAt(i), expected[i]);
+        }
+      }
+    }
+  }
+}
+
 // A tokenizer may take over the token buffer an earlier one left: its tokens must be its own text's
 // only, whether the earlier text was longer or shorter, and a tokenizer made while another lives
 // must not share that one's buffer.
