@@ -211,6 +211,38 @@ TEST(StyleValueGrammarsTest, ViewportDescriptors) {
   EXPECT_EQ(parsed.size(), 6u);
 }
 
+// rgb() channels read as plain tokens and channels written with math functions mix in one
+// colour; the first channel decides whether the others are integers or percentages.
+TEST(StyleValueGrammarsTest, RgbChannelsMixPlainTokensAndMathFunctions) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case kCases[] = {
+      {"rgb(calc(10), 20, 30)", "rgb(10, 20, 30)"},
+      {"rgb(10, calc(20), 30)", "rgb(10, 20, 30)"},
+      {"rgb(10, 20, calc(300))", "rgb(10, 20, 255)"},
+      {"rgb(calc(50%), 10%, 0%)", "rgb(127, 25, 0)"},
+      {"rgb(50%, calc(10%), 0%)", "rgb(127, 25, 0)"},
+      {"rgba(1, 2, 3, calc(0.5))", "rgba(1, 2, 3, 0.501961)"},
+      {"rgb(-0, calc(0), 0)", "rgb(0, 0, 0)"},
+      {"rgb(-100000000000000000000000000000, calc(0), 260)", "rgb(0, 0, 255)"},
+      // Below the lowest channel number read (-1e30): no colour.
+      {"rgb(-10000000000000000000000000000000, calc(0), 0)", "(invalid)"},
+      // An exponent makes a number that is no integer.
+      {"rgb(1e1, calc(0), 0)", "(invalid)"},
+      {"rgb(10, calc(20%), 30)", "(invalid)"},
+      {"rgb(calc(10%), 20, 30)", "(invalid)"},
+      {"rgb(10%, calc(20), 30%)", "(invalid)"},
+      {"rgb(1.5, calc(2), 3)", "(invalid)"},
+      {"rgb(1, 2.5, calc(3))", "(invalid)"},
+      {"rgb(calc(1), 2, 3, 4)", "(invalid)"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(ValueText(kPropertyColor, c.text), c.expected) << c.text;
+  }
+}
+
 TEST(StyleGoldenTest, SupportsConditions) { RunStyleGoldenFile("supports-conditions", DumpRules); }
 
 // Deep nesting is invalid rather than a deep recursion; the script-facing test answers from the
