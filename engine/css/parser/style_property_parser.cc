@@ -100,6 +100,22 @@ bool IsCustomPropertyNameToken(const StyleToken& token) {
          token.CharacterAt(1) == '-';
 }
 
+// Whether the token's text is `name`, lower-case ASCII letters, in any case. Optimization: every
+// function and at-keyword of a custom property value is asked, and strlen and a unit-by-unit
+// folding cost more than the answer.
+template <size_t N>
+bool TextIsLettersIgnoringCase(const StyleToken& token, const char (&name)[N]) {
+  if (token.length != N - 1) return false;
+  for (size_t i = 0; i + 1 < N; ++i) {
+    // Only a letter's two cases give the lower-case letter once bit 5 is set.
+    if ((static_cast<uint32_t>(token.CharacterAt(static_cast<uint32_t>(i))) | 0x20) !=
+        static_cast<unsigned char>(name[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Whether the tokens may stand in a custom property or a value with references: blocks are
 // balanced, every var() names a custom property (with a well-formed fallback, which is held to
 // the top-level rules), and at the top level neither "!" nor ";" appears. Sets `references` for
@@ -116,7 +132,7 @@ bool ClassifyTokenRange(StyleTokenRange whole, bool* references, bool* named_set
   while (!range.AtEnd()) {
     const StyleToken& token = range.Consume();
     if (token.block_kind() == kTokenBlockStart) {
-      if (token.type() == kFunctionToken && token.TextEqualsIgnoringCase("var")) {
+      if (token.type() == kFunctionToken && TextIsLettersIgnoringCase(token, "var")) {
         // The name, then nothing or a comma with at least one token after it.
         range.ConsumeWhitespace();
         if (at_block_end() || !IsCustomPropertyNameToken(range.ConsumeIncludingWhitespace())) {
@@ -142,7 +158,7 @@ bool ClassifyTokenRange(StyleTokenRange whole, bool* references, bool* named_set
     const bool top_level = levels.back() != 0;
     switch (token.type()) {
       case kAtKeywordToken:
-        if (token.TextEqualsIgnoringCase(kNamedSetReferenceName)) {
+        if (TextIsLettersIgnoringCase(token, kNamedSetReferenceName)) {
           range.ConsumeWhitespace();
           if (!IsCustomPropertyNameToken(range.ConsumeIncludingWhitespace())) return false;
           if (!at_block_end() && range.Peek().type() != kSemicolonToken) return false;
