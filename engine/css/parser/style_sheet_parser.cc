@@ -165,10 +165,16 @@ InternedString StyleSheetParser::CustomPropertyName(const StyleToken& name) {
   return recent;
 }
 
-void StyleSheetParser::TakeSurvivingProperties(PropertySetEntryVector* out) {
-  uint32_t n = parsed_.size();
-  KILN_CHECK(n <= kMaximumEntries, "too many parsed properties");
-  out->Resize(n);
+namespace {
+
+// Writes the entries of `in` (`n` of them) that a block keeps into `out`, filling it from its
+// end, and answers the index of the first one written: for each property only its last important
+// entry, or its last entry when none is important (custom properties by name); the normal
+// survivors first, then the important ones, each in their written order. `out` has room for `n`
+// entries; it may be `in` itself when no entry is important (`any_important` false), since the
+// single pass from the end writes only where it has already read.
+uint32_t KeepSurvivingEntries(const PropertySetEntry* in, uint32_t n, PropertySetEntry* out,
+                              bool any_important) {
   uint32_t write = n;
   uint64_t seen[7] = {};
   // The custom property names kept so far: searched in a short list while there are few (a
@@ -192,10 +198,10 @@ void StyleSheetParser::TakeSurvivingProperties(PropertySetEntryVector* out) {
     return seen_custom.Add(name).second;
   };
   // Important entries first (from the end), then normal ones, filling the output from its end.
-  for (int pass = 0; pass < 2; ++pass) {
+  for (int pass = any_important ? 0 : 1; pass < 2; ++pass) {
     bool want_important = pass == 0;
     for (uint32_t i = n; i-- > 0;) {
-      const PropertySetEntry& entry = parsed_[i];
+      const PropertySetEntry entry = in[i];
       if (entry.important() != want_important) continue;
       int32_t id = entry.id();
       if (id == kPropertyVariable) {
@@ -207,9 +213,26 @@ void StyleSheetParser::TakeSurvivingProperties(PropertySetEntryVector* out) {
         if ((seen[bit / 64] >> (bit % 64)) & 1) continue;
         seen[bit / 64] |= uint64_t{1} << (bit % 64);
       }
-      (*out)[--write] = entry;
+      out[--write] = entry;
     }
   }
+  return write;
+}
+
+bool AnyImportant(const PropertySetEntryVector& entries) {
+  for (const PropertySetEntry& entry : entries) {
+    if (entry.important()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void StyleSheetParser::TakeSurvivingProperties(PropertySetEntryVector* out) {
+  uint32_t n = parsed_.size();
+  KILN_CHECK(n <= kMaximumEntries, "too many parsed properties");
+  out->Resize(n);
+  uint32_t write = KeepSurvivingEntries(parsed_.data(), n, out->data(), AnyImportant(parsed_));
   // Move the survivors to the front.
   uint32_t count = n - write;
   for (uint32_t i = 0; i < count; ++i) (*out)[i] = (*out)[write + i];
@@ -218,6 +241,16 @@ void StyleSheetParser::TakeSurvivingProperties(PropertySetEntryVector* out) {
 }
 
 ImmutablePropertySet* StyleSheetParser::BuildPropertySet(int32_t mode) {
+  // Optimization: a block without important entries is sorted out in place, and the set takes
+  // its survivors from there, with no second vector and no copy between them.
+  if (!AnyImportant(parsed_)) {
+    uint32_t n = parsed_.size();
+    KILN_CHECK(n <= kMaximumEntries, "too many parsed properties");
+    uint32_t first = KeepSurvivingEntries(parsed_.data(), n, parsed_.data(), false);
+    ImmutablePropertySet* set = ImmutablePropertySet::Create(parsed_.data() + first, n - first, mode);
+    parsed_.Clear();
+    return set;
+  }
   PropertySetEntryVector survivors;
   TakeSurvivingProperties(&survivors);
   return ImmutablePropertySet::Create(survivors.data(), survivors.size(), mode);
