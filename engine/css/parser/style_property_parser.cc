@@ -100,22 +100,6 @@ bool IsCustomPropertyNameToken(const StyleToken& token) {
          token.CharacterAt(1) == '-';
 }
 
-// Whether the token's text is `name`, lower-case ASCII letters, in any case. Optimization: every
-// function and at-keyword of a custom property value is asked, and strlen and a unit-by-unit
-// folding cost more than the answer.
-template <size_t N>
-bool TextIsLettersIgnoringCase(const StyleToken& token, const char (&name)[N]) {
-  if (token.length != N - 1) return false;
-  for (size_t i = 0; i + 1 < N; ++i) {
-    // Only a letter's two cases give the lower-case letter once bit 5 is set.
-    if ((static_cast<uint32_t>(token.CharacterAt(static_cast<uint32_t>(i))) | 0x20) !=
-        static_cast<unsigned char>(name[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // Whether the tokens may stand in a custom property or a value with references: blocks are
 // balanced, every var() names a custom property (with a well-formed fallback, which is held to
 // the top-level rules), and at the top level neither "!" nor ";" appears. Sets `references` for
@@ -144,7 +128,7 @@ bool ClassifyTokenRange(StyleTokenRange whole, bool* references, bool* named_set
       continue;
     }
     if (token.block_kind() == kTokenBlockStart) {
-      if (token.type() == kFunctionToken && TextIsLettersIgnoringCase(token, "var")) {
+      if (token.type() == kFunctionToken && TextIsIgnoringAsciiCase(token, "var")) {
         // The name, then nothing or a comma with at least one token after it.
         range.ConsumeWhitespace();
         if (at_block_end() || !IsCustomPropertyNameToken(range.ConsumeIncludingWhitespace())) {
@@ -170,7 +154,7 @@ bool ClassifyTokenRange(StyleTokenRange whole, bool* references, bool* named_set
     const bool top_level = levels.back() != 0;
     switch (token.type()) {
       case kAtKeywordToken:
-        if (TextIsLettersIgnoringCase(token, kNamedSetReferenceName)) {
+        if (TextIsIgnoringAsciiCase(token, kNamedSetReferenceName)) {
           range.ConsumeWhitespace();
           if (!IsCustomPropertyNameToken(range.ConsumeIncludingWhitespace())) return false;
           if (!at_block_end() && range.Peek().type() != kSemicolonToken) return false;

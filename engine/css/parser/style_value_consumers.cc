@@ -21,8 +21,12 @@ StyleValuePool& Pool() { return StyleValuePool::Instance(); }
 class MathFunctionParser {
  public:
   MathFunctionParser(StyleTokenRange& range, int32_t value_range) : range_(range), copy_(range) {
-    int32_t function = copy_.Peek().FunctionKeywordId();
-    if (function != kKeywordCalc && function != kKeywordWebkitCalc) return;
+    const StyleToken& token = copy_.Peek();
+    if (token.type() != kFunctionToken ||
+        (!TextIsIgnoringAsciiCase(token, "calc") &&
+         !TextIsIgnoringAsciiCase(token, "-webkit-calc"))) {
+      return;
+    }
     StyleTokenRange contents = copy_.ConsumeBlock();
     copy_.ConsumeWhitespace();
     calc_ = ParseCalcValue(contents, value_range);
@@ -455,13 +459,17 @@ const StyleValue* ConsumeColor(StyleTokenRange& range, int32_t mode, bool accept
   if (ConsumeHashColor(range, &color, accept_quirky_colors)) {
     return Pool().GetColorStyleValue(color);
   }
-  int32_t function = range.Peek().FunctionKeywordId();
-  if (function < kKeywordRgb || function > kKeywordHsla) return nullptr;
+  const StyleToken& token = range.Peek();
+  if (token.type() != kFunctionToken) return nullptr;
+  bool rgb = TextIsIgnoringAsciiCase(token, "rgb");
+  bool rgba = !rgb && TextIsIgnoringAsciiCase(token, "rgba");
+  bool hsl = !rgb && !rgba && TextIsIgnoringAsciiCase(token, "hsl");
+  bool hsla = !rgb && !rgba && !hsl && TextIsIgnoringAsciiCase(token, "hsla");
+  if (!rgb && !rgba && !hsl && !hsla) return nullptr;
   StyleTokenRange copy = range;
   StyleTokenRange contents = copy.ConsumeBlockContents();
-  bool ok = function == kKeywordRgb || function == kKeywordRgba
-                ? ConsumeRgbFunction(contents, &color, function == kKeywordRgba)
-                : ConsumeHslFunction(contents, &color, function == kKeywordHsla);
+  bool ok = rgb || rgba ? ConsumeRgbFunction(contents, &color, rgba)
+                        : ConsumeHslFunction(contents, &color, hsla);
   if (!ok) return nullptr;
   range = copy;
   return Pool().GetColorStyleValue(color);

@@ -243,6 +243,34 @@ TEST(StyleValueGrammarsTest, RgbChannelsMixPlainTokensAndMathFunctions) {
   }
 }
 
+// Colour and math functions are known by their names in any ASCII case, escapes read, and by
+// nothing that only folds to them.
+TEST(StyleValueGrammarsTest, ColorAndMathFunctionNamesIgnoreAsciiCaseOnly) {
+  struct Case {
+    int32_t id;
+    const char* text;
+    const char* expected;
+  };
+  const Case kCases[] = {
+      {kPropertyColor, "RGB(1, 2, calc(3))", "rgb(1, 2, 3)"},
+      {kPropertyColor, "rGbA(1, 2, 3, CALC(1))", "rgb(1, 2, 3)"},
+      {kPropertyColor, "\\72 gb(1, 2, calc(3))", "rgb(1, 2, 3)"},
+      {kPropertyColor, "HSLA(calc(0), 0%, 0%, 1)", "rgb(0, 0, 0)"},
+      {kPropertyColor, "rgbb(1, 2, calc(3))", "(invalid)"},
+      {kPropertyColor, "rg(1, 2, calc(3))", "(invalid)"},
+      {kPropertyColor, "hsl(0, 0%, calc(0%), 1)", "(invalid)"},
+      {kPropertyWidth, "-WEBKIT-CALC(1px + 2px)", "calc(3px)"},
+      {kPropertyWidth, "-webkit-Calc(1px + 2px)", "calc(3px)"},
+      // U+000D sets bit 5 to '-', and U+00C3 folds nowhere.
+      {kPropertyWidth, "\\d webkit-calc(1px + 2px)", "(invalid)"},
+      {kPropertyWidth, "calc\\c3(1px + 2px)", "(invalid)"},
+      {kPropertyWidth, "cal(1px + 2px)", "(invalid)"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(ValueText(c.id, c.text), c.expected) << c.text;
+  }
+}
+
 TEST(StyleGoldenTest, SupportsConditions) { RunStyleGoldenFile("supports-conditions", DumpRules); }
 
 // Deep nesting is invalid rather than a deep recursion; the script-facing test answers from the
