@@ -251,9 +251,16 @@ ImmutablePropertySet* StyleSheetParser::BuildPropertySet(int32_t mode) {
     parsed_.Clear();
     return set;
   }
+  // Otherwise the survivors are written to the end of a second vector (left uninitialised before
+  // them) and the set takes them from there.
+  uint32_t n = parsed_.size();
+  KILN_CHECK(n <= kMaximumEntries, "too many parsed properties");
   PropertySetEntryVector survivors;
-  TakeSurvivingProperties(&survivors);
-  return ImmutablePropertySet::Create(survivors.data(), survivors.size(), mode);
+  PropertySetEntry* room = survivors.AppendUninitialized(n);
+  uint32_t first = KeepSurvivingEntries(parsed_.data(), n, room, true);
+  ImmutablePropertySet* set = ImmutablePropertySet::Create(room + first, n - first, mode);
+  parsed_.Clear();
+  return set;
 }
 
 ImmutablePropertySet* ParseDeferredDeclarations(StyleTokenRange range,
