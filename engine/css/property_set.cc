@@ -144,7 +144,10 @@ void PropertySet::Trace(GcTracer* tracer) const {
 ImmutablePropertySet* ImmutablePropertySet::Create(const PropertySetEntry* entries, uint32_t count,
                                                    int32_t mode) {
   KILN_CHECK(count <= kMaximumEntries, "too many properties");
-  uint64_t size = sizeof(ImmutablePropertySet) + uint64_t{count} * sizeof(PropertySetEntry);
+  // The declared array holds the first entry (which the constructor writes even for an empty
+  // set); the block adds room for the others only.
+  uint64_t size = sizeof(ImmutablePropertySet) +
+                  uint64_t{count > 1 ? count - 1 : 0} * sizeof(PropertySetEntry);
   void* memory = GcAllocateWithSize<ImmutablePropertySet>(size, false);
   return new (memory) ImmutablePropertySet(entries, count, mode);
 }

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 
 #include "base/check/check.h"
@@ -349,13 +350,22 @@ LonghandList ShorthandLonghands(int32_t property) {
       (kPropertyFlags[property] & kPropertyFlagShorthand) == 0) {
     return {};
   }
-  for (uint32_t i = 0; i < kShorthandCount; ++i) {
-    const ShorthandRecord& record = kShorthands[i];
-    if (record.id == property) {
-      return {kLonghandIds + record.first, record.count, record.id};
+  // Optimization: every declaration of a shorthand comes here; the place of each shorthand's
+  // record is found once, not by a walk over the records per call.
+  static const std::array<int16_t, kLastPropertyId + 1> record_of_property = [] {
+    KILN_CHECK(kShorthandCount <= INT16_MAX, "shorthand records are placed in 16 bits");
+    std::array<int16_t, kLastPropertyId + 1> places;
+    places.fill(-1);
+    // From the last record down, so that the first record of an id is the one kept.
+    for (uint32_t i = kShorthandCount; i-- > 0;) {
+      if (kShorthands[i].id <= kLastPropertyId) places[kShorthands[i].id] = static_cast<int16_t>(i);
     }
-  }
-  return {};
+    return places;
+  }();
+  int16_t place = record_of_property[property];
+  if (place < 0) return {};
+  const ShorthandRecord& record = kShorthands[place];
+  return {kLonghandIds + record.first, record.count, record.id};
 }
 
 ShorthandsOfLonghand MatchingShorthandsForLonghand(int32_t longhand) {

@@ -113,10 +113,22 @@ bool ClassifyTokenRange(StyleTokenRange whole, bool* references, bool* named_set
   levels.Append(1);
   StyleTokenRange& range = whole;
   auto at_block_end = [&] { return range.AtEnd() || range.Peek().block_kind() == kTokenBlockEnd; };
+  // The token types that are looked at beyond their block kind.
+  constexpr uint64_t kTypesLookedAt =
+      (uint64_t{1} << kAtKeywordToken) | (uint64_t{1} << kBadUrlToken) |
+      (uint64_t{1} << kRightParenthesisToken) | (uint64_t{1} << kRightBracketToken) |
+      (uint64_t{1} << kRightBraceToken) | (uint64_t{1} << kBadStringToken) |
+      (uint64_t{1} << kDelimiterToken) | (uint64_t{1} << kSemicolonToken);
+  static_assert(kCommentToken < 64, "every token type has a bit");
   while (!range.AtEnd()) {
     const StyleToken& token = range.Consume();
+    // Optimization: most tokens (names, numbers, whitespace, commas) neither open nor close a
+    // block and are fine anywhere; one test of the header passes them.
+    if (token.block_kind() == kTokenBlockNone && ((kTypesLookedAt >> token.type()) & 1) == 0) {
+      continue;
+    }
     if (token.block_kind() == kTokenBlockStart) {
-      if (token.type() == kFunctionToken && token.TextEqualsIgnoringCase("var")) {
+      if (token.type() == kFunctionToken && TextIsIgnoringAsciiCase(token, "var")) {
         // The name, then nothing or a comma with at least one token after it.
         range.ConsumeWhitespace();
         if (at_block_end() || !IsCustomPropertyNameToken(range.ConsumeIncludingWhitespace())) {
@@ -142,7 +154,7 @@ bool ClassifyTokenRange(StyleTokenRange whole, bool* references, bool* named_set
     const bool top_level = levels.back() != 0;
     switch (token.type()) {
       case kAtKeywordToken:
-        if (token.TextEqualsIgnoringCase(kNamedSetReferenceName)) {
+        if (TextIsIgnoringAsciiCase(token, kNamedSetReferenceName)) {
           range.ConsumeWhitespace();
           if (!IsCustomPropertyNameToken(range.ConsumeIncludingWhitespace())) return false;
           if (!at_block_end() && range.Peek().type() != kSemicolonToken) return false;

@@ -21,8 +21,12 @@ StyleValuePool& Pool() { return StyleValuePool::Instance(); }
 class MathFunctionParser {
  public:
   MathFunctionParser(StyleTokenRange& range, int32_t value_range) : range_(range), copy_(range) {
-    int32_t function = copy_.Peek().FunctionKeywordId();
-    if (function != kKeywordCalc && function != kKeywordWebkitCalc) return;
+    const StyleToken& token = copy_.Peek();
+    if (token.type() != kFunctionToken ||
+        (!TextIsIgnoringAsciiCase(token, "calc") &&
+         !TextIsIgnoringAsciiCase(token, "-webkit-calc"))) {
+      return;
+    }
     StyleTokenRange contents = copy_.ConsumeBlock();
     copy_.ConsumeWhitespace();
     calc_ = ParseCalcValue(contents, value_range);
@@ -327,13 +331,16 @@ bool ConsumeHashColor(StyleTokenRange& range, uint32_t* color, bool accept_quirk
   return true;
 }
 
-int32_t ColorComponentToByte(const StyleValue* value) {
-  const auto& number = To<NumericStyleValue>(*value);
-  double component = number.DoubleValue();
-  if (number.UnitType() == kUnitPercentage) component = component * 255 / 100;
+int32_t ChannelByte(double component, bool percentage) {
+  if (percentage) component = component * 255 / 100;
   if (component >= 255) return 255;
   if (component <= 0) return 0;
   return static_cast<int32_t>(component);
+}
+
+int32_t ColorComponentToByte(const StyleValue* value) {
+  const auto& number = To<NumericStyleValue>(*value);
+  return ChannelByte(number.DoubleValue(), number.UnitType() == kUnitPercentage);
 }
 
 uint32_t AlphaByte(double alpha) {
@@ -343,18 +350,44 @@ uint32_t AlphaByte(double alpha) {
 
 constexpr double kChannelLowBound = -1e30;
 
+// One channel of rgb() after the first, as a byte: an integer, or a percentage when the first
+// channel was one. Optimization: a plain number or percentage token is read where it stands,
+// giving what its value would give, without making the value; math functions go the general way.
+bool ConsumeRgbChannel(StyleTokenRange& contents, bool percentage, int32_t* byte) {
+  const StyleToken& token = contents.Peek();
+  if (token.type() == (percentage ? kPercentageToken : kNumberToken)) {
+    if (!percentage && (token.HasFraction() || token.number() < kChannelLowBound)) return false;
+    // The value pool reads an infinite number as 0.
+    double number = isinf(token.number()) ? 0 : token.number();
+    *byte = ChannelByte(number, percentage);
+    contents.ConsumeIncludingWhitespace();
+    return true;
+  }
+  const StyleValue* value = percentage ? ConsumePercent(contents, kValueRangeAll)
+                                       : ConsumeInteger(contents, kChannelLowBound);
+  if (value == nullptr) return false;
+  *byte = ColorComponentToByte(value);
+  return true;
+}
+
 bool ConsumeRgbFunction(StyleTokenRange contents, uint32_t* color, bool has_alpha) {
-  const StyleValue* first = ConsumeInteger(contents, kChannelLowBound);
-  if (first == nullptr) first = ConsumePercent(contents, kValueRangeAll);
-  if (first == nullptr) return false;
-  bool percentages = To<NumericStyleValue>(*first).UnitType() == kUnitPercentage;
-  int32_t channels[3] = {ColorComponentToByte(first), 0, 0};
+  int32_t channels[3] = {0, 0, 0};
+  bool percentages = false;
+  StyleTokenType lead = contents.Peek().type();
+  if (lead == kNumberToken || lead == kPercentageToken) {
+    // A number is an integer channel or nothing; a percentage token is a percentage.
+    percentages = lead == kPercentageToken;
+    if (!ConsumeRgbChannel(contents, percentages, &channels[0])) return false;
+  } else {
+    const StyleValue* first = ConsumeInteger(contents, kChannelLowBound);
+    if (first == nullptr) first = ConsumePercent(contents, kValueRangeAll);
+    if (first == nullptr) return false;
+    percentages = To<NumericStyleValue>(*first).UnitType() == kUnitPercentage;
+    channels[0] = ColorComponentToByte(first);
+  }
   for (int i = 1; i < 3; ++i) {
     if (!ConsumeComma(contents)) return false;
-    const StyleValue* value = percentages ? ConsumePercent(contents, kValueRangeAll)
-                                          : ConsumeInteger(contents, kChannelLowBound);
-    if (value == nullptr) return false;
-    channels[i] = ColorComponentToByte(value);
+    if (!ConsumeRgbChannel(contents, percentages, &channels[i])) return false;
   }
   uint32_t alpha = 255;
   if (has_alpha) {
@@ -426,13 +459,17 @@ const StyleValue* ConsumeColor(StyleTokenRange& range, int32_t mode, bool accept
   if (ConsumeHashColor(range, &color, accept_quirky_colors)) {
     return Pool().GetColorStyleValue(color);
   }
-  int32_t function = range.Peek().FunctionKeywordId();
-  if (function < kKeywordRgb || function > kKeywordHsla) return nullptr;
+  const StyleToken& token = range.Peek();
+  if (token.type() != kFunctionToken) return nullptr;
+  bool rgb = TextIsIgnoringAsciiCase(token, "rgb");
+  bool rgba = !rgb && TextIsIgnoringAsciiCase(token, "rgba");
+  bool hsl = !rgb && !rgba && TextIsIgnoringAsciiCase(token, "hsl");
+  bool hsla = !rgb && !rgba && !hsl && TextIsIgnoringAsciiCase(token, "hsla");
+  if (!rgb && !rgba && !hsl && !hsla) return nullptr;
   StyleTokenRange copy = range;
   StyleTokenRange contents = copy.ConsumeBlockContents();
-  bool ok = function == kKeywordRgb || function == kKeywordRgba
-                ? ConsumeRgbFunction(contents, &color, function == kKeywordRgba)
-                : ConsumeHslFunction(contents, &color, function == kKeywordHsla);
+  bool ok = rgb || rgba ? ConsumeRgbFunction(contents, &color, rgba)
+                        : ConsumeHslFunction(contents, &color, hsla);
   if (!ok) return nullptr;
   range = copy;
   return Pool().GetColorStyleValue(color);

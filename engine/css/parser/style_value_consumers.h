@@ -13,6 +13,7 @@
 #ifndef ENGINE_CSS_PARSER_STYLE_VALUE_CONSUMERS_H_
 #define ENGINE_CSS_PARSER_STYLE_VALUE_CONSUMERS_H_
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "engine/css/parser/style_token_range.h"
@@ -20,6 +21,23 @@
 #include "engine/css/values/style_value.h"
 
 namespace engine {
+
+// Whether the token's text is `name` (lower-case ASCII) with its letters in any case: the answer
+// the keyword table gives for one of its names, without the lookup. Optimization: consumers that
+// only want to know whether a function is theirs (rgb(), calc()) ask this of every function they
+// meet, and most of those are someone else's.
+template <size_t N>
+bool TextIsIgnoringAsciiCase(const StyleToken& token, const char (&name)[N]) {
+  if (token.length != N - 1) return false;
+  for (uint32_t i = 0; i + 1 < N; ++i) {
+    uint32_t unit = token.CharacterAt(i);
+    uint32_t wanted = static_cast<unsigned char>(name[i]);
+    // Setting bit 5 gives a lower-case letter from that letter's two cases only.
+    bool same = wanted >= 'a' && wanted <= 'z' ? (unit | 0x20) == wanted : unit == wanted;
+    if (!same) return false;
+  }
+  return true;
+}
 
 class StyleParserContext;
 

@@ -211,6 +211,66 @@ TEST(StyleValueGrammarsTest, ViewportDescriptors) {
   EXPECT_EQ(parsed.size(), 6u);
 }
 
+// rgb() channels read as plain tokens and channels written with math functions mix in one
+// colour; the first channel decides whether the others are integers or percentages.
+TEST(StyleValueGrammarsTest, RgbChannelsMixPlainTokensAndMathFunctions) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case kCases[] = {
+      {"rgb(calc(10), 20, 30)", "rgb(10, 20, 30)"},
+      {"rgb(10, calc(20), 30)", "rgb(10, 20, 30)"},
+      {"rgb(10, 20, calc(300))", "rgb(10, 20, 255)"},
+      {"rgb(calc(50%), 10%, 0%)", "rgb(127, 25, 0)"},
+      {"rgb(50%, calc(10%), 0%)", "rgb(127, 25, 0)"},
+      {"rgba(1, 2, 3, calc(0.5))", "rgba(1, 2, 3, 0.501961)"},
+      {"rgb(-0, calc(0), 0)", "rgb(0, 0, 0)"},
+      {"rgb(-100000000000000000000000000000, calc(0), 260)", "rgb(0, 0, 255)"},
+      // Below the lowest channel number read (-1e30): no colour.
+      {"rgb(-10000000000000000000000000000000, calc(0), 0)", "(invalid)"},
+      // An exponent makes a number that is no integer.
+      {"rgb(1e1, calc(0), 0)", "(invalid)"},
+      {"rgb(10, calc(20%), 30)", "(invalid)"},
+      {"rgb(calc(10%), 20, 30)", "(invalid)"},
+      {"rgb(10%, calc(20), 30%)", "(invalid)"},
+      {"rgb(1.5, calc(2), 3)", "(invalid)"},
+      {"rgb(1, 2.5, calc(3))", "(invalid)"},
+      {"rgb(calc(1), 2, 3, 4)", "(invalid)"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(ValueText(kPropertyColor, c.text), c.expected) << c.text;
+  }
+}
+
+// Colour and math functions are known by their names in any ASCII case, escapes read, and by
+// nothing that only folds to them.
+TEST(StyleValueGrammarsTest, ColorAndMathFunctionNamesIgnoreAsciiCaseOnly) {
+  struct Case {
+    int32_t id;
+    const char* text;
+    const char* expected;
+  };
+  const Case kCases[] = {
+      {kPropertyColor, "RGB(1, 2, calc(3))", "rgb(1, 2, 3)"},
+      {kPropertyColor, "rGbA(1, 2, 3, CALC(1))", "rgb(1, 2, 3)"},
+      {kPropertyColor, "\\72 gb(1, 2, calc(3))", "rgb(1, 2, 3)"},
+      {kPropertyColor, "HSLA(calc(0), 0%, 0%, 1)", "rgb(0, 0, 0)"},
+      {kPropertyColor, "rgbb(1, 2, calc(3))", "(invalid)"},
+      {kPropertyColor, "rg(1, 2, calc(3))", "(invalid)"},
+      {kPropertyColor, "hsl(0, 0%, calc(0%), 1)", "(invalid)"},
+      {kPropertyWidth, "-WEBKIT-CALC(1px + 2px)", "calc(3px)"},
+      {kPropertyWidth, "-webkit-Calc(1px + 2px)", "calc(3px)"},
+      // U+000D sets bit 5 to '-', and U+00C3 folds nowhere.
+      {kPropertyWidth, "\\d webkit-calc(1px + 2px)", "(invalid)"},
+      {kPropertyWidth, "calc\\c3(1px + 2px)", "(invalid)"},
+      {kPropertyWidth, "cal(1px + 2px)", "(invalid)"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(ValueText(c.id, c.text), c.expected) << c.text;
+  }
+}
+
 TEST(StyleGoldenTest, SupportsConditions) { RunStyleGoldenFile("supports-conditions", DumpRules); }
 
 // Deep nesting is invalid rather than a deep recursion; the script-facing test answers from the
