@@ -89,7 +89,7 @@ SubpixelLength BoxLayoutNode::ContainingContentWidth() const {
     return rare_data()->override_containing_block_content_logical_width;
   }
   BlockContainerBox* cb = ContainingBlock();
-  return cb != nullptr ? cb->ContentLogicalWidth() : SubpixelLength();
+  return cb != nullptr ? cb->PassContentLogicalWidth() : SubpixelLength();
 }
 
 SubpixelLength BoxLayoutNode::ContainingBlockContentLogicalHeight() const {

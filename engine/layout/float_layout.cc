@@ -97,8 +97,8 @@ SubpixelLength BlockFlowBox::WidthBesideFloats(const BoxLayoutNode& child) {
 
 void BlockFlowBox::PrepareToAvoidFloats(BoxLayoutNode* child, SubpixelLength top,
                                         FloatingBoxList::Room* room) {
-  const SubpixelLength content_left = BorderAndPaddingLogicalLeft();
-  const SubpixelLength content_right = ContentRightEdge();
+  const SubpixelLength content_left = PassContentLeft();
+  const SubpixelLength content_right = PassContentRightEdge();
   *room = {content_left, content_right};
   if (AvoidsFloats(*child)) {
     *room = floats_.RoomAt(top, child->LogicalHeight(), content_left, content_right);
@@ -119,7 +119,7 @@ void BlockFlowBox::PrepareToAvoidFloats(BoxLayoutNode* child, SubpixelLength top
     const uint32_t writing_mode = style()->GetWritingMode();
     const Length& start = runtime_base::LengthQuadStart(margins, writing_mode, ltr);
     const Length& end = runtime_base::LengthQuadEnd(margins, writing_mode, ltr);
-    const SubpixelLength base = ContentLogicalWidth();
+    const SubpixelLength base = PassContentLogicalWidth();
     const SubpixelLength left_margin = runtime_base::LengthMinimumValue(ltr ? start : end, base);
     const SubpixelLength right_margin = runtime_base::LengthMinimumValue(ltr ? end : start, base);
     if (left_margin > SubpixelLength()) {
@@ -146,8 +146,8 @@ void BlockFlowBox::ShiftBesideFloats(BoxLayoutNode* child, const FloatingBoxList
   // Measured from the start side: where the content starts, where the room beside the floats
   // starts, and where the child's border box starts now.
   const bool ltr = IsLeftToRight();
-  const SubpixelLength total = ContentLogicalWidth() + BorderAndPaddingLogicalWidth();
-  const SubpixelLength content_start = BorderStart() + PaddingStart();
+  const SubpixelLength total = PassBorderBoxLogicalWidth();
+  const SubpixelLength content_start = PassContentStart();
   const SubpixelLength room_start = ltr ? room.left : total - room.right;
   if (room_start <= content_start) return;
   const SubpixelLength margin_start = child->MarginStartFor(*this);

@@ -227,7 +227,7 @@ void BlockFlowBox::SetOutOfFlowStaticPosition(BoxLayoutNode* child, ChildrenPass
     start = IsLeftToRight() ? LineLeftEdge(top, false, SubpixelLength())
                             : LineRightEdge(top, false, SubpixelLength());
   } else {
-    start = IsLeftToRight() ? BorderAndPaddingLogicalLeft() : ContentRightEdge();
+    start = IsLeftToRight() ? PassContentLeft() : PassContentRightEdge();
   }
   RegisterOutOfFlowChild(child, {start, StaticTopInFlow(pass.margins, top)});
 }
@@ -303,8 +303,8 @@ void BlockFlowBox::SetChildLogicalTop(BoxLayoutNode* child, SubpixelLength top) 
 }
 
 void BlockFlowBox::PlaceChildInline(BoxLayoutNode* child) {
-  SubpixelLength start = BorderStart() + PaddingStart();
-  SubpixelLength total_available = ContentLogicalWidth() + BorderAndPaddingLogicalWidth();
+  SubpixelLength start = PassContentStart();
+  SubpixelLength total_available = PassBorderBoxLogicalWidth();
   SubpixelLength position = start + child->MarginStartFor(*this);
   if (!IsLeftToRight()) position = total_available - position - child->LogicalWidth();
   child->SetLogicalLeft(position);

@@ -91,7 +91,7 @@ SubpixelLength TextIndentOf(const BlockFlowBox& block) {
   const Length& indent = block.style()->inherited_extra().text_indent;
   SubpixelLength base;
   if (runtime_base::IsPercentOrCalculated(indent)) {
-    if (const BlockContainerBox* cb = block.ContainingBlock()) base = cb->ContentLogicalWidth();
+    if (const BlockContainerBox* cb = block.ContainingBlock()) base = cb->PassContentLogicalWidth();
   }
   return runtime_base::LengthMinimumValue(indent, base);
 }
@@ -102,7 +102,7 @@ SubpixelLength BlockFlowBox::LineLeftEdge(SubpixelLength position, bool indent,
                                           SubpixelLength height) const {
   SubpixelLength left =
       floats_
-          .RoomAt(position, height, BorderAndPaddingLogicalLeft(), ContentRightEdge(),
+          .RoomAt(position, height, PassContentLeft(), PassContentRightEdge(),
                   /*around_shapes=*/true)
           .left;
   if (indent && IsLeftToRight()) left += TextIndentOf(*this);
@@ -113,7 +113,7 @@ SubpixelLength BlockFlowBox::LineRightEdge(SubpixelLength position, bool indent,
                                            SubpixelLength height) const {
   SubpixelLength right =
       floats_
-          .RoomAt(position, height, BorderAndPaddingLogicalLeft(), ContentRightEdge(),
+          .RoomAt(position, height, PassContentLeft(), PassContentRightEdge(),
                   /*around_shapes=*/true)
           .right;
   if (indent && !IsLeftToRight()) right -= TextIndentOf(*this);
@@ -202,6 +202,8 @@ void BlockFlowBox::LayOutContent(bool relayout_children) {
   SubpixelLength after_edge = BorderAndPaddingAfter() + BlockDirectionScrollbar();
   SetLogicalHeight(before_edge);
   ResetPaginationState();
+  // The width is settled for this pass: the edges the content is placed against are read once.
+  KeepContentEdgesForPass();
   TakeFloatsFromParent();
   if (ChildrenInline()) {
     LayOutInlineChildren(relayout_children, after_edge);
@@ -209,6 +211,7 @@ void BlockFlowBox::LayOutContent(bool relayout_children) {
     RunChildrenLoop(relayout_children, before_edge, after_edge);
   }
   GrowAroundFloats(after_edge);
+  ForgetContentEdges();
 }
 
 void BlockFlowBox::PrepareForContentPass() {
@@ -367,8 +370,8 @@ class FloatLineOffsets final : public runtime_base::LineOffsets {
  public:
   explicit FloatLineOffsets(const BlockFlowBox& block)
       : block_(block),
-        content_left_(block.BorderAndPaddingLogicalLeft()),
-        content_right_(block.ContentRightEdge()) {}
+        content_left_(block.PassContentLeft()),
+        content_right_(block.PassContentRightEdge()) {}
   Room RoomAt(SubpixelLength top, SubpixelLength height) const override {
     const FloatingBoxList::Room room =
         block_.floating_boxes().RoomAt(top, height, content_left_, content_right_,
@@ -458,9 +461,9 @@ void BlockFlowBox::LayOutInlineChildren(bool relayout_children, SubpixelLength a
   // The lines fill the content width (the first one less the text indent), where floats leave
   // room for them.
   input.line_width_available =
-      std::max(SubpixelLength(), ContentRightEdge() - BorderAndPaddingLogicalLeft());
+      std::max(SubpixelLength(), PassContentRightEdge() - PassContentLeft());
   input.content_top = LogicalHeight();
-  input.content_start = BorderAndPaddingLogicalLeft();
+  input.content_start = PassContentLeft();
   input.first_line_indent = TextIndentOf(*this);
   input.first_line_style = FirstLineStyleSource() != nullptr;
   if (style() != nullptr) {
