@@ -100,22 +100,20 @@ SubpixelLength TextIndentOf(const BlockFlowBox& block) {
 
 SubpixelLength BlockFlowBox::LineLeftEdge(SubpixelLength position, bool indent,
                                           SubpixelLength height) const {
-  SubpixelLength left =
-      floats_
-          .RoomAt(position, height, PassContentLeft(), PassContentRightEdge(),
-                  /*around_shapes=*/true)
-          .left;
+  SubpixelLength left = floats_
+                            .RoomAt(position, height, PassContentLeft(), PassContentRightEdge(),
+                                    /*around_shapes=*/true)
+                            .left;
   if (indent && IsLeftToRight()) left += TextIndentOf(*this);
   return left;
 }
 
 SubpixelLength BlockFlowBox::LineRightEdge(SubpixelLength position, bool indent,
                                            SubpixelLength height) const {
-  SubpixelLength right =
-      floats_
-          .RoomAt(position, height, PassContentLeft(), PassContentRightEdge(),
-                  /*around_shapes=*/true)
-          .right;
+  SubpixelLength right = floats_
+                             .RoomAt(position, height, PassContentLeft(), PassContentRightEdge(),
+                                     /*around_shapes=*/true)
+                             .right;
   if (indent && !IsLeftToRight()) right -= TextIndentOf(*this);
   return right;
 }
