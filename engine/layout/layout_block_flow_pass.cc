@@ -498,6 +498,18 @@ void BlockFlowBox::MoveRelativelyPositionedText() {
   // The lines are laid out as if no inline box were moved; then the text and the pieces of each
   // relatively positioned inline box move by its offset (and its ancestors'), which is where they
   // paint, are hit and are measured. The lines keep their rectangles and baselines.
+  // Lines holding only this block's own text and no inline box have nothing to move.
+  bool moves_nothing = true;
+  for (const runtime_base::RootLineBox& line : line_boxes_.lines()) {
+    if (!line.inline_boxes.empty()) moves_nothing = false;
+    for (const runtime_base::TextBox& text : line.text_boxes) {
+      if (text.node != nullptr && static_cast<const LayoutNode*>(text.node)->Parent() != this) {
+        moves_nothing = false;
+      }
+    }
+    if (!moves_nothing) break;
+  }
+  if (moves_nothing) return;
   // Each inline box's offset with its ancestors' is summed once, so that boxes nested deep
   // cost their number, not their number times the depth.
   std::unordered_map<const LayoutNode*, runtime_base::SubpixelPoint> moved_by;
