@@ -22,14 +22,18 @@ int32_t g_nested_relayout_count = 0;
 // How many block layouts are running on this thread, one inside the other.
 thread_local int32_t g_block_layout_depth = 0;
 
-// The statistics counters of the view of `box`'s document, when its frame view keeps them.
-LayoutStatisticsCounters* StatisticsOf(const BoxLayoutNode& box) {
-  if (box.IsLayoutView()) return static_cast<const LayoutView&>(box).layout_statistics();
+// The view of `box`'s document (the box itself when it is one), or null.
+LayoutView* ViewOf(const BoxLayoutNode& box) {
+  if (box.IsLayoutView()) return static_cast<LayoutView*>(const_cast<BoxLayoutNode*>(&box));
   Document* document = box.GetDocument();
   LayoutNode* view = document != nullptr ? document->layout_view() : nullptr;
-  return view != nullptr && view->IsLayoutView()
-             ? static_cast<LayoutView*>(view)->layout_statistics()
-             : nullptr;
+  return view != nullptr && view->IsLayoutView() ? static_cast<LayoutView*>(view) : nullptr;
+}
+
+// The statistics counters of the view of `box`'s document, when its frame view keeps them.
+LayoutStatisticsCounters* StatisticsOf(const BoxLayoutNode& box) {
+  LayoutView* view = ViewOf(box);
+  return view != nullptr ? view->layout_statistics() : nullptr;
 }
 
 bool InLayoutState(const LayoutNode& node) {
@@ -127,7 +131,9 @@ SubpixelLength BlockFlowBox::LineWidthAvailable(SubpixelLength position, bool in
 void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
   if (!relayout_children && SimplifiedLayoutPass()) return;
   // What the statistics count of this pass: its kind on the way in, its size change on the way out.
-  LayoutStatisticsCounters* statistics = StatisticsOf(*this);
+  // The view is found once for the pass's statistics and the layout states it pushes.
+  LayoutView* view = ViewOf(*this);
+  LayoutStatisticsCounters* statistics = view != nullptr ? view->layout_statistics() : nullptr;
   const BlockSizeSnapshot snapshot{this, FrameRect().width().Raw(), FrameRect().height().Raw()};
   CountLayoutNodeKinds(statistics, *this);
   if (statistics != nullptr) ++statistics->values[kLayoutStatDepth];
@@ -152,7 +158,7 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
     // Each content pass runs inside a state of its own, so the boxes it lays out see this block
     // and whether its width changed.
     LayoutPassState state;
-    EnterLayoutPassState(&state, *this, width_changed);
+    EnterLayoutPassState(&state, *this, width_changed, view);
     LayOutContent(relayout_children);
     // Content that changed the block's preferred widths while it was laid out (a shrink-to-fit
     // box's content) may change its width: one more pass at the new width.
@@ -162,7 +168,7 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
       LayOutContent(relayout_children);
       --g_nested_relayout_count;
     }
-    LeaveLayoutPassState(&state, *this);
+    LeaveLayoutPassState(&state, view);
     if (HasWidowBreakLine() && !widow_retry_done) {
       widow_retry_done = true;
       continue;
@@ -173,7 +179,7 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
 
   // The block sizes itself inside a final state, popped once it is clean.
   LayoutPassState final_state;
-  EnterLayoutPassState(&final_state, *this, width_changed);
+  EnterLayoutPassState(&final_state, *this, width_changed, view);
   UpdateLogicalHeight();
   // The out-of-flow boxes placed against this block, now that its size is known: all of them
   // again when its width changed, else those that need it or whose place or room changed.
@@ -188,7 +194,7 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
   SetSelfCollapsing(false);
   MarkLaidOut();
   SetSelfCollapsing(ComputeSelfCollapsing());
-  LeaveLayoutPassState(&final_state, *this);
+  LeaveLayoutPassState(&final_state, view);
   KILN_CHECK(!NeedsLayout(), "a block still needs layout after its layout");
   if (statistics != nullptr) --statistics->values[kLayoutStatDepth];
   CountBlockSizeChange(statistics, snapshot);
