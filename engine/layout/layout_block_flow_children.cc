@@ -94,7 +94,7 @@ void BlockFlowBox::RunChildrenLoop(bool relayout_children, SubpixelLength before
 void BlockFlowBox::ChildLayoutStep(BoxLayoutNode* child, ChildrenPass& pass) {
   MarginCollapseState& margins = pass.margins;
   ComputeChildBlockMargins(child);
-  const bool paginated = PageHeightIsKnown();
+  const bool paginated = margins.paginated();
   SubpixelLength estimate =
       margins.EstimateChildTop(child, pass.previous_break_after, pass.at_first_in_flow_child);
   PlaceAndLayOutChild(child, estimate, pass);
@@ -267,14 +267,14 @@ bool BlockFlowBox::PlaceAndLayOutChild(BoxLayoutNode* child, SubpixelLength new_
   if (!child->NeedsLayout()) {
     if (moved && child->NarrowsBesideFloats()) {
       child->SetFlagA(kNormalChildNeedsLayout);
-    } else if (PageHeightIsKnown() && ChildPageOffsetChanged(*child)) {
+    } else if (pass.margins.paginated() && ChildPageOffsetChanged(*child)) {
       child->SetFlagA(kNormalChildNeedsLayout);
     }
   }
   bool needed_layout = child->NeedsLayout();
   if (needed_layout) {
     child->Layout();
-    if (PageHeightIsKnown()) UpdateChildFragmentationInfo(*child);
+    if (pass.margins.paginated()) UpdateChildFragmentationInfo(*child);
   }
   KILN_CHECK(!child->NeedsLayout(), "a block child still needs layout after its layout");
   return needed_layout;
