@@ -100,13 +100,14 @@ void BlockFlowBox::PrepareToAvoidFloats(BoxLayoutNode* child, SubpixelLength top
   const SubpixelLength content_left = PassContentLeft();
   const SubpixelLength content_right = PassContentRightEdge();
   *room = {content_left, content_right};
-  if (AvoidsFloats(*child)) {
+  // Without floats the room is the content box, whatever the child.
+  if (!floats_.empty() && AvoidsFloats(*child)) {
     *room = floats_.RoomAt(top, child->LogicalHeight(), content_left, content_right);
   }
   // An auto-width box beside floats is as wide as the room they leave: the room stands in for
   // its containing block's width.
   const bool narrowed =
-      child->NarrowsBesideFloats() && (room->left != content_left || room->right != content_right);
+      (room->left != content_left || room->right != content_right) && child->NarrowsBesideFloats();
   BoxExtraData* extra = child->rare_data();
   const bool was_narrowed = extra != nullptr && (extra->override_flags & 1) != 0;
   if (!narrowed && !was_narrowed) return;
