@@ -172,12 +172,13 @@ void BlockFlowBox::ShiftBesideFloats(BoxLayoutNode* child, const FloatingBoxList
 void BlockFlowBox::TakeFloatsFromParent() {
   floats_.Clear();
   LayoutNode* parent = Parent();
-  if (parent == nullptr || !parent->IsBlockFlow() || EstablishesFormattingContext() ||
-      IsFloating() || IsOutOfFlowPositioned() || IsInlineLevel()) {
+  if (parent == nullptr || !parent->IsBlockFlow()) return;
+  auto* block = static_cast<BlockFlowBox*>(parent);
+  // Most parents hold no floats: that is asked first.
+  if (block->floats_.empty() || EstablishesFormattingContext() || IsFloating() ||
+      IsOutOfFlowPositioned() || IsInlineLevel()) {
     return;
   }
-  auto* block = static_cast<BlockFlowBox*>(parent);
-  if (block->floats_.empty()) return;
   // The block's place in its parent is known before its content: its top from the parent's
   // estimate, its left from its width and margins.
   block->PlaceChildInline(this);

@@ -560,8 +560,9 @@ void BlockFlowBox::MoveRelativelyPositionedText() {
 }
 
 bool BlockFlowBox::ComputeSelfCollapsing() const {
-  if (EstablishesFormattingContext()) return false;
+  // A block with a height never collapses through itself: that is asked first, as most have one.
   if (LogicalHeight() > SubpixelLength()) return false;
+  if (EstablishesFormattingContext()) return false;
   if (BorderAndPaddingLogicalHeight() != SubpixelLength()) return false;
   if (style() == nullptr) return true;
   const Length& min_height = StyleLogicalMinHeight();
