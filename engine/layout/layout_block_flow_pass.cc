@@ -377,6 +377,10 @@ class FloatLineOffsets final : public runtime_base::LineOffsets {
         content_left_(block.PassContentLeft()),
         content_right_(block.PassContentRightEdge()) {}
   Room RoomAt(SubpixelLength top, SubpixelLength height) const override {
+    // No float (yet): every line has the content box.
+    if (block_.floating_boxes().empty()) {
+      return {content_left_, std::max(SubpixelLength(), content_right_ - content_left_)};
+    }
     const FloatingBoxList::Room room =
         block_.floating_boxes().RoomAt(top, height, content_left_, content_right_,
                                        /*around_shapes=*/true);
