@@ -224,6 +224,21 @@ bool IsBodyElementBox(const LayoutNode& node) {
          static_cast<Element*>(dom)->HasHtmlTagName(GetHtmlNames().body_tag->local_name());
 }
 
+void BlockContainerBox::KeepContentEdgesForPass() {
+  content_edges_.known = false;
+  content_edges_.logical_width = LogicalWidth();
+  content_edges_.left = BorderAndPaddingLogicalLeft();
+  content_edges_.width = ContentLogicalWidth();
+  content_edges_.sides_known = false;
+  content_edges_.known = true;
+}
+
+void BlockContainerBox::ReadContentEdgeSides() const {
+  content_edges_.start = BorderStart() + PaddingStart();
+  content_edges_.border_box_width = content_edges_.width + BorderAndPaddingLogicalWidth();
+  content_edges_.sides_known = true;
+}
+
 bool BlockContainerBox::EstablishesFormattingContext() const {
   if (IsInlineLevel() && HasFlagA(kAtomicInlineLevel)) return true;
   if (IsFloating() || IsOutOfFlowPositioned() || ClipsOverflow()) return true;

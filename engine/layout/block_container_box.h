@@ -77,6 +77,39 @@ class BlockContainerBox : public BoxLayoutNode {
   // shrink-to-fit width may have changed), or its height does and a descendant's height is a
   // percentage of it (or it is a flexible box).
   bool TryMoveOnlyLayout();
+  // --- Content edges kept for a content pass ---
+  // While the block lays out its content, its width, borders and padding stay as they are, so
+  // the edges its children are sized and placed against are read once for the pass
+  // (KeepContentEdgesForPass, as the pass starts) and kept until it ends (ForgetContentEdges).
+  // Each answer equals the getter named beside it; outside a pass, or once the block's logical
+  // width is no longer the one the edges were read at, the getter answers.
+  void KeepContentEdgesForPass();
+  void ForgetContentEdges() { content_edges_.known = false; }
+  // ContentLogicalWidth().
+  SubpixelLength PassContentLogicalWidth() const {
+    return ContentEdgesHold() ? content_edges_.width : ContentLogicalWidth();
+  }
+  // BorderAndPaddingLogicalLeft().
+  SubpixelLength PassContentLeft() const {
+    return ContentEdgesHold() ? content_edges_.left : BorderAndPaddingLogicalLeft();
+  }
+  // ContentRightEdge().
+  SubpixelLength PassContentRightEdge() const {
+    return ContentEdgesHold() ? content_edges_.left + content_edges_.width : ContentRightEdge();
+  }
+  // BorderStart() + PaddingStart().
+  SubpixelLength PassContentStart() const {
+    if (!ContentEdgesHold()) return BorderStart() + PaddingStart();
+    if (!content_edges_.sides_known) ReadContentEdgeSides();
+    return content_edges_.start;
+  }
+  // ContentLogicalWidth() + BorderAndPaddingLogicalWidth().
+  SubpixelLength PassBorderBoxLogicalWidth() const {
+    if (!ContentEdgesHold()) return ContentLogicalWidth() + BorderAndPaddingLogicalWidth();
+    if (!content_edges_.sides_known) ReadContentEdgeSides();
+    return content_edges_.border_box_width;
+  }
+
   // Marks an in-flow child for layout before the block lays it out: always when the children are
   // relaid out, and when the child's height depends on the block's.
   void PrepareChildDirtyBits(bool relayout_children, BoxLayoutNode* child);
@@ -312,6 +345,24 @@ class BlockContainerBox : public BoxLayoutNode {
   // Sets or clears the clips-overflow flag from the style, with the paint marks a change needs.
   void UpdateClipsOverflow();
 
+  bool ContentEdgesHold() const {
+    return content_edges_.known && content_edges_.logical_width == LogicalWidth();
+  }
+  // Reads the start and border-box edges, which only block children are placed against, the
+  // first time a pass asks for them.
+  void ReadContentEdgeSides() const;
+
+  struct ContentEdges {
+    // The logical width the edges were read at.
+    SubpixelLength logical_width;
+    SubpixelLength left;
+    SubpixelLength width;
+    SubpixelLength start;
+    SubpixelLength border_box_width;
+    bool known = false;
+    bool sides_known = false;
+  };
+  mutable ContentEdges content_edges_;
   bool width_availability_changed_ = false;
   bool height_availability_changed_ = false;
   // Whether the block has a set in the registry of out-of-flow boxes, and in that of

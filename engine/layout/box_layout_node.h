@@ -385,6 +385,9 @@ class BoxLayoutNode : public LayoutNode {
   // overflow, and the layout view, cut off what can never be scrolled to: the side opposite to
   // the one overflow reaches.
   void AddScrollableOverflow(const SubpixelRect& rect);
+  // The same with the box's OverflowClientRect() already read as `client`, for a caller adding
+  // many rectangles while the box's size and borders stay put.
+  void AddScrollableOverflowBeyond(const SubpixelRect& rect, const SubpixelRect& client);
   void ClearScrollableOverflow();
   // The scrollable overflow: the client area grown by what was added.
   SubpixelRect ScrollableOverflowRect() const;

@@ -353,5 +353,59 @@ TEST_F(BoxEdgesTest, FormattingContextRoots) {
   EXPECT_FALSE(box_->KeepsClearOfFloats());
 }
 
+// The edges a block keeps for a content pass answer as the getters do, in either direction and
+// writing mode and with percentage padding; once the block's logical width is no longer the one
+// they were read at, or the pass ends, the getters answer again.
+TEST_F(BoxEdgesTest, ContentEdgesKeptForAPassAnswerAsTheGettersDo) {
+  struct Case {
+    const char* what;
+    bool rtl;
+    uint32_t writing_mode;  // 0: horizontal-tb
+    bool percent_padding;
+  } cases[] = {
+      {"left to right", false, 0, false},
+      {"right to left", true, 0, false},
+      {"percentage padding", false, 0, true},
+      {"vertical, right to left", true, 1, true},
+  };
+  auto expect_getters = [this](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(box_->PassContentLogicalWidth(), box_->ContentLogicalWidth());
+    EXPECT_EQ(box_->PassContentLeft(), box_->BorderAndPaddingLogicalLeft());
+    EXPECT_EQ(box_->PassContentRightEdge(), box_->ContentRightEdge());
+    EXPECT_EQ(box_->PassContentStart(), box_->BorderStart() + box_->PaddingStart());
+    EXPECT_EQ(box_->PassBorderBoxLogicalWidth(),
+              box_->ContentLogicalWidth() + box_->BorderAndPaddingLogicalWidth());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Style([&c](ComputedStyle* s) {
+      Border(s, kLeftSide, 3, runtime_base::kEdgeStyleSolid);
+      Border(s, kTopSide, 4, runtime_base::kEdgeStyleSolid);
+      Border(s, kRightSide, 7, runtime_base::kEdgeStyleSolid);
+      s->MutableBox()->paddings[kLeftSide] =
+          c.percent_padding ? Length::Percent(5) : Length::Fixed(11);
+      s->MutableBox()->paddings[kTopSide] = Length::Fixed(2);
+      s->MutableBox()->paddings[kRightSide] = Length::Fixed(13);
+      s->SetBits(3, 5, 1, c.rtl ? 1 : 0);
+      s->SetBits(2, 27, 2, c.writing_mode);
+    });
+    ASSERT_EQ(box_->IsHorizontal(), c.writing_mode == 0);
+    box_->geometry().frame_rect = SubpixelRect::FromInt(0, 0, 150, 90);
+    box_->KeepContentEdgesForPass();
+    expect_getters("kept");
+    // Another logical width (a width change within the pass): the getters' answers at it.
+    const SubpixelLength wider = box_->LogicalWidth() + Px(30);
+    box_->SetLogicalWidth(wider);
+    ASSERT_EQ(box_->LogicalWidth(), wider);
+    expect_getters("after the width changed");
+    box_->KeepContentEdgesForPass();
+    expect_getters("kept again");
+    box_->ForgetContentEdges();
+    box_->geometry().frame_rect = SubpixelRect::FromInt(0, 0, 40, 40);
+    expect_getters("forgotten");
+  }
+}
+
 }  // namespace
 }  // namespace engine

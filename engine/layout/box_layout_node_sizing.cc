@@ -89,7 +89,7 @@ SubpixelLength BoxLayoutNode::ContainingContentWidth() const {
     return rare_data()->override_containing_block_content_logical_width;
   }
   BlockContainerBox* cb = ContainingBlock();
-  return cb != nullptr ? cb->ContentLogicalWidth() : SubpixelLength();
+  return cb != nullptr ? cb->PassContentLogicalWidth() : SubpixelLength();
 }
 
 SubpixelLength BoxLayoutNode::ContainingBlockContentLogicalHeight() const {
@@ -415,16 +415,21 @@ void BoxLayoutNode::ResolveLogicalHeight(SubpixelLength logical_height, Subpixel
   if (style() == nullptr || IsOfKind(kLayoutKindTableCell)) return;
   const BlockContainerBox* cb = ContainingBlock();
   bool perpendicular = cb != nullptr && cb->IsHorizontal() != IsHorizontal();
-  SubpixelLength content = logical_height - BorderAndPaddingLogicalHeight();
+  const SubpixelLength border_padding = BorderAndPaddingLogicalHeight();
+  SubpixelLength content = logical_height - border_padding;
   if (rare_data() != nullptr && !rare_data()->override_content_logical_height.IsIndefinite()) {
-    values->extent = BorderAndPaddingLogicalHeight() + rare_data()->override_content_logical_height;
+    values->extent = border_padding + rare_data()->override_content_logical_height;
   } else if (ShouldSizeAsReplaced()) {
     // Replaced content: its limits are part of the replaced height.
-    values->extent = BorderAndPaddingLogicalHeight() + ReplacedLogicalHeight();
+    values->extent = border_padding + ReplacedLogicalHeight();
   } else {
     SubpixelLength resolved = ResolveLogicalHeightFor(kMainSize, StyleLogicalHeight(), content);
     if (resolved.IsIndefinite()) resolved = logical_height;
-    values->extent = ClampLogicalHeightByMinMax(resolved, content);
+    // Without a maximum and with an auto minimum (most boxes), the limits leave the height at
+    // least its border and padding.
+    values->extent = StyleLogicalMaxHeight().IsNone() && StyleLogicalMinHeight().IsAuto()
+                         ? std::max(resolved, border_padding)
+                         : ClampLogicalHeightByMinMax(resolved, content);
   }
   ResolveMarginsAlongAxis(perpendicular ? 1 : 0, cb, ContainingContentWidth(), values->extent,
                           &values->margin_start, &values->margin_end,

@@ -67,9 +67,12 @@ SubpixelLength CeilPixels(float pixels) {
 }  // namespace
 
 SubpixelRect BoxLayoutNode::OverflowClientRect() const {
-  const SubpixelLength left =
-      BorderLeft() + (VerticalScrollbarOnLeft() ? SubpixelLength::FromInt(VerticalScrollbarWidth())
-                                                : SubpixelLength());
+  // Which side a scrollbar sits on matters only when there is one.
+  const int32_t scrollbar = VerticalScrollbarWidth();
+  const SubpixelLength bar_on_left = scrollbar != 0 && VerticalScrollbarOnLeft()
+                                         ? SubpixelLength::FromInt(scrollbar)
+                                         : SubpixelLength();
+  const SubpixelLength left = BorderLeft() + bar_on_left;
   return SubpixelRect{{left, BorderTop()}, {ClientWidth(), ClientHeight()}};
 }
 
@@ -82,7 +85,11 @@ bool BoxLayoutNode::OverflowReachesTop() const {
 }
 
 void BoxLayoutNode::AddScrollableOverflow(const SubpixelRect& rect) {
-  const SubpixelRect client = OverflowClientRect();
+  AddScrollableOverflowBeyond(rect, OverflowClientRect());
+}
+
+void BoxLayoutNode::AddScrollableOverflowBeyond(const SubpixelRect& rect,
+                                                const SubpixelRect& client) {
   if (IsEmptyRect(rect) || Contains(client, rect)) return;
   SubpixelRect added = rect;
   if (ClipsOverflow() || IsLayoutView()) {
@@ -278,10 +285,13 @@ void BlockContainerBox::RebuildOverflow() {
   // The content reaches as far as its boxes and lines, and the padding lies beyond that.
   const SubpixelLength padding_right = PaddingRight();
   const SubpixelLength padding_bottom = PaddingBottom();
+  // The block's size and borders stay put while its overflow is rebuilt.
+  const SubpixelRect client = OverflowClientRect();
   auto add_content = [&](const SubpixelRect& rect, SubpixelLength margin_after) {
-    AddScrollableOverflow(
+    AddScrollableOverflowBeyond(
         FromEdges(rect.x(), rect.y(), rect.MaxX() + padding_right,
-                  rect.MaxY() + std::max(SubpixelLength(), margin_after) + padding_bottom));
+                  rect.MaxY() + std::max(SubpixelLength(), margin_after) + padding_bottom),
+        client);
   };
   for (const LayoutNode* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
     if (!child->IsBox() || child->IsOutOfFlowPositioned()) continue;

@@ -97,16 +97,17 @@ SubpixelLength BlockFlowBox::WidthBesideFloats(const BoxLayoutNode& child) {
 
 void BlockFlowBox::PrepareToAvoidFloats(BoxLayoutNode* child, SubpixelLength top,
                                         FloatingBoxList::Room* room) {
-  const SubpixelLength content_left = BorderAndPaddingLogicalLeft();
-  const SubpixelLength content_right = ContentRightEdge();
+  const SubpixelLength content_left = PassContentLeft();
+  const SubpixelLength content_right = PassContentRightEdge();
   *room = {content_left, content_right};
-  if (AvoidsFloats(*child)) {
+  // Without floats the room is the content box, whatever the child.
+  if (!floats_.empty() && AvoidsFloats(*child)) {
     *room = floats_.RoomAt(top, child->LogicalHeight(), content_left, content_right);
   }
   // An auto-width box beside floats is as wide as the room they leave: the room stands in for
   // its containing block's width.
   const bool narrowed =
-      child->NarrowsBesideFloats() && (room->left != content_left || room->right != content_right);
+      (room->left != content_left || room->right != content_right) && child->NarrowsBesideFloats();
   BoxExtraData* extra = child->rare_data();
   const bool was_narrowed = extra != nullptr && (extra->override_flags & 1) != 0;
   if (!narrowed && !was_narrowed) return;
@@ -119,7 +120,7 @@ void BlockFlowBox::PrepareToAvoidFloats(BoxLayoutNode* child, SubpixelLength top
     const uint32_t writing_mode = style()->GetWritingMode();
     const Length& start = runtime_base::LengthQuadStart(margins, writing_mode, ltr);
     const Length& end = runtime_base::LengthQuadEnd(margins, writing_mode, ltr);
-    const SubpixelLength base = ContentLogicalWidth();
+    const SubpixelLength base = PassContentLogicalWidth();
     const SubpixelLength left_margin = runtime_base::LengthMinimumValue(ltr ? start : end, base);
     const SubpixelLength right_margin = runtime_base::LengthMinimumValue(ltr ? end : start, base);
     if (left_margin > SubpixelLength()) {
@@ -146,8 +147,8 @@ void BlockFlowBox::ShiftBesideFloats(BoxLayoutNode* child, const FloatingBoxList
   // Measured from the start side: where the content starts, where the room beside the floats
   // starts, and where the child's border box starts now.
   const bool ltr = IsLeftToRight();
-  const SubpixelLength total = ContentLogicalWidth() + BorderAndPaddingLogicalWidth();
-  const SubpixelLength content_start = BorderStart() + PaddingStart();
+  const SubpixelLength total = PassBorderBoxLogicalWidth();
+  const SubpixelLength content_start = PassContentStart();
   const SubpixelLength room_start = ltr ? room.left : total - room.right;
   if (room_start <= content_start) return;
   const SubpixelLength margin_start = child->MarginStartFor(*this);
@@ -171,12 +172,13 @@ void BlockFlowBox::ShiftBesideFloats(BoxLayoutNode* child, const FloatingBoxList
 void BlockFlowBox::TakeFloatsFromParent() {
   floats_.Clear();
   LayoutNode* parent = Parent();
-  if (parent == nullptr || !parent->IsBlockFlow() || EstablishesFormattingContext() ||
-      IsFloating() || IsOutOfFlowPositioned() || IsInlineLevel()) {
+  if (parent == nullptr || !parent->IsBlockFlow()) return;
+  auto* block = static_cast<BlockFlowBox*>(parent);
+  // Most parents hold no floats: that is asked first.
+  if (block->floats_.empty() || EstablishesFormattingContext() || IsFloating() ||
+      IsOutOfFlowPositioned() || IsInlineLevel()) {
     return;
   }
-  auto* block = static_cast<BlockFlowBox*>(parent);
-  if (block->floats_.empty()) return;
   // The block's place in its parent is known before its content: its top from the parent's
   // estimate, its left from its width and margins.
   block->PlaceChildInline(this);

@@ -94,7 +94,7 @@ void BlockFlowBox::RunChildrenLoop(bool relayout_children, SubpixelLength before
 void BlockFlowBox::ChildLayoutStep(BoxLayoutNode* child, ChildrenPass& pass) {
   MarginCollapseState& margins = pass.margins;
   ComputeChildBlockMargins(child);
-  const bool paginated = PageHeightIsKnown();
+  const bool paginated = margins.paginated();
   SubpixelLength estimate =
       margins.EstimateChildTop(child, pass.previous_break_after, pass.at_first_in_flow_child);
   PlaceAndLayOutChild(child, estimate, pass);
@@ -227,7 +227,7 @@ void BlockFlowBox::SetOutOfFlowStaticPosition(BoxLayoutNode* child, ChildrenPass
     start = IsLeftToRight() ? LineLeftEdge(top, false, SubpixelLength())
                             : LineRightEdge(top, false, SubpixelLength());
   } else {
-    start = IsLeftToRight() ? BorderAndPaddingLogicalLeft() : ContentRightEdge();
+    start = IsLeftToRight() ? PassContentLeft() : PassContentRightEdge();
   }
   RegisterOutOfFlowChild(child, {start, StaticTopInFlow(pass.margins, top)});
 }
@@ -267,14 +267,14 @@ bool BlockFlowBox::PlaceAndLayOutChild(BoxLayoutNode* child, SubpixelLength new_
   if (!child->NeedsLayout()) {
     if (moved && child->NarrowsBesideFloats()) {
       child->SetFlagA(kNormalChildNeedsLayout);
-    } else if (PageHeightIsKnown() && ChildPageOffsetChanged(*child)) {
+    } else if (pass.margins.paginated() && ChildPageOffsetChanged(*child)) {
       child->SetFlagA(kNormalChildNeedsLayout);
     }
   }
   bool needed_layout = child->NeedsLayout();
   if (needed_layout) {
     child->Layout();
-    if (PageHeightIsKnown()) UpdateChildFragmentationInfo(*child);
+    if (pass.margins.paginated()) UpdateChildFragmentationInfo(*child);
   }
   KILN_CHECK(!child->NeedsLayout(), "a block child still needs layout after its layout");
   return needed_layout;
@@ -303,8 +303,8 @@ void BlockFlowBox::SetChildLogicalTop(BoxLayoutNode* child, SubpixelLength top) 
 }
 
 void BlockFlowBox::PlaceChildInline(BoxLayoutNode* child) {
-  SubpixelLength start = BorderStart() + PaddingStart();
-  SubpixelLength total_available = ContentLogicalWidth() + BorderAndPaddingLogicalWidth();
+  SubpixelLength start = PassContentStart();
+  SubpixelLength total_available = PassBorderBoxLogicalWidth();
   SubpixelLength position = start + child->MarginStartFor(*this);
   if (!IsLeftToRight()) position = total_available - position - child->LogicalWidth();
   child->SetLogicalLeft(position);

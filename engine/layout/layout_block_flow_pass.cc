@@ -22,14 +22,18 @@ int32_t g_nested_relayout_count = 0;
 // How many block layouts are running on this thread, one inside the other.
 thread_local int32_t g_block_layout_depth = 0;
 
-// The statistics counters of the view of `box`'s document, when its frame view keeps them.
-LayoutStatisticsCounters* StatisticsOf(const BoxLayoutNode& box) {
-  if (box.IsLayoutView()) return static_cast<const LayoutView&>(box).layout_statistics();
+// The view of `box`'s document (the box itself when it is one), or null.
+LayoutView* ViewOf(const BoxLayoutNode& box) {
+  if (box.IsLayoutView()) return static_cast<LayoutView*>(const_cast<BoxLayoutNode*>(&box));
   Document* document = box.GetDocument();
   LayoutNode* view = document != nullptr ? document->layout_view() : nullptr;
-  return view != nullptr && view->IsLayoutView()
-             ? static_cast<LayoutView*>(view)->layout_statistics()
-             : nullptr;
+  return view != nullptr && view->IsLayoutView() ? static_cast<LayoutView*>(view) : nullptr;
+}
+
+// The statistics counters of the view of `box`'s document, when its frame view keeps them.
+LayoutStatisticsCounters* StatisticsOf(const BoxLayoutNode& box) {
+  LayoutView* view = ViewOf(box);
+  return view != nullptr ? view->layout_statistics() : nullptr;
 }
 
 bool InLayoutState(const LayoutNode& node) {
@@ -91,7 +95,7 @@ SubpixelLength TextIndentOf(const BlockFlowBox& block) {
   const Length& indent = block.style()->inherited_extra().text_indent;
   SubpixelLength base;
   if (runtime_base::IsPercentOrCalculated(indent)) {
-    if (const BlockContainerBox* cb = block.ContainingBlock()) base = cb->ContentLogicalWidth();
+    if (const BlockContainerBox* cb = block.ContainingBlock()) base = cb->PassContentLogicalWidth();
   }
   return runtime_base::LengthMinimumValue(indent, base);
 }
@@ -100,22 +104,20 @@ SubpixelLength TextIndentOf(const BlockFlowBox& block) {
 
 SubpixelLength BlockFlowBox::LineLeftEdge(SubpixelLength position, bool indent,
                                           SubpixelLength height) const {
-  SubpixelLength left =
-      floats_
-          .RoomAt(position, height, BorderAndPaddingLogicalLeft(), ContentRightEdge(),
-                  /*around_shapes=*/true)
-          .left;
+  SubpixelLength left = floats_
+                            .RoomAt(position, height, PassContentLeft(), PassContentRightEdge(),
+                                    /*around_shapes=*/true)
+                            .left;
   if (indent && IsLeftToRight()) left += TextIndentOf(*this);
   return left;
 }
 
 SubpixelLength BlockFlowBox::LineRightEdge(SubpixelLength position, bool indent,
                                            SubpixelLength height) const {
-  SubpixelLength right =
-      floats_
-          .RoomAt(position, height, BorderAndPaddingLogicalLeft(), ContentRightEdge(),
-                  /*around_shapes=*/true)
-          .right;
+  SubpixelLength right = floats_
+                             .RoomAt(position, height, PassContentLeft(), PassContentRightEdge(),
+                                     /*around_shapes=*/true)
+                             .right;
   if (indent && !IsLeftToRight()) right -= TextIndentOf(*this);
   return right;
 }
@@ -129,7 +131,9 @@ SubpixelLength BlockFlowBox::LineWidthAvailable(SubpixelLength position, bool in
 void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
   if (!relayout_children && SimplifiedLayoutPass()) return;
   // What the statistics count of this pass: its kind on the way in, its size change on the way out.
-  LayoutStatisticsCounters* statistics = StatisticsOf(*this);
+  // The view is found once for the pass's statistics and the layout states it pushes.
+  LayoutView* view = ViewOf(*this);
+  LayoutStatisticsCounters* statistics = view != nullptr ? view->layout_statistics() : nullptr;
   const BlockSizeSnapshot snapshot{this, FrameRect().width().Raw(), FrameRect().height().Raw()};
   CountLayoutNodeKinds(statistics, *this);
   if (statistics != nullptr) ++statistics->values[kLayoutStatDepth];
@@ -154,7 +158,7 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
     // Each content pass runs inside a state of its own, so the boxes it lays out see this block
     // and whether its width changed.
     LayoutPassState state;
-    EnterLayoutPassState(&state, *this, width_changed);
+    EnterLayoutPassState(&state, *this, width_changed, view);
     LayOutContent(relayout_children);
     // Content that changed the block's preferred widths while it was laid out (a shrink-to-fit
     // box's content) may change its width: one more pass at the new width.
@@ -164,7 +168,7 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
       LayOutContent(relayout_children);
       --g_nested_relayout_count;
     }
-    LeaveLayoutPassState(&state, *this);
+    LeaveLayoutPassState(&state, view);
     if (HasWidowBreakLine() && !widow_retry_done) {
       widow_retry_done = true;
       continue;
@@ -175,7 +179,7 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
 
   // The block sizes itself inside a final state, popped once it is clean.
   LayoutPassState final_state;
-  EnterLayoutPassState(&final_state, *this, width_changed);
+  EnterLayoutPassState(&final_state, *this, width_changed, view);
   UpdateLogicalHeight();
   // The out-of-flow boxes placed against this block, now that its size is known: all of them
   // again when its width changed, else those that need it or whose place or room changed.
@@ -190,7 +194,7 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
   SetSelfCollapsing(false);
   MarkLaidOut();
   SetSelfCollapsing(ComputeSelfCollapsing());
-  LeaveLayoutPassState(&final_state, *this);
+  LeaveLayoutPassState(&final_state, view);
   KILN_CHECK(!NeedsLayout(), "a block still needs layout after its layout");
   if (statistics != nullptr) --statistics->values[kLayoutStatDepth];
   CountBlockSizeChange(statistics, snapshot);
@@ -202,6 +206,8 @@ void BlockFlowBox::LayOutContent(bool relayout_children) {
   SubpixelLength after_edge = BorderAndPaddingAfter() + BlockDirectionScrollbar();
   SetLogicalHeight(before_edge);
   ResetPaginationState();
+  // The width is settled for this pass: the edges the content is placed against are read once.
+  KeepContentEdgesForPass();
   TakeFloatsFromParent();
   if (ChildrenInline()) {
     LayOutInlineChildren(relayout_children, after_edge);
@@ -209,6 +215,7 @@ void BlockFlowBox::LayOutContent(bool relayout_children) {
     RunChildrenLoop(relayout_children, before_edge, after_edge);
   }
   GrowAroundFloats(after_edge);
+  ForgetContentEdges();
 }
 
 void BlockFlowBox::PrepareForContentPass() {
@@ -367,9 +374,13 @@ class FloatLineOffsets final : public runtime_base::LineOffsets {
  public:
   explicit FloatLineOffsets(const BlockFlowBox& block)
       : block_(block),
-        content_left_(block.BorderAndPaddingLogicalLeft()),
-        content_right_(block.ContentRightEdge()) {}
+        content_left_(block.PassContentLeft()),
+        content_right_(block.PassContentRightEdge()) {}
   Room RoomAt(SubpixelLength top, SubpixelLength height) const override {
+    // No float (yet): every line has the content box.
+    if (block_.floating_boxes().empty()) {
+      return {content_left_, std::max(SubpixelLength(), content_right_ - content_left_)};
+    }
     const FloatingBoxList::Room room =
         block_.floating_boxes().RoomAt(top, height, content_left_, content_right_,
                                        /*around_shapes=*/true);
@@ -458,9 +469,9 @@ void BlockFlowBox::LayOutInlineChildren(bool relayout_children, SubpixelLength a
   // The lines fill the content width (the first one less the text indent), where floats leave
   // room for them.
   input.line_width_available =
-      std::max(SubpixelLength(), ContentRightEdge() - BorderAndPaddingLogicalLeft());
+      std::max(SubpixelLength(), PassContentRightEdge() - PassContentLeft());
   input.content_top = LogicalHeight();
-  input.content_start = BorderAndPaddingLogicalLeft();
+  input.content_start = PassContentLeft();
   input.first_line_indent = TextIndentOf(*this);
   input.first_line_style = FirstLineStyleSource() != nullptr;
   if (style() != nullptr) {
@@ -497,6 +508,18 @@ void BlockFlowBox::MoveRelativelyPositionedText() {
   // The lines are laid out as if no inline box were moved; then the text and the pieces of each
   // relatively positioned inline box move by its offset (and its ancestors'), which is where they
   // paint, are hit and are measured. The lines keep their rectangles and baselines.
+  // Lines holding only this block's own text and no inline box have nothing to move.
+  bool moves_nothing = true;
+  for (const runtime_base::RootLineBox& line : line_boxes_.lines()) {
+    if (!line.inline_boxes.empty()) moves_nothing = false;
+    for (const runtime_base::TextBox& text : line.text_boxes) {
+      if (text.node != nullptr && static_cast<const LayoutNode*>(text.node)->Parent() != this) {
+        moves_nothing = false;
+      }
+    }
+    if (!moves_nothing) break;
+  }
+  if (moves_nothing) return;
   // Each inline box's offset with its ancestors' is summed once, so that boxes nested deep
   // cost their number, not their number times the depth.
   std::unordered_map<const LayoutNode*, runtime_base::SubpixelPoint> moved_by;
@@ -541,8 +564,9 @@ void BlockFlowBox::MoveRelativelyPositionedText() {
 }
 
 bool BlockFlowBox::ComputeSelfCollapsing() const {
-  if (EstablishesFormattingContext()) return false;
+  // A block with a height never collapses through itself: that is asked first, as most have one.
   if (LogicalHeight() > SubpixelLength()) return false;
+  if (EstablishesFormattingContext()) return false;
   if (BorderAndPaddingLogicalHeight() != SubpixelLength()) return false;
   if (style() == nullptr) return true;
   const Length& min_height = StyleLogicalMinHeight();

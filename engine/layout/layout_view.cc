@@ -19,10 +19,18 @@ LayoutView* ViewOf(const BoxLayoutNode& box) {
 
 void EnterLayoutPassState(LayoutPassState* state, const BoxLayoutNode& box,
                           bool logical_width_changed) {
+  EnterLayoutPassState(state, box, logical_width_changed, ViewOf(box));
+}
+
+void LeaveLayoutPassState(LayoutPassState* state, const BoxLayoutNode& box) {
+  LeaveLayoutPassState(state, ViewOf(box));
+}
+
+void EnterLayoutPassState(LayoutPassState* state, const BoxLayoutNode& box,
+                          bool logical_width_changed, LayoutView* view) {
   state->box = &box;
   state->logical_width_changed = logical_width_changed;
   state->previous = nullptr;
-  LayoutView* view = ViewOf(box);
   if (view == nullptr) return;
   state->previous = view->current_layout_pass_state_;
   if (state->previous != nullptr) {
@@ -31,8 +39,7 @@ void EnterLayoutPassState(LayoutPassState* state, const BoxLayoutNode& box,
   view->current_layout_pass_state_ = state;
 }
 
-void LeaveLayoutPassState(LayoutPassState* state, const BoxLayoutNode& box) {
-  LayoutView* view = ViewOf(box);
+void LeaveLayoutPassState(LayoutPassState* state, LayoutView* view) {
   if (view == nullptr) return;
   KILN_CHECK(view->current_layout_pass_state_ == state,
              "layout states are left in the reverse order they were entered");

@@ -17,6 +17,8 @@
 
 namespace engine {
 
+class LayoutView;
+
 // The state of one block's content pass, pushed onto the view of the block's document while the
 // block lays out its content and popped after; each points to the state it covers, so code deep
 // in a subtree reads what the blocks around it are doing.
@@ -38,6 +40,11 @@ struct LayoutPassState {
 void EnterLayoutPassState(LayoutPassState* state, const BoxLayoutNode& box,
                           bool logical_width_changed);
 void LeaveLayoutPassState(LayoutPassState* state, const BoxLayoutNode& box);
+// The same, for a caller that has found the view of the box's document already (`view`, null
+// when there is none).
+void EnterLayoutPassState(LayoutPassState* state, const BoxLayoutNode& box,
+                          bool logical_width_changed, LayoutView* view);
+void LeaveLayoutPassState(LayoutPassState* state, LayoutView* view);
 
 class LayoutView final : public BlockFlowBox {
  public:
@@ -100,8 +107,8 @@ class LayoutView final : public BlockFlowBox {
   const LayoutPassState* current_layout_pass_state() const { return current_layout_pass_state_; }
 
  private:
-  friend void EnterLayoutPassState(LayoutPassState*, const BoxLayoutNode&, bool);
-  friend void LeaveLayoutPassState(LayoutPassState*, const BoxLayoutNode&);
+  friend void EnterLayoutPassState(LayoutPassState*, const BoxLayoutNode&, bool, LayoutView*);
+  friend void LeaveLayoutPassState(LayoutPassState*, LayoutView*);
 
   LayoutPassState* current_layout_pass_state_ = nullptr;
   LayoutStatisticsCounters* layout_statistics_ = nullptr;

@@ -38,16 +38,14 @@ MarginCollapseState::MarginCollapseState(BlockFlowBox* box, SubpixelLength befor
       can_collapse_with_children_ && after_border_padding == SubpixelLength() &&
       (height == nullptr || (height->IsAuto() && height->Value() == 0));
   quirk_container_ = box->IsOfKind(kLayoutKindTableCell) || IsBodyElementBox(*box);
+  paginated_ = box->PageHeightIsKnown();
+  Document* document = box->GetDocument();
+  in_quirks_mode_ = document != nullptr && document->InQuirksMode();
   discard_margin_ = can_collapse_before_with_children_ && box->DiscardsMarginBefore();
   if (can_collapse_before_with_children_ && !discard_margin_) {
     positive_margin_ = box->PositiveBeforeMargin();
     negative_margin_ = box->NegativeBeforeMargin();
   }
-}
-
-bool MarginCollapseState::InQuirksMode() const {
-  Document* document = box_->GetDocument();
-  return document != nullptr && document->InQuirksMode();
 }
 
 bool MarginCollapseState::ChildHasQuirkyBeforeMargin(const BoxLayoutNode& child) const {
@@ -347,7 +345,7 @@ SubpixelLength MarginCollapseState::EstimateChildTop(BoxLayoutNode* child,
           estimate + std::max(positive_margin_, positive) - std::max(negative_margin_, negative);
     }
   }
-  const bool paginated = box_->PageHeightIsKnown();
+  const bool paginated = paginated_;
   if (paginated) {
     estimate =
         height + box_->TruncateMarginAtPageBoundary(*child, height, estimate, previous_break_after);

@@ -83,6 +83,9 @@ class MarginCollapseState {
   bool last_child_self_collapsing_with_clearance() const {
     return last_child_self_collapsing_with_clearance_;
   }
+  // Whether the box is laid out into pages (its page height is known), read once for the pass:
+  // the page height does not change while the box lays out its children.
+  bool paginated() const { return paginated_; }
 
   bool CanCollapseWithMarginBefore() const {
     return at_before_side_ && can_collapse_before_with_children_;
@@ -98,7 +101,7 @@ class MarginCollapseState {
   void ClearMargin() { positive_margin_ = negative_margin_ = SubpixelLength(); }
 
  private:
-  bool InQuirksMode() const;
+  bool InQuirksMode() const { return in_quirks_mode_; }
   bool ChildHasQuirkyBeforeMargin(const BoxLayoutNode& child) const;
   bool ChildHasQuirkyAfterMargin(const BoxLayoutNode& child) const;
 
@@ -108,6 +111,9 @@ class MarginCollapseState {
   bool can_collapse_after_with_children_ = false;
   bool can_collapse_after_with_last_child_ = true;
   bool quirk_container_ = false;
+  bool paginated_ = false;
+  // Whether the box's document is in quirks mode, read once for the pass.
+  bool in_quirks_mode_ = false;
   bool at_before_side_ = true;
   bool at_after_side_ = false;
   bool has_margin_before_quirk_ = false;

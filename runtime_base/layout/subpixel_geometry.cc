@@ -6,68 +6,9 @@
 
 namespace runtime_base {
 
-PhysicalSide BeforeSide(uint32_t writing_mode) {
-  if (writing_mode == kVerticalRightToLeftWritingMode) return PhysicalSide::kRight;
-  if (writing_mode == kVerticalLeftToRightWritingMode) return PhysicalSide::kLeft;
-  return PhysicalSide::kTop;
-}
-
-PhysicalSide AfterSide(uint32_t writing_mode) {
-  if (writing_mode == kVerticalRightToLeftWritingMode) return PhysicalSide::kLeft;
-  if (writing_mode == kVerticalLeftToRightWritingMode) return PhysicalSide::kRight;
-  return PhysicalSide::kBottom;
-}
-
-PhysicalSide StartSide(uint32_t writing_mode, bool ltr) {
-  if (writing_mode == kHorizontalWritingMode)
-    return ltr ? PhysicalSide::kLeft : PhysicalSide::kRight;
-  return ltr ? PhysicalSide::kTop : PhysicalSide::kBottom;
-}
-
-PhysicalSide EndSide(uint32_t writing_mode, bool ltr) { return StartSide(writing_mode, !ltr); }
-
-SubpixelLength& OutsetOnSide(BoxOutsets& outsets, PhysicalSide side) {
-  switch (side) {
-    case PhysicalSide::kTop:
-      return outsets.top;
-    case PhysicalSide::kRight:
-      return outsets.right;
-    case PhysicalSide::kBottom:
-      return outsets.bottom;
-    case PhysicalSide::kLeft:
-      return outsets.left;
-  }
-  return outsets.top;
-}
-
-SubpixelLength OutsetOnSide(const BoxOutsets& outsets, PhysicalSide side) {
-  return OutsetOnSide(const_cast<BoxOutsets&>(outsets), side);
-}
-
-SubpixelLength OutsetsLogicalBefore(const BoxOutsets& o, uint32_t writing_mode) {
-  return OutsetOnSide(o, BeforeSide(writing_mode));
-}
-SubpixelLength OutsetsLogicalAfter(const BoxOutsets& o, uint32_t writing_mode) {
-  return OutsetOnSide(o, AfterSide(writing_mode));
-}
-SubpixelLength OutsetsLogicalStart(const BoxOutsets& o, uint32_t writing_mode, bool ltr) {
-  return OutsetOnSide(o, StartSide(writing_mode, ltr));
-}
-SubpixelLength OutsetsLogicalEnd(const BoxOutsets& o, uint32_t writing_mode, bool ltr) {
-  return OutsetOnSide(o, EndSide(writing_mode, ltr));
-}
-void SetOutsetsLogicalBefore(BoxOutsets& o, uint32_t writing_mode, SubpixelLength value) {
-  OutsetOnSide(o, BeforeSide(writing_mode)) = value;
-}
-void SetOutsetsLogicalAfter(BoxOutsets& o, uint32_t writing_mode, SubpixelLength value) {
-  OutsetOnSide(o, AfterSide(writing_mode)) = value;
-}
-void SetOutsetsLogicalStart(BoxOutsets& o, uint32_t writing_mode, bool ltr, SubpixelLength value) {
-  OutsetOnSide(o, StartSide(writing_mode, ltr)) = value;
-}
-void SetOutsetsLogicalEnd(BoxOutsets& o, uint32_t writing_mode, bool ltr, SubpixelLength value) {
-  OutsetOnSide(o, EndSide(writing_mode, ltr)) = value;
-}
+static_assert(kSideHorizontalWritingMode == kHorizontalWritingMode &&
+              kSideVerticalRightToLeftWritingMode == kVerticalRightToLeftWritingMode &&
+              kSideVerticalLeftToRightWritingMode == kVerticalLeftToRightWritingMode);
 
 SubpixelRect SubpixelRect::ExpandedBy(const BoxOutsets& o) const {
   return {{x() + -o.left, y() + -o.top}, {width() + o.left + o.right, height() + o.top + o.bottom}};

@@ -69,25 +69,80 @@ struct BoxOutsets {
 };
 
 // The physical edge of a logical side in a writing mode (kHorizontalWritingMode and the two
-// vertical modes of computed_style.h) and an inline direction.
+// vertical modes of computed_style.h) and an inline direction. Layout asks these for every side
+// of every box it sizes, so they are inline.
 enum class PhysicalSide : uint8_t { kTop, kRight, kBottom, kLeft };
-PhysicalSide BeforeSide(uint32_t writing_mode);
-PhysicalSide AfterSide(uint32_t writing_mode);
-PhysicalSide StartSide(uint32_t writing_mode, bool ltr);
-PhysicalSide EndSide(uint32_t writing_mode, bool ltr);
 
-SubpixelLength& OutsetOnSide(BoxOutsets& outsets, PhysicalSide side);
-SubpixelLength OutsetOnSide(const BoxOutsets& outsets, PhysicalSide side);
+// The writing modes' values in computed_style.h (which this header does not include; its source
+// file checks that they agree).
+inline constexpr uint32_t kSideHorizontalWritingMode = 0;
+inline constexpr uint32_t kSideVerticalRightToLeftWritingMode = 1;
+inline constexpr uint32_t kSideVerticalLeftToRightWritingMode = 2;
+
+inline PhysicalSide BeforeSide(uint32_t writing_mode) {
+  if (writing_mode == kSideVerticalRightToLeftWritingMode) return PhysicalSide::kRight;
+  if (writing_mode == kSideVerticalLeftToRightWritingMode) return PhysicalSide::kLeft;
+  return PhysicalSide::kTop;
+}
+inline PhysicalSide AfterSide(uint32_t writing_mode) {
+  if (writing_mode == kSideVerticalRightToLeftWritingMode) return PhysicalSide::kLeft;
+  if (writing_mode == kSideVerticalLeftToRightWritingMode) return PhysicalSide::kRight;
+  return PhysicalSide::kBottom;
+}
+inline PhysicalSide StartSide(uint32_t writing_mode, bool ltr) {
+  if (writing_mode == kSideHorizontalWritingMode) {
+    return ltr ? PhysicalSide::kLeft : PhysicalSide::kRight;
+  }
+  return ltr ? PhysicalSide::kTop : PhysicalSide::kBottom;
+}
+inline PhysicalSide EndSide(uint32_t writing_mode, bool ltr) {
+  return StartSide(writing_mode, !ltr);
+}
+
+inline SubpixelLength& OutsetOnSide(BoxOutsets& outsets, PhysicalSide side) {
+  switch (side) {
+    case PhysicalSide::kTop:
+      return outsets.top;
+    case PhysicalSide::kRight:
+      return outsets.right;
+    case PhysicalSide::kBottom:
+      return outsets.bottom;
+    case PhysicalSide::kLeft:
+      return outsets.left;
+  }
+  return outsets.top;
+}
+inline SubpixelLength OutsetOnSide(const BoxOutsets& outsets, PhysicalSide side) {
+  return OutsetOnSide(const_cast<BoxOutsets&>(outsets), side);
+}
 
 // The logical edges of outsets in a writing mode (getters and setters).
-SubpixelLength OutsetsLogicalBefore(const BoxOutsets& o, uint32_t writing_mode);
-SubpixelLength OutsetsLogicalAfter(const BoxOutsets& o, uint32_t writing_mode);
-SubpixelLength OutsetsLogicalStart(const BoxOutsets& o, uint32_t writing_mode, bool ltr);
-SubpixelLength OutsetsLogicalEnd(const BoxOutsets& o, uint32_t writing_mode, bool ltr);
-void SetOutsetsLogicalBefore(BoxOutsets& o, uint32_t writing_mode, SubpixelLength value);
-void SetOutsetsLogicalAfter(BoxOutsets& o, uint32_t writing_mode, SubpixelLength value);
-void SetOutsetsLogicalStart(BoxOutsets& o, uint32_t writing_mode, bool ltr, SubpixelLength value);
-void SetOutsetsLogicalEnd(BoxOutsets& o, uint32_t writing_mode, bool ltr, SubpixelLength value);
+inline SubpixelLength OutsetsLogicalBefore(const BoxOutsets& o, uint32_t writing_mode) {
+  return OutsetOnSide(o, BeforeSide(writing_mode));
+}
+inline SubpixelLength OutsetsLogicalAfter(const BoxOutsets& o, uint32_t writing_mode) {
+  return OutsetOnSide(o, AfterSide(writing_mode));
+}
+inline SubpixelLength OutsetsLogicalStart(const BoxOutsets& o, uint32_t writing_mode, bool ltr) {
+  return OutsetOnSide(o, StartSide(writing_mode, ltr));
+}
+inline SubpixelLength OutsetsLogicalEnd(const BoxOutsets& o, uint32_t writing_mode, bool ltr) {
+  return OutsetOnSide(o, EndSide(writing_mode, ltr));
+}
+inline void SetOutsetsLogicalBefore(BoxOutsets& o, uint32_t writing_mode, SubpixelLength value) {
+  OutsetOnSide(o, BeforeSide(writing_mode)) = value;
+}
+inline void SetOutsetsLogicalAfter(BoxOutsets& o, uint32_t writing_mode, SubpixelLength value) {
+  OutsetOnSide(o, AfterSide(writing_mode)) = value;
+}
+inline void SetOutsetsLogicalStart(BoxOutsets& o, uint32_t writing_mode, bool ltr,
+                                   SubpixelLength value) {
+  OutsetOnSide(o, StartSide(writing_mode, ltr)) = value;
+}
+inline void SetOutsetsLogicalEnd(BoxOutsets& o, uint32_t writing_mode, bool ltr,
+                                 SubpixelLength value) {
+  OutsetOnSide(o, EndSide(writing_mode, ltr)) = value;
+}
 
 struct SubpixelRect {
   SubpixelPair location;
