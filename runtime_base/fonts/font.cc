@@ -167,9 +167,13 @@ struct Font::RecentRuns {
   static constexpr size_t kFirstSlots = 64;
   static constexpr size_t kMostSlots = 2 * kMostRuns;
   static_assert((kMostSlots & (kMostSlots - 1)) == 0 && kMostSlots % kFirstSlots == 0);
-  // The hashes of texts shaped lately, one per slot, each replacing the one before it.
+  // The hashes of texts shaped lately, in sets of four slots: a text's hash goes into the first
+  // slot of its set, moving the three before it along and dropping the oldest. A set of one slot
+  // would make two texts that share it drop each other each time, so that neither is ever kept
+  // however often both come (about a fifth of a thousand texts would).
   static constexpr size_t kSeenSlots = 4096;
-  static_assert((kSeenSlots & (kSeenSlots - 1)) == 0);
+  static constexpr size_t kSeenWays = 4;
+  static_assert((kSeenSlots & (kSeenSlots - 1)) == 0 && kSeenSlots % kSeenWays == 0);
 
   // An entry's block: this header, then its glyphs, then one advance per unit of text, then
   // the text.
@@ -245,9 +249,10 @@ struct Font::RecentRuns {
     const uint64_t hash = HashOf(text, right_to_left);
     base::HeldLock held(&lock);
     if (seen.empty()) seen.assign(kSeenSlots, 0);
-    uint64_t& seen_hash = seen[hash & (kSeenSlots - 1)];
-    if (seen_hash != hash) {
-      seen_hash = hash;
+    uint64_t* set = &seen[hash & (kSeenSlots - kSeenWays)];
+    if (std::find(set, set + kSeenWays, hash) == set + kSeenWays) {
+      std::copy_backward(set, set + kSeenWays - 1, set + kSeenWays);
+      set[0] = hash;
       return;
     }
     if (count >= kMostRuns) Clear();
