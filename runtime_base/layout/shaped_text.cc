@@ -9,18 +9,21 @@ ShapedText ShapedText::Shape(const Font& font, std::u16string_view text, bool ri
   ShapedRun run = font.Shape(text, right_to_left);
   ShapedText result;
   result.glyphs_ = std::move(run.glyphs);
-  result.offsets_.reserve(run.character_advances.size() + 1);
+  if (run.character_advances.empty()) return result;
+  result.offsets_.resize(run.character_advances.size() + 1);
   int64_t sum = 0;
+  int64_t* offset = result.offsets_.data();
+  *offset = 0;
   for (int32_t advance : run.character_advances) {
     sum += advance;
-    result.offsets_.push_back(sum);
+    *++offset = sum;
   }
   return result;
 }
 
 ShapedText ShapedText::Object(SubpixelLength width) {
   ShapedText result;
-  result.offsets_.push_back(width.Raw());
+  result.offsets_ = {0, width.Raw()};
   return result;
 }
 

@@ -36,7 +36,9 @@ class ShapedText {
 
   // In visual order.
   const std::vector<ShapedGlyph>& glyphs() const { return glyphs_; }
-  int32_t length() const { return static_cast<int32_t>(offsets_.size()) - 1; }
+  int32_t length() const {
+    return offsets_.empty() ? 0 : static_cast<int32_t>(offsets_.size()) - 1;
+  }
   SubpixelLength Width() const { return WidthOf(0, length()); }
   // The advances of the units in [start, end); both are clamped to the text, and an empty or
   // reversed range measures 0.
@@ -45,7 +47,8 @@ class ShapedText {
  private:
   std::vector<ShapedGlyph> glyphs_;
   // offsets_[i]: the advance of the units before i, in 1/64 px (64-bit: no run overflows it).
-  std::vector<int64_t> offsets_{0};
+  // Empty for a run of no units, which then costs no allocation.
+  std::vector<int64_t> offsets_;
 };
 
 }  // namespace runtime_base
