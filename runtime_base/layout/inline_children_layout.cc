@@ -514,6 +514,13 @@ class LineBuilder {
   // Those still unmet once every line is laid out: below the last line, at the content's start.
   void PlaceOutOfFlowAfterLines();
   void MakeRuns();
+  // Shapes the runs of a left-to-right block whose texts are its own children and hold only
+  // left-to-right characters, numbers and neutrals; false (nothing shaped) for any other block.
+  bool ShapeLeftToRightChildren();
+  // Whether the whole text makes one line that no break opportunity is needed for: it has no
+  // forced break, nothing that changes the room as the line fills, and no prefix of it is wider
+  // than the line.
+  bool FitsOnOneLine() const;
   // The advance of the text in [start, end) of the block's text.
   SubpixelLength TextWidth(int32_t start, int32_t end) const;
   // The room a piece of the line that ends at break opportunity `end` takes when the spaces
@@ -1025,6 +1032,11 @@ void LineBuilder::MakeRuns() {
   // The walk gives each text its runs and explicit embedding level; ICU's bidi algorithm then
   // resolves the level of every character within them, and each stretch of one level is shaped
   // once.
+  // Optimization: in a left-to-right block whose texts are all its own children (no inline box
+  // opens an embedding or an override around any) and hold no unit from U+0590 up, every
+  // explicit level is the paragraph's, 0, and so is every resolved one (see IsLeftToRightOnly):
+  // each text is shaped whole at level 0, in the pieces the walk below would cut it into.
+  if (ShapeLeftToRightChildren()) return;
   std::vector<WalkedRun>& walked = scratch_.walked;
   walked.clear();
   std::vector<UBiDiLevel>& explicit_levels = scratch_.explicit_levels;
@@ -1095,6 +1107,29 @@ void LineBuilder::MakeRuns() {
       start = stop;
     }
   }
+}
+
+bool LineBuilder::ShapeLeftToRightChildren() {
+  if (block_.style() != nullptr && block_.style()->IsRightToLeft()) return false;
+  for (const TextItem& item : items_) {
+    if (item.node->parent() != &block_) return false;
+  }
+  char16_t highest = 0;
+  for (const char16_t unit : text_) highest = std::max(highest, unit);
+  if (highest >= 0x0590) return false;
+  for (size_t index = 0; index < items_.size(); ++index) {
+    const TextItem& item = items_[index];
+    const std::u16string_view text =
+        item.line_break ? std::u16string_view(u"\n")
+        : item.atomic   ? std::u16string_view(u"\uFFFC")
+                        : std::u16string_view(text_).substr(item.start, item.length);
+    // The walk cuts a text into runs of at most kMaxRunLength units.
+    for (int32_t start = 0; start < item.length; start += kMaxRunLength) {
+      ShapeByFace(static_cast<int32_t>(index), text, start,
+                  std::min(item.length, start + kMaxRunLength), 0);
+    }
+  }
+  return true;
 }
 
 void LineBuilder::ShapeByFace(int32_t item_index, std::u16string_view text, int32_t start,
@@ -1231,7 +1266,14 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
   MakeRuns();
   const int32_t length = static_cast<int32_t>(text_.size());
   const int32_t start = resume_from_ != nullptr ? TakeFirstLine(*resume_from_) : 0;
-  if (length > start) {
+  if (length > start && start == 0 && !first_line_ && FitsOnOneLine()) {
+    // What the greedy fitting below would make of it: one line ending at the text's end, its
+    // content ending before the spaces there that hang.
+    int32_t content_end = length;
+    while (content_end > 0 && Hangs(content_end - 1)) --content_end;
+    EmitLine(0, content_end, length);
+    after_forced_break_ = false;
+  } else if (length > start) {
     const PooledLineBreaks breaks(text_);
     int32_t line_start = start;
     int32_t line_content_end = start;  // without the spaces that hang
@@ -1327,6 +1369,29 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
   result.line_count = static_cast<int32_t>(lines_.size());
   if (lines != nullptr) lines->mutable_lines() = std::move(lines_);
   return result;
+}
+
+bool LineBuilder::FitsOnOneLine() const {
+  // Inline box edges (negative margins among them), floats and out-of-flow boxes change what a
+  // line may hold as it is filled, and forced breaks end lines: those take the fitting loop.
+  if (!edges_.empty() || !out_of_flow_.empty()) return false;
+  for (const char16_t unit : text_) {
+    if ((unit < 0x20 && unit != u'\t') || unit == 0x85 || unit == 0x2028 || unit == 0x2029) {
+      return false;
+    }
+  }
+  // The loop breaks before a piece when the line up to the piece's content end would be wider
+  // than the line: no prefix of the text may be (advances may be negative, with letter-spacing).
+  const SubpixelLength line_width = LineWidth();
+  SubpixelLength before;
+  for (const ShapedStretch& run : runs_) {
+    const int32_t run_length = run.end - run.start;
+    for (int32_t i = 1; i <= run_length; ++i) {
+      if (before + run.shaped.WidthOf(0, i) > line_width) return false;
+    }
+    before += run.shaped.WidthOf(0, run_length);
+  }
+  return true;
 }
 
 int32_t LineBuilder::FollowingBreak(UBreakIterator* breaks, bool usable, int32_t from,
