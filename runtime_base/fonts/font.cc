@@ -160,7 +160,7 @@ FontCache& Cache() {
 // that a lookup touches few cache lines; when the table holds its most, it starts again empty.
 struct Font::RecentRuns {
   // Longer texts are shaped each time: they rarely come again and would hold much memory.
-  static constexpr size_t kLongestText = 64;
+  static constexpr size_t kLongestText = kLongestRecentText;
   static constexpr size_t kMostRuns = 2048;
   // Slots grow from the first size to the last, doubling; at most half of them hold a run, so
   // a probe always meets an empty slot.
@@ -324,7 +324,7 @@ std::shared_ptr<const Font> Font::FallbackFor(const FontDescription& description
   return ForMatch(fallback, match);
 }
 
-bool Font::HasGlyphFor(uint32_t code_point) const {
+bool Font::HasGlyphBeyondAscii(uint32_t code_point) const {
   return face_->GlyphForCodePoint(code_point) != 0;
 }
 
@@ -368,6 +368,9 @@ Font::Font(const FontDescription& description, std::shared_ptr<win::FontFace> fa
       face_(std::move(face)),
       recent_runs_(std::make_unique<RecentRuns>()) {
   metrics_ = ComputeMetrics(*face_, description_.size);
+  for (uint32_t c = 0; c < 128; ++c) {
+    if (face_->GlyphForCodePoint(c) != 0) ascii_glyphs_[c >> 6] |= uint64_t{1} << (c & 63);
+  }
   const internal::HarfBuzzLibrary* hb = internal::LoadHarfBuzzLibrary();
   if (hb == nullptr) return;
   hb_face_t* shaping_face = nullptr;
@@ -398,14 +401,19 @@ Font::~Font() {
 }
 
 ShapedRun Font::Shape(std::u16string_view text, bool right_to_left) const {
-  if (text.empty() || text.size() > RecentRuns::kLongestText) {
-    return ShapeWithoutRecentRuns(text, right_to_left);
-  }
   ShapedRun run;
-  if (recent_runs_->Find(text, right_to_left, &run)) return run;
-  run = ShapeWithoutRecentRuns(text, right_to_left);
-  recent_runs_->Add(text, right_to_left, run);
+  Shape(text, right_to_left, &run);
   return run;
+}
+
+void Font::Shape(std::u16string_view text, bool right_to_left, ShapedRun* run) const {
+  if (text.empty() || text.size() > RecentRuns::kLongestText) {
+    *run = ShapeWithoutRecentRuns(text, right_to_left);
+    return;
+  }
+  if (recent_runs_->Find(text, right_to_left, run)) return;
+  *run = ShapeWithoutRecentRuns(text, right_to_left);
+  recent_runs_->Add(text, right_to_left, *run);
 }
 
 ShapedRun Font::ShapeWithoutRecentRuns(std::u16string_view text, bool right_to_left) const {
