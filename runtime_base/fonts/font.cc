@@ -160,16 +160,20 @@ FontCache& Cache() {
 // that a lookup touches few cache lines; when the table holds its most, it starts again empty.
 struct Font::RecentRuns {
   // Longer texts are shaped each time: they rarely come again and would hold much memory.
-  static constexpr size_t kLongestText = 64;
+  static constexpr size_t kLongestText = kLongestRecentText;
   static constexpr size_t kMostRuns = 2048;
   // Slots grow from the first size to the last, doubling; at most half of them hold a run, so
   // a probe always meets an empty slot.
   static constexpr size_t kFirstSlots = 64;
   static constexpr size_t kMostSlots = 2 * kMostRuns;
   static_assert((kMostSlots & (kMostSlots - 1)) == 0 && kMostSlots % kFirstSlots == 0);
-  // The hashes of texts shaped lately, one per slot, each replacing the one before it.
+  // The hashes of texts shaped lately, in sets of four slots: a text's hash goes into the first
+  // slot of its set, moving the three before it along and dropping the oldest. A set of one slot
+  // would make two texts that share it drop each other each time, so that neither is ever kept
+  // however often both come (about a fifth of a thousand texts would).
   static constexpr size_t kSeenSlots = 4096;
-  static_assert((kSeenSlots & (kSeenSlots - 1)) == 0);
+  static constexpr size_t kSeenWays = 4;
+  static_assert((kSeenSlots & (kSeenSlots - 1)) == 0 && kSeenSlots % kSeenWays == 0);
 
   // An entry's block: this header, then its glyphs, then one advance per unit of text, then
   // the text.
@@ -245,9 +249,10 @@ struct Font::RecentRuns {
     const uint64_t hash = HashOf(text, right_to_left);
     base::HeldLock held(&lock);
     if (seen.empty()) seen.assign(kSeenSlots, 0);
-    uint64_t& seen_hash = seen[hash & (kSeenSlots - 1)];
-    if (seen_hash != hash) {
-      seen_hash = hash;
+    uint64_t* set = &seen[hash & (kSeenSlots - kSeenWays)];
+    if (std::find(set, set + kSeenWays, hash) == set + kSeenWays) {
+      std::copy_backward(set, set + kSeenWays - 1, set + kSeenWays);
+      set[0] = hash;
       return;
     }
     if (count >= kMostRuns) Clear();
@@ -319,7 +324,7 @@ std::shared_ptr<const Font> Font::FallbackFor(const FontDescription& description
   return ForMatch(fallback, match);
 }
 
-bool Font::HasGlyphFor(uint32_t code_point) const {
+bool Font::HasGlyphBeyondAscii(uint32_t code_point) const {
   return face_->GlyphForCodePoint(code_point) != 0;
 }
 
@@ -363,6 +368,9 @@ Font::Font(const FontDescription& description, std::shared_ptr<win::FontFace> fa
       face_(std::move(face)),
       recent_runs_(std::make_unique<RecentRuns>()) {
   metrics_ = ComputeMetrics(*face_, description_.size);
+  for (uint32_t c = 0; c < 128; ++c) {
+    if (face_->GlyphForCodePoint(c) != 0) ascii_glyphs_[c >> 6] |= uint64_t{1} << (c & 63);
+  }
   const internal::HarfBuzzLibrary* hb = internal::LoadHarfBuzzLibrary();
   if (hb == nullptr) return;
   hb_face_t* shaping_face = nullptr;
@@ -393,14 +401,19 @@ Font::~Font() {
 }
 
 ShapedRun Font::Shape(std::u16string_view text, bool right_to_left) const {
-  if (text.empty() || text.size() > RecentRuns::kLongestText) {
-    return ShapeWithoutRecentRuns(text, right_to_left);
-  }
   ShapedRun run;
-  if (recent_runs_->Find(text, right_to_left, &run)) return run;
-  run = ShapeWithoutRecentRuns(text, right_to_left);
-  recent_runs_->Add(text, right_to_left, run);
+  Shape(text, right_to_left, &run);
   return run;
+}
+
+void Font::Shape(std::u16string_view text, bool right_to_left, ShapedRun* run) const {
+  if (text.empty() || text.size() > RecentRuns::kLongestText) {
+    *run = ShapeWithoutRecentRuns(text, right_to_left);
+    return;
+  }
+  if (recent_runs_->Find(text, right_to_left, run)) return;
+  *run = ShapeWithoutRecentRuns(text, right_to_left);
+  recent_runs_->Add(text, right_to_left, *run);
 }
 
 ShapedRun Font::ShapeWithoutRecentRuns(std::u16string_view text, bool right_to_left) const {

@@ -133,12 +133,20 @@ class Font {
   bool ShouldSkipDrawing() const { return gate_ != nullptr && gate_->ShouldSkipDrawing(); }
 
   // Whether the face has a glyph of its own for `code_point` (not its missing glyph).
-  bool HasGlyphFor(uint32_t code_point) const;
+  bool HasGlyphFor(uint32_t code_point) const {
+    if (code_point < 128) return (ascii_glyphs_[code_point >> 6] >> (code_point & 63)) & 1;
+    return HasGlyphBeyondAscii(code_point);
+  }
 
   // Shapes `text` as one run, left to right unless `right_to_left`; the script is guessed from
   // the text. Without the shaping library the glyphs are the face's for each code point, placed
   // by their advances. Short runs shaped before are answered from the font's recent runs.
   ShapedRun Shape(std::u16string_view text, bool right_to_left = false) const;
+  // The same into `run`, whose lists keep their room for the next run when it is answered from
+  // the recent runs (a caller shaping many short texts reuses one).
+  void Shape(std::u16string_view text, bool right_to_left, ShapedRun* run) const;
+  // Texts longer than this are shaped every time.
+  static constexpr size_t kLongestRecentText = 64;
 
  private:
   // The runs of short texts this font shaped lately (defined in font.cc).
@@ -155,6 +163,9 @@ class Font {
   FontMetrics metrics_;
   hb_font_t* shaping_font_ = nullptr;  // owned; null without the shaping library
   std::shared_ptr<const FontDrawingGate> gate_;
+  bool HasGlyphBeyondAscii(uint32_t code_point) const;
+  // Bit c: the face has a glyph for ASCII code point c (read once: text is mostly ASCII).
+  uint64_t ascii_glyphs_[2] = {0, 0};
   // Shared by every thread that shapes with the font; it holds its own lock.
   std::unique_ptr<RecentRuns> recent_runs_;
 };

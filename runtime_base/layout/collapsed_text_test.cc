@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "runtime_base/layout/layout_text_record.h"
 
 namespace runtime_base {
 namespace {
@@ -111,6 +112,49 @@ TEST(CollapsedTextTest, TextsKeptInPlaceMapEachOffsetToItself) {
     }
     EXPECT_EQ(collapsed.DataOffsetFor(99), static_cast<int32_t>(c.data.size()));
     EXPECT_EQ(collapsed.TextOffsetFor(99), static_cast<int32_t>(c.text.size()));
+  }
+}
+
+TEST(CollapsedTextTest, ARecordCollapsedAgainFollowsTheTextBeforeItWhereThatCounts) {
+  // One record collapsed pass after pass: a space before it only changes data that starts with
+  // white space or is empty, and each pass shows what collapsing its data afresh would.
+  struct Step {
+    WhiteSpace white_space;
+    bool after_collapsible_space;
+    std::u16string text;
+    bool ends_with_collapsible_space;
+  };
+  struct Case {
+    const char* name;
+    std::u16string data;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"a leading space",
+       u" a",
+       {{WhiteSpace::kNormal, true, u"a", false},
+        {WhiteSpace::kNormal, false, u" a", false},
+        {WhiteSpace::kNormal, true, u"a", false}}},
+      {"a leading newline", u"\na", {{WhiteSpace::kNormal, true, u"a", false}}},
+      {"no leading space",
+       u"a ",
+       {{WhiteSpace::kNormal, true, u"a ", true}, {WhiteSpace::kNormal, false, u"a ", true}}},
+      {"empty data",
+       u"",
+       {{WhiteSpace::kNormal, true, u"", true}, {WhiteSpace::kNormal, false, u"", false}}},
+      {"another white space",
+       u"a  b",
+       {{WhiteSpace::kNormal, true, u"a b", false}, {WhiteSpace::kPre, true, u"a  b", false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayoutTextRecord record(c.data);
+    for (const Step& step : c.steps) {
+      record.Collapse(step.white_space, step.after_collapsible_space);
+      EXPECT_EQ(record.collapsed().text(), step.text);
+      EXPECT_EQ(record.collapsed().ends_with_collapsible_space(), step.ends_with_collapsible_space);
+      EXPECT_EQ(record.white_space(), step.white_space);
+    }
   }
 }
 

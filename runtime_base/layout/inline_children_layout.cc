@@ -514,6 +514,13 @@ class LineBuilder {
   // Those still unmet once every line is laid out: below the last line, at the content's start.
   void PlaceOutOfFlowAfterLines();
   void MakeRuns();
+  // Shapes the runs of a left-to-right block whose texts are its own children and hold only
+  // left-to-right characters, numbers and neutrals; false (nothing shaped) for any other block.
+  bool ShapeLeftToRightChildren();
+  // Whether the whole text makes one line that no break opportunity is needed for: it has no
+  // forced break, nothing that changes the room as the line fills, and no prefix of it is wider
+  // than the line.
+  bool FitsOnOneLine() const;
   // The advance of the text in [start, end) of the block's text.
   SubpixelLength TextWidth(int32_t start, int32_t end) const;
   // The room a piece of the line that ends at break opportunity `end` takes when the spaces
@@ -526,9 +533,11 @@ class LineBuilder {
   const TextItem& ItemAt(int32_t offset) const;
   bool CanWrapAt(int32_t offset) const;
   bool Hangs(int32_t offset) const;
-  // The text box that shows [start, end) of the block's text (a part of `run`) from `x`.
+  // The text box that shows [start, end) of the block's text (a part of `run`) from `x`. With
+  // `owner` (the run itself, when the box shows all of it and no other box will show any of it)
+  // the box takes the run's glyphs instead of copying them.
   TextBox MakeTextBox(const ShapedStretch* run, int32_t start, int32_t end, SubpixelLength x,
-                      SubpixelLength line_baseline) const;
+                      SubpixelLength line_baseline, ShapedStretch* owner) const;
   // Makes the line of [start, end) of the block's text, whose content ends at `content_end`
   // (the spaces after it hang).
   void EmitLine(int32_t start, int32_t content_end, int32_t end);
@@ -548,13 +557,14 @@ class LineBuilder {
   const InlineBoxMetrics& MetricsOf(const LayoutNodeBase& box) const;
   // The width the next line may fill and where it starts: the first line is indented, and
   // floats beside the line narrow it.
-  SubpixelLength LineWidth() const {
-    const SubpixelLength width = RoomHere().width;
+  SubpixelLength LineWidth() const { return LineWidthIn(RoomHere()); }
+  SubpixelLength LineWidthIn(const LineOffsets::Room& room) const {
+    const SubpixelLength width = room.width;
     return std::max(SubpixelLength(), IndentsNextLine() ? width - input_.first_line_indent : width);
   }
-  SubpixelLength LineStart() const {
+  SubpixelLength LineStartIn(const LineOffsets::Room& room) const {
     const bool rtl = block_.style() != nullptr && block_.style()->IsRightToLeft();
-    const SubpixelLength start = RoomHere().start;
+    const SubpixelLength start = room.start;
     return IndentsNextLine() && !rtl ? start + input_.first_line_indent : start;
   }
   // Whether the text indent applies to the next line: the first line and, with each-line, every
@@ -570,8 +580,9 @@ class LineBuilder {
     }
     return input_.line_offsets->RoomAt(y_, strut_.above + strut_.below);
   }
-  // How far text-align moves a line of `line_width` from the start of the content box.
-  SubpixelLength AlignmentShift(SubpixelLength line_width) const;
+  // How far text-align moves a line of `line_width` from the start of the content box, on a
+  // line that may fill `available`.
+  SubpixelLength AlignmentShift(SubpixelLength line_width, SubpixelLength available) const;
 
   LayoutNodeBase& block_;
   const InlineLayoutInput& input_;
@@ -605,7 +616,8 @@ class LineBuilder {
 
  private:
   std::u16string text_;
-  // Per unit of text_: shown as a smaller capital (small-caps). Kept in the scratch of the
+  // Per unit of text_: shown as a smaller capital (small-caps); shorter than text_ when the
+  // units after its end are not. Kept in the scratch of the
   // builder's depth, as are items_ and runs_, so that a block costs no allocation for them once
   // they have grown.
   std::vector<bool>& small_caps_ = scratch_.small_caps;
@@ -622,6 +634,9 @@ class LineBuilder {
   bool line_after_last_break_ = false;
   std::vector<ShapedStretch>& runs_ = scratch_.runs;
   VerticalExtent strut_;
+  // The block's style on the lines being built and its font, which strut_ was found with.
+  const ComputedStyle* block_font_style_ = nullptr;
+  std::shared_ptr<const Font> block_font_;
   SubpixelLength y_;
   std::vector<RootLineBox> lines_;
   // The last line made ended at a forced break.
@@ -670,7 +685,10 @@ void LineBuilder::CollectText() {
     const std::u16string& collapsed = record->collapsed().text();
     if (collapsed.empty()) continue;
     after_collapsible_space = record->collapsed().ends_with_collapsible_space();
-    std::shared_ptr<const Font> font = FontForStyle(style);
+    // A text of the block's own style (text inherits it unless a rule styles the text's own
+    // box) takes the font and extent the block's strut was found with.
+    const bool block_style = &style == block_font_style_;
+    std::shared_ptr<const Font> font = block_style ? block_font_ : FontForStyle(style);
     // Without any installed font the text takes no room: layout never fails on it.
     if (font == nullptr) continue;
     TextItem item;
@@ -678,7 +696,7 @@ void LineBuilder::CollectText() {
     item.white_space = white_space;
     item.start = static_cast<int32_t>(text_.size());
     item.length = static_cast<int32_t>(collapsed.size());
-    item.extent = ExtentFor(style, font->metrics());
+    item.extent = block_style ? strut_ : ExtentFor(style, font->metrics());
     item.raise = RaiseOf(node->parent(), item.extent);
     item.font = std::move(font);
     text_ += collapsed;
@@ -688,7 +706,6 @@ void LineBuilder::CollectText() {
 }
 
 void LineBuilder::TransformText(const ComputedStyle& style, int32_t start, int32_t length) {
-  small_caps_.resize(text_.size(), false);
   // text-transform (word 2 bits 21-22: capitalize, uppercase, lowercase, none) maps each
   // character to one of the same length, so offsets stay those of the collapsed text.
   const uint32_t transform = style.Bits(2, 21, 2);
@@ -696,6 +713,8 @@ void LineBuilder::TransformText(const ComputedStyle& style, int32_t start, int32
   // capitals.
   const bool small_caps = ((style.FontDescription().bits_a >> 6) & 7) == 1;
   if (transform == 3 && !small_caps) return;
+  // Units past the list's end are not small capitals: it grows only to hold those that are.
+  if (small_caps) small_caps_.resize(text_.size(), false);
   for (int32_t i = start; i < start + length;) {
     UChar32 c = text_[i];
     int32_t units = 1;
@@ -1025,6 +1044,11 @@ void LineBuilder::MakeRuns() {
   // The walk gives each text its runs and explicit embedding level; ICU's bidi algorithm then
   // resolves the level of every character within them, and each stretch of one level is shaped
   // once.
+  // Optimization: in a left-to-right block whose texts are all its own children (no inline box
+  // opens an embedding or an override around any) and hold no unit from U+0590 up, every
+  // explicit level is the paragraph's, 0, and so is every resolved one (see IsLeftToRightOnly):
+  // each text is shaped whole at level 0, in the pieces the walk below would cut it into.
+  if (ShapeLeftToRightChildren()) return;
   std::vector<WalkedRun>& walked = scratch_.walked;
   walked.clear();
   std::vector<UBiDiLevel>& explicit_levels = scratch_.explicit_levels;
@@ -1097,6 +1121,29 @@ void LineBuilder::MakeRuns() {
   }
 }
 
+bool LineBuilder::ShapeLeftToRightChildren() {
+  if (block_.style() != nullptr && block_.style()->IsRightToLeft()) return false;
+  for (const TextItem& item : items_) {
+    if (item.node->parent() != &block_) return false;
+  }
+  char16_t highest = 0;
+  for (const char16_t unit : text_) highest = std::max(highest, unit);
+  if (highest >= 0x0590) return false;
+  for (size_t index = 0; index < items_.size(); ++index) {
+    const TextItem& item = items_[index];
+    const std::u16string_view text =
+        item.line_break ? std::u16string_view(u"\n")
+        : item.atomic   ? std::u16string_view(u"\uFFFC")
+                        : std::u16string_view(text_).substr(item.start, item.length);
+    // The walk cuts a text into runs of at most kMaxRunLength units.
+    for (int32_t start = 0; start < item.length; start += kMaxRunLength) {
+      ShapeByFace(static_cast<int32_t>(index), text, start,
+                  std::min(item.length, start + kMaxRunLength), 0);
+    }
+  }
+  return true;
+}
+
 void LineBuilder::ShapeByFace(int32_t item_index, std::u16string_view text, int32_t start,
                               int32_t stop, uint8_t level) {
   const TextItem& item = items_[item_index];
@@ -1146,8 +1193,8 @@ void LineBuilder::ShapeByFace(int32_t item_index, std::u16string_view text, int3
     // Optimization: a character the item's own face has, met while that face is in use, keeps
     // it without asking for fallback (which answers the item's face for such a character).
     if (!small && current != nullptr &&
-        (JoinsPreviousCharacter(c) || (u_isUWhiteSpace(c) && current->HasGlyphFor(c)) ||
-         (current == item.font && current->HasGlyphFor(static_cast<uint32_t>(c))))) {
+        ((current == item.font && current->HasGlyphFor(static_cast<uint32_t>(c))) ||
+         JoinsPreviousCharacter(c) || (u_isUWhiteSpace(c) && current->HasGlyphFor(c)))) {
       i = next;
       continue;
     }
@@ -1221,9 +1268,9 @@ int32_t LineBuilder::TakeFirstLine(LineBuilder& first) {
 InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
   const ComputedStyle* block_style = StyleOf(block_);
   if (block_style != nullptr) {
-    if (std::shared_ptr<const Font> font = FontForStyle(*block_style)) {
-      strut_ = ExtentFor(*block_style, font->metrics());
-    }
+    block_font_style_ = block_style;
+    block_font_ = FontForStyle(*block_style);
+    if (block_font_ != nullptr) strut_ = ExtentFor(*block_style, block_font_->metrics());
   }
   y_ = input_.content_top;
   CollectText();
@@ -1231,7 +1278,14 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
   MakeRuns();
   const int32_t length = static_cast<int32_t>(text_.size());
   const int32_t start = resume_from_ != nullptr ? TakeFirstLine(*resume_from_) : 0;
-  if (length > start) {
+  if (length > start && start == 0 && !first_line_ && FitsOnOneLine()) {
+    // What the greedy fitting below would make of it: one line ending at the text's end, its
+    // content ending before the spaces there that hang.
+    int32_t content_end = length;
+    while (content_end > 0 && Hangs(content_end - 1)) --content_end;
+    EmitLine(0, content_end, length);
+    after_forced_break_ = false;
+  } else if (length > start) {
     const PooledLineBreaks breaks(text_);
     int32_t line_start = start;
     int32_t line_content_end = start;  // without the spaces that hang
@@ -1329,6 +1383,26 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
   return result;
 }
 
+bool LineBuilder::FitsOnOneLine() const {
+  // Inline box edges (negative margins among them), floats and out-of-flow boxes change what a
+  // line may hold as it is filled, and forced breaks end lines: those take the fitting loop.
+  if (!edges_.empty() || !out_of_flow_.empty()) return false;
+  for (const char16_t unit : text_) {
+    if ((unit < 0x20 && unit != u'\t') || unit == 0x85 || unit == 0x2028 || unit == 0x2029) {
+      return false;
+    }
+  }
+  // The loop breaks before a piece when the line up to the piece's content end would be wider
+  // than the line: no prefix of the text may be (advances may be negative, with letter-spacing).
+  const SubpixelLength line_width = LineWidth();
+  SubpixelLength before;
+  for (const ShapedStretch& run : runs_) {
+    if (before + run.shaped.WidestPrefix() > line_width) return false;
+    before += run.shaped.Width();
+  }
+  return true;
+}
+
 int32_t LineBuilder::FollowingBreak(UBreakIterator* breaks, bool usable, int32_t from,
                                     bool* hard) const {
   const int32_t length = static_cast<int32_t>(text_.size());
@@ -1398,7 +1472,8 @@ InlineIntrinsicWidths LineBuilder::Measure() {
   return widths;
 }
 
-SubpixelLength LineBuilder::AlignmentShift(SubpixelLength line_width) const {
+SubpixelLength LineBuilder::AlignmentShift(SubpixelLength line_width,
+                                           SubpixelLength available) const {
   const ComputedStyle* style = block_.style();
   if (style == nullptr) return SubpixelLength();
   // text-align, word 1 bits 17-20: left, right, center, justify, the three older forms of the
@@ -1425,7 +1500,7 @@ SubpixelLength LineBuilder::AlignmentShift(SubpixelLength line_width) const {
     default:
       break;
   }
-  const SubpixelLength room = LineWidth() - line_width;
+  const SubpixelLength room = available - line_width;
   // A line wider than the block overflows at its end: it keeps to the start side.
   if (room <= SubpixelLength()) return rtl ? room : SubpixelLength();
   if (side == kRight) return room;
@@ -1434,7 +1509,8 @@ SubpixelLength LineBuilder::AlignmentShift(SubpixelLength line_width) const {
 }
 
 TextBox LineBuilder::MakeTextBox(const ShapedStretch* run, int32_t start, int32_t end,
-                                 SubpixelLength x, SubpixelLength line_baseline) const {
+                                 SubpixelLength x, SubpixelLength line_baseline,
+                                 ShapedStretch* owner) const {
   const TextItem& item = items_[run->item];
   TextBox box;
   box.node = item.node;
@@ -1455,14 +1531,17 @@ TextBox LineBuilder::MakeTextBox(const ShapedStretch* run, int32_t start, int32_
     return cluster >= local_start && cluster < local_end;
   };
   const std::vector<ShapedGlyph>& glyphs = run->shaped.glyphs();
-  box.glyphs.reserve(static_cast<size_t>(std::count_if(glyphs.begin(), glyphs.end(), in_box)));
-  for (const ShapedGlyph& glyph : glyphs) {
-    if (in_box(glyph)) box.glyphs.push_back(glyph);
+  const size_t count = static_cast<size_t>(std::count_if(glyphs.begin(), glyphs.end(), in_box));
+  if (owner != nullptr && count == glyphs.size()) {
+    box.glyphs = owner->shaped.TakeGlyphs();
+  } else {
+    box.glyphs.reserve(count);
+    for (const ShapedGlyph& glyph : glyphs) {
+      if (in_box(glyph)) box.glyphs.push_back(glyph);
+    }
   }
   box.character_edges.reserve(static_cast<size_t>(local_end - local_start) + 1);
-  for (int32_t i = local_start; i <= local_end; ++i) {
-    box.character_edges.push_back(run->shaped.WidthOf(local_start, i));
-  }
+  run->shaped.AppendEdges(local_start, local_end, &box.character_edges);
   return box;
 }
 
@@ -1480,10 +1559,22 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
     const int32_t b = std::min(content_end, run->end);
     if (a < b) slices.push_back({&*run, a, b});
   }
+  // Optimization: a block whose content met no inline box with edges (every one the walk
+  // enters has some, zero-sized or not) has no parts on its lines: a line's units are its
+  // slices, and the walk over its parts is its units in visual order. The box list is then
+  // neither filled nor read.
+  const bool without_boxes = edges_.empty();
   std::unordered_map<const LayoutNodeBase*, BoxOnLine>& boxes = scratch_.boxes;
-  boxes.clear();
   std::vector<LineUnit>& units = scratch_.units;
-  ArrangeUnits(slices, start, content_end, end, &boxes, &scratch_.edges, &units);
+  if (without_boxes) {
+    units.clear();
+    for (size_t i = 0; i < slices.size(); ++i) {
+      units.push_back({static_cast<int32_t>(i), nullptr, slices[i].run->level});
+    }
+  } else {
+    boxes.clear();
+    ArrangeUnits(slices, start, content_end, end, &boxes, &scratch_.edges, &units);
+  }
   // A box that clones its decorations holds both its edges on every line it shows content on.
   for (const ClonedBoxEdges& cloned : cloned_boxes_) {
     const EdgeMark& opening = edges_[cloned.start];
@@ -1501,12 +1592,21 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
   for (const LineUnit& unit : units) levels.push_back(unit.level);
   std::vector<int32_t>& order = scratch_.order;
   order.assign(units.size(), 0);
-  if (!units.empty()) {
+  // Units all at level 0 keep their logical order.
+  if (std::all_of(levels.begin(), levels.end(), [](UBiDiLevel level) { return level == 0; })) {
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
+  } else {
     ubidi_reorderVisual(levels.data(), static_cast<int32_t>(levels.size()), order.data());
   }
   std::vector<LinePart>& parts = scratch_.parts;
   std::vector<PartEvent>& events = scratch_.events;
-  MakeParts(slices, units, order, &boxes, &parts, &events);
+  if (without_boxes) {
+    parts.clear();
+    events.clear();
+    for (const int32_t u : order) events.push_back({PartEvent::kUnit, u});
+  } else {
+    MakeParts(slices, units, order, &boxes, &parts, &events);
+  }
 
   // The line is tall enough for its text and atomic boxes and for the inline boxes it has parts
   // of, each about its own baseline.
@@ -1534,7 +1634,9 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
   // where it closes. A part holds its box's left edge when it is the box's left-most part and
   // the line holds that edge (the start edge from left to right, the end edge from right to
   // left), and the right edge likewise.
-  const SubpixelLength line_start = LineStart();
+  // The line's room: y_ stays where the line goes until the line is made.
+  const LineOffsets::Room line_room = RoomHere();
+  const SubpixelLength line_start = LineStartIn(line_room);
   SubpixelLength x = line_start;
   // The atomic boxes on the line and where their margin boxes start.
   std::vector<std::pair<const TextItem*, SubpixelLength>>& atomics = scratch_.atomics;
@@ -1591,7 +1693,12 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
         atomics.emplace_back(&item, x);
         x += item.atomic_width;
       } else {
-        line.text_boxes.push_back(MakeTextBox(slice.run, slice.start, slice.end, x, line.baseline));
+        // A run shown whole on this line is on no other: its box takes its glyphs.
+        ShapedStretch* owner = slice.start == slice.run->start && slice.end == slice.run->end
+                                   ? &runs_[static_cast<size_t>(slice.run - runs_.data())]
+                                   : nullptr;
+        line.text_boxes.push_back(
+            MakeTextBox(slice.run, slice.start, slice.end, x, line.baseline, owner));
         x += line.text_boxes.back().rect.width();
       }
     }
@@ -1600,7 +1707,7 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
   const SubpixelLength height = extent.above + extent.below;
   // Negative margins may pull the line's end back past its start: it is then empty.
   const SubpixelLength width = std::max(SubpixelLength(), x - line_start);
-  const SubpixelLength shift = AlignmentShift(width);
+  const SubpixelLength shift = AlignmentShift(width, LineWidthIn(line_room));
   if (shift != SubpixelLength()) {
     for (TextBox& box : line.text_boxes) box.rect.location.first += shift;
   }

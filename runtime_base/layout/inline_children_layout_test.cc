@@ -401,6 +401,41 @@ TEST_F(InlineChildrenLayoutTest, TheFirstLineIsIndented) {
   }
 }
 
+TEST_F(InlineChildrenLayoutTest, TextNoWiderThanItsLineBreaksOnlyWhereTheFittingWould) {
+  // Texts whose whole width fits the line: a forced break still ends a line, a prefix wider
+  // than the line (a negative word-spacing takes room back after it) still wraps, and the
+  // line's width and text count trailing spaces only where they do not hang.
+  struct Case {
+    const char* name;
+    std::u16string text;
+    WhiteSpace white_space;
+    float word_spacing;
+    int32_t width;
+    std::vector<std::u16string> lines;
+    int32_t first_line_width;
+  };
+  const Case cases[] = {
+      {"one line", u"aa bb", WhiteSpace::kNormal, 0, 60, {u"aa bb"}, 50},
+      {"a line separator", u"aa\u2028bb", WhiteSpace::kNormal, 0, 100, {u"aa\u2028", u"bb"}, 20},
+      // Each space is 10 - 25 px: "a bbb" is 25 px wide, the whole text 20.
+      {"a wider prefix", u"a bbb c", WhiteSpace::kNormal, -25, 20, {u"a", u"bbb", u"c"}, 10},
+      {"kept spaces that do not hang", u"aa  ", WhiteSpace::kPre, 0, 40, {u"aa  "}, 40},
+      {"kept spaces that hang", u"aa  ", WhiteSpace::kPreWrap, 0, 40, {u"aa"}, 20},
+      {"a tab that hangs", u"aa\t", WhiteSpace::kPreWrap, 0, 100, {u"aa"}, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Block* block = MakeBlock();
+    ComputedStyle* style = Style(10, c.white_space);
+    style->MutableFont()->font.word_spacing = c.word_spacing;
+    Add<Text>(block, style, c.text);
+    Layout(block, c.width);
+    EXPECT_EQ(LineTexts(block), c.lines);
+    ASSERT_FALSE(block->line_boxes()->lines().empty());
+    EXPECT_EQ(block->line_boxes()->lines()[0].rect.width(), SubpixelFromInt(c.first_line_width));
+  }
+}
+
 TEST_F(InlineChildrenLayoutTest, EmptyContentMakesNoLines) {
   Block* block = MakeBlock();
   Add<Text>(block, Style(), u"  \n ");

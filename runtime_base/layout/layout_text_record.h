@@ -9,7 +9,8 @@
 //   record.collapsed().DataOffsetFor(2);        // 5
 //
 // The collapsed text depends on the text laid out before it on the same lines, so line layout
-// collapses it again on each pass; until then it is the data collapsed on its own. Main thread.
+// collapses it again on each pass (the record keeps what it collapsed last when nothing the pass
+// gives can change it); until then it is the data collapsed on its own. Main thread.
 
 #ifndef RUNTIME_BASE_LAYOUT_LAYOUT_TEXT_RECORD_H_
 #define RUNTIME_BASE_LAYOUT_LAYOUT_TEXT_RECORD_H_
@@ -23,16 +24,17 @@ namespace runtime_base {
 
 class LayoutTextRecord {
  public:
-  explicit LayoutTextRecord(std::u16string data = std::u16string()) : data_(std::move(data)) {
-    Collapse(WhiteSpace::kNormal, false);
-  }
+  explicit LayoutTextRecord(std::u16string data = std::u16string())
+      : data_(std::move(data)),
+        collapsed_(CollapsedText::Collapse(data_, WhiteSpace::kNormal, false)) {}
 
   const std::u16string& data() const { return data_; }
   // Returns whether the data changed.
   bool SetData(std::u16string data) {
     if (data == data_) return false;
     data_ = std::move(data);
-    Collapse(white_space_, false);
+    after_collapsible_space_ = false;
+    collapsed_ = CollapsedText::Collapse(data_, white_space_, false);
     return true;
   }
 
@@ -41,13 +43,26 @@ class LayoutTextRecord {
   // Collapses the data again under `white_space`; `after_collapsible_space` tells that the text
   // before it on the line ended in a collapsible space.
   void Collapse(WhiteSpace white_space, bool after_collapsible_space) {
+    // Optimization: the same white space collapses the same data alike, and whether the text
+    // before ended in a collapsible space only counts for data that starts with white space
+    // (or is empty), so the text collapsed last is kept when neither can change it.
+    if (white_space == white_space_ &&
+        (after_collapsible_space == after_collapsible_space_ || StartsWithoutWhiteSpace())) {
+      return;
+    }
     white_space_ = white_space;
+    after_collapsible_space_ = after_collapsible_space;
     collapsed_ = CollapsedText::Collapse(data_, white_space, after_collapsible_space);
   }
 
  private:
+  bool StartsWithoutWhiteSpace() const {
+    return !data_.empty() && data_[0] != u' ' && data_[0] != u'\t' && data_[0] != u'\n';
+  }
+
   std::u16string data_;
   WhiteSpace white_space_ = WhiteSpace::kNormal;
+  bool after_collapsible_space_ = false;
   CollapsedText collapsed_;
 };
 

@@ -6,21 +6,36 @@
 namespace runtime_base {
 
 ShapedText ShapedText::Shape(const Font& font, std::u16string_view text, bool right_to_left) {
-  ShapedRun run = font.Shape(text, right_to_left);
   ShapedText result;
-  result.glyphs_ = std::move(run.glyphs);
-  result.offsets_.reserve(run.character_advances.size() + 1);
-  int64_t sum = 0;
-  for (int32_t advance : run.character_advances) {
-    sum += advance;
-    result.offsets_.push_back(sum);
+  auto set_offsets = [&result](const std::vector<int32_t>& advances) {
+    if (advances.empty()) return;
+    result.offsets_.resize(advances.size() + 1);
+    int64_t sum = 0;
+    int64_t* offset = result.offsets_.data();
+    *offset = 0;
+    for (int32_t advance : advances) {
+      sum += advance;
+      *++offset = sum;
+    }
+  };
+  if (text.size() > Font::kLongestRecentText) {
+    ShapedRun run = font.Shape(text, right_to_left);
+    result.glyphs_ = std::move(run.glyphs);
+    set_offsets(run.character_advances);
+    return result;
   }
+  // A short text's run goes through lists kept per thread, whose room the font's recent runs
+  // reuse, so that only the glyphs kept here are allocated.
+  thread_local ShapedRun reused;
+  font.Shape(text, right_to_left, &reused);
+  result.glyphs_.assign(reused.glyphs.begin(), reused.glyphs.end());
+  set_offsets(reused.character_advances);
   return result;
 }
 
 ShapedText ShapedText::Object(SubpixelLength width) {
   ShapedText result;
-  result.offsets_.push_back(width.Raw());
+  result.offsets_ = {0, width.Raw()};
   return result;
 }
 
@@ -62,6 +77,26 @@ SubpixelLength ShapedText::WidthOf(int32_t start, int32_t end) const {
   end = std::clamp(end, 0, length());
   if (end <= start) return SubpixelLength();
   return SubpixelLength::FromRaw(SubpixelLength::Clamp(offsets_[end] - offsets_[start]));
+}
+
+SubpixelLength ShapedText::WidestPrefix() const {
+  if (offsets_.size() < 2) return SubpixelLength();
+  int64_t widest = offsets_[1];
+  for (size_t i = 2; i < offsets_.size(); ++i) widest = std::max(widest, offsets_[i]);
+  return SubpixelLength::FromRaw(SubpixelLength::Clamp(widest - offsets_[0]));
+}
+
+void ShapedText::AppendEdges(int32_t start, int32_t end,
+                             std::vector<SubpixelLength>* edges) const {
+  if (offsets_.empty()) {
+    if (start == 0 && end == 0) edges->push_back(SubpixelLength());
+    return;
+  }
+  const int64_t from = offsets_[static_cast<size_t>(start)];
+  for (int32_t i = start; i <= end; ++i) {
+    edges->push_back(
+        SubpixelLength::FromRaw(SubpixelLength::Clamp(offsets_[static_cast<size_t>(i)] - from)));
+  }
 }
 
 }  // namespace runtime_base

@@ -15,6 +15,7 @@
 #include <stdint.h>
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime_base/fonts/font.h"
@@ -36,16 +37,26 @@ class ShapedText {
 
   // In visual order.
   const std::vector<ShapedGlyph>& glyphs() const { return glyphs_; }
-  int32_t length() const { return static_cast<int32_t>(offsets_.size()) - 1; }
+  // Hands the glyphs over, leaving the run without any; its widths stay.
+  std::vector<ShapedGlyph> TakeGlyphs() { return std::exchange(glyphs_, {}); }
+  int32_t length() const {
+    return offsets_.empty() ? 0 : static_cast<int32_t>(offsets_.size()) - 1;
+  }
   SubpixelLength Width() const { return WidthOf(0, length()); }
   // The advances of the units in [start, end); both are clamped to the text, and an empty or
   // reversed range measures 0.
   SubpixelLength WidthOf(int32_t start, int32_t end) const;
+  // The widest of WidthOf(0, i) for i from 1 to length() (negative spacing may make an earlier
+  // one wider than the whole); 0 for a run of no units.
+  SubpixelLength WidestPrefix() const;
+  // Appends WidthOf(start, i) for each i from `start` to `end` (0 <= start <= end <= length()).
+  void AppendEdges(int32_t start, int32_t end, std::vector<SubpixelLength>* edges) const;
 
  private:
   std::vector<ShapedGlyph> glyphs_;
   // offsets_[i]: the advance of the units before i, in 1/64 px (64-bit: no run overflows it).
-  std::vector<int64_t> offsets_{0};
+  // Empty for a run of no units, which then costs no allocation.
+  std::vector<int64_t> offsets_;
 };
 
 }  // namespace runtime_base

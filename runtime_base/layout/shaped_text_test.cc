@@ -1,5 +1,8 @@
 #include "runtime_base/layout/shaped_text.h"
 
+#include <memory>
+#include <vector>
+
 #include "gtest/gtest.h"
 #include "runtime_base/fonts/test/test_font_configuration.h"
 #include "runtime_base/layout/collapsed_text.h"
@@ -29,6 +32,22 @@ TEST_F(ShapedTextTest, ALigatureSplitsItsAdvanceSoRangesStillAddUp) {
   ASSERT_EQ(run.glyphs().size(), 4u);
   EXPECT_EQ(run.WidthOf(0, 2) + run.WidthOf(2, 6), run.Width());
   EXPECT_EQ(run.WidthOf(1, 4).Raw(), run.glyphs()[1].x_advance);
+}
+
+TEST_F(ShapedTextTest, TheWidestPrefixAndTheEdgesFollowEachUnitsAdvance) {
+  std::shared_ptr<const Font> font = Font::ForDescription({{kTestFontFamily}, 10});
+  ASSERT_TRUE(font);
+  ShapedText run = ShapedText::Shape(*font, u"ab cd");
+  EXPECT_EQ(run.WidestPrefix(), SubpixelFromInt(50));
+  std::vector<SubpixelLength> edges;
+  run.AppendEdges(1, 3, &edges);
+  EXPECT_EQ(edges, (std::vector<SubpixelLength>{SubpixelLength(), SubpixelFromInt(10),
+                                                 SubpixelFromInt(20)}));
+  // A space 30 px narrower than nothing: "ab" is wider than the whole run.
+  run.AddSpacing(u"ab cd", SubpixelLength(), SubpixelFromInt(-40));
+  EXPECT_EQ(run.Width(), SubpixelFromInt(10));
+  EXPECT_EQ(run.WidestPrefix(), SubpixelFromInt(20));
+  EXPECT_EQ(ShapedText().WidestPrefix(), SubpixelLength());
 }
 
 }  // namespace
