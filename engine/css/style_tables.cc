@@ -170,25 +170,52 @@ int32_t KeywordIdFromName(const Char* characters, uint32_t length) {
   return index + 1;
 }
 
+// The quirky em's name as a unit word (see kUnitNameWords).
+constexpr uint64_t QuirkyEmsUnitWord() {
+  uint64_t word = 0;
+  for (uint32_t i = 0; i + 1 < sizeof(kQuirkyEmsUnitName); ++i) {
+    word |= uint64_t{static_cast<uint8_t>(kQuirkyEmsUnitName[i])} << (8 * i);
+  }
+  return word;
+}
+static_assert(sizeof(kQuirkyEmsUnitName) - 1 <= 8, "the quirky em's name fits in a unit word");
+
+// The lower-cased unit word of a name of 1..8 units; false for a unit from 128 up.
+bool LowerCaseUnitWord(const uint8_t* characters, uint32_t length, uint64_t* word) {
+  uint64_t w = LoadNameWord(characters, length);
+  if ((w & kEveryByte80) != 0) return false;
+  // Every byte is below 0x80, so neither sum carries into the next byte.
+  w |= ((w + kEveryByte01 * (0x80 - 'A')) & ~(w + kEveryByte01 * (0x7F - 'Z')) & kEveryByte80) >> 2;
+  *word = w;
+  return true;
+}
+bool LowerCaseUnitWord(const char16_t* characters, uint32_t length, uint64_t* word) {
+  uint8_t narrow[8];
+  for (uint32_t i = 0; i < length; ++i) {
+    if (characters[i] >= 0x80) return false;
+    narrow[i] = static_cast<uint8_t>(characters[i]);
+  }
+  return LowerCaseUnitWord(narrow, length, word);
+}
+bool LowerCaseUnitWord(const char* characters, uint32_t length, uint64_t* word) {
+  return LowerCaseUnitWord(reinterpret_cast<const uint8_t*>(characters), length, word);
+}
+
+// Optimization: every dimension token comes here; the name is lower-cased into one word and
+// compared with each suffix's word, with no string comparison. A NUL or DEL in the name matches
+// no suffix: the words differ, or (for a trailing NUL) the lengths do.
 template <typename Char>
 int32_t UnitFromName(const Char* characters, uint32_t length) {
   if (length == 0 || length > 8) return 0;
-  char buffer[9];
-  if (!LowerCaseAscii(characters, length, buffer)) return 0;
+  uint64_t word;
+  if (!LowerCaseUnitWord(characters, length, &word)) return 0;
   // The quirky em shares its suffix with the em; the default style sheet names it by a text of
   // its own (the value consumers refuse it in every other sheet).
-  if (length == sizeof(kQuirkyEmsUnitName) - 1 && memcmp(buffer, kQuirkyEmsUnitName, length) == 0) {
+  if (word == QuirkyEmsUnitWord() && length == sizeof(kQuirkyEmsUnitName) - 1) {
     return kQuirkyEmsUnitCode;
   }
-  // Optimization: every dimension token comes here; a suffix is compared only when its first
-  // letter matches, and without measuring it first (the comparison stops at its end, and the
-  // suffix must end where the name does).
-  for (uint32_t i = 0; i < kUnitCount; ++i) {
-    const UnitRecord& unit = kUnits[i];
-    if (unit.suffix[0] != buffer[0] || unit.shared || unit.suffix[0] == '%') continue;
-    if (strncmp(unit.suffix, buffer, length) == 0 && unit.suffix[length] == '\0') {
-      return unit.code;
-    }
+  for (const UnitNameWord& unit : kUnitNameWords) {
+    if (unit.word == word && unit.length == length) return unit.code;
   }
   return 0;
 }

@@ -267,6 +267,37 @@ TEST(StyleTablesTest, UnitNamesMatchWholeSuffixesOnly) {
   }
 }
 
+// Unit names are compared a word at a time: case folds at every position, and a NUL, a unit
+// from 128 up or a unit whose low byte alone would spell a suffix names no unit.
+TEST(StyleTablesTest, UnitNamesFoldCaseAndRefuseOtherUnitsAsWholeWords) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"DpPx", 26}, {"dPPX", 26}, {"S", 23},          {"KHz", 25},
+      {"VMAX", 14}, {"s\0"s, 0},  {"px\0"s, 0},       {"p\0x"s, 0},
+      {"p\xD8", 0}, {"\xF8x", 0}, {"_quirkem\0"s, 0}, {"_quirkems", 0},
+      {"\x7F", 0},  {"_quirkeM", kQuirkyEmsUnitCode},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UnitCodeFromName(c.text.data(), static_cast<uint32_t>(c.text.size())), c.code)
+        << c.text;
+  }
+  struct WideCase {
+    std::u16string text;
+    int32_t code;
+  };
+  const WideCase wide_cases[] = {
+      {u"Px", 5}, {u"p\u0178", 0}, {u"\u0170x", 0}, {u"dpp\u0178", 0}, {u"TURN", 21}, {u"s\0"s, 0},
+  };
+  for (const WideCase& c : wide_cases) {
+    EXPECT_EQ(UnitCodeFromName(c.text.data(), static_cast<uint32_t>(c.text.size())), c.code)
+        << c.text.size();
+  }
+}
+
 TEST(StyleTablesTest, UnitsAtRulesAndMediaFeatures) {
   EXPECT_EQ(UnitCodeFromName("PX", 2), 5);
   EXPECT_EQ(UnitCodeFromName("em", 2), 3);

@@ -55,6 +55,28 @@ RefStringSpan SpanOf(const RefStringRecord* record) {
   return RefStringSpan{record, record->Characters(), record->length};
 }
 
+// Whether `length` bytes at `a` and `b` agree, compared a word at a time inline: most texts
+// compared here are short names (an interned class name, say), for which a library call costs
+// more than the comparison. From eight bytes on, the last word overlaps the one before it.
+inline bool ShortTextsEqual(const uint8_t* a, const uint8_t* b, uint32_t length) {
+  if (length < 8) {
+    for (uint32_t i = 0; i < length; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+  uint64_t x;
+  uint64_t y;
+  for (uint32_t at = 0; at + 8 < length; at += 8) {
+    memcpy(&x, a + at, 8);
+    memcpy(&y, b + at, 8);
+    if (x != y) return false;
+  }
+  memcpy(&x, a + length - 8, 8);
+  memcpy(&y, b + length - 8, 8);
+  return x == y;
+}
+
 // The calling thread's interned records, found by text: an open-addressed table with linear
 // probing over a power-of-two array of slots. Each slot keeps its record's hash beside the record
 // pointer, so a probe reads the record's characters only where the hashes agree, and growing
@@ -289,7 +311,13 @@ RefStringRecord* InternStringCharacters16(const char16_t* characters, uint32_t l
 bool StringSpansEqual(const RefStringSpan& a, const RefStringSpan& b) {
   if (a.length != b.length) return false;
   if (a.length == 0) return true;
-  if (a.Is8Bit() && b.Is8Bit()) return memcmp(a.characters, b.characters, a.length) == 0;
+  if (a.Is8Bit() && b.Is8Bit()) {
+    if (a.length <= 32) {
+      return ShortTextsEqual(static_cast<const uint8_t*>(a.characters),
+                             static_cast<const uint8_t*>(b.characters), a.length);
+    }
+    return memcmp(a.characters, b.characters, a.length) == 0;
+  }
   if (!a.Is8Bit() && !b.Is8Bit()) {
     return memcmp(a.characters, b.characters, a.length * sizeof(char16_t)) == 0;
   }

@@ -174,5 +174,26 @@ TEST(InternTableTest, TextsOfBothWidthsShareTheirFirstRecord) {
   });
 }
 
+// 8-bit texts are compared word by word up to 32 characters and by the library beyond: at every
+// length across those words' edges, equal texts agree and a change at any one position, first,
+// inside a word, in the overlapping last word or beyond 32, is seen.
+TEST(StringSpansEqualTest, EightBitTextsDifferAtEveryPositionAndLength) {
+  for (uint32_t length = 1; length <= 41; ++length) {
+    std::string a;
+    for (uint32_t i = 0; i < length; ++i) a += static_cast<char>('a' + i % 26);
+    std::string b = a;
+    auto span = [](const std::string& text, uint32_t count) {
+      return RefStringSpan{EmptyStringRecord(), text.data(), count};
+    };
+    EXPECT_TRUE(StringSpansEqual(span(a, length), span(b, length))) << length;
+    EXPECT_FALSE(StringSpansEqual(span(a, length), span(b, length - 1))) << length;
+    for (uint32_t at = 0; at < length; ++at) {
+      b[at] = '#';
+      EXPECT_FALSE(StringSpansEqual(span(a, length), span(b, length))) << length << " " << at;
+      b[at] = a[at];
+    }
+  }
+}
+
 }  // namespace
 }  // namespace runtime_base

@@ -12,6 +12,36 @@ namespace engine::internal {
 inline constexpr NameHashParameters kKeywordHash = {3u, 416u, 6647u};
 inline constexpr NameHashParameters kPropertyHash = {1u, 238u, 3369u};
 
+// The units found by their suffix (the lower-cased suffix's bytes as a little-endian word).
+inline constexpr UnitNameWord kUnitNameWords[] = {
+    {0x6d65ull, 2, 3},  // em
+    {0x7865ull, 2, 4},  // ex
+    {0x7870ull, 2, 5},  // px
+    {0x6d63ull, 2, 6},  // cm
+    {0x6d6dull, 2, 7},  // mm
+    {0x6e69ull, 2, 8},  // in
+    {0x7470ull, 2, 9},  // pt
+    {0x6370ull, 2, 10},  // pc
+    {0x7776ull, 2, 11},  // vw
+    {0x6876ull, 2, 12},  // vh
+    {0x6e696d76ull, 4, 13},  // vmin
+    {0x78616d76ull, 4, 14},  // vmax
+    {0x6d6572ull, 3, 15},  // rem
+    {0x6863ull, 2, 16},  // ch
+    {0x676564ull, 3, 18},  // deg
+    {0x646172ull, 3, 19},  // rad
+    {0x64617267ull, 4, 20},  // grad
+    {0x6e727574ull, 4, 21},  // turn
+    {0x736dull, 2, 22},  // ms
+    {0x73ull, 1, 23},  // s
+    {0x7a68ull, 2, 24},  // hz
+    {0x7a686bull, 3, 25},  // khz
+    {0x78707064ull, 4, 26},  // dppx
+    {0x697064ull, 3, 27},  // dpi
+    {0x6d637064ull, 4, 28},  // dpcm
+    {0x7266ull, 2, 29},  // fr
+};
+
 }  // namespace engine::internal
 
 #endif  // ENGINE_CSS_INTERNAL_STYLE_NAME_HASHES_H_

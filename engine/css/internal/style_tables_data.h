@@ -47,6 +47,13 @@ struct ShorthandCase {
   uint16_t shorthands[3];
 };
 
+// A unit's suffix of up to eight bytes as a little-endian word, the rest 0.
+struct UnitNameWord {
+  uint64_t word;
+  uint8_t length;
+  uint8_t code;
+};
+
 struct UnitRecord {
   uint8_t code;
   const char* suffix;

@@ -51,6 +51,23 @@ TEST(StyleRuleParserTest, RepeatedCustomPropertyNamesKeepTheirOwnValues) {
             "style .c\n  --\\u00E9b-x = 7\n  --ab-x = 8\n");
 }
 
+// Property names met earlier in the sheet are found again by their texts: the same name in
+// other cases, names of one length that differ in one middle or last unit, and names of 8, 16 and
+// 17 units each keep their own property (or none).
+TEST(StyleRuleParserTest, RepeatedPropertyNamesKeepTheirOwnProperty) {
+  EXPECT_EQ(DumpRules(StyleText(".a { font-size: 1px; FONT-SIZE: 2px } .b { font-sizf: 3px; "
+                                "font-size: 4px; fonX-size: 5px } .c { background-color: red; "
+                                "background-colour: blue; Background-Color: green } "
+                                ".d { overflow-x: hidden; overflow-y: auto; overflow-X: scroll } "
+                                ".e { position: fixed; positiom: static }")),
+            "first rule valid\n"
+            "style .a\n  font-size = 2px\n"
+            "style .b\n  font-size = 4px\n"
+            "style .c\n  background-color = green\n"
+            "style .d\n  overflow-y = auto\n  overflow-x = scroll\n"
+            "style .e\n  position = fixed\n");
+}
+
 // Pseudo names met earlier in the sheet are found again by their texts: the same text as a plain
 // name and as a function, the same name in other cases or after another number of colons, names
 // of one length that differ only in their last unit or past their eighth, a name pushed out by

@@ -23,6 +23,28 @@ StyleTokenRange ConsumeUpToSemicolon(StyleTokenRange& range) {
   return range.ConsumeUpTo(kSemicolonToken, kSemicolonToken);
 }
 
+// Whether `length` bytes at `a` and `b` agree, compared a word at a time inline: the texts
+// compared here are short names, for which a library call costs more than the comparison. From
+// eight bytes on, the last word overlaps the one before it.
+inline bool ShortTextsEqual(const uint8_t* a, const uint8_t* b, uint32_t length) {
+  if (length < 8) {
+    for (uint32_t i = 0; i < length; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+  uint64_t x;
+  uint64_t y;
+  for (uint32_t at = 0; at + 8 < length; at += 8) {
+    memcpy(&x, a + at, 8);
+    memcpy(&y, b + at, 8);
+    if (x != y) return false;
+  }
+  memcpy(&x, a + length - 8, 8);
+  memcpy(&y, b + length - 8, 8);
+  return x == y;
+}
+
 }  // namespace
 
 SourceRangeRecorder::SourceRangeRecorder(StyleSourceObserver* observer,
@@ -105,9 +127,7 @@ void StyleSheetParser::ConsumeDeclarationList(StyleTokenRange range, int32_t rul
 void StyleSheetParser::ConsumeDeclaration(StyleTokenRange range, int32_t rule_type) {
   const StyleToken* start = range.begin();
   const StyleToken& name = range.ConsumeIncludingWhitespace();
-  int32_t id = name.Is8Bit() ? StylePropertyIdFromName(
-                                   reinterpret_cast<const char*>(name.characters8()), name.length)
-                             : StylePropertyIdFromName(name.characters16(), name.length);
+  int32_t id = PropertyIdOfName(name);
   if (range.Consume().type() != kColonToken) return;
   // "! important" at the end, with any whitespace around its parts.
   const StyleToken* value_end = range.end();
@@ -150,6 +170,26 @@ void StyleSheetParser::ConsumeDeclaration(StyleTokenRange range, int32_t rule_ty
   }
 }
 
+int32_t StyleSheetParser::PropertyIdOfName(const StyleToken& name) {
+  if (!name.Is8Bit()) return StylePropertyIdFromName(name.characters16(), name.length);
+  const char* text = reinterpret_cast<const char*>(name.characters8());
+  uint32_t length = name.length;
+  if (length < 8 || length > 16) return StylePropertyIdFromName(text, length);
+  // Optimization: a sheet names the same few properties in block after block; a name met lately
+  // is found by its two words, without lower-casing, hashing and the table's loads. The enabled
+  // properties do not change during a parse, so neither does a name's id.
+  uint64_t first;
+  uint64_t last;
+  memcpy(&first, text, 8);
+  memcpy(&last, text + length - 8, 8);
+  uint64_t mix = (first ^ (last * 0x9E3779B97F4A7C15ull) ^ length) * 0xBF58476D1CE4E5B9ull;
+  RecentPropertyName& recent = recent_property_names_[mix >> (64 - kRecentPropertyNameBits)];
+  if (recent.length == length && recent.first == first && recent.last == last) return recent.id;
+  int32_t id = StylePropertyIdFromName(text, length);
+  recent = RecentPropertyName{first, last, length, id};
+  return id;
+}
+
 InternedString StyleSheetParser::CustomPropertyName(const StyleToken& name) {
   // Optimization: a sheet declares the same few custom properties over and over (a generated one
   // sets "--tw-border-opacity" in thousands of rules); a name met lately is found by comparing
@@ -161,7 +201,7 @@ InternedString StyleSheetParser::CustomPropertyName(const StyleToken& name) {
   InternedString& recent = recent_custom_names_[slot];
   const RefStringRecord* record = recent.record();
   if (record != nullptr && record->length == name.length && record->Is8Bit() &&
-      memcmp(record->Characters8(), text, name.length) == 0) {
+      ShortTextsEqual(record->Characters8(), text, name.length)) {
     return recent;
   }
   recent = InternedString(name.InternedText());

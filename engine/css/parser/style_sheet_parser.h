@@ -153,6 +153,17 @@ class StyleSheetParser {
   static constexpr uint32_t kRecentCustomNames = 16;
   InternedString recent_custom_names_[kRecentCustomNames];
   InternedString CustomPropertyName(const StyleToken& name);
+  // The property ids of names of 8 to 16 characters met lately, by their exact text: the first
+  // and the last eight bytes, which together cover the whole name.
+  struct RecentPropertyName {
+    uint64_t first = 0;
+    uint64_t last = 0;
+    uint32_t length = 0;  // 0 for an empty slot
+    int32_t id = 0;
+  };
+  static constexpr uint32_t kRecentPropertyNameBits = 5;
+  RecentPropertyName recent_property_names_[1u << kRecentPropertyNameBits];
+  int32_t PropertyIdOfName(const StyleToken& name);
   // Made on the first style rule: a parser of declarations alone never needs it.
   std::optional<SelectorNameCaches> selector_names_;
 };
