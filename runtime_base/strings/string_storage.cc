@@ -55,28 +55,6 @@ RefStringSpan SpanOf(const RefStringRecord* record) {
   return RefStringSpan{record, record->Characters(), record->length};
 }
 
-// Whether `length` bytes at `a` and `b` agree, compared a word at a time inline: most texts
-// compared here are short names (an interned class name, say), for which a library call costs
-// more than the comparison. From eight bytes on, the last word overlaps the one before it.
-inline bool ShortTextsEqual(const uint8_t* a, const uint8_t* b, uint32_t length) {
-  if (length < 8) {
-    for (uint32_t i = 0; i < length; ++i) {
-      if (a[i] != b[i]) return false;
-    }
-    return true;
-  }
-  uint64_t x;
-  uint64_t y;
-  for (uint32_t at = 0; at + 8 < length; at += 8) {
-    memcpy(&x, a + at, 8);
-    memcpy(&y, b + at, 8);
-    if (x != y) return false;
-  }
-  memcpy(&x, a + length - 8, 8);
-  memcpy(&y, b + length - 8, 8);
-  return x == y;
-}
-
 // The calling thread's interned records, found by text: an open-addressed table with linear
 // probing over a power-of-two array of slots. Each slot keeps its record's hash beside the record
 // pointer, so a probe reads the record's characters only where the hashes agree, and growing

@@ -17,6 +17,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "runtime_base/strings/ref_string_record.h"
 
@@ -59,6 +60,28 @@ RefStringRecord* InternStringCharacters8WithHash(const uint8_t* characters, uint
 // hash `hash` is looked up first. A parser that knows which names it will intern soon calls this
 // ahead of time, so that the lookup does not wait on memory. A hint only: nothing changes.
 void PrefetchInternedString(uint32_t hash);
+
+// Whether `length` bytes at `a` and `b` agree, compared a word at a time inline: for the short
+// names that interning and the style parser compare, a library call costs more than the
+// comparison. From eight bytes on, the last word overlaps the one before it.
+inline bool ShortTextsEqual(const uint8_t* a, const uint8_t* b, uint32_t length) {
+  if (length < 8) {
+    for (uint32_t i = 0; i < length; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+  uint64_t x;
+  uint64_t y;
+  for (uint32_t at = 0; at + 8 < length; at += 8) {
+    memcpy(&x, a + at, 8);
+    memcpy(&y, b + at, 8);
+    if (x != y) return false;
+  }
+  memcpy(&x, a + length - 8, 8);
+  memcpy(&y, b + length - 8, 8);
+  return x == y;
+}
 
 // Equality by length and characters across widths.
 bool StringSpansEqual(const RefStringSpan& a, const RefStringSpan& b);

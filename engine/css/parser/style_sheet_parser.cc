@@ -11,6 +11,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/open_hash_table.h"
+#include "runtime_base/strings/string_storage.h"
 
 namespace engine {
 
@@ -21,28 +22,6 @@ constexpr uint32_t kMaximumEntries = 0x800000;
 // The range up to the next semicolon at nesting depth 0 (whole component values).
 StyleTokenRange ConsumeUpToSemicolon(StyleTokenRange& range) {
   return range.ConsumeUpTo(kSemicolonToken, kSemicolonToken);
-}
-
-// Whether `length` bytes at `a` and `b` agree, compared a word at a time inline: the texts
-// compared here are short names, for which a library call costs more than the comparison. From
-// eight bytes on, the last word overlaps the one before it.
-inline bool ShortTextsEqual(const uint8_t* a, const uint8_t* b, uint32_t length) {
-  if (length < 8) {
-    for (uint32_t i = 0; i < length; ++i) {
-      if (a[i] != b[i]) return false;
-    }
-    return true;
-  }
-  uint64_t x;
-  uint64_t y;
-  for (uint32_t at = 0; at + 8 < length; at += 8) {
-    memcpy(&x, a + at, 8);
-    memcpy(&y, b + at, 8);
-    if (x != y) return false;
-  }
-  memcpy(&x, a + length - 8, 8);
-  memcpy(&y, b + length - 8, 8);
-  return x == y;
 }
 
 }  // namespace
@@ -201,7 +180,7 @@ InternedString StyleSheetParser::CustomPropertyName(const StyleToken& name) {
   InternedString& recent = recent_custom_names_[slot];
   const RefStringRecord* record = recent.record();
   if (record != nullptr && record->length == name.length && record->Is8Bit() &&
-      ShortTextsEqual(record->Characters8(), text, name.length)) {
+      runtime_base::ShortTextsEqual(record->Characters8(), text, name.length)) {
     return recent;
   }
   recent = InternedString(name.InternedText());
