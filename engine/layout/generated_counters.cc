@@ -28,6 +28,12 @@ using runtime_base::CounterDirective;
 
 constexpr int32_t kFirstLetterPseudoKind = 2;
 
+// The longest text one counters() item writes, in bytes of its 16-bit text. The numbers go from
+// the outermost counter in, each whole with the separator before it, and the text ends after the
+// last that fits; the outermost number is always written. Without the bound a counter nested d
+// deep writes d numbers, and a page of deeply nested counted elements text quadratic in its size.
+constexpr size_t kMaxCountersTextBytes = 2048;
+
 // One counter instance: the node whose children (and their subtrees) are its scope, and the
 // value.
 struct CounterInstance {
@@ -121,9 +127,14 @@ class GeneratedContentWalk {
     if (!item.has_separator) return ListStyleText(instances.back().value, item.list_style);
     std::u16string text;
     if (item.list_style == runtime_base::kListStyleNone) return text;
-    for (size_t i = 0; i < instances.size(); ++i) {
-      if (i != 0) text += item.text;
-      text += ListStyleText(instances[i].value, item.list_style);
+    constexpr size_t kMaxUnits = kMaxCountersTextBytes / sizeof(char16_t);
+    text = ListStyleText(instances[0].value, item.list_style);
+    for (size_t i = 1; i < instances.size(); ++i) {
+      if (text.size() + item.text.size() >= kMaxUnits) break;
+      std::u16string number = ListStyleText(instances[i].value, item.list_style);
+      if (text.size() + item.text.size() + number.size() > kMaxUnits) break;
+      text += item.text;
+      text += number;
     }
     return text;
   }

@@ -10,6 +10,8 @@
 // descendants, and its own (one among siblings replaces the counter a former sibling started);
 // an increment or a read of a counter not in scope starts one at 0 at the element. Elements that
 // are not rendered (no box and no kept style) neither count nor hold counted content.
+// A counters() text holds at most 2048 bytes (1024 UTF-16 units): the numbers from the outermost
+// counter in, up to the last whole one that fits.
 // Each walk visits every rendered element and pseudo-element once, keeping the counters' values
 // on a stack per name, so a list of n counted items costs time linear in n. The layout view asks
 // for a walk when a counter or quote box is made and, once it has any, after changes of boxes or

@@ -491,6 +491,35 @@ TEST_F(GeneratedContentFrameTest, ALongNumberedListIsCountedInOneWalk) {
   EXPECT_LT(view->generated_content_visits() - settled, 50u);
 }
 
+// Each of 200 nested elements starts a counter inside its parent's, so the innermost counters()
+// would write 200 numbers with a 30-character separator between each two: the text stops after
+// the last whole number within 1024 UTF-16 units (34 numbers), from the outermost in, at every
+// depth past that.
+TEST_F(GeneratedContentFrameTest, CountersTextOfDeeplyNestedCountersIsBounded) {
+  constexpr int kDepth = 200;
+  const std::string separator(30, '-');
+  std::string body;
+  for (int i = 1; i <= kDepth; ++i) body += "<div id=d" + std::to_string(i) + ">";
+  for (int i = 0; i < kDepth; ++i) body += "</div>";
+  Show("div{display:block; counter-reset:c 7} div::before{content:counters(c, '" + separator +
+           "')}",
+       body);
+  auto numbers = [&](int count) {
+    std::string text = "7";
+    for (int i = 1; i < count; ++i) text += separator + "7";
+    return "  TextLayoutNode \"" + text + "\"\n";
+  };
+  struct Case {
+    int depth;
+    int numbers;
+  } cases[] = {{1, 1}, {20, 20}, {34, 34}, {35, 34}, {kDepth, 34}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.depth);
+    Element* element = ById(("d" + std::to_string(test.depth)).c_str());
+    EXPECT_EQ(PseudoTexts(element, kPseudoBefore), numbers(test.numbers));
+  }
+}
+
 TEST_F(GeneratedContentFrameTest, NoQuoteKindsMoveTheDepthWithoutText) {
   Show(
       "q{display:inline} q::before{content:open-quote} q::after{content:close-quote}"
