@@ -142,6 +142,27 @@ TEST_F(CustomPropertyFrameTest, SettingARegisteredPropertyChecksItsSyntax) {
             "4px|4px|4px|inherit|var(--other)|7px|2px|red");
 }
 
+// A 64 KiB string doubled through five references is 2 MiB of text in 64 tokens: substitution
+// stops at 2 MiB whatever the token count, so that value is invalid at computed-value time (the
+// custom property has none, and a standard property takes its inherited value) while the one
+// doubled four times is whole.
+TEST_F(CustomPropertyFrameTest, ASubstitutionPastTheTextLimitIsInvalid) {
+  const std::string string = "'" + std::string(64 * 1024, 'x') + "'";
+  Show("#outer{font-family: monospace; --s: " + string +
+           "; --a: var(--s), var(--s); --b: var(--a), var(--a); --c: var(--b), var(--b);"
+           " --d: var(--c), var(--c); --e: var(--d), var(--d)}"
+           "#under{font-family: var(--d)} #over{font-family: var(--d), var(--d)}"
+           "#fallback{font-family: var(--e, cursive)}",
+       "<div id=outer><div id=under></div><div id=over></div><div id=fallback></div></div>");
+  EXPECT_EQ(Run("const style = (id) => getComputedStyle(document.getElementById(id));"
+                "const outer = style('outer');"
+                "[outer.getPropertyValue('--d').split(',').length,"
+                " JSON.stringify(outer.getPropertyValue('--e')),"
+                " style('under').fontFamily.split(',').length, style('over').fontFamily,"
+                " style('fallback').fontFamily].join('|')"),
+            "16|\"\"|16|monospace|cursive");
+}
+
 // A registered initial value is kept in its computed form: absolute lengths in pixels, a
 // calculation of lengths and percentages as its two parts, lists item by item; values of other
 // kinds as written.

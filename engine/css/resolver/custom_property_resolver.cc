@@ -84,6 +84,18 @@ void TrimWhitespace(CustomPropertyResolver::TokenBuilder* builder) {
   for (size_t& join : builder->joins) join = join >= lead ? join - lead : 0;
 }
 
+// Appends `range` to the builder, or nothing (false) when either substitution limit would be
+// passed.
+bool AppendWithinLimits(StyleTokenRange range, CustomPropertyResolver::TokenBuilder* out) {
+  if (out->tokens.size() + range.size() > kMaximumSubstitutedTokens) return false;
+  size_t bytes = out->bytes;
+  for (const StyleToken& token : range) bytes += SubstitutedBytes(token);
+  if (bytes > kMaximumSubstitutedBytes) return false;
+  out->tokens.insert(out->tokens.end(), range.begin(), range.end());
+  out->bytes = bytes;
+  return true;
+}
+
 StyleTokenRange RangeOf(const std::vector<StyleToken>& tokens) {
   return StyleTokenRange(tokens.data(), tokens.data() + tokens.size());
 }
@@ -269,8 +281,8 @@ bool CustomPropertyResolver::SubstituteTokenRange(StyleTokenRange range, TokenBu
       ResolveNamedSetReference(range, out);
       continue;
     }
-    if (out->tokens.size() >= kMaximumSubstitutedTokens) return false;
-    out->tokens.push_back(range.Consume());
+    const StyleToken& next = range.Consume();
+    if (!AppendWithinLimits(StyleTokenRange(&next, &next + 1), out)) return false;
   }
   return ok;
 }
@@ -325,17 +337,16 @@ void CustomPropertyResolver::ResolveNamedSetReference(StyleTokenRange& range, To
   StyleTokenRange block = tokens.ConsumeBlock();
   tokens.ConsumeWhitespace();
   if (!tokens.AtEnd()) return;
-  if (out->tokens.size() + block.size() > kMaximumSubstitutedTokens) return;
-  out->joins.push_back(out->tokens.size());
-  out->tokens.insert(out->tokens.end(), block.begin(), block.end());
+  size_t start = out->tokens.size();
+  if (!AppendWithinLimits(block, out)) return;
+  out->joins.push_back(start);
   out->joins.push_back(out->tokens.size());
 }
 
 bool CustomPropertyResolver::AppendResolved(const TokenSequenceData& data, TokenBuilder* out) {
-  if (out->tokens.size() + data.tokens().size() > kMaximumSubstitutedTokens) return false;
-  out->joins.push_back(out->tokens.size());
-  StyleTokenRange range = data.Range();
-  out->tokens.insert(out->tokens.end(), range.begin(), range.end());
+  size_t start = out->tokens.size();
+  if (!AppendWithinLimits(data.Range(), out)) return false;
+  out->joins.push_back(start);
   out->joins.push_back(out->tokens.size());
   return true;
 }

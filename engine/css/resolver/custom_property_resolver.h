@@ -49,6 +49,16 @@ inline constexpr size_t kMaximumReferenceDepth = 1024;
 // The most tokens one substitution may produce: values that reference each other repeatedly grow
 // exponentially, and past the limit the value is invalid instead of exhausting memory.
 inline constexpr size_t kMaximumSubstitutedTokens = 1 << 16;
+// The most text one substitution may produce, counted as SubstitutedBytes does: a few long
+// values that reference each other repeatedly grow exponentially within the token limit, and
+// past this one the value is invalid likewise.
+inline constexpr size_t kMaximumSubstitutedBytes = size_t{2} << 20;
+
+// The text a token adds to a substitution: its characters (two bytes each in a 16-bit text) and
+// one byte for what its serialisation writes around them.
+inline size_t SubstitutedBytes(const StyleToken& token) {
+  return size_t{token.length} * (token.Is8Bit() ? 1 : 2) + 1;
+}
 
 // Sets `name` in the style's inherited custom-property table to `text`, or removes it when `text`
 // is null; the table is copied first when it is shared, and left alone when nothing changes.
@@ -64,9 +74,11 @@ class CustomPropertyResolver {
 
   // The tokens a substitution builds, with the places where substituted values were joined to
   // their neighbours (serialising puts an empty comment there when the two would run together).
+  // `bytes` is the sum of SubstitutedBytes over the tokens.
   struct TokenBuilder {
     std::vector<StyleToken> tokens;
     std::vector<size_t> joins;
+    size_t bytes = 0;
   };
 
   // Resolves every custom property the cascade left unresolved in the state and writes the
