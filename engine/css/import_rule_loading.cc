@@ -2,11 +2,14 @@
 // notification and the sheet built from it.
 
 #include <string>
+#include <utility>
 
 #include "engine/css/parsed_style_sheet.h"
+#include "engine/css/style_engine_state.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_rule.h"
 #include "engine/css/style_sheet_resource.h"
+#include "engine/dom/names/console_message.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -36,6 +39,30 @@ void CountChainUrl(Document& document, const std::string& text) {
   }
 }
 
+// The bits of StyleEngineState::reported_import_refusals.
+constexpr uint8_t kReportedTooDeep = 0x01;
+constexpr uint8_t kReportedTooMany = 0x02;
+
+// Tells the console of the first refusal under one bound; later ones under it are silent, so a
+// sheet tree that keeps asking for more does not flood the console.
+void ReportRefusedImport(Document& document, uint8_t bound, const std::string& url) {
+  StyleEngineState* state = document.style_engine();
+  if (state == nullptr || (state->reported_import_refusals() & bound) != 0) return;
+  state->set_reported_import_refusals(state->reported_import_refusals() | bound);
+  // A long URL (a data URL) is shortened: its start names it well enough.
+  constexpr size_t kShownUrlBytes = 200;
+  std::string shown = url.size() > kShownUrlBytes ? url.substr(0, kShownUrlBytes) + "..." : url;
+  std::string text = "Refused to load the style sheet '" + shown + "' imported ";
+  if (bound == kReportedTooDeep) {
+    text += "more than " + std::to_string(kMaxImportDepth) + " levels deep";
+  } else {
+    text += "after the document's " + std::to_string(kMaxImportRequestsPerDocument) +
+            " imported style sheets";
+  }
+  text += "; further imports past this bound are refused without a message.";
+  document.AddConsoleMessage({kConsoleSourceRendering, kConsoleLevelWarning, std::move(text)});
+}
+
 }  // namespace
 
 void ImportRuleLoader::OnSheetFinished(const RefString& url,
@@ -60,7 +87,9 @@ void StyleRuleImport::RequestSheet() {
   if (!resolved.is_valid()) return;
 
   // A sheet never imports itself or a sheet above it on the chain.
+  uint32_t depth = 0;
   for (ParsedStyleSheet* sheet = parent_sheet_; sheet != nullptr; sheet = sheet->ParentSheet()) {
+    ++depth;
     const StyleParserContext* sheet_context = sheet->context();
     if (sheet_context != nullptr && sheet_context->base_url().is_valid() &&
         sheet_context->base_url().text() == resolved.text()) {
@@ -71,6 +100,19 @@ void StyleRuleImport::RequestSheet() {
     if (!own.is_valid()) continue;
     CountChainUrl(*document, own_text);
     if (own.text() == resolved.text()) return;
+  }
+
+  // Note: both bounds are checked after the cycle check, so a cycle is never reported as one.
+  if (depth > kMaxImportDepth) {
+    ReportRefusedImport(*document, kReportedTooDeep, resolved.text());
+    return;
+  }
+  if (StyleEngineState* state = document->style_engine()) {
+    if (state->import_requests() >= kMaxImportRequestsPerDocument) {
+      ReportRefusedImport(*document, kReportedTooMany, resolved.text());
+      return;
+    }
+    state->CountImportRequest();
   }
 
   StyleSheetRequest request;

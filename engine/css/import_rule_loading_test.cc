@@ -136,6 +136,25 @@ TEST_F(ImportRuleLoadingTest, AFailedDownloadGivesAnEmptySheetAndMarksTheChain) 
   EXPECT_NE(root.Get()->flags() & ParsedStyleSheet::kLoadError, 0);
 }
 
+TEST_F(ImportRuleLoadingTest, ImportsStopAtTheDepthBound) {
+  // A chain in which every sheet imports the next: the sheets down to 16 imports below the
+  // document's load, the 17th is refused and the sheet that asked for it keeps its own rules.
+  for (int i = 1; i <= 20; ++i) {
+    Write("c" + std::to_string(i) + ".css",
+          "@import 'c" + std::to_string(i + 1) + ".css'; p { color: red }");
+  }
+  GcRootHandle<ParsedStyleSheet> chain = RootSheet("@import 'c1.css';");
+  EXPECT_EQ(fetcher_.FinishPending(), 16);
+  EXPECT_EQ(fetcher_.fetched().back(), Url("c16.css"));
+  ParsedStyleSheet* sheet = chain.Get();
+  for (int depth = 1; depth <= 16; ++depth) sheet = Import(sheet)->imported_sheet();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->RuleCount(), 2u);
+  EXPECT_EQ(Import(sheet)->imported_sheet(), nullptr);
+  EXPECT_FALSE(Import(sheet)->loading());
+  EXPECT_FALSE(chain.Get()->IsLoadingImports());
+}
+
 TEST_F(ImportRuleLoadingTest, ADroppedRuleIsNoLongerTold) {
   Write("b.css", "b { color: blue }");
   // Removed from its sheet before the download ends.

@@ -190,6 +190,15 @@ class StyleEngineState {
   // How many times the document was marked for a full restyle by a sheet change.
   uint32_t sheet_restyles() const { return sheet_restyles_; }
 
+  // --- Import requests ---
+  // How many sheets the import rules of the document's sheets asked for over its life (the
+  // import rules bound it), and which of the import bounds already told the console of a
+  // refusal (bits the import rules define).
+  uint32_t import_requests() const { return import_requests_; }
+  void CountImportRequest() { ++import_requests_; }
+  uint8_t reported_import_refusals() const { return reported_import_refusals_; }
+  void set_reported_import_refusals(uint8_t bits) { reported_import_refusals_ = bits; }
+
   // --- Invalidation scheduling (style_invalidation_scheduling.cc) ---
   // What a change of a feature selectors observe on an element reaches, looked up in the rule
   // features of every rule the document's elements are matched against and handed to the
@@ -391,6 +400,8 @@ class StyleEngineState {
   bool global_rules_dirty_ = true;
   bool ignore_pending_sheets_ = false;
   uint32_t sheet_restyles_ = 0;
+  uint32_t import_requests_ = 0;
+  uint8_t reported_import_refusals_ = 0;
   // Rule sets made for sheets, by sheet and media list.
   std::unordered_map<const ParsedStyleSheet*, RuleIndex*> rule_sets_;
   StyleResolutionEngine* resolution_engine_ = nullptr;

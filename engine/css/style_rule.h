@@ -116,6 +116,14 @@ class ImportRuleLoader final : public StyleSheetResourceClient {
 // fetcher for the imported sheet (RequestSheet); when the download finishes the text is parsed
 // into a new sheet the rule owns. A download that ends in an error gives an empty sheet, and the
 // parent sheet records the failure. Imports of a sheet already on the chain above are refused.
+// The bounds of a document's imports: a sheet at most this many imports below the document's
+// own sheet loads (a deeper import is refused), and the import rules of all the document's
+// sheets together ask for at most this many sheets over its life (later ones are refused). A
+// refused import loads nothing, and the rest of its sheet applies; the first refusal under
+// each bound is reported on the document's console with the URL it refused.
+inline constexpr uint32_t kMaxImportDepth = 16;
+inline constexpr uint32_t kMaxImportRequestsPerDocument = 1024;
+
 class StyleRuleImport : public StyleRule {
  public:
   // A null `media` stands for the empty list (which matches every medium).
@@ -136,7 +144,8 @@ class StyleRuleImport : public StyleRule {
   StyleRuleImport* CopySharingSheet() const;
 
   // Starts the download of the imported sheet: nothing without a parent sheet, a document with
-  // a loader, or when the URL names a sheet of the import chain (a cycle).
+  // a loader, when the URL names a sheet of the import chain (a cycle), or past the import
+  // bounds above.
   void RequestSheet();
   // Builds the imported sheet from the finished `resource` and tells the parent sheet.
   void OnSheetLoaded(const RefString& url, const runtime_base::ParsedUrl& base_url,
