@@ -8,6 +8,7 @@
 #include "base/trace/trace_event.h"
 #include "base/trace/trace_recorder.h"
 #include "engine/bindings/contexts/engine_debugger_link.h"
+#include "engine/bindings/contexts/script_call.h"
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/script_world.h"
@@ -32,11 +33,31 @@ void TraceSettleFlowEnd(const PendingPromise* promise) {
       base::kTraceFlagHasLocalId | base::kTraceFlagBindToEnclosing);
 }
 
+// Note: asked from fetch completions and posted tasks too, where no handle scope is open.
 bool HasContextAndData(ScriptContextState* state) {
+  v8::HandleScope scope(state->isolate());
   return !state->GetContext().IsEmpty() && state->per_context_data() != nullptr;
 }
 
 }  // namespace
+
+void RunReactionsAfterCurrentTask(ScriptContextState* state,
+                                  base::RefPtr<base::TaskRunner> runner) {
+  if (state == nullptr || runner == nullptr || ScriptCallDepth() != 0) return;
+  runner->PostTask(KILN_FROM_HERE, base::BindOnce(
+                                       [](PlainCountedPtr<ScriptContextState> kept) {
+                                         if (!HasContextAndData(kept.get())) return;
+                                         if (runtime_base::IsMainThread() &&
+                                             ScriptForbiddenCount() != 0) {
+                                           return;
+                                         }
+                                         v8::Isolate* isolate = kept->isolate();
+                                         v8::HandleScope scope(isolate);
+                                         v8::Context::Scope enter(kept->GetContext());
+                                         isolate->PerformMicrotaskCheckpoint();
+                                       },
+                                       PlainCountedPtr<ScriptContextState>(state)));
+}
 
 PendingPromise::PendingPromise(ScriptContextState* state)
     : script_state_(state), resolver_(state), keep_alive_(nullptr) {
@@ -91,6 +112,7 @@ void PendingPromise::SettleWith(State state, MakeValue make_value) {
     return;
   }
   RunSettleTask();
+  RunReactionsAfterCurrentTask(script_state_.get(), timer_runner_);
 }
 
 void PendingPromise::Settle(WrappableObject* value, State state) {
@@ -142,6 +164,7 @@ void PendingPromise::OnTimerFired(uint64_t generation) {
   v8::HandleScope scope(script_state_->isolate());
   v8::Context::Scope enter(script_state_->GetContext());
   RunSettleTask();
+  RunReactionsAfterCurrentTask(script_state_.get(), timer_runner_);
 }
 
 void PendingPromise::RunSettleTask() {

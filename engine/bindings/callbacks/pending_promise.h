@@ -89,6 +89,14 @@ class PendingPromise final : public LifecycleObserver {
   bool timer_active_ = false;
 };
 
+// For a promise just settled outside every guarded script call (from a fetch completion or
+// another native task): posts a task to `runner` that runs the pending microtasks of `state`'s
+// instance in its context, so the promise's reactions run right after the current task, as
+// after any callback, and never inside the native code that settled it. Nothing inside a script
+// call (its end runs them); the task does nothing once the context is gone or while script is
+// forbidden on the main thread.
+void RunReactionsAfterCurrentTask(ScriptContextState* state, base::RefPtr<base::TaskRunner> runner);
+
 }  // namespace engine
 
 #endif  // ENGINE_BINDINGS_CALLBACKS_PENDING_PROMISE_H_

@@ -3,6 +3,8 @@
 
 #include <v8.h>
 
+#include "base/tasks/task_runner_handle.h"
+#include "engine/bindings/callbacks/pending_promise.h"
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/dom_exception.h"
@@ -45,10 +47,12 @@ class ScriptLoadedSettlement final : public FontFaceLoadedSettlement {
 
  private:
   void Settle(FontFace* face, WrappableObject* value, bool resolve) {
-    if (!pending_ || face == nullptr || state_->GetContext().IsEmpty()) return;
-    pending_ = false;
+    // Settled from the face's fetch completion too, where no handle scope is open: the scope
+    // comes before the first handle.
     v8::Isolate* isolate = state_->isolate();
     v8::HandleScope handles(isolate);
+    if (!pending_ || face == nullptr || state_->GetContext().IsEmpty()) return;
+    pending_ = false;
     v8::Local<v8::Context> context = state_->GetContext();
     v8::Context::Scope in_context(context);
     v8::Local<v8::Value> face_wrapper = WrapNative(face, context->Global(), isolate);
@@ -66,6 +70,7 @@ class ScriptLoadedSettlement final : public FontFaceLoadedSettlement {
     v8::Maybe<bool> done = resolve ? promise_resolver->Resolve(context, settled)
                                    : promise_resolver->Reject(context, settled);
     (void)done;
+    RunReactionsAfterCurrentTask(state_.get(), base::GetCurrentTaskRunner());
   }
 
   PlainCountedPtr<ScriptContextState> state_;

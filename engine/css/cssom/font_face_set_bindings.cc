@@ -5,6 +5,7 @@
 
 #include <v8.h>
 
+#include "base/tasks/task_runner_handle.h"
 #include "engine/bindings/callbacks/pending_promise.h"
 #include "engine/bindings/callbacks/script_event_listener.h"
 #include "engine/bindings/conversions/binding_error_state.h"
@@ -63,6 +64,8 @@ class ScriptReadySettlement final : public FontFaceSetReadySettlement {
     (void)holder->DeletePrivate(context, ReadyResolverKey(isolate));
     v8::Maybe<bool> done = v8::Promise::Resolver::Cast(*resolver)->Resolve(context, holder);
     (void)done;
+    // The set is ready once its last load finished, mostly in a fetch completion.
+    RunReactionsAfterCurrentTask(state_.get(), base::GetCurrentTaskRunner());
   }
   void Reset() override {
     FontFaceSet* set = set_;
