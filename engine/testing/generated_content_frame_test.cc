@@ -501,9 +501,9 @@ TEST_F(GeneratedContentFrameTest, CountersTextOfDeeplyNestedCountersIsBounded) {
   std::string body;
   for (int i = 1; i <= kDepth; ++i) body += "<div id=d" + std::to_string(i) + ">";
   for (int i = 0; i < kDepth; ++i) body += "</div>";
-  Show("div{display:block; counter-reset:c 7} div::before{content:counters(c, '" + separator +
-           "')}",
-       body);
+  Show(
+      "div{display:block; counter-reset:c 7} div::before{content:counters(c, '" + separator + "')}",
+      body);
   auto numbers = [&](int count) {
     std::string text = "7";
     for (int i = 1; i < count; ++i) text += separator + "7";

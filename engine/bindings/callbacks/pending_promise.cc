@@ -35,8 +35,19 @@ void TraceSettleFlowEnd(const PendingPromise* promise) {
 
 // Note: asked from fetch completions and posted tasks too, where no handle scope is open.
 bool HasContextAndData(ScriptContextState* state) {
+  if (state->per_context_data() == nullptr) return false;
   v8::HandleScope scope(state->isolate());
-  return !state->GetContext().IsEmpty() && state->per_context_data() != nullptr;
+  return !state->GetContext().IsEmpty();
+}
+
+// The posted task of RunReactionsAfterCurrentTask.
+void RunPendingMicrotasks(PlainCountedPtr<ScriptContextState> state) {
+  if (!HasContextAndData(state.get())) return;
+  if (runtime_base::IsMainThread() && ScriptForbiddenCount() != 0) return;
+  v8::Isolate* isolate = state->isolate();
+  v8::HandleScope scope(isolate);
+  v8::Context::Scope enter(state->GetContext());
+  isolate->PerformMicrotaskCheckpoint();
 }
 
 }  // namespace
@@ -44,19 +55,8 @@ bool HasContextAndData(ScriptContextState* state) {
 void RunReactionsAfterCurrentTask(ScriptContextState* state,
                                   base::RefPtr<base::TaskRunner> runner) {
   if (state == nullptr || runner == nullptr || ScriptCallDepth() != 0) return;
-  runner->PostTask(KILN_FROM_HERE, base::BindOnce(
-                                       [](PlainCountedPtr<ScriptContextState> kept) {
-                                         if (!HasContextAndData(kept.get())) return;
-                                         if (runtime_base::IsMainThread() &&
-                                             ScriptForbiddenCount() != 0) {
-                                           return;
-                                         }
-                                         v8::Isolate* isolate = kept->isolate();
-                                         v8::HandleScope scope(isolate);
-                                         v8::Context::Scope enter(kept->GetContext());
-                                         isolate->PerformMicrotaskCheckpoint();
-                                       },
-                                       PlainCountedPtr<ScriptContextState>(state)));
+  runner->PostTask(KILN_FROM_HERE, base::BindOnce(&RunPendingMicrotasks,
+                                                  PlainCountedPtr<ScriptContextState>(state)));
 }
 
 PendingPromise::PendingPromise(ScriptContextState* state)
