@@ -3,7 +3,8 @@
 // reads an image there (the same pixels the main side reads), but not one outside it, nor one
 // reached by climbing out of it with "..", nor a relative path. Its child frame of another origin
 // (another port) gets no module, from its own loader or from its parent's; a child frame of the
-// page's origin gets its module. The page gathers what each frame saw into its title.
+// page's origin gets its module. Of the built-in modules, the page loads the image module only.
+// The page puts what it saw into its title; the child frames report to their servers.
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -31,11 +32,23 @@ const outcome = `(run) => {
   try { return typeof run(); } catch (error) { return error.constructor.name + ': ' + error.message; }
 }`;
 
+// Every built-in module of the main process: of these, a page without the runtime loads only
+// the image module (the others reach files, the desktop or the application itself).
+const modules = ['application', 'archive', 'capture_sources', 'clipboard', 'crashReporter',
+  'desktop_notification', 'desktop_shell', 'desktop_window', 'dialog', 'display_info',
+  'document_frame', 'embedded_pages', 'global_hotkeys', 'image', 'inspector', 'items', 'menu',
+  'network', 'packed_archive', 'page_value_set', 'page_view', 'page_view_container', 'partition',
+  'power_state', 'schemes', 'script_utility', 'sleep_blockers', 'status_area_icon',
+  'system_colors', 'trace_control', 'update_service'];
+
 const mainPage = (name, otherOrigin) => `<html><head><title>waiting</title></head><body><script>
+const outcome = ${outcome};
 const describe = (image) => (image.isEmpty() ? 'empty' : image.toDataURL());
 pageChannel.on('go', () => {
   const images = pageChannel.loadModule('image');
   document.title = JSON.stringify({
+    loadable: ${JSON.stringify(modules)}.filter(
+        (module) => outcome(() => pageChannel.loadModule(module)) === 'object').join(),
     granted: describe(images.createFromPath(${JSON.stringify(path.join(granted, 'mark.png'))})),
     outside: describe(images.createFromPath(${JSON.stringify(path.join(secret, 'secret.png'))})),
     climbing: describe(images.createFromPath(${JSON.stringify(`${granted}/../private/secret.png`)})),
@@ -101,8 +114,9 @@ function attempt(name, options, base, other) {
     view.on('title-changed', () => {
       const title = view.getTitle();
       if (!title.startsWith('{')) return;
-      reads = {};
-      for (const [key, value] of Object.entries(JSON.parse(title))) reads[key] = reading(value);
+      const { loadable, ...read } = JSON.parse(title);
+      reads = { loadable };
+      for (const [key, value] of Object.entries(read)) reads[key] = reading(value);
       finish();
     });
     // The grant comes once the page's process runs it; the page reads when told to.
