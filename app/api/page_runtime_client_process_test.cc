@@ -448,13 +448,12 @@ TEST_F(PageRuntimeProcessTest, TheMainSideReadsOnlyGrantedFilesForFramesOfThePag
       {"outside", page, base::ConvertUtf8ToWide(folder + "/secret.png"), kGrantedFileRefused, ""},
       {"climbing out", page, base::ConvertUtf8ToWide(granted + "/../secret.png"),
        kGrantedFileRefused, ""},
-      {"beside", page, base::ConvertUtf8ToWide(folder + "/granted-not/b.png"),
-       kGrantedFileRefused, ""},
-      {"relative", page, u"granted/a.png", kGrantedFileRefused, ""},
-      {"NUL", page, base::ConvertUtf8ToWide(granted + "/a.png") + u'\0' + u"x",
-       kGrantedFileRefused, ""},
-      {"missing", page, base::ConvertUtf8ToWide(granted + "/none.png"), kGrantedFileUnreadable,
+      {"beside", page, base::ConvertUtf8ToWide(folder + "/granted-not/b.png"), kGrantedFileRefused,
        ""},
+      {"relative", page, u"granted/a.png", kGrantedFileRefused, ""},
+      {"NUL", page, base::ConvertUtf8ToWide(granted + "/a.png") + u'\0' + u"x", kGrantedFileRefused,
+       ""},
+      {"missing", page, base::ConvertUtf8ToWide(granted + "/none.png"), kGrantedFileUnreadable, ""},
       {"too large", page, base::ConvertUtf8ToWide(granted + "/big.png"), kGrantedFileUnreadable,
        ""},
   };
@@ -467,8 +466,8 @@ TEST_F(PageRuntimeProcessTest, TheMainSideReadsOnlyGrantedFilesForFramesOfThePag
 
   contents->RemoveLoadObserver(&recorder);
   contents.reset();
-  for (const char* name : {"/granted/a.png", "/granted/big.png", "/granted-not/b.png",
-                           "/secret.png"}) {
+  for (const char* name :
+       {"/granted/a.png", "/granted/big.png", "/granted-not/b.png", "/secret.png"}) {
     unlink((folder + name).c_str());
   }
   rmdir(granted.c_str());

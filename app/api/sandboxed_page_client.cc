@@ -94,7 +94,8 @@ namespace {
 // The image module's files, asked of the main process for the frame whose script runs; it
 // answers only for paths granted to this process, and never to a frame of another origin.
 bool ReadImageFileThroughMainProcess(const std::u16string& path, std::string* bytes) {
-  runtime_base::DocumentFrame* frame = runtime_base::DocumentFrame::Current(v8::Isolate::GetCurrent());
+  runtime_base::DocumentFrame* frame =
+      runtime_base::DocumentFrame::Current(v8::Isolate::GetCurrent());
   if (frame == nullptr) return false;
   int32_t result = kGrantedFileRefused;
   std::string answer;

@@ -55,7 +55,8 @@ TEST_F(SandboxedPageClientTest, DispatchCallsBeforeTheBootstrapAreDroppedAndAfte
   client.SetUpScriptContext(context());
   EXPECT_EQ(Text("pageChannel.preload"), "/app/pre.js");
   // The client lets only a page's own frames load modules: this context is no frame's.
-  EXPECT_NE(Text("pageChannel.loadModule('image')").find(kModulesRefusedMessage), std::string::npos);
+  EXPECT_NE(Text("pageChannel.loadModule('image')").find(kModulesRefusedMessage),
+            std::string::npos);
   Run("globalThis.got = []; pageChannel.on('update', (...args) => got.push(args.join('+')))");
   v8::Local<v8::Value> arguments = Run("[1, 'two']");
   CallHiddenDispatchMethod(context(), kDispatchMessageMethod,

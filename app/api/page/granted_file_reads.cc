@@ -71,8 +71,14 @@ bool AnswerGrantedFileRead(runtime_base::HostedPageContents* contents,
   std::string bytes, why;
   const int32_t result = ReadGrantedFile(contents, message.routing_id(), path, &bytes, &why);
   if (result == kGrantedFileRefused) {
-    KILN_LOG(base::kLogError) << "a page's request for the local file "
-                              << LoggablePath(path) << " was refused: it " << why;
+    // A frame the page does not own, or one of another origin, is a page misbehaving; a path not
+    // granted is met in the ordinary way too (an image's scale-suffixed siblings are asked for
+    // whether they exist or not), so it is noted at the info level.
+    const bool path_refused = contents->OwnsFrame(message.routing_id()) &&
+                              contents->FrameSharesMainFrameOrigin(message.routing_id());
+    KILN_LOG(path_refused ? base::kLogInfo : base::kLogError)
+        << "a page's request for the local file " << LoggablePath(path) << " was refused: it "
+        << why;
   }
   std::unique_ptr<runtime_base::HostMessage> reply = runtime_base::MakeReply(message);
   GrantedFileReadRequest::WriteReply(reply.get(), result, bytes);

@@ -11,9 +11,10 @@
 // frame's origin (a child frame of another origin reads nothing, whatever was granted); the path
 // is absolute, without a ".." component or a NUL, and the page's process was granted it, itself
 // or through a folder that holds it (grantPathToProcess: runtime_base::ProcessGrants::CanReadPath).
-// Any other request is answered kGrantedFileRefused and logged; a granted file that is missing,
-// unreadable or larger than kMaxGrantedFileBytes is kGrantedFileUnreadable. Files may lie in
-// application archives. Main thread.
+// Any other request is answered kGrantedFileRefused and logged (an error for a frame the page
+// does not own or one of another origin, an info line for a path not granted); a granted file that
+// is missing, unreadable or larger than kMaxGrantedFileBytes is kGrantedFileUnreadable. Files may
+// lie in application archives. Main thread.
 
 #ifndef APP_API_PAGE_GRANTED_FILE_READS_H_
 #define APP_API_PAGE_GRANTED_FILE_READS_H_

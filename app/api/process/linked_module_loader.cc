@@ -39,7 +39,8 @@ ModuleLoadGate GetModuleLoadGate() { return g_module_load_gate; }
 
 bool MayLoadPageModules(v8::Isolate* isolate) {
   return FrameSharesPageOrigin(runtime_base::DocumentFrame::Current(isolate)) &&
-         FrameSharesPageOrigin(runtime_base::DocumentFrame::FromContext(isolate->GetCurrentContext()));
+         FrameSharesPageOrigin(
+             runtime_base::DocumentFrame::FromContext(isolate->GetCurrentContext()));
 }
 
 bool FrameSharesPageOrigin(runtime_base::DocumentFrame* frame) {
