@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include "app/api/main_process_client.h"
 #include "app/api/network/archive_file_request_job.h"
 #include "app/api/network/protocol_module.h"
+#include "app/api/page/granted_file_reads.h"
 #include "app/api/page/page_host.h"
 #include "app/api/page/page_view_object.h"
 #include "app/api/page_process_client.h"
@@ -48,6 +50,7 @@
 #include "base/values/json_writer.h"
 #include "runtime_base/loader/test/loopback_http_server.h"
 #include "runtime_base/page/hosted_page_contents.h"
+#include "runtime_base/plugins/plugin_host.h"
 #include "runtime_base/process/child_process_observer.h"
 #include "runtime_base/process/process_clients.h"
 #include "runtime_base/threads/host_threads.h"
@@ -374,6 +377,102 @@ TEST_F(PageRuntimeProcessTest, SandboxedPagesRunWithoutTheScriptRuntime) {
   EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"title Sandboxed", "finish data"}));
   EXPECT_EQ(contents->process()->exited(), false);
   contents.reset();
+}
+
+// A page's request for a local file is judged on the main side, whatever the page process sends:
+// only a path granted to the page's process is read (never a relative one, one with a ".." or a
+// NUL, or one beside the granted folder whose name merely starts like it), and only for the
+// page's own frames of its origin (a child frame of another origin reads nothing, a srcdoc child
+// is its parent's). A granted file that is missing or too large is unreadable, not refused.
+TEST_F(PageRuntimeProcessTest, TheMainSideReadsOnlyGrantedFilesForFramesOfThePagesOrigin) {
+  switches_.plain = true;
+  const auto html = [](std::string body) {
+    return [body](const runtime_base::TestHttpRequest&, runtime_base::TestHttpConnection& c) {
+      c.Write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+              std::to_string(body.size()) + "\r\n\r\n" + body);
+    };
+  };
+  runtime_base::LoopbackHttpServer other;
+  other.Route("/child", html("<p>another origin</p>"));
+  ASSERT_TRUE(other.Start());
+  runtime_base::LoopbackHttpServer server;
+  server.Route("/page", html("<iframe src='" + other.Url("/child") +
+                             "'></iframe><iframe srcdoc='<p>the page</p>'></iframe>"));
+  ASSERT_TRUE(server.Start());
+  char made[] = "/tmp/kiln-granted-reads-XXXXXX";
+  ASSERT_NE(mkdtemp(made), nullptr);
+  const std::string folder = made;
+  const std::string granted = folder + "/granted";
+  ASSERT_EQ(mkdir(granted.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((folder + "/granted-not").c_str(), 0700), 0);
+  std::ofstream(granted + "/a.png") << "granted bytes";
+  std::ofstream(folder + "/granted-not/b.png") << "beside";
+  std::ofstream(folder + "/secret.png") << "secret";
+  // Sparse: larger than a reply may carry, without filling the disk.
+  std::ofstream(granted + "/big.png") << "";
+  ASSERT_EQ(truncate((granted + "/big.png").c_str(), kMaxGrantedFileBytes + 1), 0);
+
+  auto contents = std::make_unique<HostedPageContents>(holder_);
+  ChannelRecorder recorder;
+  contents->AddLoadObserver(&recorder);
+  contents->set_delegate(&recorder);
+  ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/page")), {}));
+  recorder.RunUntil("finish http");
+  runtime_base::ProcessGrants::Get()->GrantReadFile(contents->process()->child_id(),
+                                                    base::FilePath::FromUtf8Text(granted));
+  // The child frames, in the order the document made them.
+  const int32_t page = contents->routing_id();
+  std::vector<int32_t> children;
+  for (int32_t id = page + 1; id <= page + 64; ++id) {
+    if (contents->OwnsFrame(id)) children.push_back(id);
+  }
+  ASSERT_EQ(children.size(), 2u);
+  const int32_t another_origin = children[0];
+  const int32_t srcdoc = children[1];
+
+  struct Case {
+    const char* what;
+    int32_t frame;
+    std::u16string path;
+    int32_t result;
+    std::string bytes;
+  } cases[] = {
+      {"granted", page, base::ConvertUtf8ToWide(granted + "/a.png"), kGrantedFileRead,
+       "granted bytes"},
+      {"srcdoc child", srcdoc, base::ConvertUtf8ToWide(granted + "/a.png"), kGrantedFileRead,
+       "granted bytes"},
+      {"child of another origin", another_origin, base::ConvertUtf8ToWide(granted + "/a.png"),
+       kGrantedFileRefused, ""},
+      {"frame of no page", page + 1000, base::ConvertUtf8ToWide(granted + "/a.png"),
+       kGrantedFileRefused, ""},
+      {"outside", page, base::ConvertUtf8ToWide(folder + "/secret.png"), kGrantedFileRefused, ""},
+      {"climbing out", page, base::ConvertUtf8ToWide(granted + "/../secret.png"),
+       kGrantedFileRefused, ""},
+      {"beside", page, base::ConvertUtf8ToWide(folder + "/granted-not/b.png"), kGrantedFileRefused,
+       ""},
+      {"relative", page, u"granted/a.png", kGrantedFileRefused, ""},
+      {"NUL", page, base::ConvertUtf8ToWide(granted + "/a.png") + u'\0' + u"x", kGrantedFileRefused,
+       ""},
+      {"missing", page, base::ConvertUtf8ToWide(granted + "/none.png"), kGrantedFileUnreadable, ""},
+      {"too large", page, base::ConvertUtf8ToWide(granted + "/big.png"), kGrantedFileUnreadable,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = "stale", why;
+    EXPECT_EQ(ReadGrantedFile(contents.get(), c.frame, c.path, &bytes, &why), c.result) << why;
+    EXPECT_EQ(bytes, c.bytes);
+  }
+
+  contents->RemoveLoadObserver(&recorder);
+  contents.reset();
+  for (const char* name :
+       {"/granted/a.png", "/granted/big.png", "/granted-not/b.png", "/secret.png"}) {
+    unlink((folder + name).c_str());
+  }
+  rmdir(granted.c_str());
+  rmdir((folder + "/granted-not").c_str());
+  rmdir(folder.c_str());
 }
 
 // A window's content view hands its press and release to the page as mouse records: the page's

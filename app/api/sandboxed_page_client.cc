@@ -4,9 +4,11 @@
 #include <utility>
 
 #include "app/api/binding/value_conversion.h"
+#include "app/api/image/image_loading.h"
 #include "app/api/image/image_module.h"
 #include "app/api/page_runtime_client.h"
 #include "app/api/preferences_getter.h"
+#include "app/api/process/linked_module_loader.h"
 #include "app/api/process/process_module.h"
 #include "app/messages/host_message_kinds.h"
 #include "app/services/inspection/page_inspection_endpoint.h"
@@ -87,8 +89,38 @@ void SandboxedFrameObserver::EmitChannelMessage(runtime_base::DocumentFrame* fra
                            {name, ToScriptValue(isolate, arguments)});
 }
 
+namespace {
+
+// The image module's files, asked of the main process for the frame whose script runs; it
+// answers only for paths granted to this process, and never to a frame of another origin.
+bool ReadImageFileThroughMainProcess(const std::u16string& path, std::string* bytes) {
+  runtime_base::DocumentFrame* frame =
+      runtime_base::DocumentFrame::Current(v8::Isolate::GetCurrent());
+  if (frame == nullptr) return false;
+  int32_t result = kGrantedFileRefused;
+  std::string answer;
+  if (!frame->Send(
+          std::make_unique<GrantedFileReadRequest>(frame->routing_id(), path, &result, &answer)) ||
+      result != kGrantedFileRead) {
+    return false;
+  }
+  *bytes = std::move(answer);
+  return true;
+}
+
+}  // namespace
+
 SandboxedPageClient::SandboxedPageClient(const base::CommandLine* line) : PageProcessClient(line) {
   RegisterImageModule();
+  // Nothing of a sandboxed page reads a local file itself, and only the page's own documents
+  // reach its modules.
+  SetImageFileReader(&ReadImageFileThroughMainProcess);
+  SetModuleLoadGate(&MayLoadPageModules);
+}
+
+SandboxedPageClient::~SandboxedPageClient() {
+  if (GetImageFileReader() == &ReadImageFileThroughMainProcess) SetImageFileReader(nullptr);
+  if (GetModuleLoadGate() == &MayLoadPageModules) SetModuleLoadGate(nullptr);
 }
 
 void SandboxedPageClient::DidCreateFrame(runtime_base::DocumentFrame* frame) {

@@ -54,8 +54,13 @@ class SandboxedFrameObserver final : public runtime_base::FrameObserver {
 
 class SandboxedPageClient final : public PageProcessClient {
  public:
-  // Registers the built-in modules sandboxed pages may load (the image module).
+  // Registers the built-in modules sandboxed pages may load (the image module), whose files are
+  // then read only through the main process (app/api/page/granted_file_reads.h: granted paths,
+  // frames of the page's origin), and lets only frames of the page's origin load modules
+  // (MayLoadPageModules, app/api/process/linked_module_loader.h).
   explicit SandboxedPageClient(const base::CommandLine* line = nullptr);
+  // Puts back the default image file reader and module gate.
+  ~SandboxedPageClient() override;
 
   void DidCreateFrame(runtime_base::DocumentFrame* frame) override;
   void DidCreateScriptContext(runtime_base::DocumentFrame* frame,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/api/image/image_module.h"
+#include "app/api/process/linked_module_loader.h"
 #include "app/api/process/process_module.h"
 #include "app/test/script_engine_fixture.h"
 
@@ -53,7 +54,9 @@ TEST_F(SandboxedPageClientTest, DispatchCallsBeforeTheBootstrapAreDroppedAndAfte
   SandboxedPageClient client(&line);
   client.SetUpScriptContext(context());
   EXPECT_EQ(Text("pageChannel.preload"), "/app/pre.js");
-  EXPECT_EQ(Text("pageChannel.loadModule('image') === pageChannel.loadModule('image')"), "true");
+  // The client lets only a page's own frames load modules: this context is no frame's.
+  EXPECT_NE(Text("pageChannel.loadModule('image')").find(kModulesRefusedMessage),
+            std::string::npos);
   Run("globalThis.got = []; pageChannel.on('update', (...args) => got.push(args.join('+')))");
   v8::Local<v8::Value> arguments = Run("[1, 'two']");
   CallHiddenDispatchMethod(context(), kDispatchMessageMethod,

@@ -157,6 +157,7 @@ void Receive(const HostMessage& message) {
   DispatchWaiting<runtime_base::HostWindowRectMessage>(message);
   DispatchWaiting<runtime_base::ScriptDialogMessage>(message);
   DispatchWaiting<ChannelSyncMessage>(message);
+  DispatchWaiting<GrantedFileReadRequest>(message);
   DispatchWaiting<SetZoomLevelRequest>(message);
   DispatchWaiting<GetZoomLevelRequest>(message);
   DispatchWaiting<NameLookupMessage>(message);

@@ -21,6 +21,7 @@
 #ifndef APP_MESSAGES_HOST_MESSAGE_KINDS_H_
 #define APP_MESSAGES_HOST_MESSAGE_KINDS_H_
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <string>
@@ -264,6 +265,17 @@ KILN_SYNC_HOST_MESSAGE(ChannelSyncMessage, 0x2b0020, ReplyFields<std::u16string>
                        base::ValueList);
 KILN_HOST_MESSAGE(ChannelDeliverMessage, 0x2b0025, bool, std::u16string, base::ValueList);
 KILN_HOST_MESSAGE(ChannelNoPayloadRequestMessage, 0x2b0027);
+// A module of a page without the script runtime asks for the bytes of a local file, routed to
+// the frame whose script asks; the reply is a kGrantedFile... result and the file's bytes (none
+// unless the result is kGrantedFileRead).
+KILN_SYNC_HOST_MESSAGE(GrantedFileReadRequest, 0x2b0060, ReplyFields<int32_t, std::string>,
+                       std::u16string);
+inline constexpr int32_t kGrantedFileRead = 0;
+// The path was not granted to the page's process, or the frame may not read local files.
+inline constexpr int32_t kGrantedFileRefused = 1;
+// Granted, but missing, unreadable or larger than kMaxGrantedFileBytes.
+inline constexpr int32_t kGrantedFileUnreadable = 2;
+inline constexpr size_t kMaxGrantedFileBytes = 32u << 20;
 // A page asks its view for a zoom level, or for the level now in force; both replies carry the
 // level in force afterwards.
 KILN_SYNC_HOST_MESSAGE(SetZoomLevelRequest, 0x2b003d, ReplyFields<double>, double);

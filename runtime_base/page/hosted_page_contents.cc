@@ -20,6 +20,7 @@
 #include "runtime_base/plugins/plugin_host.h"
 #include "runtime_base/process/process_clients.h"
 #include "runtime_base/process/process_types.h"
+#include "runtime_base/url/security_origin.h"
 
 namespace runtime_base {
 
@@ -843,6 +844,23 @@ const ParsedUrl& HostedPageContents::DocumentUrlOfFrame(int32_t routing_id) cons
     frame = parent->second;
   }
   return document_url_;
+}
+
+bool HostedPageContents::FrameSharesMainFrameOrigin(int32_t routing_id) const {
+  if (!OwnsFrame(routing_id) || retiring_frames_.count(routing_id) != 0) return false;
+  // The nearest document of the frame's own, walking up through the frames without one.
+  for (int32_t frame = routing_id; frame != routing_id_;) {
+    auto own = frame_documents_.find(frame);
+    if (own != frame_documents_.end()) {
+      base::RefPtr<SecurityOrigin> origin = SecurityOrigin::ForUrl(own->second);
+      base::RefPtr<SecurityOrigin> main = SecurityOrigin::ForUrl(document_url_);
+      return !origin->IsUnique() && origin->IsSameSchemeHostPort(*main);
+    }
+    auto parent = frame_parents_.find(frame);
+    if (parent == frame_parents_.end()) return false;
+    frame = parent->second;
+  }
+  return true;
 }
 
 bool HostedPageContents::MayFetchForFrame(int32_t routing_id, const ParsedUrl& url) const {

@@ -431,6 +431,12 @@ class HostedPageContents final : public PageContents,
   static constexpr size_t kMaxPingsInFlight = 16;
   // True when `routing_id` is one of this page's frames.
   bool OwnsFrame(int32_t routing_id) const { return frames_.count(routing_id) != 0; }
+  // Whether the document of the frame `routing_id` has the origin of the main frame's: true for
+  // the main frame and for a child without a document of its own (about:blank, srcdoc) whose
+  // chain of parents ends there without one; a child document of its own shares it when both are
+  // tuple origins of the same scheme, host and port. False for a frame the page does not own or
+  // whose document is being replaced.
+  bool FrameSharesMainFrameOrigin(int32_t routing_id) const;
   // The frame `routing_id` of this page as the session's services and the page's owner see it
   // (its process host is the page's, its page this contents); null for a frame the page does not
   // own. The same object while the frame stays the page's; it goes once the frame was revoked

@@ -55,7 +55,11 @@ bool ProcessGrants::CanReadFile(int32_t process_id, const base::FilePath& file) 
 
 bool ProcessGrants::CanReadFileUrl(int32_t process_id, const ParsedUrl& url) const {
   base::FilePath path;
-  if (!ConfinedPathOfFileUrl(url, &path)) return false;
+  return ConfinedPathOfFileUrl(url, &path) && CanReadPath(process_id, path);
+}
+
+bool ProcessGrants::CanReadPath(int32_t process_id, const base::FilePath& path) const {
+  if (path.empty() || !path.HasAbsoluteForm() || path.ReferencesParent()) return false;
   std::lock_guard<std::mutex> hold(lock_);
   for (auto it = files_.lower_bound({process_id, std::u16string()});
        it != files_.end() && it->first == process_id; ++it) {

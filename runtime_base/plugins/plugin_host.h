@@ -125,6 +125,9 @@ class ProcessGrants {
   // Whether the file `url` names (ConfinedPathOfFileUrl) was granted to the process, itself or
   // through a folder that holds it. False for any URL that names no such path.
   bool CanReadFileUrl(int32_t process_id, const ParsedUrl& url) const;
+  // The same for a path: it must be absolute and have no ".." component (else false, whatever
+  // was granted), and be a granted file or lie in a granted folder.
+  bool CanReadPath(int32_t process_id, const base::FilePath& path) const;
   bool CanUseFileSystem(int32_t process_id, const std::string& file_system_id) const;
   // The extra right a granted permission of the special kind carries (its pages may send the
   // privileged device messages of that kind).

@@ -195,6 +195,16 @@ win::HICON AppImage::GetIcon(int32_t size) {
 }
 
 win::HICON AppImage::LoadIconFile(int32_t size) {
+  // A process with its own image file reader reads the icon file's bytes through it.
+  if (GetImageFileReader() != nullptr) {
+    std::string bytes;
+    gfx2d::Bitmap bitmap;
+    if (!ReadImageFile(icon_path_, &bytes) || bytes.size() > runtime_base::kMaxIconFileSize ||
+        !runtime_base::ReadIconFile(bytes.data(), bytes.size(), size, &bitmap)) {
+      return nullptr;
+    }
+    return runtime_base::CreateIconFromBitmap(bitmap);
+  }
   std::u16string path = icon_path_;
   std::u16string archive_path, inner_path;
   if (SplitArchivePath(path, &archive_path, &inner_path)) {

@@ -45,7 +45,18 @@ bool IsIconFilePath(const std::u16string& path) {
   return true;
 }
 
+ImageFileReader g_image_file_reader = nullptr;
+
 }  // namespace
+
+void SetImageFileReader(ImageFileReader reader) { g_image_file_reader = reader; }
+
+ImageFileReader GetImageFileReader() { return g_image_file_reader; }
+
+bool ReadImageFile(const std::u16string& path, std::string* bytes) {
+  if (g_image_file_reader != nullptr) return g_image_file_reader(path, bytes);
+  return ReadFileAllowingArchive(path, bytes);
+}
 
 std::u16string NormalizeImagePath(const std::u16string& path) {
   if (!base::FilePath(path).ReferencesParent()) return path;
@@ -66,7 +77,7 @@ float ScaleFactorFromFileName(const std::u16string& path) {
 bool LoadImageFileAtScale(runtime_base::ImageRepresentationSet* set, const std::u16string& path,
                           double scale) {
   std::string bytes;
-  if (!ReadFileAllowingArchive(path, &bytes)) return false;
+  if (!ReadImageFile(path, &bytes)) return false;
   return AddRepresentationFromBytes(set, bytes.data(), bytes.size(), 0, 0, scale) ==
          BytesOutcome::kAdded;
 }

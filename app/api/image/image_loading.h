@@ -10,7 +10,8 @@
 // together with its siblings named by the scale suffixes; a path whose name already carries a
 // suffix is read alone at that scale. Bytes decode as PNG, then JPEG, then WebP; bytes in none of
 // these with a width and height given are raw premultiplied native 32-bit pixels, and must hold
-// exactly width × height × 4 bytes. Files may lie in application archives. Engine-thread only.
+// exactly width × height × 4 bytes. Files may lie in application archives, and are read through
+// the process's image file reader (SetImageFileReader). Engine-thread only.
 
 #ifndef APP_API_IMAGE_IMAGE_LOADING_H_
 #define APP_API_IMAGE_IMAGE_LOADING_H_
@@ -54,6 +55,18 @@ enum class BytesOutcome {
   // Raw pixels of a size no bitmap may have.
   kRawTooLarge,
 };
+
+// Where image and icon files are read from. By default the file system, and application
+// archives; a process whose pages may read only the files the main process grants them installs
+// a reader that asks the main process for each file. A reader answers false for a file it cannot
+// or may not read. Installed at the process's start, before any script runs.
+using ImageFileReader = bool (*)(const std::u16string& path, std::string* bytes);
+// Null puts the default back.
+void SetImageFileReader(ImageFileReader reader);
+// The installed reader; null while the default reads.
+ImageFileReader GetImageFileReader();
+// Reads `path` through the installed reader, or the default one.
+bool ReadImageFile(const std::u16string& path, std::string* bytes);
 
 std::u16string NormalizeImagePath(const std::u16string& path);
 float ScaleFactorFromFileName(const std::u16string& path);

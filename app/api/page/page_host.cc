@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/api/page/file_dialogs.h"
+#include "app/api/page/granted_file_reads.h"
 #include "app/api/page/hosted_page_print_contents.h"
 #include "app/api/page/main_process_hooks.h"
 #include "app/api/page/page_chooser_host.h"
@@ -181,6 +182,7 @@ bool PageHost::OnPageMessage(runtime_base::HostedPageContents* contents,
                              const runtime_base::HostMessage& message) {
   if (contents != this->contents()) return false;
   if (PageInspectionRelay::Get()->OnPageMessage(contents, message)) return true;
+  if (AnswerGrantedFileRead(contents, message)) return true;
   if (PageChooserHost::IsChooserMessage(message.type())) {
     if (choosers_ == nullptr) {
       choosers_ = std::make_unique<PageChooserHost>(this, [this](int32_t routing_id) {

@@ -122,6 +122,9 @@ class PageHost final : public runtime_base::PageContentsDelegate {
 
   // runtime_base::PageContentsDelegate.
   void CloseContents(runtime_base::HostedPageContents* contents) override;
+  // The held page's requests for local files are answered against its grants
+  // (app/api/page/granted_file_reads.h); its other messages go to the inspection relay, the
+  // choosers, the printing driver and then the client.
   bool OnPageMessage(runtime_base::HostedPageContents* contents,
                      const runtime_base::HostMessage& message) override;
   // The certificate questions of the held contents go to the main process's client

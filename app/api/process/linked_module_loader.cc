@@ -6,12 +6,17 @@
 #include "app/api/binding/script_value_conversion.h"
 #include "base/process/command_line.h"
 #include "base/text/utf_conversion.h"
+#include "runtime_base/page/document_page.h"
+#include "runtime_base/page/engine_view.h"
+#include "runtime_base/url/security_origin.h"
 
 namespace app {
 
 namespace {
 
 constexpr char kCacheKey[] = "kiln.linked.modules";
+
+ModuleLoadGate g_module_load_gate = nullptr;
 
 }  // namespace
 
@@ -28,8 +33,41 @@ v8::Local<v8::Object> GetLinkedModuleCache(v8::Local<v8::Context> context) {
   return cache;
 }
 
+void SetModuleLoadGate(ModuleLoadGate gate) { g_module_load_gate = gate; }
+
+ModuleLoadGate GetModuleLoadGate() { return g_module_load_gate; }
+
+bool MayLoadPageModules(v8::Isolate* isolate) {
+  return FrameSharesPageOrigin(runtime_base::DocumentFrame::Current(isolate)) &&
+         FrameSharesPageOrigin(
+             runtime_base::DocumentFrame::FromContext(isolate->GetCurrentContext()));
+}
+
+bool FrameSharesPageOrigin(runtime_base::DocumentFrame* frame) {
+  if (frame == nullptr) return false;
+  if (frame->is_main_frame()) return true;
+  runtime_base::DocumentFrame* main = frame->page()->main_frame();
+  if (main == nullptr) return false;
+  runtime_base::EngineFrame* own = frame->engine_frame();
+  runtime_base::EngineFrame* page = main->engine_frame();
+  if (own != nullptr && page != nullptr && own->ShowsDocuments() && page->ShowsDocuments()) {
+    const base::RefPtr<runtime_base::SecurityOrigin>& origin = own->security_origin();
+    const base::RefPtr<runtime_base::SecurityOrigin>& main_origin = page->security_origin();
+    return origin != nullptr && main_origin != nullptr &&
+           origin->IsSameSchemeHostPort(*main_origin);
+  }
+  base::RefPtr<runtime_base::SecurityOrigin> origin =
+      runtime_base::SecurityOrigin::ForUrl(frame->url());
+  return !origin->IsUnique() &&
+         origin->IsSameSchemeHostPort(*runtime_base::SecurityOrigin::ForUrl(main->url()));
+}
+
 v8::Local<v8::Value> LoadLinkedModule(v8::Isolate* isolate, const std::string& name) {
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  if (g_module_load_gate != nullptr && !g_module_load_gate(isolate)) {
+    ThrowErrorKindB(isolate, kModulesRefusedMessage);
+    return v8::Local<v8::Value>();
+  }
   v8::Local<v8::Object> cache = GetLinkedModuleCache(context);
   v8::Local<v8::String> key;
   if (!v8::String::NewFromUtf8(isolate, name.data(), v8::NewStringType::kNormal,
