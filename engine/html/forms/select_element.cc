@@ -200,6 +200,28 @@ void SelectElement::RecalcListItems() const {
 
 void SelectElement::SetRecalcListItems() {
   should_recalc_list_items_ = true;
+  ListItemsChanged();
+}
+
+bool SelectElement::AppendListItemIfLast(HtmlElement* item) {
+  if (should_recalc_list_items_ || list_items_.size() >= kMaxListItems) return false;
+  // The item is the last in list order when nothing follows it in the select, or in its group
+  // (the last list item kept) when nothing follows the group: every other item is then kept
+  // before it.
+  if (item->nextSibling() != nullptr) return false;
+  Node* parent = item->parentNode();
+  if (parent != this) {
+    if (parent == nullptr || parent->parentNode() != this || parent->nextSibling() != nullptr ||
+        list_items_.empty() || list_items_.back() != parent) {
+      return false;
+    }
+  }
+  list_items_.push_back(item);
+  ListItemsChanged();
+  return true;
+}
+
+void SelectElement::ListItemsChanged() {
   UpdateListOnLayoutObject();
   if (!IsConnected()) InvalidateSelectedOptions();
   Document* document = this->document();

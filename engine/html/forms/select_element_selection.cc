@@ -45,7 +45,7 @@ int64_t ParseListIndex(const RefString& text) {
 void WarnOnConsole(Document* document, const char* format, uint32_t number) {
   if (document == nullptr) return;
   char text[256];
-  snprintf(text, sizeof(text), format, number, kMaxListItems);
+  snprintf(text, sizeof(text), format, number, kMaxOptionsGrownByScript);
   ConsoleMessage message;
   message.source = kConsoleSourceScript;
   message.level = kConsoleLevelWarning;
@@ -222,9 +222,10 @@ OptionElement* SelectElement::OptionAtListIndex(int32_t index) const {
 void SelectElement::SetLength(uint32_t length, BindingErrorState* errors) {
   uint32_t options = OptionCount();
   uint64_t items = ListItems().size();
-  // The list may not grow past the limit; the request is refused with a warning.
-  if (length > kMaxListItems ||
-      (length > options && static_cast<uint64_t>(length) - options + items > kMaxListItems)) {
+  // The list may not grow past the limits; the request is refused with a warning.
+  if (length > options &&
+      (length > kMaxOptionsGrownByScript ||
+       static_cast<uint64_t>(length) - options + items > kMaxListItems)) {
     WarnOnConsole(document(), kSelectSetLengthWarning, length);
     return;
   }
@@ -249,8 +250,10 @@ void SelectElement::SetLength(uint32_t length, BindingErrorState* errors) {
 void SelectElement::SetItem(uint32_t index, OptionElement* option, BindingErrorState* errors) {
   uint32_t options = OptionCount();
   uint64_t items = ListItems().size();
-  if (index >= kMaxListItems ||
-      (index > options && items + 1 + (static_cast<uint64_t>(index) - options) > kMaxListItems)) {
+  // An option set at or past the end grows the list to index + 1 options.
+  if (index >= options &&
+      (index >= kMaxOptionsGrownByScript ||
+       items + 1 + (static_cast<uint64_t>(index) - options) > kMaxListItems)) {
     WarnOnConsole(document(), kSelectLengthLimitWarning, index);
     return;
   }
@@ -314,7 +317,7 @@ void SelectElement::OptionSelectionStateChanged(OptionElement* option, bool sele
 }
 
 void SelectElement::OptionInserted(OptionElement* option, bool selected) {
-  SetRecalcListItems();
+  if (!AppendListItemIfLast(option)) SetRecalcListItems();
   if (selected) {
     SelectOption(option, multiple_ ? 0 : kDeselectOtherOptions);
   } else if (last_on_change_option_ == nullptr) {
