@@ -4,25 +4,48 @@
 // - RadioCheck: a script checks each of N radio buttons of one group, in order.
 // - CopyAll: the markup a copy takes after select all of N paragraphs.
 // - FindInPage: the page view's search for a text found N times (the answer counts at most 1,000
-//   of them).
+//   of them; below that bound every match is counted, above it the time stays flat).
 // Each runs in a laid-out frame of the engine's frame tests (the rendered frame fixture, set up
 // once per case outside the timing). Items are options, buttons, paragraphs or matches.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
+#include "base/path/file_path.h"
 #include "engine/editing/editing_layer.h"
 #include "engine/editing/page_commands.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/testing/laid_out_page_fixture.h"
+#include "runtime_base/resources/resource_pack.h"
+#include "runtime_base/resources/resource_store.h"
 
 namespace {
+
+// The default style sheets come from the resource pack beside the executable, as the engine's
+// tests find theirs (the benchmarks live one folder below it).
+void LoadDefaultStyleSheets() {
+  static const bool loaded = [] {
+    runtime_base::ResourceStore* store = runtime_base::GetSharedResourceStore();
+    if (store == nullptr) {
+      store = runtime_base::InitializeSharedResourceStore("en-US", nullptr,
+                                                          runtime_base::kLoadNoLocaleResources);
+    }
+    const std::string executable = KILN_EXECUTABLE;
+    const std::string pack =
+        executable.substr(0, executable.rfind('/') + 1) + "kiln_page_default_style_sheets_ui.pak";
+    return store->AddResourcePack(base::FilePath::FromUtf8Text(pack),
+                                  runtime_base::kResourceScaleIndependent);
+  }();
+  (void)loaded;
+}
 
 // The frame test fixture driven by hand: set up on construction, torn down on destruction.
 class PageHarness : public engine::LaidOutPageTest {
  public:
   PageHarness() {
+    LoadDefaultStyleSheets();
     engine::InstallEditingLayer();
     SetUp();
     frame_ = NewFrame("https", "a.example");
@@ -98,12 +121,14 @@ void BM_FindInPage(benchmark::State& state) {
   engine::PageTextFinder finder;
   for (auto _ : state) {
     const engine::PageTextQueryAnswer answer = finder.Find(*page.frame(), {u"cd"});
-    if (answer.matches != engine::PageTextFinder::kMaxCountedMatches || answer.active_ordinal != 1)
+    const int64_t counted = std::min<int64_t>(count, engine::PageTextFinder::kMaxCountedMatches);
+    if (answer.matches != counted || answer.active_ordinal != 1)
       state.SkipWithError("unexpected answer");
   }
   state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_FindInPage)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+// Below the bound every match is counted; above it the count stops at the bound.
+BENCHMARK(BM_FindInPage)->Arg(200)->Arg(800)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
