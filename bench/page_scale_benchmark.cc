@@ -1,6 +1,8 @@
 // How the work a page can make of forms, selection and search grows with the page, each case at
 // a size and at four times that size (times that grow about four times show a linear path):
 // - SelectAppend: a script appends N options to a select of a laid-out page.
+// - SelectClear: a script sets the length of a select of N options to 0 (they go one by one from
+//   the front, each taking the choice before it goes).
 // - RadioCheck: a script checks each of N radio buttons of one group, in order.
 // - CopyAll: the markup a copy takes after select all of N paragraphs.
 // - FindInPage: the page view's search for a text found N times (the answer counts at most 1,000
@@ -84,6 +86,22 @@ void BM_SelectAppend(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_SelectAppend)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_SelectClear(benchmark::State& state) {
+  const std::string count = std::to_string(state.range(0));
+  PageHarness page;
+  for (auto _ : state) {
+    state.PauseTiming();
+    page.Show("<select id=s></select>");
+    page.Script("var s = document.getElementById('s');"
+                "for (var i = 0; i < " + count + "; ++i) s.appendChild(new Option('o' + i));");
+    state.ResumeTiming();
+    const std::string left = page.Script("s.length = 0; s.selectedIndex + ':' + s.length");
+    if (left != "-1:0") state.SkipWithError(("unexpected answer " + left).c_str());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SelectClear)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_RadioCheck(benchmark::State& state) {
   const int64_t count = state.range(0);

@@ -20,6 +20,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <vector>
 
 #include "engine/html/form_controller.h"
@@ -231,9 +232,15 @@ class SelectElement final : public StatefulFormControlElement {
   // Builds the shadow tree: the menu-list label, and the list part holding the insertion point
   // that shows the option, optgroup and hr children.
   void BuildShadowTree();
-  // What follows any change of the list items: the layout's list, the selected options list of
-  // a disconnected select and the observer cache hear of it.
-  void ListItemsChanged();
+  // Walks the list items in list order in the tree itself, whether or not the kept list is
+  // stale, until `visit` answers true; whether it did.
+  bool WalkListItemsInTree(const std::function<bool(HtmlElement*)>& visit) const;
+  // Visits the options in list order (from the kept list, or the tree while the list is stale)
+  // until `visit` answers true; whether it did.
+  bool VisitOptionsInOrder(const std::function<bool(OptionElement*)>& visit) const;
+  // What follows any change of the list items: the layout's list (with `update_label`), the
+  // selected options list of a disconnected select and the observer cache hear of it.
+  void ListItemsChanged(bool update_label);
   // The shadow parts follow the presentation mode and the chosen option.
   void UpdateFromElement();
   void ParseSizeAttribute(const AttributeChange& change);

@@ -111,7 +111,7 @@ OptionElement* SelectElement::ResetToDefaultSelection(DefaultSelectionMode mode)
   OptionElement* first_enabled = nullptr;
   OptionElement* last_selected = nullptr;
   bool did_change = false;
-  for (OptionElement* option : Options()) {
+  VisitOptionsInOrder([&](OptionElement* option) {
     if (option->Selected()) {
       if (last_selected != nullptr) {
         last_selected->SetSelectedState(false);
@@ -121,9 +121,10 @@ OptionElement* SelectElement::ResetToDefaultSelection(DefaultSelectionMode mode)
     }
     if (first_enabled == nullptr && !option->IsDisabled()) {
       first_enabled = option;
-      if (mode == DefaultSelectionMode::kStopAtFirstEnabled) break;
+      if (mode == DefaultSelectionMode::kStopAtFirstEnabled) return true;
     }
-  }
+    return false;
+  });
   OptionElement* result = nullptr;
   if (last_selected == nullptr && size_ <= 1 &&
       (first_enabled == nullptr || !first_enabled->Selected())) {
@@ -139,11 +140,12 @@ OptionElement* SelectElement::ResetToDefaultSelection(DefaultSelectionMode mode)
 }
 
 OptionElement* SelectElement::SelectedOption() const {
-  for (HtmlElement* item : ListItems()) {
-    OptionElement* option = ToOptionElement(item);
-    if (option != nullptr && option->Selected()) return option;
-  }
-  return nullptr;
+  OptionElement* selected = nullptr;
+  VisitOptionsInOrder([&selected](OptionElement* option) {
+    if (option->Selected()) selected = option;
+    return selected != nullptr;
+  });
+  return selected;
 }
 
 OptionElement* SelectElement::LastSelectedOption() const {
@@ -330,7 +332,11 @@ void SelectElement::OptionInserted(OptionElement* option, bool selected) {
 }
 
 void SelectElement::OptionRemoved(OptionElement* option) {
-  SetRecalcListItems();
+  // Note: the label is brought up to date once, below, after the choice is settled: asked for
+  // the chosen option while the removed one took the choice with it, every option would be
+  // visited in vain, and removing options one by one would cost a walk of the list each.
+  should_recalc_list_items_ = true;
+  ListItemsChanged(/*update_label=*/false);
   if (!option->Selected() && last_on_change_option_ == nullptr) {
     ResetToDefaultSelection(DefaultSelectionMode::kFull);
   } else if (option->Selected() && !multiple_) {

@@ -143,6 +143,18 @@ TEST_F(SelectElementTest, TheKeptListFollowsInsertionsAndRemovals) {
        "f,b,optgroup,c,e,d,h,a,i,optgroup,j,k", 0},
       {"the options interface shortens from the end", [&] { select->SetLength(3, &errors_); },
        "f,b,optgroup,c,optgroup", 0},
+      {"the chosen first option removed: the next is chosen",
+       [&] { parent->RemoveChild(parent->firstChild(), &errors_); }, "b,optgroup,c,optgroup", 0},
+      {"the chosen option removed behind a disabled one: the first enabled is chosen",
+       [&] {
+         OptionElement* z = OptionElement::Create(*document());
+         z->AppendChild(NewText("z"), &errors_);
+         SetAttr(z, "disabled", "");
+         Node* b = parent->firstChild();
+         parent->InsertBefore(z, b, &errors_);
+         parent->RemoveChild(b, &errors_);
+       },
+       "z,optgroup,c,optgroup", 1},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
@@ -153,6 +165,22 @@ TEST_F(SelectElementTest, TheKeptListFollowsInsertionsAndRemovals) {
     select->RecalcListItems();
     EXPECT_EQ(Labels(select->ListItems()), step.items) << "rebuilt";
   }
+}
+
+// Options removed one by one from the front each take the choice in turn before they go, so each
+// leaves chosen; the select is left with none.
+TEST_F(SelectElementTest, ClearingTheListPassesTheChoiceAlongTheRemovedOptions) {
+  SelectElement* select = NewSelect();
+  std::vector<OptionElement*> options;
+  for (const char* text : {"a", "b", "c", "d"}) options.push_back(AddOption(select, text));
+  EXPECT_EQ(select->SelectedIndex(), 0);
+  select->SetLength(0, &errors_);
+  std::string chosen;
+  for (OptionElement* option : options) chosen += option->Selected() ? "1" : "0";
+  EXPECT_EQ(chosen, "1111");
+  EXPECT_EQ(select->SelectedIndex(), -1);
+  EXPECT_EQ(select->SelectedOption(), nullptr);
+  EXPECT_EQ(select->ListItems().size(), 0u);
 }
 
 TEST_F(SelectElementTest, AnOptionInAGroupBelongsToTheGroupsSelect) {

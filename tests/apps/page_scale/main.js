@@ -1,8 +1,9 @@
 // A running page grows large forms, text and matches and the application works on them: 20,000
 // options appended to a select keep their order and choice, an options length past 100,000 is
-// refused with a console warning, checking each of 20,000 radio buttons of one group leaves one
-// checked, a copy after select all of 20,000 paragraphs takes their text, and a search of a text
-// found 20,000 times counts its first 1,000 matches. Each finishes well inside the test's time.
+// refused with a console warning and a length of 0 empties the select, checking each of 20,000
+// radio buttons of one group leaves one checked, a copy after select all of 20,000 paragraphs
+// takes their text, and a search of a text found 20,000 times counts its first 1,000 matches.
+// Each finishes well inside the test's time.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { create } = process._linkedBinding('page_view');
@@ -18,7 +19,9 @@ pageChannel.on('forms', () => {
   for (let i = 0; i < count; ++i) select.appendChild(new Option('o' + i, String(i)));
   const appended = [select.length, select.selectedIndex, select.options[count - 1].text];
   select.length = 2147483647;
-  const afterLength = select.length;
+  const afterLength = [select.length];
+  select.length = 0;
+  afterLength.push(select.length, select.selectedIndex);
   const form = document.createElement('form');
   document.body.appendChild(form);
   for (let i = 0; i < count; ++i) {
