@@ -90,8 +90,8 @@ PageTextQueryAnswer PageTextFinder::Find(InProcessFrame& frame, const PageTextQu
 void PageTextFinder::CountMatches(Document& document, const RefString& target, uint32_t options,
                                   Range* active, PageTextQueryAnswer* answer) {
   // Forwards from the document's start, each search after the match before.
-  // Note: each search reads the text from its start to the document's end, so counting costs a
-  // read of the rest of the document per match; the bound keeps it finite.
+  // Note: a forward search stops reading at its match, so the searches together read the
+  // document once, as far as the last match counted; the bound keeps that part finite.
   FlatPositionRange reference;
   while (answer->matches < kMaxCountedMatches) {
     Range* match = LocateStringFromReferenceInFlatTree(document, target, reference, options);

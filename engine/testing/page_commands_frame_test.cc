@@ -144,5 +144,51 @@ TEST_F(PageCommandsTest, TheFinderCountsMatchesAndGoesOnFromTheActiveOne) {
   EXPECT_TRUE(SelectionOwner::Of(*frame_)->DisplaySelectionAfterUpdate().IsNone());
 }
 
+// Matches are counted forwards without overlapping, across the runs of elements, and at most
+// PageTextFinder::kMaxCountedMatches of them; the active match beyond the counted ones has no
+// ordinal.
+TEST_F(PageCommandsTest, TheFinderCountsMatchesAcrossRunsUpToItsBound) {
+  std::string many;
+  for (int i = 0; i < 1005; ++i) many += "ab ";
+  struct Case {
+    std::string markup;
+    PageTextQuery query;
+    int32_t matches;
+    int32_t ordinal;
+    IntRect bounds;
+  };
+  // The paragraphs' margins put their first line at y 10.
+  const Case kCases[] = {
+      {"<p>a<b>b</b>c</p>", {u"abc"}, 1, 1, {0, 10, 30, 10}},
+      {"<p>aaaa</p>", {u"aa"}, 2, 1, {0, 10, 20, 10}},
+      {"<p>xa<i>a</i>a<i>a</i></p>", {u"aa"}, 2, 1, {10, 10, 20, 10}},
+      {"<p>" + many + "</p>", {u"ab"}, PageTextFinder::kMaxCountedMatches, 1, {0, 10, 20, 10}},
+      // A new search backwards starts at the last match, past the ones counted.
+      {"<p>" + many + "</p>", {u"ab", /*onwards=*/false}, PageTextFinder::kMaxCountedMatches, 0,
+       {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.markup.substr(0, 40));
+    ShowTextPage(c.markup);
+    PageTextFinder finder;
+    const PageTextQueryAnswer answer = finder.Find(*frame_, c.query);
+    EXPECT_EQ(answer.matches, c.matches);
+    EXPECT_EQ(answer.active_ordinal, c.ordinal);
+    if (c.ordinal != 0) {
+      EXPECT_EQ(answer.active_bounds, c.bounds);
+    }
+  }
+  // On the long page the next searches go on through the first matches in order.
+  ShowTextPage("<p>" + many + "</p>");
+  PageTextFinder finder;
+  for (int32_t ordinal = 1; ordinal <= 3; ++ordinal) {
+    SCOPED_TRACE(ordinal);
+    const PageTextQueryAnswer answer = finder.Find(*frame_, {u"ab", true, false, ordinal > 1});
+    EXPECT_EQ(answer.matches, PageTextFinder::kMaxCountedMatches);
+    EXPECT_EQ(answer.active_ordinal, ordinal);
+    EXPECT_EQ(answer.active_bounds, (IntRect{30 * (ordinal - 1), 10, 20, 10}));
+  }
+}
+
 }  // namespace
 }  // namespace engine

@@ -197,7 +197,11 @@ TEST_F(SelectElementFrameTest, GrowingPastTheLimitWarnsAndChangesNothing) {
     const char* script;
     const char* number;
   } cases[] = {
+      // Past 100,000 options the setters grow nothing, however little past.
+      {"s.length = 100001", "100001"},
+      {"s.options.length = 2147483647", "2147483647"},
       {"s.length = 2147483648", "2147483648"},
+      {"s[100000] = new Option('x')", "100000"},
       {"s[2147483647] = new Option('x')", "2147483647"},
       {"s.options.length = 4294967295", "4294967295"},
   };
@@ -208,8 +212,13 @@ TEST_F(SelectElementFrameTest, GrowingPastTheLimitWarnsAndChangesNothing) {
     ASSERT_EQ(console.size(), before + 1);
     EXPECT_EQ(console.back().level, kConsoleLevelWarning);
     EXPECT_NE(console.back().text.find(c.number), std::string::npos) << console.back().text;
-    EXPECT_NE(console.back().text.find("2147483647"), std::string::npos);
+    EXPECT_NE(console.back().text.find("allowed list length is 100000."), std::string::npos);
   }
+  // Below the limit the setters still pad, and shortening is never refused.
+  EXPECT_EQ(Run("s[5] = new Option('x'); var grown = [s.length, s[5].text];"
+                "s.length = 2; [grown, s.length].join()"),
+            "6,x,2");
+  EXPECT_EQ(Run("s.length = 0; s.length"), "0");
 }
 
 TEST_F(SelectElementFrameTest, MenuListKeysMoveOverSelectableOptions) {

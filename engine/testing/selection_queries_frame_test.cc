@@ -114,6 +114,48 @@ TEST_F(SelectionQueriesTest, WriteSelectionTakesTheClipboardForms) {
   // A selection inside a text field writes its text only (text_control_selection_frame_test.cc).
 }
 
+// The copied markup of ranges whose ends lie at several depths: what comes before the start and
+// after the end is left out at every level between them and their common ancestor, partly
+// selected elements keep their tags, wholly selected ones come whole.
+TEST_F(SelectionQueriesTest, CopiedMarkupLeavesOutWhatLiesOutsideTheEndsAtEveryDepth) {
+  ShowTextPage(
+      "<div id=n><p id=p1>ab<b id=b>cd<i id=i>ef</i>gh</b>ij</p>"
+      "<p id=p2>kl<u id=u>mn</u>qr</p><p id=p3>op</p></div>");
+  auto text_in = [this](const char* id, int child) {
+    Node* node = ById(id)->firstChild();
+    for (int i = 0; i < child; ++i) node = node->nextSibling();
+    return node;
+  };
+  struct Case {
+    const char* what;
+    Node* start;
+    int32_t start_offset;
+    Node* end;
+    int32_t end_offset;
+    const char* markup;
+  } cases[] = {
+      {"from a text of the first paragraph to the last", text_in("p1", 0), 1, text_in("p3", 0), 1,
+       "<p id=\"p1\">b<b id=\"b\">cd<i id=\"i\">ef</i>gh</b>ij</p>"
+       "<p id=\"p2\">kl<u id=\"u\">mn</u>qr</p><p id=\"p3\">o</p>"},
+      {"from three levels down to two levels down", text_in("i", 0), 1, text_in("u", 0), 1,
+       "<p id=\"p1\"><b id=\"b\"><i id=\"i\">f</i>gh</b>ij</p>"
+       "<p id=\"p2\">kl<u id=\"u\">m</u></p>"},
+      // The selection's end moves to the start of the next paragraph's text.
+      {"between children of elements", ById("b"), 1, ById("n"), 2,
+       "<p id=\"p1\"><b id=\"b\"><i id=\"i\">ef</i>gh</b>ij</p>"
+       "<p id=\"p2\">kl<u id=\"u\">mn</u>qr</p><p id=\"p3\"></p>"},
+      {"inside one paragraph", text_in("p1", 0), 0, text_in("b", 2), 1,
+       "ab<b id=\"b\">cd<i id=\"i\">ef</i>g</b>"},
+      {"the second paragraph's inside", text_in("p2", 0), 1, text_in("p2", 2), 1,
+       "l<u id=\"u\">mn</u>q"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Select(c.start, c.start_offset, c.end, c.end_offset);
+    EXPECT_EQ(Text(Owner().SelectedMarkupForClipboard()), c.markup);
+  }
+}
+
 // Bounds: the rectangle of a selected word, cut to the visible content; scrolled out of view the
 // visible part is empty while the unclipped bounds keep the whole rectangle.
 TEST_F(SelectionQueriesTest, BoundsAreClippedToTheVisibleContent) {

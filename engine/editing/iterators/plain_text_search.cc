@@ -45,13 +45,28 @@ std::pair<int64_t, int64_t> FindMatch(const PositionType& start, const PositionT
   std::vector<char16_t> pattern;
   pattern.reserve(target.Length());
   for (uint32_t i = 0; i < target.Length(); ++i) pattern.push_back(Fold(target[i], ignore_case));
+  const bool backwards = (options & kFindBackwards) != 0;
+  if (pattern.empty()) return {-1, 0};
   std::vector<char16_t> text;
   for (RangeTextWalker walker(start, end, SearchFlags()); !walker.AtEnd(); walker.Advance()) {
     size_t from = text.size();
     walker.CopyRunTo(&text, 0, walker.length());
     for (size_t i = from; i < text.size(); ++i) text[i] = Fold(text[i], ignore_case);
+    if (backwards || text.size() < pattern.size()) continue;
+    // Optimization: the first match forwards lies in the text read so far as soon as it lies
+    // anywhere in it, so the walk stops there; only the new run, with the units before it that
+    // a match ending in it may start in, is searched. A search that goes on after its last match
+    // then reads as far as the next one, not to the range's end.
+    const size_t overlap = pattern.size() - 1;
+    const size_t search_from = from > overlap ? from - overlap : 0;
+    auto found = std::search(text.begin() + static_cast<std::ptrdiff_t>(search_from), text.end(),
+                             pattern.begin(), pattern.end());
+    if (found != text.end()) {
+      return {found - text.begin(), static_cast<int64_t>(pattern.size())};
+    }
   }
-  int64_t at = FindIn(text, pattern, (options & kFindBackwards) != 0);
+  if (!backwards) return {-1, static_cast<int64_t>(pattern.size())};
+  int64_t at = FindIn(text, pattern, backwards);
   return {at, static_cast<int64_t>(pattern.size())};
 }
 

@@ -6,8 +6,9 @@
 //   if (!match.IsCollapsed()) ...                     // found
 //
 // Stand-in: the plain-text search work replaces this (a collation-aware search with word-start
-// rules and a bounded search buffer). Meanwhile the whole range's text is gathered at once and
-// compared unit by unit, case folded with option 0x1. Style and layout up to date; main thread.
+// rules and a bounded search buffer). Meanwhile the range's text is gathered and compared unit
+// by unit, case folded with option 0x1: a forward search reads only as far as its first match, a
+// backward one reads the whole range. Style and layout up to date; main thread.
 
 #ifndef ENGINE_EDITING_ITERATORS_PLAIN_TEXT_SEARCH_H_
 #define ENGINE_EDITING_ITERATORS_PLAIN_TEXT_SEARCH_H_

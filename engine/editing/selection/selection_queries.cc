@@ -154,14 +154,31 @@ void AppendMarkupBetween(Node* common, Node* start, int32_t start_offset, Node* 
     AppendSelectedData(common, start, start_offset, end, end_offset, out);
     return;
   }
+  // A level's children are visited in order, so where an end lies below the level's node its
+  // place among them is known from the walk itself: children before the one holding the start
+  // are before the start, children after the one holding the end are after the end. No child's
+  // index is counted, which keeps the walk linear in the nodes it passes.
   struct Level {
     Node* node;
     Node* next_child;
     int32_t index;
     std::u16string end_tag;
+    // The start lies below a later child (the node is a proper ancestor of the start and the
+    // child holding it is not reached yet).
+    bool start_ahead;
+    // The node is a proper ancestor of the end and the child holding it was visited.
+    bool end_passed;
+  };
+  auto make_level = [start, end](Node* node, std::u16string end_tag) {
+    return Level{node,
+                 node->firstChild(),
+                 0,
+                 std::move(end_tag),
+                 node != start && node->Contains(start),
+                 false};
   };
   std::vector<Level> levels;
-  levels.push_back({common, common->firstChild(), 0, u""});
+  levels.push_back(make_level(common, u""));
   while (!levels.empty()) {
     Level& level = levels.back();
     if (level.next_child == nullptr) {
@@ -177,18 +194,17 @@ void AppendMarkupBetween(Node* common, Node* start, int32_t start_offset, Node* 
     // one of them, or wholly inside.
     const bool holds_start = child->Contains(start);
     const bool holds_end = child->Contains(end);
+    const bool before_start = level.start_ahead && !holds_start;
+    if (holds_start) level.start_ahead = false;
+    const bool after_end = level.end_passed;
+    if (holds_end && node != end) level.end_passed = true;
     if (node == start && index < start_offset) continue;
     if (node == end && index >= end_offset) {
       level.next_child = nullptr;
       continue;
     }
-    if (!holds_start && node != start && node->Contains(start) &&
-        ComparePositions(Position::Make(node, index + 1), Position::Make(start, start_offset)) <=
-            0) {
-      continue;
-    }
-    if (!holds_end && node != end && node->Contains(end) &&
-        ComparePositions(Position::Make(node, index), Position::Make(end, end_offset)) >= 0) {
+    if (before_start) continue;
+    if (after_end) {
       level.next_child = nullptr;
       continue;
     }
@@ -204,7 +220,7 @@ void AppendMarkupBetween(Node* common, Node* start, int32_t start_offset, Node* 
     if (child->IsElementNode()) tags = TagsOf(*static_cast<Element*>(child));
     out->append(tags.first);
     // Note: `level` is not used past this point; the push may move it.
-    levels.push_back({child, child->firstChild(), 0, std::move(tags.second)});
+    levels.push_back(make_level(child, std::move(tags.second)));
   }
 }
 

@@ -57,12 +57,17 @@ void RadioGroup::Add(InputElement* button) {
 
 void RadioGroup::UpdateCheckedState(InputElement* button) {
   bool was_valid = IsValid();
+  const bool had_checked = checked_button_ != nullptr;
   if (button->checked()) {
     SetCheckedButton(button);
   } else if (checked_button_ == button) {
     checked_button_ = nullptr;
   }
   if (was_valid != IsValid()) RecheckAllButtons();
+  // Optimization: the members' pseudo-state follows only whether the group has a checked button;
+  // a check that moves from one button to another leaves it as it was, so only a change of that
+  // reaches every member, and a check costs the same however large the group.
+  if (had_checked == (checked_button_ != nullptr)) return;
   members_.ForEach(
       [](auto& bucket) { SchedulePseudoStateInvalidation(*bucket.key, kGroupCheckedPseudoState); });
 }
@@ -85,10 +90,12 @@ void RadioGroup::Remove(InputElement* button) {
   Document* document = button->document();
   NodeObserverCache* cache = document != nullptr ? document->ExistingNodeObserverCache() : nullptr;
   if (cache == nullptr) return;
+  // The first live bucket's member; the scan stops there.
   InputElement* first = nullptr;
-  members_.ForEach([&first](auto& member) {
-    if (first == nullptr) first = member.key;
-  });
+  for (uint32_t i = 0; i < members_.table_size() && first == nullptr; ++i) {
+    const auto& bucket = members_.buckets()[i];
+    if (decltype(members_)::IsLive(bucket)) first = bucket.key;
+  }
   cache->RadioButtonLeftGroup(first);
 }
 

@@ -155,9 +155,11 @@ TEST_F(RadioGroupTest, CheckedStateChangesInvalidateEveryMembersGroupState) {
     bool in_style_recalc;
     std::vector<std::string> expected;
   } cases[] = {
-      // Checking, and unchecking, either member invalidates the state of both (36 only).
+      // The first check, and the uncheck that leaves none checked, invalidate the state of both
+      // (36 only); a check moving from one member to another leaves the group checked and
+      // schedules nothing.
       {a, true, false, {"36 a", "36 b"}},
-      {b, true, false, {"36 a", "36 b"}},
+      {b, true, false, {}},
       {b, false, false, {"36 a", "36 b"}},
       // During style recalculation nothing is scheduled.
       {a, true, true, {}},

@@ -3,6 +3,8 @@
 
 #include "engine/html/forms/select_element.h"
 
+#include <functional>
+
 #include <stdio.h>
 
 #include <string>
@@ -173,20 +175,23 @@ const std::vector<HtmlElement*>& SelectElement::ListItems() const {
   return list_items_;
 }
 
-void SelectElement::RecalcListItems() const {
-  list_items_.clear();
-  should_recalc_list_items_ = false;
+bool SelectElement::WalkListItemsInTree(const std::function<bool(HtmlElement*)>& visit) const {
   const SelectNames& names = GetSelectNames();
+  uint32_t seen = 0;
   Node* node = firstChild();
   while (node != nullptr) {
     bool descend = false;
+    HtmlElement* item = nullptr;
     if (IsHtmlTagElement(node, names.optgroup) && node->parentNode() == this) {
-      list_items_.push_back(static_cast<HtmlElement*>(node));
+      item = static_cast<HtmlElement*>(node);
       descend = true;
     } else if (IsHtmlTagElement(node, names.option) || IsHtmlTagElement(node, names.hr)) {
-      list_items_.push_back(static_cast<HtmlElement*>(node));
+      item = static_cast<HtmlElement*>(node);
     }
-    if (list_items_.size() >= kMaxListItems) return;
+    if (item != nullptr) {
+      if (visit(item)) return true;
+      if (++seen >= kMaxListItems) return false;
+    }
     // Only option groups are walked into; everything else is passed with its subtree.
     Node* next = descend ? node->firstChild() : nullptr;
     if (next == nullptr) {
@@ -196,11 +201,60 @@ void SelectElement::RecalcListItems() const {
     }
     node = next;
   }
+  return false;
+}
+
+void SelectElement::RecalcListItems() const {
+  list_items_.clear();
+  should_recalc_list_items_ = false;
+  WalkListItemsInTree([this](HtmlElement* item) {
+    list_items_.push_back(item);
+    return false;
+  });
+}
+
+bool SelectElement::VisitOptionsInOrder(const std::function<bool(OptionElement*)>& visit) const {
+  auto visit_item = [&visit](HtmlElement* item) {
+    OptionElement* option = ToOptionElement(item);
+    return option != nullptr && visit(option);
+  };
+  // Note: a stale list is not rebuilt for a visit that may stop early (a removal asks for the
+  // first selected or enabled option): removing options one by one from the front then costs a
+  // step each, not a rebuild of the whole list each.
+  if (should_recalc_list_items_) return WalkListItemsInTree(visit_item);
+  // By index: a visit that leads to a rebuild (an observer reading the list) must not leave an
+  // iterator dangling.
+  for (size_t i = 0; i < list_items_.size(); ++i) {
+    if (visit_item(list_items_[i])) return true;
+  }
+  return false;
 }
 
 void SelectElement::SetRecalcListItems() {
   should_recalc_list_items_ = true;
-  UpdateListOnLayoutObject();
+  ListItemsChanged(/*update_label=*/true);
+}
+
+bool SelectElement::AppendListItemIfLast(HtmlElement* item) {
+  if (should_recalc_list_items_ || list_items_.size() >= kMaxListItems) return false;
+  // The item is the last in list order when nothing follows it in the select, or in its group
+  // (the last list item kept) when nothing follows the group: every other item is then kept
+  // before it.
+  if (item->nextSibling() != nullptr) return false;
+  Node* parent = item->parentNode();
+  if (parent != this) {
+    if (parent == nullptr || parent->parentNode() != this || parent->nextSibling() != nullptr ||
+        list_items_.empty() || list_items_.back() != parent) {
+      return false;
+    }
+  }
+  list_items_.push_back(item);
+  ListItemsChanged(/*update_label=*/true);
+  return true;
+}
+
+void SelectElement::ListItemsChanged(bool update_label) {
+  if (update_label) UpdateListOnLayoutObject();
   if (!IsConnected()) InvalidateSelectedOptions();
   Document* document = this->document();
   if (NodeObserverCache* cache =

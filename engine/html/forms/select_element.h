@@ -20,6 +20,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <vector>
 
 #include "engine/html/form_controller.h"
@@ -43,11 +44,16 @@ inline constexpr uint32_t kDeselectOtherOptions = 1;
 inline constexpr uint32_t kDispatchInputAndChange = 2;
 inline constexpr uint32_t kMakeOptionDirty = 4;
 
-// The most list items a select keeps (and the most options scripts may make it hold).
+// The most list items a select keeps.
 inline constexpr uint32_t kMaxListItems = 2147483647u;
+// The most options the options interface (the length setter and the indexed setter) grows a
+// select to; a request past it is refused with a warning, so that one assignment cannot keep the
+// page making options for good. Lists the parser or node insertion made longer stay as they are,
+// and may still be shortened.
+inline constexpr uint32_t kMaxOptionsGrownByScript = 100000u;
 
-// The console warnings of options-interface requests that would grow the list past the limit:
-// the number asked for, then the limit.
+// The console warnings of options-interface requests that would grow the list past
+// kMaxOptionsGrownByScript: the number asked for, then the limit.
 inline constexpr const char* kSelectLengthLimitWarning =
     "Unable to expand the option list and set an option at index=%u. The maximum allowed list "
     "length is %u.";
@@ -73,6 +79,11 @@ class SelectElement final : public StatefulFormControlElement {
   void RecalcListItems() const;
   // Marks the list items stale (options or groups came, went or moved).
   void SetRecalcListItems();
+  // Optimization: an item inserted after every other list item (an option appended to the
+  // select, or to its last group) joins the kept list without a rebuild, so that appending N
+  // options costs N steps. False, with nothing done, when the list is stale or the item has
+  // followers; the caller marks the list stale then.
+  bool AppendListItemIfLast(HtmlElement* item);
   void UpdateListOnLayoutObject();
   // The options collection (`options`, kind 13) and selected options (`selectedOptions`, 14),
   // the same objects each time.
@@ -221,6 +232,15 @@ class SelectElement final : public StatefulFormControlElement {
   // Builds the shadow tree: the menu-list label, and the list part holding the insertion point
   // that shows the option, optgroup and hr children.
   void BuildShadowTree();
+  // Walks the list items in list order in the tree itself, whether or not the kept list is
+  // stale, until `visit` answers true; whether it did.
+  bool WalkListItemsInTree(const std::function<bool(HtmlElement*)>& visit) const;
+  // Visits the options in list order (from the kept list, or the tree while the list is stale)
+  // until `visit` answers true; whether it did.
+  bool VisitOptionsInOrder(const std::function<bool(OptionElement*)>& visit) const;
+  // What follows any change of the list items: the layout's list (with `update_label`), the
+  // selected options list of a disconnected select and the observer cache hear of it.
+  void ListItemsChanged(bool update_label);
   // The shadow parts follow the presentation mode and the chosen option.
   void UpdateFromElement();
   void ParseSizeAttribute(const AttributeChange& change);

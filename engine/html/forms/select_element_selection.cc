@@ -45,7 +45,7 @@ int64_t ParseListIndex(const RefString& text) {
 void WarnOnConsole(Document* document, const char* format, uint32_t number) {
   if (document == nullptr) return;
   char text[256];
-  snprintf(text, sizeof(text), format, number, kMaxListItems);
+  snprintf(text, sizeof(text), format, number, kMaxOptionsGrownByScript);
   ConsoleMessage message;
   message.source = kConsoleSourceScript;
   message.level = kConsoleLevelWarning;
@@ -111,7 +111,7 @@ OptionElement* SelectElement::ResetToDefaultSelection(DefaultSelectionMode mode)
   OptionElement* first_enabled = nullptr;
   OptionElement* last_selected = nullptr;
   bool did_change = false;
-  for (OptionElement* option : Options()) {
+  VisitOptionsInOrder([&](OptionElement* option) {
     if (option->Selected()) {
       if (last_selected != nullptr) {
         last_selected->SetSelectedState(false);
@@ -121,9 +121,10 @@ OptionElement* SelectElement::ResetToDefaultSelection(DefaultSelectionMode mode)
     }
     if (first_enabled == nullptr && !option->IsDisabled()) {
       first_enabled = option;
-      if (mode == DefaultSelectionMode::kStopAtFirstEnabled) break;
+      if (mode == DefaultSelectionMode::kStopAtFirstEnabled) return true;
     }
-  }
+    return false;
+  });
   OptionElement* result = nullptr;
   if (last_selected == nullptr && size_ <= 1 &&
       (first_enabled == nullptr || !first_enabled->Selected())) {
@@ -139,11 +140,12 @@ OptionElement* SelectElement::ResetToDefaultSelection(DefaultSelectionMode mode)
 }
 
 OptionElement* SelectElement::SelectedOption() const {
-  for (HtmlElement* item : ListItems()) {
-    OptionElement* option = ToOptionElement(item);
-    if (option != nullptr && option->Selected()) return option;
-  }
-  return nullptr;
+  OptionElement* selected = nullptr;
+  VisitOptionsInOrder([&selected](OptionElement* option) {
+    if (option->Selected()) selected = option;
+    return selected != nullptr;
+  });
+  return selected;
 }
 
 OptionElement* SelectElement::LastSelectedOption() const {
@@ -222,9 +224,10 @@ OptionElement* SelectElement::OptionAtListIndex(int32_t index) const {
 void SelectElement::SetLength(uint32_t length, BindingErrorState* errors) {
   uint32_t options = OptionCount();
   uint64_t items = ListItems().size();
-  // The list may not grow past the limit; the request is refused with a warning.
-  if (length > kMaxListItems ||
-      (length > options && static_cast<uint64_t>(length) - options + items > kMaxListItems)) {
+  // The list may not grow past the limits; the request is refused with a warning.
+  if (length > options &&
+      (length > kMaxOptionsGrownByScript ||
+       static_cast<uint64_t>(length) - options + items > kMaxListItems)) {
     WarnOnConsole(document(), kSelectSetLengthWarning, length);
     return;
   }
@@ -249,8 +252,10 @@ void SelectElement::SetLength(uint32_t length, BindingErrorState* errors) {
 void SelectElement::SetItem(uint32_t index, OptionElement* option, BindingErrorState* errors) {
   uint32_t options = OptionCount();
   uint64_t items = ListItems().size();
-  if (index >= kMaxListItems ||
-      (index > options && items + 1 + (static_cast<uint64_t>(index) - options) > kMaxListItems)) {
+  // An option set at or past the end grows the list to index + 1 options.
+  if (index >= options &&
+      (index >= kMaxOptionsGrownByScript ||
+       items + 1 + (static_cast<uint64_t>(index) - options) > kMaxListItems)) {
     WarnOnConsole(document(), kSelectLengthLimitWarning, index);
     return;
   }
@@ -314,7 +319,7 @@ void SelectElement::OptionSelectionStateChanged(OptionElement* option, bool sele
 }
 
 void SelectElement::OptionInserted(OptionElement* option, bool selected) {
-  SetRecalcListItems();
+  if (!AppendListItemIfLast(option)) SetRecalcListItems();
   if (selected) {
     SelectOption(option, multiple_ ? 0 : kDeselectOtherOptions);
   } else if (last_on_change_option_ == nullptr) {
@@ -327,7 +332,11 @@ void SelectElement::OptionInserted(OptionElement* option, bool selected) {
 }
 
 void SelectElement::OptionRemoved(OptionElement* option) {
-  SetRecalcListItems();
+  // Note: the label is brought up to date once, below, after the choice is settled: asked for
+  // the chosen option while the removed one took the choice with it, every option would be
+  // visited in vain, and removing options one by one would cost a walk of the list each.
+  should_recalc_list_items_ = true;
+  ListItemsChanged(/*update_label=*/false);
   if (!option->Selected() && last_on_change_option_ == nullptr) {
     ResetToDefaultSelection(DefaultSelectionMode::kFull);
   } else if (option->Selected() && !multiple_) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -89,6 +90,97 @@ TEST_F(SelectElementTest, ListItemsAreTheOptionsGroupsAndRulesOfTheSelectOnly) {
   // The list follows removals.
   static_cast<ParentNode*>(select)->RemoveChild(group, &errors_);
   EXPECT_EQ(Labels(select->ListItems()), "a,hr,c");
+}
+
+// The list kept as options come and go (an option appended after every other item joins it
+// without a rebuild) is the list a rebuild finds, with the choice a single-choice select keeps.
+TEST_F(SelectElementTest, TheKeptListFollowsInsertionsAndRemovals) {
+  SelectElement* select = NewSelect();
+  auto* parent = static_cast<ParentNode*>(select);
+  OptionGroupElement* group = nullptr;
+  OptionElement* a = nullptr;
+  OptionElement* g = nullptr;
+  Element* div = nullptr;
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    const char* items;
+    int32_t selected;
+  };
+  const Step steps[] = {
+      {"appended", [&] { a = AddOption(select, "a"), AddOption(select, "b"); }, "a,b", 0},
+      {"appended to the last group",
+       [&] { group = AddGroup(select, "g"), AddOption(group, "c"); }, "a,b,optgroup,c", 0},
+      {"appended after the group", [&] { AddOption(select, "d"); }, "a,b,optgroup,c,d", 0},
+      {"appended to a group that items follow", [&] { AddOption(group, "e"); },
+       "a,b,optgroup,c,e,d", 0},
+      {"inserted first",
+       [&] {
+         OptionElement* f = OptionElement::Create(*document());
+         f->AppendChild(NewText("f"), &errors_);
+         parent->InsertBefore(f, a, &errors_);
+       },
+       "f,a,b,optgroup,c,e,d", 1},
+      {"a selected option appended takes the choice",
+       [&] { g = AddOption(select, "g", {{"selected", ""}}); }, "f,a,b,optgroup,c,e,d,g", 6},
+      {"appended after a text", [&] { Append(select, NewText(" ")), AddOption(select, "h"); },
+       "f,a,b,optgroup,c,e,d,g,h", 6},
+      {"the chosen option removed: the first enabled one is chosen",
+       [&] { parent->RemoveChild(g, &errors_); }, "f,a,b,optgroup,c,e,d,h", 0},
+      {"moved to the end", [&] { parent->AppendChild(a, &errors_); }, "f,b,optgroup,c,e,d,h,a", 0},
+      {"an option in a div is no item, one after the div is",
+       [&] { div = Append(select, NewElement("div")), AddOption(div, "x"), AddOption(select, "i"); },
+       "f,b,optgroup,c,e,d,h,a,i", 0},
+      {"a group arriving with its options",
+       [&] {
+         OptionGroupElement* late = OptionGroupElement::Create(*document());
+         OptionElement* j = OptionElement::Create(*document());
+         j->AppendChild(NewText("j"), &errors_);
+         late->AppendChild(j, &errors_);
+         parent->AppendChild(late, &errors_);
+         AddOption(late, "k");
+       },
+       "f,b,optgroup,c,e,d,h,a,i,optgroup,j,k", 0},
+      {"the options interface shortens from the end", [&] { select->SetLength(3, &errors_); },
+       "f,b,optgroup,c,optgroup", 0},
+      {"the chosen first option removed: the next is chosen",
+       [&] { parent->RemoveChild(parent->firstChild(), &errors_); }, "b,optgroup,c,optgroup", 0},
+      {"the chosen option removed behind a disabled one: the first enabled is chosen",
+       [&] {
+         OptionElement* z = OptionElement::Create(*document());
+         z->AppendChild(NewText("z"), &errors_);
+         SetAttr(z, "disabled", "");
+         Node* b = parent->firstChild();
+         parent->InsertBefore(z, b, &errors_);
+         parent->RemoveChild(b, &errors_);
+       },
+       "z,optgroup,c,optgroup", 1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.run();
+    ASSERT_FALSE(errors_.HadError());
+    EXPECT_EQ(Labels(select->ListItems()), step.items);
+    EXPECT_EQ(select->SelectedIndex(), step.selected);
+    select->RecalcListItems();
+    EXPECT_EQ(Labels(select->ListItems()), step.items) << "rebuilt";
+  }
+}
+
+// Options removed one by one from the front each take the choice in turn before they go, so each
+// leaves chosen; the select is left with none.
+TEST_F(SelectElementTest, ClearingTheListPassesTheChoiceAlongTheRemovedOptions) {
+  SelectElement* select = NewSelect();
+  std::vector<OptionElement*> options;
+  for (const char* text : {"a", "b", "c", "d"}) options.push_back(AddOption(select, text));
+  EXPECT_EQ(select->SelectedIndex(), 0);
+  select->SetLength(0, &errors_);
+  std::string chosen;
+  for (OptionElement* option : options) chosen += option->Selected() ? "1" : "0";
+  EXPECT_EQ(chosen, "1111");
+  EXPECT_EQ(select->SelectedIndex(), -1);
+  EXPECT_EQ(select->SelectedOption(), nullptr);
+  EXPECT_EQ(select->ListItems().size(), 0u);
 }
 
 TEST_F(SelectElementTest, AnOptionInAGroupBelongsToTheGroupsSelect) {
