@@ -148,6 +148,14 @@ SecurityContext InProcessFrame::GetSecurityContext() const {
   return context;
 }
 
+uint32_t InProcessFrame::CreationSandboxFlags() const {
+  uint32_t flags = 0;
+  if (FrameOwner* owner = this->owner()) flags |= owner->SandboxFlags();
+  // A sandboxed document's frames are held to its sandbox too, however their owners read.
+  if (Frame* parent = Parent()) flags |= parent->GetSecurityContext().sandbox_flags;
+  return flags;
+}
+
 void InProcessFrame::NavigateTo(Document* initiator, const std::string& url, bool replace) {
   // FIXME: navigation goes through the loader once it exists; until then the new document is
   // shown at once, with an origin of its own.
@@ -211,6 +219,7 @@ void InProcessFrame::Navigate(std::string url, base::RefPtr<runtime_base::Securi
   if (window_ != nullptr) window_->DetachFrame();
   LeaveDocument();
   document_ = MakeNode<Document>(std::move(url), std::move(origin));
+  document_->EnforceSandboxFlags(CreationSandboxFlags());
   document_->set_frame(this);
   document_->set_cookie_url(runtime_base::ParsedUrl(document_->url()));
   window_ = MakeGarbageCollected<WindowObject>(this, document_);
@@ -232,6 +241,9 @@ MarkupDocumentParser* InProcessFrame::BeginHtmlDocument(
   DocumentInit init = DocumentInit::Create(std::move(url), nullptr);
   init.origin = std::move(origin);
   document_ = HtmlDocument::Create(init);
+  // Before any of its scripts could run or its context takes its origin's token: the sandbox
+  // the frame's owner and parent put on it (an opaque origin without allow-same-origin).
+  document_->EnforceSandboxFlags(CreationSandboxFlags());
   document_->set_frame(this);
   // The document is made before it joins the frame: its cookies are those of its own URL.
   document_->set_cookie_url(runtime_base::ParsedUrl(document_->url()));
