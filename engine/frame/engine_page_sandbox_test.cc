@@ -89,6 +89,22 @@ TEST_F(EnginePageSandboxTest, TheSandboxHoldsSrcAndSrcdocDocumentsAlike) {
   }
 }
 
+TEST_F(EnginePageSandboxTest, AFrameOfAnOpaqueDocumentIsOpaqueToItToo) {
+  // The page's own origin is opaque (a file's): a srcdoc frame shares it, unless sandboxed, when
+  // it gets an opaque origin of its own, out of the page's reach.
+  main_.frame->CommitDocument({"file:///page.html", "text/html", "",
+                               "<iframe srcdoc='shared'></iframe>"
+                               "<iframe sandbox='allow-scripts' srcdoc='boxed'></iframe>",
+                               {},
+                               {}});
+  runner_->RunUntilIdle();
+  ASSERT_EQ(main_.children.size(), 2u);
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(),
+                       "[0, 1].map((i) => { try { return frames[i].document.body.textContent; }"
+                       " catch (e) { return e.name; } }).join(' ')"),
+            "shared TypeError");
+}
+
 TEST_F(EnginePageSandboxTest, AFramesChildrenInheritItsSandbox) {
   // The inner frame has no sandbox attribute of its own, yet its document is the outer one's
   // sandbox: opaque, and cut off from the outer document as from the top.
