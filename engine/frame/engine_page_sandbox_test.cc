@@ -15,6 +15,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/engine_page.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/user_activation_scope.h"
 #include "engine/frame/page_frame_element.h"
 #include "engine/frame/test/engine_page_test_fixture.h"
 
@@ -92,7 +93,9 @@ TEST_F(EnginePageSandboxTest, TheSandboxHoldsSrcAndSrcdocDocumentsAlike) {
 TEST_F(EnginePageSandboxTest, AFrameOfAnOpaqueDocumentIsOpaqueToItToo) {
   // The page's own origin is opaque (a file's): a srcdoc frame shares it, unless sandboxed, when
   // it gets an opaque origin of its own, out of the page's reach.
-  main_.frame->CommitDocument({"file:///page.html", "text/html", "",
+  main_.frame->CommitDocument({"file:///page.html",
+                               "text/html",
+                               "",
                                "<iframe srcdoc='shared'></iframe>"
                                "<iframe sandbox='allow-scripts' srcdoc='boxed'></iframe>",
                                {},
@@ -150,6 +153,19 @@ TEST_F(EnginePageSandboxTest, ASandboxedFrameLeavesItselfOnlyAsItsSandboxAllows)
     if (c.heard != nullptr) {
       EXPECT_TRUE(Logged(c.heard));
     }
+    // window.open in answer to the user's click, to a new window or the top frame, is held to
+    // the same sandbox.
+    log_.clear();
+    {
+      UserActivationScope gesture(LastChild(main_));
+      (void)RunInFrame(LastChild(main_),
+                       std::string("window.open('https://b.example/opened', '") + c.target + "')");
+    }
+    runner_->RunUntilIdle();
+    const bool opened = std::string(c.target) == "_top"
+                            ? MainInProcessFrame()->document()->url() == "https://b.example/opened"
+                            : Logged("main: new window https://b.example/opened");
+    EXPECT_EQ(opened, c.heard != nullptr);
   }
 }
 
