@@ -244,6 +244,7 @@ bool PageRuntimeClient::Qualifies(runtime_base::DocumentFrame* frame) const {
   // The process's switches come from its page's preferences: a sandboxed page, or one without
   // the runtime, has no context that qualifies.
   if (PageSwitchesForbidRuntime(command_line())) return false;
+  if (frame->sandbox_flags() != 0) return false;
   return frame->is_main_frame() || frame->url().SchemeIs(kApplicationScheme);
 }
 
@@ -428,7 +429,7 @@ runtime_base::DocumentFrame* PageRuntimeClient::FrameOfCalls(
 void PageRuntimeClient::DidCreateScriptContext(runtime_base::FrameCallRecorder* calls,
                                                v8::Local<v8::Context> context) {
   runtime_base::DocumentFrame* frame = FrameOfCalls(calls);
-  if (frame == nullptr) return;
+  if (frame == nullptr || frame->sandbox_flags() != 0) return;
   SetUpScriptEnvironment(context, frame);
   RunContextBootstrap(context);
 }
@@ -461,6 +462,9 @@ void PageRuntimeClient::AttachFrameObserver(runtime_base::DocumentFrame* frame) 
 
 void PageRuntimeClient::DidCreateScriptContext(runtime_base::DocumentFrame* frame,
                                                v8::Local<v8::Context> context) {
+  // A sandboxed document's scripts reach nothing of the application: not the runtime, not the
+  // channel, not the preload.
+  if (frame->sandbox_flags() != 0) return;
   auto found = world_observers_.find(frame);
   if (found == world_observers_.end()) {
     SetUpScriptEnvironment(context, frame);

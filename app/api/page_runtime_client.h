@@ -11,7 +11,9 @@
 // observer (app/api/process/page_channel.h) beside the companions of PageProcessClient; every
 // script context runs the page bootstrap (the start script archive's pageview/bootstrap.js) with
 // the channel's send functions, and keeps the emitter it answers as the receiver of the main
-// process's channel messages.
+// process's channel messages. A frame whose document is sandboxed (DocumentFrame::sandbox_flags:
+// an iframe's sandbox attribute, its parent's sandbox) gets none of this: no environment, no
+// bootstrap, no channel, no isolated world; its scripts run as a web page's.
 //
 // Script contexts reach the environment through each frame's isolated-world observer
 // (app/api/page/isolated_world_frame_observer.h), with this client as its delegate: without the
@@ -147,8 +149,8 @@ class PageRuntimeClient : public PageProcessClient, private FrameScriptDelegate 
   void ReleaseWorkerEnvironment(v8::Local<v8::Context> context);
 
   // A context qualifies for an environment when its frame is a page's main frame or shows a page
-  // of the application's scheme, unless the process's switches keep the runtime out
-  // (PageSwitchesForbidRuntime): then none does.
+  // of the application's scheme and its document is not sandboxed, unless the process's switches
+  // keep the runtime out (PageSwitchesForbidRuntime): then none does.
   bool Qualifies(runtime_base::DocumentFrame* frame) const;
   // The context's environment: the runtime's start (once), the environment with the process
   // module, the page start script, the loaded event; the first environment drives the loop.

@@ -134,8 +134,10 @@ void SandboxedPageClient::AttachFrameObserver(runtime_base::DocumentFrame* frame
   ApplyBackgroundColour(frame);
 }
 
-void SandboxedPageClient::DidCreateScriptContext(runtime_base::DocumentFrame*,
+void SandboxedPageClient::DidCreateScriptContext(runtime_base::DocumentFrame* frame,
                                                  v8::Local<v8::Context> context) {
+  // A sandboxed document gets neither the binding object nor the preload.
+  if (frame->sandbox_flags() != 0) return;
   SetUpScriptContext(context);
 }
 

@@ -1,8 +1,9 @@
 // SandboxedPageClient: the client of a page process whose pages may not use the script runtime.
-// No context gets an environment; every context runs the sandboxed bootstrap (the start script
-// archive's sandboxed/bootstrap.js) with a binding object of a reduced set of native functions
-// (InstallSandboxProcessFunctions, app/api/process/process_module.h) and the preload switch's
-// value, and keeps the dispatch object the bootstrap answers. Each frame gets a
+// No context gets an environment; every context but a sandboxed document's (its frame's
+// DocumentFrame::sandbox_flags are set: it gets nothing) runs the sandboxed bootstrap (the start
+// script archive's sandboxed/bootstrap.js) with a binding object of a reduced set of native
+// functions (InstallSandboxProcessFunctions, app/api/process/process_module.h) and the preload
+// switch's value, and keeps the dispatch object the bootstrap answers. Each frame gets a
 // SandboxedFrameObserver, which hands the main process's channel messages to that dispatch object
 // (dispatch.onMessage(channel, arguments)); a released context's dispatch object hears onDrop().
 //

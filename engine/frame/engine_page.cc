@@ -67,12 +67,6 @@ std::u16string ToUtf16(const RefString& text) {
   return out;
 }
 
-RefString Name(const char* text) {
-  RefString name;
-  MakeRefString(&name, text);
-  return name;
-}
-
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -737,12 +731,12 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
   runtime_base::ParsedUrl url(commit.url);
   origin_ = runtime_base::SecurityOrigin::ForUrl(url);
   // A child frame's blank or srcdoc document is its owner's content: it takes the origin of the
-  // document that holds its frame element, unless the element sandboxes it (it then keeps an
-  // opaque origin of its own).
+  // document that holds its frame element. A sandbox without allow-same-origin gives every
+  // document of the frame (these and those of its own URL) an opaque origin of its own instead,
+  // when the frame makes the document.
   if (commit.url == "about:blank" || commit.url == "about:srcdoc") {
     Element* owner = frame_->OwnerElement();
-    if (owner != nullptr && owner->document() != nullptr &&
-        !owner->HasAttributeByName(Name("sandbox"))) {
+    if (owner != nullptr && owner->document() != nullptr) {
       origin_ = owner->document()->origin_ref();
     }
   }
@@ -793,6 +787,9 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
   frame_->LoadHtmlBytes(commit.url, origin_, std::move(decoder), bytes, nullptr,
                         [this, &show](Document* document) {
                           headers_document_ = GcRootHandle<Document>(document);
+                          // What the frame answers for its origin is its document's (opaque
+                          // when sandboxed), before the document's context is made.
+                          origin_ = document->origin_ref();
                           show(document);
                         });
   // A script the parser ran may have replaced the document: the view shows the one that stays.
@@ -853,6 +850,11 @@ std::string EnginePageFrame::DocumentText() const {
     node = TreeTraversal::NextWithin(node, root);
   }
   return base::ConvertWideToUtf8(text);
+}
+
+uint32_t EnginePageFrame::DocumentSandboxFlags() const {
+  Document* document = frame_->document();
+  return document != nullptr ? document->sandbox_flags() : 0;
 }
 
 void EnginePageFrame::FrameElementReached(const runtime_base::EngineFrameElement& element,

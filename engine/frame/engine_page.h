@@ -192,6 +192,7 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   const base::RefPtr<runtime_base::SecurityOrigin>& security_origin() const override {
     return origin_;
   }
+  uint32_t DocumentSandboxFlags() const override;
   void SetSuggestionClient(runtime_base::EngineSuggestionClient* client) override {}
   void SetStorageClient(runtime_base::EngineStorageClient* client) override {}
 

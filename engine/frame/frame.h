@@ -54,11 +54,9 @@ struct SecurityContext {
   uint32_t sandbox_flags = 0;
 };
 
-// Sandbox flags the navigation check reads.
+// Sandbox flags the navigation check reads (with the popup flags of engine/dom/nodes/document.h).
 inline constexpr uint32_t kSandboxNavigation = 0x1;
 inline constexpr uint32_t kSandboxTopNavigation = 0x20;
-inline constexpr uint32_t kSandboxPropagatesToPopups = 0x40;
-inline constexpr uint32_t kSandboxPopups = 0x800;
 inline constexpr uint32_t kSandboxTopNavigationByUserActivation = 0x4000;
 
 // Features the navigation check counts on the target's page.
@@ -147,6 +145,9 @@ class FrameOwner {
   // The name the owner gives its frame (the null string for none): the frame takes it when the
   // owner takes the frame; a later change of the owner's name leaves the frame's name alone.
   virtual RefString FrameName() const { return RefString(); }
+  // The sandbox flags the owner puts on every document its frame is given from now on (0 for
+  // none); a change reaches the frame's next document, not the one it shows.
+  virtual uint32_t SandboxFlags() const { return 0; }
 };
 
 class Frame {

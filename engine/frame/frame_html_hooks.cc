@@ -386,7 +386,11 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
     Frame* target = HyperlinkTarget(frame, request.target);
     if (target == nullptr) {
       // A target that names no frame (and "_blank") asks the embedder for a new window, which
-      // shows the link's document in a page of its own.
+      // shows the link's document in a page of its own, unless the document's sandbox refuses.
+      if (std::string refusal = SandboxedPopupRefusal(document); !refusal.empty()) {
+        frame->ReportNavigationWarning("The link's new window was blocked: " + refusal);
+        return;
+      }
       if (!frame->GetPageClient().OpenLinkInNewWindow(*frame, request.request.url,
                                                       NewWindowName(request.target))) {
         frame->ReportNavigationWarning("The link's target names no frame it may navigate.");

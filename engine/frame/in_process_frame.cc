@@ -148,6 +148,33 @@ SecurityContext InProcessFrame::GetSecurityContext() const {
   return context;
 }
 
+namespace {
+
+// The origin a new document of a frame sandboxed by `flags` takes in place of `origin`: without
+// allow-same-origin an opaque origin of its own, even when `origin` is opaque itself (an owner's
+// opaque origin, which the document would otherwise share and so reach its owner's document
+// through). It keeps what `origin` was trusted with.
+base::RefPtr<runtime_base::SecurityOrigin> SandboxedOrigin(
+    base::RefPtr<runtime_base::SecurityOrigin> origin, uint32_t flags) {
+  if ((flags & kSandboxOrigin) == 0) return origin;
+  base::RefPtr<runtime_base::SecurityOrigin> own = runtime_base::SecurityOrigin::CreateUnique();
+  if (origin != nullptr && origin->IsPotentiallyTrustworthy()) {
+    own->MarkUniqueAsPotentiallyTrustworthy();
+  }
+  if (origin != nullptr && origin->can_load_local_resources()) own->GrantLoadLocalResources();
+  return own;
+}
+
+}  // namespace
+
+uint32_t InProcessFrame::CreationSandboxFlags() const {
+  uint32_t flags = 0;
+  if (FrameOwner* owner = this->owner()) flags |= owner->SandboxFlags();
+  // A sandboxed document's frames are held to its sandbox too, however their owners read.
+  if (Frame* parent = Parent()) flags |= parent->GetSecurityContext().sandbox_flags;
+  return flags;
+}
+
 void InProcessFrame::NavigateTo(Document* initiator, const std::string& url, bool replace) {
   // FIXME: navigation goes through the loader once it exists; until then the new document is
   // shown at once, with an origin of its own.
@@ -210,7 +237,9 @@ void InProcessFrame::Navigate(std::string url, base::RefPtr<runtime_base::Securi
   if (!first) script_->ClearForNavigation();
   if (window_ != nullptr) window_->DetachFrame();
   LeaveDocument();
-  document_ = MakeNode<Document>(std::move(url), std::move(origin));
+  const uint32_t sandbox_flags = CreationSandboxFlags();
+  document_ = MakeNode<Document>(std::move(url), SandboxedOrigin(std::move(origin), sandbox_flags));
+  document_->EnforceSandboxFlags(sandbox_flags);
   document_->set_frame(this);
   document_->set_cookie_url(runtime_base::ParsedUrl(document_->url()));
   window_ = MakeGarbageCollected<WindowObject>(this, document_);
@@ -229,9 +258,13 @@ MarkupDocumentParser* InProcessFrame::BeginHtmlDocument(
   if (!first) script_->ClearForNavigation();
   if (window_ != nullptr) window_->DetachFrame();
   LeaveDocument();
+  // Before any of its scripts could run or its context takes its origin's token: the sandbox
+  // the frame's owner and parent put on it (an opaque origin without allow-same-origin).
+  const uint32_t sandbox_flags = CreationSandboxFlags();
   DocumentInit init = DocumentInit::Create(std::move(url), nullptr);
-  init.origin = std::move(origin);
+  init.origin = SandboxedOrigin(std::move(origin), sandbox_flags);
   document_ = HtmlDocument::Create(init);
+  document_->EnforceSandboxFlags(sandbox_flags);
   document_->set_frame(this);
   // The document is made before it joins the frame: its cookies are those of its own URL.
   document_->set_cookie_url(runtime_base::ParsedUrl(document_->url()));

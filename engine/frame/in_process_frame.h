@@ -244,6 +244,9 @@ class InProcessFrame : public Frame {
   int32_t cache_storage_strategy() const { return cache_storage_strategy_; }
   void set_cache_storage_strategy(int32_t strategy) { cache_storage_strategy_ = strategy; }
 
+  // The sandbox flags every new document of the frame takes when it is made: its owner's
+  // (FrameOwner::SandboxFlags) and those of its parent frame's document.
+  uint32_t CreationSandboxFlags() const;
   // Shows a new document of `url` in a new window: the script contexts are cleared for
   // navigation, keeping each world's global proxy for the next context.
   void Navigate(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin);

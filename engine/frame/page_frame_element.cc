@@ -4,12 +4,15 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/dom/hooks/dom_html_hooks.h"
+#include "engine/dom/names/console_message.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/frame/engine_page.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/html/csp/csp_directive_list.h"
 #include "runtime_base/page/engine_view.h"
 
 namespace engine {
@@ -69,6 +72,20 @@ int32_t PageFrameElement::ParseScrollingMode(const RefString& value) {
   return 0;
 }
 
+uint32_t PageFrameElement::ParseSandboxFlags(const RefString& value, std::string* unrecognised) {
+  unrecognised->clear();
+  if (value.IsNull()) return 0;
+  const std::string text = RefStringToUtf8(value);
+  const char* kSpace = " \t\n\f\r";
+  std::vector<std::string> tokens;
+  for (size_t begin = text.find_first_not_of(kSpace); begin != std::string::npos;) {
+    size_t end = text.find_first_of(kSpace, begin);
+    tokens.push_back(text.substr(begin, end == std::string::npos ? end : end - begin));
+    begin = end == std::string::npos ? end : text.find_first_not_of(kSpace, end);
+  }
+  return static_cast<uint32_t>(ParseCspSandboxTokens(tokens, unrecognised));
+}
+
 void PageFrameElement::FinishParsingChildren() {
   FrameOwnerElement::FinishParsingChildren();
   children_parsed_ = true;
@@ -109,6 +126,18 @@ void PageFrameElement::ParseAttributeValue(const AttributeChange& change) {
     SetOwnerProperties(margin_width_, ParseMargin(change.new_value), scrolling_mode_);
   } else if (IsAttribute(change, "scrolling")) {
     SetOwnerProperties(margin_width_, margin_height_, ParseScrollingMode(change.new_value));
+  } else if (IsAttribute(change, "sandbox") && localName().string().EqualsCString("iframe")) {
+    std::string unrecognised;
+    sandbox_flags_ = ParseSandboxFlags(change.new_value, &unrecognised);
+    if (!unrecognised.empty() && document() != nullptr) {
+      ConsoleMessage message;
+      message.source = kConsoleSourceOther;
+      message.level = kConsoleLevelError;
+      message.text = "Error while parsing the 'sandbox' attribute: " + unrecognised +
+                     (unrecognised.find(',') == std::string::npos ? " is" : " are") +
+                     " not a sandbox keyword.";
+      document()->AddConsoleMessage(std::move(message));
+    }
   }
 }
 

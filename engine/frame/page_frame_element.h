@@ -4,7 +4,8 @@
 // document (a removal from the document let its frame go), and it keeps what its marginwidth,
 // marginheight and scrolling attributes ask of the nested document, telling that document and its
 // frame's client when they change. Its name attribute names its content frame, when the frame is
-// made and again whenever the attribute changes.
+// made and again whenever the attribute changes. An iframe's sandbox attribute gives the sandbox
+// flags its frame's next documents take (InProcessFrame::CreationSandboxFlags).
 //
 //   // registered as the parser's factory of iframe and frame elements (engine_page.cc)
 //   iframe.setAttribute('marginwidth', '12')   // the nested body takes marginwidth=12
@@ -15,6 +16,8 @@
 #define ENGINE_FRAME_PAGE_FRAME_ELEMENT_H_
 
 #include <stdint.h>
+
+#include <string>
 
 #include "engine/frame/frame_owner_element.h"
 
@@ -37,6 +40,8 @@ class PageFrameElement final : public FrameOwnerElement {
   // FIXME: the element answers from its embedded view once the page's frame elements embed
   // their frames' views.
   bool IsDisplayNone() const override { return GetLayoutNode() == nullptr; }
+  // The flags an iframe's sandbox attribute last gave (0 without one; a frame element has none).
+  uint32_t SandboxFlags() const override { return sandbox_flags_; }
 
   void FinishParsingChildren() override;
   void ParseAttributeValue(const AttributeChange& change) override;
@@ -51,6 +56,10 @@ class PageFrameElement final : public FrameOwnerElement {
   // The scrolling attribute's value: 1 (never scrolls) for "no", "noscroll" and "off", 2
   // (always) for "yes", "scroll" and "on", in any case and with white space around; else 0.
   static int32_t ParseScrollingMode(const RefString& value);
+  // The sandbox attribute's value: 0 when absent, else every sandbox restriction less those its
+  // allow- keywords (any case, separated by ASCII white space) lift. `unrecognised` takes the
+  // tokens that are no keyword, quoted and joined by ", " (empty when all are known).
+  static uint32_t ParseSandboxFlags(const RefString& value, std::string* unrecognised);
 
  private:
   // Takes new owner values: the nested document hears them first (it compares them with the
@@ -63,6 +72,7 @@ class PageFrameElement final : public FrameOwnerElement {
   int32_t margin_width_ = -1;
   int32_t margin_height_ = -1;
   int32_t scrolling_mode_ = 0;
+  uint32_t sandbox_flags_ = 0;
   bool children_parsed_;
 };
 

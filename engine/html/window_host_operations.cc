@@ -317,6 +317,17 @@ void WindowObject::PrintNow() {
 
 // Opening windows. -------------------------------------------------------------------------------
 
+std::string SandboxedPopupRefusal(const Document& opener) {
+  if (opener.IsSandboxed(kSandboxPopups)) {
+    return "the request was made in a sandboxed frame whose 'allow-popups' permission is not set.";
+  }
+  if (opener.IsSandboxed(kSandboxPropagatesToPopups)) {
+    return "the request was made in a sandboxed frame whose 'allow-popups-to-escape-sandbox' "
+           "permission is not set, and the new window could not be held to its sandbox.";
+  }
+  return std::string();
+}
+
 bool WindowObjectAllowsPopUp(WindowObject& window) {
   HtmlFrameHooks* hooks = GetHtmlFrameHooks();
   if (window.frame() == nullptr || hooks == nullptr) return false;
@@ -365,6 +376,12 @@ WindowObject* WindowObject::Open(const RefString& url, const RefString& target,
     if (!hooks->CanAccessWindow(*entered, *named)) return nullptr;
     if (!completed.empty()) hooks->NavigateWindow(*named, *entered->document(), completed);
     return no_opener ? nullptr : named;
+  }
+  // A new window is a page of its own, which no sandbox of this page reaches: a sandboxed
+  // caller opens one only when its sandbox allows popups and lets them escape it.
+  if (std::string refusal = SandboxedPopupRefusal(*entered->document()); !refusal.empty()) {
+    entered->AddConsoleError("Blocked opening '" + completed + "' in a new window: " + refusal);
+    return nullptr;
   }
   // "_blank" asks for a new window without a name.
   WindowObject* created = hooks->CreateWindow(

@@ -418,6 +418,10 @@ class WindowObject : public EventTargetWithStore {
 // Whether scripts of `window`'s frame may open a window now: while a user gesture is processed,
 // else when the page's settings allow pop-ups.
 bool WindowObjectAllowsPopUp(WindowObject& window);
+// Why `opener`'s sandbox refuses it a new window (the end of a console message), or the empty
+// text when it does not: a sandbox without allow-popups refuses, and so does one without
+// allow-popups-to-escape-sandbox, since the new window is a page the sandbox cannot follow.
+std::string SandboxedPopupRefusal(const Document& opener);
 
 // The user's activation reached `document`: when its frame had not been activated, the frame
 // and every ancestor are marked (once; later activations change nothing there). Nothing without

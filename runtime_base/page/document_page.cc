@@ -209,6 +209,7 @@ void DocumentFrame::ReleaseDocument() {
   context->SetAlignedPointerInEmbedderData(kFrameSlot, nullptr);
   context_.Reset();
   context_isolate_ = nullptr;
+  sandbox_flags_ = 0;
 }
 
 void DocumentFrame::CommitDocument(const ParsedUrl& url, std::string_view bytes,
@@ -255,6 +256,8 @@ void DocumentFrame::AdoptScriptContext(v8::Local<v8::Context> context) {
   context->SetAlignedPointerInEmbedderData(kFrameSlot, this);
   context_.Reset(isolate, context);
   context_isolate_ = isolate;
+  // Read once for the context's life, so that its set-up and release agree.
+  sandbox_flags_ = engine_frame_ != nullptr ? engine_frame_->DocumentSandboxFlags() : 0;
   calls_.SetScriptContext(isolate, context);
   calls_.set_security_origin(SecurityOrigin::ForUrl(url_)->ToString());
   std::vector<DocumentObserver*> observers = page_->pages()->observers();

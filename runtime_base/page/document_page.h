@@ -164,6 +164,12 @@ class DocumentFrame final : private EngineFrameClient {
   // The document's context; empty before the first commit. Requires a handle scope.
   v8::Local<v8::Context> GetScriptContext() const;
   bool has_script_context() const { return !context_.IsEmpty(); }
+  // The sandbox flags of the document whose context the frame holds, as they were when that
+  // context was made (observers read them from DidCreateScriptContext on, and the same until
+  // they heard WillReleaseScriptContext); 0 without a context. A frame's owner sandboxes its
+  // document through the engine; such a document never gets what the clients give to contexts
+  // of the page's own documents.
+  uint32_t sandbox_flags() const { return sandbox_flags_; }
   // The document's context in the isolated world `world_id`; empty while there is none. Requires
   // a handle scope.
   v8::Local<v8::Context> GetIsolatedWorldContext(int32_t world_id) const;
@@ -245,6 +251,7 @@ class DocumentFrame final : private EngineFrameClient {
   std::u16string title_;
   v8::Global<v8::Context> context_;
   v8::Isolate* context_isolate_ = nullptr;
+  uint32_t sandbox_flags_ = 0;
   // The current document's isolated worlds' contexts, by world id, in the order made.
   std::vector<std::pair<int32_t, v8::Global<v8::Context>>> isolated_contexts_;
   // While the engine takes a refusal or a leave: the exit it asks for then is its answer's echo,

@@ -387,6 +387,8 @@ class EngineFrame {
   virtual bool IsProcessingUserGesture() const = 0;
 
   virtual const base::RefPtr<SecurityOrigin>& security_origin() const = 0;
+  // The sandbox flags of the frame's document (0 without one, or when nothing sandboxes it).
+  virtual uint32_t DocumentSandboxFlags() const { return 0; }
 
   // The regions the document's layout marks as dragging the window or cut out of it, in layout
   // order and in the frame's coordinates; none for a document without layout.

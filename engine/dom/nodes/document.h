@@ -125,8 +125,10 @@ class Text;
 // Sandbox flags of a document's security context.
 inline constexpr uint32_t kSandboxOrigin = 0x4;
 inline constexpr uint32_t kSandboxScripts = 0x10;
+inline constexpr uint32_t kSandboxPropagatesToPopups = 0x40;
 inline constexpr uint32_t kSandboxAutomaticFeatures = 0x80;
 inline constexpr uint32_t kSandboxDocumentDomain = 0x200;
+inline constexpr uint32_t kSandboxPopups = 0x800;
 inline constexpr uint32_t kSandboxModals = 0x1000;
 // Address spaces.
 inline constexpr int32_t kAddressSpaceLocal = 0;

@@ -36,11 +36,16 @@ void RecordingFrameClient::FetchResource(const std::string& url, runtime_base::F
 
 void RecordingFrameClient::DidReachFrameElement(const runtime_base::EngineFrameElement& element) {
   Log("frame element " + element.srcdoc);
-  if (!element.has_srcdoc) return;
+  auto source = element.has_src ? resources_->find(element.src) : resources_->end();
+  if (!element.has_srcdoc && source == resources_->end()) return;
   children.push_back(std::make_unique<RecordingFrameClient>(log_, name_ + ".child", resources_));
   RecordingFrameClient* child = children.back().get();
   child->frame = frame->AppendChild(child);
-  child->frame->CommitDocument({"about:srcdoc", "text/html", "", element.srcdoc, {}, {}});
+  if (element.has_srcdoc) {
+    child->frame->CommitDocument({"about:srcdoc", "text/html", "", element.srcdoc, {}, {}});
+  } else {
+    child->frame->CommitDocument({element.src, "text/html", "", source->second, {}, {}});
+  }
 }
 
 void RecordingFrameClient::DidChangeTitle(const std::u16string& text) {

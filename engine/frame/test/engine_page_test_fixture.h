@@ -34,7 +34,8 @@
 namespace engine {
 
 // A frame client that logs what it hears, answers fetches from `resources` and makes a child
-// frame (with a client of its own) for each frame element with a srcdoc.
+// frame (with a client of its own) for each frame element with a srcdoc, or with a src (written
+// as a full address) that `resources` holds.
 class RecordingFrameClient final : public runtime_base::EngineFrameClient {
  public:
   RecordingFrameClient(std::vector<std::string>* log, std::string name,
