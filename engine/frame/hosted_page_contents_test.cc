@@ -231,12 +231,15 @@ TEST(HostedPageContentsTest, LoadsDocumentsIntoARealPageProcess) {
 // A frame whose element leaves the document goes with its own child frames: their contexts are
 // released and the main process frees their routing ids, while a script that kept the frame's
 // window reads it as a closed one. A moved element shows a fresh frame under a new routing id.
-// The page reports last from a posted message, queued after the frames' release. The main
-// frame's claim to be released is refused.
+// A frame whose own script removes its element runs that script to its end. The page reports
+// last from a posted message, queued after the frames' release. The main frame's claim to be
+// released is refused.
 constexpr char kRemovingPage[] =
     "<!doctype html><script>releaseThisFrame()</script><div id=box><iframe id=gone srcdoc=\"<script>report('child')</script>"
     "<iframe srcdoc='<script>report(&quot;grandchild&quot;)</script>'></iframe>\"></iframe>"
     "<iframe id=moved srcdoc=\"<script>report('moved')</script>\"></iframe></div>"
+    "<iframe srcdoc=\"<script>frameElement.remove(); report('self removed', closed)</script>\">"
+    "</iframe>"
     "<script>const gone = document.getElementById('gone'); const held = gone.contentWindow;"
     "gone.remove();"
     "report('removed', held.closed, held.parent, held.length, held.self === held);"
@@ -265,30 +268,32 @@ TEST(HostedPageContentsTest, ARemovedFrameAndItsChildrenAreReleasedAndAMovedOneM
       ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/removing")), {}));
       recorder.RunUntil("main later|true|object");
       const std::vector<int32_t> routes = recorder.routes;
-      // The frames go on tasks of their own, after the page's load: the grandchild first, with
-      // its parent's release.
+      // The frames are released on tasks of their own, after the page's load.
       const std::vector<std::string> expected = {"start /removing",
                                                  "commit /removing",
                                                  "frame child",
                                                  "frame grandchild",
                                                  "frame moved",
+                                                 "frame self removed|true",
                                                  "main removed|true|null|0|true",
                                                  "frame moved",
                                                  "finish /removing",
                                                  "frame released about:srcdoc",
                                                  "frame released about:srcdoc",
                                                  "frame released about:srcdoc",
+                                                 "frame released about:srcdoc",
                                                  "main later|true|object"};
       EXPECT_EQ(recorder.Take(), expected);
-      ASSERT_EQ(routes.size(), 9u);
+      ASSERT_EQ(routes.size(), 11u);
       const int32_t child = routes[0];
       const int32_t grandchild = routes[1];
       const int32_t first_moved = routes[2];
-      const int32_t second_moved = routes[4];
+      const int32_t self_removed = routes[3];
+      const int32_t second_moved = routes[5];
       EXPECT_NE(second_moved, first_moved) << "a moved element shows a new frame";
-      EXPECT_EQ((std::set<int32_t>{routes[5], routes[6], routes[7]}),
-                (std::set<int32_t>{child, grandchild, first_moved}));
-      for (int32_t gone : {child, grandchild, first_moved}) {
+      EXPECT_EQ((std::set<int32_t>{routes[6], routes[7], routes[8], routes[9]}),
+                (std::set<int32_t>{child, grandchild, first_moved, self_removed}));
+      for (int32_t gone : {child, grandchild, first_moved, self_removed}) {
         EXPECT_FALSE(contents->OwnsFrame(gone)) << "frame " << gone;
       }
       EXPECT_TRUE(contents->OwnsFrame(second_moved));
