@@ -354,6 +354,8 @@ void DocumentFrame::DidReachFrameElement(const EngineFrameElement& element) {
 void DocumentFrame::DidDetachFromParent() {
   if (parent_ == nullptr || detached_) return;
   detached_ = true;
+  // Without a task loop (a frame driven by hand) the frame stays until its parent goes.
+  if (!base::HasCurrentTaskRunner()) return;
   // Note: the frame is not destroyed here: the script that removed its element (the parent's,
   // or the frame's own, still on the stack) and the engine's detach are running in it now.
   base::GetCurrentTaskRunner()->PostTask(
