@@ -109,8 +109,9 @@ void ReportPageHeapForTesting(const v8::FunctionCallbackInfo<v8::Value>& info) {
       runtime_base::GetGcHeapStatistics(engine::CurrentGcThreadData());
   v8::Local<v8::Object> figures = v8::Object::New(isolate);
   auto set = [&](const char* name, double value) {
-    figures->Set(context, v8::String::NewFromUtf8(isolate, name).ToLocalChecked(),
-                 v8::Number::New(isolate, value))
+    figures
+        ->Set(context, v8::String::NewFromUtf8(isolate, name).ToLocalChecked(),
+              v8::Number::New(isolate, value))
         .Check();
   };
   set("heapBytes", static_cast<double>(heap.live_bytes));

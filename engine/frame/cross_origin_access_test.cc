@@ -163,9 +163,11 @@ TEST_F(CrossOriginAccessTest, ADetachedWindowIsReachedByItsOwnDocumentsOrigin) {
     EXPECT_EQ(AllowAccessToWindow(accessing->window(), window), c.allowed);
     v8::Context::Scope scope(MainContextOf(accessing));
     SetGlobal("held", proxy);
-    EXPECT_EQ(RunString("try { [held.closed, String(held.parent), held.length, held.self === held].join(' ') }"
-                        " catch (e) { e.name }"),
-              c.read);
+    EXPECT_EQ(
+        RunString(
+            "try { [held.closed, String(held.parent), held.length, held.self === held].join(' ') }"
+            " catch (e) { e.name }"),
+        c.read);
   }
 }
 

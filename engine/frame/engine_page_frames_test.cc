@@ -126,8 +126,9 @@ TEST_F(EnginePageFramesTest, RemovingASubtreeUnloadsAndDetachesTheFramesBelowIt)
 // the clients of the frames below it; a frame the client itself removes, and the main frame,
 // tell nothing.
 TEST_F(EnginePageFramesTest, ClientsHearOnceThatAnElementTookTheirFrameAway) {
-  Commit("<iframe id=a srcdoc=\"<iframe srcdoc='<p>deep'></iframe>\"></iframe>"
-         "<iframe id=b srcdoc=b></iframe>");
+  Commit(
+      "<iframe id=a srcdoc=\"<iframe srcdoc='<p>deep'></iframe>\"></iframe>"
+      "<iframe id=b srcdoc=b></iframe>");
   ASSERT_EQ(main_.children.size(), 2u);
   ASSERT_EQ(main_.children[0]->children.size(), 1u);
   RecordingFrameClient* a = main_.children[0].get();

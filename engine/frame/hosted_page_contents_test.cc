@@ -63,7 +63,8 @@ void ConsoleOfLevel(const v8::FunctionCallbackInfo<v8::Value>& info) {
 // releaseThisFrame(): the calling frame claims its own release, as a hostile page might.
 void ReleaseThisFrame(const v8::FunctionCallbackInfo<v8::Value>& info) {
   DocumentFrame* frame = DocumentFrame::Current(info.GetIsolate());
-  if (frame != nullptr) frame->Send(std::make_unique<ChildFrameReleasedMessage>(frame->routing_id()));
+  if (frame == nullptr) return;
+  frame->Send(std::make_unique<ChildFrameReleasedMessage>(frame->routing_id()));
 }
 
 void Report(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -235,7 +236,8 @@ TEST(HostedPageContentsTest, LoadsDocumentsIntoARealPageProcess) {
 // last from a posted message, queued after the frames' release. The main frame's claim to be
 // released is refused.
 constexpr char kRemovingPage[] =
-    "<!doctype html><script>releaseThisFrame()</script><div id=box><iframe id=gone srcdoc=\"<script>report('child')</script>"
+    "<!doctype html><script>releaseThisFrame()</script><div id=box><iframe id=gone "
+    "srcdoc=\"<script>report('child')</script>"
     "<iframe srcdoc='<script>report(&quot;grandchild&quot;)</script>'></iframe>\"></iframe>"
     "<iframe id=moved srcdoc=\"<script>report('moved')</script>\"></iframe></div>"
     "<iframe srcdoc=\"<script>frameElement.remove(); report('self removed', closed)</script>\">"

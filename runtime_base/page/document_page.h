@@ -28,11 +28,12 @@
 // routing id the main process grants and which loads its srcdoc, or its src through the main
 // process, or nothing. Frames nest at most kMaxFrameDepth deep. A child frame whose element leaves
 // its document (removed, or moved elsewhere: a moved element gets a fresh frame) is detached by
-// the engine at once; its parent releases it on a task of its own (ChildFrameReleasedMessage tells
-// the main process first, which frees its routing id and those of its children). The mouse records the main process
-// sends to the main frame go to the page's engine view (runtime_base/page/page_input_router.h),
-// and so does the page zoom factor it sends there (EngineView::SetPageZoomFactor; a factor that
-// is none, or one sent to a child frame, is refused and logged).
+// the engine at once; its parent releases it on a task of its own (then ChildFrameReleasedMessage
+// tells the main process, which frees its routing id and those of its children).
+// The mouse records the main process sends to the main frame go to the page's engine view
+// (runtime_base/page/page_input_router.h), and so does the page zoom factor it sends there
+// (EngineView::SetPageZoomFactor; a factor that is none, or one sent to a child frame, is refused
+// and logged).
 // A link a frame follows commits its document as the main process's commits do; the main frame
 // tells the main process first, and a script's window.open or a link to a new page asks the main
 // process for the window (neither gets a frame here). A followed download link and a link's

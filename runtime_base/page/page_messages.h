@@ -3,9 +3,9 @@
 // frames, the scripts a document names by URL, the title, the end of a document's load, the
 // frames' console messages and full-screen requests with their answers, and what the page's
 // scripts ask of the window that shows the page: its rectangle, a move or resize, and the script
-// dialogs (alert, confirm, prompt), a child frame's release, and the page's own navigations: a followed link's document
-// and a request for a new window; the screen the window is on, and the page's downloads and
-// hyperlink-auditing pings.
+// dialogs (alert, confirm, prompt), a child frame's release, and the page's own navigations: a
+// followed link's document and a request for a new window; the screen the window is on, and the
+// page's downloads and hyperlink-auditing pings.
 //
 //   // main process, once the page process joined:
 //   host->Send(std::make_unique<CreatePageMessage>(kControlRoutingId, main_frame_id));

@@ -1,8 +1,8 @@
 // A page (index.html) makes and removes 2,000 iframes, each with a nested one, in batches of 50,
 // reading each frame's document as it goes, and reports what its process keeps after a full
-// collection against what a handful of live frames cost; then what a script reads of a removed frame's window it kept, and what a moved
-// frame shows. This prints each report as a JSON line and quits after the last. Run with
-// --test-collect-garbage, which the page's process gets too.
+// collection against what a handful of live frames cost; then what a script reads of a removed
+// frame's window it kept, and what a moved frame shows. This prints each report as a JSON line and
+// quits after the last. Run with --test-collect-garbage, which the page's process gets too.
 'use strict';
 const path = require('path');
 const { app } = process._linkedBinding('application');
