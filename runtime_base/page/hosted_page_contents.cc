@@ -767,7 +767,6 @@ void HostedPageContents::OnChildFrameReleased(const HostMessage& message) {
     frame_parents_.erase(frame);
     frame_documents_.erase(frame);
     retiring_frames_.erase(frame);
-    frame_hosts_.erase(frame);
   }
 }
 
