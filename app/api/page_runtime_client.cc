@@ -28,7 +28,11 @@
 #include "app/services/inspection/page_inspection_endpoint.h"
 #include "base/check/check.h"
 #include "base/process/logging.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/frame/frame.h"
 #include "engine/frame/page_script_error_hooks.h"
+#include "engine/heap/gc_allocation.h"
+#include "runtime_base/heap/gc_collector.h"
 #include "runtime_base/page/page_console.h"
 #include "runtime_base/page/page_messages.h"
 #include "runtime_base/page/page_script_engine.h"
@@ -95,6 +99,25 @@ void ReportUncaughtError(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
   runtime_base::SendConsoleMessage(frame, runtime_base::kConsoleError, std::move(text), line,
                                    std::move(source));
+}
+
+// process._pageHeapForTesting(): the figures of kPageHeapFigureFunctionName.
+void ReportPageHeapForTesting(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  const runtime_base::GcHeapStatistics heap =
+      runtime_base::GetGcHeapStatistics(engine::CurrentGcThreadData());
+  v8::Local<v8::Object> figures = v8::Object::New(isolate);
+  auto set = [&](const char* name, double value) {
+    figures
+        ->Set(context, v8::String::NewFromUtf8(isolate, name).ToLocalChecked(),
+              v8::Number::New(isolate, value))
+        .Check();
+  };
+  set("heapBytes", static_cast<double>(heap.live_bytes));
+  set("frames", engine::Frame::LiveFrameCount());
+  set("documents", static_cast<double>(engine::Document::LiveDocumentCount()));
+  info.GetReturnValue().Set(figures);
 }
 
 void MonitorUncaughtErrors(v8::Local<v8::Context> context, v8::Local<v8::Object> process) {
@@ -288,6 +311,11 @@ void PageRuntimeClient::SetUpScriptEnvironment(v8::Local<v8::Context> context,
     if (command_line().HasNamedSwitch(kPageTestCollectionSwitch)) {
       SetModuleFunction(context, process, kPageTestCollectionFunctionName,
                         &CollectAllGarbageForTesting);
+      v8::Local<v8::Function> figures;
+      if (v8::Function::New(context, &ReportPageHeapForTesting).ToLocal(&figures)) {
+        process->Set(context, MakeScriptString(isolate, kPageHeapFigureFunctionName), figures)
+            .Check();
+      }
     }
   }
   std::string start_script;

@@ -72,6 +72,10 @@ inline constexpr char kPageRoleSwitch[] = "page-role";
 // to its pages, whose process objects get the function too.
 inline constexpr char kPageTestCollectionSwitch[] = "test-collect-garbage";
 inline constexpr char kPageTestCollectionFunctionName[] = "_collectGarbageForTesting";
+// Under the same switch: process._pageHeapForTesting() answers what the page process keeps, as
+// { heapBytes, frames, documents }: the collected heap's live bytes after its last collection,
+// and the engine frames and documents not yet destroyed.
+inline constexpr char kPageHeapFigureFunctionName[] = "_pageHeapForTesting";
 // The option keys the bootstrap reads.
 inline constexpr char kPreloadPathOption[] = "preloadFilePath";
 inline constexpr char kPageRoleOption[] = "pageRole";

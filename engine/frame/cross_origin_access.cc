@@ -78,8 +78,13 @@ bool AllowAccessOrReport(WindowObject* accessing, const runtime_base::SecurityOr
 }
 
 bool AllowAccessToWindow(WindowObject* accessing, const WindowObject* target) {
-  const runtime_base::SecurityOrigin* origin =
-      target != nullptr ? OriginOfFrame(target->frame()) : nullptr;
+  if (target == nullptr) return false;
+  // Note: a window whose frame went (a removed frame's, still held by script) is reached by its
+  // own document's origin, as wrappers made in its context are.
+  const runtime_base::SecurityOrigin* origin = OriginOfFrame(target->frame());
+  if (target->frame() == nullptr && target->document() != nullptr) {
+    origin = &target->document()->origin();
+  }
   if (origin == nullptr) return false;
   return AllowAccessOrReport(accessing, origin, target, kDoNotReportSecurityError);
 }
@@ -147,17 +152,24 @@ void RethrowWrapperCreationErrorHook(v8::Isolate* isolate, v8::Local<v8::Context
 
 void ThrowFailedAccessCheck(v8::Isolate* isolate, const InProcessFrame* target) {
   if (target == nullptr || target->window() == nullptr) return;
+  ThrowRefusedWindowAccess(isolate, target->window());
+}
+
+void ThrowRefusedWindowAccess(v8::Isolate* isolate, const WindowObject* target) {
   BindingErrorState errors(isolate, kNoContext, nullptr, nullptr);
   WindowObject* accessing = AsWindow(CurrentWindowObject(isolate));
-  errors.ThrowSecurityError(target->window()->SanitizedCrossOriginAccessMessage(accessing).c_str(),
-                            target->window()->CrossOriginAccessMessage(accessing).c_str());
+  errors.ThrowSecurityError(target->SanitizedCrossOriginAccessMessage(accessing).c_str(),
+                            target->CrossOriginAccessMessage(accessing).c_str());
   ThrowInto(isolate, &errors);
 }
 
 void OnFailedAccessCheck(v8::Local<v8::Object> target, v8::AccessType, v8::Local<v8::Value>) {
   v8::Isolate* isolate = target->GetIsolate();
   WindowObject* window = WindowOfAccessedObject(isolate, target);
-  ThrowFailedAccessCheck(isolate, window != nullptr ? window->frame() : nullptr);
+  if (window == nullptr) return;
+  // A detached window refuses by itself: it has no frame to speak for it.
+  if (window->frame() == nullptr) return ThrowRefusedWindowAccess(isolate, window);
+  ThrowFailedAccessCheck(isolate, window->frame());
 }
 
 void InstallCrossOriginAccessHooks(v8::Isolate* isolate) {

@@ -44,7 +44,8 @@ bool AllowAccessOrThrow(const WindowObject* accessing,
 // error of the accessing window.
 bool AllowAccessOrReport(WindowObject* accessing, const runtime_base::SecurityOrigin* target_origin,
                          const WindowObject* target, int32_t reporting);
-// Access to a window through its frame's origin, without reporting; false without a frame.
+// Access to a window through its frame's origin (a detached window's: its own document's),
+// without reporting; false without either.
 bool AllowAccessToWindow(WindowObject* accessing, const WindowObject* target);
 // Access to the window that `location` belongs to, through that window's frame; false without
 // a frame.
@@ -62,8 +63,12 @@ void RethrowWrapperCreationErrorHook(v8::Isolate* isolate, v8::Local<v8::Context
                                      v8::Local<v8::Value> exception);
 // Throws the security error of a refused access to `target`; nothing without a frame.
 void ThrowFailedAccessCheck(v8::Isolate* isolate, const InProcessFrame* target);
-// The script engine's failed-access-check callback: the frame of the accessed window is found
-// and ThrowFailedAccessCheck raises the error.
+// Throws the security error of a refused access to the window `target` (not null), framed or
+// detached.
+void ThrowRefusedWindowAccess(v8::Isolate* isolate, const WindowObject* target);
+// The script engine's failed-access-check callback: the accessed window is found and
+// ThrowFailedAccessCheck raises the error through its frame (ThrowRefusedWindowAccess for a
+// detached window).
 void OnFailedAccessCheck(v8::Local<v8::Object> target, v8::AccessType type,
                          v8::Local<v8::Value> data);
 

@@ -142,6 +142,35 @@ TEST_F(CrossOriginAccessTest, TheEnginesFailedAccessCheckThrowsASecurityError) {
   EXPECT_EQ(RunString("try { same.document; 'allowed' } catch (e) { e.name }"), "SecurityError");
 }
 
+// A window whose frame went (a removed frame's, still held by script) is reached by its own
+// document's origin: a window of that origin reads it as the closed window it is, another gets
+// the security error a framed window would give.
+TEST_F(CrossOriginAccessTest, ADetachedWindowIsReachedByItsOwnDocumentsOrigin) {
+  InProcessFrame* accessing = NewFrame("https", "a.example");
+  struct Case {
+    const char* host;
+    bool allowed;
+    const char* read;
+  } cases[] = {{"a.example", true, "true null 0 true"}, {"b.example", false, "SecurityError"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    InProcessFrame* parent = NewFrame("https", c.host);
+    InProcessFrame* target = NewFrame("https", c.host, parent);
+    WindowObject* window = target->window();
+    v8::Local<v8::Object> proxy = MainContextOf(target)->Global();
+    target->Detach(FrameDetachType::kRemoval);
+    ASSERT_EQ(window->frame(), nullptr);
+    EXPECT_EQ(AllowAccessToWindow(accessing->window(), window), c.allowed);
+    v8::Context::Scope scope(MainContextOf(accessing));
+    SetGlobal("held", proxy);
+    EXPECT_EQ(
+        RunString(
+            "try { [held.closed, String(held.parent), held.length, held.self === held].join(' ') }"
+            " catch (e) { e.name }"),
+        c.read);
+  }
+}
+
 TEST_F(CrossOriginAccessTest, FramesThatSetTheSameDomainReachEachOther) {
   InProcessFrame* a = NewFrame("https", "a.site.example");
   InProcessFrame* b = NewFrame("https", "b.site.example");

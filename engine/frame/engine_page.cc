@@ -898,9 +898,7 @@ void EnginePageFrame::UpdatePageDefinedConstraints() {
 void EnginePageFrame::DidDetachFrame() {
   // The owner element let go of the frame (it left its document): the frame is no longer shown
   // in its parent's view, and its parent no longer waits for it to load. The client still owns
-  // the page frame until it removes it.
-  // FIXME: the client is told of the detach (and removes the page frame) once its interface has
-  // a notification for it; until then a detached page frame stays until its parent goes.
+  // the page frame until it removes it, which it does once this detach has returned.
   if (owner_part_ != nullptr && parent_ != nullptr && parent_->frame_view_ != nullptr &&
       parent_->frame_view_->HasEmbeddedPart(owner_part_.get())) {
     parent_->frame_view_->RemoveEmbeddedPart(owner_part_.get());
@@ -909,9 +907,11 @@ void EnginePageFrame::DidDetachFrame() {
   if (frame_view_ != nullptr && frame_view_->parent_view() != nullptr) {
     frame_view_->SetParentView(nullptr);
   }
-  if (!loading_) return;
-  loading_ = false;
-  if (parent_ != nullptr) parent_->MaybeFinishLoading();
+  if (loading_) {
+    loading_ = false;
+    if (parent_ != nullptr) parent_->MaybeFinishLoading();
+  }
+  if (parent_ != nullptr && client_ != nullptr) client_->DidDetachFromParent();
 }
 
 void EnginePageFrame::ServiceAnimationFrames() {

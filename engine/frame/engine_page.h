@@ -18,7 +18,8 @@
 // client; scripts run through the script element, external ones fetched through the client (the
 // answer always comes on a task of its own). Each frame element the parser finishes asks the
 // client for its content frame (while the page's subframe limits allow one); the client appends it
-// with AppendChild and commits its document.
+// with AppendChild and commits its document. A child frame whose element leaves its document is
+// detached there and then, and its client told (DidDetachFromParent), which removes it later.
 // The frame stops loading once its window dispatched the load event and every child frame
 // stopped loading, so frames finish innermost first; a child frame's element gets a load event
 // of its own just before its frame stops. The title (the first title element's text,
@@ -309,7 +310,8 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
     UpdatePageDefinedConstraints();
   }
 
-  // The frame was detached while the page frame lives (its owner element left its document).
+  // The frame was detached while the page frame lives (its owner element left its document):
+  // the child frame's client hears of it (DidDetachFromParent) and releases it later.
   void DidDetachFrame();
   // Resolves the viewport description against the current initial viewport size.
   void UpdatePageDefinedConstraints();

@@ -122,6 +122,38 @@ TEST_F(EnginePageFramesTest, RemovingASubtreeUnloadsAndDetachesTheFramesBelowIt)
   EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(NodeOf("document")), 0);
 }
 
+// The client of a frame whose element goes hears once that its frame left the tree, and so do
+// the clients of the frames below it; a frame the client itself removes, and the main frame,
+// tell nothing.
+TEST_F(EnginePageFramesTest, ClientsHearOnceThatAnElementTookTheirFrameAway) {
+  Commit(
+      "<iframe id=a srcdoc=\"<iframe srcdoc='<p>deep'></iframe>\"></iframe>"
+      "<iframe id=b srcdoc=b></iframe>");
+  ASSERT_EQ(main_.children.size(), 2u);
+  ASSERT_EQ(main_.children[0]->children.size(), 1u);
+  RecordingFrameClient* a = main_.children[0].get();
+  RecordingFrameClient* deep = a->children[0].get();
+  RecordingFrameClient* b = main_.children[1].get();
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(),
+                       "const a = document.getElementById('a'); a.remove();"
+                       "document.body.appendChild(a); frames.length"),
+            "2");
+  EXPECT_EQ(a->detaches, 1);
+  EXPECT_EQ(deep->detaches, 1);
+  EXPECT_EQ(b->detaches, 0);
+  // The moved element asked for a fresh frame, whose client heard nothing.
+  ASSERT_EQ(main_.children.size(), 3u);
+  EXPECT_EQ(main_.children[2]->detaches, 0);
+
+  // The clients release what they own: the detached frame (its child with it) and a live one.
+  main_.frame->RemoveChild(a->frame);
+  main_.frame->RemoveChild(b->frame);
+  EXPECT_EQ(b->detaches, 0);
+  EXPECT_EQ(main_.children[2]->detaches, 0);
+  EXPECT_EQ(main_.detaches, 0);
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "frames.length"), "1");
+}
+
 // Emptying a node (textContent) lets go of the frames of its children, more than the
 // collection's inline room holds, while the node's own frame stays.
 TEST_F(EnginePageFramesTest, EmptyingANodeDetachesEveryFrameOfItsChildren) {

@@ -60,6 +60,13 @@ void ConsoleOfLevel(const v8::FunctionCallbackInfo<v8::Value>& info) {
       std::make_unique<ConsoleMessageReport>(frame->routing_id(), level, u"odd", 1, u"x", u""));
 }
 
+// releaseThisFrame(): the calling frame claims its own release, as a hostile page might.
+void ReleaseThisFrame(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  DocumentFrame* frame = DocumentFrame::Current(info.GetIsolate());
+  if (frame == nullptr) return;
+  frame->Send(std::make_unique<ChildFrameReleasedMessage>(frame->routing_id()));
+}
+
 void Report(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   DocumentFrame* frame = DocumentFrame::Current(isolate);
@@ -90,6 +97,10 @@ class PageClient final : public PageProcessClientInterface, public DocumentObser
     context->Global()
         ->Set(context, v8::String::NewFromUtf8Literal(isolate, "consoleOfLevel"),
               v8::Function::New(context, &ConsoleOfLevel).ToLocalChecked())
+        .Check();
+    context->Global()
+        ->Set(context, v8::String::NewFromUtf8Literal(isolate, "releaseThisFrame"),
+              v8::Function::New(context, &ReleaseThisFrame).ToLocalChecked())
         .Check();
   }
   void WillReleaseScriptContext(DocumentFrame* frame, v8::Local<v8::Context>) override {
@@ -208,6 +219,89 @@ TEST(HostedPageContentsTest, LoadsDocumentsIntoARealPageProcess) {
       EXPECT_EQ(contents->navigator()->current_index(), 0);
       EXPECT_TRUE(contents->navigator()->CanGoForward());
       EXPECT_EQ(contents->navigator()->GetCurrentEntry()->title, u"Hello page");
+
+      contents->RemoveLoadObserver(&recorder);
+      contents.reset();
+    }
+    getter->DropContext();
+  }
+  SetMainProcessClient(nullptr);
+  unsetenv(kHostedPageChildVariable);
+}
+
+// A frame whose element leaves the document goes with its own child frames: their contexts are
+// released and the main process frees their routing ids, while a script that kept the frame's
+// window reads it as a closed one. A moved element shows a fresh frame under a new routing id.
+// A frame whose own script removes its element runs that script to its end. The page reports
+// last from a posted message, queued after the frames' release. The main frame's claim to be
+// released is refused.
+constexpr char kRemovingPage[] =
+    "<!doctype html><script>releaseThisFrame()</script><div id=box><iframe id=gone "
+    "srcdoc=\"<script>report('child')</script>"
+    "<iframe srcdoc='<script>report(&quot;grandchild&quot;)</script>'></iframe>\"></iframe>"
+    "<iframe id=moved srcdoc=\"<script>report('moved')</script>\"></iframe></div>"
+    "<iframe srcdoc=\"<script>frameElement.remove(); report('self removed', closed)</script>\">"
+    "</iframe>"
+    "<script>const gone = document.getElementById('gone'); const held = gone.contentWindow;"
+    "gone.remove();"
+    "report('removed', held.closed, held.parent, held.length, held.self === held);"
+    "document.body.appendChild(document.getElementById('moved'));"
+    "window.onmessage = () => report('later', held.closed, typeof held.document);"
+    "window.postMessage('later', '*');</script>";
+
+TEST(HostedPageContentsTest, ARemovedFrameAndItsChildrenAreReleasedAndAMovedOneMadeAfresh) {
+  setenv(kHostedPageChildVariable, "1", 1);
+  HostedPageMainClient client;
+  SetMainProcessClient(&client);
+  LoopbackHttpServer server;
+  ServeHostedPageAnswer(&server, "/removing", "text/html", kRemovingPage);
+  ASSERT_TRUE(server.Start());
+  {
+    HostThreads threads;
+    ASSERT_TRUE(threads.Start());
+    auto getter = base::MakeRefCounted<HostedPageRequestGetter>();
+    {
+      auto contents = std::make_unique<HostedPageContents>(getter);
+      HostedPageRecorder recorder(contents.get());
+      contents->AddLoadObserver(&recorder);
+      contents->set_delegate(&recorder);
+      base::test::LogCapture log;
+
+      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/removing")), {}));
+      recorder.RunUntil("main later|true|object");
+      const std::vector<int32_t> routes = recorder.routes;
+      // The frames are released on tasks of their own, after the page's load.
+      const std::vector<std::string> expected = {"start /removing",
+                                                 "commit /removing",
+                                                 "frame child",
+                                                 "frame grandchild",
+                                                 "frame moved",
+                                                 "frame self removed|true",
+                                                 "main removed|true|null|0|true",
+                                                 "frame moved",
+                                                 "finish /removing",
+                                                 "frame released about:srcdoc",
+                                                 "frame released about:srcdoc",
+                                                 "frame released about:srcdoc",
+                                                 "frame released about:srcdoc",
+                                                 "main later|true|object"};
+      EXPECT_EQ(recorder.Take(), expected);
+      ASSERT_EQ(routes.size(), 11u);
+      const int32_t child = routes[0];
+      const int32_t grandchild = routes[1];
+      const int32_t first_moved = routes[2];
+      const int32_t self_removed = routes[3];
+      const int32_t second_moved = routes[5];
+      EXPECT_NE(second_moved, first_moved) << "a moved element shows a new frame";
+      EXPECT_EQ((std::set<int32_t>{routes[6], routes[7], routes[8], routes[9]}),
+                (std::set<int32_t>{child, grandchild, first_moved, self_removed}));
+      for (int32_t gone : {child, grandchild, first_moved, self_removed}) {
+        EXPECT_FALSE(contents->OwnsFrame(gone)) << "frame " << gone;
+      }
+      EXPECT_TRUE(contents->OwnsFrame(second_moved));
+      EXPECT_TRUE(contents->OwnsFrame(contents->routing_id()));
+      EXPECT_TRUE(
+          log.Contains(base::kLogError, "released a frame that is no child frame of the page"));
 
       contents->RemoveLoadObserver(&recorder);
       contents.reset();

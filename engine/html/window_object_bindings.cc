@@ -388,7 +388,16 @@ void ReturnWindow(const v8::PropertyCallbackInfo<v8::Value>& info, WindowObject*
 }
 
 void SelfGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
-  ReturnWindow(info, HolderWindow(info.Holder()));
+  WindowObject* window = HolderWindow(info.Holder());
+  // A detached window (its frame went, a script still holds it) is still itself: its context
+  // keeps the global proxy it answers with.
+  v8::Local<v8::Context> context;
+  if (window != nullptr && window->frame() == nullptr &&
+      info.Holder()->GetCreationContext().ToLocal(&context)) {
+    info.GetReturnValue().Set(context->Global());
+    return;
+  }
+  ReturnWindow(info, window);
 }
 
 void ParentGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {

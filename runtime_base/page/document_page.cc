@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/callback/bind.h"
 #include "base/check/check.h"
 #include "base/process/logging.h"
+#include "base/tasks/task_runner_handle.h"
 #include "base/text/utf_conversion.h"
 #include "runtime_base/ipc/message_dispatch.h"
 #include "runtime_base/page/page_console.h"
@@ -179,15 +181,19 @@ v8::Local<v8::Context> DocumentFrame::GetScriptContext() const {
                                                   : page_->pages()->engine()->isolate());
 }
 
+void DocumentFrame::DestroyChild(std::unique_ptr<DocumentFrame> child) {
+  TextFrame* text = child->text_frame();
+  EngineFrame* engine = child->engine_frame();
+  child.reset();
+  text_frame_->RemoveChild(text);
+  if (engine != nullptr && engine_frame_ != nullptr) engine_frame_->RemoveChild(engine);
+}
+
 void DocumentFrame::ReleaseDocument() {
   while (!children_.empty()) {
     std::unique_ptr<DocumentFrame> child = std::move(children_.back());
     children_.pop_back();
-    TextFrame* text = child->text_frame();
-    EngineFrame* engine = child->engine_frame();
-    child.reset();
-    text_frame_->RemoveChild(text);
-    if (engine != nullptr) engine_frame_->RemoveChild(engine);
+    DestroyChild(std::move(child));
   }
   if (context_.IsEmpty()) return;
   v8::Isolate* isolate = context_isolate_;
@@ -217,6 +223,12 @@ void DocumentFrame::CommitDocument(const ParsedUrl& url, std::string_view bytes,
                                    EngineHeaderFields request_headers,
                                    EngineHeaderFields response_headers) {
   ReleaseDocument();
+  // A detached frame waits for its release: its engine frame shows no document any more.
+  if (detached_) {
+    KILN_LOG(base::kLogError) << "a document was committed to the detached frame " << routing_id()
+                              << "; refused";
+    return;
+  }
   url_ = url;
   text_frame_->SetSecurityOrigin(SecurityOrigin::ForUrl(url));
   if (engine_frame_ == nullptr) return;
@@ -314,6 +326,7 @@ void DocumentFrame::FetchResource(const std::string& url, FetchCorsMode mode, Fe
 }
 
 void DocumentFrame::DidReachFrameElement(const EngineFrameElement& element) {
+  if (detached_) return;
   if (depth() + 1 >= kMaxFrameDepth) {
     KILN_LOG(base::kLogWarning) << "a frame of " << url_.text() << " nests too deep; not made";
     return;
@@ -339,6 +352,37 @@ void DocumentFrame::DidReachFrameElement(const EngineFrameElement& element) {
     if (source.is_valid() && child->FetchOwnDocument(source, &bytes)) url = source;
   }
   child->CommitDocument(url, bytes);
+}
+
+void DocumentFrame::DidDetachFromParent() {
+  if (parent_ == nullptr || detached_) return;
+  detached_ = true;
+  // Without a task loop (a frame driven by hand) the frame stays until its parent goes.
+  if (!base::HasCurrentTaskRunner()) return;
+  // Note: the frame is not destroyed here: the script that removed its element (the parent's,
+  // or the frame's own, still on the stack) and the engine's detach are running in it now.
+  base::GetCurrentTaskRunner()->PostTask(
+      KILN_FROM_HERE, base::BindOnce(
+                          [](base::WeakLink<DocumentFrame> parent, int32_t routing_id) {
+                            // A parent that went first took the child with it.
+                            if (parent) parent->ReleaseDetachedChild(routing_id);
+                          },
+                          parent_->weak_links_.GetWeakLink(), routing_id()));
+}
+
+void DocumentFrame::ReleaseDetachedChild(int32_t routing_id) {
+  auto found = std::find_if(children_.begin(), children_.end(), [routing_id](const auto& child) {
+    return child->routing_id() == routing_id && child->is_detached();
+  });
+  if (found == children_.end()) return;
+  std::unique_ptr<DocumentFrame> child = std::move(*found);
+  children_.erase(found);
+  DestroyChild(std::move(child));
+  // The main process hears last, so what the frame sent as it went (its contexts' releases)
+  // still reached it under the frame's id.
+  if (PageProcessThread* thread = PageProcessThread::Get()) {
+    (void)thread->Send(std::make_unique<ChildFrameReleasedMessage>(routing_id));
+  }
 }
 
 void DocumentFrame::DidChangeTitle(const std::u16string& title) {

@@ -26,10 +26,14 @@
 // move or resize, alert, confirm and prompt, asked of the main process, the dialogs waiting for
 // the user's answer), and each frame element in document order: it becomes a child frame whose
 // routing id the main process grants and which loads its srcdoc, or its src through the main
-// process, or nothing. Frames nest at most kMaxFrameDepth deep. The mouse records the main process
-// sends to the main frame go to the page's engine view (runtime_base/page/page_input_router.h),
-// and so does the page zoom factor it sends there (EngineView::SetPageZoomFactor; a factor that
-// is none, or one sent to a child frame, is refused and logged).
+// process, or nothing. Frames nest at most kMaxFrameDepth deep. A child frame whose element leaves
+// its document (removed, or moved elsewhere: a moved element gets a fresh frame) is detached by
+// the engine at once; its parent releases it on a task of its own (then ChildFrameReleasedMessage
+// tells the main process, which frees its routing id and those of its children).
+// The mouse records the main process sends to the main frame go to the page's engine view
+// (runtime_base/page/page_input_router.h), and so does the page zoom factor it sends there
+// (EngineView::SetPageZoomFactor; a factor that is none, or one sent to a child frame, is refused
+// and logged).
 // A link a frame follows commits its document as the main process's commits do; the main frame
 // tells the main process first, and a script's window.open or a link to a new page asks the main
 // process for the window (neither gets a frame here). A followed download link and a link's
@@ -55,6 +59,7 @@
 
 #include <v8.h>
 
+#include "base/memory/weak_link.h"
 #include "runtime_base/ipc/page_process_thread.h"
 #include "runtime_base/page/engine_view.h"
 #include "runtime_base/page/frame_call_recorder.h"
@@ -154,6 +159,9 @@ class DocumentFrame final : private EngineFrameClient {
   DocumentFrame* parent() const { return parent_; }
   bool is_main_frame() const { return parent_ == nullptr; }
   const std::vector<std::unique_ptr<DocumentFrame>>& children() const { return children_; }
+  // True once the engine detached the frame from its parent (its frame element left its
+  // document): it commits nothing more and is released on a task of its own.
+  bool is_detached() const { return detached_; }
   int depth() const;
   const ParsedUrl& url() const { return url_; }
   const std::u16string& title() const { return title_; }
@@ -177,6 +185,11 @@ class DocumentFrame final : private EngineFrameClient {
  private:
   // Drops the children and the context of the current document.
   void ReleaseDocument();
+  // Destroys the child `child` (one of children_) with its text and engine frames.
+  void DestroyChild(std::unique_ptr<DocumentFrame> child);
+  // Releases the detached child with `routing_id`, if it is still a child of this frame: it goes
+  // with its own children, then the main process hears that its routing id is free.
+  void ReleaseDetachedChild(int32_t routing_id);
   // Tells every observer of the pages of this frame, through `notification`.
   void NotifyObservers(void (DocumentObserver::*notification)(DocumentFrame*));
   // The bytes of `url` through the main process; false when it could not load them.
@@ -196,6 +209,9 @@ class DocumentFrame final : private EngineFrameClient {
   void DidCreateIsolatedWorldContext(v8::Local<v8::Context> context, int32_t world_id) override;
   void FetchResource(const std::string& url, FetchCorsMode mode, FetchDone done) override;
   void DidReachFrameElement(const EngineFrameElement& element) override;
+  // A child frame's element left its document: the parent releases the frame on a task of its
+  // own, once the code that removed the element has returned.
+  void DidDetachFromParent() override;
   void DidChangeTitle(const std::u16string& title) override;
   // The main frame's observers hear it (the page's pointer is the main frame's to show).
   void DidChangeIndicator(std::string_view kind) override;
@@ -257,6 +273,9 @@ class DocumentFrame final : private EngineFrameClient {
   // While the engine takes a refusal or a leave: the exit it asks for then is its answer's echo,
   // which the main process, already out of full-screen mode, does not hear.
   bool taking_full_screen_leave_ = false;
+  bool detached_ = false;
+  // Last member: the links die first.
+  base::WeakLinkIssuerFor<DocumentFrame> weak_links_{this};
 };
 
 class DocumentPage {

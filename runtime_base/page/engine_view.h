@@ -143,6 +143,12 @@ class EngineFrameClient {
   // The parser reached a frame element of the document (in document order, after the scripts
   // before it ran): the owner makes its content frame, or not.
   virtual void DidReachFrameElement(const EngineFrameElement& element) {}
+  // The frame left its parent's tree (its frame element left its document, or was moved): it
+  // shows nothing from now on and its scripts' contexts are gone. The owner releases it (its
+  // parent's RemoveChild) once the code that detached it has returned, never from inside this
+  // call: that code may still be running in the frame or in its parent. Not told to a main
+  // frame, nor while the frame is being destroyed.
+  virtual void DidDetachFromParent() {}
   // The document's title: the first title element's text, its white space collapsed.
   virtual void DidChangeTitle(const std::u16string& title) {}
   // The pointer over the frame is to show the indicator named `kind` ("default", "crosshair",

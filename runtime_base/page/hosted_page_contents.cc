@@ -678,6 +678,8 @@ void HostedPageContents::OnChildMessage(ChildProcessHost* host, const HostMessag
   switch (message.type()) {
     case CreateChildFrameMessage::kType:
       return OnCreateChildFrame(message);
+    case ChildFrameReleasedMessage::kType:
+      return OnChildFrameReleased(message);
     case FetchResourceMessage::kType:
       return OnFetchResource(message);
     case FetchFrameDocumentMessage::kType:
@@ -744,6 +746,29 @@ void HostedPageContents::OnCreateChildFrame(const HostMessage& message) {
   auto reply = MakeReply(message);
   CreateChildFrameMessage::WriteReply(reply.get(), child);
   Send(std::move(reply));
+}
+
+void HostedPageContents::OnChildFrameReleased(const HostMessage& message) {
+  const int32_t released = message.routing_id();
+  if (message.is_sync() || released == routing_id_ || frame_parents_.count(released) == 0) {
+    KILN_LOG(base::kLogError) << process_->Describe()
+                              << " released a frame that is no child frame of the page; refused";
+    if (message.is_sync()) Send(MakeErrorReply(message));
+    return;
+  }
+  // The frame and every frame below it, found through their parents (children were granted
+  // after their parents, so one pass over the ids in order finds a whole subtree).
+  std::set<int32_t> gone{released};
+  for (const auto& [frame, parent] : frame_parents_) {
+    if (gone.count(parent) != 0) gone.insert(frame);
+  }
+  for (int32_t frame : gone) {
+    process_->RevokeFrame(frame);
+    frames_.erase(frame);
+    frame_parents_.erase(frame);
+    frame_documents_.erase(frame);
+    retiring_frames_.erase(frame);
+  }
 }
 
 void HostedPageContents::OnFetchResource(const HostMessage& message) {

@@ -14,7 +14,8 @@
 // runtime_base/process/child_process_host.h and joined by its socket pair; the contents makes the
 // page there once it joins (DocumentPages in the page process) and grants it the main frame's
 // routing id and the ids of the child frames it asks for; a document's child frames are revoked
-// once the document that replaces it has loaded. A commit waiting for the process goes
+// once the document that replaces it has loaded, and a child frame the page released (its element
+// left its document) at once, with the frames below it. A commit waiting for the process goes
 // when it joins. The page process's requests for scripts and frames load through the same
 // request context, but only what the asking frame's document may load (MayFetchForDocument), or
 // a file granted to the page's process (ProcessGrants::CanReadFileUrl): a request for
@@ -518,6 +519,9 @@ class HostedPageContents final : public PageContents,
                       FetchResponseType type);
   void OnResourceFetched(uint64_t id, FrameFetch fetch, DocumentFetchResult result);
   void OnCreateChildFrame(const HostMessage& message);
+  // A child frame the page released: its routing id and those of the frames below it are
+  // revoked and forgotten. One routed to the main frame is refused.
+  void OnChildFrameReleased(const HostMessage& message);
   void OnFetchResource(const HostMessage& message);
   void OnFetchFrameDocument(const HostMessage& message);
   // A frame's script reads its document's cookies, or (`write`) sets one: answered from the

@@ -3,9 +3,9 @@
 // frames, the scripts a document names by URL, the title, the end of a document's load, the
 // frames' console messages and full-screen requests with their answers, and what the page's
 // scripts ask of the window that shows the page: its rectangle, a move or resize, and the script
-// dialogs (alert, confirm, prompt), and the page's own navigations: a followed link's document
-// and a request for a new window; the screen the window is on, and the page's downloads and
-// hyperlink-auditing pings.
+// dialogs (alert, confirm, prompt), a child frame's release, and the page's own navigations: a
+// followed link's document and a request for a new window; the screen the window is on, and the
+// page's downloads and hyperlink-auditing pings.
 //
 //   // main process, once the page process joined:
 //   host->Send(std::make_unique<CreatePageMessage>(kControlRoutingId, main_frame_id));
@@ -97,6 +97,10 @@ KILN_HOST_MESSAGE(PageZoomMessage, MakeMessageType(kPageMessageClass, 20), doubl
 // routing id (0: refused).
 KILN_SYNC_HOST_MESSAGE(CreateChildFrameMessage, MakeMessageType(kPageMessageClass, 3),
                        ReplyFields<int32_t>);
+// Page to main, routed to a child frame: the frame is gone (its element left its parent's
+// document). The main process frees its routing id and those of the frames below it; one routed
+// to the main frame is refused and logged.
+KILN_HOST_MESSAGE(ChildFrameReleasedMessage, MakeMessageType(kPageMessageClass, 29));
 // Page to main, routed to the frame, waits: the bytes of a script the document names by URL,
 // and the CORS mode its element asks for (a FetchCorsMode); the reply is (loaded, bytes, the
 // response's FetchResponseType).

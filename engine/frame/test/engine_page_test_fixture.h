@@ -69,6 +69,9 @@ class RecordingFrameClient final : public runtime_base::EngineFrameClient {
   void DidChangeDocumentRegions() override;
   void DidChangeIndicator(std::string_view kind) override { indicators.emplace_back(kind); }
   std::vector<std::string> indicators;
+  // Times the frame left its parent's tree while the client owned it.
+  int detaches = 0;
+  void DidDetachFromParent() override { ++detaches; }
   int form_state_changes = 0;
   void DidChangeFormState() override { ++form_state_changes; }
   // The screen the frame is shown on, when `screen_known`.
