@@ -11,21 +11,86 @@ SubpixelLength CountedFloatBottom(const SubpixelRect& rect) {
   return std::max(rect.MaxY(), rect.y() + SubpixelLength::FromInt(1));
 }
 
-void FloatingBoxList::Add(const FloatingBoxRecord& record) {
-  if (!Contains(record.box)) records_.push_back(record);
+namespace {
+
+// `bottom` counted into `lowest` (indefinite: nothing counted yet).
+void CountBottom(SubpixelLength bottom, SubpixelLength* lowest) {
+  *lowest = lowest->IsIndefinite() ? bottom : std::max(*lowest, bottom);
 }
 
-bool FloatingBoxList::Contains(const BoxLayoutNode* box) const {
-  return std::any_of(records_.begin(), records_.end(),
-                     [box](const FloatingBoxRecord& r) { return r.box == box; });
+}  // namespace
+
+void FloatingBoxList::Add(const FloatingBoxRecord& record) {
+  if (!boxes_.insert(record.box).second) return;
+  highest_top_ = records_.empty() ? record.rect.y() : std::max(highest_top_, record.rect.y());
+  CountBottom(CountedFloatBottom(record.rect),
+              record.left ? &lowest_left_bottom_ : &lowest_right_bottom_);
+  records_.push_back(record);
 }
 
 bool FloatingBoxList::Remove(const BoxLayoutNode* box) {
+  if (boxes_.erase(box) == 0) return false;
   auto it = std::find_if(records_.begin(), records_.end(),
                          [box](const FloatingBoxRecord& r) { return r.box == box; });
-  if (it == records_.end()) return false;
   records_.erase(it);
+  highest_top_ = SubpixelLength();
+  lowest_left_bottom_ = lowest_right_bottom_ = SubpixelLength::Indefinite();
+  for (size_t i = 0; i < records_.size(); ++i) {
+    const FloatingBoxRecord& r = records_[i];
+    highest_top_ = i == 0 ? r.rect.y() : std::max(highest_top_, r.rect.y());
+    CountBottom(CountedFloatBottom(r.rect), r.left ? &lowest_left_bottom_ : &lowest_right_bottom_);
+  }
+  ForgetStillBelow();
   return true;
+}
+
+bool FloatingBoxList::UpdateStillBelow(SubpixelLength top) {
+  if (!still_below_top_.IsIndefinite() && top < still_below_top_) return false;
+  // The floats added since the last query join; then those whose bottoms the top has passed
+  // leave, as no later top is higher.
+  const bool added = still_below_scanned_ < records_.size();
+  for (; still_below_scanned_ < records_.size(); ++still_below_scanned_) {
+    still_below_.push_back(still_below_scanned_);
+  }
+  if (added || still_below_top_.IsIndefinite() || top > still_below_top_) {
+    std::erase_if(still_below_,
+                  [&](size_t i) { return CountedFloatBottom(records_[i].rect) <= top; });
+  }
+  still_below_top_ = top;
+  return true;
+}
+
+FloatingBoxList::Room FloatingBoxList::PlacementRoomAt(SubpixelLength top, SubpixelLength height,
+                                                       SubpixelLength left_edge,
+                                                       SubpixelLength right_edge) {
+  if (!UpdateStillBelow(top)) return RoomAt(top, height, left_edge, right_edge);
+  // As RoomAt by margin boxes, over the floats that may reach below `top`.
+  Room room{left_edge, right_edge};
+  const SubpixelLength bottom = std::max(top + height, top + SubpixelLength::FromRaw(1));
+  for (size_t i : still_below_) {
+    const FloatingBoxRecord& r = records_[i];
+    if (r.rect.y() >= bottom || CountedFloatBottom(r.rect) <= top) continue;
+    if (r.left) {
+      room.left = std::max(room.left, r.rect.MaxX());
+    } else {
+      room.right = std::min(room.right, r.rect.x());
+    }
+  }
+  room.right = std::max(room.right, room.left);
+  return room;
+}
+
+SubpixelLength FloatingBoxList::PlacementNextFloatBottomBelow(SubpixelLength top) {
+  if (!UpdateStillBelow(top)) return NextFloatBottomBelow(top);
+  SubpixelLength next = top;
+  bool any = false;
+  for (size_t i : still_below_) {
+    const SubpixelLength bottom = CountedFloatBottom(records_[i].rect);
+    if (bottom <= top) continue;
+    next = any ? std::min(next, bottom) : bottom;
+    any = true;
+  }
+  return next;
 }
 
 FloatingBoxList::Room FloatingBoxList::RoomAt(SubpixelLength top, SubpixelLength height,
@@ -65,13 +130,11 @@ FloatingBoxList::Room FloatingBoxList::RoomAt(SubpixelLength top, SubpixelLength
 
 SubpixelLength FloatingBoxList::LowestBottom(uint32_t clear) const {
   SubpixelLength lowest = SubpixelLength::Indefinite();
-  bool any = false;
-  for (const FloatingBoxRecord& r : records_) {
-    const bool counted = r.left ? (clear & kClearLeft) != 0 : (clear & kClearRight) != 0;
-    if (!counted) continue;
-    const SubpixelLength bottom = CountedFloatBottom(r.rect);
-    lowest = any ? std::max(lowest, bottom) : bottom;
-    any = true;
+  if ((clear & kClearLeft) != 0 && !lowest_left_bottom_.IsIndefinite()) {
+    CountBottom(lowest_left_bottom_, &lowest);
+  }
+  if ((clear & kClearRight) != 0 && !lowest_right_bottom_.IsIndefinite()) {
+    CountBottom(lowest_right_bottom_, &lowest);
   }
   return lowest;
 }

@@ -13,6 +13,7 @@
 #define ENGINE_LAYOUT_FLOATING_BOX_LIST_H_
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/layout/float_area_shape.h"
@@ -48,14 +49,23 @@ class FloatingBoxList {
     SubpixelLength right;
   };
 
-  void Clear() { records_.clear(); }
+  void Clear() {
+    records_.clear();
+    boxes_.clear();
+    highest_top_ = SubpixelLength();
+    lowest_left_bottom_ = lowest_right_bottom_ = SubpixelLength::Indefinite();
+    ForgetStillBelow();
+  }
   bool empty() const { return records_.empty(); }
   const std::vector<FloatingBoxRecord>& records() const { return records_; }
   // Adds `record` unless its box is listed already.
   void Add(const FloatingBoxRecord& record);
-  bool Contains(const BoxLayoutNode* box) const;
+  bool Contains(const BoxLayoutNode* box) const { return boxes_.count(box) != 0; }
   // Takes `box` out of the list; false when it was not listed.
   bool Remove(const BoxLayoutNode* box);
+  // The lowest top of the listed floats' margin boxes (0 when there are none): a float placed
+  // next goes no higher.
+  SubpixelLength LowestTop() const { return highest_top_; }
 
   // The room between `left_edge` and `right_edge` that the floats beside [top, top + height)
   // leave: left floats push the left side right, right floats the right side left. The right
@@ -72,8 +82,38 @@ class FloatingBoxList {
   // lower already, so that is the answer there.
   SubpixelLength NextFloatBottomBelow(SubpixelLength top, bool around_shapes = false) const;
 
+  // RoomAt and NextFloatBottomBelow by margin boxes, for placing floats one after another at
+  // tops that never go up (each no higher than LowestTop() when it is asked), with the same
+  // answers. Optimization: only the floats whose bottoms lay below the top asked last are
+  // looked at, the others being passed over by the queries anyway; a higher top than before
+  // looks at every float.
+  Room PlacementRoomAt(SubpixelLength top, SubpixelLength height, SubpixelLength left_edge,
+                       SubpixelLength right_edge);
+  SubpixelLength PlacementNextFloatBottomBelow(SubpixelLength top);
+
  private:
   std::vector<FloatingBoxRecord> records_;
+  // The boxes of `records_`, so that asking for one takes no walk of the list.
+  std::unordered_set<const BoxLayoutNode*> boxes_;
+  // The largest y of the records' margin boxes (the lowest top).
+  SubpixelLength highest_top_;
+  // The lowest counted bottoms of the left and of the right floats (indefinite: none).
+  SubpixelLength lowest_left_bottom_ = SubpixelLength::Indefinite();
+  SubpixelLength lowest_right_bottom_ = SubpixelLength::Indefinite();
+
+  // The records (by index) whose counted bottoms lie below `still_below_top_`, among the first
+  // `still_below_scanned_` records; the rest are added on the next placement query.
+  void ForgetStillBelow() {
+    still_below_.clear();
+    still_below_scanned_ = 0;
+    still_below_top_ = SubpixelLength::Indefinite();
+  }
+  // Brings the records still below up to `top`; false when `top` is above the last one asked
+  // (every record must then be looked at).
+  bool UpdateStillBelow(SubpixelLength top);
+  std::vector<size_t> still_below_;
+  size_t still_below_scanned_ = 0;
+  SubpixelLength still_below_top_ = SubpixelLength::Indefinite();
 };
 
 // The bottom a float counts with: its margin box's, one pixel below its top at least.
