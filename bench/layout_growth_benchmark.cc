@@ -9,8 +9,9 @@
 //   many lines; the range holds the block's contents and its client rectangles are read.
 //
 // Each iteration builds a fresh document outside the timing. The first two time the style
-// update and the layout of the tree in an 800 x 600 viewport; the third lays the document out
-// once and times `Range::GetClientRects` alone. Text lays out in the fixed-metric test font.
+// update and the layout of the tree in an 800 x 600 viewport (the fixed boxes also the next
+// layout after a change); the third lays the document out once and times
+// `Range::GetClientRects` alone. Text lays out in the fixed-metric test font.
 // Items are boxes (text nodes for the range).
 //
 //   build/bench/layout_growth_benchmark --benchmark_repetitions=3
@@ -194,6 +195,34 @@ void TimeLayout(benchmark::State& state, Page page) {
 }
 
 void BM_NestedFixedBoxes(benchmark::State& state) { TimeLayout(state, Page::kNestedFixed); }
+
+// Times the next layout of a laid-out page of nested fixed boxes after a block is added at the
+// end of its body: the view places every fixed box again, each clean where it was.
+void BM_NestedFixedBoxesAfterAChange(benchmark::State& state) {
+  if (!TheSide().fonts_installed) {
+    state.SkipWithError("the test font configuration could not be read");
+    return;
+  }
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    engine::Element* block = nullptr;
+    engine::Document* document = BuildDocument(Page::kNestedFixed, count, &block);
+    bool laid_out = StyleAndLayOut(document);
+    engine::BindingErrorState errors;
+    Add(document, document->Body(), "div", nullptr, &errors);
+    state.ResumeTiming();
+    laid_out = laid_out && StyleAndLayOut(document);
+    state.PauseTiming();
+    TearDown(document);
+    state.ResumeTiming();
+    if (!laid_out) {
+      state.SkipWithError("the document did not lay out");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
 void BM_SiblingFloats(benchmark::State& state) { TimeLayout(state, Page::kSiblingFloats); }
 
 // Times the client rectangles of a range over the contents of a block of `count` spans.
@@ -226,6 +255,7 @@ void BM_RangeClientRectsOverSpans(benchmark::State& state) {
 }
 
 BENCHMARK(BM_NestedFixedBoxes)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NestedFixedBoxesAfterAChange)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SiblingFloats)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RangeClientRectsOverSpans)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 

@@ -196,6 +196,9 @@ namespace {
 // version they were found at.
 struct OutOfFlowContainerMemo {
   OpenHashTable<PointerKeyTraits<const BoxLayoutNode>, BlockContainerBox*> answers;
+  // Whether an absolutely positioned box stands above each fixed box asked about, below the
+  // view.
+  OpenHashTable<PointerKeyTraits<const BoxLayoutNode>, bool> absolute_above;
   uint64_t version = 0;
 };
 
@@ -209,6 +212,7 @@ OutOfFlowContainerMemo* CurrentContainerMemo() {
   const uint64_t version = runtime_base::LayoutNodeBase::ChildListVersion();
   if (memo->version != version) {
     memo->answers.Clear();
+    memo->absolute_above.Clear();
     memo->version = version;
   }
   return memo;
@@ -230,7 +234,9 @@ BoxLayoutNode::OutOfFlowContainerScope::~OutOfFlowContainerScope() {
 }
 
 void BoxLayoutNode::ForgetOutOfFlowContainers() {
-  if (g_container_memo != nullptr) g_container_memo->answers.Clear();
+  if (g_container_memo == nullptr) return;
+  g_container_memo->answers.Clear();
+  g_container_memo->absolute_above.Clear();
 }
 
 BlockContainerBox* BoxLayoutNode::ContainerForOutOfFlow() const {
@@ -655,6 +661,37 @@ bool BlockContainerBox::StaticPositionChanged(const BoxLayoutNode& box) const {
   return false;
 }
 
+namespace {
+
+// Whether an absolutely positioned box stands between fixed box `box` and its view. Optimization:
+// in an OutOfFlowContainerScope the answers are remembered, and the walk up stops at a fixed
+// ancestor already answered (not absolute itself, it has the same boxes above it), so nested
+// fixed boxes are answered in linear time.
+bool HasAbsoluteAncestor(const BoxLayoutNode& box) {
+  OutOfFlowContainerMemo* memo = CurrentContainerMemo();
+  if (memo != nullptr) {
+    if (auto* found = memo->absolute_above.Find(&box)) return found->value;
+  }
+  bool answer = false;
+  for (const LayoutNode* ancestor = box.Parent(); ancestor != nullptr && !ancestor->IsLayoutView();
+       ancestor = ancestor->Parent()) {
+    if (ancestor->style() != nullptr && PositionKindOf(*ancestor->style()) == kPositionAbsolute) {
+      answer = true;
+      break;
+    }
+    if (memo != nullptr && ancestor->IsBox()) {
+      if (auto* found = memo->absolute_above.Find(static_cast<const BoxLayoutNode*>(ancestor))) {
+        answer = found->value;
+        break;
+      }
+    }
+  }
+  if (memo != nullptr) memo->absolute_above.Add(&box, answer);
+  return answer;
+}
+
+}  // namespace
+
 void BlockContainerBox::MarkMovedFixedDescendant(BoxLayoutNode* box) {
   if (!IsFixedPositioned(*box) || box->NeedsLayout()) return;
   const BoxExtraData* extra = box->rare_data();
@@ -666,13 +703,7 @@ void BlockContainerBox::MarkMovedFixedDescendant(BoxLayoutNode* box) {
                             style.insets[runtime_base::kBottomSide].IsAuto();
   if (!static_inline && !static_block) return;
   // Only an absolutely positioned ancestor carries the box along with it.
-  const LayoutNode* ancestor = box->Parent();
-  while (
-      ancestor != nullptr && !ancestor->IsLayoutView() &&
-      !(ancestor->style() != nullptr && PositionKindOf(*ancestor->style()) == kPositionAbsolute)) {
-    ancestor = ancestor->Parent();
-  }
-  if (ancestor == nullptr || ancestor->IsLayoutView()) return;
+  if (!HasAbsoluteAncestor(*box)) return;
   const SubpixelPoint static_position =
       StaticPositionInContainer(*box, OffsetToAncestor(*box->Parent(), *this));
   const runtime_base::SubpixelSize room = PaddingBoxSizeFor(*this);
