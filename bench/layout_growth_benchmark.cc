@@ -130,7 +130,8 @@ engine::Document* BuildDocument(Page page, int count, engine::Element** block) {
   switch (page) {
     case Page::kNestedFixed: {
       engine::Node* parent = body;
-      for (int i = 0; i < count; ++i) parent = Add(document, parent, "div", i % 2 ? "fo" : "fs", &errors);
+      for (int i = 0; i < count; ++i)
+        parent = Add(document, parent, "div", i % 2 ? "fo" : "fs", &errors);
       break;
     }
     case Page::kSiblingFloats: {

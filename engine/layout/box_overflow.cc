@@ -319,7 +319,8 @@ void BlockContainerBox::RebuildOverflow() {
           offset = offset + found->second;
           break;
         }
-        if (n->IsBox()) offset = offset + static_cast<const BoxLayoutNode*>(n)->FrameRect().location;
+        if (n->IsBox())
+          offset = offset + static_cast<const BoxLayoutNode*>(n)->FrameRect().location;
       }
       // A box not inside the block (the walk passed its root) gives it no overflow.
       if (n == nullptr) continue;

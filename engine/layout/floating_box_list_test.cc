@@ -63,7 +63,9 @@ TEST(FloatingBoxListTest, KeptAnswersMatchAWalkOfEveryFloat) {
     seed = seed * 1103515245u + 12345u;
     return static_cast<int32_t>((seed >> 16) % bound);
   };
-  auto box = [](int32_t i) { return reinterpret_cast<BoxLayoutNode*>(static_cast<intptr_t>(8 * (i + 1))); };
+  auto box = [](int32_t i) {
+    return reinterpret_cast<BoxLayoutNode*>(static_cast<intptr_t>(8 * (i + 1)));
+  };
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(testing::Message() << "round " << round);
     FloatingBoxList list;
@@ -74,12 +76,13 @@ TEST(FloatingBoxListTest, KeptAnswersMatchAWalkOfEveryFloat) {
       if (action < 6) {
         // A float no higher than the lowest top, as placement puts them.
         const int32_t id = next(80);
-        const bool listed = std::any_of(model.begin(), model.end(),
-                                        [&](const FloatingBoxRecord& r) { return r.box == box(id); });
+        const bool listed =
+            std::any_of(model.begin(), model.end(),
+                        [&](const FloatingBoxRecord& r) { return r.box == box(id); });
         const int32_t y = (model.empty() ? 0 : list.LowestTop().ToInt()) + next(15);
-        const FloatingBoxRecord record{box(id),
-                                       SubpixelRect::FromInt(next(120), y, next(130), next(4) == 0 ? 0 : next(40)),
-                                       next(2) == 0};
+        const FloatingBoxRecord record{
+            box(id), SubpixelRect::FromInt(next(120), y, next(130), next(4) == 0 ? 0 : next(40)),
+            next(2) == 0};
         list.Add(record);
         if (!listed) model.push_back(record);
       } else if (action < 7 && !model.empty()) {

@@ -70,11 +70,11 @@ thread_local PlacedBoxOffsets* g_placed_offsets = nullptr;
 // Optimization: the walk stops at a box placed earlier in `ancestor`'s pass and takes its offset,
 // so boxes nested in each other are placed in linear time.
 SubpixelPoint OffsetToAncestor(const LayoutNode& node, const LayoutNode& ancestor) {
-  const PlacedBoxOffsets* placed =
-      g_placed_offsets != nullptr && g_placed_offsets->container == &ancestor &&
-              !g_placed_offsets->offsets.empty()
-          ? g_placed_offsets
-          : nullptr;
+  const PlacedBoxOffsets* placed = g_placed_offsets != nullptr &&
+                                           g_placed_offsets->container == &ancestor &&
+                                           !g_placed_offsets->offsets.empty()
+                                       ? g_placed_offsets
+                                       : nullptr;
   SubpixelPoint offset;
   for (const LayoutNode* n = &node; n != nullptr && n != &ancestor; n = n->Parent()) {
     if (placed != nullptr) {

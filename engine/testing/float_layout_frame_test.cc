@@ -128,11 +128,13 @@ TEST_F(FloatLayoutFrameTest, RunsOfFloatsTakeTheHighestPlaceWhereTheyFit) {
       int width = 0;
       int height = 0;
       in >> kind >> width >> height;
-      const char* clear = kind == "LC" ? "left" : kind == "RC" ? "right" : kind == "BC" ? "both"
-                                                                                          : "none";
+      const char* clear = kind == "LC"   ? "left"
+                          : kind == "RC" ? "right"
+                          : kind == "BC" ? "both"
+                                         : "none";
       const char* side = kind == "R" || kind == "RC" ? "right" : "left";
-      markup += "<div id=f" + std::to_string(i) + "_" + std::to_string(f) + " style='float:" +
-                side + "; clear:" + clear + "; width:" + std::to_string(width) +
+      markup += "<div id=f" + std::to_string(i) + "_" + std::to_string(f) +
+                " style='float:" + side + "; clear:" + clear + "; width:" + std::to_string(width) +
                 "px; height:" + std::to_string(height) + "px'></div>";
     }
     markup += "</div>";

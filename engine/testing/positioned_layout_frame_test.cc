@@ -1696,37 +1696,39 @@ TEST_F(PositionedLayoutFrameTest, FiltersContainmentAndWillChangeHoldFixedBoxes)
 // it, however deep the chain. A script giving a middle box of a chain a transform hands the boxes
 // below it to that box at the next layout, and taking it away hands them back.
 TEST_F(PositionedLayoutFrameTest, NestedFixedBoxesFindTheirContainingBlocksAlongTheChain) {
-  const char* fixed = "position:fixed; width:20px; height:20px; ";
+  // The opening tag of a 20px fixed box with `id` and more style.
+  auto fixed = [](const std::string& id, const std::string& style) {
+    return "<div id=" + id + " style='position:fixed; width:20px; height:20px; " + style + "'>";
+  };
+  // A chain of 40, every third one at offsets, the others at their static positions below a
+  // 3px block.
   std::string deep;
   for (int i = 0; i < 40; ++i) {
-    deep += std::string("<div id=d") + std::to_string(i) + " style='" + fixed +
-            (i % 3 == 0 ? "left:1px; top:2px'>" : "'><div style='height:3px'></div>");
+    deep += i % 3 == 0 ? fixed("d" + std::to_string(i), "left:1px; top:2px")
+                       : fixed("d" + std::to_string(i), "") + "<div style='height:3px'></div>";
   }
-  for (int i = 0; i < 40; ++i) deep += "</div></div>";
-  Load(std::string("<div style='height:7px'></div>") +
-       "<div id=f1 style='" + fixed + "left:5px; top:6px'><div style='height:3px'></div>"
-       "<div id=f2 style='" + fixed + "'><div id=f3 style='" + fixed + "left:1px'></div></div>"
-       "</div>"
-       "<div id=t style='transform:translateX(0px); margin-left:100px; height:30px'>"
-       "<div id=g1 style='" + fixed + "left:2px; top:3px'><div id=g2 style='" + fixed +
-       "left:1px; top:1px'><div id=g3 style='" + fixed + "'></div></div></div></div>"
-       "<div id=h1 style='" + fixed + "left:200px; top:50px'><div id=h2 style='" + fixed +
-       "contain:paint; left:10px; top:10px'><div id=h3 style='" + fixed +
-       "left:1px; top:2px'><div id=h4 style='" + fixed + "left:3px; top:3px'>"
-       "<div id=a1 style='position:absolute; left:1px; top:1px; width:2px; height:2px'>"
-       "<div id=h5 style='" + fixed + "left:4px'></div></div></div></div></div></div>" +
-       deep);
+  for (int i = 0; i < 40; ++i) deep += "</div>";
+  Load("<div style='height:7px'></div>" + fixed("f1", "left:5px; top:6px") +
+       "<div style='height:3px'></div>" + fixed("f2", "") + fixed("f3", "left:1px") +
+       "</div></div></div>"
+       "<div id=t style='transform:translateX(0px); margin-left:100px; height:30px'>" +
+       fixed("g1", "left:2px; top:3px") + fixed("g2", "left:1px; top:1px") + fixed("g3", "") +
+       "</div></div></div></div>" + fixed("h1", "left:200px; top:50px") +
+       fixed("h2", "contain:paint; left:10px; top:10px") + fixed("h3", "left:1px; top:2px") +
+       fixed("h4", "left:3px; top:3px") +
+       "<div id=a1 style='position:absolute; left:1px; top:1px; width:2px; height:2px'>" +
+       fixed("h5", "left:4px") + "</div></div></div></div></div></div>" + deep);
   struct Case {
     const char* id;
     const char* container;  // the id of the containing block, "" for the view
     const char* rect;
   } cases[] = {
-      {"f1", "", "5,6 20x20"},      {"f2", "", "5,9 20x20"},       {"f3", "", "1,9 20x20"},
-      {"g1", "t", "102,10 20x20"},  {"g2", "t", "101,8 20x20"},    {"g3", "t", "101,8 20x20"},
-      {"h1", "", "200,50 20x20"},   {"h2", "", "10,10 20x20"},     {"h3", "h2", "11,12 20x20"},
-      {"h4", "h2", "13,13 20x20"},  {"a1", "h4", "14,14 2x2"},     {"h5", "h2", "14,14 20x20"},
-      {"d0", "", "1,2 20x20"},      {"d1", "", "1,2 20x20"},       {"d2", "", "1,5 20x20"},
-      {"d3", "", "1,2 20x20"},      {"d38", "", "1,5 20x20"},      {"d39", "", "1,2 20x20"},
+      {"f1", "", "5,6 20x20"},     {"f2", "", "5,9 20x20"},    {"f3", "", "1,9 20x20"},
+      {"g1", "t", "102,10 20x20"}, {"g2", "t", "101,8 20x20"}, {"g3", "t", "101,8 20x20"},
+      {"h1", "", "200,50 20x20"},  {"h2", "", "10,10 20x20"},  {"h3", "h2", "11,12 20x20"},
+      {"h4", "h2", "13,13 20x20"}, {"a1", "h4", "14,14 2x2"},  {"h5", "h2", "14,14 20x20"},
+      {"d0", "", "1,2 20x20"},     {"d1", "", "1,2 20x20"},    {"d2", "", "1,5 20x20"},
+      {"d3", "", "1,2 20x20"},     {"d38", "", "1,5 20x20"},   {"d39", "", "1,2 20x20"},
   };
   LayoutNode* view = frame_->document()->layout_view();
   auto container_of = [this](const char* id) -> const LayoutNode* {

@@ -74,7 +74,8 @@ LineBoxSequence MakeLines(int32_t boxes, int32_t nodes) {
 // text boxes and the depths of its parts, in order.
 std::string Answer(const LineBoxSequence& lines, const LayoutNodeBase* node) {
   std::string text;
-  lines.ForEachTextBoxOf(node, [&](const TextBox& box) { text += std::to_string(box.start) + " "; });
+  lines.ForEachTextBoxOf(node,
+                         [&](const TextBox& box) { text += std::to_string(box.start) + " "; });
   text += "|";
   lines.ForEachInlineBoxPartOf(
       node, [&](const InlineBoxFragment& part) { text += " " + std::to_string(part.depth); });
@@ -106,7 +107,8 @@ TEST(LineBoxSequenceTest, TheBoxesOfANodeAreThoseAWalkOfEveryLineMeets) {
     SCOPED_TRACE(testing::Message() << c.boxes << " boxes of " << c.nodes << " nodes");
     LineBoxSequence lines = MakeLines(c.boxes, c.nodes);
     // One node more than the lines show: it has no boxes.
-    for (int32_t n = 0; n <= c.nodes; ++n) EXPECT_EQ(Answer(lines, NodeAt(n)), Walked(lines, NodeAt(n)));
+    for (int32_t n = 0; n <= c.nodes; ++n)
+      EXPECT_EQ(Answer(lines, NodeAt(n)), Walked(lines, NodeAt(n)));
     // Lines changed after a question: the answers follow the change, and so do a copy's.
     if (!lines.empty()) lines.mutable_lines().front().text_boxes.front().node = NodeAt(1);
     lines.mutable_lines().emplace_back();
