@@ -4,7 +4,7 @@
 // - nested fixed boxes: N `position: fixed` divs, each inside the one before, every one placed
 //   against the view (some at their static position, the others at given offsets);
 // - sibling floats: N floats of mixed sides, widths and heights in one 800 px body, some with
-//   clear;
+//   clear, alone and with a few words after each (the lines flowing around them);
 // - a range over many text nodes: one block of N spans, each with a few words, wrapping over
 //   many lines; the range holds the block's contents and its client rectangles are read.
 //
@@ -114,7 +114,7 @@ void AddText(engine::Document* document, engine::Node* parent, const std::string
 }
 
 // The kinds of page, built into the body of a new frame's document.
-enum class Page { kNestedFixed, kSiblingFloats, kManySpans };
+enum class Page { kNestedFixed, kSiblingFloats, kFloatsAmongText, kManySpans };
 
 // Builds the page of `count` boxes; `*block` is the block the spans sit in (kManySpans).
 engine::Document* BuildDocument(Page page, int count, engine::Element** block) {
@@ -137,6 +137,14 @@ engine::Document* BuildDocument(Page page, int count, engine::Element** block) {
     case Page::kSiblingFloats: {
       static const char* const kClasses[] = {"l", "r", "l", "t", "l", "r", "c"};
       for (int i = 0; i < count; ++i) Add(document, body, "div", kClasses[i % 7], &errors);
+      break;
+    }
+    case Page::kFloatsAmongText: {
+      static const char* const kClasses[] = {"l", "r", "l", "t", "l", "r", "c"};
+      for (int i = 0; i < count; ++i) {
+        Add(document, body, "div", kClasses[i % 7], &errors);
+        AddText(document, body, "some words " + std::to_string(i) + " ", &errors);
+      }
       break;
     }
     case Page::kManySpans: {
@@ -225,6 +233,7 @@ void BM_NestedFixedBoxesAfterAChange(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 void BM_SiblingFloats(benchmark::State& state) { TimeLayout(state, Page::kSiblingFloats); }
+void BM_FloatsAmongText(benchmark::State& state) { TimeLayout(state, Page::kFloatsAmongText); }
 
 // Times the client rectangles of a range over the contents of a block of `count` spans.
 void BM_RangeClientRectsOverSpans(benchmark::State& state) {
@@ -258,6 +267,7 @@ void BM_RangeClientRectsOverSpans(benchmark::State& state) {
 BENCHMARK(BM_NestedFixedBoxes)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NestedFixedBoxesAfterAChange)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SiblingFloats)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloatsAmongText)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RangeClientRectsOverSpans)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

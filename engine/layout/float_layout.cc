@@ -37,7 +37,8 @@ SubpixelRect MarginBoxOf(const BoxLayoutNode& box) {
 
 }  // namespace
 
-SubpixelPoint BlockFlowBox::ComputeFloatLocation(SubpixelSize size, bool left, SubpixelLength top) {
+SubpixelPoint BlockFlowBox::ComputeFloatLocation(SubpixelSize size, bool left,
+                                                 SubpixelLength top) const {
   const SubpixelLength content_left = BorderAndPaddingLogicalLeft();
   const SubpixelLength content_right = ContentRightEdge();
   while (true) {

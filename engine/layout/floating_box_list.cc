@@ -44,62 +44,49 @@ bool FloatingBoxList::Remove(const BoxLayoutNode* box) {
   return true;
 }
 
-bool FloatingBoxList::UpdateStillBelow(SubpixelLength top) {
-  if (!still_below_top_.IsIndefinite() && top < still_below_top_) return false;
-  // The floats added since the last query join; then those whose bottoms the top has passed
-  // leave, as no later top is higher.
-  const bool added = still_below_scanned_ < records_.size();
-  for (; still_below_scanned_ < records_.size(); ++still_below_scanned_) {
-    still_below_.push_back(still_below_scanned_);
-  }
-  if (added || still_below_top_.IsIndefinite() || top > still_below_top_) {
-    std::erase_if(still_below_,
+const std::vector<size_t>& FloatingBoxList::RecordsStillBelow(StillBelow& cache,
+                                                              SubpixelLength top) const {
+  // Higher than the last question: every record is looked at again.
+  if (!cache.top.IsIndefinite() && top < cache.top) cache = StillBelow();
+  // The floats added since join; then those whose bottoms the top has passed leave.
+  const bool added = cache.scanned < records_.size();
+  for (; cache.scanned < records_.size(); ++cache.scanned) cache.indices.push_back(cache.scanned);
+  if (added || cache.top.IsIndefinite() || top > cache.top) {
+    std::erase_if(cache.indices,
                   [&](size_t i) { return CountedFloatBottom(records_[i].rect) <= top; });
   }
-  still_below_top_ = top;
-  return true;
+  cache.top = top;
+  return cache.indices;
 }
 
 FloatingBoxList::Room FloatingBoxList::PlacementRoomAt(SubpixelLength top, SubpixelLength height,
                                                        SubpixelLength left_edge,
-                                                       SubpixelLength right_edge) {
-  if (!UpdateStillBelow(top)) return RoomAt(top, height, left_edge, right_edge);
-  // As RoomAt by margin boxes, over the floats that may reach below `top`.
-  Room room{left_edge, right_edge};
-  const SubpixelLength bottom = std::max(top + height, top + SubpixelLength::FromRaw(1));
-  for (size_t i : still_below_) {
-    const FloatingBoxRecord& r = records_[i];
-    if (r.rect.y() >= bottom || CountedFloatBottom(r.rect) <= top) continue;
-    if (r.left) {
-      room.left = std::max(room.left, r.rect.MaxX());
-    } else {
-      room.right = std::min(room.right, r.rect.x());
-    }
-  }
-  room.right = std::max(room.right, room.left);
-  return room;
+                                                       SubpixelLength right_edge) const {
+  return RoomAmong(RecordsStillBelow(placement_below_, top), top, height, left_edge, right_edge,
+                   /*around_shapes=*/false);
 }
 
-SubpixelLength FloatingBoxList::PlacementNextFloatBottomBelow(SubpixelLength top) {
-  if (!UpdateStillBelow(top)) return NextFloatBottomBelow(top);
-  SubpixelLength next = top;
-  bool any = false;
-  for (size_t i : still_below_) {
-    const SubpixelLength bottom = CountedFloatBottom(records_[i].rect);
-    if (bottom <= top) continue;
-    next = any ? std::min(next, bottom) : bottom;
-    any = true;
-  }
-  return next;
+SubpixelLength FloatingBoxList::PlacementNextFloatBottomBelow(SubpixelLength top) const {
+  return NextBottomAmong(RecordsStillBelow(placement_below_, top), top, /*around_shapes=*/false);
 }
 
 FloatingBoxList::Room FloatingBoxList::RoomAt(SubpixelLength top, SubpixelLength height,
                                               SubpixelLength left_edge, SubpixelLength right_edge,
                                               bool around_shapes) const {
+  return RoomAmong(RecordsStillBelow(query_below_, top), top, height, left_edge, right_edge,
+                   around_shapes);
+}
+
+FloatingBoxList::Room FloatingBoxList::RoomAmong(const std::vector<size_t>& candidates,
+                                                 SubpixelLength top, SubpixelLength height,
+                                                 SubpixelLength left_edge,
+                                                 SubpixelLength right_edge,
+                                                 bool around_shapes) const {
   Room room{left_edge, right_edge};
   // A line of no height still meets the floats at its top.
   const SubpixelLength bottom = std::max(top + height, top + SubpixelLength::FromRaw(1));
-  for (const FloatingBoxRecord& r : records_) {
+  for (size_t i : candidates) {
+    const FloatingBoxRecord& r = records_[i];
     if (r.rect.y() >= bottom || CountedFloatBottom(r.rect) <= top) continue;
     SubpixelLength start = r.rect.x();
     SubpixelLength end = r.rect.MaxX();
@@ -140,9 +127,15 @@ SubpixelLength FloatingBoxList::LowestBottom(uint32_t clear) const {
 }
 
 SubpixelLength FloatingBoxList::NextFloatBottomBelow(SubpixelLength top, bool around_shapes) const {
+  return NextBottomAmong(RecordsStillBelow(query_below_, top), top, around_shapes);
+}
+
+SubpixelLength FloatingBoxList::NextBottomAmong(const std::vector<size_t>& candidates,
+                                                SubpixelLength top, bool around_shapes) const {
   SubpixelLength next = top;
   bool any = false;
-  for (const FloatingBoxRecord& r : records_) {
+  for (size_t i : candidates) {
+    const FloatingBoxRecord& r = records_[i];
     SubpixelLength bottom = CountedFloatBottom(r.rect);
     if (bottom <= top) continue;
     // Note: a pixel at a time keeps the steps bounded by the float's height.

@@ -82,14 +82,12 @@ class FloatingBoxList {
   // lower already, so that is the answer there.
   SubpixelLength NextFloatBottomBelow(SubpixelLength top, bool around_shapes = false) const;
 
-  // RoomAt and NextFloatBottomBelow by margin boxes, for placing floats one after another at
-  // tops that never go up (each no higher than LowestTop() when it is asked), with the same
-  // answers. Optimization: only the floats whose bottoms lay below the top asked last are
-  // looked at, the others being passed over by the queries anyway; a higher top than before
-  // looks at every float.
+  // RoomAt and NextFloatBottomBelow by margin boxes, for placing floats one after another (each
+  // no higher than LowestTop() when it is asked), with the same answers; they keep floats apart
+  // from the lines' and children's questions, whose tops go down on their own.
   Room PlacementRoomAt(SubpixelLength top, SubpixelLength height, SubpixelLength left_edge,
-                       SubpixelLength right_edge);
-  SubpixelLength PlacementNextFloatBottomBelow(SubpixelLength top);
+                       SubpixelLength right_edge) const;
+  SubpixelLength PlacementNextFloatBottomBelow(SubpixelLength top) const;
 
  private:
   std::vector<FloatingBoxRecord> records_;
@@ -101,19 +99,29 @@ class FloatingBoxList {
   SubpixelLength lowest_left_bottom_ = SubpixelLength::Indefinite();
   SubpixelLength lowest_right_bottom_ = SubpixelLength::Indefinite();
 
-  // The records (by index) whose counted bottoms lie below `still_below_top_`, among the first
-  // `still_below_scanned_` records; the rest are added on the next placement query.
+  // Optimization: the questions of the list skip the floats that end above them, so each kind
+  // of question (placing floats, the rest) keeps the records (by index) whose counted bottoms
+  // lay below its last top, among the first `scanned` records; a question at that top or
+  // lower looks only at those and the records added since. Every float the set leaves out ends
+  // at or above the question's top, so the answers are those of a walk of every record. A
+  // question higher than the last starts the set again from every record.
+  struct StillBelow {
+    std::vector<size_t> indices;
+    size_t scanned = 0;
+    SubpixelLength top = SubpixelLength::Indefinite();
+  };
   void ForgetStillBelow() {
-    still_below_.clear();
-    still_below_scanned_ = 0;
-    still_below_top_ = SubpixelLength::Indefinite();
+    placement_below_ = StillBelow();
+    query_below_ = StillBelow();
   }
-  // Brings the records still below up to `top`; false when `top` is above the last one asked
-  // (every record must then be looked at).
-  bool UpdateStillBelow(SubpixelLength top);
-  std::vector<size_t> still_below_;
-  size_t still_below_scanned_ = 0;
-  SubpixelLength still_below_top_ = SubpixelLength::Indefinite();
+  // The records of `cache` brought to `top`: every record whose counted bottom lies below it.
+  const std::vector<size_t>& RecordsStillBelow(StillBelow& cache, SubpixelLength top) const;
+  Room RoomAmong(const std::vector<size_t>& candidates, SubpixelLength top, SubpixelLength height,
+                 SubpixelLength left_edge, SubpixelLength right_edge, bool around_shapes) const;
+  SubpixelLength NextBottomAmong(const std::vector<size_t>& candidates, SubpixelLength top,
+                                 bool around_shapes) const;
+  mutable StillBelow placement_below_;
+  mutable StillBelow query_below_;
 };
 
 // The bottom a float counts with: its margin box's, one pixel below its top at least.

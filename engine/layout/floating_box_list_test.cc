@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/layout/layout_block_flow.h"
@@ -53,10 +54,10 @@ TEST(FloatingBoxListTest, RoomClearanceAndStepsBelowFloats) {
 }
 
 // The answers the list keeps as floats come and go (the boxes listed, the lowest top, the lowest
-// bottoms and the room and steps for placing floats, which look only at the floats still below
-// the last top) against answers worked out from every record, on lists made from a fixed seed:
-// floats of both sides, of zero height, wider than the room, removed and added again, asked at
-// tops that go down as placement asks and at tops that go back up.
+// bottoms, and the room and steps for placing floats and for lines, which look only at the
+// floats still below the last top) against answers worked out from every record, on lists made
+// from a fixed seed: floats of both sides, of zero height, wider than the room, removed and added
+// again, asked at tops that go down as placement asks and at tops that go back up.
 TEST(FloatingBoxListTest, KeptAnswersMatchAWalkOfEveryFloat) {
   uint32_t seed = 12345;
   auto next = [&seed](uint32_t bound) {
@@ -112,13 +113,41 @@ TEST(FloatingBoxListTest, KeptAnswersMatchAWalkOfEveryFloat) {
       for (uint32_t clear : {kClearNone, kClearLeft, kClearRight, kClearBoth}) {
         EXPECT_EQ(list.LowestBottom(clear).Raw(), lowest[clear].Raw()) << "clear " << clear;
       }
+      // The room and the next bottom from every float, by margin boxes; the lines' questions
+      // go back up now and then, apart from the placement's.
       const SubpixelLength height = Px(next(25));
-      const FloatingBoxList::Room expected = list.RoomAt(Px(top), height, Px(0), Px(100));
-      const FloatingBoxList::Room room = list.PlacementRoomAt(Px(top), height, Px(0), Px(100));
-      EXPECT_EQ(room.left, expected.left) << "top " << top;
-      EXPECT_EQ(room.right, expected.right) << "top " << top;
-      EXPECT_EQ(list.PlacementNextFloatBottomBelow(Px(top)), list.NextFloatBottomBelow(Px(top)))
-          << "top " << top;
+      const int32_t line_top = std::max(0, top - next(3) * next(20));
+      auto expected_at = [&](SubpixelLength at) {
+        FloatingBoxList::Room room{Px(0), Px(100)};
+        SubpixelLength bottom_below = at;
+        const SubpixelLength bottom = std::max(at + height, at + SubpixelLength::FromRaw(1));
+        for (const FloatingBoxRecord& r : model) {
+          const SubpixelLength counted = CountedFloatBottom(r.rect);
+          if (counted <= at) continue;
+          bottom_below = bottom_below == at ? counted : std::min(bottom_below, counted);
+          if (r.rect.y() >= bottom) continue;
+          if (r.left) {
+            room.left = std::max(room.left, r.rect.MaxX());
+          } else {
+            room.right = std::min(room.right, r.rect.x());
+          }
+        }
+        room.right = std::max(room.right, room.left);
+        return std::make_pair(room, bottom_below);
+      };
+      for (bool placing : {true, false}) {
+        const SubpixelLength at = Px(placing ? top : line_top);
+        SCOPED_TRACE(testing::Message() << (placing ? "placing at " : "line at ") << at.ToInt());
+        const auto [expected, expected_next] = expected_at(at);
+        const FloatingBoxList::Room room =
+            placing ? list.PlacementRoomAt(at, height, Px(0), Px(100))
+                    : list.RoomAt(at, height, Px(0), Px(100), /*around_shapes=*/true);
+        EXPECT_EQ(room.left, expected.left);
+        EXPECT_EQ(room.right, expected.right);
+        EXPECT_EQ(placing ? list.PlacementNextFloatBottomBelow(at)
+                          : list.NextFloatBottomBelow(at, /*around_shapes=*/true),
+                  expected_next);
+      }
     }
     EXPECT_FALSE(list.Contains(box(100)));
   }

@@ -159,7 +159,7 @@ class BlockFlowBox : public BlockContainerBox {
   // stepping down from float bottom to float bottom, where it fits beside the floats already
   // there (or none is beside it). The step always moves down.
   runtime_base::SubpixelPoint ComputeFloatLocation(runtime_base::SubpixelSize size, bool left,
-                                                   SubpixelLength top);
+                                                   SubpixelLength top) const;
   // How far below `top` a child goes: below the floats its clear value names, and for a box
   // that avoids floats (a formatting-context root in flow) down to where it fits beside them.
   // 0 when nothing moves it.
