@@ -139,6 +139,7 @@ void BlockContainerBox::AfterStyleChange(uint32_t difference, const ComputedStyl
       }
     }
   }
+  ForgetOutOfFlowContainers();
   SetFlagA(kCanContainFixedPosition, IsLayoutView() || IsOfKind(61) || IsOfKind(44) ||
                                          (new_style != nullptr && ContainsFixed(*new_style)));
   // The root's overflow decides whether the body's belongs to the viewport.

@@ -595,6 +595,24 @@ class BoxLayoutNode : public LayoutNode {
   // (an inline one answers through its containing block), else the layout view; a fixed box is
   // placed against the layout view. Null for a box outside a view.
   BlockContainerBox* ContainerForOutOfFlow() const;
+  // While one lives (on the stack of a view's layout), the answers of ContainerForOutOfFlow are
+  // remembered, and a fixed box's walk up stops at a fixed ancestor already answered, whose
+  // answer is its own: nested fixed boxes find their containing blocks in linear time. The
+  // answers are forgotten when any child list changes (LayoutNodeBase::ChildListVersion) or
+  // ForgetOutOfFlowContainers is called. Main thread; scopes may nest (the outermost keeps them).
+  class OutOfFlowContainerScope {
+   public:
+    OutOfFlowContainerScope();
+    ~OutOfFlowContainerScope();
+    OutOfFlowContainerScope(const OutOfFlowContainerScope&) = delete;
+    OutOfFlowContainerScope& operator=(const OutOfFlowContainerScope&) = delete;
+
+   private:
+    bool outermost_ = false;
+  };
+  // Forgets the answers remembered in the current scope: a node's positioning or its holding of
+  // out-of-flow boxes changed.
+  static void ForgetOutOfFlowContainers();
   // How far a relatively positioned box (a float too) is moved from where the flow put it:
   // left, or minus right (with both given, left wins in a left-to-right containing block and
   // right in a right-to-left one), and top, else minus bottom; percentages resolve against the

@@ -5,6 +5,7 @@
 #include <math.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
@@ -305,15 +306,27 @@ void BlockContainerBox::RebuildOverflow() {
     for (const runtime_base::RootLineBox& line : lines->lines()) add_content(line.rect, {});
   }
   if (const TrackedBoxSet* boxes = OutOfFlowDescendants()) {
+    // Where each box's own space starts in this block's. Optimization: the walk up from a box
+    // stops at a box of the set met before it (nothing moves meanwhile), so boxes nested in
+    // each other take linear time.
+    std::unordered_map<const LayoutNode*, SubpixelPoint> offsets;
     for (const BoxLayoutNode* box : *boxes) {
-      if (!box->IsDescendantOf(this)) continue;
-      SubpixelRect rect = box->ScrollableOverflowForParent();
-      for (const LayoutNode* n = box; n != nullptr && n != this; n = n->Parent()) {
-        if (n->IsBox()) {
-          rect.location =
-              rect.location + static_cast<const BoxLayoutNode*>(n)->FrameRect().location;
+      SubpixelPoint offset;
+      const LayoutNode* n = box;
+      for (; n != nullptr && n != this; n = n->Parent()) {
+        auto found = offsets.find(n);
+        if (found != offsets.end()) {
+          offset = offset + found->second;
+          break;
         }
+        if (n->IsBox())
+          offset = offset + static_cast<const BoxLayoutNode*>(n)->FrameRect().location;
       }
+      // A box not inside the block (the walk passed its root) gives it no overflow.
+      if (n == nullptr) continue;
+      offsets.emplace(box, offset);
+      SubpixelRect rect = box->ScrollableOverflowForParent();
+      rect.location = rect.location + offset;
       add_content(rect, {});
     }
   }

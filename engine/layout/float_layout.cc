@@ -42,13 +42,14 @@ SubpixelPoint BlockFlowBox::ComputeFloatLocation(SubpixelSize size, bool left,
   const SubpixelLength content_left = BorderAndPaddingLogicalLeft();
   const SubpixelLength content_right = ContentRightEdge();
   while (true) {
-    FloatingBoxList::Room room = floats_.RoomAt(top, size.height(), content_left, content_right);
+    FloatingBoxList::Room room =
+        floats_.PlacementRoomAt(top, size.height(), content_left, content_right);
     const bool beside_nothing = room.left == content_left && room.right == content_right;
     if (beside_nothing || room.right - room.left >= size.width()) {
       return {left ? room.left : room.right - size.width(), top};
     }
     // Below the next float bottom; an answer that does not move down ends the search here.
-    const SubpixelLength next = floats_.NextFloatBottomBelow(top);
+    const SubpixelLength next = floats_.PlacementNextFloatBottomBelow(top);
     if (next <= top) return {left ? room.left : room.right - size.width(), top};
     top = next;
   }
@@ -201,7 +202,7 @@ void BlockFlowBox::PlaceLaidOutFloat(BoxLayoutNode* child, SubpixelLength top) {
   const bool left = FloatsLeft(*child);
   // A float clears the floats its clear value names, and never sits above an earlier float.
   top += ClearanceFor(*child, top);
-  for (const FloatingBoxRecord& record : floats_.records()) top = std::max(top, record.rect.y());
+  if (!floats_.empty()) top = std::max(top, floats_.LowestTop());
   SubpixelRect margin_box = MarginBoxOf(*child);
   SubpixelPoint location = ComputeFloatLocation(margin_box.size, left, top);
   const runtime_base::BoxOutsets& m = child->geometry().margins;

@@ -11,30 +11,82 @@ SubpixelLength CountedFloatBottom(const SubpixelRect& rect) {
   return std::max(rect.MaxY(), rect.y() + SubpixelLength::FromInt(1));
 }
 
-void FloatingBoxList::Add(const FloatingBoxRecord& record) {
-  if (!Contains(record.box)) records_.push_back(record);
+namespace {
+
+// `bottom` counted into `lowest` (indefinite: nothing counted yet).
+void CountBottom(SubpixelLength bottom, SubpixelLength* lowest) {
+  *lowest = lowest->IsIndefinite() ? bottom : std::max(*lowest, bottom);
 }
 
-bool FloatingBoxList::Contains(const BoxLayoutNode* box) const {
-  return std::any_of(records_.begin(), records_.end(),
-                     [box](const FloatingBoxRecord& r) { return r.box == box; });
+}  // namespace
+
+void FloatingBoxList::Add(const FloatingBoxRecord& record) {
+  if (!boxes_.insert(record.box).second) return;
+  highest_top_ = records_.empty() ? record.rect.y() : std::max(highest_top_, record.rect.y());
+  CountBottom(CountedFloatBottom(record.rect),
+              record.left ? &lowest_left_bottom_ : &lowest_right_bottom_);
+  records_.push_back(record);
 }
 
 bool FloatingBoxList::Remove(const BoxLayoutNode* box) {
+  if (boxes_.erase(box) == 0) return false;
   auto it = std::find_if(records_.begin(), records_.end(),
                          [box](const FloatingBoxRecord& r) { return r.box == box; });
-  if (it == records_.end()) return false;
   records_.erase(it);
+  highest_top_ = SubpixelLength();
+  lowest_left_bottom_ = lowest_right_bottom_ = SubpixelLength::Indefinite();
+  for (size_t i = 0; i < records_.size(); ++i) {
+    const FloatingBoxRecord& r = records_[i];
+    highest_top_ = i == 0 ? r.rect.y() : std::max(highest_top_, r.rect.y());
+    CountBottom(CountedFloatBottom(r.rect), r.left ? &lowest_left_bottom_ : &lowest_right_bottom_);
+  }
+  ForgetStillBelow();
   return true;
+}
+
+const std::vector<size_t>& FloatingBoxList::RecordsStillBelow(StillBelow& cache,
+                                                              SubpixelLength top) const {
+  // Higher than the last question: every record is looked at again.
+  if (!cache.top.IsIndefinite() && top < cache.top) cache = StillBelow();
+  // The floats added since join; then those whose bottoms the top has passed leave.
+  const bool added = cache.scanned < records_.size();
+  for (; cache.scanned < records_.size(); ++cache.scanned) cache.indices.push_back(cache.scanned);
+  if (added || cache.top.IsIndefinite() || top > cache.top) {
+    std::erase_if(cache.indices,
+                  [&](size_t i) { return CountedFloatBottom(records_[i].rect) <= top; });
+  }
+  cache.top = top;
+  return cache.indices;
+}
+
+FloatingBoxList::Room FloatingBoxList::PlacementRoomAt(SubpixelLength top, SubpixelLength height,
+                                                       SubpixelLength left_edge,
+                                                       SubpixelLength right_edge) const {
+  return RoomAmong(RecordsStillBelow(placement_below_, top), top, height, left_edge, right_edge,
+                   /*around_shapes=*/false);
+}
+
+SubpixelLength FloatingBoxList::PlacementNextFloatBottomBelow(SubpixelLength top) const {
+  return NextBottomAmong(RecordsStillBelow(placement_below_, top), top, /*around_shapes=*/false);
 }
 
 FloatingBoxList::Room FloatingBoxList::RoomAt(SubpixelLength top, SubpixelLength height,
                                               SubpixelLength left_edge, SubpixelLength right_edge,
                                               bool around_shapes) const {
+  return RoomAmong(RecordsStillBelow(query_below_, top), top, height, left_edge, right_edge,
+                   around_shapes);
+}
+
+FloatingBoxList::Room FloatingBoxList::RoomAmong(const std::vector<size_t>& candidates,
+                                                 SubpixelLength top, SubpixelLength height,
+                                                 SubpixelLength left_edge,
+                                                 SubpixelLength right_edge,
+                                                 bool around_shapes) const {
   Room room{left_edge, right_edge};
   // A line of no height still meets the floats at its top.
   const SubpixelLength bottom = std::max(top + height, top + SubpixelLength::FromRaw(1));
-  for (const FloatingBoxRecord& r : records_) {
+  for (size_t i : candidates) {
+    const FloatingBoxRecord& r = records_[i];
     if (r.rect.y() >= bottom || CountedFloatBottom(r.rect) <= top) continue;
     SubpixelLength start = r.rect.x();
     SubpixelLength end = r.rect.MaxX();
@@ -65,21 +117,25 @@ FloatingBoxList::Room FloatingBoxList::RoomAt(SubpixelLength top, SubpixelLength
 
 SubpixelLength FloatingBoxList::LowestBottom(uint32_t clear) const {
   SubpixelLength lowest = SubpixelLength::Indefinite();
-  bool any = false;
-  for (const FloatingBoxRecord& r : records_) {
-    const bool counted = r.left ? (clear & kClearLeft) != 0 : (clear & kClearRight) != 0;
-    if (!counted) continue;
-    const SubpixelLength bottom = CountedFloatBottom(r.rect);
-    lowest = any ? std::max(lowest, bottom) : bottom;
-    any = true;
+  if ((clear & kClearLeft) != 0 && !lowest_left_bottom_.IsIndefinite()) {
+    CountBottom(lowest_left_bottom_, &lowest);
+  }
+  if ((clear & kClearRight) != 0 && !lowest_right_bottom_.IsIndefinite()) {
+    CountBottom(lowest_right_bottom_, &lowest);
   }
   return lowest;
 }
 
 SubpixelLength FloatingBoxList::NextFloatBottomBelow(SubpixelLength top, bool around_shapes) const {
+  return NextBottomAmong(RecordsStillBelow(query_below_, top), top, around_shapes);
+}
+
+SubpixelLength FloatingBoxList::NextBottomAmong(const std::vector<size_t>& candidates,
+                                                SubpixelLength top, bool around_shapes) const {
   SubpixelLength next = top;
   bool any = false;
-  for (const FloatingBoxRecord& r : records_) {
+  for (size_t i : candidates) {
+    const FloatingBoxRecord& r = records_[i];
     SubpixelLength bottom = CountedFloatBottom(r.rect);
     if (bottom <= top) continue;
     // Note: a pixel at a time keeps the steps bounded by the float's height.

@@ -13,6 +13,7 @@
 #define ENGINE_LAYOUT_FLOATING_BOX_LIST_H_
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/layout/float_area_shape.h"
@@ -48,14 +49,23 @@ class FloatingBoxList {
     SubpixelLength right;
   };
 
-  void Clear() { records_.clear(); }
+  void Clear() {
+    records_.clear();
+    boxes_.clear();
+    highest_top_ = SubpixelLength();
+    lowest_left_bottom_ = lowest_right_bottom_ = SubpixelLength::Indefinite();
+    ForgetStillBelow();
+  }
   bool empty() const { return records_.empty(); }
   const std::vector<FloatingBoxRecord>& records() const { return records_; }
   // Adds `record` unless its box is listed already.
   void Add(const FloatingBoxRecord& record);
-  bool Contains(const BoxLayoutNode* box) const;
+  bool Contains(const BoxLayoutNode* box) const { return boxes_.count(box) != 0; }
   // Takes `box` out of the list; false when it was not listed.
   bool Remove(const BoxLayoutNode* box);
+  // The lowest top of the listed floats' margin boxes (0 when there are none): a float placed
+  // next goes no higher.
+  SubpixelLength LowestTop() const { return highest_top_; }
 
   // The room between `left_edge` and `right_edge` that the floats beside [top, top + height)
   // leave: left floats push the left side right, right floats the right side left. The right
@@ -72,8 +82,46 @@ class FloatingBoxList {
   // lower already, so that is the answer there.
   SubpixelLength NextFloatBottomBelow(SubpixelLength top, bool around_shapes = false) const;
 
+  // RoomAt and NextFloatBottomBelow by margin boxes, for placing floats one after another (each
+  // no higher than LowestTop() when it is asked), with the same answers; they keep floats apart
+  // from the lines' and children's questions, whose tops go down on their own.
+  Room PlacementRoomAt(SubpixelLength top, SubpixelLength height, SubpixelLength left_edge,
+                       SubpixelLength right_edge) const;
+  SubpixelLength PlacementNextFloatBottomBelow(SubpixelLength top) const;
+
  private:
   std::vector<FloatingBoxRecord> records_;
+  // The boxes of `records_`, so that asking for one takes no walk of the list.
+  std::unordered_set<const BoxLayoutNode*> boxes_;
+  // The largest y of the records' margin boxes (the lowest top).
+  SubpixelLength highest_top_;
+  // The lowest counted bottoms of the left and of the right floats (indefinite: none).
+  SubpixelLength lowest_left_bottom_ = SubpixelLength::Indefinite();
+  SubpixelLength lowest_right_bottom_ = SubpixelLength::Indefinite();
+
+  // Optimization: the questions of the list skip the floats that end above them, so each kind
+  // of question (placing floats, the rest) keeps the records (by index) whose counted bottoms
+  // lay below its last top, among the first `scanned` records; a question at that top or
+  // lower looks only at those and the records added since. Every float the set leaves out ends
+  // at or above the question's top, so the answers are those of a walk of every record. A
+  // question higher than the last starts the set again from every record.
+  struct StillBelow {
+    std::vector<size_t> indices;
+    size_t scanned = 0;
+    SubpixelLength top = SubpixelLength::Indefinite();
+  };
+  void ForgetStillBelow() {
+    placement_below_ = StillBelow();
+    query_below_ = StillBelow();
+  }
+  // The records of `cache` brought to `top`: every record whose counted bottom lies below it.
+  const std::vector<size_t>& RecordsStillBelow(StillBelow& cache, SubpixelLength top) const;
+  Room RoomAmong(const std::vector<size_t>& candidates, SubpixelLength top, SubpixelLength height,
+                 SubpixelLength left_edge, SubpixelLength right_edge, bool around_shapes) const;
+  SubpixelLength NextBottomAmong(const std::vector<size_t>& candidates, SubpixelLength top,
+                                 bool around_shapes) const;
+  mutable StillBelow placement_below_;
+  mutable StillBelow query_below_;
 };
 
 // The bottom a float counts with: its margin box's, one pixel below its top at least.

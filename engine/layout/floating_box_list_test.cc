@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "engine/layout/layout_block_flow.h"
 
 namespace engine {
@@ -46,6 +51,106 @@ TEST(FloatingBoxListTest, RoomClearanceAndStepsBelowFloats) {
   EXPECT_EQ(list.NextFloatBottomBelow(Px(20)), Px(40));
   EXPECT_EQ(list.NextFloatBottomBelow(Px(50)), Px(51));
   EXPECT_EQ(list.NextFloatBottomBelow(Px(51)), Px(51));
+}
+
+// The answers the list keeps as floats come and go (the boxes listed, the lowest top, the lowest
+// bottoms, and the room and steps for placing floats and for lines, which look only at the
+// floats still below the last top) against answers worked out from every record, on lists made
+// from a fixed seed: floats of both sides, of zero height, wider than the room, removed and added
+// again, asked at tops that go down as placement asks and at tops that go back up.
+TEST(FloatingBoxListTest, KeptAnswersMatchAWalkOfEveryFloat) {
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int32_t>((seed >> 16) % bound);
+  };
+  auto box = [](int32_t i) {
+    return reinterpret_cast<BoxLayoutNode*>(static_cast<intptr_t>(8 * (i + 1)));
+  };
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    FloatingBoxList list;
+    std::vector<FloatingBoxRecord> model;
+    int32_t top = 0;
+    for (int step = 0; step < 60; ++step) {
+      const int32_t action = next(10);
+      if (action < 6) {
+        // A float no higher than the lowest top, as placement puts them.
+        const int32_t id = next(80);
+        const bool listed =
+            std::any_of(model.begin(), model.end(),
+                        [&](const FloatingBoxRecord& r) { return r.box == box(id); });
+        const int32_t y = (model.empty() ? 0 : list.LowestTop().ToInt()) + next(15);
+        const FloatingBoxRecord record{
+            box(id), SubpixelRect::FromInt(next(120), y, next(130), next(4) == 0 ? 0 : next(40)),
+            next(2) == 0};
+        list.Add(record);
+        if (!listed) model.push_back(record);
+      } else if (action < 7 && !model.empty()) {
+        const size_t at = static_cast<size_t>(next(static_cast<uint32_t>(model.size())));
+        EXPECT_TRUE(list.Remove(model[at].box));
+        model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+      } else if (action < 8) {
+        top = std::max(0, top - next(30));  // back up: every float is looked at again
+      }
+      top += next(12);
+      ASSERT_EQ(list.records().size(), model.size());
+      SubpixelLength lowest_top;
+      SubpixelLength lowest[4] = {SubpixelLength::Indefinite(), SubpixelLength::Indefinite(),
+                                  SubpixelLength::Indefinite(), SubpixelLength::Indefinite()};
+      for (size_t i = 0; i < model.size(); ++i) {
+        EXPECT_TRUE(list.Contains(model[i].box));
+        lowest_top = i == 0 ? model[i].rect.y() : std::max(lowest_top, model[i].rect.y());
+        for (uint32_t clear : {kClearLeft, kClearRight, kClearBoth}) {
+          if ((clear & (model[i].left ? kClearLeft : kClearRight)) == 0) continue;
+          const SubpixelLength bottom = CountedFloatBottom(model[i].rect);
+          lowest[clear] = lowest[clear].IsIndefinite() ? bottom : std::max(lowest[clear], bottom);
+        }
+      }
+      if (!model.empty()) {
+        EXPECT_EQ(list.LowestTop(), lowest_top);
+      }
+      for (uint32_t clear : {kClearNone, kClearLeft, kClearRight, kClearBoth}) {
+        EXPECT_EQ(list.LowestBottom(clear).Raw(), lowest[clear].Raw()) << "clear " << clear;
+      }
+      // The room and the next bottom from every float, by margin boxes; the lines' questions
+      // go back up now and then, apart from the placement's.
+      const SubpixelLength height = Px(next(25));
+      const int32_t line_top = std::max(0, top - next(3) * next(20));
+      auto expected_at = [&](SubpixelLength at) {
+        FloatingBoxList::Room room{Px(0), Px(100)};
+        SubpixelLength bottom_below = at;
+        const SubpixelLength bottom = std::max(at + height, at + SubpixelLength::FromRaw(1));
+        for (const FloatingBoxRecord& r : model) {
+          const SubpixelLength counted = CountedFloatBottom(r.rect);
+          if (counted <= at) continue;
+          bottom_below = bottom_below == at ? counted : std::min(bottom_below, counted);
+          if (r.rect.y() >= bottom) continue;
+          if (r.left) {
+            room.left = std::max(room.left, r.rect.MaxX());
+          } else {
+            room.right = std::min(room.right, r.rect.x());
+          }
+        }
+        room.right = std::max(room.right, room.left);
+        return std::make_pair(room, bottom_below);
+      };
+      for (bool placing : {true, false}) {
+        const SubpixelLength at = Px(placing ? top : line_top);
+        SCOPED_TRACE(testing::Message() << (placing ? "placing at " : "line at ") << at.ToInt());
+        const auto [expected, expected_next] = expected_at(at);
+        const FloatingBoxList::Room room =
+            placing ? list.PlacementRoomAt(at, height, Px(0), Px(100))
+                    : list.RoomAt(at, height, Px(0), Px(100), /*around_shapes=*/true);
+        EXPECT_EQ(room.left, expected.left);
+        EXPECT_EQ(room.right, expected.right);
+        EXPECT_EQ(placing ? list.PlacementNextFloatBottomBelow(at)
+                          : list.NextFloatBottomBelow(at, /*around_shapes=*/true),
+                  expected_next);
+      }
+    }
+    EXPECT_FALSE(list.Contains(box(100)));
+  }
 }
 
 TEST(OutOfFlowSetsTest, ABoxSitsInAtMostOneSetAndLeavesItWithItsBlock) {

@@ -48,6 +48,7 @@ void ApplyBaseStyleFlags(LayoutNode& node, const ComputedStyle& style) {
   // Text takes the style of the box it sits in (often the same style object) but is never
   // positioned or floated itself.
   if (node.IsTextNode()) positioning = LayoutNode::kStaticPositioning;
+  if (node.positioning() != positioning) BoxLayoutNode::ForgetOutOfFlowContainers();
   node.SetPositioning(positioning);
   bool floating = style.Bits(2, 15, 2) != 0 && positioning != LayoutNode::kOutOfFlowPositioning;
   node.SetFlagA(LayoutNode::kFloating, floating && !node.IsTextNode());
@@ -61,6 +62,8 @@ void ApplyBaseStyleFlags(LayoutNode& node, const ComputedStyle& style) {
   // A transformed box is the containing block of its out-of-flow descendants, fixed ones too;
   // so is a box with a filter, paint or layout containment or a will-change announcing one. The
   // view contains them whatever its style.
+  // What holds out-of-flow boxes may change with the flags.
+  BoxLayoutNode::ForgetOutOfFlowContainers();
   node.SetFlagA(LayoutNode::kHasTransformRelated, node.IsBox() && HasTransformRelatedStyle(style));
   node.SetFlagA(LayoutNode::kCanContainFixedPosition,
                 node.IsLayoutView() || (node.IsBox() && ContainsFixedPositionByStyle(style)));

@@ -90,6 +90,7 @@ void LayoutView::ClearPrintingLogicalSize() {
 void LayoutView::Layout() {
   // A box made or removed outside a style update may have moved counter values.
   UpdateGeneratedContentIfDirty(*this);
+  const OutOfFlowContainerScope containers;
   BlockFlowBox::Layout();
 }
 

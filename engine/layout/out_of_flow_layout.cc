@@ -5,6 +5,7 @@
 // the insets are read as left, right, top and bottom.
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "base/check/check.h"
@@ -55,10 +56,31 @@ BlockContainerBox* BlockAtOrAbove(LayoutNode* node) {
   return nullptr;
 }
 
+// Where the out-of-flow boxes placed so far in one pass of `container` have their own spaces in
+// the container's: a box enters once placed, and all leave when a box is laid out or moved (it
+// may hold boxes placed before it). What is left is exact, as nothing has moved since.
+struct PlacedBoxOffsets {
+  const BlockContainerBox* container = nullptr;
+  std::unordered_map<const LayoutNode*, SubpixelPoint> offsets;
+};
+
+thread_local PlacedBoxOffsets* g_placed_offsets = nullptr;
+
 // Where `box`'s own space starts in `ancestor`'s: the frame locations between them added up.
+// Optimization: the walk stops at a box placed earlier in `ancestor`'s pass and takes its offset,
+// so boxes nested in each other are placed in linear time.
 SubpixelPoint OffsetToAncestor(const LayoutNode& node, const LayoutNode& ancestor) {
+  const PlacedBoxOffsets* placed = g_placed_offsets != nullptr &&
+                                           g_placed_offsets->container == &ancestor &&
+                                           !g_placed_offsets->offsets.empty()
+                                       ? g_placed_offsets
+                                       : nullptr;
   SubpixelPoint offset;
   for (const LayoutNode* n = &node; n != nullptr && n != &ancestor; n = n->Parent()) {
+    if (placed != nullptr) {
+      auto found = placed->offsets.find(n);
+      if (found != placed->offsets.end()) return offset + found->second;
+    }
     if (n->IsBox()) offset = offset + static_cast<const BoxLayoutNode*>(n)->FrameRect().location;
   }
   return offset;
@@ -168,18 +190,87 @@ AxisResult SolveAxis(const AxisInput& in, SubpixelLength extent, AutoExtent auto
 
 // --- The containing block ---
 
+namespace {
+
+// The containing blocks found in the current OutOfFlowContainerScope, valid for the child-list
+// version they were found at.
+struct OutOfFlowContainerMemo {
+  OpenHashTable<PointerKeyTraits<const BoxLayoutNode>, BlockContainerBox*> answers;
+  // Whether an absolutely positioned box stands above each fixed box asked about, below the
+  // view.
+  OpenHashTable<PointerKeyTraits<const BoxLayoutNode>, bool> absolute_above;
+  uint64_t version = 0;
+};
+
+thread_local OutOfFlowContainerMemo* g_container_memo = nullptr;
+
+// The memo of the current scope, emptied first when a child list changed since it was filled;
+// null outside a scope.
+OutOfFlowContainerMemo* CurrentContainerMemo() {
+  OutOfFlowContainerMemo* memo = g_container_memo;
+  if (memo == nullptr) return nullptr;
+  const uint64_t version = runtime_base::LayoutNodeBase::ChildListVersion();
+  if (memo->version != version) {
+    memo->answers.Clear();
+    memo->absolute_above.Clear();
+    memo->version = version;
+  }
+  return memo;
+}
+
+}  // namespace
+
+BoxLayoutNode::OutOfFlowContainerScope::OutOfFlowContainerScope() {
+  if (g_container_memo != nullptr) return;
+  outermost_ = true;
+  g_container_memo = new OutOfFlowContainerMemo();
+  g_container_memo->version = runtime_base::LayoutNodeBase::ChildListVersion();
+}
+
+BoxLayoutNode::OutOfFlowContainerScope::~OutOfFlowContainerScope() {
+  if (!outermost_) return;
+  delete g_container_memo;
+  g_container_memo = nullptr;
+}
+
+void BoxLayoutNode::ForgetOutOfFlowContainers() {
+  if (g_container_memo == nullptr) return;
+  g_container_memo->answers.Clear();
+  g_container_memo->absolute_above.Clear();
+}
+
 BlockContainerBox* BoxLayoutNode::ContainerForOutOfFlow() const {
+  OutOfFlowContainerMemo* memo = CurrentContainerMemo();
+  if (memo != nullptr) {
+    if (auto* found = memo->answers.Find(this)) return found->value;
+  }
   const bool fixed = IsFixedPositioned(*this);
+  BlockContainerBox* answer = nullptr;
   for (LayoutNode* node = Parent(); node != nullptr; node = node->Parent()) {
-    if (node->IsLayoutView()) return static_cast<BlockContainerBox*>(node);
+    if (node->IsLayoutView()) {
+      answer = static_cast<BlockContainerBox*>(node);
+      break;
+    }
     // Transforms, filters and containment hold fixed-position boxes as well as absolute ones.
     const bool holds_fixed = node->HasFlagA(kHasTransformRelated | kCanContainFixedPosition);
     const bool positioned = node->positioning() != kStaticPositioning;
-    if (!(fixed ? holds_fixed : positioned || holds_fixed)) continue;
-    // A positioned inline box answers through the block it sits in.
-    return BlockAtOrAbove(node);
+    if (fixed ? holds_fixed : positioned || holds_fixed) {
+      // A positioned inline box answers through the block it sits in.
+      answer = BlockAtOrAbove(node);
+      break;
+    }
+    // Optimization: a fixed ancestor that holds no fixed boxes looks for its containing block
+    // above itself as this box does; its remembered answer is this box's too.
+    if (fixed && memo != nullptr && node->IsBox() &&
+        IsFixedPositioned(static_cast<const BoxLayoutNode&>(*node))) {
+      if (auto* found = memo->answers.Find(static_cast<const BoxLayoutNode*>(node))) {
+        answer = found->value;
+        break;
+      }
+    }
   }
-  return nullptr;
+  if (memo != nullptr) memo->answers.Add(this, answer);
+  return answer;
 }
 
 SubpixelPoint BoxLayoutNode::RelativeOffset() const {
@@ -447,22 +538,28 @@ void BlockContainerBox::LayOutOutOfFlowDescendants(bool relayout_children, OutOf
   // So the walk looks the set up again after each box and steps on from the last box it laid
   // out that is still there (starting over, where only clean boxes are placed again, when none
   // is).
+  PlacedBoxOffsets placed{this, {}};
+  PlacedBoxOffsets* const outer_placed = g_placed_offsets;
+  g_placed_offsets = &placed;
   BoxLayoutNode* last_done = nullptr;
   for (;;) {
     const TrackedBoxSet* registered = OutOfFlowDescendants();
-    if (registered == nullptr) return;
+    if (registered == nullptr) break;
     BoxLayoutNode* box = last_done != nullptr && registered->Contains(last_done)
                              ? registered->After(last_done)
                              : registered->First();
-    if (box == nullptr) return;
-    if (!box->IsOutOfFlowPositioned() || !box->IsDescendantOf(this) ||
-        box->ContainerForOutOfFlow() != this || box->style() == nullptr) {
+    if (box == nullptr) break;
+    // Note: the containing block found is always an ancestor, so a box that names this block is
+    // inside it.
+    if (!box->IsOutOfFlowPositioned() || box->style() == nullptr ||
+        box->ContainerForOutOfFlow() != this) {
       RemoveOutOfFlowDescendant(box);
       continue;
     }
     LayOutOutOfFlowDescendant(box, relayout_children, mode);
     last_done = box;
   }
+  g_placed_offsets = outer_placed;
 }
 
 void BlockContainerBox::LayOutOutOfFlowDescendant(BoxLayoutNode* box, bool relayout_children,
@@ -492,7 +589,8 @@ void BlockContainerBox::LayOutOutOfFlowDescendant(BoxLayoutNode* box, bool relay
   LayoutNode* parent = box->Parent();
   const SubpixelPoint parent_origin = OffsetToAncestor(*parent, *this);
   const SubpixelPoint padding_origin{BorderLeft(), BorderTop()};
-  if (box->NeedsLayout()) {
+  const bool laid_out = box->NeedsLayout();
+  if (laid_out) {
     // Laid out at its static position in this block's padding box, the space its width and
     // height solve their insets in (they see the block's padding-box size through the
     // containing-block overrides).
@@ -513,11 +611,18 @@ void BlockContainerBox::LayOutOutOfFlowDescendant(BoxLayoutNode* box, bool relay
   // Back into the parent's space, where the tree's geometry adds locations up: a box that was
   // not laid out still follows the boxes between it and this block.
   const SubpixelPoint location = extra.out_of_flow_location + padding_origin - parent_origin;
-  if (location != box->FrameRect().location) {
+  const bool moved = location != box->FrameRect().location;
+  if (moved) {
     box->geometry().frame_rect.location = location;
     box->MarkForPaintInvalidation();
   }
   KILN_CHECK(!box->NeedsLayout(), "an out-of-flow box still needs layout once placed");
+  // The box's own space in this block's, for the boxes inside it placed after it. Its parent
+  // kept its place while the box was laid out inside it.
+  if (g_placed_offsets != nullptr && g_placed_offsets->container == this) {
+    if (laid_out || moved) g_placed_offsets->offsets.clear();
+    g_placed_offsets->offsets[box] = location + parent_origin;
+  }
 }
 
 SubpixelPoint BlockContainerBox::StaticPositionInContainer(const BoxLayoutNode& box,
@@ -556,6 +661,37 @@ bool BlockContainerBox::StaticPositionChanged(const BoxLayoutNode& box) const {
   return false;
 }
 
+namespace {
+
+// Whether an absolutely positioned box stands between fixed box `box` and its view. Optimization:
+// in an OutOfFlowContainerScope the answers are remembered, and the walk up stops at a fixed
+// ancestor already answered (not absolute itself, it has the same boxes above it), so nested
+// fixed boxes are answered in linear time.
+bool HasAbsoluteAncestor(const BoxLayoutNode& box) {
+  OutOfFlowContainerMemo* memo = CurrentContainerMemo();
+  if (memo != nullptr) {
+    if (auto* found = memo->absolute_above.Find(&box)) return found->value;
+  }
+  bool answer = false;
+  for (const LayoutNode* ancestor = box.Parent(); ancestor != nullptr && !ancestor->IsLayoutView();
+       ancestor = ancestor->Parent()) {
+    if (ancestor->style() != nullptr && PositionKindOf(*ancestor->style()) == kPositionAbsolute) {
+      answer = true;
+      break;
+    }
+    if (memo != nullptr && ancestor->IsBox()) {
+      if (auto* found = memo->absolute_above.Find(static_cast<const BoxLayoutNode*>(ancestor))) {
+        answer = found->value;
+        break;
+      }
+    }
+  }
+  if (memo != nullptr) memo->absolute_above.Add(&box, answer);
+  return answer;
+}
+
+}  // namespace
+
 void BlockContainerBox::MarkMovedFixedDescendant(BoxLayoutNode* box) {
   if (!IsFixedPositioned(*box) || box->NeedsLayout()) return;
   const BoxExtraData* extra = box->rare_data();
@@ -567,13 +703,7 @@ void BlockContainerBox::MarkMovedFixedDescendant(BoxLayoutNode* box) {
                             style.insets[runtime_base::kBottomSide].IsAuto();
   if (!static_inline && !static_block) return;
   // Only an absolutely positioned ancestor carries the box along with it.
-  const LayoutNode* ancestor = box->Parent();
-  while (
-      ancestor != nullptr && !ancestor->IsLayoutView() &&
-      !(ancestor->style() != nullptr && PositionKindOf(*ancestor->style()) == kPositionAbsolute)) {
-    ancestor = ancestor->Parent();
-  }
-  if (ancestor == nullptr || ancestor->IsLayoutView()) return;
+  if (!HasAbsoluteAncestor(*box)) return;
   const SubpixelPoint static_position =
       StaticPositionInContainer(*box, OffsetToAncestor(*box->Parent(), *this));
   const runtime_base::SubpixelSize room = PaddingBoxSizeFor(*this);

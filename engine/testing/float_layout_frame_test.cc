@@ -95,6 +95,66 @@ TEST_F(FloatLayoutFrameTest, FloatsAmongBlocksSitBelowThePendingMargin) {
   }
 }
 
+// Runs of floats in a 100px flow root, each case a root of its own: each float goes as high as it
+// fits beside the floats before it on both sides, never above an earlier float's top, below the
+// floats its clear names, and at the content edge below them all when it is wider than the room.
+// In the markup, `L(w h)` and `R(w h)` are left and right floats of that size, `LC` and `RC`
+// clearing their own side and `B` both; ids are the float's index in its case.
+TEST_F(FloatLayoutFrameTest, RunsOfFloatsTakeTheHighestPlaceWhereTheyFit) {
+  struct Case {
+    std::vector<const char*> floats;
+    const char* rects;  // "x,y" of each float, in order
+  } cases[] = {
+      // Both sides, mixed heights: the fourth fits only once the short right one ends.
+      {{"L 30 20", "R 40 10", "L 20 10", "R 50 30"}, "0,0 60,0 30,0 50,10"},
+      // Not above an earlier float's top, though room was left higher up.
+      {{"L 10 50", "R 80 10", "L 20 10", "R 10 5"}, "0,0 20,0 10,10 90,10"},
+      // Clearing one side, the other and both.
+      {{"L 30 40", "R 30 10", "RC 20 10", "LC 20 10", "BC 10 10"}, "0,0 70,0 80,10 0,40 0,50"},
+      // Wider than the room: at the content edge, below every float before it; the next one
+      // finds no room beside it.
+      {{"L 30 10", "R 30 25", "L 150 10", "R 10 10"}, "0,0 70,0 0,25 90,35"},
+      // A float of no height takes one pixel; a tall float keeps the room narrow for many rows.
+      {{"L 60 0", "L 60 5", "R 20 60", "L 30 10", "L 30 10", "L 30 10", "L 50 10", "L 90 10"},
+       "0,0 0,1 80,1 0,6 30,6 0,16 30,16 0,61"},
+  };
+  std::string markup;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    markup += "<div id=c" + std::to_string(i) +
+              " style='display:flow-root; position:relative; width:100px'>";
+    for (size_t f = 0; f < cases[i].floats.size(); ++f) {
+      std::istringstream in(cases[i].floats[f]);
+      std::string kind;
+      int width = 0;
+      int height = 0;
+      in >> kind >> width >> height;
+      const char* clear = kind == "LC"   ? "left"
+                          : kind == "RC" ? "right"
+                          : kind == "BC" ? "both"
+                                         : "none";
+      const char* side = kind == "R" || kind == "RC" ? "right" : "left";
+      markup += "<div id=f" + std::to_string(i) + "_" + std::to_string(f) +
+                " style='float:" + side + "; clear:" + clear + "; width:" + std::to_string(width) +
+                "px; height:" + std::to_string(height) + "px'></div>";
+    }
+    markup += "</div>";
+  }
+  Load(markup);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(testing::Message() << "case " << i);
+    const SubpixelRect outer = ById("c" + std::to_string(i))->AbsoluteBoundingBox();
+    std::string rects;
+    for (size_t f = 0; f < cases[i].floats.size(); ++f) {
+      const SubpixelRect rect =
+          ById("f" + std::to_string(i) + "_" + std::to_string(f))->AbsoluteBoundingBox();
+      if (!rects.empty()) rects += " ";
+      rects += std::to_string((rect.x() - outer.x()).ToInt()) + "," +
+               std::to_string((rect.y() - outer.y()).ToInt());
+    }
+    EXPECT_EQ(rects, cases[i].rects);
+  }
+}
+
 // An out-of-flow child among block children keeps the place it would have had in the flow: an
 // inline-level one where a line would start there (beside the floats), a block-level one at the
 // content edge.

@@ -1690,6 +1690,74 @@ TEST_F(PositionedLayoutFrameTest, FiltersContainmentAndWillChangeHoldFixedBoxes)
   EXPECT_EQ(Pixel(43, 34), 0xFF0000FFu);
 }
 
+// Fixed boxes nested in each other, in chains broken by boxes that hold fixed boxes (a transform,
+// containment) and by absolute boxes: each is placed against the nearest ancestor that holds
+// fixed boxes, else the viewport, at its offsets or at its static position inside the box around
+// it, however deep the chain. A script giving a middle box of a chain a transform hands the boxes
+// below it to that box at the next layout, and taking it away hands them back.
+TEST_F(PositionedLayoutFrameTest, NestedFixedBoxesFindTheirContainingBlocksAlongTheChain) {
+  // The opening tag of a 20px fixed box with `id` and more style.
+  auto fixed = [](const std::string& id, const std::string& style) {
+    return "<div id=" + id + " style='position:fixed; width:20px; height:20px; " + style + "'>";
+  };
+  // A chain of 40, every third one at offsets, the others at their static positions below a
+  // 3px block.
+  std::string deep;
+  for (int i = 0; i < 40; ++i) {
+    deep += i % 3 == 0 ? fixed("d" + std::to_string(i), "left:1px; top:2px")
+                       : fixed("d" + std::to_string(i), "") + "<div style='height:3px'></div>";
+  }
+  for (int i = 0; i < 40; ++i) deep += "</div>";
+  Load("<div style='height:7px'></div>" + fixed("f1", "left:5px; top:6px") +
+       "<div style='height:3px'></div>" + fixed("f2", "") + fixed("f3", "left:1px") +
+       "</div></div></div>"
+       "<div id=t style='transform:translateX(0px); margin-left:100px; height:30px'>" +
+       fixed("g1", "left:2px; top:3px") + fixed("g2", "left:1px; top:1px") + fixed("g3", "") +
+       "</div></div></div></div>" + fixed("h1", "left:200px; top:50px") +
+       fixed("h2", "contain:paint; left:10px; top:10px") + fixed("h3", "left:1px; top:2px") +
+       fixed("h4", "left:3px; top:3px") +
+       "<div id=a1 style='position:absolute; left:1px; top:1px; width:2px; height:2px'>" +
+       fixed("h5", "left:4px") + "</div></div></div></div></div></div>" + deep);
+  struct Case {
+    const char* id;
+    const char* container;  // the id of the containing block, "" for the view
+    const char* rect;
+  } cases[] = {
+      {"f1", "", "5,6 20x20"},     {"f2", "", "5,9 20x20"},    {"f3", "", "1,9 20x20"},
+      {"g1", "t", "102,10 20x20"}, {"g2", "t", "101,8 20x20"}, {"g3", "t", "101,8 20x20"},
+      {"h1", "", "200,50 20x20"},  {"h2", "", "10,10 20x20"},  {"h3", "h2", "11,12 20x20"},
+      {"h4", "h2", "13,13 20x20"}, {"a1", "h4", "14,14 2x2"},  {"h5", "h2", "14,14 20x20"},
+      {"d0", "", "1,2 20x20"},     {"d1", "", "1,2 20x20"},    {"d2", "", "1,5 20x20"},
+      {"d3", "", "1,2 20x20"},     {"d38", "", "1,5 20x20"},   {"d39", "", "1,2 20x20"},
+  };
+  LayoutNode* view = frame_->document()->layout_view();
+  auto container_of = [this](const char* id) -> const LayoutNode* {
+    return BlockContainerBox::OutOfFlowContainerOf(
+        static_cast<BoxLayoutNode*>(ById(id)->GetLayoutBox()));
+  };
+  auto check = [&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.id);
+      EXPECT_EQ(container_of(c.id), *c.container == 0 ? view : ById(c.container)->GetLayoutBox());
+      EXPECT_EQ(Rect(c.id), c.rect);
+    }
+  };
+  check();
+  // f2 holding fixed boxes takes f3; d20 takes the chain below it.
+  Run("f2.style.transform = 'translateX(0px)'; d20.style.contain = 'paint'");
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  EXPECT_EQ(container_of("f3"), ById("f2")->GetLayoutBox());
+  EXPECT_EQ(Rect("f3"), "6,9 20x20");
+  EXPECT_EQ(container_of("d21"), ById("d20")->GetLayoutBox());
+  EXPECT_EQ(container_of("d39"), ById("d20")->GetLayoutBox());
+  EXPECT_EQ(Rect("d39"), "2,7 20x20");
+  Run("f2.style.transform = ''; d20.style.contain = ''");
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  check();
+}
+
 // A box put back in the flow by a script leaves its containing block's set with its new style,
 // before any layout: the block's next layout never meets it as an out-of-flow box. A box turned
 // from absolute to fixed leaves the set of a block that holds only absolute boxes.

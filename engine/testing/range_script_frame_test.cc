@@ -235,6 +235,30 @@ TEST_F(RangeScriptFrameTest, TextRectanglesCoverTheCharactersInTreeOrder) {
   EXPECT_EQ(text, "10,0 10 20,0 20 0,10 10 ");
 }
 
+// A range over many spans wrapping across the lines of one block and on into the next block
+// gives, in tree order, each span's box on each line it reaches and its text's part there; a
+// range starting at a box's end gives nothing for it, and a collapsed one a caret there.
+TEST_F(RangeScriptFrameTest, ClientRectanglesFollowManyNodesAcrossLinesAndBlocks) {
+  std::string spans;
+  for (int i = 0; i < 60; ++i) spans += "<span>a" + std::string(i % 3, 'b') + " </span>";
+  ShowTextPage("<div id=p style='width:80px'>" + spans + "<b>cd ef</b></div><div id=q>gh</div>");
+  const std::string rects =
+      "var l = r.getClientRects(); var out = [l.length];"
+      "for (var i of [0, 1, 2, 3, l.length - 4, l.length - 3, l.length - 2, l.length - 1])"
+      "  out.push(l[i].x + ',' + l[i].y + ' ' + l[i].width); return out.join(' | ');";
+  EXPECT_EQ(Run("r.setStart(p, 0); r.setEnd(q.firstChild, 1);" + rects),
+            "123 | 0,0 20 | 0,0 20 | 20,0 30 | 20,0 30 | 50,190 30 | 0,200 50 | 0,200 50 |"
+            " 0,210 10");
+  // From the end of the first span's text into the middle of the last span's.
+  EXPECT_EQ(Run("r.setStart(p.firstChild.firstChild, 2); r.setEnd(p.children[59].firstChild, 2);" +
+                rects),
+            "118 | 20,0 0 | 20,0 30 | 20,0 30 | 50,0 30 | 0,190 20 | 20,190 30 | 20,190 30 |"
+            " 50,190 20");
+  EXPECT_EQ(Run("r.setStart(p.children[40].firstChild, 1); r.collapse(true);"
+                "var b = r.getClientRects()[0]; return [b.x, b.y, b.width, b.height].join();"),
+            "30,130,0,10");
+}
+
 TEST_F(RangeScriptFrameTest, ExpandWidensToWordsAndBlocks) {
   ShowTextPage("<p id=p style='margin:0'>hello world</p><p id=q style='margin:0'>more</p>");
   Range* range = Range::Create(frame_->document());

@@ -148,23 +148,19 @@ void TextLayoutNodeRectsForRange(const LayoutNodeBase& text, int32_t start, int3
   // A caret stands before the character at its offset; at the end of a box it stands there only
   // when no later box starts with that character.
   const TextBox* caret_at_end = nullptr;
-  for (const RootLineBox& line : block->line_boxes()->lines()) {
-    for (const TextBox& box : line.text_boxes) {
-      if (box.node != &text) continue;
-      const int32_t box_end = box.start + box.length;
-      if (caret) {
-        if (from >= box.start && from < box_end) {
-          rects->push_back(part_of(box, from, from));
-          return;
-        }
-        if (from == box_end) caret_at_end = &box;
-        continue;
-      }
-      const int32_t a = std::max(from, box.start);
-      const int32_t b = std::min(to, box_end);
-      if (a < b) rects->push_back(part_of(box, a, b));
+  const TextBox* caret_in = nullptr;
+  block->line_boxes()->ForEachTextBoxOf(&text, [&](const TextBox& box) {
+    const int32_t box_end = box.start + box.length;
+    if (caret) {
+      if (caret_in == nullptr && from >= box.start && from < box_end) caret_in = &box;
+      if (from == box_end && caret_in == nullptr) caret_at_end = &box;
+      return;
     }
-  }
+    const int32_t a = std::max(from, box.start);
+    const int32_t b = std::min(to, box_end);
+    if (a < b) rects->push_back(part_of(box, a, b));
+  });
+  if (caret_in != nullptr) caret_at_end = caret_in;
   if (caret_at_end != nullptr) rects->push_back(part_of(*caret_at_end, from, from));
 }
 

@@ -32,7 +32,14 @@ void LayoutNodeBase::SetAnonymousDocument(void* document) {
   SetFlagA(kAnonymous);
 }
 
+namespace {
+thread_local uint64_t g_child_list_version = 0;
+}  // namespace
+
+uint64_t LayoutNodeBase::ChildListVersion() { return g_child_list_version; }
+
 void LayoutNodeBase::ChildListInsert(LayoutNodeBase* child, LayoutNodeBase* before) {
+  ++g_child_list_version;
   KILN_CHECK(child != nullptr && child->parent_ == nullptr && child->next_ == nullptr &&
                  child->previous_ == nullptr,
              "a layout node is inserted while linked elsewhere");
@@ -60,6 +67,7 @@ void LayoutNodeBase::ChildListInsert(LayoutNodeBase* child, LayoutNodeBase* befo
 }
 
 void LayoutNodeBase::ChildListRemove(LayoutNodeBase* child) {
+  ++g_child_list_version;
   KILN_CHECK(child != nullptr && child->parent_ == this,
              "a layout node is removed from a parent it does not have");
   if (child->previous_ != nullptr)

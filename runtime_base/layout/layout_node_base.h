@@ -111,6 +111,9 @@ class LayoutNodeBase {
   void ChildListInsert(LayoutNodeBase* child, LayoutNodeBase* before);
   // Unlinks `child`, one of this node's children.
   void ChildListRemove(LayoutNodeBase* child);
+  // A count on this thread that every ChildListInsert and ChildListRemove moves on: what was
+  // found about the ancestors of any node holds while it stays the same.
+  static uint64_t ChildListVersion();
 
   // --- Tree queries ---
   // The next node in pre-order, never leaving `stay_within`'s subtree (null: the whole tree).

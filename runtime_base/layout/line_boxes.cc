@@ -145,3 +145,95 @@ int32_t TextBoxOffsetForX(const TextBox& box, SubpixelLength x) {
 }
 
 }  // namespace runtime_base
+
+namespace runtime_base {
+
+// The boxes of the lines sorted by the node they show, each node's in line order: `*_nodes[i]`
+// is the node of `*_boxes[i]`.
+struct LineBoxSequence::NodeIndex {
+  std::vector<const LayoutNodeBase*> text_nodes;
+  std::vector<const TextBox*> text_boxes;
+  std::vector<const LayoutNodeBase*> part_nodes;
+  std::vector<const InlineBoxFragment*> parts;
+};
+
+namespace {
+
+// Fills `nodes` and `boxes` from (node, box) pairs in line order, sorted by node and, for one
+// node, kept in line order.
+template <typename Box>
+void SortByNode(std::vector<std::pair<const LayoutNodeBase*, const Box*>>& pairs,
+                std::vector<const LayoutNodeBase*>* nodes, std::vector<const Box*>* boxes) {
+  std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
+    return std::less<const LayoutNodeBase*>()(a.first, b.first);
+  });
+  nodes->reserve(pairs.size());
+  boxes->reserve(pairs.size());
+  for (const auto& [node, box] : pairs) {
+    nodes->push_back(node);
+    boxes->push_back(box);
+  }
+}
+
+// The run of `boxes` whose nodes are `node`.
+template <typename Box>
+std::pair<const Box* const*, const Box* const*> RunOf(
+    const std::vector<const LayoutNodeBase*>& nodes, const std::vector<const Box*>& boxes,
+    const LayoutNodeBase* node) {
+  auto [first, last] =
+      std::equal_range(nodes.begin(), nodes.end(), node, std::less<const LayoutNodeBase*>());
+  const Box* const* base = boxes.data();
+  return {base + (first - nodes.begin()), base + (last - nodes.begin())};
+}
+
+}  // namespace
+
+LineBoxSequence::LineBoxSequence(const LineBoxSequence& other) : lines_(other.lines_) {}
+
+LineBoxSequence& LineBoxSequence::operator=(const LineBoxSequence& other) {
+  lines_ = other.lines_;
+  DropIndex();
+  return *this;
+}
+
+LineBoxSequence::LineBoxSequence() = default;
+
+LineBoxSequence::~LineBoxSequence() = default;
+
+void LineBoxSequence::DropIndex() {
+  index_.reset();
+  index_declined_ = false;
+}
+
+const LineBoxSequence::NodeIndex* LineBoxSequence::Index() const {
+  if (index_ != nullptr || index_declined_) return index_.get();
+  size_t count = 0;
+  for (const RootLineBox& line : lines_) count += line.text_boxes.size() + line.inline_boxes.size();
+  if (count < kIndexedBoxCount) {
+    index_declined_ = true;
+    return nullptr;
+  }
+  auto index = std::make_unique<NodeIndex>();
+  std::vector<std::pair<const LayoutNodeBase*, const TextBox*>> text;
+  std::vector<std::pair<const LayoutNodeBase*, const InlineBoxFragment*>> parts;
+  for (const RootLineBox& line : lines_) {
+    for (const TextBox& box : line.text_boxes) text.emplace_back(box.node, &box);
+    for (const InlineBoxFragment& part : line.inline_boxes) parts.emplace_back(part.node, &part);
+  }
+  SortByNode(text, &index->text_nodes, &index->text_boxes);
+  SortByNode(parts, &index->part_nodes, &index->parts);
+  index_ = std::move(index);
+  return index_.get();
+}
+
+std::pair<const TextBox* const*, const TextBox* const*> LineBoxSequence::IndexedTextBoxes(
+    const LayoutNodeBase* node) const {
+  return RunOf(index_->text_nodes, index_->text_boxes, node);
+}
+
+std::pair<const InlineBoxFragment* const*, const InlineBoxFragment* const*>
+LineBoxSequence::IndexedParts(const LayoutNodeBase* node) const {
+  return RunOf(index_->part_nodes, index_->parts, node);
+}
+
+}  // namespace runtime_base

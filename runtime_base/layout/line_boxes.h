@@ -16,6 +16,7 @@
 #include <stdint.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/memory/ref_counted_object.h"
@@ -123,17 +124,85 @@ struct RootLineBox {
   std::vector<InlineBoxFragment> inline_boxes;
 };
 
-// The lines a block laid out last.
+// The lines a block laid out last, and an index of them by layout node: the text boxes of one
+// text node and the parts of one inline box, found without a walk of every line. The index is
+// made from the lines on the first question that needs it and dropped by `mutable_lines` and
+// `Clear`, so a caller that changes the lines through the reference `mutable_lines` gave must not
+// ask the index again before it is done.
 class LineBoxSequence {
  public:
+  LineBoxSequence();
+  // A copy has the lines, and makes an index of its own when asked.
+  LineBoxSequence(const LineBoxSequence& other);
+  LineBoxSequence& operator=(const LineBoxSequence& other);
+  ~LineBoxSequence();
+
   const std::vector<RootLineBox>& lines() const { return lines_; }
-  std::vector<RootLineBox>& mutable_lines() { return lines_; }
+  std::vector<RootLineBox>& mutable_lines() {
+    DropIndex();
+    return lines_;
+  }
   bool empty() const { return lines_.empty(); }
-  void Clear() { lines_.clear(); }
+  void Clear() {
+    lines_.clear();
+    DropIndex();
+  }
+
+  // Calls `visit(const TextBox&)` for each text box showing `node`, line by line from the top
+  // and in each line's order, as a walk of every line would meet them.
+  template <typename Visit>
+  void ForEachTextBoxOf(const LayoutNodeBase* node, Visit visit) const;
+  // The same for the parts of the inline box `node` (`visit(const InlineBoxFragment&)`).
+  template <typename Visit>
+  void ForEachInlineBoxPartOf(const LayoutNodeBase* node, Visit visit) const;
 
  private:
+  // Optimization: lines holding fewer boxes than this are walked; an index pays only when many
+  // nodes of one block are asked about.
+  static constexpr size_t kIndexedBoxCount = 64;
+  struct NodeIndex;
+  // The index, made when the lines hold at least kIndexedBoxCount boxes; null otherwise.
+  const NodeIndex* Index() const;
+  void DropIndex();
+  // The text boxes and the inline box parts of `node`, in line order (the index must exist).
+  std::pair<const TextBox* const*, const TextBox* const*> IndexedTextBoxes(
+      const LayoutNodeBase* node) const;
+  std::pair<const InlineBoxFragment* const*, const InlineBoxFragment* const*> IndexedParts(
+      const LayoutNodeBase* node) const;
+
   std::vector<RootLineBox> lines_;
+  mutable std::unique_ptr<NodeIndex> index_;
+  // Whether the lines were counted and found too few for an index (reset with the index).
+  mutable bool index_declined_ = false;
 };
+
+template <typename Visit>
+void LineBoxSequence::ForEachTextBoxOf(const LayoutNodeBase* node, Visit visit) const {
+  if (Index() != nullptr) {
+    auto [first, last] = IndexedTextBoxes(node);
+    for (; first != last; ++first) visit(**first);
+    return;
+  }
+  for (const RootLineBox& line : lines_) {
+    for (const TextBox& box : line.text_boxes) {
+      if (box.node == node) visit(box);
+    }
+  }
+}
+
+template <typename Visit>
+void LineBoxSequence::ForEachInlineBoxPartOf(const LayoutNodeBase* node, Visit visit) const {
+  if (Index() != nullptr) {
+    auto [first, last] = IndexedParts(node);
+    for (; first != last; ++first) visit(**first);
+    return;
+  }
+  for (const RootLineBox& line : lines_) {
+    for (const InlineBoxFragment& part : line.inline_boxes) {
+      if (part.node == node) visit(part);
+    }
+  }
+}
 
 // Leaf navigation over the boxes of a line, in visual order, for caret and selection movement.
 // The leaves of a line are its text boxes. A box that is not on the given line has no neighbours
