@@ -92,7 +92,7 @@ class EnginePagesTest : public PageSideTest {
 
   void Commit(const std::string& url, const std::string& bytes) {
     main_->CommitDocument(runtime_base::ParsedUrl(url), bytes);
-    RunUntilIdle();
+    RunUntilAnswered();
   }
 
   // The messages sent, as text: "title T", "loaded <routing id> <url>", "full screen asked|exit

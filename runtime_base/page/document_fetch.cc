@@ -68,6 +68,21 @@ void DocumentFetch::Cancel() {
   }
 }
 
+void DocumentFetch::SetTimeout(base::Duration timeout) {
+  origin_runner_->PostTaskAfter(
+      KILN_FROM_HERE, base::BindOnce(&DocumentFetch::TimeOut, base::RefPtr<DocumentFetch>(this)),
+      timeout);
+}
+
+void DocumentFetch::TimeOut() {
+  if (cancelled_ || !done_) return;
+  DoneCallback done = std::move(done_);
+  Cancel();
+  DocumentFetchResult result;
+  result.net_error = kNetTimedOut;
+  done.RunOnce(std::move(result));
+}
+
 void DocumentFetch::StartOnNetworkThread(ParsedUrl url, LoadOptions options,
                                          UrlRequest::ResourceRecord record) {
   if (cancelled_) return;
