@@ -3,7 +3,8 @@
 // its first frame is shown; once the load timeout passes (shortened here with the main process's
 // switch) the image fails with its error event, the server sees both requests' connections end,
 // and the page's load finishes. A 100 MiB document then loads whole: its script reads back the
-// length of the comment that fills it.
+// length of the comment that fills it. Last, with a timeout far past the test's own, a view that
+// goes while its stalled loads wait ends their connections.
 'use strict';
 const http = require('http');
 const { app, appendSwitch } = process._linkedBinding('application');
@@ -83,7 +84,17 @@ app.on('ready', () => {
     view.navigate(base + '/big');
     const [, length] = await big;
     print({ big: length === kBigLength, length, title: view.getTitle() });
+    bigPage = null;
+
+    appendSwitch('resource-load-timeout', String(600 * 1000));
+    const before = stalled.length;
+    const ticking = once(view, 'ticks');
+    view.navigate(base + '/page');
+    await ticking;
+    while (stalled.length < before + 2) await new Promise((resolve) => setTimeout(resolve, 5));
     view.destroy();
+    while (stalledEnded < stalled.length) await new Promise((resolve) => setTimeout(resolve, 5));
+    print({ gone: stalled.slice(before).map((entry) => entry.url).sort(), ended: stalledEnded });
     server.close();
     app.quit();
   });
