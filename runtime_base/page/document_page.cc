@@ -513,7 +513,7 @@ void DocumentFrame::SendQueuedFetches() {
     const uint32_t id = last_fetch_id_;
     if (!Send(std::make_unique<FetchResourceMessage>(routing_id(), id, next.url.text(),
                                                      static_cast<int32_t>(next.mode)))) {
-      // Not from inside the engine's call: its answers come on tasks of their own anyway.
+      // The engine hands every answer on on a task of its own, so failing inside its call is safe.
       next.done(false, {}, FetchResponseType::kOpaque);
       continue;
     }
