@@ -5,8 +5,9 @@
 
 namespace runtime_base {
 
-bool BodySender::Start(int32_t routing_id, uint64_t id, std::string body) {
-  if (body.empty()) return !bodies_.contains(id);
+bool BodySender::Start(int32_t routing_id, uint64_t id,
+                       std::shared_ptr<const std::string> body) {
+  if (body == nullptr || body->empty()) return !bodies_.contains(id);
   auto [place, added] = bodies_.try_emplace(id);
   if (!added) return false;
   place->second.routing_id = routing_id;
@@ -38,19 +39,21 @@ void BodySender::DropFrame(int32_t routing_id) {
 }
 
 bool BodySender::SendMore(uint64_t id, Outgoing* outgoing) {
-  while (!outgoing->all_sent && outgoing->unacknowledged < kBodyWindowChunks && outgoing->sent < outgoing->body.size()) {
-    const size_t length = std::min(kBodyChunkSize, outgoing->body.size() - outgoing->sent);
-    auto piece = std::make_unique<BodyChunkMessage>(
-        outgoing->routing_id, id, uint64_t{outgoing->sent},
-        std::string(outgoing->body, outgoing->sent, length));
+  const std::string& body = *outgoing->body;
+  while (!outgoing->all_sent && outgoing->unacknowledged < kBodyWindowChunks &&
+         outgoing->sent < body.size()) {
+    const size_t length = std::min(kBodyChunkSize, body.size() - outgoing->sent);
+    auto piece = std::make_unique<BodyChunkMessage>(outgoing->routing_id, id,
+                                                    uint64_t{outgoing->sent},
+                                                    std::string(body, outgoing->sent, length));
     if (!send_(std::move(piece))) return false;
     outgoing->sent += length;
     ++outgoing->unacknowledged;
   }
   // Once the last piece left, only the count of pieces still to be taken is needed.
-  if (outgoing->sent == outgoing->body.size()) {
+  if (outgoing->sent == body.size()) {
     outgoing->all_sent = true;
-    std::string().swap(outgoing->body);
+    outgoing->body.reset();
   }
   return true;
 }

@@ -69,8 +69,13 @@ class BodySender {
 
   // Sends `body` to the frame `routing_id` as the body `id` (announced already): its first
   // kBodyWindowChunks pieces now, the rest as they are taken. An empty body sends nothing. False,
-  // with nothing sent, when a body of that id is being sent already.
-  [[nodiscard]] bool Start(int32_t routing_id, uint64_t id, std::string body);
+  // with nothing sent, when a body of that id is being sent already. The sender shares the bytes
+  // (whoever else keeps them holds no copy of its own) until its last piece left.
+  [[nodiscard]] bool Start(int32_t routing_id, uint64_t id,
+                           std::shared_ptr<const std::string> body);
+  [[nodiscard]] bool Start(int32_t routing_id, uint64_t id, std::string body) {
+    return Start(routing_id, id, std::make_shared<const std::string>(std::move(body)));
+  }
   // The frame `routing_id` took a piece of body `id`: the next piece goes, and the body is let go
   // once every piece was taken. False for a body this sender is not sending that frame, or one
   // none of whose pieces waits to be taken.
@@ -84,7 +89,7 @@ class BodySender {
  private:
   struct Outgoing {
     int32_t routing_id = 0;
-    std::string body;
+    std::shared_ptr<const std::string> body;
     size_t sent = 0;
     size_t unacknowledged = 0;
     // Every piece left; the bytes were let go.

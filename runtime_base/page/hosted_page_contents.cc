@@ -494,7 +494,9 @@ void HostedPageContents::CommitDocument(const ParsedUrl& committed, const Parsed
     site_process_group_ = SiteProcessGroup::ForUrl(url_, process_->child_id());
   }
   // What a save of the page writes: the document shown, when an internal page shows one.
-  document_bytes_ = shown_bytes.empty() ? result.bytes : std::move(shown_bytes);
+  auto committed_bytes = std::make_shared<const std::string>(std::move(result.bytes));
+  document_bytes_ = shown_bytes.empty() ? committed_bytes
+                                        : std::make_shared<const std::string>(std::move(shown_bytes));
   loaded_resources_.clear();
   kept_resource_bytes_ = 0;
   // A data: document given a base URL takes that URL as its own in the page.
@@ -509,7 +511,7 @@ void HostedPageContents::CommitDocument(const ParsedUrl& committed, const Parsed
   download_refusal_logged_ = false;
   ping_refusal_logged_ = false;
   main_frame_fetches_.clear();
-  pending_commit_.emplace(document_url_.text(), std::move(result.bytes), std::move(mime_type),
+  pending_commit_.emplace(document_url_.text(), std::move(committed_bytes), std::move(mime_type),
                           std::move(charset), std::move(request_fields),
                           std::move(response_fields));
   if (process_->joined()) CommitToPage();
@@ -650,7 +652,7 @@ void HostedPageContents::CommitToPage() {
   if (commit_body_id_ != 0) bodies_.Drop(commit_body_id_);
   commit_body_id_ = ++next_body_id_;
   if (!Send(std::make_unique<CommitDocumentMessage>(routing_id_, url, commit_body_id_,
-                                                    uint64_t{bytes.size()}, mime_type, charset,
+                                                    uint64_t{bytes->size()}, mime_type, charset,
                                                     request_fields, response_fields)) ||
       !bodies_.Start(routing_id_, commit_body_id_, std::move(bytes))) {
     commit_body_id_ = 0;
@@ -1294,9 +1296,11 @@ void HostedPageContents::OnPageDocumentReplaced(const HostMessage& message) {
     site_process_group_ = SiteProcessGroup::ForUrl(url_, process_->child_id());
   }
   // What a save of the page writes: the bytes the page fetched for the document, when kept.
-  document_bytes_.clear();
+  document_bytes_.reset();
   for (const LoadedResource& resource : loaded_resources_) {
-    if (resource.url.text() == url_.text()) document_bytes_ = resource.bytes;
+    if (resource.url.text() == url_.text()) {
+      document_bytes_ = std::make_shared<const std::string>(resource.bytes);
+    }
   }
   loaded_resources_.clear();
   kept_resource_bytes_ = 0;

@@ -400,7 +400,10 @@ class HostedPageContents final : public PageContents,
   // up to the bounds above (what saving the page writes); both empty before the first commit.
   // For a document shown by an internal page (a PDF in the viewer) they are the document's own
   // bytes as they were fetched, not the internal page's.
-  const std::string& document_bytes() const { return document_bytes_; }
+  const std::string& document_bytes() const {
+    static const std::string kNone;
+    return document_bytes_ != nullptr ? *document_bytes_ : kNone;
+  }
   const std::vector<LoadedResource>& loaded_resources() const { return loaded_resources_; }
   // The routing id of the page's main frame (unique in this process).
   int32_t routing_id() const { return routing_id_; }
@@ -694,8 +697,8 @@ class HostedPageContents final : public PageContents,
   uint64_t commit_body_id_ = 0;
   // The document to commit once the page joins: URL, bytes, MIME type, charset and the request's
   // and the response's header fields.
-  std::optional<std::tuple<std::string, std::string, std::string, std::string,
-                           std::vector<std::string>, std::vector<std::string>>>
+  std::optional<std::tuple<std::string, std::shared_ptr<const std::string>, std::string,
+                           std::string, std::vector<std::string>, std::vector<std::string>>>
       pending_commit_;
   std::set<int32_t> frames_;
   // The frames handed out by GetFrameHost.
@@ -711,7 +714,8 @@ class HostedPageContents final : public PageContents,
   // The URL the committed document has in the page (url_, or the base URL a data: text was
   // given); what its resource requests are judged by.
   ParsedUrl document_url_;
-  std::string document_bytes_;
+  // Shared with the commit's body while it is sent to the page.
+  std::shared_ptr<const std::string> document_bytes_;
   std::vector<LoadedResource> loaded_resources_;
   size_t kept_resource_bytes_ = 0;
   bool fetch_refusal_logged_ = false;
