@@ -5,8 +5,7 @@
 
 namespace runtime_base {
 
-bool BodySender::Start(int32_t routing_id, uint64_t id,
-                       std::shared_ptr<const std::string> body) {
+bool BodySender::Start(int32_t routing_id, uint64_t id, std::shared_ptr<const std::string> body) {
   if (body == nullptr || body->empty()) return !bodies_.contains(id);
   auto [place, added] = bodies_.try_emplace(id);
   if (!added) return false;
@@ -33,9 +32,8 @@ bool BodySender::OnTaken(int32_t routing_id, uint64_t id) {
 }
 
 void BodySender::DropFrame(int32_t routing_id) {
-  std::erase_if(bodies_, [routing_id](const auto& entry) {
-    return entry.second.routing_id == routing_id;
-  });
+  std::erase_if(bodies_,
+                [routing_id](const auto& entry) { return entry.second.routing_id == routing_id; });
 }
 
 bool BodySender::SendMore(uint64_t id, Outgoing* outgoing) {
@@ -43,9 +41,9 @@ bool BodySender::SendMore(uint64_t id, Outgoing* outgoing) {
   while (!outgoing->all_sent && outgoing->unacknowledged < kBodyWindowChunks &&
          outgoing->sent < body.size()) {
     const size_t length = std::min(kBodyChunkSize, body.size() - outgoing->sent);
-    auto piece = std::make_unique<BodyChunkMessage>(outgoing->routing_id, id,
-                                                    uint64_t{outgoing->sent},
-                                                    std::string(body, outgoing->sent, length));
+    auto piece =
+        std::make_unique<BodyChunkMessage>(outgoing->routing_id, id, uint64_t{outgoing->sent},
+                                           std::string(body, outgoing->sent, length));
     if (!send_(std::move(piece))) return false;
     outgoing->sent += length;
     ++outgoing->unacknowledged;
@@ -71,8 +69,8 @@ bool BodyAssembler::Expect(uint64_t id, uint64_t size, Done done) {
   return true;
 }
 
-BodyAssembler::TakeResult BodyAssembler::Take(uint64_t id, uint64_t offset,
-                                              std::string_view bytes, Finished* finished) {
+BodyAssembler::TakeResult BodyAssembler::Take(uint64_t id, uint64_t offset, std::string_view bytes,
+                                              Finished* finished) {
   auto found = bodies_.find(id);
   if (found == bodies_.end()) return kRefused;
   Incoming& incoming = found->second;

@@ -323,8 +323,8 @@ void DocumentFrame::FetchResource(const std::string& url, FetchCorsMode mode, Fe
       source, mode,
       [this, url, done = std::move(done)](bool loaded, std::string bytes, FetchResponseType type) {
         if (!loaded) {
-          KILN_LOG(base::kLogError) << "the resource " << url << " of " << url_.text()
-                                    << " did not load";
+          KILN_LOG(base::kLogError)
+              << "the resource " << url << " of " << url_.text() << " did not load";
         }
         done(loaded, std::move(bytes), type);
       });
@@ -352,10 +352,10 @@ void DocumentFrame::DidReachFrameElement(const EngineFrameElement& element) {
   // The child loads while its document is on its way, so this document's load waits for it; one
   // that did not load leaves it blank.
   if (child->engine_frame_ != nullptr) child->engine_frame_->AwaitDocument();
-  child->FetchOwnDocument(source, [child, source](bool loaded, std::string bytes,
-                                                  FetchResponseType) {
-    child->CommitDocument(loaded ? source : ParsedUrl("about:blank"), loaded ? bytes : "");
-  });
+  child->FetchOwnDocument(
+      source, [child, source](bool loaded, std::string bytes, FetchResponseType) {
+        child->CommitDocument(loaded ? source : ParsedUrl("about:blank"), loaded ? bytes : "");
+      });
 }
 
 void DocumentFrame::DidChangeTitle(const std::u16string& title) {
@@ -547,11 +547,10 @@ void DocumentFrame::OnResourceFetched(uint32_t request_id, bool loaded, int32_t 
   if (!FetchResponseTypeFromWire(type_value, &type)) type = FetchResponseType::kOpaque;
   if (!loaded) {
     done(false, {}, FetchResponseType::kOpaque);
-  } else if (!bodies_.Expect(body_id, body_size,
-                             [done, type](bool complete, std::string bytes) {
-                               done(complete, complete ? std::move(bytes) : std::string(),
-                                    complete ? type : FetchResponseType::kOpaque);
-                             })) {
+  } else if (!bodies_.Expect(body_id, body_size, [done, type](bool complete, std::string bytes) {
+               done(complete, complete ? std::move(bytes) : std::string(),
+                    complete ? type : FetchResponseType::kOpaque);
+             })) {
     KILN_LOG(base::kLogError) << "an answer to request " << request_id << " of frame "
                               << routing_id() << " announced a body it cannot take; refused";
     done(false, {}, FetchResponseType::kOpaque);
@@ -575,10 +574,10 @@ void DocumentFrame::OnBodyChunk(uint64_t body_id, uint64_t offset, const std::st
 void DocumentFrame::CommitWhenBodyCame(uint64_t body_id, uint64_t body_size,
                                        std::function<void(std::string bytes)> commit) {
   if (std::exchange(has_commit_body_, false)) bodies_.Forget(commit_body_id_);
-  const bool expected = bodies_.Expect(body_id, body_size,
-                                       [commit = std::move(commit)](bool complete, std::string bytes) {
-                                         if (complete) commit(std::move(bytes));
-                                       });
+  const bool expected = bodies_.Expect(
+      body_id, body_size, [commit = std::move(commit)](bool complete, std::string bytes) {
+        if (complete) commit(std::move(bytes));
+      });
   if (!expected) {
     KILN_LOG(base::kLogError) << "a document was committed to frame " << routing_id()
                               << " with a body it cannot take; refused";

@@ -22,16 +22,17 @@
 // it names (fetched through the main process without waiting: each request goes out with an id
 // of the frame, at most kMaxFetchesInFlight at once and the rest queued, and its answer and bytes
 // come back later as messages routed to the frame, runtime_base/page/body_chunks.h; one that
-// fails is logged and the document goes on), its console messages and uncaught script errors (sent as the frame's console
-// messages), its full-screen requests and exits (sent to the main process, whose answers go back
-// to the engine's frame), what its scripts ask of the window showing the page (its rectangle, a
-// move or resize, alert, confirm and prompt, asked of the main process, the dialogs waiting for
-// the user's answer), and each frame element in document order: it becomes a child frame whose
-// routing id the main process grants and which loads its srcdoc, or its src through the main
-// process (the frame counts as loading meanwhile), or nothing. Frames nest at most kMaxFrameDepth deep. The mouse records the main process
-// sends to the main frame go to the page's engine view (runtime_base/page/page_input_router.h),
-// and so does the page zoom factor it sends there (EngineView::SetPageZoomFactor; a factor that
-// is none, or one sent to a child frame, is refused and logged).
+// fails is logged and the document goes on), its console messages and uncaught script errors
+// (sent as the frame's console messages), its full-screen requests and exits (sent to the main
+// process, whose answers go back to the engine's frame), what its scripts ask of the window
+// showing the page (its rectangle, a move or resize, alert, confirm and prompt, asked of the main
+// process, the dialogs waiting for the user's answer), and each frame element in document order:
+// it becomes a child frame whose routing id the main process grants and which loads its srcdoc,
+// or its src through the main process (the frame counts as loading meanwhile), or nothing. Frames
+// nest at most kMaxFrameDepth deep. The mouse records the main process sends to the main frame go
+// to the page's engine view (runtime_base/page/page_input_router.h), and so does the page zoom
+// factor it sends there (EngineView::SetPageZoomFactor; a factor that is none, or one sent to a
+// child frame, is refused and logged).
 // A link a frame follows commits its document as the main process's commits do; the main frame
 // tells the main process first, and a script's window.open or a link to a new page asks the main
 // process for the window (neither gets a frame here). A followed download link and a link's

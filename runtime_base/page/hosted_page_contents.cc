@@ -495,8 +495,9 @@ void HostedPageContents::CommitDocument(const ParsedUrl& committed, const Parsed
   }
   // What a save of the page writes: the document shown, when an internal page shows one.
   auto committed_bytes = std::make_shared<const std::string>(std::move(result.bytes));
-  document_bytes_ = shown_bytes.empty() ? committed_bytes
-                                        : std::make_shared<const std::string>(std::move(shown_bytes));
+  document_bytes_ = shown_bytes.empty()
+                        ? committed_bytes
+                        : std::make_shared<const std::string>(std::move(shown_bytes));
   loaded_resources_.clear();
   kept_resource_bytes_ = 0;
   // A data: document given a base URL takes that URL as its own in the page.
@@ -814,9 +815,8 @@ void HostedPageContents::CancelFrameFetches(int32_t routing_id) {
     bodies_.Clear();
     return;
   }
-  std::erase_if(asked_fetches_, [routing_id](const auto& asked) {
-    return asked.first == routing_id;
-  });
+  std::erase_if(asked_fetches_,
+                [routing_id](const auto& asked) { return asked.first == routing_id; });
   bodies_.DropFrame(routing_id);
 }
 
@@ -1002,8 +1002,8 @@ void HostedPageContents::SendFetchReply(FrameFetch fetch, bool loaded, std::stri
   if (!loaded) bytes.clear();
   const uint64_t body_id = ++next_body_id_;
   const uint64_t size = bytes.size();
-  if (!Send(std::make_unique<ResourceFetchedMessage>(
-          fetch.frame, fetch.request_id, loaded, static_cast<int32_t>(type), body_id, size))) {
+  if (!Send(std::make_unique<ResourceFetchedMessage>(fetch.frame, fetch.request_id, loaded,
+                                                     static_cast<int32_t>(type), body_id, size))) {
     return;
   }
   (void)bodies_.Start(fetch.frame, body_id, std::move(bytes));
@@ -1042,20 +1042,19 @@ void HostedPageContents::OnResourceFetched(uint64_t id, FrameFetch fetch,
 void HostedPageContents::ServeInternalResource(const ParsedUrl& url, FrameFetch fetch) {
   // The sources take a copyable completion; the reply rides in a shared holder.
   auto held = std::make_shared<FrameFetch>(std::move(fetch));
-  internal_sources_.StartRequest(
-      url, [contents = weak_links_.GetWeakLink(), held](std::string mime_type, std::string bytes) {
-        // Answered once; a request cancelled meanwhile (its frame went) is not answered.
-        if (!contents || !contents->asked_fetches_.contains({held->frame, held->request_id})) {
-          return;
-        }
-        const bool loaded = !bytes.empty();
-        FrameFetch fetch = std::move(*held);
-        held->frame = 0;
-        held->request_id = 0;
-        // Internal resources are for internal pages only, whose own they are.
-        contents->SendFetchReply(std::move(fetch), loaded, std::move(bytes),
-                                 FetchResponseType::kBasic);
-      });
+  internal_sources_.StartRequest(url, [contents = weak_links_.GetWeakLink(), held](
+                                          std::string mime_type, std::string bytes) {
+    // Answered once; a request cancelled meanwhile (its frame went) is not answered.
+    if (!contents || !contents->asked_fetches_.contains({held->frame, held->request_id})) {
+      return;
+    }
+    const bool loaded = !bytes.empty();
+    FrameFetch fetch = std::move(*held);
+    held->frame = 0;
+    held->request_id = 0;
+    // Internal resources are for internal pages only, whose own they are.
+    contents->SendFetchReply(std::move(fetch), loaded, std::move(bytes), FetchResponseType::kBasic);
+  });
 }
 
 bool MayFetchForDocument(const ParsedUrl& document, const ParsedUrl& resource) {

@@ -27,9 +27,10 @@
 // but not kept. A frame's fetch is answered once per request id, asynchronously, with its bytes
 // in pieces (runtime_base/page/body_chunks.h), and fails with kNetTimedOut past the load timeout
 // (kResourceLoadTimeoutSwitch); the fetches of a frame being revoked, of a process that ended
-// or of a contents that goes are cancelled, their network transfers with them. The frames' console messages are logged (severity by level, the file text
-// kConsoleLogFile and the message's line, with the page's address and the message's source) and
-// told to the owner's requests. Messages of the page process that the contents does not handle
+// or of a contents that goes are cancelled, their network transfers with them. The frames'
+// console messages are logged (severity by level, the file text kConsoleLogFile and the
+// message's line, with the page's address and the message's source) and told to the owner's
+// requests. Messages of the page process that the contents does not handle
 // itself go to the delegate. A page process that ends is reported to the load observers; the
 // contents stays, without a process. Once a document has committed, each main-frame navigation the
 // main side starts (a load, a reload or a history move) asks the main process's client which
@@ -689,9 +690,8 @@ class HostedPageContents final : public PageContents,
   std::set<std::pair<int32_t, uint32_t>> asked_fetches_;
   bool fetch_flood_logged_ = false;
   // The bodies of commits and fetch answers on their way to the page process.
-  BodySender bodies_{[this](std::unique_ptr<HostMessage> message) {
-    return Send(std::move(message));
-  }};
+  BodySender bodies_{
+      [this](std::unique_ptr<HostMessage> message) { return Send(std::move(message)); }};
   uint64_t next_body_id_ = 0;
   // The body of the main frame's last commit, while it is sent (0: none).
   uint64_t commit_body_id_ = 0;

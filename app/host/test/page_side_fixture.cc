@@ -99,8 +99,7 @@ void TestMainSide::AnswerFetch(const runtime_base::HostMessage& request) {
   ++answers_;
   channel_->Send(std::make_unique<runtime_base::ResourceFetchedMessage>(
       request.routing_id(), id, loaded,
-      static_cast<int32_t>(runtime_base::FetchResponseType::kBasic), body,
-      uint64_t{bytes.size()}));
+      static_cast<int32_t>(runtime_base::FetchResponseType::kBasic), body, uint64_t{bytes.size()}));
   (void)bodies_.Start(request.routing_id(), body, std::move(bytes));
 }
 

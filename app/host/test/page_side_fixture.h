@@ -15,8 +15,8 @@
 // only after every earlier message was recorded, so what it returns is complete. CountPdfPages
 // counts the page objects of a PDF. A frame's fetches are answered as the main process answers
 // them, later and with their bytes in pieces; RunUntilAnswered runs the page side until every
-// fetch it asked for was answered and taken. The main side's channel is closed on the service thread, so
-// nothing reaches the main side once the test has ended.
+// fetch it asked for was answered and taken. The main side's channel is closed on the service
+// thread, so nothing reaches the main side once the test has ended.
 
 #ifndef APP_HOST_TEST_PAGE_SIDE_FIXTURE_H_
 #define APP_HOST_TEST_PAGE_SIDE_FIXTURE_H_
