@@ -92,7 +92,7 @@ class EnginePagesTest : public PageSideTest {
 
   void Commit(const std::string& url, const std::string& bytes) {
     main_->CommitDocument(runtime_base::ParsedUrl(url), bytes);
-    RunUntilIdle();
+    RunUntilAnswered();
   }
 
   // The messages sent, as text: "title T", "loaded <routing id> <url>", "full screen asked|exit
@@ -152,6 +152,55 @@ TEST_F(EnginePagesTest, ADocumentRunsItsScriptsAndFramesAndReportsItsLoadInnermo
   EXPECT_EQ(main_->text_frame()->text(), "shown text");
   ASSERT_EQ(main_->children().size(), 1u);
   EXPECT_EQ(main_->children()[0]->engine_frame(), main_->engine_frame()->first_child());
+}
+
+// A frame element's document comes from the main side after the parser went on: the child frame
+// counts as loading meanwhile, so its document still finishes before the one holding it.
+TEST_F(EnginePagesTest, AFrameDocumentThatComesLaterStillFinishesBeforeItsParent) {
+  main_side().resources["https://a.example/child.html"] = "<p>child</p>";
+  Commit("https://a.example/", "<iframe src='child.html'></iframe><p>after</p>");
+  EXPECT_EQ(observer_.log,
+            (std::vector<std::string>{"frame 1", "context 1", "start 1", "frame 100", "context 100",
+                                      "start 100", "finish 100", "finish 1"}));
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"loaded 100 https://a.example/child.html",
+                                              "loaded 1 https://a.example/"}));
+  ASSERT_EQ(main_->children().size(), 1u);
+  EXPECT_EQ(main_->children()[0]->text_frame()->text(), "child");
+}
+
+// What the main side never owed the frame is refused and runs nothing: an answer to an id with
+// no request waiting (a repeated answer among them), a piece of a body never announced, and the
+// pieces of a commit's body out of order (the commit then never happens).
+TEST_F(EnginePagesTest, AnswersAndPiecesTheFrameDidNotAskForRunNothing) {
+  main_side().resources["https://a.example/count.js"] =
+      "document.title = String(Number(document.title) + 1);";
+  Commit("https://a.example/", "<title>0</title><script src='count.js'></script>");
+  ASSERT_EQ(main_->title(), u"1");
+  const std::string kScript = "document.title = 'ran again';";
+  base::test::LogCapture capture;
+  // The frame's one request had the id 1, and was answered.
+  for (uint32_t id : {1u, 2u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(id);
+    capture.Clear();
+    const uint64_t body = 900 + id;
+    EXPECT_TRUE(main_->page_frame()->OnMessageReceived(runtime_base::ResourceFetchedMessage(
+        1, id, true, static_cast<int32_t>(runtime_base::FetchResponseType::kBasic), body,
+        kScript.size())));
+    EXPECT_TRUE(capture.Contains(base::kLogError, "has none waiting; refused"));
+    EXPECT_TRUE(main_->page_frame()->OnMessageReceived(
+        runtime_base::BodyChunkMessage(1, body, 0, kScript)));
+    EXPECT_TRUE(capture.Contains(base::kLogError, "is none it expects; refused"));
+  }
+  const std::string kDocument = "<title>replaced</title>";
+  EXPECT_TRUE(main_->page_frame()->OnMessageReceived(runtime_base::CommitDocumentMessage(
+      1, "https://a.example/next", 77, kDocument.size(), "text/html", "", {}, {})));
+  for (uint64_t offset : {uint64_t{4}, uint64_t{0}}) {
+    EXPECT_TRUE(main_->page_frame()->OnMessageReceived(
+        runtime_base::BodyChunkMessage(1, 77, offset, kDocument.substr(offset))));
+  }
+  RunUntilAnswered();
+  EXPECT_EQ(main_->title(), u"1");
+  EXPECT_EQ(main_->url().text(), "https://a.example/");
 }
 
 TEST_F(EnginePagesTest, ANewDocumentReleasesTheOldContextAndFramesFirst) {

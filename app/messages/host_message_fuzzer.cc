@@ -16,6 +16,7 @@
 #include "app/messages/host_message_kinds.h"
 #include "runtime_base/ipc/message_dispatch.h"
 #include "runtime_base/ipc/message_framer.h"
+#include "runtime_base/page/body_chunks.h"
 #include "runtime_base/page/page_messages.h"
 
 namespace {
@@ -148,10 +149,11 @@ void Receive(const HostMessage& message) {
               runtime_base::RequestFullScreenMessage, runtime_base::ExitFullScreenMessage,
               runtime_base::FullScreenAnswerMessage, runtime_base::SetHostWindowRectMessage,
               runtime_base::PageScreenMessage, runtime_base::PageDownloadMessage,
-              runtime_base::HyperlinkPingMessage, runtime_base::ChildFrameReleasedMessage>(message);
+              runtime_base::HyperlinkPingMessage, runtime_base::FetchResourceMessage,
+              runtime_base::FetchFrameDocumentMessage, runtime_base::ResourceFetchedMessage,
+              runtime_base::BodyChunkMessage, runtime_base::BodyChunkTakenMessage,
+              runtime_base::ChildFrameReleasedMessage>(message);
   DispatchWaiting<runtime_base::CreateChildFrameMessage>(message);
-  DispatchWaiting<runtime_base::FetchResourceMessage>(message);
-  DispatchWaiting<runtime_base::FetchFrameDocumentMessage>(message);
   DispatchWaiting<runtime_base::DocumentCookiesMessage>(message);
   DispatchWaiting<runtime_base::SetDocumentCookieMessage>(message);
   DispatchWaiting<runtime_base::HostWindowRectMessage>(message);

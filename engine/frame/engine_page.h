@@ -182,6 +182,10 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   // A data: address commits its document; any other shows an empty one.
   void LoadAddress(std::string_view address) override;
   bool IsLoading() const override { return loading_; }
+  void AwaitDocument() override {
+    loading_ = true;
+    load_event_done_ = false;
+  }
 
   bool IsPluginDocumentWithPagedPrinting() const override { return false; }
   bool IsPrintScalingDisabledForPlugin(runtime_base::EngineNode* node) const override {

@@ -68,6 +68,21 @@ void DocumentFetch::Cancel() {
   }
 }
 
+void DocumentFetch::SetTimeout(base::Duration timeout) {
+  origin_runner_->PostTaskAfter(
+      KILN_FROM_HERE, base::BindOnce(&DocumentFetch::TimeOut, base::RefPtr<DocumentFetch>(this)),
+      timeout);
+}
+
+void DocumentFetch::TimeOut() {
+  if (cancelled_ || !done_) return;
+  DoneCallback done = std::move(done_);
+  Cancel();
+  DocumentFetchResult result;
+  result.net_error = kNetTimedOut;
+  done.RunOnce(std::move(result));
+}
+
 void DocumentFetch::StartOnNetworkThread(ParsedUrl url, LoadOptions options,
                                          UrlRequest::ResourceRecord record) {
   if (cancelled_) return;
@@ -111,6 +126,12 @@ void DocumentFetch::OnResponseStarted(UrlRequest* request, int net_error) {
   result_.status_code = request->response_headers().status_code();
   result_.mime_type = request->response_headers().MimeType();
   result_.charset = request->response_headers().Charset();
+  // A declared length within the bound is taken at once, so the body grows in place instead of
+  // being copied as it doubles; the number is only a hint (reads still stop past kMaxBytes).
+  const int64_t length = request->response_headers().ContentLength();
+  if (length > 0 && static_cast<uint64_t>(length) <= kMaxBytes) {
+    result_.bytes.reserve(static_cast<size_t>(length) + kReadSize);
+  }
   ReadMore();
 }
 

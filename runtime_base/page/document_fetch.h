@@ -5,6 +5,7 @@
 //       getter, ParsedUrl("http://127.0.0.1:8080/"), options, record,
 //       base::BindOnce(&Contents::OnFetched, weak_contents));
 //   ...
+//   fetch->SetTimeout(base::Duration::FromMilliseconds(30000));
 //   fetch->Cancel();   // the callback never runs after this
 //
 // The request runs on the getter's network thread (thread 6 for the application's contexts) and
@@ -13,7 +14,9 @@
 // came; after a certificate error, the server's certificate) and, on success, the URL the request
 // ended at, the status code, the MIME type and the body. A body over kMaxBytes fails the fetch with
 // kNetFailed. Cancel belongs to the asking thread; it drops the request on the network thread. A
-// fetch whose network thread is gone fails with kNetAborted.
+// fetch whose network thread is gone fails with kNetAborted. SetTimeout (asking thread) bounds how
+// long the fetch may take: one that has not ended by then is dropped on the network thread as
+// Cancel does and fails with kNetTimedOut.
 
 #ifndef RUNTIME_BASE_PAGE_DOCUMENT_FETCH_H_
 #define RUNTIME_BASE_PAGE_DOCUMENT_FETCH_H_
@@ -62,6 +65,7 @@ class DocumentFetch final : public base::RefCountedObject, private UrlRequest::D
                                            const LoadOptions& options,
                                            UrlRequest::ResourceRecord record, DoneCallback done);
   void Cancel();
+  void SetTimeout(base::Duration timeout);
 
  private:
   DocumentFetch(base::RefPtr<RequestContextGetter> getter, DoneCallback done);
@@ -74,6 +78,7 @@ class DocumentFetch final : public base::RefCountedObject, private UrlRequest::D
   void ReadMore();
   void Finish(int net_error);
   void Deliver(DocumentFetchResult result);
+  void TimeOut();
 
   base::RefPtr<RequestContextGetter> getter_;
   base::RefPtr<base::TaskRunner> origin_runner_;

@@ -44,6 +44,15 @@ class DocumentCommitter final : public FrameObserver {
                                  &DocumentCommitter::OnPageScreen);
       return true;
     }
+    if (message.type() == ResourceFetchedMessage::kType) {
+      KILN_DISPATCH_HOST_MESSAGE(ResourceFetchedMessage, message, document_,
+                                 &DocumentFrame::OnResourceFetched);
+      return true;
+    }
+    if (message.type() == BodyChunkMessage::kType) {
+      KILN_DISPATCH_HOST_MESSAGE(BodyChunkMessage, message, document_, &DocumentFrame::OnBodyChunk);
+      return true;
+    }
     if (message.type() != CommitDocumentMessage::kType) return false;
     KILN_DISPATCH_HOST_MESSAGE(CommitDocumentMessage, message, this, &DocumentCommitter::OnCommit);
     return true;
@@ -93,8 +102,9 @@ class DocumentCommitter final : public FrameObserver {
     screen.orientation_angle = static_cast<uint16_t>(angle);
     document_->page()->SetScreen(screen);
   }
-  void OnCommit(const std::string& url, const std::string& bytes, const std::string& mime_type,
-                const std::string& charset, const std::vector<std::string>& request_fields,
+  void OnCommit(const std::string& url, uint64_t body_id, uint64_t body_size,
+                const std::string& mime_type, const std::string& charset,
+                const std::vector<std::string>& request_fields,
                 const std::vector<std::string>& response_fields) {
     ParsedUrl parsed(url);
     if (!parsed.is_valid()) {
@@ -106,8 +116,12 @@ class DocumentCommitter final : public FrameObserver {
                                 << " refused";
       return;
     }
-    document_->CommitDocument(parsed, bytes, mime_type, charset, FieldPairs(request_fields),
-                              FieldPairs(response_fields));
+    document_->CommitWhenBodyCame(
+        body_id, body_size,
+        [document = document_, parsed, mime_type, charset, request = FieldPairs(request_fields),
+         response = FieldPairs(response_fields)](std::string bytes) {
+          document->CommitDocument(parsed, bytes, mime_type, charset, request, response);
+        });
   }
   // Names and values in turn as pairs (the count is even).
   static EngineHeaderFields FieldPairs(const std::vector<std::string>& list) {
@@ -315,14 +329,20 @@ void DocumentFrame::DidStopLoading() {
 }
 
 void DocumentFrame::FetchResource(const std::string& url, FetchCorsMode mode, FetchDone done) {
-  std::string bytes;
-  FetchResponseType type = FetchResponseType::kOpaque;
   ParsedUrl source(url);
-  if (!source.is_valid() || !FetchThroughMainProcess(source, &bytes, mode, &type)) {
-    KILN_LOG(base::kLogError) << "the script " << url << " of " << url_.text() << " did not load";
+  if (!source.is_valid()) {
+    KILN_LOG(base::kLogError) << "the resource " << url << " of " << url_.text() << " did not load";
     return done(false, {}, FetchResponseType::kOpaque);
   }
-  done(true, std::move(bytes), type);
+  FetchThroughMainProcess(
+      source, mode,
+      [this, url, done = std::move(done)](bool loaded, std::string bytes, FetchResponseType type) {
+        if (!loaded) {
+          KILN_LOG(base::kLogError)
+              << "the resource " << url << " of " << url_.text() << " did not load";
+        }
+        done(loaded, std::move(bytes), type);
+      });
 }
 
 void DocumentFrame::DidReachFrameElement(const EngineFrameElement& element) {
@@ -342,16 +362,16 @@ void DocumentFrame::DidReachFrameElement(const EngineFrameElement& element) {
   std::vector<DocumentObserver*> observers = page_->pages()->observers();
   for (DocumentObserver* observer : observers) observer->DidCreateFrame(child);
 
-  std::string bytes;
-  ParsedUrl url("about:blank");
-  if (element.has_srcdoc) {
-    url = ParsedUrl("about:srcdoc");
-    bytes = element.srcdoc;
-  } else if (element.has_src) {
-    ParsedUrl source = url_.Resolve(element.src);
-    if (source.is_valid() && child->FetchOwnDocument(source, &bytes)) url = source;
-  }
-  child->CommitDocument(url, bytes);
+  if (element.has_srcdoc) return child->CommitDocument(ParsedUrl("about:srcdoc"), element.srcdoc);
+  ParsedUrl source = element.has_src ? url_.Resolve(element.src) : ParsedUrl();
+  if (!source.is_valid()) return child->CommitDocument(ParsedUrl("about:blank"), {});
+  // The child loads while its document is on its way, so this document's load waits for it; one
+  // that did not load leaves it blank.
+  if (child->engine_frame_ != nullptr) child->engine_frame_->AwaitDocument();
+  child->FetchOwnDocument(
+      source, [child, source](bool loaded, std::string bytes, FetchResponseType) {
+        child->CommitDocument(loaded ? source : ParsedUrl("about:blank"), loaded ? bytes : "");
+      });
 }
 
 void DocumentFrame::DidDetachFromParent() {
@@ -523,25 +543,97 @@ void DocumentFrame::NotifyObservers(void (DocumentObserver::*notification)(Docum
   for (DocumentObserver* observer : observers) (observer->*notification)(this);
 }
 
-bool DocumentFrame::FetchThroughMainProcess(const ParsedUrl& url, std::string* bytes,
-                                            FetchCorsMode mode, FetchResponseType* type) {
-  bool loaded = false;
-  int32_t type_value = static_cast<int32_t>(FetchResponseType::kOpaque);
-  auto request = std::make_unique<FetchResourceMessage>(
-      routing_id(), url.text(), static_cast<int32_t>(mode), &loaded, bytes, &type_value);
-  if (!Send(std::move(request)) || !loaded) return false;
-  // A type outside the enumeration is taken as the least the page may do with the bytes.
-  FetchResponseType read = FetchResponseType::kOpaque;
-  if (!FetchResponseTypeFromWire(type_value, &read)) read = FetchResponseType::kOpaque;
-  if (type != nullptr) *type = read;
-  return true;
+void DocumentFrame::FetchThroughMainProcess(const ParsedUrl& url, FetchCorsMode mode,
+                                            FetchDone done) {
+  queued_fetches_.push_back({url, mode, std::move(done)});
+  SendQueuedFetches();
 }
 
-bool DocumentFrame::FetchOwnDocument(const ParsedUrl& url, std::string* bytes) {
-  bool loaded = false;
-  auto request =
-      std::make_unique<FetchFrameDocumentMessage>(routing_id(), url.text(), &loaded, bytes);
-  return Send(std::move(request)) && loaded;
+void DocumentFrame::SendQueuedFetches() {
+  while (!queued_fetches_.empty() && fetches_.size() < kMaxFetchesInFlight) {
+    QueuedFetch next = std::move(queued_fetches_.front());
+    queued_fetches_.pop_front();
+    // Ids are the frame's own; one still waiting is never reused.
+    do {
+      ++last_fetch_id_;
+    } while (last_fetch_id_ == 0 || fetches_.contains(last_fetch_id_));
+    const uint32_t id = last_fetch_id_;
+    if (!Send(std::make_unique<FetchResourceMessage>(routing_id(), id, next.url.text(),
+                                                     static_cast<int32_t>(next.mode)))) {
+      // The engine hands every answer on on a task of its own, so failing inside its call is safe.
+      next.done(false, {}, FetchResponseType::kOpaque);
+      continue;
+    }
+    fetches_.emplace(id, std::move(next.done));
+  }
+}
+
+void DocumentFrame::FetchOwnDocument(const ParsedUrl& url, FetchDone done) {
+  do {
+    ++last_fetch_id_;
+  } while (last_fetch_id_ == 0 || fetches_.contains(last_fetch_id_));
+  const uint32_t id = last_fetch_id_;
+  if (!Send(std::make_unique<FetchFrameDocumentMessage>(routing_id(), id, url.text()))) {
+    return done(false, {}, FetchResponseType::kOpaque);
+  }
+  fetches_.emplace(id, std::move(done));
+}
+
+void DocumentFrame::OnResourceFetched(uint32_t request_id, bool loaded, int32_t type_value,
+                                      uint64_t body_id, uint64_t body_size) {
+  auto found = fetches_.find(request_id);
+  if (found == fetches_.end()) {
+    KILN_LOG(base::kLogError) << "an answer to request " << request_id << " of frame "
+                              << routing_id() << ", which has none waiting; refused";
+    return;
+  }
+  FetchDone done = std::move(found->second);
+  fetches_.erase(found);
+  // A type outside the enumeration is taken as the least the page may do with the bytes.
+  FetchResponseType type = FetchResponseType::kOpaque;
+  if (!FetchResponseTypeFromWire(type_value, &type)) type = FetchResponseType::kOpaque;
+  if (!loaded) {
+    done(false, {}, FetchResponseType::kOpaque);
+  } else if (!bodies_.Expect(body_id, body_size, [done, type](bool complete, std::string bytes) {
+               done(complete, complete ? std::move(bytes) : std::string(),
+                    complete ? type : FetchResponseType::kOpaque);
+             })) {
+    KILN_LOG(base::kLogError) << "an answer to request " << request_id << " of frame "
+                              << routing_id() << " announced a body it cannot take; refused";
+    done(false, {}, FetchResponseType::kOpaque);
+  }
+  SendQueuedFetches();
+}
+
+void DocumentFrame::OnBodyChunk(uint64_t body_id, uint64_t offset, const std::string& bytes) {
+  BodyAssembler::Finished finished;
+  if (bodies_.Take(body_id, offset, bytes, &finished) == BodyAssembler::kRefused) {
+    KILN_LOG(base::kLogError) << "a piece of body " << body_id << " at " << offset << " of "
+                              << bytes.size() << " bytes for frame " << routing_id()
+                              << " is none it expects; refused";
+  } else {
+    Send(std::make_unique<BodyChunkTakenMessage>(routing_id(), body_id));
+  }
+  if (finished.done && has_commit_body_ && body_id == commit_body_id_) has_commit_body_ = false;
+  finished.Run();
+}
+
+void DocumentFrame::CommitWhenBodyCame(uint64_t body_id, uint64_t body_size,
+                                       std::function<void(std::string bytes)> commit) {
+  if (std::exchange(has_commit_body_, false)) bodies_.Forget(commit_body_id_);
+  const bool expected = bodies_.Expect(
+      body_id, body_size, [commit = std::move(commit)](bool complete, std::string bytes) {
+        if (complete) commit(std::move(bytes));
+      });
+  if (!expected) {
+    KILN_LOG(base::kLogError) << "a document was committed to frame " << routing_id()
+                              << " with a body it cannot take; refused";
+    return;
+  }
+  // An empty body committed at once.
+  if (body_size == 0) return;
+  has_commit_body_ = true;
+  commit_body_id_ = body_id;
 }
 
 // --- DocumentPage ---

@@ -19,21 +19,23 @@
 // (observers hear DidCreateIsolatedWorldContext, and WillReleaseIsolatedWorldContext before the
 // document's own context goes), the
 // title once its element is parsed (sent to the main process for the main frame), the resources
-// its scripts name (fetched through the main process; one that fails is logged and the document
-// goes on), its console messages and uncaught script errors (sent as the frame's console
-// messages), its full-screen requests and exits (sent to the main process, whose answers go back
-// to the engine's frame), what its scripts ask of the window showing the page (its rectangle, a
-// move or resize, alert, confirm and prompt, asked of the main process, the dialogs waiting for
-// the user's answer), and each frame element in document order: it becomes a child frame whose
-// routing id the main process grants and which loads its srcdoc, or its src through the main
-// process, or nothing. Frames nest at most kMaxFrameDepth deep. A child frame whose element leaves
-// its document (removed, or moved elsewhere: a moved element gets a fresh frame) is detached by
-// the engine at once; its parent releases it on a task of its own (then ChildFrameReleasedMessage
-// tells the main process, which frees its routing id and those of its children).
-// The mouse records the main process sends to the main frame go to the page's engine view
-// (runtime_base/page/page_input_router.h), and so does the page zoom factor it sends there
-// (EngineView::SetPageZoomFactor; a factor that is none, or one sent to a child frame, is refused
-// and logged).
+// it names (fetched through the main process without waiting: each request goes out with an id
+// of the frame, at most kMaxFetchesInFlight at once and the rest queued, and its answer and bytes
+// come back later as messages routed to the frame, runtime_base/page/body_chunks.h; one that
+// fails is logged and the document goes on), its console messages and uncaught script errors
+// (sent as the frame's console messages), its full-screen requests and exits (sent to the main
+// process, whose answers go back to the engine's frame), what its scripts ask of the window
+// showing the page (its rectangle, a move or resize, alert, confirm and prompt, asked of the main
+// process, the dialogs waiting for the user's answer), and each frame element in document order:
+// it becomes a child frame whose routing id the main process grants and which loads its srcdoc,
+// or its src through the main process (the frame counts as loading meanwhile), or nothing. Frames
+// nest at most kMaxFrameDepth deep. A child frame whose element leaves its document (removed, or
+// moved elsewhere: a moved element gets a fresh frame) is detached by the engine at once; its
+// parent releases it on a task of its own (then ChildFrameReleasedMessage tells the main process,
+// which frees its routing id and those of its children). The mouse records the main process sends to the main frame go
+// to the page's engine view (runtime_base/page/page_input_router.h), and so does the page zoom
+// factor it sends there (EngineView::SetPageZoomFactor; a factor that is none, or one sent to a
+// child frame, is refused and logged).
 // A link a frame follows commits its document as the main process's commits do; the main frame
 // tells the main process first, and a script's window.open or a link to a new page asks the main
 // process for the window (neither gets a frame here). A followed download link and a link's
@@ -50,6 +52,8 @@
 
 #include <stdint.h>
 
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -61,6 +65,7 @@
 
 #include "base/memory/weak_link.h"
 #include "runtime_base/ipc/page_process_thread.h"
+#include "runtime_base/page/body_chunks.h"
 #include "runtime_base/page/engine_view.h"
 #include "runtime_base/page/frame_call_recorder.h"
 #include "runtime_base/page/page_frame.h"
@@ -142,6 +147,17 @@ class DocumentFrame final : private EngineFrameClient {
                       std::string_view charset = {}, EngineHeaderFields request_headers = {},
                       EngineHeaderFields response_headers = {});
 
+  // The main process's answers to the frame's fetches and the pieces of the bodies it sends
+  // (runtime_base/page/body_chunks.h); an answer to no request waiting, or a piece refused, is
+  // logged and dropped. A document committed with a body takes it once its pieces came (a later
+  // commit drops one still waiting).
+  void OnResourceFetched(uint32_t request_id, bool loaded, int32_t type, uint64_t body_id,
+                         uint64_t body_size);
+  void OnBodyChunk(uint64_t body_id, uint64_t offset, const std::string& bytes);
+  void CommitWhenBodyCame(uint64_t body_id, uint64_t body_size,
+                          std::function<void(std::string bytes)> commit);
+  static constexpr size_t kMaxFetchesInFlight = 64;
+
   // Attaches an observer owned by the frame from now on (destroyed before the frame).
   void AttachObserver(std::unique_ptr<FrameObserver> observer);
 
@@ -192,14 +208,14 @@ class DocumentFrame final : private EngineFrameClient {
   void ReleaseDetachedChild(int32_t routing_id);
   // Tells every observer of the pages of this frame, through `notification`.
   void NotifyObservers(void (DocumentObserver::*notification)(DocumentFrame*));
-  // The bytes of `url` through the main process; false when it could not load them.
-  // `mode` is the CORS mode asked for, and `type` gets the response's type.
-  bool FetchThroughMainProcess(const ParsedUrl& url, std::string* bytes,
-                               FetchCorsMode mode = FetchCorsMode::kNoCors,
-                               FetchResponseType* type = nullptr);
-  // The bytes of this child frame's own document at `url`, through the main process, which
-  // judges the request by the parent's document; false when it could not load them.
-  bool FetchOwnDocument(const ParsedUrl& url, std::string* bytes);
+  // Asks the main process for the bytes of `url` in the CORS mode `mode`; `done` runs once with
+  // the answer, later (never inside this call), unless the frame goes first.
+  void FetchThroughMainProcess(const ParsedUrl& url, FetchCorsMode mode, FetchDone done);
+  // Sends the queued fetches while fewer than kMaxFetchesInFlight wait.
+  void SendQueuedFetches();
+  // Asks for the bytes of this child frame's own document at `url`, through the main process,
+  // which judges the request by the parent's document; `done` runs as for a fetch.
+  void FetchOwnDocument(const ParsedUrl& url, FetchDone done);
   // The new document's context: observers hear of it, then the document starts.
   void AdoptScriptContext(v8::Local<v8::Context> context);
 
@@ -270,6 +286,19 @@ class DocumentFrame final : private EngineFrameClient {
   uint32_t sandbox_flags_ = 0;
   // The current document's isolated worlds' contexts, by world id, in the order made.
   std::vector<std::pair<int32_t, v8::Global<v8::Context>>> isolated_contexts_;
+  // The fetches sent and not answered, by request id, and those waiting to be sent.
+  struct QueuedFetch {
+    ParsedUrl url;
+    FetchCorsMode mode = FetchCorsMode::kNoCors;
+    FetchDone done;
+  };
+  std::map<uint32_t, FetchDone> fetches_;
+  std::deque<QueuedFetch> queued_fetches_;
+  uint32_t last_fetch_id_ = 0;
+  // The bodies the main process sends the frame, and the one of the commit waiting for its bytes.
+  BodyAssembler bodies_;
+  uint64_t commit_body_id_ = 0;
+  bool has_commit_body_ = false;
   // While the engine takes a refusal or a leave: the exit it asks for then is its answer's echo,
   // which the main process, already out of full-screen mode, does not hear.
   bool taking_full_screen_leave_ = false;

@@ -383,6 +383,9 @@ class EngineFrame {
   // Starts loading an address; the frame client hears DidStopLoading when it is done.
   virtual void LoadAddress(std::string_view address) = 0;
   virtual bool IsLoading() const = 0;
+  // The owner fetches a document to commit to the frame: the frame counts as loading (its
+  // parent's load waits for it) until that document loaded, or the frame went.
+  virtual void AwaitDocument() {}
 
   // A document that is a plugin, and whether that plugin prints in pages itself.
   virtual bool IsPluginDocumentWithPagedPrinting() const = 0;

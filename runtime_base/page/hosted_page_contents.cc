@@ -5,6 +5,7 @@
 
 #include "base/callback/bind.h"
 #include "base/check/check.h"
+#include "base/process/command_line.h"
 #include "base/process/logging.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/text/utf_conversion.h"
@@ -185,7 +186,7 @@ HostedPageContents::~HostedPageContents() {
   std::vector<PageLoadObserver*> load_observers = load_observers_;
   for (PageLoadObserver* observer : load_observers) observer->OnContentsDestroyed();
   if (fetch_) fetch_->Cancel();
-  for (auto& [id, fetch] : resource_fetches_) fetch->Cancel();
+  CancelFrameFetches(0);
   attachments_.clear();
   // The records may be looked up through the process host (a process-wide registry of them
   // asks it): they go while it still answers.
@@ -332,8 +333,8 @@ void HostedPageContents::MoveToPendingProcess() {
   retiring_frames_.clear();
   frame_parents_.clear();
   frame_documents_.clear();
-  for (auto& [id, fetch] : resource_fetches_) fetch->Cancel();
-  resource_fetches_.clear();
+  CancelFrameFetches(0);
+  commit_body_id_ = 0;
   RetireProcess(std::move(old));
 }
 
@@ -494,7 +495,10 @@ void HostedPageContents::CommitDocument(const ParsedUrl& committed, const Parsed
     site_process_group_ = SiteProcessGroup::ForUrl(url_, process_->child_id());
   }
   // What a save of the page writes: the document shown, when an internal page shows one.
-  document_bytes_ = shown_bytes.empty() ? result.bytes : std::move(shown_bytes);
+  auto committed_bytes = std::make_shared<const std::string>(std::move(result.bytes));
+  document_bytes_ = shown_bytes.empty()
+                        ? committed_bytes
+                        : std::make_shared<const std::string>(std::move(shown_bytes));
   loaded_resources_.clear();
   kept_resource_bytes_ = 0;
   // A data: document given a base URL takes that URL as its own in the page.
@@ -509,7 +513,7 @@ void HostedPageContents::CommitDocument(const ParsedUrl& committed, const Parsed
   download_refusal_logged_ = false;
   ping_refusal_logged_ = false;
   main_frame_fetches_.clear();
-  pending_commit_.emplace(document_url_.text(), std::move(result.bytes), std::move(mime_type),
+  pending_commit_.emplace(document_url_.text(), std::move(committed_bytes), std::move(mime_type),
                           std::move(charset), std::move(request_fields),
                           std::move(response_fields));
   if (process_->joined()) CommitToPage();
@@ -646,12 +650,20 @@ void HostedPageContents::CommitToPage() {
   // The new document asked for nothing yet; a late answer for the old one is dropped.
   full_screen_frame_ = 0;
   full_screen_asked_ = false;
-  Send(std::make_unique<CommitDocumentMessage>(routing_id_, url, bytes, mime_type, charset,
-                                               request_fields, response_fields));
+  // The page drops the bytes of a commit it has not taken whole when the next one comes.
+  if (commit_body_id_ != 0) bodies_.Drop(commit_body_id_);
+  commit_body_id_ = ++next_body_id_;
+  if (!Send(std::make_unique<CommitDocumentMessage>(routing_id_, url, commit_body_id_,
+                                                    uint64_t{bytes->size()}, mime_type, charset,
+                                                    request_fields, response_fields)) ||
+      !bodies_.Start(routing_id_, commit_body_id_, std::move(bytes))) {
+    commit_body_id_ = 0;
+  }
 }
 
 void HostedPageContents::RevokeRetiringFrames() {
   for (int32_t frame : retiring_frames_) {
+    CancelFrameFetches(frame);
     process_->RevokeFrame(frame);
     frames_.erase(frame);
     frame_parents_.erase(frame);
@@ -684,6 +696,8 @@ void HostedPageContents::OnChildMessage(ChildProcessHost* host, const HostMessag
       return OnFetchResource(message);
     case FetchFrameDocumentMessage::kType:
       return OnFetchFrameDocument(message);
+    case BodyChunkTakenMessage::kType:
+      return OnBodyChunkTaken(message);
     case DocumentCookiesMessage::kType:
       return OnDocumentCookies(message, false);
     case SetDocumentCookieMessage::kType:
@@ -763,6 +777,8 @@ void HostedPageContents::OnChildFrameReleased(const HostMessage& message) {
     if (gone.count(parent) != 0) gone.insert(frame);
   }
   for (int32_t frame : gone) {
+    // The frame's loads and the bodies still being sent to it end with it.
+    CancelFrameFetches(frame);
     process_->RevokeFrame(frame);
     frames_.erase(frame);
     frame_parents_.erase(frame);
@@ -773,28 +789,76 @@ void HostedPageContents::OnChildFrameReleased(const HostMessage& message) {
 
 void HostedPageContents::OnFetchResource(const HostMessage& message) {
   FetchResourceMessage::Params fields;
-  if (!message.is_sync() || !FetchResourceMessage::Read(message, &fields)) {
+  if (message.is_sync() || !FetchResourceMessage::Read(message, &fields)) {
     KILN_LOG(base::kLogError) << process_->Describe() << " sent an unreadable resource request";
     if (message.is_sync()) Send(MakeErrorReply(message));
     return;
   }
+  const auto& [request_id, url, mode_value] = fields;
   FetchCorsMode mode = FetchCorsMode::kNoCors;
-  if (!FetchCorsModeFromWire(std::get<1>(fields), &mode)) {
+  if (!FetchCorsModeFromWire(mode_value, &mode)) {
     KILN_LOG(base::kLogError) << process_->Describe() << " asked for an unknown CORS mode";
-    Send(MakeErrorReply(message));
-    return;
+    FrameFetch refused;
+    refused.frame = message.routing_id();
+    refused.request_id = request_id;
+    return SendFetchReply(std::move(refused), false, {}, FetchResponseType::kOpaque);
   }
-  StartFrameFetch(message, ParsedUrl(std::get<0>(fields)), false, mode);
+  StartFrameFetch(message.routing_id(), request_id, ParsedUrl(url), false, mode);
 }
 
 void HostedPageContents::OnFetchFrameDocument(const HostMessage& message) {
   FetchFrameDocumentMessage::Params fields;
-  if (!message.is_sync() || !FetchFrameDocumentMessage::Read(message, &fields)) {
+  if (message.is_sync() || !FetchFrameDocumentMessage::Read(message, &fields)) {
     KILN_LOG(base::kLogError) << process_->Describe() << " sent an unreadable frame request";
     if (message.is_sync()) Send(MakeErrorReply(message));
     return;
   }
-  StartFrameFetch(message, ParsedUrl(std::get<0>(fields)), true);
+  StartFrameFetch(message.routing_id(), std::get<0>(fields), ParsedUrl(std::get<1>(fields)), true);
+}
+
+void HostedPageContents::OnBodyChunkTaken(const HostMessage& message) {
+  BodyChunkTakenMessage::Params fields;
+  if (!BodyChunkTakenMessage::Read(message, &fields)) {
+    KILN_LOG(base::kLogError) << process_->Describe() << " sent an unreadable body answer";
+    return;
+  }
+  // A piece of a body dropped meanwhile (a newer commit's) may still be told of; it does nothing.
+  if (!bodies_.OnTaken(message.routing_id(), std::get<0>(fields))) {
+    KILN_LOG(base::kLogInfo) << process_->Describe() << " took a piece of body "
+                             << std::get<0>(fields) << ", which is none it is sent; ignored";
+  }
+}
+
+void HostedPageContents::CancelFrameFetches(int32_t routing_id) {
+  for (auto it = resource_fetches_.begin(); it != resource_fetches_.end();) {
+    if (routing_id != 0 && it->second.frame != routing_id) {
+      ++it;
+      continue;
+    }
+    it->second.fetch->Cancel();
+    it = resource_fetches_.erase(it);
+  }
+  if (routing_id == 0) {
+    asked_fetches_.clear();
+    bodies_.Clear();
+    return;
+  }
+  std::erase_if(asked_fetches_,
+                [routing_id](const auto& asked) { return asked.first == routing_id; });
+  bodies_.DropFrame(routing_id);
+}
+
+base::Duration HostedPageContents::ResourceLoadTimeout() {
+  int64_t milliseconds = kDefaultResourceLoadTimeoutMs;
+  const base::CommandLine* line = base::CommandLine::OfThisProcess();
+  const std::string value =
+      line != nullptr ? line->SwitchValueNarrow(kResourceLoadTimeoutSwitch) : std::string();
+  // At most nine digits: a day and more is as good as no bound, and the number stays in range.
+  if (!value.empty() && value.size() <= 9 &&
+      value.find_first_not_of("0123456789") == std::string::npos && std::stoll(value) > 0) {
+    milliseconds = std::stoll(value);
+  }
+  return base::Duration::FromMilliseconds(milliseconds);
 }
 
 void HostedPageContents::OnDocumentCookies(const HostMessage& message, bool write) {
@@ -897,11 +961,28 @@ bool HostedPageContents::MayFetchForFrame(int32_t routing_id, const ParsedUrl& u
          ProcessGrants::Get()->CanReadFileUrl(process_->child_id(), url);
 }
 
-void HostedPageContents::StartFrameFetch(const HostMessage& message, const ParsedUrl& url,
+void HostedPageContents::StartFrameFetch(int32_t frame, uint32_t request_id, const ParsedUrl& url,
                                          bool frame_document, FetchCorsMode mode) {
+  // Each request is answered once: an id the frame has waiting already gets no second answer.
+  if (asked_fetches_.contains({frame, request_id})) {
+    KILN_LOG(base::kLogError) << process_->Describe() << " asked again with the id " << request_id
+                              << " of a request of frame " << frame << " not answered yet; refused";
+    return;
+  }
   FrameFetch fetch;
-  fetch.reply = MakeReply(message);
-  const int32_t frame = message.routing_id();
+  fetch.frame = frame;
+  fetch.request_id = request_id;
+  // A page keeps fewer loads under way than this (its frames queue theirs); one past it is
+  // answered as not loaded.
+  if (asked_fetches_.size() >= kMaxPendingFetches) {
+    if (!std::exchange(fetch_flood_logged_, true)) {
+      KILN_LOG(base::kLogError) << process_->Describe() << " asked for more than "
+                                << kMaxPendingFetches << " loads at once; refused (and later ones)";
+    }
+    asked_fetches_.emplace(frame, request_id);
+    return SendFetchReply(std::move(fetch), false, std::string(), FetchResponseType::kOpaque);
+  }
+  asked_fetches_.emplace(frame, request_id);
   // A frame's own document is asked for once, by a child frame this contents made, and judged
   // by its parent's document; a frame of a document being replaced asks for nothing more.
   bool may_fetch = retiring_frames_.count(frame) == 0;
@@ -951,20 +1032,26 @@ void HostedPageContents::StartFrameFetch(const HostMessage& message, const Parse
   if (mode != FetchCorsMode::kNoCors && !IsSameOriginFetch(fetch.document, url)) {
     options.extra_headers = "Origin: " + SerializedOriginOf(fetch.document);
   }
-  resource_fetches_[id] =
+  base::RefPtr<DocumentFetch> started =
       DocumentFetch::Start(getter_, url, options, record,
                            base::BindOnce(&HostedPageContents::OnResourceFetched,
                                           weak_links_.GetWeakLink(), id, std::move(fetch)));
+  // A server that never answers costs the frame its load, not its page.
+  started->SetTimeout(ResourceLoadTimeout());
+  resource_fetches_[id] = {frame, std::move(started)};
 }
 
-void HostedPageContents::SendFetchReply(FrameFetch fetch, bool loaded, const std::string& bytes,
+void HostedPageContents::SendFetchReply(FrameFetch fetch, bool loaded, std::string bytes,
                                         FetchResponseType type) {
-  if (fetch.document_of_frame != 0) {
-    FetchFrameDocumentMessage::WriteReply(fetch.reply.get(), loaded, bytes);
-  } else {
-    FetchResourceMessage::WriteReply(fetch.reply.get(), loaded, bytes, static_cast<int32_t>(type));
+  asked_fetches_.erase({fetch.frame, fetch.request_id});
+  if (!loaded) bytes.clear();
+  const uint64_t body_id = ++next_body_id_;
+  const uint64_t size = bytes.size();
+  if (!Send(std::make_unique<ResourceFetchedMessage>(fetch.frame, fetch.request_id, loaded,
+                                                     static_cast<int32_t>(type), body_id, size))) {
+    return;
   }
-  Send(std::move(fetch.reply));
+  (void)bodies_.Start(fetch.frame, body_id, std::move(bytes));
 }
 
 void HostedPageContents::OnResourceFetched(uint64_t id, FrameFetch fetch,
@@ -988,25 +1075,31 @@ void HostedPageContents::OnResourceFetched(uint64_t id, FrameFetch fetch,
                                   << result.final_url.text();
     }
   }
-  SendFetchReply(std::move(fetch), loaded, loaded ? result.bytes : std::string(), type);
-  if (!loaded || loaded_resources_.size() >= kMaxKeptResources ||
-      result.bytes.size() > kMaxKeptResourceBytes - kept_resource_bytes_) {
-    return;
+  // The kept copy is taken before the bytes go to the frame (as pieces, from the body itself).
+  if (loaded && loaded_resources_.size() < kMaxKeptResources &&
+      result.bytes.size() <= kMaxKeptResourceBytes - kept_resource_bytes_) {
+    kept_resource_bytes_ += result.bytes.size();
+    loaded_resources_.push_back({result.final_url, result.bytes});
   }
-  kept_resource_bytes_ += result.bytes.size();
-  loaded_resources_.push_back({result.final_url, std::move(result.bytes)});
+  SendFetchReply(std::move(fetch), loaded, loaded ? std::move(result.bytes) : std::string(), type);
 }
 
 void HostedPageContents::ServeInternalResource(const ParsedUrl& url, FrameFetch fetch) {
   // The sources take a copyable completion; the reply rides in a shared holder.
   auto held = std::make_shared<FrameFetch>(std::move(fetch));
-  internal_sources_.StartRequest(
-      url, [contents = weak_links_.GetWeakLink(), held](std::string mime_type, std::string bytes) {
-        if (!contents || held->reply == nullptr) return;
-        const bool loaded = !bytes.empty();
-        // Internal resources are for internal pages only, whose own they are.
-        contents->SendFetchReply(std::move(*held), loaded, bytes, FetchResponseType::kBasic);
-      });
+  internal_sources_.StartRequest(url, [contents = weak_links_.GetWeakLink(), held](
+                                          std::string mime_type, std::string bytes) {
+    // Answered once; a request cancelled meanwhile (its frame went) is not answered.
+    if (!contents || !contents->asked_fetches_.contains({held->frame, held->request_id})) {
+      return;
+    }
+    const bool loaded = !bytes.empty();
+    FrameFetch fetch = std::move(*held);
+    held->frame = 0;
+    held->request_id = 0;
+    // Internal resources are for internal pages only, whose own they are.
+    contents->SendFetchReply(std::move(fetch), loaded, std::move(bytes), FetchResponseType::kBasic);
+  });
 }
 
 bool MayFetchForDocument(const ParsedUrl& document, const ParsedUrl& resource) {
@@ -1247,9 +1340,11 @@ void HostedPageContents::OnPageDocumentReplaced(const HostMessage& message) {
     site_process_group_ = SiteProcessGroup::ForUrl(url_, process_->child_id());
   }
   // What a save of the page writes: the bytes the page fetched for the document, when kept.
-  document_bytes_.clear();
+  document_bytes_.reset();
   for (const LoadedResource& resource : loaded_resources_) {
-    if (resource.url.text() == url_.text()) document_bytes_ = resource.bytes;
+    if (resource.url.text() == url_.text()) {
+      document_bytes_ = std::make_shared<const std::string>(resource.bytes);
+    }
   }
   loaded_resources_.clear();
   kept_resource_bytes_ = 0;
@@ -1349,6 +1444,8 @@ void HostedPageContents::OnDocumentLoaded(const HostMessage& message) {
 
 void HostedPageContents::OnChildExited(ChildProcessHost* host, int exit_code) {
   if (host == process_.get()) {
+    // Nobody waits for the loads of a process that ended.
+    CancelFrameFetches(0);
     ForEachLoadObserver([&](PageLoadObserver* o) { o->PageProcessGone(exit_code); });
     return;
   }

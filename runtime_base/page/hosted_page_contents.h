@@ -25,9 +25,13 @@
 // in the cookie store of the same request context, for the URL of the document the frame committed.
 // Of the resources loaded, the contents keeps the bodies (for saving the page) up to
 // kMaxKeptResources bodies and kMaxKeptResourceBytes bytes per document; later ones are answered
-// but not kept. The frames' console messages are logged (severity by level, the file text
-// kConsoleLogFile and the message's line, with the page's address and the message's source) and
-// told to the owner's requests. Messages of the page process that the contents does not handle
+// but not kept. A frame's fetch is answered once per request id, asynchronously, with its bytes
+// in pieces (runtime_base/page/body_chunks.h), and fails with kNetTimedOut past the load timeout
+// (kResourceLoadTimeoutSwitch); the fetches of a frame being revoked, of a process that ended
+// or of a contents that goes are cancelled, their network transfers with them. The frames'
+// console messages are logged (severity by level, the file text kConsoleLogFile and the
+// message's line, with the page's address and the message's source) and told to the owner's
+// requests. Messages of the page process that the contents does not handle
 // itself go to the delegate. A page process that ends is reported to the load observers; the
 // contents stays, without a process. Once a document has committed, each main-frame navigation the
 // main side starts (a load, a reload or a history move) asks the main process's client which
@@ -85,6 +89,7 @@
 #include "runtime_base/loader/client_identity.h"
 #include "runtime_base/loader/cross_origin_fetch.h"
 #include "runtime_base/loader/request_context_getter.h"
+#include "runtime_base/page/body_chunks.h"
 #include "runtime_base/page/contents_notices.h"
 #include "runtime_base/page/debug_agents.h"
 #include "runtime_base/page/document_fetch.h"
@@ -287,6 +292,8 @@ class HostedPageContents final : public PageContents,
   // What one document's loaded resources may keep of their bodies.
   static constexpr size_t kMaxKeptResources = 256;
   static constexpr size_t kMaxKeptResourceBytes = 16u << 20;
+  // The most fetches a page's frames may have waiting for their answers at once.
+  static constexpr size_t kMaxPendingFetches = 1024;
   // How many URLs of the main frame's fetches one document's links are judged by.
   static constexpr size_t kMaxPageFetchesKept = 1024;
 
@@ -395,7 +402,10 @@ class HostedPageContents final : public PageContents,
   // up to the bounds above (what saving the page writes); both empty before the first commit.
   // For a document shown by an internal page (a PDF in the viewer) they are the document's own
   // bytes as they were fetched, not the internal page's.
-  const std::string& document_bytes() const { return document_bytes_; }
+  const std::string& document_bytes() const {
+    static const std::string kNone;
+    return document_bytes_ != nullptr ? *document_bytes_ : kNone;
+  }
   const std::vector<LoadedResource>& loaded_resources() const { return loaded_resources_; }
   // The routing id of the page's main frame (unique in this process).
   int32_t routing_id() const { return routing_id_; }
@@ -495,7 +505,9 @@ class HostedPageContents final : public PageContents,
   // (0: a resource of a document); and for a resource, the CORS mode its element asked for and
   // the document URL its response is typed against.
   struct FrameFetch {
-    std::unique_ptr<HostMessage> reply;
+    // The frame that asked and the id it asked with.
+    int32_t frame = 0;
+    uint32_t request_id = 0;
     int32_t document_of_frame = 0;
     FetchCorsMode mode = FetchCorsMode::kNoCors;
     ParsedUrl document;
@@ -514,9 +526,15 @@ class HostedPageContents final : public PageContents,
   void RestartPendingLoad(uint64_t serial);
   // Fails the load in progress with `net_error`.
   void FailLoad(const ParsedUrl& requested, int net_error);
-  // Writes the reply the fetch's message asks for and sends it.
-  void SendFetchReply(FrameFetch fetch, bool loaded, const std::string& bytes,
-                      FetchResponseType type);
+  // Answers the fetch's request: the answer, then its bytes in pieces.
+  void SendFetchReply(FrameFetch fetch, bool loaded, std::string bytes, FetchResponseType type);
+  // The frame took a piece of a body this contents sends it.
+  void OnBodyChunkTaken(const HostMessage& message);
+  // Cancels the fetches of the frame `routing_id` (0: of every frame) and drops the bodies being
+  // sent to it.
+  void CancelFrameFetches(int32_t routing_id);
+  // How long a frame's fetch may take (kResourceLoadTimeoutSwitch).
+  static base::Duration ResourceLoadTimeout();
   void OnResourceFetched(uint64_t id, FrameFetch fetch, DocumentFetchResult result);
   void OnCreateChildFrame(const HostMessage& message);
   // A child frame the page released: its routing id and those of the frames below it are
@@ -540,10 +558,10 @@ class HostedPageContents final : public PageContents,
   // Whether the frame's document may have `url` fetched for it (MayFetchForDocument), or the
   // file was granted to this page's process.
   bool MayFetchForFrame(int32_t routing_id, const ParsedUrl& url) const;
-  // Answers `message` of a frame with the bytes of `url`, when the frame may have them: a
-  // resource of the frame's document, or (`frame_document`) the child frame's own document.
-  void StartFrameFetch(const HostMessage& message, const ParsedUrl& url, bool frame_document,
-                       FetchCorsMode mode = FetchCorsMode::kNoCors);
+  // Answers request `request_id` of `frame` with the bytes of `url`, when the frame may have them:
+  // a resource of the frame's document, or (`frame_document`) the child frame's own document.
+  void StartFrameFetch(int32_t frame, uint32_t request_id, const ParsedUrl& url,
+                       bool frame_document, FetchCorsMode mode = FetchCorsMode::kNoCors);
   void OnTitleChanged(const HostMessage& message);
   void OnMouseInputHandled(const HostMessage& message);
   void OnRequestFullScreen(const HostMessage& message);
@@ -671,12 +689,26 @@ class HostedPageContents final : public PageContents,
   // The main document's load failed a certificate check and waits for the delegate's answer (or,
   // once accepted, for the exception to reach the network thread).
   bool awaiting_certificate_decision_ = false;
-  std::map<uint64_t, base::RefPtr<DocumentFetch>> resource_fetches_;
+  // The frames' fetches under way, by the contents' own id, with the frame each is for.
+  struct ResourceFetch {
+    int32_t frame = 0;
+    base::RefPtr<DocumentFetch> fetch;
+  };
+  std::map<uint64_t, ResourceFetch> resource_fetches_;
   uint64_t next_fetch_id_ = 0;
+  // The frames' requests not answered yet, as (frame, request id).
+  std::set<std::pair<int32_t, uint32_t>> asked_fetches_;
+  bool fetch_flood_logged_ = false;
+  // The bodies of commits and fetch answers on their way to the page process.
+  BodySender bodies_{
+      [this](std::unique_ptr<HostMessage> message) { return Send(std::move(message)); }};
+  uint64_t next_body_id_ = 0;
+  // The body of the main frame's last commit, while it is sent (0: none).
+  uint64_t commit_body_id_ = 0;
   // The document to commit once the page joins: URL, bytes, MIME type, charset and the request's
   // and the response's header fields.
-  std::optional<std::tuple<std::string, std::string, std::string, std::string,
-                           std::vector<std::string>, std::vector<std::string>>>
+  std::optional<std::tuple<std::string, std::shared_ptr<const std::string>, std::string,
+                           std::string, std::vector<std::string>, std::vector<std::string>>>
       pending_commit_;
   std::set<int32_t> frames_;
   // The frames handed out by GetFrameHost.
@@ -692,7 +724,8 @@ class HostedPageContents final : public PageContents,
   // The URL the committed document has in the page (url_, or the base URL a data: text was
   // given); what its resource requests are judged by.
   ParsedUrl document_url_;
-  std::string document_bytes_;
+  // Shared with the commit's body while it is sent to the page.
+  std::shared_ptr<const std::string> document_bytes_;
   std::vector<LoadedResource> loaded_resources_;
   size_t kept_resource_bytes_ = 0;
   bool fetch_refusal_logged_ = false;

@@ -9,8 +9,9 @@
 //
 //   // main process, once the page process joined:
 //   host->Send(std::make_unique<CreatePageMessage>(kControlRoutingId, main_frame_id));
-//   host->Send(std::make_unique<CommitDocumentMessage>(main_frame_id, url, bytes, "text/html",
-//   ""));
+//   host->Send(std::make_unique<CommitDocumentMessage>(main_frame_id, url, body_id, bytes.size(),
+//                                                      "text/html", "", request, response));
+//   bodies.Start(main_frame_id, body_id, std::move(bytes));   // runtime_base/page/body_chunks.h
 //   // page process, for a frame element of the document:
 //   int32_t child_id = 0;
 //   frame->Send(std::make_unique<CreateChildFrameMessage>(frame_id, &child_id));
@@ -82,11 +83,13 @@ struct FieldCodec<TouchEventRecord> {
 
 // Main to page, control: make the page whose main frame has the routing id given.
 KILN_HOST_MESSAGE(CreatePageMessage, MakeMessageType(kPageMessageClass, 1), int32_t);
-// Main to page, routed to the frame: its new document (URL, bytes, the response's MIME type and
+// Main to page, routed to the frame: its new document (URL, the id and size of its bytes, which
+// follow as BodyChunkMessages of runtime_base/page/body_chunks.h, the response's MIME type and
 // charset, each empty when unknown, and the header fields of the request that loaded it and of
-// its response, each a list of names and values in turn).
+// its response, each a list of names and values in turn). The frame commits it once its bytes
+// came; a later commit drops one still waiting for them.
 KILN_HOST_MESSAGE(CommitDocumentMessage, MakeMessageType(kPageMessageClass, 2), std::string,
-                  std::string, std::string, std::string, std::vector<std::string>,
+                  uint64_t, uint64_t, std::string, std::string, std::vector<std::string>,
                   std::vector<std::string>);
 // Main to page, routed to the main frame: the page zoom factor the page's documents are shown at
 // (its zoom level as a factor; 1 is their natural size). The page keeps it for the documents it
@@ -101,11 +104,19 @@ KILN_SYNC_HOST_MESSAGE(CreateChildFrameMessage, MakeMessageType(kPageMessageClas
 // document). The main process frees its routing id and those of the frames below it; one routed
 // to the main frame is refused and logged.
 KILN_HOST_MESSAGE(ChildFrameReleasedMessage, MakeMessageType(kPageMessageClass, 29));
-// Page to main, routed to the frame, waits: the bytes of a script the document names by URL,
-// and the CORS mode its element asks for (a FetchCorsMode); the reply is (loaded, bytes, the
-// response's FetchResponseType).
-KILN_SYNC_HOST_MESSAGE(FetchResourceMessage, MakeMessageType(kPageMessageClass, 4),
-                       ReplyFields<bool, std::string, int32_t>, std::string, int32_t);
+// Page to main, routed to the frame: a request (its id, chosen by the frame) for the bytes of a
+// resource the document names by URL, in the CORS mode its element asks for (a FetchCorsMode).
+// The main process answers each request once with a ResourceFetchedMessage of the same id, a
+// network error when the load does not end within the load timeout (kResourceLoadTimeoutSwitch);
+// a request whose id the frame has waiting already is refused (logged) and not answered.
+KILN_HOST_MESSAGE(FetchResourceMessage, MakeMessageType(kPageMessageClass, 4), uint32_t,
+                  std::string, int32_t);
+// Main to page, routed to the frame: the answer to the frame's request of that id (a
+// FetchResourceMessage or a FetchFrameDocumentMessage): whether it loaded, the response's
+// FetchResponseType, and the id and size of its bytes, which follow as BodyChunkMessages
+// (runtime_base/page/body_chunks.h). An answer to no request the frame has waiting is refused.
+KILN_HOST_MESSAGE(ResourceFetchedMessage, MakeMessageType(kPageMessageClass, 62), uint32_t, bool,
+                  int32_t, uint64_t, uint64_t);
 // Main to page, routed to the main frame: the screen of the window that shows the page, sent
 // before the first document commits and again whenever it changed (the window went to another
 // screen, or the screen changed): the scale (device pixels per CSS pixel), the screen's rectangle
@@ -114,11 +125,12 @@ KILN_SYNC_HOST_MESSAGE(FetchResourceMessage, MakeMessageType(kPageMessageClass, 
 // IsAcceptableScreenRecord refuses, or one routed to any other frame.
 KILN_HOST_MESSAGE(PageScreenMessage, MakeMessageType(kPageMessageClass, 26), double, HostRect,
                   HostRect, int32_t, int32_t);
-// Page to main, routed to a child frame, waits: the bytes of the frame's own document, which its
-// parent's element names by URL; the reply is (loaded, bytes). The main process judges it by the
-// parent's document and, from then on, the child frame's requests by the document it fetched.
-KILN_SYNC_HOST_MESSAGE(FetchFrameDocumentMessage, MakeMessageType(kPageMessageClass, 17),
-                       ReplyFields<bool, std::string>, std::string);
+// Page to main, routed to a child frame: a request (its id, chosen by the frame) for the bytes of
+// the frame's own document, which its parent's element names by URL, answered as a
+// FetchResourceMessage is. The main process judges it by the parent's document and, from then
+// on, the child frame's requests by the document it fetched.
+KILN_HOST_MESSAGE(FetchFrameDocumentMessage, MakeMessageType(kPageMessageClass, 17), uint32_t,
+                  std::string);
 // Page to main, routed to the frame, waits: the cookies its document's scripts see (the
 // "name=value; ..." line, HttpOnly ones left out), and one cookie line its scripts set (the reply
 // says whether it was stored). The main process takes the URL from the document the frame
@@ -229,6 +241,13 @@ KILN_HOST_MESSAGE(PageDownloadMessage, MakeMessageType(kPageMessageClass, 27), s
 // cookies, when IsAcceptableHyperlinkPing takes it; it refuses, and logs, any other.
 KILN_HOST_MESSAGE(HyperlinkPingMessage, MakeMessageType(kPageMessageClass, 28), std::string,
                   std::string);
+
+// The main process's switch bounding how long, in milliseconds, a frame's fetch of a resource or
+// of its own document may take before it is answered with kNetTimedOut (kNetTimedOut of
+// runtime_base/loader/net_errors.h); without it (or with a value that is not a positive number)
+// the bound is kDefaultResourceLoadTimeoutMs.
+inline constexpr char kResourceLoadTimeoutSwitch[] = "resource-load-timeout";
+inline constexpr int64_t kDefaultResourceLoadTimeoutMs = 120 * 1000;
 
 // The longest file name a page suggests for a download, in UTF-16 units, and the longest URL of a
 // download or a ping.

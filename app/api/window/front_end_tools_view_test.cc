@@ -163,6 +163,26 @@ TEST_F(InspectionFrontEndViewTest, DockedToolsLoadTheFrontEndAndRelayToTheAgent)
     }
     return false;
   }));
+  // The tools show their own document's background on the right, the page on the left, once
+  // the front end's page sent a frame of its loaded document.
+  win::SurfaceImage surface;
+  ASSERT_TRUE(WaitFor([&] {
+    host_widget_->PaintNow();
+    return win::GetWindowSurface(host_widget_->GetNativeWindow(), &surface) &&
+           surface.width == 600 && surface.height == 300 &&
+           surface.At(500, 150) == PageContentsHolder::kToolsBackgroundColor;
+  }));
+  base::TemporaryDirectory folder;
+  ASSERT_TRUE(folder.CreateUnique());
+  const std::string png = folder.path().AddAsciiComponent("docked.png").ToUtf8Text();
+  std::string error;
+  ASSERT_TRUE(win::WritePngFile(png, surface, &error)) << error;
+  win::SurfaceImage read;
+  ASSERT_TRUE(win::ReadPngFile(png, &read, &error)) << error;
+  ASSERT_EQ(read.width, 600);
+  ASSERT_EQ(read.height, 300);
+  EXPECT_EQ(read.At(500, 150), PageContentsHolder::kToolsBackgroundColor);
+  EXPECT_NE(read.At(100, 150), PageContentsHolder::kToolsBackgroundColor);
   // Only the front end's own document speaks for it: once its page shows another address, a
   // message in its name changes nothing.
   auto message_from_page = [&](const char* text) {
@@ -221,21 +241,6 @@ TEST_F(InspectionFrontEndViewTest, DockedToolsLoadTheFrontEndAndRelayToTheAgent)
   // Showing again shows the same tools.
   holder->ShowTools();
   EXPECT_EQ(holder->GetFrontEndContents(), front_end);
-
-  host_widget_->PaintNow();
-  win::SurfaceImage surface;
-  ASSERT_TRUE(win::GetWindowSurface(host_widget_->GetNativeWindow(), &surface));
-  base::TemporaryDirectory folder;
-  ASSERT_TRUE(folder.CreateUnique());
-  const std::string png = folder.path().AddAsciiComponent("docked.png").ToUtf8Text();
-  std::string error;
-  ASSERT_TRUE(win::WritePngFile(png, surface, &error)) << error;
-  win::SurfaceImage read;
-  ASSERT_TRUE(win::ReadPngFile(png, &read, &error)) << error;
-  ASSERT_EQ(read.width, 600);
-  ASSERT_EQ(read.height, 300);
-  EXPECT_EQ(read.At(500, 150), PageContentsHolder::kToolsBackgroundColor);
-  EXPECT_NE(read.At(100, 150), PageContentsHolder::kToolsBackgroundColor);
 
   holder->CloseTools();
   EXPECT_EQ(holder->GetFrontEndContents(), nullptr);

@@ -34,6 +34,17 @@ void TestMainSide::OnChannelMessage(std::unique_ptr<runtime_base::HostMessage> m
     channel_->Send(runtime_base::MakeReply(*message));
     return;
   }
+  if (message->type() == runtime_base::BodyChunkTakenMessage::kType) {
+    runtime_base::BodyChunkTakenMessage::Params fields;
+    if (runtime_base::BodyChunkTakenMessage::Read(*message, &fields)) {
+      (void)bodies_.OnTaken(message->routing_id(), std::get<0>(fields));
+    }
+    return;
+  }
+  if (message->type() == runtime_base::FetchResourceMessage::kType ||
+      message->type() == runtime_base::FetchFrameDocumentMessage::kType) {
+    AnswerFetch(*message);
+  }
   if (message->is_sync()) Answer(*message);
   std::lock_guard<std::mutex> hold(lock_);
   messages_.push_back(std::move(message));
@@ -58,33 +69,38 @@ void TestMainSide::Answer(const runtime_base::HostMessage& request) {
     case runtime_base::CreateChildFrameMessage::kType:
       runtime_base::CreateChildFrameMessage::WriteReply(reply.get(), next_child_frame++);
       break;
-    // A frame's document and a resource are both answered from the table (as the page's own).
-    case runtime_base::FetchResourceMessage::kType: {
-      runtime_base::FetchResourceMessage::Params fields;
-      auto found = runtime_base::FetchResourceMessage::Read(request, &fields)
-                       ? resources.find(std::get<0>(fields))
-                       : resources.end();
-      const bool loaded = found != resources.end();
-      runtime_base::FetchResourceMessage::WriteReply(
-          reply.get(), loaded, loaded ? found->second : std::string(),
-          static_cast<int32_t>(runtime_base::FetchResponseType::kBasic));
-      break;
-    }
-    case runtime_base::FetchFrameDocumentMessage::kType: {
-      runtime_base::FetchFrameDocumentMessage::Params fields;
-      auto found = runtime_base::FetchFrameDocumentMessage::Read(request, &fields)
-                       ? resources.find(std::get<0>(fields))
-                       : resources.end();
-      const bool loaded = found != resources.end();
-      runtime_base::FetchFrameDocumentMessage::WriteReply(reply.get(), loaded,
-                                                          loaded ? found->second : std::string());
-      break;
-    }
     default:
       reply = runtime_base::MakeErrorReply(request);
       break;
   }
   channel_->Send(std::move(reply));
+}
+
+void TestMainSide::AnswerFetch(const runtime_base::HostMessage& request) {
+  // A frame's document and a resource are both answered from the table (as the page's own).
+  uint32_t id = 0;
+  std::string url;
+  if (runtime_base::FetchResourceMessage::Params fields;
+      request.type() == runtime_base::FetchResourceMessage::kType &&
+      runtime_base::FetchResourceMessage::Read(request, &fields)) {
+    id = std::get<0>(fields);
+    url = std::get<1>(fields);
+  } else if (runtime_base::FetchFrameDocumentMessage::Params fields;
+             runtime_base::FetchFrameDocumentMessage::Read(request, &fields)) {
+    id = std::get<0>(fields);
+    url = std::get<1>(fields);
+  } else {
+    return;
+  }
+  auto found = resources.find(url);
+  const bool loaded = found != resources.end();
+  std::string bytes = loaded ? found->second : std::string();
+  const uint64_t body = ++last_body_id_;
+  ++answers_;
+  channel_->Send(std::make_unique<runtime_base::ResourceFetchedMessage>(
+      request.routing_id(), id, loaded,
+      static_cast<int32_t>(runtime_base::FetchResponseType::kBasic), body, uint64_t{bytes.size()}));
+  (void)bodies_.Start(request.routing_id(), body, std::move(bytes));
 }
 
 std::vector<std::unique_ptr<runtime_base::HostMessage>> TestMainSide::TakeMessages() {
@@ -148,6 +164,18 @@ void PageSideTest::RunUntilIdle() {
   base::LoopRun run;
   run.StopWhenIdle();
   run.Run();
+}
+
+void PageSideTest::RunUntilAnswered() {
+  for (;;) {
+    RunUntilIdle();
+    const size_t before = main_side_.answers();
+    // The main side handled everything sent so far; what it answered comes before the flush's
+    // reply and is delivered by the next run.
+    Flush();
+    RunUntilIdle();
+    if (main_side_.answers() == before) return;
+  }
 }
 
 PrintSettings ValidTestSettings() {

@@ -13,14 +13,17 @@
 // The page side runs on the test's thread (the host threads' main thread); the main side reads
 // and answers on the service thread. SentTypes first sends a request that waits and is answered
 // only after every earlier message was recorded, so what it returns is complete. CountPdfPages
-// counts the page objects of a PDF. The main side's channel is closed on the service thread, so
-// nothing reaches the main side once the test has ended.
+// counts the page objects of a PDF. A frame's fetches are answered as the main process answers
+// them, later and with their bytes in pieces; RunUntilAnswered runs the page side until every
+// fetch it asked for was answered and taken. The main side's channel is closed on the service
+// thread, so nothing reaches the main side once the test has ended.
 
 #ifndef APP_HOST_TEST_PAGE_SIDE_FIXTURE_H_
 #define APP_HOST_TEST_PAGE_SIDE_FIXTURE_H_
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,6 +35,7 @@
 #include "base/memory/ref_counted_object.h"
 #include "runtime_base/ipc/channel.h"
 #include "runtime_base/ipc/page_process_thread.h"
+#include "runtime_base/page/body_chunks.h"
 #include "runtime_base/threads/host_threads.h"
 
 namespace app {
@@ -57,11 +61,22 @@ class TestMainSide final : public runtime_base::Channel::Listener {
   // The messages received (without the greeting and the test's own flush requests).
   std::vector<std::unique_ptr<runtime_base::HostMessage>> TakeMessages();
   std::vector<uint32_t> Types();
+  // How many fetch answers and body pieces the main side sent so far.
+  size_t answers() const { return answers_.load(); }
 
  private:
   void Answer(const runtime_base::HostMessage& request);
+  // Answers a frame's fetch from the table, as the main process does.
+  void AnswerFetch(const runtime_base::HostMessage& request);
 
   runtime_base::Channel* channel_ = nullptr;
+  std::atomic<size_t> answers_{0};
+  uint64_t last_body_id_ = 0;
+  // Service thread only.
+  runtime_base::BodySender bodies_{[this](std::unique_ptr<runtime_base::HostMessage> message) {
+    ++answers_;
+    return channel_->Send(std::move(message));
+  }};
   std::mutex lock_;
   std::vector<std::unique_ptr<runtime_base::HostMessage>> messages_;
 };
@@ -82,6 +97,8 @@ class PageSideTest : public testing::Test {
   std::vector<std::unique_ptr<runtime_base::HostMessage>> TakeSent();
   // Runs the main thread's posted tasks until none is left.
   void RunUntilIdle();
+  // Runs them, and waits for the main side, until the main side has no more answer to send.
+  void RunUntilAnswered();
 
  private:
   runtime_base::HostThreads threads_;
