@@ -168,6 +168,46 @@ TEST_F(EnginePagesTest, AFrameDocumentThatComesLaterStillFinishesBeforeItsParent
   EXPECT_EQ(main_->children()[0]->text_frame()->text(), "child");
 }
 
+// The document holding a frame element delays its load event until the frame's document has
+// come from the main side and dispatched its own (the frame element's load event first), whether
+// the frame's document is fetched or written inline with a resource of its own; a frame removed
+// while its document is on its way stops delaying it. Until a fetched document comes, the frame
+// has no window: a script reaching for it gets null (it ended the page process before).
+TEST_F(EnginePagesTest, TheWindowsLoadEventWaitsForItsFramesDocuments) {
+  main_side().resources["https://a.example/child.html"] =
+      "<script src='inner.js'></script><p>child</p>";
+  main_side().resources["https://a.example/inner.js"] = "document.title = 'inner ran';";
+  main_side().resources["https://a.example/late.html"] = "<p>late</p>";
+  struct Case {
+    const char* name;
+    const char* frame;
+    bool remove;
+    const char* expected;
+  };
+  const Case kCases[] = {
+      {"fetched", "src='child.html'", false,
+       "early:none,frame load:child inner ran,window load:child inner ran"},
+      {"inline with a script", "srcdoc=\"<script src='https://a.example/inner.js'></script>x\"",
+       false, "early:window,frame load:x inner ran,window load:x inner ran"},
+      {"removed on its way", "src='late.html'", true, "early:none,window load:gone"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Commit("https://a.example/",
+           std::string("<title>order</title><iframe id=f ") + c.frame + "></iframe><script>" +
+               "const frame = document.getElementById('f'); const seen = [];"
+               "function read() { const w = frame.contentWindow;"
+               "  if (!frame.isConnected || !w) return 'gone';"
+               "  return w.document.body.textContent + ' ' + w.document.title; }"
+               "seen.push('early:' + (frame.contentWindow ? 'window' : 'none'));"
+               "frame.onload = () => seen.push('frame load:' + read());"
+               "onload = () => { seen.push('window load:' + read()); document.title = seen; };" +
+               (c.remove ? "frame.remove();" : "") + "</script>");
+    RunUntilAnswered();
+    EXPECT_EQ(main_->title(), base::ConvertUtf8ToWide(c.expected));
+  }
+}
+
 // What the main side never owed the frame is refused and runs nothing: an answer to an id with
 // no request waiting (a repeated answer among them), a piece of a body never announced, and the
 // pieces of a commit's body out of order (the commit then never happens).

@@ -546,6 +546,7 @@ EnginePageFrame::EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
 EnginePageFrame::~EnginePageFrame() {
   *alive_ = false;
   alive_.reset();
+  StopDelayingOwnerDocumentLoad();
   while (!children_.empty()) children_.pop_back();
   // The parent's view (the one it has now) no longer shows this frame.
   if (owner_part_ != nullptr && parent_->frame_view_ != nullptr &&
@@ -727,6 +728,7 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
   ++commit_serial_;
   loading_ = true;
   load_event_done_ = false;
+  DelayOwnerDocumentLoad();
   title_.reset();
   runtime_base::ParsedUrl url(commit.url);
   origin_ = runtime_base::SecurityOrigin::ForUrl(url);
@@ -806,8 +808,28 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
   // The window may have dispatched its load already (a document without external scripts).
   if (frame_->window() != nullptr && frame_->window()->load_event_dispatched()) {
     load_event_done_ = true;
+    StopDelayingOwnerDocumentLoad();
     MaybeFinishLoading();
   }
+}
+
+void EnginePageFrame::AwaitDocument() {
+  loading_ = true;
+  load_event_done_ = false;
+  DelayOwnerDocumentLoad();
+}
+
+void EnginePageFrame::DelayOwnerDocumentLoad() {
+  if (owner_load_delay_ != nullptr || parent_ == nullptr || frame_->is_detached()) return;
+  Element* owner = frame_->OwnerElement();
+  if (owner == nullptr || owner->document() == nullptr) return;
+  owner_load_delay_ = std::make_unique<LoadEventDelayToken>(*owner->document());
+}
+
+void EnginePageFrame::StopDelayingOwnerDocumentLoad() {
+  // Note: the token is taken out first: releasing it may run the owner document's load steps.
+  std::unique_ptr<LoadEventDelayToken> token = std::move(owner_load_delay_);
+  if (token != nullptr) token->Release();
 }
 
 std::vector<runtime_base::RegionRecord> EnginePageFrame::DocumentRegions() const {
@@ -907,6 +929,7 @@ void EnginePageFrame::DidDetachFrame() {
   if (frame_view_ != nullptr && frame_view_->parent_view() != nullptr) {
     frame_view_->SetParentView(nullptr);
   }
+  StopDelayingOwnerDocumentLoad();
   if (loading_) {
     loading_ = false;
     if (parent_ != nullptr) parent_->MaybeFinishLoading();
@@ -1070,6 +1093,7 @@ void EnginePageFrame::DidDispatchLoadEvent() {
     static_cast<FrameOwnerElement*>(owner)->DispatchLoad();
     if (alive.expired()) return;
   }
+  StopDelayingOwnerDocumentLoad();
   MaybeFinishLoading();
 }
 

@@ -46,6 +46,7 @@
 #include "engine/frame/page_client.h"
 #include "engine/frame/page_scale_constraints_set.h"
 #include "engine/heap/gc_root_handle.h"
+#include "engine/html/load_event_delay_token.h"
 #include "engine/html/window_object.h"
 #include "runtime_base/page/engine_view.h"
 
@@ -182,10 +183,9 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   // A data: address commits its document; any other shows an empty one.
   void LoadAddress(std::string_view address) override;
   bool IsLoading() const override { return loading_; }
-  void AwaitDocument() override {
-    loading_ = true;
-    load_event_done_ = false;
-  }
+  // The frame's document is on its way: the frame counts as loading, and the document holding
+  // its frame element delays its load event until the frame's document dispatched its own.
+  void AwaitDocument() override;
 
   bool IsPluginDocumentWithPagedPrinting() const override { return false; }
   bool IsPrintScalingDisabledForPlugin(runtime_base::EngineNode* node) const override {
@@ -337,6 +337,12 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   // Shows the child frame's new view in its parent's view, registering the part there.
   void RegisterWithParentView();
 
+  // A child frame holds back its owner document's load event from when its document is asked
+  // for or committed until that document dispatched its load event (the frame element's load
+  // event runs first), or the frame leaves its owner.
+  void DelayOwnerDocumentLoad();
+  void StopDelayingOwnerDocumentLoad();
+
   EnginePageView* const view_;
   EnginePageFrame* const parent_;
   // The last identifier given to a resource load of the frame's documents.
@@ -358,6 +364,9 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   base::RefPtr<runtime_base::SecurityOrigin> origin_;
   bool loading_ = false;
   bool load_event_done_ = false;
+  // While a child frame's document is on its way or loading: holds back the load event of the
+  // document that holds the frame element (see DelayOwnerDocumentLoad).
+  std::unique_ptr<LoadEventDelayToken> owner_load_delay_;
   // The title last told for the current document.
   std::optional<std::u16string> title_;
   // The selectors the owner watches, kept for the documents committed later.

@@ -108,6 +108,9 @@ WindowProxy::~WindowProxy() { Destroy(); }
 
 bool WindowProxy::InitializeIfNeeded() {
   if (frame_->is_detached() || lifecycle_ == kFrameIsDetached) return false;
+  // A child frame whose first document is still on its way has no window yet: there is no global
+  // to make, and scripts that reach for it get null until the document commits.
+  if (lifecycle_ != kContextInitialized && frame_->window() == nullptr) return false;
   if (lifecycle_ == kContextUninitialized || lifecycle_ == kGlobalObjectIsDetached) Initialize();
   return true;
 }
