@@ -10,6 +10,7 @@
 #include "base/trace/trace_argument.h"
 #include "base/trace/trace_category.h"
 #include "base/trace/trace_recorder.h"
+#include "runtime_base/heap/process_memory_bound.h"
 
 namespace app {
 namespace {
@@ -116,6 +117,10 @@ void InstallGraphicsHostHooks() {
   hooks.abort = &GraphicsAbort;
   hooks.allocate_or_die = &GraphicsAllocateOrDie;
   hooks.free = &GraphicsFree;
+  // Pixels count against the process's memory bound: a bitmap with no room is refused, so an
+  // image too large for a page's bound fails to decode instead of ending its process.
+  hooks.reserve_memory = &runtime_base::TryReserveProcessMemory;
+  hooks.release_memory = &runtime_base::ReleaseProcessMemory;
   hooks.event_tracer = tracer;
   gfx2d::SetHostHooks(hooks);
   base::MemoryDumpRegistry::Instance()->AddReporter(GraphicsMemoryDumpProvider::Instance(), "gfx2d",

@@ -14,6 +14,7 @@
 #include "engine/dom/parser/byte_stream_text_decoder.h"
 #include "engine/heap/string_accumulator.h"
 #include "engine/html/fileapi/blob.h"
+#include "runtime_base/heap/process_memory_bound.h"
 #include "runtime_base/strings/string_storage.h"
 
 namespace engine {
@@ -113,7 +114,9 @@ class RegistryBlobLoad final : public BlobLoadingObject {
     std::string origin;
     base::RefPtr<BlobDataHandle> handle = BlobUrlRegistry::Get().Lookup(request.url, &origin);
     int32_t status = 200;
-    std::string bytes;
+    // The range served shares the blob's segments: the bytes are handed over from them in
+    // chunks, never copied whole first.
+    BlobData range;
     if (!handle) {
       status = 404;
     } else if (origin != request.origin || request.method != "GET") {
@@ -122,25 +125,25 @@ class RegistryBlobLoad final : public BlobLoadingObject {
       uint64_t first = 0;
       uint64_t last = 0;
       if (request.range_header.empty()) {
-        handle->ReadRange(0, static_cast<uint64_t>(handle->size()), &bytes);
+        range.AppendRange(*handle, 0, static_cast<uint64_t>(handle->size()));
       } else if (ParseByteRange(request.range_header, &first, &last)) {
-        handle->ReadRange(first, last - first + 1, &bytes);
+        range.AppendRange(*handle, first, last - first + 1);
       } else {
         status = 416;
       }
     }
+    base::RefPtr<BlobDataHandle> served = BlobDataHandle::Create(std::move(range));
     if (synchronous_) {
       // The client may drop this load from any callback: only copies are used from here.
-      Deliver(client_, status, bytes, alive_);
+      Deliver(client_, status, served, alive_);
       return;
     }
     std::shared_ptr<bool> alive = alive_;
     BlobLoadingClient* client = client_;
-    auto shared_bytes = std::make_shared<std::string>(std::move(bytes));
     context_->PostTask(
         kFileReadingTaskType, KILN_FROM_HERE,
-        [alive, client, status, shared_bytes](ExecutionContext*) {
-          if (*alive) Deliver(client, status, *shared_bytes, alive);
+        [alive, client, status, served](ExecutionContext*) {
+          if (*alive) Deliver(client, status, served, alive);
         },
         RefString());
   }
@@ -150,14 +153,16 @@ class RegistryBlobLoad final : public BlobLoadingObject {
  private:
   // The response, the chunks and the end; stops as soon as `alive` turns false (the client
   // may cancel or destroy the load from any callback).
-  static void Deliver(BlobLoadingClient* client, int32_t status, const std::string& bytes,
-                      std::shared_ptr<bool> alive) {
-    client->OnResponse(status, status == 200 ? static_cast<int64_t>(bytes.size()) : -1);
+  static void Deliver(BlobLoadingClient* client, int32_t status,
+                      const base::RefPtr<BlobDataHandle>& bytes, std::shared_ptr<bool> alive) {
+    client->OnResponse(status, status == 200 ? bytes->size() : -1);
     if (!*alive || status != 200) return;
-    for (size_t offset = 0; offset < bytes.size(); offset += kChunkSize) {
-      client->OnData(bytes.data() + offset,
-                     static_cast<uint32_t>(std::min(kChunkSize, bytes.size() - offset)));
-      if (!*alive) return;
+    for (const BlobSegment& segment : bytes->segments()) {
+      for (uint64_t offset = 0; offset < segment.length; offset += kChunkSize) {
+        client->OnData(segment.bytes->data() + segment.offset + offset,
+                       static_cast<uint32_t>(std::min<uint64_t>(kChunkSize, segment.length - offset)));
+        if (!*alive) return;
+      }
     }
     client->OnLoadFinished();
   }
@@ -306,6 +311,8 @@ void BlobReadLoader::OnData(const char* data, uint32_t length) {
     return;
   }
   bytes_->append(data, length);
+  // The buffer was reserved whole and fills chunk by chunk: the bound reads its growth.
+  runtime_base::NoteProcessMemoryGrowth(runtime_base::kBlobStoreName, length);
   bytes_loaded_ += length;
   converted_ = false;
   if (client_ != nullptr) client_->OnDataReceived();
@@ -398,6 +405,9 @@ void BlobReadLoader::ConvertToText() {
     decoded_text_ = Concatenate(decoded_text_, decoder_->Flush());
     text_result_ = decoded_text_;
     decoder_.reset();
+    // The text is final and the only result of a text read: its bytes are no longer needed.
+    bytes_.reset();
+    decoded_text_ = RefString();
   }
   if (text_result_.IsNull()) text_result_ = Latin1Bytes("", 0);
 }
