@@ -51,15 +51,25 @@ function blackPng(side) {
                         chunk('IEND', Buffer.alloc(0))]);
 }
 
+// Each page stops after twice the bound and reports it, so that a page its bound does not stop
+// never takes more than that.
 const kMiB8 = 8 << 20;
+const kCap = 2 * kBoundMiB * 1048576;
+const unbounded = 'console.log(JSON.stringify({ code: "unbounded" }))';
 const pages = {
   textNodes: `const text = 'x'.repeat(${kMiB8}); const kept = [];
-              for (;;) kept.push(document.createTextNode(text));`,
+              while (kept.length * ${kMiB8} < ${kCap}) kept.push(document.createTextNode(text));
+              ${unbounded};`,
   blobs: `const bytes = new Uint8Array(${kMiB8}); const kept = [];
-          for (;;) kept.push(new Blob([bytes]));`,
-  blobDoubling: `let blob = new Blob(['x']); for (;;) blob = new Blob([blob, blob]);`,
+          while (kept.length * ${kMiB8} < ${kCap}) kept.push(new Blob([bytes]));
+          ${unbounded};`,
+  // The parts double with every blob: a part takes some 32 bytes.
+  blobDoubling: `let blob = new Blob(['x']);
+                 for (let parts = 1; parts * 32 < ${kCap}; parts *= 2) blob = new Blob([blob, blob]);
+                 ${unbounded};`,
   blobText: `const blob = new Blob([new Uint8Array(${kMiB8}).fill(120)]); const kept = [];
              const next = () => {
+               if (kept.length * ${kMiB8} >= ${kCap}) return ${unbounded};
                const reader = new FileReader();
                reader.onload = () => { kept.push(reader.result); next(); };
                reader.readAsText(blob);
@@ -107,12 +117,13 @@ class PeakWatch {
 }
 
 // Opens a view on a small page, then navigates it to the page that allocates and watches its
-// process's peak until the process ends (or, for the images, until the page reports).
-function run(name, script, untilReport) {
+// process's peak until the process ends or the page reports.
+function run(name, script) {
   return new Promise((resolve) => {
     const view = create({ sandbox: true });
     const peak = new PeakWatch();
     let watch = null;
+    let done = false;
     const finish = (record) => {
       clearInterval(watch);
       peak.close();
@@ -125,21 +136,32 @@ function run(name, script, untilReport) {
       watch = setInterval(() => peak.read(pid), 2);
       view.navigate('data:text/html,' + encodeURIComponent(`<script>${script}</script>`));
     });
-    if (untilReport) {
-      view.on('page-log-report', (event, level, text) => {
-        peak.read(view.getOSProcessId());
-        finish(JSON.parse(text));
-        view.destroy();
-      });
-    } else {
-      view.once('page-process-closed', (event, code) => finish({ code }));
-    }
+    // The page's report (the images', or a page past its cap) or the end of its process,
+    // whichever comes first.
+    view.on('page-log-report', (event, level, text) => {
+      if (done) return;
+      done = true;
+      peak.read(view.getOSProcessId());
+      let record;
+      try {
+        record = JSON.parse(text);
+      } catch {
+        record = { report: text };
+      }
+      finish(record);
+      view.destroy();
+    });
+    view.once('page-process-closed', (event, code) => {
+      if (done) return;
+      done = true;
+      finish({ code });
+    });
     view.navigate('data:text/html,<title>before</title>');
   });
 }
 
 app.on('ready', async () => {
-  for (const [name, script] of Object.entries(pages)) print(await run(name, script, false));
-  print(await run('images', images, true));
+  for (const [name, script] of Object.entries(pages)) print(await run(name, script));
+  print(await run('images', images));
   app.quit();
 });
