@@ -2,7 +2,8 @@
 // limit of its own: where the collected heap maps a page or a large object, where the
 // array-buffer allocator hands out memory (runtime_base/process/script_engine_support.cc), where
 // the partitioned allocator maps a super page or a large slot (strings, layout text, buffers),
-// where the blob store copies bytes and where a bitmap takes its pixels.
+// where the blob store copies bytes, where a bitmap takes its pixels, and where line layout
+// shapes text and makes its boxes.
 //
 //   runtime_base::SetProcessMemoryBound(uint64_t{512} << 20);
 //   runtime_base::NoteProcessMemoryGrowth(runtime_base::kCollectedHeapName, kGcPageSize);
@@ -38,6 +39,7 @@ inline constexpr char kCollectedHeapName[] = "the collected heap";
 inline constexpr char kArrayBufferMemoryName[] = "the array-buffer allocator";
 inline constexpr char kPartitionedMemoryName[] = "the partitioned allocator";
 inline constexpr char kBlobStoreName[] = "the blob store";
+inline constexpr char kLineLayoutName[] = "the line layout";
 
 // The smallest allocation that asks for its room.
 inline constexpr uint64_t kLargeAllocationSize = uint64_t{64} << 10;

@@ -1,6 +1,6 @@
 // Pages that keep what their large allocations hold, under a page memory bound of kBoundMiB (the
 // switch is copied to every page process): 8 MB texts in text nodes (the engine's strings), 8 MB
-// blobs copied from one array (the blob store), a blob made of itself twice over and over (its
+// texts laid out (the line layout), 8 MB blobs copied from one array (the blob store), a blob made of itself twice over and over (its
 // list of parts), and 8 MB blobs read as text. Each page's process ends at the bound, with its line
 // on standard error and page-process-closed giving the code of an abort; the highest resident
 // size its process reached, read from the system while it ran, stays within kPeakSlack above the
@@ -60,6 +60,15 @@ const pages = {
   textNodes: `const text = 'x'.repeat(${kMiB8}); const kept = [];
               while (kept.length * ${kMiB8} < ${kCap}) kept.push(document.createTextNode(text));
               ${unbounded};`,
+  // Laid out, a text takes several times its size in glyphs and line boxes.
+  layoutText: `const text = 'x '.repeat(1 << 20);
+               for (let laid = 0; laid < ${kCap}; laid += 64 * text.length) {
+                 const block = document.createElement('div');
+                 block.textContent = text;
+                 document.documentElement.appendChild(block);
+                 block.offsetHeight;
+               }
+               ${unbounded};`,
   blobs: `const bytes = new Uint8Array(${kMiB8}); const kept = [];
           while (kept.length * ${kMiB8} < ${kCap}) kept.push(new Blob([bytes]));
           ${unbounded};`,
