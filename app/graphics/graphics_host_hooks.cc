@@ -46,6 +46,20 @@ void* GraphicsAllocateOrDie(size_t size) {
   return p;
 }
 
+namespace {
+
+// Pixels count against the process's memory bound from the large size up; smaller bitmaps (glyph
+// masks, small tiles) neither read the resident size nor reserve anything.
+bool ReservePixelMemory(uint64_t bytes) {
+  return bytes < runtime_base::kLargeAllocationSize || runtime_base::TryReserveProcessMemory(bytes);
+}
+
+void ReleasePixelMemory(uint64_t bytes) {
+  if (bytes >= runtime_base::kLargeAllocationSize) runtime_base::ReleaseProcessMemory(bytes);
+}
+
+}  // namespace
+
 const uint8_t* GraphicsEventTracer::GetCategoryEnabledFlag(const char* name) {
   return reinterpret_cast<const uint8_t*>(base::GetCategoryEnabled(name));
 }
@@ -119,8 +133,8 @@ void InstallGraphicsHostHooks() {
   hooks.free = &GraphicsFree;
   // Pixels count against the process's memory bound: a bitmap with no room is refused, so an
   // image too large for a page's bound fails to decode instead of ending its process.
-  hooks.reserve_memory = &runtime_base::TryReserveProcessMemory;
-  hooks.release_memory = &runtime_base::ReleaseProcessMemory;
+  hooks.reserve_memory = &ReservePixelMemory;
+  hooks.release_memory = &ReleasePixelMemory;
   hooks.event_tracer = tracer;
   gfx2d::SetHostHooks(hooks);
   base::MemoryDumpRegistry::Instance()->AddReporter(GraphicsMemoryDumpProvider::Instance(), "gfx2d",

@@ -1174,7 +1174,8 @@ void LineBuilder::ShapeByFace(int32_t item_index, std::u16string_view text, int3
     // Glyphs and line boxes are many small blocks of the system's heap, several times the text
     // they lay out: their growth is told to the memory bound, which reads the resident size after
     // every step of it, so that a page laying out a huge text ends at its bound.
-    NoteProcessMemoryGrowth(kLineLayoutName, static_cast<uint64_t>(to - from) * sizeof(ShapedGlyph));
+    NoteProcessMemoryGrowth(kLineLayoutName,
+                            static_cast<uint64_t>(to - from) * sizeof(ShapedGlyph));
   };
   if (item.atomic || item.line_break || StyleOf(*item.node) == nullptr) {
     add(start, stop, item.font);

@@ -159,8 +159,9 @@ class RegistryBlobLoad final : public BlobLoadingObject {
     if (!*alive || status != 200) return;
     for (const BlobSegment& segment : bytes->segments()) {
       for (uint64_t offset = 0; offset < segment.length; offset += kChunkSize) {
-        client->OnData(segment.bytes->data() + segment.offset + offset,
-                       static_cast<uint32_t>(std::min<uint64_t>(kChunkSize, segment.length - offset)));
+        client->OnData(
+            segment.bytes->data() + segment.offset + offset,
+            static_cast<uint32_t>(std::min<uint64_t>(kChunkSize, segment.length - offset)));
         if (!*alive) return;
       }
     }
