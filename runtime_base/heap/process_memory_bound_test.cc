@@ -63,7 +63,9 @@ TEST_F(ProcessMemoryBoundTest, LargeBuffersFreedGiveTheirRoomBack) {
 // A large allocation past the bound ends the process with the bound's line naming what grew, from
 // the partitioned allocator (strings, buffers) and the blob store alike, before its memory is
 // written.
-TEST_F(ProcessMemoryBoundTest, LargeAllocationsPastTheBoundEndTheProcess) {
+using ProcessMemoryBoundDeathTest = ProcessMemoryBoundTest;
+
+TEST_F(ProcessMemoryBoundDeathTest, LargeAllocationsPastTheBoundEndTheProcess) {
   EXPECT_DEATH(
       {
         Bound(32 * kMiB);
