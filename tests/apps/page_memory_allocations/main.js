@@ -61,7 +61,7 @@ const pages = {
               while (kept.length * ${kMiB8} < ${kCap}) kept.push(document.createTextNode(text));
               ${unbounded};`,
   // Laid out, a text takes several times its size in glyphs and line boxes.
-  layoutText: `const text = 'x '.repeat(1 << 20);
+  layoutText: `const text = 'x '.repeat(1 << 18);
                for (let laid = 0; laid < ${kCap}; laid += 64 * text.length) {
                  const block = document.createElement('div');
                  block.textContent = text;
