@@ -6,13 +6,13 @@
 #include <limits>
 #include <utility>
 
+#include "base/check/check.h"
 #include "base/text/base64.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/dom_exception.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/execution_context.h"
 #include "engine/dom/parser/byte_stream_text_decoder.h"
-#include "engine/heap/string_accumulator.h"
 #include "engine/html/fileapi/blob.h"
 #include "runtime_base/heap/process_memory_bound.h"
 #include "runtime_base/strings/string_storage.h"
@@ -61,15 +61,46 @@ RefString Latin1Bytes(const char* bytes, size_t length) {
                                                           static_cast<uint32_t>(length)));
 }
 
-RefString Concatenate(const RefString& a, const RefString& b) {
-  if (a.IsEmpty()) return b.IsNull() ? Latin1Bytes("", 0) : b;
-  if (b.IsEmpty()) return a;
-  StringAccumulator text;
-  text.AppendSpan(RefStringSpan::FromRefString(a));
-  text.AppendSpan(RefStringSpan::FromRefString(b));
-  RefString result;
-  text.ToString(&result);
-  return result;
+// `first` followed by `pieces`: the only non-empty one as it is, else one new string written
+// once, 8-bit when every part is.
+RefString JoinText(const RefString& first, const std::vector<RefString>& pieces) {
+  std::vector<const RefString*> parts;
+  if (!first.IsEmpty()) parts.push_back(&first);
+  for (const RefString& piece : pieces) {
+    if (!piece.IsEmpty()) parts.push_back(&piece);
+  }
+  if (parts.empty()) return Latin1Bytes("", 0);
+  if (parts.size() == 1) return *parts[0];
+  uint64_t length = 0;
+  bool is_8bit = true;
+  for (const RefString* part : parts) {
+    length += part->Length();
+    is_8bit = is_8bit && part->Is8Bit();
+  }
+  KILN_CHECK(length <= std::numeric_limits<uint32_t>::max(), "text longer than 2^32 - 1 units");
+  if (is_8bit) {
+    uint8_t* characters = nullptr;
+    RefString joined = RefString::Adopt(
+        runtime_base::MakeUninitializedStringRecord8(static_cast<uint32_t>(length), &characters));
+    for (const RefString* part : parts) {
+      memcpy(characters, part->record()->Characters8(), part->Length());
+      characters += part->Length();
+    }
+    return joined;
+  }
+  char16_t* characters = nullptr;
+  RefString joined = RefString::Adopt(
+      runtime_base::MakeUninitializedStringRecord16(static_cast<uint32_t>(length), &characters));
+  for (const RefString* part : parts) {
+    const RefStringRecord* record = part->record();
+    if (record->Is8Bit()) {
+      for (uint32_t i = 0; i < record->length; ++i) characters[i] = record->Characters8()[i];
+    } else {
+      memcpy(characters, record->Characters16(), sizeof(char16_t) * record->length);
+    }
+    characters += record->length;
+  }
+  return joined;
 }
 
 std::string OriginOf(ExecutionContext* context) {
@@ -393,18 +424,18 @@ void BlobReadLoader::ConvertToText() {
                                                        kDetectNoContentDetection, std::string());
   }
   // Only the bytes that arrived since the last conversion go through the decoder, so what it
-  // held back of a split sequence, and a byte-order mark, come out once.
+  // held back of a split sequence, and a byte-order mark, come out once. The decoder gives its
+  // text in pieces (ASCII runs copied straight from the bytes), joined with one copy at most.
+  std::vector<RefString> pieces;
   if (bytes_->size() > decoded_byte_count_) {
-    RefString more =
-        decoder_->Decode(reinterpret_cast<const uint8_t*>(bytes_->data()) + decoded_byte_count_,
-                         bytes_->size() - decoded_byte_count_);
-    decoded_text_ = Concatenate(decoded_text_, more);
+    decoder_->DecodeInto(reinterpret_cast<const uint8_t*>(bytes_->data()) + decoded_byte_count_,
+                         bytes_->size() - decoded_byte_count_, &pieces);
     decoded_byte_count_ = bytes_->size();
   }
+  if (finished_) decoder_->FlushInto(&pieces);
+  if (!pieces.empty()) decoded_text_ = JoinText(decoded_text_, pieces);
   text_result_ = decoded_text_;
   if (finished_) {
-    decoded_text_ = Concatenate(decoded_text_, decoder_->Flush());
-    text_result_ = decoded_text_;
     decoder_.reset();
     // The text is final and the only result of a text read: its bytes are no longer needed.
     bytes_.reset();
