@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "gfx2d/host_hooks.h"
+
 namespace gfx2d {
 
 namespace {
@@ -189,7 +191,11 @@ bool Bitmap::Allocate(const ImageInfo& info, uint64_t row_bytes) {
   Reset();
   if (!CheckSize(info, &row_bytes)) return false;
   uint64_t size = row_bytes * static_cast<uint64_t>(info.height);
+  // Pixels the host has no room for are refused like a size past the limits; the reservation
+  // lasts until the cleared pixels are written.
+  if (!HostReserveMemory(size)) return false;
   auto storage = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(size));
+  HostReleaseMemory(size);
   pixels_ = storage->data();
   storage_ = std::move(storage);
   info_ = info;

@@ -95,8 +95,9 @@ class Bitmap {
   Bitmap& operator=(Bitmap&&) noexcept = default;
 
   // New zeroed storage for `info` with `row_bytes` (0: the tightest). False, leaving the bitmap
-  // null, for a negative size, an unknown colour type, rows shorter than the pixels, or a size
-  // past the limits. A 0 × 0 bitmap has storage of no bytes and is not null.
+  // null, for a negative size, an unknown colour type, rows shorter than the pixels, a size past
+  // the limits, or pixels the host has no room for (HostReserveMemory, a process's memory bound).
+  // A 0 × 0 bitmap has storage of no bytes and is not null.
   bool Allocate(const ImageInfo& info, uint64_t row_bytes = 0);
   // Takes pixels that someone else owns: the bitmap and its copies draw into `pixels` directly,
   // and `release(pixels, context)` runs once when the last copy lets go (also when the install is

@@ -54,6 +54,14 @@ void HostFree(void* pointer) {
   }
 }
 
+bool HostReserveMemory(uint64_t bytes) {
+  return Hooks().reserve_memory == nullptr || Hooks().reserve_memory(bytes);
+}
+
+void HostReleaseMemory(uint64_t bytes) {
+  if (Hooks().release_memory != nullptr) Hooks().release_memory(bytes);
+}
+
 EventTracer* HostEventTracer() { return Hooks().event_tracer; }
 
 uint64_t GlyphCacheTotalBytes() { return GlyphCacheBytes(); }

@@ -58,6 +58,10 @@ struct HostHooks {
   void (*abort)() = nullptr;  // must not return
   void* (*allocate_or_die)(size_t size) = nullptr;
   void (*free)(void* pointer) = nullptr;
+  // Asks for room for `bytes` of pixels about to be written: false refuses the bitmap; a true
+  // answer is given back through release_memory once they are written.
+  bool (*reserve_memory)(uint64_t bytes) = nullptr;
+  void (*release_memory)(uint64_t bytes) = nullptr;
   EventTracer* event_tracer = nullptr;  // borrowed for the process
 };
 
@@ -71,6 +75,10 @@ void HostDebugLog(const char* file, int32_t line, bool fatal, const char* format
 // Null only for a size of 0 (when the allocator gives null for it); never null otherwise.
 void* HostAllocateOrDie(size_t size);
 void HostFree(void* pointer);
+// Room for `bytes` of pixels about to be written (always, without the hooks); a true answer is
+// given back with HostReleaseMemory.
+[[nodiscard]] bool HostReserveMemory(uint64_t bytes);
+void HostReleaseMemory(uint64_t bytes);
 // The installed tracer, or null.
 EventTracer* HostEventTracer();
 

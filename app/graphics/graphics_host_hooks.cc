@@ -10,6 +10,7 @@
 #include "base/trace/trace_argument.h"
 #include "base/trace/trace_category.h"
 #include "base/trace/trace_recorder.h"
+#include "runtime_base/heap/process_memory_bound.h"
 
 namespace app {
 namespace {
@@ -44,6 +45,20 @@ void* GraphicsAllocateOrDie(size_t size) {
   if (!p && size != 0) GraphicsOutOfMemory();
   return p;
 }
+
+namespace {
+
+// Pixels count against the process's memory bound from the large size up; smaller bitmaps (glyph
+// masks, small tiles) neither read the resident size nor reserve anything.
+bool ReservePixelMemory(uint64_t bytes) {
+  return bytes < runtime_base::kLargeAllocationSize || runtime_base::TryReserveProcessMemory(bytes);
+}
+
+void ReleasePixelMemory(uint64_t bytes) {
+  if (bytes >= runtime_base::kLargeAllocationSize) runtime_base::ReleaseProcessMemory(bytes);
+}
+
+}  // namespace
 
 const uint8_t* GraphicsEventTracer::GetCategoryEnabledFlag(const char* name) {
   return reinterpret_cast<const uint8_t*>(base::GetCategoryEnabled(name));
@@ -116,6 +131,10 @@ void InstallGraphicsHostHooks() {
   hooks.abort = &GraphicsAbort;
   hooks.allocate_or_die = &GraphicsAllocateOrDie;
   hooks.free = &GraphicsFree;
+  // Pixels count against the process's memory bound: a bitmap with no room is refused, so an
+  // image too large for a page's bound fails to decode instead of ending its process.
+  hooks.reserve_memory = &ReservePixelMemory;
+  hooks.release_memory = &ReleasePixelMemory;
   hooks.event_tracer = tracer;
   gfx2d::SetHostHooks(hooks);
   base::MemoryDumpRegistry::Instance()->AddReporter(GraphicsMemoryDumpProvider::Instance(), "gfx2d",

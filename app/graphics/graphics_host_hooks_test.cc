@@ -5,6 +5,8 @@
 #include <string>
 
 #include "base/process/logging.h"
+#include "gfx2d/bitmap.h"
+#include "runtime_base/heap/process_memory_bound.h"
 
 namespace app {
 namespace {
@@ -79,6 +81,21 @@ TEST(GraphicsHostHooksTest, InstallFillsTheLibrarySlots) {
   void* p = gfx2d::HostAllocateOrDie(16);
   EXPECT_NE(p, nullptr);
   gfx2d::HostFree(p);
+}
+
+// Under a memory bound, a bitmap whose pixels the process has no room for is refused, as one past
+// the size limits is, and leaves nothing reserved; one that fits is made.
+TEST(GraphicsHostHooksTest, BitmapsPastTheProcessMemoryBoundAreRefused) {
+  InstallGraphicsHostHooks();
+  runtime_base::SetProcessMemoryBound(runtime_base::ProcessResidentBytes() + (uint64_t{64} << 20));
+  gfx2d::Bitmap bitmap;
+  EXPECT_FALSE(bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(8192, 8192)));
+  EXPECT_TRUE(bitmap.IsNull());
+  EXPECT_TRUE(bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(2048, 2048)));
+  EXPECT_EQ(runtime_base::ReservedProcessMemory(), 0u);
+  runtime_base::SetProcessMemoryBound(0);
+  EXPECT_TRUE(bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(8192, 8192)));
+  EXPECT_EQ(runtime_base::ReservedProcessMemory(), 0u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "base/check/check.h"
 #include "base/process/memory_exhaustion.h"
 #include "runtime_base/heap/internal/aligned_mapping.h"
+#include "runtime_base/heap/process_memory_bound.h"
 
 namespace runtime_base {
 
@@ -148,6 +149,8 @@ void AddSuperPage(PartitionRoot* root) {
   root->next_partition_page = start + kSpanPageGrain * kPartitionPageSize;
   root->next_partition_page_end = start + kSuperPageSize;
   ++root->super_page_count;
+  // Its spans are touched as they are used, so the reading after it sees the pages before.
+  NoteProcessMemoryGrowth(kPartitionedMemoryName, kSuperPageSize);
 }
 
 PartitionPageMetadata* CarveSpan(PartitionRoot* root, PartitionBucket* bucket) {
@@ -217,6 +220,9 @@ void* MapDirectly(PartitionRoot* root, uint64_t size) {
   if (size > kMaxDirectMappedSize) base::AbortOnMemoryExhaustion(size);
   uint64_t slot_size = RoundUp(size == 0 ? 1 : size, kSystemPageSize);
   uint64_t mapping_size = kPartitionPageSize + slot_size;
+  // The slot's room is reserved until the out-of-line path, after the lock, has written it in
+  // (CommitDirectMapping); a process without room ends here.
+  ReserveProcessMemory(kPartitionedMemoryName, slot_size);
   uintptr_t start = MapAligned(mapping_size);
   if (mapping_size >= kHugePageMappingSize) {
     madvise(reinterpret_cast<void*>(start), mapping_size, MADV_HUGEPAGE);
@@ -313,6 +319,19 @@ void PartitionFreeSlowPath(PartitionRoot* root, PartitionPageMetadata* span) {
   CacheEmptySpan(root, span);
 }
 
+namespace {
+
+// After the lock: makes a new direct mapping resident when the process has a memory bound, so
+// that later readings of the resident size see it, then gives back its reservation (MapDirectly).
+// Without a bound the pages stay untouched until used.
+void CommitDirectMapping(void* slot) {
+  uint64_t slot_size = HeaderOf(slot)->slot_size;
+  if (ProcessMemoryBound() != 0) madvise(slot, slot_size, MADV_POPULATE_WRITE);
+  ReleaseProcessMemory(slot_size);
+}
+
+}  // namespace
+
 void* PartitionAllocateOutOfLine(PartitionRoot* root, uint64_t size, const char* type_name,
                                  PartitionBucket* bucket, PartitionLockState lock_state) {
   if (lock_state == PartitionLockState::kUntried) {
@@ -329,6 +348,7 @@ void* PartitionAllocateOutOfLine(PartitionRoot* root, uint64_t size, const char*
   }
   PartitionAllocationHook hook = g_partition_hooks.allocation.load(std::memory_order_relaxed);
   root->lock.Release();
+  if (bucket->system_pages_per_span == 0) CommitDirectMapping(slot);
   if (hook != nullptr) hook(slot, size, type_name);
   return slot;
 }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime_base/heap/process_memory_bound.h"
 #include "runtime_base/layout/box_decoration_break.h"
 #include "runtime_base/layout/directional_run.h"
 #include "runtime_base/layout/layout_lengths.h"
@@ -1170,6 +1171,12 @@ void LineBuilder::ShapeByFace(int32_t item_index, std::u16string_view text, int3
                        : ExtentFor(*StyleOf(*item.node), font->metrics());
     slice.font = std::move(font);
     runs_.push_back(std::move(slice));
+    // Glyphs and line boxes are many small blocks of the system's heap, several times the text
+    // they lay out: their growth is told to the memory bound, which reads the resident size after
+    // every step of it, so that a page laying out a huge text ends at its bound.
+    // A run holds a glyph and an offset for each unit, about.
+    NoteProcessMemoryGrowth(kLineLayoutName, static_cast<uint64_t>(to - from) *
+                                                 (sizeof(ShapedGlyph) + sizeof(int64_t)));
   };
   if (item.atomic || item.line_break || StyleOf(*item.node) == nullptr) {
     add(start, stop, item.font);
@@ -1699,6 +1706,10 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
                                    : nullptr;
         line.text_boxes.push_back(
             MakeTextBox(slice.run, slice.start, slice.end, x, line.baseline, owner));
+        // A box holds a glyph and a character edge for each unit, about.
+        NoteProcessMemoryGrowth(
+            kLineLayoutName, sizeof(TextBox) + static_cast<uint64_t>(slice.end - slice.start) *
+                                                   (sizeof(ShapedGlyph) + sizeof(SubpixelLength)));
         x += line.text_boxes.back().rect.width();
       }
     }

@@ -12,6 +12,7 @@
 #include "engine/dom/script_interfaces/url_object.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "runtime_base/heap/process_memory_bound.h"
 
 namespace engine {
 namespace {
@@ -38,9 +39,26 @@ std::string NewBlobUuid() {
 
 // --- BlobData ---
 
+// Every copy the store makes of large bytes, and every large list of segments, asks for its room
+// first (runtime_base/heap/process_memory_bound.h): a page that fills the store ends at its
+// memory bound.
+
+void BlobData::GrowSegments(size_t more) {
+  if (segments_.capacity() - segments_.size() >= more) return;
+  size_t capacity = std::max(segments_.capacity() * 2, segments_.size() + more);
+  runtime_base::ScopedProcessMemoryReservation room(runtime_base::kBlobStoreName,
+                                                    capacity * sizeof(BlobSegment));
+  segments_.reserve(capacity);
+}
+
 void BlobData::AppendBytes(const void* bytes, size_t length) {
   if (length == 0) return;
-  auto copy = std::make_shared<const std::string>(static_cast<const char*>(bytes), length);
+  std::shared_ptr<const std::string> copy;
+  {
+    runtime_base::ScopedProcessMemoryReservation room(runtime_base::kBlobStoreName, length);
+    copy = std::make_shared<const std::string>(static_cast<const char*>(bytes), length);
+  }
+  GrowSegments(1);
   segments_.push_back(BlobSegment{std::move(copy), 0, length});
   length_ += length;
 }
@@ -48,6 +66,7 @@ void BlobData::AppendBytes(const void* bytes, size_t length) {
 void BlobData::AppendShared(std::shared_ptr<const std::string> bytes) {
   if (bytes == nullptr || bytes->empty()) return;
   uint64_t length = bytes->size();
+  GrowSegments(1);
   segments_.push_back(BlobSegment{std::move(bytes), 0, length});
   length_ += length;
 }
@@ -58,6 +77,7 @@ void BlobData::AppendText(std::string_view utf8, bool native_line_endings) {
     return;
   }
   // The host's line end is LF: CR LF and a lone CR both become one LF.
+  runtime_base::ScopedProcessMemoryReservation room(runtime_base::kBlobStoreName, utf8.size());
   std::string converted;
   converted.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size(); ++i) {
@@ -83,6 +103,7 @@ void BlobData::AppendRange(const BlobDataHandle& handle, uint64_t offset, uint64
     if (segment_end > offset) {
       uint64_t skip = offset - position;
       uint64_t take = std::min(segment.length - skip, length);
+      GrowSegments(1);
       segments_.push_back(BlobSegment{segment.bytes, segment.offset + skip, take});
       length_ += take;
       offset += take;
@@ -110,6 +131,8 @@ base::RefPtr<BlobDataHandle> BlobDataHandle::CreateEmpty(const std::string& cont
 void BlobDataHandle::ReadRange(uint64_t offset, uint64_t length, std::string* out) const {
   BlobData range;
   range.AppendRange(*this, offset, length);
+  runtime_base::ScopedProcessMemoryReservation room(runtime_base::kBlobStoreName, range.length_);
+  out->reserve(out->size() + range.length_);
   for (const BlobSegment& segment : range.segments_) {
     out->append(*segment.bytes, segment.offset, segment.length);
   }

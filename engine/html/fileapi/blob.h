@@ -74,6 +74,9 @@ class BlobData {
 
  private:
   friend class BlobDataHandle;
+  // Room for `more` segments, the larger lists counted against the process's memory bound.
+  void GrowSegments(size_t more);
+
   std::string content_type_;
   std::vector<BlobSegment> segments_;
   uint64_t length_ = 0;

@@ -6,14 +6,15 @@
 #include <limits>
 #include <utility>
 
+#include "base/check/check.h"
 #include "base/text/base64.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/dom_exception.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/execution_context.h"
 #include "engine/dom/parser/byte_stream_text_decoder.h"
-#include "engine/heap/string_accumulator.h"
 #include "engine/html/fileapi/blob.h"
+#include "runtime_base/heap/process_memory_bound.h"
 #include "runtime_base/strings/string_storage.h"
 
 namespace engine {
@@ -60,15 +61,46 @@ RefString Latin1Bytes(const char* bytes, size_t length) {
                                                           static_cast<uint32_t>(length)));
 }
 
-RefString Concatenate(const RefString& a, const RefString& b) {
-  if (a.IsEmpty()) return b.IsNull() ? Latin1Bytes("", 0) : b;
-  if (b.IsEmpty()) return a;
-  StringAccumulator text;
-  text.AppendSpan(RefStringSpan::FromRefString(a));
-  text.AppendSpan(RefStringSpan::FromRefString(b));
-  RefString result;
-  text.ToString(&result);
-  return result;
+// `first` followed by `pieces`: the only non-empty one as it is, else one new string written
+// once, 8-bit when every part is.
+RefString JoinText(const RefString& first, const std::vector<RefString>& pieces) {
+  std::vector<const RefString*> parts;
+  if (!first.IsEmpty()) parts.push_back(&first);
+  for (const RefString& piece : pieces) {
+    if (!piece.IsEmpty()) parts.push_back(&piece);
+  }
+  if (parts.empty()) return Latin1Bytes("", 0);
+  if (parts.size() == 1) return *parts[0];
+  uint64_t length = 0;
+  bool is_8bit = true;
+  for (const RefString* part : parts) {
+    length += part->Length();
+    is_8bit = is_8bit && part->Is8Bit();
+  }
+  KILN_CHECK(length <= std::numeric_limits<uint32_t>::max(), "text longer than 2^32 - 1 units");
+  if (is_8bit) {
+    uint8_t* characters = nullptr;
+    RefString joined = RefString::Adopt(
+        runtime_base::MakeUninitializedStringRecord8(static_cast<uint32_t>(length), &characters));
+    for (const RefString* part : parts) {
+      memcpy(characters, part->record()->Characters8(), part->Length());
+      characters += part->Length();
+    }
+    return joined;
+  }
+  char16_t* characters = nullptr;
+  RefString joined = RefString::Adopt(
+      runtime_base::MakeUninitializedStringRecord16(static_cast<uint32_t>(length), &characters));
+  for (const RefString* part : parts) {
+    const RefStringRecord* record = part->record();
+    if (record->Is8Bit()) {
+      for (uint32_t i = 0; i < record->length; ++i) characters[i] = record->Characters8()[i];
+    } else {
+      memcpy(characters, record->Characters16(), sizeof(char16_t) * record->length);
+    }
+    characters += record->length;
+  }
+  return joined;
 }
 
 std::string OriginOf(ExecutionContext* context) {
@@ -113,7 +145,9 @@ class RegistryBlobLoad final : public BlobLoadingObject {
     std::string origin;
     base::RefPtr<BlobDataHandle> handle = BlobUrlRegistry::Get().Lookup(request.url, &origin);
     int32_t status = 200;
-    std::string bytes;
+    // The range served shares the blob's segments: the bytes are handed over from them in
+    // chunks, never copied whole first.
+    BlobData range;
     if (!handle) {
       status = 404;
     } else if (origin != request.origin || request.method != "GET") {
@@ -122,25 +156,25 @@ class RegistryBlobLoad final : public BlobLoadingObject {
       uint64_t first = 0;
       uint64_t last = 0;
       if (request.range_header.empty()) {
-        handle->ReadRange(0, static_cast<uint64_t>(handle->size()), &bytes);
+        range.AppendRange(*handle, 0, static_cast<uint64_t>(handle->size()));
       } else if (ParseByteRange(request.range_header, &first, &last)) {
-        handle->ReadRange(first, last - first + 1, &bytes);
+        range.AppendRange(*handle, first, last - first + 1);
       } else {
         status = 416;
       }
     }
+    base::RefPtr<BlobDataHandle> served = BlobDataHandle::Create(std::move(range));
     if (synchronous_) {
       // The client may drop this load from any callback: only copies are used from here.
-      Deliver(client_, status, bytes, alive_);
+      Deliver(client_, status, served, alive_);
       return;
     }
     std::shared_ptr<bool> alive = alive_;
     BlobLoadingClient* client = client_;
-    auto shared_bytes = std::make_shared<std::string>(std::move(bytes));
     context_->PostTask(
         kFileReadingTaskType, KILN_FROM_HERE,
-        [alive, client, status, shared_bytes](ExecutionContext*) {
-          if (*alive) Deliver(client, status, *shared_bytes, alive);
+        [alive, client, status, served](ExecutionContext*) {
+          if (*alive) Deliver(client, status, served, alive);
         },
         RefString());
   }
@@ -150,14 +184,17 @@ class RegistryBlobLoad final : public BlobLoadingObject {
  private:
   // The response, the chunks and the end; stops as soon as `alive` turns false (the client
   // may cancel or destroy the load from any callback).
-  static void Deliver(BlobLoadingClient* client, int32_t status, const std::string& bytes,
-                      std::shared_ptr<bool> alive) {
-    client->OnResponse(status, status == 200 ? static_cast<int64_t>(bytes.size()) : -1);
+  static void Deliver(BlobLoadingClient* client, int32_t status,
+                      const base::RefPtr<BlobDataHandle>& bytes, std::shared_ptr<bool> alive) {
+    client->OnResponse(status, status == 200 ? bytes->size() : -1);
     if (!*alive || status != 200) return;
-    for (size_t offset = 0; offset < bytes.size(); offset += kChunkSize) {
-      client->OnData(bytes.data() + offset,
-                     static_cast<uint32_t>(std::min(kChunkSize, bytes.size() - offset)));
-      if (!*alive) return;
+    for (const BlobSegment& segment : bytes->segments()) {
+      for (uint64_t offset = 0; offset < segment.length; offset += kChunkSize) {
+        client->OnData(
+            segment.bytes->data() + segment.offset + offset,
+            static_cast<uint32_t>(std::min<uint64_t>(kChunkSize, segment.length - offset)));
+        if (!*alive) return;
+      }
     }
     client->OnLoadFinished();
   }
@@ -306,6 +343,8 @@ void BlobReadLoader::OnData(const char* data, uint32_t length) {
     return;
   }
   bytes_->append(data, length);
+  // The buffer was reserved whole and fills chunk by chunk: the bound reads its growth.
+  runtime_base::NoteProcessMemoryGrowth(runtime_base::kBlobStoreName, length);
   bytes_loaded_ += length;
   converted_ = false;
   if (client_ != nullptr) client_->OnDataReceived();
@@ -385,19 +424,22 @@ void BlobReadLoader::ConvertToText() {
                                                        kDetectNoContentDetection, std::string());
   }
   // Only the bytes that arrived since the last conversion go through the decoder, so what it
-  // held back of a split sequence, and a byte-order mark, come out once.
+  // held back of a split sequence, and a byte-order mark, come out once. The decoder gives its
+  // text in pieces (ASCII runs copied straight from the bytes), joined with one copy at most.
+  std::vector<RefString> pieces;
   if (bytes_->size() > decoded_byte_count_) {
-    RefString more =
-        decoder_->Decode(reinterpret_cast<const uint8_t*>(bytes_->data()) + decoded_byte_count_,
-                         bytes_->size() - decoded_byte_count_);
-    decoded_text_ = Concatenate(decoded_text_, more);
+    decoder_->DecodeInto(reinterpret_cast<const uint8_t*>(bytes_->data()) + decoded_byte_count_,
+                         bytes_->size() - decoded_byte_count_, &pieces);
     decoded_byte_count_ = bytes_->size();
   }
+  if (finished_) decoder_->FlushInto(&pieces);
+  if (!pieces.empty()) decoded_text_ = JoinText(decoded_text_, pieces);
   text_result_ = decoded_text_;
   if (finished_) {
-    decoded_text_ = Concatenate(decoded_text_, decoder_->Flush());
-    text_result_ = decoded_text_;
     decoder_.reset();
+    // The text is final and the only result of a text read: its bytes are no longer needed.
+    bytes_.reset();
+    decoded_text_ = RefString();
   }
   if (text_result_.IsNull()) text_result_ = Latin1Bytes("", 0);
 }
