@@ -293,12 +293,15 @@ class CheckLayersTest(unittest.TestCase):
             ('engine/frame/frame.cc', 'engine/html/window_object.h', 0, 'layer order holds'),
             ('engine/css/resolver.cc', 'engine/dom/hooks/dom_style_hooks.h', 0, 'layer order holds'),
             # The operating-system layer's own sub-folders: error-report and console leaves below
-            # it, the certificate store above it.
+            # it, the certificate store and the diagnostics (stack walks, symbols) above it.
             ('win/exceptions/unhandled_exception_filter.cc', 'win/handles.h', 1,
              "reaches up its layer's order (win/exceptions includes win, which comes after it)"),
             ('win/certificates/certificate_store.cc', 'win/last_error.h', 0, 'layer order holds'),
             ('win/handles.cc', 'win/certificates/certificate_store.h', 1,
              "reaches up its layer's order (win includes win/certificates"),
+            ('win/internal/registry_store.cc', 'win/diagnostics/stack_walk.h', 1,
+             "reaches up its layer's order (win includes win/diagnostics"),
+            ('win/diagnostics/stack_walk.cc', 'win/problem_report.h', 0, 'layer order holds'),
             ('engine/bindings/startup/cloned_value_fuzzer.cc',
              'engine/bindings/startup/engine_instance_starter.h', 0, 'layer order holds'),
             ('engine/bindings/serialization/cloned_value_fuzzer.cc',
