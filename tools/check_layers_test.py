@@ -127,15 +127,27 @@ CASES = [
         ],
     ),
     Case(
-        name='benchmarks, fuzzers and other files may include anything',
+        name='benchmarks and files that are not sources may include anything',
         files={
             'win/handles.cc': includes('win/handles.h'),
             'win/handles_benchmark.cc': includes('base/tasks/loop.h'),
-            'win/registry_fuzzer.cc': includes('app/dom/node.h'),
             'win/README.md': includes('app/api/module.h'),
         },
         exit_code=0,
         expected=['layer order holds: 1 files, 1 includes'],
+    ),
+    Case(
+        name='a fuzz target lies in the highest folder it includes: one below what it drives fails',
+        files={
+            'app/dom/node_fuzzer.cc': includes('app/dom/node.h', 'win/handles.h'),
+            'win/registry_fuzzer.cc': includes('win/handles.h', 'app/dom/node.h'),
+        },
+        exit_code=1,
+        expected=[
+            'win/registry_fuzzer.cc:2: reaches up a layer (win, layer os, includes app/dom, layer '
+            'app): includes "app/dom/node.h"\n',
+            '1 layer-order errors',
+        ],
     ),
     Case(
         name='tests and test folders obey the order: a test or its support that includes upward '
@@ -280,6 +292,22 @@ class CheckLayersTest(unittest.TestCase):
              'layer order holds'),
             ('engine/frame/frame.cc', 'engine/html/window_object.h', 0, 'layer order holds'),
             ('engine/css/resolver.cc', 'engine/dom/hooks/dom_style_hooks.h', 0, 'layer order holds'),
+            # The operating-system layer's own sub-folders: error-report and console leaves below
+            # it, the certificate store and the diagnostics (stack walks, symbols) above it.
+            ('win/exceptions/unhandled_exception_filter.cc', 'win/handles.h', 1,
+             "reaches up its layer's order (win/exceptions includes win, which comes after it)"),
+            ('win/certificates/certificate_store.cc', 'win/last_error.h', 0, 'layer order holds'),
+            ('win/handles.cc', 'win/certificates/certificate_store.h', 1,
+             "reaches up its layer's order (win includes win/certificates"),
+            ('win/internal/registry_store.cc', 'win/diagnostics/stack_walk.h', 1,
+             "reaches up its layer's order (win includes win/diagnostics"),
+            ('win/diagnostics/stack_walk.cc', 'win/problem_report.h', 0, 'layer order holds'),
+            ('engine/bindings/startup/cloned_value_fuzzer.cc',
+             'engine/bindings/startup/engine_instance_starter.h', 0, 'layer order holds'),
+            ('engine/bindings/serialization/cloned_value_fuzzer.cc',
+             'engine/bindings/startup/engine_instance_starter.h', 1,
+             "reaches up its layer's order (engine/bindings/serialization includes "
+             'engine/bindings/startup'),
         ]
         for source, target, exit_code, expected in cases:
             with self.subTest(f'{source} includes {target}'), \

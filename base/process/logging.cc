@@ -18,7 +18,7 @@
 #include "base/text/utf_conversion.h"
 #include "base/text/whitespace_trim.h"
 #include "win/diagnostics/debug_output.h"
-#include "win/diagnostics/problem_report.h"
+#include "win/problem_report.h"
 
 namespace base {
 

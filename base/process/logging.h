@@ -12,7 +12,7 @@
 // goes to the installed handler (which may swallow it) or else to the destinations chosen by
 // InitLogging. A fatal message is stored for crash reports and then stops the process. Logging
 // never changes the caller's errno. Problems the Windows layer reports
-// (win/diagnostics/problem_report.h) become error messages of the reporting file and line, through
+// (win/problem_report.h) become error messages of the reporting file and line, through
 // a sink installed during static initialisation, before main runs.
 //
 // The process-wide settings are plain variables written during start-up, before other threads

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/process/logging.h"
-#include "win/diagnostics/problem_report.h"
+#include "win/problem_report.h"
 
 namespace win {
 namespace {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/dom/hooks/dom_frame_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/console_message.h"
@@ -445,11 +446,7 @@ void ParseAndSetReferrerPolicy(Document& document, const RefString& text, bool f
     ConsoleMessage message;
     message.source = kConsoleSourceRendering;
     message.level = kConsoleLevelError;
-    message.text = "Failed to set referrer policy: The value '" + Utf8Text(text) +
-                   "' is not one of 'no-referrer', 'no-referrer-when-downgrade', 'origin', "
-                   "'origin-when-cross-origin', 'same-origin', 'strict-origin', "
-                   "'strict-origin-when-cross-origin', or 'unsafe-url'. The referrer policy has "
-                   "been left unchanged.";
+    message.text = ReferrerPolicyRefusedMessage(Utf8Text(text));
     document.AddConsoleMessage(std::move(message));
     return;
   }

@@ -14,9 +14,9 @@ using RangeErrorMessageTest = DomTest;
 
 TEST_F(RangeErrorMessageTest, BoundsShowWhetherTheyAreIncluded) {
   EXPECT_EQ(Utf8Text(BuildRangeErrorMessage("volume", 1.5, 0, kBoundIncluded, 1, kBoundIncluded)),
-            "The volume provided (1.5) is outside the range [0, 1].");
+            "The volume 1.5 is out of bounds: it must be from 0 to 1.");
   EXPECT_EQ(Utf8Text(BuildRangeErrorMessage("rate", -0.25, 0, kBoundExcluded, 16, kBoundExcluded)),
-            "The rate provided (-0.25) is outside the range (0, 16).");
+            "The rate -0.25 is out of bounds: it must be more than 0 and less than 16.");
 }
 
 TEST_F(RangeErrorMessageTest, QueuedElementEventsAreCancelableAndDoNotBubble) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/css/property_set.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
@@ -68,11 +69,11 @@ TableElement* EnclosingTable(const Node* node) {
   return nullptr;
 }
 
-// The message of an index error: "<what> index (<index>) <relation> <count>."
-void ReportIndexError(BindingErrorState* errors, const char* before, int32_t index,
-                      const char* middle, uint32_t count, const char* after) {
-  std::string text =
-      std::string(before) + std::to_string(index) + middle + std::to_string(count) + after;
+// Throws the index error of a row or cell position. Indices run from -1 (the last place) up to the count, which is a place to insert at but holds
+// nothing to delete.
+void ReportIndexError(BindingErrorState* errors, const char* name, int32_t index, uint32_t count,
+                      int32_t count_kind) {
+  std::string text = OutOfBoundsMessage(name, index, -1, kBoundIncluded, count, count_kind);
   errors->ThrowDomException(kIndexSizeErrorCode, text.c_str());
 }
 
@@ -204,8 +205,7 @@ TableRowElement* TableSectionElement::InsertRow(int32_t index, BindingErrorState
   ElementCollection* rows = Rows();
   uint32_t count = rows->Length();
   if (index < -1 || (index >= 0 && static_cast<uint32_t>(index) > count)) {
-    ReportIndexError(errors, "The provided index (", index, ") is outside the range [-1, ", count,
-                     "].");
+    ReportIndexError(errors, "row index", index, count, kBoundIncluded);
     return nullptr;
   }
   TableRowElement* row = TableRowElement::Create(*document());
@@ -220,8 +220,7 @@ void TableSectionElement::DeleteRow(int32_t index, BindingErrorState* errors) {
     index = static_cast<int32_t>(count) - 1;
   }
   if (index < 0 || static_cast<uint32_t>(index) >= count) {
-    ReportIndexError(errors, "The provided index (", index, ") is outside the range [-1, ", count,
-                     ").");
+    ReportIndexError(errors, "row index", index, count, kBoundExcluded);
     return;
   }
   RemoveChild(rows->Item(static_cast<uint32_t>(index)), errors);
@@ -248,8 +247,7 @@ TableCellElement* TableRowElement::InsertCell(int32_t index, BindingErrorState* 
   ElementCollection* cells = Cells();
   uint32_t count = cells->Length();
   if (index < -1 || (index >= 0 && static_cast<uint32_t>(index) > count)) {
-    ReportIndexError(errors, "The value provided (", index, ") is outside the range [-1, ", count,
-                     "].");
+    ReportIndexError(errors, "cell index", index, count, kBoundIncluded);
     return nullptr;
   }
   auto* cell = MakeNode<TableCellElement>(Names().td_tag, document());
@@ -264,8 +262,7 @@ void TableRowElement::DeleteCell(int32_t index, BindingErrorState* errors) {
     index = static_cast<int32_t>(count) - 1;
   }
   if (index < 0 || static_cast<uint32_t>(index) >= count) {
-    ReportIndexError(errors, "The value provided (", index, ") is outside the range [0, ", count,
-                     ").");
+    ReportIndexError(errors, "cell index", index, count, kBoundExcluded);
     return;
   }
   RemoveChild(cells->Item(static_cast<uint32_t>(index)), errors);

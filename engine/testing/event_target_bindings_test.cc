@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/dom/events/custom_event.h"
@@ -181,7 +182,7 @@ TEST_F(EventScriptTest, CancellingInsideAPassiveListenerIsRefusedOnTheConsole) {
   std::vector<std::string> errors = window->console_errors();
   UninstallFrameHtmlHooks();
   ASSERT_EQ(errors.size(), before + 2);
-  EXPECT_NE(errors.back().find("passive event listener"), std::string::npos);
+  EXPECT_NE(errors.back().find(kPassiveListenerCancelMessage), std::string::npos) << errors.back();
 }
 
 // Scripts read time stamps from their window's time origin, coarsened; stamps from before it,

@@ -15,8 +15,8 @@
 #include <thread>
 #include <utility>
 
-#include "win/diagnostics/problem_report.h"
 #include "win/internal/posix_files.h"
+#include "win/problem_report.h"
 #include "win/registry.h"
 #include "win/synch.h"
 

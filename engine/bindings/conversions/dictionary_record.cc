@@ -1,9 +1,9 @@
 #include "engine/bindings/conversions/dictionary_record.h"
 
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/script_string_cache.h"
-#include "engine/heap/string_concatenation.h"
 
 namespace engine {
 
@@ -42,11 +42,8 @@ bool DictionaryMemberReader::Read(size_t index, v8::Local<v8::Value>* value) {
 }
 
 bool DictionaryMemberReader::ReportMissingRequired(const char* dictionary_name, size_t index) {
-  RefString message;
-  MakeConcatenatedString(CStringPart{"Failed to read the '"} + names_[index] + "' property from '" +
-                             dictionary_name + "': Required member is undefined.",
-                         &message);
-  errors_.ThrowTypeError(message);
+  errors_.ThrowTypeError(
+      DictionaryMemberMessage(dictionary_name, names_[index], kMemberMustBeGiven).c_str());
   return false;
 }
 

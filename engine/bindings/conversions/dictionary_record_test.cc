@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_sequence_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/script_context_state.h"
@@ -65,7 +66,8 @@ void ConvertOptions(v8::Isolate* isolate, v8::Local<v8::Value> value, Options& o
   if (!BeginDictionaryConversion(value, &object, errors)) {
     // A conversion that read nothing still needs its required member.
     if (!errors.HadError() && !value.IsEmpty())
-      errors.ThrowTypeError("Failed to read the 'width' property: Required member is undefined.");
+      errors.ThrowTypeError(
+          DictionaryMemberMessage("Options", "width", kMemberMustBeGiven).c_str());
     return;
   }
   ConvertBase(isolate, value, out, errors);
@@ -93,7 +95,9 @@ void ConvertOptions(v8::Isolate* isolate, v8::Local<v8::Value> value, Options& o
   if (!member->IsUndefined()) {
     if (!EngineInstanceData::From(isolate)->HasInstance(&TestWrappable::kWrapperTypeRecord,
                                                         member)) {
-      errors.ThrowTypeError("Failed to read the 'target' property: not a TestWrappable.");
+      errors.ThrowTypeError(DictionaryMemberTypeMessage("Options", "target",
+                                                        kMemberObjectOfTypePrefix, "TestWrappable")
+                                .c_str());
       return;
     }
     out.target = static_cast<TestWrappable*>(NativeOfWrapper(member.As<v8::Object>()));
@@ -154,9 +158,9 @@ TEST_F(DictionaryTest, ConversionErrors) {
   const Case kCases[] = {
       {"5", kTypeErrorCode, "not of type 'dictionary'"},
       {"'text'", kTypeErrorCode, "not of type 'dictionary'"},
-      {"({label: 'x'})", kTypeErrorCode, "'width'"},
+      {"({label: 'x'})", kTypeErrorCode, "Options.width must be given."},
       {"({width: 1, mode: 'sideways'})", kTypeErrorCode, "Mode"},
-      {"({width: 1, target: {}})", kTypeErrorCode, "'target'"},
+      {"({width: 1, target: {}})", kTypeErrorCode, "Options.target must be an object of type"},
       {"({width: 1, tags: 7})", kTypeErrorCode, "sequence"},
       {"({width: NaN})", kTypeErrorCode, ""},
       {"({get label() { throw 1; }, width: 1})", kRethrowCode, ""},

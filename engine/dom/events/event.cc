@@ -10,6 +10,7 @@
 #include "base/time/time_values.h"
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -375,7 +376,7 @@ void Event::PreventDefault() {
   EventTarget* window = WindowOfPath();
   void (*add_error)(EventTarget*, const char*) = CurrentEventHooks().add_window_console_error;
   if (window == nullptr || add_error == nullptr) return;
-  add_error(window, "Unable to preventDefault inside passive event listener invocation.");
+  add_error(window, kPassiveListenerCancelMessage);
 }
 
 double Event::TimeStampForScript(ExecutionContext* context) const {

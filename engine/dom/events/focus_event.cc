@@ -1,6 +1,7 @@
 #include "engine/dom/events/focus_event.h"
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -33,9 +34,9 @@ bool ReadFocusEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, FocusE
   if (member->IsNullOrUndefined()) return true;
   if (!member->IsObject() ||
       !EngineInstanceData::From(isolate)->HasInstance(&EventTarget::kWrapperTypeRecord, member)) {
-    errors.ThrowTypeError(
-        "Failed to read the 'relatedTarget' property from 'FocusEventInit': Failed to convert "
-        "value to 'EventTarget'.");
+    errors.ThrowTypeError(DictionaryMemberTypeMessage("FocusEventInit", "relatedTarget",
+                                                      kMemberObjectOfTypePrefix, "EventTarget")
+                              .c_str());
     return false;
   }
   init->related_target = static_cast<EventTarget*>(NativeOfWrapper(member.As<v8::Object>()));

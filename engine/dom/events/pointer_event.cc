@@ -8,6 +8,7 @@
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/engine_dictionary.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -79,10 +80,8 @@ bool ReadFloat(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* n
   // The float members are restricted: NaN, infinities and numbers beyond the float range are
   // refused.
   if (!isfinite(number) || fabs(number) > FLT_MAX) {
-    errors.ThrowTypeError((std::string("Failed to read the '") + name +
-                           "' property from 'PointerEventInit': The provided float value is "
-                           "non-finite.")
-                              .c_str());
+    errors.ThrowTypeError(
+        DictionaryMemberMessage("PointerEventInit", name, kMemberMustBeFinite).c_str());
     return false;
   }
   *out = static_cast<float>(number);
@@ -103,8 +102,8 @@ bool ReadPointerEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, Poin
   if (init->has_coalesced_events) {
     if (!member->IsArray()) {
       errors.ThrowTypeError(
-          "Failed to read the 'coalescedEvents' property from 'PointerEventInit': The provided "
-          "value cannot be converted to a sequence.");
+          DictionaryMemberMessage("PointerEventInit", "coalescedEvents", kMemberMustBeArray)
+              .c_str());
       return false;
     }
     v8::Local<v8::Array> array = member.As<v8::Array>();
@@ -117,9 +116,9 @@ bool ReadPointerEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, Poin
         return false;
       }
       if (!data->HasInstance(&PointerEvent::kWrapperTypeRecord, item)) {
-        errors.ThrowTypeError(
-            "Failed to read the 'coalescedEvents' property from 'PointerEventInit': Failed to "
-            "convert value to 'PointerEvent'.");
+        errors.ThrowTypeError(DictionaryMemberTypeMessage("PointerEventInit", "coalescedEvents",
+                                                          kMemberItemsOfTypePrefix, "PointerEvent")
+                                  .c_str());
         return false;
       }
       init->coalesced_events.push_back(

@@ -2,6 +2,7 @@
 
 #include "base/time/time_values.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_string_cache.h"
@@ -70,8 +71,8 @@ void PromiseRejectionEventConstructor(const v8::FunctionCallbackInfo<v8::Value>&
   }
   if (!promise->IsObject()) {
     errors.ThrowTypeError(
-        "Failed to read the 'promise' property from 'PromiseRejectionEventInit': Required member "
-        "is undefined.");
+        DictionaryMemberMessage("PromiseRejectionEventInit", "promise", kMemberMustBeGiven)
+            .c_str());
     return;
   }
   auto* event = MakeGarbageCollected<PromiseRejectionEvent>(

@@ -4,6 +4,7 @@
 
 #include "base/time/time_values.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -136,9 +137,9 @@ bool ReadUIEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, const cha
   if (!member->IsNullOrUndefined()) {
     WrappableObject* window = ToWindowObject(isolate, member);
     if (window == nullptr) {
-      errors.ThrowTypeError((std::string("Failed to read the 'view' property from '") +
-                             dictionary_name + "': Failed to convert value to 'Window'.")
-                                .c_str());
+      errors.ThrowTypeError(
+          DictionaryMemberTypeMessage(dictionary_name, "view", kMemberObjectOfTypePrefix, "Window")
+              .c_str());
       return false;
     }
     init->view = static_cast<EventTarget*>(window);

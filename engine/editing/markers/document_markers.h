@@ -9,8 +9,9 @@
 //   markers->ClearMarkersOfTypes(MarkerTypes::kComposition);
 //
 // One per document, made with the document's editing record (editing_record.h), which also tells
-// it of the document's tree changes: text replaced shifts the markers of its node (the Part-like
-// rules of ShiftMarkersForEdit), a split text node hands the markers of its tail to the new node,
+// it of the document's tree changes: text replaced shifts the markers of its node (see
+// ShiftMarkersForEdit: text inserted at a marker's start stays unmarked, a marker inside replaced
+// text shrinks or goes), a split text node hands the markers of its tail to the new node,
 // merged text nodes hand theirs to the node that took the text, and a node leaving the tree loses
 // its markers. Changes ask the node's layout node for a paint check. Main thread only; callers
 // that walk text (the adders, ClearMarkersInRange) bring style and layout up to date first.

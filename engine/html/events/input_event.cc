@@ -6,6 +6,7 @@
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/engine_dictionary.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -128,8 +129,7 @@ bool ReadInputEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, InputE
   if (!member->IsUndefined()) {
     if (!member->IsArray()) {
       errors.ThrowTypeError(
-          "Failed to read the 'targetRanges' property from 'InputEventInit': The provided value "
-          "cannot be converted to a sequence.");
+          DictionaryMemberMessage("InputEventInit", "targetRanges", kMemberMustBeArray).c_str());
       return false;
     }
     init->has_target_ranges = true;
@@ -143,9 +143,9 @@ bool ReadInputEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, InputE
         return false;
       }
       if (!data->HasInstance(&StaticRange::kWrapperTypeRecord, item)) {
-        errors.ThrowTypeError(
-            "Failed to read the 'targetRanges' property from 'InputEventInit': Failed to convert "
-            "value to 'StaticRange'.");
+        errors.ThrowTypeError(DictionaryMemberTypeMessage("InputEventInit", "targetRanges",
+                                                          kMemberItemsOfTypePrefix, "StaticRange")
+                                  .c_str());
         return false;
       }
       init->target_ranges.push_back(

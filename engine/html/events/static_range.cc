@@ -1,10 +1,11 @@
-#include "engine/dom/script_interfaces/node_wrapper_values.h"
 #include "engine/html/events/static_range.h"
+#include "engine/dom/script_interfaces/node_wrapper_values.h"
 
 #include <iterator>
 #include <string>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -37,9 +38,8 @@ bool ReadRequired(v8::Isolate* isolate, v8::Local<v8::Object> object, const char
     return false;
   }
   if ((*value)->IsUndefined()) {
-    errors.ThrowTypeError((std::string("Failed to read the '") + name +
-                           "' property from 'StaticRangeInit': Required member is undefined.")
-                              .c_str());
+    errors.ThrowTypeError(
+        DictionaryMemberMessage("StaticRangeInit", name, kMemberMustBeGiven).c_str());
     return false;
   }
   return true;
@@ -51,9 +51,9 @@ Node* ReadContainer(v8::Isolate* isolate, v8::Local<v8::Object> object, const ch
   v8::Local<v8::Value> value;
   if (!ReadRequired(isolate, object, name, &value, errors)) return nullptr;
   if (!EngineInstanceData::From(isolate)->HasInstance(&Node::kWrapperTypeRecord, value)) {
-    errors.ThrowTypeError((std::string("Failed to read the '") + name +
-                           "' property from 'StaticRangeInit': Failed to convert value to 'Node'.")
-                              .c_str());
+    errors.ThrowTypeError(
+        DictionaryMemberTypeMessage("StaticRangeInit", name, kMemberObjectOfTypePrefix, "Node")
+            .c_str());
     return nullptr;
   }
   auto* node = static_cast<Node*>(NativeOfWrapper(value.As<v8::Object>()));

@@ -4,6 +4,7 @@
 
 #include "base/check/check.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/css/computed/keyword_fields.h"
 #include "engine/css/style_ids.h"
 #include "engine/dom/events/event.h"
@@ -102,12 +103,12 @@ HtmlElement* ShadowPartById(const Element& host, const InternedString& id) {
   return static_cast<HtmlElement*>(found);
 }
 
-// The number written for an index error. The values are 32-bit, far below the magnitude at
+// The number written into a length attribute. The values are 32-bit, far below the magnitude at
 // which exponent notation would start (1e21), so they are always written in decimal.
 std::string Decimal(int64_t value) { return std::to_string(value); }
 
-RefString NegativeLengthMessage(int32_t value) {
-  return Text8("The value provided (" + Decimal(value) + ") is negative.");
+RefString NegativeLengthMessage(const char* name, int32_t value) {
+  return Text8(NegativeValueMessage(name, value));
 }
 
 }  // namespace
@@ -136,18 +137,13 @@ int32_t ReadLengthLimitAttribute(const Element& element, const QualifiedName* na
 }
 
 RefString IndexExceedsMinimumBoundMessage(const char* name, int64_t value, int64_t bound) {
-  std::string text =
-      "The " + std::string(name) + " provided (" + Decimal(value) + ") is less than ";
-  if (value == bound) text += "or equal to ";
-  text += "the minimum bound (" + Decimal(bound) + ").";
-  return Text8(text);
+  return Text8(CrossedLimitMessage(name, static_cast<double>(value), /*below=*/true, "minLength",
+                                   static_cast<double>(bound)));
 }
 
 RefString IndexExceedsMaximumBoundMessage(int64_t value, int64_t bound) {
-  std::string text = "The minLength provided (" + Decimal(value) + ") is greater than ";
-  if (value == bound) text += "or equal to ";
-  text += "the maximum bound (" + Decimal(bound) + ").";
-  return Text8(text);
+  return Text8(CrossedLimitMessage("minLength", static_cast<double>(value), /*below=*/false,
+                                   "maxLength", static_cast<double>(bound)));
 }
 
 TextControlElement::TextControlElement(QualifiedName* tag, Document* document)
@@ -386,7 +382,7 @@ int32_t TextControlElement::minLength() const {
 
 void TextControlElement::SetMaxLength(int32_t value, BindingErrorState* errors) {
   if (value < 0) {
-    errors->ThrowDomException(kIndexSizeError, NegativeLengthMessage(value));
+    errors->ThrowDomException(kIndexSizeError, NegativeLengthMessage("maxLength", value));
     return;
   }
   int32_t min = minLength();
@@ -400,7 +396,7 @@ void TextControlElement::SetMaxLength(int32_t value, BindingErrorState* errors) 
 
 void TextControlElement::SetMinLength(int32_t value, BindingErrorState* errors) {
   if (value < 0) {
-    errors->ThrowDomException(kIndexSizeError, NegativeLengthMessage(value));
+    errors->ThrowDomException(kIndexSizeError, NegativeLengthMessage("minLength", value));
     return;
   }
   int32_t max = maxLength();

@@ -206,7 +206,7 @@ TextControlElement* TextControlHostOf(const Node* node);
 // The maxlength or minlength attribute as a length limit (-1: none).
 int32_t ReadLengthLimitAttribute(const Element& element, const QualifiedName* name);
 
-// The index-error texts of the length setters.
+// The index-error texts of the length setters: the limit set crossed the other one.
 RefString IndexExceedsMinimumBoundMessage(const char* name, int64_t value, int64_t bound);
 RefString IndexExceedsMaximumBoundMessage(int64_t value, int64_t bound);
 

@@ -73,12 +73,11 @@ TEST_F(TextControlElementTest, LengthLimitsRefuseNegativeAndCrossedValues) {
     int32_t value;
     const char* message;  // null: accepted
   } cases[] = {
-      {nullptr, nullptr, true, -1, "The value provided (-1) is negative."},
-      {nullptr, nullptr, false, -1, "The value provided (-1) is negative."},
-      {"minlength", "5", true, 3, "The maxLength provided (3) is less than the minimum bound (5)."},
+      {nullptr, nullptr, true, -1, "The maxLength -1 is negative: it must be 0 or more."},
+      {nullptr, nullptr, false, -1, "The minLength -1 is negative: it must be 0 or more."},
+      {"minlength", "5", true, 3, "The maxLength 3 is below the minLength 5."},
       {"minlength", "5", true, 5, nullptr},
-      {"maxlength", "5", false, 6,
-       "The minLength provided (6) is greater than the maximum bound (5)."},
+      {"maxlength", "5", false, 6, "The minLength 6 is above the maxLength 5."},
       {"maxlength", "5", false, 5, nullptr},
       // A limit written as non-digits is no limit.
       {"minlength", "x", true, 0, nullptr},
@@ -106,9 +105,9 @@ TEST_F(TextControlElementTest, LengthLimitsRefuseNegativeAndCrossedValues) {
                   c.existing_name != nullptr);
     }
   }
-  // The equality piece appears only for equal numbers.
-  EXPECT_EQ(Utf8Of(IndexExceedsMinimumBoundMessage("maxLength", 5, 5)),
-            "The maxLength provided (5) is less than or equal to the minimum bound (5).");
+  // The texts name the limit that was set and the one it crossed.
+  EXPECT_EQ(Utf8Of(IndexExceedsMinimumBoundMessage("maxLength", 2, 9)),
+            "The maxLength 2 is below the minLength 9.");
 }
 
 TEST_F(TextControlElementTest, ALengthLimitAttributeReadsAsAnHtmlIntegerOrMinusOne) {

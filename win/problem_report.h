@@ -10,8 +10,8 @@
 // standard error. The sink is set during start-up or by a test before other threads report; any
 // thread may report.
 
-#ifndef WIN_DIAGNOSTICS_PROBLEM_REPORT_H_
-#define WIN_DIAGNOSTICS_PROBLEM_REPORT_H_
+#ifndef WIN_PROBLEM_REPORT_H_
+#define WIN_PROBLEM_REPORT_H_
 
 #include <string_view>
 
@@ -35,4 +35,4 @@ ProblemReportSink SetProblemReportSink(ProblemReportSink sink);
 
 }  // namespace win
 
-#endif  // WIN_DIAGNOSTICS_PROBLEM_REPORT_H_
+#endif  // WIN_PROBLEM_REPORT_H_

@@ -1,4 +1,4 @@
-#include "win/diagnostics/problem_report.h"
+#include "win/problem_report.h"
 
 #include <errno.h>
 #include <string.h>
