@@ -117,26 +117,43 @@ TEST_F(NativeLibraryTest, WithoutTheRestrictedSearchOnlyTheOldWayRuns) {
 
 TEST_F(NativeLibraryTest, NeededLibrariesBesideTheLibraryAreLoadedFromThere) {
   // A pair from the system that this process has not loaded: a library and the one it needs.
+  // Which libraries the test program maps depends on what its link happened to pull in, so the
+  // first pair whose needed library is not mapped yet is taken.
   const base::FilePath system_directory = base::FilePath::FromUtf8Text("/usr/lib/x86_64-linux-gnu");
-  const char kLibrary[] = "libwebpdemux.so.2";
-  const char kNeeded[] = "libwebp.so.7";
-  if (!base::IsExistingPath(system_directory.AddAsciiComponent(kLibrary)) ||
-      !base::IsExistingPath(system_directory.AddAsciiComponent(kNeeded))) {
-    GTEST_SKIP() << "the library pair is not installed";
+  struct Pair {
+    const char* library;
+    const char* needed;
+  };
+  const Pair kPairs[] = {{"libwebpdemux.so.2", "libwebp.so.7"},
+                         {"libharfbuzz-subset.so.0", "libharfbuzz.so.0"}};
+  std::string mapped;
+  ASSERT_TRUE(base::ReadWholeFile(base::FilePath::FromUtf8Text("/proc/self/maps"), &mapped));
+  const Pair* pair = nullptr;
+  for (const Pair& candidate : kPairs) {
+    if (base::IsExistingPath(system_directory.AddAsciiComponent(candidate.library)) &&
+        base::IsExistingPath(system_directory.AddAsciiComponent(candidate.needed)) &&
+        mapped.find(std::string("/") + candidate.needed) == std::string::npos) {
+      pair = &candidate;
+      break;
+    }
   }
+  if (pair == nullptr) GTEST_SKIP() << "no library pair is installed and not yet loaded";
+  const char* library_name = pair->library;
+  const char* needed_name = pair->needed;
   base::TemporaryDirectory beside;
   ASSERT_TRUE(beside.CreateUnique());
-  for (const char* name : {kLibrary, kNeeded}) {
+  for (const char* name : {library_name, needed_name}) {
     ASSERT_TRUE(base::CopyOneFile(system_directory.AddAsciiComponent(name),
                                   beside.path().AddAsciiComponent(name)));
   }
   NativeLibrary library =
-      base::LoadNativeLibrary(beside.path().AddAsciiComponent(kLibrary).Text(), nullptr);
+      base::LoadNativeLibrary(beside.path().AddAsciiComponent(library_name).Text(), nullptr);
   ASSERT_NE(library, nullptr);
   // The needed library was taken from beside it, not from the system's directories.
   std::string maps;
   ASSERT_TRUE(base::ReadWholeFile(base::FilePath::FromUtf8Text("/proc/self/maps"), &maps));
-  EXPECT_NE(maps.find(beside.path().AddAsciiComponent(kNeeded).ToUtf8Text()), std::string::npos);
+  EXPECT_NE(maps.find(beside.path().AddAsciiComponent(needed_name).ToUtf8Text()),
+            std::string::npos);
   base::UnloadNativeLibrary(library);
 }
 
