@@ -610,9 +610,7 @@ class LineBuilder {
   // The width the next line may fill and where it starts: the first line is indented, and
   // floats beside the line narrow it.
   SubpixelLength LineWidth() const { return LineWidthIn(RoomHere()); }
-  SubpixelLength LineWidthFor(SubpixelLength height) const {
-    return LineWidthIn(RoomFor(height));
-  }
+  SubpixelLength LineWidthFor(SubpixelLength height) const { return LineWidthIn(RoomFor(height)); }
   SubpixelLength LineWidthIn(const LineOffsets::Room& room) const {
     const SubpixelLength width = room.width;
     return std::max(SubpixelLength(), IndentsNextLine() ? width - input_.first_line_indent : width);
@@ -1464,8 +1462,9 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
 }
 
 LineReach LineBuilder::ReachWith(LineReach reach, int32_t start, int32_t end) const {
-  auto run = std::upper_bound(runs_.begin(), runs_.end(), start,
-                              [](int32_t offset, const ShapedStretch& r) { return offset < r.end; });
+  auto run =
+      std::upper_bound(runs_.begin(), runs_.end(), start,
+                       [](int32_t offset, const ShapedStretch& r) { return offset < r.end; });
   for (; run != runs_.end() && run->start < end; ++run) {
     const TextItem& item = items_[run->item];
     reach.Count(item, run->extent);
@@ -1474,9 +1473,8 @@ LineReach LineBuilder::ReachWith(LineReach reach, int32_t start, int32_t end) co
       reach.CountBox(MetricsOf(*n));
     }
   }
-  auto edge =
-      std::lower_bound(edges_.begin(), edges_.end(), start,
-                       [](const EdgeMark& e, int32_t offset) { return e.offset < offset; });
+  auto edge = std::lower_bound(edges_.begin(), edges_.end(), start,
+                               [](const EdgeMark& e, int32_t offset) { return e.offset < offset; });
   for (; edge != edges_.end() && edge->offset <= end; ++edge) {
     if (EdgeOnLine(*edge, start, end)) reach.CountBox(MetricsOf(*edge->box));
   }
