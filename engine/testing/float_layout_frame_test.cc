@@ -155,6 +155,67 @@ TEST_F(FloatLayoutFrameTest, RunsOfFloatsTakeTheHighestPlaceWhereTheyFit) {
   }
 }
 
+// Floats and lines among inline content, each case a 100px flow root: a float met on a line
+// goes no higher than one met before it that had to wait below the line, a float that does not
+// fit beside the floats there goes down, and a line is narrowed by every float beside any part
+// of its height (a tall box on it meets floats that start below the line's top), going down
+// when what it holds does not fit. Rects are "x,y" of the ids a, b, ... in order.
+TEST_F(FloatLayoutFrameTest, FloatsAndLinesAmongTextMeetEveryFloatBesideThem) {
+  struct Case {
+    const char* content;
+    const char* rects;
+  } cases[] = {
+      // The first float waits below the line (60px of text leave 40), so the second, which
+      // would fit beside the text, waits with it and goes beside it.
+      {"xxxxxx <span id=a style='float:left;width:50px;height:10px'></span>"
+       "<span id=b style='float:left;width:20px;height:10px'></span>yy",
+       "0,10 50,10"},
+      // Not beside the 60px float: below it, at the content edge.
+      {"<span style='float:left;width:60px;height:20px'></span>xx"
+       "<span id=a style='float:left;width:50px;height:10px'></span>",
+       "0,20"},
+      // The left float starts at 15, inside the 32px line the 30px box makes: the box goes
+      // beside it and the text after it to the next line, beside it too.
+      {"<div style='float:right;width:10px;height:15px'></div>"
+       "<div style='float:left;clear:right;width:60px;height:20px'></div>"
+       "<span id=a style='display:inline-block;width:20px;height:30px'></span> <span id=b>xx"
+       "</span>",
+       "60,0 60,32"},
+      // Room for the box nowhere beside the floats: below them both.
+      {"<div style='float:right;width:10px;height:15px'></div>"
+       "<div style='float:left;clear:right;width:80px;height:20px'></div>"
+       "<span id=a style='display:inline-block;width:30px;height:30px'></span>",
+       "0,35"},
+  };
+  std::string markup;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::string content = cases[i].content;
+    for (const char* id : {"id=a", "id=b"}) {
+      const size_t at = content.find(id);
+      if (at != std::string::npos) content.insert(at + 4, "_" + std::to_string(i));
+    }
+    markup += "<div id=c" + std::to_string(i) +
+              " style='display:flow-root; position:relative; width:100px'>" + content + "</div>";
+  }
+  Load(markup);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].content);
+    const SubpixelRect outer = ById("c" + std::to_string(i))->AbsoluteBoundingBox();
+    std::string rects;
+    for (const char* id : {"a", "b"}) {
+      if (std::string(cases[i].content).find(std::string("id=") + id) == std::string::npos) {
+        continue;
+      }
+      const SubpixelRect rect =
+          ById(std::string(id) + "_" + std::to_string(i))->AbsoluteBoundingBox();
+      if (!rects.empty()) rects += " ";
+      rects += std::to_string((rect.x() - outer.x()).ToInt()) + "," +
+               std::to_string((rect.y() - outer.y()).ToInt());
+    }
+    EXPECT_EQ(rects, cases[i].rects);
+  }
+}
+
 // An out-of-flow child among block children keeps the place it would have had in the flow: an
 // inline-level one where a line would start there (beside the floats), a block-level one at the
 // content edge.

@@ -1,8 +1,9 @@
 // Line layout of shown pages, read from the boxes it leaves: the font-relative units that take
-// the face's own measures.
+// the face's own measures, and atomic boxes aligned with the line's top and bottom.
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -78,6 +79,61 @@ TEST_F(LineLayoutFrameTest, AnInlineBlocksBaselineIsItsLastLinesElseItsBottomMar
   const float line_baseline = text->FrameRect().y().ToFloat() - 5 + 35;
   EXPECT_EQ(clipped->FrameRect().y().ToFloat() - 5 + 28, line_baseline);
   EXPECT_EQ(empty->FrameRect().y().ToFloat() + 8, line_baseline);
+}
+
+// Atomic boxes with vertical-align top or bottom go to the line's edges once the baseline-aligned
+// content has its height, and the line grows only as far as holds them: no descent below them.
+// The text is 10px on 10px lines, 8px above its baseline and 2px below.
+TEST_F(LineLayoutFrameTest, BoxesAlignedWithTheLinesEdgesAddNoDescent) {
+  struct Case {
+    const char* content;  // of a 100px block; the box measured has id b
+    float block_height;
+    float box_top;  // the box's border box, from the block's top
+  } cases[] = {
+      {"<img id=b width=50 height=50 style='vertical-align:top'>", 50, 0},
+      {"<img id=b width=50 height=50 style='vertical-align:bottom'>", 50, 0},
+      {"<span id=b style='display:inline-block;vertical-align:top;width:50px;height:50px'></span>",
+       50, 0},
+      {"<span id=b style='display:inline-block;vertical-align:bottom;width:50px;height:50px'>"
+       "</span>",
+       50, 0},
+      {"<span id=b style='display:inline-table;vertical-align:top;width:50px;height:50px'></span>",
+       50, 0},
+      // Beside taller baseline-aligned content (40px above the baseline, 2px below): at the
+      // line's top or bottom, not on the baseline (which would put it at 35).
+      {"<span style='display:inline-block;width:10px;height:40px'></span><span id=b "
+       "style='display:inline-block;vertical-align:top;width:10px;height:5px'></span>x",
+       42, 0},
+      {"<span style='display:inline-block;width:10px;height:40px'></span><span id=b "
+       "style='display:inline-block;vertical-align:bottom;width:10px;height:5px'></span>x",
+       42, 37},
+      // A box at the top and a taller one at the bottom: the line is as tall as the taller.
+      {"<span style='display:inline-block;vertical-align:top;width:10px;height:30px'></span>"
+       "<span id=b style='display:inline-block;vertical-align:bottom;width:10px;height:50px;"
+       "margin-bottom:4px'></span>x",
+       54, 0},
+      // Its margins count: the margin box touches the line's top.
+      {"<span id=b style='display:inline-block;vertical-align:top;width:10px;height:20px;"
+       "margin-top:6px'></span>x",
+       26, 6},
+  };
+  std::string markup;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::string content = cases[i].content;
+    content.replace(content.find("id=b"), 4, "id=b" + std::to_string(i));
+    markup += "<div id=c" + std::to_string(i) + " style='width:100px;line-height:10px'>" + content +
+              "</div>";
+  }
+  Show(markup);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].content);
+    BoxLayoutNode* block = BoxOf(("c" + std::to_string(i)).c_str());
+    BoxLayoutNode* box = BoxOf(("b" + std::to_string(i)).c_str());
+    ASSERT_TRUE(block != nullptr && box != nullptr);
+    EXPECT_EQ(block->FrameRect().height().ToFloat(), cases[i].block_height);
+    // The border box's top, in the block's space.
+    EXPECT_EQ(box->FrameRect().y().ToFloat(), cases[i].box_top);
+  }
 }
 
 }  // namespace

@@ -59,6 +59,10 @@ struct TextItem {
   // The narrowest it may be, when the block's intrinsic widths are measured.
   SubpixelLength atomic_min_width;
   SubpixelLength atomic_baseline;  // from its margin box's top
+  // An atomic box aligned with the line's top or bottom edge (vertical-align top or bottom): it
+  // takes no part in the baseline-aligned extent, and the line grows only to hold its height.
+  enum class LineEdge : uint8_t { kNone, kTop, kBottom };
+  LineEdge line_edge = LineEdge::kNone;
   // How far vertical-align raises the item's baseline above the line's (negative: lowers it).
   SubpixelLength raise;
 };
@@ -71,6 +75,8 @@ enum : uint32_t {
   kAlignSuper = 3,
   kAlignTextTop = 4,
   kAlignTextBottom = 5,
+  kAlignTop = 6,
+  kAlignBottom = 7,
   kAlignLength = 9,
 };
 
@@ -158,6 +164,52 @@ struct InlineBoxMetrics {
   SubpixelLength outer_raise;
   SubpixelLength above;
   SubpixelLength below;
+};
+
+// How far a line reaches about its baseline as content joins it: the baseline-aligned content
+// (from the line's strut on), and the tallest atomic boxes aligned with its top and with its
+// bottom, which go in once the rest has its height.
+struct LineReach {
+  // A line holding nothing yet: its strut.
+  static LineReach From(const VerticalExtent& strut) {
+    LineReach reach;
+    reach.extent = strut;
+    return reach;
+  }
+
+  VerticalExtent extent;
+  SubpixelLength top_aligned;
+  SubpixelLength bottom_aligned;
+
+  void Count(const TextItem& item, const VerticalExtent& e) {
+    if (item.line_edge != TextItem::LineEdge::kNone) {
+      SubpixelLength& tallest =
+          item.line_edge == TextItem::LineEdge::kTop ? top_aligned : bottom_aligned;
+      tallest = std::max(tallest, e.above + e.below);
+      return;
+    }
+    extent.above = std::max(extent.above, e.above + item.raise);
+    extent.below = std::max(extent.below, e.below - item.raise);
+  }
+  void CountBox(const InlineBoxMetrics& metrics) {
+    if (!metrics.has_font) return;
+    extent.above = std::max(extent.above, metrics.extent.above + metrics.raise);
+    extent.below = std::max(extent.below, metrics.extent.below - metrics.raise);
+  }
+  // The line's extent with the boxes at its edges in: it grows as little as holds them,
+  // downwards for a box at its top and upwards for one at its bottom.
+  VerticalExtent Settled() const {
+    VerticalExtent settled = extent;
+    if (top_aligned > settled.above + settled.below) settled.below = top_aligned - settled.above;
+    if (bottom_aligned > settled.above + settled.below) {
+      settled.above = bottom_aligned - settled.below;
+    }
+    return settled;
+  }
+  SubpixelLength Height() const {
+    const VerticalExtent settled = Settled();
+    return settled.above + settled.below;
+  }
 };
 
 // A float or an out-of-flow box among the inline content, at its offset in the block's text.
@@ -559,6 +611,7 @@ class LineBuilder {
   // The width the next line may fill and where it starts: the first line is indented, and
   // floats beside the line narrow it.
   SubpixelLength LineWidth() const { return LineWidthIn(RoomHere()); }
+  SubpixelLength LineWidthFor(SubpixelLength height) const { return LineWidthIn(RoomFor(height)); }
   SubpixelLength LineWidthIn(const LineOffsets::Room& room) const {
     const SubpixelLength width = room.width;
     return std::max(SubpixelLength(), IndentsNextLine() ? width - input_.first_line_indent : width);
@@ -575,12 +628,19 @@ class LineBuilder {
         lines_.empty() || (input_.indent_each_line && after_forced_break_);
     return starts_paragraph != input_.indent_hanging;
   }
-  LineOffsets::Room RoomHere() const {
+  // The room of the line being fitted, as tall as what it holds so far.
+  LineOffsets::Room RoomHere() const { return RoomFor(line_reach_.Height()); }
+  // The room of a line at y_ that is `height` tall: every float beside any part of it narrows it.
+  LineOffsets::Room RoomFor(SubpixelLength height) const {
     if (input_.line_offsets == nullptr) {
       return {input_.content_start, input_.line_width_available};
     }
-    return input_.line_offsets->RoomAt(y_, strut_.above + strut_.below);
+    return input_.line_offsets->RoomAt(y_, height);
   }
+  // `reach` with the content of [start, end) of the block's text counted in: its runs and the
+  // inline boxes around them, and the boxes whose edges go with it, as the line that holds it
+  // counts them.
+  LineReach ReachWith(LineReach reach, int32_t start, int32_t end) const;
   // How far text-align moves a line of `line_width` from the start of the content box, on a
   // line that may fill `available`.
   SubpixelLength AlignmentShift(SubpixelLength line_width, SubpixelLength available) const;
@@ -635,6 +695,8 @@ class LineBuilder {
   bool line_after_last_break_ = false;
   std::vector<ShapedStretch>& runs_ = scratch_.runs;
   VerticalExtent strut_;
+  // How far the line being fitted reaches with what it holds so far.
+  LineReach line_reach_;
   // The block's style on the lines being built and its font, which strut_ was found with.
   const ComputedStyle* block_font_style_ = nullptr;
   std::shared_ptr<const Font> block_font_;
@@ -799,6 +861,11 @@ bool LineBuilder::AddAtomicInline(LayoutNodeBase* node) {
   item.atomic_width = metrics.width;
   item.atomic_min_width = min_width;
   item.atomic_baseline = metrics.baseline;
+  if (const ComputedStyle* style = StyleOf(*node)) {
+    const uint32_t kind = style->Bits(1, 21, 4);
+    if (kind == kAlignTop) item.line_edge = TextItem::LineEdge::kTop;
+    if (kind == kAlignBottom) item.line_edge = TextItem::LineEdge::kBottom;
+  }
   text_ += u'\uFFFC';
   items_.push_back(std::move(item));
   return true;
@@ -961,8 +1028,10 @@ void LineBuilder::PlaceFloatsAt(int32_t offset, bool line_has_content, SubpixelL
          out_of_flow_[next_out_of_flow_].floating) {
     const OutOfFlowItem& item = out_of_flow_[next_out_of_flow_++];
     // On this line when the line is still empty or the float fits beside its content; it
-    // narrows what follows on the line, and the content already there moves aside.
-    if (!line_has_content || before + piece + item.width <= LineWidth()) {
+    // narrows what follows on the line, and the content already there moves aside. Once one
+    // waits below the line, those after it wait too: a float goes no higher than one before it.
+    if (floats_below_line_.empty() &&
+        (!line_has_content || before + piece + item.width <= LineWidth())) {
       input_.out_of_flow->PlaceFloat(*item.node, y_);
     } else {
       floats_below_line_.push_back(item.node);
@@ -1280,6 +1349,7 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
     if (block_font_ != nullptr) strut_ = ExtentFor(*block_style, block_font_->metrics());
   }
   y_ = input_.content_top;
+  line_reach_ = LineReach::From(strut_);
   CollectText();
   SettleEdges();
   MakeRuns();
@@ -1320,8 +1390,12 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
                                        : SubpixelLength(),
                       SubpixelLength());
       }
-      if (line_has_content &&
-          line_width + content_width + ClonedEdgesWidth(line_start, next) > LineWidth()) {
+      // The piece fits when the line with it fits the room beside the floats over the whole
+      // height the line takes with it: a taller piece may meet floats further down.
+      LineReach reach =
+          input_.line_offsets != nullptr ? ReachWith(line_reach_, position, next) : line_reach_;
+      if (line_has_content && line_width + content_width + ClonedEdgesWidth(line_start, next) >
+                                  LineWidthFor(reach.Height())) {
         EmitLine(line_start, line_content_end, position);
         after_forced_break_ = false;
         if (first_line_) {
@@ -1331,16 +1405,19 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
         line_start = position;
         line_width = SubpixelLength();
         line_has_content = false;
+        line_reach_ = LineReach::From(strut_);
+        if (input_.line_offsets != nullptr) reach = ReachWith(line_reach_, position, next);
       }
       // A line whose first word does not fit beside floats goes down past them until it fits
       // or the floats end; a step that does not move down ends the search.
       while (!line_has_content && input_.line_offsets != nullptr &&
-             content_width + ClonedEdgesWidth(position, next) > LineWidth() &&
-             RoomHere().width < input_.line_width_available) {
+             content_width + ClonedEdgesWidth(position, next) > LineWidthFor(reach.Height()) &&
+             RoomFor(reach.Height()).width < input_.line_width_available) {
         const SubpixelLength next = input_.line_offsets->NextWiderRoomBelow(y_);
         if (next <= y_) break;
         y_ = next;
       }
+      line_reach_ = reach;
       // What is met inside the piece (and at the very end of the text, unless a forced break
       // ends it) belongs to the line the piece is on; an out-of-flow box at a break opportunity
       // goes with the piece after it.
@@ -1363,6 +1440,7 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
         line_start = position;
         line_width = SubpixelLength();
         line_has_content = false;
+        line_reach_ = LineReach::From(strut_);
       }
     }
   }
@@ -1390,6 +1468,26 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
   return result;
 }
 
+LineReach LineBuilder::ReachWith(LineReach reach, int32_t start, int32_t end) const {
+  auto run =
+      std::upper_bound(runs_.begin(), runs_.end(), start,
+                       [](int32_t offset, const ShapedStretch& r) { return offset < r.end; });
+  for (; run != runs_.end() && run->start < end; ++run) {
+    const TextItem& item = items_[run->item];
+    reach.Count(item, run->extent);
+    for (const LayoutNodeBase* n = item.node->parent();
+         n != nullptr && n != &block_ && HasInlineBoxEdges(*n); n = n->parent()) {
+      reach.CountBox(MetricsOf(*n));
+    }
+  }
+  auto edge = std::lower_bound(edges_.begin(), edges_.end(), start,
+                               [](const EdgeMark& e, int32_t offset) { return e.offset < offset; });
+  for (; edge != edges_.end() && edge->offset <= end; ++edge) {
+    if (EdgeOnLine(*edge, start, end)) reach.CountBox(MetricsOf(*edge->box));
+  }
+  return reach;
+}
+
 bool LineBuilder::FitsOnOneLine() const {
   // Inline box edges (negative margins among them), floats and out-of-flow boxes change what a
   // line may hold as it is filled, and forced breaks end lines: those take the fitting loop.
@@ -1401,7 +1499,11 @@ bool LineBuilder::FitsOnOneLine() const {
   }
   // The loop breaks before a piece when the line up to the piece's content end would be wider
   // than the line: no prefix of the text may be (advances may be negative, with letter-spacing).
-  const SubpixelLength line_width = LineWidth();
+  const SubpixelLength line_width =
+      input_.line_offsets != nullptr
+          ? LineWidthFor(
+                ReachWith(LineReach::From(strut_), 0, static_cast<int32_t>(text_.size())).Height())
+          : LineWidth();
   SubpixelLength before;
   for (const ShapedStretch& run : runs_) {
     if (before + run.shaped.WidestPrefix() > line_width) return false;
@@ -1617,19 +1719,10 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
 
   // The line is tall enough for its text and atomic boxes and for the inline boxes it has parts
   // of, each about its own baseline.
-  VerticalExtent extent = strut_;
-  for (const LineSlice& slice : slices) {
-    const VerticalExtent& e = slice.run->extent;
-    const SubpixelLength raise = items_[slice.run->item].raise;
-    extent.above = std::max(extent.above, e.above + raise);
-    extent.below = std::max(extent.below, e.below - raise);
-  }
-  for (const LinePart& part : parts) {
-    const InlineBoxMetrics& metrics = MetricsOf(*part.box);
-    if (!metrics.has_font) continue;
-    extent.above = std::max(extent.above, metrics.extent.above + metrics.raise);
-    extent.below = std::max(extent.below, metrics.extent.below - metrics.raise);
-  }
+  LineReach reach = LineReach::From(strut_);
+  for (const LineSlice& slice : slices) reach.Count(items_[slice.run->item], slice.run->extent);
+  for (const LinePart& part : parts) reach.CountBox(MetricsOf(*part.box));
+  const VerticalExtent extent = reach.Settled();
   SubpixelLength top = y_;
   if (input_.pagination != nullptr) {
     top += input_.pagination->StrutBeforeLine(static_cast<int32_t>(lines_.size()) + 1, top,
@@ -1642,7 +1735,7 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
   // the line holds that edge (the start edge from left to right, the end edge from right to
   // left), and the right edge likewise.
   // The line's room: y_ stays where the line goes until the line is made.
-  const LineOffsets::Room line_room = RoomHere();
+  const LineOffsets::Room line_room = RoomFor(extent.above + extent.below);
   const SubpixelLength line_start = LineStartIn(line_room);
   SubpixelLength x = line_start;
   // The atomic boxes on the line and where their margin boxes start.
@@ -1738,8 +1831,12 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
     line.inline_boxes.push_back(fragment);
   }
   for (const auto& [item, left] : atomics) {
-    input_.atomic_inlines->Place(
-        *item->node, {left + shift, line.baseline - item->raise - item->atomic_baseline});
+    SubpixelLength y = line.baseline - item->raise - item->atomic_baseline;
+    if (item->line_edge == TextItem::LineEdge::kTop) y = top;
+    if (item->line_edge == TextItem::LineEdge::kBottom) {
+      y = top + height - (item->extent.above + item->extent.below);
+    }
+    input_.atomic_inlines->Place(*item->node, {left + shift, y});
   }
   // Where a box of no width at `offset` of the text sits: at the visual end of what comes
   // logically before it on the line, or at the visual start of the line's first slice when

@@ -73,7 +73,8 @@ class LinePagination {
 };
 
 // What narrows the lines of a block beside its floats: for a line whose top sits at `top` (in
-// the block's space) and that is about `height` tall, where it may start and how wide it may be.
+// the block's space) and that is `height` tall with what it holds (its strut at least), where it
+// may start and how wide it may be.
 class LineOffsets {
  public:
   struct Room {
@@ -91,9 +92,10 @@ class LineOffsets {
 
 // What line layout asks of a block's owner for the floats and out-of-flow boxes among its
 // inline content. Each is met at its place in the text: a float goes at the top of the line it
-// is met on when it fits beside what that line already holds (or the line holds nothing yet),
-// else at the top of the line after; the lines narrow around it through LineOffsets, which
-// must see it from then on. An out-of-flow box learns where it would have sat on its line.
+// is met on when it fits beside what that line already holds (or the line holds nothing yet)
+// and no float before it on that line waits for the line after, else at the top of the line
+// after; the lines narrow around it through LineOffsets, which must see it from then on. An
+// out-of-flow box learns where it would have sat on its line.
 class InlineOutOfFlowLayout {
  public:
   // Lays out the float and returns the width of its margin box.
