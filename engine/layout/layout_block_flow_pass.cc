@@ -252,6 +252,19 @@ class AtomicInlineBoxes final : public runtime_base::AtomicInlineLayout {
         BoxLayoutNode::kPositionOnContainingLine));
     return metrics;
   }
+  // A block inside an inline box is as wide as its containing block lets it be, and its line as
+  // tall as its margin box.
+  Metrics LayOutBlock(runtime_base::LayoutNodeBase& node) override {
+    auto& box = static_cast<BoxLayoutNode&>(static_cast<LayoutNode&>(node));
+    BoxLayoutNode::ComputeChildBlockMargins(&box);
+    box.SetFlagA(LayoutNode::kNeedsSelfLayout);
+    box.Layout();
+    Metrics metrics;
+    metrics.width = box.MarginStart() + box.LogicalWidth() + box.MarginEnd();
+    metrics.height = box.MarginBefore() + box.LogicalHeight() + box.MarginAfter();
+    metrics.baseline = metrics.height;
+    return metrics;
+  }
   // An auto-width box shrinks to its content: laid out at the width it may fill, it is laid out
   // again as wide as its widest line when that is narrower (replaced content has its own width).
   // (Content that is not all lines keeps the width it may fill.)

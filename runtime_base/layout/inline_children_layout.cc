@@ -58,6 +58,9 @@ struct TextItem {
   // The narrowest it may be, when the block's intrinsic widths are measured.
   SubpixelLength atomic_min_width;
   SubpixelLength atomic_baseline;  // from its margin box's top
+  // A block-level box inside an inline box (one atomic item, with a forced break on each side):
+  // its line holds it alone, as tall as its margin box, outside the inline boxes around it.
+  bool block = false;
   // How far vertical-align raises the item's baseline above the line's (negative: lowers it).
   SubpixelLength raise;
 };
@@ -475,6 +478,8 @@ class LineBuilder {
   void ShapeByFace(int32_t item_index, std::u16string_view text, int32_t start, int32_t stop,
                    uint8_t level);
   bool AddAtomicInline(LayoutNodeBase* node);
+  // A block-level box inside an inline box: a line of its own between forced breaks.
+  void AddBlockInInline(LayoutNodeBase* node);
   // Records where inline box `node` starts (`start`) or ends in the text; on its start, what
   // the box brings to the lines it is on.
   void AddEdge(LayoutNodeBase* node, bool start);
@@ -675,6 +680,12 @@ void LineBuilder::CollectText() {
       if (AddAtomicInline(node)) after_collapsible_space = false;
       continue;
     }
+    if (node->IsBox() && !node->IsInlineLevel()) {
+      AddBlockInInline(node);
+      // Spaces at the start of the line after the block collapse away.
+      after_collapsible_space = true;
+      continue;
+    }
     LayoutTextRecord* record = node->layout_text();
     if (record == nullptr || node->style() == nullptr || StyleOf(*node) == nullptr) continue;
     const ComputedStyle& style = *StyleOf(*node);
@@ -801,6 +812,36 @@ bool LineBuilder::AddAtomicInline(LayoutNodeBase* node) {
   text_ += u'\uFFFC';
   items_.push_back(std::move(item));
   return true;
+}
+
+void LineBuilder::AddBlockInInline(LayoutNodeBase* node) {
+  if (input_.atomic_inlines == nullptr) return;
+  // The inline content before the block ends its line, as the content after it starts one.
+  if (!text_.empty() && text_.back() != u'\n') AddLineBreak(node);
+  AtomicInlineLayout::Metrics metrics;
+  SubpixelLength min_width;
+  if (measuring_) {
+    const SubpixelPair widths = input_.atomic_inlines->IntrinsicWidths(*node);
+    min_width = widths.first;
+    metrics.width = widths.second;
+  } else {
+    metrics = input_.atomic_inlines->LayOutBlock(*node);
+    min_width = metrics.width;
+  }
+  TextItem item;
+  item.node = node;
+  item.start = static_cast<int32_t>(text_.size());
+  item.length = 1;
+  // All of it above the baseline, which is its margin box's bottom: the line is as tall as it.
+  item.extent = {metrics.height, SubpixelLength()};
+  item.atomic = true;
+  item.block = true;
+  item.atomic_width = metrics.width;
+  item.atomic_min_width = min_width;
+  item.atomic_baseline = metrics.height;
+  text_ += u'\uFFFC';
+  items_.push_back(std::move(item));
+  AddLineBreak(node);
 }
 
 void LineBuilder::AddEdge(LayoutNodeBase* node, bool start) {
@@ -1064,9 +1105,12 @@ void LineBuilder::MakeRuns() {
     const TextItem& item = items_[next_item];
     if (item.line_break || item.atomic) {
       UBiDiLevel level = static_cast<UBiDiLevel>(resolver.context()->level());
-      explicit_levels[item.start] = level;
-      walked.push_back({static_cast<int32_t>(next_item), 0, 1, level});
-      ++next_item;
+      // A block inside an inline box brings the forced breaks around it as items of its own.
+      while (next_item < items_.size() && items_[next_item].node == node) {
+        explicit_levels[items_[next_item].start] = level;
+        walked.push_back({static_cast<int32_t>(next_item), 0, 1, level});
+        ++next_item;
+      }
       continue;
     }
     const std::u16string& text = node->layout_text()->collapsed().text();
@@ -1563,8 +1607,11 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
   // enters has some, zero-sized or not) has no parts on its lines: a line's units are its
   // slices, and the walk over its parts is its units in visual order. The box list is then
   // neither filled nor read.
-  const bool without_boxes = edges_.empty();
+  // A block inside inline boxes makes a line of its own, on which those boxes have no part.
+  const bool block_line = slices.size() == 1 && items_[slices[0].run->item].block;
+  const bool without_boxes = edges_.empty() || block_line;
   std::unordered_map<const LayoutNodeBase*, BoxOnLine>& boxes = scratch_.boxes;
+  if (block_line) boxes.clear();
   std::vector<LineUnit>& units = scratch_.units;
   if (without_boxes) {
     units.clear();
@@ -1609,8 +1656,8 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
   }
 
   // The line is tall enough for its text and atomic boxes and for the inline boxes it has parts
-  // of, each about its own baseline.
-  VerticalExtent extent = strut_;
+  // of, each about its own baseline. A block's line is as tall as the block alone.
+  VerticalExtent extent = block_line ? VerticalExtent{} : strut_;
   for (const LineSlice& slice : slices) {
     const VerticalExtent& e = slice.run->extent;
     const SubpixelLength raise = items_[slice.run->item].raise;
@@ -1707,7 +1754,9 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
   const SubpixelLength height = extent.above + extent.below;
   // Negative margins may pull the line's end back past its start: it is then empty.
   const SubpixelLength width = std::max(SubpixelLength(), x - line_start);
-  const SubpixelLength shift = AlignmentShift(width, LineWidthIn(line_room));
+  // text-align places lines' content, not blocks.
+  const SubpixelLength shift =
+      block_line ? SubpixelLength() : AlignmentShift(width, LineWidthIn(line_room));
   if (shift != SubpixelLength()) {
     for (TextBox& box : line.text_boxes) box.rect.location.first += shift;
   }

@@ -1,0 +1,100 @@
+// Inline formatting seen in a running page: blocks inside inline boxes, preserved line breaks
+// under nested white-space values, the painting order of inline boxes' edges against the line
+// above, and decorations a block draws across its descendants. The fixed test font draws every
+// glyph as a full square.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/frame/frame_paint_controller.h"
+#include "engine/testing/rendered_frame_fixture.h"
+#include "gfx2d/bitmap.h"
+#include "gfx2d/display_list.h"
+#include "gfx2d/raster_canvas.h"
+
+namespace engine {
+namespace {
+
+class InlineFormattingPageTest : public RenderedFrameTest {
+ protected:
+  // Shows `html`, runs its lifecycle and paints it into `bitmap_` (`width` x `height`).
+  void Paint(const std::string& html, int32_t width, int32_t height) {
+    ShowPage(html);
+    view_->Resize({width, height});
+    view_->RunFullLifecycle();
+    base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(bitmap_.Allocate(gfx2d::ImageInfo::MakeN32Premul(width, height)));
+    gfx2d::RasterCanvas canvas(&bitmap_);
+    canvas.Clear(0xFFFFFFFF);
+    list->Play(&canvas, nullptr);
+  }
+  uint32_t Pixel(int32_t x, int32_t y) const { return bitmap_.GetRow32(y)[x]; }
+
+  gfx2d::Bitmap bitmap_;
+};
+
+constexpr char kPage[] = "<!doctype html><style>body{margin:0;font:20px/1 monospace}</style>";
+
+TEST_F(InlineFormattingPageTest, ABlockInsideAnInlineSplitsItIntoLinesAroundTheBlock) {
+  ShowPage(std::string(kPage) +
+           "<div id=a><span>X<div id=inner>X</div>X</span></div>"
+           "<div id=b><span style='position:relative;left:7px;top:3px'>X<div id=moved>X</div>"
+           "</span></div>");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run("a.offsetHeight"), "60");
+  EXPECT_EQ(Run("inner.offsetTop"), "20");
+  // The inline's relative offset moves the block inside it too.
+  EXPECT_EQ(Run("moved.getBoundingClientRect().left"), "7");
+  EXPECT_EQ(Run("moved.getBoundingClientRect().top"), "83");
+}
+
+TEST_F(InlineFormattingPageTest, PreservedLineBreaksSurviveNestedWhiteSpaceValues) {
+  ShowPage(std::string(kPage) +
+           "<div id=a style='white-space:pre-line'>a\nb<span style='white-space:normal'>c\nd"
+           "<span style='white-space:pre'>e\nf</span>g\nh</span>i\nj</div>");
+  view_->RunFullLifecycle();
+  // The breaks after a, e and i are kept; those inside the normal span collapse to spaces.
+  EXPECT_EQ(Run("a.offsetHeight"), "80");
+}
+
+TEST_F(InlineFormattingPageTest, AnInlineBoxsPaddingPaintsOverTheLineAbove) {
+  Paint(std::string(kPage) +
+            "<div style='color:#000'>X<br><span style='background:#0a0;padding-top:20px'>X"
+            "</span></div>",
+        60, 60);
+  // The second line's box reaches up over the first line's glyph and paints after it.
+  EXPECT_EQ(Pixel(10, 10), 0xFF00AA00u);
+  EXPECT_EQ(Pixel(10, 30), 0xFF000000u);
+}
+
+// The row of the first red pixel in column `x`, or -1.
+int32_t FirstRedRow(const gfx2d::Bitmap& bitmap, int32_t x) {
+  for (int32_t y = 0; y < bitmap.height(); ++y) {
+    if (bitmap.GetRow32(y)[x] == 0xFFFF0000u) return y;
+  }
+  return -1;
+}
+
+TEST_F(InlineFormattingPageTest, ABlocksDecorationsStayAtItsBaselineAcrossAlignedDescendants) {
+  // Each descendant raised or lowered by vertical-align keeps the block's lines where the
+  // block's own text has them.
+  for (const char* align : {"super", "sub", "10px", "-6px", "text-top", "middle"}) {
+    SCOPED_TRACE(align);
+    for (const char* lines : {"underline", "overline", "line-through"}) {
+      SCOPED_TRACE(lines);
+      Paint(std::string(kPage) + "<div style='color:transparent;line-height:3;text-decoration:" +
+                lines + " #f00'>X<span style='vertical-align:" + align +
+                "'>X</span><span style='font-size:10px'>X</span></div>",
+            60, 80);
+      const int32_t row = FirstRedRow(bitmap_, 10);
+      EXPECT_GE(row, 0);
+      EXPECT_EQ(FirstRedRow(bitmap_, 30), row);
+      EXPECT_EQ(FirstRedRow(bitmap_, 43), row);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace engine
