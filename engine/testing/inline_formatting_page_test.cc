@@ -38,16 +38,48 @@ class InlineFormattingPageTest : public RenderedFrameTest {
 constexpr char kPage[] = "<!doctype html><style>body{margin:0;font:20px/1 monospace}</style>";
 
 TEST_F(InlineFormattingPageTest, ABlockInsideAnInlineSplitsItIntoLinesAroundTheBlock) {
+  // The block sits between the lines before and after it, as wide as the block it is in, its
+  // margins kept; nothing else shares its line. `b` is the block's rectangle, `a` the outer
+  // block's height.
+  struct Case {
+    const char* outer;  // the outer block's attributes
+    const char* html;
+    const char* a;
+    const char* b;
+  } cases[] = {
+      {"", "<span>X<div id=b>X</div>X</span>", "60", "0,20,800,20"},
+      {"", "<span><div id=b>X</div>X</span>", "40", "0,0,800,20"},
+      {"", "<span>X<div id=b></div>X</span>", "40", "0,20,800,0"},
+      {"", "<span>X <b>X<div id=b style='margin:5px 3px'>X</div>X</b> X</span>", "70", "3,25,794,20"},
+      {"", "<span>X<br><div id=b>X</div>X</span>", "60", "0,20,800,20"},
+      // text-align places the lines' content, not the block; right to left, its margins fill
+      // on the left.
+      {"style='text-align:center'", "<span>X<div id=b style='width:40px'>X</div>X</span>", "60",
+       "0,20,40,20"},
+      {"dir=rtl", "<span>X<div id=b style='width:40px'>X</div>X</span>", "60", "760,20,40,20"},
+      // The inline's relative offset moves the block inside it too.
+      {"", "<span style='position:relative;left:7px;top:3px'>X<div id=b>X</div></span>", "40",
+       "7,23,800,20"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    ShowPage(std::string(kPage) + "<div id=a " + c.outer + ">" + c.html + "</div>");
+    view_->RunFullLifecycle();
+    EXPECT_EQ(Run("a.offsetHeight"), c.a);
+    EXPECT_EQ(Run("var r = b.getBoundingClientRect(); [r.left, r.top, r.width, r.height].join()"),
+              c.b);
+  }
+  // The block's text paints on its own line, with no part of the inline's background there.
+  Paint(std::string(kPage) +
+            "<div style='color:#000'><span style='background:#00a'>X<div>X</div>X</span></div>",
+        60, 60);
+  EXPECT_EQ(Pixel(10, 30), 0xFF000000u);
+  EXPECT_EQ(Pixel(30, 30), 0xFFFFFFFFu);
+  // Shrunk to fit, the outer block is as wide as the widest of the block and the lines.
   ShowPage(std::string(kPage) +
-           "<div id=a><span>X<div id=inner>X</div>X</span></div>"
-           "<div id=b><span style='position:relative;left:7px;top:3px'>X<div id=moved>X</div>"
-           "</span></div>");
+           "<div id=a style='float:left'><span>X<div>XXXX</div>XX</span></div>");
   view_->RunFullLifecycle();
-  EXPECT_EQ(Run("a.offsetHeight"), "60");
-  EXPECT_EQ(Run("inner.offsetTop"), "20");
-  // The inline's relative offset moves the block inside it too.
-  EXPECT_EQ(Run("moved.getBoundingClientRect().left"), "7");
-  EXPECT_EQ(Run("moved.getBoundingClientRect().top"), "83");
+  EXPECT_EQ(Run("a.offsetWidth"), "80");
 }
 
 TEST_F(InlineFormattingPageTest, PreservedLineBreaksSurviveNestedWhiteSpaceValues) {
