@@ -57,6 +57,12 @@ TEST_F(InlineFormattingPageTest, ABlockInsideAnInlineSplitsItIntoLinesAroundTheB
       {"style='text-align:center'", "<span>X<div id=b style='width:40px'>X</div>X</span>", "60",
        "0,20,40,20"},
       {"dir=rtl", "<span>X<div id=b style='width:40px'>X</div>X</span>", "60", "760,20,40,20"},
+      // A float narrows the lines beside it; the block lies over it, where the flow has it.
+      {"", "<div style='float:left;width:10px;height:50px'></div><span>X<div id=b>X</div>X</span>",
+       "60", "0,20,800,20"},
+      // With first-line styles the first line is laid out on its own: the block there too.
+      {"", "<style>#a::first-line{color:red}</style><span><div id=b>X</div>X</span>", "40",
+       "0,0,800,20"},
       // The inline's relative offset moves the block inside it too.
       {"", "<span style='position:relative;left:7px;top:3px'>X<div id=b>X</div></span>", "40",
        "7,23,800,20"},

@@ -1371,7 +1371,8 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
       }
       // A line whose first word does not fit beside floats goes down past them until it fits
       // or the floats end; a step that does not move down ends the search.
-      while (!line_has_content && input_.line_offsets != nullptr &&
+      // (A block inside an inline box lies over the floats: only lines go beside them.)
+      while (!line_has_content && input_.line_offsets != nullptr && !ItemAt(position).block &&
              content_width + ClonedEdgesWidth(position, next) > LineWidth() &&
              RoomHere().width < input_.line_width_available) {
         const SubpixelLength next = input_.line_offsets->NextWiderRoomBelow(y_);
@@ -1683,7 +1684,7 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
   // left), and the right edge likewise.
   // The line's room: y_ stays where the line goes until the line is made.
   const LineOffsets::Room line_room = RoomHere();
-  const SubpixelLength line_start = LineStartIn(line_room);
+  const SubpixelLength line_start = block_line ? input_.content_start : LineStartIn(line_room);
   SubpixelLength x = line_start;
   // The atomic boxes on the line and where their margin boxes start.
   std::vector<std::pair<const TextItem*, SubpixelLength>>& atomics = scratch_.atomics;
@@ -1948,6 +1949,11 @@ class AtomicInlinesLaidOutOnce final : public AtomicInlineLayout {
     auto found = metrics_.find(&box);
     if (found != metrics_.end()) return found->second;
     return metrics_.emplace(&box, inner_->LayOut(box)).first->second;
+  }
+  Metrics LayOutBlock(LayoutNodeBase& box) override {
+    auto found = metrics_.find(&box);
+    if (found != metrics_.end()) return found->second;
+    return metrics_.emplace(&box, inner_->LayOutBlock(box)).first->second;
   }
   void Place(LayoutNodeBase& box, SubpixelPair location) override { inner_->Place(box, location); }
   SubpixelPair IntrinsicWidths(LayoutNodeBase& box) override {
