@@ -89,12 +89,21 @@ TEST_F(InlineFormattingPageTest, ABlockInsideAnInlineSplitsItIntoLinesAroundTheB
 }
 
 TEST_F(InlineFormattingPageTest, PreservedLineBreaksSurviveNestedWhiteSpaceValues) {
+  // Shrunk to fit: the lines are "aaaa", "bc de", "fg hi" and "j": the breaks after a, e and i
+  // are kept, those inside the normal span collapse to spaces.
   ShowPage(std::string(kPage) +
-           "<div id=a style='white-space:pre-line'>a\nb<span style='white-space:normal'>c\nd"
-           "<span style='white-space:pre'>e\nf</span>g\nh</span>i\nj</div>");
+           "<div id=a style='white-space:pre-line;float:left'>aaaa\nb<span id=n "
+           "style='white-space:normal'>c\nd<span id=p style='white-space:pre'>e\nf</span>g\nh"
+           "</span>i\nj</div>");
   view_->RunFullLifecycle();
-  // The breaks after a, e and i are kept; those inside the normal span collapse to spaces.
   EXPECT_EQ(Run("a.offsetHeight"), "80");
+  EXPECT_EQ(Run("a.offsetWidth"), "100");
+  // Swapped by script, the middle span keeps its breaks and the inner one collapses its own:
+  // "aaaa", "bc", "de fg", "hi", "j".
+  Run("n.style.whiteSpace = 'pre'; p.style.whiteSpace = 'normal'");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Run("a.offsetHeight"), "100");
+  EXPECT_EQ(Run("a.offsetWidth"), "100");
 }
 
 TEST_F(InlineFormattingPageTest, AnInlineBoxsPaddingPaintsOverTheLineAbove) {
