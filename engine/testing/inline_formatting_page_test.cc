@@ -81,6 +81,14 @@ TEST_F(InlineFormattingPageTest, ABlockInsideAnInlineSplitsItIntoLinesAroundTheB
         60, 60);
   EXPECT_EQ(Pixel(10, 30), 0xFF000000u);
   EXPECT_EQ(Pixel(30, 30), 0xFFFFFFFFu);
+  // The line after the block paints after the block's own lines: its box's padding reaching up
+  // covers the block's glyph.
+  Paint(std::string(kPage) +
+            "<div style='color:#000'><span>X<div>X</div><span style='background:#0a0;"
+            "padding-top:20px'>X</span></span></div>",
+        60, 60);
+  EXPECT_EQ(Pixel(10, 30), 0xFF00AA00u);
+  EXPECT_EQ(Pixel(10, 50), 0xFF000000u);
   // Shrunk to fit, the outer block is as wide as the widest of the block and the lines.
   ShowPage(std::string(kPage) +
            "<div id=a style='float:left'><span>X<div>XXXX</div>XX</span></div>");

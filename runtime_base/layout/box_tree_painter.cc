@@ -906,9 +906,12 @@ void DrawFirstLineBackground(const LayoutNodeBase& block, SubpixelPair block_off
 // before every block's lines: an inline box's background covers the atomic boxes inside it, and
 // its mask does not reach them.
 void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, TypefaceTable* faces,
-                const gfx2d::Rect& viewport, gfx2d::DisplayList* list) {
+                const gfx2d::Rect& viewport, gfx2d::DisplayList* list, size_t first_line = 0,
+                size_t end_line = SIZE_MAX) {
   const LineBoxSequence* lines = block.line_boxes();
   if (lines == nullptr || lines->empty()) return;
+  end_line = std::min(end_line, lines->lines().size());
+  if (first_line >= end_line) return;
   struct TextPaint {
     const TextBox* box;
     base::RefPtr<gfx2d::TextBlob> blob;
@@ -929,8 +932,9 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
   std::vector<TextPaint> texts;
   SubpixelRect covered;
   bool any = false;
-  int32_t line_index = 0;
-  for (const RootLineBox& line : lines->lines()) {
+  int32_t line_index = static_cast<int32_t>(first_line);
+  for (size_t l = first_line; l < end_line; ++l) {
+    const RootLineBox& line = lines->lines()[l];
     SubpixelRect line_rect = line.rect;
     for (const TextBox& box : line.text_boxes) line_rect.Unite(box.rect);
     if (!any) {
@@ -988,13 +992,13 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
   // Line by line, each line's inline boxes' backgrounds and borders, then its text: the boxes
   // of a line paint over the lines before it where their padding and borders reach up.
   // The areas of each line, outer boxes first.
-  std::vector<std::vector<size_t>> line_areas(static_cast<size_t>(line_index));
+  std::vector<std::vector<size_t>> line_areas(lines->lines().size());
   for (size_t i = 0; i < areas.size(); ++i) {
     line_areas[static_cast<size_t>(areas[i].line)].push_back(i);
   }
   auto draw_content = [&](const LayoutNodeBase* owner) {
     size_t next_text = 0;
-    for (int32_t line = 0; line < line_index; ++line) {
+    for (int32_t line = static_cast<int32_t>(first_line); line < line_index; ++line) {
       DrawInlineBoxDecorations(block, areas, places, owners, owner,
                                line_areas[static_cast<size_t>(line)], block_offset, faces,
                                viewport, canvas);
@@ -1579,18 +1583,50 @@ void PaintPieceBackgrounds(const PaintLayer& layer, const std::vector<int32_t>& 
   }
 }
 
-// The inline content of a piece's boxes, block by block.
+// Whether `node` is `box` or inside it, below `block`.
+bool IsWithin(const LayoutNodeBase* node, const LayoutNodeBase& box, const LayoutNodeBase& block) {
+  for (; node != nullptr && node != &block; node = node->parent()) {
+    if (node == &box) return true;
+  }
+  return false;
+}
+
+// The inline content of a piece's boxes, block by block in tree order: a block's lines after a
+// line holding a block inside inline boxes paint once what that block holds has painted.
 void PaintPieceLines(const PaintLayer& layer, const std::vector<int32_t>& boxes,
                      PaintContext* context) {
+  struct Resume {
+    const PaintLayer::Placed* placed;
+    size_t next_line;  // the line after the one holding `inside`
+    const LayoutNodeBase* inside;
+  };
+  std::vector<Resume> pending;
+  const gfx2d::Rect viewport = ViewportOf(*context->tree_root);
+  // Paints the lines of `placed` from `line` up to its next line holding a block, which waits.
+  auto paint_from = [&](const PaintLayer::Placed& placed, size_t line) {
+    const std::vector<RootLineBox>& lines = placed.node->line_boxes()->lines();
+    size_t end = line;
+    while (end < lines.size() && lines[end].block_box == nullptr) ++end;
+    PaintLines(*placed.node, placed.border_box.location, &context->faces, viewport,
+               context->list, line, end);
+    if (end < lines.size()) pending.push_back({&placed, end + 1, lines[end].block_box});
+  };
+  auto resume_before = [&](const LayoutNodeBase* node) {
+    while (!pending.empty() &&
+           (node == nullptr || !IsWithin(node, *pending.back().inside, *pending.back().placed->node))) {
+      const Resume resume = pending.back();
+      pending.pop_back();
+      paint_from(*resume.placed, resume.next_line);
+    }
+  };
   for (int32_t i : boxes) {
     const PaintLayer::Placed& placed = layer.boxes[i];
     const LayoutNodeBase& node = *placed.node;
+    resume_before(&node);
     if (placed.clips) continue;
-    if (node.line_boxes() != nullptr && !node.line_boxes()->empty()) {
-      PaintLines(node, placed.border_box.location, &context->faces, ViewportOf(*context->tree_root),
-                 context->list);
-    }
+    if (node.line_boxes() != nullptr && !node.line_boxes()->empty()) paint_from(placed, 0);
   }
+  resume_before(nullptr);
 }
 
 // The in-flow boxes of one layer: the boxes outside floats, the floats over their backgrounds

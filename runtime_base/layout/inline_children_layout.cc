@@ -1762,6 +1762,7 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
     for (TextBox& box : line.text_boxes) box.rect.location.first += shift;
   }
   line.rect = {{line_start + shift, top}, {width, height}};
+  if (block_line) line.block_box = items_[slices[0].run->item].node;
   line.inline_boxes.reserve(parts.size());
   for (const LinePart& part : parts) {
     const InlineBoxMetrics& metrics = MetricsOf(*part.box);
