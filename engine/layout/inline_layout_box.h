@@ -1,6 +1,7 @@
 // InlineLayoutBox: the layout node of an element whose display is inline: it holds its inline
-// children and lays them out within its container's lines. Block children inside an inline are
-// held as they come (splitting the inline around them comes with continuations).
+// children and lays them out within its container's lines. A block child inside an inline is
+// held as it comes; the line layout gives it a line of its own between the inline's content
+// before and after it, so the inline's parts stop above it and go on below it.
 //
 //   auto* span = new engine::InlineLayoutBox(element);
 //

@@ -252,6 +252,19 @@ class AtomicInlineBoxes final : public runtime_base::AtomicInlineLayout {
         BoxLayoutNode::kPositionOnContainingLine));
     return metrics;
   }
+  // A block inside an inline box is as wide as its containing block lets it be, and its line as
+  // tall as its margin box.
+  Metrics LayOutBlock(runtime_base::LayoutNodeBase& node) override {
+    auto& box = static_cast<BoxLayoutNode&>(static_cast<LayoutNode&>(node));
+    BoxLayoutNode::ComputeChildBlockMargins(&box);
+    box.SetFlagA(LayoutNode::kNeedsSelfLayout);
+    box.Layout();
+    Metrics metrics;
+    metrics.width = box.MarginStart() + box.LogicalWidth() + box.MarginEnd();
+    metrics.height = box.MarginBefore() + box.LogicalHeight() + box.MarginAfter();
+    metrics.baseline = metrics.height;
+    return metrics;
+  }
   // An auto-width box shrinks to its content: laid out at the width it may fill, it is laid out
   // again as wide as its widest line when that is narrower (replaced content has its own width).
   // (Content that is not all lines keeps the width it may fill.)
@@ -281,7 +294,11 @@ class AtomicInlineBoxes final : public runtime_base::AtomicInlineLayout {
     if (const BlockContainerBox* block = box.ContainingBlock()) {
       offset = offset + InlineAncestorsRelativeOffset(box, *block);
     }
-    box.SetLogicalLeft(location.first + box.MarginStart() + offset.x());
+    // The line is laid out from the left: a block inside an inline box, whose margins fill its
+    // line, starts after its left margin (its end one from right to left).
+    const SubpixelLength left_margin =
+        box.IsInlineLevel() || box.IsLeftToRight() ? box.MarginStart() : box.MarginEnd();
+    box.SetLogicalLeft(location.first + left_margin + offset.x());
     box.SetLogicalTop(location.second + box.MarginBefore() + offset.y());
   }
 };

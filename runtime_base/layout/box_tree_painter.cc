@@ -31,6 +31,7 @@
 #include "runtime_base/layout/line_boxes.h"
 #include "runtime_base/layout/nine_part_image.h"
 #include "runtime_base/layout/paint_layers.h"
+#include "runtime_base/layout/text_style.h"
 #include "runtime_base/style/style_groups.h"
 
 namespace runtime_base {
@@ -460,18 +461,25 @@ float FixedPixels(const Length& length) { return length.IsFixed() ? length.Value
 struct Decoration {
   uint32_t lines = 0;  // bit 0 underline, bit 1 overline, bit 2 line-through
   uint32_t color = 0;
+  // Given by the block whose lines the text is on (or by a box around it): drawn at the line's
+  // baseline with the block's font, whatever vertical-align does to the text.
+  bool from_block = false;
 };
 
 // Decorations reach text from every box it sits in, up to a box that starts its own painting
-// (positioned, floating or an atomic inline).
-std::vector<Decoration> DecorationsFor(const LayoutNodeBase* node, bool first_line) {
+// (positioned, floating or an atomic inline); those from `block` and above are the block's.
+std::vector<Decoration> DecorationsFor(const LayoutNodeBase* node, const LayoutNodeBase& block,
+                                       bool first_line) {
   std::vector<Decoration> found;
+  bool from_block = false;
   for (const LayoutNodeBase* n = node; n != nullptr; n = n->parent()) {
+    from_block = from_block || n == &block;
     const ComputedStyle* style = PaintStyleOf(*n, first_line);
     if (style != nullptr) {
       const uint32_t lines = style->rect().decoration_lines & 7u;
       if (lines != 0) {
-        found.push_back({lines, style->extra().text_decoration_color.Resolve(style->font().color)});
+        found.push_back({lines, style->extra().text_decoration_color.Resolve(style->font().color),
+                         from_block});
       }
     }
     if (n != node && (IsPositioned(style) || n->IsFloating() ||
@@ -482,21 +490,31 @@ std::vector<Decoration> DecorationsFor(const LayoutNodeBase* node, bool first_li
   return found;
 }
 
+// Where decoration lines are drawn along a text box: at a baseline, sized by a font.
+struct DecorationPlace {
+  const Font* font = nullptr;
+  SubpixelLength baseline;
+};
+
 // Draws the decoration lines of `box` that sit on one side of the glyphs: under them (underline
-// and overline, drawn first) or over them (line-through, drawn after).
+// and overline, drawn first) or over them (line-through, drawn after). The box's own decorating
+// boxes draw at its baseline with its font, the block's at `block_place`.
 void DrawDecorations(const TextBox& box, SubpixelPair block_offset,
-                     const std::vector<Decoration>& decorations, bool over_text,
-                     gfx2d::Canvas* canvas) {
+                     const std::vector<Decoration>& decorations,
+                     const DecorationPlace& block_place, bool over_text, gfx2d::Canvas* canvas) {
   if (decorations.empty() || box.font == nullptr) return;
-  const FontMetrics& metrics = box.font->metrics();
-  const float size = box.font->description().size;
-  const float thickness = std::max(1.0f, std::round(size / 16));
   const float left = static_cast<float>((box.rect.x() + block_offset.first).Round());
   const float right =
       static_cast<float>((box.rect.x() + box.rect.width() + block_offset.first).Round());
-  const float baseline = static_cast<float>((box.baseline + block_offset.second).Round());
   if (right <= left) return;
   for (const Decoration& decoration : decorations) {
+    const bool at_block = decoration.from_block && block_place.font != nullptr;
+    const Font& font = at_block ? *block_place.font : *box.font;
+    const FontMetrics& metrics = font.metrics();
+    const float size = font.description().size;
+    const float thickness = std::max(1.0f, std::round(size / 16));
+    const float baseline = static_cast<float>(
+        ((at_block ? block_place.baseline : box.baseline) + block_offset.second).Round());
     auto line_at = [&](float top) {
       canvas->DrawRect(gfx2d::Rect::MakeLTRB(left, top, right, top + thickness),
                        gfx2d::Paint(decoration.color));
@@ -757,7 +775,8 @@ gfx2d::Rect StripSliceClip(const gfx2d::IntRect& rect, const gfx2d::IntRect& str
 }
 
 // The backgrounds, vertical padding and borders of the inline boxes on a block's lines, over
-// the areas InlineBoxAreasOf gives whose masked owner (`owners`, one per area) is `owner`. Each
+// the areas InlineBoxAreasOf gives listed in `which` whose masked owner (`owners`, one per area)
+// is `owner`. Each
 // piece of a sliced box paints its part of the box's strip (StripPlace): the layers are placed
 // in the strip and clipped to its boxes, a border image is cut from the one drawn around the
 // strip; the start and end borders show on the pieces that hold those edges. Each piece of a box
@@ -766,10 +785,10 @@ gfx2d::Rect StripSliceClip(const gfx2d::IntRect& rect, const gfx2d::IntRect& str
 void DrawInlineBoxDecorations(const LayoutNodeBase& block, const std::vector<InlineBoxArea>& areas,
                               const std::vector<StripPlace>& places,
                               const std::vector<const LayoutNodeBase*>& owners,
-                              const LayoutNodeBase* owner, SubpixelPair block_offset,
-                              TypefaceTable* faces, const gfx2d::Rect& viewport,
-                              gfx2d::Canvas* canvas) {
-  for (size_t i = 0; i < areas.size(); ++i) {
+                              const LayoutNodeBase* owner, const std::vector<size_t>& which,
+                              SubpixelPair block_offset, TypefaceTable* faces,
+                              const gfx2d::Rect& viewport, gfx2d::Canvas* canvas) {
+  for (const size_t i : which) {
     const InlineBoxArea& area = areas[i];
     if (owners[i] != owner) continue;
     const ComputedStyle& style = *area.box->style();
@@ -878,8 +897,8 @@ void DrawFirstLineBackground(const LayoutNodeBase& block, SubpixelPair block_off
   canvas->DrawRect(rect.ToRect(), gfx2d::Paint(color));
 }
 
-// Records one block's inline content as one drawing: its inline boxes' decorations, then the
-// text of its lines with the text's decorations. What an inline box with a mask or a clip path
+// Records one block's inline content as one drawing, line by line: the line's inline boxes'
+// decorations, then its text with the text's decorations. What an inline box with a mask or a clip path
 // holds (its own decorations, the boxes and text inside it) is drawn after the rest, into a layer
 // that the box's mask then keeps only where it covers it, and its clip path only inside its
 // shape, and that blends with what lies under it in the box's blend mode.
@@ -887,9 +906,12 @@ void DrawFirstLineBackground(const LayoutNodeBase& block, SubpixelPair block_off
 // before every block's lines: an inline box's background covers the atomic boxes inside it, and
 // its mask does not reach them.
 void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, TypefaceTable* faces,
-                const gfx2d::Rect& viewport, gfx2d::DisplayList* list) {
+                const gfx2d::Rect& viewport, gfx2d::DisplayList* list, size_t first_line = 0,
+                size_t end_line = SIZE_MAX) {
   const LineBoxSequence* lines = block.line_boxes();
   if (lines == nullptr || lines->empty()) return;
+  end_line = std::min(end_line, lines->lines().size());
+  if (first_line >= end_line) return;
   struct TextPaint {
     const TextBox* box;
     base::RefPtr<gfx2d::TextBlob> blob;
@@ -897,11 +919,22 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
     std::vector<Decoration> decorations;
     Emphasis emphasis;
     const LayoutNodeBase* owner = nullptr;  // the masked inline box around it, if any
+    int32_t line = 0;                       // the index of its line
+    DecorationPlace block_place;            // where the block's decorations go along it
   };
+  // The block's decorations are sized by its own font, on both kinds of line.
+  std::shared_ptr<const Font> block_fonts[2];
+  for (int first = 0; first < 2; ++first) {
+    if (const ComputedStyle* style = PaintStyleOf(block, first == 1)) {
+      block_fonts[first] = FontForStyle(*style);
+    }
+  }
   std::vector<TextPaint> texts;
   SubpixelRect covered;
   bool any = false;
-  for (const RootLineBox& line : lines->lines()) {
+  int32_t line_index = static_cast<int32_t>(first_line);
+  for (size_t l = first_line; l < end_line; ++l) {
+    const RootLineBox& line = lines->lines()[l];
     SubpixelRect line_rect = line.rect;
     for (const TextBox& box : line.text_boxes) line_rect.Unite(box.rect);
     if (!any) {
@@ -915,9 +948,12 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
       if (!IsVisible(node->style())) continue;
       texts.push_back({&box, BlobFor(box, block_offset, faces),
                        TextColorOf(box, block, line.first_line_style),
-                       DecorationsFor(node, line.first_line_style),
-                       EmphasisOf(PaintStyleOf(*node, line.first_line_style))});
+                       DecorationsFor(node, block, line.first_line_style),
+                       EmphasisOf(PaintStyleOf(*node, line.first_line_style)), nullptr,
+                       line_index,
+                       {block_fonts[line.first_line_style ? 1 : 0].get(), line.baseline}});
     }
+    ++line_index;
   }
   if (!any) return;
   covered.location.first = covered.location.first + block_offset.first;
@@ -953,19 +989,33 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
   }
   gfx2d::PictureRecorder recorder;
   gfx2d::Canvas* canvas = recorder.BeginRecording(visual.ToRect());
+  // Line by line, each line's inline boxes' backgrounds and borders, then its text: the boxes
+  // of a line paint over the lines before it where their padding and borders reach up.
+  // The areas of each line, outer boxes first.
+  std::vector<std::vector<size_t>> line_areas(lines->lines().size());
+  for (size_t i = 0; i < areas.size(); ++i) {
+    line_areas[static_cast<size_t>(areas[i].line)].push_back(i);
+  }
   auto draw_content = [&](const LayoutNodeBase* owner) {
-    DrawInlineBoxDecorations(block, areas, places, owners, owner, block_offset, faces, viewport,
-                             canvas);
-    for (const TextPaint& text : texts) {
-      if (text.owner != owner) continue;
-      DrawDecorations(*text.box, block_offset, text.decorations, false, canvas);
-      if (text.blob != nullptr) {
-        gfx2d::Paint paint(text.color);
-        paint.SetAntiAlias(true);
-        canvas->DrawTextBlob(text.blob.get(), 0, 0, paint);
+    size_t next_text = 0;
+    for (int32_t line = static_cast<int32_t>(first_line); line < line_index; ++line) {
+      DrawInlineBoxDecorations(block, areas, places, owners, owner,
+                               line_areas[static_cast<size_t>(line)], block_offset, faces,
+                               viewport, canvas);
+      for (; next_text < texts.size() && texts[next_text].line == line; ++next_text) {
+        const TextPaint& text = texts[next_text];
+        if (text.owner != owner) continue;
+        DrawDecorations(*text.box, block_offset, text.decorations, text.block_place, false,
+                        canvas);
+        if (text.blob != nullptr) {
+          gfx2d::Paint paint(text.color);
+          paint.SetAntiAlias(true);
+          canvas->DrawTextBlob(text.blob.get(), 0, 0, paint);
+        }
+        DrawDecorations(*text.box, block_offset, text.decorations, text.block_place, true,
+                        canvas);
+        DrawEmphasisMarks(*text.box, block_offset, text.emphasis, faces, canvas);
       }
-      DrawDecorations(*text.box, block_offset, text.decorations, true, canvas);
-      DrawEmphasisMarks(*text.box, block_offset, text.emphasis, faces, canvas);
     }
   };
   DrawFirstLineBackground(block, block_offset, canvas);
@@ -1533,18 +1583,50 @@ void PaintPieceBackgrounds(const PaintLayer& layer, const std::vector<int32_t>& 
   }
 }
 
-// The inline content of a piece's boxes, block by block.
+// Whether `node` is `box` or inside it, below `block`.
+bool IsWithin(const LayoutNodeBase* node, const LayoutNodeBase& box, const LayoutNodeBase& block) {
+  for (; node != nullptr && node != &block; node = node->parent()) {
+    if (node == &box) return true;
+  }
+  return false;
+}
+
+// The inline content of a piece's boxes, block by block in tree order: a block's lines after a
+// line holding a block inside inline boxes paint once what that block holds has painted.
 void PaintPieceLines(const PaintLayer& layer, const std::vector<int32_t>& boxes,
                      PaintContext* context) {
+  struct Resume {
+    const PaintLayer::Placed* placed;
+    size_t next_line;  // the line after the one holding `inside`
+    const LayoutNodeBase* inside;
+  };
+  std::vector<Resume> pending;
+  const gfx2d::Rect viewport = ViewportOf(*context->tree_root);
+  // Paints the lines of `placed` from `line` up to its next line holding a block, which waits.
+  auto paint_from = [&](const PaintLayer::Placed& placed, size_t line) {
+    const std::vector<RootLineBox>& lines = placed.node->line_boxes()->lines();
+    size_t end = line;
+    while (end < lines.size() && lines[end].block_box == nullptr) ++end;
+    PaintLines(*placed.node, placed.border_box.location, &context->faces, viewport,
+               context->list, line, end);
+    if (end < lines.size()) pending.push_back({&placed, end + 1, lines[end].block_box});
+  };
+  auto resume_before = [&](const LayoutNodeBase* node) {
+    while (!pending.empty() &&
+           (node == nullptr || !IsWithin(node, *pending.back().inside, *pending.back().placed->node))) {
+      const Resume resume = pending.back();
+      pending.pop_back();
+      paint_from(*resume.placed, resume.next_line);
+    }
+  };
   for (int32_t i : boxes) {
     const PaintLayer::Placed& placed = layer.boxes[i];
     const LayoutNodeBase& node = *placed.node;
+    resume_before(&node);
     if (placed.clips) continue;
-    if (node.line_boxes() != nullptr && !node.line_boxes()->empty()) {
-      PaintLines(node, placed.border_box.location, &context->faces, ViewportOf(*context->tree_root),
-                 context->list);
-    }
+    if (node.line_boxes() != nullptr && !node.line_boxes()->empty()) paint_from(placed, 0);
   }
+  resume_before(nullptr);
 }
 
 // The in-flow boxes of one layer: the boxes outside floats, the floats over their backgrounds
@@ -1843,11 +1925,13 @@ std::vector<InlineBoxArea> InlineBoxAreasOf(const LayoutNodeBase& block) {
   std::vector<InlineBoxArea> areas;
   if (block.line_boxes() == nullptr) return areas;
   // The lines keep each box's piece as laid out, edges included.
+  int32_t index = 0;
   for (const RootLineBox& line : block.line_boxes()->lines()) {
     for (const InlineBoxFragment& fragment : line.inline_boxes) {
       areas.push_back(
-          {fragment.node, fragment.rect, fragment.depth, fragment.first, fragment.last});
+          {fragment.node, fragment.rect, fragment.depth, fragment.first, fragment.last, index});
     }
+    ++index;
   }
   std::stable_sort(areas.begin(), areas.end(), [](const InlineBoxArea& a, const InlineBoxArea& b) {
     return a.depth < b.depth;

@@ -90,6 +90,7 @@ struct InlineBoxArea {
   int32_t depth = 0;  // 1 for a box directly in the block
   bool first = false;
   bool last = false;
+  int32_t line = 0;  // the index of the line it is on
 };
 // The areas of the inline boxes on `block`'s lines, outer boxes first (tree order among equals).
 std::vector<InlineBoxArea> InlineBoxAreasOf(const LayoutNodeBase& block);

@@ -36,7 +36,8 @@ void EmbeddingContext::Release(EmbeddingContext* context) {
 
 bool IsInlineWalkTarget(const LayoutNodeBase* node) {
   return node->IsTextNode() || node->IsFloating() || node->IsOutOfFlowPositioned() ||
-         node->HasFlagA(LayoutNodeBase::kAtomicInlineLevel);
+         node->HasFlagA(LayoutNodeBase::kAtomicInlineLevel) ||
+         (node->IsBox() && !node->IsInlineLevel());
 }
 
 bool IsInlineBoxNode(const LayoutNodeBase* node) {

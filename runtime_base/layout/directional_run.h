@@ -142,7 +142,8 @@ class DirectionalRunResolver {
   int32_t run_count_ = 0;
 };
 
-// Whether the inline walk stops at `node`: text, floating, out-of-flow and atomic inline nodes.
+// Whether the inline walk stops at `node`: text, floating, out-of-flow and atomic inline nodes,
+// and block-level boxes inside inline boxes (the walk does not enter them).
 bool IsInlineWalkTarget(const LayoutNodeBase* node);
 // Whether `node` is an inline box (an inline-level node holding inline content).
 bool IsInlineBoxNode(const LayoutNodeBase* node);

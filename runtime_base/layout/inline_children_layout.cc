@@ -63,6 +63,9 @@ struct TextItem {
   // takes no part in the baseline-aligned extent, and the line grows only to hold its height.
   enum class LineEdge : uint8_t { kNone, kTop, kBottom };
   LineEdge line_edge = LineEdge::kNone;
+  // A block-level box inside an inline box (one atomic item, with a forced break on each side):
+  // its line holds it alone, as tall as its margin box, outside the inline boxes around it.
+  bool block = false;
   // How far vertical-align raises the item's baseline above the line's (negative: lowers it).
   SubpixelLength raise;
 };
@@ -528,6 +531,8 @@ class LineBuilder {
   void ShapeByFace(int32_t item_index, std::u16string_view text, int32_t start, int32_t stop,
                    uint8_t level);
   bool AddAtomicInline(LayoutNodeBase* node);
+  // A block-level box inside an inline box: a line of its own between forced breaks.
+  void AddBlockInInline(LayoutNodeBase* node);
   // Records where inline box `node` starts (`start`) or ends in the text; on its start, what
   // the box brings to the lines it is on.
   void AddEdge(LayoutNodeBase* node, bool start);
@@ -738,6 +743,12 @@ void LineBuilder::CollectText() {
       if (AddAtomicInline(node)) after_collapsible_space = false;
       continue;
     }
+    if (node->IsBox() && !node->IsInlineLevel()) {
+      AddBlockInInline(node);
+      // Spaces at the start of the line after the block collapse away.
+      after_collapsible_space = true;
+      continue;
+    }
     LayoutTextRecord* record = node->layout_text();
     if (record == nullptr || node->style() == nullptr || StyleOf(*node) == nullptr) continue;
     const ComputedStyle& style = *StyleOf(*node);
@@ -869,6 +880,36 @@ bool LineBuilder::AddAtomicInline(LayoutNodeBase* node) {
   text_ += u'\uFFFC';
   items_.push_back(std::move(item));
   return true;
+}
+
+void LineBuilder::AddBlockInInline(LayoutNodeBase* node) {
+  if (input_.atomic_inlines == nullptr) return;
+  // The inline content before the block ends its line, as the content after it starts one.
+  if (!text_.empty() && text_.back() != u'\n') AddLineBreak(node);
+  AtomicInlineLayout::Metrics metrics;
+  SubpixelLength min_width;
+  if (measuring_) {
+    const SubpixelPair widths = input_.atomic_inlines->IntrinsicWidths(*node);
+    min_width = widths.first;
+    metrics.width = widths.second;
+  } else {
+    metrics = input_.atomic_inlines->LayOutBlock(*node);
+    min_width = metrics.width;
+  }
+  TextItem item;
+  item.node = node;
+  item.start = static_cast<int32_t>(text_.size());
+  item.length = 1;
+  // All of it above the baseline, which is its margin box's bottom: the line is as tall as it.
+  item.extent = {metrics.height, SubpixelLength()};
+  item.atomic = true;
+  item.block = true;
+  item.atomic_width = metrics.width;
+  item.atomic_min_width = min_width;
+  item.atomic_baseline = metrics.height;
+  text_ += u'\uFFFC';
+  items_.push_back(std::move(item));
+  AddLineBreak(node);
 }
 
 void LineBuilder::AddEdge(LayoutNodeBase* node, bool start) {
@@ -1134,9 +1175,12 @@ void LineBuilder::MakeRuns() {
     const TextItem& item = items_[next_item];
     if (item.line_break || item.atomic) {
       UBiDiLevel level = static_cast<UBiDiLevel>(resolver.context()->level());
-      explicit_levels[item.start] = level;
-      walked.push_back({static_cast<int32_t>(next_item), 0, 1, level});
-      ++next_item;
+      // A block inside an inline box brings the forced breaks around it as items of its own.
+      while (next_item < items_.size() && items_[next_item].node == node) {
+        explicit_levels[items_[next_item].start] = level;
+        walked.push_back({static_cast<int32_t>(next_item), 0, 1, level});
+        ++next_item;
+      }
       continue;
     }
     const std::u16string& text = node->layout_text()->collapsed().text();
@@ -1410,7 +1454,8 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
       }
       // A line whose first word does not fit beside floats goes down past them until it fits
       // or the floats end; a step that does not move down ends the search.
-      while (!line_has_content && input_.line_offsets != nullptr &&
+      // (A block inside an inline box lies over the floats: only lines go beside them.)
+      while (!line_has_content && input_.line_offsets != nullptr && !ItemAt(position).block &&
              content_width + ClonedEdgesWidth(position, next) > LineWidthFor(reach.Height()) &&
              RoomFor(reach.Height()).width < input_.line_width_available) {
         const SubpixelLength next = input_.line_offsets->NextWiderRoomBelow(y_);
@@ -1672,8 +1717,11 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
   // enters has some, zero-sized or not) has no parts on its lines: a line's units are its
   // slices, and the walk over its parts is its units in visual order. The box list is then
   // neither filled nor read.
-  const bool without_boxes = edges_.empty();
+  // A block inside inline boxes makes a line of its own, on which those boxes have no part.
+  const bool block_line = slices.size() == 1 && items_[slices[0].run->item].block;
+  const bool without_boxes = edges_.empty() || block_line;
   std::unordered_map<const LayoutNodeBase*, BoxOnLine>& boxes = scratch_.boxes;
+  if (block_line) boxes.clear();
   std::vector<LineUnit>& units = scratch_.units;
   if (without_boxes) {
     units.clear();
@@ -1718,8 +1766,8 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
   }
 
   // The line is tall enough for its text and atomic boxes and for the inline boxes it has parts
-  // of, each about its own baseline.
-  LineReach reach = LineReach::From(strut_);
+  // of, each about its own baseline. A block's line is as tall as the block alone.
+  LineReach reach = LineReach::From(block_line ? VerticalExtent{} : strut_);
   for (const LineSlice& slice : slices) reach.Count(items_[slice.run->item], slice.run->extent);
   for (const LinePart& part : parts) reach.CountBox(MetricsOf(*part.box));
   const VerticalExtent extent = reach.Settled();
@@ -1736,7 +1784,7 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
   // left), and the right edge likewise.
   // The line's room: y_ stays where the line goes until the line is made.
   const LineOffsets::Room line_room = RoomFor(extent.above + extent.below);
-  const SubpixelLength line_start = LineStartIn(line_room);
+  const SubpixelLength line_start = block_line ? input_.content_start : LineStartIn(line_room);
   SubpixelLength x = line_start;
   // The atomic boxes on the line and where their margin boxes start.
   std::vector<std::pair<const TextItem*, SubpixelLength>>& atomics = scratch_.atomics;
@@ -1811,11 +1859,14 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
   const SubpixelLength height = extent.above + extent.below;
   // Negative margins may pull the line's end back past its start: it is then empty.
   const SubpixelLength width = std::max(SubpixelLength(), x - line_start);
-  const SubpixelLength shift = AlignmentShift(width, LineWidthIn(line_room));
+  // text-align places lines' content, not blocks.
+  const SubpixelLength shift =
+      block_line ? SubpixelLength() : AlignmentShift(width, LineWidthIn(line_room));
   if (shift != SubpixelLength()) {
     for (TextBox& box : line.text_boxes) box.rect.location.first += shift;
   }
   line.rect = {{line_start + shift, top}, {width, height}};
+  if (block_line) line.block_box = items_[slices[0].run->item].node;
   line.inline_boxes.reserve(parts.size());
   for (const LinePart& part : parts) {
     const InlineBoxMetrics& metrics = MetricsOf(*part.box);
@@ -2007,6 +2058,11 @@ class AtomicInlinesLaidOutOnce final : public AtomicInlineLayout {
     auto found = metrics_.find(&box);
     if (found != metrics_.end()) return found->second;
     return metrics_.emplace(&box, inner_->LayOut(box)).first->second;
+  }
+  Metrics LayOutBlock(LayoutNodeBase& box) override {
+    auto found = metrics_.find(&box);
+    if (found != metrics_.end()) return found->second;
+    return metrics_.emplace(&box, inner_->LayOutBlock(box)).first->second;
   }
   void Place(LayoutNodeBase& box, SubpixelPair location) override { inner_->Place(box, location); }
   SubpixelPair IntrinsicWidths(LayoutNodeBase& box) override {

@@ -47,6 +47,9 @@ class AtomicInlineLayout {
     SubpixelLength baseline;
   };
   virtual Metrics LayOut(LayoutNodeBase& box) = 0;
+  // Lays out a block-level box met inside an inline box, as wide as the block's lines allow:
+  // its margin box, with the baseline at its bottom. By default as LayOut does.
+  virtual Metrics LayOutBlock(LayoutNodeBase& box) { return LayOut(box); }
   // Puts the top-left of the box's margin box at `location` in the block's space.
   virtual void Place(LayoutNodeBase& box, SubpixelPair location) = 0;
   // The narrowest and widest margin-box widths the box may take on a line, for measuring the

@@ -122,6 +122,9 @@ struct RootLineBox {
   // The parts of the inline boxes on the line, from left to right, each box's part before the
   // parts of the boxes inside it.
   std::vector<InlineBoxFragment> inline_boxes;
+  // The block-level box inside inline boxes that the line holds alone, if any: what it paints
+  // comes between the lines before it and those after it.
+  const LayoutNodeBase* block_box = nullptr;
 };
 
 // The lines a block laid out last, and an index of them by layout node: the text boxes of one
