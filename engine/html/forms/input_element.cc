@@ -177,6 +177,14 @@ void InputElement::SetChecked(bool checked) {
   checked_ = checked;
   if (radio_group_ != nullptr) radio_group_->UpdateCheckedState(this);
   SchedulePseudoStateInvalidation(*this, kCheckedPseudoState);
+  // The theme draws the check: a box whose style stays the same paints anew.
+  InvalidateAppearance();
+}
+
+void InputElement::SetIndeterminate(bool indeterminate) {
+  if (indeterminate_ == indeterminate) return;
+  indeterminate_ = indeterminate;
+  InvalidateAppearance();
 }
 
 void InputElement::SetCheckedFromScript(bool checked) {

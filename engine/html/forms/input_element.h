@@ -76,6 +76,10 @@ class InputElement : public TextControlElement {
   // state (the checkedness is dirty).
   void SetCheckedFromScript(bool checked);
   bool checked_dirty() const { return checked_dirty_; }
+  // The indeterminate state a script sets (a check box drawn neither checked nor unchecked); a
+  // change repaints the control.
+  bool indeterminate() const { return indeterminate_; }
+  void SetIndeterminate(bool indeterminate);
 
   // Whether files dropped on the control are taken (its upload box keeps a copy of the bit); a
   // change is told to the box of a rendered element.
@@ -188,6 +192,7 @@ class InputElement : public TextControlElement {
   bool value_dirty_ = false;
   bool checked_ = false;
   bool checked_dirty_ = false;
+  bool indeterminate_ = false;
   bool can_receive_dropped_files_ = false;
   bool placeholder_visible_ = false;
   RadioGroup* radio_group_ = nullptr;
