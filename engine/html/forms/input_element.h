@@ -76,6 +76,11 @@ class InputElement : public TextControlElement {
   // state (the checkedness is dirty).
   void SetCheckedFromScript(bool checked);
   bool checked_dirty() const { return checked_dirty_; }
+  // A click on an enabled check box toggles it (and clears its indeterminate state), one on a
+  // radio button checks it, before the click's listeners run; a listener that cancels the click
+  // puts the states back, else input and change events follow.
+  void* PreDispatchEventHandler(Event* event) override;
+  void PostDispatchEventHandler(Event* event, void* pre_dispatch_value) override;
   // The indeterminate state a script sets (a check box drawn neither checked nor unchecked); a
   // change repaints the control.
   bool indeterminate() const { return indeterminate_; }
