@@ -228,6 +228,23 @@ void PaintField(uint32_t appearance, const ControlState& state, const ComputedSt
   PaintPlaceholder(appearance, state, style, box, canvas);
 }
 
+// A menu list: a field box with a chevron centred in the space its right padding keeps.
+void PaintMenuList(const ControlState& state, const ComputedStyle& style, const gfx2d::IntRect& box,
+                   uint32_t accent, bool draw_box, gfx2d::Canvas* canvas) {
+  if (draw_box) PaintField(kAppearanceMenulist, state, style, box, accent, true, canvas);
+  const float border = style.box().edges.edges[kRightSide].UsedWidth();
+  const float room = std::min<float>(NativeTheme::kMenuListArrowRoom, box.width / 2.0f);
+  if (room < 6) return;
+  const float cx = box.x + box.width - border - room / 2;
+  const float cy = box.y + box.height / 2.0f;
+  const float half = std::min(4.0f, box.height / 4.0f);
+  gfx2d::Path arrow;
+  arrow.MoveTo(cx - half, cy - half / 2);
+  arrow.LineTo(cx, cy + half / 2);
+  arrow.LineTo(cx + half, cy - half / 2);
+  canvas->DrawPath(arrow, Stroke(state.disabled ? kDisabledMark : 0xFF505050, 1.5f));
+}
+
 }  // namespace
 
 void SetControlStateSource(ControlStateSource source) { g_control_state_source = source; }
@@ -259,6 +276,7 @@ void NativeTheme::AdjustStyle(ComputedStyle* style, bool author_border) const {
   int32_t border = 0;
   if (IsField(appearance)) border = kFieldBorder;
   if (IsButton(appearance)) border = kButtonBorder;
+  if (appearance == kAppearanceMenulist || appearance == kAppearanceListbox) border = 1;
   if (border == 0) return;
   // The border keeps its widths for layout; the theme paints over it.
   const uint32_t units = static_cast<uint32_t>(std::lround(border * zoom * 64));
@@ -299,11 +317,15 @@ int32_t NativeTheme::ControlBaseline(uint32_t appearance, int32_t border_box_hei
 }
 
 bool NativeTheme::ShowsHover(uint32_t appearance) const {
-  return IsCheckable(appearance) || IsButton(appearance) || IsField(appearance);
+  return IsCheckable(appearance) || IsButton(appearance) || IsField(appearance) ||
+         appearance == kAppearanceMenulist;
 }
 
 bool NativeTheme::Draws(uint32_t appearance) const {
-  return IsCheckable(appearance) || IsButton(appearance) || IsField(appearance);
+  // FIXME: range sliders, progress bars and meters are not drawn by the theme yet: their boxes
+  // paint as CSS says.
+  return IsCheckable(appearance) || IsButton(appearance) || IsField(appearance) ||
+         appearance == kAppearanceMenulist || appearance == kAppearanceListbox;
 }
 
 uint32_t NativeTheme::AccentColor() const {
@@ -334,8 +356,12 @@ bool NativeTheme::Paint(uint32_t appearance, const ControlState& state, const Co
     if (draw_box) PaintButton(state, border_box, accent, canvas);
     return true;
   }
-  if (IsField(appearance)) {
+  if (IsField(appearance) || appearance == kAppearanceListbox) {
     PaintField(appearance, state, style, border_box, accent, draw_box, canvas);
+    return true;
+  }
+  if (appearance == kAppearanceMenulist) {
+    PaintMenuList(state, style, border_box, accent, draw_box, canvas);
     return true;
   }
   return false;

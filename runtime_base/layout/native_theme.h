@@ -98,6 +98,9 @@ class NativeTheme {
   static constexpr int32_t kButtonBorder = 2;
   // The focus ring of check boxes, radio buttons and buttons lies this far outside the box.
   static constexpr int32_t kFocusRingOutset = 2;
+  // A menu list's arrow is centred in this much room inside its right border (the default style
+  // sheet's right padding keeps it free of the label).
+  static constexpr int32_t kMenuListArrowRoom = 20;
 
   // The theme's part of the style adjustment for a style with an appearance: an auto width or
   // height takes the control's default size, and, unless the author set a border of their own

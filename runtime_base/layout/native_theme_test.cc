@@ -147,6 +147,14 @@ TEST_F(NativeThemeTest, ControlsPaintTheirStates) {
     EXPECT_EQ(bitmap.GetColor(20, 14), c.upper);
     EXPECT_EQ(bitmap.GetColor(c.other.x, c.other.y), c.other.color);
   }
+  // A menu list is a field with a dark chevron centred in the 20px at its end (here 30, 10 and
+  // below), clear of the label's side.
+  bool drawn = false;
+  const gfx2d::Bitmap menu = Painted(kAppearanceMenulist, normal, *StyleOf(kAppearanceMenulist),
+                                     {0, 0, 40, 20}, &drawn);
+  EXPECT_TRUE(drawn);
+  EXPECT_LT(menu.GetColor(30, 11) & 0xFF, 0xC0u);
+  EXPECT_EQ(menu.GetColor(10, 10), kWhite);
 }
 
 TEST_F(NativeThemeTest, BadBoxesDrawWithinTheCanvasOrNotAtAll) {
