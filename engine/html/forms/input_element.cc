@@ -214,6 +214,7 @@ void* InputElement::PreDispatchEventHandler(Event* event) {
 }
 
 void InputElement::PostDispatchEventHandler(Event* event, void* pre_dispatch_value) {
+  // Note: no base class hands out a value of its own, so one that is not null is this class's.
   if (pre_dispatch_value == nullptr) {
     return TextControlElement::PostDispatchEventHandler(event, pre_dispatch_value);
   }
