@@ -245,6 +245,35 @@ void PaintMenuList(const ControlState& state, const ComputedStyle& style, const 
   canvas->DrawPath(arrow, Stroke(state.disabled ? kDisabledMark : 0xFF505050, 1.5f));
 }
 
+// A horizontal range: a thin track, accent up to the thumb, and a round thumb at the value's
+// place (its centre kept a radius inside each end).
+void PaintSlider(const ControlState& state, const gfx2d::IntRect& box, uint32_t accent,
+                 gfx2d::Canvas* canvas) {
+  const gfx2d::Rect rect = box.ToRect();
+  const float radius = std::min(8.0f, std::min(rect.width(), rect.height()) / 2);
+  if (radius <= 0) return;
+  const double fraction = std::isnan(state.fraction) ? 0 : std::clamp(state.fraction, 0.0, 1.0);
+  const float cy = rect.CenterY();
+  const float start = rect.left + radius;
+  const float end = rect.right - radius;
+  const float thumb = start + static_cast<float>(fraction) * std::max(0.0f, end - start);
+  const float track = std::min(4.0f, rect.height());
+  const uint32_t tone = state.disabled ? kDisabledMark : accent;
+  const gfx2d::Rect whole = gfx2d::Rect::MakeLTRB(rect.left, cy - track / 2, rect.right,
+                                                  cy + track / 2);
+  canvas->DrawRRect(gfx2d::RRect::MakeRectXY(whole, track / 2, track / 2),
+                    Fill(state.disabled ? kDisabledFrame : 0xFFC4C4C4));
+  const gfx2d::Rect filled = gfx2d::Rect::MakeLTRB(rect.left, whole.top, thumb, whole.bottom);
+  if (!filled.IsEmpty()) {
+    canvas->DrawRRect(gfx2d::RRect::MakeRectXY(filled, track / 2, track / 2), Fill(tone));
+  }
+  canvas->DrawCircle(thumb, cy, radius, Fill(tone));
+  canvas->DrawCircle(thumb, cy, radius * 0.45f, Fill(kMarkColor));
+  if (state.focused && !state.disabled) {
+    canvas->DrawCircle(thumb, cy, radius + NativeTheme::kFocusRingOutset - 0.5f, Stroke(accent, 1));
+  }
+}
+
 }  // namespace
 
 void SetControlStateSource(ControlStateSource source) { g_control_state_source = source; }
@@ -295,7 +324,8 @@ void NativeTheme::AdjustStyle(ComputedStyle* style, bool author_border) const {
 
 gfx2d::IntRect NativeTheme::InflateRect(uint32_t appearance,
                                         const gfx2d::IntRect& border_box) const {
-  if (border_box.IsEmpty() || !(IsCheckable(appearance) || IsButton(appearance))) {
+  if (border_box.IsEmpty() || !(IsCheckable(appearance) || IsButton(appearance) ||
+                                appearance == kAppearanceSliderHorizontal)) {
     return border_box;
   }
   const int32_t out = kFocusRingOutset;
@@ -318,14 +348,15 @@ int32_t NativeTheme::ControlBaseline(uint32_t appearance, int32_t border_box_hei
 
 bool NativeTheme::ShowsHover(uint32_t appearance) const {
   return IsCheckable(appearance) || IsButton(appearance) || IsField(appearance) ||
-         appearance == kAppearanceMenulist;
+         appearance == kAppearanceMenulist || appearance == kAppearanceSliderHorizontal;
 }
 
 bool NativeTheme::Draws(uint32_t appearance) const {
-  // FIXME: range sliders, progress bars and meters are not drawn by the theme yet: their boxes
+  // FIXME: vertical ranges, progress bars and meters are not drawn by the theme yet: their boxes
   // paint as CSS says.
   return IsCheckable(appearance) || IsButton(appearance) || IsField(appearance) ||
-         appearance == kAppearanceMenulist || appearance == kAppearanceListbox;
+         appearance == kAppearanceMenulist || appearance == kAppearanceListbox ||
+         appearance == kAppearanceSliderHorizontal;
 }
 
 uint32_t NativeTheme::AccentColor() const {
@@ -362,6 +393,10 @@ bool NativeTheme::Paint(uint32_t appearance, const ControlState& state, const Co
   }
   if (appearance == kAppearanceMenulist) {
     PaintMenuList(state, style, border_box, accent, draw_box, canvas);
+    return true;
+  }
+  if (appearance == kAppearanceSliderHorizontal) {
+    PaintSlider(state, border_box, accent, canvas);
     return true;
   }
   return false;

@@ -1,5 +1,6 @@
 #include "runtime_base/layout/native_theme.h"
 
+#include <math.h>
 #include <stdint.h>
 
 #include <string>
@@ -155,6 +156,22 @@ TEST_F(NativeThemeTest, ControlsPaintTheirStates) {
   EXPECT_TRUE(drawn);
   EXPECT_LT(menu.GetColor(30, 11) & 0xFF, 0xC0u);
   EXPECT_EQ(menu.GetColor(10, 10), kWhite);
+  // A range's thumb sits at its value, kept inside the box at either end, whatever the value:
+  // the thumb's white core is at x 8 (start), 20 (half way) or 32 (end) of a 40px track.
+  struct Slider {
+    double fraction;
+    int32_t core_x;
+  } sliders[] = {{0, 8}, {0.5, 20}, {1, 32}, {-3, 8}, {7, 32}, {NAN, 8}};
+  for (const Slider& slider : sliders) {
+    SCOPED_TRACE(slider.fraction);
+    ControlState at;
+    at.fraction = slider.fraction;
+    const gfx2d::Bitmap range = Painted(kAppearanceSliderHorizontal, at,
+                                        *StyleOf(kAppearanceSliderHorizontal), {0, 0, 40, 16},
+                                        &drawn);
+    EXPECT_EQ(range.GetColor(slider.core_x, 8), kWhite);
+    EXPECT_EQ(range.GetColor(slider.core_x, 2), kAccent);
+  }
 }
 
 TEST_F(NativeThemeTest, BadBoxesDrawWithinTheCanvasOrNotAtAll) {
