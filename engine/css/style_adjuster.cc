@@ -302,8 +302,7 @@ void AdjustComputedStyle(ComputedStyle* style, const ComputedStyle* parent_style
   RepeatShorterLayerLists(style);
   // A control with an appearance takes the theme's default size and border.
   if (AppearanceKindOf(*style) != 0) {
-    runtime_base::NativeTheme::Get().AdjustStyle(style,
-                                                 HasExtraFlag(*style, kHasAuthorBorderFlag));
+    runtime_base::NativeTheme::Get().AdjustStyle(style, HasExtraFlag(*style, kHasAuthorBorderFlag));
   }
 }
 

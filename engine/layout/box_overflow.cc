@@ -2,7 +2,6 @@
 // that scrolling can reach, what it and its descendants paint beyond its border box (its ink
 // overflow), and the layer kind a box needs. Horizontal writing modes only.
 
-#include "runtime_base/layout/native_theme.h"
 #include <math.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_block_flow.h"
+#include "runtime_base/layout/native_theme.h"
 #include "runtime_base/layout/nine_part_image.h"
 
 namespace engine {

@@ -153,8 +153,7 @@ void PaintButton(const ControlState& state, const gfx2d::IntRect& box, uint32_t 
   }
   canvas->DrawRRect(gfx2d::RRect::MakeRectXY(rect, radius, radius), Fill(fill));
   const uint32_t frame = state.disabled ? kDisabledFrame : kButtonFrame;
-  canvas->DrawRRect(gfx2d::RRect::MakeRectXY(Inset(rect, 0.5f), radius, radius),
-                    Stroke(frame, 1));
+  canvas->DrawRRect(gfx2d::RRect::MakeRectXY(Inset(rect, 0.5f), radius, radius), Stroke(frame, 1));
   if (state.focused && !state.disabled) PaintFocusRing(rect, radius, accent, canvas);
 }
 
@@ -169,15 +168,14 @@ void PaintPlaceholder(uint32_t appearance, const ControlState& state, const Comp
   if (face == nullptr) return;
   // Note: one line of at most a few hundred characters is shaped; the rest could never show.
   constexpr size_t kMaxShownUnits = 512;
-  const std::u16string_view text =
-      std::u16string_view(state.placeholder).substr(0, kMaxShownUnits);
+  const std::u16string_view text = std::u16string_view(state.placeholder).substr(0, kMaxShownUnits);
   ShapedText shaped = ShapedText::Shape(*font, text);
   const EdgeSet& edges = style.box().edges;
   const auto fixed = [](const Length& length) { return length.IsFixed() ? length.Value() : 0; };
-  const float left = box.x + edges.edges[kLeftSide].UsedWidth() +
-                     fixed(style.box().paddings[kLeftSide]);
-  const float top = box.y + edges.edges[kTopSide].UsedWidth() +
-                    fixed(style.box().paddings[kTopSide]);
+  const float left =
+      box.x + edges.edges[kLeftSide].UsedWidth() + fixed(style.box().paddings[kLeftSide]);
+  const float top =
+      box.y + edges.edges[kTopSide].UsedWidth() + fixed(style.box().paddings[kTopSide]);
   const float bottom = box.y + box.height - edges.edges[kBottomSide].UsedWidth() -
                        fixed(style.box().paddings[kBottomSide]);
   const FontMetrics& metrics = font->metrics();
@@ -259,8 +257,8 @@ void PaintSlider(const ControlState& state, const gfx2d::IntRect& box, uint32_t 
   const float thumb = start + static_cast<float>(fraction) * std::max(0.0f, end - start);
   const float track = std::min(4.0f, rect.height());
   const uint32_t tone = state.disabled ? kDisabledMark : accent;
-  const gfx2d::Rect whole = gfx2d::Rect::MakeLTRB(rect.left, cy - track / 2, rect.right,
-                                                  cy + track / 2);
+  const gfx2d::Rect whole =
+      gfx2d::Rect::MakeLTRB(rect.left, cy - track / 2, rect.right, cy + track / 2);
   canvas->DrawRRect(gfx2d::RRect::MakeRectXY(whole, track / 2, track / 2),
                     Fill(state.disabled ? kDisabledFrame : 0xFFC4C4C4));
   const gfx2d::Rect filled = gfx2d::Rect::MakeLTRB(rect.left, whole.top, thumb, whole.bottom);

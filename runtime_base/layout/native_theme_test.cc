@@ -62,7 +62,8 @@ TEST_F(NativeThemeTest, AdjustmentGivesDefaultSizesAndBordersThatAuthorsOverride
     SCOPED_TRACE(c.name);
     ComputedStyle* style = StyleOf(c.appearance);
     style->MutableInheritedExtra()->effective_zoom = c.zoom;
-    if (c.given_width != nullptr) style->MutableSize()->width = Length::Fixed(std::stof(c.given_width));
+    if (c.given_width != nullptr)
+      style->MutableSize()->width = Length::Fixed(std::stof(c.given_width));
     NativeTheme::Get().AdjustStyle(style, c.author_border);
     const Length& width = style->size().width;
     const Length& height = style->size().height;
@@ -130,7 +131,10 @@ TEST_F(NativeThemeTest, ControlsPaintTheirStates) {
       {"check box checked", kAppearanceCheckbox, checked, kAccent, {13, 13, kAccent}},
       // The bar crosses the centre.
       {"check box indeterminate", kAppearanceCheckbox, mixed, kAccent, {20, 20, kWhite}},
-      {"check box checked and disabled", kAppearanceCheckbox, disabled_checked, 0xFFB0B0B0,
+      {"check box checked and disabled",
+       kAppearanceCheckbox,
+       disabled_checked,
+       0xFFB0B0B0,
        {13, 13, 0xFFB0B0B0}},
       // Outside the circle the canvas shows.
       {"radio", kAppearanceRadio, normal, kWhite, {11, 11, kGrey}},
@@ -151,8 +155,8 @@ TEST_F(NativeThemeTest, ControlsPaintTheirStates) {
   // A menu list is a field with a dark chevron centred in the 20px at its end (here 30, 10 and
   // below), clear of the label's side.
   bool drawn = false;
-  const gfx2d::Bitmap menu = Painted(kAppearanceMenulist, normal, *StyleOf(kAppearanceMenulist),
-                                     {0, 0, 40, 20}, &drawn);
+  const gfx2d::Bitmap menu =
+      Painted(kAppearanceMenulist, normal, *StyleOf(kAppearanceMenulist), {0, 0, 40, 20}, &drawn);
   EXPECT_TRUE(drawn);
   EXPECT_LT(menu.GetColor(30, 11) & 0xFF, 0xC0u);
   EXPECT_EQ(menu.GetColor(10, 10), kWhite);
@@ -166,9 +170,9 @@ TEST_F(NativeThemeTest, ControlsPaintTheirStates) {
     SCOPED_TRACE(slider.fraction);
     ControlState at;
     at.fraction = slider.fraction;
-    const gfx2d::Bitmap range = Painted(kAppearanceSliderHorizontal, at,
-                                        *StyleOf(kAppearanceSliderHorizontal), {0, 0, 40, 16},
-                                        &drawn);
+    const gfx2d::Bitmap range =
+        Painted(kAppearanceSliderHorizontal, at, *StyleOf(kAppearanceSliderHorizontal),
+                {0, 0, 40, 16}, &drawn);
     EXPECT_EQ(range.GetColor(slider.core_x, 8), kWhite);
     EXPECT_EQ(range.GetColor(slider.core_x, 2), kAccent);
   }
@@ -177,9 +181,12 @@ TEST_F(NativeThemeTest, ControlsPaintTheirStates) {
 TEST_F(NativeThemeTest, BadBoxesDrawWithinTheCanvasOrNotAtAll) {
   // Empty, negative, huge and far-off boxes: drawn in bounded time without a fault; what lands on
   // the canvas stays inside the box's intersection with it.
-  const gfx2d::IntRect boxes[] = {{10, 10, 0, 20},          {10, 10, 20, -5},
-                                  {0, 0, 30, 100000},       {-50000, -50000, 100000, 100000},
-                                  {0, 0, INT32_MAX, INT32_MAX}, {INT32_MAX - 5, 0, 5, 5}};
+  const gfx2d::IntRect boxes[] = {{10, 10, 0, 20},
+                                  {10, 10, 20, -5},
+                                  {0, 0, 30, 100000},
+                                  {-50000, -50000, 100000, 100000},
+                                  {0, 0, INT32_MAX, INT32_MAX},
+                                  {INT32_MAX - 5, 0, 5, 5}};
   ControlState state;
   state.checked = true;
   state.focused = true;

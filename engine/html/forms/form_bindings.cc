@@ -1,8 +1,8 @@
-// The script interfaces of the form controls: HTMLInputElement (value, type, checked, indeterminate, name,
-// required, min, max, step, stepUp and stepDown, validity, validationMessage, willValidate,
-// checkValidity, reportValidity, setCustomValidity, form, files and labels), HTMLFormElement
-// (elements, length, checkValidity, reportValidity), HTMLFormControlsCollection with its
-// RadioNodeList named items, ValidityState and FileList.
+// The script interfaces of the form controls: HTMLInputElement (value, type, checked,
+// indeterminate, name, required, min, max, step, stepUp and stepDown, validity, validationMessage,
+// willValidate, checkValidity, reportValidity, setCustomValidity, form, files and labels),
+// HTMLFormElement (elements, length, checkValidity, reportValidity), HTMLFormControlsCollection
+// with its RadioNodeList named items, ValidityState and FileList.
 //
 // ValidityState and FileList objects are plain script objects that keep their input element's
 // wrapper in a private property and ask the element on every read, so they stay current and the
