@@ -4,7 +4,9 @@
 // canvas over a bitmap as tall as the page; Cairo, used directly, draws the same rectangles
 // (backgrounds and border sides) and the same glyph runs (glyph ids and positions taken from the
 // same layout, outside the timing) into an image surface of the same size. The walk alone is
-// timed apart. Items are boxes.
+// timed apart. Items are boxes. A second pair of rows paints a page of 500 form controls that the
+// native theme draws beside a page of 500 boxes with borders and a word of text (items: controls,
+// boxes).
 //
 // Beside them, the page sample's time to its first frame: kiln runs bench/apps/page_first_frame,
 // which opens the sample's window on the headless desktop and navigates it to the sample's page;
@@ -48,6 +50,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/observers/mutation_observer_dom_hooks.h"
+#include "engine/frame/control_paint_state.h"
 #include "engine/html/html_element_classes.h"
 #include "engine/html/html_style_element.h"
 #include "engine/layout/block_container_box.h"
@@ -64,6 +67,7 @@ extern char** environ;
 namespace {
 
 constexpr int kBoxes = 1000;
+constexpr int kControls = 500;
 constexpr int kWidth = 800;
 
 std::string DefaultSheetText() {
@@ -156,7 +160,72 @@ struct Page {
                  : 0;
     BuildCairoScene();
     ready = height > 0 && !scene.runs.empty();
+    BuildFormPages();
   }
+
+  // A laid-out document of `kControls` items in rows of five, each either a form control the
+  // theme draws (`controls`) or a box with a border and a word of text.
+  struct FormPage {
+    engine::LayoutView* view = nullptr;
+    runtime_base::CanvasRoots roots;
+    int32_t height = 0;
+  };
+  FormPage BuildFormPage(const char* name, bool controls) {
+    FormPage out;
+    engine::Document* document = frames.NewFrame(name)->document;
+    document->Initialize();
+    engine::BindingErrorState errors;
+    // Note: the boxes take their style from their attribute: a style element would leave its
+    // load task queued past the page's life.
+    engine::Element* html = Add(document, document, "html", nullptr, &errors);
+    engine::Element* body = Add(document, html, "body", nullptr, &errors);
+    static const char* const kTypes[] = {"text", "checkbox", "radio", "submit", "text"};
+    for (int i = 0; i < kControls; ++i) {
+      if (controls) {
+        engine::Element* input = Add(document, body, "input", nullptr, &errors);
+        input->SetAttributeByName(engine::StyleText("type"), engine::StyleText(kTypes[i % 5]),
+                                  &errors);
+        if (i % 5 == 0) {
+          input->SetAttributeByName(engine::StyleText("value"),
+                                    engine::StyleText("field " + std::to_string(i)), &errors);
+        }
+        if (i % 5 == 4) {
+          input->SetAttributeByName(engine::StyleText("placeholder"),
+                                    engine::StyleText("placeholder"), &errors);
+        }
+      } else {
+        engine::Element* box = Add(document, body, "span", nullptr, &errors);
+        box->SetAttributeByName(engine::StyleText("style"),
+                                engine::StyleText("display: inline-block; width: 140px; border: "
+                                                  "2px solid #888; padding: 1px 2px; "
+                                                  "background-color: white"),
+                                &errors);
+        box->AppendChild(document->CreateTextNode(engine::StyleText("box " + std::to_string(i))),
+                         &errors);
+      }
+      if (i % 5 == 4) Add(document, body, "br", nullptr, &errors);
+    }
+    document->RunStyleUpdate();
+    out.view = static_cast<engine::LayoutView*>(document->layout_view());
+    out.view->SetViewportSize(kWidth, 600);
+    const int32_t lifecycle = document->lifecycle_state();
+    document->SetLifecycleState(engine::kLifecycleLayoutRunning);
+    out.view->Layout();
+    document->SetLifecycleState(lifecycle);
+    engine::LayoutNode* root = out.view->FirstChild();
+    out.roots.root_box = root;
+    out.roots.body_box = root != nullptr ? root->LastChild() : nullptr;
+    out.height = root != nullptr
+                     ? static_cast<engine::BoxLayoutNode*>(root)->FrameRect().height().Round()
+                     : 0;
+    return out;
+  }
+  void BuildFormPages() {
+    form_boxes = BuildFormPage("boxes", false);
+    form_controls = BuildFormPage("controls", true);
+  }
+  FormPage form_boxes;
+  FormPage form_controls;
 
   // The same rectangles and glyphs the painter draws, gathered from the layout.
   void BuildCairoScene() {
@@ -287,6 +356,34 @@ void BM_PaintWalkOnly(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBoxes);
 }
 BENCHMARK(BM_PaintWalkOnly)->Unit(benchmark::kMillisecond);
+
+// A page of 500 form controls the theme draws (text fields with values or placeholders, check
+// boxes, radio buttons and buttons) beside a page of 500 boxes with borders and text: the paint
+// walk and the raster play of each (argument 1: the controls).
+void BM_PaintFormPage(benchmark::State& state) {
+  Page& page = ThePage();
+  const Page::FormPage& form = state.range(0) != 0 ? page.form_controls : page.form_boxes;
+  if (!page.ready || form.height <= 0) {
+    state.SkipWithError("the page did not lay out in the test font");
+    return;
+  }
+  gfx2d::Bitmap bitmap;
+  if (!bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(kWidth, form.height))) {
+    state.SkipWithError("no bitmap");
+    return;
+  }
+  engine::InstallControlPaintState();
+  for (auto _ : state) {
+    auto list = base::MakeRefCounted<gfx2d::DisplayList>();
+    runtime_base::PaintLayoutTree(form.view, form.roots, {0, 0, kWidth, form.height}, list.get());
+    list->Finalize();
+    gfx2d::RasterCanvas canvas(&bitmap);
+    list->Play(&canvas, nullptr);
+    benchmark::DoNotOptimize(bitmap.GetRow32(0)[0]);
+  }
+  state.SetItemsProcessed(state.iterations() * kControls);
+}
+BENCHMARK(BM_PaintFormPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Cairo used directly: the same fills and glyph runs into an image surface of the same size.
 void BM_CairoDrawsTheSameScene(benchmark::State& state) {

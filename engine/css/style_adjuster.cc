@@ -4,6 +4,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/rendering/layout_tree_walks.h"
+#include "runtime_base/layout/native_theme.h"
 
 namespace engine {
 
@@ -299,6 +300,10 @@ void AdjustComputedStyle(ComputedStyle* style, const ComputedStyle* parent_style
   AdjustWhiteSpaceForPlainTextEditing(style);
   AdjustAlignmentFromParent(style, layout_parent_style);
   RepeatShorterLayerLists(style);
+  // A control with an appearance takes the theme's default size and border.
+  if (AppearanceKindOf(*style) != 0) {
+    runtime_base::NativeTheme::Get().AdjustStyle(style, HasExtraFlag(*style, kHasAuthorBorderFlag));
+  }
 }
 
 }  // namespace engine

@@ -546,4 +546,8 @@ void UninstallStyleDomHooks() {
   SetStyleResolutionEngineHooks(nullptr);
 }
 
+bool StyleDomHooks::StyleHasAppearance(const ComputedStyle* style) {
+  return style != nullptr && AppearanceKindOf(*style) != 0;
+}
+
 }  // namespace engine

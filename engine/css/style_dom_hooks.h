@@ -87,6 +87,8 @@ class StyleDomHooks : public DomStyleHooks {
   // FIXME: styles do not yet record which state rules matched, so every style counts as affected
   // by every user-action state (a state change restyles the element) until the matcher tells.
   bool StyleAffectedByState(const ComputedStyle* style, uint32_t state) override { return true; }
+  // A style with a native appearance (a control the theme draws, its look following its states).
+  bool StyleHasAppearance(const ComputedStyle* style) override;
   // Invalidations scheduled from the rule features of the element's document.
   void ScheduleInvalidationForPseudoState(Document& document, int32_t pseudo_id,
                                           Element& element) override;

@@ -14,6 +14,7 @@
 #include "engine/css/values/style_image.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/frame/control_paint_state.h"
 #include "engine/frame/frame_view.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/layout/block_container_box.h"
@@ -484,6 +485,7 @@ void PaintDocumentInto(const FrameView& view, IntPoint scroll, gfx2d::DisplayLis
       view.document() != nullptr ? view.document()->layout_view() : nullptr;
   runtime_base::SetLayerImagePainter(&PaintLayerImage);
   runtime_base::SetEdgeImageSource(&EdgeImageSourceOf);
+  InstallControlPaintState();
   g_painting_view = &view;
   runtime_base::PaintLayoutTree(
       layout_view,

@@ -11,6 +11,7 @@
 #include "engine/html/html_names.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/subpixel_division.h"
+#include "runtime_base/layout/native_theme.h"
 #include "runtime_base/layout/text_style.h"
 
 namespace engine {
@@ -443,8 +444,18 @@ SubpixelLength BlockContainerBox::LineHeightForLine(bool first_line, int32_t dir
 int32_t BlockContainerBox::BaselineForLine(int32_t baseline_type, bool first_line,
                                            int32_t direction, int32_t mode) const {
   if (IsInlineLevel() && mode == kPositionOnContainingLine) {
-    // FIXME: check boxes and radio buttons (appearance 1 and 2) take their baseline from the
-    // native theme once controls are drawn by one; until then they are boxes like any other.
+    // Check boxes and radio buttons sit on the line where the theme says.
+    if (style() != nullptr) {
+      const uint32_t appearance = runtime_base::ThemeAppearanceOf(*style());
+      if (appearance == runtime_base::kAppearanceCheckbox ||
+          appearance == runtime_base::kAppearanceRadio) {
+        const bool horizontal = direction == kHorizontalLines;
+        const int32_t extent =
+            RoundedPixels(horizontal ? FrameRect().height() : FrameRect().width());
+        return runtime_base::NativeTheme::Get().ControlBaseline(appearance, extent) +
+               LeadingMarginAcrossLine(direction);
+      }
+    }
     const int32_t baseline = SameOrientationAsParent(*this) ? InlineLevelBaseline(direction) : -1;
     if (baseline == -1) {
       return BoxLayoutNode::BaselineForLine(baseline_type, first_line, direction, mode);

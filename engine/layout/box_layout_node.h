@@ -412,6 +412,8 @@ class BoxLayoutNode : public LayoutNode {
   // side (never below 0), and the border box grown by them added as self ink overflow.
   runtime_base::BoxOutsets EffectInkOutsets() const;
   void AddEffectInkOverflow();
+  // The area a control's theme paints past its border box (a focus ring).
+  void AddThemeInkOverflow();
   // Carries `child`'s ink overflow into this box, the child placed at `offset`: not for a
   // positioned child, which paints in a layer of its own.
   void AddChildInkOverflow(const BoxLayoutNode& child, runtime_base::SubpixelPoint offset);

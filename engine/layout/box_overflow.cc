@@ -10,6 +10,7 @@
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_block_flow.h"
+#include "runtime_base/layout/native_theme.h"
 #include "runtime_base/layout/nine_part_image.h"
 
 namespace engine {
@@ -226,10 +227,31 @@ runtime_base::BoxOutsets BoxLayoutNode::EffectInkOutsets() const {
 
 void BoxLayoutNode::AddEffectInkOverflow() {
   const runtime_base::BoxOutsets outsets = EffectInkOutsets();
-  if (outsets == runtime_base::BoxOutsets()) return;
-  AddSelfInkOverflow(FromEdges(SubpixelLength() - outsets.left, SubpixelLength() - outsets.top,
-                               FrameRect().width() + outsets.right,
-                               FrameRect().height() + outsets.bottom));
+  if (outsets != runtime_base::BoxOutsets()) {
+    AddSelfInkOverflow(FromEdges(SubpixelLength() - outsets.left, SubpixelLength() - outsets.top,
+                                 FrameRect().width() + outsets.right,
+                                 FrameRect().height() + outsets.bottom));
+  }
+  AddThemeInkOverflow();
+}
+
+void BoxLayoutNode::AddThemeInkOverflow() {
+  if (style() == nullptr) return;
+  const uint32_t appearance = runtime_base::ThemeAppearanceOf(*style());
+  if (appearance == runtime_base::kAppearanceNone) return;
+  // The border box snapped to whole pixels, in the box's own space.
+  const SubpixelRect frame = FrameRect();
+  const gfx2d::IntRect snapped{0, 0, SnapSizeToPixel(frame.width(), frame.x()),
+                               SnapSizeToPixel(frame.height(), frame.y())};
+  const gfx2d::IntRect inflated = runtime_base::NativeTheme::Get().InflateRect(appearance, snapped);
+  if (inflated == snapped) return;
+  const auto length = [](int64_t pixels) {
+    constexpr int64_t kLimit = int64_t{1} << 25;
+    return SubpixelLength::FromInt(static_cast<int32_t>(std::clamp(pixels, -kLimit, kLimit)));
+  };
+  AddSelfInkOverflow(FromEdges(length(inflated.x), length(inflated.y),
+                               length(int64_t{inflated.x} + inflated.width),
+                               length(int64_t{inflated.y} + inflated.height)));
 }
 
 void BoxLayoutNode::AddChildInkOverflow(const BoxLayoutNode& child, SubpixelPoint offset) {

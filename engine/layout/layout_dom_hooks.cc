@@ -36,6 +36,7 @@
 #include "engine/layout/text_layout_node.h"
 #include "engine/layout/upload_control_box.h"
 #include "runtime_base/layout/geometry_mapping.h"
+#include "runtime_base/layout/native_theme.h"
 #include "runtime_base/layout/text_style.h"
 #include "runtime_base/style/style_difference.h"
 
@@ -287,6 +288,12 @@ LayoutNode* LayoutDomHooks::CreateLayoutNodeFor(Element& element, ComputedStyle*
 
 void LayoutDomHooks::RequestFullPaintInvalidation(LayoutNode* layout_node, uint32_t reason) {
   layout_node->RequestPaintInvalidationWithoutGeometryChange(reason);
+}
+
+bool LayoutDomHooks::ThemeShowsHover(LayoutNode* layout_node) {
+  const ComputedStyle* style = layout_node != nullptr ? layout_node->style() : nullptr;
+  return style != nullptr &&
+         runtime_base::NativeTheme::Get().ShowsHover(runtime_base::ThemeAppearanceOf(*style));
 }
 
 void LayoutDomHooks::InvalidateControlState(LayoutNode* layout_node) {

@@ -38,6 +38,8 @@ class LayoutDomHooks final : public DomLayoutHooks {
   // acceptance).
   void InvalidateControlState(LayoutNode* layout_node) override;
   void RequestFullPaintInvalidation(LayoutNode* layout_node, uint32_t reason) override;
+  // Whether the theme paints the node's control differently while it is hovered.
+  bool ThemeShowsHover(LayoutNode* layout_node) override;
   LayoutNode* ParentOfLayoutNode(LayoutNode* layout_node) override;
   bool IsAnonymousLayoutNode(LayoutNode* layout_node) override;
   uint32_t LayoutNodeFlags(LayoutNode* layout_node) override;

@@ -29,6 +29,7 @@
 #include "runtime_base/layout/layout_lengths.h"
 #include "runtime_base/layout/layout_text_record.h"
 #include "runtime_base/layout/line_boxes.h"
+#include "runtime_base/layout/native_theme.h"
 #include "runtime_base/layout/nine_part_image.h"
 #include "runtime_base/layout/paint_layers.h"
 #include "runtime_base/layout/text_style.h"
@@ -1504,7 +1505,23 @@ void PaintPositioned(const PaintLayer& layer, bool negative, PaintContext* conte
   }
 }
 
-// A box's own paint in its layer: its background, borders and replaced content.
+// The smallest rectangle holding both; an empty one adds nothing.
+gfx2d::IntRect UnionOf(const gfx2d::IntRect& a, const gfx2d::IntRect& b) {
+  if (a.IsEmpty()) return b;
+  if (b.IsEmpty()) return a;
+  const int64_t left = std::min(a.x, b.x);
+  const int64_t top = std::min(a.y, b.y);
+  const int64_t right = std::max(int64_t{a.x} + a.width, int64_t{b.x} + b.width);
+  const int64_t bottom = std::max(int64_t{a.y} + a.height, int64_t{b.y} + b.height);
+  const auto clamp = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, 0, INT32_MAX));
+  };
+  return {static_cast<int32_t>(left), static_cast<int32_t>(top), clamp(right - left),
+          clamp(bottom - top)};
+}
+
+// A box's own paint in its layer: its background, borders, replaced content and, for a control
+// with an appearance, the theme's drawing.
 void PaintBoxOfLayer(const PaintLayer::Placed& placed, PaintContext* context) {
   const LayoutNodeBase& node = *placed.node;
   // The tree's root stands for the viewport, which the canvas fills: it draws nothing itself.
@@ -1515,13 +1532,26 @@ void PaintBoxOfLayer(const PaintLayer::Placed& placed, PaintContext* context) {
   const gfx2d::IntRect rect = PixelSnappedRect(placed.border_box);
   if (rect.IsEmpty()) return;
   const gfx2d::Image* image = node.replaced_image();
-  if (!HasDecorations(node, paints_background) && image == nullptr) return;
+  // A control with an appearance the theme draws: the theme paints it in place of its CSS
+  // background and borders, unless the author gave it a background or border of their own.
+  const NativeTheme& theme = NativeTheme::Get();
+  const uint32_t appearance = ThemeAppearanceOf(*node.style());
+  const bool themed = appearance != kAppearanceNone && theme.Draws(appearance);
+  if (!themed && !HasDecorations(node, paints_background) && image == nullptr) return;
   gfx2d::PictureRecorder recorder;
-  const gfx2d::IntRect bounds = DecorationBounds(*node.style(), rect);
+  gfx2d::IntRect bounds = DecorationBounds(*node.style(), rect);
+  if (themed) bounds = UnionOf(bounds, theme.InflateRect(appearance, rect));
   gfx2d::Canvas* canvas = recorder.BeginRecording(bounds.ToRect());
   const BackgroundSetting background{placed.border_box, ViewportOf(*context->tree_root),
                                      &context->faces, nullptr, SubpixelPair()};
-  DrawBoxDecorations(node, rect, paints_background ? &background : nullptr, canvas);
+  if (!themed || ThemeAuthorStyledBox(*node.style())) {
+    DrawBoxDecorations(node, rect, paints_background ? &background : nullptr, canvas);
+  }
+  if (themed) {
+    ControlState state;
+    if (ControlStateSource source = GetControlStateSource()) source(node, &state);
+    (void)theme.Paint(appearance, state, *node.style(), rect, canvas);
+  }
   if (image != nullptr) {
     const gfx2d::Rect content = ContentRect(*node.style(), rect);
     if (!content.IsEmpty()) {

@@ -1,8 +1,8 @@
-// The script interfaces of the form controls: HTMLInputElement (value, type, checked, name,
-// required, min, max, step, stepUp and stepDown, validity, validationMessage, willValidate,
-// checkValidity, reportValidity, setCustomValidity, form, files and labels), HTMLFormElement
-// (elements, length, checkValidity, reportValidity), HTMLFormControlsCollection with its
-// RadioNodeList named items, ValidityState and FileList.
+// The script interfaces of the form controls: HTMLInputElement (value, type, checked,
+// indeterminate, name, required, min, max, step, stepUp and stepDown, validity, validationMessage,
+// willValidate, checkValidity, reportValidity, setCustomValidity, form, files and labels),
+// HTMLFormElement (elements, length, checkValidity, reportValidity), HTMLFormControlsCollection
+// with its RadioNodeList named items, ValidityState and FileList.
 //
 // ValidityState and FileList objects are plain script objects that keep their input element's
 // wrapper in a private property and ask the element on every read, so they stay current and the
@@ -317,6 +317,18 @@ void CheckedSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   input->SetCheckedFromScript(info[0]->BooleanValue(info.GetIsolate()));
 }
 
+void IndeterminateGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (InputElement* input = HolderOf<InputElement>(info)) {
+    info.GetReturnValue().Set(input->indeterminate());
+  }
+}
+
+void IndeterminateSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  InputElement* input = HolderOf<InputElement>(info);
+  if (input == nullptr || info.Length() < 1) return;
+  input->SetIndeterminate(info[0]->BooleanValue(info.GetIsolate()));
+}
+
 void Step(const v8::FunctionCallbackInfo<v8::Value>& info, const char* name, int32_t sign) {
   InputElement* input = HolderOf<InputElement>(info);
   if (input == nullptr) return;
@@ -433,6 +445,7 @@ const MemberEntry kInputAccessors[] = {
     {"value", &ValueGetter, &ValueSetter, nullptr, nullptr, kReader},
     {"type", &TypeGetter, &ReflectedSetter<&FormNames::type_attr>, nullptr, nullptr, kReader},
     {"checked", &CheckedGetter, &CheckedSetter, nullptr, nullptr, kReader},
+    {"indeterminate", &IndeterminateGetter, &IndeterminateSetter, nullptr, nullptr, kReader},
     {"defaultChecked", &BooleanGetter<&FormNames::checked_attr>,
      &BooleanSetter<&FormNames::checked_attr>, nullptr, nullptr, kReader},
     {"defaultValue", &ReflectedGetter<&FormNames::value_attr>,

@@ -177,13 +177,13 @@ class FormControlElement : public HtmlElement, public FormAssociation {
   bool ShouldHaveFocusAppearance() const;
   // The first keydown after a mouse focus brings the focus appearance back.
   void WillCallDefaultEventHandler(Event* event) override;
+  // A native-appearance box repaints for a state change.
+  void InvalidateAppearance() const;
 
  private:
   void SetControlFlag(uint8_t flag, bool on) const {
     flags_ = on ? static_cast<uint8_t>(flags_ | flag) : static_cast<uint8_t>(flags_ & ~flag);
   }
-  // A native-appearance box repaints for a state change.
-  void InvalidateAppearance() const;
 
   mutable int32_t ancestor_disabled_state_ = kAncestorStateUnknown;
   mutable int32_t data_list_ancestor_state_ = kAncestorStateUnknown;

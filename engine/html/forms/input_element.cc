@@ -1,5 +1,6 @@
 #include "engine/html/forms/input_element.h"
 
+#include <memory>
 #include <utility>
 
 #include "engine/bindings/conversions/binding_error_state.h"
@@ -11,6 +12,7 @@
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_root_handle.h"
 #include "engine/html/forms/form_element.h"
 #include "engine/html/forms/form_names.h"
 #include "engine/html/forms/input_behavior.h"
@@ -177,6 +179,67 @@ void InputElement::SetChecked(bool checked) {
   checked_ = checked;
   if (radio_group_ != nullptr) radio_group_->UpdateCheckedState(this);
   SchedulePseudoStateInvalidation(*this, kCheckedPseudoState);
+  // The theme draws the check: a box whose style stays the same paints anew.
+  InvalidateAppearance();
+}
+
+namespace {
+
+// The states a click on a checkable input changed, kept until its dispatch ends.
+struct CheckableClickState {
+  bool checked = false;
+  bool indeterminate = false;
+  GcRootHandle<InputElement> previous_radio;
+};
+
+}  // namespace
+
+void* InputElement::PreDispatchEventHandler(Event* event) {
+  if (event == nullptr || !event->IsMouseEvent() ||
+      event->interned_type() != GetFormNames().click_event || !IsCheckable() ||
+      IsDisabledFormControl()) {
+    return TextControlElement::PreDispatchEventHandler(event);
+  }
+  auto* saved = new CheckableClickState{checked_, indeterminate_, {}};
+  if (IsRadioButton()) {
+    if (InputElement* previous = CheckedRadioButtonForGroup(); previous != this) {
+      saved->previous_radio = previous;
+    }
+    SetChecked(true);
+  } else {
+    SetIndeterminate(false);
+    SetChecked(!checked_);
+  }
+  return saved;
+}
+
+void InputElement::PostDispatchEventHandler(Event* event, void* pre_dispatch_value) {
+  // Note: no base class hands out a value of its own, so one that is not null is this class's.
+  if (pre_dispatch_value == nullptr) {
+    return TextControlElement::PostDispatchEventHandler(event, pre_dispatch_value);
+  }
+  std::unique_ptr<CheckableClickState> saved(static_cast<CheckableClickState*>(pre_dispatch_value));
+  if (event->DefaultPrevented()) {
+    InputElement* previous = saved->previous_radio.Get();
+    if (previous != nullptr && previous->IsRadioButton()) {
+      previous->SetChecked(true);
+    } else {
+      SetChecked(saved->checked);
+    }
+    SetIndeterminate(saved->indeterminate);
+    return;
+  }
+  if (saved->checked == checked_ && saved->indeterminate == indeterminate_) return;
+  DispatchInputEvent();
+  Event* change = Event::CreateWithCurrentTime(GetFormNames().change_event.string(), true, false);
+  change->SetTrusted();
+  DispatchEventOrQueue(this, change->CreateDispatchRecord());
+}
+
+void InputElement::SetIndeterminate(bool indeterminate) {
+  if (indeterminate_ == indeterminate) return;
+  indeterminate_ = indeterminate;
+  InvalidateAppearance();
 }
 
 void InputElement::SetCheckedFromScript(bool checked) {

@@ -76,6 +76,15 @@ class InputElement : public TextControlElement {
   // state (the checkedness is dirty).
   void SetCheckedFromScript(bool checked);
   bool checked_dirty() const { return checked_dirty_; }
+  // A click on an enabled check box toggles it (and clears its indeterminate state), one on a
+  // radio button checks it, before the click's listeners run; a listener that cancels the click
+  // puts the states back, else input and change events follow.
+  void* PreDispatchEventHandler(Event* event) override;
+  void PostDispatchEventHandler(Event* event, void* pre_dispatch_value) override;
+  // The indeterminate state a script sets (a check box drawn neither checked nor unchecked); a
+  // change repaints the control.
+  bool indeterminate() const { return indeterminate_; }
+  void SetIndeterminate(bool indeterminate);
 
   // Whether files dropped on the control are taken (its upload box keeps a copy of the bit); a
   // change is told to the box of a rendered element.
@@ -188,6 +197,7 @@ class InputElement : public TextControlElement {
   bool value_dirty_ = false;
   bool checked_ = false;
   bool checked_dirty_ = false;
+  bool indeterminate_ = false;
   bool can_receive_dropped_files_ = false;
   bool placeholder_visible_ = false;
   RadioGroup* radio_group_ = nullptr;

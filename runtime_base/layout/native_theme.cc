@@ -1,0 +1,403 @@
+#include "runtime_base/layout/native_theme.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "gfx2d/paint.h"
+#include "gfx2d/path.h"
+#include "gfx2d/rrect.h"
+#include "gfx2d/text_blob.h"
+#include "gfx2d/typeface.h"
+#include "runtime_base/layout/box_tree_painter.h"
+#include "runtime_base/layout/shaped_text.h"
+#include "runtime_base/layout/text_style.h"
+#include "win/system_colors.h"
+
+namespace runtime_base {
+
+namespace {
+
+ControlStateSource g_control_state_source = nullptr;
+
+// The look's colours (0xAARRGGBB).
+constexpr uint32_t kFieldFill = 0xFFFFFFFF;
+constexpr uint32_t kFieldFrame = 0xFF8A8A8A;
+constexpr uint32_t kFieldFrameHovered = 0xFF5C5C5C;
+constexpr uint32_t kDisabledFill = 0xFFF2F2F2;
+constexpr uint32_t kDisabledFrame = 0xFFC6C6C6;
+constexpr uint32_t kDisabledMark = 0xFFB0B0B0;
+constexpr uint32_t kReadOnlyFill = 0xFFF7F7F7;
+constexpr uint32_t kButtonFill = 0xFFE8E8E8;
+constexpr uint32_t kButtonFillHovered = 0xFFF0F0F0;
+constexpr uint32_t kButtonFillPressed = 0xFFD2D2D2;
+constexpr uint32_t kButtonFrame = 0xFFA8A8A8;
+constexpr uint32_t kCheckFrame = 0xFF767676;
+constexpr uint32_t kMarkColor = 0xFFFFFFFF;
+constexpr uint32_t kPlaceholderColor = 0xFF8C8C8C;
+// The desktop's own accent, used when the desktop answers none.
+constexpr uint32_t kFallbackAccent = 0xFF0067C0;
+
+bool IsCheckable(uint32_t appearance) {
+  return appearance == kAppearanceCheckbox || appearance == kAppearanceRadio;
+}
+bool IsButton(uint32_t appearance) {
+  return appearance == kAppearancePushButton || appearance == kAppearanceSquareButton ||
+         appearance == kAppearanceButton || appearance == kAppearanceButtonBevel;
+}
+bool IsField(uint32_t appearance) {
+  return appearance == kAppearanceTextfield || appearance == kAppearanceTextarea ||
+         appearance == kAppearanceSearchfield;
+}
+
+gfx2d::Paint Fill(uint32_t color) {
+  gfx2d::Paint paint;
+  paint.SetColor(color);
+  paint.SetAntiAlias(true);
+  return paint;
+}
+gfx2d::Paint Stroke(uint32_t color, float width) {
+  gfx2d::Paint paint = Fill(color);
+  paint.SetStyle(gfx2d::Paint::Style::kStroke);
+  paint.SetStrokeWidth(width);
+  return paint;
+}
+
+// `rect` shrunk by `by` on every side (never below an empty rectangle at its centre).
+gfx2d::Rect Inset(const gfx2d::Rect& rect, float by) {
+  const float dx = std::min(by, rect.width() / 2);
+  const float dy = std::min(by, rect.height() / 2);
+  return gfx2d::Rect::MakeLTRB(rect.left + dx, rect.top + dy, rect.right - dx, rect.bottom - dy);
+}
+
+// The square a check box or radio button draws in: the largest centred in its box.
+gfx2d::Rect CheckSquare(const gfx2d::IntRect& box) {
+  const float side = static_cast<float>(std::min(box.width, box.height));
+  const float x = box.x + (box.width - side) / 2;
+  const float y = box.y + (box.height - side) / 2;
+  return gfx2d::Rect::MakeXYWH(x, y, side, side);
+}
+
+void PaintFocusRing(const gfx2d::Rect& around, float radius, uint32_t accent,
+                    gfx2d::Canvas* canvas) {
+  const gfx2d::Rect ring = Inset(around, -NativeTheme::kFocusRingOutset + 0.5f);
+  canvas->DrawRRect(gfx2d::RRect::MakeRectXY(ring, radius + 2, radius + 2), Stroke(accent, 1));
+}
+
+void PaintCheckbox(const ControlState& state, const gfx2d::IntRect& box, uint32_t accent,
+                   gfx2d::Canvas* canvas) {
+  const gfx2d::Rect square = CheckSquare(box);
+  const float side = square.width();
+  if (side <= 0) return;
+  const float radius = std::min(2.0f, side / 4);
+  const bool marked = state.checked || state.indeterminate;
+  const uint32_t tone = state.disabled ? kDisabledMark : accent;
+  if (marked) {
+    canvas->DrawRRect(gfx2d::RRect::MakeRectXY(square, radius, radius), Fill(tone));
+  } else {
+    canvas->DrawRRect(gfx2d::RRect::MakeRectXY(square, radius, radius),
+                      Fill(state.disabled ? kDisabledFill : kFieldFill));
+    const uint32_t frame =
+        state.disabled ? kDisabledFrame : (state.hovered ? kFieldFrameHovered : kCheckFrame);
+    canvas->DrawRRect(gfx2d::RRect::MakeRectXY(Inset(square, 0.5f), radius, radius),
+                      Stroke(frame, 1));
+  }
+  const float stroke = std::max(1.0f, side / 7);
+  if (state.indeterminate) {
+    const float y = square.top + side / 2;
+    canvas->DrawLine(square.left + side * 0.25f, y, square.right - side * 0.25f, y,
+                     Stroke(kMarkColor, stroke));
+  } else if (state.checked) {
+    gfx2d::Path mark;
+    mark.MoveTo(square.left + side * 0.22f, square.top + side * 0.52f);
+    mark.LineTo(square.left + side * 0.42f, square.top + side * 0.72f);
+    mark.LineTo(square.left + side * 0.78f, square.top + side * 0.30f);
+    canvas->DrawPath(mark, Stroke(kMarkColor, stroke));
+  }
+  if (state.focused) PaintFocusRing(square, radius, accent, canvas);
+}
+
+void PaintRadio(const ControlState& state, const gfx2d::IntRect& box, uint32_t accent,
+                gfx2d::Canvas* canvas) {
+  const gfx2d::Rect square = CheckSquare(box);
+  const float side = square.width();
+  if (side <= 0) return;
+  const float cx = square.CenterX();
+  const float cy = square.CenterY();
+  const float r = side / 2;
+  const uint32_t tone = state.disabled ? kDisabledMark : accent;
+  if (state.checked) {
+    canvas->DrawCircle(cx, cy, r, Fill(tone));
+    canvas->DrawCircle(cx, cy, r * 0.4f, Fill(kMarkColor));
+  } else {
+    canvas->DrawCircle(cx, cy, r, Fill(state.disabled ? kDisabledFill : kFieldFill));
+    const uint32_t frame =
+        state.disabled ? kDisabledFrame : (state.hovered ? kFieldFrameHovered : kCheckFrame);
+    canvas->DrawCircle(cx, cy, std::max(0.0f, r - 0.5f), Stroke(frame, 1));
+  }
+  if (state.focused) PaintFocusRing(square, r, accent, canvas);
+}
+
+void PaintButton(const ControlState& state, const gfx2d::IntRect& box, uint32_t accent,
+                 gfx2d::Canvas* canvas) {
+  const gfx2d::Rect rect = box.ToRect();
+  const float radius = std::min(3.0f, std::min(rect.width(), rect.height()) / 2);
+  uint32_t fill = kButtonFill;
+  if (state.disabled) {
+    fill = kDisabledFill;
+  } else if (state.pressed) {
+    fill = kButtonFillPressed;
+  } else if (state.hovered) {
+    fill = kButtonFillHovered;
+  }
+  canvas->DrawRRect(gfx2d::RRect::MakeRectXY(rect, radius, radius), Fill(fill));
+  const uint32_t frame = state.disabled ? kDisabledFrame : kButtonFrame;
+  canvas->DrawRRect(gfx2d::RRect::MakeRectXY(Inset(rect, 0.5f), radius, radius), Stroke(frame, 1));
+  if (state.focused && !state.disabled) PaintFocusRing(rect, radius, accent, canvas);
+}
+
+// The placeholder of an empty field: one line at the content box's start, centred on a single
+// line field's height and at the top of a text area.
+void PaintPlaceholder(uint32_t appearance, const ControlState& state, const ComputedStyle& style,
+                      const gfx2d::IntRect& box, gfx2d::Canvas* canvas) {
+  if (!state.empty || state.placeholder.empty()) return;
+  std::shared_ptr<const Font> font = FontForStyle(style);
+  if (font == nullptr) return;
+  base::RefPtr<gfx2d::Typeface> face = gfx2d::Typeface::MakeFromFace(font->shared_face());
+  if (face == nullptr) return;
+  // Note: one line of at most a few hundred characters is shaped; the rest could never show.
+  constexpr size_t kMaxShownUnits = 512;
+  const std::u16string_view text = std::u16string_view(state.placeholder).substr(0, kMaxShownUnits);
+  ShapedText shaped = ShapedText::Shape(*font, text);
+  const EdgeSet& edges = style.box().edges;
+  const auto fixed = [](const Length& length) { return length.IsFixed() ? length.Value() : 0; };
+  const float left =
+      box.x + edges.edges[kLeftSide].UsedWidth() + fixed(style.box().paddings[kLeftSide]);
+  const float top =
+      box.y + edges.edges[kTopSide].UsedWidth() + fixed(style.box().paddings[kTopSide]);
+  const float bottom = box.y + box.height - edges.edges[kBottomSide].UsedWidth() -
+                       fixed(style.box().paddings[kBottomSide]);
+  const FontMetrics& metrics = font->metrics();
+  float baseline = top + metrics.ascent;
+  if (appearance != kAppearanceTextarea) {
+    baseline = top + std::max(0.0f, (bottom - top - metrics.Height()) / 2) + metrics.ascent;
+  }
+  gfx2d::TextBlob::Run run;
+  run.font = GlyphRunFont(*font, face);
+  int64_t pen = 0;
+  for (const ShapedGlyph& glyph : shaped.glyphs()) {
+    run.glyphs.push_back(glyph.glyph);
+    run.positions.push_back({left + static_cast<float>(pen + glyph.x_offset) / 64.0f,
+                             baseline + static_cast<float>(glyph.y_offset) / 64.0f});
+    pen += glyph.x_advance;
+  }
+  if (run.glyphs.empty()) return;
+  std::vector<gfx2d::TextBlob::Run> runs;
+  runs.push_back(std::move(run));
+  base::RefPtr<gfx2d::TextBlob> blob = gfx2d::TextBlob::Make(std::move(runs));
+  if (blob == nullptr) return;
+  canvas->Save();
+  canvas->ClipRect(Inset(box.ToRect(), NativeTheme::kFieldBorder));
+  canvas->DrawTextBlob(blob.get(), 0, 0, Fill(kPlaceholderColor));
+  canvas->Restore();
+}
+
+// A field: white (grey when disabled, off-white when read-only) inside a one-pixel grey frame;
+// focused, the frame is the accent colour two pixels wide.
+void PaintField(uint32_t appearance, const ControlState& state, const ComputedStyle& style,
+                const gfx2d::IntRect& box, uint32_t accent, bool draw_box, gfx2d::Canvas* canvas) {
+  const gfx2d::Rect rect = box.ToRect();
+  if (draw_box) {
+    uint32_t fill = kFieldFill;
+    if (state.disabled) {
+      fill = kDisabledFill;
+    } else if (state.read_only) {
+      fill = kReadOnlyFill;
+    }
+    canvas->DrawRect(rect, Fill(fill));
+    const bool focused = state.focused && !state.disabled;
+    uint32_t frame = state.hovered ? kFieldFrameHovered : kFieldFrame;
+    if (state.disabled) frame = kDisabledFrame;
+    if (focused) frame = accent;
+    const float width = focused ? 2.0f : 1.0f;
+    canvas->DrawRect(Inset(rect, width / 2), Stroke(frame, width));
+  }
+  PaintPlaceholder(appearance, state, style, box, canvas);
+}
+
+// A menu list: a field box with a chevron centred in the space its right padding keeps.
+void PaintMenuList(const ControlState& state, const ComputedStyle& style, const gfx2d::IntRect& box,
+                   uint32_t accent, bool draw_box, gfx2d::Canvas* canvas) {
+  if (draw_box) PaintField(kAppearanceMenulist, state, style, box, accent, true, canvas);
+  const float border = style.box().edges.edges[kRightSide].UsedWidth();
+  const float room = std::min<float>(NativeTheme::kMenuListArrowRoom, box.width / 2.0f);
+  if (room < 6) return;
+  const float cx = box.x + box.width - border - room / 2;
+  const float cy = box.y + box.height / 2.0f;
+  const float half = std::min(4.0f, box.height / 4.0f);
+  gfx2d::Path arrow;
+  arrow.MoveTo(cx - half, cy - half / 2);
+  arrow.LineTo(cx, cy + half / 2);
+  arrow.LineTo(cx + half, cy - half / 2);
+  canvas->DrawPath(arrow, Stroke(state.disabled ? kDisabledMark : 0xFF505050, 1.5f));
+}
+
+// A horizontal range: a thin track, accent up to the thumb, and a round thumb at the value's
+// place (its centre kept a radius inside each end).
+void PaintSlider(const ControlState& state, const gfx2d::IntRect& box, uint32_t accent,
+                 gfx2d::Canvas* canvas) {
+  const gfx2d::Rect rect = box.ToRect();
+  const float radius = std::min(8.0f, std::min(rect.width(), rect.height()) / 2);
+  if (radius <= 0) return;
+  const double fraction = std::isnan(state.fraction) ? 0 : std::clamp(state.fraction, 0.0, 1.0);
+  const float cy = rect.CenterY();
+  const float start = rect.left + radius;
+  const float end = rect.right - radius;
+  const float thumb = start + static_cast<float>(fraction) * std::max(0.0f, end - start);
+  const float track = std::min(4.0f, rect.height());
+  const uint32_t tone = state.disabled ? kDisabledMark : accent;
+  const gfx2d::Rect whole =
+      gfx2d::Rect::MakeLTRB(rect.left, cy - track / 2, rect.right, cy + track / 2);
+  canvas->DrawRRect(gfx2d::RRect::MakeRectXY(whole, track / 2, track / 2),
+                    Fill(state.disabled ? kDisabledFrame : 0xFFC4C4C4));
+  const gfx2d::Rect filled = gfx2d::Rect::MakeLTRB(rect.left, whole.top, thumb, whole.bottom);
+  if (!filled.IsEmpty()) {
+    canvas->DrawRRect(gfx2d::RRect::MakeRectXY(filled, track / 2, track / 2), Fill(tone));
+  }
+  canvas->DrawCircle(thumb, cy, radius, Fill(tone));
+  canvas->DrawCircle(thumb, cy, radius * 0.45f, Fill(kMarkColor));
+  if (state.focused && !state.disabled) {
+    canvas->DrawCircle(thumb, cy, radius + NativeTheme::kFocusRingOutset - 0.5f, Stroke(accent, 1));
+  }
+}
+
+}  // namespace
+
+void SetControlStateSource(ControlStateSource source) { g_control_state_source = source; }
+ControlStateSource GetControlStateSource() { return g_control_state_source; }
+
+NativeTheme& NativeTheme::Get() {
+  static NativeTheme* const theme = new NativeTheme();
+  return *theme;
+}
+
+void NativeTheme::AdjustStyle(ComputedStyle* style, bool author_border) const {
+  const uint32_t appearance = ThemeAppearanceOf(*style);
+  const float zoom = std::clamp(style->EffectiveZoom(), 0.0f, 1.0e4f);
+  const auto size_to = [&](float width, float height) {
+    const SizeData& size = style->size();
+    if (size.width.IsAuto()) style->MutableSize()->width = Length::Fixed(width * zoom);
+    if (size.height.IsAuto()) style->MutableSize()->height = Length::Fixed(height * zoom);
+  };
+  if (IsCheckable(appearance)) size_to(kCheckboxSize, kCheckboxSize);
+  if (appearance == kAppearanceSliderHorizontal) size_to(kRangeWidth, kRangeHeight);
+  // A field without a width of its own is wide enough for a short line of text.
+  if (appearance == kAppearanceTextfield || appearance == kAppearanceSearchfield) {
+    if (style->size().width.IsAuto()) {
+      style->MutableSize()->width = Length::Fixed(kFieldWidth * zoom);
+    }
+  }
+  if (appearance == kAppearanceTextarea) size_to(kTextAreaWidth, kTextAreaHeight);
+  if (author_border) return;
+  int32_t border = 0;
+  if (IsField(appearance)) border = kFieldBorder;
+  if (IsButton(appearance)) border = kButtonBorder;
+  if (appearance == kAppearanceMenulist || appearance == kAppearanceListbox) border = 1;
+  if (border == 0) return;
+  // The border keeps its widths for layout; the theme paints over it.
+  const uint32_t units = static_cast<uint32_t>(std::lround(border * zoom * 64));
+  const EdgeSet& edges = style->box().edges;
+  bool same = true;
+  for (const EdgeRecord& edge : edges.edges) {
+    same = same && edge.WidthUnits() == units && edge.UsedWidth() > 0;
+  }
+  if (same) return;
+  BoxData* box = style->MutableBox();
+  for (EdgeRecord& edge : box->edges.edges) {
+    edge.SetWidthUnits(units);
+    if (edge.UsedWidth() == 0) edge.SetLineStyle(kEdgeStyleSolid);
+  }
+}
+
+gfx2d::IntRect NativeTheme::InflateRect(uint32_t appearance,
+                                        const gfx2d::IntRect& border_box) const {
+  if (border_box.IsEmpty() || !(IsCheckable(appearance) || IsButton(appearance) ||
+                                appearance == kAppearanceSliderHorizontal)) {
+    return border_box;
+  }
+  const int32_t out = kFocusRingOutset;
+  // Saturating: the ring of a box at the edge of the coordinate range stays inside it.
+  const auto grow = [](int32_t v, int32_t by) {
+    const int64_t r = int64_t{v} + by;
+    return static_cast<int32_t>(std::clamp<int64_t>(r, INT32_MIN / 2, INT32_MAX / 2));
+  };
+  const int32_t x = grow(border_box.x, -out);
+  const int32_t y = grow(border_box.y, -out);
+  return {x, y, grow(border_box.width, 2 * out), grow(border_box.height, 2 * out)};
+}
+
+int32_t NativeTheme::ControlBaseline(uint32_t appearance, int32_t border_box_height) const {
+  if (!IsCheckable(appearance)) return -1;
+  // The box's bottom sits a little below the text's baseline, as a letter's descent would.
+  const int32_t height = std::max(0, border_box_height);
+  return height - std::min(height / 5, 3);
+}
+
+bool NativeTheme::ShowsHover(uint32_t appearance) const {
+  return IsCheckable(appearance) || IsButton(appearance) || IsField(appearance) ||
+         appearance == kAppearanceMenulist || appearance == kAppearanceSliderHorizontal;
+}
+
+bool NativeTheme::Draws(uint32_t appearance) const {
+  // FIXME: vertical ranges, progress bars and meters are not drawn by the theme yet: their boxes
+  // paint as CSS says.
+  return IsCheckable(appearance) || IsButton(appearance) || IsField(appearance) ||
+         appearance == kAppearanceMenulist || appearance == kAppearanceListbox ||
+         appearance == kAppearanceSliderHorizontal;
+}
+
+uint32_t NativeTheme::AccentColor() const {
+  if (accent_override_ != 0) return accent_override_;
+  win::DWORD color = 0;
+  win::BOOL opaque = 0;
+  if (win::DwmGetColorizationColor(&color, &opaque) != 0 || color == 0) return kFallbackAccent;
+  return 0xFF000000u | (color & 0xFFFFFF);
+}
+
+bool NativeTheme::Paint(uint32_t appearance, const ControlState& state, const ComputedStyle& style,
+                        const gfx2d::IntRect& border_box, gfx2d::Canvas* canvas) const {
+  if (!Draws(appearance)) return false;
+  if (border_box.IsEmpty()) return true;
+  const uint32_t accent = AccentColor();
+  // A box the author gave a background or border of their own keeps it: CSS has drawn it, the
+  // theme adds only what lies inside.
+  const bool draw_box = !ThemeAuthorStyledBox(style);
+  if (IsCheckable(appearance)) {
+    if (appearance == kAppearanceCheckbox) {
+      PaintCheckbox(state, border_box, accent, canvas);
+    } else {
+      PaintRadio(state, border_box, accent, canvas);
+    }
+    return true;
+  }
+  if (IsButton(appearance)) {
+    if (draw_box) PaintButton(state, border_box, accent, canvas);
+    return true;
+  }
+  if (IsField(appearance) || appearance == kAppearanceListbox) {
+    PaintField(appearance, state, style, border_box, accent, draw_box, canvas);
+    return true;
+  }
+  if (appearance == kAppearanceMenulist) {
+    PaintMenuList(state, style, border_box, accent, draw_box, canvas);
+    return true;
+  }
+  if (appearance == kAppearanceSliderHorizontal) {
+    PaintSlider(state, border_box, accent, canvas);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace runtime_base

@@ -1,0 +1,142 @@
+// NativeTheme: the process-wide look of form controls that have an appearance. One set of
+// metrics serves the style adjustment (each control's default size and border), the layout
+// queries (how far a control's painting reaches past its border box, the baseline of check boxes
+// and radio buttons, whether hovering repaints) and the painting itself, so what is measured is
+// what is drawn. The look is flat and light: white fields with a grey frame, grey buttons, and the
+// desktop's accent colour where a control is checked or focused.
+//
+//   NativeTheme& theme = NativeTheme::Get();
+//   theme.AdjustStyle(style, /*author_border=*/false);      // from the style adjustment
+//   ControlState state;  state.checked = true;
+//   theme.Paint(ThemeAppearanceOf(*style), state, *style, border_box, canvas);
+//
+// The painter asks the engine for a control's states through the ControlStateSource it installs
+// (SetControlStateSource); without one, controls paint in their normal state. Main thread only.
+
+#ifndef RUNTIME_BASE_LAYOUT_NATIVE_THEME_H_
+#define RUNTIME_BASE_LAYOUT_NATIVE_THEME_H_
+
+#include <stdint.h>
+
+#include <string>
+
+#include "gfx2d/canvas.h"
+#include "gfx2d/geometry.h"
+#include "runtime_base/style/computed_style.h"
+
+namespace runtime_base {
+
+class LayoutNodeBase;
+
+// The appearance kinds a computed style keeps (0 none; the keyword order of the property).
+enum ThemeAppearance : uint32_t {
+  kAppearanceNone = 0,
+  kAppearanceCheckbox = 1,
+  kAppearanceRadio = 2,
+  kAppearancePushButton = 3,
+  kAppearanceSquareButton = 4,
+  kAppearanceButton = 5,
+  kAppearanceButtonBevel = 6,
+  kAppearanceInnerSpinButton = 7,
+  kAppearanceListbox = 8,
+  kAppearanceMenulist = 33,
+  kAppearanceMenulistButton = 34,
+  kAppearanceMeter = 37,
+  kAppearanceProgressBar = 38,
+  kAppearanceSliderHorizontal = 40,
+  kAppearanceSliderVertical = 41,
+  kAppearanceSearchfield = 45,
+  kAppearanceTextfield = 47,
+  kAppearanceTextarea = 48,
+};
+
+// The appearance of `style` (extra bits_a bits 11-16) and whether the author changed the
+// background or the border the default style sheets give the control (extra bits_b 29 and 30).
+inline uint32_t ThemeAppearanceOf(const ComputedStyle& style) {
+  return (style.extra().bits_a >> 11) & 0x3F;
+}
+inline bool ThemeAuthorStyledBox(const ComputedStyle& style) {
+  return (style.extra().bits_b & ((1u << 29) | (1u << 30))) != 0;
+}
+
+// What a control is showing, as the engine reads it from the element.
+struct ControlState {
+  bool checked = false;
+  bool indeterminate = false;
+  bool disabled = false;
+  bool read_only = false;
+  bool focused = false;
+  bool hovered = false;
+  bool pressed = false;
+  // A text field whose value is empty shows its placeholder text (in a lighter colour).
+  bool empty = false;
+  std::u16string placeholder;
+  // Ranges, progress bars and meters: the value's place between the minimum (0) and the
+  // maximum (1); NaN or anything outside is clamped. A negative `fraction` on a progress bar
+  // means indeterminate.
+  double fraction = 0;
+};
+
+// Fills `state` for a control's box; false when the box stands for no control (normal state).
+using ControlStateSource = bool (*)(const LayoutNodeBase& box, ControlState* state);
+void SetControlStateSource(ControlStateSource source);
+ControlStateSource GetControlStateSource();
+
+class NativeTheme {
+ public:
+  // The process's theme.
+  static NativeTheme& Get();
+
+  // Metrics, in CSS pixels before zoom.
+  static constexpr int32_t kCheckboxSize = 13;
+  static constexpr int32_t kRangeWidth = 129;
+  static constexpr int32_t kRangeHeight = 16;
+  static constexpr int32_t kFieldWidth = 140;
+  static constexpr int32_t kTextAreaWidth = 180;
+  static constexpr int32_t kTextAreaHeight = 32;
+  static constexpr int32_t kFieldBorder = 2;
+  static constexpr int32_t kButtonBorder = 2;
+  // The focus ring of check boxes, radio buttons and buttons lies this far outside the box.
+  static constexpr int32_t kFocusRingOutset = 2;
+  // A menu list's arrow is centred in this much room inside its right border (the default style
+  // sheet's right padding keeps it free of the label).
+  static constexpr int32_t kMenuListArrowRoom = 20;
+
+  // The theme's part of the style adjustment for a style with an appearance: an auto width or
+  // height takes the control's default size, and, unless the author set a border of their own
+  // (`author_border`), the border takes the theme's widths. Styles without an appearance are left.
+  void AdjustStyle(ComputedStyle* style, bool author_border) const;
+
+  // The area a control with `appearance` paints, given its border box: grown by the focus ring
+  // where that lies outside. A rectangle with no area, or an appearance the theme does not draw,
+  // comes back unchanged.
+  gfx2d::IntRect InflateRect(uint32_t appearance, const gfx2d::IntRect& border_box) const;
+  // The baseline of a check box or radio button, from the top of its border box of
+  // `border_box_height` pixels: its bottom edge less the margin under the glyph (the box sits on
+  // the line like a character); -1 for other appearances.
+  int32_t ControlBaseline(uint32_t appearance, int32_t border_box_height) const;
+  // Whether a hovered control of `appearance` paints otherwise than a plain one.
+  bool ShowsHover(uint32_t appearance) const;
+  // Whether the theme draws controls of `appearance`.
+  bool Draws(uint32_t appearance) const;
+
+  // Paints the control into `border_box`; false when the theme draws nothing for `appearance`
+  // (then the box paints as CSS says). `style` gives the colours, the font of the placeholder and
+  // `accent-color`. Any rectangle is accepted: empty ones draw nothing, huge ones are drawn within
+  // `canvas`'s clip.
+  bool Paint(uint32_t appearance, const ControlState& state, const ComputedStyle& style,
+             const gfx2d::IntRect& border_box, gfx2d::Canvas* canvas) const;
+
+  // The accent colour (0xAARRGGBB): the one set here, else the desktop's colorization colour.
+  uint32_t AccentColor() const;
+  // Sets the accent colour; 0 goes back to the desktop's.
+  void SetAccentColor(uint32_t argb) { accent_override_ = argb; }
+
+ private:
+  NativeTheme() = default;
+  uint32_t accent_override_ = 0;
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_LAYOUT_NATIVE_THEME_H_

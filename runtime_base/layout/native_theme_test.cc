@@ -1,0 +1,216 @@
+#include "runtime_base/layout/native_theme.h"
+
+#include <math.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "gfx2d/bitmap.h"
+#include "gfx2d/raster_canvas.h"
+#include "gtest/gtest.h"
+
+namespace runtime_base {
+namespace {
+
+constexpr uint32_t kAccent = 0xFF1060A0;
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+
+// A style of `appearance` (the bits the cascade keeps), released with the fixture.
+class NativeThemeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { NativeTheme::Get().SetAccentColor(kAccent); }
+  void TearDown() override {
+    NativeTheme::Get().SetAccentColor(0);
+    for (ComputedStyle* style : styles_) ComputedStyle::Release(style);
+  }
+
+  ComputedStyle* StyleOf(uint32_t appearance) {
+    ComputedStyle* style = ComputedStyle::Create();
+    auto* extra = style->MutableExtra();
+    extra->bits_a = (extra->bits_a & ~(0x3Fu << 11)) | (appearance << 11);
+    styles_.push_back(style);
+    return style;
+  }
+
+  std::vector<ComputedStyle*> styles_;
+};
+
+TEST_F(NativeThemeTest, AdjustmentGivesDefaultSizesAndBordersThatAuthorsOverride) {
+  // Check boxes and radio buttons are 13px squares (at the zoom), fields take the theme's border
+  // widths unless the author set a border; a given width stays, and no appearance is left alone.
+  struct Case {
+    const char* name;
+    uint32_t appearance;
+    float zoom;
+    bool author_border;
+    const char* given_width;  // null: auto
+    float width;              // -1: still auto
+    float height;             // -1: still auto
+    float border;             // the top border's used width
+  } cases[] = {
+      {"check box", kAppearanceCheckbox, 1, false, nullptr, 13, 13, 0},
+      {"radio at zoom 2", kAppearanceRadio, 2, false, nullptr, 26, 26, 0},
+      {"check box with a width", kAppearanceCheckbox, 1, false, "30", 30, 13, 0},
+      {"text field", kAppearanceTextfield, 1, false, nullptr, 140, -1, 2},
+      {"text field with the author's border", kAppearanceTextfield, 1, true, nullptr, 140, -1, 0},
+      {"button", kAppearancePushButton, 1, false, nullptr, -1, -1, 2},
+      {"range", kAppearanceSliderHorizontal, 1, false, nullptr, 129, 16, 0},
+      {"none", kAppearanceNone, 1, false, nullptr, -1, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComputedStyle* style = StyleOf(c.appearance);
+    style->MutableInheritedExtra()->effective_zoom = c.zoom;
+    if (c.given_width != nullptr)
+      style->MutableSize()->width = Length::Fixed(std::stof(c.given_width));
+    NativeTheme::Get().AdjustStyle(style, c.author_border);
+    const Length& width = style->size().width;
+    const Length& height = style->size().height;
+    EXPECT_EQ(width.IsAuto() ? -1 : width.Value(), c.width);
+    EXPECT_EQ(height.IsAuto() ? -1 : height.Value(), c.height);
+    EXPECT_EQ(style->box().edges.edges[kTopSide].UsedWidth(), c.border);
+  }
+}
+
+TEST_F(NativeThemeTest, QueriesFollowThePaintedMetrics) {
+  const NativeTheme& theme = NativeTheme::Get();
+  // The focus ring of a check box lies 2px outside it; a field's stays inside.
+  EXPECT_EQ(theme.InflateRect(kAppearanceCheckbox, {10, 10, 13, 13}),
+            (gfx2d::IntRect{8, 8, 17, 17}));
+  EXPECT_EQ(theme.InflateRect(kAppearanceTextfield, {10, 10, 100, 20}),
+            (gfx2d::IntRect{10, 10, 100, 20}));
+  // Empty boxes grow nothing, and the largest boxes saturate instead of wrapping.
+  EXPECT_EQ(theme.InflateRect(kAppearanceCheckbox, {5, 5, 0, 13}), (gfx2d::IntRect{5, 5, 0, 13}));
+  const gfx2d::IntRect huge = theme.InflateRect(kAppearanceButton, {0, 0, INT32_MAX, INT32_MAX});
+  EXPECT_GT(huge.width, 0);
+  EXPECT_GT(huge.height, 0);
+  // A 13px check box sits 2px below the baseline; others have no theme baseline.
+  EXPECT_EQ(theme.ControlBaseline(kAppearanceCheckbox, 13), 11);
+  EXPECT_EQ(theme.ControlBaseline(kAppearanceRadio, 0), 0);
+  EXPECT_EQ(theme.ControlBaseline(kAppearanceTextfield, 20), -1);
+  EXPECT_TRUE(theme.ShowsHover(kAppearanceCheckbox));
+  EXPECT_FALSE(theme.ShowsHover(kAppearanceNone));
+}
+
+gfx2d::Bitmap Painted(uint32_t appearance, const ControlState& state, const ComputedStyle& style,
+                      const gfx2d::IntRect& box, bool* drawn) {
+  gfx2d::Bitmap bitmap;
+  EXPECT_TRUE(bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(40, 40)));
+  gfx2d::RasterCanvas canvas(&bitmap);
+  canvas.Clear(0xFF808080);
+  *drawn = NativeTheme::Get().Paint(appearance, state, style, box, &canvas);
+  return bitmap;
+}
+
+TEST_F(NativeThemeTest, ControlsPaintTheirStates) {
+  // A 20px control at (10, 10) on grey, probed at two points: (20, 14) inside above the centre,
+  // which neither a check mark nor a radio button's dot reaches, and a second point per case.
+  ControlState normal;
+  ControlState checked;
+  checked.checked = true;
+  ControlState mixed;
+  mixed.indeterminate = true;
+  ControlState disabled_checked = checked;
+  disabled_checked.disabled = true;
+  ControlState focused;
+  focused.focused = true;
+  constexpr uint32_t kGrey = 0xFF808080;
+  struct Probe {
+    int32_t x, y;
+    uint32_t color;
+  };
+  struct Case {
+    const char* name;
+    uint32_t appearance;
+    ControlState state;
+    uint32_t upper;  // at (20, 14)
+    Probe other;
+  } cases[] = {
+      {"check box", kAppearanceCheckbox, normal, kWhite, {20, 20, kWhite}},
+      {"check box checked", kAppearanceCheckbox, checked, kAccent, {13, 13, kAccent}},
+      // The bar crosses the centre.
+      {"check box indeterminate", kAppearanceCheckbox, mixed, kAccent, {20, 20, kWhite}},
+      {"check box checked and disabled",
+       kAppearanceCheckbox,
+       disabled_checked,
+       0xFFB0B0B0,
+       {13, 13, 0xFFB0B0B0}},
+      // Outside the circle the canvas shows.
+      {"radio", kAppearanceRadio, normal, kWhite, {11, 11, kGrey}},
+      {"radio checked", kAppearanceRadio, checked, kAccent, {20, 20, kWhite}},
+      {"text field", kAppearanceTextfield, normal, kWhite, {10, 20, 0xFF8A8A8A}},
+      {"text field focused", kAppearanceTextfield, focused, kWhite, {10, 20, kAccent}},
+      {"button", kAppearancePushButton, normal, 0xFFE8E8E8, {20, 20, 0xFFE8E8E8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ComputedStyle& style = *StyleOf(c.appearance);
+    bool drawn = false;
+    const gfx2d::Bitmap bitmap = Painted(c.appearance, c.state, style, {10, 10, 20, 20}, &drawn);
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(bitmap.GetColor(20, 14), c.upper);
+    EXPECT_EQ(bitmap.GetColor(c.other.x, c.other.y), c.other.color);
+  }
+  // A menu list is a field with a dark chevron centred in the 20px at its end (here 30, 10 and
+  // below), clear of the label's side.
+  bool drawn = false;
+  const gfx2d::Bitmap menu =
+      Painted(kAppearanceMenulist, normal, *StyleOf(kAppearanceMenulist), {0, 0, 40, 20}, &drawn);
+  EXPECT_TRUE(drawn);
+  EXPECT_LT(menu.GetColor(30, 11) & 0xFF, 0xC0u);
+  EXPECT_EQ(menu.GetColor(10, 10), kWhite);
+  // A range's thumb sits at its value, kept inside the box at either end, whatever the value:
+  // the thumb's white core is at x 8 (start), 20 (half way) or 32 (end) of a 40px track.
+  struct Slider {
+    double fraction;
+    int32_t core_x;
+  } sliders[] = {{0, 8}, {0.5, 20}, {1, 32}, {-3, 8}, {7, 32}, {NAN, 8}};
+  for (const Slider& slider : sliders) {
+    SCOPED_TRACE(slider.fraction);
+    ControlState at;
+    at.fraction = slider.fraction;
+    const gfx2d::Bitmap range =
+        Painted(kAppearanceSliderHorizontal, at, *StyleOf(kAppearanceSliderHorizontal),
+                {0, 0, 40, 16}, &drawn);
+    EXPECT_EQ(range.GetColor(slider.core_x, 8), kWhite);
+    EXPECT_EQ(range.GetColor(slider.core_x, 2), kAccent);
+  }
+}
+
+TEST_F(NativeThemeTest, BadBoxesDrawWithinTheCanvasOrNotAtAll) {
+  // Empty, negative, huge and far-off boxes: drawn in bounded time without a fault; what lands on
+  // the canvas stays inside the box's intersection with it.
+  const gfx2d::IntRect boxes[] = {{10, 10, 0, 20},
+                                  {10, 10, 20, -5},
+                                  {0, 0, 30, 100000},
+                                  {-50000, -50000, 100000, 100000},
+                                  {0, 0, INT32_MAX, INT32_MAX},
+                                  {INT32_MAX - 5, 0, 5, 5}};
+  ControlState state;
+  state.checked = true;
+  state.focused = true;
+  state.empty = true;
+  state.placeholder = std::u16string(100000, u'x');
+  for (uint32_t appearance : {kAppearanceCheckbox, kAppearanceRadio, kAppearancePushButton,
+                              kAppearanceTextfield, kAppearanceTextarea}) {
+    for (const gfx2d::IntRect& box : boxes) {
+      SCOPED_TRACE(std::to_string(appearance) + " at " + std::to_string(box.x) + "," +
+                   std::to_string(box.y) + " " + std::to_string(box.width) + "x" +
+                   std::to_string(box.height));
+      bool drawn = false;
+      const gfx2d::Bitmap bitmap = Painted(appearance, state, *StyleOf(appearance), box, &drawn);
+      EXPECT_TRUE(drawn);
+      if (box.IsEmpty()) {
+        EXPECT_EQ(bitmap.GetColor(20, 20), 0xFF808080u);
+      }
+    }
+  }
+  // The theme declines what it does not draw: the box then paints as CSS says.
+  bool drawn = true;
+  Painted(kAppearanceMeter, ControlState(), *StyleOf(kAppearanceMeter), {0, 0, 20, 20}, &drawn);
+  EXPECT_FALSE(drawn);
+}
+
+}  // namespace
+}  // namespace runtime_base
