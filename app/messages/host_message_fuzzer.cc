@@ -148,7 +148,8 @@ void Receive(const HostMessage& message) {
               runtime_base::RequestFullScreenMessage, runtime_base::ExitFullScreenMessage,
               runtime_base::FullScreenAnswerMessage, runtime_base::SetHostWindowRectMessage,
               runtime_base::PageScreenMessage, runtime_base::PageDownloadMessage,
-              runtime_base::HyperlinkPingMessage, runtime_base::ChildFrameReleasedMessage>(message);
+              runtime_base::HyperlinkPingMessage, runtime_base::ChildFrameReleasedMessage,
+              runtime_base::OpaqueOriginDocumentMessage>(message);
   DispatchWaiting<runtime_base::CreateChildFrameMessage>(message);
   DispatchWaiting<runtime_base::FetchResourceMessage>(message);
   DispatchWaiting<runtime_base::FetchFrameDocumentMessage>(message);

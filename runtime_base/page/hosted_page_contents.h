@@ -26,8 +26,9 @@
 // Of the resources loaded, the contents keeps the bodies (for saving the page) up to
 // kMaxKeptResources bodies and kMaxKeptResourceBytes bytes per document; later ones are answered
 // but not kept. The frames' console messages are logged (severity by level, the file text
-// kConsoleLogFile and the message's line, with the page's address and the message's source) and
-// told to the owner's requests. Messages of the page process that the contents does not handle
+// kConsoleLogFile and the message's line, with the page's address and the message's source); a
+// warning or an error the log does not take is written to standard error on a line of its own
+// (ConsoleLineForStandardError). Every message is told to the owner's requests. Messages of the page process that the contents does not handle
 // itself go to the delegate. A page process that ends is reported to the load observers; the
 // contents stays, without a process. Once a document has committed, each main-frame navigation the
 // main side starts (a load, a reload or a history move) asks the main process's client which
@@ -75,6 +76,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -214,6 +216,15 @@ class PageAttachment {
 
 // The file text of the log messages a page's console makes (their line is the message's line).
 inline constexpr char kConsoleLogFile[] = "CONSOLE";
+// The most bytes of each of a console message's page address, text and source that go on the
+// standard error line of a warning or an error (cut at a character, followed by "...").
+inline constexpr size_t kMaxConsoleLineText = 4096;
+// The standard error line of a page's console warning (level kConsoleWarning) or error, written
+// when the log does not take it: "console warning of URL: \"text\", source: SOURCE (LINE)" with
+// a line break at its end; the page's line breaks and other control characters are escaped.
+std::string ConsoleLineForStandardError(int32_t level, std::string_view page_url,
+                                        std::u16string_view text, std::u16string_view source,
+                                        int32_t line);
 
 // A resource the committed document loaded: the URL it came from and its bytes.
 struct LoadedResource {
@@ -529,6 +540,12 @@ class HostedPageContents final : public PageContents,
   // document the frame committed (never one the page names); a document without a network
   // address, or of a frame being replaced, has none.
   void OnDocumentCookies(const HostMessage& message, bool write);
+  void OnOpaqueOriginDocument(const HostMessage& message);
+  static void WriteConsoleLineToStandardError(int32_t level, std::string_view page_url,
+                                              const std::u16string& text,
+                                              const std::u16string& source, int32_t line);
+  // Whether the frame, or a frame above it, holds a document the page said has an opaque origin.
+  bool FrameHasOpaqueOrigin(int32_t routing_id) const;
   static void AccessCookiesOnNetworkThread(base::RefPtr<RequestContextGetter> getter, ParsedUrl url,
                                            std::string line, bool write,
                                            base::RefPtr<base::TaskRunner> origin,
@@ -688,6 +705,9 @@ class HostedPageContents final : public PageContents,
   // address its fetch ended at); a child frame without one has its parent's.
   std::map<int32_t, int32_t> frame_parents_;
   std::map<int32_t, ParsedUrl> frame_documents_;
+  // The frames whose page said their document has an opaque origin: no cookies for them or for
+  // the frames below them while the frame lives (the main frame's until the next commit here).
+  std::set<int32_t> opaque_origin_frames_;
   ParsedUrl url_;
   // The URL the committed document has in the page (url_, or the base URL a data: text was
   // given); what its resource requests are judged by.
