@@ -427,6 +427,11 @@ TEST(ConsoleLineForStandardErrorTest, OneBoundedLinePerMessage) {
   for (const auto& c : cases) {
     EXPECT_EQ(ConsoleLineForStandardError(c.level, "http://a/p", c.text, u"s.js", 3), c.expected);
   }
+  // A long address (a data: URL page) is cut shorter.
+  const std::string address = "data:text/html," + std::string(2 * kMaxConsoleLineAddress, 'x');
+  EXPECT_EQ(ConsoleLineForStandardError(kConsoleWarning, address, u"w", u"", 0),
+            "console warning of " + address.substr(0, kMaxConsoleLineAddress) +
+                "...: \"w\", source:  (0)\n");
 }
 
 // file: URLs answered from a table of paths, each path asked for noted (on the network thread).

@@ -878,10 +878,11 @@ void HostedPageContents::OnOpaqueOriginDocument(const HostMessage& message) {
 }
 
 bool HostedPageContents::FrameHasOpaqueOrigin(int32_t routing_id) const {
-  // A frame below one with an opaque origin has its sandbox too (or shares its document).
+  // A frame without a document of its own (about:blank, srcdoc) is its parent's; one with its
+  // own document is judged by that document's notice alone.
   for (int32_t frame = routing_id;;) {
     if (opaque_origin_frames_.count(frame) != 0) return true;
-    if (frame == routing_id_) return false;
+    if (frame == routing_id_ || frame_documents_.count(frame) != 0) return false;
     auto parent = frame_parents_.find(frame);
     if (parent == frame_parents_.end()) return false;
     frame = parent->second;
@@ -1339,13 +1340,13 @@ void HostedPageContents::OnNewWindowRequest(const HostMessage& message) {
 
 namespace {
 
-// The page's text on one line, cut to about kMaxConsoleLineText bytes: a line break or another
-// control character is written escaped, so no page writes lines of its own to the output.
-void AppendConsoleText(std::string_view text, std::string* out) {
+// The page's text on one line, cut to about `limit` bytes: a line break or another control
+// character is written escaped, so no page writes lines of its own to the output.
+void AppendConsoleText(std::string_view text, size_t limit, std::string* out) {
   for (size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     // Cut only where a character starts.
-    if ((c & 0xC0) != 0x80 && out->size() >= kMaxConsoleLineText) {
+    if ((c & 0xC0) != 0x80 && out->size() >= limit) {
       out->append("...");
       return;
     }
@@ -1372,9 +1373,10 @@ std::string ConsoleLineForStandardError(int32_t level, std::string_view page_url
                                         std::u16string_view text, std::u16string_view source,
                                         int32_t line) {
   std::string url_part, text_part, source_part;
-  AppendConsoleText(page_url, &url_part);
-  AppendConsoleText(base::ConvertWideToUtf8(std::u16string(text)), &text_part);
-  AppendConsoleText(base::ConvertWideToUtf8(std::u16string(source)), &source_part);
+  AppendConsoleText(page_url, kMaxConsoleLineAddress, &url_part);
+  AppendConsoleText(base::ConvertWideToUtf8(std::u16string(text)), kMaxConsoleLineText, &text_part);
+  AppendConsoleText(base::ConvertWideToUtf8(std::u16string(source)), kMaxConsoleLineAddress,
+                    &source_part);
   return std::string(level >= kConsoleError ? "console error of " : "console warning of ") +
          url_part + ": \"" + text_part + "\", source: " + source_part + " (" +
          std::to_string(line) + ")\n";

@@ -216,9 +216,10 @@ class PageAttachment {
 
 // The file text of the log messages a page's console makes (their line is the message's line).
 inline constexpr char kConsoleLogFile[] = "CONSOLE";
-// The most bytes of each of a console message's page address, text and source that go on the
-// standard error line of a warning or an error (cut at a character, followed by "...").
+// The most bytes of a console message's text, and of its page's address and its source, that go
+// on the standard error line of a warning or an error (cut at a character, followed by "...").
 inline constexpr size_t kMaxConsoleLineText = 4096;
+inline constexpr size_t kMaxConsoleLineAddress = 256;
 // The standard error line of a page's console warning (level kConsoleWarning) or error, written
 // when the log does not take it: "console warning of URL: \"text\", source: SOURCE (LINE)" with
 // a line break at its end; the page's line breaks and other control characters are escaped.
@@ -544,7 +545,8 @@ class HostedPageContents final : public PageContents,
   static void WriteConsoleLineToStandardError(int32_t level, std::string_view page_url,
                                               const std::u16string& text,
                                               const std::u16string& source, int32_t line);
-  // Whether the frame, or a frame above it, holds a document the page said has an opaque origin.
+  // Whether the frame holds a document the page said has an opaque origin, or shows its parent's
+  // document (having none of its own) and that one has.
   bool FrameHasOpaqueOrigin(int32_t routing_id) const;
   static void AccessCookiesOnNetworkThread(base::RefPtr<RequestContextGetter> getter, ParsedUrl url,
                                            std::string line, bool write,
@@ -705,8 +707,9 @@ class HostedPageContents final : public PageContents,
   // address its fetch ended at); a child frame without one has its parent's.
   std::map<int32_t, int32_t> frame_parents_;
   std::map<int32_t, ParsedUrl> frame_documents_;
-  // The frames whose page said their document has an opaque origin: no cookies for them or for
-  // the frames below them while the frame lives (the main frame's until the next commit here).
+  // The frames whose page said their document has an opaque origin: no cookies for them, or for
+  // the frames below them that show their document, while the frame lives (the main frame's until
+  // the next commit here).
   std::set<int32_t> opaque_origin_frames_;
   ParsedUrl url_;
   // The URL the committed document has in the page (url_, or the base URL a data: text was
