@@ -3,8 +3,8 @@
 // frames, the title, a second document in a fresh context with the first one released, a failed
 // load, going back, and the navigator, site and view records.
 
-#include "base/check/test/child_process_tests.h"
 #include "runtime_base/page/hosted_page_contents.h"
+#include "base/check/test/child_process_tests.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -80,8 +80,8 @@ void AskCookies(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (info.Length() > 0) {
     v8::String::Utf8Value line(isolate, info[0]);
     bool stored = false;
-    frame->Send(std::make_unique<SetDocumentCookieMessage>(
-        frame->routing_id(), *line != nullptr ? *line : "", &stored));
+    frame->Send(std::make_unique<SetDocumentCookieMessage>(frame->routing_id(),
+                                                           *line != nullptr ? *line : "", &stored));
     text = stored ? "stored|" : "refused|";
   }
   std::string cookies;
@@ -422,7 +422,8 @@ TEST(ConsoleLineForStandardErrorTest, OneBoundedLinePerMessage) {
       {kConsoleWarning, u"low", "console warning of http://a/p: \"low\", source: s.js (3)\n"},
       {kConsoleError, u"two\nlines\r\tand\x01",
        "console error of http://a/p: \"two\\nlines\\r\\tand\\x01\", source: s.js (3)\n"},
-      {kConsoleError, long_text, "console error of http://a/p: \"" + cut + "\", source: s.js (3)\n"},
+      {kConsoleError, long_text,
+       "console error of http://a/p: \"" + cut + "\", source: s.js (3)\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ConsoleLineForStandardError(c.level, "http://a/p", c.text, u"s.js", 3), c.expected);

@@ -721,9 +721,11 @@ bool DesktopShowsWindowsBesides(const CapturedDesktopWindows& captured) {
   const win::DesktopSnapshot snapshot = win::GetDesktopSnapshot();
   for (const win::WindowSnapshot& window : snapshot.windows) {
     if (!GetsPng(window)) continue;
-    const bool shown_then = std::any_of(
-        captured.snapshot.windows.begin(), captured.snapshot.windows.end(),
-        [&](const win::WindowSnapshot& then) { return then.window == window.window && GetsPng(then); });
+    const bool shown_then =
+        std::any_of(captured.snapshot.windows.begin(), captured.snapshot.windows.end(),
+                    [&](const win::WindowSnapshot& then) {
+                      return then.window == window.window && GetsPng(then);
+                    });
     if (!shown_then) return true;
   }
   return false;

@@ -37,7 +37,7 @@ void LeaveOutChildProcessTests();
 
 }  // namespace base::test
 
-#define KILN_CHILD_PROCESS_TEST_NOTE(suite, name)                      \
+#define KILN_CHILD_PROCESS_TEST_NOTE(suite, name)                          \
   [[maybe_unused]] static const bool kiln_child_process_##suite##_##name = \
       ::base::test::NoteChildProcessTest(#suite "." #name)
 

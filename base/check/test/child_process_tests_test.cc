@@ -58,12 +58,14 @@ TEST(ChildProcessTestsTest, AnEntryPointIsNotListedButRunsWhenNamed) {
   ASSERT_NE(listing, nullptr);
   std::string listed;
   char buffer[4096];
-  for (size_t got; (got = fread(buffer, 1, sizeof(buffer), listing)) > 0;) listed.append(buffer, got);
+  for (size_t got; (got = fread(buffer, 1, sizeof(buffer), listing)) > 0;)
+    listed.append(buffer, got);
   EXPECT_EQ(pclose(listing), 0);
   EXPECT_NE(listed.find("ChildProcessTestsTest."), std::string::npos) << listed;
   EXPECT_EQ(listed.find("ChildProcessTestsChild."), std::string::npos) << listed;
 
-  EXPECT_EQ(RunTestInChild("ChildProcessTestsChild.RunsWhenNamed", {}, {std::string(kChildVariable) + "=1"}),
+  EXPECT_EQ(RunTestInChild("ChildProcessTestsChild.RunsWhenNamed", {},
+                           {std::string(kChildVariable) + "=1"}),
             42);
 }
 
