@@ -144,13 +144,15 @@ void StopSignalWatch() {
   SignalWatch* watch = CurrentSignalWatch();
   if (watch == nullptr) return;
   NoteSignalDumpWritten(watch);
-  const unsigned char stop = 0;
-  (void)!write(watch->pipe[1], &stop, 1);
-  watch->thread.join();
+  // The handlers go first: a signal from now on takes its usual course, and one that came before
+  // is read ahead of the stop.
   for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
     sigaction(kEndingSignals[i], &watch->previous[i], nullptr);
   }
   g_signal_pipe = -1;
+  const unsigned char stop = 0;
+  (void)!write(watch->pipe[1], &stop, 1);
+  watch->thread.join();
   close(watch->pipe[0]);
   close(watch->pipe[1]);
   CurrentSignalWatch() = nullptr;
