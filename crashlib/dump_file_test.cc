@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "base/check/test/child_process_tests.h"
 #include "base/files/temporary_directory.h"
 #include "base/process/test/child_launcher.h"
 #include "crashlib/dump_format.h"
@@ -33,7 +34,7 @@ bool HasFrame(const ThreadStack& stack, const std::string& function) {
   return false;
 }
 
-TEST(DumpWriterChild, WaitsInANamedFunction) {
+KILN_CHILD_PROCESS_TEST(DumpWriterChild, WaitsInANamedFunction) {
   if (!base::IsChildTestRun()) GTEST_SKIP() << "runs as a child only";
   std::thread second([] {
     // A second thread, blocked too, so the dump has more than one.

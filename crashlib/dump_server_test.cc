@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/check/test/child_process_tests.h"
 #include "base/files/directory_walker.h"
 #include "base/files/temporary_directory.h"
 #include "base/process/test/child_launcher.h"
@@ -120,12 +121,12 @@ void RunCrashingClient(CrashDumpClient::DumpDoneCallback dump_done) {
   test::CrashHereOnPurpose();
 }
 
-TEST(DumpClientChild, RegistersAndCrashes) {
+KILN_CHILD_PROCESS_TEST(DumpClientChild, RegistersAndCrashes) {
   if (!base::IsChildTestRun()) GTEST_SKIP() << "runs as a child only";
   RunCrashingClient(nullptr);
 }
 
-TEST(DumpClientChild, CrashIsHandled) {
+KILN_CHILD_PROCESS_TEST(DumpClientChild, CrashIsHandled) {
   if (!base::IsChildTestRun()) GTEST_SKIP() << "runs as a child only";
   RunCrashingClient(&MarkHandled);
 }

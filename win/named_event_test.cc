@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "base/check/test/child_process_tests.h"
 #include "base/check/test/child_test_run.h"
 #include "win/internal/named_object_files.h"
 #include "win/named_pipe_path.h"
@@ -56,7 +57,7 @@ TEST_F(NamedEventTest, UsageExampleAcrossProcesses) {
   EXPECT_EQ(GetLastError(), kErrorFileNotFound);
 }
 
-TEST(NamedEventChild, SetsTheEvent) {
+KILN_CHILD_PROCESS_TEST(NamedEventChild, SetsTheEvent) {
   if (getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs as a child only";
   // Opening through creation finds the parent's event and keeps its kind and state.
   HANDLE same = CreateEventW(nullptr, 0, 1, u"Global\\demo-ready");
@@ -165,7 +166,7 @@ TEST_F(NamedEventTest, AnEventLeftByADeadProcessIsTakenOverAsNew) {
   CloseHandle(event);
 }
 
-TEST(NamedEventChild, DiesHoldingAnEvent) {
+KILN_CHILD_PROCESS_TEST(NamedEventChild, DiesHoldingAnEvent) {
   if (getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs as a child only";
   ASSERT_GT(CreateEventW(nullptr, 1, 1, u"abandoned"), 0);
   _exit(0);  // without closing: the file stays, its lock goes with the process

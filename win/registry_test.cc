@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/check/test/child_process_tests.h"
 #include "base/check/test/child_test_run.h"
 #include "win/environment_strings.h"
 #include "win/synch.h"
@@ -434,7 +435,7 @@ TEST_F(RegistryTest, ValueNamedTwiceInTheFileKeepsFirstPlaceAndLastData) {
 }
 
 // Run by the test below in a second process sharing the registry file.
-TEST(RegistryChild, WritesAValue) {
+KILN_CHILD_PROCESS_TEST(RegistryChild, WritesAValue) {
   if (getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs only as a child";
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExW(kHkeyCurrentUser, u"Software\\Shared", 0, nullptr, 0, kKeyAllAccess,

@@ -14,6 +14,7 @@
 #include "app/api/main_process_client.h"
 #include "app/api/process/utility_message_handlers.h"
 #include "app/messages/host_message_kinds.h"
+#include "base/check/test/child_process_tests.h"
 #include "base/process/command_line.h"
 #include "base/tasks/task_loop.h"
 #include "runtime_base/ipc/control_messages.h"
@@ -75,7 +76,7 @@ class PageClient final : public runtime_base::PageProcessClientInterface,
   std::vector<std::u16string> lookup_first_;
 };
 
-TEST(FilteredPage, RunsAsThePage) {
+KILN_CHILD_PROCESS_TEST(FilteredPage, RunsAsThePage) {
   if (getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs as a child of MainProcessClient";
   runtime_base::RunAsPageChild<PageClient>();
 }

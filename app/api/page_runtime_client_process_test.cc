@@ -42,6 +42,7 @@
 #include "app/test/host_threads_fixture.h"
 #include "app/test/script_engine_fixture.h"
 #include "base/callback/bind.h"
+#include "base/check/test/child_process_tests.h"
 #include "base/files/path_keys.h"
 #include "base/process/command_line.h"
 #include "base/process/test/process_end_watch.h"
@@ -1026,7 +1027,7 @@ TEST_F(ScriptSchemePageTest, ANavigationMovesToANewPageProcessAsTheMainProcessCl
 
 // The main side of the next test, run as a child: it starts a page, writes the page process's id
 // to the descriptor it was given and waits to be killed.
-TEST(PageRuntimeProcessChild, StartsAPageAndWaits) {
+KILN_CHILD_PROCESS_TEST(PageRuntimeProcessChild, StartsAPageAndWaits) {
   const char* report = getenv("KILN_PAGE_PARENT_REPORT");
   if (report == nullptr) GTEST_SKIP() << "runs as a child of PageRuntimeProcessKillTest";
   const int report_fd = atoi(report);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "base/check/test/child_process_tests.h"
 #include "base/check/test/child_test_run.h"
 #include "base/files/file_operations.h"
 #include "base/files/file_system_queries.h"
@@ -143,7 +144,7 @@ ArchiveEntryTempFile* g_copy_left_behind = nullptr;
 namespace {
 
 // Run in a child process by the test below: makes copies and leaves one undestroyed.
-TEST(ArchiveEntryTempFileChild, LeavesACopyBehind) {
+KILN_CHILD_PROCESS_TEST(ArchiveEntryTempFileChild, LeavesACopyBehind) {
   if (getenv(kSweepChildMarker) == nullptr) GTEST_SKIP() << "runs as a child only";
   auto kept = std::make_unique<ArchiveEntryTempFile>();
   ASSERT_TRUE(kept->Prepare(u".left"));

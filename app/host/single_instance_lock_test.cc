@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/host/running_instance.h"
+#include "base/check/test/child_process_tests.h"
 #include "base/check/test/child_test_run.h"
 #include "base/files/file_system_queries.h"
 #include "base/files/temporary_directory.h"
@@ -62,7 +63,7 @@ void PumpUntil(const std::atomic<bool>& done) {
 }
 
 // The roles the parent tests start this executable in.
-TEST(SingleInstanceChild, Role) {
+KILN_CHILD_PROCESS_TEST(SingleInstanceChild, Role) {
   const std::string role = Role();
   if (role.empty()) GTEST_SKIP() << "run by the single-instance tests";
   std::atomic<bool> done{false};

@@ -17,6 +17,7 @@
 
 #include "app/startup/crash_service_switches.h"
 #include "app/startup/dump_annotations.h"
+#include "base/check/test/child_process_tests.h"
 #include "base/files/file_operations.h"
 #include "base/files/file_system_queries.h"
 #include "base/files/temporary_directory.h"
@@ -198,7 +199,7 @@ TEST_F(ServiceTest, ASecondServiceOnThePipeFailsToStart) {
 }
 
 // A client that registers with the service of its pipe, waits for the test, and ends.
-TEST(ServiceClientChild, RegistersAndEnds) {
+KILN_CHILD_PROCESS_TEST(ServiceClientChild, RegistersAndEnds) {
   if (!base::IsChildTestRun()) GTEST_SKIP() << "runs as a child only";
   crashlib::CrashDumpClient client(base::FilePath(), nullptr, nullptr, nullptr,
                                    crashlib::test::ChildSwitch(kChildPipeSwitch), nullptr);

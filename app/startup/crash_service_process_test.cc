@@ -20,6 +20,7 @@
 
 #include "app/api/process/crash_report_client.h"
 #include "app/startup/crash_service_switches.h"
+#include "base/check/test/child_process_tests.h"
 #include "base/files/directory_walker.h"
 #include "base/files/file_system_queries.h"
 #include "base/files/temporary_directory.h"
@@ -121,12 +122,12 @@ void RunServiceClient(bool crash) {
   base::FinishChildTest();
 }
 
-TEST(ServiceProcessClientChild, Crashes) {
+KILN_CHILD_PROCESS_TEST(ServiceProcessClientChild, Crashes) {
   if (!base::IsChildTestRun()) GTEST_SKIP() << "runs as a child only";
   RunServiceClient(true);
 }
 
-TEST(ServiceProcessClientChild, Ends) {
+KILN_CHILD_PROCESS_TEST(ServiceProcessClientChild, Ends) {
   if (!base::IsChildTestRun()) GTEST_SKIP() << "runs as a child only";
   RunServiceClient(false);
 }

@@ -15,6 +15,7 @@
 
 #include "app/api/process/relaunch_handshake.h"
 #include "app/api/process/relaunch_request.h"
+#include "base/check/test/child_process_tests.h"
 #include "base/files/path_keys.h"
 #include "base/files/temporary_directory.h"
 #include "base/files/whole_file_io.h"
@@ -70,7 +71,7 @@ void PrepareTargetEnvironment(const std::string& record, const std::string& even
 }
 
 // The target: the requester's state, then its arguments after the program, each ended by NUL.
-TEST(RelaunchChild, Target) {
+KILN_CHILD_PROCESS_TEST(RelaunchChild, Target) {
   const char* record = getenv(kRecordVariable);
   if (record == nullptr) GTEST_SKIP() << "runs as the relaunch target only";
   const char* requester = getenv(kRequesterVariable);
@@ -106,7 +107,7 @@ void AwaitAgentReady() {
 
 // The requester: asks for the relaunch of this program (mode "request": through RequestRelaunch
 // with awkward arguments; "bare": without agent or target arguments), then ends.
-TEST(RelaunchChild, Requester) {
+KILN_CHILD_PROCESS_TEST(RelaunchChild, Requester) {
   if (!base::IsChildTestRun()) GTEST_SKIP() << "runs as a child of RelaunchAgentTest";
   base::CommandLine line;
   line.LoadFromArgumentList(base::ReadProcessArguments());

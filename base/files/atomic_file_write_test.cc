@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/check/test/child_process_tests.h"
 #include "base/files/directory_walker.h"
 #include "base/files/file_operations.h"
 #include "base/files/file_system_queries.h"
@@ -268,7 +269,7 @@ void ReportAndStop(const FilePath&) {
 }
 
 // The child side of the tests above; it does nothing unless started by them.
-TEST(AtomicFileWriteChild, WritesThenStopsBeforeTheMove) {
+KILN_CHILD_PROCESS_TEST(AtomicFileWriteChild, WritesThenStopsBeforeTheMove) {
   const char* target = getenv(kChildTargetVariable);
   if (target == nullptr) GTEST_SKIP() << "runs only as the child of the kill tests";
   base::internal::SetAtomicWriteMoveHookForTesting(&ReportAndStop);

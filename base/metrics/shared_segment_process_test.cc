@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/check/test/child_process_tests.h"
 #include "base/metrics/histogram.h"
 #include "base/metrics/histogram_registry.h"
 #include "base/metrics/memory_section.h"
@@ -66,7 +67,7 @@ TEST(SharedSegmentTest, ChildReadsTheParentsRecords) {
   for_child.Close();
 }
 
-TEST(SharedSegmentChild, ReadsNotesReadOnly) {
+KILN_CHILD_PROCESS_TEST(SharedSegmentChild, ReadsNotesReadOnly) {
   int fd = InheritedHandle();
   if (fd < 0) GTEST_SKIP() << "runs only as the child of SharedSegmentTest";
   auto section = std::make_unique<MemorySection>(SectionHandle(fd, getpid()), true);
@@ -122,7 +123,7 @@ TEST(SharedSegmentTest, PersistentHistogramsAreImportedByAnotherProcess) {
   EXPECT_EQ(sparse->CopySamples()->GetCount(12), 4);
 }
 
-TEST(SharedSegmentChild, ImportsHistograms) {
+KILN_CHILD_PROCESS_TEST(SharedSegmentChild, ImportsHistograms) {
   int fd = InheritedHandle();
   if (fd < 0) GTEST_SKIP() << "runs only as the child of SharedSegmentTest";
   HistogramRegistry::Instance();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/check/test/child_process_tests.h"
 #include "base/os/os_description.h"
 #include "base/process/child_process_info.h"
 #include "base/process/launch_attributes.h"
@@ -170,7 +171,7 @@ TEST(LaunchChildTest, KeepsExactlyTheListedDescriptors) {
   EXPECT_FALSE(missing.info().IsValid());
 }
 
-TEST(LaunchChild, HasExactlyTheExpectedDescriptors) {
+KILN_CHILD_PROCESS_TEST(LaunchChild, HasExactlyTheExpectedDescriptors) {
   if (!IsChildTestRun()) GTEST_SKIP() << "runs only as a child of LaunchChildTest";
   CommandLine line;
   line.LoadFromArgumentList(ReadProcessArguments());

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/check/test/child_process_tests.h"
 #include "base/check/test/child_test_run.h"
 #include "base/process/command_line.h"
 #include "base/text/text_direction.h"
@@ -17,7 +18,7 @@ constexpr char kChildVariable[] = "KILN_TEXT_DIRECTION_CHILD";
 
 // The forced direction is read from the process's own command line, so it is tested in a child
 // started with the switch.
-TEST(TextDirectionChild, ForcedRightToLeft) {
+KILN_CHILD_PROCESS_TEST(TextDirectionChild, ForcedRightToLeft) {
   if (getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs only as a child";
   CommandLine::InitProcessInstance();
   SetUiLocale("en-US");
@@ -26,7 +27,7 @@ TEST(TextDirectionChild, ForcedRightToLeft) {
   EXPECT_TRUE(IsRightToLeftUi());
 }
 
-TEST(TextDirectionChild, ForcedLeftToRight) {
+KILN_CHILD_PROCESS_TEST(TextDirectionChild, ForcedLeftToRight) {
   if (getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs only as a child";
   CommandLine::InitProcessInstance();
   SetUiLocale("ar");

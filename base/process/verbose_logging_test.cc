@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/check/test/child_process_tests.h"
 #include "base/process/command_line.h"
 #include "base/process/logging.h"
 
@@ -99,7 +100,7 @@ TEST_F(VerboseLoggingTest, ActiveTableDecidesVerboseSites) {
 
 // Runs in a child started by VerboseSwitchesOfTheCommandLine, whose command line carries the
 // switches; skipped in a normal run.
-TEST_F(VerboseLoggingTest, ChildWithVerboseSwitches) {
+KILN_CHILD_PROCESS_TEST_F(VerboseLoggingTest, ChildWithVerboseSwitches) {
   if (getenv("KILN_VERBOSE_LOGGING_CHILD") == nullptr) GTEST_SKIP() << "runs as a child only";
   ASSERT_TRUE(CommandLine::InitProcessInstance());
   ASSERT_TRUE(InitLogging(LogSettings()));

@@ -15,6 +15,9 @@
 //   made it. So are the logging settings (threshold, destinations, header fields), which start-up
 //   code under test quiets.
 //
+// The tests that are only entry points of child processes (base/check/test/child_process_tests.h)
+// are neither listed nor run unless a filter names them.
+//
 // The program runs with a home of its own: HOME and the XDG folders point into a fresh temporary
 // folder, so that what code under test keeps in the user's folders (application data, partitions,
 // caches) never lands in the real home and never carries over from an earlier run. The children a
@@ -30,6 +33,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/check/test/child_process_tests.h"
 #include "base/metrics/histogram_registry.h"
 #include "base/process/command_line.h"
 #include "base/process/logging.h"
@@ -108,6 +112,7 @@ int main(int argc, char** argv) {
   base::OpenMissingStandardStreams();
   const std::string own_home = UseTemporaryHome();
   testing::InitGoogleTest(&argc, argv);
+  base::test::LeaveOutChildProcessTests();
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   base::HistogramRegistry::Instance();
   testing::UnitTest::GetInstance()->listeners().Append(new ProcessSettingsRestorer);

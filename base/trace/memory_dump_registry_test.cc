@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/callback/bind.h"
+#include "base/check/test/child_process_tests.h"
 #include "base/process/command_line.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/test/thread_with_loop.h"
@@ -297,7 +298,7 @@ TEST_F(MemoryDumpRegistryTest, SummaryOfTheCurrentProcess) {
 
 // Runs in a child started by HeapProfilingSwitchTest.TheSwitchTurnsProfilingOn, whose command
 // line carries the heap-profiling switch; skipped in a normal run.
-TEST(HeapProfilingSwitchTest, ChildWithTheSwitch) {
+KILN_CHILD_PROCESS_TEST(HeapProfilingSwitchTest, ChildWithTheSwitch) {
   if (getenv("KILN_HEAP_PROFILING_CHILD") == nullptr) GTEST_SKIP() << "runs as a child only";
   ASSERT_TRUE(CommandLine::InitProcessInstance());
   MemoryDumpRegistry registry;

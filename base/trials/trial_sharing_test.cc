@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/check/test/child_process_tests.h"
 #include "base/process/logging.h"
 #include "base/process/test/child_launcher.h"
 #include "base/trials/feature_switchboard.h"
@@ -92,7 +93,7 @@ TEST_F(TrialSharingTest, AChildSeesTheParentsSegment) {
   EXPECT_EQ(child.AwaitExitCode(), kChildTestPassed);
 }
 
-TEST(TrialSharingChild, SeesTheParentsSegment) {
+KILN_CHILD_PROCESS_TEST(TrialSharingChild, SeesTheParentsSegment) {
   if (!IsChildTestRun()) GTEST_SKIP() << "runs only as a child of TrialSharingTest";
   ChildState child;
   ASSERT_NE(child.registry.segment(), nullptr);
@@ -130,7 +131,7 @@ TEST_F(TrialSharingTest, AChildSeesTheFallbackSwitches) {
   EXPECT_EQ(child.AwaitExitCode(), kChildTestPassed);
 }
 
-TEST(TrialSharingChild, SeesTheFallbackSwitches) {
+KILN_CHILD_PROCESS_TEST(TrialSharingChild, SeesTheFallbackSwitches) {
   if (!IsChildTestRun()) GTEST_SKIP() << "runs only as a child of TrialSharingTest";
   ChildState child;
   EXPECT_EQ(child.registry.segment(), nullptr);
@@ -156,7 +157,7 @@ TEST_F(TrialSharingTest, AChildGivenAWrongDescriptorAttachesNothing) {
   close(pipe_fds[1]);
 }
 
-TEST(TrialSharingChild, RefusesTheDescriptor) {
+KILN_CHILD_PROCESS_TEST(TrialSharingChild, RefusesTheDescriptor) {
   if (!IsChildTestRun()) GTEST_SKIP() << "runs only as a child of TrialSharingTest";
   ChildState child;
   EXPECT_EQ(child.registry.segment(), nullptr);

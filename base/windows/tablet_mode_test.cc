@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/check/test/child_process_tests.h"
 #include "base/check/test/child_test_run.h"
 #include "base/process/command_line.h"
 #include "win/device_setup.h"
@@ -48,7 +49,7 @@ TEST(TabletModeTest, KeyboardPrefixesIgnoreCase) {
   EXPECT_EQ(reason.find("Device: ACP\n"), std::string::npos);
 }
 
-TEST(TabletModeChild, SwitchSkipsDetection) {
+KILN_CHILD_PROCESS_TEST(TabletModeChild, SwitchSkipsDetection) {
   if (getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs only as a child";
   CommandLine::InitProcessInstance();
   std::string reason = "replaced";

@@ -879,6 +879,11 @@ uint32_t EnginePageFrame::DocumentSandboxFlags() const {
   return document != nullptr ? document->sandbox_flags() : 0;
 }
 
+bool EnginePageFrame::DocumentOriginIsOpaque() const {
+  Document* document = frame_->document();
+  return document != nullptr && document->origin().IsUnique();
+}
+
 void EnginePageFrame::FrameElementReached(const runtime_base::EngineFrameElement& element,
                                           FrameOwnerElement* owner) {
   if (client_ == nullptr) return;

@@ -198,6 +198,7 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
     return origin_;
   }
   uint32_t DocumentSandboxFlags() const override;
+  bool DocumentOriginIsOpaque() const override;
   void SetSuggestionClient(runtime_base::EngineSuggestionClient* client) override {}
   void SetStorageClient(runtime_base::EngineStorageClient* client) override {}
 

@@ -4,6 +4,7 @@
 // load, going back, and the navigator, site and view records.
 
 #include "runtime_base/page/hosted_page_contents.h"
+#include "base/check/test/child_process_tests.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -31,6 +32,7 @@
 #include "base/text/utf_conversion.h"
 #include "engine/frame/page_document_engine.h"
 #include "engine/frame/test/hosted_page_test_support.h"
+#include "runtime_base/loader/cookie_store.h"
 #include "runtime_base/loader/data_request_job.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/request_context.h"
@@ -65,6 +67,28 @@ void ReleaseThisFrame(const v8::FunctionCallbackInfo<v8::Value>& info) {
   DocumentFrame* frame = DocumentFrame::Current(info.GetIsolate());
   if (frame == nullptr) return;
   frame->Send(std::make_unique<ChildFrameReleasedMessage>(frame->routing_id()));
+}
+
+// askCookies(line?): the calling frame asks the main process for its document's cookies
+// itself, past the document's own refusals, as a hostile page might; with a line it sets that
+// cookie first. Returns the cookie line, with "stored|" or "refused|" before it after a set.
+void AskCookies(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  DocumentFrame* frame = DocumentFrame::Current(isolate);
+  if (frame == nullptr) return;
+  std::string text;
+  if (info.Length() > 0) {
+    v8::String::Utf8Value line(isolate, info[0]);
+    bool stored = false;
+    frame->Send(std::make_unique<SetDocumentCookieMessage>(frame->routing_id(),
+                                                           *line != nullptr ? *line : "", &stored));
+    text = stored ? "stored|" : "refused|";
+  }
+  std::string cookies;
+  frame->Send(std::make_unique<DocumentCookiesMessage>(frame->routing_id(), &cookies));
+  text += cookies;
+  info.GetReturnValue().Set(
+      v8::String::NewFromUtf8(isolate, text.c_str(), v8::NewStringType::kNormal).ToLocalChecked());
 }
 
 void Report(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -102,6 +126,10 @@ class PageClient final : public PageProcessClientInterface, public DocumentObser
         ->Set(context, v8::String::NewFromUtf8Literal(isolate, "releaseThisFrame"),
               v8::Function::New(context, &ReleaseThisFrame).ToLocalChecked())
         .Check();
+    context->Global()
+        ->Set(context, v8::String::NewFromUtf8Literal(isolate, "askCookies"),
+              v8::Function::New(context, &AskCookies).ToLocalChecked())
+        .Check();
   }
   void WillReleaseScriptContext(DocumentFrame* frame, v8::Local<v8::Context>) override {
     frame->Send(std::make_unique<HostedPageTestReportMessage>(frame->routing_id(),
@@ -113,7 +141,7 @@ class PageClient final : public PageProcessClientInterface, public DocumentObser
   std::unique_ptr<DocumentPages> pages_;
 };
 
-TEST(HostedPageChild, RunsAsThePage) {
+KILN_CHILD_PROCESS_TEST(HostedPageChild, RunsAsThePage) {
   if (getenv(kHostedPageChildVariable) == nullptr) {
     GTEST_SKIP() << "runs as a child of HostedPageContents";
   }
@@ -310,6 +338,101 @@ TEST(HostedPageContentsTest, ARemovedFrameAndItsChildrenAreReleasedAndAMovedOneM
   }
   SetMainProcessClient(nullptr);
   unsetenv(kHostedPageChildVariable);
+}
+
+// A page process that asks the main process itself for the cookies of a document with an opaque
+// origin gets none and stores none, whether the frame fetched a document of the page's own origin
+// or shows a srcdoc text; a frame below such a frame neither. The unsandboxed frame and the one
+// the sandbox leaves its origin get them.
+constexpr char kCookiePage[] =
+    "<script>document.cookie = 'main=1'</script>"
+    "<iframe sandbox='allow-scripts' src='/opaque-src'></iframe>"
+    "<iframe sandbox='allow-scripts' srcdoc=\"<script>report(askCookies('srcdoc=1'))</script>"
+    "<iframe srcdoc='<script>report(&quot;inner&quot;, askCookies())</script>'></iframe>\">"
+    "</iframe>"
+    "<iframe sandbox='allow-scripts allow-same-origin' src='/same-origin'></iframe>"
+    "<iframe src='/control'></iframe>"
+    "<script>report('done', document.cookie)</script>";
+
+TEST(HostedPageContentsTest, AnOpaqueOriginDocumentGetsNoCookiesFromTheMainProcess) {
+  setenv(kHostedPageChildVariable, "1", 1);
+  HostedPageMainClient client;
+  SetMainProcessClient(&client);
+  LoopbackHttpServer server;
+  ServeHostedPageAnswer(&server, "/cookies", "text/html", kCookiePage);
+  for (const char* name : {"opaque-src", "same-origin", "control"}) {
+    ServeHostedPageAnswer(&server, std::string("/") + name, "text/html",
+                          std::string("<script>report(askCookies('set-") + name + "=1'))</script>");
+  }
+  ASSERT_TRUE(server.Start());
+  {
+    HostThreads threads;
+    ASSERT_TRUE(threads.Start());
+    auto getter = base::MakeRefCounted<HostedPageRequestGetter>([](RequestContext* context) {
+      context->set_cookie_store(std::make_unique<CookieStore>());
+    });
+    {
+      auto contents = std::make_unique<HostedPageContents>(getter);
+      HostedPageRecorder recorder(contents.get());
+      contents->AddLoadObserver(&recorder);
+      contents->set_delegate(&recorder);
+
+      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/cookies")), {}));
+      recorder.RunUntil("finish /cookies");
+      std::vector<std::string> events = recorder.Take();
+      std::vector<std::string> reports;
+      for (const std::string& event : events) {
+        if (event.rfind("frame ", 0) == 0 || event.rfind("main done", 0) == 0) {
+          reports.push_back(event);
+        }
+      }
+      const std::vector<std::string> expected = {
+          "frame refused|",
+          "frame refused|",
+          "frame inner|",
+          "frame stored|main=1; set-same-origin=1",
+          "frame stored|main=1; set-same-origin=1; set-control=1",
+          "main done|main=1; set-same-origin=1; set-control=1"};
+      EXPECT_EQ(reports, expected);
+
+      contents->RemoveLoadObserver(&recorder);
+      contents.reset();
+    }
+    getter->DropContext();
+  }
+  SetMainProcessClient(nullptr);
+  unsetenv(kHostedPageChildVariable);
+}
+
+// A page's warning or error goes to standard error on one line of bounded length, whatever its
+// text holds: line breaks and other control characters are escaped, a long text is cut at a
+// character.
+TEST(ConsoleLineForStandardErrorTest, OneBoundedLinePerMessage) {
+  const std::u16string long_text = u"\u00e9" + std::u16string(kMaxConsoleLineText, u'\u00e9');
+  const std::string cut = [] {
+    std::string text;
+    for (size_t i = 0; i < kMaxConsoleLineText / 2; ++i) text += "\xc3\xa9";
+    return text + "...";
+  }();
+  const struct {
+    int32_t level;
+    std::u16string text;
+    std::string expected;
+  } cases[] = {
+      {kConsoleWarning, u"low", "console warning of http://a/p: \"low\", source: s.js (3)\n"},
+      {kConsoleError, u"two\nlines\r\tand\x01",
+       "console error of http://a/p: \"two\\nlines\\r\\tand\\x01\", source: s.js (3)\n"},
+      {kConsoleError, long_text,
+       "console error of http://a/p: \"" + cut + "\", source: s.js (3)\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ConsoleLineForStandardError(c.level, "http://a/p", c.text, u"s.js", 3), c.expected);
+  }
+  // A long address (a data: URL page) is cut shorter.
+  const std::string address = "data:text/html," + std::string(2 * kMaxConsoleLineAddress, 'x');
+  EXPECT_EQ(ConsoleLineForStandardError(kConsoleWarning, address, u"w", u"", 0),
+            "console warning of " + address.substr(0, kMaxConsoleLineAddress) +
+                "...: \"w\", source:  (0)\n");
 }
 
 // file: URLs answered from a table of paths, each path asked for noted (on the network thread).

@@ -284,6 +284,10 @@ void DocumentFrame::AdoptScriptContext(v8::Local<v8::Context> context) {
   context_isolate_ = isolate;
   // Read once for the context's life, so that its set-up and release agree.
   sandbox_flags_ = engine_frame_ != nullptr ? engine_frame_->DocumentSandboxFlags() : 0;
+  // Before the document's scripts run: the main process then refuses its cookies as well.
+  if (engine_frame_ != nullptr && engine_frame_->DocumentOriginIsOpaque()) {
+    Send(std::make_unique<OpaqueOriginDocumentMessage>(routing_id()));
+  }
   calls_.SetScriptContext(isolate, context);
   calls_.set_security_origin(SecurityOrigin::ForUrl(url_)->ToString());
   std::vector<DocumentObserver*> observers = page_->pages()->observers();

@@ -398,6 +398,9 @@ class EngineFrame {
   virtual const base::RefPtr<SecurityOrigin>& security_origin() const = 0;
   // The sandbox flags of the frame's document (0 without one, or when nothing sandboxes it).
   virtual uint32_t DocumentSandboxFlags() const { return 0; }
+  // Whether the frame's document has an opaque origin (a sandbox without allow-same-origin gave
+  // it one, or its URL has no origin of its own); false without a document.
+  virtual bool DocumentOriginIsOpaque() const { return false; }
 
   // The regions the document's layout marks as dragging the window or cut out of it, in layout
   // order and in the frame's coordinates; none for a document without layout.

@@ -1,6 +1,9 @@
 #include "runtime_base/page/hosted_page_contents.h"
 
+#include <stdio.h>
+
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "base/callback/bind.h"
@@ -333,6 +336,7 @@ void HostedPageContents::MoveToPendingProcess() {
   retiring_frames_.clear();
   frame_parents_.clear();
   frame_documents_.clear();
+  opaque_origin_frames_.clear();
   CancelFrameFetches(0);
   commit_body_id_ = 0;
   RetireProcess(std::move(old));
@@ -650,6 +654,8 @@ void HostedPageContents::CommitToPage() {
   // The new document asked for nothing yet; a late answer for the old one is dropped.
   full_screen_frame_ = 0;
   full_screen_asked_ = false;
+  // The page says again whether the new document's origin is opaque; the old frames keep theirs.
+  opaque_origin_frames_.erase(routing_id_);
   // The page drops the bytes of a commit it has not taken whole when the next one comes.
   if (commit_body_id_ != 0) bodies_.Drop(commit_body_id_);
   commit_body_id_ = ++next_body_id_;
@@ -668,6 +674,7 @@ void HostedPageContents::RevokeRetiringFrames() {
     frames_.erase(frame);
     frame_parents_.erase(frame);
     frame_documents_.erase(frame);
+    opaque_origin_frames_.erase(frame);
   }
   retiring_frames_.clear();
 }
@@ -702,6 +709,8 @@ void HostedPageContents::OnChildMessage(ChildProcessHost* host, const HostMessag
       return OnDocumentCookies(message, false);
     case SetDocumentCookieMessage::kType:
       return OnDocumentCookies(message, true);
+    case OpaqueOriginDocumentMessage::kType:
+      return OnOpaqueOriginDocument(message);
     case TitleChangedMessage::kType:
       return OnTitleChanged(message);
     case DocumentLoadedMessage::kType:
@@ -783,6 +792,7 @@ void HostedPageContents::OnChildFrameReleased(const HostMessage& message) {
     frames_.erase(frame);
     frame_parents_.erase(frame);
     frame_documents_.erase(frame);
+    opaque_origin_frames_.erase(frame);
     retiring_frames_.erase(frame);
   }
 }
@@ -881,7 +891,8 @@ void HostedPageContents::OnDocumentCookies(const HostMessage& message, bool writ
   const int32_t frame = message.routing_id();
   const ParsedUrl url = DocumentUrlOfFrame(frame);
   const bool has_cookies = retiring_frames_.count(frame) == 0 && url.is_valid() &&
-                           (url.SchemeIs("http") || url.SchemeIs("https"));
+                           (url.SchemeIs("http") || url.SchemeIs("https")) &&
+                           !FrameHasOpaqueOrigin(frame);
   auto reply = MakeReply(message);
   base::RefPtr<base::TaskRunner> network =
       has_cookies && getter_ ? getter_->GetNetworkTaskRunner() : base::RefPtr<base::TaskRunner>();
@@ -919,6 +930,27 @@ void HostedPageContents::AccessCookiesOnNetworkThread(base::RefPtr<RequestContex
   }
   origin->PostTask(KILN_FROM_HERE, base::BindOnce(&HostedPageContents::SendCookieReply, contents,
                                                   std::move(reply)));
+}
+
+void HostedPageContents::OnOpaqueOriginDocument(const HostMessage& message) {
+  if (message.is_sync()) {
+    KILN_LOG(base::kLogError) << process_->Describe() << " sent an unreadable origin notice";
+    Send(MakeErrorReply(message));
+    return;
+  }
+  opaque_origin_frames_.insert(message.routing_id());
+}
+
+bool HostedPageContents::FrameHasOpaqueOrigin(int32_t routing_id) const {
+  // A frame without a document of its own (about:blank, srcdoc) is its parent's; one with its
+  // own document is judged by that document's notice alone.
+  for (int32_t frame = routing_id;;) {
+    if (opaque_origin_frames_.count(frame) != 0) return true;
+    if (frame == routing_id_ || frame_documents_.count(frame) != 0) return false;
+    auto parent = frame_parents_.find(frame);
+    if (parent == frame_parents_.end()) return false;
+    frame = parent->second;
+  }
 }
 
 const ParsedUrl& HostedPageContents::DocumentUrlOfFrame(int32_t routing_id) const {
@@ -1401,6 +1433,59 @@ void HostedPageContents::OnNewWindowRequest(const HostMessage& message) {
   RequestsOf(this).OnNewWindowRequest(this, target, name_text, disposition, {}, nullptr);
 }
 
+namespace {
+
+// The page's text on one line, cut to about `limit` bytes: a line break or another control
+// character is written escaped, so no page writes lines of its own to the output.
+void AppendConsoleText(std::string_view text, size_t limit, std::string* out) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    // Cut only where a character starts.
+    if ((c & 0xC0) != 0x80 && out->size() >= limit) {
+      out->append("...");
+      return;
+    }
+    if (c == '\n') {
+      out->append("\\n");
+    } else if (c == '\r') {
+      out->append("\\r");
+    } else if (c == '\t') {
+      out->append("\\t");
+    } else if (c < 0x20 || c == 0x7F) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out->append("\\x");
+      out->push_back(kHex[c >> 4]);
+      out->push_back(kHex[c & 0xF]);
+    } else {
+      out->push_back(static_cast<char>(c));
+    }
+  }
+}
+
+}  // namespace
+
+std::string ConsoleLineForStandardError(int32_t level, std::string_view page_url,
+                                        std::u16string_view text, std::u16string_view source,
+                                        int32_t line) {
+  std::string url_part, text_part, source_part;
+  AppendConsoleText(page_url, kMaxConsoleLineAddress, &url_part);
+  AppendConsoleText(base::ConvertWideToUtf8(std::u16string(text)), kMaxConsoleLineText, &text_part);
+  AppendConsoleText(base::ConvertWideToUtf8(std::u16string(source)), kMaxConsoleLineAddress,
+                    &source_part);
+  return std::string(level >= kConsoleError ? "console error of " : "console warning of ") +
+         url_part + ": \"" + text_part + "\", source: " + source_part + " (" +
+         std::to_string(line) + ")\n";
+}
+
+void HostedPageContents::WriteConsoleLineToStandardError(int32_t level, std::string_view page_url,
+                                                         const std::u16string& text,
+                                                         const std::u16string& source,
+                                                         int32_t line) {
+  const std::string out = ConsoleLineForStandardError(level, page_url, text, source, line);
+  fwrite(out.data(), 1, out.size(), stderr);
+  fflush(stderr);
+}
+
 void HostedPageContents::OnConsoleMessage(const HostMessage& message) {
   ConsoleMessageReport::Params fields;
   if (!ConsoleMessageReport::Read(message, &fields) || std::get<0>(fields) < kConsoleVerbose ||
@@ -1417,6 +1502,9 @@ void HostedPageContents::OnConsoleMessage(const HostMessage& message) {
     base::LogMessage(kConsoleLogFile, line, severity).stream()
         << "console of " << url_.text() << ": \"" << base::ConvertWideToUtf8(text)
         << "\", source: " << base::ConvertWideToUtf8(source) << " (" << line << ")";
+  } else if (level >= kConsoleWarning) {
+    // Without the log the page's warnings and errors still reach standard error.
+    WriteConsoleLineToStandardError(level, url_.text(), text, source, line);
   }
   RequestsOf(this).OnPageMessageReport(this, level, text, line, source,
                                        stack.empty() ? nullptr : &stack);

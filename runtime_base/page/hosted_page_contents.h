@@ -30,8 +30,10 @@
 // (kResourceLoadTimeoutSwitch); the fetches of a frame being revoked, of a process that ended
 // or of a contents that goes are cancelled, their network transfers with them. The frames'
 // console messages are logged (severity by level, the file text kConsoleLogFile and the
-// message's line, with the page's address and the message's source) and told to the owner's
-// requests. Messages of the page process that the contents does not handle
+// message's line, with the page's address and the message's source); a warning or an error the
+// log does not take is written to standard error on a line of its own
+// (ConsoleLineForStandardError). Every message is told to the owner's requests. Messages of the
+// page process that the contents does not handle
 // itself go to the delegate. A page process that ends is reported to the load observers; the
 // contents stays, without a process. Once a document has committed, each main-frame navigation the
 // main side starts (a load, a reload or a history move) asks the main process's client which
@@ -79,6 +81,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -219,6 +222,16 @@ class PageAttachment {
 
 // The file text of the log messages a page's console makes (their line is the message's line).
 inline constexpr char kConsoleLogFile[] = "CONSOLE";
+// The most bytes of a console message's text, and of its page's address and its source, that go
+// on the standard error line of a warning or an error (cut at a character, followed by "...").
+inline constexpr size_t kMaxConsoleLineText = 4096;
+inline constexpr size_t kMaxConsoleLineAddress = 256;
+// The standard error line of a page's console warning (level kConsoleWarning) or error, written
+// when the log does not take it: "console warning of URL: \"text\", source: SOURCE (LINE)" with
+// a line break at its end; the page's line breaks and other control characters are escaped.
+std::string ConsoleLineForStandardError(int32_t level, std::string_view page_url,
+                                        std::u16string_view text, std::u16string_view source,
+                                        int32_t line);
 
 // A resource the committed document loaded: the URL it came from and its bytes.
 struct LoadedResource {
@@ -547,6 +560,13 @@ class HostedPageContents final : public PageContents,
   // document the frame committed (never one the page names); a document without a network
   // address, or of a frame being replaced, has none.
   void OnDocumentCookies(const HostMessage& message, bool write);
+  void OnOpaqueOriginDocument(const HostMessage& message);
+  static void WriteConsoleLineToStandardError(int32_t level, std::string_view page_url,
+                                              const std::u16string& text,
+                                              const std::u16string& source, int32_t line);
+  // Whether the frame holds a document the page said has an opaque origin, or shows its parent's
+  // document (having none of its own) and that one has.
+  bool FrameHasOpaqueOrigin(int32_t routing_id) const;
   static void AccessCookiesOnNetworkThread(base::RefPtr<RequestContextGetter> getter, ParsedUrl url,
                                            std::string line, bool write,
                                            base::RefPtr<base::TaskRunner> origin,
@@ -720,6 +740,10 @@ class HostedPageContents final : public PageContents,
   // address its fetch ended at); a child frame without one has its parent's.
   std::map<int32_t, int32_t> frame_parents_;
   std::map<int32_t, ParsedUrl> frame_documents_;
+  // The frames whose page said their document has an opaque origin: no cookies for them, or for
+  // the frames below them that show their document, while the frame lives (the main frame's until
+  // the next commit here).
+  std::set<int32_t> opaque_origin_frames_;
   ParsedUrl url_;
   // The URL the committed document has in the page (url_, or the base URL a data: text was
   // given); what its resource requests are judged by.

@@ -139,6 +139,11 @@ KILN_SYNC_HOST_MESSAGE(DocumentCookiesMessage, MakeMessageType(kPageMessageClass
                        ReplyFields<std::string>);
 KILN_SYNC_HOST_MESSAGE(SetDocumentCookieMessage, MakeMessageType(kPageMessageClass, 19),
                        ReplyFields<bool>, std::string);
+// Page to main, routed to the frame: the document it now holds has an opaque origin (sent before
+// the document's scripts run). The main process refuses the cookies of the frame, and of the frames
+// below it without a document of their own, for as long as the frame lives, the main frame's until
+// the main process commits the page's next document; nothing the page sends gives them back.
+KILN_HOST_MESSAGE(OpaqueOriginDocumentMessage, MakeMessageType(kPageMessageClass, 30));
 // Page to main, routed to the main frame: the document's title.
 KILN_HOST_MESSAGE(TitleChangedMessage, MakeMessageType(kPageMessageClass, 5), std::u16string);
 // Page to main, routed to the frame: its document (of this URL) is loaded and its scripts ran.

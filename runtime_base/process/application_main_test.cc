@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/callback/bind.h"
+#include "base/check/test/child_process_tests.h"
 #include "base/check/test/child_test_run.h"
 #include "runtime_base/process/process_types.h"
 #include "runtime_base/threads/host_threads.h"
@@ -135,7 +136,7 @@ TEST(ApplicationMainTest, WithoutAMainProcessClientTheModeIsNotBuilt) {
 
 // Runs the routine as a child with --type=<type> and gives its exit code; the child checks the
 // hooks it saw.
-TEST(ApplicationMainChild, RunsItsType) {
+KILN_CHILD_PROCESS_TEST(ApplicationMainChild, RunsItsType) {
   if (getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs as a child of ApplicationMainTest";
   RecordingDelegate delegate;
   int code = RunMain(&delegate);

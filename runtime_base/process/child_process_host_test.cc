@@ -19,6 +19,7 @@
 #include <string>
 
 #include "base/callback/bind.h"
+#include "base/check/test/child_process_tests.h"
 #include "base/check/test/child_test_run.h"
 #include "base/process/command_line.h"
 #include "base/process/test/child_launcher.h"
@@ -62,7 +63,7 @@ class AnsweringClient final : public PageProcessClientInterface {
   AnsweringObserver observer_;
 };
 
-TEST(ChildProcessHostChild, RunsAsAPageProcess) {
+KILN_CHILD_PROCESS_TEST(ChildProcessHostChild, RunsAsAPageProcess) {
   if (getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs as a child of ChildProcessHostTest";
   RunAsPageChild<AnsweringClient>();
 }
@@ -235,7 +236,7 @@ class ReportingObserver final : public ChildProcessHost::Observer {
   int descriptor_;
 };
 
-TEST(ChildProcessHostMain, KeepsItsPageRunning) {
+KILN_CHILD_PROCESS_TEST(ChildProcessHostMain, KeepsItsPageRunning) {
   const char* descriptor = getenv(kMainVariable);
   if (descriptor == nullptr) GTEST_SKIP() << "runs as a child of ChildProcessHostTest";
   unsetenv(kMainVariable);

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/check/test/child_process_tests.h"
 #include "base/process/command_line.h"
 #include "base/process/logging.h"
 #include "base/tasks/task_loop.h"
@@ -183,12 +184,12 @@ class FloodingPageClient final : public PageProcessClientInterface {
   FloodingPageScript script_;
 };
 
-TEST(HostMessagesFloodPage, RunsAsThePage) {
+KILN_CHILD_PROCESS_TEST(HostMessagesFloodPage, RunsAsThePage) {
   if (getenv(kFloodChildVariable) == nullptr) GTEST_SKIP() << "runs as a child of HostMessagesTest";
   RunAsPageChild<FloodingPageClient>();
 }
 
-TEST(HostMessagesPage, RunsAsThePage) {
+KILN_CHILD_PROCESS_TEST(HostMessagesPage, RunsAsThePage) {
   if (getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs as a child of HostMessagesTest";
   RunAsPageChild<PageClient>();
 }

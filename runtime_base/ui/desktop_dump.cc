@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -712,6 +713,20 @@ bool DesktopShowsWindows() {
   const win::DesktopSnapshot snapshot = win::GetDesktopSnapshot();
   for (const win::WindowSnapshot& window : snapshot.windows) {
     if (GetsPng(window)) return true;
+  }
+  return false;
+}
+
+bool DesktopShowsWindowsBesides(const CapturedDesktopWindows& captured) {
+  const win::DesktopSnapshot snapshot = win::GetDesktopSnapshot();
+  for (const win::WindowSnapshot& window : snapshot.windows) {
+    if (!GetsPng(window)) continue;
+    const bool shown_then =
+        std::any_of(captured.snapshot.windows.begin(), captured.snapshot.windows.end(),
+                    [&](const win::WindowSnapshot& then) {
+                      return then.window == window.window && GetsPng(then);
+                    });
+    if (!shown_then) return true;
   }
   return false;
 }

@@ -127,6 +127,10 @@ std::unique_ptr<base::Value> MakeDesktopRecord(const DesktopDumpExtras& extras);
 
 // True when a window of the desktop is shown, so that a dump would hold its image.
 bool DesktopShowsWindows();
+// True when a window of the desktop is shown that `captured` did not show (a new one, or one
+// shown since): the desktop went on after the capture. A window shown then and still shown now
+// (a notification popup that stays, say) is not one.
+bool DesktopShowsWindowsBesides(const CapturedDesktopWindows& captured);
 
 // Writes the PNG files and desktop.json. False with a message naming the file at the first
 // failure; files written before it stay.

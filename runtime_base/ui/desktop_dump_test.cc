@@ -519,7 +519,8 @@ TEST_F(DesktopDumpTest, AFolderOfAnotherUserIsRefused) {
 }
 
 // A quitting application's windows close before the run ends; the dump shows them as captured
-// before they closed, unless the quit was called off or a window is shown again by the end.
+// before they closed, unless the quit was called off or a window is shown again by the end; one
+// that was shown at the capture and stays does not make the dump lose the others.
 TEST_F(DesktopDumpTest, WindowsCapturedBeforeTheyCloseAreDumpedUnlessTheRunWentOn) {
   ASSERT_EQ(setenv(kDesktopDumpDirVariable, folder_.c_str(), 1), 0);
   const auto shown = [this](const char16_t* title) {
@@ -573,6 +574,16 @@ TEST_F(DesktopDumpTest, WindowsCapturedBeforeTheyCloseAreDumpedUnlessTheRunWentO
   ASSERT_TRUE(EndDesktopRun());
   EXPECT_FALSE(listed("First"));
   EXPECT_TRUE(listed("Second"));
+
+  // A window that was shown at the capture and stays (a popup) keeps the captured ones.
+  win::HWND main_window = shown(u"Main");
+  win::HWND popup = Make(u"Popup", win::kWsPopup | win::kWsVisible, {300, 300, 400, 350});
+  CaptureDesktopBeforeWindowsClose();
+  win::DestroyWindow(main_window);
+  ASSERT_TRUE(EndDesktopRun());
+  EXPECT_TRUE(listed("Main"));
+  EXPECT_TRUE(listed("Popup"));
+  win::DestroyWindow(popup);
   unsetenv(kDesktopDumpDirVariable);
 }
 

@@ -32,7 +32,9 @@ void SetDesktopInputTimeline(std::vector<ScenarioInputEntry> timeline);
 void InstallDesktopRecords();
 
 // Starts playing the timeline on the calling thread's loop (which must be current); installs the
-// records first when InstallDesktopRecords was not called.
+// records first when InstallDesktopRecords was not called. With the dump variable set, SIGINT and
+// SIGTERM from then on write the dump on that loop (EndDesktopRun) before they end the process;
+// a loop that does not get to it within a few seconds is not waited for.
 void BeginDesktopRun();
 
 // The windows as the application leaves them: called when the application starts to quit,
@@ -47,7 +49,8 @@ void ForgetDesktopCaptureBeforeWindowsClose();
 // Stops the player; when the dump variable is set, writes the dump with the entries that never
 // played, and the windows captured before they closed when no window is shown now.
 // False when the dump could not be written: the fault goes to standard error. True otherwise,
-// also when no run was begun.
+// also when no run was begun. A SIGINT or SIGTERM that came while it wrote ends the process once
+// the dump is written.
 bool EndDesktopRun();
 
 }  // namespace runtime_base

@@ -152,7 +152,8 @@ void Receive(const HostMessage& message) {
               runtime_base::HyperlinkPingMessage, runtime_base::FetchResourceMessage,
               runtime_base::FetchFrameDocumentMessage, runtime_base::ResourceFetchedMessage,
               runtime_base::BodyChunkMessage, runtime_base::BodyChunkTakenMessage,
-              runtime_base::ChildFrameReleasedMessage>(message);
+              runtime_base::ChildFrameReleasedMessage,
+              runtime_base::OpaqueOriginDocumentMessage>(message);
   DispatchWaiting<runtime_base::CreateChildFrameMessage>(message);
   DispatchWaiting<runtime_base::DocumentCookiesMessage>(message);
   DispatchWaiting<runtime_base::SetDocumentCookieMessage>(message);

@@ -13,6 +13,7 @@
 #include "app/api/plugins/plugin_resource_dispatcher.h"
 #include "app/api/plugins/plugin_resource_messages.h"
 #include "app/api/plugins/test/plugin_test_peer.h"
+#include "base/check/test/child_process_tests.h"
 #include "base/tasks/task_loop.h"
 #include "base/values/message_reader.h"
 #include "runtime_base/ipc/host_message.h"
@@ -158,7 +159,7 @@ class PluginClient final : public runtime_base::PageProcessClientInterface {
   PluginPeer peer_;
 };
 
-TEST(PluginResourcePeer, RunsAsThePlugin) {
+KILN_CHILD_PROCESS_TEST(PluginResourcePeer, RunsAsThePlugin) {
   if (getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs as a child of the dispatcher test";
   runtime_base::RunAsPageChild<PluginClient>();
 }

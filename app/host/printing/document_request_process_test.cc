@@ -13,6 +13,7 @@
 #include "app/host/page_side/page_side_controllers.h"
 #include "app/host/test/page_side_fixture.h"
 #include "app/messages/host_message_kinds.h"
+#include "base/check/test/child_process_tests.h"
 #include "base/process/command_line.h"
 #include "base/tasks/task_loop.h"
 #include "runtime_base/ipc/control_messages.h"
@@ -58,7 +59,7 @@ class PageClient final : public runtime_base::PageProcessClientInterface {
   std::unique_ptr<runtime_base::PageFrame> page_frame_;
 };
 
-TEST(DocumentRequestPage, RunsAsThePage) {
+KILN_CHILD_PROCESS_TEST(DocumentRequestPage, RunsAsThePage) {
   if (getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs as a child of DocumentRequestTest";
   runtime_base::RunAsPageChild<PageClient>();
 }
