@@ -238,27 +238,25 @@ TEST_F(ScriptTimerTest, AnActionThatDestroysItsRegistryEndsItsFiringSafely) {
       {false, Before::kNothing}, {false, Before::kClearsItself}, {false, Before::kReplacesItself},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(testing::Message() << "single shot " << c.single_shot << ", before "
-                                    << static_cast<int>(c.before));
+    SCOPED_TRACE(testing::Message()
+                 << "single shot " << c.single_shot << ", before " << static_cast<int>(c.before));
     auto runner = base::MakeRefCounted<base::ManualClockTaskRunner>();
     auto registry = std::make_unique<ScriptTimerRegistry>(runner);
     int runs = 0;
     int disposed = 0;
     int later_runs = 0;
     int32_t id = 0;
-    id = registry->InstallTimeout(
-        std::make_unique<CallbackAction>(
-            [&] {
-              ++runs;
-              if (c.before == Before::kClearsItself) registry->RemoveTimeoutById(id);
-              if (c.before == Before::kReplacesItself) {
-                registry->RemoveTimeoutById(id);
-                id = registry->InstallTimeout(Action([&] { ++later_runs; }), 0, true);
-              }
-              registry.reset();
-            },
-            &disposed),
-        5, c.single_shot);
+    auto closes_the_window = [&] {
+      ++runs;
+      if (c.before == Before::kClearsItself) registry->RemoveTimeoutById(id);
+      if (c.before == Before::kReplacesItself) {
+        registry->RemoveTimeoutById(id);
+        id = registry->InstallTimeout(Action([&] { ++later_runs; }), 0, true);
+      }
+      registry.reset();
+    };
+    id = registry->InstallTimeout(std::make_unique<CallbackAction>(closes_the_window, &disposed), 5,
+                                  c.single_shot);
     registry->InstallTimeout(Action([&] { ++later_runs; }), 5, true);
     runner->AdvanceBy(Duration::FromMilliseconds(50));
     EXPECT_EQ(registry, nullptr);
