@@ -24,6 +24,7 @@
 
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
+#include "bench/page_resource_packs.h"
 #include "engine/css/default_style_sheets.h"
 #include "engine/css/resolver/style_resolution_engine.h"
 #include "engine/css/style_dom_hooks.h"
@@ -66,7 +67,8 @@ struct Side {
     engine::InstallCustomElementDomHooks();
     engine::InstallHtmlElementClasses();
     engine::InstallStyleDomHooks();
-    engine::DefaultStyleSheets::Get().Load(DefaultSheetText());
+    LoadPageResourcePacks();
+    engine::DefaultStyleSheets::Get();
     engine::SetSheetOwnerQuery(&engine::StyleElement::SheetOfOwner);
     engine::InstallStyleResolutionEngineHooks();
     services.emplace(engine::DomServices{.style = engine::GetStyleDomHooks(),

@@ -40,6 +40,7 @@
 
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
+#include "bench/page_resource_packs.h"
 #include "engine/css/default_style_sheets.h"
 #include "engine/css/resolver/style_resolution_engine.h"
 #include "engine/css/style_dom_hooks.h"
@@ -69,14 +70,6 @@ namespace {
 constexpr int kBoxes = 1000;
 constexpr int kControls = 500;
 constexpr int kWidth = 800;
-
-std::string DefaultSheetText() {
-  std::ifstream file(std::string(KILN_BENCH_SOURCE_DIR) +
-                     "/../app/startup/resources/html_default_style.css");
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 constexpr const char* kAuthorSheet =
     "div { background-color: #dde4f0; color: #202020 } .b { border: 2px solid #3366cc }"
@@ -122,7 +115,8 @@ struct Page {
     engine::InstallCustomElementDomHooks();
     engine::InstallHtmlElementClasses();
     engine::InstallStyleDomHooks();
-    engine::DefaultStyleSheets::Get().Load(DefaultSheetText());
+    LoadPageResourcePacks();
+    engine::DefaultStyleSheets::Get();
     engine::SetSheetOwnerQuery(&engine::StyleElement::SheetOfOwner);
     engine::InstallStyleResolutionEngineHooks();
     services.emplace(engine::DomServices{.style = engine::GetStyleDomHooks(),

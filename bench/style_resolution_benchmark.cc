@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/page_resource_packs.h"
 #include "engine/css/ancestor_filter.h"
 #include "engine/css/default_style_sheets.h"
 #include "engine/css/parser/selector.h"
@@ -164,7 +165,8 @@ struct KilnSide {
     engine::InstallCustomElementDomHooks();
     engine::InstallHtmlElementClasses();
     engine::InstallStyleDomHooks();
-    engine::DefaultStyleSheets::Get().Load(DefaultSheetText());
+    LoadPageResourcePacks();
+    engine::DefaultStyleSheets::Get();
   }
 };
 

@@ -13,7 +13,7 @@ set(ENV{XDG_DATA_HOME} "${HOME_FOLDER}/.local/share")
 set(ENV{XDG_CACHE_HOME} "${HOME_FOLDER}/.cache")
 set(ENV{NODE_EXTRA_CA_CERTS} "")
 
-set(common "^\n\\{\"early\":\"Cannot use partitions before the app is ready\\.\"\\}\n\\{\"same\":true,\"defaultSame\":true,\"memoryApart\":true,\"optionsIgnored\":true,\"className\":\"Session\",\"accessorsSame\":true,\"apart\":true\\}\n\\{\"shell\":\"Native object is released\",\"member\":\"Native object is released\"\\}\n\\{\"badName\":\"TypeError\"\\}\n")
+set(common "^\\{\"early\":\"Cannot use partitions before the app is ready\\.\"\\}\n\\{\"same\":true,\"defaultSame\":true,\"memoryApart\":true,\"optionsIgnored\":true,\"className\":\"Session\",\"accessorsSame\":true,\"apart\":true\\}\n\\{\"shell\":\"Native object is released\",\"member\":\"Native object is released\"\\}\n\\{\"badName\":\"TypeError\"\\}\n")
 set(expect_first "${common}\\{\"setErrors\":\\[null,null,null,null,null\\]\\}\n\\{\"all\":\"gone,kept,session\",\"root\":\"kept,session\",\"sessions\":\"session\",\"session\":true,\"expires\":\"number\"\\}\n\\{\"left\":\"kept,session\",\"changes\":\\[\\[\"kept\",\"explicit\",false\\],\\[\"session\",\"explicit\",false\\],\\[\"gone\",\"explicit\",false\\],\\[\"gone\",\"explicit\",true\\]\\]\\}\n$")
 set(expect_second "${common}\\{\"persistent\":\"kept,late\",\"memory\":\"\"\\}\n$")
 

@@ -85,10 +85,6 @@ ApplicationMainDelegate::~ApplicationMainDelegate() {
 
 bool ApplicationMainDelegate::OnStartup(int* exit_code) {
   const base::CommandLine& line = *base::CommandLine::OfThisProcess();
-  if (IsMainProcess(line)) {
-    fputs("\n", stdout);
-    fflush(stdout);
-  }
   std::unique_ptr<base::ProcessEnvironment> environment = base::ProcessEnvironment::Create();
   const StartupLogging logging = ChooseStartupLogging(line, environment.get());
   if (logging.only_fatal) base::LogSeverityThreshold = base::kLogFatal;

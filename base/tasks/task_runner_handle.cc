@@ -24,6 +24,10 @@ OrderedRunnerHandle* CurrentOrderedRunnerHandle() {
 
 }  // namespace
 
+TaskRunnerHandle::~TaskRunnerHandle() {
+  if (CurrentTaskRunnerHandle() == this) Remove();
+}
+
 void TaskRunnerHandle::Install(RefPtr<TaskRunner> runner) {
   runner_ = std::move(runner);
   GetTaskRunnerHandleSlot()->Set(this);
@@ -32,6 +36,10 @@ void TaskRunnerHandle::Install(RefPtr<TaskRunner> runner) {
 void TaskRunnerHandle::Remove() {
   GetTaskRunnerHandleSlot()->Set(nullptr);
   runner_.Reset();
+}
+
+OrderedRunnerHandle::~OrderedRunnerHandle() {
+  if (CurrentOrderedRunnerHandle() == this) Remove();
 }
 
 void OrderedRunnerHandle::Install(RefPtr<TaskRunner> runner) {

@@ -26,7 +26,9 @@ class TaskRunnerHandle {
   TaskRunnerHandle() = default;
   TaskRunnerHandle(const TaskRunnerHandle&) = delete;
   TaskRunnerHandle& operator=(const TaskRunnerHandle&) = delete;
-  ~TaskRunnerHandle() = default;
+  // A handle still current on this thread removes itself, so the thread never names a freed
+  // handle (and its runner) afterwards.
+  ~TaskRunnerHandle();
 
   // Holds `runner` and makes this handle the calling thread's current one.
   void Install(RefPtr<TaskRunner> runner);
@@ -44,7 +46,7 @@ class OrderedRunnerHandle {
   OrderedRunnerHandle() = default;
   OrderedRunnerHandle(const OrderedRunnerHandle&) = delete;
   OrderedRunnerHandle& operator=(const OrderedRunnerHandle&) = delete;
-  ~OrderedRunnerHandle() = default;
+  ~OrderedRunnerHandle();
 
   void Install(RefPtr<TaskRunner> runner);
   void Remove();

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
 
 #include "base/tasks/task_loop.h"
+#include "base/tasks/test/manual_clock_task_runner.h"
+#include "base/tasks/test/manual_task_runner.h"
 
 namespace base {
 namespace {
@@ -49,6 +52,64 @@ TEST(TaskRunnerHandleTest, TheOrderedRunnerIsTheLoopsWhenThereIsOne) {
   EXPECT_EQ(GetCurrentOrderedRunner().get(), ordered.get());
   ordered_handle.Remove();
   EXPECT_EQ(GetCurrentOrderedRunner(), nullptr);
+}
+
+// Bound into a task that is never run: when the runner frees it, it posts once more, to the runner
+// it names or else to the thread's current one, as a load-event delay token starting its
+// document's timer does.
+struct PostsWhenFreed {
+  TaskRunner* runner;
+  int* outcome;  // 1: the post was taken, 0: refused, -1: no runner to post to
+  PostsWhenFreed(TaskRunner* target, int* result) : runner(target), outcome(result) {}
+  PostsWhenFreed(PostsWhenFreed&& other) noexcept
+      : runner(other.runner), outcome(std::exchange(other.outcome, nullptr)) {}
+  ~PostsWhenFreed() {
+    if (outcome == nullptr) return;
+    // A runner being freed is reached through the plain pointer: a new reference would free it
+    // twice.
+    if (runner != nullptr) {
+      *outcome = runner->PostTask(KILN_FROM_HERE, BindOnce([] {})) ? 1 : 0;
+      return;
+    }
+    RefPtr<TaskRunner> current = HasCurrentTaskRunner() ? GetCurrentTaskRunner() : nullptr;
+    *outcome = current == nullptr ? -1 : current->PostTask(KILN_FROM_HERE, BindOnce([] {})) ? 1 : 0;
+  }
+};
+
+void Nothing(const PostsWhenFreed&) {}
+
+TEST(TaskRunnerHandleTest, ARunnerFreedWithTasksQueuedRefusesThePostsTheirReleaseMakes) {
+  struct Case {
+    const char* runner;
+    RefPtr<TaskRunner> (*make)();
+  };
+  const Case kCases[] = {
+      {"manual clock", [] { return RefPtr<TaskRunner>(MakeRefCounted<ManualClockTaskRunner>()); }},
+      {"manual", [] { return RefPtr<TaskRunner>(MakeRefCounted<ManualTaskRunner>()); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.runner);
+    int outcome = 2;
+    RefPtr<TaskRunner> runner = c.make();
+    ASSERT_TRUE(runner->PostTask(KILN_FROM_HERE,
+                                 BindOnce(&Nothing, PostsWhenFreed(runner.get(), &outcome))));
+    runner.Reset();
+    EXPECT_EQ(outcome, 0);
+  }
+}
+
+TEST(TaskRunnerHandleTest, AFreedHandleNoLongerNamesItsRunner) {
+  int outcome = 2;
+  {
+    auto runner = MakeRefCounted<ManualClockTaskRunner>();
+    TaskRunnerHandle handle;
+    handle.Install(runner);
+    ASSERT_TRUE(
+        runner->PostTask(KILN_FROM_HERE, BindOnce(&Nothing, PostsWhenFreed(nullptr, &outcome))));
+    // The handle goes first, the runner with its queued task after it.
+  }
+  EXPECT_FALSE(HasCurrentTaskRunner());
+  EXPECT_EQ(outcome, -1);
 }
 
 TEST(TaskRunnerHandleDeathTest, NoCurrentRunnerIsAProgramError) {

@@ -151,7 +151,7 @@ void ScriptTimer::Fire() {
     // and keeps the timer until then.
     std::unique_ptr<TimerAction> running = std::move(action_);
     running_ = true;
-    if (running != nullptr) running->Execute();
+    if (running != nullptr && !ExecuteWatchingRegistry(registry, running.get())) return;
     running_ = false;
     registry->nesting_level_ = 0;
     if (IsActive() || IsSuspended()) {
@@ -179,8 +179,23 @@ void ScriptTimer::Fire() {
     registry->timers_.Remove(found);
   }
   Stop();
-  if (action != nullptr) action->Execute();
+  if (action != nullptr && !ExecuteWatchingRegistry(registry, action.get())) return;
   registry->nesting_level_ = 0;
+}
+
+bool ScriptTimer::ExecuteWatchingRegistry(ScriptTimerRegistry* registry, TimerAction* action) {
+  // The action may close its window, which destroys the registry and, with it, every timer it
+  // keeps (a repeating timer cleared or still set among them: this one). Then neither is touched
+  // again; a round of firings around this one hears of it through the flag it had set.
+  bool destroyed = false;
+  bool* outer = std::exchange(registry->destroyed_flag_, &destroyed);
+  action->Execute();
+  if (destroyed) {
+    if (outer != nullptr) *outer = true;
+    return false;
+  }
+  registry->destroyed_flag_ = outer;
+  return true;
 }
 
 // The registry. -----------------------------------------------------------------------------------

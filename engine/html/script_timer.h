@@ -144,6 +144,9 @@ class ScriptTimer final : public PausableTimer {
   friend class ScriptTimerRegistry;
   // PausableTimer.
   void Fire() override;
+  // Runs `action`; false when the registry (and so perhaps this timer) was destroyed meanwhile,
+  // after which the caller touches neither.
+  static bool ExecuteWatchingRegistry(ScriptTimerRegistry* registry, TimerAction* action);
   base::TaskRunner* FiringRunner() override;
   base::MonotonicTime Now() const override;
   void ContextDestroyed() override { Stop(); }

@@ -224,6 +224,48 @@ TEST_F(ScriptTimerTest, StoppingEveryTimerFromARepeatingTimersActionEndsItsFirin
   EXPECT_EQ(timers_.size(), 0u);
 }
 
+// Closing the window from a timer's action destroys the registry (and every timer in it) while the
+// firing is under way: the firing ends without touching either, whether the action cleared or
+// replaced its own timer first. Its action is disposed once, and the timer due after it in the
+// same round does not run.
+TEST_F(ScriptTimerTest, AnActionThatDestroysItsRegistryEndsItsFiringSafely) {
+  enum class Before { kNothing, kClearsItself, kReplacesItself };
+  const struct {
+    bool single_shot;
+    Before before;
+  } kCases[] = {
+      {true, Before::kNothing},  {true, Before::kClearsItself},  {true, Before::kReplacesItself},
+      {false, Before::kNothing}, {false, Before::kClearsItself}, {false, Before::kReplacesItself},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message()
+                 << "single shot " << c.single_shot << ", before " << static_cast<int>(c.before));
+    auto runner = base::MakeRefCounted<base::ManualClockTaskRunner>();
+    auto registry = std::make_unique<ScriptTimerRegistry>(runner);
+    int runs = 0;
+    int disposed = 0;
+    int later_runs = 0;
+    int32_t id = 0;
+    auto closes_the_window = [&] {
+      ++runs;
+      if (c.before == Before::kClearsItself) registry->RemoveTimeoutById(id);
+      if (c.before == Before::kReplacesItself) {
+        registry->RemoveTimeoutById(id);
+        id = registry->InstallTimeout(Action([&] { ++later_runs; }), 0, true);
+      }
+      registry.reset();
+    };
+    id = registry->InstallTimeout(std::make_unique<CallbackAction>(closes_the_window, &disposed), 5,
+                                  c.single_shot);
+    registry->InstallTimeout(Action([&] { ++later_runs; }), 5, true);
+    runner->AdvanceBy(Duration::FromMilliseconds(50));
+    EXPECT_EQ(registry, nullptr);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(disposed, 1);
+    EXPECT_EQ(later_runs, 0);
+  }
+}
+
 TEST_F(ScriptTimerTest, TimersDueTogetherFireInTheOrderTheyWereSet) {
   timers_.SetClock([this] { return base::MonotonicTime() + runner_->Now(); });
   std::vector<std::string> fired;

@@ -10,6 +10,7 @@
 #include "app/api/network/login_request.h"
 #include "app/host/application_entry.h"
 #include "app/host/archive_file_access.h"
+#include "app/host/executable_texts.h"
 #include "app/host/exit_code_slot.h"
 #include "app/services/base_layer_delegates.h"
 #include "app/services/file_type_icon_request.h"
@@ -165,6 +166,17 @@ ApplicationHost::~ApplicationHost() {
 ApplicationHost* ApplicationHost::Get() { return g_host; }
 
 bool ApplicationHost::PreMainLoop(int* exit_code) {
+  // Asked for, the usage and the version go to the standard output, and the run ends well.
+  if (line_.HasNamedSwitch("help")) {
+    fputs(kUsageText, stdout);
+    *exit_code = 0;
+    return false;
+  }
+  if (line_.HasNamedSwitch("version")) {
+    printf("%s %s\n", GetExecutableNameText().c_str(), GetExecutableVersionText().c_str());
+    *exit_code = 0;
+    return false;
+  }
   base::FilePath argument;
   if (!FindApplicationArgument(line_, &argument)) {
     fputs(kUsageText, stderr);

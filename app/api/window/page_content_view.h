@@ -74,6 +74,8 @@ class PageContentView final : public runtime_base::View,
   void OnMouseReleased(const runtime_base::UiPoint& point, int32_t button_flags) override;
   // Key downs, key ups and characters become key records for the page's view.
   bool OnKeyMessage(uint32_t message, uint64_t key) override;
+  // A view showing a page takes the keys.
+  bool TakesKeyMessages() const override { return contents_ != nullptr; }
   // A wheel turn becomes a wheel record (kPixelsPerWheelNotch pixels a notch, a notch away from
   // the user scrolling up); a touch becomes a touch record holding every finger down on the view.
   // Both are taken whenever there is a page (a touch while kMaxTouchPoints fingers are down is

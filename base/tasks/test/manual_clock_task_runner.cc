@@ -6,6 +6,14 @@
 
 namespace base {
 
+ManualClockTaskRunner::~ManualClockTaskRunner() {
+  refuse_posts_ = true;
+  while (!pending_.empty()) {
+    BoundCallback task = std::move(pending_.begin()->second);
+    pending_.erase(pending_.begin());
+  }
+}
+
 bool ManualClockTaskRunner::PostTaskAfter(const CodeLocation&, BoundCallback task, Duration delay) {
   if (refuse_posts_) return false;
   int64_t due = now_.ToMicroseconds() + std::max<int64_t>(delay.ToMicroseconds(), 0);

@@ -47,7 +47,9 @@ class ManualClockTaskRunner : public TaskRunner {
   void set_refuse_posts(bool refuse) { refuse_posts_ = refuse; }
 
  private:
-  ~ManualClockTaskRunner() override = default;
+  // Refuses posts first, then releases the tasks still queued: a task's bound arguments may post
+  // again as they go, and those posts are refused rather than queued into a list being freed.
+  ~ManualClockTaskRunner() override;
 
   std::thread::id owner_;
   Duration now_;

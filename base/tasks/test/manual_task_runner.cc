@@ -6,6 +6,11 @@
 
 namespace base {
 
+ManualTaskRunner::~ManualTaskRunner() {
+  refuse_ = true;
+  DiscardAll();
+}
+
 bool ManualTaskRunner::PostTaskAfter(const CodeLocation& location, BoundCallback task,
                                      Duration delay) {
   if (refuse_) return false;

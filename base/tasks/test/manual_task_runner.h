@@ -43,6 +43,9 @@ class ManualTaskRunner final : public TaskRunner {
   void RefuseAll() { refuse_ = true; }
 
  private:
+  // Refuses posts, then releases the tasks not run (their arguments may post as they go).
+  ~ManualTaskRunner() override;
+
   std::vector<Posted> posted_;
   bool refuse_ = false;
 };

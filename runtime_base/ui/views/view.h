@@ -129,6 +129,10 @@ class View {
   // character) while this view is the one that took the last press; true when the view took it.
   // The default takes nothing.
   virtual bool OnKeyMessage(uint32_t message, uint64_t key) { return false; }
+  // True for a view that takes the window's keys while the focus is at or above it and no press
+  // chose another (a page's view): the keys of a window just activated go to the innermost such
+  // view under its focused view.
+  virtual bool TakesKeyMessages() const { return false; }
   // A wheel turn at `point` (DIP, relative to this view): `delta` in 120ths of a notch, positive
   // away from the user, with the widget's key state bits (kWheelKey...); true when the view took
   // it. The default takes nothing, so the turn goes on to the parent.

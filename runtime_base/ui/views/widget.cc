@@ -746,6 +746,17 @@ bool IsInTree(const View* root, const View* view) {
 
 }  // namespace
 
+View* Widget::KeyViewAtOrBelow(View* view) {
+  if (view == nullptr) return nullptr;
+  // A view attached over a page (a later child paints above the earlier ones) takes the keys
+  // before the page under it.
+  const std::vector<View*>& children = view->children();
+  for (auto child = children.rbegin(); child != children.rend(); ++child) {
+    if (View* found = KeyViewAtOrBelow(*child)) return found;
+  }
+  return view->TakesKeyMessages() ? view : nullptr;
+}
+
 View* Widget::LiveView(View* view) const {
   return view != nullptr && root_view_ != nullptr && IsInTree(root_view_.get(), view) ? view
                                                                                       : nullptr;
@@ -753,6 +764,8 @@ View* Widget::LiveView(View* view) const {
 
 bool Widget::DeliverKeyMessage(win::UINT message, win::WPARAM key) {
   View* target = LiveView(key_view_);
+  // Before any press chose a view, the keys go to the view under the focus that takes them.
+  if (target == nullptr) target = KeyViewAtOrBelow(LiveView(window_focus_keeper_.GetFocusedView()));
   return target != nullptr && target->OnKeyMessage(message, static_cast<uint64_t>(key));
 }
 

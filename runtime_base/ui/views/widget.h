@@ -280,6 +280,9 @@ class Widget {
   void HandleTouch(win::HWND window, win::UINT message, win::WPARAM wparam, win::LPARAM lparam);
   // `view` when it is still in the tree, else null.
   View* LiveView(View* view) const;
+  // The innermost view at or below `view` that takes key messages, the topmost of siblings first;
+  // null for none.
+  static View* KeyViewAtOrBelow(View* view);
   UiRect ApplyAspectRatio(const UiRect& bounds) const;
   void ShowWithCommand(int command);
   UiRect PixelsToDip(const win::RECT& rect) const;

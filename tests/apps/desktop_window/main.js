@@ -2,6 +2,8 @@
 // JSON line; the application quits when the last one is done.
 'use strict';
 const { app } = process._linkedBinding('application');
+// The run goes on after it closed every window: the application keeps itself running.
+app.on('window-all-closed', () => {});
 const { DesktopWindow } = process._linkedBinding('desktop_window');
 const { Menu } = process._linkedBinding('menu');
 const { createFromBuffer } = process._linkedBinding('image');

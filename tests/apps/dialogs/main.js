@@ -5,6 +5,8 @@
 const fs = require('fs');
 const path = require('path');
 const { app } = process._linkedBinding('application');
+// The run goes on after it closed every window: the application keeps itself running.
+app.on('window-all-closed', () => {});
 const { DesktopWindow } = process._linkedBinding('desktop_window');
 const dialog = process._linkedBinding('dialog');
 const print = (record) => console.log(JSON.stringify(record));

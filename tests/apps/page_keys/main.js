@@ -1,5 +1,6 @@
 // A page shown in a window takes the desktop's keys through the host's key road: after a click
-// that activates the window, the scenario types "a" into the focused field, then presses Tab. The
+// in the window (scenario.json), or as soon as the revealed window shows (shown_scenario.json),
+// the scenario types "a" into the focused field, then presses Tab. The
 // page prints the key events it heard (keydown, keypress with the character, keyup) once Tab
 // moved the focus on to the second field; that line is printed here and the application quits.
 'use strict';

@@ -7,6 +7,8 @@
 // and its page goes in a later task.
 'use strict';
 const { app } = process._linkedBinding('application');
+// The run goes on after it closed every window: the application keeps itself running.
+app.on('window-all-closed', () => {});
 const { PageViewContainer, findById, allContainers } =
     process._linkedBinding('page_view_container');
 const { DesktopWindow } = process._linkedBinding('desktop_window');

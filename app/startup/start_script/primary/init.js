@@ -12,12 +12,14 @@ const { App, app } = process._linkedBinding('application');
 const archive = process._linkedBinding('archive');
 
 // The application object emits its events as an event emitter; native code raises them through
-// the emitting method, which hands the event object first.
+// the emitting method, which hands the event object first. When the last window has closed and
+// no listener of 'window-all-closed' is there to decide, the application quits.
 Object.setPrototypeOf(App.prototype, EventEmitter.prototype);
 EventEmitter.call(app);
 Object.defineProperty(App.prototype, '_emitNativeEvent', {
   value: function (name, event, ...args) {
-    this.emit(name, event, ...args);
+    const heard = this.emit(name, event, ...args);
+    if (name === 'window-all-closed' && !heard) this.quit();
   },
 });
 

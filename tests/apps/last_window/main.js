@@ -1,0 +1,37 @@
+// The application's run after its last window closed. Without a 'window-all-closed' listener the
+// application quits; with one (KILN_TEST_KEEP_RUNNING=1) it keeps running until it quits itself.
+// Each step prints one JSON line.
+'use strict';
+const { app } = process._linkedBinding('application');
+const { DesktopWindow } = process._linkedBinding('desktop_window');
+const print = (record) => console.log(JSON.stringify(record));
+
+let quitting = false;
+app.on('will-quit', () => {
+  quitting = true;
+  print({ event: 'will-quit' });
+});
+app.on('quit', () => print({ event: 'quit' }));
+if (process.env.KILN_TEST_KEEP_RUNNING === '1') {
+  app.on('window-all-closed', () => {
+    print({ event: 'window-all-closed' });
+    setTimeout(() => {
+      print({ stillRunning: true });
+      app.quit();
+    }, 10);
+  });
+}
+
+app.on('ready', () => {
+  const window = new DesktopWindow({ title: 'Last' });
+  window.reveal();
+  print({ opened: true });
+  // The window's closed event comes after the application heard that its last window closed: a
+  // run that was not quitting then says so and ends itself, so no run waits for ever.
+  window.once('closed', () => {
+    if (quitting) return;
+    print({ notQuitting: true });
+    if (process.env.KILN_TEST_KEEP_RUNNING !== '1') app.quit();
+  });
+  window.requestClose();
+});
