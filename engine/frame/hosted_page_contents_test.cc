@@ -352,7 +352,7 @@ constexpr char kCookiePage[] =
     "</iframe>"
     "<iframe sandbox='allow-scripts allow-same-origin' src='/same-origin'></iframe>"
     "<iframe src='/control'></iframe>"
-    "<script>report('done', document.cookie)</script>";
+    "<script>onload = () => report('done', document.cookie)</script>";
 
 TEST(HostedPageContentsTest, AnOpaqueOriginDocumentGetsNoCookiesFromTheMainProcess) {
   setenv(kHostedPageChildVariable, "1", 1);
@@ -386,14 +386,23 @@ TEST(HostedPageContentsTest, AnOpaqueOriginDocumentGetsNoCookiesFromTheMainProce
           reports.push_back(event);
         }
       }
-      const std::vector<std::string> expected = {
-          "frame refused|",
-          "frame refused|",
-          "frame inner|",
-          "frame stored|main=1; set-same-origin=1",
-          "frame stored|main=1; set-same-origin=1; set-control=1",
-          "main done|main=1; set-same-origin=1; set-control=1"};
-      EXPECT_EQ(reports, expected);
+      // The frames fetched by URL load side by side, so their reports come in any order; the
+      // page reports last, at its load, which waits for every frame.
+      ASSERT_EQ(reports.size(), 6u);
+      EXPECT_EQ(std::count(reports.begin(), reports.end(), "frame refused|"), 2);
+      EXPECT_EQ(std::count(reports.begin(), reports.end(), "frame inner|"), 1);
+      int stored = 0;
+      for (const std::string& report : reports) {
+        if (report.rfind("frame stored|main=1", 0) == 0) ++stored;
+        // No cookie an opaque-origin document asked to store reached the store.
+        EXPECT_EQ(report.find("srcdoc=1"), std::string::npos) << report;
+        EXPECT_EQ(report.find("set-opaque-src=1"), std::string::npos) << report;
+      }
+      EXPECT_EQ(stored, 2);
+      const std::string& last = reports.back();
+      EXPECT_EQ(last.rfind("main done|main=1; ", 0), 0u) << last;
+      EXPECT_NE(last.find("set-same-origin=1"), std::string::npos) << last;
+      EXPECT_NE(last.find("set-control=1"), std::string::npos) << last;
 
       contents->RemoveLoadObserver(&recorder);
       contents.reset();
