@@ -24,6 +24,7 @@
 
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
+#include "bench/layout_bench_side.h"
 #include "bench/page_resource_packs.h"
 #include "engine/css/default_style_sheets.h"
 #include "engine/css/resolver/style_resolution_engine.h"
@@ -59,62 +60,20 @@ std::string DefaultSheetText() {
 constexpr const char* kAuthorSheet =
     ".m { margin: 4px 10px } .p { padding: 3px; border: 1px solid } .w { width: 50% }";
 
-// The engine heap, the style and layout hooks and a frame layer of recording frames.
-struct Side {
-  Side() : frames(&log) {
-    runtime_base::SetUpEngineHeap();
-    engine::InstallMutationObserverDomHooks();
-    engine::InstallCustomElementDomHooks();
-    engine::InstallHtmlElementClasses();
-    engine::InstallStyleDomHooks();
-    LoadPageResourcePacks();
-    engine::DefaultStyleSheets::Get();
-    engine::SetSheetOwnerQuery(&engine::StyleElement::SheetOfOwner);
-    engine::InstallStyleResolutionEngineHooks();
-    services.emplace(engine::DomServices{.style = engine::GetStyleDomHooks(),
-                                         .layout = engine::GetLayoutDomHooks(),
-                                         .frame = &frames,
-                                         .html = engine::GetHtmlElementFactoryHooks()});
-    handle.Install(runner);
-    // Text lays out in the fixed-metric test font, whose metrics the litehtml side copies.
-    fonts_installed = fonts.Install();
-  }
-
-  engine::DomLog log;
-  engine::TestFrameHooks frames;
-  std::optional<engine::ScopedDomServices> services;
-  base::RefPtr<base::ManualClockTaskRunner> runner =
-      base::MakeRefCounted<base::ManualClockTaskRunner>();
-  base::TaskRunnerHandle handle;
-  runtime_base::TestFontFamilies fonts;
-  bool fonts_installed = false;
-};
-
-engine::Element* Add(engine::Document* document, engine::Node* parent, const char* tag,
-                     const char* class_name, engine::BindingErrorState* errors) {
-  engine::Element* element =
-      document->CreateElement(engine::QualifiedNameRef::Adopt(engine::HtmlTagName(tag)).get());
-  if (class_name != nullptr) {
-    element->SetAttributeByName(engine::StyleText("class"), engine::StyleText(class_name), errors);
-  }
-  parent->AppendChild(element, errors);
-  return element;
-}
-
 // A document of `count` divs with short text, attached to a new frame.
-engine::Document* BuildDocument(Side& side, int count) {
+engine::Document* BuildDocument(LayoutBenchSide& side, int count) {
   engine::TestFrame* frame = side.frames.NewFrame("bench");
   engine::Document* document = frame->document;
   document->Initialize();
   engine::BindingErrorState errors;
-  engine::Element* html = Add(document, document, "html", nullptr, &errors);
-  engine::Element* head = Add(document, html, "head", nullptr, &errors);
-  engine::Element* style = Add(document, head, "style", nullptr, &errors);
+  engine::Element* html = AddElement(document, document, "html", nullptr, &errors);
+  engine::Element* head = AddElement(document, html, "head", nullptr, &errors);
+  engine::Element* style = AddElement(document, head, "style", nullptr, &errors);
   style->AppendChild(document->CreateTextNode(engine::StyleText(kAuthorSheet)), &errors);
-  engine::Element* body = Add(document, html, "body", nullptr, &errors);
+  engine::Element* body = AddElement(document, html, "body", nullptr, &errors);
   static const char* const kClasses[] = {nullptr, "m", "p", "m p", "w"};
   for (int i = 0; i < count; ++i) {
-    engine::Element* div = Add(document, body, "div", kClasses[i % 5], &errors);
+    engine::Element* div = AddElement(document, body, "div", kClasses[i % 5], &errors);
     div->AppendChild(document->CreateTextNode(engine::StyleText("box " + std::to_string(i))),
                      &errors);
   }
@@ -123,7 +82,7 @@ engine::Document* BuildDocument(Side& side, int count) {
 
 // Times the style update and layout, or (with `style_timed` false) the layout alone.
 void StyleAndLayout(benchmark::State& state, bool style_timed) {
-  static Side side;
+  LayoutBenchSide& side = TheLayoutBenchSide();
   if (!side.fonts_installed) {
     state.SkipWithError("the test font configuration could not be read");
     return;
@@ -301,7 +260,7 @@ int TestedY(int64_t index, int height) { return index % 2 == 0 ? height / 2 : he
 
 // Hit tests on the laid-out document; the document is built, styled and laid out once.
 void BM_HitTestLaidOutPage(benchmark::State& state) {
-  static Side side;
+  LayoutBenchSide& side = TheLayoutBenchSide();
   if (!side.fonts_installed) {
     state.SkipWithError("the test font configuration could not be read");
     return;

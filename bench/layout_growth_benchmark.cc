@@ -18,13 +18,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
+#include "bench/layout_bench_side.h"
 #include "engine/css/default_style_sheets.h"
 #include "engine/css/resolver/style_resolution_engine.h"
 #include "engine/css/style_dom_hooks.h"
@@ -47,14 +46,6 @@
 
 namespace {
 
-std::string DefaultSheetText() {
-  std::ifstream file(std::string(KILN_BENCH_SOURCE_DIR) +
-                     "/../app/startup/resources/html_default_style.css");
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 constexpr const char* kAuthorSheet =
     ".fs { position: fixed; width: 20px; height: 5px }"
     ".fo { position: fixed; left: 3px; top: 2px; width: 20px; height: 5px }"
@@ -62,51 +53,6 @@ constexpr const char* kAuthorSheet =
     ".r { float: right; width: 45px; height: 25px }"
     ".t { float: left; width: 20px; height: 40px }"
     ".c { float: right; clear: left; width: 60px; height: 5px }";
-
-// The engine heap, the style and layout hooks and a frame layer of recording frames.
-struct Side {
-  Side() : frames(&log) {
-    runtime_base::SetUpEngineHeap();
-    engine::InstallMutationObserverDomHooks();
-    engine::InstallCustomElementDomHooks();
-    engine::InstallHtmlElementClasses();
-    engine::InstallStyleDomHooks();
-    engine::DefaultStyleSheets::Get().Load(DefaultSheetText());
-    engine::SetSheetOwnerQuery(&engine::StyleElement::SheetOfOwner);
-    engine::InstallStyleResolutionEngineHooks();
-    services.emplace(engine::DomServices{.style = engine::GetStyleDomHooks(),
-                                         .layout = engine::GetLayoutDomHooks(),
-                                         .frame = &frames,
-                                         .html = engine::GetHtmlElementFactoryHooks()});
-    handle.Install(runner);
-    fonts_installed = fonts.Install();
-  }
-
-  engine::DomLog log;
-  engine::TestFrameHooks frames;
-  std::optional<engine::ScopedDomServices> services;
-  base::RefPtr<base::ManualClockTaskRunner> runner =
-      base::MakeRefCounted<base::ManualClockTaskRunner>();
-  base::TaskRunnerHandle handle;
-  runtime_base::TestFontFamilies fonts;
-  bool fonts_installed = false;
-};
-
-Side& TheSide() {
-  static Side side;
-  return side;
-}
-
-engine::Element* Add(engine::Document* document, engine::Node* parent, const char* tag,
-                     const char* class_name, engine::BindingErrorState* errors) {
-  engine::Element* element =
-      document->CreateElement(engine::QualifiedNameRef::Adopt(engine::HtmlTagName(tag)).get());
-  if (class_name != nullptr) {
-    element->SetAttributeByName(engine::StyleText("class"), engine::StyleText(class_name), errors);
-  }
-  parent->AppendChild(element, errors);
-  return element;
-}
 
 void AddText(engine::Document* document, engine::Node* parent, const std::string& text,
              engine::BindingErrorState* errors) {
@@ -118,39 +64,39 @@ enum class Page { kNestedFixed, kSiblingFloats, kFloatsAmongText, kManySpans };
 
 // Builds the page of `count` boxes; `*block` is the block the spans sit in (kManySpans).
 engine::Document* BuildDocument(Page page, int count, engine::Element** block) {
-  engine::TestFrame* frame = TheSide().frames.NewFrame("bench");
+  engine::TestFrame* frame = TheLayoutBenchSide().frames.NewFrame("bench");
   engine::Document* document = frame->document;
   document->Initialize();
   engine::BindingErrorState errors;
-  engine::Element* html = Add(document, document, "html", nullptr, &errors);
-  engine::Element* head = Add(document, html, "head", nullptr, &errors);
-  engine::Element* style = Add(document, head, "style", nullptr, &errors);
+  engine::Element* html = AddElement(document, document, "html", nullptr, &errors);
+  engine::Element* head = AddElement(document, html, "head", nullptr, &errors);
+  engine::Element* style = AddElement(document, head, "style", nullptr, &errors);
   AddText(document, style, kAuthorSheet, &errors);
-  engine::Element* body = Add(document, html, "body", nullptr, &errors);
+  engine::Element* body = AddElement(document, html, "body", nullptr, &errors);
   switch (page) {
     case Page::kNestedFixed: {
       engine::Node* parent = body;
       for (int i = 0; i < count; ++i)
-        parent = Add(document, parent, "div", i % 2 ? "fo" : "fs", &errors);
+        parent = AddElement(document, parent, "div", i % 2 ? "fo" : "fs", &errors);
       break;
     }
     case Page::kSiblingFloats: {
       static const char* const kClasses[] = {"l", "r", "l", "t", "l", "r", "c"};
-      for (int i = 0; i < count; ++i) Add(document, body, "div", kClasses[i % 7], &errors);
+      for (int i = 0; i < count; ++i) AddElement(document, body, "div", kClasses[i % 7], &errors);
       break;
     }
     case Page::kFloatsAmongText: {
       static const char* const kClasses[] = {"l", "r", "l", "t", "l", "r", "c"};
       for (int i = 0; i < count; ++i) {
-        Add(document, body, "div", kClasses[i % 7], &errors);
+        AddElement(document, body, "div", kClasses[i % 7], &errors);
         AddText(document, body, "some words " + std::to_string(i) + " ", &errors);
       }
       break;
     }
     case Page::kManySpans: {
-      engine::Element* div = Add(document, body, "div", nullptr, &errors);
+      engine::Element* div = AddElement(document, body, "div", nullptr, &errors);
       for (int i = 0; i < count; ++i) {
-        AddText(document, Add(document, div, "span", nullptr, &errors),
+        AddText(document, AddElement(document, div, "span", nullptr, &errors),
                 "word " + std::to_string(i) + " ", &errors);
       }
       *block = div;
@@ -175,13 +121,13 @@ bool StyleAndLayOut(engine::Document* document) {
 
 void TearDown(engine::Document* document) {
   document->TearDown();
-  TheSide().frames.Clear();
+  TheLayoutBenchSide().frames.Clear();
   engine::CollectGarbageNow();
 }
 
 // Times the style update and layout of fresh documents of `page`.
 void TimeLayout(benchmark::State& state, Page page) {
-  if (!TheSide().fonts_installed) {
+  if (!TheLayoutBenchSide().fonts_installed) {
     state.SkipWithError("the test font configuration could not be read");
     return;
   }
@@ -208,7 +154,7 @@ void BM_NestedFixedBoxes(benchmark::State& state) { TimeLayout(state, Page::kNes
 // Times the next layout of a laid-out page of nested fixed boxes after a block is added at the
 // end of its body: the view places every fixed box again, each clean where it was.
 void BM_NestedFixedBoxesAfterAChange(benchmark::State& state) {
-  if (!TheSide().fonts_installed) {
+  if (!TheLayoutBenchSide().fonts_installed) {
     state.SkipWithError("the test font configuration could not be read");
     return;
   }
@@ -219,7 +165,7 @@ void BM_NestedFixedBoxesAfterAChange(benchmark::State& state) {
     engine::Document* document = BuildDocument(Page::kNestedFixed, count, &block);
     bool laid_out = StyleAndLayOut(document);
     engine::BindingErrorState errors;
-    Add(document, document->Body(), "div", nullptr, &errors);
+    AddElement(document, document->Body(), "div", nullptr, &errors);
     state.ResumeTiming();
     laid_out = laid_out && StyleAndLayOut(document);
     state.PauseTiming();
@@ -237,7 +183,7 @@ void BM_FloatsAmongText(benchmark::State& state) { TimeLayout(state, Page::kFloa
 
 // Times the client rectangles of a range over the contents of a block of `count` spans.
 void BM_RangeClientRectsOverSpans(benchmark::State& state) {
-  if (!TheSide().fonts_installed) {
+  if (!TheLayoutBenchSide().fonts_installed) {
     state.SkipWithError("the test font configuration could not be read");
     return;
   }
