@@ -5,7 +5,7 @@
 #         [-DISOLATED=ON [-DISOLATED_DATA=text|-DISOLATED_EMPTY_DATA=ON|-DISOLATED_CUT_DATA=bytes]]
 #         [-DENV=NAME=value|...] [-DEXPECT_ABSENT=path] [-DFORBID_STDERR=regex] [-DEXPECT_ENDED=regex]
 #         [-DEXPECT_FILE=path [-DEXPECT_FILE_MATCH=regex]] [-DEXPECT_OUTPUT_TEXT=path]
-#         -P run_kiln.cmake
+#         [-DRUN_SECONDS=60] -P run_kiln.cmake
 #
 # A script may carry its own expectations in leading comment lines, which are read when the
 # corresponding variable is not given:
@@ -26,7 +26,11 @@
 # ISOLATED_DATA puts a Unicode data file with that text beside the copy, ISOLATED_EMPTY_DATA an
 # empty one, ISOLATED_CUT_DATA the first that many bytes of the real one.
 
+# RUN_SECONDS is how long kiln may run before it is ended and the test fails (60 by default).
 # Lists given on the command line use '|' between their items.
+if(NOT RUN_SECONDS)
+  set(RUN_SECONDS 60)
+endif()
 string(REPLACE "|" ";" ARGS "${ARGS}")
 string(REPLACE "|" ";" ENV "${ENV}")
 
@@ -142,7 +146,7 @@ execute_process(
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err
   INPUT_FILE /dev/null
-  TIMEOUT 60)
+  TIMEOUT ${RUN_SECONDS})
 if(ISOLATED)
   file(REMOVE_RECURSE "${folder}")
 endif()
