@@ -199,11 +199,11 @@ bool MayUseCookies(const Document& document, BindingErrorState* errors) {
   if (document.origin().IsUnique()) {
     if (document.IsSandboxed(kSandboxOrigin)) {
       errors->ThrowSecurityError(
-          "The document is sandboxed and lacks the 'allow-same-origin' flag.",
-          "The document is sandboxed and lacks the 'allow-same-origin' flag.");
+          "A sandboxed document has no cookies unless its sandbox allows the same origin.",
+          "A sandboxed document has no cookies unless its sandbox allows the same origin.");
     } else if (runtime_base::ParsedUrl(document.url()).SchemeIs("data")) {
-      errors->ThrowSecurityError("Cookies are disabled inside 'data:' URLs.",
-                                 "Cookies are disabled inside 'data:' URLs.");
+      errors->ThrowSecurityError("A document from a data: URL has no cookies.",
+                                 "A document from a data: URL has no cookies.");
     } else {
       errors->ThrowSecurityError("Access is denied for this document.",
                                  "Access is denied for this document.");

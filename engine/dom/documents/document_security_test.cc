@@ -149,9 +149,8 @@ TEST_F(DocumentSecurityTest, CookiesOfASandboxedOrDataDocumentRaiseSecurityError
     const char* message;
   } cases[] = {
       {"https://s.test/", kSandboxOrigin,
-       "The document is sandboxed and lacks the "
-       "'allow-same-origin' flag."},
-      {"data:text/html,x", 0, "Cookies are disabled inside 'data:' URLs."},
+       "A sandboxed document has no cookies unless its sandbox allows the same origin."},
+      {"data:text/html,x", 0, "A document from a data: URL has no cookies."},
   };
   for (const Case& c : cases) {
     Document* document = Frame(c.url, nullptr, [&](DocumentInit* init) {
