@@ -186,8 +186,13 @@ foreach(pattern IN LISTS forbidden_stdout)
     string(APPEND failures "standard output matches what it must not: ${pattern}\n")
   endif()
 endforeach()
+# The leak checker's note that a thread ended while it stopped the process for its check is the
+# checker's own, not the program's: it is not held against the run.
+set(err_of_the_program "${err}")
+string(REGEX REPLACE "==[0-9]+==Unable to get registers from thread [0-9]+\\.\n?" ""
+       err_of_the_program "${err_of_the_program}")
 foreach(pattern IN LISTS stderr_patterns)
-  if(NOT err MATCHES "${pattern}")
+  if(NOT err_of_the_program MATCHES "${pattern}")
     string(APPEND failures "standard error does not match: ${pattern}\n")
   endif()
 endforeach()
@@ -206,11 +211,6 @@ if(EXPECT_FILE)
   endif()
 endif()
 
-# The leak checker's note that a thread ended while it stopped the process for its check is the
-# checker's own, not the program's: it is not held against the run.
-set(err_of_the_program "${err}")
-string(REGEX REPLACE "\n*==[0-9]+==Unable to get registers from thread [0-9]+\\.\n*" ""
-       err_of_the_program "${err_of_the_program}")
 if(DEFINED FORBID_STDERR AND err_of_the_program MATCHES "${FORBID_STDERR}")
   string(APPEND failures "standard error matches what it must not: ${FORBID_STDERR}\n")
 endif()
