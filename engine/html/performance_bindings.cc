@@ -5,6 +5,7 @@
 
 #include "engine/bindings/callbacks/script_callback_function.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/private_script_property.h"
@@ -63,7 +64,7 @@ void ConstructObserver(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
   Performance* performance = static_cast<WindowObject*>(global)->performance();
   if (!info[0]->IsFunction()) {
-    errors.ThrowTypeError("The callback provided as parameter 1 is not a function.");
+    errors.ThrowTypeError(ArgumentKindMessage(1, "a function").c_str());
     return;
   }
   ScriptCallbackFunction* callback =

@@ -652,9 +652,9 @@ void WindowObject::DispatchMessageWithOriginCheck(PostedMessage& message) {
       ConsoleMessage refusal;
       refusal.source = kConsoleSourceSecurity;
       refusal.level = kConsoleLevelError;
-      refusal.text = "Failed to execute 'postMessage' on 'Window': The target origin provided ('" +
-                     message.target_origin + "') does not match the recipient window's origin ('" +
-                     origin.ToString() + "').";
+      refusal.text = "postMessage did not deliver a message: it was meant for the origin " +
+                     message.target_origin + ", but the window's document is now of the origin " +
+                     origin.ToString() + ".";
       refusal.url = message.url;
       refusal.line = message.line;
       AddConsoleMessage(std::move(refusal));

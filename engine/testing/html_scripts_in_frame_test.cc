@@ -1364,11 +1364,10 @@ TEST_F(PerformanceInFrameTest, TheClockCountsFromTheDocumentAndObserversCheckThe
     const char* result;
   } cases[] = {
       {"new PerformanceObserver()",
-       "TypeError: Failed to construct 'PerformanceObserver': 1 argument required, but only 0 "
-       "present."},
+       "TypeError: Constructing PerformanceObserver: At least 1 argument is needed; 0 were "
+       "given."},
       {"new PerformanceObserver(5)",
-       "TypeError: Failed to construct 'PerformanceObserver': The callback provided as parameter "
-       "1 is not a function."},
+       "TypeError: Constructing PerformanceObserver: Argument 1 must be a function."},
       {"PerformanceObserver(function() {})", "TypeError"},
   };
   for (const Case& c : cases) {

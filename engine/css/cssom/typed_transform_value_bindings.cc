@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -47,7 +48,7 @@ void ReturnWrapper(const v8::FunctionCallbackInfo<v8::Value>& info, WrappableObj
 void IllegalConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   BindingErrorState errors(info.GetIsolate(), kConstructorContext, "CSSTransformComponent",
                            nullptr);
-  errors.ThrowTypeError("Illegal constructor");
+  errors.ThrowTypeError(kNoScriptConstructor);
 }
 
 v8::Local<v8::FunctionTemplate> InterfaceTemplateOf(v8::Isolate* isolate, const ScriptWorld& world,
@@ -119,7 +120,7 @@ bool NumberArgument(v8::Isolate* isolate, v8::Local<v8::Value> value, BindingErr
 bool CheckConstructCall(const v8::FunctionCallbackInfo<v8::Value>& info, uint32_t count,
                         BindingErrorState& errors) {
   if (!info.IsConstructCall()) {
-    errors.ThrowTypeError("Please use the 'new' operator.");
+    errors.ThrowTypeError(kConstructorNeedsNew);
     return false;
   }
   if (static_cast<uint32_t>(info.Length()) < count) {

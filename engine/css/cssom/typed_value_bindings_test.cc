@@ -89,7 +89,7 @@ TEST_F(TypedValueBindingsTest, ScriptsConstructComponentsFromTypedNumbers) {
       {"new Perspective(deg)", "TypeError: Must pass length to CSSPerspective"},
       {"new Perspective(pct)",
        "TypeError: CSSPerspective does not support CSSNumericValues with percent units"},
-      {"new Scale(1)", "TypeError: 2 arguments required, but only 1 present."},
+      {"new Scale(1)", "TypeError: At least 2 arguments are needed; 1 was given."},
       // Transform values from any sequence of components.
       {"String(new tv.constructor([new Scale(2, 3), new Rotate(deg)]))",
        "scale(2, 3) rotate(45deg)"},
@@ -98,13 +98,14 @@ TEST_F(TypedValueBindingsTest, ScriptsConstructComponentsFromTypedNumbers) {
       {"new tv.constructor([px])",
        "TypeError: The sequence holds a value that is not a CSSTransformComponent."},
       {"new tv.constructor(5)", "TypeError: The provided value cannot be converted to a sequence."},
-      {"Scale(1, 2)", "TypeError: Please use the 'new' operator."},
+      {"Scale(1, 2)", "TypeError: This constructor must be called with 'new'."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    std::string script = std::string("try { ") + c.script +
-                         " } catch (e) { e.constructor.name + ': ' + e.message.replace(/^Failed to "
-                         "construct '\\w+': /, '') }";
+    std::string script =
+        std::string("try { ") + c.script +
+        " } catch (e) { e.constructor.name + ': ' + e.message.replace(/^Constructing "
+        "\\w+: /, '') }";
     EXPECT_EQ(RunString(script), c.result);
   }
 }
