@@ -607,7 +607,7 @@ bool ReadTargetOrigin(v8::Isolate* isolate, v8::Local<v8::Value> value,
     if (!url.is_valid()) {
       errors.ThrowDomException(
           kSyntaxErrorCode,
-          ("Invalid target origin '" + given + "' in a call to 'postMessage'.").c_str());
+          ("The target origin '" + given + "' is not a URL, '*' or '/'.").c_str());
       return false;
     }
     *target_origin = runtime_base::SecurityOrigin::ForUrl(url)->ToString();

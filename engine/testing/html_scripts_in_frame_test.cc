@@ -926,16 +926,15 @@ TEST_F(HtmlScriptsInFrameTest, TheConsolesAccessMessageSaysWhyAccessWasRefused) 
     const char* reason;
   } cases[] = {
       {"http", nullptr, nullptr,
-       "has a protocol of \"http\", the frame being accessed has a "
-       "protocol of \"https\". Protocols must match."},
+       " Their schemes differ: the script's frame uses http and the other frame https."},
       {"https", "example", "example",
-       "set \"document.domain\" to \"example\", the frame being "
-       "accessed set it to \"example\"."},
-      {"https", "example", nullptr, "to \"example\", but the frame being accessed did not."},
+       " The script's frame set document.domain to example and the other frame set it to "
+       "example. Access needs both frames to set document.domain to one value."},
+      {"https", "example", nullptr,
+       " The script's frame set document.domain to example and the other frame did not set it."},
       {"https", nullptr, "example",
-       "The frame being accessed set \"document.domain\" to "
-       "\"example\", but the frame requesting access did not."},
-      {"https", nullptr, nullptr, "Protocols, domains, and ports must match."},
+       " The other frame set document.domain to example and the script's frame did not set it."},
+      {"https", nullptr, nullptr, " Their schemes, hosts or ports differ."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -944,15 +943,15 @@ TEST_F(HtmlScriptsInFrameTest, TheConsolesAccessMessageSaysWhyAccessWasRefused) 
     if (c.from_domain != nullptr) from->document()->origin_ref()->SetDomainFromDom(c.from_domain);
     if (c.to_domain != nullptr) to->document()->origin_ref()->SetDomainFromDom(c.to_domain);
     std::string message = to->window()->CrossOriginAccessMessage(from->window());
-    EXPECT_EQ(message.find(std::string("Blocked a frame with origin \"") + c.from_scheme +
-                           "://a.example\" from accessing a frame with origin "
-                           "\"https://b.example\"."),
+    EXPECT_EQ(message.find(std::string("A script of the origin ") + c.from_scheme +
+                           "://a.example may not reach into a frame of the origin "
+                           "https://b.example."),
               0u)
         << message;
     EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     EXPECT_EQ(to->window()->SanitizedCrossOriginAccessMessage(from->window()),
-              std::string("Blocked a frame with origin \"") + c.from_scheme +
-                  "://a.example\" from accessing a cross-origin frame.");
+              std::string("A script of the origin ") + c.from_scheme +
+                  "://a.example may not reach into a frame of another origin.");
   }
 }
 

@@ -456,7 +456,7 @@ bool ConvertToScriptValueSequence(v8::Isolate* isolate, v8::Local<v8::Value> val
                                   std::vector<v8::Local<v8::Value>>* items,
                                   BindingErrorState& errors) {
   if (!value->IsObject()) {
-    errors.ThrowTypeError("The provided value cannot be converted to a sequence.");
+    errors.ThrowTypeError(SequenceMessage(0).c_str());
     return false;
   }
   v8::Local<v8::Object> iterator = GetIteratorFromMethod(isolate, value.As<v8::Object>(), errors);

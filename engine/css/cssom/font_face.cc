@@ -265,7 +265,7 @@ void FontFace::SetDescriptorFromText(Document* document, const RefString& text, 
   const StyleValue* value = ParseFontFaceDescriptorText(document, text, property_id);
   if (value != nullptr && SetDescriptorValue(value, property_id)) return;
   RefString message =
-      FromUtf8("Failed to set '" + RefStringToUtf8(text) + "' as a property value.");
+      FromUtf8("The text '" + RefStringToUtf8(text) + "' is not a valid value of the descriptor.");
   if (error_state != nullptr) {
     error_state->ThrowDomException(kSyntaxErrorCode, message);
     return;

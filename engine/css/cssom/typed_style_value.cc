@@ -67,7 +67,7 @@ TypedKeywordValue* TypedKeywordValue::Create(const RefString& keyword) {
 TypedKeywordValue* TypedKeywordValue::CreateChecked(const RefString& keyword,
                                                     BindingErrorState* errors) {
   if (keyword.IsEmpty()) {
-    errors->ThrowTypeError("CSSKeywordValue does not support empty strings");
+    errors->ThrowTypeError("The keyword of a CSSKeywordValue must not be empty.");
     return nullptr;
   }
   return Create(keyword);

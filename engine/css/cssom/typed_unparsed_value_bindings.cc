@@ -134,7 +134,7 @@ void ReferenceConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   RefString variable = ConvertToUsvString(isolate, info[0], errors);
   if (errors.HadError()) return;
   if (variable.Length() < 3 || variable[0] != '-' || variable[1] != '-') {
-    errors.ThrowTypeError("Invalid custom property name");
+    errors.ThrowTypeError("The name must be a custom property name, starting with '--'.");
     return;
   }
   TypedUnparsedValue* fallback = nullptr;
