@@ -339,7 +339,7 @@ RefString ConvertToByteString(v8::Isolate* isolate, v8::Local<v8::Value> value,
   if (string.IsEmpty()) return RefString();
   RefString result = ScriptStringToNativeString(isolate, string, kExternalizeString);
   if (!IsLatin1String(result)) {
-    errors.ThrowTypeError("Value is not a valid ByteString.");
+    errors.ThrowTypeError("The text holds a character above U+00FF, so it is not a byte string.");
     return RefString();
   }
   return result;

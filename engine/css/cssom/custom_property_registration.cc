@@ -107,14 +107,13 @@ bool RegisterCustomProperty(Document& document, const CustomPropertyDescriptor& 
   InternedString key(name);
   if (registry->Find(key) != nullptr) {
     return Fail(errors, kPropertyAlreadyRegisteredCode,
-                "The name provided has already been registered.");
+                "A custom property of this name is registered already.");
   }
   RefString syntax_text = descriptor.syntax;
   if (syntax_text.IsNull()) MakeRefString(&syntax_text, "*");
   PropertySyntax syntax = PropertySyntax::Parse(syntax_text);
   if (!syntax.IsValid()) {
-    return Fail(errors, kSyntaxErrorCode,
-                "The syntax provided is not a valid custom property syntax.");
+    return Fail(errors, kSyntaxErrorCode, "The syntax is not a valid custom property syntax.");
   }
   // FIXME: the interpolation types of the syntax are built here once animations read them.
 
@@ -125,12 +124,12 @@ bool RegisterCustomProperty(Document& document, const CustomPropertyDescriptor& 
     const StyleParserContext* context = StyleParserContext::ForDocument(document);
     initial = syntax.ParseValue(tokenizer.Range(), *context);
     if (initial == nullptr) {
-      return Fail(errors, kSyntaxErrorCode,
-                  "The initial value provided does not parse for the given syntax.");
+      return Fail(errors, kSyntaxErrorCode, "The initial value does not fit the syntax.");
     }
     if (!IsComputationallyIndependent(*initial)) {
-      return Fail(errors, kSyntaxErrorCode,
-                  "The initial value provided is not computationally independent.");
+      return Fail(
+          errors, kSyntaxErrorCode,
+          "The initial value depends on other values (such as font sizes), which it may not.");
     }
     LengthConversionData conversion;
     conversion.font_size = runtime_base::kDefaultFontSize;

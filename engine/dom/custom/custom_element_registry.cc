@@ -165,7 +165,8 @@ ScriptCustomElementDefinition* CustomElementRegistry::Define(const InternedStrin
     return nullptr;
   }
   if (Find(name) != nullptr || DefinedByLegacyContext(name)) {
-    errors->ThrowDomException(kNotSupportedErrorCode, "The name has already been defined");
+    errors->ThrowDomException(kNotSupportedErrorCode,
+                              "A custom element of this name is defined already.");
     return nullptr;
   }
   // The local name: the name itself, or the customized tag.

@@ -46,8 +46,8 @@ void ThrowWithText(BindingErrorState* errors, int32_t code, const std::string& m
 
 void ThrowBadPosition(BindingErrorState* errors, const RefString& where) {
   ThrowWithText(errors, kSyntaxErrorCode,
-                "The value provided ('" + RefStringToUtf8(where) +
-                    "') is not one of 'beforeBegin', 'afterBegin', 'beforeEnd', or 'afterEnd'.");
+                "The position '" + RefStringToUtf8(where) +
+                    "' is not one of 'beforeBegin', 'afterBegin', 'beforeEnd' and 'afterEnd'.");
 }
 
 // `markup` parsed as the children of `context` would be (null: of a body).

@@ -90,9 +90,9 @@ RefString FixedText(const char* text) { return InternedString(text).string(); }
 // The node-type check's refusal: the node may not be inserted into a document.
 bool RefuseType(const Node* node, BindingErrorState* errors) {
   RefString message;
-  MakeConcatenatedString(CStringPart{"Nodes of type '"} + node->nodeName() +
-                             "' may not be inserted inside nodes of type '#document'.",
-                         &message);
+  MakeConcatenatedString(
+      CStringPart{"A document cannot hold a node of the name '"} + node->nodeName() + "'.",
+      &message);
   errors->ThrowDomException(kHierarchyRequestErrorCode, message);
   return false;
 }
@@ -432,7 +432,7 @@ bool Document::CanAcceptChild(Node* new_child, Node* next, Node* old_child,
     }
   }
   if (elements > 1) {
-    errors->ThrowDomException(kHierarchyRequestErrorCode, "Only one element on document allowed.");
+    errors->ThrowDomException(kHierarchyRequestErrorCode, "A document can hold only one element.");
     return false;
   }
   if (doctypes > 1) {

@@ -60,7 +60,7 @@ FileReader::~FileReader() = default;
 
 void FileReader::ReadInternal(Blob* blob, int32_t read_kind, BindingErrorState* errors) {
   if (ready_state_ == kLoading) {
-    errors->ThrowDomException(kInvalidStateErrorCode, "The object is already busy reading Blobs.");
+    errors->ThrowDomException(kInvalidStateErrorCode, "The reader is reading a blob already.");
     return;
   }
   if (blob->closed()) {
