@@ -219,11 +219,10 @@ FontFace* FontFace::CreateFromSourceText(ExecutionContext* context, const RefStr
   Document* document = DocumentOf(context);
   const StyleValue* sources = ParseFontFaceDescriptorText(document, source_text, kPropertySrc);
   if (sources == nullptr || !IsListValue(sources)) {
-    face->SetError(
-        CreateErrorFromCode(kSyntaxErrorCode,
-                            FromUtf8("The source provided ('" + RefStringToUtf8(source_text) +
-                                     "') could not be parsed as a value list."),
-                            RefString()));
+    face->SetError(CreateErrorFromCode(kSyntaxErrorCode,
+                                       FromUtf8("The source '" + RefStringToUtf8(source_text) +
+                                                "' is not a list of font sources."),
+                                       RefString()));
   }
   face->InitSourcesFromList(document, sources);
   return face;

@@ -48,13 +48,13 @@ DomTokenList::~DomTokenList() { SharedTokenSet::Release(&tokens_); }
 
 bool DomTokenList::ValidateToken(const RefString& token, BindingErrorState* errors) {
   if (token.IsNull() || token.IsEmpty()) {
-    errors->ThrowDomException(10, "The token provided must not be empty.");
+    errors->ThrowDomException(10, "A token must not be empty.");
     return false;
   }
   if (HasHtmlSpace(token)) {
-    std::u16string message = u"The token provided ('";
+    std::u16string message = u"The token '";
     AppendText(&message, token);
-    message += u"') contains HTML space characters, which are not valid in tokens.";
+    message += u"' holds a space, which a token may not.";
     errors->ThrowDomException(4, FromUnits(message));
     return false;
   }
