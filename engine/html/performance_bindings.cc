@@ -59,7 +59,7 @@ void ConstructObserver(const v8::FunctionCallbackInfo<v8::Value>& info) {
   WrappableObject* global = nullptr;
   if (holder->GetCreationContext().ToLocal(&context)) global = WindowObjectOfContext(context);
   if (global == nullptr || !IsWindowObject(global)) {
-    errors.ThrowTypeError("No 'window' in current context.");
+    errors.ThrowTypeError("The observer can be made only in the context of a window.");
     return;
   }
   Performance* performance = static_cast<WindowObject*>(global)->performance();

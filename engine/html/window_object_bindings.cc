@@ -347,7 +347,8 @@ void HtmlElementConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   } else {
     element = stack.back();
     if (element == nullptr) {
-      errors.ThrowDomException(kInvalidStateErrorCode, "This instance is already constructed");
+      errors.ThrowDomException(kInvalidStateErrorCode,
+                               "The custom element is constructed already.");
       return;
     }
     stack.back() = nullptr;

@@ -71,7 +71,7 @@ bool DomTokenList::ValidateTokens(const std::vector<RefString>& tokens, BindingE
 uint32_t DomTokenList::Length() const { return tokens_ != nullptr ? tokens_->size() : 0; }
 
 bool DomTokenList::ValidateTokenValue(const RefString& token, BindingErrorState* errors) {
-  errors->ThrowTypeError("This list does not define supported tokens.");
+  errors->ThrowTypeError("This token list has no set of supported tokens.");
   return false;
 }
 

@@ -598,7 +598,7 @@ int32_t Range::CompareBoundaryPoints(uint32_t how, Range* source, BindingErrorSt
     return 0;
   }
   if (source == nullptr) {
-    errors->ThrowTypeError("The range provided is null.");
+    errors->ThrowTypeError("The range given is null.");
     return 0;
   }
   if (source->owner_ != owner_ ||

@@ -112,7 +112,8 @@ void Document::SetBody(Element* body, BindingErrorState* errors) {
     return;
   }
   if (document_element_ == nullptr) {
-    errors->ThrowDomException(kHierarchyRequestErrorCode, "No document element exists.");
+    errors->ThrowDomException(kHierarchyRequestErrorCode,
+                              "The document has no element to hold a body.");
     return;
   }
   if (!body->HasHtmlTagName(Tags().body) && !body->HasHtmlTagName(Tags().frameset)) {

@@ -75,7 +75,8 @@ void MergeWithNextText(Node* node, BindingErrorState* errors) {
 void Element::SetOuterHtml(const RefString& markup, BindingErrorState* errors) {
   ParentNode* parent = parentNode();
   if (parent == nullptr) {
-    errors->ThrowDomException(kNoModificationAllowedErrorCode, "This element has no parent node.");
+    errors->ThrowDomException(kNoModificationAllowedErrorCode,
+                              "The element has no parent to hold the markup.");
     return;
   }
   if (!parent->IsElementNode()) {

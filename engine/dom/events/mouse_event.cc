@@ -112,7 +112,9 @@ bool ReadMouseEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, MouseE
     if (!related->IsNullOrUndefined()) {
       if (!related->IsObject() || !EngineInstanceData::From(isolate)->HasInstance(
                                       &EventTarget::kWrapperTypeRecord, related)) {
-        errors.ThrowTypeError("relatedTarget of MouseEventInit is not an EventTarget.");
+        errors.ThrowTypeError(DictionaryMemberTypeMessage("MouseEventInit", "relatedTarget",
+                                                          kMemberObjectOfTypePrefix, "EventTarget")
+                                  .c_str());
         return false;
       }
       init->related_target = static_cast<EventTarget*>(NativeOfWrapper(related.As<v8::Object>()));

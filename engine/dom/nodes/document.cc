@@ -436,7 +436,7 @@ bool Document::CanAcceptChild(Node* new_child, Node* next, Node* old_child,
     return false;
   }
   if (doctypes > 1) {
-    errors->ThrowDomException(kHierarchyRequestErrorCode, "Only one doctype on document allowed.");
+    errors->ThrowDomException(kHierarchyRequestErrorCode, "A document can hold only one doctype.");
     return false;
   }
   // Note: the standard's position rule, which keeps the document type before the element: the
@@ -637,13 +637,14 @@ ContextFeatureCache* Document::EnsureContextFeatureCache() {
 void Document::SetDomain(const std::string& domain, BindingErrorState* errors) {
   if (frame_ != nullptr) CountFeatureUse(kDocumentSetDomainFeature);
   if (IsSandboxed(kSandboxDocumentDomain)) {
-    errors->ThrowSecurityError("Assignment is forbidden for sandboxed iframes.",
-                               "Assignment is forbidden for sandboxed iframes.");
+    errors->ThrowSecurityError(
+        "document.domain cannot be set: the document is sandboxed without 'allow-same-origin'.",
+        "document.domain cannot be set: the document is sandboxed without 'allow-same-origin'.");
     return;
   }
   if (origin_->IsUnique()) {
-    errors->ThrowSecurityError("Assignment is forbidden for an opaque origin.",
-                               "Assignment is forbidden for an opaque origin.");
+    errors->ThrowSecurityError("document.domain cannot be set in a document of an opaque origin.",
+                               "document.domain cannot be set in a document of an opaque origin.");
     return;
   }
   std::string canonical = CanonicalDomain(domain);

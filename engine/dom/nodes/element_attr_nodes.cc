@@ -111,7 +111,7 @@ Attr* Element::RemoveAttributeNode(Attr* attr, BindingErrorState* errors) {
   QualifiedNameRef name = attr->EffectiveName();
   int32_t index = StoredAttributeEntries().Find(name.get());
   if (index < 0) {
-    errors->ThrowDomException(kNotFoundErrorCode, "The attribute was not found on this element.");
+    errors->ThrowDomException(kNotFoundErrorCode, "The Attr is not an attribute of this element.");
     return nullptr;
   }
   ReleaseAttrNodeAt(attr, static_cast<uint32_t>(index));

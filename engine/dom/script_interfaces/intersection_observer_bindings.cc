@@ -146,7 +146,7 @@ void ConstructObserver(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Local<v8::Value> options =
       info.Length() > 1 ? info[1] : v8::Undefined(isolate).As<v8::Value>();
   if (!options->IsUndefined() && !options->IsNull() && !options->IsObject()) {
-    errors.ThrowTypeError("parameter 2 ('options') is not an object.");
+    errors.ThrowTypeError(ArgumentKindMessage(2, "an object").c_str());
     return;
   }
   if (options->IsObject()) {

@@ -206,7 +206,7 @@ class ScriptLegacyConstructorBuilder final : public LegacyConstructorBuilder {
         return false;
       }
     } else if (!options_->IsUndefined() && !options_->IsNull()) {
-      errors->ThrowTypeError("parameter 2 ('options') is not an object.");
+      errors->ThrowTypeError(ArgumentKindMessage(2, "an object").c_str());
       return false;
     }
     if (prototype->IsUndefined()) {

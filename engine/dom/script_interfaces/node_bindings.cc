@@ -1364,7 +1364,7 @@ void PointerCaptureOperation(const v8::FunctionCallbackInfo<v8::Value>& info,
     return;
   }
   if (frame == nullptr || !frames.IsActivePointerId(frame, pointer_id)) {
-    errors.ThrowDomException(kNotFoundErrorCode, "No active pointer with the given id is found.");
+    errors.ThrowDomException(kNotFoundErrorCode, "No pointer of this id is active.");
     return;
   }
   if (call == PointerCaptureCall::kRelease) {

@@ -141,7 +141,7 @@ void ConstructScrollState(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ScrollStateInit init;
   if (info.Length() > 0 && !IsUndefinedOrNull(info[0])) {
     if (!info[0]->IsObject()) {
-      errors.ThrowTypeError("parameter 1 ('scrollStateInit') is not an object.");
+      errors.ThrowTypeError(ArgumentKindMessage(1, "an object").c_str());
       return;
     }
     if (!ReadScrollStateInit(isolate, info[0].As<v8::Object>(), errors, &init)) return;

@@ -70,7 +70,7 @@ void TouchConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   }
   if (!info[0]->IsObject()) {
-    errors.ThrowTypeError("parameter 1 ('touchInitDict') is not an object.");
+    errors.ThrowTypeError(ArgumentKindMessage(1, "an object (a TouchInit)").c_str());
     return;
   }
   v8::Local<v8::Object> dictionary = info[0].As<v8::Object>();
