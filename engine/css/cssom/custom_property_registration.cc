@@ -97,7 +97,8 @@ bool RegisterCustomProperty(Document& document, const CustomPropertyDescriptor& 
                             BindingErrorState* errors) {
   const RefString& name = descriptor.name;
   if (name.IsNull() || name.Length() < 2 || name[0] != '-' || name[1] != '-') {
-    return Fail(errors, kSyntaxErrorCode, "The name provided is not a custom property name.");
+    return Fail(errors, kSyntaxErrorCode,
+                "The name is not a custom property name (one starting with '--').");
   }
   StyleEngineState* state = document.style_engine();
   if (state == nullptr) {
@@ -137,8 +138,7 @@ bool RegisterCustomProperty(Document& document, const CustomPropertyDescriptor& 
     initial = ComputedIndependentValue(*initial, conversion);
     initial_tokens = TokenSequenceData::Create(tokenizer.Range());
   } else if (!syntax.IsUniversal()) {
-    return Fail(errors, kSyntaxErrorCode,
-                "An initial value must be provided if the syntax is not '*'.");
+    return Fail(errors, kSyntaxErrorCode, "A syntax other than '*' needs an initial value.");
   }
   registry->Set(key, std::move(syntax), descriptor.inherits, initial, initial_tokens);
   document.MarkForStyleRecalc(kNodeSubtreeStyleChange, "a custom property was registered");

@@ -593,8 +593,8 @@ bool Range::IsPointInRange(Node* node, uint32_t offset, BindingErrorState* error
 int32_t Range::CompareBoundaryPoints(uint32_t how, Range* source, BindingErrorState* errors) {
   if (how > kEndToStart) {
     errors->ThrowDomException(kNotSupportedErrorCode,
-                              "The comparison method provided must be one of 'START_TO_START', "
-                              "'START_TO_END', 'END_TO_END', or 'END_TO_START'.");
+                              "The comparison must be START_TO_START, START_TO_END, END_TO_END or "
+                              "END_TO_START (0 to 3).");
     return 0;
   }
   if (source == nullptr) {

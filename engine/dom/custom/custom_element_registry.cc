@@ -161,7 +161,7 @@ ScriptCustomElementDefinition* CustomElementRegistry::Define(const InternedStrin
                                                              BindingErrorState* errors,
                                                              const InternedString& extends) {
   if (!IsValidCustomElementName(name.string())) {
-    errors->ThrowDomException(kSyntaxErrorCode, "The name is not a valid custom element name");
+    errors->ThrowDomException(kSyntaxErrorCode, "The name is not a valid custom element name.");
     return nullptr;
   }
   if (Find(name) != nullptr || DefinedByLegacyContext(name)) {

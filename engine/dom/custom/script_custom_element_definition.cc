@@ -213,7 +213,7 @@ void WhenDefinedMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!IsValidCustomElementName(name)) {
     if (!v8::Promise::Resolver::New(context).ToLocal(&resolver)) return;
     RefString message;
-    MakeRefString(&message, "The name is not a valid custom element name");
+    MakeRefString(&message, "The name is not a valid custom element name.");
     (void)resolver->Reject(context, CreateScriptErrorValue(isolate, kSyntaxErrorCode, message, {}))
         .FromMaybe(false);
     info.GetReturnValue().Set(resolver->GetPromise());

@@ -649,7 +649,7 @@ void Document::SetDomain(const std::string& domain, BindingErrorState* errors) {
   }
   std::string canonical = CanonicalDomain(domain);
   if (canonical.empty()) {
-    std::string message = "'" + domain + "' is not a valid domain.";
+    std::string message = "The domain '" + domain + "' is not a domain that can be set.";
     errors->ThrowSecurityError(message.c_str(), message.c_str());
     return;
   }

@@ -65,7 +65,7 @@ void FileReader::ReadInternal(Blob* blob, int32_t read_kind, BindingErrorState* 
   }
   if (blob->closed()) {
     errors->ThrowDomException(kInvalidStateErrorCode,
-                              blob->IsFile() ? "File has been closed." : "Blob has been closed.");
+                              blob->IsFile() ? "The file is closed." : "The blob is closed.");
     return;
   }
   ExecutionContext* context = this->context();
