@@ -63,17 +63,6 @@ std::string ReferrerPolicyRefusedMessage(const std::string& given) {
   return kUnknownReferrerPolicyLead + given + kUnknownReferrerPolicyRest;
 }
 
-std::string LeadInMessage(const char* lead, const char* interface_name, const char* member_name,
-                          const std::string& message) {
-  std::string text = std::string(lead) + interface_name;
-  if (member_name != nullptr) {
-    text += ".";
-    text += member_name;
-  }
-  if (message.empty()) return text + kLeadFailedEnd;
-  return text + kLeadSeparator + message;
-}
-
 namespace {
 
 std::string ArgumentMustBe(int32_t index, const std::string& what) {

@@ -79,9 +79,6 @@ inline constexpr char kReadingItemLead[] = "Reading an item of ";
 inline constexpr char kSettingItemLead[] = "Setting an item of ";
 inline constexpr char kLeadSeparator[] = ": ";
 inline constexpr char kLeadFailedEnd[] = " failed.";
-// "<lead><interface>[.<member>]: <message>", or "... failed." when the message is empty.
-std::string LeadInMessage(const char* lead, const char* interface_name, const char* member_name,
-                          const std::string& message);
 
 // Arguments and values of the wrong kind.
 //   ArgumentTypeMessage(1, "Node")        "Argument 1 must be an object of type 'Node'."
