@@ -386,7 +386,7 @@ TEST_F(EnginePageWindowHostTest, AGestureOrTheSettingLetsOpenAskTheClientForAWin
   MakeRefString(&blank, "_blank");
   EXPECT_FALSE(WindowObjectAllowsPopUp(*window));
   {
-    UserGestureScope gesture(UserGestureToken::Create());
+    GestureTokenScope gesture(UserGestureToken::Create());
     EXPECT_TRUE(WindowObjectAllowsPopUp(*window));
     // The page's client opens no windows: still null, but asked.
     EXPECT_EQ(window->Open(empty, blank, empty, window, window), nullptr);

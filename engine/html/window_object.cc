@@ -602,7 +602,7 @@ void WindowObject::PostMessage(PlainCountedPtr<ClonedValueData> data,
                         std::move(source_origin),
                         std::move(url),
                         line,
-                        UserGestureScope::CurrentToken(),
+                        GestureTokenScope::CurrentToken(),
                         source};
   HeapWriteBarrier(this, source);
   if (task_runner() == nullptr || document_ == nullptr) {
@@ -631,7 +631,7 @@ void WindowObject::DeliverPostedMessage(PostedMessageTimer* timer) {
   PostedMessage& message = owned->message();
   // A gesture that came with the message is the recipient's activation too.
   if (message.gesture != nullptr && document_ != nullptr) NotifyUserActivation(*document_);
-  UserGestureScope gesture(message.gesture);
+  GestureTokenScope gesture(message.gesture);
   DispatchMessageWithOriginCheck(message);
 }
 

@@ -289,7 +289,7 @@ TEST_F(FileInputBehaviorTest, ActivationOpensTheChooserDuringAUserGesture) {
   EXPECT_FALSE(activate());
   EXPECT_TRUE(client_.opened.empty());
   {
-    UserGestureScope gesture(UserGestureToken::Create());
+    GestureTokenScope gesture(UserGestureToken::Create());
     EXPECT_TRUE(activate());
     ASSERT_EQ(client_.opened.size(), 1u);
     const FileChooserRequest& request = client_.opened[0];
@@ -311,7 +311,7 @@ TEST_F(FileInputBehaviorTest, ActivationOpensTheChooserDuringAUserGesture) {
 
 TEST_F(FileInputBehaviorTest, ChooserReplyOutlivingItsControlIsDropped) {
   auto open_chooser = [&](InputElement* input) {
-    UserGestureScope gesture(UserGestureToken::Create());
+    GestureTokenScope gesture(UserGestureToken::Create());
     Event* event = Event::CreateWithCurrentTime(Str("DOMActivate"), true, false);
     input->behavior()->HandleActivation(event);
     EXPECT_NE(client_.last_reply, nullptr);
