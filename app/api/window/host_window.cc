@@ -61,6 +61,16 @@ int32_t HeldMenuEventFlags() {
   return flags;
 }
 
+// The same flags from what a key record says was held when its key was pressed: a record a page
+// hands back arrives after the keys typed since, so the keys held now may be others.
+int32_t RecordMenuEventFlags(const runtime_base::KeyEventRecord& event) {
+  int32_t flags = 0;
+  if ((event.header.modifiers & runtime_base::kModifierShift) != 0) flags |= 2;
+  if ((event.header.modifiers & runtime_base::kModifierControl) != 0) flags |= 4;
+  if ((event.header.modifiers & runtime_base::kModifierAlt) != 0) flags |= 8;
+  return flags;
+}
+
 runtime_base::UiRect ToUiRect(const WindowRect& rect) {
   return runtime_base::MakeSaturatedRect(rect.x, rect.y, rect.width, rect.height);
 }
@@ -926,7 +936,7 @@ bool HostWindow::HandleKeyboardEvent(runtime_base::PageContents* source,
   // In the menu bar's keyboard mode the bar has the keys before anything else.
   if (menu_bar_ != nullptr && menu_bar_->in_keyboard_mode() && (press || release) &&
       key != kAltKeyCode) {
-    return HandleMenuBarKey(press, key, HeldMenuEventFlags());
+    return HandleMenuBarKey(press, key, RecordMenuEventFlags(event));
   }
   const bool handled = key_handler_->HandleKeyboardEvent(event, widget_->GetWindowFocusKeeper());
   if (menu_bar_ == nullptr) return handled;
@@ -940,7 +950,7 @@ bool HostWindow::HandleKeyboardEvent(runtime_base::PageContents* source,
   if (menu_bar_visible_ && is_alt && !menu_bar_->in_keyboard_mode()) {
     menu_bar_->ShowAccessKeys(press);
   }
-  if (press || release) HandleMenuBarKey(press, key, 0);
+  if (press || release) HandleMenuBarKey(press, key, RecordMenuEventFlags(event));
   return handled;
 }
 
