@@ -21,15 +21,15 @@
 #include <vector>
 
 #include "bench/page_resource_packs.h"
-#include "engine/css/ancestor_filter.h"
 #include "engine/css/default_style_sheets.h"
-#include "engine/css/parser/selector.h"
 #include "engine/css/parser/selector_parser.h"
 #include "engine/css/resolver/declaration_collector.h"
 #include "engine/css/resolver/matched_declaration_list.h"
 #include "engine/css/resolver/rule_collection.h"
 #include "engine/css/resolver/style_resolution_engine.h"
-#include "engine/css/selector_matcher.h"
+#include "engine/css/selectors/ancestor_filter.h"
+#include "engine/css/selectors/selector.h"
+#include "engine/css/selectors/selector_matcher.h"
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/style_parser_context.h"

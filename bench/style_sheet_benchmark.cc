@@ -19,7 +19,7 @@
 #include <mycss/mycss.h>
 
 #include "engine/css/parsed_style_sheet.h"
-#include "engine/css/parser/style_tokenizer.h"
+#include "engine/css/properties/style_tokenizer.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"

@@ -25,7 +25,7 @@
 
 #include <stdint.h>
 
-#include "engine/css/parser/selector.h"
+#include "engine/css/selectors/selector.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/heap/buffer_vector.h"
 #include "engine/heap/open_hash_table.h"

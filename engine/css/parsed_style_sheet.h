@@ -15,7 +15,7 @@
 
 #include <stdint.h>
 
-#include "engine/css/style_namespace_map.h"
+#include "engine/css/selectors/style_namespace_map.h"
 #include "engine/css/style_rule.h"
 #include "engine/heap/gc_heap_vector.h"
 #include "engine/heap/ref_string.h"

@@ -17,7 +17,7 @@
 
 #include <stdint.h>
 
-#include "engine/css/parser/style_token_range.h"
+#include "engine/css/properties/style_token_range.h"
 #include "engine/css/property_syntax.h"
 #include "engine/heap/open_hash_table.h"
 #include "engine/heap/ref_string.h"

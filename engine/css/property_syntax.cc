@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "engine/css/parser/style_image_grammars.h"
-#include "engine/css/parser/style_token.h"
 #include "engine/css/parser/style_value_consumers.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/properties/style_token.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/values/style_value.h"
 #include "engine/css/values/token_sequence.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/css/parser/style_tokenizer.h"
+#include "engine/css/properties/style_tokenizer.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/test/style_dump.h"
 #include "engine/css/values/numeric_style_value.h"

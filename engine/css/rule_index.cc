@@ -2,9 +2,9 @@
 
 #include "base/check/check.h"
 #include "base/process/logging.h"
-#include "engine/css/ancestor_filter.h"
 #include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/parsed_style_sheet.h"
+#include "engine/css/selectors/ancestor_filter.h"
 #include "engine/dom/names/qualified_name.h"
 #include "engine/heap/ascii_case.h"
 #include "engine/heap/gc_allocation.h"

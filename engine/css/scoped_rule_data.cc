@@ -4,7 +4,7 @@
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/css/resolver/declaration_collector.h"
 #include "engine/css/rule_index.h"
-#include "engine/css/selector_matcher.h"
+#include "engine/css/selectors/selector_matcher.h"
 #include "engine/css/style_rule.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"

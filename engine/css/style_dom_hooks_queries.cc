@@ -3,7 +3,7 @@
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/compiled_selector_cache.h"
-#include "engine/css/parser/selector.h"
+#include "engine/css/selectors/selector.h"
 #include "engine/css/style_dom_hooks.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/shadow/element_shadow_v0.h"

@@ -17,8 +17,8 @@
 #include <stdint.h>
 
 #include "engine/css/media/parsed_media_query_list.h"
-#include "engine/css/parser/selector.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/selectors/selector.h"
 #include "engine/css/style_sheet_resource.h"
 #include "engine/heap/buffer_vector.h"
 #include "engine/heap/gc_heap_vector.h"

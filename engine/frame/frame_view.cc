@@ -9,8 +9,8 @@
 
 #include "base/check/check.h"
 #include "base/trace/traced_value.h"
-#include "engine/css/computed/keyword_fields.h"
 #include "engine/css/cssom/font_face_set.h"
+#include "engine/css/properties/keyword_fields.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/style_timing_record.h"
 #include "engine/dom/nodes/document.h"

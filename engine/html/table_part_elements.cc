@@ -5,8 +5,8 @@
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/script_error_texts.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/property_set.h"
-#include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/values/image_style_values.h"
 #include "engine/css/values/style_value_pool.h"

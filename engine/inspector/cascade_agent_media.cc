@@ -14,7 +14,7 @@
 #include "engine/css/media/media_query_evaluator.h"
 #include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/parsed_style_sheet.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_rule.h"
 #include "engine/dom/nodes/document.h"

@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-#include "engine/css/property_predicates.h"
-#include "engine/css/style_tables.h"
+#include "engine/css/properties/property_predicates.h"
+#include "engine/css/properties/style_tables.h"
 #include "engine/css/test/style_dump.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/test/dom_test_support.h"

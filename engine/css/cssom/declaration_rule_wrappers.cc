@@ -2,11 +2,11 @@
 
 #include "engine/css/cssom/property_set_serializer.h"
 #include "engine/css/cssom/rule_property_set_declaration.h"
-#include "engine/css/cssom/style_serialization.h"
 #include "engine/css/cssom/style_sheet.h"
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/css/parser/style_sheet_parser.h"
-#include "engine/css/parser/style_tokenizer.h"
+#include "engine/css/properties/style_serialization.h"
+#include "engine/css/properties/style_tokenizer.h"
 #include "engine/css/property_set.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"

@@ -22,8 +22,8 @@
 
 #include <stdint.h>
 
+#include "engine/css/properties/style_tables.h"
 #include "engine/css/property_set.h"
-#include "engine/css/style_tables.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "engine/css/properties/style_tables.h"
 #include "engine/css/property_set.h"
 #include "engine/css/style_parser_context.h"
-#include "engine/css/style_tables.h"
 #include "engine/css/test/style_dump.h"
 #include "engine/css/values/style_value_pool.h"
 #include "gtest/gtest.h"

@@ -9,7 +9,7 @@
 #include "engine/css/cssom/style_sheet.h"
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/css/parser/style_sheet_parser.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_tracing.h"

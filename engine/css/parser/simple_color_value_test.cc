@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/test/style_dump.h"
 #include "engine/css/values/style_value_pool.h"

@@ -8,9 +8,9 @@
 
 #include "base/check/check.h"
 #include "engine/css/parser/style_sheet_parser.h"
+#include "engine/css/properties/style_tables.h"
 #include "engine/css/property_set.h"
 #include "engine/css/style_parser_context.h"
-#include "engine/css/style_tables.h"
 #include "engine/heap/gc_collection.h"
 #include "runtime_base/heap/gc_thread_data.h"
 

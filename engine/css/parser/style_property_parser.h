@@ -20,7 +20,7 @@
 
 #include <utility>
 
-#include "engine/css/parser/style_token_range.h"
+#include "engine/css/properties/style_token_range.h"
 #include "engine/css/property_set.h"
 #include "engine/css/values/style_value.h"
 

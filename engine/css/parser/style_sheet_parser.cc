@@ -6,8 +6,8 @@
 
 #include "base/check/check.h"
 #include "engine/css/parser/style_property_parser.h"
+#include "engine/css/properties/style_tables.h"
 #include "engine/css/style_parser_context.h"
-#include "engine/css/style_tables.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/open_hash_table.h"

@@ -23,8 +23,8 @@
 #include <optional>
 
 #include "engine/css/parser/selector_parser.h"
-#include "engine/css/parser/style_token_range.h"
-#include "engine/css/parser/style_tokenizer.h"
+#include "engine/css/properties/style_token_range.h"
+#include "engine/css/properties/style_tokenizer.h"
 #include "engine/css/property_set.h"
 #include "engine/css/style_rule.h"
 

@@ -1,8 +1,8 @@
 #include "engine/css/parser/supports_condition_parser.h"
 
 #include "engine/css/parser/style_sheet_parser.h"
-#include "engine/css/parser/style_tokenizer.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/properties/style_tokenizer.h"
 
 namespace engine {
 

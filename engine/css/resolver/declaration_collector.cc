@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/css/ancestor_filter.h"
 #include "engine/css/rule_index.h"
-#include "engine/css/selector_matcher.h"
+#include "engine/css/selectors/ancestor_filter.h"
+#include "engine/css/selectors/selector_matcher.h"
 #include "engine/css/style_rule.h"
 #include "engine/dom/names/shared_token_set.h"
 #include "engine/dom/nodes/element.h"

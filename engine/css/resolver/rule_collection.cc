@@ -1,12 +1,12 @@
 #include "engine/css/resolver/rule_collection.h"
 
 #include "engine/css/default_style_sheets.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/property_set.h"
 #include "engine/css/resolver/declaration_collector.h"
 #include "engine/css/rule_index.h"
 #include "engine/css/scoped_rule_data.h"
 #include "engine/css/style_engine_state.h"
-#include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/dom/nodes/document.h"

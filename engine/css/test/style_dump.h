@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "engine/css/parser/style_token.h"
-#include "engine/css/parser/style_token_range.h"
+#include "engine/css/properties/style_token.h"
+#include "engine/css/properties/style_token_range.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {

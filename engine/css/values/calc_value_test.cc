@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/css/length_conversion.h"
-#include "engine/css/parser/style_tokenizer.h"
+#include "engine/css/properties/style_tokenizer.h"
 #include "engine/css/test/style_dump.h"
 #include "gtest/gtest.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/css/parser/style_property_parser.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/test/style_dump.h"
 #include "engine/css/values/image_style_values.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/css/cssom/font_face.h"
-#include "engine/css/cssom/style_serialization.h"
+#include "engine/css/properties/style_serialization.h"
 #include "engine/css/values/style_image.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/heap/gc_allocation.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/css/style_tables.h"
+#include "engine/css/properties/style_tables.h"
 #include "engine/css/test/gradient_test_support.h"
 #include "engine/css/values/gradient_shader_factory.h"
 #include "gtest/gtest.h"

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "engine/css/style_tables.h"
+#include "engine/css/properties/style_tables.h"
 #include "engine/css/test/gradient_test_support.h"
 #include "engine/css/values/style_value_pool.h"
 #include "gtest/gtest.h"

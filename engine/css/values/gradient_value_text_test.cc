@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine/css/parser/style_image_grammars.h"
-#include "engine/css/parser/style_tokenizer.h"
+#include "engine/css/properties/style_tables.h"
+#include "engine/css/properties/style_tokenizer.h"
 #include "engine/css/style_parser_context.h"
-#include "engine/css/style_tables.h"
 #include "engine/css/test/style_dump.h"
 #include "engine/css/values/image_style_values.h"
 #include "gtest/gtest.h"

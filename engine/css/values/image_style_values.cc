@@ -5,11 +5,11 @@
 #include <stdint.h>
 
 #include "base/check/check.h"
-#include "engine/css/cssom/style_serialization.h"
 #include "engine/css/cssom/typed_style_value.h"
 #include "engine/css/cssom/typed_value_reification.h"
+#include "engine/css/properties/style_serialization.h"
+#include "engine/css/properties/style_tables.h"
 #include "engine/css/property_syntax.h"
-#include "engine/css/style_tables.h"
 #include "engine/css/values/gradient_value_text.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_image.h"

@@ -9,10 +9,10 @@
 
 #include "engine/css/cssom/typed_style_value.h"
 #include "engine/css/parser/style_property_parser.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/properties/style_tables.h"
 #include "engine/css/property_syntax.h"
-#include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
-#include "engine/css/style_tables.h"
 #include "engine/css/test/style_dump.h"
 #include "engine/css/values/image_style_values.h"
 #include "engine/css/values/style_painter.h"

@@ -17,7 +17,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "engine/css/parser/style_token_range.h"
+#include "engine/css/properties/style_token_range.h"
 #include "engine/heap/buffer_vector.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string.h"

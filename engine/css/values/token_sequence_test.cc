@@ -1,8 +1,8 @@
 #include "engine/css/values/token_sequence.h"
 
-#include "engine/css/parser/style_tokenizer.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/properties/style_tokenizer.h"
 #include "engine/css/property_set.h"
-#include "engine/css/style_ids.h"
 #include "engine/css/test/style_dump.h"
 #include "engine/heap/gc_collection.h"
 #include "gtest/gtest.h"
