@@ -5,18 +5,18 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/css/default_style_sheets.h"
+#include "engine/css/parser/style_parser_context.h"
 #include "engine/css/properties/keyword_fields.h"
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/resolver/matched_declaration_list.h"
 #include "engine/css/resolver/style_resolution_engine.h"
-#include "engine/css/rule_index.h"
+#include "engine/css/rules/default_style_sheets.h"
+#include "engine/css/rules/rule_index.h"
+#include "engine/css/rules/style_rule.h"
 #include "engine/css/scoped_rule_data.h"
 #include "engine/css/selectors/selector.h"
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
-#include "engine/css/style_parser_context.h"
-#include "engine/css/style_rule.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"

@@ -10,7 +10,7 @@
 #include "engine/css/cssom/document_media_matcher.h"
 #include "engine/css/cssom/media_query_list.h"
 #include "engine/css/properties/style_ids.h"
-#include "engine/css/property_set.h"
+#include "engine/css/values/property_set.h"
 #include "engine/dom/hooks/dom_layout_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"

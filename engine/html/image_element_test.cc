@@ -8,8 +8,8 @@
 
 #include "engine/bindings/contexts/context_lifecycle.h"
 #include "engine/css/properties/style_ids.h"
-#include "engine/css/property_set.h"
 #include "engine/css/resolver/style_flags.h"
+#include "engine/css/values/property_set.h"
 #include "engine/css/values/style_image.h"
 #include "engine/css/values/style_value.h"
 #include "engine/dom/hooks/dom_services.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/css/properties/style_tables.h"
-#include "engine/css/property_set.h"
+#include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value_pool.h"
 
 namespace engine {

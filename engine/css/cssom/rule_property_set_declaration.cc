@@ -4,10 +4,10 @@
 #include "engine/css/cssom/keyframes_rule_wrapper.h"
 #include "engine/css/cssom/rule_wrapper.h"
 #include "engine/css/cssom/style_sheet.h"
-#include "engine/css/parsed_style_sheet.h"
+#include "engine/css/parser/property_registry.h"
 #include "engine/css/properties/style_ids.h"
-#include "engine/css/property_registry.h"
-#include "engine/css/property_set.h"
+#include "engine/css/rules/parsed_style_sheet.h"
+#include "engine/css/values/property_set.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
 

@@ -9,7 +9,7 @@
 #include "engine/css/cssom/supports_property_value.h"
 #include "engine/css/cssom/typed_calc_length.h"
 #include "engine/css/properties/style_ids.h"
-#include "engine/css/test/style_dump.h"
+#include "engine/css/properties/test/style_dump.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value.h"
 #include "engine/css/values/style_value_constructors.h"

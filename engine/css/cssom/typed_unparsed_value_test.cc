@@ -6,7 +6,7 @@
 
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/properties/style_tokenizer.h"
-#include "engine/css/test/style_dump.h"
+#include "engine/css/properties/test/style_dump.h"
 #include "engine/css/values/style_value.h"
 #include "engine/css/values/token_sequence.h"
 

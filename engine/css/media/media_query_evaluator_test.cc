@@ -4,7 +4,7 @@
 
 #include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/properties/style_tables.h"
-#include "engine/css/test/style_dump.h"
+#include "engine/css/properties/test/style_dump.h"
 #include "gtest/gtest.h"
 
 namespace engine {

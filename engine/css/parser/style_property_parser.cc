@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/check/check.h"
+#include "engine/css/parser/property_registry.h"
 #include "engine/css/parser/style_border_image_grammars.h"
 #include "engine/css/parser/style_content_grammars.h"
 #include "engine/css/parser/style_grid_grammars.h"
@@ -10,6 +11,7 @@
 #include "engine/css/parser/style_image_grammars.h"
 #include "engine/css/parser/style_layer_grammars.h"
 #include "engine/css/parser/style_list_grammars.h"
+#include "engine/css/parser/style_parser_context.h"
 #include "engine/css/parser/style_position_grammars.h"
 #include "engine/css/parser/style_shape_alignment_grammars.h"
 #include "engine/css/parser/style_value_consumers.h"
@@ -18,11 +20,9 @@
 #include "engine/css/properties/property_predicates.h"
 #include "engine/css/properties/style_tables.h"
 #include "engine/css/properties/style_tokenizer.h"
-#include "engine/css/property_registry.h"
-#include "engine/css/property_set.h"
-#include "engine/css/style_parser_context.h"
 #include "engine/css/values/font_face_source_value.h"
 #include "engine/css/values/numeric_style_value.h"
+#include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value_constructors.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/css/values/token_sequence.h"

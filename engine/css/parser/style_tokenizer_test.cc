@@ -7,8 +7,8 @@
 
 #include "base/text/double_conversion.h"
 #include "engine/css/properties/style_tables.h"
-#include "engine/css/test/style_dump.h"
-#include "engine/css/test/style_golden.h"
+#include "engine/css/properties/test/style_dump.h"
+#include "engine/css/properties/test/style_golden.h"
 #include "gtest/gtest.h"
 
 namespace engine {

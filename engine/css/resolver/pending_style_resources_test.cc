@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "engine/css/computed/computed_style_values.h"
+#include "engine/css/parser/style_parser_context.h"
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/properties/style_ids.h"
-#include "engine/css/property_set.h"
+#include "engine/css/properties/test/style_dump.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/style_resolution_engine.h"
 #include "engine/css/resolver/style_resolution_state.h"
-#include "engine/css/style_parser_context.h"
-#include "engine/css/test/style_dump.h"
 #include "engine/css/values/image_style_values.h"
+#include "engine/css/values/property_set.h"
 #include "engine/css/values/style_image.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"

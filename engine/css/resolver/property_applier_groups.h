@@ -16,6 +16,7 @@
 
 #include "engine/css/computed/computed_style_difference.h"
 #include "engine/css/computed/direction_aware_property.h"
+#include "engine/css/parser/style_parser_context.h"
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/properties/keyword_fields.h"
 #include "engine/css/properties/style_function_names.h"
@@ -23,7 +24,6 @@
 #include "engine/css/properties/style_tables.h"
 #include "engine/css/resolver/style_flags.h"
 #include "engine/css/resolver/style_resolution_engine.h"
-#include "engine/css/style_parser_context.h"
 #include "engine/css/values/calc_value.h"
 #include "engine/css/values/grid_template_areas_value.h"
 #include "engine/css/values/numeric_style_value.h"

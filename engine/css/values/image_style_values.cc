@@ -5,21 +5,22 @@
 #include <stdint.h>
 
 #include "base/check/check.h"
-#include "engine/css/cssom/typed_style_value.h"
-#include "engine/css/cssom/typed_value_reification.h"
 #include "engine/css/properties/style_serialization.h"
 #include "engine/css/properties/style_tables.h"
-#include "engine/css/property_syntax.h"
 #include "engine/css/values/gradient_value_text.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_image.h"
 #include "engine/css/values/token_sequence.h"
 #include "engine/heap/gc_collection.h"
+#include "engine/heap/gc_declared_member.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/heap/string_accumulator.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace engine {
+
+// The typed values of painted image arguments are defined by the object model above the values.
+KILN_DECLARE_DECLARED_MEMBER_TRACE(TypedStyleValue);
 
 namespace {
 
@@ -246,49 +247,9 @@ PaintImageValue::~PaintImageValue() {
   for (TokenSequenceData* argument : arguments_) argument->Release();
 }
 
-base::RefPtr<gfx2d::Image> PaintImageValue::Image(const GeneratedImageClient& client,
-                                                  gfx2d::ISize size, int32_t zoom) const {
-  if (painter_ == nullptr) {
-    if (g_painter_factory == nullptr) return nullptr;
-    painter_ = g_painter_factory(name_.string(), client.ClientDocument(), &observer_);
-    if (painter_ == nullptr) return nullptr;
-  }
-  if (!ParseArguments()) return nullptr;
-  return painter_->Paint(client, size, zoom, parsed_arguments());
-}
-
-bool PaintImageValue::ParseArguments() const {
-  if (invalid_arguments_) return false;
-  if (has_parsed_ || !IsStyleSwitchOn(StyleSwitch::kPaintImages) ||
-      !IsStyleSwitchOn(StyleSwitch::kPaintArguments)) {
-    return true;
-  }
-  if (painter_ == nullptr || !painter_->IsReady()) return false;
-  const std::vector<const PropertySyntax*> syntaxes = painter_->InputArgumentSyntaxes();
-  if (syntaxes.size() != arguments_.size()) {
-    invalid_arguments_ = true;
-    return false;
-  }
-  std::vector<TypedStyleValue*> parsed;
-  for (uint32_t i = 0; i < arguments_.size(); ++i) {
-    const StyleValue* value =
-        syntaxes[i] != nullptr ? arguments_[i]->ParseForSyntax(*syntaxes[i]) : nullptr;
-    if (value == nullptr) {
-      invalid_arguments_ = true;
-      return false;
-    }
-    // The painter sees what a script would of the value: its typed values, all of them in order.
-    TypedValueList typed = ReifyStyleValueList(0, *value);
-    parsed.insert(parsed.end(), typed.begin(), typed.end());
-  }
-  parsed_ = std::move(parsed);
-  has_parsed_ = true;
-  return true;
-}
-
 void PaintImageValue::TraceMembers(GcTracer* tracer) const {
   tracer->TraceMember(painter_);
-  for (const TypedStyleValue* value : parsed_) tracer->TraceMember(value);
+  for (const TypedStyleValue* value : parsed_) TraceDeclaredMember(tracer, value);
 }
 
 void GradientStyleValue::AppendStop(const GradientStop& stop) {

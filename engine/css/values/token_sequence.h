@@ -54,7 +54,8 @@ class TokenSequenceData {
   const RefString& backing() const { return backing_; }
 
   // The declarations the tokens write as one braced block, or null when they do not form one.
-  // Parsed on the first call only; later calls answer the same set (or null) again.
+  // Parsed on the first call only; later calls answer the same set (or null) again. This and
+  // ParseForSyntax are defined with the sheet parser (engine/css/rules/token_sequence_parsing.cc).
   const ImmutablePropertySet* PropertySet();
   bool parsed() const { return parsed_ != 0; }
   // Whether two token vectors hold equal tokens in the same order.
