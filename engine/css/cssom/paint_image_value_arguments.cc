@@ -26,6 +26,14 @@ base::RefPtr<gfx2d::Image> PaintImageValue::Image(const GeneratedImageClient& cl
   return painter_->Paint(client, size, zoom, parsed_arguments());
 }
 
+namespace {
+
+void TraceArguments(GcTracer* tracer, const std::vector<TypedStyleValue*>& values) {
+  for (const TypedStyleValue* value : values) tracer->TraceMember(value);
+}
+
+}  // namespace
+
 bool PaintImageValue::ParseArguments() const {
   if (invalid_arguments_) return false;
   if (has_parsed_ || !IsStyleSwitchOn(StyleSwitch::kPaintImages) ||
@@ -50,6 +58,7 @@ bool PaintImageValue::ParseArguments() const {
     TypedValueList typed = ReifyStyleValueList(0, *value);
     parsed.insert(parsed.end(), typed.begin(), typed.end());
   }
+  SetArgumentTrace(&TraceArguments);
   parsed_ = std::move(parsed);
   has_parsed_ = true;
   return true;

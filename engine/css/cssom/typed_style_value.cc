@@ -12,7 +12,6 @@
 #include "engine/css/values/style_value_constructors.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/heap/gc_allocation.h"
-#include "engine/heap/gc_declared_member.h"
 #include "engine/heap/string_accumulator.h"
 
 namespace engine {
@@ -275,8 +274,5 @@ int32_t TypedLengthUnitFromName(const RefString& name) { return PercentOrSuffixC
 RefString TypedUnitName(int32_t unit) {
   return Text(unit == kUnitPercentage ? kPercentName : UnitSuffixText(unit));
 }
-
-// Traced as a declared member by the painted image values (values/image_style_values.cc).
-KILN_DEFINE_DECLARED_MEMBER_TRACE(TypedStyleValue)
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 #include <math.h>
 #include <stdint.h>
 
+#include <atomic>
+
 #include "base/check/check.h"
 #include "engine/css/properties/style_serialization.h"
 #include "engine/css/properties/style_tables.h"
@@ -12,15 +14,11 @@
 #include "engine/css/values/style_image.h"
 #include "engine/css/values/token_sequence.h"
 #include "engine/heap/gc_collection.h"
-#include "engine/heap/gc_declared_member.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/heap/string_accumulator.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace engine {
-
-// The typed values of painted image arguments are defined by the object model above the values.
-KILN_DECLARE_DECLARED_MEMBER_TRACE(TypedStyleValue);
 
 namespace {
 
@@ -247,9 +245,18 @@ PaintImageValue::~PaintImageValue() {
   for (TokenSequenceData* argument : arguments_) argument->Release();
 }
 
+namespace {
+std::atomic<PaintImageValue::ArgumentTrace> g_argument_trace{nullptr};
+}  // namespace
+
+void PaintImageValue::SetArgumentTrace(ArgumentTrace trace) {
+  g_argument_trace.store(trace, std::memory_order_relaxed);
+}
+
 void PaintImageValue::TraceMembers(GcTracer* tracer) const {
   tracer->TraceMember(painter_);
-  for (const TypedStyleValue* value : parsed_) TraceDeclaredMember(tracer, value);
+  // Arguments are only ever parsed by the code that installed the trace.
+  if (!parsed_.empty()) g_argument_trace.load(std::memory_order_relaxed)(tracer, parsed_);
 }
 
 void GradientStyleValue::AppendStop(const GradientStop& stop) {

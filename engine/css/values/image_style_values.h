@@ -175,6 +175,12 @@ class PaintImageValue : public GeneratedImageValue {
   PaintImageObserver* observer() const { return &observer_; }
   void TraceMembers(GcTracer* tracer) const;
 
+  // Traces the typed values of parsed arguments. The values' class lies above the style values, so
+  // the code that parses the arguments into them (ParseArguments) installs the trace before any
+  // value holds one.
+  using ArgumentTrace = void (*)(GcTracer* tracer, const std::vector<TypedStyleValue*>& values);
+  static void SetArgumentTrace(ArgumentTrace trace);
+
  private:
   InternedString name_;
   BufferVector<TokenSequenceData*> arguments_;
