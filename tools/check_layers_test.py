@@ -292,8 +292,9 @@ class CheckLayersTest(unittest.TestCase):
              'layer order holds'),
             ('engine/frame/frame.cc', 'engine/html/window_object.h', 0, 'layer order holds'),
             ('engine/css/resolver.cc', 'engine/dom/hooks/dom_style_hooks.h', 0, 'layer order holds'),
-            # The style engine's sub-folders: property tables, selectors, values, media queries and
-            # the declaration parser below the rest of engine/css, whose folders it covers.
+            # The style engine's sub-folders: property tables, selectors, values, media queries, the
+            # declaration parser and the rules below the rest of engine/css, which covers the
+            # folders not listed (computed styles, the resolver, the object model).
             ('engine/css/properties/style_tables.cc', 'engine/css/values/style_value.h', 1,
              "reaches up its layer's order (engine/css/properties includes engine/css/values"),
             ('engine/css/selectors/selector_matcher.cc', 'engine/css/parser/selector_parser.h', 1,
@@ -306,7 +307,11 @@ class CheckLayersTest(unittest.TestCase):
              "reaches up its layer's order (engine/css/parser includes engine/css, which comes"),
             ('engine/css/parser/style_parser_context.cc',
              'engine/css/rules/parsed_style_sheet.h', 1,
-             "reaches up its layer's order (engine/css/parser includes engine/css, which comes"),
+             "reaches up its layer's order (engine/css/parser includes engine/css/rules"),
+            ('engine/css/rules/parsed_style_sheet.cc', 'engine/css/cssom/style_sheet.h', 1,
+             "reaches up its layer's order (engine/css/rules includes engine/css, which comes"),
+            ('engine/css/rules/style_rule.cc', 'engine/css/parser/property_registry.h', 0,
+             'layer order holds'),
             ('engine/css/resolver/rule_collection.cc', 'engine/css/style_engine_state.h', 0,
              'layer order holds'),
             ('engine/css/style_engine_state.cc', 'engine/css/values/property_set.h', 0,

@@ -106,7 +106,10 @@ StyleEngineState* StyleEngineState::Construct(Document& document) {
 }
 
 StyleEngineState::StyleEngineState(Document& document)
-    : document_(&document), document_record_(std::make_unique<ScopeStyleRecord>(&document)) {}
+    : document_(&document), document_record_(std::make_unique<ScopeStyleRecord>(&document)) {
+  // The sheet and rule code below finds a document's state through this lookup.
+  InstallLookup([](const Document& of) -> DocumentRulesState* { return of.style_engine(); });
+}
 
 StyleEngineState::~StyleEngineState() {
   // A document collected without being detached still gives its engine back, through the hooks

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "engine/css/parser/style_parser_context.h"
+#include "engine/css/rules/document_rules_state.h"
 #include "engine/css/rules/parsed_style_sheet.h"
 #include "engine/css/rules/style_rule.h"
 #include "engine/css/rules/style_sheet_resource.h"
-#include "engine/css/style_engine_state.h"
 #include "engine/dom/names/console_message.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/heap/heap_write_barrier.h"
@@ -39,14 +39,14 @@ void CountChainUrl(Document& document, const std::string& text) {
   }
 }
 
-// The bits of StyleEngineState::reported_import_refusals.
+// The bits of DocumentRulesState::reported_import_refusals.
 constexpr uint8_t kReportedTooDeep = 0x01;
 constexpr uint8_t kReportedTooMany = 0x02;
 
 // Tells the console of the first refusal under one bound; later ones under it are silent, so a
 // sheet tree that keeps asking for more does not flood the console.
 void ReportRefusedImport(Document& document, uint8_t bound, const std::string& url) {
-  StyleEngineState* state = document.style_engine();
+  DocumentRulesState* state = DocumentRulesState::Of(document);
   if (state == nullptr || (state->reported_import_refusals() & bound) != 0) return;
   state->set_reported_import_refusals(state->reported_import_refusals() | bound);
   // A long URL (a data URL) is shortened: its start names it well enough.
@@ -107,7 +107,7 @@ void StyleRuleImport::RequestSheet() {
     ReportRefusedImport(*document, kReportedTooDeep, resolved.text());
     return;
   }
-  if (StyleEngineState* state = document->style_engine()) {
+  if (DocumentRulesState* state = DocumentRulesState::Of(*document)) {
     if (state->import_requests() >= kMaxImportRequestsPerDocument) {
       ReportRefusedImport(*document, kReportedTooMany, resolved.text());
       return;

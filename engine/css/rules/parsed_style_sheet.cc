@@ -1,13 +1,13 @@
 #include "engine/css/rules/parsed_style_sheet.h"
 
+#include <atomic>
 #include <vector>
 
 #include "base/check/check.h"
-#include "engine/css/cssom/style_sheet.h"
 #include "engine/css/parser/style_parser_context.h"
+#include "engine/css/rules/document_rules_state.h"
 #include "engine/css/rules/style_sheet_parser.h"
 #include "engine/css/rules/style_sheet_resource.h"
-#include "engine/css/style_engine_state.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/heap/gc_allocation.h"
@@ -15,6 +15,16 @@
 #include "engine/heap/gc_tracing.h"
 
 namespace engine {
+
+namespace {
+
+std::atomic<const ParsedStyleSheet::ClientCalls*> g_client_calls{nullptr};
+
+}  // namespace
+
+void ParsedStyleSheet::SetClientCalls(const ClientCalls* calls) {
+  g_client_calls.store(calls, std::memory_order_relaxed);
+}
 
 namespace {
 
@@ -101,7 +111,7 @@ void ParsedStyleSheet::OnImportFinished(const StyleSheetResource& resource) {
   Document* document = SingleOwnerDocument();
   if (document == nullptr) return;
   DomServices::Current().probes->DidLoadImportedSheet(document);
-  if (StyleEngineState* state = document->style_engine()) {
+  if (DocumentRulesState* state = DocumentRulesState::Of(*document)) {
     state->SheetRulesChanged(RootSheet());
     state->MarkAllScopesDirty();
   }
@@ -125,87 +135,25 @@ void ParsedStyleSheet::NotifyLoadCompleted() {
   ParsedStyleSheet* root = RootSheet();
   if (root->IsLoadingImports()) return;
   if (Document* document = root->SingleOwnerDocument()) {
-    if (StyleEngineState* state = document->style_engine()) state->MarkAllScopesDirty();
+    if (DocumentRulesState* state = DocumentRulesState::Of(*document)) state->MarkAllScopesDirty();
   }
-  // Owners may replace or drop their sheet objects while they hear of the load: walk a copy.
-  bool load_error = (root->flags_ & kLoadError) != 0;
-  std::vector<GcRootHandle<StyleSheet>> loading(root->loading_clients_.begin(),
-                                                root->loading_clients_.end());
-  for (const GcRootHandle<StyleSheet>& handle : loading) {
-    StyleSheet* client = handle.Get();
-    if (client->load_completed() || client->owner_node() == nullptr) continue;
-    const StyleSheetOwnerCalls* calls = client->owner_calls();
-    if (calls == nullptr) continue;
-    Node* owner = client->owner_node();
-    client->SetLoadCompleted(calls->sheet_loaded(*owner));
-    if (client->load_completed()) calls->notify_loaded_sheet(*owner, load_error);
-  }
+  const ClientCalls* calls = g_client_calls.load(std::memory_order_relaxed);
+  if (calls == nullptr || root->loading_clients_.empty()) return;
+  calls->notify_loaded(root->loading_clients_, (root->flags_ & kLoadError) != 0);
 }
 
 void ParsedStyleSheet::NotifyImportStarted() {
   if (ParentSheet() != nullptr || !LoadCompleted()) return;
-  std::vector<GcRootHandle<StyleSheet>> clients(completed_clients_.begin(),
-                                                completed_clients_.end());
-  for (const GcRootHandle<StyleSheet>& handle : clients) {
-    StyleSheet* client = handle.Get();
-    if (!client->load_completed()) continue;
-    client->SetLoadCompleted(false);
-    if (client->owner_node() == nullptr || client->owner_calls() == nullptr) continue;
-    client->owner_calls()->start_loading_dynamic_sheet(*client->owner_node());
-  }
-}
-
-namespace {
-
-// Removes `sheet` from `clients`; false when it was not there.
-bool RemoveClient(GcHeapVector<StyleSheet*>* clients, StyleSheet* sheet) {
-  for (uint32_t i = 0; i < clients->size(); ++i) {
-    if ((*clients)[i] != sheet) continue;
-    clients->RemoveAt(i);
-    return true;
-  }
-  return false;
-}
-
-bool HasClient(const GcHeapVector<StyleSheet*>& clients, const StyleSheet* sheet) {
-  for (const StyleSheet* client : clients) {
-    if (client == sheet) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-void ParsedStyleSheet::RegisterClient(StyleSheet* sheet) {
-  Document* document = sheet->OwnerDocument();
-  if (document == nullptr) return;
-  if (HasClient(loading_clients_, sheet) || HasClient(completed_clients_, sheet)) return;
-  Document* clients_document = ClientDocument();
-  if (clients_document != nullptr && clients_document != document) {
-    flags_ &= ~kSingleOwnerDocument;
-  }
-  loading_clients_.Append(sheet);
-}
-
-void ParsedStyleSheet::UnregisterClient(StyleSheet* sheet) {
-  bool removed = RemoveClient(&loading_clients_, sheet);
-  removed = RemoveClient(&completed_clients_, sheet) || removed;
-  if (removed && sheet->OwnerDocument() != nullptr && loading_clients_.empty() &&
-      completed_clients_.empty()) {
-    flags_ |= kSingleOwnerDocument;
-  }
-}
-
-void ParsedStyleSheet::SetClientLoadCompleted(StyleSheet* sheet, bool completed) {
-  GcHeapVector<StyleSheet*>* from = completed ? &loading_clients_ : &completed_clients_;
-  GcHeapVector<StyleSheet*>* to = completed ? &completed_clients_ : &loading_clients_;
-  if (RemoveClient(from, sheet) && !HasClient(*to, sheet)) to->Append(sheet);
+  const ClientCalls* calls = g_client_calls.load(std::memory_order_relaxed);
+  if (calls == nullptr || completed_clients_.empty()) return;
+  calls->notify_import_started(completed_clients_);
 }
 
 Document* ParsedStyleSheet::ClientDocument() const {
-  if (!loading_clients_.empty()) return loading_clients_.data()[0]->OwnerDocument();
-  if (!completed_clients_.empty()) return completed_clients_.data()[0]->OwnerDocument();
-  return nullptr;
+  const GcHeapVector<StyleSheet*>& clients =
+      !loading_clients_.empty() ? loading_clients_ : completed_clients_;
+  if (clients.empty()) return nullptr;
+  return g_client_calls.load(std::memory_order_relaxed)->owner_document(*clients.data()[0]);
 }
 
 bool ParsedStyleSheet::LoadCompleted() const {
@@ -317,8 +265,11 @@ void ParsedStyleSheet::Trace(GcTracer* tracer) const {
   TraceVectorMember(child_rules_, tracer);
   tracer->TraceMember(context_);
   tracer->TraceWeakMember(&owner_document_);
-  TraceVectorMember(loading_clients_, tracer);
-  TraceVectorMember(completed_clients_, tracer);
+  // Clients are only ever registered by sheet objects, which install the calls first.
+  if (const ClientCalls* calls = g_client_calls.load(std::memory_order_relaxed)) {
+    calls->trace(tracer, loading_clients_);
+    calls->trace(tracer, completed_clients_);
+  }
 }
 
 // Declared with the context (engine/css/parser/style_parser_context.h): a sheet's single owner

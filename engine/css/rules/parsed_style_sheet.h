@@ -111,6 +111,21 @@ class ParsedStyleSheet {
   void NotifyImportStarted();
 
   // --- Clients: the sheet objects showing these rules ---
+  // What a sheet asks of its clients, whose class (StyleSheet) lies above the rules. The object
+  // model installs the calls as it makes a sheet object, so they are there before a sheet has a
+  // client; it also defines RegisterClient, UnregisterClient and SetClientLoadCompleted
+  // (engine/css/cssom/style_sheet.cc), which only sheet objects call.
+  struct ClientCalls {
+    Document* (*owner_document)(const StyleSheet& client);
+    // The loading clients of a root sheet whose load completed: each whose owner node says its
+    // sheet has loaded moves to the completed clients, and its owner hears of it.
+    void (*notify_loaded)(const GcHeapVector<StyleSheet*>& loading, bool load_error);
+    // The completed clients of a root sheet that began an import: each goes back to loading and
+    // its owner is told.
+    void (*notify_import_started)(const GcHeapVector<StyleSheet*>& completed);
+    void (*trace)(GcTracer* tracer, const GcHeapVector<StyleSheet*>& clients);
+  };
+  static void SetClientCalls(const ClientCalls* calls);
   // A sheet object with an owner document starts as a loading client; one of another document
   // than the clients so far clears the single-owner flag. Nothing for a sheet without document.
   void RegisterClient(StyleSheet* sheet);

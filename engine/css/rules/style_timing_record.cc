@@ -2,13 +2,13 @@
 
 #include <chrono>
 
-#include "engine/css/style_engine_state.h"
+#include "engine/css/rules/document_rules_state.h"
 #include "engine/dom/nodes/document.h"
 
 namespace engine {
 
 PaintTimingRecord* PaintTimingRecord::From(Document& document) {
-  StyleEngineState* state = document.style_engine();
+  DocumentRulesState* state = DocumentRulesState::Of(document);
   return state != nullptr ? state->EnsurePaintTiming() : nullptr;
 }
 
@@ -18,7 +18,7 @@ void PaintTimingRecord::MarkFirstPaint(double seconds) {
 }
 
 StyleTimingRecord* StyleTimingRecord::From(Document& document) {
-  StyleEngineState* state = document.style_engine();
+  DocumentRulesState* state = DocumentRulesState::Of(document);
   return state != nullptr ? state->EnsureStyleTiming() : nullptr;
 }
 
