@@ -97,9 +97,9 @@ TEST_F(FileInputBehaviorTest, ValueToolTipAndValidation) {
   EXPECT_TRUE(input->Value().IsNull());
   EXPECT_EQ(Utf8Of(input->behavior()->DefaultToolTip()), "No file chosen");
   EXPECT_TRUE(input->ValueMissing());
-  EXPECT_EQ(Utf8Of(input->behavior()->ValueMissingMessage()), "Please select a file.");
+  EXPECT_EQ(Utf8Of(input->behavior()->ValueMissingMessage()), "A file must be chosen.");
   SetAttr(input, "multiple", "");
-  EXPECT_EQ(Utf8Of(input->behavior()->ValueMissingMessage()), "Please select one or more files.");
+  EXPECT_EQ(Utf8Of(input->behavior()->ValueMissingMessage()), "At least one file must be chosen.");
 
   Files(input)->FilesChosen(
       {ChosenFileInfo::ForPath(u"C:\\docs\\a.txt"), ChosenFileInfo::ForPath(u"/tmp/b.txt")});
