@@ -261,9 +261,9 @@ class CheckLayersTest(unittest.TestCase):
     def test_the_engine_order_of_the_real_table(self):
         # The repository's own table: the node tree sits below style, frames above the HTML
         # classes; a lower folder reaches a higher one only through contract headers of its own.
-        # The node tree's and the binding runtime's sub-folders keep their order, no file lies
-        # loose beside them, and tests keep the order too: a node-tree test may use the node
-        # tree's test support but not the frame harness above the frame layer.
+        # The node tree's, the binding runtime's and the style engine's sub-folders keep their
+        # order, no file lies loose beside the first two, and tests keep the order too: a node-tree
+        # test may use the node tree's test support but not the frame harness above the frame layer.
         table = CHECK.parent / 'layers'
         cases = [
             ('engine/dom/nodes/node.cc', 'engine/css/style_engine_state.h', 1,
@@ -292,6 +292,35 @@ class CheckLayersTest(unittest.TestCase):
              'layer order holds'),
             ('engine/frame/frame.cc', 'engine/html/window_object.h', 0, 'layer order holds'),
             ('engine/css/resolver.cc', 'engine/dom/hooks/dom_style_hooks.h', 0, 'layer order holds'),
+            # The style engine's sub-folders: property tables, selectors, values, media queries, the
+            # declaration parser and the rules below the rest of engine/css, which covers the
+            # folders not listed (computed styles, the resolver, the object model).
+            ('engine/css/properties/style_tables.cc', 'engine/css/values/style_value.h', 1,
+             "reaches up its layer's order (engine/css/properties includes engine/css/values"),
+            ('engine/css/selectors/selector_matcher.cc', 'engine/css/parser/selector_parser.h', 1,
+             "reaches up its layer's order (engine/css/selectors includes engine/css/parser"),
+            ('engine/css/values/token_sequence.cc', 'engine/css/parser/property_syntax.h', 1,
+             "reaches up its layer's order (engine/css/values includes engine/css/parser"),
+            ('engine/css/media/media_query_evaluator.cc',
+             'engine/css/values/numeric_style_value.h', 0, 'layer order holds'),
+            ('engine/css/parser/property_registry.cc', 'engine/css/style_engine_state.h', 1,
+             "reaches up its layer's order (engine/css/parser includes engine/css, which comes"),
+            ('engine/css/parser/style_parser_context.cc',
+             'engine/css/rules/parsed_style_sheet.h', 1,
+             "reaches up its layer's order (engine/css/parser includes engine/css/rules"),
+            ('engine/css/rules/parsed_style_sheet.cc', 'engine/css/cssom/style_sheet.h', 1,
+             "reaches up its layer's order (engine/css/rules includes engine/css, which comes"),
+            ('engine/css/rules/style_rule.cc', 'engine/css/parser/property_registry.h', 0,
+             'layer order holds'),
+            ('engine/css/resolver/rule_collection.cc', 'engine/css/style_engine_state.h', 0,
+             'layer order holds'),
+            ('engine/css/style_engine_state.cc', 'engine/css/values/property_set.h', 0,
+             'layer order holds'),
+            ('engine/css/values/style_value_test.cc', 'engine/css/properties/test/style_dump.h', 0,
+             'layer order holds'),
+            ('engine/css/values/gradient_image_test.cc',
+             'engine/css/parser/test/gradient_test_support.h', 1,
+             "reaches up its layer's order (engine/css/values includes engine/css/parser"),
             # The operating-system layer's own sub-folders: error-report and console leaves below
             # it, the certificate store and the diagnostics (stack walks, symbols) above it.
             ('win/exceptions/unhandled_exception_filter.cc', 'win/handles.h', 1,

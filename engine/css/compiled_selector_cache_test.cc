@@ -1,12 +1,12 @@
-#include "engine/css/compiled_selector_cache.h"
+#include "engine/css/rules/compiled_selector_cache.h"
 
 #include <stdint.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/css/properties/test/style_dump.h"
 #include "engine/css/style_dom_hooks.h"
-#include "engine/css/test/style_dump.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/qualified_name.h"
 #include "engine/dom/nodes/document_fragment.h"

@@ -1,4 +1,4 @@
-#include "engine/css/default_style_sheets.h"
+#include "engine/css/rules/default_style_sheets.h"
 
 #include <string.h>
 #include <unistd.h>
@@ -7,11 +7,11 @@
 #include <sstream>
 #include <string>
 
-#include "engine/css/parsed_style_sheet.h"
-#include "engine/css/property_set.h"
-#include "engine/css/rule_index.h"
-#include "engine/css/style_rule.h"
+#include "engine/css/rules/parsed_style_sheet.h"
+#include "engine/css/rules/rule_index.h"
+#include "engine/css/rules/style_rule.h"
 #include "engine/css/test/default_style_for_testing.h"
+#include "engine/css/values/property_set.h"
 #include "gtest/gtest.h"
 
 namespace engine {

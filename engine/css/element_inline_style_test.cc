@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "engine/css/property_set.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/style_dom_hooks.h"
-#include "engine/css/style_ids.h"
 #include "engine/css/values/image_style_values.h"
+#include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value.h"
 #include "engine/dom/hooks/attribute_record_sink.h"
 #include "engine/dom/hooks/dom_services.h"

@@ -7,12 +7,12 @@
 #include <fstream>
 #include <string>
 
-#include "engine/css/parsed_style_sheet.h"
-#include "engine/css/style_parser_context.h"
-#include "engine/css/style_rule.h"
-#include "engine/css/style_sheet_resource.h"
+#include "engine/css/parser/style_parser_context.h"
+#include "engine/css/properties/test/style_dump.h"
+#include "engine/css/rules/parsed_style_sheet.h"
+#include "engine/css/rules/style_rule.h"
+#include "engine/css/rules/style_sheet_resource.h"
 #include "engine/css/test/file_style_sheet_fetcher.h"
-#include "engine/css/test/style_dump.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"

@@ -6,9 +6,9 @@
 
 #include "base/check/check.h"
 #include "engine/css/cssom/style_sheet.h"
-#include "engine/css/parsed_style_sheet.h"
+#include "engine/css/parser/style_parser_context.h"
+#include "engine/css/rules/parsed_style_sheet.h"
 #include "engine/css/style_engine_state.h"
-#include "engine/css/style_parser_context.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"

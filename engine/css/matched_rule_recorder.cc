@@ -1,7 +1,7 @@
 #include "engine/css/matched_rule_recorder.h"
 
 #include "engine/css/cssom/style_sheet.h"
-#include "engine/css/style_rule.h"
+#include "engine/css/rules/style_rule.h"
 #include "engine/heap/gc_tracing.h"
 #include "engine/heap/hash_functions.h"
 

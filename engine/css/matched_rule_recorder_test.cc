@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "engine/css/cssom/style_sheet.h"
-#include "engine/css/parsed_style_sheet.h"
-#include "engine/css/style_parser_context.h"
-#include "engine/css/style_rule.h"
-#include "engine/css/test/style_dump.h"
+#include "engine/css/parser/style_parser_context.h"
+#include "engine/css/properties/test/style_dump.h"
+#include "engine/css/rules/parsed_style_sheet.h"
+#include "engine/css/rules/style_rule.h"
 #include "engine/heap/gc_allocation.h"
 #include "gtest/gtest.h"
 

@@ -1,10 +1,10 @@
-#include "engine/css/property_syntax.h"
+#include "engine/css/parser/property_syntax.h"
 
 #include <string>
 
-#include "engine/css/parser/style_tokenizer.h"
-#include "engine/css/style_parser_context.h"
-#include "engine/css/test/style_dump.h"
+#include "engine/css/parser/style_parser_context.h"
+#include "engine/css/properties/style_tokenizer.h"
+#include "engine/css/properties/test/style_dump.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value.h"
 #include "engine/css/values/token_sequence.h"

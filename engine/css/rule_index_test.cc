@@ -1,13 +1,13 @@
-#include "engine/css/rule_index.h"
+#include "engine/css/rules/rule_index.h"
 
 #include <string>
 
 #include "engine/css/media/media_query_evaluator.h"
 #include "engine/css/media/parsed_media_query_list.h"
-#include "engine/css/parsed_style_sheet.h"
-#include "engine/css/style_parser_context.h"
-#include "engine/css/test/style_dump.h"
-#include "engine/css/test/style_golden.h"
+#include "engine/css/parser/style_parser_context.h"
+#include "engine/css/properties/test/style_dump.h"
+#include "engine/css/properties/test/style_golden.h"
+#include "engine/css/rules/parsed_style_sheet.h"
 #include "engine/heap/gc_collection.h"
 #include "gtest/gtest.h"
 

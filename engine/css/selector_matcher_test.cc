@@ -1,4 +1,4 @@
-#include "engine/css/selector_matcher.h"
+#include "engine/css/selectors/selector_matcher.h"
 
 #include <stdint.h>
 
@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/css/ancestor_filter.h"
-#include "engine/css/parser/selector.h"
 #include "engine/css/parser/selector_parser.h"
-#include "engine/css/style_parser_context.h"
-#include "engine/css/test/style_dump.h"
+#include "engine/css/parser/style_parser_context.h"
+#include "engine/css/properties/test/style_dump.h"
+#include "engine/css/selectors/ancestor_filter.h"
+#include "engine/css/selectors/selector.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/qualified_name.h"
 #include "engine/dom/nodes/character_data.h"

@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/css/ancestor_filter.h"
+#include "engine/css/selectors/ancestor_filter.h"
 #include "engine/dom/collections/sibling_position_cache.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
 

@@ -2,8 +2,8 @@
 // state, which schedules from its rule features, and the pending invalidations are applied at
 // the start of each style update.
 
-#include "engine/css/parser/selector.h"
 #include "engine/css/rules/invalidation_features.h"
+#include "engine/css/selectors/selector.h"
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/names/dom_names.h"

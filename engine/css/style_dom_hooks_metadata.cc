@@ -2,10 +2,10 @@
 // the restyle of elements whose styles use viewport units when the viewport changes.
 
 #include "engine/css/parser/simple_color_value.h"
+#include "engine/css/parser/style_parser_context.h"
 #include "engine/css/parser/style_property_parser.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/style_dom_hooks.h"
-#include "engine/css/style_ids.h"
-#include "engine/css/style_parser_context.h"
 #include "engine/css/values/style_value.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/dom/names/node_flags.h"

@@ -2,8 +2,8 @@
 // compiled selector cache, then the query runs over the node's tree.
 
 #include "engine/bindings/conversions/binding_error_state.h"
-#include "engine/css/compiled_selector_cache.h"
-#include "engine/css/parser/selector.h"
+#include "engine/css/rules/compiled_selector_cache.h"
+#include "engine/css/selectors/selector.h"
 #include "engine/css/style_dom_hooks.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/shadow/element_shadow_v0.h"

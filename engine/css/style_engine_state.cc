@@ -14,15 +14,15 @@
 #include "engine/css/media/cached_media_values.h"
 #include "engine/css/media/media_query_evaluator.h"
 #include "engine/css/media/parsed_media_query_list.h"
-#include "engine/css/parsed_style_sheet.h"
+#include "engine/css/parser/property_registry.h"
 #include "engine/css/parser/selector_parser.h"
-#include "engine/css/property_registry.h"
-#include "engine/css/property_set.h"
-#include "engine/css/rule_index.h"
+#include "engine/css/parser/style_parser_context.h"
+#include "engine/css/rules/parsed_style_sheet.h"
+#include "engine/css/rules/rule_index.h"
+#include "engine/css/rules/style_rule.h"
 #include "engine/css/scoped_rule_data.h"
 #include "engine/css/shadow_style_sheet_collection.h"
-#include "engine/css/style_parser_context.h"
-#include "engine/css/style_rule.h"
+#include "engine/css/values/property_set.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document.h"
@@ -106,7 +106,10 @@ StyleEngineState* StyleEngineState::Construct(Document& document) {
 }
 
 StyleEngineState::StyleEngineState(Document& document)
-    : document_(&document), document_record_(std::make_unique<ScopeStyleRecord>(&document)) {}
+    : document_(&document), document_record_(std::make_unique<ScopeStyleRecord>(&document)) {
+  // The sheet and rule code below finds a document's state through this lookup.
+  InstallLookup([](const Document& of) -> DocumentRulesState* { return of.style_engine(); });
+}
 
 StyleEngineState::~StyleEngineState() {
   // A document collected without being detached still gives its engine back, through the hooks
@@ -846,6 +849,12 @@ void StyleEngineState::Trace(GcTracer* tracer) const {
   if (resolution_engine_ != nullptr && g_resolution_hooks != nullptr) {
     g_resolution_hooks->trace(resolution_engine_, tracer);
   }
+}
+
+// Declared with the registry (parser/property_registry.h); the state holds the registry.
+const PropertyRegistry* PropertyRegistry::OfDocument(const Document* document) {
+  const StyleEngineState* state = document != nullptr ? document->style_engine() : nullptr;
+  return state != nullptr ? state->property_registry() : nullptr;
 }
 
 }  // namespace engine

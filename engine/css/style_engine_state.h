@@ -31,9 +31,10 @@
 
 #include "engine/css/media/media_query_evaluator.h"
 #include "engine/css/pending_style_invalidations.h"
+#include "engine/css/rules/document_rules_state.h"
 #include "engine/css/rules/invalidation_features.h"
+#include "engine/css/rules/style_timing_record.h"
 #include "engine/css/scoped_rule_data.h"
-#include "engine/css/style_timing_record.h"
 #include "engine/heap/buffer_vector.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
@@ -114,7 +115,7 @@ class ScopeStyleRecord {
   ShadowStyleSheetCollection* shadow_sheets_ = nullptr;
 };
 
-class StyleEngineState {
+class StyleEngineState final : public DocumentRulesState {
  public:
   static StyleEngineState* Construct(Document& document);
   explicit StyleEngineState(Document& document);
@@ -151,7 +152,7 @@ class StyleEngineState {
   void RemoveCandidateNode(Node* node, NodeScope* former_scope);
   void MarkNodeScopeDirty(NodeScope* scope);
   void MarkDocumentScopeDirty();
-  void MarkAllScopesDirty();
+  void MarkAllScopesDirty() override;
   bool document_scope_dirty() const { return document_scope_dirty_; }
   bool IsScopeDirty(NodeScope* scope) const { return dirty_scopes_.count(scope) != 0; }
   // The state's part of "the document has style work pending".
@@ -176,7 +177,7 @@ class StyleEngineState {
   RuleIndex* RuleSetForSheet(ParsedStyleSheet* sheet, const ParsedMediaQueryList* media);
   // A sheet's rules changed in place (script edits): its rule set is dropped, so the next update
   // of the scopes that use it builds a new one.
-  void SheetRulesChanged(const ParsedStyleSheet* sheet);
+  void SheetRulesChanged(const ParsedStyleSheet* sheet) override;
   // The rule data of a scope (null without active sheets).
   ScopedRuleData* RuleDataForScope(NodeScope* scope) const;
   // The scopes whose active sheets have rules that cross into the shadow trees below them, in
@@ -194,10 +195,10 @@ class StyleEngineState {
   // How many sheets the import rules of the document's sheets asked for over its life (the
   // import rules bound it), and which of the import bounds already told the console of a
   // refusal (bits the import rules define).
-  uint32_t import_requests() const { return import_requests_; }
-  void CountImportRequest() { ++import_requests_; }
-  uint8_t reported_import_refusals() const { return reported_import_refusals_; }
-  void set_reported_import_refusals(uint8_t bits) { reported_import_refusals_ = bits; }
+  uint32_t import_requests() const override { return import_requests_; }
+  void CountImportRequest() override { ++import_requests_; }
+  uint8_t reported_import_refusals() const override { return reported_import_refusals_; }
+  void set_reported_import_refusals(uint8_t bits) override { reported_import_refusals_ = bits; }
 
   // --- Invalidation scheduling (style_invalidation_scheduling.cc) ---
   // What a change of a feature selectors observe on an element reaches, looked up in the rule
@@ -338,8 +339,8 @@ class StyleEngineState {
   FontFaceSet* font_face_set() const { return font_face_set_; }
   // The document's paint timing and its style timing record (StyleTimingRecord::From), made on
   // first use and kept for the document's life.
-  PaintTimingRecord* EnsurePaintTiming();
-  StyleTimingRecord* EnsureStyleTiming();
+  PaintTimingRecord* EnsurePaintTiming() override;
+  StyleTimingRecord* EnsureStyleTiming() override;
   // When the running style recalculation walk began (0 when none runs).
   double recalc_walk_started = 0;
 

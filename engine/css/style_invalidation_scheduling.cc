@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "base/check/check.h"
-#include "engine/css/default_style_sheets.h"
-#include "engine/css/rule_index.h"
+#include "engine/css/rules/default_style_sheets.h"
 #include "engine/css/rules/invalidation_features.h"
 #include "engine/css/rules/invalidation_set.h"
+#include "engine/css/rules/rule_index.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/names/shared_token_set.h"

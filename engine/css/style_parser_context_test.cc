@@ -1,9 +1,9 @@
-#include "engine/css/style_parser_context.h"
+#include "engine/css/parser/style_parser_context.h"
 
 #include <string>
 
 #include "engine/css/cssom/style_sheet.h"
-#include "engine/css/parsed_style_sheet.h"
+#include "engine/css/rules/parsed_style_sheet.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/test/dom_test_support.h"

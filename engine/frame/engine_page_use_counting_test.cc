@@ -7,7 +7,7 @@
 
 #include "base/metrics/histogram.h"
 #include "base/metrics/sample_store.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/engine_page.h"
 #include "engine/frame/feature_use_recorder.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/css/style_sheet_resource.h"
+#include "engine/css/rules/style_sheet_resource.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/gc_allocation.h"

@@ -9,10 +9,10 @@
 
 #include "base/check/check.h"
 #include "base/trace/traced_value.h"
-#include "engine/css/computed/keyword_fields.h"
 #include "engine/css/cssom/font_face_set.h"
+#include "engine/css/properties/keyword_fields.h"
+#include "engine/css/rules/style_timing_record.h"
 #include "engine/css/style_engine_state.h"
-#include "engine/css/style_timing_record.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/auto_size_record.h"

@@ -14,7 +14,7 @@
 #include "base/trace/trace_recorder.h"
 #include "base/trace/traced_value.h"
 #include "engine/bindings/contexts/script_source_location.h"
-#include "engine/css/style_timing_record.h"
+#include "engine/css/rules/style_timing_record.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/frame_view.h"
 #include "engine/layout/layout_geometry.h"

@@ -3,8 +3,8 @@
 
 #include <stdint.h>
 
-#include "engine/css/computed/keyword_fields.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/keyword_fields.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/frame_view.h"

@@ -12,7 +12,7 @@
 #include "base/metrics/histogram.h"
 #include "engine/bindings/callbacks/script_error_reporting.h"
 #include "engine/bindings/contexts/script_source_location.h"
-#include "engine/css/style_timing_record.h"
+#include "engine/css/rules/style_timing_record.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/observers/intersection_observer.h"
 #include "engine/dom/observers/resize_observer_registry.h"

@@ -3,7 +3,7 @@
 #include <v8.h>
 
 #include "engine/bindings/startup/script_engine_startup.h"
-#include "engine/css/default_style_sheets.h"
+#include "engine/css/rules/default_style_sheets.h"
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/hooks/dom_services.h"

@@ -1,7 +1,7 @@
 #include "engine/html/dialog_element.h"
 
 #include "engine/bindings/conversions/binding_error_state.h"
-#include "engine/css/parser/selector.h"
+#include "engine/css/selectors/selector.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/plain_event_factories.h"
 #include "engine/dom/hooks/dom_services.h"

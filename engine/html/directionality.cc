@@ -2,8 +2,8 @@
 
 #include <unicode/uchar.h>
 
-#include "engine/css/property_set.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/character_data.h"

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "engine/css/property_set.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/values/numeric_style_value.h"
+#include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/dom/names/html_microsyntax.h"
 #include "engine/dom/nodes/document.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/css/property_set.h"
-#include "engine/css/style_ids.h"
-#include "engine/css/style_parser_context.h"
+#include "engine/css/parser/style_parser_context.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 

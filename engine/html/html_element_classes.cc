@@ -8,12 +8,12 @@
 #include <unordered_set>
 
 #include "base/text/locale_names.h"
-#include "engine/css/cssom/style_serialization.h"
 #include "engine/css/cssom/style_sheet_list.h"
-#include "engine/css/property_set.h"
+#include "engine/css/parser/style_parser_context.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/properties/style_serialization.h"
 #include "engine/css/style_engine_state.h"
-#include "engine/css/style_ids.h"
-#include "engine/css/style_parser_context.h"
+#include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/dom/custom/upgrade_order_sorter.h"
 #include "engine/dom/hooks/dom_services.h"

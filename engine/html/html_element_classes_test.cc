@@ -6,9 +6,9 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/css/property_set.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/style_dom_hooks.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value.h"
 #include "engine/dom/custom/custom_element.h"
 #include "engine/dom/hooks/dom_services.h"

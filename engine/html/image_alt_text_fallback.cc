@@ -1,10 +1,10 @@
 #include "engine/html/image_alt_text_fallback.h"
 
 #include "engine/bindings/conversions/binding_error_state.h"
-#include "engine/css/property_set.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/resolver/style_flags.h"
-#include "engine/css/style_ids.h"
 #include "engine/css/values/numeric_style_value.h"
+#include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/character_data.h"

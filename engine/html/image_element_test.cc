@@ -7,9 +7,9 @@
 #include <string>
 
 #include "engine/bindings/contexts/lifecycle_notifier.h"
-#include "engine/css/property_set.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/resolver/style_flags.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/values/property_set.h"
 #include "engine/css/values/style_image.h"
 #include "engine/css/values/style_value.h"
 #include "engine/dom/hooks/dom_services.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/css/property_set.h"
-#include "engine/css/style_tables.h"
+#include "engine/css/properties/style_tables.h"
+#include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value_pool.h"
 
 namespace engine {

@@ -4,9 +4,9 @@
 
 #include "engine/css/cssom/style_sheet.h"
 #include "engine/css/media/parsed_media_query_list.h"
-#include "engine/css/parsed_style_sheet.h"
+#include "engine/css/parser/style_parser_context.h"
+#include "engine/css/rules/parsed_style_sheet.h"
 #include "engine/css/style_engine_state.h"
-#include "engine/css/style_parser_context.h"
 #include "engine/dom/documents/document_integrity.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"

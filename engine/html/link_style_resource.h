@@ -18,7 +18,7 @@
 
 #include <stdint.h>
 
-#include "engine/css/style_sheet_resource.h"
+#include "engine/css/rules/style_sheet_resource.h"
 #include "engine/html/link_resource.h"
 
 namespace engine {

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "engine/bindings/conversions/binding_error_state.h"
-#include "engine/css/property_set.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/values/numeric_style_value.h"
+#include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "engine/bindings/conversions/binding_error_state.h"
-#include "engine/css/property_set.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/style_dom_hooks.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/values/property_set.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"

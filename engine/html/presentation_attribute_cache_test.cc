@@ -7,8 +7,8 @@
 
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
-#include "engine/css/property_set.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/values/property_set.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/html/html_element_classes.h"

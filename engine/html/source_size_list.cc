@@ -6,7 +6,7 @@
 #include "engine/css/media/cached_media_values.h"
 #include "engine/css/media/media_query_evaluator.h"
 #include "engine/css/media/parsed_media_query_list.h"
-#include "engine/css/parser/style_tokenizer.h"
+#include "engine/css/properties/style_tokenizer.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/dom/nodes/document.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/css/property_set.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/values/property_set.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/html_microsyntax.h"
 #include "engine/dom/nodes/node_allocation.h"

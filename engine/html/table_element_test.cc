@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/bindings/conversions/binding_error_state.h"
-#include "engine/css/property_set.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/values/property_set.h"
 #include "engine/dom/collections/element_collection.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_names.h"

@@ -5,10 +5,10 @@
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/script_error_texts.h"
-#include "engine/css/property_set.h"
-#include "engine/css/style_ids.h"
-#include "engine/css/style_parser_context.h"
+#include "engine/css/parser/style_parser_context.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/values/image_style_values.h"
+#include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/dom/collections/element_collection.h"
 #include "engine/dom/names/dom_names.h"

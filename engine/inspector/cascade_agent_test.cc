@@ -5,9 +5,9 @@
 #include <map>
 #include <string>
 
-#include "engine/css/property_predicates.h"
-#include "engine/css/style_tables.h"
-#include "engine/css/test/style_dump.h"
+#include "engine/css/properties/property_predicates.h"
+#include "engine/css/properties/style_tables.h"
+#include "engine/css/properties/test/style_dump.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/ref_string_utf8.h"

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "engine/css/cssom/style_sheet_list.h"
-#include "engine/css/parsed_style_sheet.h"
+#include "engine/css/parser/style_parser_context.h"
+#include "engine/css/properties/test/style_dump.h"
+#include "engine/css/rules/parsed_style_sheet.h"
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
-#include "engine/css/style_parser_context.h"
 #include "engine/css/test/default_style_for_testing.h"
-#include "engine/css/test/style_dump.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/in_process_frame.h"

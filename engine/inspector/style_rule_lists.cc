@@ -9,10 +9,10 @@
 #include "engine/css/cssom/rule_wrapper.h"
 #include "engine/css/cssom/style_rule_wrapper.h"
 #include "engine/css/cssom/style_sheet.h"
-#include "engine/css/parser/selector.h"
-#include "engine/css/selector_matcher.h"
-#include "engine/css/style_ids.h"
-#include "engine/css/style_rule.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/rules/style_rule.h"
+#include "engine/css/selectors/selector.h"
+#include "engine/css/selectors/selector_matcher.h"
 #include "engine/heap/ref_string_utf8.h"
 
 namespace engine {

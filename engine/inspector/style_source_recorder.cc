@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
-#include "engine/css/parsed_style_sheet.h"
-#include "engine/css/style_ids.h"
-#include "engine/css/style_parser_context.h"
+#include "engine/css/parser/style_parser_context.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/rules/parsed_style_sheet.h"
 #include "engine/heap/ref_string_utf8.h"
 
 namespace engine {

@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/css/parser/style_sheet_parser.h"
+#include "engine/css/rules/style_sheet_parser.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {

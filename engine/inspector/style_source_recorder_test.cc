@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/css/test/style_dump.h"
+#include "engine/css/properties/test/style_dump.h"
 #include "engine/heap/ref_string_utf8.h"
 
 namespace engine {

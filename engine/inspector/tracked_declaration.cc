@@ -2,7 +2,7 @@
 
 #include "engine/css/cssom/declaration_operations.h"
 #include "engine/css/cssom/rule_property_set_declaration.h"
-#include "engine/css/property_set.h"
+#include "engine/css/values/property_set.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/rendering/inline_style_declaration.h"
 

@@ -8,11 +8,11 @@
 
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
+#include "engine/css/properties/test/style_dump.h"
 #include "engine/css/resolver/style_resolution_engine.h"
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/test/default_style_for_testing.h"
-#include "engine/css/test/style_dump.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/css/length_conversion.h"
 #include "engine/css/values/gradient_image.h"
 #include "engine/css/values/image_style_values.h"
+#include "engine/css/values/length_conversion.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_image.h"
 #include "engine/dom/nodes/document.h"

@@ -18,7 +18,7 @@
 #include <stdint.h>
 
 #include "base/memory/ref_counted_object.h"
-#include "engine/css/length_conversion.h"
+#include "engine/css/values/length_conversion.h"
 #include "engine/css/values/style_value.h"
 #include "gfx2d/geometry.h"
 #include "gfx2d/image.h"

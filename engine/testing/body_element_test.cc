@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "engine/css/property_set.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/values/image_style_values.h"
+#include "engine/css/values/property_set.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"

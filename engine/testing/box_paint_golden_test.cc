@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/css/style_tables.h"
+#include "engine/css/properties/style_tables.h"
 #include "engine/css/values/style_image.h"
 #include "engine/css/values/style_painter.h"
 #include "engine/dom/nodes/document.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/css/style_tables.h"
+#include "engine/css/properties/style_tables.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/layout/box_layout_node.h"

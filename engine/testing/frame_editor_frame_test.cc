@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/bindings/conversions/binding_error_state.h"
-#include "engine/css/property_set.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/values/property_set.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"

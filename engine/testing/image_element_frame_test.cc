@@ -12,8 +12,8 @@
 
 #include "base/callback/bind.h"
 #include "engine/css/cssom/document_media_matcher.h"
-#include "engine/css/property_set.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/values/property_set.h"
 #include "engine/dom/names/console_message.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "engine/bindings/conversions/binding_error_state.h"
-#include "engine/css/property_set.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/resolver/declaration_collector.h"
 #include "engine/css/resolver/matched_declaration_list.h"
 #include "engine/css/resolver/rule_collection.h"
 #include "engine/css/scoped_rule_data.h"
 #include "engine/css/style_engine_state.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/values/property_set.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "engine/css/style_ids.h"
-#include "engine/css/style_tables.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/properties/style_tables.h"
 #include "engine/testing/rendered_frame_fixture.h"
 
 namespace engine {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/css/style_rule.h"
+#include "engine/css/rules/style_rule.h"
 #include "engine/css/test/file_style_sheet_fetcher.h"
 #include "engine/dom/names/console_message.h"
 #include "engine/dom/nodes/document.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"

@@ -6,9 +6,9 @@
 
 #include "base/check/check.h"
 #include "engine/css/computed/computed_style_values.h"
-#include "engine/css/length_conversion.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/values/calc_value.h"
+#include "engine/css/values/length_conversion.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/shape_style_values.h"
 #include "engine/css/values/style_value.h"

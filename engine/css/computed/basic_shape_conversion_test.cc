@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "engine/css/length_conversion.h"
+#include "engine/css/parser/style_parser_context.h"
 #include "engine/css/parser/style_property_parser.h"
-#include "engine/css/style_ids.h"
-#include "engine/css/style_parser_context.h"
-#include "engine/css/test/style_dump.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/properties/test/style_dump.h"
+#include "engine/css/values/length_conversion.h"
 #include "engine/css/values/shape_style_values.h"
 #include "engine/css/values/style_value.h"
 #include "engine/css/values/style_value_pool.h"

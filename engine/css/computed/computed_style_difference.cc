@@ -3,10 +3,10 @@
 #include <string.h>
 
 #include "engine/css/computed/content_replacement.h"
-#include "engine/css/computed/keyword_fields.h"
+#include "engine/css/properties/keyword_fields.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/style_flags.h"
-#include "engine/css/style_ids.h"
 
 namespace engine {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/properties/test/style_dump.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/style_resolution_engine.h"
-#include "engine/css/style_ids.h"
-#include "engine/css/test/style_dump.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/heap/gc_allocation.h"
 #include "gtest/gtest.h"

@@ -1,6 +1,6 @@
 #include "engine/css/computed/computed_value_layout.h"
 
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
 #include "runtime_base/style/computed_style.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #include "engine/css/computed/direction_aware_property.h"
 
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
 
 namespace engine {
 namespace {

@@ -14,7 +14,7 @@
 
 #include <stdint.h>
 
-#include "engine/css/style_tables.h"
+#include "engine/css/properties/style_tables.h"
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/bindings/conversions/binding_error_state.h"
-#include "engine/css/style_ids.h"
-#include "engine/css/test/style_dump.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/properties/test/style_dump.h"
 #include "runtime_base/style/computed_style.h"
 #include "runtime_base/style/style_groups.h"
 

@@ -1,10 +1,10 @@
 #include "engine/css/cssom/declaration_operations.h"
 
-#include "engine/css/cssom/property_set_serializer.h"
-#include "engine/css/property_predicates.h"
-#include "engine/css/property_set.h"
-#include "engine/css/style_ids.h"
-#include "engine/css/style_tables.h"
+#include "engine/css/properties/property_predicates.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/properties/style_tables.h"
+#include "engine/css/values/property_set.h"
+#include "engine/css/values/property_set_serializer.h"
 #include "engine/css/values/style_value.h"
 
 namespace engine {

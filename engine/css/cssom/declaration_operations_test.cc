@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/css/property_set.h"
-#include "engine/css/test/style_dump.h"
+#include "engine/css/properties/test/style_dump.h"
+#include "engine/css/values/property_set.h"
 
 namespace engine {
 namespace {

@@ -15,13 +15,13 @@
 #include "engine/css/cssom/document_font_selector.h"
 #include "engine/css/cssom/font_face_set.h"
 #include "engine/css/cssom/remote_font_face_source.h"
+#include "engine/css/parser/style_parser_context.h"
 #include "engine/css/parser/style_property_parser.h"
-#include "engine/css/parser/style_tokenizer.h"
-#include "engine/css/property_set.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/properties/style_tokenizer.h"
 #include "engine/css/style_engine_state.h"
-#include "engine/css/style_ids.h"
-#include "engine/css/style_parser_context.h"
 #include "engine/css/values/font_face_source_value.h"
+#include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/execution_context.h"
@@ -171,21 +171,6 @@ bool FontFaceCore::Covers(uint32_t code_point) const {
   if (ranges_.empty()) return true;
   for (const Range& range : ranges_) {
     if (code_point >= range.first && code_point <= range.last) return true;
-  }
-  return false;
-}
-
-bool IsSupportedFontFormat(const RefString& format) {
-  if (format.IsNull()) return true;
-  static const char* const kFormats[] = {"truetype", "opentype", "woff", "woff2", "collection"};
-  const std::string text = RefStringToUtf8(format);
-  for (const char* known : kFormats) {
-    if (text.size() == std::strlen(known) &&
-        std::equal(text.begin(), text.end(), known, [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == b;
-        })) {
-      return true;
-    }
   }
   return false;
 }

@@ -103,9 +103,6 @@ struct FontFaceSource {
   std::shared_ptr<win::FontFace> decoded;
 };
 
-// Whether a source's format hint names a format the font decoder reads (an absent hint does).
-bool IsSupportedFontFormat(const RefString& format);
-
 // The loading side of a face: its unicode ranges and its sources, in order.
 class FontFaceCore {
  public:

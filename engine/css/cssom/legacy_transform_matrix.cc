@@ -6,11 +6,11 @@
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/cssom/rule_wrapper.h"
+#include "engine/css/parser/style_parser_context.h"
 #include "engine/css/parser/style_property_parser.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/style_resolution_state.h"
-#include "engine/css/style_ids.h"
-#include "engine/css/style_parser_context.h"
 #include "engine/css/values/style_value.h"
 #include "engine/heap/gc_allocation.h"
 

@@ -8,7 +8,7 @@
 #include "engine/css/cssom/document_media_matcher.h"
 #include "engine/css/media/media_environment.h"
 #include "engine/css/media/parsed_media_query_list.h"
-#include "engine/css/test/style_dump.h"
+#include "engine/css/properties/test/style_dump.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/execution_context.h"

@@ -8,7 +8,7 @@
 #include "base/time/time_values.h"
 #include "engine/bindings/callbacks/script_error_reporting.h"
 #include "engine/css/cssom/font_face.h"
-#include "engine/css/style_timing_record.h"
+#include "engine/css/rules/style_timing_record.h"
 #include "engine/css/values/url_scheme.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"

@@ -16,7 +16,7 @@
 #include <stdint.h>
 
 #include "engine/bindings/core/wrappable_object.h"
-#include "engine/css/style_rule.h"
+#include "engine/css/rules/style_rule.h"
 #include "engine/heap/gc_heap_vector.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"

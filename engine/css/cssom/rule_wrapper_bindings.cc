@@ -14,7 +14,7 @@
 #include "engine/css/cssom/rule_wrapper.h"
 #include "engine/css/cssom/style_rule_wrapper.h"
 #include "engine/css/cssom/style_sheet.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
 
 namespace engine {
 namespace {

@@ -1,19 +1,21 @@
 #include "engine/css/cssom/style_sheet.h"
 
 #include <string>
+#include <vector>
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/cssom/media_list.h"
 #include "engine/css/cssom/rule_wrapper.h"
 #include "engine/css/media/parsed_media_query_list.h"
-#include "engine/css/parsed_style_sheet.h"
-#include "engine/css/parser/style_sheet_parser.h"
+#include "engine/css/parser/style_parser_context.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/rules/parsed_style_sheet.h"
+#include "engine/css/rules/style_sheet_parser.h"
 #include "engine/css/style_engine_state.h"
-#include "engine/css/style_ids.h"
-#include "engine/css/style_parser_context.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_root_handle.h"
 #include "engine/heap/gc_tracing.h"
 #include "engine/heap/string_accumulator.h"
 
@@ -51,9 +53,49 @@ StyleSheet* StyleSheet::CreateForElementOverContents(ParsedStyleSheet* contents,
   return CreateInline(contents, owner_node, line, column);
 }
 
+namespace {
+
+// The calls a parsed sheet makes of its clients (ParsedStyleSheet::ClientCalls).
+Document* ClientOwnerDocument(const StyleSheet& client) { return client.OwnerDocument(); }
+
+void NotifyClientsLoaded(const GcHeapVector<StyleSheet*>& loading, bool load_error) {
+  // Owners may replace or drop their sheet objects while they hear of the load: walk a copy.
+  std::vector<GcRootHandle<StyleSheet>> clients(loading.begin(), loading.end());
+  for (const GcRootHandle<StyleSheet>& handle : clients) {
+    StyleSheet* client = handle.Get();
+    if (client->load_completed() || client->owner_node() == nullptr) continue;
+    const StyleSheetOwnerCalls* calls = client->owner_calls();
+    if (calls == nullptr) continue;
+    Node* owner = client->owner_node();
+    client->SetLoadCompleted(calls->sheet_loaded(*owner));
+    if (client->load_completed()) calls->notify_loaded_sheet(*owner, load_error);
+  }
+}
+
+void NotifyClientsImportStarted(const GcHeapVector<StyleSheet*>& completed) {
+  std::vector<GcRootHandle<StyleSheet>> clients(completed.begin(), completed.end());
+  for (const GcRootHandle<StyleSheet>& handle : clients) {
+    StyleSheet* client = handle.Get();
+    if (!client->load_completed()) continue;
+    client->SetLoadCompleted(false);
+    if (client->owner_node() == nullptr || client->owner_calls() == nullptr) continue;
+    client->owner_calls()->start_loading_dynamic_sheet(*client->owner_node());
+  }
+}
+
+void TraceClients(GcTracer* tracer, const GcHeapVector<StyleSheet*>& clients) {
+  TraceVectorMember(clients, tracer);
+}
+
+constexpr ParsedStyleSheet::ClientCalls kClientCalls = {
+    &ClientOwnerDocument, &NotifyClientsLoaded, &NotifyClientsImportStarted, &TraceClients};
+
+}  // namespace
+
 StyleSheet::StyleSheet(ParsedStyleSheet* contents, Node* owner_node, RuleWrapper* owner_rule,
                        bool inline_sheet)
     : contents_(contents), inline_(inline_sheet), owner_node_(owner_node), owner_rule_(owner_rule) {
+  ParsedStyleSheet::SetClientCalls(&kClientCalls);
   contents_->RegisterClient(this);
 }
 
@@ -255,6 +297,55 @@ void StyleSheet::Trace(GcTracer* tracer) const {
   tracer->TraceMember(media_list_);
   TraceVectorMember(rule_cache_, tracer);
   tracer->TraceMember(rule_list_);
+}
+
+// --- The parsed sheet's client sets (declared in engine/css/rules/parsed_style_sheet.h) ---
+
+namespace {
+
+// Removes `sheet` from `clients`; false when it was not there.
+bool RemoveClient(GcHeapVector<StyleSheet*>* clients, StyleSheet* sheet) {
+  for (uint32_t i = 0; i < clients->size(); ++i) {
+    if ((*clients)[i] != sheet) continue;
+    clients->RemoveAt(i);
+    return true;
+  }
+  return false;
+}
+
+bool HasClient(const GcHeapVector<StyleSheet*>& clients, const StyleSheet* sheet) {
+  for (const StyleSheet* client : clients) {
+    if (client == sheet) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ParsedStyleSheet::RegisterClient(StyleSheet* sheet) {
+  Document* document = sheet->OwnerDocument();
+  if (document == nullptr) return;
+  if (HasClient(loading_clients_, sheet) || HasClient(completed_clients_, sheet)) return;
+  Document* clients_document = ClientDocument();
+  if (clients_document != nullptr && clients_document != document) {
+    flags_ &= ~kSingleOwnerDocument;
+  }
+  loading_clients_.Append(sheet);
+}
+
+void ParsedStyleSheet::UnregisterClient(StyleSheet* sheet) {
+  bool removed = RemoveClient(&loading_clients_, sheet);
+  removed = RemoveClient(&completed_clients_, sheet) || removed;
+  if (removed && sheet->OwnerDocument() != nullptr && loading_clients_.empty() &&
+      completed_clients_.empty()) {
+    flags_ |= kSingleOwnerDocument;
+  }
+}
+
+void ParsedStyleSheet::SetClientLoadCompleted(StyleSheet* sheet, bool completed) {
+  GcHeapVector<StyleSheet*>* from = completed ? &loading_clients_ : &completed_clients_;
+  GcHeapVector<StyleSheet*>* to = completed ? &completed_clients_ : &loading_clients_;
+  if (RemoveClient(from, sheet) && !HasClient(*to, sheet)) to->Append(sheet);
 }
 
 }  // namespace engine

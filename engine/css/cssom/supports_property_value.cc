@@ -1,9 +1,9 @@
 #include "engine/css/cssom/supports_property_value.h"
 
 #include "engine/css/cssom/declaration_operations.h"
-#include "engine/css/property_set.h"
-#include "engine/css/style_ids.h"
-#include "engine/css/style_parser_context.h"
+#include "engine/css/parser/style_parser_context.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/values/property_set.h"
 
 namespace engine {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/bindings/conversions/binding_error_state.h"
-#include "engine/css/parser/style_tokenizer.h"
-#include "engine/css/test/style_dump.h"
+#include "engine/css/properties/style_tokenizer.h"
+#include "engine/css/properties/test/style_dump.h"
 #include "engine/css/values/calc_value.h"
 #include "engine/css/values/numeric_style_value.h"
 

@@ -3,7 +3,7 @@
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/cssom/declaration_operations.h"
 #include "engine/css/cssom/typed_style_value.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/string_accumulator.h"
 

@@ -5,8 +5,8 @@
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/cssom/typed_calc_length.h"
-#include "engine/css/style_ids.h"
-#include "engine/css/style_tables.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/properties/style_tables.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value.h"
 #include "engine/css/values/style_value_constructors.h"

@@ -1,8 +1,8 @@
 #include "engine/css/cssom/typed_unparsed_value.h"
 
+#include "engine/css/parser/style_parser_context.h"
 #include "engine/css/parser/style_property_parser.h"
-#include "engine/css/parser/style_tokenizer.h"
-#include "engine/css/style_parser_context.h"
+#include "engine/css/properties/style_tokenizer.h"
 #include "engine/css/values/style_value.h"
 #include "engine/css/values/style_value_constructors.h"
 #include "engine/css/values/token_sequence.h"

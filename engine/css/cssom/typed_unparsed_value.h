@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/css/cssom/typed_style_value.h"
-#include "engine/css/parser/style_token_range.h"
+#include "engine/css/properties/style_token_range.h"
 
 namespace engine {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "engine/css/parser/style_tokenizer.h"
-#include "engine/css/style_ids.h"
-#include "engine/css/test/style_dump.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/properties/style_tokenizer.h"
+#include "engine/css/properties/test/style_dump.h"
 #include "engine/css/values/style_value.h"
 #include "engine/css/values/token_sequence.h"
 

@@ -11,12 +11,12 @@
 #include "engine/css/cssom/typed_transform_value.h"
 #include "engine/css/cssom/typed_unparsed_value.h"
 #include "engine/css/cssom/typed_value_reification.h"
-#include "engine/css/parser/style_tokenizer.h"
-#include "engine/css/property_set.h"
-#include "engine/css/style_ids.h"
-#include "engine/css/style_parser_context.h"
-#include "engine/css/test/style_dump.h"
+#include "engine/css/parser/style_parser_context.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/properties/style_tokenizer.h"
+#include "engine/css/properties/test/style_dump.h"
 #include "engine/css/values/numeric_style_value.h"
+#include "engine/css/values/property_set.h"
 
 namespace engine {
 namespace {

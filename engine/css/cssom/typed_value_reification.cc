@@ -5,7 +5,7 @@
 #include "engine/css/cssom/typed_style_value.h"
 #include "engine/css/cssom/typed_transform_value.h"
 #include "engine/css/cssom/typed_unparsed_value.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/values/image_style_values.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value.h"

@@ -5,8 +5,8 @@
 #include <new>
 #include <utility>
 
-#include "engine/css/cssom/style_serialization.h"
-#include "engine/css/style_tables.h"
+#include "engine/css/properties/style_serialization.h"
+#include "engine/css/properties/style_tables.h"
 #include "engine/heap/ascii_case.h"
 #include "engine/heap/string_accumulator.h"
 #include "runtime_base/heap/partitioned_allocator.h"

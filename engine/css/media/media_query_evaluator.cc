@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "engine/css/media/parsed_media_query_list.h"
-#include "engine/css/style_tables.h"
+#include "engine/css/properties/style_tables.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/dom/nodes/document.h"
 

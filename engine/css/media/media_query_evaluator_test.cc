@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/css/media/parsed_media_query_list.h"
-#include "engine/css/style_tables.h"
-#include "engine/css/test/style_dump.h"
+#include "engine/css/properties/style_tables.h"
+#include "engine/css/properties/test/style_dump.h"
 #include "gtest/gtest.h"
 
 namespace engine {

@@ -3,10 +3,10 @@
 #include <string>
 #include <utility>
 
-#include "engine/css/parser/style_tokenizer.h"
-#include "engine/css/style_tables.h"
-#include "engine/css/test/style_dump.h"
-#include "engine/css/test/style_golden.h"
+#include "engine/css/properties/style_tables.h"
+#include "engine/css/properties/style_tokenizer.h"
+#include "engine/css/properties/test/style_dump.h"
+#include "engine/css/properties/test/style_golden.h"
 #include "gtest/gtest.h"
 
 namespace engine {

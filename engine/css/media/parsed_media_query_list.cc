@@ -3,7 +3,7 @@
 #include <new>
 #include <utility>
 
-#include "engine/css/parser/style_tokenizer.h"
+#include "engine/css/properties/style_tokenizer.h"
 #include "engine/heap/string_accumulator.h"
 #include "runtime_base/heap/partitioned_allocator.h"
 

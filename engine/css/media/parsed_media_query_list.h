@@ -15,7 +15,7 @@
 #include <stdint.h>
 
 #include "engine/css/media/media_query.h"
-#include "engine/css/parser/style_token_range.h"
+#include "engine/css/properties/style_token_range.h"
 #include "engine/heap/buffer_vector.h"
 #include "engine/heap/ref_string.h"
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "engine/css/parser/style_tokenizer.h"
-#include "engine/css/test/style_dump.h"
-#include "engine/css/test/style_golden.h"
+#include "engine/css/properties/style_tokenizer.h"
+#include "engine/css/properties/test/style_dump.h"
+#include "engine/css/properties/test/style_golden.h"
 #include "gtest/gtest.h"
 
 namespace engine {

@@ -5,10 +5,10 @@
 
 #include <limits>
 
-#include "engine/css/parser/style_tokenizer.h"
-#include "engine/css/style_namespace_map.h"
-#include "engine/css/style_parser_context.h"
-#include "engine/css/style_tables.h"
+#include "engine/css/parser/style_parser_context.h"
+#include "engine/css/properties/style_tables.h"
+#include "engine/css/properties/style_tokenizer.h"
+#include "engine/css/selectors/style_namespace_map.h"
 #include "engine/dom/names/qualified_name.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/heap/ascii_case.h"

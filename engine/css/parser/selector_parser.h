@@ -15,9 +15,9 @@
 
 #include <stdint.h>
 
-#include "engine/css/parser/selector.h"
-#include "engine/css/parser/selector_builder.h"
-#include "engine/css/parser/style_token_range.h"
+#include "engine/css/properties/style_token_range.h"
+#include "engine/css/selectors/selector.h"
+#include "engine/css/selectors/selector_builder.h"
 #include "engine/dom/names/qualified_name.h"
 #include "engine/heap/ref_string.h"
 

@@ -3,12 +3,12 @@
 #include <limits>
 #include <string>
 
-#include "engine/css/parser/style_tokenizer.h"
-#include "engine/css/style_namespace_map.h"
-#include "engine/css/style_parser_context.h"
-#include "engine/css/style_tables.h"
-#include "engine/css/test/style_dump.h"
-#include "engine/css/test/style_golden.h"
+#include "engine/css/parser/style_parser_context.h"
+#include "engine/css/properties/style_tables.h"
+#include "engine/css/properties/style_tokenizer.h"
+#include "engine/css/properties/test/style_dump.h"
+#include "engine/css/properties/test/style_golden.h"
+#include "engine/css/selectors/style_namespace_map.h"
 #include "engine/dom/names/qualified_name.h"
 #include "gtest/gtest.h"
 

@@ -3,10 +3,10 @@
 #include <math.h>
 
 #include "engine/css/parser/simple_keyword_value.h"
-#include "engine/css/parser/style_number_text.h"
+#include "engine/css/parser/style_parser_context.h"
 #include "engine/css/parser/style_value_consumers.h"
-#include "engine/css/style_parser_context.h"
-#include "engine/css/style_tables.h"
+#include "engine/css/properties/style_number_text.h"
+#include "engine/css/properties/style_tables.h"
 #include "engine/css/values/style_value_pool.h"
 
 namespace engine {

@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "engine/css/style_ids.h"
-#include "engine/css/style_parser_context.h"
-#include "engine/css/test/style_dump.h"
+#include "engine/css/parser/style_parser_context.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/properties/test/style_dump.h"
 #include "engine/css/values/style_value_pool.h"
 #include "gtest/gtest.h"
 

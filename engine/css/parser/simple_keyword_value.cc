@@ -1,7 +1,7 @@
 #include "engine/css/parser/simple_keyword_value.h"
 
-#include "engine/css/style_ids.h"
-#include "engine/css/style_tables.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/properties/style_tables.h"
 #include "engine/css/values/style_value_pool.h"
 
 namespace engine {

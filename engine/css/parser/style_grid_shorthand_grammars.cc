@@ -3,7 +3,7 @@
 #include "engine/css/parser/style_grid_grammars.h"
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/parser/style_value_consumers.h"
-#include "engine/css/style_tables.h"
+#include "engine/css/properties/style_tables.h"
 #include "engine/css/values/grid_template_areas_value.h"
 #include "engine/css/values/style_value_pool.h"
 

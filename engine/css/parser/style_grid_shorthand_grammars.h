@@ -12,7 +12,7 @@
 
 #include <stdint.h>
 
-#include "engine/css/parser/style_token_range.h"
+#include "engine/css/properties/style_token_range.h"
 #include "engine/css/values/style_value.h"
 
 namespace engine {

@@ -11,7 +11,7 @@
 #ifndef ENGINE_CSS_PARSER_STYLE_IMAGE_GRAMMARS_H_
 #define ENGINE_CSS_PARSER_STYLE_IMAGE_GRAMMARS_H_
 
-#include "engine/css/parser/style_token_range.h"
+#include "engine/css/properties/style_token_range.h"
 #include "engine/css/values/style_value.h"
 
 namespace engine {

@@ -1,11 +1,11 @@
 #include "engine/css/parser/style_layer_grammars.h"
 
 #include "engine/css/parser/style_image_grammars.h"
+#include "engine/css/parser/style_parser_context.h"
 #include "engine/css/parser/style_position_grammars.h"
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/parser/style_value_consumers.h"
-#include "engine/css/style_parser_context.h"
-#include "engine/css/style_tables.h"
+#include "engine/css/properties/style_tables.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value_pool.h"
 

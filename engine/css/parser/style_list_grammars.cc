@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "engine/css/parser/layered_shorthand_longhands.h"
+#include "engine/css/parser/style_parser_context.h"
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/parser/style_value_consumers.h"
-#include "engine/css/style_function_names.h"
-#include "engine/css/style_parser_context.h"
-#include "engine/css/style_tables.h"
+#include "engine/css/properties/layered_shorthand_longhands.h"
+#include "engine/css/properties/style_function_names.h"
+#include "engine/css/properties/style_tables.h"
 #include "engine/css/values/byte_stream_style_value.h"
 #include "engine/css/values/calc_value.h"
 #include "engine/css/values/numeric_style_value.h"

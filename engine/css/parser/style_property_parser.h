@@ -20,8 +20,8 @@
 
 #include <utility>
 
-#include "engine/css/parser/style_token_range.h"
-#include "engine/css/property_set.h"
+#include "engine/css/properties/style_token_range.h"
+#include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value.h"
 
 namespace engine {
@@ -114,6 +114,11 @@ const StyleValue* ParseFontFamilyList(StyleTokenRange& range);
 const StyleValue* ParseFontFamilyName(StyleTokenRange& range);
 // The src descriptor: url sources (with an optional format) and local sources.
 const StyleValue* ConsumeFontFaceSrcList(StyleTokenRange& range, const StyleParserContext& context);
+
+// The context a set's own text parses in: the sheet's context (null for none) in the set's
+// parser mode.
+const StyleParserContext* ContextForSet(const MutablePropertySet& set,
+                                        const StyleParserContext* sheet_context);
 
 }  // namespace engine
 

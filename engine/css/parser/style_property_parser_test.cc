@@ -1,11 +1,11 @@
 #include "engine/css/parser/style_property_parser.h"
 
-#include "engine/css/parser/style_tokenizer.h"
-#include "engine/css/property_set.h"
-#include "engine/css/style_parser_context.h"
-#include "engine/css/style_tables.h"
-#include "engine/css/test/style_dump.h"
-#include "engine/css/test/style_golden.h"
+#include "engine/css/parser/style_parser_context.h"
+#include "engine/css/properties/style_tables.h"
+#include "engine/css/properties/style_tokenizer.h"
+#include "engine/css/properties/test/style_dump.h"
+#include "engine/css/properties/test/style_golden.h"
+#include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value_pool.h"
 #include "gtest/gtest.h"
 

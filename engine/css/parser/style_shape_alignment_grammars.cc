@@ -2,10 +2,10 @@
 
 #include <math.h>
 
+#include "engine/css/parser/style_parser_context.h"
 #include "engine/css/parser/style_position_grammars.h"
 #include "engine/css/parser/style_value_consumers.h"
-#include "engine/css/style_parser_context.h"
-#include "engine/css/style_tables.h"
+#include "engine/css/properties/style_tables.h"
 #include "engine/css/values/calc_value.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/shape_style_values.h"

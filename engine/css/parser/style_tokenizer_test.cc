@@ -1,4 +1,4 @@
-#include "engine/css/parser/style_tokenizer.h"
+#include "engine/css/properties/style_tokenizer.h"
 
 #include <cmath>
 #include <random>
@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/text/double_conversion.h"
-#include "engine/css/style_tables.h"
-#include "engine/css/test/style_dump.h"
-#include "engine/css/test/style_golden.h"
+#include "engine/css/properties/style_tables.h"
+#include "engine/css/properties/test/style_dump.h"
+#include "engine/css/properties/test/style_golden.h"
 #include "gtest/gtest.h"
 
 namespace engine {

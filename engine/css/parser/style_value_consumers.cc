@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "engine/css/style_parser_context.h"
-#include "engine/css/style_tables.h"
+#include "engine/css/parser/style_parser_context.h"
+#include "engine/css/properties/style_tables.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value_pool.h"
 

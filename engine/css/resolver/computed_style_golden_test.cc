@@ -10,12 +10,12 @@
 
 #include "engine/css/computed/computed_style_values.h"
 #include "engine/css/computed/direction_aware_property.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/properties/style_tables.h"
+#include "engine/css/properties/test/style_dump.h"
+#include "engine/css/properties/test/style_golden.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/style_resolution_engine.h"
-#include "engine/css/style_ids.h"
-#include "engine/css/style_tables.h"
-#include "engine/css/test/style_dump.h"
-#include "engine/css/test/style_golden.h"
 #include "gtest/gtest.h"
 
 namespace engine {

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "engine/css/parser/property_registry.h"
+#include "engine/css/parser/style_parser_context.h"
 #include "engine/css/parser/style_property_parser.h"
-#include "engine/css/parser/style_tokenizer.h"
-#include "engine/css/property_registry.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/properties/style_tokenizer.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/style_resolution_state.h"
 #include "engine/css/style_engine_state.h"
-#include "engine/css/style_ids.h"
-#include "engine/css/style_parser_context.h"
 #include "engine/css/values/style_value.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/css/values/token_sequence.h"

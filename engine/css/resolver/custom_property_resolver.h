@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/css/parser/style_token.h"
-#include "engine/css/parser/style_token_range.h"
+#include "engine/css/properties/style_token.h"
+#include "engine/css/properties/style_token_range.h"
 
 namespace runtime_base {
 class ComputedStyle;

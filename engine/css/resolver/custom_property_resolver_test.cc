@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "engine/css/computed/computed_style_values.h"
-#include "engine/css/parser/style_tokenizer.h"
-#include "engine/css/property_set.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/properties/style_tokenizer.h"
+#include "engine/css/properties/test/style_dump.h"
 #include "engine/css/resolver/matched_declaration_list.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/style_cascade.h"
 #include "engine/css/resolver/style_resolution_engine.h"
-#include "engine/css/style_ids.h"
-#include "engine/css/test/style_dump.h"
+#include "engine/css/values/property_set.h"
 #include "gtest/gtest.h"
 
 namespace engine {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/css/ancestor_filter.h"
-#include "engine/css/rule_index.h"
-#include "engine/css/selector_matcher.h"
-#include "engine/css/style_rule.h"
+#include "engine/css/rules/rule_index.h"
+#include "engine/css/rules/style_rule.h"
+#include "engine/css/selectors/ancestor_filter.h"
+#include "engine/css/selectors/selector_matcher.h"
 #include "engine/dom/names/shared_token_set.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/element_attribute_store.h"

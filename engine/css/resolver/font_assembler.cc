@@ -6,8 +6,8 @@
 #include <limits>
 #include <utility>
 
-#include "engine/css/computed/keyword_fields.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/keyword_fields.h"
+#include "engine/css/properties/style_ids.h"
 
 namespace engine {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/css/property_set.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/resolver/rule_collection.h"
-#include "engine/css/style_ids.h"
-#include "engine/css/style_rule.h"
+#include "engine/css/rules/style_rule.h"
+#include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"

@@ -23,7 +23,7 @@
 
 #include <stdint.h>
 
-#include "engine/css/property_set.h"
+#include "engine/css/values/property_set.h"
 #include "engine/heap/buffer_vector.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #include "engine/css/resolver/matched_declaration_list.h"
 
-#include "engine/css/style_ids.h"
-#include "engine/css/test/style_dump.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/properties/test/style_dump.h"
 #include "gtest/gtest.h"
 
 namespace engine {

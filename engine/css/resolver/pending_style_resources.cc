@@ -1,7 +1,7 @@
 #include "engine/css/resolver/pending_style_resources.h"
 
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/resolver/style_resolution_state.h"
-#include "engine/css/style_ids.h"
 #include "engine/css/values/image_style_values.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/heap/gc_allocation.h"

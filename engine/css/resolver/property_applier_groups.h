@@ -16,14 +16,14 @@
 
 #include "engine/css/computed/computed_style_difference.h"
 #include "engine/css/computed/direction_aware_property.h"
-#include "engine/css/computed/keyword_fields.h"
+#include "engine/css/parser/style_parser_context.h"
 #include "engine/css/parser/style_property_parser.h"
+#include "engine/css/properties/keyword_fields.h"
+#include "engine/css/properties/style_function_names.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/properties/style_tables.h"
 #include "engine/css/resolver/style_flags.h"
 #include "engine/css/resolver/style_resolution_engine.h"
-#include "engine/css/style_function_names.h"
-#include "engine/css/style_ids.h"
-#include "engine/css/style_parser_context.h"
-#include "engine/css/style_tables.h"
 #include "engine/css/values/calc_value.h"
 #include "engine/css/values/grid_template_areas_value.h"
 #include "engine/css/values/numeric_style_value.h"
@@ -119,6 +119,62 @@ uint32_t EmphasisMarkForKeyword(int32_t keyword);
 uint32_t TextAlignKindForKeyword(int32_t keyword);
 bool SetEmphasisFill(ComputedStyle* style, uint32_t fill);
 bool SetEmphasisMark(ComputedStyle* style, uint32_t mark);
+
+// property_appliers_geometry.cc
+void SetPositionPair(ComputedStyle& style, int32_t id, const runtime_base::LengthPair& position);
+void SetTransformOrigin(ComputedStyle& style, const Length& x, const Length& y, float z);
+bool IntrinsicSizeKeywordLength(int32_t keyword, Length* out);
+void SetClipRect(ComputedStyle& style, const Length* sides);
+void SetPageSize(ComputedStyle& style, int32_t type, float width, float height);
+bool PaperSize(int32_t keyword, float* width, float* height);
+bool PageLengthPixels(StyleResolutionState& state, const NumericStyleValue& numeric, float* pixels);
+void ApplyPageSize(StyleResolutionState& state, const StyleValue* value);
+int16_t BorderSpacingOf(const ComputedStyle& style, int32_t id);
+void SetBorderSpacing(StyleResolutionState& state, int32_t id, float pixels);
+
+// property_appliers_text.cc
+// Stores a keyword field, asking the font assembly to recompute the font's orientation when the
+// writing mode or the text orientation changes (defined in property_appliers.cc).
+void WriteKeywordAndRaiseFontFlag(StyleResolutionState& state, int32_t id, uint32_t stored);
+void SetTextIndent(ComputedStyle& style, const Length& length, bool each_line, bool hanging);
+void ApplyTextIndentValue(StyleResolutionState& state, const StyleValue* value);
+void ApplyInitialColor(StyleResolutionState& state);
+void ApplyInheritColor(StyleResolutionState& state);
+void ApplyValueColor(StyleResolutionState& state, const StyleValue* value);
+uint32_t CursorKindForKeyword(int32_t keyword);
+void SetCursorImages(ComputedStyle& style,
+                     runtime_base::StyleGroupRef<runtime_base::CursorImages> images);
+void ApplyInitialCursor(StyleResolutionState& state);
+void ApplyInheritCursor(StyleResolutionState& state);
+void ApplyValueCursor(StyleResolutionState& state, const StyleValue* value);
+void ApplyValueInlineDirection(StyleResolutionState& state, const StyleValue* value);
+void ApplyValueResizeKind(StyleResolutionState& state, const StyleValue* value);
+void ApplyValueWritingMode(StyleResolutionState& state, int32_t id, const StyleValue* value);
+void ApplyValueTextOrientation(StyleResolutionState& state, int32_t id, const StyleValue* value);
+uint32_t VerticalAlignKindForKeyword(int32_t keyword);
+void SetVerticalAlignLength(ComputedStyle* style, const Length& length);
+void ApplyInheritVerticalAlign(StyleResolutionState& state);
+void ApplyValueVerticalAlign(StyleResolutionState& state, const StyleValue* value);
+void SetEmphasisString(ComputedStyle* style, const std::u16string& text);
+void ApplyInitialEmphasis(StyleResolutionState& state);
+void ApplyInheritEmphasis(StyleResolutionState& state);
+void ApplyValueEmphasis(StyleResolutionState& state, const StyleValue* value);
+void ApplyInheritCaretColor(StyleResolutionState& state);
+void ApplyValueCaretColor(StyleResolutionState& state, const StyleValue* value);
+void ApplyValueTextAlign(StyleResolutionState& state, const StyleValue* value);
+
+// property_appliers_font_size_family.cc
+LengthConversionData FontSizeConversionData(StyleResolutionState& state);
+bool IsFontRelativeFontSizeUnit(int32_t unit);
+float ComputeFontSizeFromLength(StyleResolutionState& state, const NumericStyleValue& numeric,
+                                float parent_size);
+FontSizeValue ConvertFontSize(StyleResolutionState& state, const StyleValue* value);
+void ApplyFontSize(StyleResolutionState& state, const StyleValue* value);
+uint32_t GenericFamilyForKeyword(int32_t keyword);
+std::pair<uint32_t, std::string> ConvertFamilyItem(const StyleValue* item);
+std::pair<uint32_t, runtime_base::FontFamilyList> ConvertFontFamily(const StyleValue* value);
+void ApplyFontFamily(StyleResolutionState& state, const StyleValue* value);
+void ApplyFontWeight(StyleResolutionState& state, const StyleValue* value);
 
 // property_appliers_effects.cc
 // Generated content (property_appliers_content.cc).

@@ -18,8 +18,8 @@
 
 #include <string>
 
-#include "engine/css/length_conversion.h"
 #include "engine/css/resolver/style_resolution_state.h"
+#include "engine/css/values/length_conversion.h"
 #include "engine/css/values/style_value.h"
 #include "runtime_base/style/style_filter_data.h"
 

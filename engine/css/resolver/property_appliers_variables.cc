@@ -1,6 +1,6 @@
 // Custom property declarations and the var() references of standard properties.
 
-#include "engine/css/property_registry.h"
+#include "engine/css/parser/property_registry.h"
 #include "engine/css/resolver/custom_property_resolver.h"
 #include "engine/css/resolver/property_applier_groups.h"
 

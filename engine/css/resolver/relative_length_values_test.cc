@@ -3,11 +3,11 @@
 
 #include <string>
 
+#include "engine/css/parser/style_parser_context.h"
 #include "engine/css/parser/style_property_parser.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/properties/test/style_dump.h"
 #include "engine/css/resolver/property_appliers.h"
-#include "engine/css/style_ids.h"
-#include "engine/css/style_parser_context.h"
-#include "engine/css/test/style_dump.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value_pool.h"
 #include "gtest/gtest.h"

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "engine/css/computed/computed_style_values.h"
-#include "engine/css/computed/keyword_fields.h"
 #include "engine/css/matched_rule_recorder.h"
+#include "engine/css/parser/style_parser_context.h"
+#include "engine/css/properties/keyword_fields.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/resolver/custom_property_resolver.h"
 #include "engine/css/resolver/keyframes_use_counting.h"
 #include "engine/css/resolver/property_appliers.h"
@@ -13,8 +15,6 @@
 #include "engine/css/resolver/style_resolution_state.h"
 #include "engine/css/style_adjuster.h"
 #include "engine/css/style_engine_state.h"
-#include "engine/css/style_ids.h"
-#include "engine/css/style_parser_context.h"
 #include "engine/dom/hooks/dom_frame_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_names.h"

@@ -20,11 +20,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/css/length_conversion.h"
-#include "engine/css/property_set.h"
 #include "engine/css/resolver/animation_update.h"
 #include "engine/css/resolver/font_assembler.h"
 #include "engine/css/resolver/pending_style_resources.h"
+#include "engine/css/values/length_conversion.h"
+#include "engine/css/values/property_set.h"
 #include "runtime_base/style/computed_style.h"
 
 namespace engine {

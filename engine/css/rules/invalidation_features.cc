@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "base/check/check.h"
-#include "engine/css/parser/selector.h"
-#include "engine/css/property_set.h"
-#include "engine/css/rule_index.h"
-#include "engine/css/style_ids.h"
-#include "engine/css/style_rule.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/rules/rule_index.h"
+#include "engine/css/rules/style_rule.h"
+#include "engine/css/selectors/selector.h"
+#include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value.h"
 #include "engine/dom/names/qualified_name.h"
 

@@ -9,7 +9,7 @@
 #ifndef ENGINE_CSS_TEST_DEFAULT_STYLE_FOR_TESTING_H_
 #define ENGINE_CSS_TEST_DEFAULT_STYLE_FOR_TESTING_H_
 
-#include "engine/css/default_style_sheets.h"
+#include "engine/css/rules/default_style_sheets.h"
 
 namespace engine {
 

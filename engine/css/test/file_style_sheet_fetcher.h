@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/css/style_sheet_resource.h"
+#include "engine/css/rules/style_sheet_resource.h"
 #include "engine/heap/gc_root_handle.h"
 
 namespace engine {

@@ -4,8 +4,8 @@
 #include "engine/css/cssom/rule_property_set_declaration.h"
 #include "engine/css/cssom/style_rule_wrapper.h"
 #include "engine/css/cssom/style_sheet.h"
-#include "engine/css/style_ids.h"
-#include "engine/css/test/style_dump.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/properties/test/style_dump.h"
 
 namespace engine {
 

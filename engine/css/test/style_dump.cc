@@ -1,16 +1,16 @@
-#include "engine/css/test/style_dump.h"
+#include "engine/css/properties/test/style_dump.h"
 
 #include <stdio.h>
 
 #include "engine/css/media/parsed_media_query_list.h"
-#include "engine/css/parsed_style_sheet.h"
-#include "engine/css/parser/style_sheet_parser.h"
-#include "engine/css/parser/style_tokenizer.h"
-#include "engine/css/property_set.h"
-#include "engine/css/style_parser_context.h"
-#include "engine/css/style_rule.h"
-#include "engine/css/style_tables.h"
-#include "engine/css/test/style_golden.h"
+#include "engine/css/parser/style_parser_context.h"
+#include "engine/css/properties/style_tables.h"
+#include "engine/css/properties/style_tokenizer.h"
+#include "engine/css/properties/test/style_golden.h"
+#include "engine/css/rules/parsed_style_sheet.h"
+#include "engine/css/rules/style_rule.h"
+#include "engine/css/rules/style_sheet_parser.h"
+#include "engine/css/values/property_set.h"
 #include "engine/heap/string_accumulator.h"
 
 namespace engine {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/css/cssom/style_serialization.h"
+#include "engine/css/properties/style_serialization.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/string_accumulator.h"
 

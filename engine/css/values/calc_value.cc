@@ -3,8 +3,8 @@
 #include <float.h>
 #include <math.h>
 
-#include "engine/css/length_conversion.h"
-#include "engine/css/style_tables.h"
+#include "engine/css/properties/style_tables.h"
+#include "engine/css/values/length_conversion.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/string_accumulator.h"

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "engine/css/length_conversion.h"
-#include "engine/css/parser/style_tokenizer.h"
-#include "engine/css/test/style_dump.h"
+#include "engine/css/properties/style_tokenizer.h"
+#include "engine/css/properties/test/style_dump.h"
+#include "engine/css/values/length_conversion.h"
 #include "gtest/gtest.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #include "engine/css/values/document_link_colors.h"
 
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/values/style_value.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/dom/nodes/document.h"

@@ -1,6 +1,6 @@
 #include "engine/css/values/document_link_colors.h"
 
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/values/style_value_pool.h"
 #include "gtest/gtest.h"
 #include "runtime_base/page/page_preferences.h"

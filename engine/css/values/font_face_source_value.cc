@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "engine/css/cssom/font_face.h"
-#include "engine/css/cssom/style_serialization.h"
+#include "engine/css/properties/style_serialization.h"
 #include "engine/css/values/style_image.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/heap_write_barrier.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/heap/string_accumulator.h"
 #include "runtime_base/url/parsed_url.h"

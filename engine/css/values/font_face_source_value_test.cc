@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/css/test/style_dump.h"
+#include "engine/css/properties/test/style_dump.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"

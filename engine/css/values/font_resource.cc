@@ -1,6 +1,11 @@
 #include "engine/css/values/font_resource.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
 
@@ -31,5 +36,20 @@ bool FontResource::HasClient(const FontResourceClient* client) const {
 void SetFontFileFetcher(FontFileFetcher* fetcher) { g_fetcher = fetcher; }
 
 FontFileFetcher* GetFontFileFetcher() { return g_fetcher; }
+
+bool IsSupportedFontFormat(const RefString& format) {
+  if (format.IsNull()) return true;
+  static const char* const kFormats[] = {"truetype", "opentype", "woff", "woff2", "collection"};
+  const std::string text = RefStringToUtf8(format);
+  for (const char* known : kFormats) {
+    if (text.size() == std::strlen(known) &&
+        std::equal(text.begin(), text.end(), known, [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == b;
+        })) {
+      return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace engine

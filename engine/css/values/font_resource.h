@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
 
 namespace engine {
@@ -100,6 +101,9 @@ class FontFileFetcher {
 // Installs the fetcher (null removes it). The caller keeps it alive while installed.
 void SetFontFileFetcher(FontFileFetcher* fetcher);
 FontFileFetcher* GetFontFileFetcher();
+
+// Whether a source's format hint names a format the font decoder reads (an absent hint does).
+bool IsSupportedFontFormat(const RefString& format);
 
 }  // namespace engine
 

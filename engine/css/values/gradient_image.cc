@@ -7,7 +7,7 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/values/calc_value.h"
 #include "engine/css/values/gradient_shader_factory.h"
 #include "engine/css/values/numeric_style_value.h"

@@ -16,10 +16,10 @@
 #include <stdint.h>
 
 #include "base/memory/ref_counted_object.h"
-#include "engine/css/length_conversion.h"
 #include "engine/css/values/generated_image_value.h"
 #include "engine/css/values/gradient_stops.h"
 #include "engine/css/values/image_style_values.h"
+#include "engine/css/values/length_conversion.h"
 #include "gfx2d/canvas.h"
 #include "gfx2d/geometry.h"
 #include "gfx2d/shader.h"

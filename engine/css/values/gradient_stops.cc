@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/values/calc_value.h"
 #include "engine/css/values/document_link_colors.h"
 #include "engine/css/values/gradient_value_text.h"

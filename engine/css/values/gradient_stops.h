@@ -19,8 +19,8 @@
 
 #include <vector>
 
-#include "engine/css/length_conversion.h"
 #include "engine/css/values/image_style_values.h"
+#include "engine/css/values/length_conversion.h"
 #include "gfx2d/geometry.h"
 
 namespace engine {

@@ -1,8 +1,8 @@
 #include "engine/css/values/gradient_value_text.h"
 
-#include "engine/css/cssom/style_serialization.h"
-#include "engine/css/style_ids.h"
-#include "engine/css/style_tables.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/properties/style_serialization.h"
+#include "engine/css/properties/style_tables.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/heap/string_accumulator.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/css/cssom/style_serialization.h"
+#include "engine/css/properties/style_serialization.h"
 #include "engine/heap/string_accumulator.h"
 
 namespace engine {

@@ -4,12 +4,11 @@
 #include <math.h>
 #include <stdint.h>
 
+#include <atomic>
+
 #include "base/check/check.h"
-#include "engine/css/cssom/style_serialization.h"
-#include "engine/css/cssom/typed_style_value.h"
-#include "engine/css/cssom/typed_value_reification.h"
-#include "engine/css/property_syntax.h"
-#include "engine/css/style_tables.h"
+#include "engine/css/properties/style_serialization.h"
+#include "engine/css/properties/style_tables.h"
 #include "engine/css/values/gradient_value_text.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_image.h"
@@ -246,49 +245,18 @@ PaintImageValue::~PaintImageValue() {
   for (TokenSequenceData* argument : arguments_) argument->Release();
 }
 
-base::RefPtr<gfx2d::Image> PaintImageValue::Image(const GeneratedImageClient& client,
-                                                  gfx2d::ISize size, int32_t zoom) const {
-  if (painter_ == nullptr) {
-    if (g_painter_factory == nullptr) return nullptr;
-    painter_ = g_painter_factory(name_.string(), client.ClientDocument(), &observer_);
-    if (painter_ == nullptr) return nullptr;
-  }
-  if (!ParseArguments()) return nullptr;
-  return painter_->Paint(client, size, zoom, parsed_arguments());
-}
+namespace {
+std::atomic<PaintImageValue::ArgumentTrace> g_argument_trace{nullptr};
+}  // namespace
 
-bool PaintImageValue::ParseArguments() const {
-  if (invalid_arguments_) return false;
-  if (has_parsed_ || !IsStyleSwitchOn(StyleSwitch::kPaintImages) ||
-      !IsStyleSwitchOn(StyleSwitch::kPaintArguments)) {
-    return true;
-  }
-  if (painter_ == nullptr || !painter_->IsReady()) return false;
-  const std::vector<const PropertySyntax*> syntaxes = painter_->InputArgumentSyntaxes();
-  if (syntaxes.size() != arguments_.size()) {
-    invalid_arguments_ = true;
-    return false;
-  }
-  std::vector<TypedStyleValue*> parsed;
-  for (uint32_t i = 0; i < arguments_.size(); ++i) {
-    const StyleValue* value =
-        syntaxes[i] != nullptr ? arguments_[i]->ParseForSyntax(*syntaxes[i]) : nullptr;
-    if (value == nullptr) {
-      invalid_arguments_ = true;
-      return false;
-    }
-    // The painter sees what a script would of the value: its typed values, all of them in order.
-    TypedValueList typed = ReifyStyleValueList(0, *value);
-    parsed.insert(parsed.end(), typed.begin(), typed.end());
-  }
-  parsed_ = std::move(parsed);
-  has_parsed_ = true;
-  return true;
+void PaintImageValue::SetArgumentTrace(ArgumentTrace trace) {
+  g_argument_trace.store(trace, std::memory_order_relaxed);
 }
 
 void PaintImageValue::TraceMembers(GcTracer* tracer) const {
   tracer->TraceMember(painter_);
-  for (const TypedStyleValue* value : parsed_) tracer->TraceMember(value);
+  // Arguments are only ever parsed by the code that installed the trace.
+  if (!parsed_.empty()) g_argument_trace.load(std::memory_order_relaxed)(tracer, parsed_);
 }
 
 void GradientStyleValue::AppendStop(const GradientStop& stop) {

@@ -160,7 +160,8 @@ class PaintImageValue : public GeneratedImageValue {
   void AppendArgument(TokenSequenceData* argument) { arguments_.Append(argument); }
 
   // The painter's image for `client` at `size`; null without a painter, while it is not ready
-  // or when the arguments do not fit.
+  // or when the arguments do not fit. This and ParseArguments are defined above the values, with
+  // the parse and the typed values they use (engine/css/cssom/paint_image_value_arguments.cc).
   base::RefPtr<gfx2d::Image> Image(const GeneratedImageClient& client, gfx2d::ISize size,
                                    int32_t zoom) const;
   // Whether the painter may be asked (parsing the arguments first when they are not yet).
@@ -173,6 +174,12 @@ class PaintImageValue : public GeneratedImageValue {
   }
   PaintImageObserver* observer() const { return &observer_; }
   void TraceMembers(GcTracer* tracer) const;
+
+  // Traces the typed values of parsed arguments. The values' class lies above the style values, so
+  // the code that parses the arguments into them (ParseArguments) installs the trace before any
+  // value holds one.
+  using ArgumentTrace = void (*)(GcTracer* tracer, const std::vector<TypedStyleValue*>& values);
+  static void SetArgumentTrace(ArgumentTrace trace);
 
  private:
   InternedString name_;

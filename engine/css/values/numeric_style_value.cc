@@ -4,10 +4,10 @@
 
 #include <math.h>
 
-#include "engine/css/cssom/style_serialization.h"
-#include "engine/css/length_conversion.h"
-#include "engine/css/style_tables.h"
+#include "engine/css/properties/style_serialization.h"
+#include "engine/css/properties/style_tables.h"
 #include "engine/css/values/calc_value.h"
+#include "engine/css/values/length_conversion.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/heap/string_accumulator.h"
 

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "base/check/check.h"
-#include "engine/css/resolver/property_appliers.h"
 #include "engine/css/values/image_style_values.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace engine {
@@ -20,7 +20,7 @@ StyleImageFetcher* g_fetcher = nullptr;
 // The relative URL completed against the document's base URL; the text as written when neither
 // parses.
 InternedString ResolveAgainst(Document& document, const InternedString& relative) {
-  std::string text = StyleTextUtf8(relative.string());
+  std::string text = RefStringToUtf8(relative.string());
   std::string completed = text;
   runtime_base::ParsedUrl resolved =
       document.CompleteUrlWithOverride(relative.string(), document.base_url());
@@ -87,8 +87,8 @@ const StyleImage* ImageSetValue::CachedImage(Document& document, float scale_fac
   InternedString url =
       candidate.url.string().IsNull() ? InternedString() : ResolveAgainst(document, candidate.url);
   StyleImageRequest request;
-  request.url = StyleTextUtf8(url.string());
-  request.referrer = StyleTextUtf8(candidate.referrer.string());
+  request.url = RefStringToUtf8(url.string());
+  request.referrer = RefStringToUtf8(candidate.referrer.string());
   request.referrer_policy = candidate.referrer_policy;
   request.initiator = DefaultStyleInitiatorName();
   request.cross_origin = cross_origin;
@@ -156,8 +156,8 @@ const StyleImage* ImageStyleValue::CacheImage(Document& document, int32_t cross_
   if (cached_image_ != nullptr) return cached_image_;
   if (absolute_.string().IsEmpty()) ReResolveUrl(document);
   StyleImageRequest request;
-  request.url = StyleTextUtf8(absolute_.string());
-  request.referrer = StyleTextUtf8(referrer_.string());
+  request.url = RefStringToUtf8(absolute_.string());
+  request.referrer = RefStringToUtf8(referrer_.string());
   request.referrer_policy = referrer_policy_;
   request.initiator =
       initiator_name_.string().IsEmpty() ? DefaultStyleInitiatorName() : initiator_name_;

@@ -4,9 +4,9 @@
 #include <string.h>
 
 #include "base/check/check.h"
-#include "engine/css/cssom/style_serialization.h"
-#include "engine/css/style_function_names.h"
-#include "engine/css/style_tables.h"
+#include "engine/css/properties/style_function_names.h"
+#include "engine/css/properties/style_serialization.h"
+#include "engine/css/properties/style_tables.h"
 #include "engine/css/values/byte_stream_style_value.h"
 #include "engine/css/values/calc_value.h"
 #include "engine/css/values/font_face_source_value.h"

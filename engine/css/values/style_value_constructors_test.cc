@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/css/values/token_sequence.h"
 #include "gtest/gtest.h"

@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "base/check/check.h"
-#include "engine/css/style_tables.h"
+#include "engine/css/properties/style_tables.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/gc_tracing.h"
 #include "engine/heap/per_thread_value.h"

@@ -3,12 +3,12 @@
 #include <float.h>
 #include <math.h>
 
-#include "engine/css/length_conversion.h"
-#include "engine/css/parser/style_tokenizer.h"
-#include "engine/css/style_tables.h"
-#include "engine/css/test/style_dump.h"
+#include "engine/css/properties/style_tables.h"
+#include "engine/css/properties/style_tokenizer.h"
+#include "engine/css/properties/test/style_dump.h"
 #include "engine/css/values/byte_stream_style_value.h"
 #include "engine/css/values/calc_value.h"
+#include "engine/css/values/length_conversion.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/heap/gc_collection.h"

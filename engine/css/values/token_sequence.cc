@@ -5,10 +5,7 @@
 #include <new>
 
 #include "base/check/check.h"
-#include "engine/css/parser/style_sheet_parser.h"
-#include "engine/css/property_set.h"
-#include "engine/css/property_syntax.h"
-#include "engine/css/style_parser_context.h"
+#include "engine/css/values/property_set.h"
 #include "engine/heap/string_accumulator.h"
 #include "runtime_base/heap/partitioned_allocator.h"
 
@@ -139,14 +136,6 @@ void TokenSequenceData::CopyTokens(StyleTokenRange range, const RefString* text)
   }
 }
 
-const ImmutablePropertySet* TokenSequenceData::PropertySet() {
-  if (parsed_ != 0) return property_set_.Get();
-  // The handle roots a parsed set and gives its node back when the parse gave nothing.
-  property_set_ = ParsePropertySetFromBlockTokens(Range());
-  parsed_ = 1;
-  return property_set_.Get();
-}
-
 bool TokenSequenceData::TokensEqual(StyleTokenRange a, StyleTokenRange b) {
   if (a.size() != b.size()) return false;
   for (uint32_t i = 0; i < a.size(); ++i) {
@@ -168,10 +157,6 @@ RefString TokenSequenceData::Serialize() const {
   RefString out;
   text.ToString(&out);
   return out;
-}
-
-const StyleValue* TokenSequenceData::ParseForSyntax(const PropertySyntax& syntax) const {
-  return syntax.ParseValue(Range(), *StyleParserContext::Default(), syntax_flag_);
 }
 
 }  // namespace engine

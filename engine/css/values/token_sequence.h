@@ -17,7 +17,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "engine/css/parser/style_token_range.h"
+#include "engine/css/properties/style_token_range.h"
 #include "engine/heap/buffer_vector.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string.h"
@@ -54,7 +54,8 @@ class TokenSequenceData {
   const RefString& backing() const { return backing_; }
 
   // The declarations the tokens write as one braced block, or null when they do not form one.
-  // Parsed on the first call only; later calls answer the same set (or null) again.
+  // Parsed on the first call only; later calls answer the same set (or null) again. This and
+  // ParseForSyntax are defined with the sheet parser (engine/css/rules/token_sequence_parsing.cc).
   const ImmutablePropertySet* PropertySet();
   bool parsed() const { return parsed_ != 0; }
   // Whether two token vectors hold equal tokens in the same order.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/css/test/style_dump.h"
+#include "engine/css/properties/test/style_dump.h"
 #include "engine/css/values/style_resource_creator.h"
 #include "engine/css/values/style_value.h"
 #include "engine/css/values/url_scheme.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/css/computed/keyword_fields.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/keyword_fields.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"

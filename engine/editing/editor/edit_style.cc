@@ -1,7 +1,7 @@
 #include "engine/editing/editor/edit_style.h"
 
-#include "engine/css/property_set.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/values/property_set.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
 

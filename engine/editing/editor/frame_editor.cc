@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/bindings/conversions/binding_error_state.h"
-#include "engine/css/property_set.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/values/property_set.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/names/console_message.h"
 #include "engine/dom/nodes/character_data.h"

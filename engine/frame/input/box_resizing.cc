@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/frame_view.h"
 #include "engine/heap/ref_string.h"

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "engine/css/computed/keyword_fields.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/keyword_fields.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/values/computed_image.h"
 #include "engine/css/values/style_image.h"
 #include "engine/dom/nodes/document.h"

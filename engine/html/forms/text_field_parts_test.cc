@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/css/computed/keyword_fields.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/keyword_fields.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/dom/events/mouse_event.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/node_flags.h"

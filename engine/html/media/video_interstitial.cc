@@ -4,7 +4,7 @@
 
 #include "base/callback/code_location.h"
 #include "engine/bindings/conversions/binding_error_state.h"
-#include "engine/css/style_ids.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_allocation.h"

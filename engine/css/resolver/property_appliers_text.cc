@@ -1,0 +1,352 @@
+// The appliers of text and inline layout: the text indent, the colour, the cursor, the direction,
+// writing mode and orientation, vertical alignment, emphasis marks, the caret colour and text
+// alignment.
+
+#include <cmath>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/check/check.h"
+#include "engine/css/resolver/pending_style_resources.h"
+#include "engine/css/resolver/property_applier_groups.h"
+#include "engine/css/values/calc_value.h"
+#include "engine/css/values/computed_image.h"
+#include "engine/css/values/document_link_colors.h"
+
+namespace engine {
+namespace style_appliers {
+
+// Stores the text indent and its two keyword flags, each only when it changes.
+void SetTextIndent(ComputedStyle& style, const Length& length, bool each_line, bool hanging) {
+  const runtime_base::InheritedExtraData& current = style.inherited_extra();
+  if (current.text_indent == length && current.text_indent_first_option == each_line &&
+      current.text_indent_second_option == hanging) {
+    return;
+  }
+  runtime_base::InheritedExtraData* inherited = style.MutableInheritedExtra();
+  inherited->text_indent = length;
+  inherited->text_indent_first_option = each_line;
+  inherited->text_indent_second_option = hanging;
+}
+
+// text-indent: a length, or a list of the length and the each-line and hanging keywords. A list
+// without a length indents by 0; a later length replaces an earlier one.
+void ApplyTextIndentValue(StyleResolutionState& state, const StyleValue* value) {
+  const StyleValue* single[1] = {value};
+  std::span<const StyleValue* const> items(single);
+  std::vector<const StyleValue*> listed;
+  if (value != nullptr && value->IsA(StyleValueClass::kList)) {
+    const auto& list = To<StyleValueList>(*value);
+    for (uint32_t i = 0; i < list.size(); ++i) listed.push_back(list.item(i));
+    items = listed;
+  }
+  Length length = Length::Fixed(0);
+  bool each_line = false;
+  bool hanging = false;
+  for (const StyleValue* item : items) {
+    if (item == nullptr) continue;
+    const int32_t keyword = KeywordOf(item);
+    if (keyword == kKeywordEachLine) {
+      each_line = true;
+    } else if (keyword == kKeywordHanging) {
+      hanging = true;
+    } else if (keyword == 0) {
+      Length read;
+      if (!ToLength(state, item, &read) || read.IsAuto() || read.IsNone()) return;
+      length = read;
+    }
+  }
+  SetTextIndent(S(state), length, each_line, hanging);
+}
+
+// --- The hand-written appliers of keyword and flag fields ---
+
+void ApplyInitialColor(StyleResolutionState& state) {
+  SetColorFor(state, runtime_base::kBlackColor);
+}
+
+// Both link modes take the parent's regular colour.
+void ApplyInheritColor(StyleResolutionState& state) {
+  SetColorFor(state, state.parent_style()->font().color);
+}
+
+void ApplyValueColor(StyleResolutionState& state, const StyleValue* value) {
+  const int32_t keyword = KeywordOf(value);
+  if (keyword == kKeywordCurrentcolor) {
+    if (state.parent_style() != nullptr) return ApplyInheritColor(state);
+    return ApplyInitialColor(state);
+  }
+  // The link keywords take the document's link colours, which the body's link attributes change:
+  // a style that used them is the element's own, never reused by the matched-style cache or
+  // shared with a sibling.
+  if ((keyword == kKeywordWebkitLink || keyword == kKeywordWebkitActivelink) &&
+      state.document() != nullptr) {
+    SetStyleFlag(state.style(), kUniqueStyleFlag, true);
+    const bool visited = state.context().link_state == kInsideVisitedLink;
+    SetColorFor(state, DocumentLinkColors::Of(*state.document())
+                           .ResolveColorValue(*value, S(state).font().color, visited));
+    return;
+  }
+  uint32_t color = 0;
+  bool current = false;
+  if (ResolveColor(value, S(state).font().color, &color, &current)) SetColorFor(state, color);
+}
+
+// Cursor kinds are the keyword field's stored values; the two legacy grab keywords store 32 and
+// 33 through its aliases.
+uint32_t CursorKindForKeyword(int32_t keyword) {
+  uint32_t stored = 0;
+  return KeywordFieldFor(kPropertyCursor)->StoredValueOf(keyword, &stored) ? stored : 0;
+}
+
+void SetCursorImages(ComputedStyle& style,
+                     runtime_base::StyleGroupRef<runtime_base::CursorImages> images) {
+  if (style.inherited_extra().cursor_images == images) return;
+  style.MutableInheritedExtra()->cursor_images = std::move(images);
+}
+
+void ApplyInitialCursor(StyleResolutionState& state) {
+  SetCursorImages(*state.style(), {});
+  WriteKeywordField(*KeywordFieldFor(kPropertyCursor), state.style(), 0);
+}
+
+void ApplyInheritCursor(StyleResolutionState& state) {
+  const KeywordField& field = *KeywordFieldFor(kPropertyCursor);
+  WriteKeywordField(field, state.style(), ReadKeywordField(field, *state.parent_style()));
+  SetCursorImages(*state.style(), state.parent_style()->inherited_extra().cursor_images);
+}
+
+// A list of cursor images ends with a keyword; the keyword gives the kind and each image, with
+// its hot spot, is kept in order (its placeholder loads once the cascade is done).
+void ApplyValueCursor(StyleResolutionState& state, const StyleValue* value) {
+  uint32_t kind = 0;
+  runtime_base::StyleGroupRef<runtime_base::CursorImages> images;
+  if (value->IsA(StyleValueClass::kList)) {
+    const auto& list = To<StyleValueList>(*value);
+    for (uint32_t i = 0; i < list.size(); ++i) {
+      const StyleValue* item = list.item(i);
+      if (item == nullptr) continue;
+      if (!item->IsA(StyleValueClass::kCursorImage)) {
+        kind = CursorKindForKeyword(KeywordOf(item));
+        continue;
+      }
+      const auto& cursor = To<CursorImageValue>(*item);
+      if (cursor.image() == nullptr) continue;
+      const ComputedImage* image =
+          state.pending_resources().GetStyleImage(kPropertyCursor, *cursor.image());
+      if (image == nullptr) continue;
+      if (!images) images = runtime_base::StyleGroupRef<runtime_base::CursorImages>::Create();
+      runtime_base::CursorImages::MutableAccess(&images)->entries.push_back(
+          {ToImageSlot(image), cursor.has_hot_spot(), cursor.x(), cursor.y()});
+    }
+  } else {
+    kind = CursorKindForKeyword(KeywordOf(value));
+  }
+  SetCursorImages(*state.style(), std::move(images));
+  WriteKeywordField(*KeywordFieldFor(kPropertyCursor), state.style(), kind);
+}
+
+// Right-to-left for "rtl", left-to-right for any other keyword.
+void ApplyValueInlineDirection(StyleResolutionState& state, const StyleValue* value) {
+  if (KeywordOf(value) == 0) return;
+  WriteKeywordAndRaiseFontFlag(state, kPropertyDirection, KeywordOf(value) == kKeywordRtl ? 1 : 0);
+}
+
+// "auto" resizes nothing unless settings ask elements to be resizable by default (no settings
+// ask it here).
+void ApplyValueResizeKind(StyleResolutionState& state, const StyleValue* value) {
+  uint32_t stored = 0;
+  KeywordFieldFor(kPropertyResize)->StoredValueOf(KeywordOf(value), &stored);
+  WriteKeywordField(*KeywordFieldFor(kPropertyResize), state.style(), stored);
+}
+
+void ApplyValueWritingMode(StyleResolutionState& state, int32_t id, const StyleValue* value) {
+  uint32_t stored = 0;
+  if (!KeywordFieldFor(id)->StoredValueOf(KeywordOf(value), &stored)) return;
+  WriteKeywordAndRaiseFontFlag(state, id, stored);
+}
+
+void ApplyValueTextOrientation(StyleResolutionState& state, int32_t id, const StyleValue* value) {
+  uint32_t stored = 0;
+  if (!KeywordFieldFor(id)->StoredValueOf(KeywordOf(value), &stored)) return;
+  WriteKeywordAndRaiseFontFlag(state, id, stored);
+}
+
+// Vertical-align kinds: baseline .. text-bottom 0-5, 6 the other keywords (middle), bottom 7,
+// the legacy baseline-middle 8, and 9 for a length.
+uint32_t VerticalAlignKindForKeyword(int32_t keyword) {
+  if (keyword >= kKeywordBaseline && keyword <= kKeywordTextBottom) {
+    return static_cast<uint32_t>(keyword - kKeywordBaseline);
+  }
+  if (keyword == kKeywordBottom) return 7;
+  if (keyword == kKeywordWebkitBaselineMiddle) return 8;
+  return 6;
+}
+
+void SetVerticalAlignLength(ComputedStyle* style, const Length& length) {
+  if (!(style->size().vertical_align == length)) style->MutableSize()->vertical_align = length;
+  SetVerticalAlignKind(style, 9);
+}
+
+void ApplyInheritVerticalAlign(StyleResolutionState& state) {
+  const ComputedStyle& parent = *state.parent_style();
+  if (VerticalAlignKindOf(parent) == 9) {
+    return SetVerticalAlignLength(state.style(), parent.size().vertical_align);
+  }
+  SetVerticalAlignKind(state.style(), VerticalAlignKindOf(parent));
+}
+
+void ApplyValueVerticalAlign(StyleResolutionState& state, const StyleValue* value) {
+  if (int32_t keyword = KeywordOf(value); keyword != 0) {
+    return SetVerticalAlignKind(state.style(), VerticalAlignKindForKeyword(keyword));
+  }
+  Length length;
+  if (ToLength(state, value, &length)) SetVerticalAlignLength(state.style(), length);
+}
+
+// The emphasis mark of a shape keyword: dot 2, circle 3, double-circle 4, triangle 5, sesame 6;
+// none and every other keyword 0.
+uint32_t EmphasisMarkForKeyword(int32_t keyword) {
+  switch (keyword) {
+    case kKeywordCircle:
+      return 3;
+    case kKeywordDot:
+      return 2;
+    case kKeywordDoubleCircle:
+      return 4;
+    case kKeywordTriangle:
+      return 5;
+    case kKeywordSesame:
+      return 6;
+    default:
+      return 0;
+  }
+}
+
+bool SetEmphasisFill(ComputedStyle* style, uint32_t fill) {
+  if (style->inherited_extra().emphasis_fill == fill) return false;
+  style->MutableInheritedExtra()->emphasis_fill = static_cast<uint8_t>(fill & 1u);
+  return true;
+}
+
+bool SetEmphasisMark(ComputedStyle* style, uint32_t mark) {
+  if (style->inherited_extra().emphasis_mark == mark) return false;
+  style->MutableInheritedExtra()->emphasis_mark = static_cast<uint8_t>(mark & 7u);
+  return true;
+}
+
+void SetEmphasisString(ComputedStyle* style, const std::u16string& text) {
+  if (style->inherited_extra().emphasis_string != text) {
+    style->MutableInheritedExtra()->emphasis_string = text;
+  }
+}
+
+void ApplyInitialEmphasis(StyleResolutionState& state) {
+  SetEmphasisFill(state.style(), 0);
+  SetEmphasisMark(state.style(), 0);
+  SetEmphasisString(state.style(), std::u16string());
+}
+
+// The parent's mark, with auto stored as the shape it stands for in the parent's writing mode
+// (a dot across horizontal lines, sesame down vertical ones).
+void ApplyInheritEmphasis(StyleResolutionState& state) {
+  const ComputedStyle& parent = *state.parent_style();
+  const runtime_base::InheritedExtraData& from = parent.inherited_extra();
+  uint32_t mark = from.emphasis_mark;
+  if (mark == 1) mark = parent.IsHorizontalWritingMode() ? 2 : 6;
+  SetEmphasisFill(state.style(), from.emphasis_fill);
+  SetEmphasisMark(state.style(), mark);
+  SetEmphasisString(state.style(), from.emphasis_string);
+}
+
+// none, a fill alone (the shape auto), a shape alone (filled), both in a list, or a string.
+void ApplyValueEmphasis(StyleResolutionState& state, const StyleValue* value) {
+  ComputedStyle* style = state.style();
+  if (value->IsA(StyleValueClass::kList)) {
+    const auto& list = To<StyleValueList>(*value);
+    KILN_CHECK(list.size() >= 2, "an emphasis list holds a fill and a shape");
+    for (uint32_t i = 0; i < 2; ++i) {
+      const int32_t keyword = KeywordOf(list.item(i));
+      if (keyword == kKeywordFilled || keyword == kKeywordOpen) {
+        SetEmphasisFill(style, keyword == kKeywordOpen ? 1 : 0);
+      } else {
+        SetEmphasisMark(style, EmphasisMarkForKeyword(keyword));
+      }
+    }
+    return SetEmphasisString(style, std::u16string());
+  }
+  if (value->IsA(StyleValueClass::kString)) {
+    const RefString& text = To<StringStyleValue>(*value).text();
+    std::u16string mark;
+    for (uint32_t i = 0; i < text.Length(); ++i) mark.push_back(text[i]);
+    SetEmphasisFill(style, 0);
+    SetEmphasisMark(style, 7);
+    return SetEmphasisString(style, mark);
+  }
+  SetEmphasisString(style, std::u16string());
+  const int32_t keyword = KeywordOf(value);
+  if (keyword == kKeywordFilled || keyword == kKeywordOpen) {
+    SetEmphasisFill(style, keyword == kKeywordOpen ? 1 : 0);
+    SetEmphasisMark(style, 1);
+    return;
+  }
+  SetEmphasisFill(style, 0);
+  SetEmphasisMark(style, EmphasisMarkForKeyword(keyword));
+}
+
+// The caret colour as an auto colour: auto (kind 0), the current colour (1) or a colour (2),
+// stored per link mode.
+void ApplyInheritCaretColor(StyleResolutionState& state) {
+  WriteTextColor(state, kPropertyCaretColor,
+                 ReadTextColor(*state.parent_style(), kPropertyCaretColor));
+}
+
+void ApplyValueCaretColor(StyleResolutionState& state, const StyleValue* value) {
+  if (KeywordOf(value) == kKeywordAuto) {
+    return WriteTextColor(state, kPropertyCaretColor, AutoColor{0, 0});
+  }
+  uint32_t color = 0;
+  bool current = false;
+  if (!ResolveColor(value, 0, &color, &current)) return;
+  WriteTextColor(state, kPropertyCaretColor, current ? AutoColor{1, 0} : AutoColor{2, color});
+}
+
+// The alignment kinds of the keywords left .. -webkit-center (0-6) and end (8); 7 (start) for
+// every other keyword.
+uint32_t TextAlignKindForKeyword(int32_t keyword) {
+  if (keyword >= kKeywordLeft && keyword <= kKeywordWebkitCenter) {
+    return static_cast<uint32_t>(keyword - kKeywordLeft);
+  }
+  return keyword == kKeywordEnd ? 8 : 7;
+}
+
+void ApplyValueTextAlign(StyleResolutionState& state, const StyleValue* value) {
+  const ComputedStyle* parent = state.parent_style();
+  uint32_t parent_kind = parent != nullptr ? TextAlignKindOf(*parent) : 7;
+  bool parent_ltr = parent == nullptr || !parent->IsRightToLeft();
+  int32_t keyword = KeywordOf(value);
+  uint32_t kind = 7;
+  if (keyword != 0 && keyword != kKeywordWebkitMatchParent) {
+    if (keyword == kKeywordInternalCenter && parent_kind != 7) {
+      kind = parent_kind;
+    } else if (keyword == kKeywordWebkitAuto) {
+      kind = 7;
+    } else if (keyword == kKeywordInternalCenter) {
+      kind = 2;
+    } else {
+      kind = TextAlignKindForKeyword(keyword);
+    }
+  } else if (parent_kind == 7) {
+    kind = parent_ltr ? 0 : 1;
+  } else if (parent_kind == 8) {
+    kind = parent_ltr ? 1 : 0;
+  } else {
+    kind = parent_kind;
+  }
+  SetTextAlignKind(state.style(), kind);
+}
+
+}  // namespace style_appliers
+}  // namespace engine

@@ -1,0 +1,400 @@
+#include "engine/css/rules/style_sheet_parser.h"
+
+#include <string.h>
+
+#include <optional>
+
+#include "base/check/check.h"
+#include "engine/css/parser/style_parser_context.h"
+#include "engine/css/parser/style_property_parser.h"
+#include "engine/css/properties/style_tables.h"
+#include "engine/css/properties/style_tokenizer.h"
+#include "engine/css/values/property_set.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/heap/open_hash_table.h"
+#include "runtime_base/strings/string_storage.h"
+
+namespace engine {
+
+namespace {
+
+constexpr uint32_t kMaximumEntries = 0x800000;
+
+// The range up to the next semicolon at nesting depth 0 (whole component values).
+StyleTokenRange ConsumeUpToSemicolon(StyleTokenRange& range) {
+  return range.ConsumeUpTo(kSemicolonToken, kSemicolonToken);
+}
+
+}  // namespace
+
+SourceRangeRecorder::SourceRangeRecorder(StyleSourceObserver* observer,
+                                         const StyleTokenizer& tokenizer,
+                                         const StyleTokenOffsets& offsets)
+    : observer_(observer), first_token_(tokenizer.tokens()), offsets_(offsets) {}
+
+uint32_t SourceRangeRecorder::IndexOf(const StyleToken* token) const {
+  return static_cast<uint32_t>(token - first_token_);
+}
+
+uint32_t SourceRangeRecorder::OffsetOf(const StyleToken* token) const {
+  uint32_t index = IndexOf(token);
+  KILN_CHECK(index < offsets_.token_starts.size(), "token offset out of range");
+  return offsets_.token_starts[index];
+}
+
+void SourceRangeRecorder::ReportCommentsUpTo(uint32_t index) {
+  while (comment_cursor_ < offsets_.comments.size() &&
+         offsets_.comments[comment_cursor_].next_token <= index) {
+    const StyleCommentRecord& comment = offsets_.comments[comment_cursor_++];
+    observer_->OnComment(comment.start, comment.end);
+  }
+}
+
+void SourceRangeRecorder::SkipCommentsUpTo(uint32_t index) {
+  while (comment_cursor_ < offsets_.comments.size() &&
+         offsets_.comments[comment_cursor_].next_token <= index) {
+    ++comment_cursor_;
+  }
+}
+
+StyleSheetParser::StyleSheetParser(const StyleParserContext& context, SourceRangeRecorder* recorder,
+                                   ParsedStyleSheet* sheet)
+    : context_(context), recorder_(recorder), sheet_(sheet) {}
+
+void StyleSheetParser::ConsumeDeclarationList(StyleTokenRange range, int32_t rule_type) {
+  bool observe =
+      recorder_ != nullptr && (rule_type == kRuleTypeStyle || rule_type == kRuleTypeKeyframe);
+  if (observe) {
+    uint32_t start_index = recorder_->IndexOf(range.begin());
+    uint32_t brace = start_index == 0 ? 0 : recorder_->OffsetOf(range.begin() - 1);
+    recorder_->observer()->OnRuleBodyStart(brace);
+    if (start_index > 0) recorder_->SkipCommentsUpTo(start_index - 1);
+  }
+  while (!range.AtEnd()) {
+    const StyleToken& token = range.Peek();
+    switch (token.type()) {
+      case kWhitespaceToken:
+      case kSemicolonToken:
+        range.Consume();
+        break;
+      case kIdentToken: {
+        if (observe) recorder_->ReportCommentsUpTo(recorder_->IndexOf(range.begin()));
+        StyleTokenRange declaration = ConsumeUpToSemicolon(range);
+        ConsumeDeclaration(declaration, rule_type);
+        if (observe) recorder_->SkipCommentsUpTo(recorder_->IndexOf(declaration.end()));
+        break;
+      }
+      case kAtKeywordToken: {
+        // At-rules inside a block are consumed whole and dropped; only a named-set reference
+        // ("@apply --name;") in a style block has an effect, through the entry it adds.
+        int32_t allowed = rule_type == kRuleTypeStyle && IsStyleSwitchOn(StyleSwitch::kApplyRule)
+                              ? kAllowApplyRules
+                              : kAllowNoRules;
+        (void)ConsumeAtRule(range, allowed);
+        break;
+      }
+      default:
+        ConsumeUpToSemicolon(range);
+        break;
+    }
+  }
+  if (observe) {
+    recorder_->ReportCommentsUpTo(recorder_->IndexOf(range.end()));
+    recorder_->observer()->OnRuleBodyEnd(recorder_->OffsetOf(range.end()));
+  }
+}
+
+void StyleSheetParser::ConsumeDeclaration(StyleTokenRange range, int32_t rule_type) {
+  const StyleToken* start = range.begin();
+  const StyleToken& name = range.ConsumeIncludingWhitespace();
+  int32_t id = PropertyIdOfName(name);
+  if (range.Consume().type() != kColonToken) return;
+  // "! important" at the end, with any whitespace around its parts.
+  const StyleToken* value_end = range.end();
+  const StyleToken* last = value_end;
+  while (last != range.begin() && last[-1].type() == kWhitespaceToken) --last;
+  bool important = false;
+  // Optimization: the length is compared first, sparing the call for most values' last words.
+  if (last != range.begin() && last[-1].type() == kIdentToken && last[-1].length == 9 &&
+      last[-1].TextEqualsIgnoringCase("important")) {
+    const StyleToken* bang = last - 1;
+    while (bang != range.begin() && bang[-1].type() == kWhitespaceToken) --bang;
+    if (bang != range.begin() && bang[-1].IsDelimiter('!')) {
+      important = true;
+      value_end = bang - 1;
+    }
+  }
+  if (important && (rule_type == kRuleTypeFontFace || rule_type == kRuleTypeKeyframe)) return;
+  uint32_t before = parsed_.size();
+  StyleTokenRange value = range.MakeSubRange(value_end);
+  if (id == kPropertyVariable) {
+    if (rule_type != kRuleTypeStyle && rule_type != kRuleTypeKeyframe) return;
+    InternedString custom_name = CustomPropertyName(name);
+    const StyleValue* custom = ParseCustomPropertyDeclaration(custom_name, value, source_text_);
+    if (custom != nullptr) {
+      uint32_t metadata =
+          kPropertyVariable | kMetadataInherited | (important ? kMetadataImportant : 0u);
+      AppendPropertySetEntry(&parsed_, metadata, custom);
+      context_.CountPropertyUse(kPropertyVariable);
+    }
+  } else if (id != 0) {
+    // FIXME: the once-per-page console warning for deprecated properties. The value parser
+    // counts the property's use on the page.
+    (void)StylePropertyParser::ParseDeclarationValue(id, important, value, context_, &parsed_,
+                                                     rule_type, source_text_);
+  }
+  if (recorder_ != nullptr && (rule_type == kRuleTypeStyle || rule_type == kRuleTypeKeyframe)) {
+    recorder_->observer()->OnDeclaration(recorder_->OffsetOf(start),
+                                         recorder_->OffsetOf(range.end()), important,
+                                         parsed_.size() != before);
+  }
+}
+
+int32_t StyleSheetParser::PropertyIdOfName(const StyleToken& name) {
+  if (!name.Is8Bit()) return StylePropertyIdFromName(name.characters16(), name.length);
+  const char* text = reinterpret_cast<const char*>(name.characters8());
+  uint32_t length = name.length;
+  if (length < 8 || length > 16) return StylePropertyIdFromName(text, length);
+  // Optimization: a sheet names the same few properties in block after block; a name met lately
+  // is found by its two words, without lower-casing, hashing and the table's loads. The enabled
+  // properties do not change during a parse, so neither does a name's id.
+  uint64_t first;
+  uint64_t last;
+  memcpy(&first, text, 8);
+  memcpy(&last, text + length - 8, 8);
+  uint64_t mix = (first ^ (last * 0x9E3779B97F4A7C15ull) ^ length) * 0xBF58476D1CE4E5B9ull;
+  RecentPropertyName& recent = recent_property_names_[mix >> (64 - kRecentPropertyNameBits)];
+  if (recent.length == length && recent.first == first && recent.last == last) return recent.id;
+  int32_t id = StylePropertyIdFromName(text, length);
+  recent = RecentPropertyName{first, last, length, id};
+  return id;
+}
+
+InternedString StyleSheetParser::CustomPropertyName(const StyleToken& name) {
+  // Optimization: a sheet declares the same few custom properties over and over (a generated one
+  // sets "--tw-border-opacity" in thousands of rules); a name met lately is found by comparing
+  // its text, without hashing it and looking it up in the intern table.
+  if (!name.Is8Bit() || name.length == 0) return InternedString(name.InternedText());
+  const uint8_t* text = name.characters8();
+  uint32_t slot = (name.length ^ text[name.length - 1] ^ (uint32_t{text[name.length / 2]} << 2)) %
+                  kRecentCustomNames;
+  InternedString& recent = recent_custom_names_[slot];
+  const RefStringRecord* record = recent.record();
+  if (record != nullptr && record->length == name.length && record->Is8Bit() &&
+      runtime_base::ShortTextsEqual(record->Characters8(), text, name.length)) {
+    return recent;
+  }
+  recent = InternedString(name.InternedText());
+  return recent;
+}
+
+uint32_t StyleSheetParser::CollectSurvivors(PropertySetEntry* out) const {
+  uint32_t n = parsed_.size();
+  KILN_CHECK(n <= kMaximumEntries, "too many parsed properties");
+  uint32_t write = n;
+  uint64_t seen[7] = {};
+  // The custom property names kept so far: searched in a short list while there are few (a
+  // rule's block names one or two), in a table from the seventeenth on.
+  // Optimization: most blocks then keep no table, which would allocate on its first name.
+  constexpr uint32_t kListedNames = 16;
+  RefStringRecord* listed_names[kListedNames];
+  uint32_t listed_count = 0;
+  std::optional<OpenHashTable<InternedStringKeyTraits>> seen_custom;
+  auto first_of_name = [&](RefStringRecord* name) {
+    if (listed_count < kListedNames) {
+      for (uint32_t i = 0; i < listed_count; ++i) {
+        if (listed_names[i] == name) return false;
+      }
+      listed_names[listed_count++] = name;
+      return true;
+    }
+    if (!seen_custom.has_value()) {
+      seen_custom.emplace();
+      for (RefStringRecord* listed : listed_names) seen_custom->Add(listed);
+    }
+    return seen_custom->Add(name).second;
+  };
+  // Important entries first (from the end), then normal ones, filling the output from its end.
+  // Optimization: most blocks have no important entry, and their first pass is skipped.
+  bool any_important = false;
+  for (uint32_t i = 0; i < n && !any_important; ++i) any_important = parsed_[i].important();
+  for (int pass = any_important ? 0 : 1; pass < 2; ++pass) {
+    bool want_important = pass == 0;
+    for (uint32_t i = n; i-- > 0;) {
+      const PropertySetEntry& entry = parsed_[i];
+      if (entry.important() != want_important) continue;
+      int32_t id = entry.id();
+      if (id == kPropertyVariable) {
+        const InternedString* name = CustomPropertyNameOf(entry.value);
+        if (name != nullptr && !first_of_name(name->record())) continue;
+      } else if (id != kPropertyApplyAtRule) {
+        uint32_t bit = static_cast<uint32_t>(id - kFirstPropertyId);
+        KILN_CHECK(id >= kFirstPropertyId && bit <= 418, "property id out of range");
+        if ((seen[bit / 64] >> (bit % 64)) & 1) continue;
+        seen[bit / 64] |= uint64_t{1} << (bit % 64);
+      }
+      new (&out[--write]) PropertySetEntry(entry);
+    }
+  }
+  return write;
+}
+
+void StyleSheetParser::TakeSurvivingProperties(PropertySetEntryVector* out) {
+  uint32_t n = parsed_.size();
+  out->Resize(n);
+  uint32_t first = CollectSurvivors(out->data());
+  // Move the survivors to the front.
+  uint32_t count = n - first;
+  for (uint32_t i = 0; i < count; ++i) (*out)[i] = (*out)[first + i];
+  out->Resize(count);
+  parsed_.Clear();
+}
+
+bool StyleSheetParser::EveryParsedPropertySurvives(bool* any_important) const {
+  uint32_t n = parsed_.size();
+  uint64_t seen[7] = {};
+  constexpr uint32_t kListedNames = 16;
+  const RefStringRecord* listed_names[kListedNames];
+  uint32_t listed_count = 0;
+  bool important = false;
+  for (uint32_t i = 0; i < n; ++i) {
+    const PropertySetEntry& entry = parsed_[i];
+    important |= entry.important();
+    int32_t id = entry.id();
+    if (id == kPropertyVariable) {
+      const InternedString* name = CustomPropertyNameOf(entry.value);
+      if (name == nullptr) continue;
+      // Past the short list the general walk decides.
+      if (listed_count == kListedNames) return false;
+      for (uint32_t j = 0; j < listed_count; ++j) {
+        if (listed_names[j] == name->record()) return false;
+      }
+      listed_names[listed_count++] = name->record();
+    } else if (id != kPropertyApplyAtRule) {
+      uint32_t bit = static_cast<uint32_t>(id - kFirstPropertyId);
+      KILN_CHECK(id >= kFirstPropertyId && bit <= 418, "property id out of range");
+      if ((seen[bit / 64] >> (bit % 64)) & 1) return false;
+      seen[bit / 64] |= uint64_t{1} << (bit % 64);
+    }
+  }
+  *any_important = important;
+  return true;
+}
+
+ImmutablePropertySet* StyleSheetParser::BuildPropertySet(int32_t mode) {
+  uint32_t n = parsed_.size();
+  KILN_CHECK(n <= kMaximumEntries, "too many parsed properties");
+  // Optimization: in most blocks no declaration is repeated, so every one survives: without
+  // important ones in source order, and the set is made from the parsed entries as they stand.
+  bool any_important = false;
+  bool all_survive = EveryParsedPropertySurvives(&any_important);
+  if (all_survive && !any_important) {
+    ImmutablePropertySet* set = ImmutablePropertySet::Create(parsed_.data(), n, mode);
+    parsed_.Clear();
+    return set;
+  }
+  if (n > kStackEntries) return BuildPropertySetOfManyEntries(mode);
+  // The set is made from the survivors where they were put in room on the stack that nothing
+  // fills first: the normal ones and then the important ones, each in source order, when all
+  // survive, else as CollectSurvivors leaves them at the end of the room.
+  alignas(PropertySetEntry) unsigned char room[kStackEntries * sizeof(PropertySetEntry)];
+  PropertySetEntry* out = reinterpret_cast<PropertySetEntry*>(room);
+  uint32_t first = 0;
+  if (all_survive) {
+    uint32_t write = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+      bool want_important = pass == 1;
+      for (uint32_t i = 0; i < n; ++i) {
+        if (parsed_[i].important() == want_important)
+          new (&out[write++]) PropertySetEntry(parsed_[i]);
+      }
+    }
+  } else {
+    first = CollectSurvivors(out);
+  }
+  parsed_.Clear();
+  return ImmutablePropertySet::Create(out + first, n - first, mode);
+}
+
+ImmutablePropertySet* StyleSheetParser::BuildPropertySetOfManyEntries(int32_t mode) {
+  uint32_t n = parsed_.size();
+  PropertySetEntryVector survivors;
+  survivors.Resize(n);
+  uint32_t first = CollectSurvivors(survivors.data());
+  parsed_.Clear();
+  return ImmutablePropertySet::Create(survivors.data() + first, n - first, mode);
+}
+
+ImmutablePropertySet* ParseDeferredDeclarations(StyleTokenRange range,
+                                                const StyleParserContext& context) {
+  StyleSheetParser parser(context, nullptr);
+  parser.ConsumeDeclarationList(range, kRuleTypeStyle);
+  return parser.BuildPropertySet(context.mode());
+}
+
+ImmutablePropertySet* ParsePropertySetFromBlockTokens(StyleTokenRange range) {
+  range.ConsumeWhitespace();
+  if (range.Peek().type() != kLeftBraceToken) return nullptr;
+  StyleTokenRange block = range.ConsumeBlock();
+  range.ConsumeWhitespace();
+  if (!range.AtEnd()) return nullptr;
+  const StyleParserContext& context = *StyleParserContext::Default();
+  StyleSheetParser parser(context, nullptr);
+  parser.ConsumeDeclarationList(block, kRuleTypeStyle);
+  PropertySetEntryVector survivors;
+  parser.TakeSurvivingProperties(&survivors);
+  // Apply rules only mean something in a rule's own block: drop them, keeping the order.
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < survivors.size(); ++i) {
+    if (survivors[i].id() != kPropertyApplyAtRule) survivors[kept++] = survivors[i];
+  }
+  survivors.Resize(kept);
+  return ImmutablePropertySet::Create(survivors.data(), survivors.size(), kStandardParserMode);
+}
+
+ImmutablePropertySet* ParseInlineStyleDeclarations(const RefString& text, Element& element) {
+  Document& document = *element.document();
+  bool standard = element.IsHtmlElement() && !document.InQuirksMode();
+  const StyleParserContext* context = StyleParserContext::CopyWithMode(
+      *StyleParserContext::ForDocumentStyleText(document),
+      standard ? kStandardParserMode : kQuirksParserMode, &document);
+  StyleTokenizer tokenizer(text);
+  StyleSheetParser parser(*context, nullptr);
+  parser.ConsumeDeclarationList(tokenizer.Range(), kRuleTypeStyle);
+  return parser.BuildPropertySet(context->mode());
+}
+
+void ParseDeclarationListForInspection(const RefString& text, const StyleParserContext& context,
+                                       StyleSourceObserver* observer) {
+  StyleTokenOffsets offsets;
+  StyleTokenizer tokenizer(text, &offsets);
+  if (offsets.token_starts.size() == 0) offsets.token_starts.Append(0);
+  SourceRangeRecorder recorder(observer, tokenizer, offsets);
+  observer->OnRuleHeaderStart(kRuleTypeStyle, 0);
+  observer->OnRuleHeaderEnd(1);
+  StyleSheetParser parser(context, &recorder);
+  parser.ConsumeDeclarationList(tokenizer.Range(), kRuleTypeStyle);
+}
+
+// Declared with the set (engine/css/values/property_set.h).
+bool MutablePropertySet::ParseDeclarationList(const RefString& text,
+                                              const StyleParserContext* sheet_context) {
+  ClearEntries();
+  const StyleParserContext* context = ContextForSet(*this, sheet_context);
+  StyleTokenizer tokenizer(text);
+  StyleSheetParser parser(*context, nullptr);
+  // A descriptor set (a viewport or font-face rule's) reads its text as descriptors.
+  int32_t rule_type = parser_mode() == kViewportDescriptorParserMode   ? kRuleTypeViewport
+                      : parser_mode() == kFontFaceDescriptorParserMode ? kRuleTypeFontFace
+                                                                       : kRuleTypeStyle;
+  parser.ConsumeDeclarationList(tokenizer.Range(), rule_type);
+  PropertySetEntryVector survivors;
+  parser.TakeSurvivingProperties(&survivors);
+  bool changed = false;
+  entries_.ReserveCapacity(survivors.size());
+  for (const PropertySetEntry& entry : survivors) changed |= SetEntry(entry);
+  return changed;
+}
+
+}  // namespace engine
