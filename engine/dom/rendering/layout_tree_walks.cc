@@ -8,6 +8,7 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/pseudo_element.h"
+#include "engine/dom/shadow/element_shadow.h"
 #include "engine/dom/shadow/flat_tree.h"
 
 namespace engine {
@@ -86,7 +87,16 @@ Node* LayoutTreeParent(const Node* node, Element** insertion_point) {
   if (insertion_point != nullptr) *insertion_point = nullptr;
   if (node == nullptr) return nullptr;
   if (node->PseudoElementKind() != 0) return node->parentNode();
-  return FlatTreeParent(node, insertion_point);
+  Node* parent = FlatTreeParent(node, insertion_point);
+  // A child of a shadow host that no insertion point or slot of the shown tree takes is not
+  // shown: only the shadow tree is (an option shows its label through its own tree, not its
+  // text beside it).
+  if (parent != nullptr && parent == node->parentNode() && parent->IsElementNode() &&
+      parent->HasFlag(kNodeHasExtraData)) {
+    ElementShadow* shadow = static_cast<Element*>(parent)->Shadow();
+    if (shadow != nullptr && shadow->OldestShadowRoot() != nullptr) return nullptr;
+  }
+  return parent;
 }
 
 Node* LayoutTreeLayoutParent(const Node* node, Element** insertion_point) {

@@ -1,10 +1,12 @@
 #include "engine/html/forms/input_element.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/events/mouse_event.h"
 #include "engine/dom/hooks/dom_layout_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document_fragment.h"
@@ -19,6 +21,7 @@
 #include "engine/html/forms/input_behavior_registry.h"
 #include "engine/html/forms/labels_node_list.h"
 #include "engine/html/forms/radio_group.h"
+#include "runtime_base/layout/native_theme.h"
 
 namespace engine {
 namespace {
@@ -128,6 +131,37 @@ void InputElement::SetValue(const RefString& value, ValueChangeEventBehavior eve
   // A new value leaves the caret at its end, with nothing selected and no direction.
   const uint32_t end = EditableText().Length();
   SetSelectionRange(end, end, kSelectionHasNoDirection);
+}
+
+bool InputElement::CanBeDefaultButton() const {
+  return type_keyword_.string().EqualsCString("submit") ||
+         type_keyword_.string().EqualsCString("image");
+}
+
+void InputElement::DefaultEventHandler(Event* event) {
+  static const InternedString* const kMouseDown = new InternedString("mousedown");
+  if (event->interned_type() == *kMouseDown && event->IsMouseEvent() &&
+      type_keyword_.string().EqualsCString("number") && !IsDisabledOrReadOnly()) {
+    auto* mouse = static_cast<MouseEvent*>(event);
+    const ComputedStyle* style = GetLayoutNode() != nullptr ? CurrentComputedStyle() : nullptr;
+    if (mouse->button() == 0 && style != nullptr) {
+      // The theme's spin buttons, in the box's pixels: the client rectangle and the pointer's
+      // client point are in CSS pixels, the style's borders zoomed.
+      const float zoom = std::clamp(style->EffectiveZoom(), 0.0f, 1.0e4f);
+      const FloatRect box = GetBoundingClientRect();
+      const gfx2d::Rect border_box =
+          gfx2d::Rect::MakeXYWH(box.x * zoom, box.y * zoom, box.width * zoom, box.height * zoom);
+      const int32_t part = runtime_base::NativeTheme::Get().SpinButtonAt(
+          *style, border_box, static_cast<float>(mouse->client_x()) * zoom,
+          static_cast<float>(mouse->client_y()) * zoom);
+      if (part != 0) {
+        behavior_->StepUpFromSpinControl(part, ValueChangeEventBehavior::kInputThenChange);
+        event->SetFlag(kEventDefaultHandled);
+        return;
+      }
+    }
+  }
+  TextControlElement::DefaultEventHandler(event);
 }
 
 bool InputElement::IsEmptyValue() const {

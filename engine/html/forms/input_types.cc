@@ -219,12 +219,13 @@ std::u16string VisibleTextFieldText(std::u16string_view value, bool masked) {
   return std::u16string(value.size(), u'\u2022');
 }
 
-void TextFieldInputBehavior::CreateShadowSubtree() {
-  InputElement& input = element();
+namespace {
+
+// container > view port > inner editor > the value's text; a search field's clear button follows
+// the view port inside the container.
+void BuildFieldShadowTree(InputElement& input, bool search) {
   Document* document = input.document();
   if (document == nullptr) return;
-  // container > view port > inner editor > the value's text; a search field's clear button
-  // follows the view port inside the container.
   auto* container = TextFieldContainerElement::Create(*document);
   auto* view_port = TextFieldScrollerElement::Create(*document);
   auto* editor = TextFieldEditorElement::Create(*document);
@@ -232,16 +233,14 @@ void TextFieldInputBehavior::CreateShadowSubtree() {
   editor->AppendChild(Text::Create(document, RefString()), &errors);
   view_port->AppendChild(editor, &errors);
   container->AppendChild(view_port, &errors);
-  if (keyword_.string().EqualsCString("search")) {
-    container->AppendChild(SearchClearButtonElement::Create(*document), &errors);
-  }
+  if (search) container->AppendChild(SearchClearButtonElement::Create(*document), &errors);
   input.EnsureBuiltInShadowRoot()->AppendChild(container, &errors);
   errors.Clear();
-  ValueChangedForView();
 }
 
-Element* TextFieldInputBehavior::InnerEditor() const {
-  ShadowRoot* root = element().FirstShadowRoot();
+// The inner editor of `input`'s shadow tree, or null while it has none.
+Element* FieldInnerEditor(const InputElement& input) {
+  ShadowRoot* root = input.FirstShadowRoot();
   if (root == nullptr) return nullptr;
   // The editor sits at most three levels down (container, view port); the walk stops there.
   const InternedString& editor_id = GetShadowPartNames().inner_editor;
@@ -256,6 +255,26 @@ Element* TextFieldInputBehavior::InnerEditor() const {
   return nullptr;
 }
 
+// The inner editor's text becomes `input`'s value (masked: one bullet a character).
+void ShowValueInInnerEditor(InputElement& input, bool masked) {
+  Element* editor = FieldInnerEditor(input);
+  if (editor == nullptr) return;
+  Node* text = editor->firstChild();
+  if (text == nullptr || !text->IsTextNode()) return;
+  RefString data = FromUnits(VisibleTextFieldText(Units(input.Value()), masked));
+  if (static_cast<Text*>(text)->data() == data) return;
+  static_cast<Text*>(text)->SetData(data);
+}
+
+}  // namespace
+
+void TextFieldInputBehavior::CreateShadowSubtree() {
+  BuildFieldShadowTree(element(), keyword_.string().EqualsCString("search"));
+  ValueChangedForView();
+}
+
+Element* TextFieldInputBehavior::InnerEditor() const { return FieldInnerEditor(element()); }
+
 void TextFieldInputBehavior::DisabledAttributeChanged() {
   if (Element* editor = InnerEditor()) {
     editor->MarkForStyleRecalc(kNodeLocalStyleChange, "text field enabled or disabled");
@@ -269,15 +288,7 @@ void TextFieldInputBehavior::ReadOnlyAttributeChanged() {
 }
 
 void TextFieldInputBehavior::ValueChangedForView() {
-  Element* editor = InnerEditor();
-  if (editor == nullptr) return;
-  Node* text = editor->firstChild();
-  if (text == nullptr || !text->IsTextNode()) return;
-  std::u16string shown =
-      VisibleTextFieldText(Units(element().Value()), keyword_.string().EqualsCString("password"));
-  RefString data = FromUnits(shown);
-  if (static_cast<Text*>(text)->data() == data) return;
-  static_cast<Text*>(text)->SetData(data);
+  ShowValueInInnerEditor(element(), keyword_.string().EqualsCString("password"));
 }
 
 EmailInputBehavior::EmailInputBehavior(InputElement& element)
@@ -354,6 +365,13 @@ bool UrlInputBehavior::TypeMismatchFor(const RefString& value) {
 }
 
 // Number. ----------------------------------------------------------------------------------------
+
+void NumberInputBehavior::CreateShadowSubtree() {
+  BuildFieldShadowTree(element(), false);
+  ValueChangedForView();
+}
+
+void NumberInputBehavior::ValueChangedForView() { ShowValueInInnerEditor(element(), false); }
 
 InternedString NumberInputBehavior::FormControlType() const { return InternedString("number"); }
 

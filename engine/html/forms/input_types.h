@@ -106,10 +106,14 @@ class EmailInputBehavior final : public TextFieldInputBehavior {
 };
 
 // Number fields: a value that is no valid floating-point number becomes empty; the range defaults
-// to the largest finite doubles, the step to 1 from 0.
+// to the largest finite doubles, the step to 1 from 0. The field shows its value in the text
+// field's parts (not editable yet: it is stepped by its spin buttons and by script).
 class NumberInputBehavior final : public InputBehavior {
  public:
   using InputBehavior::InputBehavior;
+
+  void CreateShadowSubtree() override;
+  void ValueChangedForView() override;
 
   InternedString FormControlType() const override;
   RefString SanitizeValue(const RefString& proposed) override;
