@@ -97,7 +97,15 @@ InputBehavior* MakeNumber(InputElement& element) {
   return MakeGarbageCollected<NumberInputBehavior>(element);
 }
 
+template <const char* kKeyword>
+InputBehavior* MakePushButton(InputElement& element) {
+  return MakeGarbageCollected<PushButtonInputBehavior>(element, InternedString(kKeyword));
+}
+
 constexpr char kTextKeyword[] = "text";
+constexpr char kSubmitKeyword[] = "submit";
+constexpr char kResetKeyword[] = "reset";
+constexpr char kButtonKeyword[] = "button";
 constexpr char kSearchKeyword[] = "search";
 constexpr char kTelKeyword[] = "tel";
 constexpr char kPasswordKeyword[] = "password";
@@ -158,6 +166,9 @@ InputBehaviorFactory BuiltInputTypeFactory(std::string_view keyword) {
   if (keyword == "url") return &MakeUrl;
   if (keyword == "email") return &MakeEmail;
   if (keyword == "number") return &MakeNumber;
+  if (keyword == kSubmitKeyword) return &MakePushButton<kSubmitKeyword>;
+  if (keyword == kResetKeyword) return &MakePushButton<kResetKeyword>;
+  if (keyword == kButtonKeyword) return &MakePushButton<kButtonKeyword>;
   if (keyword == kCheckboxKeyword) return &MakeCheckable<kCheckboxKeyword>;
   if (keyword == kRadioKeyword) return &MakeCheckable<kRadioKeyword>;
   return nullptr;
@@ -372,6 +383,37 @@ void NumberInputBehavior::CreateShadowSubtree() {
 }
 
 void NumberInputBehavior::ValueChangedForView() { ShowValueInInnerEditor(element(), false); }
+
+void PushButtonInputBehavior::CreateShadowSubtree() {
+  InputElement& input = element();
+  Document* document = input.document();
+  if (document == nullptr) return;
+  BindingErrorState errors;
+  input.EnsureBuiltInShadowRoot()->AppendChild(Text::Create(document, Label()), &errors);
+  errors.Clear();
+}
+
+void PushButtonInputBehavior::ValueChangedForView() {
+  ShadowRoot* root = element().FirstShadowRoot();
+  Node* text = root != nullptr ? root->firstChild() : nullptr;
+  if (text == nullptr || !text->IsTextNode()) return;
+  const RefString label = Label();
+  if (!(static_cast<Text*>(text)->data() == label)) static_cast<Text*>(text)->SetData(label);
+}
+
+RefString PushButtonInputBehavior::Label() {
+  RefString value = element().GetStoredAttribute(GetFormNames().value_attr);
+  if (!value.IsNull()) return FromUnits(WithoutLineBreaks(Units(value)));
+  RefString label;
+  if (keyword_.string().EqualsCString(kSubmitKeyword)) {
+    MakeRefString(&label, "Submit");
+  } else if (keyword_.string().EqualsCString(kResetKeyword)) {
+    MakeRefString(&label, "Reset");
+  } else {
+    MakeRefString(&label, "");
+  }
+  return label;
+}
 
 InternedString NumberInputBehavior::FormControlType() const { return InternedString("number"); }
 

@@ -127,6 +127,22 @@ class NumberInputBehavior final : public InputBehavior {
                         BindingErrorState* errors) override;
 };
 
+// Push buttons (submit, reset and plain buttons): the button shows its value attribute as its
+// label, a submit or reset button without one its own word for what it does.
+class PushButtonInputBehavior final : public InputBehavior {
+ public:
+  PushButtonInputBehavior(InputElement& element, InternedString keyword)
+      : InputBehavior(element), keyword_(std::move(keyword)) {}
+  InternedString FormControlType() const override { return keyword_; }
+  void CreateShadowSubtree() override;
+  void ValueChangedForView() override;
+
+ private:
+  RefString Label();
+
+  InternedString keyword_;
+};
+
 // Checkboxes and radio buttons: the value is the value attribute, "on" without one; a required
 // checkbox that is not checked is missing (a radio button's group answers for it).
 class CheckableInputBehavior final : public InputBehavior {
