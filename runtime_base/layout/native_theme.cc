@@ -324,12 +324,17 @@ void PaintMenuList(const ControlState& state, const ComputedStyle& style, const 
   canvas->DrawPath(arrow, Stroke(state.disabled ? kDisabledMark : 0xFF505050, 1.5f));
 }
 
+// The radius of a horizontal range's thumb in `rect`; its centre travels a radius inside the ends.
+float SliderThumbRadius(const gfx2d::Rect& rect) {
+  return std::min(8.0f, std::min(rect.width(), rect.height()) / 2);
+}
+
 // A horizontal range: a thin track, accent up to the thumb, and a round thumb at the value's
 // place (its centre kept a radius inside each end).
 void PaintSlider(const ControlState& state, const gfx2d::IntRect& box, uint32_t accent,
                  gfx2d::Canvas* canvas) {
   const gfx2d::Rect rect = box.ToRect();
-  const float radius = std::min(8.0f, std::min(rect.width(), rect.height()) / 2);
+  const float radius = SliderThumbRadius(rect);
   if (radius <= 0) return;
   const double fraction = std::isnan(state.fraction) ? 0 : std::clamp(state.fraction, 0.0, 1.0);
   const float cy = rect.CenterY();
@@ -472,6 +477,14 @@ bool NativeTheme::Draws(uint32_t appearance) const {
 gfx2d::Rect NativeTheme::SpinButtonsRect(const ComputedStyle& style,
                                          const gfx2d::Rect& border_box) const {
   return ButtonRoomAtEnd(style, border_box, kSpinButtonWidth);
+}
+
+double NativeTheme::SliderFractionAt(const gfx2d::Rect& border_box, float x) const {
+  const float radius = SliderThumbRadius(border_box);
+  if (!(radius > 0) || std::isnan(x)) return NAN;
+  const double travel = static_cast<double>(border_box.width()) - 2.0 * radius;
+  if (!(travel > 0)) return 0;
+  return std::clamp((x - (border_box.left + radius)) / travel, 0.0, 1.0);
 }
 
 int32_t NativeTheme::SpinButtonAt(const ComputedStyle& style, const gfx2d::Rect& border_box,

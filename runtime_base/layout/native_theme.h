@@ -149,6 +149,11 @@ class NativeTheme {
   int32_t SpinButtonAt(const ComputedStyle& style, const gfx2d::Rect& border_box, float x,
                        float y) const;
 
+  // Where on a horizontal range's track the point at `x` lies: 0 at the thumb's first place, 1
+  // at its last (the thumb's centre keeps its radius inside each end), clamped; NaN when the
+  // box has no room for a thumb or `x` is no number.
+  double SliderFractionAt(const gfx2d::Rect& border_box, float x) const;
+
   // The accent colour (0xAARRGGBB): the one set here, else the desktop's colorization colour.
   uint32_t AccentColor() const;
   // Sets the accent colour; 0 goes back to the desktop's.

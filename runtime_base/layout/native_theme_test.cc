@@ -261,6 +261,21 @@ TEST_F(NativeThemeTest, GaugesFillToTheirValue) {
   }
 }
 
+TEST_F(NativeThemeTest, PressedPartsAreFoundWhereTheyAreDrawn) {
+  // A range's thumb travels a radius (8px) inside each end of its 129px track: a press there
+  // gives 0 or 1, one past the ends is clamped, and a box with no room or no number gives NaN.
+  const NativeTheme& theme = NativeTheme::Get();
+  const gfx2d::Rect range = gfx2d::Rect::MakeXYWH(10, 0, 129, 16);
+  EXPECT_DOUBLE_EQ(theme.SliderFractionAt(range, 18), 0);
+  EXPECT_DOUBLE_EQ(theme.SliderFractionAt(range, 131), 1);
+  EXPECT_DOUBLE_EQ(theme.SliderFractionAt(range, 18 + 113 / 4.0f), 0.25);
+  EXPECT_DOUBLE_EQ(theme.SliderFractionAt(range, -500), 0);
+  EXPECT_DOUBLE_EQ(theme.SliderFractionAt(range, 1e9f), 1);
+  EXPECT_DOUBLE_EQ(theme.SliderFractionAt(gfx2d::Rect::MakeXYWH(0, 0, 16, 16), 8), 0);
+  EXPECT_TRUE(std::isnan(theme.SliderFractionAt(gfx2d::Rect::MakeXYWH(0, 0, 0, 16), 0)));
+  EXPECT_TRUE(std::isnan(theme.SliderFractionAt(range, NAN)));
+}
+
 TEST_F(NativeThemeTest, SpinButtonsAreHitWhereTheyAreDrawn) {
   // A 40x20 field without borders keeps its last 15px for the buttons: the top half steps up,
   // the bottom half down; a field too narrow or too low has none.

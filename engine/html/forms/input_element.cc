@@ -1,6 +1,9 @@
 #include "engine/html/forms/input_element.h"
 
+#include <stdio.h>
+
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -8,6 +11,7 @@
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/mouse_event.h"
 #include "engine/dom/hooks/dom_layout_hooks.h"
+#include "engine/dom/names/html_microsyntax.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/event_dispatcher.h"
@@ -138,24 +142,78 @@ bool InputElement::CanBeDefaultButton() const {
          type_keyword_.string().EqualsCString("image");
 }
 
+namespace {
+
+// A press's place in the box of `input`, in the box's pixels: the client rectangle and the
+// pointer's client point are in CSS pixels, the style's borders zoomed.
+struct PressInBox {
+  gfx2d::Rect border_box;
+  float x = 0;
+  float y = 0;
+};
+PressInBox PressIn(InputElement& input, const ComputedStyle& style, MouseEvent& mouse) {
+  const float zoom = std::clamp(style.EffectiveZoom(), 0.0f, 1.0e4f);
+  const FloatRect box = input.GetBoundingClientRect();
+  return {gfx2d::Rect::MakeXYWH(box.x * zoom, box.y * zoom, box.width * zoom, box.height * zoom),
+          static_cast<float>(mouse.client_x()) * zoom, static_cast<float>(mouse.client_y()) * zoom};
+}
+
+// The value a press at `fraction` of a range's track chooses: between the minimum (0 without
+// one) and the maximum (100 without one, the minimum when below it), on the step's grid from the
+// minimum (1 when the step is missing, no positive number or NaN; none for `any`), never past
+// the maximum.
+double RangeValueAt(InputElement& input, double fraction) {
+  const FormNames& names = GetFormNames();
+  const double min = ParseHtmlFloatingPointNumber(input.GetStoredAttribute(names.min_attr), 0);
+  const double max = std::max(
+      min, ParseHtmlFloatingPointNumber(input.GetStoredAttribute(names.max_attr), 100));
+  const RefString step_text = input.GetStoredAttribute(names.step_attr);
+  double step = ParseHtmlFloatingPointNumber(step_text, 1);
+  if (EqualsIgnoringAsciiCase(step_text, "any")) step = 0;
+  if (!(step >= 0) || !std::isfinite(step)) step = 1;
+  const double f = std::isnan(fraction) ? 0 : std::clamp(fraction, 0.0, 1.0);
+  double value = min + f * (max - min);
+  if (step > 0) {
+    const double steps = std::round((value - min) / step);
+    value = min + steps * step;
+    if (value > max) value = min + std::floor((max - min) / step) * step;
+  }
+  return std::isfinite(value) ? std::clamp(value, min, max) : min;
+}
+
+RefString NumberText(double value) {
+  char text[40];
+  snprintf(text, sizeof(text), "%.15g", value == 0 ? 0.0 : value);
+  RefString out;
+  MakeRefString(&out, text);
+  return out;
+}
+
+}  // namespace
+
 void InputElement::DefaultEventHandler(Event* event) {
   static const InternedString* const kMouseDown = new InternedString("mousedown");
-  if (event->interned_type() == *kMouseDown && event->IsMouseEvent() &&
-      type_keyword_.string().EqualsCString("number") && !IsDisabledOrReadOnly()) {
+  const bool number = type_keyword_.string().EqualsCString("number");
+  const bool range = type_keyword_.string().EqualsCString("range");
+  if (event->interned_type() == *kMouseDown && event->IsMouseEvent() && (number || range) &&
+      !IsDisabledOrReadOnly()) {
     auto* mouse = static_cast<MouseEvent*>(event);
     const ComputedStyle* style = GetLayoutNode() != nullptr ? CurrentComputedStyle() : nullptr;
     if (mouse->button() == 0 && style != nullptr) {
-      // The theme's spin buttons, in the box's pixels: the client rectangle and the pointer's
-      // client point are in CSS pixels, the style's borders zoomed.
-      const float zoom = std::clamp(style->EffectiveZoom(), 0.0f, 1.0e4f);
-      const FloatRect box = GetBoundingClientRect();
-      const gfx2d::Rect border_box =
-          gfx2d::Rect::MakeXYWH(box.x * zoom, box.y * zoom, box.width * zoom, box.height * zoom);
-      const int32_t part = runtime_base::NativeTheme::Get().SpinButtonAt(
-          *style, border_box, static_cast<float>(mouse->client_x()) * zoom,
-          static_cast<float>(mouse->client_y()) * zoom);
-      if (part != 0) {
-        behavior_->StepUpFromSpinControl(part, ValueChangeEventBehavior::kInputThenChange);
+      const PressInBox press = PressIn(*this, *style, *mouse);
+      const runtime_base::NativeTheme& theme = runtime_base::NativeTheme::Get();
+      if (number) {
+        const int32_t part = theme.SpinButtonAt(*style, press.border_box, press.x, press.y);
+        if (part != 0) {
+          behavior_->StepUpFromSpinControl(part, ValueChangeEventBehavior::kInputThenChange);
+          event->SetFlag(kEventDefaultHandled);
+          return;
+        }
+      } else if (const double fraction = theme.SliderFractionAt(press.border_box, press.x);
+                 !std::isnan(fraction)) {
+        // A press on the track moves the thumb there, as the user's edit.
+        SetValue(NumberText(RangeValueAt(*this, fraction)),
+                 ValueChangeEventBehavior::kInputThenChange);
         event->SetFlag(kEventDefaultHandled);
         return;
       }
