@@ -95,7 +95,7 @@ TEST_F(FileInputBehaviorTest, ValueToolTipAndValidation) {
   InputElement* input = NewFileInput({{"required", ""}});
   EXPECT_EQ(Utf8Of(input->behavior()->FormControlType().string()), "file");
   EXPECT_TRUE(input->Value().IsNull());
-  EXPECT_EQ(Utf8Of(input->behavior()->DefaultToolTip()), "No file chosen");
+  EXPECT_EQ(Utf8Of(input->behavior()->DefaultToolTip()), "No file selected");
   EXPECT_TRUE(input->ValueMissing());
   EXPECT_EQ(Utf8Of(input->behavior()->ValueMissingMessage()), "Please select a file.");
   SetAttr(input, "multiple", "");
@@ -363,10 +363,10 @@ TEST_F(FileInputBehaviorTest, ShadowButtonFollowsMultipleAndDisabled) {
   ASSERT_NE(root, nullptr);
   auto* button = static_cast<InputElement*>(root->firstChild());
   ASSERT_NE(button, nullptr);
-  EXPECT_EQ(Utf8Of(button->GetStoredAttribute(AttributeName("value"))), "Choose File");
+  EXPECT_EQ(Utf8Of(button->GetStoredAttribute(AttributeName("value"))), "Select a file");
   EXPECT_EQ(Utf8Of(button->type_keyword().string()), "button");
   SetAttr(input, "multiple", "");
-  EXPECT_EQ(Utf8Of(button->GetStoredAttribute(AttributeName("value"))), "Choose Files");
+  EXPECT_EQ(Utf8Of(button->GetStoredAttribute(AttributeName("value"))), "Select files");
   SetAttr(input, "disabled", "");
   EXPECT_TRUE(button->HasAttribute(AttributeName("disabled")));
   RemoveAttr(input, "disabled");
