@@ -11,6 +11,7 @@
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/user_gesture_token.h"
 #include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/document_lifecycle.h"
@@ -371,6 +372,17 @@ TEST_F(FileInputBehaviorTest, ShadowButtonFollowsMultipleAndDisabled) {
   EXPECT_TRUE(button->HasAttribute(AttributeName("disabled")));
   RemoveAttr(input, "disabled");
   EXPECT_FALSE(button->HasAttribute(AttributeName("disabled")));
+  // Beside the button the control says what is chosen.
+  auto shown = [&] { return Utf8Of(static_cast<Text*>(button->nextSibling())->data()); };
+  ASSERT_NE(button->nextSibling(), nullptr);
+  EXPECT_EQ(shown(), " No file selected");
+  Files(input)->FilesChosen(
+      {ChosenFileInfo::ForPath(u"/d/a.txt"), ChosenFileInfo::ForPath(u"/d/b")});
+  EXPECT_EQ(shown(), " 2 files");
+  Files(input)->FilesChosen({ChosenFileInfo::ForPath(u"/d/a.txt")});
+  EXPECT_EQ(shown(), " a.txt");
+  Files(input)->FilesChosen({});
+  EXPECT_EQ(shown(), " No file selected");
 
   // A clone copies the files.
   Files(input)->FilesChosen({ChosenFileInfo::ForPath(u"/a")});
