@@ -1,7 +1,5 @@
 #include "engine/html/forms/input_element.h"
 
-#include <stdio.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -11,7 +9,6 @@
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/mouse_event.h"
 #include "engine/dom/hooks/dom_layout_hooks.h"
-#include "engine/dom/names/html_microsyntax.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/event_dispatcher.h"
@@ -23,6 +20,7 @@
 #include "engine/html/forms/form_names.h"
 #include "engine/html/forms/input_behavior.h"
 #include "engine/html/forms/input_behavior_registry.h"
+#include "engine/html/forms/input_types.h"
 #include "engine/html/forms/labels_node_list.h"
 #include "engine/html/forms/radio_group.h"
 #include "runtime_base/layout/native_theme.h"
@@ -158,37 +156,6 @@ PressInBox PressIn(InputElement& input, const ComputedStyle& style, MouseEvent& 
           static_cast<float>(mouse.client_x()) * zoom, static_cast<float>(mouse.client_y()) * zoom};
 }
 
-// The value a press at `fraction` of a range's track chooses: between the minimum (0 without
-// one) and the maximum (100 without one, the minimum when below it), on the step's grid from the
-// minimum (1 when the step is missing, no positive number or NaN; none for `any`), never past
-// the maximum.
-double RangeValueAt(InputElement& input, double fraction) {
-  const FormNames& names = GetFormNames();
-  const double min = ParseHtmlFloatingPointNumber(input.GetStoredAttribute(names.min_attr), 0);
-  const double max = std::max(
-      min, ParseHtmlFloatingPointNumber(input.GetStoredAttribute(names.max_attr), 100));
-  const RefString step_text = input.GetStoredAttribute(names.step_attr);
-  double step = ParseHtmlFloatingPointNumber(step_text, 1);
-  if (EqualsIgnoringAsciiCase(step_text, "any")) step = 0;
-  if (!(step >= 0) || !std::isfinite(step)) step = 1;
-  const double f = std::isnan(fraction) ? 0 : std::clamp(fraction, 0.0, 1.0);
-  double value = min + f * (max - min);
-  if (step > 0) {
-    const double steps = std::round((value - min) / step);
-    value = min + steps * step;
-    if (value > max) value = min + std::floor((max - min) / step) * step;
-  }
-  return std::isfinite(value) ? std::clamp(value, min, max) : min;
-}
-
-RefString NumberText(double value) {
-  char text[40];
-  snprintf(text, sizeof(text), "%.15g", value == 0 ? 0.0 : value);
-  RefString out;
-  MakeRefString(&out, text);
-  return out;
-}
-
 }  // namespace
 
 void InputElement::DefaultEventHandler(Event* event) {
@@ -210,9 +177,9 @@ void InputElement::DefaultEventHandler(Event* event) {
           return;
         }
       } else if (const double fraction = theme.SliderFractionAt(press.border_box, press.x);
-                 !std::isnan(fraction)) {
+                 !std::isnan(fraction) && dynamic_cast<RangeInputBehavior*>(behavior_)) {
         // A press on the track moves the thumb there, as the user's edit.
-        SetValue(NumberText(RangeValueAt(*this, fraction)),
+        SetValue(static_cast<RangeInputBehavior*>(behavior_)->ValueAtFraction(fraction),
                  ValueChangeEventBehavior::kInputThenChange);
         event->SetFlag(kEventDefaultHandled);
         return;

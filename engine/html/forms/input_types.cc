@@ -2,6 +2,10 @@
 
 #include <float.h>
 #include <math.h>
+#include <stdio.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include <string>
 #include <vector>
@@ -9,6 +13,7 @@
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/core/script_regexp.h"
+#include "engine/dom/names/html_microsyntax.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/names/style_change_reason.h"
 #include "engine/dom/nodes/character_data.h"
@@ -97,6 +102,10 @@ InputBehavior* MakeNumber(InputElement& element) {
   return MakeGarbageCollected<NumberInputBehavior>(element);
 }
 
+InputBehavior* MakeRange(InputElement& element) {
+  return MakeGarbageCollected<RangeInputBehavior>(element);
+}
+
 template <const char* kKeyword>
 InputBehavior* MakePushButton(InputElement& element) {
   return MakeGarbageCollected<PushButtonInputBehavior>(element, InternedString(kKeyword));
@@ -166,6 +175,7 @@ InputBehaviorFactory BuiltInputTypeFactory(std::string_view keyword) {
   if (keyword == "url") return &MakeUrl;
   if (keyword == "email") return &MakeEmail;
   if (keyword == "number") return &MakeNumber;
+  if (keyword == "range") return &MakeRange;
   if (keyword == kSubmitKeyword) return &MakePushButton<kSubmitKeyword>;
   if (keyword == kResetKeyword) return &MakePushButton<kResetKeyword>;
   if (keyword == kButtonKeyword) return &MakePushButton<kButtonKeyword>;
@@ -383,6 +393,49 @@ void NumberInputBehavior::CreateShadowSubtree() {
 }
 
 void NumberInputBehavior::ValueChangedForView() { ShowValueInInnerEditor(element(), false); }
+
+RangeInputBehavior::Range RangeInputBehavior::Limits() {
+  const InputElement& input = element();
+  const FormNames& names = GetFormNames();
+  const double min = ParseHtmlFloatingPointNumber(input.GetStoredAttribute(names.min_attr), 0);
+  const double max = std::max(
+      min, ParseHtmlFloatingPointNumber(input.GetStoredAttribute(names.max_attr), 100));
+  const RefString step_text = input.GetStoredAttribute(names.step_attr);
+  double step = ParseHtmlFloatingPointNumber(step_text, 1);
+  if (!(step > 0) || !std::isfinite(step)) step = 1;
+  if (EqualsIgnoringAsciiCase(step_text, "any")) step = 0;
+  return {min, max, step};
+}
+
+RefString RangeInputBehavior::Fit(const Range& range, double value) {
+  // A grid too fine to count across the range (the steps overflow) is left out.
+  const double steps = (value - range.min) / range.step;
+  if (range.step > 0 && std::isfinite(steps)) {
+    value = range.min + std::round(steps) * range.step;
+    const double last = std::floor((range.max - range.min) / range.step);
+    if (value > range.max) value = std::isfinite(last) ? range.min + last * range.step : range.max;
+  }
+  value = std::isfinite(value) ? std::clamp(value, range.min, range.max) : range.min;
+  char text[40];
+  snprintf(text, sizeof(text), "%.15g", value == 0 ? 0.0 : value);
+  RefString out;
+  MakeRefString(&out, text);
+  return out;
+}
+
+RefString RangeInputBehavior::SanitizeValue(const RefString& proposed) {
+  const Range range = Limits();
+  // Halves first: the middle of the widest range does not overflow.
+  const double value = ParseHtmlFloatingPointNumber(proposed.IsNull() ? RefString() : proposed,
+                                                    range.min / 2 + range.max / 2);
+  return Fit(range, value);
+}
+
+RefString RangeInputBehavior::ValueAtFraction(double fraction) {
+  const Range range = Limits();
+  const double f = std::isnan(fraction) ? 0 : std::clamp(fraction, 0.0, 1.0);
+  return Fit(range, range.min * (1 - f) + range.max * f);
+}
 
 void PushButtonInputBehavior::CreateShadowSubtree() {
   InputElement& input = element();

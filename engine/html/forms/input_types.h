@@ -127,6 +127,26 @@ class NumberInputBehavior final : public InputBehavior {
                         BindingErrorState* errors) override;
 };
 
+// Ranges: the value is always a number between the minimum (0 without one) and the maximum (100
+// without one, the minimum when below it), on the step's grid from the minimum (1 when the step
+// is missing, no positive number or NaN; no grid for `any`); a value that is no number is the
+// middle of the range.
+class RangeInputBehavior final : public InputBehavior {
+ public:
+  using InputBehavior::InputBehavior;
+  InternedString FormControlType() const override { return InternedString("range"); }
+  RefString SanitizeValue(const RefString& proposed) override;
+  // The value the place `fraction` (0 at the minimum, 1 at the maximum; clamped) stands for.
+  RefString ValueAtFraction(double fraction);
+
+ private:
+  struct Range {
+    double min, max, step;
+  };
+  Range Limits();
+  RefString Fit(const Range& range, double value);
+};
+
 // Push buttons (submit, reset and plain buttons): the button shows its value attribute as its
 // label, a submit or reset button without one its own word for what it does.
 class PushButtonInputBehavior final : public InputBehavior {
