@@ -171,7 +171,9 @@ void PaintButton(const ControlState& state, const gfx2d::IntRect& box, uint32_t 
     // A colour input: its colour fills the button's face, inside a thin dark frame.
     const gfx2d::Rect face = Inset(rect, std::min(5.0f, std::min(rect.width(), rect.height()) / 4));
     if (!face.IsEmpty()) {
-      canvas->DrawRect(face, Fill(0xFF000000u | state.swatch));
+      // Disabled, the colour shows at half strength over the button's grey.
+      const uint32_t alpha = state.disabled ? 0x80000000u : 0xFF000000u;
+      canvas->DrawRect(face, Fill(alpha | (state.swatch & 0xFFFFFF)));
       canvas->DrawRect(Inset(face, 0.5f), Stroke(state.disabled ? kDisabledFrame : 0xFF606060, 1));
     }
   }

@@ -82,7 +82,7 @@ struct ControlState {
   bool cancel_button = false;
   // A button that is its form's default (submit) button.
   bool default_button = false;
-  // A colour input's chosen colour (0xAARRGGBB), drawn as its swatch.
+  // A colour input's chosen colour (0xAARRGGBB; 0 for no colour input), drawn as its swatch.
   uint32_t swatch = 0;
 };
 
