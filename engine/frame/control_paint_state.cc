@@ -10,8 +10,10 @@
 
 #include "engine/dom/nodes/element.h"
 #include "engine/html/forms/form_control_element.h"
+#include "engine/html/forms/form_element.h"
 #include "engine/html/forms/input_element.h"
 #include "engine/html/forms/text_control_element.h"
+#include "engine/html/meter_and_progress_elements.h"
 #include "engine/layout/layout_node.h"
 
 namespace engine {
@@ -63,6 +65,31 @@ double RangeFraction(InputElement& input) {
   return std::clamp((at - min) / (max - min), 0.0, 1.0);
 }
 
+// A colour input's value "#rrggbb" as 0xRRGGBB; black for anything else.
+uint32_t SwatchColor(const RefString& value) {
+  if (value.IsNull() || value.Length() != 7 || value[0] != u'#') return 0;
+  uint32_t rgb = 0;
+  for (uint32_t i = 1; i < 7; ++i) {
+    const char16_t c = value[i];
+    uint32_t digit = 0;
+    if (c >= u'0' && c <= u'9') {
+      digit = c - u'0';
+    } else if (c >= u'a' && c <= u'f') {
+      digit = c - u'a' + 10;
+    } else if (c >= u'A' && c <= u'F') {
+      digit = c - u'A' + 10;
+    } else {
+      return 0;
+    }
+    rgb = rgb << 4 | digit;
+  }
+  return rgb;
+}
+
+bool TypeIs(InputElement& input, const char* keyword) {
+  return input.type_keyword().string().EqualsCString(keyword);
+}
+
 }  // namespace
 
 bool ControlPaintStateOf(const runtime_base::LayoutNodeBase& box,
@@ -80,9 +107,23 @@ bool ControlPaintStateOf(const runtime_base::LayoutNodeBase& box,
   if (auto* input = dynamic_cast<InputElement*>(element)) {
     state->checked = input->IsCheckable() && input->checked();
     state->indeterminate = input->IsCheckable() && input->indeterminate();
-    if (input->type_keyword().string().EqualsCString("range")) {
-      state->fraction = RangeFraction(*input);
-    }
+    if (TypeIs(*input, "range")) state->fraction = RangeFraction(*input);
+    state->spin_buttons = TypeIs(*input, "number");
+    state->cancel_button = TypeIs(*input, "search") && !input->IsEmptyValue();
+    // The swatch is opaque: its alpha byte is set, so black shows too.
+    if (TypeIs(*input, "color")) state->swatch = 0xFF000000u | SwatchColor(input->Value());
+  }
+  if (auto* control = dynamic_cast<FormControlElement*>(element);
+      control != nullptr && control->CanBeDefaultButton()) {
+    FormElement* form = control->form_owner();
+    state->default_button = form != nullptr && form->DefaultButton() == element;
+  }
+  if (auto* progress = dynamic_cast<ProgressElement*>(element)) {
+    state->fraction = progress->Position();
+  }
+  if (auto* meter = dynamic_cast<MeterElement*>(element)) {
+    state->fraction = meter->ValueRatio();
+    state->gauge_region = meter->GaugeRegion();
   }
   if (auto* text = dynamic_cast<TextControlElement*>(element);
       text != nullptr && text->SupportsPlaceholder()) {

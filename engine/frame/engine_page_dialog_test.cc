@@ -205,10 +205,22 @@ TEST_F(EnginePageDialogTest, MetersAndProgressBarsAnswerTheirNumbers) {
             "false,0.25");
 }
 
-// The default style sheet styles the parts of the built-in trees: a meter's fill takes the colour
-// of its region, which follows the value, and a progress bar shows its filled share.
+// Without an appearance the default style sheet styles the parts of the built-in trees: a
+// meter's fill takes the colour of its region, which follows the value, and a progress bar shows
+// its filled share. With theirs, the theme draws them and the parts have no boxes, until a
+// change of the appearance builds them.
 TEST_F(EnginePageDialogTest, MeterAndProgressPartsAreStyledByTheirNames) {
   Commit(
+      "<meter max=4 low=1 high=3 optimum=4 value=4></meter><progress value=1 max=2></progress>");
+  std::string themed;
+  ASSERT_NE(view_->PaintContents(&themed), nullptr);
+  EXPECT_EQ(themed.find("#FF3C9A3C"), std::string::npos) << themed;
+  EXPECT_EQ(themed.find("#FFDDDDDD"), std::string::npos) << themed;
+  Run("document.querySelector('meter').setAttribute('style', '-webkit-appearance: none')");
+  ASSERT_NE(view_->PaintContents(&themed), nullptr);
+  EXPECT_NE(themed.find("#FF3C9A3C"), std::string::npos) << themed;
+  Commit(
+      "<style>meter, progress { -webkit-appearance: none }</style>"
       "<meter id=m max=4 low=1 high=3 optimum=4 value=4>fallback</meter>"
       "<progress value=1 max=2></progress>");
   std::string record;

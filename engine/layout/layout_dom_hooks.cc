@@ -22,6 +22,7 @@
 #include "engine/html/forms/text_field_parts.h"
 #include "engine/html/html_names.h"
 #include "engine/html/image_element.h"
+#include "engine/html/meter_and_progress_elements.h"
 #include "engine/layout/first_letter.h"
 #include "engine/layout/generated_content_allowance.h"
 #include "engine/layout/generated_counters.h"
@@ -264,6 +265,19 @@ LayoutNode* LayoutDomHooks::CreateLayoutNodeFor(Element& element, ComputedStyle*
   if (auto* clear = dynamic_cast<SearchClearButtonElement*>(&element);
       clear != nullptr && !AppearanceDrivenPartNeedsLayout(*clear, style)) {
     return nullptr;
+  }
+  // The parts of a meter or progress bar the theme draws are not boxed: the theme paints the
+  // whole gauge in the host's box.
+  if (Node* parent = element.parentNode(); parent != nullptr && parent->IsShadowRoot()) {
+    Element* host = ShadowPartHost(element);
+    const bool gauge = dynamic_cast<MeterElement*>(host) != nullptr ||
+                       dynamic_cast<ProgressElement*>(host) != nullptr;
+    const ComputedStyle* host_style =
+        gauge && host->GetLayoutNode() != nullptr ? host->GetLayoutNode()->style() : nullptr;
+    if (host_style != nullptr && runtime_base::NativeTheme::Get().Draws(
+                                     runtime_base::ThemeAppearanceOf(*host_style))) {
+      return nullptr;
+    }
   }
   // An element in the top layer hangs from the layout view, in top-layer order.
   const bool top_layer = IsInTopLayer(&element) && element.document() != nullptr;

@@ -391,7 +391,8 @@ TEST_F(LayoutDomHooksTest, FormControlPartsGetTheirOwnBoxes) {
   auto add_input = [&](const char* type) {
     InputElement* input = InputElement::Create(*document());
     input->SetAttributeByName(Str("type"), Str(type), &errors_);
-    input->SetAttributeByName(Str("style"), Str("display:block"), &errors_);
+    input->SetAttributeByName(Str("style"), Str("display:block;-webkit-appearance:none"),
+                              &errors_);
     body_->AppendChild(input, &errors_);
     return input;
   };
@@ -490,7 +491,7 @@ TEST_F(LayoutDomHooksTest, TextFieldPartsLayOutOnOneRow) {
     const std::string style =
         std::string(
             "display:block;width:200px;border:0;padding:0;margin:0;font-size:10px;"
-            "line-height:14px;") +
+            "line-height:14px;-webkit-appearance:none;") +
         c.host_style;
     input->SetAttributeByName(Str("style"), Str(style), &errors_);
     body_->AppendChild(input, &errors_);

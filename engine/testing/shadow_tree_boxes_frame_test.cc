@@ -136,5 +136,23 @@ TEST_F(ShadowTreeBoxesTest, SlottedChildrenAppearAtTheirSlot) {
   }
 }
 
+// A host whose built-in tree takes none of its children shows only that tree: an option's own
+// elements and text stand beside the label its tree shows and get no boxes, nor do a progress
+// bar's children; a select's options, which its tree takes, keep theirs.
+TEST_F(ShadowTreeBoxesTest, ChildrenABuiltInTreeDoesNotTakeGetNoBoxes) {
+  Load("<select size=2><option id=o>one</option><option>two</option></select>"
+       "<progress><b id=pb>text</b></progress>");
+  const ScriptCase cases[] = {
+      {"var b = document.createElement('b'); b.textContent = 'x'; o.append(b);"
+       " [b.getClientRects().length, o.getClientRects().length].join()",
+       "0,1"},
+      {"pb.getClientRects().length", "0"},
+  };
+  for (const ScriptCase& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(Run(c.script), c.result);
+  }
+}
+
 }  // namespace
 }  // namespace engine

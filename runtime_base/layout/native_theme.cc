@@ -36,6 +36,11 @@ constexpr uint32_t kButtonFrame = 0xFFA8A8A8;
 constexpr uint32_t kCheckFrame = 0xFF767676;
 constexpr uint32_t kMarkColor = 0xFFFFFFFF;
 constexpr uint32_t kPlaceholderColor = 0xFF8C8C8C;
+constexpr uint32_t kGlyphColor = 0xFF505050;
+constexpr uint32_t kGaugeTrack = 0xFFE6E6E6;
+constexpr uint32_t kGaugeFrame = 0xFFB4B4B4;
+// A meter's fill by value region: optimum, suboptimal, even less good.
+constexpr uint32_t kMeterRegionColors[3] = {0xFF2E8B2E, 0xFFD4A017, 0xFFC42B1C};
 // The desktop's own accent, used when the desktop answers none.
 constexpr uint32_t kFallbackAccent = 0xFF0067C0;
 
@@ -153,9 +158,28 @@ void PaintButton(const ControlState& state, const gfx2d::IntRect& box, uint32_t 
     fill = kButtonFillHovered;
   }
   canvas->DrawRRect(gfx2d::RoundedRectangle::MakeRectXY(rect, radius, radius), Fill(fill));
-  const uint32_t frame = state.disabled ? kDisabledFrame : kButtonFrame;
+  // The default button of a form wears the accent colour on its frame.
+  const bool marked_default = state.default_button && !state.disabled;
+  uint32_t frame = state.disabled ? kDisabledFrame : kButtonFrame;
+  if (marked_default) frame = accent;
   canvas->DrawRRect(gfx2d::RoundedRectangle::MakeRectXY(Inset(rect, 0.5f), radius, radius),
                     Stroke(frame, 1));
+  if (marked_default && rect.width() > 4 && rect.height() > 4) {
+    canvas->DrawRRect(
+        gfx2d::RoundedRectangle::MakeRectXY(Inset(rect, 1.5f), std::max(0.0f, radius - 1),
+                                            std::max(0.0f, radius - 1)),
+        Stroke(accent, 1));
+  }
+  if (state.swatch != 0) {
+    // A colour input: its colour fills the button's face, inside a thin dark frame.
+    const gfx2d::Rect face = Inset(rect, std::min(5.0f, std::min(rect.width(), rect.height()) / 4));
+    if (!face.IsEmpty()) {
+      // Disabled, the colour shows at half strength over the button's grey.
+      const uint32_t alpha = state.disabled ? 0x80000000u : 0xFF000000u;
+      canvas->DrawRect(face, Fill(alpha | (state.swatch & 0xFFFFFF)));
+      canvas->DrawRect(Inset(face, 0.5f), Stroke(state.disabled ? kDisabledFrame : 0xFF606060, 1));
+    }
+  }
   if (state.focused && !state.disabled) PaintFocusRing(rect, radius, accent, canvas);
 }
 
@@ -205,6 +229,62 @@ void PaintPlaceholder(uint32_t appearance, const ControlState& state, const Comp
   canvas->Restore();
 }
 
+// The room a field keeps inside its right border for a button `width` CSS pixels wide, as tall
+// as the room inside its top and bottom borders; empty when the field is too small for it.
+gfx2d::Rect ButtonRoomAtEnd(const ComputedStyle& style, const gfx2d::Rect& box, float width) {
+  const EdgeSet& edges = style.box().edges;
+  const float zoom = std::clamp(style.EffectiveZoom(), 0.0f, 1.0e4f);
+  const float right = box.right - edges.edges[kRightSide].UsedWidth();
+  const float top = box.top + edges.edges[kTopSide].UsedWidth();
+  const float bottom = box.bottom - edges.edges[kBottomSide].UsedWidth();
+  const float left = right - width * zoom;
+  if (!(left >= box.left) || !(bottom - top >= 6) || !(right - left >= 6)) return gfx2d::Rect();
+  return gfx2d::Rect::MakeLTRB(left, top, right, bottom);
+}
+
+// Two small buttons stacked at a number field's end, each with its arrow; the pressed one (the
+// pointer held on it) darker.
+void PaintSpinButtons(const ControlState& state, const ComputedStyle& style,
+                      const gfx2d::IntRect& box, gfx2d::Canvas* canvas) {
+  const gfx2d::Rect room = NativeTheme::Get().SpinButtonsRect(style, box.ToRect());
+  if (room.IsEmpty()) return;
+  const float middle = room.top + room.height() / 2;
+  canvas->DrawRect(room, Fill(state.disabled ? kDisabledFill : kButtonFill));
+  const uint32_t line = state.disabled ? kDisabledFrame : kButtonFrame;
+  canvas->DrawLine(room.left + 0.5f, room.top, room.left + 0.5f, room.bottom, Stroke(line, 1));
+  canvas->DrawLine(room.left, std::floor(middle) + 0.5f, room.right, std::floor(middle) + 0.5f,
+                   Stroke(line, 1));
+  const uint32_t glyph = state.disabled ? kDisabledMark : kGlyphColor;
+  const float cx = room.CenterX() + 0.5f;
+  const float half = std::min(3.5f, std::min(room.width(), room.height() / 2) / 3);
+  for (const float sign : {-1.0f, 1.0f}) {
+    const float cy = sign < 0 ? room.top + (middle - room.top) / 2 : middle + (room.bottom - middle) / 2;
+    gfx2d::Path arrow;
+    arrow.MoveTo(cx - half, cy - sign * half / 2);
+    arrow.LineTo(cx + half, cy - sign * half / 2);
+    arrow.LineTo(cx, cy + sign * half / 2);
+    arrow.Close();
+    canvas->DrawPath(arrow, Fill(glyph));
+  }
+}
+
+// A search field's cancel button: a grey disc with a white cross, centred in the room at its end.
+void PaintCancelButton(const ControlState& state, const ComputedStyle& style,
+                       const gfx2d::IntRect& box, gfx2d::Canvas* canvas) {
+  const gfx2d::Rect room =
+      ButtonRoomAtEnd(style, box.ToRect(), NativeTheme::kCancelButtonWidth);
+  if (room.IsEmpty()) return;
+  const float r = std::min(5.5f, std::min(room.width(), room.height()) / 2 - 1);
+  if (r < 2) return;
+  const float cx = room.CenterX();
+  const float cy = room.CenterY();
+  canvas->DrawCircle(cx, cy, r, Fill(state.disabled ? kDisabledMark : 0xFF8A8A8A));
+  const float arm = r * 0.45f;
+  const gfx2d::Paint cross = Stroke(kMarkColor, 1.25f);
+  canvas->DrawLine(cx - arm, cy - arm, cx + arm, cy + arm, cross);
+  canvas->DrawLine(cx - arm, cy + arm, cx + arm, cy - arm, cross);
+}
+
 // A field: white (grey when disabled, off-white when read-only) inside a one-pixel grey frame;
 // focused, the frame is the accent colour two pixels wide.
 void PaintField(uint32_t appearance, const ControlState& state, const ComputedStyle& style,
@@ -226,6 +306,10 @@ void PaintField(uint32_t appearance, const ControlState& state, const ComputedSt
     canvas->DrawRect(Inset(rect, width / 2), Stroke(frame, width));
   }
   PaintPlaceholder(appearance, state, style, box, canvas);
+  if (state.spin_buttons) PaintSpinButtons(state, style, box, canvas);
+  if (state.cancel_button && appearance == kAppearanceSearchfield) {
+    PaintCancelButton(state, style, box, canvas);
+  }
 }
 
 // A menu list: a field box with a chevron centred in the space its right padding keeps.
@@ -245,12 +329,17 @@ void PaintMenuList(const ControlState& state, const ComputedStyle& style, const 
   canvas->DrawPath(arrow, Stroke(state.disabled ? kDisabledMark : 0xFF505050, 1.5f));
 }
 
+// The radius of a horizontal range's thumb in `rect`; its centre travels a radius inside the ends.
+float SliderThumbRadius(const gfx2d::Rect& rect) {
+  return std::min(8.0f, std::min(rect.width(), rect.height()) / 2);
+}
+
 // A horizontal range: a thin track, accent up to the thumb, and a round thumb at the value's
 // place (its centre kept a radius inside each end).
 void PaintSlider(const ControlState& state, const gfx2d::IntRect& box, uint32_t accent,
                  gfx2d::Canvas* canvas) {
   const gfx2d::Rect rect = box.ToRect();
-  const float radius = std::min(8.0f, std::min(rect.width(), rect.height()) / 2);
+  const float radius = SliderThumbRadius(rect);
   if (radius <= 0) return;
   const double fraction = std::isnan(state.fraction) ? 0 : std::clamp(state.fraction, 0.0, 1.0);
   const float cy = rect.CenterY();
@@ -273,6 +362,37 @@ void PaintSlider(const ControlState& state, const gfx2d::IntRect& box, uint32_t 
   if (state.focused && !state.disabled) {
     canvas->DrawCircle(thumb, cy, radius + NativeTheme::kFocusRingOutset - 0.5f, Stroke(accent, 1));
   }
+}
+
+// A progress bar or meter: a light rounded track in a thin frame, filled from its start to the
+// value's place. An indeterminate progress bar (negative fraction) shows a fixed stripe across its
+// middle third instead.
+void PaintGauge(uint32_t appearance, const ControlState& state, const gfx2d::IntRect& box,
+                uint32_t accent, gfx2d::Canvas* canvas) {
+  const gfx2d::Rect rect = box.ToRect();
+  const float radius = std::min(3.0f, std::min(rect.width(), rect.height()) / 2);
+  canvas->DrawRRect(gfx2d::RoundedRectangle::MakeRectXY(rect, radius, radius), Fill(kGaugeTrack));
+  uint32_t fill = accent;
+  if (appearance == kAppearanceMeter) {
+    fill = kMeterRegionColors[std::clamp(state.gauge_region, 0, 2)];
+  }
+  float from = rect.left;
+  float to = rect.left;
+  if (appearance == kAppearanceProgressBar && state.fraction < 0) {
+    from = rect.left + rect.width() / 3;
+    to = rect.right - rect.width() / 3;
+  } else {
+    const double fraction = std::isnan(state.fraction) ? 0 : std::clamp(state.fraction, 0.0, 1.0);
+    to = rect.left + static_cast<float>(fraction) * rect.width();
+  }
+  if (to > from) {
+    canvas->Save();
+    canvas->ClipRect(gfx2d::Rect::MakeLTRB(from, rect.top, to, rect.bottom));
+    canvas->DrawRRect(gfx2d::RoundedRectangle::MakeRectXY(rect, radius, radius), Fill(fill));
+    canvas->Restore();
+  }
+  canvas->DrawRRect(gfx2d::RoundedRectangle::MakeRectXY(Inset(rect, 0.5f), radius, radius),
+                    Stroke(kGaugeFrame, 1));
 }
 
 }  // namespace
@@ -353,11 +473,33 @@ bool NativeTheme::ShowsHover(uint32_t appearance) const {
 }
 
 bool NativeTheme::Draws(uint32_t appearance) const {
-  // FIXME: vertical ranges, progress bars and meters are not drawn by the theme yet: their boxes
-  // paint as CSS says.
+  // FIXME: vertical ranges are not drawn by the theme yet: their boxes paint as CSS says.
   return IsCheckable(appearance) || IsButton(appearance) || IsField(appearance) ||
          appearance == kAppearanceMenulist || appearance == kAppearanceListbox ||
-         appearance == kAppearanceSliderHorizontal;
+         appearance == kAppearanceSliderHorizontal || appearance == kAppearanceMeter ||
+         appearance == kAppearanceProgressBar;
+}
+
+gfx2d::Rect NativeTheme::SpinButtonsRect(const ComputedStyle& style,
+                                         const gfx2d::Rect& border_box) const {
+  return ButtonRoomAtEnd(style, border_box, kSpinButtonWidth);
+}
+
+double NativeTheme::SliderFractionAt(const gfx2d::Rect& border_box, float x) const {
+  const float radius = SliderThumbRadius(border_box);
+  if (!(radius > 0) || std::isnan(x)) return NAN;
+  const double travel = static_cast<double>(border_box.width()) - 2.0 * radius;
+  if (!(travel > 0)) return 0;
+  return std::clamp((x - (border_box.left + radius)) / travel, 0.0, 1.0);
+}
+
+int32_t NativeTheme::SpinButtonAt(const ComputedStyle& style, const gfx2d::Rect& border_box,
+                                  float x, float y) const {
+  const gfx2d::Rect room = SpinButtonsRect(style, border_box);
+  if (room.IsEmpty() || !(x >= room.left && x < room.right && y >= room.top && y < room.bottom)) {
+    return 0;
+  }
+  return y < room.top + room.height() / 2 ? 1 : -1;
 }
 
 uint32_t NativeTheme::AccentColor() const {
@@ -398,6 +540,10 @@ bool NativeTheme::Paint(uint32_t appearance, const ControlState& state, const Co
   }
   if (appearance == kAppearanceSliderHorizontal) {
     PaintSlider(state, border_box, accent, canvas);
+    return true;
+  }
+  if (appearance == kAppearanceMeter || appearance == kAppearanceProgressBar) {
+    if (draw_box) PaintGauge(appearance, state, border_box, accent, canvas);
     return true;
   }
   return false;

@@ -75,6 +75,15 @@ struct ControlState {
   // maximum (1); NaN or anything outside is clamped. A negative `fraction` on a progress bar
   // means indeterminate.
   double fraction = 0;
+  // A meter's value region: 0 optimum, 1 suboptimal, 2 even less good.
+  int32_t gauge_region = 0;
+  // A number field shows its spin buttons; a search field with a value its cancel button.
+  bool spin_buttons = false;
+  bool cancel_button = false;
+  // A button that is its form's default (submit) button.
+  bool default_button = false;
+  // A colour input's chosen colour (0xAARRGGBB; 0 for no colour input), drawn as its swatch.
+  uint32_t swatch = 0;
 };
 
 // Fills `state` for a control's box; false when the box stands for no control (normal state).
@@ -101,6 +110,11 @@ class NativeTheme {
   // A menu list's arrow is centred in this much room inside its right border (the default style
   // sheet's right padding keeps it free of the label).
   static constexpr int32_t kMenuListArrowRoom = 20;
+  // A number field's spin buttons take this much of the room inside its right border (the
+  // default style sheet's right padding keeps it free of the text), a search field's cancel
+  // button as much.
+  static constexpr int32_t kSpinButtonWidth = 15;
+  static constexpr int32_t kCancelButtonWidth = 15;
 
   // The theme's part of the style adjustment for a style with an appearance: an auto width or
   // height takes the control's default size, and, unless the author set a border of their own
@@ -126,6 +140,19 @@ class NativeTheme {
   // `canvas`'s clip.
   bool Paint(uint32_t appearance, const ControlState& state, const ComputedStyle& style,
              const gfx2d::IntRect& border_box, gfx2d::Canvas* canvas) const;
+
+  // The spin buttons of a number field whose border box is `border_box` (in pixels after
+  // zoom): the room inside its right border, top half steps up, bottom half down. Empty when the
+  // box is too small to hold them.
+  gfx2d::Rect SpinButtonsRect(const ComputedStyle& style, const gfx2d::Rect& border_box) const;
+  // Which spin button the point (`x`, `y`) of the same space is on: 1 up, -1 down, 0 neither.
+  int32_t SpinButtonAt(const ComputedStyle& style, const gfx2d::Rect& border_box, float x,
+                       float y) const;
+
+  // Where on a horizontal range's track the point at `x` lies: 0 at the thumb's first place, 1
+  // at its last (the thumb's centre keeps its radius inside each end), clamped; NaN when the
+  // box has no room for a thumb or `x` is no number.
+  double SliderFractionAt(const gfx2d::Rect& border_box, float x) const;
 
   // The accent colour (0xAARRGGBB): the one set here, else the desktop's colorization colour.
   uint32_t AccentColor() const;

@@ -192,8 +192,16 @@ TEST_F(NativeThemeTest, BadBoxesDrawWithinTheCanvasOrNotAtAll) {
   state.focused = true;
   state.empty = true;
   state.placeholder = std::u16string(100000, u'x');
-  for (uint32_t appearance : {kAppearanceCheckbox, kAppearanceRadio, kAppearancePushButton,
-                              kAppearanceTextfield, kAppearanceTextarea}) {
+  state.fraction = NAN;
+  state.gauge_region = 7;
+  state.spin_buttons = true;
+  state.cancel_button = true;
+  state.default_button = true;
+  state.swatch = 0xFF00FF00;
+  for (uint32_t appearance :
+       {kAppearanceCheckbox, kAppearanceRadio, kAppearancePushButton, kAppearanceTextfield,
+        kAppearanceTextarea, kAppearanceSearchfield, kAppearanceMeter, kAppearanceProgressBar,
+        kAppearanceSliderHorizontal}) {
     for (const gfx2d::IntRect& box : boxes) {
       SCOPED_TRACE(std::to_string(appearance) + " at " + std::to_string(box.x) + "," +
                    std::to_string(box.y) + " " + std::to_string(box.width) + "x" +
@@ -208,8 +216,92 @@ TEST_F(NativeThemeTest, BadBoxesDrawWithinTheCanvasOrNotAtAll) {
   }
   // The theme declines what it does not draw: the box then paints as CSS says.
   bool drawn = true;
-  Painted(kAppearanceMeter, ControlState(), *StyleOf(kAppearanceMeter), {0, 0, 20, 20}, &drawn);
+  Painted(kAppearanceSliderVertical, ControlState(), *StyleOf(kAppearanceSliderVertical),
+          {0, 0, 20, 20}, &drawn);
   EXPECT_FALSE(drawn);
+}
+
+TEST_F(NativeThemeTest, GaugesFillToTheirValue) {
+  // A 40x10 bar at the origin, probed at x 8 and x 20 on its middle row: a progress bar fills
+  // in the accent colour up to its value, an indeterminate one (negative) shows its stripe over
+  // the middle third only; a meter fills in its region's colour. Values outside 0..1, NaN and
+  // regions out of range are clamped.
+  constexpr uint32_t kTrack = 0xFFE6E6E6;
+  constexpr uint32_t kGreen = 0xFF2E8B2E;
+  constexpr uint32_t kYellow = 0xFFD4A017;
+  constexpr uint32_t kRed = 0xFFC42B1C;
+  struct Case {
+    uint32_t appearance;
+    double fraction;
+    int32_t region;
+    uint32_t at_8, at_20;
+  } cases[] = {
+      {kAppearanceProgressBar, 0.3, 0, kAccent, kTrack},
+      {kAppearanceProgressBar, 1, 0, kAccent, kAccent},
+      {kAppearanceProgressBar, 7, 0, kAccent, kAccent},
+      {kAppearanceProgressBar, -1, 0, kTrack, kAccent},
+      {kAppearanceProgressBar, NAN, 0, kTrack, kTrack},
+      {kAppearanceMeter, 0.6, 0, kGreen, kGreen},
+      {kAppearanceMeter, 0.3, 1, kYellow, kTrack},
+      {kAppearanceMeter, 0.3, 2, kRed, kTrack},
+      {kAppearanceMeter, 0.3, 9, kRed, kTrack},
+      {kAppearanceMeter, -1, 0, kTrack, kTrack},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.appearance) + " at " + std::to_string(c.fraction));
+    ControlState state;
+    state.fraction = c.fraction;
+    state.gauge_region = c.region;
+    bool drawn = false;
+    const gfx2d::Bitmap bitmap = Painted(c.appearance, state, *StyleOf(c.appearance),
+                                         {0, 0, 40, 10}, &drawn);
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(bitmap.GetColor(8, 5), c.at_8);
+    EXPECT_EQ(bitmap.GetColor(20, 5), c.at_20);
+  }
+}
+
+TEST_F(NativeThemeTest, PressedPartsAreFoundWhereTheyAreDrawn) {
+  // A range's thumb travels a radius (8px) inside each end of its 129px track: a press there
+  // gives 0 or 1, one past the ends is clamped, and a box with no room or no number gives NaN.
+  const NativeTheme& theme = NativeTheme::Get();
+  const gfx2d::Rect range = gfx2d::Rect::MakeXYWH(10, 0, 129, 16);
+  EXPECT_DOUBLE_EQ(theme.SliderFractionAt(range, 18), 0);
+  EXPECT_DOUBLE_EQ(theme.SliderFractionAt(range, 131), 1);
+  EXPECT_DOUBLE_EQ(theme.SliderFractionAt(range, 18 + 113 / 4.0f), 0.25);
+  EXPECT_DOUBLE_EQ(theme.SliderFractionAt(range, -500), 0);
+  EXPECT_DOUBLE_EQ(theme.SliderFractionAt(range, 1e9f), 1);
+  EXPECT_DOUBLE_EQ(theme.SliderFractionAt(gfx2d::Rect::MakeXYWH(0, 0, 16, 16), 8), 0);
+  EXPECT_TRUE(std::isnan(theme.SliderFractionAt(gfx2d::Rect::MakeXYWH(0, 0, 0, 16), 0)));
+  EXPECT_TRUE(std::isnan(theme.SliderFractionAt(range, NAN)));
+}
+
+TEST_F(NativeThemeTest, SpinButtonsAreHitWhereTheyAreDrawn) {
+  // A 40x20 field without borders keeps its last 15px for the buttons: the top half steps up,
+  // the bottom half down; a field too narrow or too low has none.
+  const NativeTheme& theme = NativeTheme::Get();
+  const ComputedStyle& style = *StyleOf(kAppearanceTextfield);
+  const gfx2d::Rect field = gfx2d::Rect::MakeXYWH(0, 0, 40, 20);
+  struct Hit {
+    float x, y;
+    int32_t part;
+  } hits[] = {{30, 5, 1}, {39, 9, 1}, {30, 15, -1}, {26, 19, -1}, {24, 5, 0}, {30, 20, 0},
+              {40, 5, 0}, {10, 10, 0}};
+  for (const Hit& hit : hits) {
+    SCOPED_TRACE(std::to_string(hit.x) + "," + std::to_string(hit.y));
+    EXPECT_EQ(theme.SpinButtonAt(style, field, hit.x, hit.y), hit.part);
+  }
+  EXPECT_EQ(theme.SpinButtonAt(style, gfx2d::Rect::MakeXYWH(0, 0, 10, 20), 5, 5), 0);
+  EXPECT_EQ(theme.SpinButtonAt(style, gfx2d::Rect::MakeXYWH(0, 0, 40, 4), 30, 1), 0);
+  EXPECT_EQ(theme.SpinButtonAt(style, gfx2d::Rect::MakeXYWH(0, 0, 40, NAN), 30, 1), 0);
+  // Drawn: the buttons' face at their corner, the field's white before them.
+  ControlState state;
+  state.spin_buttons = true;
+  bool drawn = false;
+  const gfx2d::Bitmap bitmap =
+      Painted(kAppearanceTextfield, state, style, {0, 0, 40, 20}, &drawn);
+  EXPECT_EQ(bitmap.GetColor(37, 2), 0xFFE8E8E8u);
+  EXPECT_EQ(bitmap.GetColor(20, 10), kWhite);
 }
 
 }  // namespace

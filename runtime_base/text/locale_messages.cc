@@ -8,11 +8,11 @@ namespace {
 const char* MessageText(int32_t number) {
   switch (number) {
     case kLocaleMessageChooseFile:
-      return "Choose File";
+      return "Select a file";
     case kLocaleMessageChooseFiles:
-      return "Choose Files";
+      return "Select files";
     case kLocaleMessageNoFileChosen:
-      return "No file chosen";
+      return "No file selected";
     case kLocaleMessagePatternMismatch:
       return "The value does not have the form this field asks for.";
     case kLocaleMessageStepMismatchTwo:

@@ -7,6 +7,7 @@
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/style_flags.h"
+#include "runtime_base/layout/native_theme.h"
 
 namespace engine {
 
@@ -575,6 +576,11 @@ StyleChange ComputeStyleChange(const ComputedStyle* old_style, const ComputedSty
   if (old_style == new_style) return kStyleChangeNone;
   if (old_style == nullptr || new_style == nullptr) return kStyleChangeReattach;
   if (DisplayKindOf(*old_style) != DisplayKindOf(*new_style)) return kStyleChangeReattach;
+  // A control's built-in parts are boxed only while the theme does not draw it: a change of
+  // appearance builds its boxes again.
+  if (runtime_base::ThemeAppearanceOf(*old_style) != runtime_base::ThemeAppearanceOf(*new_style)) {
+    return kStyleChangeReattach;
+  }
   // An image that starts or stops replacing the element's content changes its kind of box.
   if ((ContentReplacementImage(*old_style) == nullptr) !=
       (ContentReplacementImage(*new_style) == nullptr)) {

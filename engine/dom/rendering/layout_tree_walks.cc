@@ -8,7 +8,9 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/pseudo_element.h"
+#include "engine/dom/shadow/element_shadow.h"
 #include "engine/dom/shadow/flat_tree.h"
+#include "engine/dom/nodes/document_fragment.h"
 
 namespace engine {
 namespace {
@@ -86,7 +88,21 @@ Node* LayoutTreeParent(const Node* node, Element** insertion_point) {
   if (insertion_point != nullptr) *insertion_point = nullptr;
   if (node == nullptr) return nullptr;
   if (node->PseudoElementKind() != 0) return node->parentNode();
-  return FlatTreeParent(node, insertion_point);
+  Element* point = nullptr;
+  Node* parent = FlatTreeParent(node, &point);
+  if (insertion_point != nullptr) *insertion_point = point;
+  // A child of a host whose shown tree is a built-in (or legacy) one, and that no insertion
+  // point of it takes, is not shown: only the tree is (an option shows its label through its own
+  // tree, not its text beside it). Open and closed trees hide such children themselves.
+  if (point == nullptr && parent != nullptr && parent == node->parentNode() &&
+      parent->IsElementNode() && parent->HasFlag(kNodeHasExtraData)) {
+    ElementShadow* shadow = static_cast<Element*>(parent)->Shadow();
+    ShadowRoot* root = shadow != nullptr ? shadow->OldestShadowRoot() : nullptr;
+    if (root != nullptr && root->kind() != kShadowRootOpen && root->kind() != kShadowRootClosed) {
+      return nullptr;
+    }
+  }
+  return parent;
 }
 
 Node* LayoutTreeLayoutParent(const Node* node, Element** insertion_point) {

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/user_gesture_token.h"
 #include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/document_lifecycle.h"
@@ -268,8 +270,39 @@ void FileInputBehavior::CreateShadowSubtree() {
   button->SetAttribute(names.value_attr, ButtonLabel());
   button->SetAttribute(names.part_attr, Text16(u"file-selector-button"));
   BindingErrorState errors;
-  element().EnsureBuiltInShadowRoot()->AppendChild(button, &errors);
+  ShadowRoot* root = element().EnsureBuiltInShadowRoot();
+  root->AppendChild(button, &errors);
+  // Beside the button, what is chosen: the file's name, how many files, or that none is.
+  root->AppendChild(Text::Create(document, ChosenFilesText()), &errors);
   errors.Clear();
+}
+
+RefString FileInputBehavior::ChosenFilesText() {
+  const uint32_t count = files_ != nullptr ? files_->length() : 0;
+  // A space keeps the text apart from the button.
+  std::u16string text = u" ";
+  if (count == 0) {
+    const RefString none = Message(runtime_base::kLocaleMessageNoFileChosen);
+    for (uint32_t i = 0; i < none.Length(); ++i) text += none[i];
+  } else if (count == 1) {
+    text += files_->item(0)->name();
+  } else {
+    const std::string files = std::to_string(count) + " files";
+    text.append(files.begin(), files.end());
+  }
+  // Note: a name longer than a line could show is cut; the rest is never laid out.
+  constexpr size_t kMaxShownUnits = 512;
+  if (text.size() > kMaxShownUnits) text.resize(kMaxShownUnits);
+  return Text16(text);
+}
+
+void FileInputBehavior::UpdateChosenFilesText() {
+  ShadowRoot* root = element().FirstShadowRoot();
+  Node* button = root != nullptr ? root->firstChild() : nullptr;
+  Node* text = button != nullptr ? button->nextSibling() : nullptr;
+  if (text == nullptr || !text->IsTextNode()) return;
+  const RefString shown = ChosenFilesText();
+  if (!(static_cast<Text*>(text)->data() == shown)) static_cast<Text*>(text)->SetData(shown);
 }
 
 void FileInputBehavior::DisabledAttributeChanged() {
@@ -378,6 +411,7 @@ void FileInputBehavior::SetFiles(FileList* list) {
   // Step 2: what the session history keeps of the form is out of date, and the control shows
   // other files.
   files_ = list;
+  UpdateChosenFilesText();
   InputElement& input = element();
   Document* document = input.document();
   if (document != nullptr && document->frame() != nullptr &&

@@ -177,6 +177,9 @@ class FileInputBehavior final : public InputBehavior {
  private:
   bool IsDirectoryMode();
   RefString ButtonLabel();
+  // The text beside the button, and bringing the shown one up to date.
+  RefString ChosenFilesText();
+  void UpdateChosenFilesText();
   FileChooserRequest RequestFromAttributes();
   Element* UploadButton();
 

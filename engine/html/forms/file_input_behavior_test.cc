@@ -11,6 +11,7 @@
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/user_gesture_token.h"
 #include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/document_lifecycle.h"
@@ -95,7 +96,7 @@ TEST_F(FileInputBehaviorTest, ValueToolTipAndValidation) {
   InputElement* input = NewFileInput({{"required", ""}});
   EXPECT_EQ(Utf8Of(input->behavior()->FormControlType().string()), "file");
   EXPECT_TRUE(input->Value().IsNull());
-  EXPECT_EQ(Utf8Of(input->behavior()->DefaultToolTip()), "No file chosen");
+  EXPECT_EQ(Utf8Of(input->behavior()->DefaultToolTip()), "No file selected");
   EXPECT_TRUE(input->ValueMissing());
   EXPECT_EQ(Utf8Of(input->behavior()->ValueMissingMessage()), "A file must be chosen.");
   SetAttr(input, "multiple", "");
@@ -363,14 +364,25 @@ TEST_F(FileInputBehaviorTest, ShadowButtonFollowsMultipleAndDisabled) {
   ASSERT_NE(root, nullptr);
   auto* button = static_cast<InputElement*>(root->firstChild());
   ASSERT_NE(button, nullptr);
-  EXPECT_EQ(Utf8Of(button->GetStoredAttribute(AttributeName("value"))), "Choose File");
+  EXPECT_EQ(Utf8Of(button->GetStoredAttribute(AttributeName("value"))), "Select a file");
   EXPECT_EQ(Utf8Of(button->type_keyword().string()), "button");
   SetAttr(input, "multiple", "");
-  EXPECT_EQ(Utf8Of(button->GetStoredAttribute(AttributeName("value"))), "Choose Files");
+  EXPECT_EQ(Utf8Of(button->GetStoredAttribute(AttributeName("value"))), "Select files");
   SetAttr(input, "disabled", "");
   EXPECT_TRUE(button->HasAttribute(AttributeName("disabled")));
   RemoveAttr(input, "disabled");
   EXPECT_FALSE(button->HasAttribute(AttributeName("disabled")));
+  // Beside the button the control says what is chosen.
+  auto shown = [&] { return Utf8Of(static_cast<Text*>(button->nextSibling())->data()); };
+  ASSERT_NE(button->nextSibling(), nullptr);
+  EXPECT_EQ(shown(), " No file selected");
+  Files(input)->FilesChosen(
+      {ChosenFileInfo::ForPath(u"/d/a.txt"), ChosenFileInfo::ForPath(u"/d/b")});
+  EXPECT_EQ(shown(), " 2 files");
+  Files(input)->FilesChosen({ChosenFileInfo::ForPath(u"/d/a.txt")});
+  EXPECT_EQ(shown(), " a.txt");
+  Files(input)->FilesChosen({});
+  EXPECT_EQ(shown(), " No file selected");
 
   // A clone copies the files.
   Files(input)->FilesChosen({ChosenFileInfo::ForPath(u"/a")});

@@ -164,5 +164,19 @@ TEST_F(FormElementTest, ACloneKeepsTheDemotedBit) {
   EXPECT_TRUE(clone->HasStateBit(FormElement::kDemoted));
 }
 
+// The form's default button is its first submit button in tree order, a submit or image input
+// as well as a button; a plain button or a reset input never is.
+TEST_F(FormElementTest, TheFirstSubmitButtonIsTheDefaultOne) {
+  FormElement* form = Append(Root(), NewForm({}));
+  Append(form, NewInput({{"type", "button"}}));
+  Append(form, NewInput({{"type", "reset"}}));
+  EXPECT_EQ(form->DefaultButton(), nullptr);
+  InputElement* image = Append(form, NewInput({{"type", "image"}}));
+  InputElement* submit = Append(form, NewInput({{"type", "submit"}}));
+  EXPECT_EQ(form->DefaultButton(), image);
+  SetAttr(image, "type", "text");
+  EXPECT_EQ(form->DefaultButton(), submit);
+}
+
 }  // namespace
 }  // namespace engine

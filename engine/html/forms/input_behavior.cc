@@ -366,7 +366,7 @@ void InputBehavior::StepUp(double count, BindingErrorState* errors) {
   ApplyStep(current, count, AnyStepMode::kNoStep, ValueChangeEventBehavior::kNone, errors);
 }
 
-void InputBehavior::StepUpFromSpinControl(int32_t count) {
+void InputBehavior::StepUpFromSpinControl(int32_t count, ValueChangeEventBehavior events) {
   // Step 1.
   if (!IsSteppable() || count == 0) return;
   StepBounds bounds = MakeStepBounds(AnyStepMode::kDefaultStep);
@@ -388,13 +388,11 @@ void InputBehavior::StepUpFromSpinControl(int32_t count) {
   }
   // Step 4: a value outside the range jumps to the edge it is stepped towards.
   if ((sign > 0 && current < bounds.minimum) || (sign < 0 && current > bounds.maximum)) {
-    element().SetValue(Serialize(sign > 0 ? bounds.minimum : bounds.maximum),
-                       ValueChangeEventBehavior::kChange);
+    element().SetValue(Serialize(sign > 0 ? bounds.minimum : bounds.maximum), events);
   } else if (!((sign > 0 && current >= bounds.maximum) ||
                (sign < 0 && current <= bounds.minimum))) {
     // Step 5.
-    ApplyStep(current, count, AnyStepMode::kDefaultStep, ValueChangeEventBehavior::kChange,
-              &errors);
+    ApplyStep(current, count, AnyStepMode::kDefaultStep, events, &errors);
   }
   errors.Clear();
 }

@@ -137,7 +137,10 @@ class InputBehavior {
 
   // Stepping: stepUp(n) is StepUp(n), stepDown(n) is StepUp(-n).
   void StepUp(double count, BindingErrorState* errors);
-  void StepUpFromSpinControl(int32_t count);
+  // The user interface's stepping: a change event follows by default, a spin button's press
+  // asks for input then change, as a user edit.
+  void StepUpFromSpinControl(int32_t count,
+                             ValueChangeEventBehavior events = ValueChangeEventBehavior::kChange);
   void ApplyStep(const DecimalNumber& current, double count, AnyStepMode mode,
                  ValueChangeEventBehavior events, BindingErrorState* errors);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/node_extra_data.h"
+#include "engine/html/forms/input_types.h"
 #include "engine/dom/nodes/node_inertness.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
@@ -159,6 +161,39 @@ TEST_F(InputBehaviorTest, SpinControlSteppingUsesTheDefaultStepForAnyAndFiresCha
     EXPECT_EQ(ValueOf(input), c.value);
     EXPECT_EQ(static_cast<int>(events_.size()), c.changes);
     for (const std::string& event : events_) EXPECT_EQ(event.substr(0, 12), "event change");
+  }
+}
+
+// A range's value is always a number in its range on its step's grid, whatever the attributes
+// say: a maximum below the minimum is the minimum, a step that is no positive number (NaN
+// included) is 1, a value that is no number the middle; a place on the track maps the same way.
+TEST_F(InputBehaviorTest, RangeValuesStayInTheRangeOnTheGrid) {
+  struct Case {
+    FormAttributes attributes;
+    const char* value;
+    const char* at_place;  // ValueAtFraction(0.55)
+  } cases[] = {
+      {{}, "50", "55"},
+      {{{"value", "none"}}, "50", "55"},
+      {{{"min", "50"}, {"max", "10"}, {"value", "30"}}, "50", "50"},
+      {{{"step", "NaN"}, {"value", "33.3"}}, "33", "55"},
+      {{{"step", "-2"}, {"value", "33.6"}}, "34", "55"},
+      {{{"max", "10"}, {"step", "3"}, {"value", "10"}}, "9", "6"},
+      {{{"step", "any"}, {"value", "33.3"}}, "33.3", "55"},
+      {{{"min", "-1e38"}, {"max", "1e38"}, {"value", "1e39"}}, "0", "1e+37"},
+      // A grid too fine to count is no grid.
+      {{{"max", "1"}, {"step", "1e-320"}, {"value", "0.5"}}, "0.5", "0.55"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index++);
+    InputElement* input = Append(Root(), NewInput(c.attributes));
+    SetAttr(input, "type", "range");
+    EXPECT_EQ(ValueOf(input), c.value);
+    auto* range = dynamic_cast<RangeInputBehavior*>(input->behavior());
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(Utf8Of(range->ValueAtFraction(0.55)), c.at_place);
+    EXPECT_EQ(Utf8Of(range->ValueAtFraction(NAN)), Utf8Of(range->ValueAtFraction(0)));
   }
 }
 

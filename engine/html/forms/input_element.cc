@@ -1,10 +1,13 @@
 #include "engine/html/forms/input_element.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/events/mouse_event.h"
 #include "engine/dom/hooks/dom_layout_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document_fragment.h"
@@ -17,8 +20,10 @@
 #include "engine/html/forms/form_names.h"
 #include "engine/html/forms/input_behavior.h"
 #include "engine/html/forms/input_behavior_registry.h"
+#include "engine/html/forms/input_types.h"
 #include "engine/html/forms/labels_node_list.h"
 #include "engine/html/forms/radio_group.h"
+#include "runtime_base/layout/native_theme.h"
 
 namespace engine {
 namespace {
@@ -128,6 +133,60 @@ void InputElement::SetValue(const RefString& value, ValueChangeEventBehavior eve
   // A new value leaves the caret at its end, with nothing selected and no direction.
   const uint32_t end = EditableText().Length();
   SetSelectionRange(end, end, kSelectionHasNoDirection);
+}
+
+bool InputElement::CanBeDefaultButton() const {
+  return type_keyword_.string().EqualsCString("submit") ||
+         type_keyword_.string().EqualsCString("image");
+}
+
+namespace {
+
+// A press's place in the box of `input`, in the box's pixels: the client rectangle and the
+// pointer's client point are in CSS pixels, the style's borders zoomed.
+struct PressInBox {
+  gfx2d::Rect border_box;
+  float x = 0;
+  float y = 0;
+};
+PressInBox PressIn(InputElement& input, const ComputedStyle& style, MouseEvent& mouse) {
+  const float zoom = std::clamp(style.EffectiveZoom(), 0.0f, 1.0e4f);
+  const FloatRect box = input.GetBoundingClientRect();
+  return {gfx2d::Rect::MakeXYWH(box.x * zoom, box.y * zoom, box.width * zoom, box.height * zoom),
+          static_cast<float>(mouse.client_x()) * zoom, static_cast<float>(mouse.client_y()) * zoom};
+}
+
+}  // namespace
+
+void InputElement::DefaultEventHandler(Event* event) {
+  static const InternedString* const kMouseDown = new InternedString("mousedown");
+  const bool number = type_keyword_.string().EqualsCString("number");
+  const bool range = type_keyword_.string().EqualsCString("range");
+  if (event->interned_type() == *kMouseDown && event->IsMouseEvent() && (number || range) &&
+      !IsDisabledOrReadOnly()) {
+    auto* mouse = static_cast<MouseEvent*>(event);
+    const ComputedStyle* style = GetLayoutNode() != nullptr ? CurrentComputedStyle() : nullptr;
+    if (mouse->button() == 0 && style != nullptr) {
+      const PressInBox press = PressIn(*this, *style, *mouse);
+      const runtime_base::NativeTheme& theme = runtime_base::NativeTheme::Get();
+      if (number) {
+        const int32_t part = theme.SpinButtonAt(*style, press.border_box, press.x, press.y);
+        if (part != 0) {
+          behavior_->StepUpFromSpinControl(part, ValueChangeEventBehavior::kInputThenChange);
+          event->SetFlag(kEventDefaultHandled);
+          return;
+        }
+      } else if (const double fraction = theme.SliderFractionAt(press.border_box, press.x);
+                 !std::isnan(fraction) && dynamic_cast<RangeInputBehavior*>(behavior_)) {
+        // A press on the track moves the thumb there, as the user's edit.
+        SetValue(static_cast<RangeInputBehavior*>(behavior_)->ValueAtFraction(fraction),
+                 ValueChangeEventBehavior::kInputThenChange);
+        event->SetFlag(kEventDefaultHandled);
+        return;
+      }
+    }
+  }
+  TextControlElement::DefaultEventHandler(event);
 }
 
 bool InputElement::IsEmptyValue() const {

@@ -91,6 +91,12 @@ class InputElement : public TextControlElement {
   bool can_receive_dropped_files() const { return can_receive_dropped_files_; }
   void SetCanReceiveDroppedFiles(bool can_receive);
 
+  // Submit and image inputs can be their form's default button (its first such control).
+  bool CanBeDefaultButton() const override;
+  // A primary-button press on an enabled, writable number field's spin buttons steps its value
+  // as a user edit would (input, then change): up on the top button, down on the bottom one.
+  void DefaultEventHandler(Event* event) override;
+
   // Every input but a hidden one can be labelled.
   bool IsLabelable() const override;
   // The text field types (text, search, URL, e-mail, password, ...) are text controls.

@@ -2,6 +2,10 @@
 
 #include <float.h>
 #include <math.h>
+#include <stdio.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include <string>
 #include <vector>
@@ -9,6 +13,7 @@
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/core/script_regexp.h"
+#include "engine/dom/names/html_microsyntax.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/names/style_change_reason.h"
 #include "engine/dom/nodes/character_data.h"
@@ -97,7 +102,19 @@ InputBehavior* MakeNumber(InputElement& element) {
   return MakeGarbageCollected<NumberInputBehavior>(element);
 }
 
+InputBehavior* MakeRange(InputElement& element) {
+  return MakeGarbageCollected<RangeInputBehavior>(element);
+}
+
+template <const char* kKeyword>
+InputBehavior* MakePushButton(InputElement& element) {
+  return MakeGarbageCollected<PushButtonInputBehavior>(element, InternedString(kKeyword));
+}
+
 constexpr char kTextKeyword[] = "text";
+constexpr char kSubmitKeyword[] = "submit";
+constexpr char kResetKeyword[] = "reset";
+constexpr char kButtonKeyword[] = "button";
 constexpr char kSearchKeyword[] = "search";
 constexpr char kTelKeyword[] = "tel";
 constexpr char kPasswordKeyword[] = "password";
@@ -158,6 +175,10 @@ InputBehaviorFactory BuiltInputTypeFactory(std::string_view keyword) {
   if (keyword == "url") return &MakeUrl;
   if (keyword == "email") return &MakeEmail;
   if (keyword == "number") return &MakeNumber;
+  if (keyword == "range") return &MakeRange;
+  if (keyword == kSubmitKeyword) return &MakePushButton<kSubmitKeyword>;
+  if (keyword == kResetKeyword) return &MakePushButton<kResetKeyword>;
+  if (keyword == kButtonKeyword) return &MakePushButton<kButtonKeyword>;
   if (keyword == kCheckboxKeyword) return &MakeCheckable<kCheckboxKeyword>;
   if (keyword == kRadioKeyword) return &MakeCheckable<kRadioKeyword>;
   return nullptr;
@@ -219,12 +240,13 @@ std::u16string VisibleTextFieldText(std::u16string_view value, bool masked) {
   return std::u16string(value.size(), u'\u2022');
 }
 
-void TextFieldInputBehavior::CreateShadowSubtree() {
-  InputElement& input = element();
+namespace {
+
+// container > view port > inner editor > the value's text; a search field's clear button follows
+// the view port inside the container.
+void BuildFieldShadowTree(InputElement& input, bool search) {
   Document* document = input.document();
   if (document == nullptr) return;
-  // container > view port > inner editor > the value's text; a search field's clear button
-  // follows the view port inside the container.
   auto* container = TextFieldContainerElement::Create(*document);
   auto* view_port = TextFieldScrollerElement::Create(*document);
   auto* editor = TextFieldEditorElement::Create(*document);
@@ -232,16 +254,14 @@ void TextFieldInputBehavior::CreateShadowSubtree() {
   editor->AppendChild(Text::Create(document, RefString()), &errors);
   view_port->AppendChild(editor, &errors);
   container->AppendChild(view_port, &errors);
-  if (keyword_.string().EqualsCString("search")) {
-    container->AppendChild(SearchClearButtonElement::Create(*document), &errors);
-  }
+  if (search) container->AppendChild(SearchClearButtonElement::Create(*document), &errors);
   input.EnsureBuiltInShadowRoot()->AppendChild(container, &errors);
   errors.Clear();
-  ValueChangedForView();
 }
 
-Element* TextFieldInputBehavior::InnerEditor() const {
-  ShadowRoot* root = element().FirstShadowRoot();
+// The inner editor of `input`'s shadow tree, or null while it has none.
+Element* FieldInnerEditor(const InputElement& input) {
+  ShadowRoot* root = input.FirstShadowRoot();
   if (root == nullptr) return nullptr;
   // The editor sits at most three levels down (container, view port); the walk stops there.
   const InternedString& editor_id = GetShadowPartNames().inner_editor;
@@ -256,6 +276,26 @@ Element* TextFieldInputBehavior::InnerEditor() const {
   return nullptr;
 }
 
+// The inner editor's text becomes `input`'s value (masked: one bullet a character).
+void ShowValueInInnerEditor(InputElement& input, bool masked) {
+  Element* editor = FieldInnerEditor(input);
+  if (editor == nullptr) return;
+  Node* text = editor->firstChild();
+  if (text == nullptr || !text->IsTextNode()) return;
+  RefString data = FromUnits(VisibleTextFieldText(Units(input.Value()), masked));
+  if (static_cast<Text*>(text)->data() == data) return;
+  static_cast<Text*>(text)->SetData(data);
+}
+
+}  // namespace
+
+void TextFieldInputBehavior::CreateShadowSubtree() {
+  BuildFieldShadowTree(element(), keyword_.string().EqualsCString("search"));
+  ValueChangedForView();
+}
+
+Element* TextFieldInputBehavior::InnerEditor() const { return FieldInnerEditor(element()); }
+
 void TextFieldInputBehavior::DisabledAttributeChanged() {
   if (Element* editor = InnerEditor()) {
     editor->MarkForStyleRecalc(kNodeLocalStyleChange, "text field enabled or disabled");
@@ -269,15 +309,7 @@ void TextFieldInputBehavior::ReadOnlyAttributeChanged() {
 }
 
 void TextFieldInputBehavior::ValueChangedForView() {
-  Element* editor = InnerEditor();
-  if (editor == nullptr) return;
-  Node* text = editor->firstChild();
-  if (text == nullptr || !text->IsTextNode()) return;
-  std::u16string shown =
-      VisibleTextFieldText(Units(element().Value()), keyword_.string().EqualsCString("password"));
-  RefString data = FromUnits(shown);
-  if (static_cast<Text*>(text)->data() == data) return;
-  static_cast<Text*>(text)->SetData(data);
+  ShowValueInInnerEditor(element(), keyword_.string().EqualsCString("password"));
 }
 
 EmailInputBehavior::EmailInputBehavior(InputElement& element)
@@ -354,6 +386,87 @@ bool UrlInputBehavior::TypeMismatchFor(const RefString& value) {
 }
 
 // Number. ----------------------------------------------------------------------------------------
+
+void NumberInputBehavior::CreateShadowSubtree() {
+  BuildFieldShadowTree(element(), false);
+  ValueChangedForView();
+}
+
+void NumberInputBehavior::ValueChangedForView() { ShowValueInInnerEditor(element(), false); }
+
+RangeInputBehavior::Range RangeInputBehavior::Limits() {
+  const InputElement& input = element();
+  const FormNames& names = GetFormNames();
+  const double min = ParseHtmlFloatingPointNumber(input.GetStoredAttribute(names.min_attr), 0);
+  const double max = std::max(
+      min, ParseHtmlFloatingPointNumber(input.GetStoredAttribute(names.max_attr), 100));
+  const RefString step_text = input.GetStoredAttribute(names.step_attr);
+  double step = ParseHtmlFloatingPointNumber(step_text, 1);
+  if (!(step > 0) || !std::isfinite(step)) step = 1;
+  if (EqualsIgnoringAsciiCase(step_text, "any")) step = 0;
+  return {min, max, step};
+}
+
+RefString RangeInputBehavior::Fit(const Range& range, double value) {
+  // A grid too fine to count across the range (the steps overflow) is left out.
+  const double steps = (value - range.min) / range.step;
+  if (range.step > 0 && std::isfinite(steps)) {
+    value = range.min + std::round(steps) * range.step;
+    const double last = std::floor((range.max - range.min) / range.step);
+    if (value > range.max) value = std::isfinite(last) ? range.min + last * range.step : range.max;
+  }
+  value = std::isfinite(value) ? std::clamp(value, range.min, range.max) : range.min;
+  char text[40];
+  snprintf(text, sizeof(text), "%.15g", value == 0 ? 0.0 : value);
+  RefString out;
+  MakeRefString(&out, text);
+  return out;
+}
+
+RefString RangeInputBehavior::SanitizeValue(const RefString& proposed) {
+  const Range range = Limits();
+  // Halves first: the middle of the widest range does not overflow.
+  const double value = ParseHtmlFloatingPointNumber(proposed.IsNull() ? RefString() : proposed,
+                                                    range.min / 2 + range.max / 2);
+  return Fit(range, value);
+}
+
+RefString RangeInputBehavior::ValueAtFraction(double fraction) {
+  const Range range = Limits();
+  const double f = std::isnan(fraction) ? 0 : std::clamp(fraction, 0.0, 1.0);
+  return Fit(range, range.min * (1 - f) + range.max * f);
+}
+
+void PushButtonInputBehavior::CreateShadowSubtree() {
+  InputElement& input = element();
+  Document* document = input.document();
+  if (document == nullptr) return;
+  BindingErrorState errors;
+  input.EnsureBuiltInShadowRoot()->AppendChild(Text::Create(document, Label()), &errors);
+  errors.Clear();
+}
+
+void PushButtonInputBehavior::ValueChangedForView() {
+  ShadowRoot* root = element().FirstShadowRoot();
+  Node* text = root != nullptr ? root->firstChild() : nullptr;
+  if (text == nullptr || !text->IsTextNode()) return;
+  const RefString label = Label();
+  if (!(static_cast<Text*>(text)->data() == label)) static_cast<Text*>(text)->SetData(label);
+}
+
+RefString PushButtonInputBehavior::Label() {
+  RefString value = element().GetStoredAttribute(GetFormNames().value_attr);
+  if (!value.IsNull()) return FromUnits(WithoutLineBreaks(Units(value)));
+  RefString label;
+  if (keyword_.string().EqualsCString(kSubmitKeyword)) {
+    MakeRefString(&label, "Submit");
+  } else if (keyword_.string().EqualsCString(kResetKeyword)) {
+    MakeRefString(&label, "Reset");
+  } else {
+    MakeRefString(&label, "");
+  }
+  return label;
+}
 
 InternedString NumberInputBehavior::FormControlType() const { return InternedString("number"); }
 

@@ -106,10 +106,14 @@ class EmailInputBehavior final : public TextFieldInputBehavior {
 };
 
 // Number fields: a value that is no valid floating-point number becomes empty; the range defaults
-// to the largest finite doubles, the step to 1 from 0.
+// to the largest finite doubles, the step to 1 from 0. The field shows its value in the text
+// field's parts (not editable yet: it is stepped by its spin buttons and by script).
 class NumberInputBehavior final : public InputBehavior {
  public:
   using InputBehavior::InputBehavior;
+
+  void CreateShadowSubtree() override;
+  void ValueChangedForView() override;
 
   InternedString FormControlType() const override;
   RefString SanitizeValue(const RefString& proposed) override;
@@ -121,6 +125,42 @@ class NumberInputBehavior final : public InputBehavior {
   double ValueAsDouble() override;
   void SetValueAsDouble(double value, ValueChangeEventBehavior events,
                         BindingErrorState* errors) override;
+};
+
+// Ranges: the value is always a number between the minimum (0 without one) and the maximum (100
+// without one, the minimum when below it), on the step's grid from the minimum (1 when the step
+// is missing, no positive number or NaN; no grid for `any`); a value that is no number is the
+// middle of the range.
+class RangeInputBehavior final : public InputBehavior {
+ public:
+  using InputBehavior::InputBehavior;
+  InternedString FormControlType() const override { return InternedString("range"); }
+  RefString SanitizeValue(const RefString& proposed) override;
+  // The value the place `fraction` (0 at the minimum, 1 at the maximum; clamped) stands for.
+  RefString ValueAtFraction(double fraction);
+
+ private:
+  struct Range {
+    double min, max, step;
+  };
+  Range Limits();
+  RefString Fit(const Range& range, double value);
+};
+
+// Push buttons (submit, reset and plain buttons): the button shows its value attribute as its
+// label, a submit or reset button without one its own word for what it does.
+class PushButtonInputBehavior final : public InputBehavior {
+ public:
+  PushButtonInputBehavior(InputElement& element, InternedString keyword)
+      : InputBehavior(element), keyword_(std::move(keyword)) {}
+  InternedString FormControlType() const override { return keyword_; }
+  void CreateShadowSubtree() override;
+  void ValueChangedForView() override;
+
+ private:
+  RefString Label();
+
+  InternedString keyword_;
 };
 
 // Checkboxes and radio buttons: the value is the value attribute, "on" without one; a required

@@ -13,7 +13,7 @@ const { PageViewContainer } = process._linkedBinding('page_view_container');
 const kept = [];
 
 app.on('ready', () => {
-  const window = new DesktopWindow({ initialWidth: 520, initialHeight: 360 });
+  const window = new DesktopWindow({ initialWidth: 520, initialHeight: 560 });
   window.setCaption('Form controls: loading');
   const container = new PageViewContainer();
   const client = window.getClientBounds();
