@@ -956,11 +956,6 @@ bool HostWindow::HandleKeyboardEvent(runtime_base::PageContents* source,
 
 bool HostWindow::HandleKeyMessage(uint32_t message, uint64_t wparam) {
   if (menu_bar_ == nullptr) return false;
-  // Keys that go to a page first reach the menu bar with what the page hands back unused
-  // (HandleKeyboardEvent), unless the bar has the keyboard.
-  if (!menu_bar_->in_keyboard_mode() && widget_->KeysGoFirstToAViewThatHandsThemBack()) {
-    return false;
-  }
   const bool down = message == win::kWmKeyDown || message == win::kWmSysKeyDown;
   const bool up = message == win::kWmKeyUp || message == win::kWmSysKeyUp;
   // Characters made from the keys the bar took are the bar's too.

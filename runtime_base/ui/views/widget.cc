@@ -67,6 +67,9 @@ bool KnownTopmostLevel(const std::string& level) {
 
 bool KeyDown(int key) { return (win::GetKeyState(key) & 0x8000) != 0; }
 
+// F10: the key that puts a menu bar into its keyboard mode.
+constexpr win::WPARAM kMenuBarKey = 0x79;
+
 // Whether the view, or a descendant filling the same area through views that all fill it, paints
 // an opaque background over the whole `size` (children at the origin only).
 bool CoveredOpaquely(const View* view, UiSize size) {
@@ -649,8 +652,11 @@ win::LRESULT Widget::HandleMessage(win::HWND window, win::UINT message, win::WPA
     case win::kWmKeyDown:
     case win::kWmSysKeyDown:
       // A page has the press before the window's accelerators; the accelerators run on what it
-      // hands back unused.
+      // hands back unused. The menu bar's own keys (F10 alone, Alt with an access key) stay the
+      // window's: the bar's keyboard mode must have the keys typed right after them, which a
+      // page's later answer would come behind.
       if (KeysGoFirstToAViewThatHandsThemBack()) {
+        if (IsMenuBarKey(wparam) && HandleKeyDown(wparam)) return 0;
         if (DeliverKeyMessage(message, wparam)) return 0;
         break;
       }
@@ -912,6 +918,14 @@ void Widget::HandleSizing(win::WPARAM edge, win::LPARAM lparam) {
   }
   (void)kSizingLeft;
   (void)kSizingRight;
+}
+
+bool Widget::IsMenuBarKey(win::WPARAM key) {
+  const bool alt = KeyDown(win::kVkMenu);
+  const bool others = KeyDown(win::kVkShift) || KeyDown(win::kVkControl) ||
+                      KeyDown(win::kVkLWin) || KeyDown(win::kVkRWin);
+  if (others) return false;
+  return alt ? (key & 0xFFFF) != win::kVkMenu : (key & 0xFFFF) == kMenuBarKey;
 }
 
 bool Widget::HandleKeyDown(win::WPARAM key) {

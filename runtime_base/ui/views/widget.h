@@ -273,6 +273,8 @@ class Widget {
   void HandleMinMaxInfo(win::LPARAM lparam);
   void HandleSizing(win::WPARAM edge, win::LPARAM lparam);
   bool HandleKeyDown(win::WPARAM key);
+  // F10 alone, or a key with Alt alone held: the keys of a window's menu bar.
+  static bool IsMenuBarKey(win::WPARAM key);
   // Hands a key message to the view that took the last press; true when it took it.
   bool DeliverKeyMessage(win::UINT message, win::WPARAM key);
   void OnWindowDestroyed();
