@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/shared_token_set.h"
 #include "engine/dom/nodes/document.h"
@@ -618,6 +619,14 @@ NameNodeList::NameNodeList(ParentNode* root, const InternedString& name)
 bool NameNodeList::Matches(const Element& element) const {
   if (!element.IsHtmlElement() || !element.HasFlag(kNodeHasNameAttribute)) return false;
   return InternedString(element.GetStoredAttribute(GetDomNames().name_attr)) == name_;
+}
+
+// HTMLCollection's record; its bindings fill in its operations
+// (engine/bindings/support/wrapper_type_record.h).
+WrapperTypeRecord& HtmlCollectionWrapperRecord() {
+  static constinit WrapperTypeRecord record = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr,
+                                               nullptr, "HTMLCollection", kWrapperClassIdOther << 1};
+  return record;
 }
 
 }  // namespace engine

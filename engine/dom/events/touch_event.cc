@@ -1,3 +1,4 @@
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/events/touch_event.h"
 
 #include <math.h>
@@ -207,5 +208,9 @@ void RecordTouchDisposition(EventTarget* target, uint16_t phase, bool prevented_
     histogram->Add(bucket);
   }
 }
+
+// The wrapper type record; the bindings fill in its operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord TouchEvent::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "TouchEvent", kWrapperClassIdOther << 1};
 
 }  // namespace engine

@@ -66,8 +66,6 @@ ShadowSlotTable* ShadowRoot::EnsureSlotTable() {
   return slot_table_;
 }
 
-KILN_DEFINE_DECLARED_MEMBER_TRACE(ShadowSlotTable)
-
 void ShadowSlotTable::Trace(runtime_base::GcTracer* tracer) const {
   for (Element* slot : slots_) tracer->TraceMember(slot);
   for (const auto& [name, entry] : names_) tracer->TraceMember(entry.first);
