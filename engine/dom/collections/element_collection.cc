@@ -1,4 +1,5 @@
 #include "engine/dom/collections/element_collection.h"
+#include "engine/dom/collections/html_collection_record.h"
 
 #include <string.h>
 
@@ -623,10 +624,10 @@ bool NameNodeList::Matches(const Element& element) const {
 
 // HTMLCollection's record; its bindings fill in its operations
 // (engine/bindings/support/wrapper_type_record.h).
-WrapperTypeRecord& HtmlCollectionWrapperRecord() {
-  static constinit WrapperTypeRecord record = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr,
-                                               nullptr, "HTMLCollection", kWrapperClassIdOther << 1};
-  return record;
-}
+constinit WrapperTypeRecord kHtmlCollectionRecord = {kEngineOwnedWrapperTag, nullptr, nullptr,
+                                                     nullptr,  nullptr, "HTMLCollection",
+                                                     kWrapperClassIdOther << 1};
+
+WrapperTypeRecord& HtmlCollectionWrapperRecord() { return kHtmlCollectionRecord; }
 
 }  // namespace engine
