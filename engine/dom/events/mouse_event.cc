@@ -1,3 +1,4 @@
+#include "engine/dom/events/event_node_hooks.h"
 #include "engine/dom/events/mouse_event.h"
 
 #include <string_view>
@@ -516,6 +517,10 @@ void MouseEvent::Trace(GcTracer* tracer) const {
 v8::Local<v8::FunctionTemplate> MouseEventTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
   return FindOrCreateInterfaceTemplate(isolate, world, &MouseEvent::kWrapperTypeRecord,
                                        &InstallMouseEvent);
+}
+
+EventDispatchRecord* MouseEvent::CreateDispatchRecord() {
+  return GetEventNodeHooks().create_mouse_record(this);
 }
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #include "engine/bindings/support/wrapper_type_record.h"
+#include "engine/dom/events/event_node_hooks.h"
 #include "engine/dom/events/touch_event.h"
 
 #include <math.h>
@@ -212,5 +213,9 @@ void RecordTouchDisposition(EventTarget* target, uint16_t phase, bool prevented_
 // The wrapper type record; the bindings fill in its operations
 // (engine/bindings/support/wrapper_type_record.h).
 constinit WrapperTypeRecord TouchEvent::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "TouchEvent", kWrapperClassIdOther << 1};
+
+EventDispatchRecord* TouchEvent::CreateDispatchRecord() {
+  return GetEventNodeHooks().create_touch_record(this);
+}
 
 }  // namespace engine
