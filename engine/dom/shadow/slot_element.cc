@@ -40,8 +40,6 @@ bool SameNodes(const DistributedNodeList& a, const DistributedNodeList& b) {
 
 SlotElement* SlotElement::Create(Document& document) { return MakeNode<SlotElement>(&document); }
 
-Element* CreateSlotElement(Document& document) { return SlotElement::Create(document); }
-
 namespace {
 QualifiedName* SlotTag() {
   static QualifiedName* const tag = HtmlTagName("slot");
