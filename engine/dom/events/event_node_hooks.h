@@ -1,6 +1,6 @@
 // EventNodeHooks: what the event classes ask of the node tree, which lies above them: the dispatch
-// record each kind of event makes for its dispatch through a tree, and the questions about node
-// targets of node_target_queries.h. The node tree fills the record in while the program starts
+// record each kind of event makes for its dispatch through a tree, the questions about node
+// targets of node_target_queries.h, and a view's scroll offset. The node tree fills the record in while the program starts
 // (engine/dom/nodes/event_dispatcher.cc), so that no unit of the events' folder names its code.
 //
 //   EventDispatchRecord* record = engine::GetEventNodeHooks().create_mouse_record(event);
@@ -38,6 +38,8 @@ struct EventNodeHooks {
   bool (*is_document_level_target)(const EventTarget* target) = nullptr;
   RefString (*node_name_of)(const Node& node) = nullptr;
   void (*count_document_feature_use)(ExecutionContext* context, uint16_t feature_id) = nullptr;
+  // ScrollOffsetInCssPixels of mouse_event.h.
+  void (*scroll_offset_in_css_pixels)(EventTarget* view, double* x, double* y) = nullptr;
 };
 
 namespace event_node_hooks_internal {

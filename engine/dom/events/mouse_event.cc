@@ -519,6 +519,10 @@ v8::Local<v8::FunctionTemplate> MouseEventTemplate(v8::Isolate* isolate, const S
                                        &InstallMouseEvent);
 }
 
+void ScrollOffsetInCssPixels(EventTarget* view, double* x, double* y) {
+  GetEventNodeHooks().scroll_offset_in_css_pixels(view, x, y);
+}
+
 EventDispatchRecord* MouseEvent::CreateDispatchRecord() {
   return GetEventNodeHooks().create_mouse_record(this);
 }

@@ -31,6 +31,8 @@ EventDispatchRecord* CreateTouchEventDispatchRecord(TouchEvent* event);
 bool IsDocumentLevelTargetInTree(const EventTarget* target);
 RefString NodeNameInTree(const Node& node);
 void CountDocumentFeatureUseInTree(ExecutionContext* context, uint16_t feature_id);
+// ScrollOffsetInCssPixels of engine/dom/events/mouse_event.h.
+void ScrollOffsetOfView(EventTarget* view, double* x, double* y);
 
 }  // namespace engine
 

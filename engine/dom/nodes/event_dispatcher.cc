@@ -62,7 +62,8 @@ EventDispatchRecord* EventDispatchRecord::Create(Event* event) {
                      .create_touch_record = &CreateTouchEventDispatchRecord,
                      .is_document_level_target = &IsDocumentLevelTargetInTree,
                      .node_name_of = &NodeNameInTree,
-                     .count_document_feature_use = &CountDocumentFeatureUseInTree});
+                     .count_document_feature_use = &CountDocumentFeatureUseInTree,
+                     .scroll_offset_in_css_pixels = &ScrollOffsetOfView});
   return true;
 }();
 
