@@ -30,6 +30,7 @@ class Case:
     exit_code: int
     expected: list  # substrings of the output
     absent: tuple = ()  # substrings the output must not hold
+    removed: tuple = ()  # sources deleted once compiled, as a moved file leaves its old object
 
 
 CASES = [
@@ -74,6 +75,17 @@ CASES = [
         exit_code=0,
         expected=['link layer order holds'],
     ),
+    Case(
+        name='the object a moved file left behind is not read',
+        units={
+            'engine/documents/document.cc': 'int Nodes() { return 4; }\n',
+            'engine/documents/node_count.cc': 'int Nodes(); int Count() { return Nodes(); }\n',
+            'engine/nodes/node_count.cc': 'int Nodes(); int Count() { return Nodes(); }\n',
+        },
+        removed=('engine/nodes/node_count.cc',),
+        exit_code=0,
+        expected=['link layer order holds across 2 compiled units'],
+    ),
 ]
 
 
@@ -95,6 +107,8 @@ class LinkLayerCheckTest(unittest.TestCase):
                 target.parent.mkdir(parents=True, exist_ok=True)
                 subprocess.run([COMPILER, '-std=c++20', '-O0', '-c', '-I', str(root),
                                 str(root / path), '-o', str(target)], check=True)
+            for path in case.removed:
+                (root / path).unlink()
             result = subprocess.run([sys.executable, str(CHECK), '--build', str(build),
                                      '--root', str(root)], capture_output=True, text=True)
             output = result.stdout + result.stderr

@@ -20,7 +20,8 @@ struct RecordHolder {
   DeclaredRecord* record = nullptr;
 };
 
-// Defined after the holder's trace was compiled, as in the record's own folder.
+// Defined after the holder's trace was compiled, as in the record's own folder, which defines
+// nothing for it: the trace its allocation registered is found from its header.
 class DeclaredRecord {
  public:
   void Trace(GcTracer* tracer) const {
@@ -31,11 +32,9 @@ class DeclaredRecord {
   mutable int32_t trace_count = 0;
 };
 
-KILN_DEFINE_DECLARED_MEMBER_TRACE(DeclaredRecord)
-
 // An off-heap record its holder owns, only declared where the holder is traced.
 class OwnedRecord;
-KILN_DECLARE_DECLARED_MEMBER_TRACE(OwnedRecord);
+KILN_DECLARE_DECLARED_OWNED_MEMBER_TRACE(OwnedRecord);
 
 struct OwnedRecordHolder {
   void Trace(GcTracer* tracer) const { TraceDeclaredMember(tracer, record.get()); }

@@ -87,13 +87,7 @@ v8::Local<v8::FunctionTemplate> SlotTemplate(v8::Isolate* isolate, const ScriptW
 
 }  // namespace
 
-const WrapperTypeRecord SlotElement::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
-                                                           &SlotTemplate,
-                                                           nullptr,
-                                                           &TraceNodeWrappersOf,
-                                                           nullptr,
-                                                           kInterface,
-                                                           kWrapperClassIdNode << 1,
-                                                           &HtmlElement::kWrapperTypeRecord};
+extern const WrapperTypeRecordBinding kSlotElementRecordBinding;
+const WrapperTypeRecordBinding kSlotElementRecordBinding(SlotElement::kWrapperTypeRecord, &SlotTemplate, &TraceNodeWrappersOf);
 
 }  // namespace engine

@@ -45,6 +45,7 @@
 #include "engine/dom/observers/resize_observer.h"
 #include "engine/dom/rendering/scroll_state.h"
 #include "engine/dom/scheduling/idle_callback_controller.h"
+#include "engine/dom/script_interfaces/wrapper_record_bindings.h"
 #include "engine/dom/script_interfaces/traversal_bindings.h"
 #include "engine/dom/workers/message_channel.h"
 #include "engine/dom/workers/message_port.h"
@@ -851,14 +852,55 @@ v8::Local<v8::FunctionTemplate> HtmlElementInterfaceTemplate(v8::Isolate* isolat
 
 }  // namespace
 
-const WrapperTypeRecord HtmlElement::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
-                                                           &HtmlElementInterfaceTemplate,
-                                                           nullptr,
-                                                           &TraceNodeWrappersOf,
-                                                           nullptr,
-                                                           "HTMLElement",
-                                                           kWrapperClassIdNode << 1,
-                                                           &Element::kWrapperTypeRecord};
+extern const WrapperTypeRecordBinding kHtmlElementRecordBinding;
+const WrapperTypeRecordBinding kHtmlElementRecordBinding(HtmlElement::kWrapperTypeRecord, &HtmlElementInterfaceTemplate, &TraceNodeWrappersOf);
+
+extern const WrapperTypeRecordBinding kSlotElementRecordBinding;
+
+// Keeps, in every program with a window, the units that fill in the records their classes' lower
+// folders hold (no unit of those folders refers to them).
+[[gnu::used]] const void* const kRecordBindingAnchors[] = {
+    &kAccessibleElementPropertiesRecordBinding,
+    &kAttrRecordBinding,
+    &kCharacterDataRecordBinding,
+    &kChildrenNodeListRecordBinding,
+    &kCommentRecordBinding,
+    &kDOMStringMapRecordBinding,
+    &kDocumentFragmentRecordBinding,
+    &kDocumentRecordBinding,
+    &kDocumentTypeRecordBinding,
+    &kDomImplementationObjectRecordBinding,
+    &kDomRectReadOnlyRecordBinding,
+    &kDomTokenListRecordBinding,
+    &kElementRecordBinding,
+    &kEventTargetRecordBinding,
+    &kHtmlCollectionRecordBinding,
+    &kIdleDeadlineRecordBinding,
+    &kInlineStyleDeclarationRecordBinding,
+    &kInputDeviceCapabilitiesRecordBinding,
+    &kIntersectionObserverEntryRecordBinding,
+    &kIntersectionObserverRecordBinding,
+    &kMessageChannelRecordBinding,
+    &kMessagePortRecordBinding,
+    &kMutationEventRecordBinding,
+    &kMutationObserverRecordBinding,
+    &kMutationRecordRecordBinding,
+    &kNamedNodeMapRecordBinding,
+    &kNodeIteratorRecordBinding,
+    &kNodeRecordBinding,
+    &kRangeRecordBinding,
+    &kResizeObserverEntryRecordBinding,
+    &kResizeObserverRecordBinding,
+    &kScrollStateRecordBinding,
+    &kShadowRootRecordBinding,
+    &kTextRecordBinding,
+    &kTouchEventRecordBinding,
+    &kTouchListRecordBinding,
+    &kTouchRecordBinding,
+    &kTreeWalkerRecordBinding,
+    &kHtmlElementRecordBinding,
+    &kSlotElementRecordBinding,
+};
 
 const WrapperTypeRecord WindowObject::kWrapperTypeRecord = {
     kEngineOwnedWrapperTag,   &WindowInterfaceTemplate, nullptr, nullptr, nullptr, "Window",

@@ -40,9 +40,9 @@ class EventScriptTest : public FrameTest {
     ASSERT_FALSE(errors.HadError());
     v8::Local<v8::Context> context = MainContextOf(frame_);
     v8::Context::Scope scope(context);
-    for (const WrapperTypeRecord* record :
-         {&Event::kWrapperTypeRecord, &CustomEvent::kWrapperTypeRecord,
-          &EventTarget::kWrapperTypeRecord}) {
+    for (const WrapperTypeRecord* record : std::initializer_list<const WrapperTypeRecord*>{
+             &Event::kWrapperTypeRecord, &CustomEvent::kWrapperTypeRecord,
+             &EventTarget::kWrapperTypeRecord}) {
       context->Global()
           ->Set(context, EngineStringFromText(isolate(), record->interface_name),
                 CreateInterfaceObject(isolate(), record))

@@ -5,8 +5,19 @@
 //       engine::kEngineOwnedWrapperTag, &WidgetTemplate, nullptr, nullptr, nullptr, "Widget",
 //       engine::kWrapperClassIdOther << 1};
 //
-// Records are constant static data; nothing here changes after start-up, so any thread may read
-// them.
+// Records are static data; nothing here changes after start-up, so any thread may read them.
+//
+// A class whose bindings lie in a folder above its own keeps its record in its own folder, holding
+// what names the interface (tag, name, flags, parent) and none of its operations, and the bindings'
+// unit fills those in while the program starts, through a WrapperTypeRecordBinding at namespace
+// scope. So no unit of the class's folder names a function of its bindings:
+//
+//   // node.cc, the class's folder:
+//   constinit WrapperTypeRecord Node::kWrapperTypeRecord = {
+//       kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "Node", kWrapperClassIdNode << 1};
+//   // node_bindings.cc:
+//   const WrapperTypeRecordBinding kNodeBinding(Node::kWrapperTypeRecord, &NodeTemplate,
+//                                               &TraceNodeWrappers);
 
 #ifndef ENGINE_BINDINGS_SUPPORT_WRAPPER_TYPE_RECORD_H_
 #define ENGINE_BINDINGS_SUPPORT_WRAPPER_TYPE_RECORD_H_
@@ -74,6 +85,16 @@ struct WrapperTypeRecord {
 
   uint16_t WrapperClassId() const {
     return static_cast<uint16_t>((flags & kWrapperClassIdMask) >> 1);
+  }
+};
+
+// Fills in the operations of a record its class's folder holds (see the top of this file). Made
+// once per record, during static initialisation of the bindings' unit.
+struct WrapperTypeRecordBinding {
+  WrapperTypeRecordBinding(WrapperTypeRecord& record, InterfaceTemplateGetter template_getter,
+                           void (*trace_wrappers)(void*, const WrappableObject*) = nullptr) {
+    record.template_getter = template_getter;
+    record.trace_wrappers = trace_wrappers;
   }
 };
 

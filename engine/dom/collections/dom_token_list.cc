@@ -1,3 +1,4 @@
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/collections/dom_token_list.h"
 
 #include <string>
@@ -213,6 +214,8 @@ void Element::UpdateClassListValue(const RefString& value) {
   if (DomTokenList* list = extra->class_list()) list->DidUpdateValue(value);
 }
 
-KILN_DEFINE_DECLARED_MEMBER_TRACE(DomTokenList)
+// The wrapper type record; the bindings fill in its operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord DomTokenList::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "DOMTokenList", kWrapperClassIdOther << 1};
 
 }  // namespace engine

@@ -37,7 +37,7 @@ class DomTokenListObserver {
 
 class DomTokenList : public WrappableObject {
  public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   ~DomTokenList() override;
 

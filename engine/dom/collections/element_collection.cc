@@ -1,7 +1,9 @@
 #include "engine/dom/collections/element_collection.h"
+#include "engine/dom/collections/html_collection_record.h"
 
 #include <string.h>
 
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/shared_token_set.h"
 #include "engine/dom/nodes/document.h"
@@ -619,5 +621,13 @@ bool NameNodeList::Matches(const Element& element) const {
   if (!element.IsHtmlElement() || !element.HasFlag(kNodeHasNameAttribute)) return false;
   return InternedString(element.GetStoredAttribute(GetDomNames().name_attr)) == name_;
 }
+
+// HTMLCollection's record; its bindings fill in its operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord kHtmlCollectionRecord = {kEngineOwnedWrapperTag, nullptr, nullptr,
+                                                     nullptr,  nullptr, "HTMLCollection",
+                                                     kWrapperClassIdOther << 1};
+
+WrapperTypeRecord& HtmlCollectionWrapperRecord() { return kHtmlCollectionRecord; }
 
 }  // namespace engine

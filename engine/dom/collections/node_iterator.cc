@@ -1,3 +1,4 @@
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/collections/node_iterator.h"
 
 #include "engine/bindings/conversions/binding_error_state.h"
@@ -108,5 +109,9 @@ void NodeIterator::UpdateForNodeRemoval(Node* removed, NodePointer* pointer) con
     pointer->node = after;
   }
 }
+
+// The wrapper type record; the bindings fill in its operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord NodeIterator::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "NodeIterator", kWrapperClassIdOther << 1};
 
 }  // namespace engine

@@ -25,7 +25,7 @@ struct NodePointer {
 
 class NodeIterator final : public WrappableObject, public Traverser {
  public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
   // A new iterator with its reference before the root, attached to the root's document unless
   // the root is an attribute node.
   static NodeIterator* Create(Node* root, uint32_t what_to_show, NodeFilter* filter);

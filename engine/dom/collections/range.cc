@@ -1,3 +1,4 @@
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/collections/range.h"
 
 #include <algorithm>
@@ -340,8 +341,6 @@ void Range::Trace(runtime_base::GcTracer* tracer) const {
   start_.Trace(tracer);
   end_.Trace(tracer);
 }
-
-KILN_DEFINE_DECLARED_MEMBER_TRACE(Range)
 
 void Range::SetDocument(Document* document) {
   if (owner_ != nullptr) owner_->UnregisterLiveRange(this);
@@ -712,5 +711,9 @@ void Range::MoveToDocument(Document* document) {
 void Range::Detach() {
   if (owner_ != nullptr) owner_->UnregisterLiveRange(this);
 }
+
+// The wrapper type record; the bindings fill in its operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord Range::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "Range", kWrapperClassIdOther << 1};
 
 }  // namespace engine

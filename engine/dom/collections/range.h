@@ -125,7 +125,7 @@ class RangeMutationScope {
 
 class Range final : public WrappableObject {
  public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
   // compareBoundaryPoints' kinds.
   enum CompareHow : uint32_t { kStartToStart = 0, kStartToEnd = 1, kEndToEnd = 2, kEndToStart = 3 };
 

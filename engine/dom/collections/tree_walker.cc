@@ -1,3 +1,4 @@
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/collections/tree_walker.h"
 
 #include "engine/bindings/conversions/binding_error_state.h"
@@ -145,5 +146,9 @@ Node* TreeWalker::NextNode(BindingErrorState* errors) {
     }
   }
 }
+
+// The wrapper type record; the bindings fill in its operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord TreeWalker::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "TreeWalker", kWrapperClassIdOther << 1};
 
 }  // namespace engine

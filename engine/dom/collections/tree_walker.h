@@ -19,7 +19,7 @@ namespace engine {
 
 class TreeWalker final : public WrappableObject, public Traverser {
  public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
   TreeWalker(Node* root, uint32_t what_to_show, NodeFilter* filter)
       : Traverser(root, what_to_show, filter), current_(root) {}
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }

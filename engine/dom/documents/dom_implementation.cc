@@ -1,3 +1,4 @@
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/documents/dom_implementation.h"
 
 #include "engine/bindings/conversions/binding_error_state.h"
@@ -64,8 +65,6 @@ void DomImplementationObject::Trace(GcTracer* tracer) const {
   tracer->TraceMember(implementation_.document());
 }
 
-KILN_DEFINE_DECLARED_MEMBER_TRACE(DomImplementationObject)
-
 DomImplementationObject* Document::implementation() {
   if (implementation_ == nullptr) {
     implementation_ = MakeGarbageCollected<DomImplementationObject>(this);
@@ -92,5 +91,9 @@ HtmlDocument* DomImplementation::CreateHtmlDocument(const RefString& title) {
   }
   return document;
 }
+
+// The wrapper type record; the bindings fill in its operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord DomImplementationObject::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "DOMImplementation", kWrapperClassIdOther << 1};
 
 }  // namespace engine

@@ -50,7 +50,7 @@ class DomImplementation {
 // document.implementation: made once per document, on first request.
 class DomImplementationObject final : public WrappableObject {
  public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
   explicit DomImplementationObject(Document* document) : implementation_(document) {}
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   void Trace(GcTracer* tracer) const override;

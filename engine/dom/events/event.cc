@@ -17,6 +17,7 @@
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/dom/events/event_hooks.h"
+#include "engine/dom/events/event_node_hooks.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/events/node_target_queries.h"
 #include "engine/heap/gc_allocation.h"
@@ -412,6 +413,22 @@ void Event::SetTarget(EventTarget* target) {
 void Event::SetCurrentTarget(EventTarget* target) {
   current_target_ = target;
   HeapWriteBarrier(this, target);
+}
+
+namespace event_node_hooks_internal {
+constinit EventNodeHooks g_hooks;
+}  // namespace event_node_hooks_internal
+
+EventDispatchRecord* Event::CreateDispatchRecord() { return GetEventNodeHooks().create_record(this); }
+
+bool IsDocumentLevelTarget(const EventTarget* target) {
+  return GetEventNodeHooks().is_document_level_target(target);
+}
+
+RefString NodeNameOf(const Node& node) { return GetEventNodeHooks().node_name_of(node); }
+
+void CountDocumentFeatureUse(ExecutionContext* context, uint16_t feature_id) {
+  GetEventNodeHooks().count_document_feature_use(context, feature_id);
 }
 
 }  // namespace engine

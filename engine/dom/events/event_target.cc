@@ -1,6 +1,7 @@
 // Registration, firing and the target-level dispatch entries of EventTarget (see
 // event_target.h).
 
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/events/event_target.h"
 
 #include <cmath>
@@ -474,5 +475,9 @@ EventListenerStore* EventTargetWithStore::EnsureListenerStore() {
 }
 
 void EventTargetWithStore::Trace(GcTracer* tracer) const { tracer->TraceMember(store_); }
+
+// The wrapper type record; the bindings fill in its operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord EventTarget::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "EventTarget", kWrapperClassIdOther << 1};
 
 }  // namespace engine

@@ -73,7 +73,7 @@ struct AddEventListenerOptionsOrBoolean {
 
 class EventTarget : public WrappableObject {
  public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
 
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
 

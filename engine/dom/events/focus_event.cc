@@ -1,3 +1,4 @@
+#include "engine/dom/events/event_node_hooks.h"
 #include "engine/dom/events/focus_event.h"
 
 #include "engine/bindings/conversions/binding_error_state.h"
@@ -115,6 +116,10 @@ void FocusEvent::Trace(GcTracer* tracer) const {
 v8::Local<v8::FunctionTemplate> FocusEventTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
   return FindOrCreateInterfaceTemplate(isolate, world, &FocusEvent::kWrapperTypeRecord,
                                        &InstallFocusEvent);
+}
+
+EventDispatchRecord* FocusEvent::CreateDispatchRecord() {
+  return GetEventNodeHooks().create_focus_record(this);
 }
 
 }  // namespace engine

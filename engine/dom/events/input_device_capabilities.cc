@@ -1,3 +1,4 @@
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/events/input_device_capabilities.h"
 
 #include "engine/heap/gc_allocation.h"
@@ -18,5 +19,9 @@ void InputCapabilitiesRecord::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(touch_);
   tracer->TraceMember(no_touch_);
 }
+
+// The wrapper type record; the bindings fill in its operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord InputDeviceCapabilities::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "InputDeviceCapabilities", kWrapperClassIdOther << 1};
 
 }  // namespace engine

@@ -18,7 +18,7 @@ namespace engine {
 
 class InputDeviceCapabilities final : public WrappableObject {
  public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
 
   explicit InputDeviceCapabilities(bool fires_touch_events)

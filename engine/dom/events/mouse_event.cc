@@ -1,3 +1,4 @@
+#include "engine/dom/events/event_node_hooks.h"
 #include "engine/dom/events/mouse_event.h"
 
 #include <string_view>
@@ -518,6 +519,14 @@ void MouseEvent::Trace(GcTracer* tracer) const {
 v8::Local<v8::FunctionTemplate> MouseEventTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
   return FindOrCreateInterfaceTemplate(isolate, world, &MouseEvent::kWrapperTypeRecord,
                                        &InstallMouseEvent);
+}
+
+void ScrollOffsetInCssPixels(EventTarget* view, double* x, double* y) {
+  GetEventNodeHooks().scroll_offset_in_css_pixels(view, x, y);
+}
+
+EventDispatchRecord* MouseEvent::CreateDispatchRecord() {
+  return GetEventNodeHooks().create_mouse_record(this);
 }
 
 }  // namespace engine

@@ -1,3 +1,4 @@
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/events/mutation_event.h"
 
 #include <iterator>
@@ -37,5 +38,9 @@ void MutationEvent::Trace(GcTracer* tracer) const {
   TraceDeclaredMember(tracer, related_node_);
   Event::Trace(tracer);
 }
+
+// The wrapper type record; the bindings fill in its operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord MutationEvent::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "MutationEvent", kWrapperClassIdOther << 1};
 
 }  // namespace engine

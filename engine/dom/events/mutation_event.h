@@ -48,7 +48,7 @@ inline constexpr uint16_t kMutationRemoval = 3;
 
 class MutationEvent final : public Event {
  public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
 
   // The empty event of event creation by interface name.
   MutationEvent() = default;

@@ -1,8 +1,8 @@
 // What the event code asks of the node tree about an event target or an execution context:
 // whether a target is one of a document's top-level targets, the node name of a node, and the
 // feature counting of a context that is a document. Declared here for event registration and the
-// event interfaces; defined with the nodes (nodes/node_event_target.cc), which know documents
-// and elements.
+// event interfaces; answered by the nodes (nodes/node_event_target.cc), which know documents and
+// elements, through event_node_hooks.h.
 //
 //   if (engine::IsDocumentLevelTarget(target)) ...   // a window, a document, its element, its body
 //   engine::CountDocumentFeatureUse(target->GetExecutionContext(), feature_id);

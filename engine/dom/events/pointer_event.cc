@@ -1,3 +1,4 @@
+#include "engine/dom/events/event_node_hooks.h"
 #include "engine/dom/events/pointer_event.h"
 
 #include <float.h>
@@ -290,6 +291,10 @@ v8::Local<v8::FunctionTemplate> PointerEventTemplate(v8::Isolate* isolate,
                                                      const ScriptWorld& world) {
   return FindOrCreateInterfaceTemplate(isolate, world, &PointerEvent::kWrapperTypeRecord,
                                        &InstallPointerEvent);
+}
+
+EventDispatchRecord* PointerEvent::CreateDispatchRecord() {
+  return GetEventNodeHooks().create_pointer_record(this);
 }
 
 }  // namespace engine

@@ -1,3 +1,5 @@
+#include "engine/bindings/support/wrapper_type_record.h"
+#include "engine/dom/events/event_node_hooks.h"
 #include "engine/dom/events/touch_event.h"
 
 #include <math.h>
@@ -206,6 +208,14 @@ void RecordTouchDisposition(EventTarget* target, uint16_t phase, bool prevented_
           base::kReportingFlag)) {
     histogram->Add(bucket);
   }
+}
+
+// The wrapper type record; the bindings fill in its operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord TouchEvent::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "TouchEvent", kWrapperClassIdOther << 1};
+
+EventDispatchRecord* TouchEvent::CreateDispatchRecord() {
+  return GetEventNodeHooks().create_touch_record(this);
 }
 
 }  // namespace engine

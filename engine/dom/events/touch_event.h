@@ -61,7 +61,7 @@ TouchList* CreateTouchList(const std::vector<Touch*>& touches);
 
 class TouchEvent final : public KeyStateUIEvent {
  public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
 
   // The empty event of document.createEvent: three empty lists, the scripts' touch action.
   TouchEvent();

@@ -1,3 +1,4 @@
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/events/touch_list.h"
 
 #include "engine/dom/events/event_target.h"
@@ -35,5 +36,10 @@ void TouchListsRecord::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(target_touches_);
   tracer->TraceMember(changed_touches_);
 }
+
+// The wrapper type records of the classes defined here; their bindings fill in the operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord Touch::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "Touch", kWrapperClassIdOther << 1};
+constinit WrapperTypeRecord TouchList::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "TouchList", kWrapperClassIdOther << 1};
 
 }  // namespace engine

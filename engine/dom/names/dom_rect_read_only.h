@@ -17,7 +17,7 @@ namespace engine {
 
 class DomRectReadOnly final : public WrappableObject {
  public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   static DomRectReadOnly* Create(double x, double y, double width, double height);
   DomRectReadOnly(double x, double y, double width, double height)

@@ -25,12 +25,11 @@ class NodeSequence : public WrappableObject {
   virtual Node* Item(uint32_t index) = 0;
 };
 
-// The records of the two script interfaces: NodeList (children, static and name lists) and
-// HTMLCollection (the element collections).
-const WrapperTypeRecord& NodeListWrapperRecord();
-const WrapperTypeRecord& HtmlCollectionWrapperRecord();
-// HTMLCollection's record itself, which also puts its interface object on the window.
-extern const WrapperTypeRecord kHtmlCollectionRecord;
+// The records of the two script interfaces: NodeList (children, static and name lists), held by
+// the node tree, and HTMLCollection (the element collections), held by the collections' folder.
+// Their bindings fill in their operations at start-up (wrapper_type_record.h).
+WrapperTypeRecord& NodeListWrapperRecord();
+WrapperTypeRecord& HtmlCollectionWrapperRecord();
 
 }  // namespace engine
 

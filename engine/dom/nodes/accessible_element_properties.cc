@@ -1,3 +1,4 @@
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/nodes/accessible_element_properties.h"
 
 #include "engine/dom/names/dom_names.h"
@@ -99,5 +100,9 @@ RefString Element::GetAttributeByKindCode(Element* element, int32_t code) {
   if (attribute == nullptr) return RefString();
   return element->GetAttributeByQualifiedName(attribute);
 }
+
+// The wrapper type record; the bindings fill in its operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord AccessibleElementProperties::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "AccessibleNode", kWrapperClassIdOther << 1};
 
 }  // namespace engine

@@ -56,7 +56,7 @@ bool AccessiblePropertiesEnabled();
 
 class AccessibleElementProperties final : public WrappableObject {
  public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
 
   explicit AccessibleElementProperties(Element* owner) : owner_(owner) {}

@@ -1,3 +1,4 @@
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/nodes/attr.h"
 
 #include "engine/dom/nodes/document.h"
@@ -61,5 +62,9 @@ void Attr::SetNodeValue(const RefString& text) {
 }
 
 Node* Attr::Clone(bool) { return Create(document(), name_.get(), Value()); }
+
+// The wrapper type record; the bindings fill in its operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord Attr::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "Attr", kWrapperClassIdNode << 1};
 
 }  // namespace engine

@@ -23,7 +23,7 @@ class Element;
 class Attr final : public Node {
  public:
   static constexpr const char* kNodeClassName = "Attr";
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
 
   // A detached attribute node of `document` (null: no scope).
   static Attr* Create(Document* document, QualifiedName* name, const RefString& value);

@@ -1,3 +1,4 @@
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/nodes/character_data.h"
 
 #include <string>
@@ -258,5 +259,12 @@ void DocumentType::RemovedFrom(ParentNode* insertion_point) {
 Node* ProcessingInstruction::Clone(bool) {
   return MakeNode<ProcessingInstruction>(document(), target_, data());
 }
+
+// The wrapper type records of the classes defined here; their bindings fill in the operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord CharacterData::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "CharacterData", kWrapperClassIdNode << 1};
+constinit WrapperTypeRecord Comment::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "Comment", kWrapperClassIdNode << 1};
+constinit WrapperTypeRecord DocumentType::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "DocumentType", kWrapperClassIdNode << 1};
+constinit WrapperTypeRecord Text::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "Text", kWrapperClassIdNode << 1};
 
 }  // namespace engine

@@ -25,7 +25,7 @@ enum class MutationSource : int32_t { kQuiet = 0, kScript = 1 };
 
 class CharacterData : public Node {
  public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
 
   const RefString& data() const { return data_; }
@@ -84,7 +84,7 @@ bool IsNullOrWhitespaceOnly(const RefString& text);
 class Text : public CharacterData {
  public:
   static constexpr const char* kNodeClassName = "Text";
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
   // A text node of `document` (null: no scope); null data gives the empty string.
   static Text* Create(Document* document, const RefString& data);
   // A text node made by editing (kNodeCreatedByEditing set).
@@ -133,7 +133,7 @@ class CdataSection final : public Text {
 class Comment final : public CharacterData {
  public:
   static constexpr const char* kNodeClassName = "Comment";
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
   static Comment* Create(Document* document, const RefString& data);
   Comment(Document* document, const RefString& data)
       : CharacterData(document, data, kLeafConstructionFlags) {}
@@ -148,7 +148,7 @@ class Comment final : public CharacterData {
 class DocumentType final : public Node {
  public:
   static constexpr const char* kNodeClassName = "DocumentType";
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
   DocumentType(Document* document, const RefString& name, const RefString& public_id,
                const RefString& system_id);
 

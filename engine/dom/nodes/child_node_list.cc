@@ -1,3 +1,4 @@
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/nodes/child_node_list.h"
 
 #include "engine/dom/nodes/node.h"
@@ -68,5 +69,11 @@ uint32_t ChildrenNodeList::Length() {
   if (!cache_.count_valid()) cache_.NodeAt(parent_, UINT32_MAX);
   return cache_.count();
 }
+
+// The wrapper type record; the bindings fill in its operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord ChildrenNodeList::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "NodeList", kWrapperClassIdOther << 1};
+
+WrapperTypeRecord& NodeListWrapperRecord() { return ChildrenNodeList::kWrapperTypeRecord; }
 
 }  // namespace engine

@@ -59,7 +59,7 @@ class NodeListIndexCache {
 
 class ChildrenNodeList final : public NodeSequence {
  public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
   explicit ChildrenNodeList(ParentNode* parent) : parent_(parent) {}
 
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }

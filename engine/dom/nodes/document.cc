@@ -1,3 +1,4 @@
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/nodes/document.h"
 
 #include <inttypes.h>
@@ -728,5 +729,9 @@ void Document::DidUpdateSecurityOrigin() {
 }
 
 void SetDocumentOriginObserver(DocumentOriginObserver observer) { g_origin_observer = observer; }
+
+// The wrapper type record; the bindings fill in its operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord Document::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "Document", kWrapperClassIdNode << 1};
 
 }  // namespace engine

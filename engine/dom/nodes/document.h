@@ -114,8 +114,8 @@ class LegacyCustomElementDefinition;
 class LegacyCustomElementMicrotaskQueue;
 class LegacyCustomElementMicrotaskRunQueue;
 class LegacyCustomElementRegistrationContext;
-KILN_DECLARE_DECLARED_MEMBER_TRACE(LegacyCustomElementMicrotaskRunQueue);
-KILN_DECLARE_DECLARED_MEMBER_TRACE(LegacyCustomElementRegistrationContext);
+KILN_DECLARE_DECLARED_OWNED_MEMBER_TRACE(LegacyCustomElementMicrotaskRunQueue);
+KILN_DECLARE_DECLARED_OWNED_MEMBER_TRACE(LegacyCustomElementRegistrationContext);
 class QualifiedName;
 class Range;
 class SharedAttributeStoreCache;
@@ -253,7 +253,7 @@ struct DocumentInit {
 class Document : public ParentNode, public NodeScope, public ExecutionContext {
  public:
   static constexpr const char* kNodeClassName = "Document";
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
   // The scope's id map answers for the whole document.
   using NodeScope::GetElementById;
 

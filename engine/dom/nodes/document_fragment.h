@@ -32,7 +32,7 @@ class ShadowSlotTable;
 class DocumentFragment : public ParentNode {
  public:
   static constexpr const char* kNodeClassName = "DocumentFragment";
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
   static DocumentFragment* Create(Document* document);
   explicit DocumentFragment(Document* document,
                             uint32_t flags = kDocumentFragmentConstructionFlags);
@@ -52,7 +52,7 @@ inline constexpr int32_t kShadowRootClosed = 3;
 class ShadowRoot final : public DocumentFragment, public NodeScope {
  public:
   static constexpr const char* kNodeClassName = "ShadowRoot";
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   // The scope's id map answers for the whole shadow tree.
   using NodeScope::GetElementById;

@@ -1,3 +1,4 @@
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/nodes/dom_string_map.h"
 
 #include "engine/bindings/conversions/binding_error_state.h"
@@ -176,5 +177,9 @@ DOMStringMap* Element::Dataset() {
   if (extra->dataset() == nullptr) extra->set_dataset(MakeGarbageCollected<DOMStringMap>(this));
   return extra->dataset();
 }
+
+// The wrapper type record; the bindings fill in its operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord DOMStringMap::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "DOMStringMap", kWrapperClassIdOther << 1};
 
 }  // namespace engine

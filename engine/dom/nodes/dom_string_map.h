@@ -37,7 +37,7 @@ RefString DatasetPropertyToAttributeName(const RefString& name);
 
 class DOMStringMap final : public WrappableObject {
  public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
 
   explicit DOMStringMap(Element* element) : element_(element) {}

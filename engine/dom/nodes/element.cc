@@ -1,3 +1,4 @@
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/nodes/element.h"
 
 #include <string.h>
@@ -687,5 +688,10 @@ Element* SvgElement::CreateBareClone() {
   if (document == nullptr) return MakeNode<SvgElement>(TagQName(), nullptr);
   return document->CreateElement(TagQName(), kCreatedByCloning);
 }
+
+// The wrapper type records of the classes defined here; their bindings fill in the operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord Element::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "Element", kWrapperClassIdNode << 1};
+constinit WrapperTypeRecord HtmlElement::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "HTMLElement", kWrapperClassIdNode << 1, &Element::kWrapperTypeRecord};
 
 }  // namespace engine

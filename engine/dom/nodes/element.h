@@ -90,7 +90,7 @@ struct AttributeChange {
 class Element : public ParentNode {
  public:
   static constexpr const char* kNodeClassName = "Element";
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
 
   // A generic element (flags 0xE100C) of `tag` in `document` (null: no scope).
   static Element* Create(QualifiedName* tag, Document* document);
@@ -765,7 +765,7 @@ class HtmlElement : public Element {
   static constexpr const char* kNodeClassName = "HTMLElement";
   // HTMLElement: the interface the HTML element interfaces inherit, whose interface object is
   // the custom elements' constructor (defined with the window's bindings).
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
   // Wrappers of HTML elements without an interface of their own are HTMLElement's.
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   HtmlElement(QualifiedName* tag, Document* document);

@@ -1,6 +1,8 @@
 // The dispatch entries and phases of events at nodes, and the plain record an event makes for
 // its dispatch (see event_dispatcher.h).
 
+#include "engine/dom/events/event_node_hooks.h"
+#include "engine/dom/nodes/event_dispatch_records.h"
 #include "engine/dom/nodes/event_dispatcher.h"
 
 #include <unordered_set>
@@ -51,7 +53,19 @@ EventDispatchRecord* EventDispatchRecord::Create(Event* event) {
   return MakeGarbageCollected<EventDispatchRecord>(event);
 }
 
-EventDispatchRecord* Event::CreateDispatchRecord() { return EventDispatchRecord::Create(this); }
+// The event classes make their dispatch records, and ask about node targets, through these.
+[[maybe_unused]] const bool kEventNodeHooksFilledIn = [] {
+  SetEventNodeHooks({.create_record = &EventDispatchRecord::Create,
+                     .create_mouse_record = &CreateMouseEventDispatchRecord,
+                     .create_pointer_record = &CreatePointerEventDispatchRecord,
+                     .create_focus_record = &CreateFocusEventDispatchRecord,
+                     .create_touch_record = &CreateTouchEventDispatchRecord,
+                     .is_document_level_target = &IsDocumentLevelTargetInTree,
+                     .node_name_of = &NodeNameInTree,
+                     .count_document_feature_use = &CountDocumentFeatureUseInTree,
+                     .scroll_offset_in_css_pixels = &ScrollOffsetOfView});
+  return true;
+}();
 
 DispatchResult EventDispatchRecord::Dispatch(const EventDispatcherFrame& frame) {
   return EventDispatcher::Dispatch(frame);

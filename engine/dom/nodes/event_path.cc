@@ -405,9 +405,6 @@ void EventPath::Trace(GcTracer* tracer) const {
   tracer->TraceMember(window_target_);
 }
 
-// Holders that only declare the path's class (the event) trace their path through this.
-KILN_DEFINE_DECLARED_MEMBER_TRACE(EventPath)
-
 // The event's path. -----------------------------------------------------------------------------
 
 EventPath* Event::ResetEventPath(Node* node) {

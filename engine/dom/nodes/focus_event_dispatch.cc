@@ -2,6 +2,7 @@
 // (see FocusEvent::CreateDispatchRecord in events/focus_event.h). Main thread only.
 
 #include "engine/dom/events/focus_event.h"
+#include "engine/dom/nodes/event_dispatch_records.h"
 #include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/dom/nodes/event_path.h"
 #include "engine/dom/nodes/node.h"
@@ -23,8 +24,8 @@ class FocusEventDispatchRecord final : public EventDispatchRecord {
 
 }  // namespace
 
-EventDispatchRecord* FocusEvent::CreateDispatchRecord() {
-  return MakeGarbageCollected<FocusEventDispatchRecord>(this);
+EventDispatchRecord* CreateFocusEventDispatchRecord(FocusEvent* event) {
+  return MakeGarbageCollected<FocusEventDispatchRecord>(event);
 }
 
 }  // namespace engine

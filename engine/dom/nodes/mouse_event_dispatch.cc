@@ -5,6 +5,7 @@
 #include "engine/dom/events/event_type_names.h"
 #include "engine/dom/events/mouse_event.h"
 #include "engine/dom/events/pointer_event.h"
+#include "engine/dom/nodes/event_dispatch_records.h"
 #include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/dom/nodes/event_path.h"
 #include "engine/dom/nodes/node.h"
@@ -73,12 +74,12 @@ class PointerEventDispatchRecord final : public EventDispatchRecord {
 
 }  // namespace
 
-EventDispatchRecord* PointerEvent::CreateDispatchRecord() {
-  return MakeGarbageCollected<PointerEventDispatchRecord>(this);
+EventDispatchRecord* CreatePointerEventDispatchRecord(PointerEvent* event) {
+  return MakeGarbageCollected<PointerEventDispatchRecord>(event);
 }
 
-EventDispatchRecord* MouseEvent::CreateDispatchRecord() {
-  return MakeGarbageCollected<MouseEventDispatchRecord>(this);
+EventDispatchRecord* CreateMouseEventDispatchRecord(MouseEvent* event) {
+  return MakeGarbageCollected<MouseEventDispatchRecord>(event);
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/event_dispatch_records.h"
 #include "engine/dom/nodes/node.h"
 #include "runtime_base/layout/subpixel_geometry.h"
 
@@ -30,7 +31,7 @@ InProcessFrame* FrameOfView(EventTarget* view) {
 
 }  // namespace
 
-void ScrollOffsetInCssPixels(EventTarget* view, double* x, double* y) {
+void ScrollOffsetOfView(EventTarget* view, double* x, double* y) {
   *x = 0;
   *y = 0;
   InProcessFrame* frame = FrameOfView(view);

@@ -1,3 +1,4 @@
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/nodes/named_node_map.h"
 
 #include "engine/bindings/conversions/binding_error_state.h"
@@ -79,5 +80,9 @@ NamedNodeMap* Element::Attributes() {
   }
   return extra->attribute_map();
 }
+
+// The wrapper type record; the bindings fill in its operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord NamedNodeMap::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "NamedNodeMap", kWrapperClassIdOther << 1};
 
 }  // namespace engine

@@ -25,7 +25,7 @@ class Element;
 
 class NamedNodeMap final : public WrappableObject {
  public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
 
   explicit NamedNodeMap(Element* element) : element_(element) {}

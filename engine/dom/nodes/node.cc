@@ -1,3 +1,4 @@
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/accessible_element_properties.h"
 
@@ -74,9 +75,6 @@ Node::~Node() {
   }
   --g_live_node_count;
 }
-
-// Holders that only declare the node's class (a mutation event) trace their nodes through this.
-KILN_DEFINE_DECLARED_MEMBER_TRACE(Node)
 
 void Node::Trace(GcTracer* tracer) const {
   tracer->TraceMember(parent_);
@@ -550,5 +548,9 @@ void ElementExtraData::SetNonAttachedStyle(ComputedStyle* style) {
 void NodeListCaches::ChildrenChanged() {
   if (child_node_list_ != nullptr) child_node_list_->cache().Invalidate();
 }
+
+// The wrapper type record; the bindings fill in its operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord Node::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "Node", kWrapperClassIdNode << 1};
 
 }  // namespace engine

@@ -105,7 +105,7 @@ class Node : public EventTarget {
     kDocumentFragmentNode = 11,
   };
 
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
 
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;

@@ -14,6 +14,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/event_dispatch_records.h"
 #include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/dom/nodes/event_handler_class_registry.h"
 #include "engine/dom/nodes/node.h"
@@ -207,7 +208,7 @@ const Element* BodyOf(const Document& document) {
 
 }  // namespace
 
-bool IsDocumentLevelTarget(const EventTarget* target) {
+bool IsDocumentLevelTargetInTree(const EventTarget* target) {
   if (target->IsWindow()) return true;
   const Node* node = target->ToNode();
   if (node == nullptr || node->document() == nullptr) return false;
@@ -215,9 +216,9 @@ bool IsDocumentLevelTarget(const EventTarget* target) {
   return node == &document || node == document.documentElement() || node == BodyOf(document);
 }
 
-RefString NodeNameOf(const Node& node) { return node.nodeName(); }
+RefString NodeNameInTree(const Node& node) { return node.nodeName(); }
 
-void CountDocumentFeatureUse(ExecutionContext* context, uint16_t feature_id) {
+void CountDocumentFeatureUseInTree(ExecutionContext* context, uint16_t feature_id) {
   if (context == nullptr || !context->IsDocument()) return;
   static_cast<Document*>(context)->CountFeatureUse(feature_id);
 }

@@ -7,8 +7,11 @@
 //   engine::NoteLegacyDistributionAttributeChange(element, name, old_value, new_value);
 //
 // Declared here for the node core, which calls them from its insertion, removal and attribute
-// steps; the shadow folder defines them (shadow_slot_table.cc, element_shadow_v0.cc) over its
-// slot tables and distribution records. Main thread only (the thread of the tree).
+// steps, and defined here too (shadow_distribution_notes.cc): they pass the note to the shadow
+// folder, which fills ShadowDistributionHooks in as the program starts (shadow_slot_table.cc)
+// with its work over its slot tables and distribution records. Before that (or in a program
+// without shadow trees) a note is dropped, as no shadow tree can hear it. Main thread only (the
+// thread of the tree).
 
 #ifndef ENGINE_DOM_NODES_SHADOW_DISTRIBUTION_NOTES_H_
 #define ENGINE_DOM_NODES_SHADOW_DISTRIBUTION_NOTES_H_
@@ -41,6 +44,20 @@ void NoteSlotNameChanged(Element* slot, const RefString& old_value);
 // added or removed), the host's distribution is marked dirty.
 void NoteLegacyDistributionAttributeChange(Element* element, const QualifiedName* name,
                                            const RefString& old_value, const RefString& new_value);
+
+// The shadow folder's side of the functions above, filled in once while the program starts.
+struct ShadowDistributionHooks {
+  Element* (*create_slot_element)(Document& document) = nullptr;
+  void (*slot_inserted_into)(Element* slot, ParentNode* insertion_point) = nullptr;
+  void (*slot_removed_from)(Element* slot, ParentNode* insertion_point) = nullptr;
+  void (*slot_attribute_changed)(Element* element, const RefString& old_value,
+                                 const RefString& new_value) = nullptr;
+  void (*slot_name_changed)(Element* slot, const RefString& old_value) = nullptr;
+  void (*legacy_distribution_attribute_changed)(Element* element, const QualifiedName* name,
+                                                const RefString& old_value,
+                                                const RefString& new_value) = nullptr;
+};
+void SetShadowDistributionHooks(const ShadowDistributionHooks& hooks);
 
 }  // namespace engine
 

@@ -2,6 +2,7 @@
 // (see TouchEvent::CreateDispatchRecord in events/touch_event.h). Main thread only.
 
 #include "engine/dom/events/touch_event.h"
+#include "engine/dom/nodes/event_dispatch_records.h"
 #include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/dom/nodes/event_path.h"
 #include "engine/dom/nodes/node.h"
@@ -26,8 +27,8 @@ class TouchEventDispatchRecord final : public EventDispatchRecord {
 
 }  // namespace
 
-EventDispatchRecord* TouchEvent::CreateDispatchRecord() {
-  return MakeGarbageCollected<TouchEventDispatchRecord>(this);
+EventDispatchRecord* CreateTouchEventDispatchRecord(TouchEvent* event) {
+  return MakeGarbageCollected<TouchEventDispatchRecord>(event);
 }
 
 }  // namespace engine

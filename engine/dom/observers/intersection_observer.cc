@@ -1,3 +1,4 @@
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/observers/intersection_observer.h"
 
 #include "engine/dom/observers/intersection_rects.h"
@@ -160,8 +161,6 @@ void IntersectionNodeRecords::Trace(GcTracer* tracer) const {
   TraceHashTableBacking(table_, tracer);
   root_of_.Trace(tracer);
 }
-
-KILN_DEFINE_DECLARED_MEMBER_TRACE(IntersectionNodeRecords)
 
 IntersectionObserverRegistration* IntersectionNodeRecords::RegistrationFor(
     IntersectionObserver* observer) const {
@@ -415,8 +414,6 @@ DocumentIntersectionTracker* Document::EnsureIntersectionTracker() {
   return intersection_tracker_;
 }
 
-KILN_DEFINE_DECLARED_MEMBER_TRACE(DocumentIntersectionTracker)
-
 void DocumentIntersectionTracker::Trace(GcTracer* tracer) const {
   tracer->TraceWeakMember(&document_);
   tracked_.Trace(tracer);
@@ -511,5 +508,10 @@ void DocumentIntersectionTracker::ContextUnpaused() {
   delivery_deferred_ = false;
   ScheduleDelivery();
 }
+
+// The wrapper type records of the classes defined here; their bindings fill in the operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord IntersectionObserver::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "IntersectionObserver", kWrapperClassIdOther << 1};
+constinit WrapperTypeRecord IntersectionObserverEntry::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "IntersectionObserverEntry", kWrapperClassIdOther << 1};
 
 }  // namespace engine

@@ -64,7 +64,7 @@ class IntersectionObserverCallbackHolder : public GcMixin {
 
 class IntersectionObserverEntry final : public WrappableObject {
  public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   IntersectionObserverEntry(double time, double ratio, DomRectReadOnly* bounding_client_rect,
                             DomRectReadOnly* root_bounds, DomRectReadOnly* intersection_rect,
@@ -160,7 +160,7 @@ class IntersectionNodeRecords final {
 
 class IntersectionObserver final : public WrappableObject {
  public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
 
   // The error messages of the init dictionary's members.

@@ -3,6 +3,7 @@
 // order), the suspended ones (their context is paused) and the slots with a pending slotchange
 // event.
 
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/observers/mutation_observer.h"
 
 #include <v8.h>
@@ -465,5 +466,9 @@ void QueueCharacterDataRecord(Node* node, const RefString& old_value) {
   if (observers == nullptr) return;
   observers->EnqueueRecord(MutationRecord::MakeCharacterDataRecord(node, old_value));
 }
+
+// The wrapper type record; the bindings fill in its operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord MutationObserver::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "MutationObserver", (kWrapperClassIdOther << 1) | kWrapperMayHavePendingActivity};
 
 }  // namespace engine

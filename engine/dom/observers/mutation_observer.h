@@ -70,7 +70,7 @@ struct MutationObserverInit {
 // context's records are dropped at the next delivery anyway.)
 class MutationObserver final : public WrappableObject, public TrackedObjectMixin {
  public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   // A null delegate makes an observer whose records are taken only through TakeRecords.
   static MutationObserver* Create(MutationObserverDelegate* delegate);

@@ -77,6 +77,4 @@ void MutationObserverData::Trace(runtime_base::GcTracer* tracer) const {
   for (MutationObserverRegistration* registration : transient_) tracer->TraceMember(registration);
 }
 
-KILN_DEFINE_DECLARED_MEMBER_TRACE(MutationObserverData)
-
 }  // namespace engine

@@ -1,3 +1,4 @@
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/observers/mutation_record.h"
 
 #include <utility>
@@ -163,5 +164,9 @@ const char* MutationRecord::type() const {
 const RefString& MutationRecord::attribute_name() const { return NullText(); }
 const RefString& MutationRecord::attribute_namespace() const { return NullText(); }
 const RefString& MutationRecord::old_value() const { return NullText(); }
+
+// The wrapper type record; the bindings fill in its operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord MutationRecord::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "MutationRecord", kWrapperClassIdOther << 1};
 
 }  // namespace engine

@@ -31,7 +31,7 @@ class StaticNodeList;
 
 class MutationRecord : public WrappableObject {
  public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
 
   // The type codes: the observe option bit of the kind of change.

@@ -1,3 +1,4 @@
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/observers/resize_observer.h"
 
 #include <algorithm>
@@ -72,8 +73,6 @@ void ResizeObservation::ElementSizeChanged() {
 // ResizeObserverMap ------------------------------------------------------------------------------
 
 void ResizeObserverMap::Trace(GcTracer* tracer) const { TraceHashTableBacking(table_, tracer); }
-
-KILN_DEFINE_DECLARED_MEMBER_TRACE(ResizeObserverMap)
 
 ResizeObservation* ResizeObserverMap::Find(ResizeObserver* observer) const {
   auto* bucket = table_.Find(observer);
@@ -256,8 +255,6 @@ ResizeObserverRegistry* Document::EnsureResizeObserverRegistry() {
   return resize_observer_registry_;
 }
 
-KILN_DEFINE_DECLARED_MEMBER_TRACE(ResizeObserverRegistry)
-
 void ResizeObserverRegistry::Trace(GcTracer* tracer) const {
   observers_.Trace(tracer);
   TraceVectorMember(delivering_, tracer);
@@ -304,5 +301,10 @@ void ResizeObserverRegistry::ClearObservations() {
 void ResizeObserverRegistry::NoteSizeChanges() {
   for (ResizeObserver* observer : observers_) observer->NoteSizeChanges();
 }
+
+// The wrapper type records of the classes defined here; their bindings fill in the operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord ResizeObserver::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "ResizeObserver", kWrapperClassIdOther << 1};
+constinit WrapperTypeRecord ResizeObserverEntry::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "ResizeObserverEntry", kWrapperClassIdOther << 1};
 
 }  // namespace engine

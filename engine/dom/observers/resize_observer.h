@@ -90,7 +90,7 @@ class ResizeObserverMap final {
 
 class ResizeObserverEntry final : public WrappableObject {
  public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   ResizeObserverEntry(Element* target, DomRectReadOnly* content_rect)
       : target_(target), content_rect_(content_rect) {}
@@ -117,7 +117,7 @@ class ResizeObserverCallback : public GcMixin {
 
 class ResizeObserver final : public WrappableObject {
  public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   // An observer of `document` (which must not be null): the document's registry is made on first
   // use and the observer joins it.

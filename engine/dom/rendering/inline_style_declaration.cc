@@ -1,3 +1,4 @@
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/rendering/inline_style_declaration.h"
 
 #include "engine/dom/hooks/dom_services.h"
@@ -34,8 +35,6 @@ void InlineStyleDeclaration::DidMutate(bool changed) {
 }
 
 void InlineStyleDeclaration::Trace(GcTracer* tracer) const { tracer->TraceMember(element_); }
-
-KILN_DEFINE_DECLARED_MEMBER_TRACE(InlineStyleDeclaration)
 
 RefString InlineStyleDeclaration::GetPropertyValue(const RefString& name) const {
   RefString text = Style().DeclarationValueOf(element_->InlineStyle(), name);
@@ -105,5 +104,9 @@ bool InlineStyleDeclaration::IsPropertyName(const RefString& name) {
 uint32_t InlineStyleDeclaration::Length() const {
   return Style().PropertySetSize(element_->InlineStyle());
 }
+
+// The wrapper type record; the bindings fill in its operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord InlineStyleDeclaration::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "CSSStyleDeclaration", kWrapperClassIdOther << 1};
 
 }  // namespace engine

@@ -25,7 +25,7 @@ class Element;
 
 class InlineStyleDeclaration final : public WrappableObject {
  public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
   explicit InlineStyleDeclaration(Element* element) : element_(element) {}
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   void Trace(GcTracer* tracer) const override;

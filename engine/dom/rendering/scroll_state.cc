@@ -1,3 +1,4 @@
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/rendering/scroll_state.h"
 
 #include "engine/dom/nodes/element.h"
@@ -97,5 +98,9 @@ ScrollStateCallback* ScrollCallbackRegistry::GetApplyScroll(Element* element) co
   auto* bucket = apply_.Find(element);
   return bucket != nullptr ? bucket->value : nullptr;
 }
+
+// The wrapper type record; the bindings fill in its operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord ScrollState::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "ScrollState", kWrapperClassIdOther << 1};
 
 }  // namespace engine

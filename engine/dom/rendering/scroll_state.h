@@ -61,7 +61,7 @@ struct ScrollStateInit {
 
 class ScrollState final : public WrappableObject {
  public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   static ScrollState* Create(const ScrollStateInit& init);
   explicit ScrollState(const ScrollStateInit& init) : init_(init) {}

@@ -16,8 +16,6 @@ void AnimationFrameQueue::Trace(runtime_base::GcTracer* tracer) const {
   for (MediaQueryChangeListener* listener : media_query_listeners_) tracer->TraceMember(listener);
 }
 
-KILN_DEFINE_DECLARED_MEMBER_TRACE(AnimationFrameQueue)
-
 void AnimationFrameQueue::Resume() {
   if (suspension_count_ == 0) return;
   if (--suspension_count_ == 0 && HasScheduledWork()) AskForFrame();

@@ -1,3 +1,4 @@
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/scheduling/idle_callback_controller.h"
 
 #include <math.h>
@@ -171,5 +172,9 @@ void IdleCallbackController::Unpause() {
   }
   for (uint32_t id : remaining) PostIdleTask(id);
 }
+
+// The wrapper type record; the bindings fill in its operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord IdleDeadline::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "IdleDeadline", kWrapperClassIdOther << 1};
 
 }  // namespace engine

@@ -34,7 +34,7 @@ namespace engine {
 // What a callback receives: its deadline on the idle clock (seconds) and why it runs.
 class IdleDeadline final : public WrappableObject {
  public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
   // Callback types.
   static constexpr int32_t kCalledWhenIdle = 0;
   static constexpr int32_t kCalledByTimeout = 1;

@@ -78,8 +78,7 @@ v8::Local<v8::FunctionTemplate> PropertiesTemplate(v8::Isolate* isolate, const S
 
 }  // namespace
 
-const WrapperTypeRecord AccessibleElementProperties::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag,   &PropertiesTemplate, nullptr, nullptr, nullptr, kInterface,
-    kWrapperClassIdOther << 1};
+extern const WrapperTypeRecordBinding kAccessibleElementPropertiesRecordBinding;
+const WrapperTypeRecordBinding kAccessibleElementPropertiesRecordBinding(AccessibleElementProperties::kWrapperTypeRecord, &PropertiesTemplate);
 
 }  // namespace engine

@@ -89,8 +89,7 @@ v8::Local<v8::FunctionTemplate> MapTemplate(v8::Isolate* isolate, const ScriptWo
 
 }  // namespace
 
-const WrapperTypeRecord DOMStringMap::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag,   &MapTemplate, nullptr, nullptr, nullptr, kInterface,
-    kWrapperClassIdOther << 1};
+extern const WrapperTypeRecordBinding kDOMStringMapRecordBinding;
+const WrapperTypeRecordBinding kDOMStringMapRecordBinding(DOMStringMap::kWrapperTypeRecord, &MapTemplate);
 
 }  // namespace engine

@@ -171,8 +171,7 @@ v8::Local<v8::FunctionTemplate> TokenListTemplate(v8::Isolate* isolate, const Sc
 
 }  // namespace
 
-const WrapperTypeRecord DomTokenList::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag,   &TokenListTemplate, nullptr, nullptr, nullptr, kInterface,
-    kWrapperClassIdOther << 1};
+extern const WrapperTypeRecordBinding kDomTokenListRecordBinding;
+const WrapperTypeRecordBinding kDomTokenListRecordBinding(DomTokenList::kWrapperTypeRecord, &TokenListTemplate);
 
 }  // namespace engine

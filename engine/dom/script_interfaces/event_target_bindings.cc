@@ -204,8 +204,7 @@ v8::Local<v8::FunctionTemplate> EventTargetTemplate(v8::Isolate* isolate,
                                        &InstallEventTarget);
 }
 
-const WrapperTypeRecord EventTarget::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &EventTargetTemplate,     nullptr, nullptr, nullptr,
-    "EventTarget",          kWrapperClassIdOther << 1};
+extern const WrapperTypeRecordBinding kEventTargetRecordBinding;
+const WrapperTypeRecordBinding kEventTargetRecordBinding(EventTarget::kWrapperTypeRecord, &EventTargetTemplate);
 
 }  // namespace engine

@@ -50,8 +50,7 @@ v8::Local<v8::FunctionTemplate> IdleDeadlineTemplate(v8::Isolate* isolate,
 
 }  // namespace
 
-const WrapperTypeRecord IdleDeadline::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &IdleDeadlineTemplate,    nullptr, nullptr, nullptr,
-    "IdleDeadline",         kWrapperClassIdOther << 1};
+extern const WrapperTypeRecordBinding kIdleDeadlineRecordBinding;
+const WrapperTypeRecordBinding kIdleDeadlineRecordBinding(IdleDeadline::kWrapperTypeRecord, &IdleDeadlineTemplate);
 
 }  // namespace engine

@@ -28,8 +28,7 @@ v8::Local<v8::FunctionTemplate> DeclarationTemplate(v8::Isolate* isolate,
 
 }  // namespace
 
-const WrapperTypeRecord InlineStyleDeclaration::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &DeclarationTemplate,     nullptr, nullptr, nullptr,
-    "CSSStyleDeclaration",  kWrapperClassIdOther << 1};
+extern const WrapperTypeRecordBinding kInlineStyleDeclarationRecordBinding;
+const WrapperTypeRecordBinding kInlineStyleDeclarationRecordBinding(InlineStyleDeclaration::kWrapperTypeRecord, &DeclarationTemplate);
 
 }  // namespace engine

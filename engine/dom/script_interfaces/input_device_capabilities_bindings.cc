@@ -76,8 +76,7 @@ v8::Local<v8::FunctionTemplate> InputDeviceCapabilitiesTemplate(v8::Isolate* iso
 
 }  // namespace
 
-const WrapperTypeRecord InputDeviceCapabilities::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag,    &InputDeviceCapabilitiesTemplate, nullptr, nullptr, nullptr,
-    "InputDeviceCapabilities", kWrapperClassIdOther << 1};
+extern const WrapperTypeRecordBinding kInputDeviceCapabilitiesRecordBinding;
+const WrapperTypeRecordBinding kInputDeviceCapabilitiesRecordBinding(InputDeviceCapabilities::kWrapperTypeRecord, &InputDeviceCapabilitiesTemplate);
 
 }  // namespace engine

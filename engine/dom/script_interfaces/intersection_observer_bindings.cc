@@ -299,12 +299,10 @@ v8::Local<v8::FunctionTemplate> IntersectionObserverEntryTemplate(v8::Isolate* i
 
 }  // namespace
 
-const WrapperTypeRecord IntersectionObserver::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &IntersectionObserverTemplate, nullptr, nullptr, nullptr,
-    "IntersectionObserver", kWrapperClassIdOther << 1};
+extern const WrapperTypeRecordBinding kIntersectionObserverRecordBinding;
+const WrapperTypeRecordBinding kIntersectionObserverRecordBinding(IntersectionObserver::kWrapperTypeRecord, &IntersectionObserverTemplate);
 
-const WrapperTypeRecord IntersectionObserverEntry::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag,      &IntersectionObserverEntryTemplate, nullptr, nullptr, nullptr,
-    "IntersectionObserverEntry", kWrapperClassIdOther << 1};
+extern const WrapperTypeRecordBinding kIntersectionObserverEntryRecordBinding;
+const WrapperTypeRecordBinding kIntersectionObserverEntryRecordBinding(IntersectionObserverEntry::kWrapperTypeRecord, &IntersectionObserverEntryTemplate);
 
 }  // namespace engine

@@ -295,17 +295,10 @@ void InstallMessagePortSerialization() {
   RegisterHostObjectReader(kMessagePortTag, &ReadPort);
 }
 
-const WrapperTypeRecord MessageChannel::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &ChannelTemplate,         nullptr, nullptr, nullptr,
-    "MessageChannel",       kWrapperClassIdOther << 1};
+extern const WrapperTypeRecordBinding kMessageChannelRecordBinding;
+const WrapperTypeRecordBinding kMessageChannelRecordBinding(MessageChannel::kWrapperTypeRecord, &ChannelTemplate);
 // A started port may still dispatch to script (MessagePort::HasPendingActivity).
-const WrapperTypeRecord MessagePort::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag,
-    &PortTemplate,
-    nullptr,
-    nullptr,
-    nullptr,
-    "MessagePort",
-    (kWrapperClassIdOther << 1) | kWrapperMayHavePendingActivity};
+extern const WrapperTypeRecordBinding kMessagePortRecordBinding;
+const WrapperTypeRecordBinding kMessagePortRecordBinding(MessagePort::kWrapperTypeRecord, &PortTemplate);
 
 }  // namespace engine

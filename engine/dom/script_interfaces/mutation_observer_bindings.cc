@@ -270,17 +270,10 @@ v8::Local<v8::FunctionTemplate> MutationRecordTemplate(v8::Isolate* isolate,
 
 }  // namespace
 
-const WrapperTypeRecord MutationObserver::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag,
-    &MutationObserverTemplate,
-    nullptr,
-    nullptr,
-    nullptr,
-    "MutationObserver",
-    (kWrapperClassIdOther << 1) | kWrapperMayHavePendingActivity};
+extern const WrapperTypeRecordBinding kMutationObserverRecordBinding;
+const WrapperTypeRecordBinding kMutationObserverRecordBinding(MutationObserver::kWrapperTypeRecord, &MutationObserverTemplate);
 
-const WrapperTypeRecord MutationRecord::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &MutationRecordTemplate,  nullptr, nullptr, nullptr,
-    "MutationRecord",       kWrapperClassIdOther << 1};
+extern const WrapperTypeRecordBinding kMutationRecordRecordBinding;
+const WrapperTypeRecordBinding kMutationRecordRecordBinding(MutationRecord::kWrapperTypeRecord, &MutationRecordTemplate);
 
 }  // namespace engine

@@ -163,8 +163,7 @@ v8::Local<v8::FunctionTemplate> MapTemplate(v8::Isolate* isolate, const ScriptWo
 
 }  // namespace
 
-const WrapperTypeRecord NamedNodeMap::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag,   &MapTemplate, nullptr, nullptr, nullptr, kInterface,
-    kWrapperClassIdOther << 1};
+extern const WrapperTypeRecordBinding kNamedNodeMapRecordBinding;
+const WrapperTypeRecordBinding kNamedNodeMapRecordBinding(NamedNodeMap::kWrapperTypeRecord, &MapTemplate);
 
 }  // namespace engine

@@ -2373,74 +2373,34 @@ v8::Local<v8::FunctionTemplate> HtmlCollectionTemplate(v8::Isolate* isolate,
 
 }  // namespace
 
-const WrapperTypeRecord Node::kWrapperTypeRecord = {kEngineOwnedWrapperTag, &NodeTemplate, nullptr,
-                                                    &TraceNodeWrappers,     nullptr,       "Node",
-                                                    kNodeRecordFlags};
-const WrapperTypeRecord CharacterData::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
-                                                             &CharacterDataInterface::Template,
-                                                             nullptr,
-                                                             &TraceNodeWrappers,
-                                                             nullptr,
-                                                             "CharacterData",
-                                                             kNodeRecordFlags};
-const WrapperTypeRecord Text::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &TextInterface::Template, nullptr, &TraceNodeWrappers, nullptr, "Text",
-    kNodeRecordFlags};
-const WrapperTypeRecord Comment::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
-                                                       &CommentInterface::Template,
-                                                       nullptr,
-                                                       &TraceNodeWrappers,
-                                                       nullptr,
-                                                       "Comment",
-                                                       kNodeRecordFlags};
-const WrapperTypeRecord Element::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
-                                                       &ElementInterface::Template,
-                                                       nullptr,
-                                                       &TraceNodeWrappers,
-                                                       nullptr,
-                                                       "Element",
-                                                       kNodeRecordFlags};
-const WrapperTypeRecord DocumentFragment::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
-                                                                &FragmentInterface::Template,
-                                                                nullptr,
-                                                                &TraceNodeWrappers,
-                                                                nullptr,
-                                                                "DocumentFragment",
-                                                                kNodeRecordFlags};
-const WrapperTypeRecord ShadowRoot::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
-                                                          &ShadowRootInterface::Template,
-                                                          nullptr,
-                                                          &TraceNodeWrappers,
-                                                          nullptr,
-                                                          "ShadowRoot",
-                                                          kNodeRecordFlags};
-const WrapperTypeRecord DocumentType::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
-                                                            &DocumentTypeInterface::Template,
-                                                            nullptr,
-                                                            &TraceNodeWrappers,
-                                                            nullptr,
-                                                            "DocumentType",
-                                                            kNodeRecordFlags};
-const WrapperTypeRecord Attr::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &AttrInterface::Template, nullptr, &TraceNodeWrappers, nullptr, "Attr",
-    kNodeRecordFlags};
-const WrapperTypeRecord Document::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &DocumentTemplate, nullptr, &TraceNodeWrappers, nullptr, "Document",
-    kNodeRecordFlags};
-const WrapperTypeRecord DomImplementationObject::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &ImplementationTemplate,  nullptr, nullptr, nullptr,
-    "DOMImplementation",    kWrapperClassIdOther << 1};
-const WrapperTypeRecord ChildrenNodeList::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag,   &NodeListTemplate, nullptr, nullptr, nullptr, "NodeList",
-    kWrapperClassIdOther << 1};
+extern const WrapperTypeRecordBinding kNodeRecordBinding;
+const WrapperTypeRecordBinding kNodeRecordBinding(Node::kWrapperTypeRecord, &NodeTemplate, &TraceNodeWrappers);
+extern const WrapperTypeRecordBinding kCharacterDataRecordBinding;
+const WrapperTypeRecordBinding kCharacterDataRecordBinding(CharacterData::kWrapperTypeRecord, &CharacterDataInterface::Template, &TraceNodeWrappers);
+extern const WrapperTypeRecordBinding kTextRecordBinding;
+const WrapperTypeRecordBinding kTextRecordBinding(Text::kWrapperTypeRecord, &TextInterface::Template, &TraceNodeWrappers);
+extern const WrapperTypeRecordBinding kCommentRecordBinding;
+const WrapperTypeRecordBinding kCommentRecordBinding(Comment::kWrapperTypeRecord, &CommentInterface::Template, &TraceNodeWrappers);
+extern const WrapperTypeRecordBinding kElementRecordBinding;
+const WrapperTypeRecordBinding kElementRecordBinding(Element::kWrapperTypeRecord, &ElementInterface::Template, &TraceNodeWrappers);
+extern const WrapperTypeRecordBinding kDocumentFragmentRecordBinding;
+const WrapperTypeRecordBinding kDocumentFragmentRecordBinding(DocumentFragment::kWrapperTypeRecord, &FragmentInterface::Template, &TraceNodeWrappers);
+extern const WrapperTypeRecordBinding kShadowRootRecordBinding;
+const WrapperTypeRecordBinding kShadowRootRecordBinding(ShadowRoot::kWrapperTypeRecord, &ShadowRootInterface::Template, &TraceNodeWrappers);
+extern const WrapperTypeRecordBinding kDocumentTypeRecordBinding;
+const WrapperTypeRecordBinding kDocumentTypeRecordBinding(DocumentType::kWrapperTypeRecord, &DocumentTypeInterface::Template, &TraceNodeWrappers);
+extern const WrapperTypeRecordBinding kAttrRecordBinding;
+const WrapperTypeRecordBinding kAttrRecordBinding(Attr::kWrapperTypeRecord, &AttrInterface::Template, &TraceNodeWrappers);
+extern const WrapperTypeRecordBinding kDocumentRecordBinding;
+const WrapperTypeRecordBinding kDocumentRecordBinding(Document::kWrapperTypeRecord, &DocumentTemplate, &TraceNodeWrappers);
+extern const WrapperTypeRecordBinding kDomImplementationObjectRecordBinding;
+const WrapperTypeRecordBinding kDomImplementationObjectRecordBinding(DomImplementationObject::kWrapperTypeRecord, &ImplementationTemplate);
+extern const WrapperTypeRecordBinding kChildrenNodeListRecordBinding;
+const WrapperTypeRecordBinding kChildrenNodeListRecordBinding(ChildrenNodeList::kWrapperTypeRecord, &NodeListTemplate);
 
-const WrapperTypeRecord& NodeListWrapperRecord() { return ChildrenNodeList::kWrapperTypeRecord; }
-
-const WrapperTypeRecord kHtmlCollectionRecord = {
-    kEngineOwnedWrapperTag, &HtmlCollectionTemplate,  nullptr, nullptr, nullptr,
-    "HTMLCollection",       kWrapperClassIdOther << 1};
-
-const WrapperTypeRecord& HtmlCollectionWrapperRecord() { return kHtmlCollectionRecord; }
+extern const WrapperTypeRecordBinding kHtmlCollectionRecordBinding;
+const WrapperTypeRecordBinding kHtmlCollectionRecordBinding(HtmlCollectionWrapperRecord(),
+                                                          &HtmlCollectionTemplate);
 
 void SetDocumentMembersInstaller(DocumentMembersInstaller installer) {
   g_document_members_installer = installer;

@@ -371,9 +371,8 @@ v8::Local<v8::FunctionTemplate> RangeTemplate(v8::Isolate* isolate, const Script
 
 }  // namespace
 
-const WrapperTypeRecord Range::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &RangeTemplate,           nullptr, nullptr, nullptr,
-    "Range",                kWrapperClassIdOther << 1};
+extern const WrapperTypeRecordBinding kRangeRecordBinding;
+const WrapperTypeRecordBinding kRangeRecordBinding(Range::kWrapperTypeRecord, &RangeTemplate);
 
 void CreateRangeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   auto* document = static_cast<Document*>(NativeOfWrapper(info.Holder()));

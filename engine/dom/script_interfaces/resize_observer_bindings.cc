@@ -207,16 +207,13 @@ v8::Local<v8::FunctionTemplate> DomRectReadOnlyTemplate(v8::Isolate* isolate,
 
 }  // namespace
 
-const WrapperTypeRecord ResizeObserver::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &ResizeObserverTemplate,  nullptr, nullptr, nullptr,
-    "ResizeObserver",       kWrapperClassIdOther << 1};
+extern const WrapperTypeRecordBinding kResizeObserverRecordBinding;
+const WrapperTypeRecordBinding kResizeObserverRecordBinding(ResizeObserver::kWrapperTypeRecord, &ResizeObserverTemplate);
 
-const WrapperTypeRecord ResizeObserverEntry::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &ResizeObserverEntryTemplate, nullptr, nullptr, nullptr,
-    "ResizeObserverEntry",  kWrapperClassIdOther << 1};
+extern const WrapperTypeRecordBinding kResizeObserverEntryRecordBinding;
+const WrapperTypeRecordBinding kResizeObserverEntryRecordBinding(ResizeObserverEntry::kWrapperTypeRecord, &ResizeObserverEntryTemplate);
 
-const WrapperTypeRecord DomRectReadOnly::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &DomRectReadOnlyTemplate, nullptr, nullptr, nullptr,
-    "DOMRectReadOnly",      kWrapperClassIdOther << 1};
+extern const WrapperTypeRecordBinding kDomRectReadOnlyRecordBinding;
+const WrapperTypeRecordBinding kDomRectReadOnlyRecordBinding(DomRectReadOnly::kWrapperTypeRecord, &DomRectReadOnlyTemplate);
 
 }  // namespace engine

@@ -275,8 +275,7 @@ void InstallElementScrollCustomizationMembers(v8::Isolate* isolate, const Script
                 kElementMethods, std::size(kElementMethods));
 }
 
-const WrapperTypeRecord ScrollState::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &ScrollStateTemplate,     nullptr, nullptr, nullptr,
-    "ScrollState",          kWrapperClassIdOther << 1};
+extern const WrapperTypeRecordBinding kScrollStateRecordBinding;
+const WrapperTypeRecordBinding kScrollStateRecordBinding(ScrollState::kWrapperTypeRecord, &ScrollStateTemplate);
 
 }  // namespace engine

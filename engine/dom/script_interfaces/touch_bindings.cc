@@ -374,16 +374,13 @@ v8::Local<v8::FunctionTemplate> TouchEventTemplate(v8::Isolate* isolate, const S
 
 }  // namespace
 
-const WrapperTypeRecord Touch::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag,   &TouchTemplate, nullptr, nullptr, nullptr, "Touch",
-    kWrapperClassIdOther << 1};
+extern const WrapperTypeRecordBinding kTouchRecordBinding;
+const WrapperTypeRecordBinding kTouchRecordBinding(Touch::kWrapperTypeRecord, &TouchTemplate);
 
-const WrapperTypeRecord TouchList::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag,   &TouchListTemplate, nullptr, nullptr, nullptr, "TouchList",
-    kWrapperClassIdOther << 1};
+extern const WrapperTypeRecordBinding kTouchListRecordBinding;
+const WrapperTypeRecordBinding kTouchListRecordBinding(TouchList::kWrapperTypeRecord, &TouchListTemplate);
 
-const WrapperTypeRecord TouchEvent::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &TouchEventTemplate,      nullptr, nullptr, nullptr,
-    "TouchEvent",           kWrapperClassIdOther << 1};
+extern const WrapperTypeRecordBinding kTouchEventRecordBinding;
+const WrapperTypeRecordBinding kTouchEventRecordBinding(TouchEvent::kWrapperTypeRecord, &TouchEventTemplate);
 
 }  // namespace engine

@@ -235,12 +235,10 @@ void CreateNodeIteratorMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnTraverser(info, NodeIterator::Create(root, what_to_show, nullptr), filter);
 }
 
-const WrapperTypeRecord TreeWalker::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &TreeWalkerTemplate,      nullptr, nullptr, nullptr,
-    "TreeWalker",           kWrapperClassIdOther << 1};
-const WrapperTypeRecord NodeIterator::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &NodeIteratorTemplate,    nullptr, nullptr, nullptr,
-    "NodeIterator",         kWrapperClassIdOther << 1};
+extern const WrapperTypeRecordBinding kTreeWalkerRecordBinding;
+const WrapperTypeRecordBinding kTreeWalkerRecordBinding(TreeWalker::kWrapperTypeRecord, &TreeWalkerTemplate);
+extern const WrapperTypeRecordBinding kNodeIteratorRecordBinding;
+const WrapperTypeRecordBinding kNodeIteratorRecordBinding(NodeIterator::kWrapperTypeRecord, &NodeIteratorTemplate);
 
 const WrapperTypeRecord kNodeFilterInterfaceRecord = {
     kEngineOwnedWrapperTag, &NodeFilterTemplate,      nullptr, nullptr, nullptr,

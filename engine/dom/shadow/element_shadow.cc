@@ -23,8 +23,6 @@ void ElementShadow::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(oldest_);
 }
 
-KILN_DEFINE_DECLARED_MEMBER_TRACE(ElementShadow)
-
 void ShadowRoot::ChildrenChanged(const ChildrenChangeRecord& change) {
   DocumentFragment::ChildrenChanged(change);
   // FIXME: sibling-position style invalidation of the changed child joins with the targeted

@@ -291,8 +291,8 @@ void DistributionPool::Clear() {
   distributed_.clear();
 }
 
-void NoteLegacyDistributionAttributeChange(Element* element, const QualifiedName* name,
-                                           const RefString& old_value, const RefString& new_value) {
+void LegacyDistributionAttributeChanged(Element* element, const QualifiedName* name,
+                                        const RefString& old_value, const RefString& new_value) {
   ElementShadow* shadow = ParentElementShadow(element);
   if (shadow == nullptr || shadow->legacy() == nullptr) return;
   ShadowRoot* youngest = shadow->YoungestShadowRoot();

@@ -32,6 +32,7 @@ namespace engine {
 class Element;
 class ElementShadow;
 class InsertionPoint;
+class QualifiedName;
 class Node;
 class ShadowRoot;
 
@@ -130,6 +131,10 @@ class DistributionPool {
 // (innermost first), then, while the last of them is a child of another legacy host, that host's
 // points, and so on outwards. Stops at a host whose active root is open or closed.
 void DestinationInsertionPoints(const Node* node, std::vector<Element*>* out);
+
+// NoteLegacyDistributionAttributeChange's work (engine/dom/nodes/shadow_distribution_notes.h).
+void LegacyDistributionAttributeChanged(Element* element, const QualifiedName* name,
+                                        const RefString& old_value, const RefString& new_value);
 
 }  // namespace engine
 

@@ -9,6 +9,7 @@
 #include "engine/dom/nodes/shadow_distribution_notes.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/dom/shadow/element_shadow.h"
+#include "engine/dom/shadow/element_shadow_v0.h"
 #include "engine/dom/shadow/slot_element.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_declared_member.h"
@@ -65,8 +66,6 @@ ShadowSlotTable* ShadowRoot::EnsureSlotTable() {
   }
   return slot_table_;
 }
-
-KILN_DEFINE_DECLARED_MEMBER_TRACE(ShadowSlotTable)
 
 void ShadowSlotTable::Trace(runtime_base::GcTracer* tracer) const {
   for (Element* slot : slots_) tracer->TraceMember(slot);
@@ -223,11 +222,6 @@ Element* NextSlotInTree(const Node* node, const Node* root) {
 
 Element* FirstSlotInTree(const Node* root) { return NextSlotInTree(root, root); }
 
-bool IsSlotElement(const Node* node) {
-  return node->IsElementNode() &&
-         static_cast<const Element*>(node)->HasHtmlTagName(GetDomNames().slot_tag);
-}
-
 RefString SlotNameOf(const Node* node) {
   if (!node->IsElementNode()) return RefString();
   const DomNames& names = GetDomNames();
@@ -245,22 +239,24 @@ Element* FindSlotForNode(const Node* node) {
 
 Element* Node::SlotAssignedTo() const { return FindSlotForNode(this); }
 
-void NoteSlotInsertedInto(Element* slot, ParentNode* insertion_point) {
+namespace {
+
+void SlotInsertedInto(Element* slot, ParentNode* insertion_point) {
   ShadowRoot* root = slot->ContainingShadowRoot();
   if (root == nullptr || OpenOrClosedRootAt(insertion_point) != root) return;
   root->EnsureSlotTable()->SlotAdded(slot);
   MarkHostDistributionDirty(root);
 }
 
-void NoteSlotRemovedFrom(Element* slot, ParentNode* insertion_point) {
+void SlotRemovedFrom(Element* slot, ParentNode* insertion_point) {
   ShadowRoot* root = OpenOrClosedRootAt(insertion_point);
   if (root == nullptr || slot->ContainingShadowRoot() == root) return;
   if (ShadowSlotTable* table = root->slot_table()) table->SlotRemoved(slot);
   MarkHostDistributionDirty(root);
 }
 
-void NoteSlotAttributeChanged(Element* element, const RefString& old_value,
-                              const RefString& new_value) {
+void SlotAttributeChanged(Element* element, const RefString& old_value,
+                          const RefString& new_value) {
   if (SameName(KeyOf(old_value), KeyOf(new_value))) return;
   Node* parent = element->parentNode();
   if (parent == nullptr || !parent->IsElementNode()) return;
@@ -268,7 +264,7 @@ void NoteSlotAttributeChanged(Element* element, const RefString& old_value,
   if (root != nullptr) root->EnsureSlotTable()->NoteHostChildSlotRenamed(old_value, new_value);
 }
 
-void NoteSlotNameChanged(Element* slot, const RefString& old_value) {
+void SlotNameChanged(Element* slot, const RefString& old_value) {
   ShadowRoot* root = slot->ContainingShadowRoot();
   if (root == nullptr || (root->kind() != kShadowRootOpen && root->kind() != kShadowRootClosed)) {
     return;
@@ -277,5 +273,21 @@ void NoteSlotNameChanged(Element* slot, const RefString& old_value) {
   root->EnsureSlotTable()->DidChangeSlotName(old_value, slot);
   MarkHostDistributionDirty(root);
 }
+
+}  // namespace
+
+// The node tree passes its slot notes here (shadow_distribution_notes.h).
+[[maybe_unused]] const bool kShadowDistributionHooksFilledIn = [] {
+  SetShadowDistributionHooks(
+      {.create_slot_element = [](Document& document) -> Element* {
+         return SlotElement::Create(document);
+       },
+       .slot_inserted_into = &SlotInsertedInto,
+       .slot_removed_from = &SlotRemovedFrom,
+       .slot_attribute_changed = &SlotAttributeChanged,
+       .slot_name_changed = &SlotNameChanged,
+       .legacy_distribution_attribute_changed = &LegacyDistributionAttributeChanged});
+  return true;
+}();
 
 }  // namespace engine

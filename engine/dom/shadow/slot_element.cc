@@ -1,3 +1,4 @@
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/shadow/slot_element.h"
 
 #include "base/check/check.h"
@@ -38,8 +39,6 @@ bool SameNodes(const DistributedNodeList& a, const DistributedNodeList& b) {
 }  // namespace
 
 SlotElement* SlotElement::Create(Document& document) { return MakeNode<SlotElement>(&document); }
-
-Element* CreateSlotElement(Document& document) { return SlotElement::Create(document); }
 
 namespace {
 QualifiedName* SlotTag() {
@@ -215,5 +214,9 @@ void Node::CheckSlotChange(int32_t kind) {
     slot->DidSlotChange(kind);
   }
 }
+
+// The wrapper type record; the bindings fill in its operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord SlotElement::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "HTMLSlotElement", kWrapperClassIdNode << 1, &HtmlElement::kWrapperTypeRecord};
 
 }  // namespace engine

@@ -37,7 +37,7 @@ inline constexpr int32_t kSlotChangeChained = 1;
 
 class SlotElement final : public HtmlElement {
  public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   static SlotElement* Create(Document& document);
   explicit SlotElement(Document* document);

@@ -1,3 +1,4 @@
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/workers/message_channel.h"
 
 #include "engine/dom/workers/message_port.h"
@@ -20,5 +21,9 @@ void MessageChannel::Trace(GcTracer* tracer) const {
   tracer->TraceMember(port1_);
   tracer->TraceMember(port2_);
 }
+
+// The wrapper type record; the bindings fill in its operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord MessageChannel::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "MessageChannel", kWrapperClassIdOther << 1};
 
 }  // namespace engine

@@ -25,7 +25,7 @@ void EntangleMessageChannels(MessagePort* first, MessagePort* second);
 
 class MessageChannel final : public WrappableObject {
  public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
 
   // Two new ports of `context` (may be null), entangled with each other.
   static MessageChannel* Create(ExecutionContext* context);

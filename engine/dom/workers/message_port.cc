@@ -1,3 +1,4 @@
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/workers/message_port.h"
 
 #include <string>
@@ -39,9 +40,6 @@ std::u16string MessageTextOf(const ClonedValueData& data) {
 }
 
 }  // namespace
-
-// Holders that only declare the port's class (a message event) trace their ports through this.
-KILN_DEFINE_DECLARED_MEMBER_TRACE(MessagePort)
 
 const RefString& MessagePortEventType() {
   static const RefString* type = [] {
@@ -259,5 +257,9 @@ void MessagePort::DeliverMessages() {
     if (closed_) return;
   }
 }
+
+// The wrapper type record; the bindings fill in its operations
+// (engine/bindings/support/wrapper_type_record.h).
+constinit WrapperTypeRecord MessagePort::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "MessagePort", (kWrapperClassIdOther << 1) | kWrapperMayHavePendingActivity};
 
 }  // namespace engine

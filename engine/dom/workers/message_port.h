@@ -53,7 +53,7 @@ class MessagePort final : public EventTargetWithStore,
                           public runtime_base::MessageChannelEndpointClient,
                           public TrackedObjectMixin {
  public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  static WrapperTypeRecord kWrapperTypeRecord;
 
   // A new port of `context` (may be null), without an endpoint, not started.
   static MessagePort* Create(ExecutionContext* context);

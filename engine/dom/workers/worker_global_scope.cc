@@ -11,7 +11,9 @@ namespace {
 
 void InstallWorkerGlobalScope(v8::Isolate* isolate, const ScriptWorld& world,
                               v8::Local<v8::FunctionTemplate> t) {
-  SetUpInterfaceTemplate(isolate, t, "WorkerGlobalScope", EventTargetTemplate(isolate, world), 2);
+  // EventTarget's template, through its record (its bindings lie above the workers' folder).
+  SetUpInterfaceTemplate(isolate, t, "WorkerGlobalScope",
+                         EventTarget::kWrapperTypeRecord.template_getter(isolate, world), 2);
 }
 
 v8::Local<v8::FunctionTemplate> WorkerGlobalScopeTemplate(v8::Isolate* isolate,

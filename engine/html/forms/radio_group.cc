@@ -17,8 +17,6 @@ bool HasRequired(InputElement* button) {
 
 }  // namespace
 
-KILN_DEFINE_DECLARED_MEMBER_TRACE(RadioGroupRegistry)
-
 void RadioGroup::Trace(runtime_base::GcTracer* tracer) const {
   const_cast<RadioGroup*>(this)->members_.ForEach(
       [tracer](auto& bucket) { tracer->TraceMember(bucket.key); });

@@ -128,9 +128,8 @@ void MutationEvent::InitMutationEvent(const RefString& type, bool bubbles, bool 
   attribute_change_ = attribute_change;
 }
 
-const WrapperTypeRecord MutationEvent::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &MutationEventTemplate,   nullptr, nullptr, nullptr,
-    "MutationEvent",        kWrapperClassIdOther << 1};
+extern const WrapperTypeRecordBinding kMutationEventRecordBinding;
+const WrapperTypeRecordBinding kMutationEventRecordBinding(MutationEvent::kWrapperTypeRecord, &MutationEventTemplate);
 
 v8::Local<v8::FunctionTemplate> MutationEventTemplate(v8::Isolate* isolate,
                                                       const ScriptWorld& world) {

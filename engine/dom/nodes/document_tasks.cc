@@ -1,4 +1,5 @@
-// The document's own timers and tasks, and its console messages.
+// The document's own timers and tasks, and its console messages (pausing its tasks, which reaches
+// its parser and its animation frames, is in engine/dom/documents/document_task_pausing.cc).
 
 #include <memory>
 #include <mutex>
@@ -11,8 +12,6 @@
 #include "engine/bindings/contexts/script_source_location.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
-#include "engine/dom/parser/markup_document_parser.h"
-#include "engine/dom/scheduling/animation_frame_queue.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "runtime_base/heap/gc_thread_data.h"
 
@@ -57,19 +56,6 @@ void Document::PostTask(int32_t type, const base::CodeLocation& location,
     return;
   }
   (void)runner->PostTask(location, std::move(wrapper));
-}
-
-void Document::TasksWerePaused() {
-  DomServices::Current().html->SetScriptRunnerPaused(*this, true);
-  if (parser_ != nullptr) parser()->PauseScheduledTasks();
-  if (animation_frame_queue_ != nullptr) animation_frame_queue_->Suspend();
-}
-
-void Document::TasksWereUnpaused() {
-  DomServices::Current().html->SetScriptRunnerPaused(*this, false);
-  if (parser_ != nullptr) parser()->UnpauseScheduledTasks();
-  // The queue asks for a frame once it is no longer suspended and holds work.
-  if (animation_frame_queue_ != nullptr) animation_frame_queue_->Resume();
 }
 
 void Document::set_frame(InProcessFrame* frame) {

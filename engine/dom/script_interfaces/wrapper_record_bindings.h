@@ -1,0 +1,55 @@
+// The fillings of the wrapper type records that the DOM's lower folders hold for classes whose
+// bindings lie in engine/dom/script_interfaces (see engine/bindings/support/wrapper_type_record.h):
+// each fills in its record's operations while the program starts. A unit that every program making
+// DOM wrappers links (the window's bindings) names them all, so that the linker keeps the units
+// that hold them, which no lower unit refers to.
+
+#ifndef ENGINE_DOM_SCRIPT_INTERFACES_WRAPPER_RECORD_BINDINGS_H_
+#define ENGINE_DOM_SCRIPT_INTERFACES_WRAPPER_RECORD_BINDINGS_H_
+
+#include "engine/bindings/support/wrapper_type_record.h"
+
+namespace engine {
+
+extern const WrapperTypeRecordBinding kAccessibleElementPropertiesRecordBinding;
+extern const WrapperTypeRecordBinding kAttrRecordBinding;
+extern const WrapperTypeRecordBinding kCharacterDataRecordBinding;
+extern const WrapperTypeRecordBinding kChildrenNodeListRecordBinding;
+extern const WrapperTypeRecordBinding kCommentRecordBinding;
+extern const WrapperTypeRecordBinding kDOMStringMapRecordBinding;
+extern const WrapperTypeRecordBinding kDocumentFragmentRecordBinding;
+extern const WrapperTypeRecordBinding kDocumentRecordBinding;
+extern const WrapperTypeRecordBinding kDocumentTypeRecordBinding;
+extern const WrapperTypeRecordBinding kDomImplementationObjectRecordBinding;
+extern const WrapperTypeRecordBinding kDomRectReadOnlyRecordBinding;
+extern const WrapperTypeRecordBinding kDomTokenListRecordBinding;
+extern const WrapperTypeRecordBinding kElementRecordBinding;
+extern const WrapperTypeRecordBinding kEventTargetRecordBinding;
+extern const WrapperTypeRecordBinding kHtmlCollectionRecordBinding;
+extern const WrapperTypeRecordBinding kIdleDeadlineRecordBinding;
+extern const WrapperTypeRecordBinding kInlineStyleDeclarationRecordBinding;
+extern const WrapperTypeRecordBinding kInputDeviceCapabilitiesRecordBinding;
+extern const WrapperTypeRecordBinding kIntersectionObserverEntryRecordBinding;
+extern const WrapperTypeRecordBinding kIntersectionObserverRecordBinding;
+extern const WrapperTypeRecordBinding kMessageChannelRecordBinding;
+extern const WrapperTypeRecordBinding kMessagePortRecordBinding;
+extern const WrapperTypeRecordBinding kMutationEventRecordBinding;
+extern const WrapperTypeRecordBinding kMutationObserverRecordBinding;
+extern const WrapperTypeRecordBinding kMutationRecordRecordBinding;
+extern const WrapperTypeRecordBinding kNamedNodeMapRecordBinding;
+extern const WrapperTypeRecordBinding kNodeIteratorRecordBinding;
+extern const WrapperTypeRecordBinding kNodeRecordBinding;
+extern const WrapperTypeRecordBinding kRangeRecordBinding;
+extern const WrapperTypeRecordBinding kResizeObserverEntryRecordBinding;
+extern const WrapperTypeRecordBinding kResizeObserverRecordBinding;
+extern const WrapperTypeRecordBinding kScrollStateRecordBinding;
+extern const WrapperTypeRecordBinding kShadowRootRecordBinding;
+extern const WrapperTypeRecordBinding kTextRecordBinding;
+extern const WrapperTypeRecordBinding kTouchEventRecordBinding;
+extern const WrapperTypeRecordBinding kTouchListRecordBinding;
+extern const WrapperTypeRecordBinding kTouchRecordBinding;
+extern const WrapperTypeRecordBinding kTreeWalkerRecordBinding;
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_SCRIPT_INTERFACES_WRAPPER_RECORD_BINDINGS_H_
