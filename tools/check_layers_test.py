@@ -291,6 +291,13 @@ class CheckLayersTest(unittest.TestCase):
             ('engine/testing/full_screen_frame_test.cc', 'engine/frame/frame_view.h', 0,
              'layer order holds'),
             ('engine/frame/frame.cc', 'engine/html/window_object.h', 0, 'layer order holds'),
+            # The HTML classes' sub-folders: the timers' entry checks read the security policy
+            # below them; the element classes sit below the window's script interfaces.
+            ('engine/html/timers/timer_entry_checks.cc', 'engine/html/csp/csp_directive_list.h', 0,
+             'layer order holds'),
+            ('engine/html/elements/image_element.cc',
+             'engine/html/window/window_style_bindings.h', 1,
+             "reaches up its layer's order (engine/html/elements includes engine/html/window"),
             ('engine/css/resolver.cc', 'engine/dom/hooks/dom_style_hooks.h', 0, 'layer order holds'),
             # The operating-system layer's own sub-folders: error-report and console leaves below
             # it, the certificate store and the diagnostics (stack walks, symbols) above it.

@@ -25,7 +25,7 @@
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
-#include "engine/html/html_element_classes.h"
+#include "engine/html/elements/html_element_classes.h"
 #include "runtime_base/style/computed_style.h"
 
 namespace engine {

@@ -10,7 +10,7 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
-#include "engine/html/image_candidate.h"
+#include "engine/html/elements/image_candidate.h"
 #include "gfx2d/bitmap.h"
 #include "runtime_base/loader/cross_origin_fetch.h"
 #include "runtime_base/media/image_decoding.h"

@@ -13,8 +13,8 @@
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/page_script_error_hooks.h"
 #include "engine/frame/window_proxy.h"
-#include "engine/html/html_element_classes.h"
-#include "engine/html/html_style_element.h"
+#include "engine/html/elements/html_element_classes.h"
+#include "engine/html/elements/html_style_element.h"
 #include "engine/layout/layout_dom_hooks.h"
 #include "runtime_base/heap/gc_collector.h"
 

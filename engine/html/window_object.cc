@@ -27,7 +27,7 @@
 #include "engine/html/location.h"
 #include "engine/html/performance.h"
 #include "engine/html/screen.h"
-#include "engine/html/script_timer.h"
+#include "engine/html/timers/script_timer.h"
 #include "engine/html/timers/pausable_context_timer.h"
 #include "engine/html/window_listener_counts.h"
 

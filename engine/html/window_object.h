@@ -44,8 +44,8 @@
 #include "engine/dom/names/scroll_to_options.h"
 #include "engine/html/console/frame_message_console.h"
 #include "engine/html/console/page_console_ring.h"
-#include "engine/html/console_message_client.h"
-#include "engine/html/script_timer.h"
+#include "engine/html/console/console_message_client.h"
+#include "engine/html/timers/script_timer.h"
 #include "runtime_base/ipc/message_channel_endpoint.h"
 
 namespace runtime_base {

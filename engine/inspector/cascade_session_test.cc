@@ -23,7 +23,7 @@
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/test/frame_test_fixture.h"
-#include "engine/html/html_style_element.h"
+#include "engine/html/elements/html_style_element.h"
 #include "engine/inspector/page_inspection_session.h"
 #include "engine/inspector/protocol_messages.h"
 #include "runtime_base/url/security_origin.h"

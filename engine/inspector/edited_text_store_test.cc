@@ -17,7 +17,7 @@
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
-#include "engine/html/html_style_element.h"
+#include "engine/html/elements/html_style_element.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/tracked_style_sheet.h"
 #include "runtime_base/url/parsed_url.h"

@@ -21,7 +21,7 @@
 #include "engine/html/forms/input_element.h"
 #include "engine/html/forms/text_field_parts.h"
 #include "engine/html/html_names.h"
-#include "engine/html/image_element.h"
+#include "engine/html/elements/image_element.h"
 #include "engine/layout/first_letter.h"
 #include "engine/layout/generated_content_allowance.h"
 #include "engine/layout/generated_counters.h"

@@ -1,4 +1,4 @@
-#include "engine/html/all_elements_collection.h"
+#include "engine/html/documents/all_elements_collection.h"
 
 #include <string>
 #include <vector>

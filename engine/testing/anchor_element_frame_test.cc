@@ -13,7 +13,7 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
 #include "engine/heap/gc_allocation.h"
-#include "engine/html/anchor_element.h"
+#include "engine/html/elements/anchor_element.h"
 #include "engine/html/window_object.h"
 #include "engine/testing/rendered_frame_fixture.h"
 

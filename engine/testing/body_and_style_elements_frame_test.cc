@@ -12,8 +12,8 @@
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/html/body_element.h"
-#include "engine/html/html_style_element.h"
+#include "engine/html/elements/body_element.h"
+#include "engine/html/elements/html_style_element.h"
 #include "engine/testing/rendered_frame_fixture.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 // The body element over the node tree's test frames: its presentation of background and margins,
 // and the margins it copies from its frame's owner when inserted.
 
-#include "engine/html/body_element.h"
+#include "engine/html/elements/body_element.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
-#include "engine/html/html_element_classes.h"
+#include "engine/html/elements/html_element_classes.h"
 #include "engine/html/html_names.h"
 #include "runtime_base/heap/gc_thread_data.h"
 

@@ -17,7 +17,7 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
-#include "engine/html/html_element_classes.h"
+#include "engine/html/elements/html_element_classes.h"
 #include "engine/html/window_object.h"
 
 namespace engine {

@@ -16,7 +16,7 @@
 #include "engine/frame/frame_dom_hooks.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
-#include "engine/html/html_element_classes.h"
+#include "engine/html/elements/html_element_classes.h"
 #include "engine/html/html_frame_hooks.h"
 
 namespace engine {

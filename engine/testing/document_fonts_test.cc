@@ -30,7 +30,7 @@
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/frame_view.h"
-#include "engine/html/html_style_element.h"
+#include "engine/html/elements/html_style_element.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/layout_tree_dump.h"
 #include "engine/testing/rendered_frame_fixture.h"

@@ -28,7 +28,7 @@
 #include "engine/frame/frame_view.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/html/html_frame_hooks.h"
-#include "engine/html/html_style_element.h"
+#include "engine/html/elements/html_style_element.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/testing/rendered_frame_fixture.h"
 #include "runtime_base/layout/test/test_font_families.h"

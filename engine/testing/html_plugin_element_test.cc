@@ -1,4 +1,4 @@
-#include "engine/html/plugin_element.h"
+#include "engine/html/elements/plugin_element.h"
 
 #include <string>
 

@@ -8,7 +8,7 @@
 
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/html/html_element_classes.h"
+#include "engine/html/elements/html_element_classes.h"
 #include "engine/testing/rendered_frame_fixture.h"
 
 namespace engine {

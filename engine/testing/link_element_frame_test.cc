@@ -16,9 +16,9 @@
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
-#include "engine/html/console_message_client.h"
-#include "engine/html/link_element.h"
-#include "engine/html/link_resource.h"
+#include "engine/html/console/console_message_client.h"
+#include "engine/html/elements/link_element.h"
+#include "engine/html/elements/link_resource.h"
 
 namespace engine {
 namespace {

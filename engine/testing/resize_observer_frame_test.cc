@@ -20,7 +20,7 @@
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/frame_view.h"
 #include "engine/html/html_frame_hooks.h"
-#include "engine/html/html_style_element.h"
+#include "engine/html/elements/html_style_element.h"
 #include "engine/html/window_object.h"
 #include "engine/testing/rendered_frame_fixture.h"
 #include "runtime_base/layout/test/test_font_families.h"

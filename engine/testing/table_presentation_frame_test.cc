@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/dom/nodes/document.h"
-#include "engine/html/table_element.h"
+#include "engine/html/elements/table_element.h"
 #include "engine/testing/rendered_frame_fixture.h"
 
 namespace engine {

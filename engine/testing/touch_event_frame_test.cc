@@ -18,7 +18,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/page.h"
 #include "engine/heap/gc_allocation.h"
-#include "engine/html/console_message_client.h"
+#include "engine/html/console/console_message_client.h"
 #include "engine/html/window_object.h"
 #include "engine/testing/rendered_frame_fixture.h"
 

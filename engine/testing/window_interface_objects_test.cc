@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/frame/test/frame_test_fixture.h"
-#include "engine/html/window_interface_records.h"
+#include "engine/html/window/window_interface_records.h"
 
 namespace engine {
 namespace {

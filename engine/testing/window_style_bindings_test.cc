@@ -1,7 +1,7 @@
 // What scripts reach of the document's style through the window: getComputedStyle, matchMedia,
 // styleMedia and CSS.registerProperty.
 
-#include "engine/html/window_style_bindings.h"
+#include "engine/html/window/window_style_bindings.h"
 
 #include <gtest/gtest.h>
 

@@ -25,7 +25,7 @@
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
-#include "engine/html/html_style_element.h"
+#include "engine/html/elements/html_style_element.h"
 #include "engine/layout/box_layout_node.h"
 #include "runtime_base/layout/test/test_font_families.h"
 

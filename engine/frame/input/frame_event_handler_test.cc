@@ -24,7 +24,7 @@
 #include "engine/frame/frame_view.h"
 #include "engine/frame/input/frame_hit_testing.h"
 #include "engine/frame/test/frame_test_fixture.h"
-#include "engine/html/html_style_element.h"
+#include "engine/html/elements/html_style_element.h"
 #include "runtime_base/layout/test/test_font_families.h"
 
 namespace engine {

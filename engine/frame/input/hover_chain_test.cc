@@ -21,8 +21,8 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_hit_testing.h"
 #include "engine/frame/test/frame_test_fixture.h"
-#include "engine/html/canvas_hit_regions.h"
-#include "engine/html/html_style_element.h"
+#include "engine/html/canvas/canvas_hit_regions.h"
+#include "engine/html/elements/html_style_element.h"
 #include "engine/layout/hit_test_result.h"
 #include "runtime_base/layout/test/test_font_families.h"
 
