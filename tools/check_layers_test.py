@@ -299,6 +299,13 @@ class CheckLayersTest(unittest.TestCase):
              'engine/html/window/window_style_bindings.h', 1,
              "reaches up its layer's order (engine/html/elements includes engine/html/window"),
             ('engine/css/resolver.cc', 'engine/dom/hooks/dom_style_hooks.h', 0, 'layer order holds'),
+            # Frames sit below their input handling, which sits below the engine's page.
+            ('engine/frame/frame_view.cc', 'engine/frame/input/frame_event_handler.h', 1,
+             "reaches up its layer's order (engine/frame includes engine/frame/input"),
+            ('engine/frame/input/key_input_handler.cc', 'engine/frame/page/engine_page.h', 1,
+             "reaches up its layer's order (engine/frame/input includes engine/frame/page"),
+            ('engine/frame/page/engine_page.cc', 'engine/frame/input/frame_event_handler.h', 0,
+             'layer order holds'),
             # The operating-system layer's own sub-folders: error-report and console leaves below
             # it, the certificate store and the diagnostics (stack walks, symbols) above it.
             ('win/exceptions/unhandled_exception_filter.cc', 'win/handles.h', 1,

@@ -12,7 +12,7 @@
 #include "engine/css/test/default_style_for_testing.h"
 #include "engine/css/test/style_dump.h"
 #include "engine/dom/nodes/document.h"
-#include "engine/frame/frame_html_hooks.h"
+#include "engine/frame/page/frame_html_hooks.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/gc_root_handle.h"

@@ -11,7 +11,7 @@
 #include "engine/dom/names/console_message.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/in_process_frame.h"
-#include "engine/frame/page_script_error_hooks.h"
+#include "engine/frame/page/page_script_error_hooks.h"
 #include "engine/html/console/page_console_ring.h"
 #include "engine/html/console/violation_monitor.h"
 #include "engine/html/window_object.h"

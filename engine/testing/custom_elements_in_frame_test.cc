@@ -15,7 +15,7 @@
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/parser/markup_document_parser.h"
-#include "engine/frame/frame_html_hooks.h"
+#include "engine/frame/page/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/html/window_object.h"
 

@@ -27,7 +27,7 @@
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/dom/scheduling/animation_frame_queue.h"
-#include "engine/frame/frame_html_hooks.h"
+#include "engine/frame/page/frame_html_hooks.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/frame_view.h"
 #include "engine/html/elements/html_style_element.h"

@@ -24,7 +24,7 @@
 #include "engine/dom/rendering/node_geometry.h"
 #include "engine/dom/rendering/scroll_chain.h"
 #include "engine/dom/rendering/scroll_state.h"
-#include "engine/frame/frame_html_hooks.h"
+#include "engine/frame/page/frame_html_hooks.h"
 #include "engine/frame/frame_view.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/html/html_frame_hooks.h"

@@ -9,7 +9,7 @@
 
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/event_handler_class_registry.h"
-#include "engine/frame/frame_html_hooks.h"
+#include "engine/frame/page/frame_html_hooks.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/html/window_object.h"

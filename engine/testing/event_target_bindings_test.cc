@@ -13,7 +13,7 @@
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/frame/frame_html_hooks.h"
+#include "engine/frame/page/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"

@@ -2,7 +2,7 @@
 // background image draws once its bytes arrive, and fetches that fail or give no image leave the
 // background colour.
 
-#include "engine/frame/frame_style_images.h"
+#include "engine/frame/page/frame_style_images.h"
 
 #include <gtest/gtest.h>
 

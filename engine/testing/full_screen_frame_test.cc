@@ -12,9 +12,9 @@
 #include "engine/css/style_dom_hooks.h"
 #include "engine/dom/documents/document_full_screen.h"
 #include "engine/dom/nodes/document.h"
-#include "engine/frame/frame_html_hooks.h"
+#include "engine/frame/page/frame_html_hooks.h"
 #include "engine/frame/frame_view.h"
-#include "engine/frame/input/user_activation_scope.h"
+#include "engine/frame/user_activation_scope.h"
 #include "engine/frame/page_client.h"
 #include "engine/frame/test/frame_test_fixture.h"
 

@@ -8,7 +8,7 @@
 
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/input/frame_event_handler.h"
-#include "engine/frame/page_settings.h"
+#include "engine/frame/settings/page_settings.h"
 #include "engine/testing/rendered_frame_fixture.h"
 #include "runtime_base/ui/input_event_records.h"
 

@@ -13,7 +13,7 @@
 #include "base/tasks/task_loop.h"
 #include "engine/bindings/compilation/script_streamer.h"
 #include "engine/bindings/compilation/script_streaming_thread.h"
-#include "engine/frame/frame_html_hooks.h"
+#include "engine/frame/page/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/html/html_frame_hooks.h"
 #include "runtime_base/url/security_origin.h"

@@ -17,7 +17,7 @@
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/dom/observers/intersection_observer.h"
-#include "engine/frame/frame_html_hooks.h"
+#include "engine/frame/page/frame_html_hooks.h"
 #include "engine/frame/frame_view.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/html/html_frame_hooks.h"

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "engine/frame/engine_page.h"
+#include "engine/frame/page/engine_page.h"
 #include "engine/frame/in_process_frame.h"
-#include "engine/frame/test/engine_page_test_fixture.h"
+#include "engine/frame/page/test/engine_page_test_fixture.h"
 #include "gfx2d/bitmap.h"
 
 namespace engine {

@@ -15,7 +15,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/observers/resize_observer.h"
 #include "engine/frame/frame_view_layout_support.h"
-#include "engine/frame/scrollbar.h"
+#include "engine/frame/scrolling/scrollbar.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_node.h"
 #include "engine/testing/rendered_frame_fixture.h"

@@ -10,8 +10,8 @@
 #include "base/tasks/test/manual_clock_task_runner.h"
 #include "engine/dom/custom/legacy_custom_element_registration.h"
 #include "engine/dom/nodes/document.h"
-#include "engine/frame/feature_use_recorder.h"
-#include "engine/frame/frame_html_hooks.h"
+#include "engine/frame/settings/feature_use_recorder.h"
+#include "engine/frame/page/frame_html_hooks.h"
 #include "engine/frame/page.h"
 #include "engine/frame/test/frame_test_fixture.h"
 

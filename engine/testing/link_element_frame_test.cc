@@ -12,7 +12,7 @@
 #include "base/tasks/test/manual_clock_task_runner.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/frame.h"
-#include "engine/frame/frame_html_hooks.h"
+#include "engine/frame/page/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"

@@ -17,7 +17,7 @@
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/dom/observers/resize_observer_registry.h"
-#include "engine/frame/frame_html_hooks.h"
+#include "engine/frame/page/frame_html_hooks.h"
 #include "engine/frame/frame_view.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/elements/html_style_element.h"

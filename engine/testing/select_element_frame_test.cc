@@ -11,7 +11,7 @@
 #include "engine/dom/names/console_message.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/event_dispatcher.h"
-#include "engine/frame/page_settings.h"
+#include "engine/frame/settings/page_settings.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/forms/option_element.h"

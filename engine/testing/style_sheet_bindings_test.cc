@@ -5,7 +5,7 @@
 
 #include "engine/css/style_dom_hooks.h"
 #include "engine/dom/nodes/document.h"
-#include "engine/frame/frame_html_hooks.h"
+#include "engine/frame/page/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
 
 namespace engine {

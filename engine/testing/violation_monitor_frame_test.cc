@@ -17,7 +17,7 @@
 #include "engine/dom/names/console_message.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/out_of_process_frame.h"
-#include "engine/frame/page_script_error_hooks.h"
+#include "engine/frame/page/page_script_error_hooks.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"

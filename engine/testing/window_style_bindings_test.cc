@@ -23,7 +23,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/scheduling/animation_frame_queue.h"
-#include "engine/frame/frame_dom_hooks.h"
+#include "engine/frame/page/frame_dom_hooks.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/test/frame_test_fixture.h"

@@ -15,7 +15,7 @@
 #include "engine/bindings/startup/engine_instance_starter.h"
 #include "engine/dom/events/error_event_creation.h"
 #include "engine/dom/workers/worker_global_scope.h"
-#include "engine/frame/page_script_error_hooks.h"
+#include "engine/frame/page/page_script_error_hooks.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/worker_script_debugger.h"
