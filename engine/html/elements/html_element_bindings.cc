@@ -1,6 +1,7 @@
 // The members of the HTMLElement interface that every HTML element shares: innerText and
 // outerText, contentEditable and isContentEditable, translate, draggable and the offset
-// geometry. Main thread only.
+// geometry; and the interface's own record, whose constructor runs the custom element steps.
+// Main thread only.
 
 #include "engine/html/elements/html_element_bindings.h"
 
@@ -8,12 +9,19 @@
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/script_context_state.h"
+#include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/bindings/core/wrappable_object.h"
+#include "engine/bindings/core/wrapper_edge_visitor.h"
+#include "engine/dom/custom/custom_element.h"
 #include "engine/dom/custom/custom_element_reactions_stack.h"
+#include "engine/dom/custom/script_custom_element_definition.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/html/element_binding_helpers.h"
+#include "engine/html/elements/event_handler_properties.h"
 #include "engine/html/html_editability.h"
+#include "engine/html/window_object.h"
 
 namespace engine {
 namespace {
@@ -144,5 +152,89 @@ void InstallHtmlElementMembers(v8::Isolate* isolate, const ScriptWorld& world,
   DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                   kHtmlElementAccessors, std::size(kHtmlElementAccessors));
 }
+
+namespace {
+
+// new HTMLElement() from a custom element constructor's super(): the element its definition is
+// upgrading (the top of the construction stack, then marked as constructed), else a new element
+// of the definition in the window's document. Either way the wrapper takes the new target's
+// prototype.
+void HtmlElementConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  BindingErrorState errors(isolate, kConstructorContext, "HTMLElement", nullptr);
+  if (!info.IsConstructCall()) {
+    errors.ThrowTypeError("Illegal constructor");
+    return;
+  }
+  WrappableObject* global = WindowObjectOfContext(context);
+  WindowObject* window = IsWindowObject(global) ? static_cast<WindowObject*>(global) : nullptr;
+  ScriptContextState* state = ScriptContextState::FromContext(context);
+  CustomElementRegistry* registry = window != nullptr ? window->custom_elements() : nullptr;
+  ScriptCustomElementDefinition* definition =
+      registry != nullptr && state != nullptr && state->world().IsMainWorld()
+          ? ScriptCustomElementDefinition::ForConstructor(state, registry, info.NewTarget())
+          : nullptr;
+  if (definition == nullptr) {
+    errors.ThrowTypeError("Illegal constructor");
+    return;
+  }
+  std::vector<Element*>& stack = definition->construction_stack();
+  Element* element = nullptr;
+  if (stack.empty()) {
+    element = CreateElementForConstructor(definition, window->document());
+  } else {
+    element = stack.back();
+    if (element == nullptr) {
+      errors.ThrowDomException(kInvalidStateErrorCode, "This instance is already constructed");
+      return;
+    }
+    stack.back() = nullptr;
+  }
+  v8::Local<v8::Value> wrapper = WrapNative(element, context->Global(), isolate);
+  if (wrapper.IsEmpty() || !wrapper->IsObject()) return;
+  v8::Local<v8::Value> prototype;
+  if (!info.NewTarget()
+           .As<v8::Object>()
+           ->Get(context, MemberName(isolate, "prototype"))
+           .ToLocal(&prototype)) {
+    return;
+  }
+  if (prototype->IsObject()) {
+    if (wrapper.As<v8::Object>()->SetPrototype(context, prototype).IsNothing()) return;
+  }
+  info.GetReturnValue().Set(wrapper);
+}
+
+void TraceNodeWrappersOf(void* visitor, const WrappableObject* object) {
+  static_cast<const Node*>(object)->TraceWrappers(static_cast<WrapperEdgeVisitor*>(visitor));
+}
+
+// HTMLElement's prototype follows Element's; constructing it runs the custom element steps.
+void InstallHtmlElement(v8::Isolate* isolate, const ScriptWorld& world,
+                        v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, "HTMLElement",
+                         Element::kWrapperTypeRecord.template_getter(isolate, world), 2);
+  t->SetCallHandler(&HtmlElementConstructor);
+  InstallHtmlElementMembers(isolate, world, t);
+  InstallEventHandlerProperties(isolate, t, HandlerPropertyHolder::kHtmlElement);
+}
+
+v8::Local<v8::FunctionTemplate> HtmlElementInterfaceTemplate(v8::Isolate* isolate,
+                                                             const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &HtmlElement::kWrapperTypeRecord,
+                                       &InstallHtmlElement);
+}
+
+}  // namespace
+
+const WrapperTypeRecord HtmlElement::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
+                                                           &HtmlElementInterfaceTemplate,
+                                                           nullptr,
+                                                           &TraceNodeWrappersOf,
+                                                           nullptr,
+                                                           "HTMLElement",
+                                                           kWrapperClassIdNode << 1,
+                                                           &Element::kWrapperTypeRecord};
 
 }  // namespace engine

@@ -33,7 +33,7 @@
 #include "engine/html/elements/dialog_element.h"
 #include "engine/html/directionality.h"
 #include "engine/html/event_handler_attributes.h"
-#include "engine/html/event_handler_properties.h"
+#include "engine/html/elements/event_handler_properties.h"
 #include "engine/html/html_editability.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"

@@ -48,7 +48,7 @@
 #include "engine/dom/workers/message_channel.h"
 #include "engine/dom/workers/message_port.h"
 #include "engine/heap/gc_allocation.h"
-#include "engine/html/event_handler_properties.h"
+#include "engine/html/elements/event_handler_properties.h"
 #include "engine/html/elements/html_element_bindings.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
@@ -314,56 +314,6 @@ void RecordInterfaceObjectGetter(v8::Local<v8::Name>,
   auto* record = static_cast<const WrapperTypeRecord*>(info.Data().As<v8::External>()->Value());
   v8::Local<v8::Function> object = CreateInterfaceObject(isolate, record);
   if (!object.IsEmpty()) info.GetReturnValue().Set(object);
-}
-
-// new HTMLElement() from a custom element constructor's super(): the element its definition is
-// upgrading (the top of the construction stack, then marked as constructed), else a new element
-// of the definition in the window's document. Either way the wrapper takes the new target's
-// prototype.
-void HtmlElementConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  v8::Isolate* isolate = info.GetIsolate();
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  BindingErrorState errors(isolate, kConstructorContext, "HTMLElement", nullptr);
-  if (!info.IsConstructCall()) {
-    errors.ThrowTypeError("Illegal constructor");
-    return;
-  }
-  WindowObject* window = AsWindow(WindowObjectOfContext(context));
-  ScriptContextState* state = ScriptContextState::FromContext(context);
-  CustomElementRegistry* registry = window != nullptr ? window->custom_elements() : nullptr;
-  ScriptCustomElementDefinition* definition =
-      registry != nullptr && state != nullptr && state->world().IsMainWorld()
-          ? ScriptCustomElementDefinition::ForConstructor(state, registry, info.NewTarget())
-          : nullptr;
-  if (definition == nullptr) {
-    errors.ThrowTypeError("Illegal constructor");
-    return;
-  }
-  std::vector<Element*>& stack = definition->construction_stack();
-  Element* element = nullptr;
-  if (stack.empty()) {
-    element = CreateElementForConstructor(definition, window->document());
-  } else {
-    element = stack.back();
-    if (element == nullptr) {
-      errors.ThrowDomException(kInvalidStateErrorCode, "This instance is already constructed");
-      return;
-    }
-    stack.back() = nullptr;
-  }
-  v8::Local<v8::Value> wrapper = WrapNative(element, context->Global(), isolate);
-  if (wrapper.IsEmpty() || !wrapper->IsObject()) return;
-  v8::Local<v8::Value> prototype;
-  if (!info.NewTarget()
-           .As<v8::Object>()
-           ->Get(context, MemberName(isolate, "prototype"))
-           .ToLocal(&prototype)) {
-    return;
-  }
-  if (prototype->IsObject()) {
-    if (wrapper.As<v8::Object>()->SetPrototype(context, prototype).IsNothing()) return;
-  }
-  info.GetReturnValue().Set(wrapper);
 }
 
 // The frame tree. --------------------------------------------------------------------------------
@@ -827,36 +777,7 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
   InstallWindowAnimationFrames(isolate, t);
 }
 
-void TraceNodeWrappersOf(void* visitor, const WrappableObject* object) {
-  static_cast<const Node*>(object)->TraceWrappers(static_cast<WrapperEdgeVisitor*>(visitor));
-}
-
-// HTMLElement's prototype follows Element's; constructing it runs the custom element steps.
-void InstallHtmlElement(v8::Isolate* isolate, const ScriptWorld& world,
-                        v8::Local<v8::FunctionTemplate> t) {
-  SetUpInterfaceTemplate(isolate, t, "HTMLElement",
-                         Element::kWrapperTypeRecord.template_getter(isolate, world), 2);
-  t->SetCallHandler(&HtmlElementConstructor);
-  InstallHtmlElementMembers(isolate, world, t);
-  InstallEventHandlerProperties(isolate, t, HandlerPropertyHolder::kHtmlElement);
-}
-
-v8::Local<v8::FunctionTemplate> HtmlElementInterfaceTemplate(v8::Isolate* isolate,
-                                                             const ScriptWorld& world) {
-  return FindOrCreateInterfaceTemplate(isolate, world, &HtmlElement::kWrapperTypeRecord,
-                                       &InstallHtmlElement);
-}
-
 }  // namespace
-
-const WrapperTypeRecord HtmlElement::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
-                                                           &HtmlElementInterfaceTemplate,
-                                                           nullptr,
-                                                           &TraceNodeWrappersOf,
-                                                           nullptr,
-                                                           "HTMLElement",
-                                                           kWrapperClassIdNode << 1,
-                                                           &Element::kWrapperTypeRecord};
 
 const WrapperTypeRecord WindowObject::kWrapperTypeRecord = {
     kEngineOwnedWrapperTag,   &WindowInterfaceTemplate, nullptr, nullptr, nullptr, "Window",

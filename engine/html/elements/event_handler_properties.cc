@@ -1,4 +1,4 @@
-#include "engine/html/event_handler_properties.h"
+#include "engine/html/elements/event_handler_properties.h"
 
 #include <span>
 

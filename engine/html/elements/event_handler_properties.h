@@ -21,8 +21,8 @@
 // cancels the event, so the error is not put on the console; every other handler gets the event
 // and a false answer cancels it (event_handler_invocation.h). Main thread.
 
-#ifndef ENGINE_HTML_EVENT_HANDLER_PROPERTIES_H_
-#define ENGINE_HTML_EVENT_HANDLER_PROPERTIES_H_
+#ifndef ENGINE_HTML_ELEMENTS_EVENT_HANDLER_PROPERTIES_H_
+#define ENGINE_HTML_ELEMENTS_EVENT_HANDLER_PROPERTIES_H_
 
 #include <stdint.h>
 #include <v8.h>
@@ -43,4 +43,4 @@ void InstallEventHandlerProperties(v8::Isolate* isolate, v8::Local<v8::FunctionT
 
 }  // namespace engine
 
-#endif  // ENGINE_HTML_EVENT_HANDLER_PROPERTIES_H_
+#endif  // ENGINE_HTML_ELEMENTS_EVENT_HANDLER_PROPERTIES_H_
