@@ -288,7 +288,7 @@ class CheckLayersTest(unittest.TestCase):
              'engine/bindings/core/test/binding_test_fixture.h', 0, 'layer order holds'),
             ('engine/dom/shadow/flat_tree_test.cc', 'engine/dom/nodes/test/dom_test_support.h', 0,
              'layer order holds'),
-            ('engine/testing/full_screen_frame_test.cc', 'engine/frame/frame_view.h', 0,
+            ('engine/testing/frame/full_screen_frame_test.cc', 'engine/frame/frame_view.h', 0,
              'layer order holds'),
             ('engine/frame/frame.cc', 'engine/html/window_object.h', 0, 'layer order holds'),
             # The HTML classes' sub-folders: the timers' entry checks read the security policy

@@ -38,7 +38,7 @@ namespace {
 
 std::string SourceRoot() {
   std::string here = __FILE__;
-  const std::string suffix = "engine/testing/box_paint_golden_test.cc";
+  const std::string suffix = "engine/testing/layout/box_paint_golden_test.cc";
   std::string root = here.substr(0, here.size() - suffix.size());
   if (!root.empty() && root[0] == '/') return root;
   // A relative source path: the tree is the parent of the build folder holding the binary.
