@@ -209,6 +209,29 @@ TEST_F(FramePaintTest, TextPaintsInsideItsLineBoxesInTheStyleColour) {
   EXPECT_GT(inside, 0);
 }
 
+TEST_F(FramePaintTest, GlyphsCoverWholeRowsOnLinesOfFractionalHeight) {
+  // Lines 23.3 px high put each glyph's baseline at a fractional place (the half leading and the
+  // lines before); each glyph (a full em square of the test font, 20 px here, with an ascent of
+  // 16 px) still covers exactly 20 whole rows, with no half-covered row above or below.
+  Element* block =
+      Add(body_, "div", "width:20px;font-size:20px;line-height:23.3px;color:#000000");
+  AddText(block, "a a a");
+  Paint();
+  const gfx2d::IntRect b = ViewRect(block);
+  int covered = 0;
+  int partly = 0;
+  for (int32_t y = b.y - 2; y < b.y + b.height + 2; ++y) {
+    const uint32_t pixel = Pixel(b.x + 10, y);
+    if (pixel == 0xFF000000u) {
+      ++covered;
+    } else if (pixel != 0xFFFFFFFFu) {
+      ++partly;
+    }
+  }
+  EXPECT_EQ(covered, 60);
+  EXPECT_EQ(partly, 0);
+}
+
 TEST_F(FramePaintTest, TheCanvasTakesTheRootsColourElseTheBodysElseWhite) {
   const struct {
     const char* root;

@@ -269,6 +269,12 @@ bool DocumentFrame::CommitFollowedLink(const EngineDocumentCommit& commit) {
   return true;
 }
 
+bool DocumentFrame::CommitDocumentAgain(const EngineDocumentCommit& commit) {
+  CommitDocument(ParsedUrl(commit.url), commit.bytes, commit.mime_type, commit.charset,
+                 commit.request_headers, commit.response_headers);
+  return true;
+}
+
 bool DocumentFrame::RequestNewWindow(const std::string& url, const std::u16string& name,
                                      int32_t disposition) {
   // A name past the main process's limit is cut to it here, so the window still opens.

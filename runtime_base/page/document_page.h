@@ -242,6 +242,8 @@ class DocumentFrame final : private EngineFrameClient {
   // A followed link's document replaces this frame's as a commit from the main process does;
   // the main frame's tells the main process first (PageDocumentReplacedMessage).
   bool CommitFollowedLink(const EngineDocumentCommit& commit) override;
+  // The document decoded again replaces itself: the main process keeps its record of it.
+  bool CommitDocumentAgain(const EngineDocumentCommit& commit) override;
   // A new window is asked of the main process, routed with the page's main frame id.
   bool RequestNewWindow(const std::string& url, const std::u16string& name,
                         int32_t disposition) override;

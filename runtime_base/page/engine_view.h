@@ -189,6 +189,11 @@ class EngineFrameClient {
   // (through FetchResource). True when the owner commits it itself (CommitDocument, with its own
   // bookkeeping of the document it replaces); false (the default) has the frame commit it.
   virtual bool CommitFollowedLink(const EngineDocumentCommit& commit) { return false; }
+  // The frame's document is decoded again from its own bytes, in the encoding a declaration found
+  // late in it named (`commit` is the document's own commit with that charset): the same document
+  // in place of itself. True when the owner commits it itself; false (the default) has the frame
+  // commit it.
+  virtual bool CommitDocumentAgain(const EngineDocumentCommit& commit) { return false; }
   // A link of the frame's document with a download attribute was followed: the owner saves `url`
   // (resolved; a URL that did not resolve comes as written), under `suggested_name` when not empty
   // (empty: the response's or the URL's name). By default nothing is saved.

@@ -19,6 +19,7 @@
 #include <vector>
 #include "engine/dom/names/scroll_to_options.h"
 #include "engine/heap/ref_string.h"
+#include "runtime_base/text/text_encoding.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace engine {
@@ -191,6 +192,13 @@ class DomFrameHooks {
   // The state of the frame's loader: above 1 once it committed its first real load (the base:
   // 0, nothing committed).
   virtual int32_t LoaderState(InProcessFrame* frame) { return 0; }
+  // A declaration late in the frame's document names an encoding in which the text decoded so far
+  // reads otherwise: true when the frame will load the document's bytes again in that encoding,
+  // in place of the document (whose parser then stops).
+  virtual bool DecodeDocumentAgain(InProcessFrame* frame, const Document& document,
+                                   runtime_base::TextEncoding encoding) {
+    return false;
+  }
   // The loader client of `frame` hears that the timing marks of its document changed (the page's
   // performance timeline reads them again). The base does nothing.
   virtual void DidChangeDocumentTiming(InProcessFrame* frame) {}

@@ -346,7 +346,10 @@ bool ByteStreamTextDecoder::ChangeEncodingForLateDeclaration(runtime_base::TextE
   confidence_certain_ = true;
   if (encoding == encoding_) return false;
   // Switching on the fly is sound only when what was decoded reads the same in both encodings.
-  if (!decoded_only_ascii_ || !encoding.IsAsciiCompatible()) return false;
+  if (!decoded_only_ascii_ || !encoding.IsAsciiCompatible()) {
+    encoding_to_decode_again_ = encoding;
+    return false;
+  }
   TakeEncoding(encoding, kEncodingFromMetaTag);
   return true;
 }

@@ -93,6 +93,9 @@ class ByteStreamTextDecoder {
   // alike (nothing decoded changes). True when the encoding changed; false when the declaration
   // could not be honoured without decoding the document again.
   [[nodiscard]] bool ChangeEncodingForLateDeclaration(runtime_base::TextEncoding encoding);
+  // The encoding of the last late declaration that only decoding the document again could honour
+  // (invalid when there was none): the text decoded so far reads differently in it.
+  runtime_base::TextEncoding encoding_to_decode_again() const { return encoding_to_decode_again_; }
 
   runtime_base::TextEncoding encoding() const { return encoding_; }
   EncodingSource source() const { return source_; }
@@ -136,6 +139,7 @@ class ByteStreamTextDecoder {
   // Whether every byte handed to a codec so far was ASCII, and whether the encoding is certain.
   bool decoded_only_ascii_ = true;
   bool confidence_certain_ = false;
+  runtime_base::TextEncoding encoding_to_decode_again_;
 };
 
 }  // namespace engine

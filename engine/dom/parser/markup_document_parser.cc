@@ -2,6 +2,7 @@
 
 #include "base/metrics/histogram.h"
 #include "base/time/time_values.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/parser_timing_record.h"
 #include "engine/dom/nodes/document.h"
@@ -126,8 +127,16 @@ void MarkupDocumentParser::OnEncodingDeclared(void* self, runtime_base::TextEnco
   if (!parser->decoder_ || parser->IsFragmentParser()) return;
   if (!parser->decoder_->ChangeEncodingForLateDeclaration(encoding) &&
       !(parser->decoder_->encoding() == encoding.ClosestByteBasedEquivalent())) {
-    // FIXME: honouring it needs the document loaded again in the new encoding (the loader's
-    // reload); it is counted and the text stays as decoded.
+    runtime_base::TextEncoding again = parser->decoder_->encoding_to_decode_again();
+    Document* document = parser->document_;
+    // What was decoded reads otherwise in the declared encoding: this document is given up and
+    // its frame loads the same bytes again, decoded in that encoding from the first byte. A
+    // document without a frame that can do so keeps the text as decoded.
+    if (again.IsValid() && document != nullptr && document->frame() != nullptr &&
+        DomServices::Current().frame->DecodeDocumentAgain(document->frame(), *document, again)) {
+      parser->StopParsing();
+      return;
+    }
     ++parser->ignored_encoding_declarations_;
   }
   parser->TellDocumentEncoding();

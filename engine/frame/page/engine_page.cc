@@ -753,6 +753,12 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
     decoder->SetEncoding(declared, kEncodingFromCaller);
   }
   std::string bytes = commit.bytes;
+  // A markup document whose encoding was not given may declare another one too late for the
+  // decoder to switch; its bytes are kept to decode it again then.
+  decodable_commit_.reset();
+  if (markup && commit.charset.empty()) {
+    decodable_commit_ = std::make_unique<runtime_base::EngineDocumentCommit>(commit);
+  }
   if (!markup) {
     // Text of another type is shown as it stands: decoded here, then parsed as a pre element.
     RefString text = decoder->Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
@@ -808,6 +814,7 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
   // The window may have dispatched its load already (a document without external scripts).
   if (frame_->window() != nullptr && frame_->window()->load_event_dispatched()) {
     load_event_done_ = true;
+    decodable_commit_.reset();
     StopDelayingOwnerDocumentLoad();
     MaybeFinishLoading();
   }
@@ -1088,8 +1095,30 @@ void EnginePageFrame::AddMessageToConsole(int32_t source, int32_t level, const s
                                 stack != nullptr ? base::ConvertUtf8ToWide(*stack) : u"");
 }
 
+bool EnginePageFrame::DecodeDocumentAgain(runtime_base::TextEncoding encoding) {
+  if (decodable_commit_ == nullptr || !encoding.IsValid()) return false;
+  std::unique_ptr<runtime_base::EngineDocumentCommit> commit = std::move(decodable_commit_);
+  // Given as the commit's charset, the encoding is certain: no declaration changes it again.
+  commit->charset = encoding.name();
+  base::GetCurrentTaskRunner()->PostTask(
+      KILN_FROM_HERE,
+      base::BindOnce(
+          [](EnginePageFrame* frame, std::weak_ptr<bool> alive, uint64_t serial,
+             std::unique_ptr<runtime_base::EngineDocumentCommit> commit) {
+            // A later commit or the frame's end takes the place of this one.
+            if (alive.expired() || frame->commit_serial_ != serial) return;
+            // The owner commits it when it keeps its own record of the frame's document.
+            if (frame->client_ == nullptr || !frame->client_->CommitDocumentAgain(*commit)) {
+              frame->CommitDocument(*commit);
+            }
+          },
+          this, std::weak_ptr<bool>(alive_), commit_serial_, std::move(commit)));
+  return true;
+}
+
 void EnginePageFrame::DidDispatchLoadEvent() {
   load_event_done_ = true;
+  decodable_commit_.reset();
   // The frame element showing the frame hears that its document loaded, before the frame stops
   // loading (so before its parent may). Its listeners may take the frame away.
   Element* owner = frame_->OwnerElement();

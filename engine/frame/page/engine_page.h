@@ -212,6 +212,10 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   void ExecuteScriptInIsolatedWorld(int32_t world_id,
                                     const std::vector<std::u16string>& sources) override;
   void CommitDocument(const runtime_base::EngineDocumentCommit& commit) override;
+  // Commits the current document's bytes again, decoded in `encoding` (a late declaration asked
+  // for it), on a later task; false when the document's bytes are no longer kept or were already
+  // decoded in an encoding that was certain.
+  bool DecodeDocumentAgain(runtime_base::TextEncoding encoding);
   std::string DocumentText() const override;
   void WatchSelectors(const std::vector<std::string>& texts) override;
   // The app regions the frame view kept at its last layout, in document coordinates.
@@ -372,6 +376,9 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   std::optional<std::u16string> title_;
   // The selectors the owner watches, kept for the documents committed later.
   std::vector<std::string> watched_selectors_;
+  // The markup document's commit, kept while its parser may still find a late encoding
+  // declaration (until its load event): what it is decoded again from.
+  std::unique_ptr<runtime_base::EngineDocumentCommit> decodable_commit_;
   // Bumped by every commit: fetch answers of an earlier document are dropped.
   uint64_t commit_serial_ = 0;
   // Whether a task to tell the title again is waiting.

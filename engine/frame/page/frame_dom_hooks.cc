@@ -404,6 +404,12 @@ class FrameDomHooks final : public DomFrameHooks {
   void DidChangeDocumentTiming(InProcessFrame* frame) override {
     if (frame != nullptr) ++frame->client().timing_change_notices;
   }
+  bool DecodeDocumentAgain(InProcessFrame* frame, const Document& document,
+                           runtime_base::TextEncoding encoding) override {
+    EnginePageFrame* page_frame = EnginePageFrame::FromInProcessFrame(frame);
+    return page_frame != nullptr && frame->document() == &document &&
+           page_frame->DecodeDocumentAgain(encoding);
+  }
   // 1 while the frame shows its first document, 2 once it committed a load after it.
   int32_t LoaderState(InProcessFrame* frame) override {
     if (frame == nullptr) return 0;

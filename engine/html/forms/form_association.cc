@@ -156,7 +156,9 @@ void FormAssociation::InsertedIntoTree(ParentNode* insertion_point) {
 void FormAssociation::RemovedFromTree(ParentNode*) {
   HtmlElement& element = AssociatedElement();
   if (observer_ != nullptr && !element.IsConnected()) RefreshFormIdObserver();
-  if (form_owner_ == nullptr || set_by_parser_ != 0) return;
+  // An owner left in another tree is given up even when the parser chose it: the parser's choice
+  // holds only while the two stay in one tree.
+  if (form_owner_ == nullptr) return;
   if (TopmostAncestor(&element) != TopmostAncestor(form_owner_)) RecomputeFormOwner();
 }
 

@@ -106,9 +106,10 @@ TEST_F(FormAssociationTest, IdObserverMovesTheOwnerWithTheId) {
   EXPECT_EQ(input->id_observer(), nullptr);
 }
 
-TEST_F(FormAssociationTest, ParserAssociationSurvivesReinsertionIntoTheSameTree) {
-  FormElement* form = Append(Root(), NewForm());
-  Element* sibling = Append(Root(), NewElement("div"));
+TEST_F(FormAssociationTest, ParserAssociationHoldsWhileTheControlAndItsFormShareATree) {
+  Element* container = Append(Root(), NewElement("div"));
+  FormElement* form = Append(container, NewForm());
+  Element* sibling = Append(container, NewElement("div"));
   InputElement* input = Append(sibling, NewInput());
   ASSERT_EQ(input->form_owner(), nullptr);
   form->SetStateBit(FormElement::kFinishedParsingChildren);
@@ -118,18 +119,20 @@ TEST_F(FormAssociationTest, ParserAssociationSurvivesReinsertionIntoTheSameTree)
   EXPECT_TRUE(form->HasStateBit(FormElement::kAssociatedByParser));
   EXPECT_EQ(document()->FeatureUseCount(kFormAssociationByParserFeature), 1);
 
-  // Out and back into the same tree, outside the form: the owner stays.
-  Remove(input);
+  // The control and its form leave together: they still share a tree, so the owner stays.
+  Remove(container);
   EXPECT_EQ(input->form_owner(), form);
-  Append(Root(), input);
+  EXPECT_TRUE(input->set_by_parser());
+  Append(Root(), container);
   EXPECT_EQ(input->form_owner(), form);
 
-  // Into another tree: recomputed (and the parser's mark is gone for good).
-  Element* detached = NewElement("div");
+  // The control alone leaves its form's tree: the owner is recomputed from its ancestors (none
+  // is a form), and the parser's choice is gone for good, even when it comes back.
   Remove(input);
-  Append(detached, input);
   EXPECT_EQ(input->form_owner(), nullptr);
   EXPECT_FALSE(input->set_by_parser());
+  Append(sibling, input);
+  EXPECT_EQ(input->form_owner(), nullptr);
 
   // A disconnected form is not associated by the parser.
   FormElement* loose = NewForm();

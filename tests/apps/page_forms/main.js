@@ -80,6 +80,15 @@ note('formAttribute', $('outside').form === form);
 note('elements', form.elements.length);
 // The form in a table holds nothing: the cell's input has it only through the parser.
 note('parserOwner', $('cell').form === $('tf') && !$('tf').contains($('cell')));
+// Taken out of the document and put back in its cell, it is no longer the parser's: its owner is
+// found again from its ancestors, and none of them is a form.
+note('parserOwnerMoved', (() => {
+  const cell = $('cell');
+  const place = cell.parentNode;
+  place.removeChild(cell);
+  place.appendChild(cell);
+  return cell.form === null;
+})());
 note('namedSingle', form.elements.namedItem('who') === req);
 note('labels', req.labels.length + ':' + req.labels[0].textContent);
 note('labelsLive', (() => {
