@@ -722,4 +722,22 @@ void NotifyUserActivation(Document& document) {
   if (HtmlFrameHooks* frames = GetHtmlFrameHooks()) frames->NotifyUserActivation(document);
 }
 
+namespace {
+
+WindowTemplateMaker g_template_maker = nullptr;
+
+v8::Local<v8::FunctionTemplate> InstalledWindowTemplate(v8::Isolate* isolate,
+                                                        const ScriptWorld& world) {
+  return g_template_maker != nullptr ? g_template_maker(isolate, world)
+                                     : v8::Local<v8::FunctionTemplate>();
+}
+
+}  // namespace
+
+const WrapperTypeRecord WindowObject::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag,   &InstalledWindowTemplate, nullptr, nullptr, nullptr, "Window",
+    kWrapperClassIdOther << 1};
+
+void InstallWindowTemplateMaker(WindowTemplateMaker maker) { g_template_maker = maker; }
+
 }  // namespace engine

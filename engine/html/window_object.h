@@ -431,6 +431,11 @@ void NotifyUserActivation(Document& document);
 // The interface template of windows for `world`'s class (made and cached on first use).
 v8::Local<v8::FunctionTemplate> WindowInterfaceTemplate(v8::Isolate* isolate,
                                                         const ScriptWorld& world);
+// The window record's template getter asks the maker the window's script interfaces
+// (engine/html/window/) install when the program starts, as they sit above this folder.
+using WindowTemplateMaker = v8::Local<v8::FunctionTemplate> (*)(v8::Isolate* isolate,
+                                                               const ScriptWorld& world);
+void InstallWindowTemplateMaker(WindowTemplateMaker maker);
 
 // The check of script in `accessing` reaching `target` when their contexts' security tokens
 // differ. The frame layer installs its cross-origin check; without one only windows whose

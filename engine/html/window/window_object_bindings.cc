@@ -777,11 +777,14 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
   InstallWindowAnimationFrames(isolate, t);
 }
 
-}  // namespace
+// The window's record is made below this folder; its template comes from here, installed when the
+// program starts (windows are made through WindowInterfaceTemplate, so this unit is always there).
+[[maybe_unused]] const bool g_template_maker_installed = [] {
+  InstallWindowTemplateMaker(&WindowInterfaceTemplate);
+  return true;
+}();
 
-const WrapperTypeRecord WindowObject::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag,   &WindowInterfaceTemplate, nullptr, nullptr, nullptr, "Window",
-    kWrapperClassIdOther << 1};
+}  // namespace
 
 v8::Local<v8::FunctionTemplate> WindowInterfaceTemplate(v8::Isolate* isolate,
                                                         const ScriptWorld& world) {
