@@ -51,7 +51,7 @@ void DrawSceneGfx2d(gfx2d::Canvas* canvas) {
   paint.SetAntiAlias(true);
   for (const Item& it : Items()) {
     paint.SetColor(it.color);
-    gfx2d::RRect rr = gfx2d::RRect::MakeRectXY(
+    gfx2d::RoundedRectangle rr = gfx2d::RoundedRectangle::MakeRectXY(
         gfx2d::Rect::MakeXYWH(-it.w / 2, -it.h / 2, it.w, it.h), it.radius, it.radius);
     canvas->Save();
     canvas->Translate(it.x, it.y);
@@ -198,7 +198,7 @@ void DrawBoxesGfx2d(gfx2d::Canvas* canvas, BoxShape shape) {
     paint.SetColor(box.color);
     const gfx2d::Rect rect = gfx2d::Rect::MakeXYWH(box.x, box.y, box.w, box.h);
     if (shape == BoxShape::kRounded) {
-      canvas->DrawRRect(gfx2d::RRect::MakeRectXY(rect, 4, 4), paint);
+      canvas->DrawRRect(gfx2d::RoundedRectangle::MakeRectXY(rect, 4, 4), paint);
     } else {
       canvas->DrawRect(rect, paint);
     }

@@ -113,7 +113,7 @@ void WriteRaw(ColorType type, uint32_t argb, uint8_t* at) {
       return;
     }
     case ColorType::kGray8:
-      // Rec. 709 luma weights in 1/256ths.
+      // BT.709 luma weights in 1/256ths.
       at[0] = static_cast<uint8_t>((r * 54 + g * 183 + b * 19 + 128) >> 8);
       return;
   }

@@ -111,7 +111,7 @@ Rgb NonSeparable(BlendMode mode, Rgb s, Rgb d) {
   return SetLum(d, Lum(s));  // luminosity
 }
 
-Color4f Clamp(Color4f c) {
+FloatColor Clamp(FloatColor c) {
   c.a = std::clamp(c.a, 0.0f, 1.0f);
   c.r = std::clamp(c.r, 0.0f, c.a);
   c.g = std::clamp(c.g, 0.0f, c.a);
@@ -120,13 +120,13 @@ Color4f Clamp(Color4f c) {
 }
 
 // Porter-Duff: result = s * fs + d * fd, on all four channels.
-Color4f PorterDuff(const Color4f& s, const Color4f& d, float fs, float fd) {
+FloatColor PorterDuff(const FloatColor& s, const FloatColor& d, float fs, float fd) {
   return {s.r * fs + d.r * fd, s.g * fs + d.g * fd, s.b * fs + d.b * fd, s.a * fs + d.a * fd};
 }
 
 }  // namespace
 
-Color4f BlendPremul(const Color4f& s, const Color4f& d, BlendMode mode) {
+FloatColor BlendPremul(const FloatColor& s, const FloatColor& d, BlendMode mode) {
   switch (mode) {
     case BlendMode::kClear:
       return {};

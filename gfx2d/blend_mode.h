@@ -3,8 +3,8 @@
 // covered pixel becomes. Colour filters use it directly; the rasteriser's results are checked
 // against it.
 //
-//   gfx2d::Color4f out = gfx2d::BlendPremul({0.5f, 0, 0, 0.5f}, {0, 0, 1, 1},
-//                                           gfx2d::BlendMode::kSrcOver);   // {0.5, 0, 0.5, 1}
+//   gfx2d::FloatColor out = gfx2d::BlendPremul({0.5f, 0, 0, 0.5f}, {0, 0, 1, 1},
+//                                              gfx2d::BlendMode::kSrcOver);   // {0.5, 0, 0.5, 1}
 //
 // Pure functions.
 
@@ -59,7 +59,7 @@ inline bool IsValidBlendMode(int32_t mode) { return mode >= 0 && mode <= kLastBl
 
 // The blended premultiplied colour of one fully covered pixel; channels are clamped to [0, 1]
 // and colour channels to the result's alpha.
-Color4f BlendPremul(const Color4f& src, const Color4f& dst, BlendMode mode);
+FloatColor BlendPremul(const FloatColor& src, const FloatColor& dst, BlendMode mode);
 
 // Whether a transparent source leaves the destination unchanged (the modes for which drawing
 // nothing is the same as not drawing).

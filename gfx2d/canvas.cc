@@ -27,7 +27,7 @@ int32_t Canvas::Save() {
 }
 
 int32_t Canvas::SaveLayer(const Rect* bounds, const Paint* paint) {
-  SaveLayerRec rec;
+  LayerToSave rec;
   rec.bounds = bounds;
   rec.paint = paint;
   return SaveLayer(rec);
@@ -39,7 +39,7 @@ int32_t Canvas::SaveLayerAlpha(const Rect* bounds, uint32_t alpha) {
   return SaveLayer(bounds, alpha == 255 ? nullptr : &paint);
 }
 
-int32_t Canvas::SaveLayer(const SaveLayerRec& rec) {
+int32_t Canvas::SaveLayer(const LayerToSave& rec) {
   int32_t count = GetSaveCount();
   // The layer's state starts as a copy; the clip narrows to the layer's bounds so that the layer
   // (and the hook that makes it) knows its device area.
@@ -116,7 +116,7 @@ void Canvas::ClipRect(const Rect& rect, ClipOp op, bool anti_alias) {
   OnClipRect(sorted, op, anti_alias);
 }
 
-void Canvas::ClipRRect(const RRect& rrect, ClipOp op, bool anti_alias) {
+void Canvas::ClipRRect(const RoundedRectangle& rrect, ClipOp op, bool anti_alias) {
   if (rrect.IsRect()) {
     ClipRect(rrect.rect(), op, anti_alias);
     return;
@@ -191,7 +191,7 @@ void Canvas::OnClipRect(const Rect& rect, ClipOp op, bool anti_alias) {
   NarrowClip(device, op, anti_alias || !axis_aligned);
 }
 
-void Canvas::OnClipRRect(const RRect& rrect, ClipOp op, bool anti_alias) {
+void Canvas::OnClipRRect(const RoundedRectangle& rrect, ClipOp op, bool anti_alias) {
   if (op == ClipOp::kDifference) return;
   NarrowClip(GetTotalMatrix().MapRect(rrect.rect()), op, true);
 }
@@ -256,12 +256,12 @@ void Canvas::DrawRect(const Rect& rect, const Paint& paint) {
   OnDrawRect(rect.MakeSorted(), paint);
 }
 
-void Canvas::DrawRRect(const RRect& rrect, const Paint& paint) {
+void Canvas::DrawRRect(const RoundedRectangle& rrect, const Paint& paint) {
   if (rrect.IsRect()) {
     DrawRect(rrect.rect(), paint);
     return;
   }
-  if (rrect.kind() == RRect::Kind::kOval) {
+  if (rrect.kind() == RoundedRectangle::Kind::kOval) {
     DrawOval(rrect.rect(), paint);
     return;
   }
@@ -269,7 +269,8 @@ void Canvas::DrawRRect(const RRect& rrect, const Paint& paint) {
   OnDrawRRect(rrect, paint);
 }
 
-void Canvas::DrawDRRect(const RRect& outer, const RRect& inner, const Paint& paint) {
+void Canvas::DrawDRRect(const RoundedRectangle& outer, const RoundedRectangle& inner,
+                        const Paint& paint) {
   if (outer.IsEmpty()) return;
   if (inner.IsEmpty()) {
     DrawRRect(outer, paint);
@@ -278,7 +279,8 @@ void Canvas::DrawDRRect(const RRect& outer, const RRect& inner, const Paint& pai
   OnDrawDRRect(outer, inner, paint);
 }
 
-void Canvas::OnDrawDRRect(const RRect& outer, const RRect& inner, const Paint& paint) {
+void Canvas::OnDrawDRRect(const RoundedRectangle& outer, const RoundedRectangle& inner,
+                          const Paint& paint) {
   Path path;
   path.AddRRect(outer);
   path.AddRRect(inner);
@@ -434,7 +436,7 @@ void ForwardingCanvas::WillSave() {
   for (Canvas* c : targets_) c->Save();
 }
 
-Canvas::SaveLayerStrategy ForwardingCanvas::GetSaveLayerStrategy(const SaveLayerRec& rec) {
+Canvas::SaveLayerStrategy ForwardingCanvas::GetSaveLayerStrategy(const LayerToSave& rec) {
   for (Canvas* c : targets_) c->SaveLayer(rec);
   return SaveLayerStrategy::kNoLayer;
 }
@@ -456,7 +458,7 @@ void ForwardingCanvas::OnClipRect(const Rect& rect, ClipOp op, bool anti_alias) 
   NoDrawCanvas::OnClipRect(rect, op, anti_alias);
 }
 
-void ForwardingCanvas::OnClipRRect(const RRect& rrect, ClipOp op, bool anti_alias) {
+void ForwardingCanvas::OnClipRRect(const RoundedRectangle& rrect, ClipOp op, bool anti_alias) {
   for (Canvas* c : targets_) c->ClipRRect(rrect, op, anti_alias);
   NoDrawCanvas::OnClipRRect(rrect, op, anti_alias);
 }
@@ -479,11 +481,12 @@ void ForwardingCanvas::OnDrawRect(const Rect& rect, const Paint& paint) {
   for (Canvas* c : targets_) c->DrawRect(rect, paint);
 }
 
-void ForwardingCanvas::OnDrawRRect(const RRect& rrect, const Paint& paint) {
+void ForwardingCanvas::OnDrawRRect(const RoundedRectangle& rrect, const Paint& paint) {
   for (Canvas* c : targets_) c->DrawRRect(rrect, paint);
 }
 
-void ForwardingCanvas::OnDrawDRRect(const RRect& outer, const RRect& inner, const Paint& paint) {
+void ForwardingCanvas::OnDrawDRRect(const RoundedRectangle& outer, const RoundedRectangle& inner,
+                                    const Paint& paint) {
   for (Canvas* c : targets_) c->DrawDRRect(outer, inner, paint);
 }
 

@@ -37,7 +37,7 @@
 #include "gfx2d/paint.h"
 #include "gfx2d/path.h"
 #include "gfx2d/region.h"
-#include "gfx2d/rrect.h"
+#include "gfx2d/rounded_rectangle.h"
 
 namespace gfx2d {
 
@@ -61,7 +61,7 @@ class Canvas {
   static constexpr int32_t kPreserveLcdText = 2;
   static constexpr int32_t kInitWithPrevious = 4;
 
-  struct SaveLayerRec {
+  struct LayerToSave {
     const Rect* bounds = nullptr;  // local bounds of the layer, none for the whole clip
     const Paint* paint = nullptr;  // alpha, blend mode, colour and image filter applied at restore
     const ImageFilter* backdrop = nullptr;
@@ -81,7 +81,7 @@ class Canvas {
   // State. Save and SaveLayer return the save count before they push.
   int32_t Save();
   int32_t SaveLayer(const Rect* bounds, const Paint* paint);
-  int32_t SaveLayer(const SaveLayerRec& rec);
+  int32_t SaveLayer(const LayerToSave& rec);
   int32_t SaveLayerAlpha(const Rect* bounds, uint32_t alpha);
   void Restore();
   int32_t GetSaveCount() const { return static_cast<int32_t>(states_.size()); }
@@ -99,8 +99,9 @@ class Canvas {
   void ClipRect(const Rect& rect, bool anti_alias) {
     ClipRect(rect, ClipOp::kIntersect, anti_alias);
   }
-  void ClipRRect(const RRect& rrect, ClipOp op = ClipOp::kIntersect, bool anti_alias = false);
-  void ClipRRect(const RRect& rrect, bool anti_alias) {
+  void ClipRRect(const RoundedRectangle& rrect, ClipOp op = ClipOp::kIntersect,
+                 bool anti_alias = false);
+  void ClipRRect(const RoundedRectangle& rrect, bool anti_alias) {
     ClipRRect(rrect, ClipOp::kIntersect, anti_alias);
   }
   void ClipPath(const Path& path, ClipOp op = ClipOp::kIntersect, bool anti_alias = false);
@@ -149,9 +150,9 @@ class Canvas {
   void DrawPaint(const Paint& paint);
   void DrawRect(const Rect& rect, const Paint& paint);
   void DrawIRect(const IRect& rect, const Paint& paint) { DrawRect(Rect::Make(rect), paint); }
-  void DrawRRect(const RRect& rrect, const Paint& paint);
+  void DrawRRect(const RoundedRectangle& rrect, const Paint& paint);
   // The area between two rounded rectangles (inner inside outer).
-  void DrawDRRect(const RRect& outer, const RRect& inner, const Paint& paint);
+  void DrawDRRect(const RoundedRectangle& outer, const RoundedRectangle& inner, const Paint& paint);
   void DrawOval(const Rect& oval, const Paint& paint);
   void DrawCircle(float cx, float cy, float radius, const Paint& paint);
   void DrawArc(const Rect& oval, float start_degrees, float sweep_degrees, bool use_center,
@@ -191,7 +192,7 @@ class Canvas {
   static Path ArcPath(const Rect& oval, float start_degrees, float sweep_degrees, bool use_center);
 
   virtual void WillSave() {}
-  virtual SaveLayerStrategy GetSaveLayerStrategy(const SaveLayerRec& rec) {
+  virtual SaveLayerStrategy GetSaveLayerStrategy(const LayerToSave& rec) {
     return SaveLayerStrategy::kFullLayer;
   }
   virtual void WillRestore() {}
@@ -201,7 +202,7 @@ class Canvas {
 
   // Clip hooks: the base narrows the device clip bounds; overrides call it.
   virtual void OnClipRect(const Rect& rect, ClipOp op, bool anti_alias);
-  virtual void OnClipRRect(const RRect& rrect, ClipOp op, bool anti_alias);
+  virtual void OnClipRRect(const RoundedRectangle& rrect, ClipOp op, bool anti_alias);
   virtual void OnClipPath(const Path& path, ClipOp op, bool anti_alias);
   virtual void OnClipRegion(const Region& region, ClipOp op);
 
@@ -209,8 +210,9 @@ class Canvas {
   // canvas) and OnDrawDRRect (draws the difference as a path).
   virtual void OnDrawPaint(const Paint& paint) {}
   virtual void OnDrawRect(const Rect& rect, const Paint& paint) {}
-  virtual void OnDrawRRect(const RRect& rrect, const Paint& paint) {}
-  virtual void OnDrawDRRect(const RRect& outer, const RRect& inner, const Paint& paint);
+  virtual void OnDrawRRect(const RoundedRectangle& rrect, const Paint& paint) {}
+  virtual void OnDrawDRRect(const RoundedRectangle& outer, const RoundedRectangle& inner,
+                            const Paint& paint);
   virtual void OnDrawOval(const Rect& oval, const Paint& paint) {}
   virtual void OnDrawArc(const Rect& oval, float start_degrees, float sweep_degrees,
                          bool use_center, const Paint& paint) {}
@@ -254,7 +256,7 @@ class NoDrawCanvas : public Canvas {
   using Canvas::Canvas;
 
  protected:
-  SaveLayerStrategy GetSaveLayerStrategy(const SaveLayerRec& rec) override {
+  SaveLayerStrategy GetSaveLayerStrategy(const LayerToSave& rec) override {
     return SaveLayerStrategy::kNoLayer;
   }
 };
@@ -270,18 +272,19 @@ class ForwardingCanvas : public NoDrawCanvas {
 
  protected:
   void WillSave() override;
-  SaveLayerStrategy GetSaveLayerStrategy(const SaveLayerRec& rec) override;
+  SaveLayerStrategy GetSaveLayerStrategy(const LayerToSave& rec) override;
   void WillRestore() override;
   void DidConcat(const Matrix& matrix) override;
   void DidSetMatrix(const Matrix& matrix) override;
   void OnClipRect(const Rect& rect, ClipOp op, bool anti_alias) override;
-  void OnClipRRect(const RRect& rrect, ClipOp op, bool anti_alias) override;
+  void OnClipRRect(const RoundedRectangle& rrect, ClipOp op, bool anti_alias) override;
   void OnClipPath(const Path& path, ClipOp op, bool anti_alias) override;
   void OnClipRegion(const Region& region, ClipOp op) override;
   void OnDrawPaint(const Paint& paint) override;
   void OnDrawRect(const Rect& rect, const Paint& paint) override;
-  void OnDrawRRect(const RRect& rrect, const Paint& paint) override;
-  void OnDrawDRRect(const RRect& outer, const RRect& inner, const Paint& paint) override;
+  void OnDrawRRect(const RoundedRectangle& rrect, const Paint& paint) override;
+  void OnDrawDRRect(const RoundedRectangle& outer, const RoundedRectangle& inner,
+                    const Paint& paint) override;
   void OnDrawOval(const Rect& oval, const Paint& paint) override;
   void OnDrawArc(const Rect& oval, float start_degrees, float sweep_degrees, bool use_center,
                  const Paint& paint) override;

@@ -1,10 +1,10 @@
-// Colours of the 2D library: Color, an unpremultiplied 32-bit 0xAARRGGBB word; Color4f, four
+// Colours of the 2D library: Color, an unpremultiplied 32-bit 0xAARRGGBB word; FloatColor, four
 // unpremultiplied float channels; and their channel helpers. The premultiplied form is the
 // native pixel word of bitmaps (see bitmap.h for PremultiplyColor).
 //
 //   gfx2d::Color c = gfx2d::ColorSetArgb(0x80, 0xff, 0, 0);
 //   gfx2d::ColorGetA(c);                       // 0x80
-//   gfx2d::Color4f f = gfx2d::Color4f::FromColor(c);   // {1, 0, 0, 0.502}
+//   gfx2d::FloatColor f = gfx2d::FloatColor::FromColor(c);   // {1, 0, 0, 0.502}
 //
 // Plain values.
 
@@ -33,10 +33,10 @@ constexpr uint32_t ColorGetG(Color c) { return (c >> 8) & 0xff; }
 constexpr uint32_t ColorGetB(Color c) { return c & 0xff; }
 constexpr Color ColorSetA(Color c, uint32_t a) { return (c & 0x00ffffff) | (a << 24); }
 
-struct Color4f {
+struct FloatColor {
   float r = 0, g = 0, b = 0, a = 0;
 
-  static Color4f FromColor(Color c) {
+  static FloatColor FromColor(Color c) {
     return {ColorGetR(c) / 255.0f, ColorGetG(c) / 255.0f, ColorGetB(c) / 255.0f,
             ColorGetA(c) / 255.0f};
   }
@@ -47,8 +47,8 @@ struct Color4f {
     };
     return ColorSetArgb(q(a), q(r), q(g), q(b));
   }
-  Color4f Premul() const { return {r * a, g * a, b * a, a}; }
-  friend bool operator==(const Color4f&, const Color4f&) = default;
+  FloatColor Premul() const { return {r * a, g * a, b * a, a}; }
+  friend bool operator==(const FloatColor&, const FloatColor&) = default;
 };
 
 }  // namespace gfx2d

@@ -6,17 +6,17 @@
 namespace gfx2d {
 namespace {
 
-Color4f Unpremul(const Color4f& p) {
+FloatColor Unpremul(const FloatColor& p) {
   if (p.a <= 0) return {0, 0, 0, 0};
   return {p.r / p.a, p.g / p.a, p.b / p.a, p.a};
 }
 
-Color4f PixelToPremul(uint32_t px) {
+FloatColor PixelToPremul(uint32_t px) {
   return {ColorGetR(px) / 255.0f, ColorGetG(px) / 255.0f, ColorGetB(px) / 255.0f,
           ColorGetA(px) / 255.0f};
 }
 
-uint32_t PremulToPixel(const Color4f& c) {
+uint32_t PremulToPixel(const FloatColor& c) {
   auto q = [](float v) {
     return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
   };
@@ -62,10 +62,10 @@ base::RefPtr<ColorFilter> ColorFilter::MakeCompose(base::RefPtr<ColorFilter> out
   return f;
 }
 
-Color4f ColorFilter::FilterPremul(const Color4f& premul) const {
+FloatColor ColorFilter::FilterPremul(const FloatColor& premul) const {
   switch (kind_) {
     case Kind::kMatrix: {
-      Color4f u = Unpremul(premul);
+      FloatColor u = Unpremul(premul);
       const auto& m = matrix_;
       float in[4] = {u.r, u.g, u.b, u.a};
       float out[4];
@@ -74,15 +74,15 @@ Color4f ColorFilter::FilterPremul(const Color4f& premul) const {
         out[row] = std::clamp(r[0] * in[0] + r[1] * in[1] + r[2] * in[2] + r[3] * in[3] + r[4],
                               0.0f, 1.0f);
       }
-      return Color4f{out[0], out[1], out[2], out[3]}.Premul();
+      return FloatColor{out[0], out[1], out[2], out[3]}.Premul();
     }
     case Kind::kMode:
-      return BlendPremul(Color4f::FromColor(color_).Premul(), premul, mode_);
+      return BlendPremul(FloatColor::FromColor(color_).Premul(), premul, mode_);
     case Kind::kTable: {
-      Color u = Color4f{Unpremul(premul)}.ToColor();
+      Color u = FloatColor{Unpremul(premul)}.ToColor();
       Color t = ColorSetArgb(tables_[ColorGetA(u)], tables_[256 + ColorGetR(u)],
                              tables_[512 + ColorGetG(u)], tables_[768 + ColorGetB(u)]);
-      return Color4f::FromColor(t).Premul();
+      return FloatColor::FromColor(t).Premul();
     }
     case Kind::kCompose:
       return outer_->FilterPremul(inner_->FilterPremul(premul));
@@ -91,7 +91,7 @@ Color4f ColorFilter::FilterPremul(const Color4f& premul) const {
 }
 
 Color ColorFilter::FilterColor(Color color) const {
-  return Unpremul(FilterPremul(Color4f::FromColor(color).Premul())).ToColor();
+  return Unpremul(FilterPremul(FloatColor::FromColor(color).Premul())).ToColor();
 }
 
 void ColorFilter::FilterBitmap(Bitmap* bitmap) const {

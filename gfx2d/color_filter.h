@@ -47,7 +47,7 @@ class ColorFilter : public base::RefCountedObject {
   const base::RefPtr<ColorFilter>& inner() const { return inner_; }
 
   // The filtered premultiplied colour.
-  Color4f FilterPremul(const Color4f& premul) const;
+  FloatColor FilterPremul(const FloatColor& premul) const;
   // An unpremultiplied colour through the filter.
   Color FilterColor(Color color) const;
   // Every pixel of a premultiplied 32-bit native bitmap, in place.

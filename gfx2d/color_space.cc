@@ -14,8 +14,8 @@ float ColorSpaceDescriptor::LinearToSrgb(float v) {
   return static_cast<float>(1.055 * std::pow(double{v}, 1 / 2.4) - 0.055);
 }
 
-Color4f ColorSpaceDescriptor::ConvertTo(const ColorSpaceDescriptor& target,
-                                        const Color4f& c) const {
+FloatColor ColorSpaceDescriptor::ConvertTo(const ColorSpaceDescriptor& target,
+                                           const FloatColor& c) const {
   if (!IsValid() || !target.IsValid() || transfer_ == target.transfer_) return c;
   auto f = transfer_ == Transfer::kSrgb ? &SrgbToLinear : &LinearToSrgb;
   return {f(c.r), f(c.g), f(c.b), c.a};

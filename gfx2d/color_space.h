@@ -43,7 +43,7 @@ class ColorSpaceDescriptor {
   static float LinearToSrgb(float v);
   // Converts an unpremultiplied colour from this space's encoding to `target`'s. Invalid spaces on
   // either side leave the colour unchanged; alpha is never touched.
-  Color4f ConvertTo(const ColorSpaceDescriptor& target, const Color4f& c) const;
+  FloatColor ConvertTo(const ColorSpaceDescriptor& target, const FloatColor& c) const;
 
   friend constexpr bool operator==(const ColorSpaceDescriptor&,
                                    const ColorSpaceDescriptor&) = default;

@@ -16,8 +16,8 @@ bool OpDrawsPerPixel(const PaintOp& op) {
       return picture == nullptr || picture->draws_per_pixel();
     }
     case PaintOpKind::kClipBegin:
-      for (const RRect& rr : static_cast<const ClipBeginOp&>(op).rounded_clip_rects) {
-        if (rr.kind() != RRect::Kind::kRect) return false;
+      for (const RoundedRectangle& rr : static_cast<const ClipBeginOp&>(op).rounded_clip_rects) {
+        if (rr.kind() != RoundedRectangle::Kind::kRect) return false;
       }
       return true;
     case PaintOpKind::kTransformBegin: {
@@ -183,7 +183,8 @@ uint64_t DisplayList::ApproximateMemoryUsage() const {
     const PaintOp* op = store_.at(i);
     switch (op->kind()) {
       case PaintOpKind::kClipBegin:
-        bytes += static_cast<const ClipBeginOp*>(op)->rounded_clip_rects.capacity() * sizeof(RRect);
+        bytes += static_cast<const ClipBeginOp*>(op)->rounded_clip_rects.capacity() *
+                 sizeof(RoundedRectangle);
         break;
       case PaintOpKind::kDrawing:
         bytes += static_cast<const DrawingOp*>(op)->ApproximateBytesUsed();

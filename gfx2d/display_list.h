@@ -6,7 +6,7 @@
 //
 //   base::RefPtr<gfx2d::DisplayList> list = base::MakeRefCounted<gfx2d::DisplayList>();
 //   list->AppendBegin<gfx2d::ClipBeginOp>(IntRect{0, 0, 50, 50}, IntRect{0, 0, 50, 50},
-//                                          std::vector<gfx2d::RRect>{}, false);
+//                                          std::vector<gfx2d::RoundedRectangle>{}, false);
 //   list->AppendDrawing(std::move(picture), IntRect{10, 10, 20, 20});
 //   list->AppendEnd(gfx2d::PaintOpKind::kClipEnd);
 //   list->Finalize();

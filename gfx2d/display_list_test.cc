@@ -29,7 +29,7 @@ class LoggingCanvas : public NoDrawCanvas {
     ++rect_clips;
     NoDrawCanvas::OnClipRect(r, op, aa);
   }
-  void OnClipRRect(const RRect& r, ClipOp op, bool aa) override {
+  void OnClipRRect(const RoundedRectangle& r, ClipOp op, bool aa) override {
     ++rrect_clips;
     NoDrawCanvas::OnClipRRect(r, op, aa);
   }
@@ -45,8 +45,8 @@ base::RefPtr<DisplayList> MakeList() { return base::MakeRefCounted<DisplayList>(
 
 TEST(DisplayListTest, UsageExampleAndPairedRanges) {
   base::RefPtr<DisplayList> list = MakeList();
-  list->AppendBegin<ClipBeginOp>(IntRect{0, 0, 50, 50}, IntRect{0, 0, 50, 50}, std::vector<RRect>{},
-                                 false);
+  list->AppendBegin<ClipBeginOp>(IntRect{0, 0, 50, 50}, IntRect{0, 0, 50, 50},
+                                 std::vector<RoundedRectangle>{}, false);
   list->AppendDrawing(RectPicture({10, 10, 20, 20}), IntRect{10, 10, 20, 20});
   list->AppendDrawing(RectPicture({60, 60, 5, 5}), IntRect{60, 60, 5, 5});  // grows the range
   EXPECT_FALSE(list->AppendEnd(PaintOpKind::kTransformEnd));  // not the open range's end
@@ -86,9 +86,10 @@ TEST(DisplayListTest, FilterEndRestoresTwiceAndClipBeginUsesRectClipsForPlainRec
   PlayPaintOp(end, &canvas, nullptr);
   EXPECT_EQ(canvas.GetSaveCount(), 1);
 
-  ClipBeginOp clip(
-      IntRect{0, 0, 100, 100},
-      {RRect::MakeRect(Rect::MakeWH(50, 50)), RRect::MakeRectXY(Rect::MakeWH(10, 10), 0, 2)}, true);
+  ClipBeginOp clip(IntRect{0, 0, 100, 100},
+                   {RoundedRectangle::MakeRect(Rect::MakeWH(50, 50)),
+                    RoundedRectangle::MakeRectXY(Rect::MakeWH(10, 10), 0, 2)},
+                   true);
   PlayPaintOp(clip, &canvas, nullptr);
   EXPECT_EQ(canvas.rect_clips, 3);
   EXPECT_EQ(canvas.rrect_clips, 0);
@@ -127,7 +128,8 @@ TEST(DisplayListTest, CulledPlayKeepsRecordingOrderAndPairsEnds) {
       {500, 0, 10, 10}, {0, 0, 10, 10}, {20, 20, 10, 10}, {900, 900, 10, 10}, {5, 5, 10, 10}};
   for (const IntRect& r : rects) list->AppendDrawing(RectPicture(r), r);
   // A clip range recorded with no rectangle of its own: it takes its content's.
-  list->AppendBegin<ClipBeginOp>(IntRect{}, IntRect{0, 0, 1000, 1000}, std::vector<RRect>{}, false);
+  list->AppendBegin<ClipBeginOp>(IntRect{}, IntRect{0, 0, 1000, 1000},
+                                 std::vector<RoundedRectangle>{}, false);
   list->AppendDrawing(RectPicture({30, 0, 5, 5}), IntRect{30, 0, 5, 5});
   list->AppendEnd(PaintOpKind::kClipEnd);
   list->Finalize();
@@ -190,7 +192,7 @@ TEST(DisplayListTest, MemoryEstimate) {
   size_t picture_bytes = picture->ApproximateBytesUsed();
   list->AppendDrawing(std::move(picture), IntRect{0, 0, 5, 5});
   EXPECT_FALSE(picture);  // the op took the reference over
-  std::vector<RRect> rounded(3);
+  std::vector<RoundedRectangle> rounded(3);
   list->AppendBegin<ClipBeginOp>(IntRect{0, 0, 5, 5}, IntRect{0, 0, 5, 5}, rounded, false);
   list->AppendEnd(PaintOpKind::kClipEnd);
   list->AppendBegin<FilterBeginOp>(IntRect{0, 0, 5, 5},
@@ -226,8 +228,8 @@ base::RefPtr<DisplayList> TallPage(int32_t width, int32_t height) {
     }
     if (i % 5 == 2) {
       list->AppendBegin<ClipBeginOp>(IntRect{box.x, top + 3, box.width, 26},
-                                     IntRect{box.x, top + 3, box.width, 26}, std::vector<RRect>{},
-                                     false);
+                                     IntRect{box.x, top + 3, box.width, 26},
+                                     std::vector<RoundedRectangle>{}, false);
     }
     if (i % 7 == 3) {
       list->AppendBegin<TransformBeginOp>(box, Matrix44::MakeTranslate(1.5f, 0.25f, 0), 0x80);
@@ -332,7 +334,7 @@ TEST(DisplayListTest, ListsWithShapesImagesOrFiltersPlayWhole) {
        }},
       {"a rounded clip",
        [](Canvas* c) {
-         c->ClipRRect(RRect::MakeRectXY(Rect::MakeLTRB(5, 5, 35, 35), 4, 4), true);
+         c->ClipRRect(RoundedRectangle::MakeRectXY(Rect::MakeLTRB(5, 5, 35, 35), 4, 4), true);
          c->DrawPaint(Paint());
        }},
   };
@@ -371,7 +373,8 @@ TEST(DisplayListTest, ListsWithShapesImagesOrFiltersPlayWhole) {
   base::RefPtr<DisplayList> rounded = MakeList();
   rounded->AppendBegin<ClipBeginOp>(
       IntRect{0, 0, 40, 40}, IntRect{0, 0, 40, 40},
-      std::vector<RRect>{RRect::MakeRectXY(Rect::MakeWH(40, 40), 5, 5)}, true);
+      std::vector<RoundedRectangle>{RoundedRectangle::MakeRectXY(Rect::MakeWH(40, 40), 5, 5)},
+      true);
   rounded->AppendEnd(PaintOpKind::kClipEnd);
   rounded->Finalize();
   EXPECT_FALSE(rounded->plays_in_bands());

@@ -51,11 +51,11 @@ void DescribeOp(const PaintOp& op, const IntRect& visual, base::TracedValue* val
       const auto& clip = static_cast<const ClipBeginOp&>(op);
       std::string text = base::FormatString("ClipBegin rect: [%s] visual: [%s]",
                                             IntRectText(clip.clip_rect).c_str(), v.c_str());
-      for (const RRect& rrect : clip.rounded_clip_rects) {
+      for (const RoundedRectangle& rrect : clip.rounded_clip_rects) {
         base::AppendFormat(&text, " rounded_rect: [rect: [%s]", RectText(rrect.rect()).c_str());
         text += " radii: [";
         Point r[4];
-        for (int c = 0; c < 4; ++c) r[c] = rrect.radii(static_cast<RRect::Corner>(c));
+        for (int c = 0; c < 4; ++c) r[c] = rrect.radii(static_cast<RoundedRectangle::Corner>(c));
         base::AppendFormat(&text, "[%f,%f]", static_cast<double>(r[0].x),
                            static_cast<double>(r[0].y));
         base::AppendFormat(&text, " [%f,%f]", static_cast<double>(r[1].x),

@@ -111,9 +111,9 @@ TEST(DisplayListTraceTest, SnapshotWithoutOpsHoldsTheLayerRectAndThePicture) {
 
 TEST(DisplayListTraceTest, OpDescriptionsInListOrder) {
   base::RefPtr<DisplayList> list = base::MakeRefCounted<DisplayList>();
-  list->AppendBegin<ClipBeginOp>(IntRect{0, 0, 50, 50}, IntRect{0, 0, 50, 50},
-                                 std::vector<RRect>{RRect::MakeRectXY(Rect::MakeWH(9, 9), 2, 3)},
-                                 false);
+  list->AppendBegin<ClipBeginOp>(
+      IntRect{0, 0, 50, 50}, IntRect{0, 0, 50, 50},
+      std::vector<RoundedRectangle>{RoundedRectangle::MakeRectXY(Rect::MakeWH(9, 9), 2, 3)}, false);
   list->AppendDrawing(
       PictureOf(Rect::MakeLTRB(-0.5f, 1.5f, 20.7f, 9), Rect::MakeWH(5, 5), 0xff000000),
       IntRect{1, 2, 3, 4});

@@ -48,7 +48,7 @@ void DirectDrawingCanvas::SetMatrix(const Matrix& matrix) { canvas_->SetMatrix(m
 void DirectDrawingCanvas::ClipRect(const Rect& rect, ClipOp op, bool anti_alias) {
   canvas_->ClipRect(rect, op, anti_alias);
 }
-void DirectDrawingCanvas::ClipRRect(const RRect& rrect, ClipOp op, bool anti_alias) {
+void DirectDrawingCanvas::ClipRRect(const RoundedRectangle& rrect, ClipOp op, bool anti_alias) {
   canvas_->ClipRRect(rrect, op, anti_alias);
 }
 void DirectDrawingCanvas::ClipPath(const Path& path, ClipOp op, bool anti_alias) {
@@ -83,10 +83,11 @@ void DirectDrawingCanvas::DrawIRect(const IRect& rect, const Paint& paint) {
 void DirectDrawingCanvas::DrawOval(const Rect& oval, const Paint& paint) {
   canvas_->DrawOval(oval, paint);
 }
-void DirectDrawingCanvas::DrawRRect(const RRect& rrect, const Paint& paint) {
+void DirectDrawingCanvas::DrawRRect(const RoundedRectangle& rrect, const Paint& paint) {
   canvas_->DrawRRect(rrect, paint);
 }
-void DirectDrawingCanvas::DrawDRRect(const RRect& outer, const RRect& inner, const Paint& paint) {
+void DirectDrawingCanvas::DrawDRRect(const RoundedRectangle& outer, const RoundedRectangle& inner,
+                                     const Paint& paint) {
   canvas_->DrawDRRect(outer, inner, paint);
 }
 void DirectDrawingCanvas::DrawCircle(float cx, float cy, float radius, const Paint& paint) {
@@ -97,7 +98,7 @@ void DirectDrawingCanvas::DrawArc(const Rect& oval, float start_degrees, float s
   canvas_->DrawArc(oval, start_degrees, sweep_degrees, use_center, paint);
 }
 void DirectDrawingCanvas::DrawRoundRect(const Rect& rect, float rx, float ry, const Paint& paint) {
-  canvas_->DrawRRect(RRect::MakeRectXY(rect, rx, ry), paint);
+  canvas_->DrawRRect(RoundedRectangle::MakeRectXY(rect, rx, ry), paint);
 }
 void DirectDrawingCanvas::DrawPath(const Path& path, const Paint& paint) {
   canvas_->DrawPath(path, paint);

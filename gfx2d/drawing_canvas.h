@@ -59,7 +59,7 @@ class DrawingCanvas {
   virtual void SetMatrix(const Matrix& matrix) = 0;
 
   virtual void ClipRect(const Rect& rect, ClipOp op, bool anti_alias) = 0;
-  virtual void ClipRRect(const RRect& rrect, ClipOp op, bool anti_alias) = 0;
+  virtual void ClipRRect(const RoundedRectangle& rrect, ClipOp op, bool anti_alias) = 0;
   virtual void ClipPath(const Path& path, ClipOp op, bool anti_alias) = 0;
   virtual bool QuickReject(const Rect& rect) const = 0;
   virtual bool QuickReject(const Path& path) const = 0;
@@ -76,8 +76,9 @@ class DrawingCanvas {
   virtual void DrawRect(const Rect& rect, const Paint& paint) = 0;
   virtual void DrawIRect(const IRect& rect, const Paint& paint) = 0;
   virtual void DrawOval(const Rect& oval, const Paint& paint) = 0;
-  virtual void DrawRRect(const RRect& rrect, const Paint& paint) = 0;
-  virtual void DrawDRRect(const RRect& outer, const RRect& inner, const Paint& paint) = 0;
+  virtual void DrawRRect(const RoundedRectangle& rrect, const Paint& paint) = 0;
+  virtual void DrawDRRect(const RoundedRectangle& outer, const RoundedRectangle& inner,
+                          const Paint& paint) = 0;
   virtual void DrawCircle(float cx, float cy, float radius, const Paint& paint) = 0;
   virtual void DrawArc(const Rect& oval, float start_degrees, float sweep_degrees, bool use_center,
                        const Paint& paint) = 0;
@@ -142,7 +143,7 @@ class DirectDrawingCanvas final : public DrawingCanvas {
   void Concat(const Matrix& matrix) override;
   void SetMatrix(const Matrix& matrix) override;
   void ClipRect(const Rect& rect, ClipOp op, bool anti_alias) override;
-  void ClipRRect(const RRect& rrect, ClipOp op, bool anti_alias) override;
+  void ClipRRect(const RoundedRectangle& rrect, ClipOp op, bool anti_alias) override;
   void ClipPath(const Path& path, ClipOp op, bool anti_alias) override;
   bool QuickReject(const Rect& rect) const override;
   bool QuickReject(const Path& path) const override;
@@ -156,8 +157,9 @@ class DirectDrawingCanvas final : public DrawingCanvas {
   void DrawRect(const Rect& rect, const Paint& paint) override;
   void DrawIRect(const IRect& rect, const Paint& paint) override;
   void DrawOval(const Rect& oval, const Paint& paint) override;
-  void DrawRRect(const RRect& rrect, const Paint& paint) override;
-  void DrawDRRect(const RRect& outer, const RRect& inner, const Paint& paint) override;
+  void DrawRRect(const RoundedRectangle& rrect, const Paint& paint) override;
+  void DrawDRRect(const RoundedRectangle& outer, const RoundedRectangle& inner,
+                  const Paint& paint) override;
   void DrawCircle(float cx, float cy, float radius, const Paint& paint) override;
   void DrawArc(const Rect& oval, float start_degrees, float sweep_degrees, bool use_center,
                const Paint& paint) override;

@@ -149,7 +149,8 @@ TEST(DirectDrawingCanvasTest, TopLayerAndClipShape) {
   EXPECT_EQ(matrix.MapPoint({10, 10}), (Point{0, 0}));
   EXPECT_EQ(clip, IRect::MakeWH(20, 20));
   canvas.Restore();
-  canvas.ClipRRect(RRect::MakeRectXY(Rect::MakeWH(20, 20), 5, 5), ClipOp::kIntersect, true);
+  canvas.ClipRRect(RoundedRectangle::MakeRectXY(Rect::MakeWH(20, 20), 5, 5), ClipOp::kIntersect,
+                   true);
   EXPECT_FALSE(canvas.IsClipRect());
   canvas.ClipRect(Rect::MakeLTRB(100, 100, 101, 101), ClipOp::kIntersect, false);
   EXPECT_TRUE(canvas.IsClipEmpty());

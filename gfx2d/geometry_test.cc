@@ -7,7 +7,7 @@
 #include "gfx2d/color_space.h"
 #include "gfx2d/path.h"
 #include "gfx2d/region.h"
-#include "gfx2d/rrect.h"
+#include "gfx2d/rounded_rectangle.h"
 
 namespace gfx2d {
 namespace {
@@ -65,26 +65,29 @@ TEST(GeometryTest, OverlapIsStrict) {
 }
 
 TEST(RRectTest, KindsAndSize) {
-  EXPECT_EQ(sizeof(RRect), 52u);
+  EXPECT_EQ(sizeof(RoundedRectangle), 52u);
   struct Case {
-    RRect rr;
-    RRect::Kind kind;
+    RoundedRectangle rr;
+    RoundedRectangle::Kind kind;
   } cases[] = {
-      {RRect::MakeRectXY(Rect::MakeWH(0, 5), 1, 1), RRect::Kind::kEmpty},
-      {RRect::MakeRectXY(Rect::MakeWH(10, 5), 0, 3), RRect::Kind::kRect},
-      {RRect::MakeOval(Rect::MakeWH(10, 5)), RRect::Kind::kOval},
-      {RRect::MakeRectXY(Rect::MakeWH(10, 5), 1, 1), RRect::Kind::kSimple},
-      {RRect::MakeRectXY(Rect::MakeWH(10, 10), 50, 50), RRect::Kind::kOval},  // radii scaled down
+      {RoundedRectangle::MakeRectXY(Rect::MakeWH(0, 5), 1, 1), RoundedRectangle::Kind::kEmpty},
+      {RoundedRectangle::MakeRectXY(Rect::MakeWH(10, 5), 0, 3), RoundedRectangle::Kind::kRect},
+      {RoundedRectangle::MakeOval(Rect::MakeWH(10, 5)), RoundedRectangle::Kind::kOval},
+      {RoundedRectangle::MakeRectXY(Rect::MakeWH(10, 5), 1, 1), RoundedRectangle::Kind::kSimple},
+      {RoundedRectangle::MakeRectXY(Rect::MakeWH(10, 10), 50, 50),
+       RoundedRectangle::Kind::kOval},  // radii scaled down
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
     EXPECT_EQ(c.rr.kind(), c.kind);
   }
   Point radii[4] = {{1, 2}, {3, 2}, {3, 4}, {1, 4}};
-  EXPECT_EQ(RRect::MakeRectRadii(Rect::MakeWH(20, 20), radii).kind(), RRect::Kind::kNinePatch);
+  EXPECT_EQ(RoundedRectangle::MakeRectRadii(Rect::MakeWH(20, 20), radii).kind(),
+            RoundedRectangle::Kind::kNinePatch);
   radii[0] = {2, 2};
-  EXPECT_EQ(RRect::MakeRectRadii(Rect::MakeWH(20, 20), radii).kind(), RRect::Kind::kComplex);
-  RRect simple = RRect::MakeRectXY(Rect::MakeWH(20, 10), 4, 4);
+  EXPECT_EQ(RoundedRectangle::MakeRectRadii(Rect::MakeWH(20, 20), radii).kind(),
+            RoundedRectangle::Kind::kComplex);
+  RoundedRectangle simple = RoundedRectangle::MakeRectXY(Rect::MakeWH(20, 10), 4, 4);
   EXPECT_FALSE(simple.Contains(0.2f, 0.2f));
   EXPECT_TRUE(simple.Contains(4, 0.5f));
   EXPECT_TRUE(simple.Contains(10, 5));
@@ -162,8 +165,8 @@ TEST(ColorSpaceTest, TransferRoundTrip) {
   ColorSpaceDescriptor linear = ColorSpaceDescriptor::MakeLinearSrgb();
   EXPECT_NEAR(ColorSpaceDescriptor::SrgbToLinear(0.5f), 0.2140f, 1e-4);
   for (float v : {0.0f, 0.02f, 0.5f, 1.0f}) {
-    Color4f c = srgb.ConvertTo(linear, {v, v, v, 0.5f});
-    Color4f back = linear.ConvertTo(srgb, c);
+    FloatColor c = srgb.ConvertTo(linear, {v, v, v, 0.5f});
+    FloatColor back = linear.ConvertTo(srgb, c);
     EXPECT_NEAR(back.r, v, 1e-5);
     EXPECT_EQ(back.a, 0.5f);
   }

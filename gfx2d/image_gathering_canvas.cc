@@ -68,7 +68,7 @@ void ImageGatheringCanvas::WillSave() {
   ForwardingCanvas::WillSave();
 }
 
-Canvas::SaveLayerStrategy ImageGatheringCanvas::GetSaveLayerStrategy(const SaveLayerRec& rec) {
+Canvas::SaveLayerStrategy ImageGatheringCanvas::GetSaveLayerStrategy(const LayerToSave& rec) {
   layer_paints_.push_back(rec.paint ? *rec.paint : Paint());
   return ForwardingCanvas::GetSaveLayerStrategy(rec);
 }
@@ -140,7 +140,7 @@ void ImageGatheringCanvas::OnDrawRect(const Rect& rect, const Paint& paint) {
   RecordShaderImage(rect, paint);
 }
 
-void ImageGatheringCanvas::OnDrawRRect(const RRect& rrect, const Paint& paint) {
+void ImageGatheringCanvas::OnDrawRRect(const RoundedRectangle& rrect, const Paint& paint) {
   RecordShaderImage(rrect.rect(), paint);
 }
 

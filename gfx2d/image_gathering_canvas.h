@@ -91,10 +91,10 @@ class ImageGatheringCanvas : public ForwardingCanvas {
 
  protected:
   void WillSave() override;
-  SaveLayerStrategy GetSaveLayerStrategy(const SaveLayerRec& rec) override;
+  SaveLayerStrategy GetSaveLayerStrategy(const LayerToSave& rec) override;
   void WillRestore() override;
   void OnDrawRect(const Rect& rect, const Paint& paint) override;
-  void OnDrawRRect(const RRect& rrect, const Paint& paint) override;
+  void OnDrawRRect(const RoundedRectangle& rrect, const Paint& paint) override;
   void OnDrawOval(const Rect& oval, const Paint& paint) override;
   void OnDrawArc(const Rect& oval, float start_degrees, float sweep_degrees, bool use_center,
                  const Paint& paint) override;

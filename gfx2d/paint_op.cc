@@ -45,8 +45,8 @@ void PlayPaintOp(PaintOp& op, Canvas* canvas, PlaybackAbortCallback* abort) {
       auto& clip = static_cast<ClipBeginOp&>(op);
       canvas->Save();
       canvas->ClipRect(clip.clip_rect.ToRect(), ClipOp::kIntersect, clip.anti_alias);
-      for (const RRect& rr : clip.rounded_clip_rects) {
-        if (rr.kind() == RRect::Kind::kRect) {
+      for (const RoundedRectangle& rr : clip.rounded_clip_rects) {
+        if (rr.kind() == RoundedRectangle::Kind::kRect) {
           canvas->ClipRect(rr.rect(), ClipOp::kIntersect, clip.anti_alias);
         } else {
           canvas->ClipRRect(rr, ClipOp::kIntersect, clip.anti_alias);
@@ -66,7 +66,7 @@ void PlayPaintOp(PaintOp& op, Canvas* canvas, PlaybackAbortCallback* abort) {
       paint.SetColor(ColorSetArgb(c.alpha, 0, 0, 0));
       paint.SetBlendMode(c.blend_mode);
       paint.SetColorFilter(c.color_filter);
-      Canvas::SaveLayerRec rec;
+      Canvas::LayerToSave rec;
       rec.bounds = c.has_bounds ? &c.bounds : nullptr;
       rec.paint = &paint;
       rec.flags = c.plain_layer ? 0 : Canvas::kPreserveLcdText;

@@ -28,7 +28,7 @@
 #include "gfx2d/geometry.h"
 #include "gfx2d/path.h"
 #include "gfx2d/picture.h"
-#include "gfx2d/rrect.h"
+#include "gfx2d/rounded_rectangle.h"
 
 namespace gfx2d {
 
@@ -78,13 +78,13 @@ class EndPaintOp : public PaintOp {
 
 class ClipBeginOp : public PaintOp {
  public:
-  ClipBeginOp(const IntRect& clip_rect, std::vector<RRect> rounded, bool anti_alias)
+  ClipBeginOp(const IntRect& clip_rect, std::vector<RoundedRectangle> rounded, bool anti_alias)
       : PaintOp(PaintOpKind::kClipBegin),
         clip_rect(clip_rect),
         rounded_clip_rects(std::move(rounded)),
         anti_alias(anti_alias) {}
   IntRect clip_rect;
-  std::vector<RRect> rounded_clip_rects;
+  std::vector<RoundedRectangle> rounded_clip_rects;
   bool anti_alias;
 };
 

@@ -109,7 +109,7 @@ void Path::AddOval(const Rect& r) {
   Close();
 }
 
-void Path::AddRRect(const RRect& rr) {
+void Path::AddRRect(const RoundedRectangle& rr) {
   if (rr.IsEmpty()) return;
   const Rect& r = rr.rect();
   if (rr.IsRect()) {
@@ -117,8 +117,8 @@ void Path::AddRRect(const RRect& rr) {
     return;
   }
   constexpr float kWeight = 0.70710678f;
-  Point ul = rr.radii(RRect::kUpperLeft), ur = rr.radii(RRect::kUpperRight);
-  Point lr = rr.radii(RRect::kLowerRight), ll = rr.radii(RRect::kLowerLeft);
+  Point ul = rr.radii(RoundedRectangle::kUpperLeft), ur = rr.radii(RoundedRectangle::kUpperRight);
+  Point lr = rr.radii(RoundedRectangle::kLowerRight), ll = rr.radii(RoundedRectangle::kLowerLeft);
   MoveTo(r.left + ul.x, r.top);
   LineTo(r.right - ur.x, r.top);
   if (ur.x > 0) ConicTo(r.right, r.top, r.right, r.top + ur.y, kWeight);

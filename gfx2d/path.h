@@ -24,7 +24,7 @@
 
 #include "gfx2d/geometry.h"
 #include "gfx2d/matrix.h"
-#include "gfx2d/rrect.h"
+#include "gfx2d/rounded_rectangle.h"
 
 namespace gfx2d {
 
@@ -59,7 +59,7 @@ class Path {
   void AddCircle(float cx, float cy, float radius) {
     AddOval(Rect::MakeLTRB(cx - radius, cy - radius, cx + radius, cy + radius));
   }
-  void AddRRect(const RRect& rr);
+  void AddRRect(const RoundedRectangle& rr);
   // Appends every contour of `other`.
   void AddPath(const Path& other);
   void Reset();

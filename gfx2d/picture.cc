@@ -26,14 +26,14 @@ class Words {
     r.bottom = F();
     return r;
   }
-  RRect RR() {
+  RoundedRectangle RR() {
     Rect r = R();
     Point radii[4];
     for (Point& p : radii) {
       p.x = F();
       p.y = F();
     }
-    return RRect::MakeRectRadii(r, radii);
+    return RoundedRectangle::MakeRectRadii(r, radii);
   }
   Matrix M() {
     float m[9];
@@ -46,9 +46,9 @@ class Words {
 };
 
 // Appends op words.
-class OpWriter {
+class PictureOpWriter {
  public:
-  explicit OpWriter(std::vector<uint32_t>* out) : out_(out) {}
+  explicit PictureOpWriter(std::vector<uint32_t>* out) : out_(out) {}
   void Begin(PictureOpType type) {
     out_->push_back(static_cast<uint32_t>(type));
     size_at_ = out_->size();
@@ -63,10 +63,10 @@ class OpWriter {
     Fl(r.right);
     Fl(r.bottom);
   }
-  void RR(const RRect& rr) {
+  void RR(const RoundedRectangle& rr) {
     R(rr.rect());
     for (int c = 0; c < 4; ++c) {
-      Point p = rr.radii(static_cast<RRect::Corner>(c));
+      Point p = rr.radii(static_cast<RoundedRectangle::Corner>(c));
       Fl(p.x);
       Fl(p.y);
     }
@@ -178,7 +178,7 @@ void Picture::Playback(Canvas* canvas, PlaybackAbortCallback* abort) const {
         uint32_t has = w.U();
         Rect bounds = w.R();
         uint32_t p = w.U();
-        Canvas::SaveLayerRec rec;
+        Canvas::LayerToSave rec;
         rec.bounds = (has & 1) ? &bounds : nullptr;
         rec.paint = paint(p);
         rec.flags = w.I();
@@ -202,7 +202,7 @@ void Picture::Playback(Canvas* canvas, PlaybackAbortCallback* abort) const {
         break;
       }
       case PictureOpType::kClipRRect: {
-        RRect rr = w.RR();
+        RoundedRectangle rr = w.RR();
         ClipOp op = static_cast<ClipOp>(w.I());
         canvas->ClipRRect(rr, op, w.B());
         break;
@@ -227,13 +227,13 @@ void Picture::Playback(Canvas* canvas, PlaybackAbortCallback* abort) const {
         break;
       }
       case PictureOpType::kDrawRRect: {
-        RRect rr = w.RR();
+        RoundedRectangle rr = w.RR();
         canvas->DrawRRect(rr, c.paints[w.U()]);
         break;
       }
       case PictureOpType::kDrawDRRect: {
-        RRect outer = w.RR();
-        RRect inner = w.RR();
+        RoundedRectangle outer = w.RR();
+        RoundedRectangle inner = w.RR();
         canvas->DrawDRRect(outer, inner, c.paints[w.U()]);
         break;
       }
@@ -329,7 +329,7 @@ class PictureRecorder::RecordingCanvas : public NoDrawCanvas {
 
  protected:
   void WillSave() override { Op(PictureOpType::kSave); }
-  SaveLayerStrategy GetSaveLayerStrategy(const SaveLayerRec& rec) override {
+  SaveLayerStrategy GetSaveLayerStrategy(const LayerToSave& rec) override {
     w_.Begin(PictureOpType::kSaveLayer);
     w_.U((rec.bounds ? 1 : 0) | (rec.paint ? 2 : 0));
     w_.R(rec.bounds ? *rec.bounds : Rect());
@@ -357,7 +357,7 @@ class PictureRecorder::RecordingCanvas : public NoDrawCanvas {
     w_.End();
     NoDrawCanvas::OnClipRect(rect, op, anti_alias);
   }
-  void OnClipRRect(const RRect& rrect, ClipOp op, bool anti_alias) override {
+  void OnClipRRect(const RoundedRectangle& rrect, ClipOp op, bool anti_alias) override {
     w_.Begin(PictureOpType::kClipRRect);
     w_.RR(rrect);
     w_.U(static_cast<uint32_t>(op));
@@ -392,13 +392,14 @@ class PictureRecorder::RecordingCanvas : public NoDrawCanvas {
   void OnDrawOval(const Rect& oval, const Paint& paint) override {
     RectOp(PictureOpType::kDrawOval, oval, paint);
   }
-  void OnDrawRRect(const RRect& rrect, const Paint& paint) override {
+  void OnDrawRRect(const RoundedRectangle& rrect, const Paint& paint) override {
     w_.Begin(PictureOpType::kDrawRRect);
     w_.RR(rrect);
     w_.U(PaintIndex(&paint));
     w_.End();
   }
-  void OnDrawDRRect(const RRect& outer, const RRect& inner, const Paint& paint) override {
+  void OnDrawDRRect(const RoundedRectangle& outer, const RoundedRectangle& inner,
+                    const Paint& paint) override {
     w_.Begin(PictureOpType::kDrawDRRect);
     w_.RR(outer);
     w_.RR(inner);
@@ -532,7 +533,7 @@ class PictureRecorder::RecordingCanvas : public NoDrawCanvas {
 
   Rect cull_;
   Picture::Contents contents_;
-  OpWriter w_;
+  PictureOpWriter w_;
 };
 
 PictureRecorder::PictureRecorder() = default;

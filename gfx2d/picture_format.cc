@@ -43,7 +43,7 @@ class Writer {
 
 class PictureWriter {
  public:
-  PictureWriter(const PictureSerialProcs& procs, std::vector<uint8_t>* out)
+  PictureWriter(const PictureImageHooks& procs, std::vector<uint8_t>* out)
       : procs_(procs), w_(out), out_(out) {}
 
   bool Write(const Picture& picture) {
@@ -266,7 +266,7 @@ class PictureWriter {
     for (float wt : p.conic_weights()) w_.F(wt);
   }
 
-  const PictureSerialProcs& procs_;
+  const PictureImageHooks& procs_;
   Writer w_;
   std::vector<uint8_t>* out_;
   const std::vector<base::RefPtr<Image>>* images_ = nullptr;
@@ -276,7 +276,7 @@ class PictureWriter {
 
 class Reader {
  public:
-  Reader(const uint8_t* data, size_t size, const PictureSerialProcs& procs, int depth,
+  Reader(const uint8_t* data, size_t size, const PictureImageHooks& procs, int depth,
          size_t base_offset)
       : data_(data), size_(size), procs_(procs), depth_(depth), base_(base_offset) {}
 
@@ -913,7 +913,7 @@ class Reader {
   const uint8_t* data_;
   size_t size_;
   size_t pos_ = 0;
-  const PictureSerialProcs& procs_;
+  const PictureImageHooks& procs_;
   int depth_;
   size_t base_;
   const std::vector<base::RefPtr<Image>>* images_ = nullptr;
@@ -923,7 +923,7 @@ class Reader {
 
 }  // namespace
 
-bool SerializePicture(const Picture& picture, const PictureSerialProcs& procs,
+bool SerializePicture(const Picture& picture, const PictureImageHooks& procs,
                       std::vector<uint8_t>* out) {
   std::vector<uint8_t> bytes;
   if (!PictureWriter(procs, &bytes).Write(picture)) return false;
@@ -932,7 +932,7 @@ bool SerializePicture(const Picture& picture, const PictureSerialProcs& procs,
 }
 
 base::RefPtr<Picture> DeserializePicture(const uint8_t* data, size_t size,
-                                         const PictureSerialProcs& procs, std::string* error) {
+                                         const PictureImageHooks& procs, std::string* error) {
   if (!data) size = 0;
   static const uint8_t kEmpty[1] = {0};
   Reader reader(data ? data : kEmpty, size, procs, 0, 0);

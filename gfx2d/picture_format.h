@@ -33,7 +33,7 @@ inline constexpr uint32_t kOldestPictureFormatVersion = 1;
 // Nested pictures and filter graphs deeper than this are refused.
 inline constexpr int kMaxPictureNestingDepth = 16;
 
-struct PictureSerialProcs {
+struct PictureImageHooks {
   // Writes an image's bytes; unset: the image's encoded bytes, or PNG of its pixels.
   std::function<bool(const Image& image, std::vector<uint8_t>* out)> encode_image;
   // Makes an image from bytes; unset: PNG, JPEG or WebP decoded on first draw. Null refuses.
@@ -41,12 +41,12 @@ struct PictureSerialProcs {
 };
 
 // Appends the picture's bytes to `out`. False when an image cannot be encoded (out unchanged).
-bool SerializePicture(const Picture& picture, const PictureSerialProcs& procs,
+bool SerializePicture(const Picture& picture, const PictureImageHooks& procs,
                       std::vector<uint8_t>* out);
 
 // The picture in `data`, or null with `error` set (when given).
 base::RefPtr<Picture> DeserializePicture(const uint8_t* data, size_t size,
-                                         const PictureSerialProcs& procs, std::string* error);
+                                         const PictureImageHooks& procs, std::string* error);
 
 }  // namespace gfx2d
 

@@ -35,7 +35,7 @@ void DrawScene(Canvas* canvas, const Picture* nested) {
   fill.SetAntiAlias(true);
   canvas->Save();
   canvas->Translate(4, 4);
-  canvas->ClipRRect(RRect::MakeRectXY(Rect::MakeWH(56, 56), 8, 8), true);
+  canvas->ClipRRect(RoundedRectangle::MakeRectXY(Rect::MakeWH(56, 56), 8, 8), true);
   canvas->DrawColor(0xffeeeeee);
   canvas->DrawRect(Rect::MakeLTRB(2, 2, 20, 12), fill);
   Paint stroke(0xffcc3333);
@@ -54,7 +54,7 @@ void DrawScene(Canvas* canvas, const Picture* nested) {
   canvas->DrawPath(path, gradient);
   canvas->SaveLayerAlpha(nullptr, 128);
   canvas->Rotate(10);
-  canvas->DrawRRect(RRect::MakeRectXY(Rect::MakeLTRB(10, 30, 40, 50), 4, 4), fill);
+  canvas->DrawRRect(RoundedRectangle::MakeRectXY(Rect::MakeLTRB(10, 30, 40, 50), 4, 4), fill);
   canvas->Restore();
   Region region(IRect::MakeLTRB(0, 0, 40, 64));
   canvas->ClipRegion(region);
@@ -355,7 +355,7 @@ TEST(PictureFormatTest, ImagesGoThroughTheHooks) {
   recorder.BeginRecording(Rect::MakeWH(8, 8))->DrawImage(image.get(), 0, 0);
   base::RefPtr<Picture> picture = recorder.FinishRecordingAsPicture();
   int encoded = 0, decoded = 0;
-  PictureSerialProcs procs;
+  PictureImageHooks procs;
   procs.encode_image = [&](const Image& i, std::vector<uint8_t>* out) {
     ++encoded;
     *out = i.EncodedData();

@@ -31,7 +31,7 @@ base::RefPtr<Data> TracePictureImageEncoder::Encode(const void* pixels, size_t r
 
 void SerializePictureToText(const Picture& picture, std::string* out) {
   TracePictureImageEncoder encoder;
-  PictureSerialProcs procs;
+  PictureImageHooks procs;
   procs.encode_image = [&encoder](const Image& image, std::vector<uint8_t>* bytes) {
     bytes->clear();
     const Bitmap* pixels = image.GetPixels();

@@ -51,8 +51,8 @@ std::unique_ptr<RasterCanvas> RasterCanvas::MakeOwning(Bitmap bitmap) {
 
 std::unique_ptr<RasterCanvas> RasterCanvas::MakeWithAllocator(
     std::unique_ptr<RasterHandleAllocator> allocator, const ImageInfo& info,
-    const RasterHandleAllocator::Rec* base) {
-  RasterHandleAllocator::Rec rec;
+    const RasterHandleAllocator::Allocation* base) {
+  RasterHandleAllocator::Allocation rec;
   if (base) {
     rec = *base;
   } else if (!allocator || info.color_type != kN32ColorType ||
@@ -84,7 +84,7 @@ RasterHandleAllocator::Handle RasterCanvas::AccessTopRasterHandle() {
 Bitmap RasterCanvas::AllocateLayer(const ImageInfo& info, RasterHandleAllocator::Handle* handle) {
   *handle = nullptr;
   Bitmap bitmap;
-  RasterHandleAllocator::Rec rec;
+  RasterHandleAllocator::Allocation rec;
   if (allocator_ && info.width > 0 && info.height > 0 && allocator_->AllocateHandle(info, &rec) &&
       bitmap.InstallPixels(info, rec.pixels, rec.row_bytes, rec.release, rec.release_context)) {
     *handle = rec.raster_handle;
@@ -137,7 +137,7 @@ bool RasterCanvas::CanDraw() const { return valid_ && !clips_.back().bounds.IsEm
 
 void RasterCanvas::WillSave() { clips_.push_back(clips_.back()); }
 
-Canvas::SaveLayerStrategy RasterCanvas::GetSaveLayerStrategy(const SaveLayerRec& rec) {
+Canvas::SaveLayerStrategy RasterCanvas::GetSaveLayerStrategy(const LayerToSave& rec) {
   clips_.push_back(clips_.back());
   // The front end has narrowed the clip bounds to the layer's bounds already.
   IRect area = clips_.back().bounds;
@@ -212,7 +212,7 @@ void RasterCanvas::OnClipRect(const Rect& rect, ClipOp op, bool anti_alias) {
   ClipWithPath(path, pixel_aligned ? Matrix() : m, op, anti_alias && !pixel_aligned);
 }
 
-void RasterCanvas::OnClipRRect(const RRect& rrect, ClipOp op, bool anti_alias) {
+void RasterCanvas::OnClipRRect(const RoundedRectangle& rrect, ClipOp op, bool anti_alias) {
   Canvas::OnClipRRect(rrect, op, anti_alias);
   Path path;
   path.AddRRect(rrect);
@@ -292,7 +292,7 @@ void RasterCanvas::OnDrawRect(const Rect& rect, const Paint& paint) {
   DrawRectWithMatrix(rect, GetTotalMatrix(), paint);
 }
 
-void RasterCanvas::OnDrawRRect(const RRect& rrect, const Paint& paint) {
+void RasterCanvas::OnDrawRRect(const RoundedRectangle& rrect, const Paint& paint) {
   Path path;
   path.AddRRect(rrect);
   DrawPathWithMatrix(path, GetTotalMatrix(), paint);

@@ -48,7 +48,7 @@ class RasterCanvas : public Canvas {
   // had. The canvas takes the base record's pixels even when it fails.
   static std::unique_ptr<RasterCanvas> MakeWithAllocator(
       std::unique_ptr<RasterHandleAllocator> allocator, const ImageInfo& info,
-      const RasterHandleAllocator::Rec* base);
+      const RasterHandleAllocator::Allocation* base);
 
   // The innermost layer's handle (the base's when no layer is open), first brought in step with
   // the current matrix and clip through the allocator. Null without an allocator or for a layer
@@ -70,16 +70,16 @@ class RasterCanvas : public Canvas {
 
  protected:
   void WillSave() override;
-  SaveLayerStrategy GetSaveLayerStrategy(const SaveLayerRec& rec) override;
+  SaveLayerStrategy GetSaveLayerStrategy(const LayerToSave& rec) override;
   void WillRestore() override;
   void DidRestore() override;
   void OnClipRect(const Rect& rect, ClipOp op, bool anti_alias) override;
-  void OnClipRRect(const RRect& rrect, ClipOp op, bool anti_alias) override;
+  void OnClipRRect(const RoundedRectangle& rrect, ClipOp op, bool anti_alias) override;
   void OnClipPath(const Path& path, ClipOp op, bool anti_alias) override;
   void OnClipRegion(const Region& region, ClipOp op) override;
   void OnDrawPaint(const Paint& paint) override;
   void OnDrawRect(const Rect& rect, const Paint& paint) override;
-  void OnDrawRRect(const RRect& rrect, const Paint& paint) override;
+  void OnDrawRRect(const RoundedRectangle& rrect, const Paint& paint) override;
   void OnDrawOval(const Rect& oval, const Paint& paint) override;
   void OnDrawArc(const Rect& oval, float start_degrees, float sweep_degrees, bool use_center,
                  const Paint& paint) override;

@@ -19,12 +19,12 @@ Bitmap MakeBitmap(int w, int h, uint32_t fill = 0) {
   return b;
 }
 
-uint32_t ToPixel(const Color4f& c) {
+uint32_t ToPixel(const FloatColor& c) {
   auto q = [](float v) { return static_cast<uint32_t>(std::lround(v * 255)); };
   return ColorSetArgb(q(c.a), q(c.r), q(c.g), q(c.b));
 }
 
-Color4f FromPixel(uint32_t p) { return Color4f::FromColor(p); }  // premultiplied channels
+FloatColor FromPixel(uint32_t p) { return FloatColor::FromColor(p); }  // premultiplied channels
 
 TEST(RasterCanvasTest, UsageExample) {
   Bitmap bitmap = MakeBitmap(100, 100);
@@ -51,8 +51,8 @@ TEST(RasterCanvasTest, EveryBlendModeOnOnePixelFollowsItsFormula) {
     Paint paint(src_color);
     paint.SetBlendMode(mode);
     canvas.DrawRect(Rect::MakeWH(1, 1), paint);
-    Color4f expected =
-        BlendPremul(Color4f::FromColor(src_color).Premul(), FromPixel(dst_pixel), mode);
+    FloatColor expected =
+        BlendPremul(FloatColor::FromColor(src_color).Premul(), FromPixel(dst_pixel), mode);
     // Both sides round to 8 bits at different steps; the non-separable modes go through more.
     int tolerance = mode >= BlendMode::kHue ? 4 : 2;
     EXPECT_LE(MaxChannelDifference(bitmap.GetRow32(0)[0], ToPixel(expected)), tolerance)
@@ -84,8 +84,8 @@ TEST(RasterCanvasTest, UnboundedModesLeavePixelsOutsideTheShapeUntouched) {
     EXPECT_EQ(bitmap.GetRow32(7)[7], 0xff204060u);
     EXPECT_EQ(bitmap.GetRow32(0)[4], 0xff204060u);
     uint32_t centre = bitmap.GetRow32(4)[4];
-    Color4f expected =
-        BlendPremul(Color4f::FromColor(0x80ff0000).Premul(), FromPixel(0xff204060), mode);
+    FloatColor expected =
+        BlendPremul(FloatColor::FromColor(0x80ff0000).Premul(), FromPixel(0xff204060), mode);
     EXPECT_LE(MaxChannelDifference(centre, ToPixel(expected)), 1);
   }
 }
@@ -308,13 +308,13 @@ TEST(RasterGoldenTest, RotatedAntialiasedRoundedRects) {
   for (int i = 0; i < 3; ++i) {
     canvas.Rotate(25);
     paint.SetAlpha(i == 0 ? 255 : 120);
-    canvas.DrawRRect(RRect::MakeRectXY(Rect::MakeLTRB(-20, -8, 20, 8), 6, 6), paint);
+    canvas.DrawRRect(RoundedRectangle::MakeRectXY(Rect::MakeLTRB(-20, -8, 20, 8), 6, 6), paint);
   }
   Paint stroke(0xffc02020);
   stroke.SetAntiAlias(true);
   stroke.SetStyle(Paint::Style::kStroke);
   stroke.SetStrokeWidth(2);
-  canvas.DrawRRect(RRect::MakeRectXY(Rect::MakeLTRB(-28, -28, 28, 28), 10, 4), stroke);
+  canvas.DrawRRect(RoundedRectangle::MakeRectXY(Rect::MakeLTRB(-28, -28, 28, 28), 10, 4), stroke);
   EXPECT_TRUE(MatchesGolden(bitmap, "rotated_rrects", 2));
 }
 
@@ -339,7 +339,7 @@ TEST(RasterGoldenTest, ClipsOfEveryKind) {
   Bitmap bitmap = MakeBitmap(64, 64, 0xff000000);
   RasterCanvas canvas(&bitmap);
   canvas.Save();
-  canvas.ClipRRect(RRect::MakeRectXY(Rect::MakeLTRB(4, 4, 60, 60), 16, 16), true);
+  canvas.ClipRRect(RoundedRectangle::MakeRectXY(Rect::MakeLTRB(4, 4, 60, 60), 16, 16), true);
   Path star;
   star.MoveTo(32, 6);
   star.LineTo(44, 58);
@@ -398,7 +398,7 @@ class RecordingAllocator : public RasterHandleAllocator {
   };
   explicit RecordingAllocator(Log* log) : log_(log) {}
 
-  bool AllocateHandle(const ImageInfo& info, Rec* rec) override {
+  bool AllocateHandle(const ImageInfo& info, Allocation* rec) override {
     if (log_->refuse) return false;
     log_->allocations.push_back(info);
     auto* pixels =
@@ -498,7 +498,7 @@ TEST(RasterHandleAllocatorTest, BaseRecordsAndCanvasesWithoutAnAllocator) {
   // A base record given by the caller is used as it stands, and released with the canvas.
   RecordingAllocator::Log log;
   RecordingAllocator maker(&log);
-  RasterHandleAllocator::Rec base;
+  RasterHandleAllocator::Allocation base;
   ASSERT_TRUE(maker.AllocateHandle(ImageInfo::MakeN32Premul(3, 3), &base));
   std::unique_ptr<RasterCanvas> given = RasterCanvas::MakeWithAllocator(
       std::make_unique<RecordingAllocator>(&log), ImageInfo::MakeN32Premul(3, 3), &base);

@@ -3,7 +3,7 @@
 // so other drawing code can paint the same pixels as the canvas.
 //
 //   class MyAllocator : public gfx2d::RasterHandleAllocator {
-//     bool AllocateHandle(const gfx2d::ImageInfo& info, Rec* rec) override { ... }
+//     bool AllocateHandle(const gfx2d::ImageInfo& info, Allocation* rec) override { ... }
 //     void UpdateHandle(Handle handle, const gfx2d::Matrix& m, const gfx2d::IRect& clip) override;
 //   };
 //   std::unique_ptr<gfx2d::RasterCanvas> canvas = gfx2d::RasterCanvas::MakeWithAllocator(
@@ -31,7 +31,7 @@ class RasterHandleAllocator {
   using Handle = void*;
 
   // One allocation: the pixels, how to give them back, and the handle that draws into them.
-  struct Rec {
+  struct Allocation {
     Bitmap::ReleaseProc release = nullptr;  // runs once with (pixels, release_context)
     void* release_context = nullptr;
     void* pixels = nullptr;
@@ -44,7 +44,7 @@ class RasterHandleAllocator {
   // Fills `rec` with pixels for `info` (native 32-bit, at least 1 x 1). Pixels for an info that
   // is not opaque must start transparent. False when none can be made; the canvas then keeps the
   // layer in plain memory, without a handle.
-  virtual bool AllocateHandle(const ImageInfo& info, Rec* rec) = 0;
+  virtual bool AllocateHandle(const ImageInfo& info, Allocation* rec) = 0;
   // Brings `handle` in step with the canvas before it is handed out: the current matrix and the
   // device clip bounds, both relative to the top-left pixel of the handle's layer.
   virtual void UpdateHandle(Handle handle, const Matrix& matrix, const IRect& clip_bounds) = 0;

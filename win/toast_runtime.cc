@@ -590,7 +590,7 @@ class Notifier final : public RefCounted<IToastNotifier> {
   std::u16string id_;
 };
 
-class ManagerStatics final : public RefCounted<IToastNotificationManagerStatics> {
+class ToastManager final : public RefCounted<IToastNotificationManagerStatics> {
  public:
   HRESULT QueryInterface(const IID& iid, void** object) override {
     if (object == nullptr) return kEPointer;
@@ -681,7 +681,7 @@ HRESULT RoGetActivationFactory(HSTRING class_id, const IID& iid, void** factory)
   std::u16string name = TextOf(class_id);
   IUnknown* object = nullptr;
   if (name == kToastManagerClassName) {
-    object = static_cast<IToastNotificationManagerStatics*>(new ManagerStatics);
+    object = static_cast<IToastNotificationManagerStatics*>(new ToastManager);
   } else if (name == kToastNotificationClassName) {
     object = static_cast<IToastNotificationFactory*>(new ToastFactory);
   } else {

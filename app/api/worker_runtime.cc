@@ -9,7 +9,7 @@
 #include "app/api/process/process_module.h"
 #include "app/host/archive_file_access.h"
 #include "base/check/check.h"
-#include "base/memory/lazy_singleton_word.h"
+#include "base/memory/lazy_instance.h"
 #include "base/process/logging.h"
 #include "base/threads/thread_slot.h"
 #include "runtime_base/process/script_engine_support.h"

@@ -27,7 +27,7 @@
 #include "app/graphics/frame_tick_args.h"
 #include "app/graphics/list_container.h"
 #include "app/graphics/output_copy_request.h"
-#include "app/graphics/texture_mailbox.h"
+#include "app/graphics/texture_handle.h"
 #include "base/trace/traced_value.h"
 #include "gfx2d/color_space.h"
 #include "gfx2d/filter_operation.h"

@@ -9,7 +9,7 @@
 #include "gfx2d/path.h"
 #include "gfx2d/picture.h"
 #include "gfx2d/region.h"
-#include "gfx2d/rrect.h"
+#include "gfx2d/rounded_rectangle.h"
 #include "gfx2d/text_blob.h"
 #include "gfx2d/text_encoding.h"
 
@@ -52,12 +52,12 @@ std::unique_ptr<Value> SizeToValue(float width, float height) {
   return Dict(std::move(d));
 }
 
-std::unique_ptr<Value> RRectToValue(const gfx2d::RRect& rr) {
+std::unique_ptr<Value> RRectToValue(const gfx2d::RoundedRectangle& rr) {
   ValueDictionary radii;
-  radii.StoreForKey("upper-left", PointToValue(rr.radii(gfx2d::RRect::Corner(0))));
-  radii.StoreForKey("upper-right", PointToValue(rr.radii(gfx2d::RRect::Corner(1))));
-  radii.StoreForKey("lower-right", PointToValue(rr.radii(gfx2d::RRect::Corner(2))));
-  radii.StoreForKey("lower-left", PointToValue(rr.radii(gfx2d::RRect::Corner(3))));
+  radii.StoreForKey("upper-left", PointToValue(rr.radii(gfx2d::RoundedRectangle::Corner(0))));
+  radii.StoreForKey("upper-right", PointToValue(rr.radii(gfx2d::RoundedRectangle::Corner(1))));
+  radii.StoreForKey("lower-right", PointToValue(rr.radii(gfx2d::RoundedRectangle::Corner(2))));
+  radii.StoreForKey("lower-left", PointToValue(rr.radii(gfx2d::RoundedRectangle::Corner(3))));
   ValueDictionary d;
   d.StoreForKey("rect", RectToValue(rr.rect()));
   d.StoreForKey("radii", Dict(std::move(radii)));
@@ -263,7 +263,7 @@ void DebugCanvas::WillSave() {
   ForwardingCanvas::WillSave();
 }
 
-gfx2d::Canvas::SaveLayerStrategy DebugCanvas::GetSaveLayerStrategy(const SaveLayerRec& rec) {
+gfx2d::Canvas::SaveLayerStrategy DebugCanvas::GetSaveLayerStrategy(const LayerToSave& rec) {
   Op op(this, "SaveLayer", rec.paint);
   if (rec.bounds) op.Add("bounds", RectToValue(*rec.bounds));
   if (rec.flags) {
@@ -300,7 +300,8 @@ void DebugCanvas::OnClipRect(const gfx2d::Rect& rect, gfx2d::ClipOp clip, bool a
   ForwardingCanvas::OnClipRect(rect, clip, anti_alias);
 }
 
-void DebugCanvas::OnClipRRect(const gfx2d::RRect& rrect, gfx2d::ClipOp clip, bool anti_alias) {
+void DebugCanvas::OnClipRRect(const gfx2d::RoundedRectangle& rrect, gfx2d::ClipOp clip,
+                              bool anti_alias) {
   Op op(this, "ClipRRect");
   op.Add("rrect", RRectToValue(rrect));
   op.Add("op", base::MakeStringValue(ClipOpName(clip)));
@@ -349,14 +350,14 @@ void DebugCanvas::OnDrawOval(const gfx2d::Rect& oval, const gfx2d::Paint& paint)
   for (Canvas* c : targets()) c->DrawOval(oval, op.paint());
 }
 
-void DebugCanvas::OnDrawRRect(const gfx2d::RRect& rrect, const gfx2d::Paint& paint) {
+void DebugCanvas::OnDrawRRect(const gfx2d::RoundedRectangle& rrect, const gfx2d::Paint& paint) {
   Op op(this, "DrawRRect", &paint);
   op.Add("rrect", RRectToValue(rrect));
   for (Canvas* c : targets()) c->DrawRRect(rrect, op.paint());
 }
 
-void DebugCanvas::OnDrawDRRect(const gfx2d::RRect& outer, const gfx2d::RRect& inner,
-                               const gfx2d::Paint& paint) {
+void DebugCanvas::OnDrawDRRect(const gfx2d::RoundedRectangle& outer,
+                               const gfx2d::RoundedRectangle& inner, const gfx2d::Paint& paint) {
   Op op(this, "DrawDRRect", &paint);
   op.Add("outer", RRectToValue(outer));
   op.Add("inner", RRectToValue(inner));

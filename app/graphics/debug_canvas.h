@@ -37,12 +37,13 @@ class DebugCanvas final : public gfx2d::ForwardingCanvas {
 
  protected:
   void WillSave() override;
-  SaveLayerStrategy GetSaveLayerStrategy(const SaveLayerRec& rec) override;
+  SaveLayerStrategy GetSaveLayerStrategy(const LayerToSave& rec) override;
   void WillRestore() override;
   void DidConcat(const gfx2d::Matrix& matrix) override;
   void DidSetMatrix(const gfx2d::Matrix& matrix) override;
   void OnClipRect(const gfx2d::Rect& rect, gfx2d::ClipOp op, bool anti_alias) override;
-  void OnClipRRect(const gfx2d::RRect& rrect, gfx2d::ClipOp op, bool anti_alias) override;
+  void OnClipRRect(const gfx2d::RoundedRectangle& rrect, gfx2d::ClipOp op,
+                   bool anti_alias) override;
   void OnClipPath(const gfx2d::Path& path, gfx2d::ClipOp op, bool anti_alias) override;
   void OnClipRegion(const gfx2d::Region& region, gfx2d::ClipOp op) override;
   void OnDrawPaint(const gfx2d::Paint& paint) override;
@@ -50,8 +51,8 @@ class DebugCanvas final : public gfx2d::ForwardingCanvas {
                     const gfx2d::Paint& paint) override;
   void OnDrawRect(const gfx2d::Rect& rect, const gfx2d::Paint& paint) override;
   void OnDrawOval(const gfx2d::Rect& oval, const gfx2d::Paint& paint) override;
-  void OnDrawRRect(const gfx2d::RRect& rrect, const gfx2d::Paint& paint) override;
-  void OnDrawDRRect(const gfx2d::RRect& outer, const gfx2d::RRect& inner,
+  void OnDrawRRect(const gfx2d::RoundedRectangle& rrect, const gfx2d::Paint& paint) override;
+  void OnDrawDRRect(const gfx2d::RoundedRectangle& outer, const gfx2d::RoundedRectangle& inner,
                     const gfx2d::Paint& paint) override;
   void OnDrawArc(const gfx2d::Rect& oval, float start_degrees, float sweep_degrees, bool use_center,
                  const gfx2d::Paint& paint) override;

@@ -57,7 +57,7 @@ struct GdiPixelRelease {
   win::HDC dc = nullptr;
   win::HGDIOBJ previous = nullptr;
 };
-using GdiPixelAllocation = gfx2d::RasterHandleAllocator::Rec;
+using GdiPixelAllocation = gfx2d::RasterHandleAllocator::Allocation;
 
 // A DIB and a memory context selected onto it; the pixels are zeroed when `clear` is set.
 bool CreateDibBackedPixels(int32_t width, int32_t height, bool opaque, win::HANDLE section,

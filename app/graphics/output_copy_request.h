@@ -21,7 +21,7 @@
 #include <optional>
 
 #include "app/graphics/shared_pixel_buffer.h"
-#include "app/graphics/texture_mailbox.h"
+#include "app/graphics/texture_handle.h"
 #include "base/callback/callback.h"
 #include "gfx2d/bitmap.h"
 #include "gfx2d/color_space.h"

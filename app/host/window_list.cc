@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/host/window_base.h"
-#include "base/memory/lazy_singleton_word.h"
+#include "base/memory/lazy_instance.h"
 
 namespace app {
 namespace {

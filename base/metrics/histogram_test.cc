@@ -300,7 +300,7 @@ TEST(HistogramRegistryTest, TextDumpAtExitFromVerboseLevelOne) {
   for (const auto& level : levels) {
     SCOPED_TRACE(level.per_module);
     VerbosityTable table("", level.per_module);
-    ScopedVerbosityTableForTesting active(&table);
+    VerbosityTableOverride active(&table);
     ExitCallbackStack exit_callbacks;
     std::unique_ptr<HistogramRegistry> registry = HistogramRegistry::CreateTemporaryForTesting();
     EXPECT_EQ(registry->dumps_at_exit(), level.dumps);

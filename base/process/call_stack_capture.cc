@@ -7,7 +7,7 @@
 #include <iostream>
 #include <string>
 
-#include "base/memory/lazy_singleton_word.h"
+#include "base/memory/lazy_instance.h"
 #include "base/path/file_path.h"
 #include "base/process/internal/call_stack_symbols.h"
 #include "base/process/internal/signal_safe_symbolizer.h"

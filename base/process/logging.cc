@@ -123,12 +123,12 @@ void InstallFatalMessageRecorder(FatalMessageRecorder recorder) {
 
 const VerbosityTable* GetActiveVerbosityTable() { return g_active_table; }
 
-ScopedVerbosityTableForTesting::ScopedVerbosityTableForTesting(const VerbosityTable* table)
+VerbosityTableOverride::VerbosityTableOverride(const VerbosityTable* table)
     : previous_(g_active_table) {
   g_active_table = table;
 }
 
-ScopedVerbosityTableForTesting::~ScopedVerbosityTableForTesting() { g_active_table = previous_; }
+VerbosityTableOverride::~VerbosityTableOverride() { g_active_table = previous_; }
 
 uint32_t GetLastSystemErrorCode() { return static_cast<uint32_t>(errno); }
 

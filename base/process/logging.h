@@ -115,10 +115,10 @@ const VerbosityTable* GetActiveVerbosityTable();
 
 // Makes `table` (owned by the caller, or null) the active table until destroyed, then puts the
 // previous one back. For tests, which cannot rebuild the process command line.
-class ScopedVerbosityTableForTesting {
+class VerbosityTableOverride {
  public:
-  explicit ScopedVerbosityTableForTesting(const VerbosityTable* table);
-  ~ScopedVerbosityTableForTesting();
+  explicit VerbosityTableOverride(const VerbosityTable* table);
+  ~VerbosityTableOverride();
 
  private:
   const VerbosityTable* previous_;
@@ -161,8 +161,9 @@ class SystemErrorLogMessage {
   LogMessage message_;
 };
 
-// Turns the stream expression into void for the conditional in the macros.
-struct LogMessageVoidify {
+// Ends a streamed log statement: its `&`, which binds looser than `<<`, takes the stream once every
+// part is written and yields void, so the statement fits the macros' conditional beside `(void)0`.
+struct LogStatementEnd {
   void operator&(std::ostream&) {}
 };
 
@@ -174,12 +175,12 @@ uint32_t GetLastSystemErrorCode();
 #define KILN_LOG(severity)            \
   !::base::IsSeverityLogged(severity) \
       ? (void)0                       \
-      : ::base::LogMessageVoidify() & ::base::LogMessage(__FILE__, __LINE__, (severity)).stream()
+      : ::base::LogStatementEnd() & ::base::LogMessage(__FILE__, __LINE__, (severity)).stream()
 
 // A message made whatever the severity threshold: for failures that lose the user's data, which
 // must be seen also with logging off. An error (or fatal) message always reaches standard error.
 #define KILN_LOG_ALWAYS(severity) \
-  ::base::LogMessageVoidify() & ::base::LogMessage(__FILE__, __LINE__, (severity)).stream()
+  ::base::LogStatementEnd() & ::base::LogMessage(__FILE__, __LINE__, (severity)).stream()
 
 #define KILN_VLOG_IS_ON(level) \
   ((level) <= ::base::GetVerboseLevelForFile(__FILE__, sizeof(__FILE__)))
@@ -187,12 +188,12 @@ uint32_t GetLastSystemErrorCode();
 #define KILN_VLOG(level)  \
   !KILN_VLOG_IS_ON(level) \
       ? (void)0           \
-      : ::base::LogMessageVoidify() & ::base::LogMessage(__FILE__, __LINE__, -(level)).stream()
+      : ::base::LogStatementEnd() & ::base::LogMessage(__FILE__, __LINE__, -(level)).stream()
 
 #define KILN_PLOG(severity)                                                 \
   !::base::IsSeverityLogged(severity)                                       \
       ? (void)0                                                             \
-      : ::base::LogMessageVoidify() &                                       \
+      : ::base::LogStatementEnd() &                                         \
             ::base::SystemErrorLogMessage(__FILE__, __LINE__, (severity),   \
                                           ::base::GetLastSystemErrorCode()) \
                 .stream()

@@ -84,7 +84,7 @@ TEST_F(VerboseLoggingTest, ActiveTableDecidesVerboseSites) {
   LogSeverityThreshold = 0;
 
   VerbosityTable table("", "verbose_logging_test=2");
-  ScopedVerbosityTableForTesting active(&table);
+  VerbosityTableOverride active(&table);
   EXPECT_EQ(GetVerboseLevelForFile(__FILE__, sizeof(__FILE__)), 2);
   static std::vector<std::string>* seen = new std::vector<std::string>();
   InstallLogHandler([](int32_t, const char*, int32_t, size_t, const std::string& text) {

@@ -4,7 +4,7 @@
 
 #include "base/check/check.h"
 #include "base/memory/exit_callback_stack.h"
-#include "base/memory/lazy_singleton_word.h"
+#include "base/memory/lazy_instance.h"
 #include "base/process/logging.h"
 #include "win/last_error.h"
 #include "win/modules.h"

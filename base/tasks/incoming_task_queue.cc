@@ -48,7 +48,7 @@ KILN_SWAPS_WORD bool IncomingTaskQueue::AddToIncomingQueue(const CodeLocation& l
                         !(state & PostedTaskChain::kScheduled);
   if (schedule) local_scheduled_ = true;
   if (const TaskTraceHooks* hooks = GetTaskTraceHooks()) {
-    hooks->on_task_posted(*task, TaskFlowId(task->sequence_number, owner_->task_annotator()));
+    hooks->on_task_posted(*task, TaskFlowId(task->sequence_number, owner_));
   }
   if (schedule) owner_->ScheduleWork();
   return true;
@@ -70,7 +70,7 @@ bool IncomingTaskQueue::PostPendingTask(QueuedTask* task) {
     // nothing is held here. The hook sees the record as it is once moved into its place: all but
     // its callback.
     BoundCallback callback = std::move(task->task);
-    hooks->on_task_posted(*task, TaskFlowId(task->sequence_number, owner_->task_annotator()));
+    hooks->on_task_posted(*task, TaskFlowId(task->sequence_number, owner_));
     task->task = std::move(callback);
   }
   if (claim.schedule) owner_->ScheduleWork();

@@ -17,9 +17,9 @@ ThreadPool* Pool() {
 }
 
 // Posts through PostPoolTaskWithTraits with fixed traits.
-class TraitsPoster final : public TaskPoster {
+class PoolTraitsPoster final : public TaskPoster {
  public:
-  explicit TraitsPoster(const TaskTraits& traits) : traits_(traits) {}
+  explicit PoolTraitsPoster(const TaskTraits& traits) : traits_(traits) {}
   bool PostTask(const CodeLocation& location, BoundCallback task) override {
     PostPoolTaskWithTraits(location, traits_, std::move(task));
     return true;
@@ -46,7 +46,7 @@ void PostPoolTaskWithTraits(const CodeLocation& location, const TaskTraits& trai
 
 bool PostPoolTaskWithTraitsAndReply(const CodeLocation& location, const TaskTraits& traits,
                                     BoundCallback task, BoundCallback reply) {
-  TraitsPoster poster(traits);
+  PoolTraitsPoster poster(traits);
   return PostTaskThenReplyVia(&poster, location, std::move(task), std::move(reply));
 }
 

@@ -34,9 +34,9 @@ void RunTaskAndSendReply(std::unique_ptr<ReplyCarrier> carrier) {
   origin->PostTaskAfter(location, BindOnce(&RunReplyAndFree, std::move(carrier)), Duration());
 }
 
-class RunnerPoster final : public TaskPoster {
+class TaskRunnerPoster final : public TaskPoster {
  public:
-  explicit RunnerPoster(TaskRunner* destination) : destination_(destination) {}
+  explicit TaskRunnerPoster(TaskRunner* destination) : destination_(destination) {}
   bool PostTask(const CodeLocation& location, BoundCallback task) override {
     return destination_->PostTaskAfter(location, std::move(task), Duration());
   }
@@ -60,7 +60,7 @@ bool PostTaskThenReplyVia(TaskPoster* poster, const CodeLocation& location, Boun
 
 bool PostTaskWithReply(TaskRunner* destination, const CodeLocation& location, BoundCallback task,
                        BoundCallback reply) {
-  RunnerPoster poster(destination);
+  TaskRunnerPoster poster(destination);
   return PostTaskThenReplyVia(&poster, location, std::move(task), std::move(reply));
 }
 

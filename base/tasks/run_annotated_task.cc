@@ -22,7 +22,7 @@ int32_t ToStatsMilliseconds(MonotonicTime time) {
 
 }  // namespace
 
-__attribute__((noinline)) void RunAnnotatedTask(const void* annotator, const char* queue_name,
+__attribute__((noinline)) void RunAnnotatedTask(const void* flow_tag, const char* queue_name,
                                                 QueuedTask* task) {
   AdvanceTaskGeneration();
   TaskActivityScope activity(task->posted_from.program_counter(), *task);
@@ -36,7 +36,7 @@ __attribute__((noinline)) void RunAnnotatedTask(const void* annotator, const cha
   TaskTraceScope trace;
   if (trace.hooks() != nullptr) {
     trace.Begin(trace.hooks()->begin_task_run, queue_name, *task,
-                TaskFlowId(task->sequence_number, annotator), queue_duration);
+                TaskFlowId(task->sequence_number, flow_tag), queue_duration);
   }
 
   // Where the task came from stays on this frame, where a crash dump finds it.

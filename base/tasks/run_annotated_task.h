@@ -1,9 +1,9 @@
 // RunAnnotatedTask: runs one queued task with everything that watches task runs around it.
 //
-//   base::RunAnnotatedTask(&annotator_, "TaskLoop", &queued_task);   // on the running thread
+//   base::RunAnnotatedTask(this, "TaskLoop", &queued_task);   // on the running thread
 //
 // In order: the run becomes the thread's current activity, a TaskRunTimer starts, the trace event
-// that ends the task's flow opens (flow id from the annotator's address and the task's sequence
+// that ends the task's flow opens (flow id from the flow tag's address and the task's sequence
 // number, with the time the task waited), the task's posting program counter and backtrace are
 // kept on the stack for crash dumps, the callback runs once (and is consumed) inside a
 // TaskTimeScope (the thread's task-time observers), the timer stops and the death is tallied
@@ -16,8 +16,8 @@ namespace base {
 
 class QueuedTask;
 
-// `annotator` is any object whose address tags the flows of one queue (the loop's annotator).
-void RunAnnotatedTask(const void* annotator, const char* queue_name, QueuedTask* task);
+// `flow_tag` is any object whose address tags the flows of one queue (the loop itself).
+void RunAnnotatedTask(const void* flow_tag, const char* queue_name, QueuedTask* task);
 
 }  // namespace base
 

@@ -360,7 +360,7 @@ bool TaskLoop::RunDeferredTask() {
   // Optimization: a walk takes a weak link to the roster, which costs a flag; with no observer
   // there is nobody to tell (and nobody who could add one during the walk).
   if (!task_observers_.IsEmpty()) task_observers_.Notify(&TaskRunObserver::WillRunTask, *task);
-  RunAnnotatedTask(&task_annotator_, kQueueName, task);
+  RunAnnotatedTask(this, kQueueName, task);
   if (!task_observers_.IsEmpty()) task_observers_.Notify(&TaskRunObserver::DidRunTask, *task);
 
   task_execution_allowed_ = true;

@@ -147,8 +147,6 @@ class TaskLoop final : public PumpDelegate {
 
   // The task being run, or null between tasks.
   const QueuedTask* current_task() const { return current_task_; }
-  // The record whose address tags the flows of this loop's tasks.
-  const void* task_annotator() const { return &task_annotator_; }
 
   // Deletes every task the loop has taken in (delayed ones in run order; not those still in the
   // incoming queue or posted from this thread since the last reload); true when any queue held
@@ -167,7 +165,6 @@ class TaskLoop final : public PumpDelegate {
 
  private:
   friend class LoopRun;
-  struct TaskAnnotator {};
 
   std::unique_ptr<MessagePump> MakePumpForLoopType() const;
   void ReloadWorkQueue();
@@ -206,7 +203,6 @@ class TaskLoop final : public PumpDelegate {
   PumpFactory pump_factory_;
   LoopRun* current_run_ = nullptr;
   ObserverRoster<TaskRunObserver> task_observers_;
-  TaskAnnotator task_annotator_;
   const QueuedTask* current_task_ = nullptr;
   RefPtr<IncomingTaskQueue> incoming_queue_;
   RefPtr<TaskLoopDefaultRunner> unbound_task_runner_;

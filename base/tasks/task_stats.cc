@@ -67,7 +67,7 @@ void RaiseTo(StatsCounter* counter, int32_t value) {
 }
 
 // The figures of a death record or phase snapshot as plain numbers.
-struct DeathFigures {
+struct RunFigures {
   int32_t count;
   int32_t run_sum;
   int32_t run_max;
@@ -78,28 +78,28 @@ struct DeathFigures {
   int32_t allocations[6];
 };
 
-DeathFigures FiguresOf(const DeathRecord& death) {
-  DeathFigures figures = {death.count.value(),
-                          death.run_duration_sum.value(),
-                          death.run_duration_max.value(),
-                          death.run_duration_sample.value(),
-                          death.queue_duration_sum.value(),
-                          death.queue_duration_max.value(),
-                          death.queue_duration_sample.value(),
-                          {}};
+RunFigures FiguresOf(const DeathRecord& death) {
+  RunFigures figures = {death.count.value(),
+                        death.run_duration_sum.value(),
+                        death.run_duration_max.value(),
+                        death.run_duration_sample.value(),
+                        death.queue_duration_sum.value(),
+                        death.queue_duration_max.value(),
+                        death.queue_duration_sample.value(),
+                        {}};
   for (int i = 0; i < 6; ++i) figures.allocations[i] = death.allocation_counters[i].value();
   return figures;
 }
 
-DeathFigures FiguresOf(const DeathPhaseSnapshot& phase) {
-  DeathFigures figures = {phase.count,
-                          phase.run_duration_sum,
-                          phase.run_duration_max,
-                          phase.run_duration_sample,
-                          phase.queue_duration_sum,
-                          phase.queue_duration_max,
-                          phase.queue_duration_sample,
-                          {}};
+RunFigures FiguresOf(const DeathPhaseSnapshot& phase) {
+  RunFigures figures = {phase.count,
+                        phase.run_duration_sum,
+                        phase.run_duration_max,
+                        phase.run_duration_sample,
+                        phase.queue_duration_sum,
+                        phase.queue_duration_max,
+                        phase.queue_duration_sample,
+                        {}};
   for (int i = 0; i < 6; ++i) figures.allocations[i] = phase.allocation_counters[i];
   return figures;
 }
@@ -107,11 +107,11 @@ DeathFigures FiguresOf(const DeathPhaseSnapshot& phase) {
 // A level of a death's chain as seen by a snapshot.
 struct PhaseLevel {
   int32_t phase;
-  DeathFigures figures;
+  RunFigures figures;
 };
 
 // What a snapshot copies of one death record.
-struct CopiedDeath {
+struct CopiedRunFigures {
   const BirthRecord* birth;
   std::vector<PhaseLevel> levels;  // live counters first, then older and older phases
 };
@@ -172,7 +172,7 @@ ThreadTaskStats* ThreadTaskStats::Create(const std::string& name) {
 }
 
 BirthRecord* ThreadTaskStats::RecordBirth(const CodeLocation& location) {
-  const BirthKey key{location.file_name(), location.line()};
+  const PostSiteKey key{location.file_name(), location.line()};
   // Only this thread inserts, so it may look up without the lock.
   auto found = births_.find(key);
   if (found != births_.end()) {
@@ -314,7 +314,7 @@ void TaskStatsInternals::CompletePhase(int32_t phase) {
   for (ThreadTaskStats* record = records; record != nullptr; record = record->next_) {
     HeldLock held(&record->lock_);
     for (auto& [birth, death] : record->deaths_) {
-      const DeathFigures figures = FiguresOf(death);
+      const RunFigures figures = FiguresOf(death);
       auto* snapshot = new DeathPhaseSnapshot{phase,
                                               figures.count,
                                               figures.run_sum,
@@ -344,14 +344,14 @@ void TaskStatsInternals::Snapshot(int32_t current_phase, ProcessTaskStatsSnapsho
   }
 
   std::map<const BirthRecord*, int64_t> remaining_births;
-  std::vector<std::pair<const ThreadTaskStats*, CopiedDeath>> deaths;
+  std::vector<std::pair<const ThreadTaskStats*, CopiedRunFigures>> deaths;
   for (ThreadTaskStats* record = records; record != nullptr; record = record->next_) {
     HeldLock held(&record->lock_);
     for (const auto& [key, birth] : record->births_) {
       remaining_births[birth] += birth->birth_count.value();
     }
     for (const auto& [birth, death] : record->deaths_) {
-      CopiedDeath copy{birth, {{current_phase, FiguresOf(death)}}};
+      CopiedRunFigures copy{birth, {{current_phase, FiguresOf(death)}}};
       for (const DeathPhaseSnapshot* phase = death.newest_phase; phase != nullptr;
            phase = phase->older) {
         copy.levels.push_back({phase->phase, FiguresOf(*phase)});
@@ -364,9 +364,9 @@ void TaskStatsInternals::Snapshot(int32_t current_phase, ProcessTaskStatsSnapsho
   for (const auto& [record, death] : deaths) {
     const BirthRecord* birth = death.birth;
     for (size_t i = 0; i < death.levels.size(); ++i) {
-      DeathFigures figures = death.levels[i].figures;
+      RunFigures figures = death.levels[i].figures;
       if (i + 1 < death.levels.size()) {
-        const DeathFigures& older = death.levels[i + 1].figures;
+        const RunFigures& older = death.levels[i + 1].figures;
         figures.count -= older.count;
         figures.run_sum -= older.run_sum;
         figures.queue_sum -= older.queue_sum;

@@ -143,13 +143,13 @@ class ThreadTaskStats {
   friend class TaskRunTimer;
   friend struct TaskStatsInternals;
 
-  struct BirthKey {
+  struct PostSiteKey {
     const char* file_name;
     int32_t line;
-    friend bool operator==(const BirthKey&, const BirthKey&) = default;
+    friend bool operator==(const PostSiteKey&, const PostSiteKey&) = default;
   };
-  struct BirthKeyHash {
-    size_t operator()(const BirthKey& key) const {
+  struct PostSiteKeyHash {
+    size_t operator()(const PostSiteKey& key) const {
       return std::hash<const void*>()(key.file_name) ^ (static_cast<size_t>(key.line) << 1);
     }
   };
@@ -159,7 +159,7 @@ class ThreadTaskStats {
   ThreadTaskStats* next_ = nullptr;
   ThreadTaskStats* next_retired_ = nullptr;
   std::string thread_name_;
-  std::unordered_map<BirthKey, BirthRecord*, BirthKeyHash> births_;
+  std::unordered_map<PostSiteKey, BirthRecord*, PostSiteKeyHash> births_;
   std::map<const BirthRecord*, DeathRecord> deaths_;
   LockWord lock_;
   uint32_t random_value_ = 0;

@@ -60,10 +60,10 @@ inline const TaskTraceHooks* GetTaskTraceHooks() {
 }
 
 // The flow id of a task: its sequence number in the upper 32 bits, the low 32 bits of the address
-// of its loop's task annotator in the lower ones.
-inline uint64_t TaskFlowId(int32_t sequence_number, const void* annotator) {
+// of its queue's flow tag (its loop, or the pool's task tracker) in the lower ones.
+inline uint64_t TaskFlowId(int32_t sequence_number, const void* flow_tag) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(sequence_number)) << 32) |
-         (reinterpret_cast<uintptr_t>(annotator) & 0xFFFFFFFFu);
+         (reinterpret_cast<uintptr_t>(flow_tag) & 0xFFFFFFFFu);
 }
 
 // Brackets one event: reads the hooks once, calls the given begin hook when they are installed and

@@ -1,7 +1,7 @@
 #include "base/text/string_buffers.h"
 
 #include "base/check/check.h"
-#include "base/memory/lazy_singleton_word.h"
+#include "base/memory/lazy_instance.h"
 
 namespace base {
 

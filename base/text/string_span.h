@@ -118,7 +118,7 @@ class BasicStringSpan {
   // The first position at or after pos whose unit is in the set.
   uint64_t FindFirstOf(BasicStringSpan set, uint64_t pos = 0) const {
     if (empty() || set.empty()) return kNone;
-    const SetTest in_set(set);
+    const UnitSetMatcher in_set(set);
     for (uint64_t i = pos; i < length_; ++i) {
       if (in_set(data_[i])) return i;
     }
@@ -130,7 +130,7 @@ class BasicStringSpan {
   uint64_t FindFirstNotOf(BasicStringSpan set, uint64_t pos = 0) const {
     if (empty()) return kNone;
     if (set.empty()) return pos < length_ ? pos : kNone;
-    const SetTest in_set(set);
+    const UnitSetMatcher in_set(set);
     for (uint64_t i = pos; i < length_; ++i) {
       if (!in_set(data_[i])) return i;
     }
@@ -149,7 +149,7 @@ class BasicStringSpan {
   // The last position whose unit is in the set (the search always starts at the end).
   uint64_t FindLastOf(BasicStringSpan set) const {
     if (empty() || set.empty()) return kNone;
-    const SetTest in_set(set);
+    const UnitSetMatcher in_set(set);
     for (uint64_t i = length_; i-- > 0;) {
       if (in_set(data_[i])) return i;
     }
@@ -162,7 +162,7 @@ class BasicStringSpan {
     if (empty()) return kNone;
     const uint64_t start = std::min(pos, length_ - 1);
     if (set.empty()) return start;
-    const SetTest in_set(set);
+    const UnitSetMatcher in_set(set);
     for (uint64_t i = start + 1; i-- > 0;) {
       if (!in_set(data_[i])) return i;
     }
@@ -178,9 +178,9 @@ class BasicStringSpan {
  private:
   // Membership in a character set: a 256-entry table for narrow sets of two or more bytes, a
   // comparison for one unit, a scan of the set for wide sets.
-  class SetTest {
+  class UnitSetMatcher {
    public:
-    explicit SetTest(BasicStringSpan set) : set_(set) {
+    explicit UnitSetMatcher(BasicStringSpan set) : set_(set) {
       if constexpr (sizeof(CharT) == 1) {
         if (set.length_ >= 2) {
           memset(table_, 0, sizeof(table_));

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/memory/lazy_singleton_word.h"
+#include "base/memory/lazy_instance.h"
 #include "base/sync/held_lock.h"
 #include "base/threads/thread_context_tracker.h"
 

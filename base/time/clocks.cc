@@ -9,7 +9,7 @@
 #include <sched.h>
 #include <time.h>
 
-#include "base/memory/lazy_singleton_word.h"
+#include "base/memory/lazy_instance.h"
 #include "base/sync/held_lock.h"
 #include "base/time/cpu_info.h"
 #include "base/time/internal/clock_internals.h"

@@ -3,7 +3,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include "base/memory/lazy_singleton_word.h"
+#include "base/memory/lazy_instance.h"
 #include "base/sync/held_lock.h"
 #include "base/text/format_string.h"
 #include "base/trace/heap_dump_writer.h"

@@ -9,7 +9,7 @@
 
 #include "base/callback/bind.h"
 #include "base/memory/keep_alive.h"
-#include "base/memory/lazy_singleton_word.h"
+#include "base/memory/lazy_instance.h"
 #include "base/process/command_line.h"
 #include "base/process/logging.h"
 #include "base/sync/held_lock.h"

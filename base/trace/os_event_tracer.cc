@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "base/memory/lazy_singleton_word.h"
+#include "base/memory/lazy_instance.h"
 #include "base/text/quoted_tokenizer.h"
 #include "base/threads/os_thread.h"
 #include "base/threads/signal_event.h"

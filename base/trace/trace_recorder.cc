@@ -10,7 +10,7 @@
 #include "base/callback/bind.h"
 #include "base/callback/code_location.h"
 #include "base/check/check.h"
-#include "base/memory/lazy_singleton_word.h"
+#include "base/memory/lazy_instance.h"
 #include "base/sync/held_lock.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/task_runner_handle.h"

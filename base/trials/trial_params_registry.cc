@@ -1,6 +1,6 @@
 #include "base/trials/trial_params_registry.h"
 
-#include "base/memory/lazy_singleton_word.h"
+#include "base/memory/lazy_instance.h"
 #include "base/sync/held_lock.h"
 #include "base/trials/trial_registry.h"
 

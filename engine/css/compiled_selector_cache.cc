@@ -377,8 +377,8 @@ CompiledSelectorQuery* CompiledSelectorCache::FindOrParse(CompiledSelectorCache&
   if (!list.IsValid()) {
     if (errors != nullptr) {
       RefString message;
-      MakeConcatenatedString(CStringPart{"'"} + text.string() + "' is not a valid selector.",
-                             &message);
+      MakeConcatenatedString(
+          CStringPart{"The selector '"} + text.string() + "' could not be parsed.", &message);
       errors->ThrowDomException(kSyntaxErrorCode, message);
     }
     return nullptr;

@@ -104,10 +104,10 @@ TEST_F(CompiledSelectorCacheTest, BadTextsRaiseSyntaxErrorsAndAreNotCached) {
     const char* message;
   } cases[] = {
       {"", "The selector is empty."},
-      {"   ", "'   ' is not a valid selector."},
-      {"div >", "'div >' is not a valid selector."},
-      {"div )", "'div )' is not a valid selector."},
-      {"a,,b", "'a,,b' is not a valid selector."},
+      {"   ", "The selector \'   \' could not be parsed."},
+      {"div >", "The selector \'div >\' could not be parsed."},
+      {"div )", "The selector \'div )\' could not be parsed."},
+      {"a,,b", "The selector \'a,,b\' could not be parsed."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

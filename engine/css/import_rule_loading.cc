@@ -52,7 +52,7 @@ void ReportRefusedImport(Document& document, uint8_t bound, const std::string& u
   // A long URL (a data URL) is shortened: its start names it well enough.
   constexpr size_t kShownUrlBytes = 200;
   std::string shown = url.size() > kShownUrlBytes ? url.substr(0, kShownUrlBytes) + "..." : url;
-  std::string text = "Refused to load the style sheet '" + shown + "' imported ";
+  std::string text = "The style sheet '" + shown + "' was not loaded: it is imported ";
   if (bound == kReportedTooDeep) {
     text += "more than " + std::to_string(kMaxImportDepth) + " levels deep";
   } else {

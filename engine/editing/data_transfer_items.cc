@@ -2,6 +2,7 @@
 
 #include "base/callback/bind.h"
 #include "base/tasks/task_runner_handle.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/editing/data_transfer.h"
@@ -89,7 +90,7 @@ void GetAsStringMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (info.Length() < 1 || !info[0]->IsFunction()) {
     if (info.Length() >= 1 && info[0]->IsNull()) return;  // a null callback: nothing to call
     BindingErrorState errors(isolate, kOperationContext, "DataTransferItem", "getAsString");
-    errors.ThrowTypeError("The callback provided as parameter 1 is not a function.");
+    errors.ThrowTypeError(ArgumentKindMessage(1, "a function").c_str());
     return;
   }
   // Optimization: no callback holder is made for an item that will never call back.

@@ -19,9 +19,9 @@ namespace {
 
 // The formats several messages share, by their number of insertions.
 #define KILN_DEPRECATION_FORMAT_A "%s is deprecated and will be removed %s."
-#define KILN_DEPRECATION_FORMAT_B "%s is deprecated and will be removed %s. Please use %s instead."
+#define KILN_DEPRECATION_FORMAT_B "%s is deprecated and will be removed %s; use %s instead."
 #define KILN_DEPRECATION_FORMAT_C \
-  "%s is deprecated and will be removed %s. Please use %s instead; see %s."
+  "%s is deprecated and will be removed %s; use %s instead (see %s)."
 
 // The short texts several messages insert.
 constexpr char kSecureContextsOnly[] = "on insecure origins";

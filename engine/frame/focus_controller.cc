@@ -6,7 +6,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/tree_traversal.h"
-#include "engine/frame/frame_selection_source.h"
+#include "engine/frame/frame_selection_hooks.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
 

@@ -1,6 +1,6 @@
 // FrameEditing: a frame's editor as the frame layer holds it (the editing layer's FrameEditor),
 // declared here and made by the source the editing layer installs at start-up, beside the
-// frame's selection (frame_selection_source.h).
+// frame's selection (frame_selection_hooks.h).
 //
 //   FrameEditing* editing = frame->editing();   // null when no source was installed
 //

@@ -16,22 +16,20 @@ namespace engine {
 namespace {
 
 constexpr char kNotADescendantReason[] =
-    "The frame attempting navigation is sandboxed, and is therefore disallowed from navigating "
-    "its ancestors.";
-constexpr char kPopupSandboxReason[] =
-    "The frame attempting navigation is sandboxed and is not allowed to navigate this popup.";
+    "A sandboxed frame may navigate only itself and the frames inside it, not a frame above it.";
+constexpr char kPopupSandboxReason[] = "A sandboxed frame may not navigate this popup.";
 constexpr char kTopNavigationSandboxedReason[] =
-    "The frame attempting navigation of the top-level window is sandboxed, but the "
-    "'allow-top-navigation' flag is not set.";
+    "A sandboxed frame may navigate the top window only when its sandbox has "
+    "'allow-top-navigation'.";
 constexpr char kTopNavigationNeedsActivationReason[] =
-    "The frame attempting navigation of the top-level window is sandboxed with the "
-    "'allow-top-navigation-by-user-activation' flag, but has no user activation.";
+    "The frame's sandbox has 'allow-top-navigation-by-user-activation', so it may navigate the "
+    "top window only while the user acts on it, and the user has not.";
 constexpr char kCrossOriginReason[] =
-    "The frame attempting navigation is neither same-origin with the target, nor is it the "
-    "target's parent or opener.";
+    "A frame may navigate only frames of its own origin, its children and the windows it "
+    "opened.";
 constexpr char kBlockedTopNavigationText[] =
-    "The frame attempting navigation is targeting its top-level window, but is neither "
-    "same-origin with its target nor has it received a user gesture.";
+    "A frame of another origin than the top window may navigate it only while the user acts on "
+    "the frame.";
 
 base::RefPtr<runtime_base::SecurityOrigin> OriginOf(const Frame* frame) {
   return frame != nullptr ? frame->GetSecurityContext().origin : nullptr;
@@ -148,12 +146,10 @@ bool Frame::CanAccess(Frame* accessor, Frame* target) {
       return false;
     }
     accessor->ReportNavigationWarning(
-        "Frame with URL '" + DocumentUrlOf(accessor) +
-        "' attempted to navigate its top-level "
-        "window with origin '" +
+        "The frame at " + DocumentUrlOf(accessor) + " navigated the top window, of the origin " +
         OriginTextOf(target) +
-        "'. Navigating the top-level window from "
-        "a cross-origin frame without a user gesture will soon be refused.");
+        ", while the user was not acting on the frame; this is refused when such navigation is "
+        "blocked.");
     return true;
   }
   if (!allowed && !reason.empty()) accessor->ReportNavigationError(target, reason);
@@ -169,9 +165,9 @@ bool Frame::IsCrossOriginToTop() {
 
 void InProcessFrame::ReportNavigationError(Frame* target, const std::string& reason) {
   if (window_ == nullptr) return;
-  window_->AddConsoleError("Unsafe attempt to initiate navigation for frame with origin '" +
-                           OriginTextOf(target) + "' from frame with URL '" + DocumentUrlOf(this) +
-                           "'. " + reason);
+  window_->AddConsoleError("The frame at " + DocumentUrlOf(this) +
+                           " may not navigate the frame of the origin " + OriginTextOf(target) +
+                           ". " + reason);
 }
 
 void InProcessFrame::ReportNavigationWarning(const std::string& text) {

@@ -16,7 +16,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/auto_size_record.h"
-#include "engine/frame/frame_selection_source.h"
+#include "engine/frame/frame_selection_hooks.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
 #include "engine/frame/root_frame_viewport.h"
@@ -327,7 +327,7 @@ void FrameView::UpdateStyleAndLayoutForTree() {
   if (document_->lifecycle_state() < kLifecycleLayoutClean) {
     document_->SetLifecycleState(kLifecycleLayoutClean);
   }
-  if (FrameSelection* selection = frame_ != nullptr ? frame_->selection() : nullptr) {
+  if (FrameSelectionHooks* selection = frame_ != nullptr ? frame_->selection() : nullptr) {
     selection->DidLayout();
   }
   // Note: the spell-check scheduler catches up here once it exists.

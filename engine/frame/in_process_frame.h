@@ -45,7 +45,7 @@ class Element;
 class FrameEventHandler;
 class FrameScriptController;
 class FrameEditing;
-class FrameSelection;
+class FrameSelectionHooks;
 class FrameTextInput;
 class FrameView;
 class LayoutNode;
@@ -164,7 +164,7 @@ class InProcessFrame : public Frame {
   void set_view(FrameView* view) { view_ = view; }
   WindowObject* window() const { return window_; }
   // The frame's selection, made with the frame by the installed selection source (or none).
-  FrameSelection* selection() const { return selection_; }
+  FrameSelectionHooks* selection() const { return selection_; }
   // The frame's text input (the input method's composition); null without the editing layer.
   FrameTextInput* text_input() const { return text_input_; }
   // The frame's editor (the editing layer's FrameEditor), null without an installed source.
@@ -354,7 +354,7 @@ class InProcessFrame : public Frame {
   std::unique_ptr<FrameScheduler> scheduler_ = std::make_unique<FrameScheduler>();
   // Made only by a frame that is a local root when it is made.
   ViolationMonitor* own_violation_monitor_ = nullptr;
-  FrameSelection* selection_ = nullptr;
+  FrameSelectionHooks* selection_ = nullptr;
   FrameTextInput* text_input_ = nullptr;
   FrameEditing* editing_ = nullptr;
   std::unique_ptr<FrameScriptController> script_;

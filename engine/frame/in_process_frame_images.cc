@@ -9,7 +9,7 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/frame/frame_images.h"
 #include "engine/frame/frame_paint_controller.h"
-#include "engine/frame/frame_selection_source.h"
+#include "engine/frame/frame_selection_hooks.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"

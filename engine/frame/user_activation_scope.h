@@ -32,7 +32,7 @@ class UserActivationScope {
   UserActivationScope(const UserActivationScope&) = delete;
   UserActivationScope& operator=(const UserActivationScope&) = delete;
 
-  static bool IsProcessingUserGesture() { return UserGestureScope::IsProcessingUserGesture(); }
+  static bool IsProcessingUserGesture() { return GestureTokenScope::IsProcessingUserGesture(); }
   // Whether a gesture is being handled and `frame` has seen the user's activation.
   static bool IsProcessingUserGestureFor(const Frame* frame) {
     return IsProcessingUserGesture() && frame != nullptr && frame->has_received_user_activation();
@@ -40,11 +40,11 @@ class UserActivationScope {
 
  private:
   static base::RefPtr<UserGestureToken> TokenForNewScope() {
-    base::RefPtr<UserGestureToken> current = UserGestureScope::CurrentToken();
+    base::RefPtr<UserGestureToken> current = GestureTokenScope::CurrentToken();
     return current != nullptr ? current : UserGestureToken::Create();
   }
 
-  UserGestureScope gesture_;
+  GestureTokenScope gesture_;
 };
 
 }  // namespace engine

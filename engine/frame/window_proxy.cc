@@ -544,7 +544,7 @@ bool DocumentAllowsEval(ExecutionContext* owner) {
   // Asked as evaluation is attempted: each refusing policy reports; the exception the script
   // engine raises tells the author.
   return owner->IsDocument() && static_cast<Document*>(owner)->policy().AllowsEvalAndReport(
-                                    "Refused to evaluate a string as JavaScript", 0);
+                                    "A string was not run as script", 0);
 }
 
 ExecutionContext* WorkerScopeOfGlobal(WrappableObject* global) {

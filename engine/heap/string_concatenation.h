@@ -86,13 +86,13 @@ void WritePart(const ConcatenationNode<L, R>& node, Character* destination) {
 }
 
 template <typename T>
-struct IsPart : std::false_type {};
+struct IsConcatenationPart : std::false_type {};
 template <>
-struct IsPart<RefString> : std::true_type {};
+struct IsConcatenationPart<RefString> : std::true_type {};
 template <>
-struct IsPart<CStringPart> : std::true_type {};
+struct IsConcatenationPart<CStringPart> : std::true_type {};
 template <typename L, typename R>
-struct IsPart<ConcatenationNode<L, R>> : std::true_type {};
+struct IsConcatenationPart<ConcatenationNode<L, R>> : std::true_type {};
 
 template <typename T>
 auto AsPart(T&& value) {
@@ -149,7 +149,8 @@ void MakeConcatenatedString(const ConcatenationNode<L, R>& node, RefString* out)
 // The expression operators: a node copies its left side (with the references inside it) and adds
 // the right operand.
 template <typename L, typename R>
-requires(internal::IsPart<std::decay_t<L>>::value || internal::IsPart<std::decay_t<R>>::value) auto
+requires(internal::IsConcatenationPart<std::decay_t<L>>::value ||
+         internal::IsConcatenationPart<std::decay_t<R>>::value) auto
 operator+(L&& left, R&& right) {
   using LeftPart = decltype(internal::AsPart(std::forward<L>(left)));
   using RightPart = decltype(internal::AsPart(std::forward<R>(right)));

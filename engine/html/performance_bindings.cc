@@ -5,6 +5,7 @@
 
 #include "engine/bindings/callbacks/script_callback_function.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/private_script_property.h"
@@ -58,12 +59,12 @@ void ConstructObserver(const v8::FunctionCallbackInfo<v8::Value>& info) {
   WrappableObject* global = nullptr;
   if (holder->GetCreationContext().ToLocal(&context)) global = WindowObjectOfContext(context);
   if (global == nullptr || !IsWindowObject(global)) {
-    errors.ThrowTypeError("No 'window' in current context.");
+    errors.ThrowTypeError("The observer can be made only in the context of a window.");
     return;
   }
   Performance* performance = static_cast<WindowObject*>(global)->performance();
   if (!info[0]->IsFunction()) {
-    errors.ThrowTypeError("The callback provided as parameter 1 is not a function.");
+    errors.ThrowTypeError(ArgumentKindMessage(1, "a function").c_str());
     return;
   }
   ScriptCallbackFunction* callback =

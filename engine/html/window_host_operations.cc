@@ -232,9 +232,9 @@ bool WindowObject::PrepareModalDialog(int32_t dialog, bool in_microtask) {
   if (document_->IsSandboxed(kSandboxModals)) {
     CountWindowFeature(kSandboxedModalDialogFeature);
     ConsoleMessage message{kConsoleSourceSecurity, kConsoleLevelError,
-                           std::string("Ignored call to '") + features.name +
-                               "()'. The document is sandboxed, and the 'allow-modals' keyword "
-                               "is not set."};
+                           std::string(features.name) +
+                               "() was ignored: the document is sandboxed without "
+                               "'allow-modals'."};
     if (auto location = CaptureSourceLocation(document_)) {
       message.url = RefStringToUtf8(location->url());
       message.line = location->line_number();
@@ -380,7 +380,7 @@ WindowObject* WindowObject::Open(const RefString& url, const RefString& target,
   // A new window is a page of its own, which no sandbox of this page reaches: a sandboxed
   // caller opens one only when its sandbox allows popups and lets them escape it.
   if (std::string refusal = SandboxedPopupRefusal(*entered->document()); !refusal.empty()) {
-    entered->AddConsoleError("Blocked opening '" + completed + "' in a new window: " + refusal);
+    entered->AddConsoleError("No new window was opened for " + completed + ": " + refusal);
     return nullptr;
   }
   // "_blank" asks for a new window without a name.

@@ -156,25 +156,24 @@ std::string AccessRefusalReason(const runtime_base::SecurityOrigin& from,
                                 const runtime_base::SecurityOrigin& to) {
   // FIXME: the three sandbox reasons come first once documents carry sandbox flags.
   if (from.scheme() != to.scheme()) {
-    return " The frame requesting access has a protocol of \"" + from.scheme() +
-           "\", the frame being accessed has a protocol of \"" + to.scheme() +
-           "\". Protocols must match.";
+    return " Their schemes differ: the script's frame uses " + from.scheme() +
+           " and the other frame " + to.scheme() + ".";
   }
-  constexpr char kBothMust[] =
-      " Both must set \"document.domain\" to the same value to allow access.";
+  constexpr char kSameDomainNeeded[] =
+      " Access needs both frames to set document.domain to one value.";
   if (from.domain_was_set() && to.domain_was_set()) {
-    return " The frame requesting access set \"document.domain\" to \"" + from.domain() +
-           "\", the frame being accessed set it to \"" + to.domain() + "\"." + kBothMust;
+    return " The script's frame set document.domain to " + from.domain() +
+           " and the other frame set it to " + to.domain() + "." + kSameDomainNeeded;
   }
   if (from.domain_was_set()) {
-    return " The frame requesting access set \"document.domain\" to \"" + from.domain() +
-           "\", but the frame being accessed did not." + kBothMust;
+    return " The script's frame set document.domain to " + from.domain() +
+           " and the other frame did not set it." + kSameDomainNeeded;
   }
   if (to.domain_was_set()) {
-    return " The frame being accessed set \"document.domain\" to \"" + to.domain() +
-           "\", but the frame requesting access did not." + kBothMust;
+    return " The other frame set document.domain to " + to.domain() +
+           " and the script's frame did not set it." + kSameDomainNeeded;
   }
-  return " Protocols, domains, and ports must match.";
+  return " Their schemes, hosts or ports differ.";
 }
 
 }  // namespace
@@ -182,9 +181,9 @@ std::string AccessRefusalReason(const runtime_base::SecurityOrigin& from,
 std::string WindowObject::SanitizedCrossOriginAccessMessage(const WindowObject* accessing) const {
   const Document* caller = MessageCallerDocument(accessing, frame_ != nullptr);
   // Note: callers always throw with a text; without a caller to name, a fixed sentence.
-  if (caller == nullptr) return "Blocked a frame from accessing a cross-origin frame.";
-  return "Blocked a frame with origin \"" + caller->origin().ToString() +
-         "\" from accessing a cross-origin frame.";
+  if (caller == nullptr) return "A script may not reach into a frame of another origin.";
+  return "A script of the origin " + caller->origin().ToString() +
+         " may not reach into a frame of another origin.";
 }
 
 std::string WindowObject::CrossOriginAccessMessage(const WindowObject* accessing) const {
@@ -192,8 +191,8 @@ std::string WindowObject::CrossOriginAccessMessage(const WindowObject* accessing
   if (caller == nullptr || document_ == nullptr) {
     return SanitizedCrossOriginAccessMessage(accessing);
   }
-  return "Blocked a frame with origin \"" + caller->origin().ToString() +
-         "\" from accessing a frame with origin \"" + document_->origin().ToString() + "\"." +
+  return "A script of the origin " + caller->origin().ToString() +
+         " may not reach into a frame of the origin " + document_->origin().ToString() + "." +
          AccessRefusalReason(caller->origin(), document_->origin());
 }
 
@@ -603,7 +602,7 @@ void WindowObject::PostMessage(PlainCountedPtr<ClonedValueData> data,
                         std::move(source_origin),
                         std::move(url),
                         line,
-                        UserGestureScope::CurrentToken(),
+                        GestureTokenScope::CurrentToken(),
                         source};
   HeapWriteBarrier(this, source);
   if (task_runner() == nullptr || document_ == nullptr) {
@@ -632,7 +631,7 @@ void WindowObject::DeliverPostedMessage(PostedMessageTimer* timer) {
   PostedMessage& message = owned->message();
   // A gesture that came with the message is the recipient's activation too.
   if (message.gesture != nullptr && document_ != nullptr) NotifyUserActivation(*document_);
-  UserGestureScope gesture(message.gesture);
+  GestureTokenScope gesture(message.gesture);
   DispatchMessageWithOriginCheck(message);
 }
 
@@ -652,9 +651,9 @@ void WindowObject::DispatchMessageWithOriginCheck(PostedMessage& message) {
       ConsoleMessage refusal;
       refusal.source = kConsoleSourceSecurity;
       refusal.level = kConsoleLevelError;
-      refusal.text = "Failed to execute 'postMessage' on 'Window': The target origin provided ('" +
-                     message.target_origin + "') does not match the recipient window's origin ('" +
-                     origin.ToString() + "').";
+      refusal.text = "postMessage did not deliver a message: it was meant for the origin " +
+                     message.target_origin + ", but the window's document is now of the origin " +
+                     origin.ToString() + ".";
       refusal.url = message.url;
       refusal.line = message.line;
       AddConsoleMessage(std::move(refusal));

@@ -10,7 +10,7 @@
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
 #include "runtime_base/layout/layout_lengths.h"
-#include "runtime_base/layout/line_boxes.h"
+#include "runtime_base/layout/line_box_sequence.h"
 #include "runtime_base/layout/text_style.h"
 
 namespace engine {

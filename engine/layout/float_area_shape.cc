@@ -33,11 +33,14 @@ struct Box {
   float left, top, width, height;
 };
 
-FloatAreaShape::RoundedRect Ellipse(float cx, float cy, float rx, float ry) {
-  FloatAreaShape::RoundedRect rect{cx - rx, cy - ry, cx + rx, cy + ry};
-  std::fill(std::begin(rect.radius_x), std::end(rect.radius_x), rx);
-  std::fill(std::begin(rect.radius_y), std::end(rect.radius_y), ry);
-  return rect;
+using Corner = gfx2d::RoundedRectangle::Corner;
+
+// A rectangle rounded all round by (rx, ry) about (cx, cy): a circle or an ellipse.
+FloatAreaShape EllipseArea(float cx, float cy, float rx, float ry, float margin, float width,
+                           float height) {
+  const gfx2d::Point radii[4] = {{rx, ry}, {rx, ry}, {rx, ry}, {rx, ry}};
+  return FloatAreaShape::FromRoundedRect({cx - rx, cy - ry, cx + rx, cy + ry}, radii, margin, width,
+                                         height);
 }
 
 FloatAreaShape BasicShapeArea(const ComputedBasicShape& shape, const Box& box, float margin,
@@ -48,9 +51,8 @@ FloatAreaShape BasicShapeArea(const ComputedBasicShape& shape, const Box& box, f
     case ComputedBasicShape::kCircle:
     case ComputedBasicShape::kEllipse: {
       const runtime_base::BasicShapeEllipse e = runtime_base::ResolveBasicShapeEllipse(shape, w, h);
-      return FloatAreaShape::FromRoundedRect(
-          Ellipse(box.left + e.center_x, box.top + e.center_y, e.radius_x, e.radius_y), margin,
-          width, height);
+      return EllipseArea(box.left + e.center_x, box.top + e.center_y, e.radius_x, e.radius_y,
+                         margin, width, height);
     }
     case ComputedBasicShape::kPolygon: {
       std::vector<FloatAreaShape::Point> points;
@@ -61,19 +63,21 @@ FloatAreaShape BasicShapeArea(const ComputedBasicShape& shape, const Box& box, f
       return FloatAreaShape::FromPolygon(std::move(points), margin, width, height);
     }
     case ComputedBasicShape::kInset: {
-      FloatAreaShape::RoundedRect rect{box.left + LengthToFloat(shape.sides[3], w),
-                                       box.top + LengthToFloat(shape.sides[0], h),
-                                       box.left + w - LengthToFloat(shape.sides[1], w),
-                                       box.top + h - LengthToFloat(shape.sides[2], h)};
+      const gfx2d::Rect rect{box.left + LengthToFloat(shape.sides[3], w),
+                             box.top + LengthToFloat(shape.sides[0], h),
+                             box.left + w - LengthToFloat(shape.sides[1], w),
+                             box.top + h - LengthToFloat(shape.sides[2], h)};
       // Corner percentages are of the reference box, as a border radius's are of its box.
+      gfx2d::Point radii[4];
       for (int i = 0; i < 4; ++i) {
-        rect.radius_x[i] = std::max(0.0f, LengthToFloat(shape.corners[i].first, w));
-        rect.radius_y[i] = std::max(0.0f, LengthToFloat(shape.corners[i].second, h));
+        radii[i] = {std::max(0.0f, LengthToFloat(shape.corners[i].first, w)),
+                    std::max(0.0f, LengthToFloat(shape.corners[i].second, h))};
       }
-      return FloatAreaShape::FromRoundedRect(rect, margin, width, height);
+      return FloatAreaShape::FromRoundedRect(rect, radii, margin, width, height);
     }
   }
-  return FloatAreaShape::FromRoundedRect({}, 0, width, height);
+  const gfx2d::Point no_radii[4];
+  return FloatAreaShape::FromRoundedRect({}, no_radii, 0, width, height);
 }
 
 // How far a corner's ellipse lies in from its side at `dy` above or below the corner's
@@ -85,24 +89,22 @@ float CornerInset(float radius_x, float radius_y, float dy) {
 }
 
 // How far in from the side, at height `y`, the side whose corners are `upper` and `lower` is.
-float SideInsetAt(const FloatAreaShape::RoundedRect& rect, int upper, int lower, float y) {
-  const float upper_end = rect.top + rect.radius_y[upper];
-  if (y < upper_end) {
-    return CornerInset(rect.radius_x[upper], rect.radius_y[upper], upper_end - y);
-  }
-  const float lower_start = rect.bottom - rect.radius_y[lower];
-  if (y > lower_start) {
-    return CornerInset(rect.radius_x[lower], rect.radius_y[lower], y - lower_start);
-  }
+float SideInsetAt(const gfx2d::RoundedRectangle& rect, Corner upper, Corner lower, float y) {
+  const gfx2d::Point upper_radii = rect.radii(upper);
+  const float upper_end = rect.rect().top + upper_radii.y;
+  if (y < upper_end) return CornerInset(upper_radii.x, upper_radii.y, upper_end - y);
+  const gfx2d::Point lower_radii = rect.radii(lower);
+  const float lower_start = rect.rect().bottom - lower_radii.y;
+  if (y > lower_start) return CornerInset(lower_radii.x, lower_radii.y, y - lower_start);
   return 0;
 }
 
 // The least inset of a side over [top, bottom]: its straight part when the band meets it, else
 // the band's end nearer to it (the inset grows away from it through each corner).
-float LeastSideInset(const FloatAreaShape::RoundedRect& rect, int upper, int lower, float top,
+float LeastSideInset(const gfx2d::RoundedRectangle& rect, Corner upper, Corner lower, float top,
                      float bottom) {
-  const float straight_top = rect.top + rect.radius_y[upper];
-  const float straight_bottom = rect.bottom - rect.radius_y[lower];
+  const float straight_top = rect.rect().top + rect.radii(upper).y;
+  const float straight_bottom = rect.rect().bottom - rect.radii(lower).y;
   if (top <= straight_bottom && bottom >= straight_top) return 0;
   return std::min(SideInsetAt(rect, upper, lower, top), SideInsetAt(rect, upper, lower, bottom));
 }
@@ -121,7 +123,7 @@ float MarginBoxRadius(float radius, float margin) {
 // border box (shrunk together where they do not fit along a side), less the border (and for
 // the content box the padding) inside it, grown by the margin outside it.
 void RoundBoxCorners(const runtime_base::ComputedStyle& style, const BoxLayoutNode& box,
-                     int32_t kind, FloatAreaShape::RoundedRect* rect) {
+                     int32_t kind, gfx2d::Point radii[4]) {
   const runtime_base::EdgeSet& edges = style.box().edges;
   const float width = box.FrameRect().width().ToFloat();
   const float height = box.FrameRect().height().ToFloat();
@@ -182,8 +184,7 @@ void RoundBoxCorners(const runtime_base::ComputedStyle& style, const BoxLayoutNo
       }
     }
     if (x <= 0 || y <= 0) x = y = 0;
-    rect->radius_x[i] = x;
-    rect->radius_y[i] = y;
+    radii[i] = {x, y};
   }
 }
 
@@ -313,47 +314,36 @@ std::shared_ptr<const FloatAreaShape> FloatAreaShape::ForFloat(const BoxLayoutNo
         BasicShapeArea(*spec->shape, reference, margin, width, height));
   }
   // A box keyword alone: the box itself, rounded by the border radii as they reach that box.
-  RoundedRect rect{reference.left, reference.top, reference.left + reference.width,
-                   reference.top + reference.height};
-  RoundBoxCorners(*style, box, kind, &rect);
-  return std::make_shared<const FloatAreaShape>(FromRoundedRect(rect, margin, width, height));
+  const gfx2d::Rect rect{reference.left, reference.top, reference.left + reference.width,
+                         reference.top + reference.height};
+  gfx2d::Point radii[4];
+  RoundBoxCorners(*style, box, kind, radii);
+  return std::make_shared<const FloatAreaShape>(
+      FromRoundedRect(rect, radii, margin, width, height));
 }
 
-FloatAreaShape FloatAreaShape::FromRoundedRect(const RoundedRect& rect, float margin, float width,
-                                               float height) {
+FloatAreaShape FloatAreaShape::FromRoundedRect(const gfx2d::Rect& rect, const gfx2d::Point radii[4],
+                                               float margin, float width, float height) {
   if (!(rect.right > rect.left) || !(rect.bottom > rect.top)) {
     return FloatAreaShape(Kind::kEmpty, 0, width, height);
   }
   FloatAreaShape area(Kind::kRoundedRect, margin, width, height);
-  RoundedRect& r = area.rect_;
-  r = rect;
-  // Radii too large for a side shrink together until they fit.
-  const float w = r.right - r.left;
-  const float h = r.bottom - r.top;
-  float scale = 1;
-  auto fit = [&scale](float length, float sum) {
-    if (sum > length) scale = std::min(scale, length / sum);
-  };
-  fit(w, r.radius_x[0] + r.radius_x[1]);
-  fit(w, r.radius_x[3] + r.radius_x[2]);
-  fit(h, r.radius_y[0] + r.radius_y[3]);
-  fit(h, r.radius_y[1] + r.radius_y[2]);
-  for (int i = 0; i < 4; ++i) {
-    r.radius_x[i] *= scale;
-    r.radius_y[i] *= scale;
-    // A corner with no rounding stays sharp in one axis and so in both.
-    if (r.radius_x[i] <= 0 || r.radius_y[i] <= 0) r.radius_x[i] = r.radius_y[i] = 0;
-  }
-  // The margin grows the rectangle and rounds each corner by it more.
+  // Radii too large for a side shrink together until they fit; a corner with no rounding in one
+  // axis stays sharp in both.
+  area.rect_ = gfx2d::RoundedRectangle::MakeRectRadii(rect, radii);
+  // The margin grows the rectangle and rounds each corner (a sharp one too) by it more.
   if (margin > 0) {
-    r.left -= margin;
-    r.top -= margin;
-    r.right += margin;
-    r.bottom += margin;
+    gfx2d::Rect grown = area.rect_.rect();
+    grown.left -= margin;
+    grown.top -= margin;
+    grown.right += margin;
+    grown.bottom += margin;
+    gfx2d::Point grown_radii[4];
     for (int i = 0; i < 4; ++i) {
-      r.radius_x[i] += margin;
-      r.radius_y[i] += margin;
+      const gfx2d::Point r = area.rect_.radii(static_cast<Corner>(i));
+      grown_radii[i] = {r.x + margin, r.y + margin};
     }
+    area.rect_ = gfx2d::RoundedRectangle::MakeRectRadii(grown, grown_radii);
   }
   return area;
 }
@@ -430,13 +420,13 @@ bool FloatAreaShape::ExtentInBand(float top, float bottom, float* left, float* r
 }
 
 bool FloatAreaShape::RoundedRectExtent(float top, float bottom, float* left, float* right) const {
-  const RoundedRect& r = rect_;
+  const gfx2d::Rect& r = rect_.rect();
   // A band touching the rectangle only at its bottom edge does not meet it.
   if (top >= r.bottom || bottom < r.top || (bottom == r.top && top < bottom)) return false;
   top = std::max(top, r.top);
   bottom = std::min(bottom, r.bottom);
-  *left = r.left + LeastSideInset(r, 0, 3, top, bottom);
-  *right = r.right - LeastSideInset(r, 1, 2, top, bottom);
+  *left = r.left + LeastSideInset(rect_, Corner::kUpperLeft, Corner::kLowerLeft, top, bottom);
+  *right = r.right - LeastSideInset(rect_, Corner::kUpperRight, Corner::kLowerRight, top, bottom);
   return true;
 }
 

@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+#include "gfx2d/rounded_rectangle.h"
+
 namespace gfx2d {
 class Bitmap;
 }
@@ -28,15 +30,6 @@ class BoxLayoutNode;
 
 class FloatAreaShape {
  public:
-  // A rectangle with elliptic corners, the radii from the top left clockwise.
-  struct RoundedRect {
-    float left = 0;
-    float top = 0;
-    float right = 0;
-    float bottom = 0;
-    float radius_x[4] = {0, 0, 0, 0};
-    float radius_y[4] = {0, 0, 0, 0};
-  };
   struct Point {
     float x = 0;
     float y = 0;
@@ -48,11 +41,13 @@ class FloatAreaShape {
   // its arrival lays the lines beside the float out again.
   static std::shared_ptr<const FloatAreaShape> ForFloat(const BoxLayoutNode& box);
 
-  // Shapes in a margin box of `width` by `height`, grown by `margin` (0 or more). Radii that do
-  // not fit along a side shrink together, as border radii do. A rectangle with no area leaves
-  // an empty shape, which takes nothing from the lines.
-  static FloatAreaShape FromRoundedRect(const RoundedRect& rect, float margin, float width,
-                                        float height);
+  // Shapes in a margin box of `width` by `height`, grown by `margin` (0 or more). The rounded
+  // rectangle is `rect` with the corner radii `radii` (in RoundedRectangle::Corner order, from the
+  // top left clockwise); radii that do not fit along a side shrink together, as border radii do.
+  // A rectangle with no area (sides that meet or cross) leaves an empty shape, which takes
+  // nothing from the lines.
+  static FloatAreaShape FromRoundedRect(const gfx2d::Rect& rect, const gfx2d::Point radii[4],
+                                        float margin, float width, float height);
   // Note: the margin around a polygon grows its extent at each height by the margin on both
   // sides and over a band widened by the margin, which covers the rounded margin and a little
   // more beside sharp corners.
@@ -89,7 +84,7 @@ class FloatAreaShape {
   float margin_;
   float width_;
   float height_;
-  RoundedRect rect_;
+  gfx2d::RoundedRectangle rect_;
   std::vector<Point> points_;
   // Image shapes: the rows, each `row_height_` tall, from `rows_top_` down.
   std::vector<Row> rows_;

@@ -24,8 +24,9 @@ std::string Extent(const FloatAreaShape& shape, float top, float bottom) {
 TEST(FloatAreaShapeTest, RoundedRectanglesReachTheBandsTheyMeet) {
   // In a 100 by 100 margin box: a 40 by 40 square at 10,10 with 20px corners above and sharp
   // ones below.
-  FloatAreaShape::RoundedRect rect{10, 10, 50, 50, {20, 20, 0, 0}, {20, 20, 0, 0}};
-  const FloatAreaShape shape = FloatAreaShape::FromRoundedRect(rect, 0, 100, 100);
+  const gfx2d::Point radii[4] = {{20, 20}, {20, 20}, {0, 0}, {0, 0}};
+  const FloatAreaShape shape =
+      FloatAreaShape::FromRoundedRect({10, 10, 50, 50}, radii, 0, 100, 100);
   struct Case {
     float top, bottom;
     const char* extent;
@@ -49,13 +50,14 @@ TEST(FloatAreaShapeTest, RoundedRectanglesReachTheBandsTheyMeet) {
 
 TEST(FloatAreaShapeTest, TheMarginBoxClipsAndEmptyShapesTakeNothing) {
   // Grown by 30 past the margin box on the left and top, and radii too large for the sides.
-  const FloatAreaShape grown = FloatAreaShape::FromRoundedRect({0, 0, 40, 40, {}, {}}, 30, 50, 50);
+  const gfx2d::Point sharp[4];
+  const FloatAreaShape grown = FloatAreaShape::FromRoundedRect({0, 0, 40, 40}, sharp, 30, 50, 50);
   EXPECT_EQ(Extent(grown, 0, 10), "0,50");
-  const FloatAreaShape circle = FloatAreaShape::FromRoundedRect(
-      {0, 0, 40, 40, {40, 40, 40, 40}, {40, 40, 40, 40}}, 0, 40, 40);
+  const gfx2d::Point round[4] = {{40, 40}, {40, 40}, {40, 40}, {40, 40}};
+  const FloatAreaShape circle = FloatAreaShape::FromRoundedRect({0, 0, 40, 40}, round, 0, 40, 40);
   EXPECT_EQ(Extent(circle, 20, 20), "0,40");
   // Sides that cross, and polygons of fewer than three points, hold no area.
-  EXPECT_EQ(Extent(FloatAreaShape::FromRoundedRect({30, 0, 10, 40, {}, {}}, 0, 50, 50), 0, 10),
+  EXPECT_EQ(Extent(FloatAreaShape::FromRoundedRect({30, 0, 10, 40}, sharp, 0, 50, 50), 0, 10),
             "none");
   EXPECT_EQ(Extent(FloatAreaShape::FromPolygon({{0, 0}, {40, 40}}, 0, 50, 50), 0, 10), "none");
   // A polygon to the right of the margin box leaves nothing inside it.

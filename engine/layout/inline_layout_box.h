@@ -12,7 +12,7 @@
 #define ENGINE_LAYOUT_INLINE_LAYOUT_BOX_H_
 
 #include "engine/layout/layout_node.h"
-#include "runtime_base/layout/line_boxes.h"
+#include "runtime_base/layout/line_box_sequence.h"
 
 namespace engine {
 

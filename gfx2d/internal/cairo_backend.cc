@@ -482,7 +482,7 @@ struct Shape {
 // space, or pixels already laid out in device space over `box`.
 struct Source {
   bool solid = true;
-  Color4f color;  // unpremultiplied
+  FloatColor color;  // unpremultiplied
   PatternOwner pattern;
   Bitmap device_pixels;
   IRect box;
@@ -490,7 +490,7 @@ struct Source {
 
 void AddStops(cairo_pattern_t* pattern, const Shader& shader) {
   for (size_t i = 0; i < shader.colors().size(); ++i) {
-    Color4f c = Color4f::FromColor(shader.colors()[i]);
+    FloatColor c = FloatColor::FromColor(shader.colors()[i]);
     Cairo().pattern_add_color_stop_rgba(pattern, shader.positions()[i], c.r, c.g, c.b, c.a);
   }
 }
@@ -623,7 +623,7 @@ bool MakeSource(const Paint& paint, const Matrix& ctm, const IRect& box, Source*
   if (!shader) {
     Color c = paint.color();
     if (paint.color_filter()) c = paint.color_filter()->FilterColor(c);
-    out->color = Color4f::FromColor(c);
+    out->color = FloatColor::FromColor(c);
     return true;
   }
   out->solid = false;
@@ -955,7 +955,7 @@ class CairoBackend : public RasterBackend {
   // The colour is premultiplied in 16 bits, rounded to the nearest, as a solid source set on a
   // Cairo context is, so that the pixels are those of the draw through the context.
   static void CompositeSolidOver(const Target& target, const IRect& box, const Bitmap& coverage,
-                                 IPoint at, const Color4f& color) {
+                                 IPoint at, const FloatColor& color) {
     auto channel = [](double v) {
       return static_cast<uint16_t>(std::clamp(v, 0.0, 1.0) * 65535.0 + 0.5);
     };

@@ -31,13 +31,13 @@ struct GcCollectorLists {
     void* context;
     bool operator==(const Hook&) const = default;
   };
-  struct PreFinalizer {
+  struct RegisteredPreFinalizer {
     void* object;
     GcPreFinalizer callback;
   };
   std::vector<Provider> providers;
   std::vector<Hook> hooks;
-  std::vector<PreFinalizer> pre_finalizers;
+  std::vector<RegisteredPreFinalizer> pre_finalizers;
   GcCollectionDriver driver = nullptr;
   void* driver_context = nullptr;
   uint64_t script_engine_minor_collections = 0;

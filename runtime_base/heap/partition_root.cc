@@ -109,8 +109,8 @@ void SetPartitionHooks(PartitionAllocationHook allocation_hook, PartitionFreeHoo
 
 namespace {
 
-SuperPageHeader* HeaderOf(const void* address) {
-  return reinterpret_cast<SuperPageHeader*>(reinterpret_cast<uintptr_t>(address) & ~kSuperPageMask);
+MappingHeader* HeaderOf(const void* address) {
+  return reinterpret_cast<MappingHeader*>(reinterpret_cast<uintptr_t>(address) & ~kSuperPageMask);
 }
 
 uintptr_t SpanAddress(const PartitionPageMetadata* span) {
@@ -131,7 +131,7 @@ uintptr_t MapAligned(uint64_t size) {
   return start;
 }
 
-void UnmapDirectMapping(SuperPageHeader* header) {
+void UnmapDirectMapping(MappingHeader* header) {
 #if defined(__SANITIZE_ADDRESS__)
   __lsan_unregister_root_region(header, header->mapping_size);
 #endif
@@ -140,7 +140,7 @@ void UnmapDirectMapping(SuperPageHeader* header) {
 
 void AddSuperPage(PartitionRoot* root) {
   uintptr_t start = MapAligned(kSuperPageSize);
-  auto* header = reinterpret_cast<SuperPageHeader*>(start);
+  auto* header = reinterpret_cast<MappingHeader*>(start);
   header->root = root;
   header->mapping_size = kSuperPageSize;
   header->slot_size = 0;
@@ -227,7 +227,7 @@ void* MapDirectly(PartitionRoot* root, uint64_t size) {
   if (mapping_size >= kHugePageMappingSize) {
     madvise(reinterpret_cast<void*>(start), mapping_size, MADV_HUGEPAGE);
   }
-  auto* header = reinterpret_cast<SuperPageHeader*>(start);
+  auto* header = reinterpret_cast<MappingHeader*>(start);
   header->root = root;
   header->mapping_size = mapping_size;
   header->slot_size = slot_size;
@@ -304,7 +304,7 @@ void* PartitionAllocSlowPath(PartitionRoot* root, int flags, uint64_t size,
 void PartitionFreeSlowPath(PartitionRoot* root, PartitionPageMetadata* span) {
   PartitionBucket* bucket = span->bucket;
   if (bucket->system_pages_per_span == 0) {
-    SuperPageHeader* header = HeaderOf(span);
+    MappingHeader* header = HeaderOf(span);
     root->direct_mapped_bytes -= header->slot_size;
     UnmapDirectMapping(header);
     return;

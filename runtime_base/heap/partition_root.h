@@ -106,7 +106,7 @@ static_assert(offsetof(PartitionRoot, order_shift) == kCacheLineSize,
               "the lock's cache line holds nothing else");
 
 // The header at the start of every super page and of every direct mapping.
-struct SuperPageHeader {
+struct MappingHeader {
   PartitionRoot* root;
   uint64_t mapping_size;  // bytes mapped from this header on
   uint64_t slot_size;     // a direct mapping's usable size; 0 for a super page of spans

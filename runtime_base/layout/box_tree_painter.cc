@@ -28,7 +28,7 @@
 #include "runtime_base/layout/clip_path_geometry.h"
 #include "runtime_base/layout/layout_lengths.h"
 #include "runtime_base/layout/layout_text_record.h"
-#include "runtime_base/layout/line_boxes.h"
+#include "runtime_base/layout/line_box_sequence.h"
 #include "runtime_base/layout/native_theme.h"
 #include "runtime_base/layout/nine_part_image.h"
 #include "runtime_base/layout/paint_layers.h"
@@ -1492,7 +1492,7 @@ void PaintPositionedLayer(const PaintLayer::Positioned& positioned, PaintContext
   PaintLayerTree(*positioned.node, PositionedContainerOffset(positioned, *context), context);
   for (const PaintContext::OpenClip& clip : closed) {
     context->list->AppendBegin<gfx2d::ClipBeginOp>(clip.rect, clip.rect,
-                                                   std::vector<gfx2d::RRect>{}, false);
+                                                   std::vector<gfx2d::RoundedRectangle>{}, false);
     open.push_back(clip);
   }
   --context->layer_depth;
@@ -1575,7 +1575,8 @@ void PaintClippedContents(const LayoutNodeBase& node, const SubpixelRect& border
   const int32_t bottom = PixelWidth(edges.edges[kBottomSide].UsedWidth());
   const gfx2d::IntRect clip{outer.x + left, outer.y + top, std::max(0, outer.width - left - right),
                             std::max(0, outer.height - top - bottom)};
-  context->list->AppendBegin<gfx2d::ClipBeginOp>(clip, clip, std::vector<gfx2d::RRect>{}, false);
+  context->list->AppendBegin<gfx2d::ClipBeginOp>(clip, clip, std::vector<gfx2d::RoundedRectangle>{},
+                                                 false);
   // The boxes that escape this clip are not painted inside it: it closes for none of them.
   context->open_clips.push_back({nullptr, gfx2d::IntRect()});
   const SubpixelPair origin = border_box.location - node.ContentsScrollOffset();
@@ -1737,7 +1738,8 @@ void PaintLayerBody(const LayoutNodeBase& start, const PaintLayer& layer, PaintC
     css_clip.size.first = std::max(SubpixelLength(), css_clip.width());
     css_clip.size.second = std::max(SubpixelLength(), css_clip.height());
     const gfx2d::IntRect clip = PixelSnappedRect(css_clip);
-    context->list->AppendBegin<gfx2d::ClipBeginOp>(clip, clip, std::vector<gfx2d::RRect>{}, false);
+    context->list->AppendBegin<gfx2d::ClipBeginOp>(clip, clip,
+                                                   std::vector<gfx2d::RoundedRectangle>{}, false);
     context->open_clips.push_back({&start, clip});
   }
   // A box clipped to a shape shows itself and all it holds only inside the shape.

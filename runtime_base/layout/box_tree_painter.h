@@ -55,7 +55,7 @@
 #include "gfx2d/text_blob.h"
 #include "runtime_base/fonts/font.h"
 #include "runtime_base/layout/layout_node_base.h"
-#include "runtime_base/layout/line_boxes.h"
+#include "runtime_base/layout/line_box_sequence.h"
 #include "runtime_base/style/style_layers.h"
 
 namespace runtime_base {

@@ -107,7 +107,7 @@ gfx2d::Path BasicShapePath(const ComputedBasicShape& shape, const gfx2d::Rect& b
         rounded |= radii[i].x > 0 && radii[i].y > 0;
       }
       if (rounded) {
-        path.AddRRect(gfx2d::RRect::MakeRectRadii(rect, radii));
+        path.AddRRect(gfx2d::RoundedRectangle::MakeRectRadii(rect, radii));
       } else {
         path.AddRect(rect);
       }

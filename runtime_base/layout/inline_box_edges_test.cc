@@ -11,7 +11,7 @@
 #include "runtime_base/layout/box_tree_painter.h"
 #include "runtime_base/layout/geometry_mapping.h"
 #include "runtime_base/layout/inline_children_layout.h"
-#include "runtime_base/layout/line_boxes.h"
+#include "runtime_base/layout/line_box_sequence.h"
 #include "runtime_base/layout/test/inline_layout_fixture.h"
 #include "runtime_base/style/style_edges.h"
 

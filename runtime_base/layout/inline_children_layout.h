@@ -31,7 +31,7 @@
 #include <stdint.h>
 
 #include "runtime_base/layout/layout_node_base.h"
-#include "runtime_base/layout/line_boxes.h"
+#include "runtime_base/layout/line_box_sequence.h"
 #include "runtime_base/layout/subpixel_length.h"
 
 namespace runtime_base {

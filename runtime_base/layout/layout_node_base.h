@@ -17,7 +17,7 @@
 #include <stdint.h>
 
 #include "runtime_base/layout/layout_text_record.h"
-#include "runtime_base/layout/line_boxes.h"
+#include "runtime_base/layout/line_box_sequence.h"
 #include "runtime_base/layout/subpixel_geometry.h"
 #include "runtime_base/layout/subpixel_length.h"
 #include "runtime_base/style/computed_style.h"

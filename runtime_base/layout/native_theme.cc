@@ -7,7 +7,7 @@
 
 #include "gfx2d/paint.h"
 #include "gfx2d/path.h"
-#include "gfx2d/rrect.h"
+#include "gfx2d/rounded_rectangle.h"
 #include "gfx2d/text_blob.h"
 #include "gfx2d/typeface.h"
 #include "runtime_base/layout/box_tree_painter.h"
@@ -82,7 +82,8 @@ gfx2d::Rect CheckSquare(const gfx2d::IntRect& box) {
 void PaintFocusRing(const gfx2d::Rect& around, float radius, uint32_t accent,
                     gfx2d::Canvas* canvas) {
   const gfx2d::Rect ring = Inset(around, -NativeTheme::kFocusRingOutset + 0.5f);
-  canvas->DrawRRect(gfx2d::RRect::MakeRectXY(ring, radius + 2, radius + 2), Stroke(accent, 1));
+  canvas->DrawRRect(gfx2d::RoundedRectangle::MakeRectXY(ring, radius + 2, radius + 2),
+                    Stroke(accent, 1));
 }
 
 void PaintCheckbox(const ControlState& state, const gfx2d::IntRect& box, uint32_t accent,
@@ -94,13 +95,13 @@ void PaintCheckbox(const ControlState& state, const gfx2d::IntRect& box, uint32_
   const bool marked = state.checked || state.indeterminate;
   const uint32_t tone = state.disabled ? kDisabledMark : accent;
   if (marked) {
-    canvas->DrawRRect(gfx2d::RRect::MakeRectXY(square, radius, radius), Fill(tone));
+    canvas->DrawRRect(gfx2d::RoundedRectangle::MakeRectXY(square, radius, radius), Fill(tone));
   } else {
-    canvas->DrawRRect(gfx2d::RRect::MakeRectXY(square, radius, radius),
+    canvas->DrawRRect(gfx2d::RoundedRectangle::MakeRectXY(square, radius, radius),
                       Fill(state.disabled ? kDisabledFill : kFieldFill));
     const uint32_t frame =
         state.disabled ? kDisabledFrame : (state.hovered ? kFieldFrameHovered : kCheckFrame);
-    canvas->DrawRRect(gfx2d::RRect::MakeRectXY(Inset(square, 0.5f), radius, radius),
+    canvas->DrawRRect(gfx2d::RoundedRectangle::MakeRectXY(Inset(square, 0.5f), radius, radius),
                       Stroke(frame, 1));
   }
   const float stroke = std::max(1.0f, side / 7);
@@ -151,9 +152,10 @@ void PaintButton(const ControlState& state, const gfx2d::IntRect& box, uint32_t 
   } else if (state.hovered) {
     fill = kButtonFillHovered;
   }
-  canvas->DrawRRect(gfx2d::RRect::MakeRectXY(rect, radius, radius), Fill(fill));
+  canvas->DrawRRect(gfx2d::RoundedRectangle::MakeRectXY(rect, radius, radius), Fill(fill));
   const uint32_t frame = state.disabled ? kDisabledFrame : kButtonFrame;
-  canvas->DrawRRect(gfx2d::RRect::MakeRectXY(Inset(rect, 0.5f), radius, radius), Stroke(frame, 1));
+  canvas->DrawRRect(gfx2d::RoundedRectangle::MakeRectXY(Inset(rect, 0.5f), radius, radius),
+                    Stroke(frame, 1));
   if (state.focused && !state.disabled) PaintFocusRing(rect, radius, accent, canvas);
 }
 
@@ -259,11 +261,12 @@ void PaintSlider(const ControlState& state, const gfx2d::IntRect& box, uint32_t 
   const uint32_t tone = state.disabled ? kDisabledMark : accent;
   const gfx2d::Rect whole =
       gfx2d::Rect::MakeLTRB(rect.left, cy - track / 2, rect.right, cy + track / 2);
-  canvas->DrawRRect(gfx2d::RRect::MakeRectXY(whole, track / 2, track / 2),
+  canvas->DrawRRect(gfx2d::RoundedRectangle::MakeRectXY(whole, track / 2, track / 2),
                     Fill(state.disabled ? kDisabledFrame : 0xFFC4C4C4));
   const gfx2d::Rect filled = gfx2d::Rect::MakeLTRB(rect.left, whole.top, thumb, whole.bottom);
   if (!filled.IsEmpty()) {
-    canvas->DrawRRect(gfx2d::RRect::MakeRectXY(filled, track / 2, track / 2), Fill(tone));
+    canvas->DrawRRect(gfx2d::RoundedRectangle::MakeRectXY(filled, track / 2, track / 2),
+                      Fill(tone));
   }
   canvas->DrawCircle(thumb, cy, radius, Fill(tone));
   canvas->DrawCircle(thumb, cy, radius * 0.45f, Fill(kMarkColor));

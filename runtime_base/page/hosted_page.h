@@ -1,6 +1,6 @@
 // HostedPage and HostedFrame: a page of the main process and one of its frames as the session's
 // services see them (the permission manager, the page preference records): the process host
-// that renders them, whether the page is being destroyed, and per-page records (UserDataHost).
+// that renders them, whether the page is being destroyed, and per-page records (AttachedRecords).
 //
 //   runtime_base::HostedPage* page = frame->GetPage();
 //   int32_t process_id = frame->GetProcessHost()->GetId();
@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "runtime_base/ipc/host_message.h"
-#include "runtime_base/page/user_data_host.h"
+#include "runtime_base/page/attached_records.h"
 
 namespace runtime_base {
 
@@ -30,7 +30,7 @@ class PageProcessHost {
   virtual ~PageProcessHost() = default;
 };
 
-class HostedPage : public UserDataHost {
+class HostedPage : public AttachedRecords {
  public:
   // The host of the page's process; null while it has none.
   virtual PageProcessHost* GetProcessHost() = 0;

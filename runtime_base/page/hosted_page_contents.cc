@@ -134,8 +134,25 @@ HostedPageContents::HostedPageContents(base::RefPtr<RequestContextGetter> getter
     (void)Send(std::make_unique<MouseInputMessage>(routing_id_, record));
   });
   view_.set_key_sink([this](const KeyEventRecord& record) {
-    if (process_ == nullptr || !process_->joined() || process_->exited()) return;
+    const int32_t kind = record.header.kind;
+    if (process_ == nullptr || !process_->joined() || process_->exited()) {
+      // No page to use the key: it is unused at once (the window's accelerators may take it).
+      if (kind == kInputRawKeyDown || kind == kInputKeyRelease) {
+        (void)RequestsOf(this).HandleKeyboardEvent(this, record);
+      }
+      return;
+    }
     if (script_dialog_open_) return;
+    if (kind == kInputRawKeyDown || kind == kInputKeyRelease) {
+      // A new page process answers only what it was sent.
+      if (keys_sent_to_ != process_.get()) {
+        keys_awaiting_answer_.clear();
+        keys_sent_to_ = process_.get();
+      }
+      if (keys_awaiting_answer_.size() < kMaxKeysAwaitingAnswer) {
+        keys_awaiting_answer_.push_back(record);
+      }
+    }
     (void)Send(std::make_unique<KeyInputMessage>(routing_id_, record));
   });
   view_.set_wheel_sink([this](const WheelEventRecord& record) {
@@ -724,6 +741,8 @@ void HostedPageContents::OnChildMessage(ChildProcessHost* host, const HostMessag
       return OnPageFrameWanted(message);
     case MouseInputHandledMessage::kType:
       return OnMouseInputHandled(message);
+    case KeyInputHandledMessage::kType:
+      return OnKeyInputHandled(message);
     case RequestFullScreenMessage::kType:
       return OnRequestFullScreen(message);
     case ExitFullScreenMessage::kType:
@@ -1190,6 +1209,28 @@ void HostedPageContents::OnMouseInputHandled(const HostMessage& message) {
     mouse_input_results_.erase(mouse_input_results_.begin());
   }
   mouse_input_results_.push_back({std::get<0>(fields), std::get<1>(fields)});
+}
+
+void HostedPageContents::OnKeyInputHandled(const HostMessage& message) {
+  KeyInputHandledMessage::Params fields;
+  if (message.routing_id() != routing_id_ || !KeyInputHandledMessage::Read(message, &fields)) {
+    KILN_LOG(base::kLogError) << "a key input answer of the page did not read; dropped";
+    return;
+  }
+  const auto& [kind, key_code, result] = fields;
+  // The answer must be to the oldest key this side sent and the process has not answered: a page
+  // process cannot make up keys for the window's accelerators, only leave the user's to them.
+  if (keys_sent_to_ != process_.get() || keys_awaiting_answer_.empty() ||
+      keys_awaiting_answer_.front().header.kind != kind ||
+      keys_awaiting_answer_.front().key_code != key_code) {
+    KILN_LOG(base::kLogError) << (process_ != nullptr ? process_->Describe() : std::string("a page"))
+                              << " answered a key it was not sent; dropped";
+    return;
+  }
+  const KeyEventRecord record = keys_awaiting_answer_.front();
+  keys_awaiting_answer_.pop_front();
+  if (result != 0) return;
+  (void)RequestsOf(this).HandleKeyboardEvent(this, record);
 }
 
 void HostedPageContents::OnRequestFullScreen(const HostMessage& message) {

@@ -76,6 +76,7 @@
 
 #include <stdint.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -584,6 +585,9 @@ class HostedPageContents final : public PageContents,
                        bool frame_document, FetchCorsMode mode = FetchCorsMode::kNoCors);
   void OnTitleChanged(const HostMessage& message);
   void OnMouseInputHandled(const HostMessage& message);
+  // A key press or release the page answered: one it did not use goes to the owner's requests
+  // (PageContentsRequests::HandleKeyboardEvent), as the record this side sent.
+  void OnKeyInputHandled(const HostMessage& message);
   void OnRequestFullScreen(const HostMessage& message);
   void OnExitFullScreen(const HostMessage& message);
   // What the page's scripts ask of the window that shows the page, passed to the owner's
@@ -680,6 +684,11 @@ class HostedPageContents final : public PageContents,
   PageNavigator navigator_{this};
   SizedPageView view_;
   std::vector<MouseInputResult> mouse_input_results_;
+  // The key presses and releases sent to the page process `keys_sent_to_`, oldest first, until
+  // it answers each; at most kMaxKeysAwaitingAnswer (later ones go unanswered).
+  std::deque<KeyEventRecord> keys_awaiting_answer_;
+  const ChildProcessHost* keys_sent_to_ = nullptr;
+  static constexpr size_t kMaxKeysAwaitingAnswer = 256;
   RecordedPageCommands commands_;
   PagePreferences preferences_;
   EnginePreferences settings_;

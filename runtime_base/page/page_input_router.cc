@@ -34,7 +34,11 @@ void PageInputRouter::OnMouseInput(const MouseEventRecord& record) {
 }
 
 void PageInputRouter::OnKeyInput(const KeyEventRecord& record) {
-  (void)view_->HandleKeyInput(record);
+  const int32_t result = view_->HandleKeyInput(record);
+  const int32_t kind = record.header.kind;
+  if (kind != kInputRawKeyDown && kind != kInputKeyRelease) return;
+  (void)Send(
+      std::make_unique<KeyInputHandledMessage>(routing_id(), kind, record.key_code, result));
 }
 
 void PageInputRouter::OnWheelInput(const WheelEventRecord& record) {

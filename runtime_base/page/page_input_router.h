@@ -1,6 +1,7 @@
 // PageInputRouter: the page process's end of a page's input: the mouse records the main process
 // sends to the page's main frame go to the page's engine view, and what the view answered goes
-// back to the main process; key, wheel and touch records (KeyInputMessage, WheelInputMessage,
+// back to the main process; key records (KeyInputMessage) go to the view and presses and
+// releases are answered (KeyInputHandledMessage); wheel and touch records (WheelInputMessage,
 // TouchInputMessage) go to the view too, unanswered.
 //
 //   runtime_base::PageInputRouter router(&main_page_frame, view);   // a FrameObserver

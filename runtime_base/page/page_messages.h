@@ -177,8 +177,14 @@ KILN_HOST_MESSAGE(PageFrameWantedMessage, MakeMessageType(kPageMessageClass, 13)
 // runtime_base/page/page_input_router.h).
 KILN_HOST_MESSAGE(MouseInputMessage, MakeMessageType(kPageMessageClass, 11), MouseEventRecord);
 // Main to page, routed to the main frame: a key record for the page's view, which hands it to
-// the focused element (the same routing; nothing answers it).
+// the focused element (the same routing). Presses and releases are answered with
+// KeyInputHandledMessage.
 KILN_HOST_MESSAGE(KeyInputMessage, MakeMessageType(kPageMessageClass, 40), KeyEventRecord);
+// Page to main, routed to the main frame: the answer to a key press or release, in the order the
+// page was given them: the record's kind and key code, and the view's input result (0: the page
+// did not use the key, which then goes to the owner of the page, for the window's accelerators).
+KILN_HOST_MESSAGE(KeyInputHandledMessage, MakeMessageType(kPageMessageClass, 43), int32_t, int32_t,
+                  int32_t);
 // Main to page, routed to the main frame: a wheel record for the page's view, which hands it to
 // what lies under its position and scrolls that unless the page cancels the wheel (the same
 // routing; nothing answers it).

@@ -14,31 +14,29 @@ const char* MessageText(int32_t number) {
     case kLocaleMessageNoFileChosen:
       return "No file chosen";
     case kLocaleMessagePatternMismatch:
-      return "Please match the requested format.";
+      return "The value does not have the form this field asks for.";
     case kLocaleMessageStepMismatchTwo:
-      return "Please enter a valid value. The two nearest valid values are $1 and $2.";
+      return "The value is not one this field allows; the nearest allowed values are $1 and $2.";
     case kLocaleMessageStepMismatchOne:
-      return "Please enter a valid value. The nearest valid value is $1.";
+      return "The value is not one this field allows; the nearest allowed value is $1.";
     case kLocaleMessageRangeUnderflow:
-      return "Value must be greater than or equal to $1.";
+      return "The value must be $1 or more.";
     case kLocaleMessageRangeOverflow:
-      return "Value must be less than or equal to $1.";
+      return "The value must be $1 or less.";
     case kLocaleMessageBadInput:
-      return "Please enter a valid value.";
+      return "The value cannot be read as what this field holds.";
     case kLocaleMessageTypeMismatch:
-      return "Please enter a valid value.";
+      return "The value is not of the kind this field holds.";
     case kLocaleMessageTooLong:
-      return "Please shorten this text to $2 characters or less (you are currently using $1 "
-             "characters).";
+      return "The text is $1 characters long; this field takes at most $2.";
     case kLocaleMessageTooShort:
-      return "Please lengthen this text to $2 characters or more (you are currently using $1 "
-             "characters).";
+      return "The text is $1 characters long; this field needs at least $2.";
     case kLocaleMessageValueMissing:
-      return "Please fill out this field.";
+      return "This field must be filled in.";
     case kLocaleMessageFileMissing:
-      return "Please select a file.";
+      return "A file must be chosen.";
     case kLocaleMessageFilesMissing:
-      return "Please select one or more files.";
+      return "At least one file must be chosen.";
     default:
       return "";
   }

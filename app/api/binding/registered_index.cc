@@ -16,11 +16,11 @@ class RegisteredIndexRecord final : public runtime_base::UserDataRecord {
 
 }  // namespace
 
-void SetRegisteredIndex(int32_t object_id, runtime_base::UserDataHost* host) {
+void SetRegisteredIndex(int32_t object_id, runtime_base::AttachedRecords* host) {
   host->SetUserData(&kRegisteredIndexKey, std::make_unique<RegisteredIndexRecord>(object_id));
 }
 
-int32_t FindRegisteredIndex(const runtime_base::UserDataHost* host) {
+int32_t FindRegisteredIndex(const runtime_base::AttachedRecords* host) {
   if (host == nullptr) return 0;
   auto* record = static_cast<RegisteredIndexRecord*>(host->GetUserData(&kRegisteredIndexKey));
   return record == nullptr ? 0 : record->id;

@@ -14,15 +14,15 @@
 
 #include <stdint.h>
 
-#include "runtime_base/page/user_data_host.h"
+#include "runtime_base/page/attached_records.h"
 
 namespace app {
 
 // Tags `host` (not null) with `object_id`.
-void SetRegisteredIndex(int32_t object_id, runtime_base::UserDataHost* host);
+void SetRegisteredIndex(int32_t object_id, runtime_base::AttachedRecords* host);
 
 // The id stored on `host`; 0 when `host` is null or carries none.
-int32_t FindRegisteredIndex(const runtime_base::UserDataHost* host);
+int32_t FindRegisteredIndex(const runtime_base::AttachedRecords* host);
 
 }  // namespace app
 

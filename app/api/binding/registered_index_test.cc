@@ -14,7 +14,7 @@ struct CountedRecord : runtime_base::UserDataRecord {
 
 TEST(RegisteredIndexTest, StoredFoundAndReplaced) {
   EXPECT_EQ(FindRegisteredIndex(nullptr), 0);
-  runtime_base::UserDataHost host;
+  runtime_base::AttachedRecords host;
   EXPECT_EQ(FindRegisteredIndex(&host), 0);
 
   // Another owner's record on the same host is left alone.

@@ -47,8 +47,8 @@ constexpr char kDateTextMethod[] = "toISOString";
 
 // What one conversion to script keeps from node to node: the options, the context, the marker
 // of plain objects and the keys made so far.
-struct ToScriptState {
-  ToScriptState(const ValueConverterOptions& options, v8::Isolate* isolate)
+struct ValueToScriptConversion {
+  ValueToScriptConversion(const ValueConverterOptions& options, v8::Isolate* isolate)
       : options(options), isolate(isolate), context(isolate->GetCurrentContext()) {}
 
   // Optimization: a tree repeats its keys in every record of a kind, so each key text becomes
@@ -85,7 +85,7 @@ struct ToScriptState {
   std::vector<v8::Local<v8::Value>> elements;  // a stack of the arrays being filled
 };
 
-v8::Local<v8::Value> ConvertValueToScript(ToScriptState* state, const base::Value& value);
+v8::Local<v8::Value> ConvertValueToScript(ValueToScriptConversion* state, const base::Value& value);
 
 // True when every byte is below 0x80; eight bytes at a time.
 bool IsAsciiText(const uint8_t* bytes, size_t size) {
@@ -118,7 +118,7 @@ v8::Local<v8::Value> ConvertStringToScript(v8::Isolate* isolate, base::StringSpa
   return string;
 }
 
-v8::Local<v8::Value> ConvertListToScriptArray(ToScriptState* state,
+v8::Local<v8::Value> ConvertListToScriptArray(ValueToScriptConversion* state,
                                               const base::ValueList& elements) {
   // The elements are made first, on a shared stack, and the array is made from them in one step:
   // the engine then sizes it once and stores every element directly.
@@ -134,7 +134,7 @@ v8::Local<v8::Value> ConvertListToScriptArray(ToScriptState* state,
   return array;
 }
 
-v8::Local<v8::Value> ConvertDictionaryToScriptObject(ToScriptState* state,
+v8::Local<v8::Value> ConvertDictionaryToScriptObject(ValueToScriptConversion* state,
                                                      const base::Value& dictionary) {
   v8::Isolate* isolate = state->isolate;
   v8::Local<v8::Context> context = state->context;
@@ -195,7 +195,8 @@ v8::Local<v8::Value> ConvertBinaryToScript(const ValueConverterOptions& options,
   return v8::Uint8Array::New(array_buffer, 0, bytes.size());
 }
 
-v8::Local<v8::Value> ConvertValueToScript(ToScriptState* state, const base::Value& value) {
+v8::Local<v8::Value> ConvertValueToScript(ValueToScriptConversion* state,
+                                          const base::Value& value) {
   v8::Isolate* isolate = state->isolate;
   switch (value.type()) {
     case base::Value::kNone:
@@ -468,7 +469,7 @@ v8::Local<v8::Value> ValueToScriptValue(const ValueConverterOptions& options,
   v8::Isolate* isolate = context->GetIsolate();
   v8::Context::Scope context_scope(context);
   v8::EscapableHandleScope scope(isolate);
-  ToScriptState state(options, isolate);
+  ValueToScriptConversion state(options, isolate);
   v8::Local<v8::Value> result = ConvertValueToScript(&state, value);
   if (result.IsEmpty()) return {};
   return scope.Escape(result);

@@ -1,7 +1,7 @@
 #include "app/api/network/fixed_host_request_handler.h"
 
 #include "app/api/network/fixed_host_request_job.h"
-#include "base/memory/lazy_singleton_word.h"
+#include "base/memory/lazy_instance.h"
 #include "base/text/split_text.h"
 #include "runtime_base/loader/request_context.h"
 #include "runtime_base/loader/url_request.h"

@@ -27,7 +27,7 @@
 #include <string>
 
 #include "base/memory/ref_counted_object.h"
-#include "runtime_base/loader/blob_storage.h"
+#include "runtime_base/loader/blob_store.h"
 #include "runtime_base/loader/chunked_upload_stream.h"
 #include "runtime_base/loader/login_handler.h"
 #include "runtime_base/loader/request_context_getter.h"

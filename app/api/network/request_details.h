@@ -29,7 +29,7 @@
 #include "runtime_base/loader/base_network_delegate.h"
 #include "runtime_base/loader/response_headers.h"
 #include "runtime_base/loader/url_request.h"
-#include "runtime_base/page/user_data_host.h"
+#include "runtime_base/page/attached_records.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace app {
@@ -57,8 +57,8 @@ std::string_view ResourceTypeText(int32_t resource_type);
 // Finds the page view's host object of a page's frame, so details can carry its script object's
 // id. Installed by the page layer; without one (or when it answers null) no id is stored. Called
 // on the network thread.
-using FramePageViewFinder = runtime_base::UserDataHost* (*)(int32_t child_process_id,
-                                                            int32_t frame_id);
+using FramePageViewFinder = runtime_base::AttachedRecords* (*)(int32_t child_process_id,
+                                                               int32_t frame_id);
 void SetFramePageViewFinder(FramePageViewFinder finder);
 
 // The entries every details dictionary starts with (see the header comment).

@@ -27,8 +27,8 @@ ResponseHeaders Parsed(const std::string& text) {
   return headers;
 }
 
-runtime_base::UserDataHost* g_page_view_host = nullptr;
-runtime_base::UserDataHost* FindTestPageView(int32_t process, int32_t frame) {
+runtime_base::AttachedRecords* g_page_view_host = nullptr;
+runtime_base::AttachedRecords* FindTestPageView(int32_t process, int32_t frame) {
   return process == 4 && frame == 9 ? g_page_view_host : nullptr;
 }
 
@@ -53,7 +53,7 @@ TEST(RequestDetailsTest, EveryDetailsDictionaryStartsWithTheRequest) {
   EXPECT_FALSE(details->ContainsKey(kDetailsPageViewKey));
 
   // With a record, the type's text; the page view's id only when the frame finds a tagged view.
-  runtime_base::UserDataHost page_view;
+  runtime_base::AttachedRecords page_view;
   g_page_view_host = &page_view;
   SetFramePageViewFinder(&FindTestPageView);
   struct Case {
@@ -68,7 +68,7 @@ TEST(RequestDetailsTest, EveryDetailsDictionaryStartsWithTheRequest) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     if (c.tag != 0) SetRegisteredIndex(c.tag, &page_view);
-    runtime_base::UserDataHost untagged;
+    runtime_base::AttachedRecords untagged;
     g_page_view_host = c.tag != 0 ? &page_view : &untagged;
     request.set_resource_record({c.process, c.frame, c.resource_type});
     details = NewRequestDetails(request);

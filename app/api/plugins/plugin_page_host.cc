@@ -4,7 +4,7 @@
 #include <map>
 #include <memory>
 
-#include "base/memory/lazy_singleton_word.h"
+#include "base/memory/lazy_instance.h"
 #include "base/metrics/histogram.h"
 #include "gfx2d/geometry.h"
 #include "gfx2d/matrix.h"

@@ -5,7 +5,7 @@
 
 #include "base/check/check.h"
 #include "base/files/whole_file_io.h"
-#include "base/memory/lazy_singleton_word.h"
+#include "base/memory/lazy_instance.h"
 #include "base/process/command_line.h"
 #include "base/process/logging.h"
 #include "base/text/numbered_placeholders.h"

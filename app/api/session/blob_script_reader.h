@@ -25,7 +25,7 @@
 
 #include "base/callback/callback.h"
 #include "base/memory/ref_counted_object.h"
-#include "runtime_base/loader/blob_storage.h"
+#include "runtime_base/loader/blob_store.h"
 
 namespace app {
 

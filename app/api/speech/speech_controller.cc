@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/api/speech/voice_speech_platform.h"
-#include "base/memory/lazy_singleton_word.h"
+#include "base/memory/lazy_instance.h"
 #include "runtime_base/resources/application_locale.h"
 
 namespace app {

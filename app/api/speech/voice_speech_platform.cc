@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/api/speech/speech_controller.h"
-#include "base/memory/lazy_singleton_word.h"
+#include "base/memory/lazy_instance.h"
 #include "base/text/utf_conversion.h"
 
 namespace app {

@@ -930,6 +930,12 @@ bool HostWindow::HandleKeyboardEvent(runtime_base::PageContents* source,
   }
   const bool handled = key_handler_->HandleKeyboardEvent(event, widget_->GetWindowFocusKeeper());
   if (menu_bar_ == nullptr) return handled;
+  // An accelerator that ran (an item's, an access key's, F10's) was the key's whole meaning: the
+  // bar does not take the same press again.
+  if (handled) {
+    alt_pressed_alone_ = false;
+    return true;
+  }
   const bool is_alt = key == kAltKeyCode;
   if (menu_bar_visible_ && is_alt && !menu_bar_->in_keyboard_mode()) {
     menu_bar_->ShowAccessKeys(press);
@@ -940,6 +946,11 @@ bool HostWindow::HandleKeyboardEvent(runtime_base::PageContents* source,
 
 bool HostWindow::HandleKeyMessage(uint32_t message, uint64_t wparam) {
   if (menu_bar_ == nullptr) return false;
+  // Keys that go to a page first reach the menu bar with what the page hands back unused
+  // (HandleKeyboardEvent), unless the bar has the keyboard.
+  if (!menu_bar_->in_keyboard_mode() && widget_->KeysGoFirstToAViewThatHandsThemBack()) {
+    return false;
+  }
   const bool down = message == win::kWmKeyDown || message == win::kWmSysKeyDown;
   const bool up = message == win::kWmKeyUp || message == win::kWmSysKeyUp;
   // Characters made from the keys the bar took are the bar's too.

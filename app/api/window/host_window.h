@@ -61,8 +61,8 @@
 #include "app/api/window/suggestion_popup.h"
 #include "app/api/window/taskbar_integration.h"
 #include "app/host/window_base.h"
+#include "runtime_base/page/attached_records.h"
 #include "runtime_base/page/page_contents.h"
-#include "runtime_base/page/user_data_host.h"
 #include "runtime_base/ui/menu_accelerator_map.h"
 #include "runtime_base/ui/views/unclaimed_key_handler.h"
 #include "runtime_base/ui/views/view.h"
@@ -150,7 +150,7 @@ class HostClientView final : public runtime_base::WindowContentView {
 class HostWindow final : private internal::HostWindowPageLink,
                          public WindowBase,
                          public WindowBaseMessageReports,
-                         public runtime_base::UserDataHost,
+                         public runtime_base::AttachedRecords,
                          private runtime_base::WidgetObserver {
  public:
   // Creation options (see the header comment).

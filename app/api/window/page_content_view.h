@@ -76,6 +76,9 @@ class PageContentView final : public runtime_base::View,
   bool OnKeyMessage(uint32_t message, uint64_t key) override;
   // A view showing a page takes the keys.
   bool TakesKeyMessages() const override { return contents_ != nullptr; }
+  // The page's unused presses and releases come back through its contents' requests
+  // (HandleKeyboardEvent) to the window, whose key handler runs the accelerators.
+  bool HandsBackUnusedKeys() const override { return contents_ != nullptr; }
   // A wheel turn becomes a wheel record (kPixelsPerWheelNotch pixels a notch, a notch away from
   // the user scrolling up); a touch becomes a touch record holding every finger down on the view.
   // Both are taken whenever there is a page (a touch while kMaxTouchPoints fingers are down is

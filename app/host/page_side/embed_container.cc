@@ -4,7 +4,7 @@
 
 #include "base/callback/bind.h"
 #include "base/callback/code_location.h"
-#include "base/memory/lazy_singleton_word.h"
+#include "base/memory/lazy_instance.h"
 #include "base/tasks/task_runner.h"
 #include "base/tasks/task_runner_handle.h"
 

@@ -163,6 +163,31 @@ TEST_F(PageInputRouterTest, AKeyRecordReachesTheViewWholeAndIsNotAnswered) {
   EXPECT_TRUE(TakeSent().empty());
 }
 
+TEST_F(PageInputRouterTest, KeyPressesAndReleasesAreAnsweredWithTheViewsResult) {
+  // Presses and releases are answered in order (the main process then leaves an unused one to the
+  // window's accelerators); characters are not.
+  const int32_t kinds[] = {runtime_base::kInputRawKeyDown, runtime_base::kInputCharacter,
+                           runtime_base::kInputKeyRelease};
+  for (int32_t kind : kinds) {
+    runtime_base::KeyEventRecord key = runtime_base::MakeKeyEventRecord();
+    key.header.kind = kind;
+    key.key_code = 0x51;
+    EXPECT_TRUE(frame_->OnMessageReceived(runtime_base::KeyInputMessage(7, key)));
+  }
+  EXPECT_EQ(view_.keys.size(), 3u);
+  std::vector<std::unique_ptr<runtime_base::HostMessage>> sent = TakeSent();
+  ASSERT_EQ(sent.size(), 2u);
+  const int32_t answered[] = {runtime_base::kInputRawKeyDown, runtime_base::kInputKeyRelease};
+  for (size_t i = 0; i < 2; ++i) {
+    runtime_base::KeyInputHandledMessage::Params fields;
+    ASSERT_TRUE(runtime_base::KeyInputHandledMessage::Read(*sent[i], &fields));
+    EXPECT_EQ(sent[i]->routing_id(), 7);
+    EXPECT_EQ(std::get<0>(fields), answered[i]);
+    EXPECT_EQ(std::get<1>(fields), 0x51);
+    EXPECT_EQ(std::get<2>(fields), 2);
+  }
+}
+
 TEST_F(PageInputRouterTest, AKeyRecordWithATextUnitOutOfRangeReachesNoView) {
   // A key record's fields with the first text unit wider than sixteen bits.
   runtime_base::HostMessage wide(7, runtime_base::KeyInputMessage::kType);

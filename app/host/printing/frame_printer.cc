@@ -7,7 +7,7 @@
 #include "app/host/printing/print_page_layout.h"
 #include "app/messages/page_side_message_helpers.h"
 #include "base/callback/bind.h"
-#include "base/memory/lazy_singleton_word.h"
+#include "base/memory/lazy_instance.h"
 #include "base/process/logging.h"
 #include "runtime_base/ipc/message_dispatch.h"
 

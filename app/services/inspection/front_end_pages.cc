@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/services/inspection/front_end_resources.h"
-#include "base/memory/lazy_singleton_word.h"
+#include "base/memory/lazy_instance.h"
 
 namespace app {
 

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <utility>
 
-#include "app/services/inspection/front_end_resources.h"
 #include "app/services/inspection/front_end_pages.h"
-#include "base/memory/lazy_singleton_word.h"
+#include "app/services/inspection/front_end_resources.h"
+#include "base/memory/lazy_instance.h"
 #include "runtime_base/loader/data_request_job.h"
 #include "runtime_base/loader/net_errors.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/check/check.h"
-#include "base/memory/lazy_singleton_word.h"
+#include "base/memory/lazy_instance.h"
 #include "base/process/logging.h"
 #include "base/text/utf_conversion.h"
 #include "win/input.h"

@@ -108,18 +108,18 @@ decltype(auto) PassBound(T& value) {
 
 // The state: the common header, then the bound function, then the bound arguments.
 template <typename Functor, typename... Bound>
-struct BindState final : BoundCallbackState {
+struct BoundFunctionState final : BoundCallbackState {
   template <typename F, typename... B>
-  BindState(InvokeEntry invoke_entry, CancelQueryEntry cancel_query_entry, F&& f, B&&... b)
+  BoundFunctionState(InvokeEntry invoke_entry, CancelQueryEntry cancel_query_entry, F&& f, B&&... b)
       : functor(std::forward<F>(f)), bound(std::forward<B>(b)...) {
     InitHeader(this, invoke_entry, &Destroy, cancel_query_entry);
   }
 
-  static void Destroy(BoundCallbackState* state) { delete static_cast<BindState*>(state); }
+  static void Destroy(BoundCallbackState* state) { delete static_cast<BoundFunctionState*>(state); }
 
   // Optimization: small states live in per-thread slabs (base/callback/state_blocks.h).
-  static void* operator new(size_t) { return AllocateState<BindState>(); }
-  static void operator delete(void* memory) { FreeState<BindState>(memory); }
+  static void* operator new(size_t) { return AllocateState<BoundFunctionState>(); }
+  static void operator delete(void* memory) { FreeState<BoundFunctionState>(memory); }
 
   Functor functor;
   std::tuple<Bound...> bound;
@@ -132,8 +132,8 @@ struct Invoker;
 
 template <bool kOnce, bool kIsMethod, typename Functor, typename... Bound, typename R,
           typename... Unbound>
-struct Invoker<kOnce, kIsMethod, BindState<Functor, Bound...>, R, TypeList<Unbound...>> {
-  using State = BindState<Functor, Bound...>;
+struct Invoker<kOnce, kIsMethod, BoundFunctionState<Functor, Bound...>, R, TypeList<Unbound...>> {
+  using State = BoundFunctionState<Functor, Bound...>;
 
   static R Invoke(BoundCallbackState* base, Unbound... unbound) {
     State* state = static_cast<State*>(base);
@@ -188,7 +188,7 @@ template <bool kOnce, typename F, typename... A>
 auto MakeBoundCallback(F&& functor, A&&... bound) {
   using Functor = std::decay_t<F>;
   using Traits = FunctorTraits<Functor>;
-  using State = BindState<Functor, std::decay_t<A>...>;
+  using State = BoundFunctionState<Functor, std::decay_t<A>...>;
   using Unbound = typename DropTypes<sizeof...(A), typename Traits::Params>::Type;
   using Return = typename Traits::Return;
   using RunType = typename SignatureOf<Return, Unbound>::Type;

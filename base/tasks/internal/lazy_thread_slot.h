@@ -7,7 +7,7 @@
 #ifndef BASE_TASKS_INTERNAL_LAZY_THREAD_SLOT_H_
 #define BASE_TASKS_INTERNAL_LAZY_THREAD_SLOT_H_
 
-#include "base/memory/lazy_singleton_word.h"
+#include "base/memory/lazy_instance.h"
 #include "base/threads/thread_slot.h"
 
 namespace base::internal {

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "engine/bindings/callbacks/promise_handle.h"
-#include "engine/bindings/contexts/context_lifecycle.h"
+#include "engine/bindings/contexts/lifecycle_notifier.h"
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/support/plain_counted.h"
 #include "engine/heap/gc_root_handle.h"

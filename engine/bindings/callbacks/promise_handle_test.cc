@@ -186,7 +186,7 @@ TEST_F(PromiseHandleTest, AnErrorStateRejectsAPromiseWithWhatItRecordedAndThrows
   SetGlobal("reason", promise->Result());
   EXPECT_TRUE(
       RunBool("reason instanceof TypeError && "
-              "reason.message === \"Failed to execute 'resize' on 'Widget': m\""));
+              "reason.message === 'Calling Widget.resize: m'"));
 
   // With nothing recorded the promise is rejected with undefined.
   BindingErrorState none(isolate(), kOperationContext, "Widget", "resize");

@@ -6,7 +6,7 @@
 
 #include "base/check/check.h"
 #include "engine/bindings/callbacks/current_event_scope.h"
-#include "engine/bindings/contexts/context_lifecycle.h"
+#include "engine/bindings/contexts/lifecycle_notifier.h"
 #include "engine/bindings/contexts/script_call.h"
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/core/script_context_state.h"

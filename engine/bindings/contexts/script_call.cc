@@ -4,7 +4,7 @@
 
 #include "base/check/check.h"
 #include "base/trace/trace_scope.h"
-#include "engine/bindings/contexts/context_lifecycle.h"
+#include "engine/bindings/contexts/lifecycle_notifier.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/script_world.h"

@@ -4,17 +4,14 @@
 #include <stdio.h>
 
 #include "base/check/check.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_error_value.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/script_context_state.h"
-#include "engine/heap/string_accumulator.h"
 #include "engine/heap/string_concatenation.h"
 
 namespace engine {
 namespace {
-
-constexpr char kSeparator[] = "': ";
-constexpr char kClosing[] = "'.";
 
 RefString FromText(const char* text) {
   RefString string;
@@ -34,25 +31,21 @@ RefString SignedDecimal(int64_t n) {
   return FromText(text);
 }
 
-// The lead-in, the connector (members only) and whether an empty message is accepted.
+// The lead-in, whether it names a member after the interface, and whether an empty message is
+// accepted (giving "<lead><names> failed.").
 struct ContextShape {
   const char* lead_in;
-  const char* connector;  // null: the kind names the interface only
+  bool names_member;
   bool accepts_empty;
 };
 
 const ContextShape* ShapeOf(int32_t kind) {
   static const ContextShape kShapes[] = {
-      {"Failed to construct '", nullptr, true},
-      {"Failed to execute '", "' on '", true},
-      {"Failed to access the '", "' property of '", false},
-      {"Failed to read the '", "' property of '", false},
-      {"Failed to set the '", "' property on '", false},
-      {"Failed to enumerate the properties of '", nullptr, true},
-      {nullptr, nullptr, false},
-      {"Failed to read an indexed property from '", nullptr, false},
-      {"Failed to set an indexed property on '", nullptr, false},
-      {"Failed to use '", nullptr, false},
+      {kConstructingLead, false, true}, {kCallingLead, true, true},
+      {kUsingLead, true, false},        {kReadingLead, true, false},
+      {kSettingLead, true, false},      {kListingPropertiesLead, false, true},
+      {nullptr, false, false},          {kReadingItemLead, false, false},
+      {kSettingItemLead, false, false}, {kUsingLead, false, false},
   };
   if (kind < 0 || kind > 9 || kShapes[kind].lead_in == nullptr) return nullptr;
   return &kShapes[kind];
@@ -193,34 +186,30 @@ RefString BuildContextMessage(int32_t kind, const char* interface_name, const ch
   KILN_CHECK(shape != nullptr, "a context kind without a lead-in");
   RefString result;
   bool closing = message.IsEmpty() && shape->accepts_empty;
-  if (shape->connector != nullptr) {
+  if (shape->names_member) {
     KILN_CHECK(member_name != nullptr, "a member lead-in needs the member name");
     if (closing) {
       MakeConcatenatedString(
-          CStringPart{shape->lead_in} + member_name + shape->connector + interface_name + kClosing,
+          CStringPart{shape->lead_in} + interface_name + "." + member_name + kLeadFailedEnd,
           &result);
     } else {
-      MakeConcatenatedString(CStringPart{shape->lead_in} + member_name + shape->connector +
-                                 interface_name + kSeparator + message,
+      MakeConcatenatedString(CStringPart{shape->lead_in} + interface_name + "." + member_name +
+                                 kLeadSeparator + message,
                              &result);
     }
     return result;
   }
   if (closing) {
-    MakeConcatenatedString(CStringPart{shape->lead_in} + interface_name + kClosing, &result);
+    MakeConcatenatedString(CStringPart{shape->lead_in} + interface_name + kLeadFailedEnd, &result);
   } else {
-    MakeConcatenatedString(CStringPart{shape->lead_in} + interface_name + kSeparator + message,
+    MakeConcatenatedString(CStringPart{shape->lead_in} + interface_name + kLeadSeparator + message,
                            &result);
   }
   return result;
 }
 
 RefString BuildArgumentCountMessage(uint32_t expected, uint32_t given) {
-  RefString result;
-  MakeConcatenatedString(Decimal(expected) + CStringPart{" argument"} + (expected > 1 ? "s" : "") +
-                             " required, but only " + Decimal(given) + " present.",
-                         &result);
-  return result;
+  return FromText(ArgumentCountMessage(expected, given).c_str());
 }
 
 RefString BuildOrdinalText(int32_t n) {
@@ -251,18 +240,7 @@ RefString BuildOrdinalValueMessage(int32_t n, const RefString& text) {
   return result;
 }
 
-RefString BuildOrdinalOrFixedMessage(int32_t n) {
-  RefString result;
-  if (n != 0) {
-    MakeConcatenatedString(CStringPart{"The value provided as the "} + BuildOrdinalText(n) +
-                               " argument is not a sequence.",
-                           &result);
-  } else {
-    MakeConcatenatedString(
-        CStringPart{"The value provided as the "} + "value" + " is not a sequence.", &result);
-  }
-  return result;
-}
+RefString BuildOrdinalOrFixedMessage(int32_t n) { return FromText(SequenceMessage(n).c_str()); }
 
 RefString FormatDoubleForMessage(double x) {
   if (isnan(x)) return FromText("NaN");
@@ -278,35 +256,13 @@ RefString FormatDoubleForMessage(double x) {
 
 RefString FormatFloatForMessage(float x) { return FormatDoubleForMessage(static_cast<double>(x)); }
 
-RefString BuildNonFiniteMessage(double x, const char* type_name) {
-  RefString result;
-  MakeConcatenatedString(CStringPart{"The provided "} + type_name + " value is " +
-                             (isinf(x) ? "infinite" : "not a number") + ".",
-                         &result);
-  return result;
+RefString BuildNonFiniteMessage(double x, const char*) {
+  return FromText(NonFiniteMessage(isinf(x)).c_str());
 }
 
 RefString BuildIndexBoundMessage(uint64_t given, uint64_t bound) {
-  auto number = [](uint64_t n) {
-    double value = static_cast<double>(n);
-    if (value < kPlainNumberBound) return Decimal(n);
-    return FormatDoubleForMessage(value);
-  };
-  StringAccumulator text;
-  text.AppendCString("The ");         // 4
-  text.AppendCString("index");        // 5
-  text.AppendCString(" provided (");  // 11
-  RefString given_text = number(given);
-  text.AppendSpan(RefStringSpan::FromRefString(given_text));
-  text.AppendCString(") is greater than ");  // 18
-  if (given == bound) text.AppendCString("or equal to ");
-  text.AppendCString("the maximum bound (");  // 19
-  RefString bound_text = number(bound);
-  text.AppendSpan(RefStringSpan::FromRefString(bound_text));
-  text.AppendCString(").");  // 2
-  RefString result;
-  text.ToString(&result);
-  return result;
+  return FromText(
+      IndexBoundMessage(static_cast<double>(given), static_cast<double>(bound)).c_str());
 }
 
 bool BeginScriptConstructor(const v8::FunctionCallbackInfo<v8::Value>& info,
@@ -316,9 +272,7 @@ bool BeginScriptConstructor(const v8::FunctionCallbackInfo<v8::Value>& info,
     return false;
   }
   if (info.IsConstructCall()) return true;
-  errors.ThrowTypeError(
-      "Please use the 'new' operator, this DOM object constructor cannot be called as a "
-      "function.");
+  errors.ThrowTypeError(kConstructorNeedsNew);
   return false;
 }
 

@@ -32,11 +32,11 @@ TEST_F(BindingErrorStateTest, ThrownMessageHasTheLeadInOfItsContextKind) {
     const char* thrown;
   };
   const Case kCases[] = {
-      {kSetterContext, "Y", "x", "Failed to set the 'x' property on 'Y': m"},
-      {kGetterContext, "Y", "x", "Failed to read the 'x' property of 'Y': m"},
-      {kOperationContext, "Y", "x", "Failed to execute 'x' on 'Y': m"},
-      {kConstructorContext, "Y", nullptr, "Failed to construct 'Y': m"},
-      {kIndexedSetterContext, "Y", nullptr, "Failed to set an indexed property on 'Y': m"},
+      {kSetterContext, "Y", "x", "Setting Y.x: m"},
+      {kGetterContext, "Y", "x", "Reading Y.x: m"},
+      {kOperationContext, "Y", "x", "Calling Y.x: m"},
+      {kConstructorContext, "Y", nullptr, "Constructing Y: m"},
+      {kIndexedSetterContext, "Y", nullptr, "Setting an item of Y: m"},
       {kOperationContext, "Y", nullptr, "m"},  // a member kind without its member name
       {kNoContext, "Y", "x", "m"},             // kind 10 never gets a lead-in
       {kFurtherContext, "Y", nullptr, "m"},
@@ -78,19 +78,25 @@ TEST_F(BindingErrorStateTest, MessageBuildersFromATable) {
     uint32_t expected, given;
     const char* text;
   } kCounts[] = {
-      {1, 0, "1 argument required, but only 0 present."},
-      {2, 1, "2 arguments required, but only 1 present."},
-      {0, 0, "0 argument required, but only 0 present."},
+      {1, 0, "At least 1 argument is needed; 0 were given."},
+      {2, 1, "At least 2 arguments are needed; 1 was given."},
+      {3, 2, "At least 3 arguments are needed; 2 were given."},
   };
   for (const auto& c : kCounts) {
     EXPECT_EQ(Utf8(BuildArgumentCountMessage(c.expected, c.given)), c.text);
   }
-  EXPECT_EQ(Utf8(BuildNonFiniteMessage(1.0 / 0.0, "long")), "The provided long value is infinite.");
+  EXPECT_EQ(Utf8(BuildNonFiniteMessage(1.0 / 0.0, "long")),
+            "The value given is infinite; it must be a finite number.");
   EXPECT_EQ(Utf8(FormatDoubleForMessage(2.5)), "2.5");
   EXPECT_EQ(Utf8(BuildIndexBoundMessage(3, 3)),
-            "The index provided (3) is greater than or equal to the maximum bound (3).");
+            "The index 3 is out of range: it reaches the bound 3.");
   EXPECT_EQ(Utf8(BuildIndexBoundMessage(4, 3)),
-            "The index provided (4) is greater than the maximum bound (3).");
+            "The index 4 is out of range: it is past the bound 3.");
+  // An operation or a constructor that fails without a message says only that it failed.
+  EXPECT_EQ(Utf8(BuildContextMessage(kOperationContext, "Y", "x", RefString())),
+            "Calling Y.x failed.");
+  EXPECT_EQ(Utf8(BuildContextMessage(kConstructorContext, "Y", nullptr, RefString())),
+            "Constructing Y failed.");
 }
 
 TEST_F(BindingErrorStateTest, TheLastOfTwoRecordingsIsThrown) {
@@ -141,8 +147,7 @@ TEST(BindingErrorStateRecordOnlyTest, RecordsCodesAndPrefixedMessagesWithoutAnIn
   EXPECT_TRUE(errors.IsRecordOnly());
   errors.ThrowDomException(kHierarchyRequestErrorCode, "The new child contains the parent.");
   EXPECT_EQ(errors.code(), kHierarchyRequestErrorCode);
-  EXPECT_EQ(Utf8(errors.message()),
-            "Failed to execute 'appendChild' on 'Node': The new child contains the parent.");
+  EXPECT_EQ(Utf8(errors.message()), "Calling Node.appendChild: The new child contains the parent.");
   EXPECT_FALSE(errors.HasException());
   errors.ThrowTypeError("plain");
   EXPECT_EQ(errors.code(), kTypeErrorCode);
@@ -179,13 +184,13 @@ TEST_F(BindingErrorStateTest, DomExceptionCarriesNameMessageCodeAndCompanionStac
   DefineFunction("failWithState", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
     BindingErrorState errors(info.GetIsolate(), kOperationContext, "Widget", "open");
     errors.ThrowDomException(9, "not now");
-    EXPECT_EQ(Utf8(errors.message()), "Failed to execute 'open' on 'Widget': not now");
+    EXPECT_EQ(Utf8(errors.message()), "Calling Widget.open: not now");
   });
   EXPECT_TRUE(RunBool(R"(
     function where() { try { failWithState(); } catch (e) { return e; } }
     var e = where();
     e.name === 'InvalidStateError' && e.code === 11 &&
-        e.message === "Failed to execute 'open' on 'Widget': not now" &&
+        e.message === "Calling Widget.open: not now" &&
         Object.prototype.toString.call(e) === '[object DOMException]' &&
         e instanceof Error && Object.getPrototypeOf(Object.getPrototypeOf(e)) === Error.prototype &&
         typeof e.stack === 'string' && e.stack.indexOf('not now') >= 0 &&

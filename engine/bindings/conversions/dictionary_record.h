@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/heap/gc_trace_traits.h"
 #include "engine/heap/ref_string.h"
 
@@ -54,8 +55,7 @@ class DictionaryRecord {
 };
 
 // The message of every dictionary conversion given a value that is not an object.
-inline constexpr const char kNotADictionaryMessage[] =
-    "The provided value is not of type 'dictionary'.";
+inline constexpr const char* kNotADictionaryMessage = kValueMustBeObject;
 
 // Steps 1 to 3 of a conversion from script: true with the object to read; false when there is
 // nothing to read (an empty value, undefined or null: no error) or the value is not an object (the

@@ -156,8 +156,8 @@ TEST_F(DictionaryTest, ConversionErrors) {
     const char* message_part;
   };
   const Case kCases[] = {
-      {"5", kTypeErrorCode, "not of type 'dictionary'"},
-      {"'text'", kTypeErrorCode, "not of type 'dictionary'"},
+      {"5", kTypeErrorCode, "must be an object"},
+      {"'text'", kTypeErrorCode, "must be an object"},
       {"({label: 'x'})", kTypeErrorCode, "Options.width must be given."},
       {"({width: 1, mode: 'sideways'})", kTypeErrorCode, "Mode"},
       {"({width: 1, target: {}})", kTypeErrorCode, "Options.target must be an object of type"},

@@ -2,6 +2,7 @@
 
 #include "engine/bindings/contexts/script_call.h"
 #include "engine/bindings/conversions/script_buffer_views.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/typed_array_object.h"
@@ -58,7 +59,7 @@ EngineDictionary EngineDictionary::Construct(v8::Isolate* isolate, v8::Local<v8:
     dictionary.kind_ = kObject;
     dictionary.object_ = value.As<v8::Object>();
   } else {
-    errors.ThrowTypeError("The provided value is not of type 'object'.");
+    errors.ThrowTypeError(kValueMustBeObject);
   }
   return dictionary;
 }

@@ -71,12 +71,12 @@ std::unique_ptr<TypedArrayView> MakeNativeTypedArray(v8::Local<v8::TypedArray> a
                                                      BindingErrorState& errors) {
   v8::Local<v8::ArrayBuffer> buffer = array->Buffer();
   if (buffer->GetBackingStore()->IsShared()) {
-    errors.ThrowTypeError("The provided ArrayBufferView value must not be shared.");
+    errors.ThrowTypeError("The ArrayBufferView given must not view shared memory.");
     return nullptr;
   }
   ArrayBufferRecord* record = NativeBufferOf(buffer);
   if (record == nullptr) {
-    errors.ThrowTypeError("The provided ArrayBufferView value is too large.");
+    errors.ThrowTypeError("The ArrayBufferView given is too large.");
     return nullptr;
   }
   // Offsets and lengths of a live script array fit its buffer, which the checks below rely on.

@@ -63,4 +63,54 @@ std::string ReferrerPolicyRefusedMessage(const std::string& given) {
   return kUnknownReferrerPolicyLead + given + kUnknownReferrerPolicyRest;
 }
 
+namespace {
+
+std::string ArgumentMustBe(int32_t index, const std::string& what) {
+  return "Argument " + std::to_string(index) + " must be " + what + ".";
+}
+
+}  // namespace
+
+std::string ArgumentTypeMessage(int32_t index, const char* type_name) {
+  return ArgumentMustBe(index, std::string("an object of type '") + type_name + "'");
+}
+
+std::string ArgumentKindMessage(int32_t index, const char* kind) {
+  return ArgumentMustBe(index, kind);
+}
+
+std::string ValueTypeMessage(const char* type_name) {
+  return std::string("The value given must be an object of type '") + type_name + "'.";
+}
+
+std::string ArgumentCountMessage(uint32_t expected, uint32_t given) {
+  return "At least " + std::to_string(expected) +
+         (expected == 1 ? " argument is" : " arguments are") + " needed; " + std::to_string(given) +
+         (given == 1 ? " was" : " were") + " given.";
+}
+
+std::string EnumValueMessage(const std::string& given, const char* enumeration_name) {
+  return kEnumValueLead + given + kEnumValueMiddle + enumeration_name + ".";
+}
+
+std::string NonFiniteMessage(bool infinite) {
+  return std::string("The value given is ") + (infinite ? "infinite" : "not a number") +
+         "; it must be a finite number.";
+}
+
+std::string IndexBoundMessage(double index, double bound) {
+  return "The index " + ScriptNumberText(index) + " is out of range: it " +
+         (index == bound ? "reaches" : "is past") + " the bound " + ScriptNumberText(bound) + ".";
+}
+
+std::string TransferItemMessage(uint32_t index, const char* fault) {
+  return "Item " + std::to_string(index) + " of the transfer list " + fault;
+}
+
+std::string SequenceMessage(int32_t index) {
+  constexpr char kSequence[] = "a sequence (an iterable object)";
+  if (index == 0) return std::string("The value given must be ") + kSequence + ".";
+  return ArgumentMustBe(index, kSequence);
+}
+
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/bindings/conversions/script_sequence_conversion.h"
 
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/heap/string_concatenation.h"
 
 namespace engine {
@@ -18,8 +19,8 @@ bool ContextualValueElement::Convert(v8::Isolate* isolate, v8::Local<v8::Value> 
 
 void ReportNotAnInterfaceElement(const char* interface_name, BindingErrorState& errors) {
   RefString message;
-  MakeConcatenatedString(
-      CStringPart{"Failed to convert a sequence element to '"} + interface_name + "'.", &message);
+  MakeConcatenatedString(CStringPart{kSequenceItemTypeLead} + interface_name + kMemberTypeSuffix,
+                         &message);
   errors.ThrowTypeError(message);
 }
 

@@ -53,12 +53,12 @@ TEST_F(SequenceTest, NumbersFromArraysAndArrayLikes) {
 TEST_F(SequenceTest, NotASequenceNamesTheArgument) {
   SilentBindingErrorState second(isolate());
   ConvertScriptValueToSequence<StringElement>(Run("5"), 2, isolate(), second);
-  EXPECT_NE(TextOf(second.message()).find("2nd argument"), std::string::npos)
+  EXPECT_NE(TextOf(second.message()).find("Argument 2 "), std::string::npos)
       << TextOf(second.message());
   SilentBindingErrorState nested(isolate());
   ConvertScriptValueToSequence<StringElement>(Run("5"), 0, isolate(), nested);
   EXPECT_EQ(nested.code(), kTypeErrorCode);
-  EXPECT_EQ(TextOf(nested.message()).find("argument"), std::string::npos);
+  EXPECT_EQ(TextOf(nested.message()).find("Argument"), std::string::npos);
 }
 
 TEST_F(SequenceTest, ThrowingGetterStopsAndLeavesTheExceptionPending) {

@@ -7,6 +7,7 @@
 
 #include "base/check/check.h"
 #include "engine/bindings/contexts/script_call.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/heap/string_accumulator.h"
 #include "engine/heap/string_concatenation.h"
@@ -256,7 +257,7 @@ float ConvertToRestrictedFloat(v8::Isolate* isolate, v8::Local<v8::Value> value,
   if (errors.HadError()) return 0;
   float narrowed = static_cast<float>(x);
   if (isinf(narrowed) || isnan(narrowed)) {
-    errors.ThrowTypeError("The provided float value is non-finite.");
+    errors.ThrowTypeError(NonFiniteMessage(isinf(narrowed)).c_str());
     return 0;
   }
   return narrowed;
@@ -267,7 +268,7 @@ double ConvertToRestrictedDouble(v8::Isolate* isolate, v8::Local<v8::Value> valu
   double x = ToNumberFast(isolate, value, errors);
   if (errors.HadError()) return 0;
   if (isinf(x) || isnan(x)) {
-    errors.ThrowTypeError("The provided double value is non-finite.");
+    errors.ThrowTypeError(NonFiniteMessage(isinf(x)).c_str());
     return 0;
   }
   return x;
@@ -338,7 +339,7 @@ RefString ConvertToByteString(v8::Isolate* isolate, v8::Local<v8::Value> value,
   if (string.IsEmpty()) return RefString();
   RefString result = ScriptStringToNativeString(isolate, string, kExternalizeString);
   if (!IsLatin1String(result)) {
-    errors.ThrowTypeError("Value is not a valid ByteString.");
+    errors.ThrowTypeError("The text holds a character above U+00FF, so it is not a byte string.");
     return RefString();
   }
   return result;
@@ -411,9 +412,8 @@ bool IsValidEnumValue(const RefString& value, const char* const* allowed, size_t
     if (value.EqualsCString(allowed[i])) return true;
   }
   RefString message;
-  MakeConcatenatedString(CStringPart{"The provided value '"} + value +
-                             "' is not a valid enum value of type " + enumeration_name + ".",
-                         &message);
+  MakeConcatenatedString(
+      CStringPart{kEnumValueLead} + value + kEnumValueMiddle + enumeration_name + ".", &message);
   errors.ThrowTypeError(message);
   return false;
 }
@@ -456,7 +456,7 @@ bool ConvertToScriptValueSequence(v8::Isolate* isolate, v8::Local<v8::Value> val
                                   std::vector<v8::Local<v8::Value>>* items,
                                   BindingErrorState& errors) {
   if (!value->IsObject()) {
-    errors.ThrowTypeError("The provided value cannot be converted to a sequence.");
+    errors.ThrowTypeError(SequenceMessage(0).c_str());
     return false;
   }
   v8::Local<v8::Object> iterator = GetIteratorFromMethod(isolate, value.As<v8::Object>(), errors);

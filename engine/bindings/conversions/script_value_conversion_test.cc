@@ -247,8 +247,7 @@ TEST_F(ConversionTest, OtherConversions) {
   MakeRefString(&up, "up");
   EXPECT_FALSE(IsValidEnumValue(up, kAllowed, 2, "Side", errors));
   EXPECT_EQ(errors.code(), kTypeErrorCode);
-  EXPECT_TRUE(errors.message().EqualsCString(
-      "The provided value 'up' is not a valid enum value of type Side."));
+  EXPECT_TRUE(errors.message().EqualsCString("The value 'up' is not one of the values of Side."));
   errors.Clear();
   EXPECT_TRUE(AreValidEnumValues({right, right}, kAllowed, 2, "Side", errors));
   EXPECT_FALSE(AreValidEnumValues({right, up, up}, kAllowed, 2, "Side", errors));

@@ -109,7 +109,7 @@ struct ArrayBufferAlternative {
                       BindingErrorState& errors) {
     ArrayBufferRecord* record = ToNativeArrayBuffer(value.As<v8::ArrayBuffer>());
     if (record == nullptr) {
-      errors.ThrowTypeError("The provided ArrayBuffer value is too large.");
+      errors.ThrowTypeError("The ArrayBuffer given is too large.");
       return false;
     }
     *slot = Slot(record, &ReleaseArrayBuffer);

@@ -1,6 +1,7 @@
 #include "engine/bindings/core/engine_instance_data.h"
 
 #include "base/check/check.h"
+#include "engine/bindings/core/core_error_texts.h"
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/script_world.h"
 #include "engine/bindings/core/wrappable_object.h"
@@ -200,7 +201,7 @@ void IllegalConstructorCallback(const v8::FunctionCallbackInfo<v8::Value>& info)
   }
   if (isolate->IsExecutionTerminating()) return;
   isolate->ThrowException(
-      v8::Exception::TypeError(EngineStringFromText(isolate, "Illegal constructor")));
+      v8::Exception::TypeError(EngineStringFromText(isolate, kNoScriptConstructor)));
 }
 
 const v8::Eternal<v8::String>* GetCachedKeyNames(v8::Isolate* isolate, const void* key,

@@ -5,9 +5,9 @@
 //   if (!engine::ConstructInstance(context, interface_object, 0, nullptr).ToLocal(&wrapper)) ...
 //
 // The instance's constructor-mode byte is 0 (wrap an existing object) for the call and restored
-// afterwards, so a script call of the same interface still throws "Illegal constructor".
-// Microtasks do not run during the call. The call is a complete trace event of the
-// "kiln.engine" category. On the thread of the context's engine instance.
+// afterwards, so a script call of the same interface still throws the type error of an interface
+// scripts may not construct. Microtasks do not run during the call. The call is a complete trace
+// event of the "kiln.engine" category. On the thread of the context's engine instance.
 
 #ifndef ENGINE_BINDINGS_CORE_INTERFACE_INSTANCE_H_
 #define ENGINE_BINDINGS_CORE_INTERFACE_INSTANCE_H_

@@ -203,7 +203,7 @@ TEST_F(HostObjectTest, AnInterfaceWithoutWriterIsNamedInTheError) {
   errors.Clear();
   EXPECT_TRUE(
       RunBool("thrown.name === 'DataCloneError' && "
-              "thrown.message.indexOf('TestInterface object could not be cloned') >= 0"))
+              "thrown.message.indexOf('TestInterface objects cannot be cloned.') >= 0"))
       << RunString("thrown.message");
 }
 

@@ -8,6 +8,7 @@
 
 #include "base/check/check.h"
 #include "base/trace/trace_scope.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_error_value.h"
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/script_string_cache.h"
@@ -24,8 +25,8 @@ namespace {
 using runtime_base::PartitionedAllocator;
 
 constexpr char kSharedBufferInTransferList[] = "A SharedArrayBuffer cannot be listed for transfer.";
-constexpr char kCannotCloneObject[] = "An object could not be cloned.";
-constexpr char kCouldNotBeClonedSuffix[] = " object could not be cloned.";
+constexpr const char* kCannotCloneObject = kObjectNotCloneable;
+constexpr const char* kCouldNotBeClonedSuffix = kObjectsNotCloneableSuffix;
 
 // The record SerializeSwallowingErrors falls back to, as wire bytes: the engine's header (format
 // 15) and undefined, with no envelope.

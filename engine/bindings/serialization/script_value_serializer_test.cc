@@ -212,13 +212,16 @@ TEST_F(SerializerTest, TransferListsAreSortedAndChecked) {
       {"[]", kNoError, "", 0},
       {"[a, s, b]", kNoError, "", 3},
       {"({length: 1, 0: a})", kNoError, "", 1},
-      {"[a, b, a]", kDataCloneErrorCode, "index 2 is a duplicate", 2},
-      {"[s, s]", kDataCloneErrorCode, "SharedArrayBuffer at index 1", 1},
-      {"[a, null]", kTypeErrorCode, "index 1 is null", 1},
-      {"[undefined]", kTypeErrorCode, "index 0 is undefined", 0},
-      {"[a, {}]", kTypeErrorCode, "index 1 does not have a transferable type", 1},
-      {"[new Uint8Array(2)]", kTypeErrorCode, "transferable type", 0},
-      {"5", kTypeErrorCode, "2nd argument", 0},
+      {"[a, b, a]", kDataCloneErrorCode,
+       "Item 2 of the transfer list is an ArrayBuffer listed twice.", 2},
+      {"[s, s]", kDataCloneErrorCode,
+       "Item 1 of the transfer list is a SharedArrayBuffer listed twice.", 1},
+      {"[a, null]", kTypeErrorCode, "Item 1 of the transfer list is null.", 1},
+      {"[undefined]", kTypeErrorCode, "Item 0 of the transfer list is undefined.", 0},
+      {"[a, {}]", kTypeErrorCode,
+       "Item 1 of the transfer list is of a kind that cannot be transferred.", 1},
+      {"[new Uint8Array(2)]", kTypeErrorCode, "cannot be transferred", 0},
+      {"5", kTypeErrorCode, "Argument 2 must be a sequence", 0},
       {"({get length() { throw 7; }})", kRethrowCode, "", 0},
       {"({length: 1, get 0() { throw 7; }})", kRethrowCode, "", 0},
   };
@@ -255,7 +258,9 @@ TEST_F(SerializerTest, TransferredBuffersMoveIntoTheCopy) {
   SilentBindingErrorState again(isolate());
   EXPECT_FALSE(Serialize("c", again, "[c, a]"));
   EXPECT_EQ(again.code(), kDataCloneErrorCode);
-  EXPECT_NE(TextOf(again.message()).find("index 1 is already detached"), std::string::npos);
+  EXPECT_NE(TextOf(again.message())
+                .find("Item 1 of the transfer list is an ArrayBuffer that is already detached."),
+            std::string::npos);
   EXPECT_TRUE(RunBool("c.byteLength == 3"));
 }
 
@@ -265,7 +270,9 @@ TEST_F(SerializerTest, ABufferThatCannotBeDetachedLeavesTheOthersIntact) {
   SilentBindingErrorState errors(isolate());
   EXPECT_FALSE(Serialize("fresh", errors, "[fresh, pinned]"));
   EXPECT_EQ(errors.code(), kDataCloneErrorCode);
-  EXPECT_NE(TextOf(errors.message()).find("index 1 could not be transferred"), std::string::npos)
+  EXPECT_NE(TextOf(errors.message())
+                .find("Item 1 of the transfer list is an ArrayBuffer that cannot be detached."),
+            std::string::npos)
       << TextOf(errors.message());
   EXPECT_TRUE(RunBool("fresh.byteLength == 2 && pinned.byteLength == 65536"));
 }
@@ -345,8 +352,8 @@ TEST_F(SerializerTest, WritingFailuresReachTheErrorState) {
       {"(function() {})", "error.name == 'DataCloneError' && error.code == 25"},
       {"({list: [Symbol('s')]})", "error.name == 'DataCloneError'"},
       {"({native})",
-       "error.name == 'DataCloneError' && error.message.includes('TestInterface object could "
-       "not be cloned')"},
+       "error.name == 'DataCloneError' && error.message.includes('TestInterface objects cannot "
+       "be cloned.')"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.value);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_sequence_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 
@@ -14,9 +15,8 @@ namespace {
 // A transfer list may be as long as any sequence of script values.
 constexpr uint32_t kMaxTransferListLength = 268434943;
 
-// "<lead-in><index><tail>".
-RefString IndexMessage(const char* lead_in, uint32_t index, const char* tail) {
-  std::string text = std::string(lead_in) + std::to_string(index) + tail;
+RefString IndexMessage(uint32_t index, const char* fault) {
+  std::string text = TransferItemMessage(index, fault);
   RefString message;
   MakeRefString(&message, text.c_str());
   return message;
@@ -57,7 +57,7 @@ bool ExtractTransferables(v8::Isolate* isolate, v8::Local<v8::Value> value, int3
     }
     if (element->IsNullOrUndefined()) {
       errors.ThrowTypeError(
-          IndexMessage("Value at index ", i, element->IsNull() ? " is null." : " is undefined."));
+          IndexMessage(i, element->IsNull() ? kTransferItemNull : kTransferItemUndefined));
       return false;
     }
     if (element->IsArrayBuffer() || element->IsSharedArrayBuffer()) {
@@ -66,8 +66,7 @@ bool ExtractTransferables(v8::Isolate* isolate, v8::Local<v8::Value> value, int3
         errors.ThrowDomException(
             kDataCloneErrorCode,
             IndexMessage(
-                element->IsArrayBuffer() ? "ArrayBuffer at index " : "SharedArrayBuffer at index ",
-                i, " is a duplicate of an earlier entry."));
+                i, element->IsArrayBuffer() ? kTransferBufferTwice : kTransferSharedBufferTwice));
         return false;
       }
       lists->array_buffers.push_back(buffer);
@@ -78,16 +77,13 @@ bool ExtractTransferables(v8::Isolate* isolate, v8::Local<v8::Value> value, int3
       WrappableObject* port = NativeOfWrapper(element.As<v8::Object>());
       std::vector<WrappableObject*>& ports = lists->message_ports;
       if (std::find(ports.begin(), ports.end(), port) != ports.end()) {
-        errors.ThrowDomException(
-            kDataCloneErrorCode,
-            IndexMessage("Port at index ", i, " is a duplicate of an earlier entry."));
+        errors.ThrowDomException(kDataCloneErrorCode, IndexMessage(i, kTransferPortTwice));
         return false;
       }
       ports.push_back(port);
       continue;
     }
-    errors.ThrowTypeError(
-        IndexMessage("Value at index ", i, " does not have a transferable type."));
+    errors.ThrowTypeError(IndexMessage(i, kTransferItemNotTransferable));
     return false;
   }
   return true;
@@ -99,9 +95,8 @@ std::unique_ptr<ArrayBufferContentsVector> TransferArrayBufferContents(
   if (buffers.empty()) return nullptr;
   for (size_t i = 0; i < buffers.size(); ++i) {
     if (IsBufferDetached(buffers[i])) {
-      errors.ThrowDomException(
-          kDataCloneErrorCode,
-          IndexMessage("ArrayBuffer at index ", static_cast<uint32_t>(i), " is already detached."));
+      errors.ThrowDomException(kDataCloneErrorCode,
+                               IndexMessage(static_cast<uint32_t>(i), kTransferBufferDetached));
       return nullptr;
     }
   }
@@ -110,8 +105,7 @@ std::unique_ptr<ArrayBufferContentsVector> TransferArrayBufferContents(
   for (size_t i = 0; i < buffers.size(); ++i) {
     if (buffers[i]->IsArrayBuffer() && !buffers[i].As<v8::ArrayBuffer>()->IsDetachable()) {
       errors.ThrowDomException(kDataCloneErrorCode,
-                               IndexMessage("ArrayBuffer at index ", static_cast<uint32_t>(i),
-                                            " could not be transferred."));
+                               IndexMessage(static_cast<uint32_t>(i), kTransferBufferPinned));
       return nullptr;
     }
   }

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/bindings/contexts/context_lifecycle.h"
+#include "engine/bindings/contexts/lifecycle_notifier.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/bindings/support/script_forbidden_counter.h"

@@ -94,9 +94,9 @@ RefString EmptyText() { return Text(""); }
 void ReportReadOnly(BindingErrorState* errors, const RefString& property) {
   if (errors == nullptr) return;
   StringAccumulator message;
-  message.AppendCString("Failed to set the '");
+  message.AppendCString("The property '");
   message.AppendSpan(RefStringSpan::FromRefString(property));
-  message.AppendCString("' property: the computed style declaration is read-only.");
+  message.AppendCString("' cannot be set: a computed style declaration is read-only.");
   RefString text;
   message.ToString(&text);
   errors->ThrowDomException(kNoModificationAllowedErrorCode, text);
@@ -286,7 +286,7 @@ void ComputedStyleDeclaration::SetCssText(const RefString&, BindingErrorState* e
   if (errors == nullptr) return;
   errors->ThrowDomException(
       kNoModificationAllowedErrorCode,
-      "Failed to set the 'cssText' property: the computed style declaration is read-only.");
+      "The property 'cssText' cannot be set: a computed style declaration is read-only.");
 }
 
 void ComputedStyleDeclaration::SetProperty(const RefString& name, const RefString&,

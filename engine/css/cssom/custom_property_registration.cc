@@ -97,7 +97,8 @@ bool RegisterCustomProperty(Document& document, const CustomPropertyDescriptor& 
                             BindingErrorState* errors) {
   const RefString& name = descriptor.name;
   if (name.IsNull() || name.Length() < 2 || name[0] != '-' || name[1] != '-') {
-    return Fail(errors, kSyntaxErrorCode, "The name provided is not a custom property name.");
+    return Fail(errors, kSyntaxErrorCode,
+                "The name is not a custom property name (one starting with '--').");
   }
   StyleEngineState* state = document.style_engine();
   if (state == nullptr) {
@@ -107,14 +108,13 @@ bool RegisterCustomProperty(Document& document, const CustomPropertyDescriptor& 
   InternedString key(name);
   if (registry->Find(key) != nullptr) {
     return Fail(errors, kPropertyAlreadyRegisteredCode,
-                "The name provided has already been registered.");
+                "A custom property of this name is registered already.");
   }
   RefString syntax_text = descriptor.syntax;
   if (syntax_text.IsNull()) MakeRefString(&syntax_text, "*");
   PropertySyntax syntax = PropertySyntax::Parse(syntax_text);
   if (!syntax.IsValid()) {
-    return Fail(errors, kSyntaxErrorCode,
-                "The syntax provided is not a valid custom property syntax.");
+    return Fail(errors, kSyntaxErrorCode, "The syntax is not a valid custom property syntax.");
   }
   // FIXME: the interpolation types of the syntax are built here once animations read them.
 
@@ -125,12 +125,12 @@ bool RegisterCustomProperty(Document& document, const CustomPropertyDescriptor& 
     const StyleParserContext* context = StyleParserContext::ForDocument(document);
     initial = syntax.ParseValue(tokenizer.Range(), *context);
     if (initial == nullptr) {
-      return Fail(errors, kSyntaxErrorCode,
-                  "The initial value provided does not parse for the given syntax.");
+      return Fail(errors, kSyntaxErrorCode, "The initial value does not fit the syntax.");
     }
     if (!IsComputationallyIndependent(*initial)) {
-      return Fail(errors, kSyntaxErrorCode,
-                  "The initial value provided is not computationally independent.");
+      return Fail(
+          errors, kSyntaxErrorCode,
+          "The initial value depends on other values (such as font sizes), which it may not.");
     }
     LengthConversionData conversion;
     conversion.font_size = runtime_base::kDefaultFontSize;
@@ -138,8 +138,7 @@ bool RegisterCustomProperty(Document& document, const CustomPropertyDescriptor& 
     initial = ComputedIndependentValue(*initial, conversion);
     initial_tokens = TokenSequenceData::Create(tokenizer.Range());
   } else if (!syntax.IsUniversal()) {
-    return Fail(errors, kSyntaxErrorCode,
-                "An initial value must be provided if the syntax is not '*'.");
+    return Fail(errors, kSyntaxErrorCode, "A syntax other than '*' needs an initial value.");
   }
   registry->Set(key, std::move(syntax), descriptor.inherits, initial, initial_tokens);
   document.MarkForStyleRecalc(kNodeSubtreeStyleChange, "a custom property was registered");

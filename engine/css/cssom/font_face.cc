@@ -219,11 +219,10 @@ FontFace* FontFace::CreateFromSourceText(ExecutionContext* context, const RefStr
   Document* document = DocumentOf(context);
   const StyleValue* sources = ParseFontFaceDescriptorText(document, source_text, kPropertySrc);
   if (sources == nullptr || !IsListValue(sources)) {
-    face->SetError(
-        CreateErrorFromCode(kSyntaxErrorCode,
-                            FromUtf8("The source provided ('" + RefStringToUtf8(source_text) +
-                                     "') could not be parsed as a value list."),
-                            RefString()));
+    face->SetError(CreateErrorFromCode(kSyntaxErrorCode,
+                                       FromUtf8("The source '" + RefStringToUtf8(source_text) +
+                                                "' is not a list of font sources."),
+                                       RefString()));
   }
   face->InitSourcesFromList(document, sources);
   return face;
@@ -265,7 +264,7 @@ void FontFace::SetDescriptorFromText(Document* document, const RefString& text, 
   const StyleValue* value = ParseFontFaceDescriptorText(document, text, property_id);
   if (value != nullptr && SetDescriptorValue(value, property_id)) return;
   RefString message =
-      FromUtf8("Failed to set '" + RefStringToUtf8(text) + "' as a property value.");
+      FromUtf8("The text '" + RefStringToUtf8(text) + "' is not a valid value of the descriptor.");
   if (error_state != nullptr) {
     error_state->ThrowDomException(kSyntaxErrorCode, message);
     return;

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/bindings/contexts/context_lifecycle.h"
+#include "engine/bindings/contexts/lifecycle_notifier.h"
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/heap/ref_string.h"
 

@@ -8,6 +8,7 @@
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/dom_exception.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_context_state.h"
@@ -116,11 +117,11 @@ void Constructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kConstructorContext, kInterfaceName, nullptr);
   if (!info.IsConstructCall()) {
-    errors.ThrowTypeError("Please use the 'new' operator.");
+    errors.ThrowTypeError(kConstructorNeedsNew);
     return;
   }
   if (info.Length() < 2) {
-    errors.ThrowTypeError("2 arguments required.");
+    errors.ThrowTypeError(ArgumentCountMessage(2, info.Length()).c_str());
     return;
   }
   v8::Local<v8::Context> context = isolate->GetCurrentContext();

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "engine/bindings/callbacks/promise_handle.h"
-#include "engine/bindings/contexts/context_lifecycle.h"
+#include "engine/bindings/contexts/lifecycle_notifier.h"
 #include "engine/css/cssom/font_face.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_target.h"

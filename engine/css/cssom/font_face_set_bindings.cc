@@ -9,6 +9,7 @@
 #include "engine/bindings/callbacks/pending_promise.h"
 #include "engine/bindings/callbacks/script_event_listener.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -98,14 +99,14 @@ class ScriptReadySettlement final : public FontFaceSetReadySettlement {
 // The face argument: a FontFace, else a type error.
 FontFace* FaceArgument(const v8::FunctionCallbackInfo<v8::Value>& info, BindingErrorState& errors) {
   if (info.Length() < 1) {
-    errors.ThrowTypeError("1 argument required, but only 0 present.");
+    errors.ThrowTypeError(ArgumentCountMessage(1, 0).c_str());
     return nullptr;
   }
   if (EngineInstanceData::From(info.GetIsolate())
           ->HasInstance(&FontFace::kWrapperTypeRecord, info[0])) {
     return static_cast<FontFace*>(NativeOfWrapper(info[0].As<v8::Object>()));
   }
-  errors.ThrowTypeError("parameter 1 is not of type 'FontFace'.");
+  errors.ThrowTypeError(ArgumentTypeMessage(1, "FontFace").c_str());
   return nullptr;
 }
 
@@ -138,7 +139,7 @@ bool FontArguments(const v8::FunctionCallbackInfo<v8::Value>& info, BindingError
                    RefString* font, RefString* text) {
   v8::Isolate* isolate = info.GetIsolate();
   if (info.Length() < 1) {
-    errors.ThrowTypeError("1 argument required, but only 0 present.");
+    errors.ThrowTypeError(ArgumentCountMessage(1, 0).c_str());
     return false;
   }
   *font = ConvertToRefString(isolate, info[0], errors);
@@ -257,7 +258,7 @@ void ForEachMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kOperationContext, kInterfaceName, "forEach");
   if (info.Length() < 1 || !info[0]->IsFunction()) {
-    errors.ThrowTypeError("The callback provided as parameter 1 is not a function.");
+    errors.ThrowTypeError(ArgumentKindMessage(1, "a function").c_str());
     return;
   }
   v8::Local<v8::Context> context = isolate->GetCurrentContext();

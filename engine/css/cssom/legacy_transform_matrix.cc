@@ -87,7 +87,7 @@ void LegacyTransformMatrix::SetMatrixValue(const RefString& text, BindingErrorSt
       kPropertyTransform, text, *StyleParserContext::Default());
   if (value == nullptr) {
     errors->ThrowDomException(kSyntaxErrorCode,
-                              QuotedMessage("Failed to parse the transform text '", text));
+                              QuotedMessage("The text is not a valid transform: '", text));
     return;
   }
   if (value->IsA(StyleValueClass::kIdentifier) &&
@@ -121,7 +121,7 @@ LegacyTransformMatrix* LegacyTransformMatrix::Multiply(const LegacyTransformMatr
 LegacyTransformMatrix* LegacyTransformMatrix::Inverse(BindingErrorState* errors) const {
   TransformMatrix result;
   if (!matrix_->Invert(&result)) {
-    errors->ThrowDomException(kNotSupportedErrorCode, "The matrix is not invertable.");
+    errors->ThrowDomException(kNotSupportedErrorCode, "The matrix has no inverse.");
     return nullptr;
   }
   return Create(result);

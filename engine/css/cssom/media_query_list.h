@@ -19,7 +19,7 @@
 
 #include <vector>
 
-#include "engine/bindings/contexts/context_lifecycle.h"
+#include "engine/bindings/contexts/lifecycle_notifier.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/scheduling/animation_frame_queue.h"
 #include "engine/heap/ref_string.h"

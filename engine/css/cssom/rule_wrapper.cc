@@ -163,7 +163,8 @@ uint32_t GroupingRuleWrapper::InsertRule(const RefString& text, uint32_t index,
   }
   StyleRule* rule = ParseSingleRule(text, *context, contents, kAllowImportRules);
   if (rule == nullptr) {
-    errors->ThrowDomException(kSyntaxErrorCode, QuotedMessage("Failed to parse the rule '", text));
+    errors->ThrowDomException(kSyntaxErrorCode,
+                              QuotedMessage("The text is not a valid rule: '", text));
     return 0;
   }
   if (rule->type() == kRuleTypeNamespace) {

@@ -131,7 +131,8 @@ uint32_t StyleSheet::InsertRule(const RefString& text, uint32_t index, BindingEr
       contents_);
   StyleRule* rule = ParseSingleRule(text, *context, contents_, kAllowImportRules);
   if (rule == nullptr) {
-    errors->ThrowDomException(kSyntaxErrorCode, QuotedMessage("Failed to parse the rule '", text));
+    errors->ThrowDomException(kSyntaxErrorCode,
+                              QuotedMessage("The text is not a valid rule: '", text));
     return 0;
   }
   WillMutateRules();

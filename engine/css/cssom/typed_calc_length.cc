@@ -121,7 +121,7 @@ TypedCalcLength* TypedCalcLength::FromDictionary(const std::optional<double> (&m
     if (members[i]) slots.Set(i + TypedCalcLengthSlots::kFirstUnit, *members[i]);
   }
   if (slots.IsEmpty()) {
-    errors->ThrowTypeError("Must specify at least one value in CSSCalcDictionary");
+    errors->ThrowTypeError("A CSSCalcDictionary must give at least one value.");
     return nullptr;
   }
   return Create(slots);

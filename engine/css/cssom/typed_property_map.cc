@@ -25,7 +25,7 @@ int32_t TypedPropertyMap::PropertyOfName(const RefString& name, BindingErrorStat
   // No property, or a custom property: custom properties are not read by name here.
   if ((id & ~(kPropertyVariable | kPropertyIdAliasBit)) == 0) {
     StringAccumulator message;
-    message.AppendSpan(SpanFromCString("Invalid propertyName: "));
+    message.AppendSpan(SpanFromCString("There is no property named "));
     message.AppendSpan(RefStringSpan::FromRefString(name));
     RefString text;
     message.ToString(&text);

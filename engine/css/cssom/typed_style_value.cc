@@ -67,7 +67,7 @@ TypedKeywordValue* TypedKeywordValue::Create(const RefString& keyword) {
 TypedKeywordValue* TypedKeywordValue::CreateChecked(const RefString& keyword,
                                                     BindingErrorState* errors) {
   if (keyword.IsEmpty()) {
-    errors->ThrowTypeError("CSSKeywordValue does not support empty strings");
+    errors->ThrowTypeError("The keyword of a CSSKeywordValue must not be empty.");
     return nullptr;
   }
   return Create(keyword);
@@ -139,7 +139,7 @@ TypedUnitValue* TypedUnitValue::CreateFromUnitName(double value, const RefString
   bool accepted = (unit >= kUnitNumber && unit <= kUnitChs) ||
                   (unit >= kUnitDegrees && unit <= kUnitFraction) || unit == kUnitQuirkyEms;
   if (!accepted) {
-    errors->ThrowTypeError(MessageWithName("Invalid unit for CSSUnitValue: ", unit_name));
+    errors->ThrowTypeError(MessageWithName("A CSSUnitValue cannot have the unit ", unit_name));
     return nullptr;
   }
   return Create(value, unit);
@@ -234,7 +234,7 @@ TypedSimpleLength* TypedSimpleLength::CreateFromUnitName(double value, const Ref
                                                          BindingErrorState* errors) {
   int32_t unit = TypedLengthUnitFromName(unit_name);
   if (!TypedCalcLengthSlots::IsSlotUnit(unit)) {
-    errors->ThrowTypeError(MessageWithName("Invalid unit for CSSSimpleLength: ", unit_name));
+    errors->ThrowTypeError(MessageWithName("A CSSSimpleLength cannot have the unit ", unit_name));
     return nullptr;
   }
   return Create(value, unit);

@@ -6,6 +6,7 @@
 #include <v8.h>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -40,7 +41,7 @@ void ReturnWrapper(const v8::FunctionCallbackInfo<v8::Value>& info, WrappableObj
 
 void IllegalConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   BindingErrorState errors(info.GetIsolate(), kConstructorContext, "CSSStyleValue", nullptr);
-  errors.ThrowTypeError("Illegal constructor");
+  errors.ThrowTypeError(kNoScriptConstructor);
 }
 
 // --- CSSStyleValue ---
@@ -74,7 +75,7 @@ void KeywordConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kConstructorContext, "CSSKeywordValue", nullptr);
   if (!info.IsConstructCall()) {
-    errors.ThrowTypeError("Please use the 'new' operator.");
+    errors.ThrowTypeError(kConstructorNeedsNew);
     return;
   }
   if (info.Length() < 1) {
@@ -174,7 +175,7 @@ void UnitConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kConstructorContext, "CSSUnitValue", nullptr);
   if (!info.IsConstructCall()) {
-    errors.ThrowTypeError("Please use the 'new' operator.");
+    errors.ThrowTypeError(kConstructorNeedsNew);
     return;
   }
   if (info.Length() < 2) {

@@ -124,7 +124,7 @@ void TypedTransformValue::Trace(GcTracer* tracer) const {
 TypedTranslate* TypedTranslate::Create(TypedNumericValue* x, TypedNumericValue* y,
                                        TypedNumericValue* z, BindingErrorState* errors) {
   if (z != nullptr && z->ContainsPercent()) {
-    errors->ThrowTypeError("CSSTranslation does not support z CSSNumericValue with percent units");
+    errors->ThrowTypeError("The z of a CSSTranslate must be a length, not a percentage.");
     return nullptr;
   }
   return MakeGarbageCollected<TypedTranslate>(x, y, z);
@@ -180,7 +180,7 @@ void TypedSkew::Trace(GcTracer* tracer) const {
 
 TypedPerspective* TypedPerspective::Create(TypedNumericValue* length, BindingErrorState* errors) {
   if (length->ContainsPercent()) {
-    errors->ThrowTypeError("CSSPerspective does not support CSSNumericValues with percent units");
+    errors->ThrowTypeError("The length of a CSSPerspective must not be a percentage.");
     return nullptr;
   }
   return MakeGarbageCollected<TypedPerspective>(length);

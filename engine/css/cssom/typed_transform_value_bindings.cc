@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -47,7 +48,7 @@ void ReturnWrapper(const v8::FunctionCallbackInfo<v8::Value>& info, WrappableObj
 void IllegalConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   BindingErrorState errors(info.GetIsolate(), kConstructorContext, "CSSTransformComponent",
                            nullptr);
-  errors.ThrowTypeError("Illegal constructor");
+  errors.ThrowTypeError(kNoScriptConstructor);
 }
 
 v8::Local<v8::FunctionTemplate> InterfaceTemplateOf(v8::Isolate* isolate, const ScriptWorld& world,
@@ -119,7 +120,7 @@ bool NumberArgument(v8::Isolate* isolate, v8::Local<v8::Value> value, BindingErr
 bool CheckConstructCall(const v8::FunctionCallbackInfo<v8::Value>& info, uint32_t count,
                         BindingErrorState& errors) {
   if (!info.IsConstructCall()) {
-    errors.ThrowTypeError("Please use the 'new' operator.");
+    errors.ThrowTypeError(kConstructorNeedsNew);
     return false;
   }
   if (static_cast<uint32_t>(info.Length()) < count) {
@@ -153,7 +154,7 @@ void RotateConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   bool axis = info.Length() >= 4;
   TypedNumericValue* angle = NumericArgument(isolate, info[axis ? 3 : 0]);
   if (!IsAngle(angle)) {
-    errors.ThrowTypeError("Must pass an angle to CSSRotate()");
+    errors.ThrowTypeError("CSSRotate takes an angle.");
     return;
   }
   auto* unit_angle = static_cast<TypedUnitValue*>(angle);
@@ -164,7 +165,7 @@ void RotateConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   double xyz[3] = {0, 0, 0};
   for (int i = 0; i < 3; ++i) {
     if (!NumberArgument(isolate, info[i], errors, &xyz[i])) {
-      if (!errors.HadError()) errors.ThrowTypeError("Must specify a number unit");
+      if (!errors.HadError()) errors.ThrowTypeError("The value must be a plain number.");
       return;
     }
   }
@@ -180,7 +181,7 @@ void ScaleConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   double xyz[3] = {1, 1, 1};
   for (int i = 0; i < (has_z ? 3 : 2); ++i) {
     if (!NumberArgument(isolate, info[i], errors, &xyz[i])) {
-      if (!errors.HadError()) errors.ThrowTypeError("Must specify a number unit");
+      if (!errors.HadError()) errors.ThrowTypeError("The value must be a plain number.");
       return;
     }
   }
@@ -196,7 +197,7 @@ void SkewConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   TypedNumericValue* ax = NumericArgument(isolate, info[0]);
   TypedNumericValue* ay = NumericArgument(isolate, info[1]);
   if (!IsAngle(ax) || !IsAngle(ay)) {
-    errors.ThrowTypeError("CSSSkew does not support non-angle CSSNumericValues");
+    errors.ThrowTypeError("CSSSkew takes angles only.");
     return;
   }
   ReturnWrapper(info, TypedSkew::Create(ax, ay));
@@ -209,7 +210,7 @@ void PerspectiveConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!CheckConstructCall(info, 1, errors)) return;
   TypedNumericValue* length = NumericArgument(isolate, info[0]);
   if (!IsLengthOrPercent(length)) {
-    errors.ThrowTypeError("Must pass length to CSSPerspective");
+    errors.ThrowTypeError("CSSPerspective takes a length.");
     return;
   }
   ReturnWrapper(info, TypedPerspective::Create(length, &errors));
@@ -235,7 +236,7 @@ void TransformConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
         static_cast<TypedTransformComponent*>(NativeOfWrapper(item.As<v8::Object>())));
   }
   if (components.empty()) {
-    errors.ThrowTypeError("CSSTransformValue must have at least one component");
+    errors.ThrowTypeError("A CSSTransformValue needs at least one component.");
     return;
   }
   ReturnWrapper(info, MakeGarbageCollected<TypedTransformValue>(std::move(components)));

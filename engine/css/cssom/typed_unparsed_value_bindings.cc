@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -47,7 +48,7 @@ void UnparsedConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kConstructorContext, "CSSUnparsedValue", nullptr);
   if (!info.IsConstructCall()) {
-    errors.ThrowTypeError("Please use the 'new' operator.");
+    errors.ThrowTypeError(kConstructorNeedsNew);
     return;
   }
   if (info.Length() < 1) {
@@ -123,7 +124,7 @@ void ReferenceConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kConstructorContext, "CSSVariableReferenceValue", nullptr);
   if (!info.IsConstructCall()) {
-    errors.ThrowTypeError("Please use the 'new' operator.");
+    errors.ThrowTypeError(kConstructorNeedsNew);
     return;
   }
   if (info.Length() < 1) {
@@ -133,14 +134,14 @@ void ReferenceConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   RefString variable = ConvertToUsvString(isolate, info[0], errors);
   if (errors.HadError()) return;
   if (variable.Length() < 3 || variable[0] != '-' || variable[1] != '-') {
-    errors.ThrowTypeError("Invalid custom property name");
+    errors.ThrowTypeError("The name must be a custom property name, starting with '--'.");
     return;
   }
   TypedUnparsedValue* fallback = nullptr;
   if (info.Length() > 1 && !IsUndefinedOrNull(info[1])) {
     if (!EngineInstanceData::From(isolate)->HasInstance(&TypedUnparsedValue::kWrapperTypeRecord,
                                                         info[1])) {
-      errors.ThrowTypeError("The fallback is not of type 'CSSUnparsedValue'.");
+      errors.ThrowTypeError(ArgumentTypeMessage(2, "CSSUnparsedValue").c_str());
       return;
     }
     fallback = static_cast<TypedUnparsedValue*>(NativeOfWrapper(info[1].As<v8::Object>()));

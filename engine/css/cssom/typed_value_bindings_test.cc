@@ -79,32 +79,34 @@ TEST_F(TypedValueBindingsTest, ScriptsConstructComponentsFromTypedNumbers) {
       {"String(new Translate(px, pct)) + ' ' + tr.z.value + tr.z.unit", "translate(10px, 50%) 0px"},
       {"String(new Translate(px, pct, px))", "translate3d(10px, 50%, 10px)"},
       {"new Translate(px, px, pct)",
-       "TypeError: CSSTranslation does not support z CSSNumericValue with percent units"},
+       "TypeError: The z of a CSSTranslate must be a length, not a percentage."},
       {"new Translate(deg, px)", "TypeError: CSSTranslate takes lengths or percentages."},
       // Arguments of the wrong kind are type errors.
-      {"new Rotate(px)", "TypeError: Must pass an angle to CSSRotate()"},
-      {"new Rotate(1, px, 0, deg)", "TypeError: Must specify a number unit"},
-      {"new Scale(deg, 1)", "TypeError: Must specify a number unit"},
-      {"new Skew(deg, px)", "TypeError: CSSSkew does not support non-angle CSSNumericValues"},
-      {"new Perspective(deg)", "TypeError: Must pass length to CSSPerspective"},
+      {"new Rotate(px)", "TypeError: CSSRotate takes an angle."},
+      {"new Rotate(1, px, 0, deg)", "TypeError: The value must be a plain number."},
+      {"new Scale(deg, 1)", "TypeError: The value must be a plain number."},
+      {"new Skew(deg, px)", "TypeError: CSSSkew takes angles only."},
+      {"new Perspective(deg)", "TypeError: CSSPerspective takes a length."},
       {"new Perspective(pct)",
-       "TypeError: CSSPerspective does not support CSSNumericValues with percent units"},
-      {"new Scale(1)", "TypeError: 2 arguments required, but only 1 present."},
+       "TypeError: The length of a CSSPerspective must not be a percentage."},
+      {"new Scale(1)", "TypeError: At least 2 arguments are needed; 1 was given."},
       // Transform values from any sequence of components.
       {"String(new tv.constructor([new Scale(2, 3), new Rotate(deg)]))",
        "scale(2, 3) rotate(45deg)"},
       {"new tv.constructor(new Set([new Skew(deg, deg)])).length", "1"},
-      {"new tv.constructor([])", "TypeError: CSSTransformValue must have at least one component"},
+      {"new tv.constructor([])", "TypeError: A CSSTransformValue needs at least one component."},
       {"new tv.constructor([px])",
        "TypeError: The sequence holds a value that is not a CSSTransformComponent."},
-      {"new tv.constructor(5)", "TypeError: The provided value cannot be converted to a sequence."},
-      {"Scale(1, 2)", "TypeError: Please use the 'new' operator."},
+      {"new tv.constructor(5)",
+       "TypeError: The value given must be a sequence (an iterable object)."},
+      {"Scale(1, 2)", "TypeError: This constructor must be called with 'new'."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    std::string script = std::string("try { ") + c.script +
-                         " } catch (e) { e.constructor.name + ': ' + e.message.replace(/^Failed to "
-                         "construct '\\w+': /, '') }";
+    std::string script =
+        std::string("try { ") + c.script +
+        " } catch (e) { e.constructor.name + ': ' + e.message.replace(/^Constructing "
+        "\\w+: /, '') }";
     EXPECT_EQ(RunString(script), c.result);
   }
 }

@@ -55,7 +55,7 @@ class MediaEnvironment {
   virtual bool HasValues() const = 0;
   // 1 rect, 2 round.
   virtual int32_t ScreenShape() const = 0;
-  // 0..3 sRGB, 4..7 P3, 8..10 Rec. 2020.
+  // 0..3 sRGB, 4..7 P3, 8..10 BT.2020.
   virtual int32_t ColorGamut() const = 0;
 };
 

@@ -48,13 +48,13 @@ DomTokenList::~DomTokenList() { SharedTokenSet::Release(&tokens_); }
 
 bool DomTokenList::ValidateToken(const RefString& token, BindingErrorState* errors) {
   if (token.IsNull() || token.IsEmpty()) {
-    errors->ThrowDomException(10, "The token provided must not be empty.");
+    errors->ThrowDomException(10, "A token must not be empty.");
     return false;
   }
   if (HasHtmlSpace(token)) {
-    std::u16string message = u"The token provided ('";
+    std::u16string message = u"The token '";
     AppendText(&message, token);
-    message += u"') contains HTML space characters, which are not valid in tokens.";
+    message += u"' holds a space, which a token may not.";
     errors->ThrowDomException(4, FromUnits(message));
     return false;
   }
@@ -71,7 +71,7 @@ bool DomTokenList::ValidateTokens(const std::vector<RefString>& tokens, BindingE
 uint32_t DomTokenList::Length() const { return tokens_ != nullptr ? tokens_->size() : 0; }
 
 bool DomTokenList::ValidateTokenValue(const RefString& token, BindingErrorState* errors) {
-  errors->ThrowTypeError("This list does not define supported tokens.");
+  errors->ThrowTypeError("This token list has no set of supported tokens.");
   return false;
 }
 

@@ -12,9 +12,9 @@
 namespace engine {
 namespace {
 
-constexpr char kNotAnObjectMessage[] = "The provided filter is not an object.";
+constexpr char kNotAnObjectMessage[] = "The filter must be a function or an object.";
 constexpr char kMissingMethodMessage[] =
-    "The provided filter is not a function and has no 'acceptNode' method.";
+    "The filter must be a function or have an 'acceptNode' method.";
 
 }  // namespace
 

@@ -353,7 +353,7 @@ void Range::SetDocument(Document* document) {
 Node* Range::CheckNodeAndOffset(Node* node, uint32_t offset, BindingErrorState* errors) {
   switch (node->nodeType()) {
     case Node::kDocumentTypeNode:
-      ThrowNodeTypeError(errors, "The node provided is of type", node);
+      ThrowNodeTypeError(errors, "A range cannot have its boundary in a node named", node);
       return nullptr;
     case Node::kTextNode:
     case Node::kCdataSectionNode:
@@ -387,7 +387,7 @@ Node* Range::CheckNodeAndOffset(Node* node, uint32_t offset, BindingErrorState* 
 
 bool Range::CheckNodeForBeforeAfter(Node* node, BindingErrorState* errors) {
   if (node == nullptr) {
-    errors->ThrowTypeError("The node provided is null.");
+    errors->ThrowTypeError("The node given is null.");
     return false;
   }
   if (node->IsShadowRoot() || node->parentNode() == nullptr) {
@@ -398,7 +398,7 @@ bool Range::CheckNodeForBeforeAfter(Node* node, BindingErrorState* errors) {
     case Node::kAttributeNode:
     case Node::kDocumentNode:
     case Node::kDocumentFragmentNode:
-      ThrowNodeTypeError(errors, "The node provided is of type", node);
+      ThrowNodeTypeError(errors, "A range cannot have its boundary in a node named", node);
       return false;
     default:
       return true;
@@ -417,7 +417,7 @@ void Range::SetBoundary(bool is_start, Node* node, uint32_t offset, BindingError
   BindingErrorState swallowed;
   if (errors == nullptr) errors = &swallowed;
   if (node == nullptr) {
-    errors->ThrowTypeError("The node provided is null.");
+    errors->ThrowTypeError("The node given is null.");
     return;
   }
   RangeMutationScope scope(this);
@@ -478,12 +478,12 @@ void Range::SelectNodeContents(Node* node, BindingErrorState* errors) {
   BindingErrorState swallowed;
   if (errors == nullptr) errors = &swallowed;
   if (node == nullptr) {
-    errors->ThrowTypeError("The node provided is null.");
+    errors->ThrowTypeError("The node given is null.");
     return;
   }
   for (Node* n = node; n != nullptr; n = DomParent(n)) {
     if (n->nodeType() == Node::kDocumentTypeNode) {
-      ThrowNodeTypeError(errors, "The node provided is of type", node);
+      ThrowNodeTypeError(errors, "A range cannot have its boundary in a node named", node);
       return;
     }
   }
@@ -546,12 +546,12 @@ bool Range::HasSameRoot(Node* node) {
 
 int32_t Range::ComparePoint(Node* node, uint32_t offset, BindingErrorState* errors) {
   if (node == nullptr) {
-    errors->ThrowTypeError("The node provided is null.");
+    errors->ThrowTypeError("The node given is null.");
     return 0;
   }
   if (!HasSameRoot(node)) {
     errors->ThrowDomException(kWrongDocumentErrorCode,
-                              "The node provided and this Range are not in the same tree.");
+                              "The node given is not in the tree of the range.");
     return 0;
   }
   CheckNodeAndOffset(node, offset, errors);
@@ -571,7 +571,7 @@ int32_t Range::ComparePoint(Node* node, uint32_t offset, BindingErrorState* erro
 
 bool Range::IsPointInRange(Node* node, uint32_t offset, BindingErrorState* errors) {
   if (node == nullptr) {
-    errors->ThrowTypeError("The node provided is null.");
+    errors->ThrowTypeError("The node given is null.");
     return false;
   }
   if (!HasSameRoot(node)) return false;
@@ -593,12 +593,12 @@ bool Range::IsPointInRange(Node* node, uint32_t offset, BindingErrorState* error
 int32_t Range::CompareBoundaryPoints(uint32_t how, Range* source, BindingErrorState* errors) {
   if (how > kEndToStart) {
     errors->ThrowDomException(kNotSupportedErrorCode,
-                              "The comparison method provided must be one of 'START_TO_START', "
-                              "'START_TO_END', 'END_TO_END', or 'END_TO_START'.");
+                              "The comparison must be START_TO_START, START_TO_END, END_TO_END or "
+                              "END_TO_START (0 to 3).");
     return 0;
   }
   if (source == nullptr) {
-    errors->ThrowTypeError("The range provided is null.");
+    errors->ThrowTypeError("The range given is null.");
     return 0;
   }
   if (source->owner_ != owner_ ||
@@ -633,7 +633,7 @@ int32_t Range::CompareBoundaryPoints(uint32_t how, Range* source, BindingErrorSt
 
 bool Range::IntersectsNode(Node* node, BindingErrorState* errors) {
   if (node == nullptr) {
-    errors->ThrowTypeError("The node provided is null.");
+    errors->ThrowTypeError("The node given is null.");
     return false;
   }
   if (!HasSameRoot(node)) return false;

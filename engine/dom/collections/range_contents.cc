@@ -315,7 +315,7 @@ DocumentFragment* Range::CloneContents(BindingErrorState* errors) {
 
 void Range::InsertNode(Node* node, BindingErrorState* errors) {
   if (node == nullptr) {
-    errors->ThrowTypeError("The node provided is null.");
+    errors->ThrowTypeError("The node given is null.");
     return;
   }
   Node* start_container = start_.container();
@@ -416,7 +416,7 @@ void Range::InsertNode(Node* node, BindingErrorState* errors) {
 
 void Range::SurroundContents(Node* new_parent, BindingErrorState* errors) {
   if (new_parent == nullptr) {
-    errors->ThrowTypeError("The node provided is null.");
+    errors->ThrowTypeError("The node given is null.");
     return;
   }
   Node* start_node = start_.container();

@@ -153,7 +153,7 @@ TEST_F(LiveRangeTest, BoundaryChecksReportTheirCodesAndMessages) {
        "There is no child at offset 4."},
       {"element at 2^31", parent, 2147483648u, kIndexSizeErrorCode,
        "There is no child at offset 2147483648."},
-      {"null node", nullptr, 0, kTypeErrorCode, "The node provided is null."},
+      {"null node", nullptr, 0, kTypeErrorCode, "The node given is null."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -161,11 +161,12 @@ ScriptCustomElementDefinition* CustomElementRegistry::Define(const InternedStrin
                                                              BindingErrorState* errors,
                                                              const InternedString& extends) {
   if (!IsValidCustomElementName(name.string())) {
-    errors->ThrowDomException(kSyntaxErrorCode, "The name is not a valid custom element name");
+    errors->ThrowDomException(kSyntaxErrorCode, "The name is not a valid custom element name.");
     return nullptr;
   }
   if (Find(name) != nullptr || DefinedByLegacyContext(name)) {
-    errors->ThrowDomException(kNotSupportedErrorCode, "The name has already been defined");
+    errors->ThrowDomException(kNotSupportedErrorCode,
+                              "A custom element of this name is defined already.");
     return nullptr;
   }
   // The local name: the name itself, or the customized tag.

@@ -277,8 +277,8 @@ void ReportDefinitionError(int32_t kind, const InternedString& type, BindingErro
                  : (kind >= 2 && kind <= 4) ? kInvalidStateErrorCode
                                             : kNotSupportedErrorCode;
   RefString message;
-  MakeConcatenatedString(CStringPart{"Failed to register a custom element of type '"} +
-                             type.string() + "'. " + kReasons[kind],
+  MakeConcatenatedString(CStringPart{"The custom element type '"} + type.string() +
+                             "' was not registered. " + kReasons[kind],
                          &message);
   errors->ThrowDomException(code, message);
 }

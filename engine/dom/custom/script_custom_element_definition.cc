@@ -7,6 +7,7 @@
 #include "engine/bindings/contexts/script_call.h"
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_error_value.h"
 #include "engine/bindings/conversions/script_sequence_conversion.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
@@ -82,7 +83,8 @@ bool OptionalFunction(v8::Local<v8::Context> context, v8::Local<v8::Object> obje
   if (!object->Get(context, MemberName(isolate, name)).ToLocal(&value)) return false;
   if (value->IsUndefined()) return true;
   if (!value->IsFunction()) {
-    errors.ThrowTypeError((std::string("The '") + name + "' property is not a function.").c_str());
+    errors.ThrowTypeError(
+        (std::string("The constructor's '") + name + "' must be a function.").c_str());
     return false;
   }
   *out = value.As<v8::Function>();
@@ -104,14 +106,15 @@ void DefineMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   RefString name_text = ConvertToRefString(isolate, info[0], errors);
   if (errors.HadError()) return;
   if (!info[1]->IsFunction() || !info[1].As<v8::Function>()->IsConstructor()) {
-    errors.ThrowTypeError("The provided value is not a constructor.");
+    errors.ThrowTypeError(ArgumentKindMessage(2, "a constructor").c_str());
     return;
   }
   v8::Local<v8::Function> constructor = info[1].As<v8::Function>();
   InternedString extends;
   if (info.Length() > 2 && !info[2]->IsNullOrUndefined()) {
     if (!info[2]->IsObject()) {
-      errors.ThrowTypeError("The provided value is not an ElementDefinitionOptions dictionary.");
+      errors.ThrowTypeError(
+          ArgumentKindMessage(3, "an object (an ElementDefinitionOptions)").c_str());
       return;
     }
     v8::Local<v8::Value> value;
@@ -210,7 +213,7 @@ void WhenDefinedMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!IsValidCustomElementName(name)) {
     if (!v8::Promise::Resolver::New(context).ToLocal(&resolver)) return;
     RefString message;
-    MakeRefString(&message, "The name is not a valid custom element name");
+    MakeRefString(&message, "The name is not a valid custom element name.");
     (void)resolver->Reject(context, CreateScriptErrorValue(isolate, kSyntaxErrorCode, message, {}))
         .FromMaybe(false);
     info.GetReturnValue().Set(resolver->GetPromise());

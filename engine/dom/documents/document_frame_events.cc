@@ -79,8 +79,8 @@ void Document::DispatchQueuedEventsOfOneKind() {
 Event* Document::CreateEventForScript(const RefString& interface_name, BindingErrorState* errors) {
   if (Event* event = CreateEventByInterfaceName(this, interface_name)) return event;
   RefString message;
-  MakeConcatenatedString(
-      CStringPart{"The provided event type ('"} + interface_name + "') is invalid.", &message);
+  MakeConcatenatedString(CStringPart{"There is no event interface named '"} + interface_name + "'.",
+                         &message);
   errors->ThrowDomException(kNotSupportedErrorCode, message);
   return nullptr;
 }

@@ -111,8 +111,8 @@ bool IsFullScreenRequestAllowedNow(Document& document) {
   message.source = kConsoleSourceOther;
   message.level = kConsoleLevelWarning;
   message.text =
-      "Failed to execute 'requestFullscreen' on 'Element': API can only be initiated by a user "
-      "gesture.";
+      "requestFullscreen() was refused: it may be called only while the user acts on "
+      "the page (a click or a key press).";
   message.url = document.url();
   document.AddConsoleMessage(std::move(message));
   return false;

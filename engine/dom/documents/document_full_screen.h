@@ -27,7 +27,7 @@
 
 #include <vector>
 
-#include "engine/bindings/contexts/context_lifecycle.h"
+#include "engine/bindings/contexts/lifecycle_notifier.h"
 #include "engine/dom/nodes/document_timer.h"
 #include "engine/dom/nodes/execution_context.h"
 #include "engine/heap/gc_heap_vector.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/hooks/dom_frame_hooks.h"
 #include "engine/dom/hooks/dom_layout_hooks.h"
@@ -107,12 +108,12 @@ Element* Document::HeadElement() const {
 
 void Document::SetBody(Element* body, BindingErrorState* errors) {
   if (body == nullptr) {
-    errors->ThrowDomException(kHierarchyRequestErrorCode,
-                              "The provided value is not of type 'HTMLElement'.");
+    errors->ThrowDomException(kHierarchyRequestErrorCode, ValueTypeMessage("HTMLElement").c_str());
     return;
   }
   if (document_element_ == nullptr) {
-    errors->ThrowDomException(kHierarchyRequestErrorCode, "No document element exists.");
+    errors->ThrowDomException(kHierarchyRequestErrorCode,
+                              "The document has no element to hold a body.");
     return;
   }
   if (!body->HasHtmlTagName(Tags().body) && !body->HasHtmlTagName(Tags().frameset)) {

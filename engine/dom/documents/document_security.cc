@@ -160,9 +160,8 @@ bool Document::CanExecuteScripts(int32_t reason) const {
       ConsoleMessage message;
       message.source = kConsoleSourceSecurity;
       message.level = kConsoleLevelError;
-      message.text = "Blocked script execution in '" + url_ +
-                     "' because the document's frame is sandboxed and the 'allow-scripts' "
-                     "permission is not set.";
+      message.text = "The script of " + url_ +
+                     " was not run: the document is sandboxed without 'allow-scripts'.";
       const_cast<Document*>(this)->AddConsoleMessage(std::move(message));
     }
     return false;
@@ -205,8 +204,8 @@ bool MayUseCookies(const Document& document, BindingErrorState* errors) {
       errors->ThrowSecurityError("A document from a data: URL has no cookies.",
                                  "A document from a data: URL has no cookies.");
     } else {
-      errors->ThrowSecurityError("Access is denied for this document.",
-                                 "Access is denied for this document.");
+      errors->ThrowSecurityError("A document of an opaque origin has no cookies.",
+                                 "A document of an opaque origin has no cookies.");
     }
     return false;
   }

@@ -218,16 +218,16 @@ void Document::ProcessRefresh(const RefString& content, int32_t kind) {
   refusal.source = kConsoleSourceSecurity;
   refusal.level = kConsoleLevelError;
   if (target.SchemeIs("javascript")) {
-    refusal.text = "Refused to refresh " + url_ + " to a javascript: URL.";
+    refusal.text = "The refresh of " + url_ + " to a javascript: URL was not followed.";
     AddConsoleMessage(std::move(refusal));
     return;
   }
   // A sandbox without automatic features blocks a header's refresh as well as a meta element's:
   // either would navigate the sandboxed frame.
   if (IsSandboxed(kSandboxAutomaticFeatures)) {
-    refusal.text =
-        "Refused to execute the redirect specified via a refresh because the document is "
-        "sandboxed and lacks the 'allow-scripts' keyword.";
+    refusal.text = "The refresh to " + target.text() +
+                   " was not followed: a sandbox that does not allow scripts blocks automatic "
+                   "navigation too.";
     AddConsoleMessage(std::move(refusal));
     return;
   }

@@ -33,8 +33,8 @@ RefString EventType(const char* name) { return InternedString(name).string(); }
 bool AdoptEntryDocument(Document* document, Document* entry, BindingErrorState* errors) {
   if (entry == nullptr) return true;
   if (!entry->origin().CanAccess(document->origin())) {
-    errors->ThrowSecurityError("Can only call open() on same-origin documents.",
-                               "Can only call open() on same-origin documents.");
+    errors->ThrowSecurityError("open() may be called only on a document of the caller's origin.",
+                               "open() may be called only on a document of the caller's origin.");
     return false;
   }
   return true;
@@ -44,7 +44,7 @@ bool AdoptEntryDocument(Document* document, Document* entry, BindingErrorState* 
 
 bool Document::DynamicMarkupInsertionRefused(BindingErrorState* errors) const {
   if (imports_master_ != nullptr && imports_master_ != this) {
-    errors->ThrowDomException(kInvalidStateErrorCode, "Imported documents may not be written.");
+    errors->ThrowDomException(kInvalidStateErrorCode, "An imported document cannot be written to.");
     return true;
   }
   if (!IsHtmlDocument()) {
@@ -177,8 +177,8 @@ void Document::ImplicitClose() {
 void Document::Write(const RefString& text, Document* entry, BindingErrorState* errors) {
   if (DynamicMarkupInsertionRefused(errors)) return;
   if (entry != nullptr && !entry->origin().CanAccess(origin())) {
-    errors->ThrowSecurityError("Can only call write() on same-origin documents.",
-                               "Can only call write() on same-origin documents.");
+    errors->ThrowSecurityError("write() may be called only on a document of the caller's origin.",
+                               "write() may be called only on a document of the caller's origin.");
     return;
   }
   ++write_nesting_depth_;

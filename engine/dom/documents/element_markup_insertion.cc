@@ -46,8 +46,8 @@ void ThrowWithText(BindingErrorState* errors, int32_t code, const std::string& m
 
 void ThrowBadPosition(BindingErrorState* errors, const RefString& where) {
   ThrowWithText(errors, kSyntaxErrorCode,
-                "The value provided ('" + RefStringToUtf8(where) +
-                    "') is not one of 'beforeBegin', 'afterBegin', 'beforeEnd', or 'afterEnd'.");
+                "The position '" + RefStringToUtf8(where) +
+                    "' is not one of 'beforeBegin', 'afterBegin', 'beforeEnd' and 'afterEnd'.");
 }
 
 // `markup` parsed as the children of `context` would be (null: of a body).
@@ -75,7 +75,8 @@ void MergeWithNextText(Node* node, BindingErrorState* errors) {
 void Element::SetOuterHtml(const RefString& markup, BindingErrorState* errors) {
   ParentNode* parent = parentNode();
   if (parent == nullptr) {
-    errors->ThrowDomException(kNoModificationAllowedErrorCode, "This element has no parent node.");
+    errors->ThrowDomException(kNoModificationAllowedErrorCode,
+                              "The element has no parent to hold the markup.");
     return;
   }
   if (!parent->IsElementNode()) {

@@ -240,9 +240,7 @@ bool ReadEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, const char*
                    EventInit* init, BindingErrorState& errors, v8::Local<v8::Object>* object) {
   if (value.IsEmpty() || value->IsNullOrUndefined()) return true;
   if (!value->IsObject()) {
-    std::string message =
-        std::string("The provided value is not of type '") + dictionary_name + "'.";
-    errors.ThrowTypeError(message.c_str());
+    errors.ThrowTypeError(ValueTypeMessage(dictionary_name).c_str());
     return false;
   }
   v8::Local<v8::Object> dictionary = value.As<v8::Object>();

@@ -346,7 +346,9 @@ bool EventTarget::HasEventListeners() const {
 
 bool EventTarget::DispatchEventForScript(Event* event, BindingErrorState* errors) {
   if (!event->IsInitialized()) {
-    errors->ThrowDomException(kInvalidStateErrorCode, "The event provided is uninitialized.");
+    errors->ThrowDomException(
+        kInvalidStateErrorCode,
+        "The event must be initialised (by initEvent) before it is dispatched.");
     return false;
   }
   if (event->IsBeingDispatched()) {

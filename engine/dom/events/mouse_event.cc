@@ -11,6 +11,7 @@
 
 #include "base/time/time_values.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -111,7 +112,9 @@ bool ReadMouseEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, MouseE
     if (!related->IsNullOrUndefined()) {
       if (!related->IsObject() || !EngineInstanceData::From(isolate)->HasInstance(
                                       &EventTarget::kWrapperTypeRecord, related)) {
-        errors.ThrowTypeError("relatedTarget of MouseEventInit is not an EventTarget.");
+        errors.ThrowTypeError(DictionaryMemberTypeMessage("MouseEventInit", "relatedTarget",
+                                                          kMemberObjectOfTypePrefix, "EventTarget")
+                                  .c_str());
         return false;
       }
       init->related_target = static_cast<EventTarget*>(NativeOfWrapper(related.As<v8::Object>()));
@@ -184,8 +187,7 @@ bool OptionalEventTarget(v8::Isolate* isolate, v8::Local<v8::Value> value, const
     *out = static_cast<EventTarget*>(NativeOfWrapper(value.As<v8::Object>()));
     return true;
   }
-  errors.ThrowTypeError(
-      ("parameter " + std::to_string(index) + " is not of type '" + type + "'.").c_str());
+  errors.ThrowTypeError(ArgumentTypeMessage(index, type).c_str());
   return false;
 }
 

@@ -14,21 +14,21 @@ base::RefPtr<UserGestureToken> UserGestureToken::Create() {
   return base::RefPtr<UserGestureToken>(new UserGestureToken());
 }
 
-UserGestureScope::UserGestureScope(base::RefPtr<UserGestureToken> token)
+GestureTokenScope::GestureTokenScope(base::RefPtr<UserGestureToken> token)
     : token_(std::move(token)) {
   if (token_ == nullptr) return;
   outer_ = g_current_token;
   g_current_token = token_.get();
 }
 
-UserGestureScope::~UserGestureScope() {
+GestureTokenScope::~GestureTokenScope() {
   if (token_ == nullptr) return;
   g_current_token = outer_;
 }
 
-bool UserGestureScope::IsProcessingUserGesture() { return g_current_token != nullptr; }
+bool GestureTokenScope::IsProcessingUserGesture() { return g_current_token != nullptr; }
 
-base::RefPtr<UserGestureToken> UserGestureScope::CurrentToken() {
+base::RefPtr<UserGestureToken> GestureTokenScope::CurrentToken() {
   return base::RefPtr<UserGestureToken>(g_current_token);
 }
 

@@ -1,16 +1,16 @@
-// UserGestureToken and UserGestureScope: one gesture the user made on purpose (a button pressed or
+// UserGestureToken and GestureTokenScope: one gesture the user made on purpose (a button pressed or
 // released), and the stretch of work done in its answer. While a scope is open, what a page may
 // only do in answer to the user (show an element full-screen) is allowed; work that a gesture
 // starts for later (a short timer set from a click listener) keeps the gesture's token and opens a
 // scope with it when it runs.
 //
 //   {
-//     engine::UserGestureScope gesture(engine::UserGestureToken::Create());   // input handling
-//     base::RefPtr<engine::UserGestureToken> kept = engine::UserGestureScope::CurrentToken();
+//     engine::GestureTokenScope gesture(engine::UserGestureToken::Create());   // input handling
+//     base::RefPtr<engine::UserGestureToken> kept = engine::GestureTokenScope::CurrentToken();
 //   }
 //   {
-//     engine::UserGestureScope again(std::move(kept));       // later: the same gesture again
-//     if (engine::UserGestureScope::IsProcessingUserGesture()) ...
+//     engine::GestureTokenScope again(std::move(kept));       // later: the same gesture again
+//     if (engine::GestureTokenScope::IsProcessingUserGesture()) ...
 //   }
 //
 // Scopes nest; the innermost open scope's token is the current one. A scope made with a null
@@ -32,13 +32,16 @@ class UserGestureToken final : public base::RefCountedObject {
   UserGestureToken() = default;
 };
 
-class UserGestureScope {
+// Makes a gesture's token the current one while open. It holds the token only: the frame's input
+// handling opens one through UserActivationScope (engine/frame/user_activation_scope.h),
+// which also marks the frame as activated by the user.
+class GestureTokenScope {
  public:
   // Opens a scope with `token` (null: none).
-  explicit UserGestureScope(base::RefPtr<UserGestureToken> token);
-  ~UserGestureScope();
-  UserGestureScope(const UserGestureScope&) = delete;
-  UserGestureScope& operator=(const UserGestureScope&) = delete;
+  explicit GestureTokenScope(base::RefPtr<UserGestureToken> token);
+  ~GestureTokenScope();
+  GestureTokenScope(const GestureTokenScope&) = delete;
+  GestureTokenScope& operator=(const GestureTokenScope&) = delete;
 
   static bool IsProcessingUserGesture();
   // The innermost open scope's token, with a new reference; null outside any scope.

@@ -62,7 +62,7 @@ bool ContentSecurityPolicy::AllowsInlineScript(const std::string& document_url, 
     const ScriptDirective* directive = policy.ScriptGoverningDirective();
     if (directive == nullptr || directive->allows_inline) continue;
     violations_.push_back(
-        {"Refused to run the script of a script URL", "script-src", document_url, line});
+        {"The script of a javascript: URL was not run", "script-src", document_url, line});
     allowed = false;
   }
   return allowed;
@@ -83,7 +83,7 @@ bool ContentSecurityPolicy::AllowsInlineScriptElement(const std::string& documen
       continue;
     }
     violations_.push_back(
-        {"Refused to run an inline script", "script-src", document_url, line, parser_inserted});
+        {"The inline script was not run", "script-src", document_url, line, parser_inserted});
     allowed = false;
   }
   return allowed;
@@ -97,7 +97,7 @@ bool ContentSecurityPolicy::AllowsInlineStyleAttribute(const std::string& docume
   for (const SecurityPolicy& policy : policies_) {
     const ScriptDirective* directive = policy.StyleGoverningDirective();
     if (directive == nullptr || directive->allows_inline) continue;
-    violations_.push_back({"Refused to apply an inline style", "style-src", document_url, line});
+    violations_.push_back({"The inline style was not applied", "style-src", document_url, line});
     allowed = false;
   }
   return allowed;

@@ -4,7 +4,7 @@
 //
 //   engine::SecurityPolicy policy;
 //   policy.script_directive = engine::ScriptDirective{.allows_eval = false};
-//   policy.eval_refusal_message = "Refused to evaluate a string as script";
+//   policy.eval_refusal_message = "A string was not run as script";
 //   document->policy().policies().push_back(policy);
 //   bool allowed = document->policy().AllowsEval();
 //

@@ -90,9 +90,9 @@ RefString FixedText(const char* text) { return InternedString(text).string(); }
 // The node-type check's refusal: the node may not be inserted into a document.
 bool RefuseType(const Node* node, BindingErrorState* errors) {
   RefString message;
-  MakeConcatenatedString(CStringPart{"Nodes of type '"} + node->nodeName() +
-                             "' may not be inserted inside nodes of type '#document'.",
-                         &message);
+  MakeConcatenatedString(
+      CStringPart{"A document cannot hold a node of the name '"} + node->nodeName() + "'.",
+      &message);
   errors->ThrowDomException(kHierarchyRequestErrorCode, message);
   return false;
 }
@@ -432,11 +432,11 @@ bool Document::CanAcceptChild(Node* new_child, Node* next, Node* old_child,
     }
   }
   if (elements > 1) {
-    errors->ThrowDomException(kHierarchyRequestErrorCode, "Only one element on document allowed.");
+    errors->ThrowDomException(kHierarchyRequestErrorCode, "A document can hold only one element.");
     return false;
   }
   if (doctypes > 1) {
-    errors->ThrowDomException(kHierarchyRequestErrorCode, "Only one doctype on document allowed.");
+    errors->ThrowDomException(kHierarchyRequestErrorCode, "A document can hold only one doctype.");
     return false;
   }
   // Note: the standard's position rule, which keeps the document type before the element: the
@@ -637,18 +637,19 @@ ContextFeatureCache* Document::EnsureContextFeatureCache() {
 void Document::SetDomain(const std::string& domain, BindingErrorState* errors) {
   if (frame_ != nullptr) CountFeatureUse(kDocumentSetDomainFeature);
   if (IsSandboxed(kSandboxDocumentDomain)) {
-    errors->ThrowSecurityError("Assignment is forbidden for sandboxed iframes.",
-                               "Assignment is forbidden for sandboxed iframes.");
+    errors->ThrowSecurityError(
+        "document.domain cannot be set: the document is sandboxed without 'allow-same-origin'.",
+        "document.domain cannot be set: the document is sandboxed without 'allow-same-origin'.");
     return;
   }
   if (origin_->IsUnique()) {
-    errors->ThrowSecurityError("Assignment is forbidden for an opaque origin.",
-                               "Assignment is forbidden for an opaque origin.");
+    errors->ThrowSecurityError("document.domain cannot be set in a document of an opaque origin.",
+                               "document.domain cannot be set in a document of an opaque origin.");
     return;
   }
   std::string canonical = CanonicalDomain(domain);
   if (canonical.empty()) {
-    std::string message = "'" + domain + "' is not a valid domain.";
+    std::string message = "The domain '" + domain + "' is not a domain that can be set.";
     errors->ThrowSecurityError(message.c_str(), message.c_str());
     return;
   }

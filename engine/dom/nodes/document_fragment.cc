@@ -80,7 +80,7 @@ void ShadowRoot::SetOlderShadowRoot(ShadowRoot* root) {
 Element* ShadowRoot::host() const { return static_cast<Element*>(ParentOrShadowHostNode()); }
 
 Node* ShadowRoot::CloneNode(bool deep, BindingErrorState* errors) {
-  errors->ThrowDomException(kNotSupportedErrorCode, "ShadowRoot nodes are not clonable.");
+  errors->ThrowDomException(kNotSupportedErrorCode, "A shadow root cannot be cloned.");
   return nullptr;
 }
 

@@ -151,9 +151,9 @@ void DOMStringMap::SetItem(const RefString& name, const RefString& value,
                            BindingErrorState* errors) const {
   if (!IsValidDatasetPropertyName(name)) {
     RefString message;
-    MakeConcatenatedString(CStringPart{"'"} + name +
-                               "' is not a valid property name: a '-' may not be followed by a "
-                               "lower-case ASCII letter.",
+    MakeConcatenatedString(CStringPart{"The dataset name '"} + name +
+                               "' has a '-' before a lowercase letter, which a dataset name may "
+                               "not have.",
                            &message);
     errors->ThrowDomException(kSyntaxErrorCode, message);
     return;

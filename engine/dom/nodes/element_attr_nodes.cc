@@ -65,9 +65,8 @@ Attr* Element::SetAttributeNode(Attr* attr, BindingErrorState* errors) {
   if (old_attr == attr) return attr;
   if (attr->owner_element() != nullptr) {
     errors->ThrowDomException(kInUseAttributeErrorCode,
-                              "The node provided is an attribute node that is already an "
-                              "attribute of another Element; attribute nodes must be explicitly "
-                              "cloned.");
+                              "The Attr already belongs to another element; clone it to use it "
+                              "here.");
     return nullptr;
   }
   Document* attr_document = attr->document();
@@ -105,14 +104,14 @@ Attr* Element::SetAttributeNode(Attr* attr, BindingErrorState* errors) {
 
 Attr* Element::RemoveAttributeNode(Attr* attr, BindingErrorState* errors) {
   if (attr->owner_element() != this) {
-    errors->ThrowDomException(kNotFoundErrorCode, "The node provided is owned by another element.");
+    errors->ThrowDomException(kNotFoundErrorCode, "The Attr belongs to another element.");
     return nullptr;
   }
   SynchronizeAttributeStore();
   QualifiedNameRef name = attr->EffectiveName();
   int32_t index = StoredAttributeEntries().Find(name.get());
   if (index < 0) {
-    errors->ThrowDomException(kNotFoundErrorCode, "The attribute was not found on this element.");
+    errors->ThrowDomException(kNotFoundErrorCode, "The Attr is not an attribute of this element.");
     return nullptr;
   }
   ReleaseAttrNodeAt(attr, static_cast<uint32_t>(index));

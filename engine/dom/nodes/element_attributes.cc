@@ -79,8 +79,8 @@ bool Element::HasAttributeByName(const RefString& name) {
 void Element::SetAttributeByName(const RefString& name, const RefString& value,
                                  BindingErrorState* errors) {
   if (!Document::IsValidName(name)) {
-    ReportNameError(errors, kInvalidCharacterErrorCode, "'", name,
-                    "' is not a valid attribute name.");
+    ReportNameError(errors, kInvalidCharacterErrorCode, "The attribute name '", name,
+                    "' is not a valid name.");
     return;
   }
   SynchronizeAttributeStore();

@@ -23,7 +23,7 @@
 
 #include "base/callback/code_location.h"
 #include "base/check/check.h"
-#include "engine/bindings/contexts/context_lifecycle.h"
+#include "engine/bindings/contexts/lifecycle_notifier.h"
 #include "engine/heap/buffer_vector.h"
 #include "engine/heap/gc_trace_traits.h"
 #include "engine/heap/gc_tracing.h"

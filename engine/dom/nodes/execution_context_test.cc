@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/bindings/contexts/context_lifecycle.h"
+#include "engine/bindings/contexts/lifecycle_notifier.h"
 #include "engine/dom/events/event_stand_ins.h"
 #include "engine/dom/nodes/context_owner.h"
 #include "engine/dom/nodes/document_observer.h"

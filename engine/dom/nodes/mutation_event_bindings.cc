@@ -4,6 +4,7 @@
 #include "engine/dom/events/mutation_event.h"
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -55,7 +56,7 @@ void InitMutationEventMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kOperationContext, "MutationEvent", "initMutationEvent");
   if (info.Length() < 1) {
-    errors.ThrowTypeError("1 argument required, but only 0 present.");
+    errors.ThrowTypeError(ArgumentCountMessage(1, 0).c_str());
     return;
   }
   RefString type = ConvertToRefString(isolate, info[0], errors);
@@ -66,7 +67,7 @@ void InitMutationEventMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!info[3]->IsUndefined() && !info[3]->IsNull()) {
     related = NodeOfWrapperValue(info[3]);
     if (related == nullptr) {
-      errors.ThrowTypeError("parameter 4 is not of type 'Node'.");
+      errors.ThrowTypeError(ArgumentTypeMessage(4, "Node").c_str());
       return;
     }
   }

@@ -152,19 +152,20 @@ bool ParentNode::ContainsConsideringHostElements(const Node* new_child) const {
 bool ParentNode::CheckAcceptChild(Node* new_child, Node* next, Node* old_child,
                                   BindingErrorState* errors) const {
   if (new_child == nullptr) {
-    ReportNotFound(errors, "The new child element is null.");
+    ReportNotFound(errors, "The node to insert is null.");
     return false;
   }
   // Elements and text into an element: only the ancestor relation can fail.
   if (new_child->HasFlag(kNodeIsText | kNodeIsElement) && IsElementNode()) {
     if (ContainsConsideringHostElements(new_child)) {
-      ReportHierarchy(errors, "The new child element contains the parent.");
+      ReportHierarchy(errors,
+                      "The node to insert is an ancestor of the parent, or the parent itself.");
       return false;
     }
     return true;
   }
   if (new_child->PseudoElementKind() != 0) {
-    ReportHierarchy(errors, "The new child element is a pseudo-element.");
+    ReportHierarchy(errors, "The node to insert is a pseudo-element.");
     return false;
   }
   return EnsurePreInsertionValidity(new_child, next, old_child, errors);
@@ -195,15 +196,15 @@ bool ParentNode::EnsurePreInsertionValidity(Node* new_child, Node* next, Node* o
        (!new_child->IsShadowRoot() && new_child->ParentOrShadowHostNode() != nullptr) ||
        !IsConnected())) {
     if (ContainsIncludingHostElements(new_child)) {
-      ReportHierarchy(errors, "The new child element contains the parent.");
+      ReportHierarchy(errors,
+                      "The node to insert is an ancestor of the parent, or the parent itself.");
       return false;
     }
   }
   if (!IsChildTypeAllowed(new_child)) {
     RefString message;
-    MakeConcatenatedString(CStringPart{"Nodes of type '"} + NodeNameText(new_child) +
-                               "' may not be inserted inside nodes of type '" + NodeNameText(this) +
-                               "'.",
+    MakeConcatenatedString(CStringPart{"A node named '"} + NodeNameText(this) +
+                               "' cannot hold a node named '" + NodeNameText(new_child) + "'.",
                            &message);
     errors->ThrowDomException(kHierarchyRequestErrorCode, message);
     return false;
@@ -288,12 +289,12 @@ Node* ParentNode::AppendChild(Node* new_child, BindingErrorState* errors) {
 
 Node* ParentNode::ReplaceChild(Node* new_child, Node* old_child, BindingErrorState* errors) {
   if (old_child == nullptr) {
-    ReportNotFound(errors, "The node to be replaced is null.");
+    ReportNotFound(errors, "The node to replace is null.");
     return nullptr;
   }
   if (!CheckAcceptChild(new_child, nullptr, old_child, errors)) return old_child;
   if (old_child->parentNode() != this) {
-    ReportNotFound(errors, "The node to be replaced is not a child of this node.");
+    ReportNotFound(errors, "The node to replace is not a child of the parent.");
     return nullptr;
   }
   ChildListScope scope(this);
@@ -422,7 +423,7 @@ void ParentNode::InsertNodes(const Vector& nodes, Node* reference) {
 Node* ParentNode::RemoveChild(Node* old_child, BindingErrorState* errors) {
   if (old_child == nullptr || old_child->parentNode() != this ||
       old_child->PseudoElementKind() != 0) {
-    ReportNotFound(errors, "The node to be removed is not a child of this node.");
+    ReportNotFound(errors, "The node to remove is not a child of the parent.");
     return nullptr;
   }
   if (Document* document = this->document()) {

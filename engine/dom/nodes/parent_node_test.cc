@@ -117,7 +117,7 @@ TEST_F(ChildListTest, AppendingAnAncestorIsAHierarchyErrorAndChangesNothing) {
   EXPECT_EQ(errors.code(), kHierarchyRequestErrorCode);
   std::string message;
   for (uint32_t i = 0; i < errors.message().Length(); ++i) message.push_back(errors.message()[i]);
-  EXPECT_EQ(message, "Nodes of type 'html' may not be inserted inside nodes of type 'DIV'.");
+  EXPECT_EQ(message, "A node named 'DIV' cannot hold a node named 'html'.");
   // A leaf holds no children.
   BindingErrorState leaf;
   EXPECT_EQ(NewText("t")->AppendChild(NewText("u"), &leaf), nullptr);

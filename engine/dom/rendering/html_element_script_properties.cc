@@ -239,8 +239,8 @@ void HtmlElement::SetContentEditable(const RefString& value, BindingErrorState* 
     return;
   }
   std::string given = value.IsNull() ? std::string("null") : RefStringToUtf8(value);
-  std::string message = "The value provided ('" + given +
-                        "') is not one of 'true', 'false', 'plaintext-only', or 'inherit'.";
+  std::string message =
+      "The value '" + given + "' is not one of 'true', 'false', 'plaintext-only' and 'inherit'.";
   errors->ThrowDomException(kSyntaxErrorCode, message.c_str());
 }
 

@@ -9,6 +9,7 @@
 #include "engine/bindings/callbacks/script_event_listener.h"
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -101,7 +102,7 @@ bool ReadListenerArguments(const v8::FunctionCallbackInfo<v8::Value>& info,
   if (errors.HadError()) return false;
   if (info[1]->IsNull()) return false;
   if (!info[1]->IsObject()) {
-    errors.ThrowTypeError("The callback provided as parameter 2 is not an object.");
+    errors.ThrowTypeError(ArgumentKindMessage(2, "an object").c_str());
     return false;
   }
   return true;
@@ -160,7 +161,7 @@ void DispatchEventMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (info.Length() < 1) return errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
   const ScriptWorld& world = ScriptContextState::FromContext(isolate->GetCurrentContext())->world();
   if (!EventTemplate(isolate, world)->HasInstance(info[0])) {
-    return errors.ThrowTypeError("parameter 1 is not of type 'Event'.");
+    return errors.ThrowTypeError(ArgumentTypeMessage(1, "Event").c_str());
   }
   auto* event = static_cast<Event*>(NativeOfWrapper(info[0].As<v8::Object>()));
   bool result = HolderTarget(info)->DispatchEventForScript(event, &errors);

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_string_cache.h"
@@ -26,7 +27,7 @@ void InputDeviceCapabilitiesConstructor(const v8::FunctionCallbackInfo<v8::Value
   // An absent, undefined or null argument is the empty dictionary.
   if (info.Length() >= 1 && !info[0]->IsUndefined() && !info[0]->IsNull()) {
     if (!info[0]->IsObject()) {
-      errors.ThrowTypeError("parameter 1 ('deviceInitDict') is not an object.");
+      errors.ThrowTypeError(ArgumentKindMessage(1, "an object").c_str());
       return;
     }
     v8::TryCatch try_catch(isolate);

@@ -11,6 +11,7 @@
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/engine_dictionary.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -131,7 +132,7 @@ void ConstructObserver(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   }
   if (!info[0]->IsFunction()) {
-    errors.ThrowTypeError("parameter 1 is not a function.");
+    errors.ThrowTypeError(ArgumentKindMessage(1, "a function").c_str());
     return;
   }
   ExecutionContext* owner = ResolveScriptContextOwner(isolate->GetCurrentContext());
@@ -145,7 +146,7 @@ void ConstructObserver(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Local<v8::Value> options =
       info.Length() > 1 ? info[1] : v8::Undefined(isolate).As<v8::Value>();
   if (!options->IsUndefined() && !options->IsNull() && !options->IsObject()) {
-    errors.ThrowTypeError("parameter 2 ('options') is not an object.");
+    errors.ThrowTypeError(ArgumentKindMessage(2, "an object").c_str());
     return;
   }
   if (options->IsObject()) {
@@ -156,7 +157,7 @@ void ConstructObserver(const v8::FunctionCallbackInfo<v8::Value>& info) {
     if (!value->IsUndefined() && !value->IsNull()) {
       root = ElementOfValue(isolate, value);
       if (root == nullptr) {
-        errors.ThrowTypeError("The provided value is not of type 'Element'.");
+        errors.ThrowTypeError(ValueTypeMessage("Element").c_str());
         return;
       }
     }

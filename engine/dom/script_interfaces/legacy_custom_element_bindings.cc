@@ -10,6 +10,7 @@
 
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_context_state.h"
@@ -145,15 +146,13 @@ void ConstructLegacyElement(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kConstructorContext, "HTMLElement", nullptr);
   if (!info.IsConstructCall()) {
-    errors.ThrowTypeError(
-        "Please use the 'new' operator, this constructor cannot be called "
-        "as a function.");
+    errors.ThrowTypeError(kConstructorNeedsNew);
     return;
   }
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   ExecutionContext* owner = ResolveScriptContextOwner(context);
   if (owner == nullptr || !owner->IsDocument() || !info.Data()->IsArray()) {
-    errors.ThrowTypeError("Illegal constructor");
+    errors.ThrowTypeError(kNoScriptConstructor);
     return;
   }
   auto* document = static_cast<Document*>(owner);
@@ -164,7 +163,7 @@ void ConstructLegacyElement(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Local<v8::Value> local_value;
   if (!registration || !data->Get(context, 0).ToLocal(&type_value) ||
       !data->Get(context, 1).ToLocal(&local_value)) {
-    errors.ThrowTypeError("Illegal constructor");
+    errors.ThrowTypeError(kNoScriptConstructor);
     return;
   }
   RefString type = ConvertToRefString(isolate, type_value, errors);
@@ -207,7 +206,7 @@ class ScriptLegacyConstructorBuilder final : public LegacyConstructorBuilder {
         return false;
       }
     } else if (!options_->IsUndefined() && !options_->IsNull()) {
-      errors->ThrowTypeError("parameter 2 ('options') is not an object.");
+      errors->ThrowTypeError(ArgumentKindMessage(2, "an object").c_str());
       return false;
     }
     if (prototype->IsUndefined()) {

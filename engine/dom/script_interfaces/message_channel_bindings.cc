@@ -13,6 +13,7 @@
 #include "engine/bindings/callbacks/script_event_listener.h"
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_sequence_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -101,11 +102,6 @@ v8::Local<v8::FunctionTemplate> ChannelTemplate(v8::Isolate* isolate, const Scri
 
 // --- MessagePort ---
 
-// "<lead-in><index><tail>".
-std::string IndexText(const char* lead_in, uint32_t index, const char* tail) {
-  return std::string(lead_in) + std::to_string(index) + tail;
-}
-
 // The ports and array buffers of a transfer list: a sequence, or the `transfer` member of an
 // options dictionary. A channel carries only the message's bytes, so a transferred array buffer
 // travels as a copy inside them and is detached from the poster once the message is sent; shared
@@ -117,7 +113,7 @@ bool ReadTransferList(v8::Isolate* isolate, v8::Local<v8::Value> argument,
   v8::Local<v8::Value> list = argument;
   if (!argument->IsArray()) {
     if (!argument->IsObject()) {
-      errors.ThrowTypeError("The provided value is not of type 'StructuredSerializeOptions'.");
+      errors.ThrowTypeError(ValueTypeMessage("StructuredSerializeOptions").c_str());
       return false;
     }
     v8::TryCatch try_catch(isolate);
@@ -142,32 +138,28 @@ bool ReadTransferList(v8::Isolate* isolate, v8::Local<v8::Value> argument,
     }
     if (entry->IsNullOrUndefined()) {
       errors.ThrowTypeError(
-          IndexText("Value at index ", i, entry->IsNull() ? " is null." : " is undefined.")
+          TransferItemMessage(i, entry->IsNull() ? kTransferItemNull : kTransferItemUndefined)
               .c_str());
     } else if (entry->IsArrayBuffer()) {
       v8::Local<v8::ArrayBuffer> buffer = entry.As<v8::ArrayBuffer>();
       const char* fault = nullptr;
       if (std::find(buffers->begin(), buffers->end(), buffer) != buffers->end()) {
-        fault = " is a duplicate of an earlier entry.";
+        fault = kTransferBufferTwice;
       } else if (buffer->WasDetached()) {
-        fault = " is already detached.";
+        fault = kTransferBufferDetached;
       } else if (!buffer->IsDetachable()) {
-        fault = " could not be transferred.";
+        fault = kTransferBufferPinned;
       }
       if (fault == nullptr) {
         buffers->push_back(buffer);
         continue;
       }
-      errors.ThrowDomException(kDataCloneErrorCode,
-                               IndexText("ArrayBuffer at index ", i, fault).c_str());
+      errors.ThrowDomException(kDataCloneErrorCode, TransferItemMessage(i, fault).c_str());
     } else if (entry->IsSharedArrayBuffer()) {
       errors.ThrowDomException(kDataCloneErrorCode,
-                               IndexText("SharedArrayBuffer at index ", i,
-                                         " cannot be transferred through a message port.")
-                                   .c_str());
+                               TransferItemMessage(i, kTransferSharedBuffer).c_str());
     } else {
-      errors.ThrowTypeError(
-          IndexText("Value at index ", i, " does not have a transferable type.").c_str());
+      errors.ThrowTypeError(TransferItemMessage(i, kTransferItemNotTransferable).c_str());
     }
     return false;
   }
@@ -284,8 +276,7 @@ bool WritePort(HostObjectWriter& out, WrappableObject* object) {
       return true;
     }
   }
-  out.errors().ThrowDomException(
-      kDataCloneErrorCode, "A MessagePort could not be cloned because it was not transferred.");
+  out.errors().ThrowDomException(kDataCloneErrorCode, kPortNotInTransferList);
   return false;
 }
 

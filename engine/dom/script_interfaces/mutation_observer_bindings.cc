@@ -9,6 +9,7 @@
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/engine_dictionary.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_sequence_conversion.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
@@ -101,7 +102,7 @@ void ConstructObserver(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   }
   if (!info[0]->IsFunction()) {
-    errors.ThrowTypeError("parameter 1 is not a function.");
+    errors.ThrowTypeError(ArgumentKindMessage(1, "a function").c_str());
     return;
   }
   auto* callback =
@@ -123,7 +124,7 @@ bool ReadObserverInit(v8::Isolate* isolate, v8::Local<v8::Value> value, Mutation
                       BindingErrorState& errors) {
   if (value->IsNullOrUndefined()) return true;
   if (!value->IsObject()) {
-    errors.ThrowTypeError("The provided value is not of type 'MutationObserverInit'.");
+    errors.ThrowTypeError(ValueTypeMessage("MutationObserverInit").c_str());
     return false;
   }
   v8::Local<v8::Object> options = value.As<v8::Object>();
@@ -158,7 +159,7 @@ void ObserveMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   BindingErrorState errors(isolate, kOperationContext, "MutationObserver", "observe");
   Node* target = info.Length() > 0 ? NodeOfValue(isolate, info[0]) : nullptr;
   if (target == nullptr) {
-    errors.ThrowTypeError("parameter 1 is not of type 'Node'.");
+    errors.ThrowTypeError(ArgumentTypeMessage(1, "Node").c_str());
     return;
   }
   MutationObserverInit init;

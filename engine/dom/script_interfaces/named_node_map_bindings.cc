@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_string_cache.h"
@@ -94,7 +95,7 @@ void SetNamedItemMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
     if (record == &Attr::kWrapperTypeRecord) node = static_cast<Node*>(NativeOfWrapper(object));
   }
   if (node == nullptr) {
-    errors.ThrowTypeError("parameter 1 is not of type 'Attr'.");
+    errors.ThrowTypeError(ArgumentTypeMessage(1, "Attr").c_str());
     return;
   }
   Attr* old_attr = HolderMap(info.Holder())->SetNamedItem(static_cast<Attr*>(node), &errors);

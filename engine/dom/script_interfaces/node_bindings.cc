@@ -17,6 +17,7 @@
 #include "engine/bindings/contexts/script_call.h"
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_string_cache.h"
@@ -165,8 +166,7 @@ bool NodeArgument(const v8::FunctionCallbackInfo<v8::Value>& info, int index, bo
   *out = NodeOfValue(isolate, value);
   if (*out != nullptr) return true;
   RefString message;
-  MakeRefString(&message, index == 0 ? "parameter 1 is not of type 'Node'."
-                                     : "parameter 2 is not of type 'Node'.");
+  MakeRefString(&message, ArgumentTypeMessage(index == 0 ? 1 : 2, "Node").c_str());
   errors->ThrowTypeError(message);
   return false;
 }
@@ -855,7 +855,7 @@ void AttachShadowMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kOperationContext, "Element", "attachShadow");
   if (info.Length() < 1 || !info[0]->IsObject()) {
-    errors.ThrowTypeError("The provided value is not a ShadowRootInit dictionary.");
+    errors.ThrowTypeError(ArgumentKindMessage(1, "an object (a ShadowRootInit)").c_str());
     return;
   }
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
@@ -863,7 +863,8 @@ void AttachShadowMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Local<v8::Value> mode_value;
   if (!init->Get(context, MemberName(isolate, "mode")).ToLocal(&mode_value)) return;
   if (mode_value->IsUndefined()) {
-    errors.ThrowTypeError("The required member mode is missing.");
+    errors.ThrowTypeError(
+        DictionaryMemberMessage("ShadowRootInit", "mode", kMemberMustBeGiven).c_str());
     return;
   }
   v8::Local<v8::String> mode_text;
@@ -871,7 +872,8 @@ void AttachShadowMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::String::Utf8Value mode(isolate, mode_text);
   std::string_view mode_view(*mode, mode.length());
   if (mode_view != "open" && mode_view != "closed") {
-    errors.ThrowTypeError("The provided mode is not a valid ShadowRootMode.");
+    errors.ThrowTypeError(
+        DictionaryMemberMessage("ShadowRootInit", "mode", kModeMustBeKnown).c_str());
     return;
   }
   v8::Local<v8::Value> delegates_value;
@@ -1105,7 +1107,7 @@ void InsertAdjacentElementMethod(const v8::FunctionCallbackInfo<v8::Value>& info
   if (errors.HadError()) return;
   Node* node = info.Length() > 1 ? NodeOfValue(info.GetIsolate(), info[1]) : nullptr;
   if (node == nullptr || !node->IsElementNode()) {
-    errors.ThrowTypeError("parameter 2 is not of type 'Element'.");
+    errors.ThrowTypeError(ArgumentTypeMessage(2, "Element").c_str());
     return;
   }
   Element* inserted =
@@ -1153,7 +1155,7 @@ void GetAttributeNodeNSMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 Attr* AttrArgument(const v8::FunctionCallbackInfo<v8::Value>& info, BindingErrorState* errors) {
   Node* node = info.Length() > 0 ? NodeOfValue(info.GetIsolate(), info[0]) : nullptr;
   if (node == nullptr || !node->IsAttributeNode()) {
-    errors->ThrowTypeError("parameter 1 is not of type 'Attr'.");
+    errors->ThrowTypeError(ArgumentTypeMessage(1, "Attr").c_str());
     return nullptr;
   }
   return static_cast<Attr*>(node);
@@ -1348,7 +1350,7 @@ void PointerCaptureOperation(const v8::FunctionCallbackInfo<v8::Value>& info,
   if (element == nullptr) return;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", name);
   if (info.Length() < 1) {
-    errors.ThrowTypeError("1 argument required, but only 0 present.");
+    errors.ThrowTypeError(ArgumentCountMessage(1, 0).c_str());
     return;
   }
   int32_t pointer_id = ConvertToInt32(info.GetIsolate(), info[0], kWrapConversion, errors);
@@ -1362,7 +1364,7 @@ void PointerCaptureOperation(const v8::FunctionCallbackInfo<v8::Value>& info,
     return;
   }
   if (frame == nullptr || !frames.IsActivePointerId(frame, pointer_id)) {
-    errors.ThrowDomException(kNotFoundErrorCode, "No active pointer with the given id is found.");
+    errors.ThrowDomException(kNotFoundErrorCode, "No pointer of this id is active.");
     return;
   }
   if (call == PointerCaptureCall::kRelease) {
@@ -1814,7 +1816,7 @@ void BodySetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   Node* node = nullptr;
   if (!NodeArgument(info, 0, true, &errors, &node)) return;
   if (node != nullptr && !node->IsHtmlElement()) {
-    errors.ThrowTypeError("The provided value is not of type 'HTMLElement'.");
+    errors.ThrowTypeError(ValueTypeMessage("HTMLElement").c_str());
     return;
   }
   HolderDocument(info)->SetBody(static_cast<Element*>(node), &errors);
@@ -2213,7 +2215,7 @@ void CreateDocumentMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   Node* doctype = nullptr;
   if (info.Length() > 2 && !NodeArgument(info, 2, true, &errors, &doctype)) return;
   if (doctype != nullptr && doctype->nodeType() != Node::kDocumentTypeNode) {
-    errors.ThrowTypeError("parameter 3 is not of type 'DocumentType'.");
+    errors.ThrowTypeError(ArgumentTypeMessage(3, "DocumentType").c_str());
     return;
   }
   Document* made = HolderImplementation(info).CreateDocument(

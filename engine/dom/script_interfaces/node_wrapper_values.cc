@@ -1,6 +1,7 @@
 #include "engine/dom/script_interfaces/node_wrapper_values.h"
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/nodes/element.h"
@@ -31,7 +32,7 @@ Element* ElementArgument(const v8::FunctionCallbackInfo<v8::Value>& info,
     return nullptr;
   }
   Element* target = ElementOfValue(isolate, info[0]);
-  if (target == nullptr) errors.ThrowTypeError("parameter 1 is not of type 'Element'.");
+  if (target == nullptr) errors.ThrowTypeError(ArgumentTypeMessage(1, "Element").c_str());
   return target;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -55,8 +56,7 @@ Node* NodeArgument(const v8::FunctionCallbackInfo<v8::Value>& info, int index,
                    BindingErrorState& errors) {
   Node* node = NodeOfValue(info.GetIsolate(), info[index]);
   if (node == nullptr) {
-    errors.ThrowTypeError(index == 0 ? "parameter 1 is not of type 'Node'."
-                                     : "parameter 2 is not of type 'Node'.");
+    errors.ThrowTypeError(ArgumentTypeMessage(index == 0 ? 1 : 2, "Node").c_str());
   }
   return node;
 }
@@ -86,7 +86,7 @@ void RangeConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   Document* document = node != nullptr && node->IsDocumentNode() ? static_cast<Document*>(node)
                                                                   : nullptr;
   if (document == nullptr) {
-    errors.ThrowTypeError("Illegal constructor");
+    errors.ThrowTypeError(kNoScriptConstructor);
     return;
   }
   Range* range = Range::Create(document);
@@ -188,7 +188,7 @@ void CompareBoundaryPointsMethod(const v8::FunctionCallbackInfo<v8::Value>& info
   const uint32_t how = ConvertToUnsigned16(isolate, info[0], kWrapConversion, errors);
   if (errors.HadError()) return;
   if (!EngineInstanceData::From(isolate)->HasInstance(&Range::kWrapperTypeRecord, info[1])) {
-    errors.ThrowTypeError("parameter 2 is not of type 'Range'.");
+    errors.ThrowTypeError(ArgumentTypeMessage(2, "Range").c_str());
     return;
   }
   auto* source = static_cast<Range*>(NativeOfWrapper(info[1].As<v8::Object>()));

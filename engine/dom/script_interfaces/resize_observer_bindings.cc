@@ -10,6 +10,7 @@
 
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -95,7 +96,7 @@ void ConstructObserver(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   }
   if (!info[0]->IsFunction()) {
-    errors.ThrowTypeError("parameter 1 is not a function.");
+    errors.ThrowTypeError(ArgumentKindMessage(1, "a function").c_str());
     return;
   }
   ExecutionContext* owner = ResolveScriptContextOwner(isolate->GetCurrentContext());

@@ -3,6 +3,7 @@
 #include <string>
 #include <tuple>
 
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/interface_template.h"
 
@@ -20,7 +21,7 @@ bool ReadScrollArguments(const v8::FunctionCallbackInfo<v8::Value>& info, Bindin
   }
   if (info.Length() == 0 || IsUndefinedOrNull(info[0])) return true;
   if (!info[0]->IsObject()) {
-    errors.ThrowTypeError("The provided value is not of type 'ScrollToOptions'.");
+    errors.ThrowTypeError(ValueTypeMessage("ScrollToOptions").c_str());
     return false;
   }
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
@@ -35,7 +36,8 @@ bool ReadScrollArguments(const v8::FunctionCallbackInfo<v8::Value>& info, Bindin
     behavior->assign(*utf8, utf8.length());
     ScrollBehavior parsed;
     if (!ParseScrollBehavior(*behavior, &parsed)) {
-      errors.ThrowTypeError("The provided value is not a valid ScrollBehavior.");
+      errors.ThrowTypeError(
+          DictionaryMemberMessage("ScrollToOptions", "behavior", kBehaviorMustBeKnown).c_str());
       return false;
     }
     options->behavior = *behavior;

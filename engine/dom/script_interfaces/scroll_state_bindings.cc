@@ -9,6 +9,7 @@
 
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -140,7 +141,7 @@ void ConstructScrollState(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ScrollStateInit init;
   if (info.Length() > 0 && !IsUndefinedOrNull(info[0])) {
     if (!info[0]->IsObject()) {
-      errors.ThrowTypeError("parameter 1 ('scrollStateInit') is not an object.");
+      errors.ThrowTypeError(ArgumentKindMessage(1, "an object").c_str());
       return;
     }
     if (!ReadScrollStateInit(isolate, info[0].As<v8::Object>(), errors, &init)) return;
@@ -241,7 +242,7 @@ void SetScrollCallbackMethod(const v8::FunctionCallbackInfo<v8::Value>& info, co
     return;
   }
   if (!info[0]->IsFunction()) {
-    errors.ThrowTypeError("parameter 1 is not a function.");
+    errors.ThrowTypeError(ArgumentKindMessage(1, "a function").c_str());
     return;
   }
   v8::Local<v8::String> text;

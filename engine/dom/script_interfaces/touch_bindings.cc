@@ -12,6 +12,7 @@
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/engine_dictionary.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -69,7 +70,7 @@ void TouchConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   }
   if (!info[0]->IsObject()) {
-    errors.ThrowTypeError("parameter 1 ('touchInitDict') is not an object.");
+    errors.ThrowTypeError(ArgumentKindMessage(1, "an object (a TouchInit)").c_str());
     return;
   }
   v8::Local<v8::Object> dictionary = info[0].As<v8::Object>();
@@ -110,7 +111,8 @@ void TouchConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Local<v8::Value> value;
   if (!ReadOptionsMember(isolate, dictionary, "identifier", &value, errors)) return;
   if (value->IsUndefined()) {
-    errors.ThrowTypeError("required member identifier is undefined.");
+    errors.ThrowTypeError(
+        DictionaryMemberMessage("TouchInit", "identifier", kMemberMustBeGiven).c_str());
     return;
   }
   identifier = ConvertToInt32(isolate, value, kWrapConversion, errors);
@@ -118,12 +120,15 @@ void TouchConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!read_numbers(kAfter, std::size(kAfter))) return;
   if (!ReadOptionsMember(isolate, dictionary, "target", &value, errors)) return;
   if (value->IsUndefined()) {
-    errors.ThrowTypeError("required member target is undefined.");
+    errors.ThrowTypeError(
+        DictionaryMemberMessage("TouchInit", "target", kMemberMustBeGiven).c_str());
     return;
   }
   target = EventTargetOfValue(isolate, value);
   if (target == nullptr) {
-    errors.ThrowTypeError("member target is not of type EventTarget.");
+    errors.ThrowTypeError(
+        DictionaryMemberTypeMessage("TouchInit", "target", kMemberObjectOfTypePrefix, "EventTarget")
+            .c_str());
     return;
   }
 
@@ -294,7 +299,9 @@ bool ReadTouchSequence(v8::Isolate* isolate, v8::Local<v8::Object> dictionary, c
   for (v8::Local<v8::Value> item : items) {
     if (!item->IsObject() ||
         !EngineInstanceData::From(isolate)->HasInstance(&Touch::kWrapperTypeRecord, item)) {
-      errors.ThrowTypeError((std::string("member ") + name + " is not of type Touch.").c_str());
+      errors.ThrowTypeError(
+          DictionaryMemberTypeMessage("TouchEventInit", name, kMemberItemsOfTypePrefix, "Touch")
+              .c_str());
       return false;
     }
     touches->push_back(static_cast<Touch*>(NativeOfWrapper(item.As<v8::Object>())));

@@ -1,4 +1,5 @@
 #include "engine/dom/script_interfaces/traversal_bindings.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/dom/script_interfaces/node_wrapper_values.h"
 
 #include <iterator>
@@ -26,7 +27,7 @@ bool TraversalArguments(const v8::FunctionCallbackInfo<v8::Value>& info, Binding
   v8::Isolate* isolate = info.GetIsolate();
   *root = info.Length() > 0 ? NodeOfValue(isolate, info[0]) : nullptr;
   if (*root == nullptr) {
-    errors->ThrowTypeError("parameter 1 is not of type 'Node'.");
+    errors->ThrowTypeError(ArgumentTypeMessage(1, "Node").c_str());
     return false;
   }
   *what_to_show = kShowAll;
@@ -35,7 +36,7 @@ bool TraversalArguments(const v8::FunctionCallbackInfo<v8::Value>& info, Binding
   }
   if (info.Length() > 2 && !info[2]->IsNullOrUndefined()) {
     if (!info[2]->IsObject()) {
-      errors->ThrowTypeError("parameter 3 is not of type 'NodeFilter'.");
+      errors->ThrowTypeError(ArgumentTypeMessage(3, "NodeFilter").c_str());
       return false;
     }
     *filter = info[2];
@@ -76,7 +77,7 @@ void WalkerCurrentNodeSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   BindingErrorState errors(info.GetIsolate(), kSetterContext, "TreeWalker", "currentNode");
   Node* node = info.Length() > 0 ? NodeOfValue(info.GetIsolate(), info[0]) : nullptr;
   if (node == nullptr) {
-    errors.ThrowTypeError("The provided value is not of type 'Node'.");
+    errors.ThrowTypeError(ValueTypeMessage("Node").c_str());
     return;
   }
   HolderWalker(info)->set_current_node(node);
@@ -178,7 +179,7 @@ v8::Local<v8::FunctionTemplate> NodeIteratorTemplate(v8::Isolate* isolate,
 // that scripts cannot call or construct.
 void NodeFilterCall(const v8::FunctionCallbackInfo<v8::Value>& info) {
   BindingErrorState errors(info.GetIsolate(), kConstructorContext, "NodeFilter", nullptr);
-  errors.ThrowTypeError("Illegal constructor");
+  errors.ThrowTypeError(kNoScriptConstructor);
 }
 
 const ConstantEntry kNodeFilterConstants[] = {

@@ -80,8 +80,8 @@ std::string SerializeUrlEncodedPairs(const std::vector<std::pair<RefString, RefS
 class UrlObject final : public WrappableObject, public UrlHolder {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;
-  static constexpr char kInvalidUrlMessage[] = "Invalid URL";
-  static constexpr char kInvalidBaseMessage[] = "Invalid base URL";
+  static constexpr char kInvalidUrlMessage[] = "The text is not a valid URL.";
+  static constexpr char kInvalidBaseMessage[] = "The base is not a valid URL.";
 
   static UrlObject* Create();
 

@@ -12,6 +12,7 @@
 #include "base/check/check.h"
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -182,7 +183,7 @@ void CreateObjectUrlMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   const ObjectUrlHooks* hooks = GetObjectUrlHooks();
   if (hooks == nullptr ||
       !EngineInstanceData::From(isolate)->HasInstance(hooks->registrable_record, info[0])) {
-    errors.ThrowTypeError("Overload resolution failed.");
+    errors.ThrowTypeError(ArgumentTypeMessage(1, "Blob").c_str());
     return;
   }
   ExecutionContext* context = ResolveScriptContextOwner(isolate->GetCurrentContext());

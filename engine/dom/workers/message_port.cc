@@ -6,6 +6,7 @@
 #include "base/callback/bind.h"
 #include "base/tasks/task_runner_handle.h"
 #include "engine/bindings/contexts/script_context_owner.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/serialization/transfer_list.h"
@@ -20,9 +21,8 @@
 namespace engine {
 namespace {
 
-void ReportTransferError(BindingErrorState& errors, const char* lead_in, size_t index,
-                         const char* tail) {
-  std::string text = std::string(lead_in) + std::to_string(index) + tail;
+void ReportTransferError(BindingErrorState& errors, size_t index, const char* fault) {
+  std::string text = TransferItemMessage(static_cast<uint32_t>(index), fault);
   errors.ThrowDomException(kDataCloneErrorCode, text.c_str());
 }
 
@@ -90,7 +90,7 @@ void MessagePort::PostMessage(ScriptContextState* state, PlainCountedPtr<ClonedV
   if (closed_ || !IsEntangled() || !data) return;
   for (size_t i = 0; i < ports.size(); ++i) {
     if (ports[i] == this) {
-      ReportTransferError(errors, "Port at index ", i, " contains the source port.");
+      ReportTransferError(errors, i, kTransferPortIsSource);
       return;
     }
   }
@@ -131,17 +131,16 @@ bool MessagePort::CheckTransferable(const std::vector<MessagePort*>& ports,
   PointerHashSet seen;
   for (size_t i = 0; i < ports.size(); ++i) {
     MessagePort* port = ports[i];
-    const char* description = nullptr;
+    const char* fault = nullptr;
     if (port == nullptr) {
-      description = "null";
+      fault = kTransferItemNull;
     } else if (port->IsNeutered()) {
-      description = "already neutered";
+      fault = kTransferPortSent;
     } else if (!PointerHashSetInsert(seen, static_cast<void*>(port)).second) {
-      description = "a duplicate of an earlier port";
+      fault = kTransferPortTwice;
     }
-    if (description == nullptr) continue;
-    std::string tail = std::string(" is ") + description + ".";
-    ReportTransferError(errors, "Port at index ", i, tail.c_str());
+    if (fault == nullptr) continue;
+    ReportTransferError(errors, i, fault);
     return false;
   }
   return true;

@@ -26,7 +26,7 @@
 
 #include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
-#include "engine/bindings/contexts/context_lifecycle.h"
+#include "engine/bindings/contexts/lifecycle_notifier.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/core/tracked_object_set.h"
 #include "engine/bindings/serialization/cloned_value_data.h"

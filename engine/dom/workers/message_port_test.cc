@@ -216,12 +216,16 @@ TEST_F(MessagePortTest, TransferListsThatAreRefusedNeuterNothing) {
     std::vector<MessagePort*> ports;
     const char* message;
   } cases[] = {
-      {"itself", {other->port1(), sender_}, "Port at index 1 contains the source port."},
+      {"itself",
+       {other->port1(), sender_},
+       "Item 1 of the transfer list is the port the message is posted from."},
       {"duplicate",
        {other->port1(), other->port2(), other->port1()},
-       "Port at index 2 is a duplicate of an earlier port."},
-      {"neutered", {other->port1(), neutered.Get()}, "Port at index 1 is already neutered."},
-      {"null", {other->port2(), nullptr}, "Port at index 1 is null."},
+       "Item 2 of the transfer list is a MessagePort listed twice."},
+      {"neutered",
+       {other->port1(), neutered.Get()},
+       "Item 1 of the transfer list is a MessagePort that was already sent away."},
+      {"null", {other->port2(), nullptr}, "Item 1 of the transfer list is null."},
   };
   StartReceiver();
   for (const Case& c : cases) {

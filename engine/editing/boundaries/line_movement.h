@@ -16,7 +16,7 @@
 
 #include "engine/editing/iterators/display_position.h"
 #include "engine/editing/iterators/neighbouring_line_candidates.h"
-#include "runtime_base/layout/line_boxes.h"
+#include "runtime_base/layout/line_box_sequence.h"
 #include "runtime_base/layout/subpixel_geometry.h"
 #include "runtime_base/layout/subpixel_length.h"
 

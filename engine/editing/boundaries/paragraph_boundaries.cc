@@ -6,8 +6,8 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/tree_traversal.h"
-#include "engine/dom/shadow/flat_tree.h"
 #include "engine/dom/rendering/editing_node_predicates.h"
+#include "engine/dom/shadow/flat_tree.h"
 #include "engine/editing/boundaries/caret_places.h"
 #include "engine/editing/iterators/caret_candidate_searches.h"
 #include "engine/editing/iterators/caret_layout_queries.h"
@@ -20,7 +20,7 @@
 #include "engine/layout/text_layout_node.h"
 #include "runtime_base/layout/collapsed_text.h"
 #include "runtime_base/layout/geometry_mapping.h"
-#include "runtime_base/layout/line_boxes.h"
+#include "runtime_base/layout/line_box_sequence.h"
 #include "runtime_base/layout/text_style.h"
 
 namespace engine {

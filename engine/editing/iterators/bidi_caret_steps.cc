@@ -13,7 +13,7 @@
 #include "engine/editing/positions/boundary_crossing.h"
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/layout/layout_node.h"
-#include "runtime_base/layout/line_boxes.h"
+#include "runtime_base/layout/line_box_sequence.h"
 
 namespace engine {
 

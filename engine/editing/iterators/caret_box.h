@@ -17,7 +17,7 @@
 #include "engine/editing/positions/flat_position.h"
 #include "engine/editing/positions/position.h"
 #include "gfx2d/geometry.h"
-#include "runtime_base/layout/line_boxes.h"
+#include "runtime_base/layout/line_box_sequence.h"
 #include "runtime_base/layout/subpixel_geometry.h"
 
 namespace engine {

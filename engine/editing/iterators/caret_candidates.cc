@@ -19,7 +19,7 @@
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/text_layout_node.h"
-#include "runtime_base/layout/line_boxes.h"
+#include "runtime_base/layout/line_box_sequence.h"
 
 namespace engine {
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "engine/editing/iterators/display_position.h"
-#include "runtime_base/layout/line_boxes.h"
+#include "runtime_base/layout/line_box_sequence.h"
 
 namespace engine {
 

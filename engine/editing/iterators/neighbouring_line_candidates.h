@@ -26,7 +26,7 @@
 
 #include "engine/editing/iterators/display_position.h"
 #include "engine/editing/positions/position.h"
-#include "runtime_base/layout/line_boxes.h"
+#include "runtime_base/layout/line_box_sequence.h"
 
 namespace runtime_base {
 class TextSegmentBreaker;

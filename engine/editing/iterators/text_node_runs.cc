@@ -18,7 +18,7 @@
 #include "engine/layout/text_layout_node.h"
 #include "runtime_base/layout/collapsed_text.h"
 #include "runtime_base/layout/geometry_mapping.h"
-#include "runtime_base/layout/line_boxes.h"
+#include "runtime_base/layout/line_box_sequence.h"
 #include "runtime_base/layout/text_style.h"
 #include "runtime_base/style/computed_style.h"
 

@@ -6,7 +6,7 @@
 #include "engine/layout/layout_node.h"
 #include "engine/layout/text_layout_node.h"
 #include "runtime_base/layout/collapsed_text.h"
-#include "runtime_base/layout/line_boxes.h"
+#include "runtime_base/layout/line_box_sequence.h"
 #include "runtime_base/layout/text_style.h"
 
 namespace engine {

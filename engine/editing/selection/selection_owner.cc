@@ -303,7 +303,7 @@ class OwnersSource final : public FrameSelectionSource {
     state.bounds = SelectionBoundsInDocument(shown);
     return state;
   }
-  FrameSelection* CreateSelection(InProcessFrame& frame) override {
+  FrameSelectionHooks* CreateSelection(InProcessFrame& frame) override {
     return MakeGarbageCollected<SelectionOwner>(&frame);
   }
 };

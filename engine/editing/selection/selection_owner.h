@@ -23,13 +23,13 @@
 #include "engine/dom/names/scroll_to_options.h"
 #include "engine/editing/iterators/range_text_run.h"
 #include "engine/editing/selection/display_selection.h"
+#include "engine/editing/selection/extent_update_strategy.h"
 #include "engine/editing/selection/frame_editor_link.h"
 #include "engine/editing/selection/selection_cache.h"
 #include "engine/editing/selection/selection_endpoints.h"
 #include "engine/editing/selection/selection_owner_stand_ins.h"
-#include "engine/editing/selection/extent_update_strategy.h"
 #include "engine/editing/selection/text_control_selection_link.h"
-#include "engine/frame/frame_selection_source.h"
+#include "engine/frame/frame_selection_hooks.h"
 #include "engine/heap/ref_string.h"
 #include "gfx2d/geometry.h"
 #include "runtime_base/layout/subpixel_geometry.h"
@@ -42,7 +42,7 @@ class Event;
 class FormElement;
 class InProcessFrame;
 
-class SelectionOwner final : public FrameSelection, public TreeChangeObserver {
+class SelectionOwner final : public FrameSelectionHooks, public TreeChangeObserver {
  public:
   explicit SelectionOwner(InProcessFrame* frame);
   ~SelectionOwner() override;
@@ -145,7 +145,7 @@ class SelectionOwner final : public FrameSelection, public TreeChangeObserver {
   void SelectOwnerElementIfAllSelected();
   // An editable document without a selection gets a caret at the start of its body.
   void SetSelectionFromNone();
-  // The frame's focused bit; a change runs OnFocusOrActiveChange (FrameSelection).
+  // The frame's focused bit; a change runs OnFocusOrActiveChange (FrameSelectionHooks).
   void SetFocused(bool focused) override;
   bool IsFocusedAndActive() const;
   void OnFocusOrActiveChange();
@@ -167,7 +167,7 @@ class SelectionOwner final : public FrameSelection, public TreeChangeObserver {
   // The number of selectionchange events handed to the window's queue.
   int32_t queued_selectionchange_count() const { return queued_selectionchange_count_; }
 
-  // FrameSelection.
+  // FrameSelectionHooks.
   void Trace(runtime_base::GcTracer* tracer) const override;
   void DidAttachDocument(Document* document) override;
   void DidLayout() override;

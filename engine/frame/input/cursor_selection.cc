@@ -11,7 +11,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/shadow/flat_tree.h"
-#include "engine/frame/frame_selection_source.h"
+#include "engine/frame/frame_selection_hooks.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/box_resizing.h"

@@ -165,7 +165,7 @@ InputEventResult FrameEventHandler::HandleMousePressEvent(
 
   // The press runs as a user gesture; the local root keeps its token for the release.
   UserActivationScope gesture(frame_);
-  LocalRootHandler(*frame_).press_gesture_token_ = UserGestureScope::CurrentToken();
+  LocalRootHandler(*frame_).press_gesture_token_ = GestureTokenScope::CurrentToken();
 
   // The click, if any, is sent to the element pressed (a text node's parent element).
   mouse_.set_click_count(event.click_count);
@@ -276,7 +276,7 @@ InputEventResult FrameEventHandler::HandleMouseReleaseEvent(
   // The release runs under the press's gesture when the local root kept it, else a new one.
   base::RefPtr<UserGestureToken> kept = std::move(LocalRootHandler(*frame_).press_gesture_token_);
   LocalRootHandler(*frame_).press_gesture_token_ = nullptr;
-  std::optional<UserGestureScope> press_gesture;
+  std::optional<GestureTokenScope> press_gesture;
   if (kept != nullptr) press_gesture.emplace(std::move(kept));
   UserActivationScope gesture(frame_);
 

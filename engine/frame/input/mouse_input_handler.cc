@@ -9,12 +9,12 @@
 #include "engine/dom/events/input_device_capabilities.h"
 #include "engine/dom/events/pointer_event.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
-#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/dom/shadow/flat_tree.h"
-#include "engine/frame/frame_selection_source.h"
+#include "engine/frame/frame_selection_hooks.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
@@ -208,7 +208,7 @@ InputEventResult MouseInputHandler::HandleMousePressEvent(const MouseEventHitRec
   // A single left press places the caret where it landed.
   // FIXME: double and triple clicks, shift-extended presses and drags select through the
   // selection controller, and a box that autoscrolls allows it, once editing brings them.
-  FrameSelection* selection = frame_->selection();
+  FrameSelectionHooks* selection = frame_->selection();
   if (selection != nullptr && frame_->view() != nullptr && record.event.click_count <= 1 &&
       record.event.button == runtime_base::kMouseButtonLeft) {
     IntPoint content{FloorToInt(record.event.x), FloorToInt(record.event.y)};

@@ -100,7 +100,7 @@ void ScriptEmbedderHost::EvaluateScript(const RefString& script) {
   v8::Context::Scope context_scope(context);
   // What the embedder's answer runs may do what needs the user's activation: it comes from the
   // user's choice in the menu.
-  UserGestureScope gesture(UserGestureToken::Create());
+  GestureTokenScope gesture(UserGestureToken::Create());
   v8::MicrotasksScope microtasks(isolate, v8::MicrotasksScope::kRunMicrotasks);
   (void)frame_->script().ExecuteScriptAndReturnValue(
       context, ScriptSourceText(script, std::string()), kNotSharableCrossOrigin);

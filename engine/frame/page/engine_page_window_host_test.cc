@@ -327,8 +327,8 @@ TEST_F(EnginePageWindowHostTest, ASandboxWithoutModalsRefusesEveryDialogOnTheCon
   EXPECT_TRUE(Logged("prompt").empty());
   std::vector<std::string> errors = MainInProcessFrame()->window()->console_errors();
   ASSERT_EQ(errors.size(), 4u);
-  EXPECT_NE(errors[0].find("'alert()'"), std::string::npos);
-  EXPECT_NE(errors[2].find("'prompt()'"), std::string::npos);
+  EXPECT_EQ(errors[0], "alert() was ignored: the document is sandboxed without 'allow-modals'.");
+  EXPECT_EQ(errors[2].rfind("prompt() was ignored", 0), 0u) << errors[2];
   ASSERT_EQ(MainInProcessFrame()->window()->console_messages().size(), 4u);
   EXPECT_EQ(MainInProcessFrame()->window()->console_messages().front().source,
             kConsoleSourceSecurity);
@@ -386,7 +386,7 @@ TEST_F(EnginePageWindowHostTest, AGestureOrTheSettingLetsOpenAskTheClientForAWin
   MakeRefString(&blank, "_blank");
   EXPECT_FALSE(WindowObjectAllowsPopUp(*window));
   {
-    UserGestureScope gesture(UserGestureToken::Create());
+    GestureTokenScope gesture(UserGestureToken::Create());
     EXPECT_TRUE(WindowObjectAllowsPopUp(*window));
     // The page's client opens no windows: still null, but asked.
     EXPECT_EQ(window->Open(empty, blank, empty, window, window), nullptr);

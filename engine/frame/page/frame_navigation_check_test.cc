@@ -50,7 +50,7 @@ TEST_F(FrameNavigationCheckTest, ASandboxedFrameNavigatesItsDescendantsButNotIts
   std::string reason;
   EXPECT_TRUE(Frame::CheckNavigationPermission(sandboxed, descendant, &reason));
   EXPECT_FALSE(Frame::CheckNavigationPermission(sandboxed, sibling, &reason));
-  EXPECT_NE(reason.find("ancestors"), std::string::npos) << reason;
+  EXPECT_NE(reason.find("not a frame above it"), std::string::npos) << reason;
   EXPECT_TRUE(Frame::CanAccess(sandboxed, descendant));
   EXPECT_FALSE(Frame::CanAccess(sandboxed, sibling));
   // Unsandboxed, the same-origin sibling may be navigated.

@@ -133,8 +133,8 @@ void PageFrameElement::ParseAttributeValue(const AttributeChange& change) {
       ConsoleMessage message;
       message.source = kConsoleSourceOther;
       message.level = kConsoleLevelError;
-      message.text = "Error while parsing the 'sandbox' attribute: " + unrecognised +
-                     (unrecognised.find(',') == std::string::npos ? " is" : " are") +
+      message.text = "The 'sandbox' attribute has " + unrecognised +
+                     (unrecognised.find(',') == std::string::npos ? ", which is" : ", which are") +
                      " not a sandbox keyword.";
       document()->AddConsoleMessage(std::move(message));
     }

@@ -1,6 +1,6 @@
 #include "engine/frame/test/frame_test_fixture.h"
 
-#include "engine/bindings/contexts/context_lifecycle.h"
+#include "engine/bindings/contexts/lifecycle_notifier.h"
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/script_world.h"

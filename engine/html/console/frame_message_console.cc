@@ -11,9 +11,9 @@ namespace engine {
 namespace {
 
 constexpr char kResponseErrorPrefix[] =
-    "Failed to load resource: the server responded with a status of ";
-// 23 characters, the description (when there is one) after ": ".
-constexpr char kLoadFailurePrefix[] = "Failed to load resource";
+    "The resource was not loaded: the server answered with status ";
+// The description (when there is one) follows after ": ".
+constexpr char kLoadFailurePrefix[] = "The resource was not loaded";
 
 // The frames of a trace as text, one "    at function (url:line:column)" line each.
 std::string StackText(const ScriptStackTrace& trace) {

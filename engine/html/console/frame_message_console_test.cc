@@ -100,8 +100,9 @@ TEST_F(ConsoleTest, LoadReportsAreKeptWithTheirRequestAndNeverTold) {
   EXPECT_EQ(response.source, kConsoleSourceNetwork);
   EXPECT_EQ(response.level, kConsoleLevelError);
   EXPECT_EQ(response.request_identifier, 11u);
-  EXPECT_NE(response.text.find("400 (Bad Request)"), std::string::npos);
-  EXPECT_EQ(ring.messages()[1].text.size(), 23u);
+  EXPECT_EQ(response.text,
+            "The resource was not loaded: the server answered with status 400 (Bad Request)");
+  EXPECT_EQ(ring.messages()[1].text, "The resource was not loaded");
   EXPECT_EQ(ring.messages()[1].url, "https://a.example/f");
   EXPECT_EQ(ring.messages()[2].text, ring.messages()[1].text + ": refused");
   EXPECT_TRUE(told.empty());

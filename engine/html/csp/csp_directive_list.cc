@@ -139,10 +139,8 @@ CspDirectiveList* CspDirectiveList::Create(CspPolicyHooks* policy, const char16_
   CspSourceList* governing = list->script_src_ != nullptr ? list->script_src_ : list->default_src_;
   if (governing != nullptr && !governing->allow_eval()) {
     std::string message =
-        "Refused to evaluate a string as JavaScript because 'unsafe-eval' is "
-        "not an allowed source of script in the following Content Security "
-        "Policy directive: \"" +
-        RefStringToUtf8(governing->text()) + "\".\n";
+        "A string was not run as script: the Content Security Policy directive \"" +
+        RefStringToUtf8(governing->text()) + "\" does not have 'unsafe-eval'.\n";
     MakeRefString(&list->eval_disabled_message_, message.c_str());
   }
   if (header_type == kCspHeaderReportOnly && header_source != kCspHeaderFromMeta &&
@@ -374,13 +372,9 @@ void CspDirectiveList::ParseRequireSriFor(const RefString& name, const RefString
     }
   }
   if (invalid_count == 0) return;
-  invalid += invalid_count == 1 ? " is not a valid require-sri-for token."
-                                : " are not valid require-sri-for tokens.";
-  policy_->LogToConsole(
-      "Error while parsing the 'require-sri-for' Content Security Policy "
-      "directive: " +
-          invalid,
-      kConsoleLevelError);
+  policy_->LogToConsole("The Content Security Policy directive 'require-sri-for' does not know " +
+                            invalid + "; it knows only script and style.",
+                        kConsoleLevelError);
 }
 
 void CspDirectiveList::ApplySandboxPolicy(const RefString& name, const RefString& value) {
@@ -410,7 +404,8 @@ void CspDirectiveList::ApplySandboxPolicy(const RefString& name, const RefString
   policy_->effects().sandbox_flags |= ParseCspSandboxTokens(words, &unrecognised);
   if (!unrecognised.empty()) {
     policy_->LogToConsole(
-        "Error while parsing the 'sandbox' Content Security Policy directive: " + unrecognised,
+        "The Content Security Policy directive 'sandbox' has words it does not know: " +
+            unrecognised + ".",
         kConsoleLevelError);
   }
   SharedTokenSet::Release(&tokens);

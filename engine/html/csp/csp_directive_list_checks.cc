@@ -11,41 +11,43 @@
 namespace engine {
 namespace {
 
-constexpr char kViolatesText[] =
-    "' because it violates the following Content Security Policy directive: \"";
-constexpr char kClosingText[] = "\".";
+// "<what> '<url>" then kViolatesText, the directive's text and kClosingText.
+constexpr char kViolatesText[] = "' was refused: the Content Security Policy directive \"";
+constexpr char kClosingText[] = "\" does not allow it.";
+// An evaluation refused: "<prefix>: the ... directive \"<text>" then this.
+constexpr char kNoUnsafeEvalText[] = "\" does not have 'unsafe-eval'.";
 constexpr char kLineEnd[] = "\n";
-constexpr char kReportOnlyPrefix[] = "[Report Only] ";
+constexpr char kReportOnlyPrefix[] = "Reported only, not enforced: ";
 constexpr char kStrictDynamicNote[] =
-    " Note that 'strict-dynamic' is present, so host-based allowlisting is disabled.";
+    " With 'strict-dynamic' in the directive, its host and scheme sources do not count.";
 
 // The refusal prefix of a URL check, by the type whose rule was broken.
 const char* RefusalPrefix(int32_t effective_type) {
   switch (effective_type) {
     case kCspBaseUri:
-      return "Refused to set the document's base URI to '";
+      return "The base URL '";
     case kCspConnectSrc:
-      return "Refused to connect to '";
+      return "The connection to '";
     case kCspFrameSrc:
-      return "Refused to frame '";
+      return "The frame of '";
     case kCspFontSrc:
-      return "Refused to load the font '";
+      return "The font '";
     case kCspFormAction:
-      return "Refused to send form data to '";
+      return "Sending the form to '";
     case kCspImgSrc:
-      return "Refused to load the image '";
+      return "The image '";
     case kCspManifestSrc:
-      return "Refused to load manifest from '";
+      return "The manifest '";
     case kCspMediaSrc:
-      return "Refused to load media from '";
+      return "The media '";
     case kCspObjectSrc:
-      return "Refused to load plugin data from '";
+      return "The plugin data '";
     case kCspScriptSrc:
-      return "Refused to load the script '";
+      return "The script '";
     case kCspStyleSrc:
-      return "Refused to load the stylesheet '";
+      return "The style sheet '";
     case kCspWorkerSrc:
-      return "Refused to create a worker from '";
+      return "The worker script '";
   }
   return "";
 }
@@ -240,8 +242,8 @@ bool CspDirectiveList::CheckSourceAndReportViolation(const CspSourceList* direct
   if (directive->allow_dynamic() && effective_type == kCspScriptSrc) suffix = kStrictDynamicNote;
   std::string served_by = Utf8(directive->name());
   if (served_by != DirectiveTypeName(effective_type)) {
-    suffix += std::string(" Note that '") + DirectiveTypeName(effective_type) +
-              "' was not explicitly set, so '" + served_by + "' is used as a fallback.";
+    suffix += std::string(" There is no '") + DirectiveTypeName(effective_type) +
+              "' directive, so '" + served_by + "' applies.";
   }
   const runtime_base::ParsedUrl& blocked = url.is_empty() ? policy_->FallbackUrl() : url;
   std::string message = RefusalPrefix(effective_type) + blocked.text() + kViolatesText +
@@ -254,7 +256,7 @@ bool CspDirectiveList::CheckAncestorsAndReportViolation(const CspSourceList* dir
                                                         const CspFrameAncestry* frame,
                                                         const runtime_base::ParsedUrl& url) const {
   if (CheckAncestors(directive, frame)) return true;
-  std::string message = "Refused to display '" + url.text() + "' in a frame" + kViolatesText +
+  std::string message = "Showing '" + url.text() + "' in a frame" + kViolatesText +
                         Utf8(directive->text()) + kClosingText + kLineEnd;
   ReportViolationWithFrame(directive->text(), kCspFrameAncestors, message, url, frame);
   return IsReportOnly();
@@ -265,15 +267,12 @@ bool CspDirectiveList::CheckMediaTypeAndReportViolation(const CspMediaTypeList* 
                                                         const RefString& type_attribute,
                                                         const std::string& console_prefix) const {
   if (CheckMediaType(directive, type, type_attribute)) return true;
-  std::string message = console_prefix +
-                        " because it violates the following Content Security "
-                        "Policy directive: \"" +
-                        Utf8(directive->text()) + "\".";
+  std::string message = console_prefix + ": the Content Security Policy directive \"" +
+                        Utf8(directive->text()) + kClosingText;
   if (type_attribute.IsEmpty()) {
     message +=
-        " When enforcing the 'plugin-types' directive, the plugin's media type must be "
-        "explicitly declared with a 'type' attribute on the containing element (e.g. "
-        "'<object type=\"[TYPE GOES HERE]\" ...>').";
+        " Under 'plugin-types' the element must name the plugin's media type in its 'type' "
+        "attribute, as in <object type=\"application/pdf\">.";
   }
   message += kLineEnd;
   ReportViolation(directive->text(), kCspPluginTypes, message, runtime_base::ParsedUrl(),
@@ -306,10 +305,9 @@ bool CspDirectiveList::CheckRequestWithoutIntegrityAndReportViolation(
     word = "stylesheet";
   }
   if (word == nullptr) return true;
-  std::string message = std::string("Refused to load the ") + word + " '" + url.text() +
-                        "' because 'require-sri-for' directive requires integrity attribute be "
-                        "present for all " +
-                        word + "s.";
+  std::string message = std::string("The ") + word + " '" + url.text() +
+                        "' was refused: the 'require-sri-for' directive asks every " + word +
+                        " to have an integrity attribute.";
   ReportViolation(TypeNameText(kCspRequireSriFor), kCspRequireSriFor, message, url,
                   redirect_status);
   return IsReportOnly();
@@ -321,14 +319,10 @@ bool CspDirectiveList::CheckEvalAndReportViolation(const CspSourceList* directiv
   if (directive == nullptr || directive->allow_eval()) return true;
   std::string suffix;
   if (directive == default_src_) {
-    suffix =
-        " Note that 'script-src' was not explicitly set, so 'default-src' is used as a "
-        "fallback.";
+    suffix = " There is no 'script-src' directive, so 'default-src' applies.";
   }
-  std::string message = console_prefix +
-                        " because 'unsafe-eval' is not an allowed source of script in the "
-                        "following Content Security Policy directive: \"" +
-                        Utf8(directive->text()) + kClosingText + suffix + kLineEnd;
+  std::string message = console_prefix + ": the Content Security Policy directive \"" +
+                        Utf8(directive->text()) + kNoUnsafeEvalText + suffix + kLineEnd;
   ReportEvalViolation(directive->text(), kCspScriptSrc, message, runtime_base::ParsedUrl(),
                       exception_status);
   if (IsReportOnly()) return true;
@@ -346,19 +340,17 @@ bool CspDirectiveList::CheckInlineAndReportViolation(const CspSourceList* direct
   std::string suffix;
   if (directive->allow_inline() && directive->HasHashOrNonce()) {
     suffix =
-        " Note that 'unsafe-inline' is ignored if either a hash or nonce value is present "
-        "in the source list.";
+        " Its 'unsafe-inline' does not count, because the directive also lists a hash or a "
+        "nonce.";
   } else {
-    suffix = " Either the 'unsafe-inline' keyword, a hash ('" + Utf8(hash_text) +
-             "'), or a nonce ('nonce-...') is required to enable inline execution.";
+    suffix = " To allow it, the directive needs 'unsafe-inline', the hash '" + Utf8(hash_text) +
+             "' or a nonce ('nonce-...').";
     if (directive == default_src_) {
-      suffix += std::string(" Note also that '") + (is_script ? "script" : "style") +
-                "-src' was not explicitly set, so 'default-src' is used as a fallback.";
+      suffix += std::string(" There is no '") + (is_script ? "script" : "style") +
+                "-src' directive, so 'default-src' applies.";
     }
   }
-  std::string message = console_prefix +
-                        " because it violates the following Content Security Policy directive: "
-                        "\"" +
+  std::string message = console_prefix + ": the Content Security Policy directive \"" +
                         Utf8(directive->text()) + kClosingText + suffix + kLineEnd;
   ReportViolationWithLocation(directive->text(), is_script ? kCspScriptSrc : kCspStyleSrc, message,
                               runtime_base::ParsedUrl(), context_url, context_line, element,

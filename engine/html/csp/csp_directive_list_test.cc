@@ -164,13 +164,13 @@ TEST_F(CspDirectiveListTest, ParsingReportsAndDrops) {
       {"require-sri-for bogus; require-sri-for script",
        kCspHeaderEnforce,
        kCspHeaderFromResponse,
-       {"console 3: Error while parsing the 'require-sri-for' Content Security Policy directive: "
-        "'bogus' is not a valid require-sri-for token."}},
+       {"console 3: The Content Security Policy directive 'require-sri-for' does not know "
+        "'bogus'; it knows only script and style."}},
       {"require-sri-for a script b",
        kCspHeaderEnforce,
        kCspHeaderFromResponse,
-       {"console 3: Error while parsing the 'require-sri-for' Content Security Policy directive: "
-        "'a', 'b' are not valid require-sri-for tokens."}},
+       {"console 3: The Content Security Policy directive 'require-sri-for' does not know 'a', "
+        "'b'; it knows only script and style."}},
       {"require-sri-for style; require-sri-for script",
        kCspHeaderEnforce,
        kCspHeaderFromResponse,
@@ -183,8 +183,8 @@ TEST_F(CspDirectiveListTest, ParsingReportsAndDrops) {
       {"sandbox allow-scripts frob",
        kCspHeaderEnforce,
        kCspHeaderFromResponse,
-       {"console 3: Error while parsing the 'sandbox' Content Security Policy directive: "
-        "'frob'"}},
+       {"console 3: The Content Security Policy directive 'sandbox' has words it does not know: "
+        "'frob'."}},
       {"sandbox; sandbox", kCspHeaderEnforce, kCspHeaderFromResponse, {"duplicate sandbox"}},
       {"nonsense-src x",
        kCspHeaderEnforce,
@@ -399,7 +399,7 @@ TEST_F(CspDirectiveListTest, PluginMediaTypes) {
   EXPECT_TRUE(List("img-src *")->CheckMediaType(nullptr, Text("a/b"), Text("")));
   // A plugin without a type attribute is told why.
   EXPECT_FALSE(list->CheckMediaTypeAndReportViolation(types, Text("application/pdf"), Text(""),
-                                                      "Refused to load 'x.pdf'"));
+                                                      "The plugin data 'x.pdf' was refused"));
   ASSERT_EQ(policy->console.size(), 1u);
   EXPECT_NE(policy->console[0].text.find("'type' attribute"), std::string::npos);
   ASSERT_EQ(policy->violations.size(), 1u);
@@ -440,9 +440,9 @@ TEST_F(CspDirectiveListTest, UrlRefusalsNameTheFallbackAndStrictDynamic) {
   EXPECT_EQ(message.source, kConsoleSourceSecurity);
   EXPECT_EQ(message.level, kConsoleLevelError);
   EXPECT_EQ(message.text,
-            "Refused to load the script 'https://b.example/s.js' because it violates the following "
-            "Content Security Policy directive: \"default-src https://a.example\". Note that "
-            "'script-src' was not explicitly set, so 'default-src' is used as a fallback.\n");
+            "The script 'https://b.example/s.js' was refused: the Content Security Policy "
+            "directive \"default-src https://a.example\" does not allow it. There is no "
+            "'script-src' directive, so 'default-src' applies.\n");
   ASSERT_EQ(policy->violations.size(), 1u);
   const CspViolationReport& report = policy->violations[0];
   EXPECT_EQ(RefStringToUtf8(report.directive_text), "default-src https://a.example");
@@ -456,14 +456,15 @@ TEST_F(CspDirectiveListTest, UrlRefusalsNameTheFallbackAndStrictDynamic) {
   CspDirectiveList* dynamic = List("script-src 'strict-dynamic' https://b.example");
   EXPECT_FALSE(dynamic->CheckSourceAndReportViolation(dynamic->OperativeDirective(kCspScriptSrc),
                                                       url, kCspScriptSrc, kCspNotRedirected));
-  EXPECT_NE(policy->console.back().text.find("'strict-dynamic' is present"), std::string::npos);
+  EXPECT_NE(policy->console.back().text.find("With 'strict-dynamic' in the directive"),
+            std::string::npos);
 
   // A report-only list reports with its prefix and allows.
   CspDirectiveList* report_only = List("script-src 'none'; report-uri /r", kCspHeaderReportOnly);
   EXPECT_TRUE(report_only->AllowScriptFromSource(url, Text(""), IntegrityMetadataSet(),
                                                  kCspParserInserted, kCspNotRedirected,
                                                  kCspSendReport));
-  EXPECT_EQ(policy->console.back().text.rfind("[Report Only] Refused to load the script", 0), 0u);
+  EXPECT_EQ(policy->console.back().text.rfind("Reported only, not enforced: The script", 0), 0u);
   EXPECT_EQ(policy->violations.back().header_type, kCspHeaderReportOnly);
 }
 
@@ -490,7 +491,7 @@ TEST_F(CspDirectiveListTest, EvalRefusals) {
     policy->blocked_scripts.clear();
     CspDirectiveList* list = List(c.text, c.header_type);
     EXPECT_EQ(list->CheckEvalAndReportViolation(list->OperativeDirective(kCspScriptSrc),
-                                                "Refused to evaluate a string", c.exception_status),
+                                                "A string was not run", c.exception_status),
               c.allowed);
     EXPECT_EQ(policy->console.size(), c.console ? 1u : 0u);
     EXPECT_EQ(policy->blocked_scripts.size(), c.blocked_told ? 1u : 0u);
@@ -501,17 +502,18 @@ TEST_F(CspDirectiveListTest, EvalRefusals) {
     ASSERT_EQ(policy->violations.size(), 1u);
     EXPECT_EQ(policy->violations[0].violation_type, kCspEvalViolation);
     // The report carries the message without the report-only prefix; the console has it.
-    EXPECT_EQ(policy->violations[0].message.rfind("Refused to evaluate a string", 0), 0u);
+    EXPECT_EQ(policy->violations[0].message.rfind("A string was not run", 0), 0u);
     if (c.console && c.header_type == kCspHeaderReportOnly) {
-      EXPECT_EQ(policy->console[0].text.rfind("[Report Only] ", 0), 0u);
+      EXPECT_EQ(policy->console[0].text.rfind("Reported only, not enforced: ", 0), 0u);
     }
   }
   // Served by default-src: the fallback note.
   CspDirectiveList* fallback = List("default-src 'self'");
   EXPECT_FALSE(fallback->CheckEvalAndReportViolation(fallback->OperativeDirective(kCspScriptSrc),
                                                      "Refused", kCspNoException));
-  EXPECT_NE(policy->console.back().text.find("'default-src' is used as a fallback"),
-            std::string::npos);
+  EXPECT_EQ(policy->console.back().text,
+            "Refused: the Content Security Policy directive \"default-src 'self'\" does not have "
+            "'unsafe-eval'. There is no 'script-src' directive, so 'default-src' applies.\n");
 }
 
 TEST_F(CspDirectiveListTest, InlineRefusals) {
@@ -521,9 +523,10 @@ TEST_F(CspDirectiveListTest, InlineRefusals) {
 
   CspDirectiveList* nonce_and_inline = List("script-src 'unsafe-inline' 'nonce-a' 'report-sample'");
   EXPECT_FALSE(nonce_and_inline->CheckInlineAndReportViolation(
-      nonce_and_inline->OperativeDirective(kCspScriptSrc), "Refused to execute inline script",
-      nullptr, Text("alert(1)"), "https://self.example/", 4, true, hash));
-  EXPECT_NE(policy->console.back().text.find("'unsafe-inline' is ignored"), std::string::npos);
+      nonce_and_inline->OperativeDirective(kCspScriptSrc), "The inline script was not run", nullptr,
+      Text("alert(1)"), "https://self.example/", 4, true, hash));
+  EXPECT_NE(policy->console.back().text.find("Its 'unsafe-inline' does not count"),
+            std::string::npos);
   EXPECT_EQ(policy->console.back().line, 4);
   ASSERT_EQ(policy->violations.size(), 1u);
   EXPECT_EQ(policy->violations[0].violation_type, kCspInlineViolation);
@@ -533,11 +536,11 @@ TEST_F(CspDirectiveListTest, InlineRefusals) {
 
   CspDirectiveList* style_default = List("default-src 'self'");
   EXPECT_FALSE(style_default->CheckInlineAndReportViolation(
-      style_default->OperativeDirective(kCspStyleSrc), "Refused to apply inline style", nullptr,
+      style_default->OperativeDirective(kCspStyleSrc), "The inline style was not applied", nullptr,
       Text("color: red"), "https://self.example/", 0, false, hash));
   const std::string& text = policy->console.back().text;
-  EXPECT_NE(text.find("a hash ('" + RefStringToUtf8(hash) + "')"), std::string::npos) << text;
-  EXPECT_NE(text.find("'style-src' was not explicitly set"), std::string::npos) << text;
+  EXPECT_NE(text.find("the hash '" + RefStringToUtf8(hash) + "'"), std::string::npos) << text;
+  EXPECT_NE(text.find("There is no 'style-src' directive"), std::string::npos) << text;
   EXPECT_EQ(policy->violations.back().effective_type, kCspStyleSrc);
   EXPECT_EQ(policy->violations.back().sample, "");
   // Styles do not tell of blocked script execution.

@@ -94,64 +94,64 @@ void CspDocumentPolicy::AddPolicyFromHeader(const RefString& header, int32_t hea
 
 void CspDocumentPolicy::ReportDirectiveAsSourceExpression(const RefString& directive_name,
                                                           const RefString& source) {
-  LogToConsole("The source list for the Content Security Policy directive '" +
-                   Utf8(directive_name) + "' contains the source '" + Utf8(source) +
-                   "'. Did you forget a semicolon?",
+  LogToConsole("The Content Security Policy directive '" + Utf8(directive_name) + "' lists '" +
+                   Utf8(source) +
+                   "', which is the name of a directive; a semicolon may be missing before it.",
                kConsoleLevelWarning);
 }
 
 void CspDocumentPolicy::ReportInvalidSourceExpression(const RefString& directive_name,
                                                       const RefString& source) {
-  LogToConsole("The source list for the Content Security Policy directive '" +
-                   Utf8(directive_name) + "' contains an invalid source: '" + Utf8(source) +
-                   "'. It will be ignored.",
+  LogToConsole("The Content Security Policy directive '" + Utf8(directive_name) + "' lists '" +
+                   Utf8(source) + "', which is not a source; it is skipped.",
                kConsoleLevelWarning);
 }
 
 void CspDocumentPolicy::ReportInvalidPathCharacter(const RefString& directive_name,
                                                    const RefString& path, char16_t character) {
-  LogToConsole("The source list for the Content Security Policy directive '" +
-                   Utf8(directive_name) + "' contains the path '" + Utf8(path) + "' with '" +
-                   static_cast<char>(character) + "'; the rest of the path is ignored.",
+  LogToConsole("The Content Security Policy directive '" + Utf8(directive_name) +
+                   "' lists the path '" + Utf8(path) + "' with '" + static_cast<char>(character) +
+                   "'; the path is cut before it.",
                kConsoleLevelWarning);
 }
 
 void CspDocumentPolicy::ReportInvalidMediaType(const RefString& entry) {
   LogToConsole(entry.IsNull() ? std::string("The 'plugin-types' directive lists no media type.")
-                              : "Invalid plugin type in 'plugin-types' Content Security Policy "
-                                "directive: '" +
-                                    Utf8(entry) + "'.",
+                              : "The 'plugin-types' directive lists '" + Utf8(entry) +
+                                    "', which is not a media type.",
                kConsoleLevelError);
 }
 
 void CspDocumentPolicy::CountFeatureUse(uint16_t feature) { document_->CountFeatureUse(feature); }
 
 void CspDocumentPolicy::ReportUnsupportedDirective(const RefString& text) {
-  LogToConsole("Unrecognized Content-Security-Policy directive '" + Utf8(text) + "'.",
-               kConsoleLevelError);
+  LogToConsole(
+      "The Content Security Policy has a directive it does not know: '" + Utf8(text) + "'.",
+      kConsoleLevelError);
 }
 
 void CspDocumentPolicy::ReportInvalidDirectiveValue(const RefString& name, const RefString& value) {
   LogToConsole(std::string(kPolicyNote) + "directive '" + Utf8(name) +
-                   "' contains an invalid character in its value: '" + Utf8(value) +
-                   "'. The directive is ignored.",
+                   "' has a character not allowed in its value '" + Utf8(value) +
+                   "', so the directive is skipped.",
                kConsoleLevelError);
 }
 
 void CspDocumentPolicy::ReportDuplicateDirective(const RefString& name) {
-  LogToConsole("Ignoring duplicate Content-Security-Policy directive '" + Utf8(name) + "'.",
+  LogToConsole("The Content Security Policy gives the directive '" + Utf8(name) +
+                   "' more than once; only the first counts.",
                kConsoleLevelError);
 }
 
 void CspDocumentPolicy::ReportInvalidInMeta(const RefString& name) {
   LogToConsole(std::string(kPolicyNote) + "directive '" + Utf8(name) +
-                   "' is ignored when delivered via a <meta> element.",
+                   "' does not apply in a policy given by a <meta> element.",
                kConsoleLevelError);
 }
 
 void CspDocumentPolicy::ReportInvalidInReportOnly(const RefString& name) {
   LogToConsole(std::string(kPolicyNote) + "directive '" + Utf8(name) +
-                   "' is ignored when delivered in a report-only policy.",
+                   "' does not apply in a report-only policy.",
                kConsoleLevelError);
 }
 
@@ -163,8 +163,7 @@ void CspDocumentPolicy::ReportValueIgnored(const RefString& name, const RefStrin
 
 void CspDocumentPolicy::ReportMissingReportUri(const RefString& policy_text) {
   LogToConsole(std::string(kPolicyNote) + "'" + Utf8(policy_text) +
-                   "' was delivered in report-only mode, but does not specify a 'report-uri'; "
-                   "the policy will have no effect.",
+                   "' is report-only but names no 'report-uri', so it does nothing.",
                kConsoleLevelError);
 }
 
@@ -264,7 +263,7 @@ bool CspDocumentPolicy::AllowInline(int32_t type, Element* element, const std::s
     if (hash_text.IsNull()) hash_text = InlineContentDigestText(source);
     if (!list->CheckInlineAndReportViolation(
             directive,
-            is_script ? "Refused to execute inline script" : "Refused to apply inline style",
+            is_script ? "The inline script was not run" : "The inline style was not applied",
             element, source, context_url, line, is_script, hash_text)) {
       allowed = false;
     }

@@ -27,7 +27,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/bindings/contexts/context_lifecycle.h"
+#include "engine/bindings/contexts/lifecycle_notifier.h"
 #include "engine/css/values/style_image.h"
 #include "engine/heap/gc_root_handle.h"
 

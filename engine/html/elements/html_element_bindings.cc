@@ -6,6 +6,7 @@
 #include "engine/html/elements/html_element_bindings.h"
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -164,7 +165,7 @@ void HtmlElementConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   BindingErrorState errors(isolate, kConstructorContext, "HTMLElement", nullptr);
   if (!info.IsConstructCall()) {
-    errors.ThrowTypeError("Illegal constructor");
+    errors.ThrowTypeError(kNoScriptConstructor);
     return;
   }
   WrappableObject* global = WindowObjectOfContext(context);
@@ -176,7 +177,7 @@ void HtmlElementConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
           ? ScriptCustomElementDefinition::ForConstructor(state, registry, info.NewTarget())
           : nullptr;
   if (definition == nullptr) {
-    errors.ThrowTypeError("Illegal constructor");
+    errors.ThrowTypeError(kNoScriptConstructor);
     return;
   }
   std::vector<Element*>& stack = definition->construction_stack();
@@ -186,7 +187,8 @@ void HtmlElementConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   } else {
     element = stack.back();
     if (element == nullptr) {
-      errors.ThrowDomException(kInvalidStateErrorCode, "This instance is already constructed");
+      errors.ThrowDomException(kInvalidStateErrorCode,
+                               "The custom element is constructed already.");
       return;
     }
     stack.back() = nullptr;

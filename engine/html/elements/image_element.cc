@@ -448,8 +448,8 @@ ImageCandidate ImageElement::FindBestFitImageFromPictureParent() {
         document->AddConsoleMessage(
             {.source = kConsoleSourceDeprecation,
              .level = kConsoleLevelWarning,
-             .text = "<source src> with a <picture> parent is invalid and therefore ignored. "
-                     "Please use <source srcset> instead."});
+             .text = "A <source> in a <picture> is read by its srcset, not its src, so its src "
+                     "was ignored."});
       }
     }
     RefString srcset = source->GetStoredAttribute(Names().srcset);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
@@ -235,9 +236,7 @@ void ConstructImage(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kConstructorContext, "Image", nullptr);
   if (!info.IsConstructCall()) {
-    errors.ThrowTypeError(
-        "Please use the 'new' operator, this DOM object constructor cannot be called as a "
-        "function.");
+    errors.ThrowTypeError(kConstructorNeedsNew);
     return;
   }
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
@@ -245,7 +244,7 @@ void ConstructImage(const v8::FunctionCallbackInfo<v8::Value>& info) {
   WindowObject* window = IsWindowObject(global) ? static_cast<WindowObject*>(global) : nullptr;
   Document* document = window != nullptr ? window->document() : nullptr;
   if (document == nullptr) {
-    errors.ThrowTypeError("Illegal constructor");
+    errors.ThrowTypeError(kNoScriptConstructor);
     return;
   }
   ImageElement* image = nullptr;

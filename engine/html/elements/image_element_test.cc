@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/bindings/contexts/context_lifecycle.h"
+#include "engine/bindings/contexts/lifecycle_notifier.h"
 #include "engine/css/property_set.h"
 #include "engine/css/resolver/style_flags.h"
 #include "engine/css/style_ids.h"

@@ -44,15 +44,15 @@ constexpr char kMobileOptimizedDeclaration[] = "width=device-width, initial-scal
 
 // The warning texts; $first-value$ and $other-value$ are replaced by the arguments.
 constexpr const char* kViewportWarningTemplates[] = {
-    "The key \"$first-value$\" is not recognized and ignored.",
-    "The value \"$first-value$\" for key \"$other-value$\" is invalid, and has been ignored.",
-    "The value \"$first-value$\" for key \"$other-value$\" was truncated to its numeric prefix.",
-    "The value for key \"maximum-scale\" is out of bounds and the value has been clamped.",
-    "The key \"target-densitydpi\" is not supported.",
+    "The viewport key \"$first-value$\" is not known, so it was skipped.",
+    "The viewport key \"$other-value$\" cannot take \"$first-value$\", so it was skipped.",
+    "The viewport key \"$other-value$\" took only the number at the start of \"$first-value$\".",
+    "The viewport key \"maximum-scale\" was brought within its bounds.",
+    "The viewport key \"target-densitydpi\" has no effect here.",
 };
 constexpr char kSemicolonWarning[] =
-    "Error parsing a meta element's content: ';' is not a valid key-value pair separator. "
-    "Please use ',' instead.";
+    "The viewport content separates its pairs with ';', but pairs are separated by ',', so the "
+    "values beside each ';' were misread.";
 
 constexpr char kFirstPlaceholder[] = "$first-value$";
 constexpr char kSecondPlaceholder[] = "$other-value$";

@@ -120,28 +120,28 @@ TEST_F(MetaElementTest, ViewportDeclarationsAndTheirWarnings) {
       // The value before ';' keeps the ';': no keyword, no number, so the smallest length. No
       // pair warns once a ';' was seen; one warning about ';' follows.
       {"width=device-width; initial-scale=1", false, extend, Length::Fixed(1), 1, 1,
-       "';' is not a valid"},
+       "separates its pairs with ';'"},
       {"width=device-width, initial-scale=1", false, extend, Length(LengthType::kDeviceWidth), 1, 1,
        ""},
       {"WIDTH = 320 , Initial-Scale = 2", false, extend, Length::Fixed(320), 2, 1, ""},
       // Out of range zooms are clamped and are not explicit.
-      {"initial-scale=20", false, unset, unset, 10, 0, "out of bounds"},
+      {"initial-scale=20", false, unset, unset, 10, 0, "brought within its bounds"},
       {"initial-scale=0", false, unset, unset, 0.1f, 0, ""},
       {"initial-scale=0", true, unset, unset, kViewportAuto, 0, ""},
       {"initial-scale=-3", false, unset, unset, kViewportAuto, 0, ""},
       {"initial-scale=yes", false, unset, unset, 1, 0, ""},
       {"initial-scale=abc", false, unset, unset, 0.1f, 0,
-       "\"abc\" for key \"initial-scale\" is invalid"},
+       "The viewport key \"initial-scale\" cannot take \"abc\", so it was skipped."},
       // A number followed by letters is read as its number, with a warning.
       {"width=5000x", false, extend, Length::Fixed(5000), kViewportAuto, 0,
-       "\"5000x\" for key \"width\" was truncated"},
+       "\"width\" took only the number at the start of \"5000x\""},
       {"width=20000", false, extend, Length::Fixed(10000), kViewportAuto, 0, ""},
       // A negative width leaves the widths as they were.
       {"width=-5", false, unset, unset, kViewportAuto, 0, ""},
       {"colour=red, minimal-ui", false, unset, unset, kViewportAuto, 0,
-       "The key \"colour\" is not recognized"},
+       "The viewport key \"colour\" is not known"},
       {"target-densitydpi=device-dpi", false, unset, unset, kViewportAuto, 0,
-       "\"target-densitydpi\" is not supported"},
+       "\"target-densitydpi\" has no effect here"},
       {"", false, unset, unset, kViewportAuto, 0, ""},
       {" , = ,", false, unset, unset, kViewportAuto, 0, ""},
   };

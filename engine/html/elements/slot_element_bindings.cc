@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/wrappable_object.h"
@@ -30,7 +31,7 @@ using Reflected = element_bindings::ReflectedAttributes<SlotElement, kInterface>
 bool FlattenOption(const v8::FunctionCallbackInfo<v8::Value>& info, BindingErrorState& errors) {
   if (info.Length() < 1 || info[0]->IsNullOrUndefined()) return false;
   if (!info[0]->IsObject()) {
-    errors.ThrowTypeError("The provided value is not of type 'AssignedNodesOptions'.");
+    errors.ThrowTypeError(ValueTypeMessage("AssignedNodesOptions").c_str());
     return false;
   }
   v8::Isolate* isolate = info.GetIsolate();

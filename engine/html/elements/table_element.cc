@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/css/property_set.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
@@ -76,17 +77,17 @@ void InsertQuietly(ParentNode* parent, Node* child, Node* before) {
   }
 }
 
-void ReportRowIndex(BindingErrorState* errors, const std::string& text) {
+// Throws the index error of a row position of `table`. Indices run from -1 (the last place) up to
+// the row count, which is a place to insert at (`count_kind` included) but holds nothing to delete.
+void ReportRowIndex(BindingErrorState* errors, const TableElement& table, int32_t index,
+                    int32_t count_kind) {
+  uint32_t count = 0;
+  for (Element* row = TableRowsCollection::RowAfter(table, nullptr); row != nullptr;
+       row = TableRowsCollection::RowAfter(table, row)) {
+    ++count;
+  }
+  std::string text = OutOfBoundsMessage("row index", index, -1, kBoundIncluded, count, count_kind);
   errors->ThrowDomException(kIndexSizeErrorCode, text.c_str());
-}
-
-std::string BelowMinusOne(int32_t index) {
-  return "The index provided (" + std::to_string(index) + ") is less than -1.";
-}
-
-std::string PastTheRows(int32_t index, int32_t count) {
-  return "The index provided (" + std::to_string(index) +
-         ") is greater than the number of rows in the table (" + std::to_string(count) + ").";
 }
 
 void SetKeyword(MutablePropertySet* style, int32_t id, int32_t keyword) {
@@ -313,7 +314,7 @@ void TableElement::DeleteCaption() { RemoveQuietly(Caption()); }
 
 Element* TableElement::InsertRow(int32_t index, BindingErrorState* errors) {
   if (index < -1) {
-    ReportRowIndex(errors, BelowMinusOne(index));
+    ReportRowIndex(errors, *this, index, kBoundIncluded);
     return nullptr;
   }
   Element* reference = nullptr;
@@ -325,7 +326,7 @@ Element* TableElement::InsertRow(int32_t index, BindingErrorState* errors) {
       Element* row = TableRowsCollection::RowAfter(*this, last);
       if (row == nullptr) {
         if (i == index) break;
-        ReportRowIndex(errors, PastTheRows(index, i));
+        ReportRowIndex(errors, *this, index, kBoundIncluded);
         return nullptr;
       }
       if (i == index) {
@@ -356,7 +357,7 @@ Element* TableElement::InsertRow(int32_t index, BindingErrorState* errors) {
 
 void TableElement::DeleteRow(int32_t index, BindingErrorState* errors) {
   if (index < -1) {
-    ReportRowIndex(errors, BelowMinusOne(index));
+    ReportRowIndex(errors, *this, index, kBoundExcluded);
     return;
   }
   if (index == -1) {
@@ -367,7 +368,7 @@ void TableElement::DeleteRow(int32_t index, BindingErrorState* errors) {
   for (int32_t i = 0; i <= index; ++i) {
     row = TableRowsCollection::RowAfter(*this, row);
     if (row == nullptr) {
-      ReportRowIndex(errors, PastTheRows(index, i));
+      ReportRowIndex(errors, *this, index, kBoundExcluded);
       return;
     }
   }

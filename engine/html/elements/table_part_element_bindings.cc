@@ -6,6 +6,7 @@
 #include <v8.h>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/wrappable_object.h"
@@ -28,7 +29,7 @@ bool IndexArgument(const v8::FunctionCallbackInfo<v8::Value>& info, bool require
                    BindingErrorState& errors, int32_t* index) {
   if (info.Length() < 1 || info[0]->IsUndefined()) {
     if (required && info.Length() < 1) {
-      errors.ThrowTypeError("1 argument required, but only 0 present.");
+      errors.ThrowTypeError(ArgumentCountMessage(1, 0).c_str());
       return false;
     }
     *index = -1;

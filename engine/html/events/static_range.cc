@@ -86,7 +86,7 @@ void StaticRangeConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   }
   if (!info[0]->IsObject()) {
-    errors.ThrowTypeError("The provided value is not of type 'StaticRangeInit'.");
+    errors.ThrowTypeError(ValueTypeMessage("StaticRangeInit").c_str());
     return;
   }
   v8::Local<v8::Object> init = info[0].As<v8::Object>();

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/script_world.h"
@@ -35,7 +36,7 @@ const MemberEntry kAccessors[] = {
 // Text events are made by the engine and by createEvent only: the interface has no constructor.
 void TextEventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetIsolate()->ThrowException(
-      v8::Exception::TypeError(EngineStringFromText(info.GetIsolate(), "Illegal constructor")));
+      v8::Exception::TypeError(EngineStringFromText(info.GetIsolate(), kNoScriptConstructor)));
 }
 
 void InstallTextEvent(v8::Isolate* isolate, const ScriptWorld& world,

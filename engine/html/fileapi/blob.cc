@@ -236,7 +236,7 @@ void Blob::AppendTo(BlobData* data) const {
 RefString CreateObjectUrl(ExecutionContext* context, Blob* blob, BindingErrorState* errors) {
   if (blob->closed()) {
     errors->ThrowDomException(kInvalidStateErrorCode,
-                              blob->IsFile() ? "File has been closed." : "Blob has been closed.");
+                              blob->IsFile() ? "The file is closed." : "The blob is closed.");
     return RefString();
   }
   context->CountFeature(kCreateObjectUrlBlobFeature);

@@ -126,7 +126,7 @@ struct BlobPart {
 class Blob : public WrappableObject, public ObjectUrlRegistrable {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;
-  static constexpr char kClosedMessage[] = "Blob has been closed.";
+  static constexpr char kClosedMessage[] = "The blob is closed.";
 
   // The constructor: `type` and `endings` are the property bag's members (null when absent).
   static Blob* Create(ExecutionContext* context, const std::vector<BlobPart>& parts,

@@ -10,6 +10,7 @@
 
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_sequence_conversion.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
@@ -97,7 +98,7 @@ void ConstructBlob(const v8::FunctionCallbackInfo<v8::Value>& info) {
   RefString endings;
   if (info.Length() > 1 && !info[1]->IsNullOrUndefined()) {
     if (!info[1]->IsObject()) {
-      errors.ThrowTypeError("The provided value is not of type 'BlobPropertyBag'.");
+      errors.ThrowTypeError(ValueTypeMessage("BlobPropertyBag").c_str());
       return;
     }
     v8::Local<v8::Object> bag = info[1].As<v8::Object>();
@@ -105,7 +106,8 @@ void ConstructBlob(const v8::FunctionCallbackInfo<v8::Value>& info) {
     if (!ReadBagString(isolate, bag, "type", errors, &type)) return;
     if (!endings.IsNull() && !endings.EqualsCString("native") &&
         !endings.EqualsCString("transparent")) {
-      errors.ThrowTypeError("The provided value is not a valid enum value of type EndingType.");
+      errors.ThrowTypeError(
+          DictionaryMemberMessage("BlobPropertyBag", "endings", kEndingsMustBeKnown).c_str());
       return;
     }
   }

@@ -28,30 +28,20 @@ struct ErrorEntry {
 // Indexed by blob-read error.
 constexpr ErrorEntry kErrorTable[] = {
     {0, nullptr},
-    {6,
-     "A requested file or directory could not be found at the time an operation was "
-     "processed."},
+    {6, "The file or folder was not found when the read reached it."},
     {15,
-     "It was determined that certain files are unsafe for access within a Web application, "
-     "or that too many calls are being made on file resources."},
-    {17, "An ongoing operation was aborted, typically with a call to abort()."},
-    {29,
-     "The requested file could not be read, typically due to permission problems that have "
-     "occurred after a reference to a file was acquired."},
-    {30, "The operation failed for some reason."},
-    {5,
-     "An attempt was made to write to a file or directory which could not be modified due to "
-     "the state of the underlying filesystem."},
-    {9,
-     "An operation that depends on state cached in an interface object was made but the "
-     "state had changed since it was read from disk."},
-    {10, "An invalid or unsupported argument was given, like an invalid line ending specifier."},
+     "The read was refused: the file is not safe for a page to read, or too many reads are "
+     "under way."},
+    {17, "The read was stopped before it ended (abort() was called)."},
+    {29, "The file could not be read; its permissions may have changed since it was chosen."},
+    {30, "The read failed for a reason the file system did not give."},
+    {5, "The file or folder cannot be changed in the state its file system is in."},
+    {9, "The file changed on disk after it was last read."},
+    {10, "An argument is not valid or not supported (such as an unknown line-ending name)."},
     {11, nullptr},
-    {19,
-     "The operation failed because it would cause the application to exceed its storage "
-     "quota."},
+    {19, "The operation would use more storage than the application's quota."},
     {14, nullptr},
-    {31, "A path or URL supplied to the API was malformed."},
+    {31, "A path or URL given is not well formed."},
 };
 
 constexpr int32_t kErrorTableSize = static_cast<int32_t>(std::size(kErrorTable));

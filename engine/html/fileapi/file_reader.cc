@@ -60,12 +60,12 @@ FileReader::~FileReader() = default;
 
 void FileReader::ReadInternal(Blob* blob, int32_t read_kind, BindingErrorState* errors) {
   if (ready_state_ == kLoading) {
-    errors->ThrowDomException(kInvalidStateErrorCode, "The object is already busy reading Blobs.");
+    errors->ThrowDomException(kInvalidStateErrorCode, "The reader is reading a blob already.");
     return;
   }
   if (blob->closed()) {
     errors->ThrowDomException(kInvalidStateErrorCode,
-                              blob->IsFile() ? "File has been closed." : "Blob has been closed.");
+                              blob->IsFile() ? "The file is closed." : "The blob is closed.");
     return;
   }
   ExecutionContext* context = this->context();

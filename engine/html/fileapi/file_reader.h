@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "base/memory/ref_counted_object.h"
-#include "engine/bindings/contexts/context_lifecycle.h"
+#include "engine/bindings/contexts/lifecycle_notifier.h"
 #include "engine/bindings/core/tracked_object_set.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/html/fileapi/blob_read_loader.h"

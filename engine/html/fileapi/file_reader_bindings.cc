@@ -11,6 +11,7 @@
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/dom_exception.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -51,7 +52,7 @@ void ReadMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   }
   if (!EngineInstanceData::From(isolate)->HasInstance(&Blob::kWrapperTypeRecord, info[0])) {
-    errors.ThrowTypeError("parameter 1 is not of type 'Blob'.");
+    errors.ThrowTypeError(ArgumentTypeMessage(1, "Blob").c_str());
     return;
   }
   auto* blob = static_cast<Blob*>(NativeOfWrapper(info[0].As<v8::Object>()));

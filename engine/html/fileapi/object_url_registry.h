@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "engine/bindings/contexts/context_lifecycle.h"
+#include "engine/bindings/contexts/lifecycle_notifier.h"
 #include "engine/dom/nodes/execution_context.h"
 #include "engine/heap/open_hash_table.h"
 #include "engine/heap/ref_string.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/bindings/contexts/context_lifecycle.h"
+#include "engine/bindings/contexts/lifecycle_notifier.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/nodes/execution_context.h"
 #include "engine/dom/nodes/test/dom_test_support.h"

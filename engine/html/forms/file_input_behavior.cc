@@ -302,7 +302,7 @@ FileChooserRequest FileInputBehavior::RequestFromAttributes() {
 
 void FileInputBehavior::HandleActivation(Event* event) {
   InputElement& input = element();
-  if (input.IsDisabledFormControl() || !UserGestureScope::IsProcessingUserGesture()) return;
+  if (input.IsDisabledFormControl() || !GestureTokenScope::IsProcessingUserGesture()) return;
   if (FileChooserClient* client = ChooserClientFor(input)) {
     FileChooserRequest request = RequestFromAttributes();
     request.selected_paths = files_->VisibleFilePaths();

@@ -97,9 +97,9 @@ TEST_F(FileInputBehaviorTest, ValueToolTipAndValidation) {
   EXPECT_TRUE(input->Value().IsNull());
   EXPECT_EQ(Utf8Of(input->behavior()->DefaultToolTip()), "No file chosen");
   EXPECT_TRUE(input->ValueMissing());
-  EXPECT_EQ(Utf8Of(input->behavior()->ValueMissingMessage()), "Please select a file.");
+  EXPECT_EQ(Utf8Of(input->behavior()->ValueMissingMessage()), "A file must be chosen.");
   SetAttr(input, "multiple", "");
-  EXPECT_EQ(Utf8Of(input->behavior()->ValueMissingMessage()), "Please select one or more files.");
+  EXPECT_EQ(Utf8Of(input->behavior()->ValueMissingMessage()), "At least one file must be chosen.");
 
   Files(input)->FilesChosen(
       {ChosenFileInfo::ForPath(u"C:\\docs\\a.txt"), ChosenFileInfo::ForPath(u"/tmp/b.txt")});
@@ -289,7 +289,7 @@ TEST_F(FileInputBehaviorTest, ActivationOpensTheChooserDuringAUserGesture) {
   EXPECT_FALSE(activate());
   EXPECT_TRUE(client_.opened.empty());
   {
-    UserGestureScope gesture(UserGestureToken::Create());
+    GestureTokenScope gesture(UserGestureToken::Create());
     EXPECT_TRUE(activate());
     ASSERT_EQ(client_.opened.size(), 1u);
     const FileChooserRequest& request = client_.opened[0];
@@ -311,7 +311,7 @@ TEST_F(FileInputBehaviorTest, ActivationOpensTheChooserDuringAUserGesture) {
 
 TEST_F(FileInputBehaviorTest, ChooserReplyOutlivingItsControlIsDropped) {
   auto open_chooser = [&](InputElement* input) {
-    UserGestureScope gesture(UserGestureToken::Create());
+    GestureTokenScope gesture(UserGestureToken::Create());
     Event* event = Event::CreateWithCurrentTime(Str("DOMActivate"), true, false);
     input->behavior()->HandleActivation(event);
     EXPECT_NE(client_.last_reply, nullptr);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_context_state.h"
@@ -358,7 +359,7 @@ void ValueAsNumberSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!info[0]->ToNumber(info.GetIsolate()->GetCurrentContext()).ToLocal(&number)) return;
   double value = number->Value();
   if (std::isinf(value)) {
-    errors.ThrowTypeError("The value provided is infinite.");
+    errors.ThrowTypeError(NonFiniteMessage(true).c_str());
     return;
   }
   input->behavior()->SetValueAsDouble(value, ValueChangeEventBehavior::kNone, &errors);

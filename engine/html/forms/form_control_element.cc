@@ -487,8 +487,8 @@ void FormControlElement::FinishLayoutAttachment(const LayoutAttachContext& conte
     message.source = kConsoleSourceSecurity;
     message.level = kConsoleLevelError;
     message.text =
-        "Blocked autofocusing on a form control because the form's frame is sandboxed and the "
-        "'allow-scripts' permission is not set.";
+        "A form control was not given the focus on load: its document is sandboxed without "
+        "'allow-scripts'.";
     document->AddConsoleMessage(std::move(message));
     return;
   }

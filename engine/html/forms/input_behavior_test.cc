@@ -197,17 +197,17 @@ TEST_F(InputBehaviorTest, ValidationMessagesNameTheNearestValidValues) {
     const char* message;
   } cases[] = {
       {{{"min", "0"}, {"step", "3"}, {"value", "4"}},
-       "Please enter a valid value. The two nearest valid values are 3 and 6."},
+       "The value is not one this field allows; the nearest allowed values are 3 and 6."},
       // Below the nearest valid value the smaller candidate still comes first.
       {{{"min", "0"}, {"step", "3"}, {"value", "2"}},
-       "Please enter a valid value. The two nearest valid values are 0 and 3."},
+       "The value is not one this field allows; the nearest allowed values are 0 and 3."},
       // The other candidate would lie above the maximum.
       {{{"min", "0"}, {"step", "3"}, {"max", "5"}, {"value", "4"}},
-       "Please enter a valid value. The nearest valid value is 3."},
+       "The value is not one this field allows; the nearest allowed value is 3."},
       {{{"min", "0"}, {"step", "0.25"}, {"value", "0.3"}},
-       "Please enter a valid value. The two nearest valid values are 0.25 and 0.5."},
-      {{{"min", "2"}, {"value", "1"}}, "Value must be greater than or equal to 2."},
-      {{{"max", "2"}, {"value", "3"}}, "Value must be less than or equal to 2."},
+       "The value is not one this field allows; the nearest allowed values are 0.25 and 0.5."},
+      {{{"min", "2"}, {"value", "1"}}, "The value must be 2 or more."},
+      {{{"max", "2"}, {"value", "3"}}, "The value must be 2 or less."},
       {{{"value", "3"}}, ""},
   };
   int index = 0;
@@ -239,23 +239,23 @@ TEST_F(InputBehaviorTest, ValidationMessagesForPatternAndLength) {
       {{{"title", "Lower case only"}},
        "abc",
        true,
-       "Please match the requested format.",
+       "The value does not have the form this field asks for.",
        "Lower case only"},
-      {{}, "abc", true, "Please match the requested format.", ""},
+      {{}, "abc", true, "The value does not have the form this field asks for.", ""},
       {{{"maxlength", "3"}},
        "abcdef",
        false,
-       "Please shorten this text to 3 characters or less (you are currently using 6 characters).",
+       "The text is 6 characters long; this field takes at most 3.",
        ""},
       {{{"minlength", "4"}},
        "ab",
        false,
-       "Please lengthen this text to 4 characters or more (you are currently using 2 characters).",
+       "The text is 2 characters long; this field needs at least 4.",
        ""},
       // The limits apply to what the user typed, not to the value attribute.
       {{{"maxlength", "3"}, {"value", "abcdef"}}, nullptr, false, "", ""},
       // A value missing is reported before the length.
-      {{{"minlength", "4"}, {"required", ""}}, "", false, "Please fill out this field.", ""},
+      {{{"minlength", "4"}, {"required", ""}}, "", false, "This field must be filled in.", ""},
   };
   int index = 0;
   for (const Case& c : cases) {

@@ -284,7 +284,7 @@ TEST_F(InputPatternTest, AMismatchGivesItsMessageWithTheTitleAndFollowsThePatter
   InputElement* code = NewInput({{"pattern", "[A-Z]{3}"}, {"title", "Three capitals"}});
   code->SetValueFromScript(Str("ab"), &errors_);
   auto [message, sub_message] = code->behavior()->ValidationMessage();
-  EXPECT_EQ(Utf8Of(message), "Please match the requested format.");
+  EXPECT_EQ(Utf8Of(message), "The value does not have the form this field asks for.");
   EXPECT_EQ(Utf8Of(sub_message), "Three capitals");
   // A new pattern or a new value is checked afresh.
   SetAttr(code, "pattern", "[a-z]{2}");

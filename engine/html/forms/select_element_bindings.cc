@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
@@ -59,8 +60,7 @@ OptionElement* OptionArgument(v8::Local<v8::Value> value, bool* is_null,
   *is_null = value->IsNullOrUndefined();
   if (*is_null) return nullptr;
   OptionElement* option = ToOptionElement(NodeOfValue(value));
-  if (option == nullptr)
-    errors.ThrowTypeError("The provided value is not of type 'HTMLOptionElement'.");
+  if (option == nullptr) errors.ThrowTypeError(ValueTypeMessage("HTMLOptionElement").c_str());
   return option;
 }
 
@@ -112,7 +112,7 @@ void AddToSelect(SelectElement* select, const v8::FunctionCallbackInfo<v8::Value
       ToOptionElement(element) != nullptr || dynamic_cast<OptionGroupElement*>(element) != nullptr;
   if (!is_item) {
     errors.ThrowTypeError(
-        "The provided value is not of type '(HTMLOptionElement or HTMLOptGroupElement)'.");
+        "The value given must be an object of type 'HTMLOptionElement' or 'HTMLOptGroupElement'.");
     return;
   }
   Node* before = nullptr;
@@ -120,7 +120,7 @@ void AddToSelect(SelectElement* select, const v8::FunctionCallbackInfo<v8::Value
     if (info[1]->IsObject()) {
       before = NodeOfValue(info[1]);
       if (before == nullptr) {
-        errors.ThrowTypeError("The provided value is not of type 'HTMLElement'.");
+        errors.ThrowTypeError(ValueTypeMessage("HTMLElement").c_str());
         return;
       }
     } else {
@@ -710,9 +710,7 @@ void ConstructOption(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kConstructorContext, "Option", nullptr);
   if (!info.IsConstructCall()) {
-    errors.ThrowTypeError(
-        "Please use the 'new' operator, this DOM object constructor cannot be called as a "
-        "function.");
+    errors.ThrowTypeError(kConstructorNeedsNew);
     return;
   }
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
@@ -720,7 +718,7 @@ void ConstructOption(const v8::FunctionCallbackInfo<v8::Value>& info) {
   WindowObject* window = IsWindowObject(global) ? static_cast<WindowObject*>(global) : nullptr;
   Document* document = window != nullptr ? window->document() : nullptr;
   if (document == nullptr) {
-    errors.ThrowTypeError("Illegal constructor");
+    errors.ThrowTypeError(kNoScriptConstructor);
     return;
   }
   RefString text;

@@ -538,7 +538,7 @@ RefString SelectElement::ValidationMessage() const {
   if (HasCustomError()) return custom_validation_message();
   if (ValueMissing()) {
     RefString text;
-    MakeRefString(&text, "Please select an item in the list.");
+    MakeRefString(&text, "An item of the list must be chosen.");
     return text;
   }
   return RefString();

@@ -324,8 +324,7 @@ TEST_F(TextControlElementTest, SetRangeTextWithStartAboveEndIsAnIndexError) {
   control->SetRangeText(Str("XY"), 4, 2, RefString(), &errors);
   EXPECT_EQ(errors.code(), kIndexSizeError);
   std::string message = Utf8Of(errors.message());
-  EXPECT_NE(message.find("(4)"), std::string::npos) << message;
-  EXPECT_NE(message.find("(2)"), std::string::npos) << message;
+  EXPECT_EQ(message, "The start 4 is after the end 2.");
   EXPECT_EQ(Utf8Of(control->Value()), "abcdef");
 }
 

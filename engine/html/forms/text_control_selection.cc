@@ -217,10 +217,9 @@ void TextControlElement::SetRangeText(const RefString& replacement, BindingError
 void TextControlElement::SetRangeText(const RefString& replacement, uint32_t start, uint32_t end,
                                       const RefString& selection_mode, BindingErrorState* errors) {
   if (start > end) {
-    errors->ThrowDomException(
-        kIndexSizeError,
-        Text8("The provided start value (" + std::to_string(start) +
-              ") is larger than the provided end value (" + std::to_string(end) + ")."));
+    errors->ThrowDomException(kIndexSizeError,
+                              Text8("The start " + std::to_string(start) + " is after the end " +
+                                    std::to_string(end) + "."));
     return;
   }
   if (ShadowRootForScript() != nullptr) return;

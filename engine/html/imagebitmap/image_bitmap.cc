@@ -71,11 +71,11 @@ base::RefPtr<gfx2d::Image> CropImage(const gfx2d::Image& image, const ImageBitma
 
 bool ValidateImageBitmapCropSize(int32_t width, int32_t height, BindingErrorState* errors) {
   if (width == 0) {
-    errors->ThrowDomException(kIndexSizeErrorCode, "The crop rect width is 0.");
+    errors->ThrowDomException(kIndexSizeErrorCode, "The crop rectangle's width must not be 0.");
     return false;
   }
   if (height == 0) {
-    errors->ThrowDomException(kIndexSizeErrorCode, "The crop rect height is 0.");
+    errors->ThrowDomException(kIndexSizeErrorCode, "The crop rectangle's height must not be 0.");
     return false;
   }
   return true;
@@ -84,7 +84,7 @@ bool ValidateImageBitmapCropSize(int32_t width, int32_t height, BindingErrorStat
 bool ValidateImageBitmapResize(const ImageBitmapOptions& options, BindingErrorState* errors) {
   if ((options.resize_width && *options.resize_width == 0) ||
       (options.resize_height && *options.resize_height == 0)) {
-    errors->ThrowDomException(kInvalidStateErrorCode, "The resize width or height is equal to 0.");
+    errors->ThrowDomException(kInvalidStateErrorCode, "The resize width and height must not be 0.");
     return false;
   }
   return true;

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "engine/bindings/callbacks/event_listener.h"
-#include "engine/bindings/contexts/context_lifecycle.h"
+#include "engine/bindings/contexts/lifecycle_notifier.h"
 
 namespace engine {
 

@@ -30,7 +30,7 @@
 
 #include "base/tasks/task_runner.h"
 #include "base/time/time_values.h"
-#include "engine/bindings/contexts/context_lifecycle.h"
+#include "engine/bindings/contexts/lifecycle_notifier.h"
 
 namespace engine {
 

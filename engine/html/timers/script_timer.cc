@@ -75,9 +75,9 @@ ScriptTimer::ScriptTimer(ScriptTimerRegistry* registry, std::unique_ptr<TimerAct
       registry_(registry),
       action_(std::move(action)) {
   // Only a short top-level timer answers the gesture that set it.
-  if (UserGestureScope::IsProcessingUserGesture() && timeout_ms <= kGestureCarryingTimeoutMs &&
+  if (GestureTokenScope::IsProcessingUserGesture() && timeout_ms <= kGestureCarryingTimeoutMs &&
       nesting_level_ == 1) {
-    gesture_token_ = UserGestureScope::CurrentToken();
+    gesture_token_ = GestureTokenScope::CurrentToken();
   }
   // At least the minimum interval; deeply nested short timers wait the clamp.
   int64_t micros = std::max<int64_t>(int64_t{timeout_ms} * 1000, kMinimumTimerMicroseconds);
@@ -134,7 +134,7 @@ void ScriptTimer::Fire() {
   ScriptTimerRegistry* registry = registry_;
   registry->nesting_level_ = nesting_level_;
   // The gesture goes with the first firing only.
-  UserGestureScope gesture(std::move(gesture_token_));
+  GestureTokenScope gesture(std::move(gesture_token_));
   // The firing is the page's callback, named by the method that set it; an interval comes again.
   const bool repeating = IsActive();
   ScopedUserCallback callback(registry->context(), repeating ? "setInterval" : "setTimeout",

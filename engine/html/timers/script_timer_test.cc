@@ -11,7 +11,7 @@
 
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
-#include "engine/bindings/contexts/context_lifecycle.h"
+#include "engine/bindings/contexts/lifecycle_notifier.h"
 #include "engine/dom/events/user_gesture_token.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
@@ -182,25 +182,25 @@ TEST_F(ScriptTimerTest, OnlyAShortTopLevelTimerCarriesTheGestureThatSetIt) {
     std::vector<bool> seen;
     int32_t id = 0;
     {
-      UserGestureScope gesture(UserGestureToken::Create());
+      GestureTokenScope gesture(UserGestureToken::Create());
       id = timers_.InstallTimeout(
-          Action([&] { seen.push_back(UserGestureScope::IsProcessingUserGesture()); }),
+          Action([&] { seen.push_back(GestureTokenScope::IsProcessingUserGesture()); }),
           c.timeout_ms, c.single_shot);
     }
-    EXPECT_FALSE(UserGestureScope::IsProcessingUserGesture());
+    EXPECT_FALSE(GestureTokenScope::IsProcessingUserGesture());
     runner_->AdvanceBy(Duration::FromMilliseconds(35));
     if (!c.single_shot) timers_.RemoveTimeoutById(id);
     runner_->AdvanceBy(Duration::FromMilliseconds(2000));
     EXPECT_EQ(seen, c.expected) << c.timeout_ms << (c.single_shot ? " once" : " repeating");
-    EXPECT_FALSE(UserGestureScope::IsProcessingUserGesture());
+    EXPECT_FALSE(GestureTokenScope::IsProcessingUserGesture());
   }
   // A timer set from a timer's action (level 2) carries no gesture, even inside one.
   std::vector<bool> nested;
   timers_.InstallTimeout(
       Action([&] {
-        UserGestureScope gesture(UserGestureToken::Create());
+        GestureTokenScope gesture(UserGestureToken::Create());
         timers_.InstallTimeout(
-            Action([&] { nested.push_back(UserGestureScope::IsProcessingUserGesture()); }), 0,
+            Action([&] { nested.push_back(GestureTokenScope::IsProcessingUserGesture()); }), 0,
             true);
       }),
       0, true);

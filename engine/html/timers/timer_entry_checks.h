@@ -24,7 +24,7 @@ class ExecutionContext;
 
 // The console prefix of a refused text handler.
 inline constexpr char kTimerEvalRefusalPrefix[] =
-    "Refused to evaluate a string as JavaScript in a timer";
+    "The string given to a timer was not run as script";
 
 // False for a document without a frame, a worker without a script controller and any other
 // context. With `is_evaluation`, also false when one of the context's policies refuses

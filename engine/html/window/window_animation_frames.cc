@@ -6,6 +6,7 @@
 #include "engine/bindings/contexts/script_call.h"
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
@@ -83,7 +84,7 @@ void RequestAnimationFrameMethod(const v8::FunctionCallbackInfo<v8::Value>& info
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kOperationContext, "Window", "requestAnimationFrame");
   if (info.Length() < 1 || !info[0]->IsFunction()) {
-    errors.ThrowTypeError("The callback provided as parameter 1 is not a function.");
+    errors.ThrowTypeError(ArgumentKindMessage(1, "a function").c_str());
     return;
   }
   v8::Local<v8::Context> context = isolate->GetCurrentContext();

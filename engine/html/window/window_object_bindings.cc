@@ -18,6 +18,7 @@
 #include "engine/dom/hooks/user_callback_probe.h"
 #include "engine/bindings/callbacks/script_event_listener.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_context_state.h"
@@ -556,7 +557,7 @@ bool ReadTargetOrigin(v8::Isolate* isolate, v8::Local<v8::Value> value,
     if (!url.is_valid()) {
       errors.ThrowDomException(
           kSyntaxErrorCode,
-          ("Invalid target origin '" + given + "' in a call to 'postMessage'.").c_str());
+          ("The target origin '" + given + "' is not a URL, '*' or '/'.").c_str());
       return false;
     }
     *target_origin = runtime_base::SecurityOrigin::ForUrl(url)->ToString();
@@ -678,7 +679,7 @@ void RequestIdleCallbackMethod(const v8::FunctionCallbackInfo<v8::Value>& info) 
   if (window == nullptr) return;
   BindingErrorState errors(isolate, kOperationContext, "Window", "requestIdleCallback");
   if (info.Length() < 1 || !info[0]->IsFunction()) {
-    errors.ThrowTypeError("The callback provided as parameter 1 is not a function.");
+    errors.ThrowTypeError(ArgumentKindMessage(1, "a function").c_str());
     return;
   }
   v8::Local<v8::Context> context = isolate->GetCurrentContext();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
@@ -51,7 +52,7 @@ void GetComputedStyleMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   }
   if (!EngineInstanceData::From(isolate)->HasInstance(&Element::kWrapperTypeRecord, info[0])) {
-    errors.ThrowTypeError("parameter 1 is not of type 'Element'.");
+    errors.ThrowTypeError(ArgumentTypeMessage(1, "Element").c_str());
     return;
   }
   auto* element = static_cast<Element*>(NativeOfWrapper(info[0].As<v8::Object>()));
@@ -70,7 +71,7 @@ void GetMatchedCssRulesMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   Element* element = nullptr;
   if (info.Length() >= 1 && !info[0]->IsNullOrUndefined()) {
     if (!EngineInstanceData::From(isolate)->HasInstance(&Element::kWrapperTypeRecord, info[0])) {
-      errors.ThrowTypeError("parameter 1 is not of type 'Element'.");
+      errors.ThrowTypeError(ArgumentTypeMessage(1, "Element").c_str());
       return;
     }
     element = static_cast<Element*>(NativeOfWrapper(info[0].As<v8::Object>()));
@@ -118,8 +119,8 @@ int DictionaryMember(v8::Isolate* isolate, v8::Local<v8::Object> dictionary, con
   if (!dictionary->Get(context, MemberName(isolate, name)).ToLocal(out)) return -1;
   if (!(*out)->IsUndefined()) return 1;
   if (!required) return 0;
-  std::string message = std::string("required member ") + name + " is undefined.";
-  errors->ThrowTypeError(message.c_str());
+  errors->ThrowTypeError(
+      DictionaryMemberMessage("PropertyDefinition", name, kMemberMustBeGiven).c_str());
   return -1;
 }
 
@@ -132,7 +133,7 @@ void RegisterPropertyMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   }
   if (!info[0]->IsObject()) {
-    errors.ThrowTypeError("parameter 1 is not of type 'PropertyDefinition'.");
+    errors.ThrowTypeError(ArgumentTypeMessage(1, "PropertyDefinition").c_str());
     return;
   }
   v8::Local<v8::Object> dictionary = info[0].As<v8::Object>();

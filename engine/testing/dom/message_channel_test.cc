@@ -117,8 +117,8 @@ TEST_F(MessageChannelTest, PortsTransferredWithAMessageWorkOnTheOtherSide) {
                        "b.port1.postMessage('lost');"
                        "try { a.port1.postMessage(0, [b.port1]); 'no' }"
                        " catch (e) { e.name + ': ' + e.message }"),
-            "DataCloneError: Failed to execute 'postMessage' on 'MessagePort': Port at index 0 is "
-            "already neutered.");
+            "DataCloneError: Calling MessagePort.postMessage: Item 0 of the transfer list is a "
+            "MessagePort that was already sent away.");
 }
 
 TEST_F(MessageChannelTest, PortsInsideTheValueArriveAsTheEventsPorts) {
@@ -152,8 +152,8 @@ TEST_F(MessageChannelTest, PortsInsideTheValueMustBeTransferredOnce) {
   RunUntilIdle();
   RunInFrame(frame_, "got = []");
   const std::string not_transferred =
-      "DataCloneError: Failed to execute 'postMessage' on 'MessagePort': A MessagePort could not "
-      "be cloned because it was not transferred.";
+      "DataCloneError: Calling MessagePort.postMessage: A MessagePort can be sent only in the "
+      "message's transfer list.";
   struct Case {
     const char* call;
     std::string result;
@@ -161,11 +161,11 @@ TEST_F(MessageChannelTest, PortsInsideTheValueMustBeTransferredOnce) {
       {"attempt({p: d.port1})", not_transferred},
       {"attempt([d.port1], [d.port2])", not_transferred},
       {"attempt({p: d.port1}, [d.port1, d.port1])",
-       "DataCloneError: Failed to execute 'postMessage' on 'MessagePort': Port at index 1 is a "
-       "duplicate of an earlier port."},
+       "DataCloneError: Calling MessagePort.postMessage: Item 1 of the transfer list is a "
+       "MessagePort listed twice."},
       {"attempt({p: gone.port1}, [gone.port1])",
-       "DataCloneError: Failed to execute 'postMessage' on 'MessagePort': Port at index 0 is "
-       "already neutered."},
+       "DataCloneError: Calling MessagePort.postMessage: Item 0 of the transfer list is a "
+       "MessagePort that was already sent away."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);

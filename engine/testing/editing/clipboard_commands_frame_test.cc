@@ -27,6 +27,16 @@
 namespace engine {
 namespace {
 
+// Installs an image fetcher for one test, however it ends (a failed assertion returns early):
+// a fetcher left installed would outlive the test that made it.
+class ScopedImageFetcher {
+ public:
+  explicit ScopedImageFetcher(StyleImageFetcher* fetcher) { SetStyleImageFetcher(fetcher); }
+  ~ScopedImageFetcher() { SetStyleImageFetcher(nullptr); }
+  ScopedImageFetcher(const ScopedImageFetcher&) = delete;
+  ScopedImageFetcher& operator=(const ScopedImageFetcher&) = delete;
+};
+
 using runtime_base::Clipboard;
 
 RefString Str(const char* text) {
@@ -258,13 +268,12 @@ TEST_F(ClipboardCommandsTest, AnImagesCopyWritesItsPixelsAddressAndTitle) {
   pixels.GetRow32(0)[1] = 0xFF0000FF;
   OneImageFetcher fetcher;
   fetcher.content = MakeGarbageCollected<ArrivedImage>(gfx2d::Image::MakeFromBitmap(pixels));
-  SetStyleImageFetcher(&fetcher);
+  const ScopedImageFetcher installed(&fetcher);
   ShowTextPage("<img id=i src=' pic.png\n' style='content: url(pic.png)'><p id=p>x</p>");
   SetClipboardText(u"kept");
   CopyImageNodeToClipboard(ById("p"), Str("none"));
   EXPECT_EQ(ClipboardText(), u"kept");
   CopyImageNodeToClipboard(ById("i"), Str("A title"));
-  SetStyleImageFetcher(nullptr);
   gfx2d::Bitmap copied;
   ASSERT_TRUE(Clipboard::ReadImage(runtime_base::kClipboardBufferStandard, &copied));
   EXPECT_EQ(copied.width(), 2);

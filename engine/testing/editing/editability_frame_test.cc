@@ -19,10 +19,10 @@
 #include "engine/editing/positions/flat_tree_walks.h"
 #include "engine/editing/positions/position.h"
 #include "engine/html/forms/input_element.h"
-#include "engine/html/forms/text_control_element.h"
 #include "engine/html/forms/input_types.h"
+#include "engine/html/forms/text_control_element.h"
 #include "engine/testing/laid_out_page_fixture.h"
-#include "runtime_base/layout/line_boxes.h"
+#include "runtime_base/layout/line_box_sequence.h"
 
 namespace engine {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/frame/frame_selection_source.h"
+#include "engine/frame/frame_selection_hooks.h"
 #include "engine/frame/page.h"
 #include "engine/frame/scaled_viewport.h"
 #include "engine/testing/rendered_frame_fixture.h"

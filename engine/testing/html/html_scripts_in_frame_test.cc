@@ -713,14 +713,15 @@ TEST_F(HtmlScriptsInFrameTest, APolicyFromAMetaElementIsEnforcedOnThePage) {
   // report-uri is refused in a meta element; then each refusal once, in page order. The eval
   // refusal raises an exception, so it reaches the author that way and not the console.
   ASSERT_EQ(security.size(), 5u);
-  EXPECT_NE(security[0].find("'report-uri' is ignored when delivered via a <meta> element"),
+  EXPECT_NE(security[0].find("'report-uri' does not apply in a policy given by a <meta> element"),
             std::string::npos);
-  EXPECT_EQ(security[1].rfind("Refused to execute inline script", 0), 0u) << security[1];
+  EXPECT_EQ(security[1].rfind("The inline script was not run", 0), 0u) << security[1];
   EXPECT_NE(security[1].find("sha256-"), std::string::npos);
-  EXPECT_EQ(security[2].rfind("Refused to load the script 'https://b.example/other.js'", 0), 0u);
-  EXPECT_EQ(security[3].rfind("Refused to apply inline style", 0), 0u) << security[3];
-  EXPECT_NE(security[3].find("'default-src' is used as a fallback"), std::string::npos);
-  EXPECT_EQ(security[4].rfind("Refused to evaluate a string as JavaScript in a timer", 0), 0u);
+  EXPECT_EQ(security[2].rfind("The script 'https://b.example/other.js' was refused", 0), 0u);
+  EXPECT_EQ(security[3].rfind("The inline style was not applied", 0), 0u) << security[3];
+  EXPECT_NE(security[3].find("There is no 'style-src' directive, so 'default-src' applies."),
+            std::string::npos);
+  EXPECT_EQ(security[4].rfind("The string given to a timer was not run as script", 0), 0u);
   // Every refusal is in the document's violation log.
   const std::vector<PolicyViolation>& violations = frame->document()->policy().violations();
   // (eval's own report comes from the script engine's code-generation callback, which only the
@@ -767,7 +768,7 @@ TEST_F(HtmlScriptsInFrameTest, TimerTextIsCheckedByEveryDeliveredPolicy) {
   // Each call: the refusing enforced list, then the report-only one with its prefix.
   ASSERT_EQ(security.size(), 4u);
   EXPECT_NE(security[0].find("\"script-src 'self'\""), std::string::npos) << security[0];
-  EXPECT_EQ(security[1].rfind("[Report Only] ", 0), 0u) << security[1];
+  EXPECT_EQ(security[1].rfind("Reported only, not enforced: ", 0), 0u) << security[1];
   // Function handlers are not evaluated: they run.
   EXPECT_NE(RunInFrame(frame, "setTimeout(function () { log.push('function') }, 0)"), "0");
   runner_->AdvanceBy(base::Duration::FromMilliseconds(5));
@@ -800,7 +801,9 @@ TEST_F(HtmlScriptsInFrameTest, AReportOnlyPolicyReportsAndAllows) {
   runner_->AdvanceBy(base::Duration::FromMilliseconds(5));
   EXPECT_EQ(Log(frame), "text");
   ASSERT_EQ(console_.size(), 1u);
-  EXPECT_EQ(console_[0].text.rfind("[Report Only] Refused to evaluate", 0), 0u);
+  EXPECT_EQ(console_[0].text.rfind("Reported only, not enforced: The string given to a timer", 0),
+            0u)
+      << console_[0].text;
   EXPECT_EQ(frame->document()->policy().violations().size(), 1u);
 }
 
@@ -926,16 +929,15 @@ TEST_F(HtmlScriptsInFrameTest, TheConsolesAccessMessageSaysWhyAccessWasRefused) 
     const char* reason;
   } cases[] = {
       {"http", nullptr, nullptr,
-       "has a protocol of \"http\", the frame being accessed has a "
-       "protocol of \"https\". Protocols must match."},
+       " Their schemes differ: the script's frame uses http and the other frame https."},
       {"https", "example", "example",
-       "set \"document.domain\" to \"example\", the frame being "
-       "accessed set it to \"example\"."},
-      {"https", "example", nullptr, "to \"example\", but the frame being accessed did not."},
+       " The script's frame set document.domain to example and the other frame set it to "
+       "example. Access needs both frames to set document.domain to one value."},
+      {"https", "example", nullptr,
+       " The script's frame set document.domain to example and the other frame did not set it."},
       {"https", nullptr, "example",
-       "The frame being accessed set \"document.domain\" to "
-       "\"example\", but the frame requesting access did not."},
-      {"https", nullptr, nullptr, "Protocols, domains, and ports must match."},
+       " The other frame set document.domain to example and the script's frame did not set it."},
+      {"https", nullptr, nullptr, " Their schemes, hosts or ports differ."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -944,15 +946,15 @@ TEST_F(HtmlScriptsInFrameTest, TheConsolesAccessMessageSaysWhyAccessWasRefused) 
     if (c.from_domain != nullptr) from->document()->origin_ref()->SetDomainFromDom(c.from_domain);
     if (c.to_domain != nullptr) to->document()->origin_ref()->SetDomainFromDom(c.to_domain);
     std::string message = to->window()->CrossOriginAccessMessage(from->window());
-    EXPECT_EQ(message.find(std::string("Blocked a frame with origin \"") + c.from_scheme +
-                           "://a.example\" from accessing a frame with origin "
-                           "\"https://b.example\"."),
+    EXPECT_EQ(message.find(std::string("A script of the origin ") + c.from_scheme +
+                           "://a.example may not reach into a frame of the origin "
+                           "https://b.example."),
               0u)
         << message;
     EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     EXPECT_EQ(to->window()->SanitizedCrossOriginAccessMessage(from->window()),
-              std::string("Blocked a frame with origin \"") + c.from_scheme +
-                  "://a.example\" from accessing a cross-origin frame.");
+              std::string("A script of the origin ") + c.from_scheme +
+                  "://a.example may not reach into a frame of another origin.");
   }
 }
 
@@ -1364,11 +1366,10 @@ TEST_F(PerformanceInFrameTest, TheClockCountsFromTheDocumentAndObserversCheckThe
     const char* result;
   } cases[] = {
       {"new PerformanceObserver()",
-       "TypeError: Failed to construct 'PerformanceObserver': 1 argument required, but only 0 "
-       "present."},
+       "TypeError: Constructing PerformanceObserver: At least 1 argument is needed; 0 were "
+       "given."},
       {"new PerformanceObserver(5)",
-       "TypeError: Failed to construct 'PerformanceObserver': The callback provided as parameter "
-       "1 is not a function."},
+       "TypeError: Constructing PerformanceObserver: Argument 1 must be a function."},
       {"PerformanceObserver(function() {})", "TypeError"},
   };
   for (const Case& c : cases) {

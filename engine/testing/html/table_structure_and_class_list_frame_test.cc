@@ -32,6 +32,13 @@ TEST_F(TableStructureAndClassListFrameTest, TableStructureFromScript) {
                 "[error(() => t.insertRow(4)), error(() => t.insertRow(-2)),"
                 " error(() => t.deleteRow(3)), error(() => e.deleteRow(-1)), t.rows.length].join()"),
             "IndexSizeError 1,IndexSizeError 1,IndexSizeError 1,none,3");
+  // The index errors name the index given and the ones allowed: up to the row count for an
+  // insertion, below it for a deletion.
+  EXPECT_EQ(Run("var message = (f) => { try { f() } catch (x) { return x.message } };"
+                "[message(() => t.insertRow(-2)), message(() => t.deleteRow(3))].join('|')"),
+            "Calling HTMLTableElement.insertRow: The row index -2 is out of bounds: it must be from "
+            "-1 to 3.|Calling HTMLTableElement.deleteRow: The row index 3 is out of bounds: it must "
+            "be at least -1 and less than 3.");
   EXPECT_EQ(Run("t.insertRow(3).id = 'n'; Array.from(t.rows, r => r.id).join()"), "h,b,f,n");
   EXPECT_EQ(Run("t.deleteRow(0); t.deleteRow(-1); Array.from(t.rows, r => r.id).join()"), "b,f");
   EXPECT_EQ(Run("[error(() => { t.tHead = t.tBodies[0] }), error(() => { t.tHead = t })].join()"),

@@ -62,7 +62,7 @@ TEST_F(WindowMessagesTest, AMessagePostedInAGestureActivatesTheRecipientFrame) {
   runner_->RunUntilIdle();
   EXPECT_FALSE(frame_->has_received_user_activation());
   {
-    UserGestureScope gesture(UserGestureToken::Create());
+    GestureTokenScope gesture(UserGestureToken::Create());
     Run("postMessage('gesture', '*')");
   }
   EXPECT_FALSE(frame_->has_received_user_activation());

@@ -36,6 +36,16 @@
 namespace engine {
 namespace {
 
+// Installs an image fetcher for one test, however it ends (a failed assertion returns early):
+// a fetcher left installed would outlive the test that made it.
+class ScopedImageFetcher {
+ public:
+  explicit ScopedImageFetcher(StyleImageFetcher* fetcher) { SetStyleImageFetcher(fetcher); }
+  ~ScopedImageFetcher() { SetStyleImageFetcher(nullptr); }
+  ScopedImageFetcher(const ScopedImageFetcher&) = delete;
+  ScopedImageFetcher& operator=(const ScopedImageFetcher&) = delete;
+};
+
 std::string SourceRoot() {
   std::string here = __FILE__;
   const std::string suffix = "engine/testing/layout/box_paint_golden_test.cc";
@@ -356,7 +366,7 @@ class OneImageFetcher final : public StyleImageFetcher {
 
 TEST_F(BoxPaintGoldenTest, ABackgroundImageNamedByUrlDrawsOnceItArrives) {
   OneImageFetcher fetcher;
-  SetStyleImageFetcher(&fetcher);
+  const ScopedImageFetcher installed(&fetcher);
   ShowPage(
       "<!doctype html><style>body{margin:0} div{width:8px;height:4px;"
       "background:url(tile.png) rgb(0,0,255)}</style><div></div>");
@@ -383,7 +393,6 @@ TEST_F(BoxPaintGoldenTest, ABackgroundImageNamedByUrlDrawsOnceItArrives) {
   EXPECT_EQ(frame_->document()->lifecycle_state(), kLifecycleUpdatePending);
   view_->RunFullLifecycle();
   list = PaintViewDocument(*view_);
-  SetStyleImageFetcher(nullptr);
   ASSERT_NE(list, nullptr);
   gfx2d::Bitmap painted = Raster(*list, 10, 6);
   EXPECT_EQ(painted.GetColor(0, 0), 0xFFFF0000u);
@@ -399,7 +408,7 @@ TEST_F(BoxPaintGoldenTest, ABackgroundImageNamedByUrlDrawsOnceItArrives) {
 // grey background shows where the image does not.
 TEST_F(BoxPaintGoldenTest, BackgroundImagesArePlacedSizedAndRepeatedPerLayer) {
   OneImageFetcher fetcher;
-  SetStyleImageFetcher(&fetcher);
+  const ScopedImageFetcher installed(&fetcher);
   struct Box {
     const char* style;
   };
@@ -444,7 +453,6 @@ TEST_F(BoxPaintGoldenTest, BackgroundImagesArePlacedSizedAndRepeatedPerLayer) {
   fetcher.content->NotifyImageChanged();
   view_->RunFullLifecycle();
   base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
-  SetStyleImageFetcher(nullptr);
   ASSERT_NE(list, nullptr);
   ExpectMatchesGolden("background_image_layers", Raster(*list, 128, 72));
 }
@@ -455,7 +463,7 @@ TEST_F(BoxPaintGoldenTest, BackgroundImagesArePlacedSizedAndRepeatedPerLayer) {
 // the element's border and padding.
 TEST_F(BoxPaintGoldenTest, ContentImagesDrawAsReplacedBoxes) {
   OneImageFetcher fetcher;
-  SetStyleImageFetcher(&fetcher);
+  const ScopedImageFetcher installed(&fetcher);
   ShowPage(
       "<!doctype html><style>body{margin:2px;font-size:4px;line-height:12px;color:#223344}"
       "p{margin:0} p::before{content:url(t.png)}"
@@ -479,7 +487,6 @@ TEST_F(BoxPaintGoldenTest, ContentImagesDrawAsReplacedBoxes) {
   fetcher.content->NotifyImageChanged();
   view_->RunFullLifecycle();
   base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
-  SetStyleImageFetcher(nullptr);
   ASSERT_NE(list, nullptr);
   ExpectMatchesGolden("content_images", Raster(*list, 40, 44));
 }
@@ -490,7 +497,7 @@ TEST_F(BoxPaintGoldenTest, ContentImagesDrawAsReplacedBoxes) {
 // border image area. Until the image arrives the borders themselves are drawn.
 TEST_F(BoxPaintGoldenTest, BorderImagesDrawNinePartsInPlaceOfTheBorders) {
   OneImageFetcher fetcher;
-  SetStyleImageFetcher(&fetcher);
+  const ScopedImageFetcher installed(&fetcher);
   const char* const boxes[] = {
       "border-image-repeat:stretch",
       "border-image-repeat:repeat",
@@ -536,7 +543,6 @@ TEST_F(BoxPaintGoldenTest, BorderImagesDrawNinePartsInPlaceOfTheBorders) {
   fetcher.content->NotifyImageChanged();
   view_->RunFullLifecycle();
   list = PaintViewDocument(*view_);
-  SetStyleImageFetcher(nullptr);
   ASSERT_NE(list, nullptr);
   const gfx2d::Bitmap painted = Raster(*list, 44, 216);
   // The first box's top-left corner is the image's, in place of the border's grey.
@@ -1136,7 +1142,7 @@ TEST_F(BoxPaintGoldenTest, MasksShowWhatABoxPaintsOnlyWhereTheirImagesCoverIt) {
 // pixels are opaque (half where they are half transparent).
 TEST_F(BoxPaintGoldenTest, AMaskImageNamedByUrlShowsItsBoxOnceItArrives) {
   OneImageFetcher fetcher;
-  SetStyleImageFetcher(&fetcher);
+  const ScopedImageFetcher installed(&fetcher);
   ShowPage(
       "<!doctype html><style>body{margin:0;background:#fff} div{width:8px;height:4px;"
       "background:#00f;-webkit-mask-image:url(mask.png)}</style><div></div>");
@@ -1160,7 +1166,6 @@ TEST_F(BoxPaintGoldenTest, AMaskImageNamedByUrlShowsItsBoxOnceItArrives) {
   EXPECT_EQ(frame_->document()->lifecycle_state(), kLifecycleUpdatePending);
   view_->RunFullLifecycle();
   list = PaintViewDocument(*view_);
-  SetStyleImageFetcher(nullptr);
   ASSERT_NE(list, nullptr);
   const gfx2d::Bitmap painted = Raster(*list, 10, 6);
   EXPECT_EQ(painted.GetColor(0, 0), 0xFF0000FFu);
@@ -1197,7 +1202,7 @@ base::RefPtr<gfx2d::Image> SolidImage(uint32_t argb, int32_t width, int32_t heig
 // the half way give 6 x 6 tiles).
 TEST_F(BoxPaintGoldenTest, CrossFadesOfTwoImagesDrawAsLayersAndBorderImages) {
   ImagesByUrlFetcher fetcher;
-  SetStyleImageFetcher(&fetcher);
+  const ScopedImageFetcher installed(&fetcher);
   ShowPage(
       "<!doctype html><style>body{margin:0;background:#fff} div{width:12px;height:12px;"
       "margin:2px}</style>"
@@ -1224,7 +1229,6 @@ TEST_F(BoxPaintGoldenTest, CrossFadesOfTwoImagesDrawAsLayersAndBorderImages) {
   for (auto& [url, content] : fetcher.contents) content->NotifyImageChanged();
   view_->RunFullLifecycle();
   list = PaintViewDocument(*view_);
-  SetStyleImageFetcher(nullptr);
   ASSERT_NE(list, nullptr);
   painted = Raster(*list, 16, 52);
   ExpectMatchesGolden("cross_fade_images", painted);
@@ -1500,11 +1504,7 @@ TEST_F(BoxPaintGoldenTest, CrossFadesAndPaintedImagesInGeneratedContentDrawAsBox
   ScopedStyleSwitch images(StyleSwitch::kPaintImages, true);
   ScopedFramePainter painter;
   ImagesByUrlFetcher fetcher;
-  // Installed for this test alone, however it ends.
-  struct ScopedFetcher {
-    explicit ScopedFetcher(StyleImageFetcher* fetcher) { SetStyleImageFetcher(fetcher); }
-    ~ScopedFetcher() { SetStyleImageFetcher(nullptr); }
-  } installed(&fetcher);
+  const ScopedImageFetcher installed(&fetcher);
   ShowPage(std::string(kPage) +
            "<style>p{margin:2px 0;line-height:12px}"
            "p.f::before{content:'a' -webkit-cross-fade(url(r.png),url(b.png),25%) 'b'}"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -54,9 +55,12 @@ class DeepTreeFrameTest : public RenderedFrameTest {
 // The chain's style and depth: plain blocks, positioned boxes (each a layer of its own when
 // painted), or floats and inline blocks, each as wide as its content (its preferred widths).
 struct DeepChain {
+  const char* name;
   const char* style;
   int depth;
 };
+// Shown by name, so that the tests' listed names stay the same from run to run.
+void PrintTo(const DeepChain& chain, std::ostream* out) { *out << chain.name; }
 
 class DeepChainFrameTest : public DeepTreeFrameTest,
                            public testing::WithParamInterface<DeepChain> {};
@@ -106,18 +110,19 @@ TEST_P(DeepChainFrameTest, AChainBuiltByScriptLaysOutPaintsSerialisesAndClones) 
 
 INSTANTIATE_TEST_SUITE_P(
     Styles, DeepChainFrameTest,
-    testing::Values(DeepChain{"div { padding-left: 1px }", kChainDepth},
-                    DeepChain{"div { position: relative; left: 1px }", kChainDepth},
-                    DeepChain{"div { float: left; padding-left: 1px }", kChainDepth}
+    testing::Values(DeepChain{"Blocks", "div { padding-left: 1px }", kChainDepth},
+                    DeepChain{"PositionedBoxes", "div { position: relative; left: 1px }", kChainDepth},
+                    DeepChain{"Floats", "div { float: left; padding-left: 1px }", kChainDepth}
 #if !defined(__SANITIZE_THREAD__)
                     // FIXME: under the thread checker this chain's layout grows its memory
                     // without end (past 20 GB at 2,000 levels; 80 MB in a plain build): left
                     // out there until that is understood.
                     ,
-                    DeepChain{"div { display: inline-block; padding-left: 1px }",
+                    DeepChain{"InlineBlocks", "div { display: inline-block; padding-left: 1px }",
                               kInlineBlockChainDepth}
 #endif
-                    ));
+                    ),
+    [](const testing::TestParamInfo<DeepChain>& info) { return std::string(info.param.name); });
 
 // Markup of one start-tag round repeated: nested blocks, and rounds of vector graphics, a foreign
 // object and mathematics.
@@ -126,6 +131,9 @@ struct DeepMarkup {
   int rounds;
   int levels_per_round;
 };
+void PrintTo(const DeepMarkup& markup, std::ostream* out) {
+  *out << markup.open << " x " << markup.rounds;
+}
 
 class DeepMarkupFrameTest : public DeepTreeFrameTest,
                             public testing::WithParamInterface<DeepMarkup> {};

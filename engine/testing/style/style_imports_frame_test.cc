@@ -40,7 +40,7 @@ class StyleImportsFrameTest : public RenderedFrameTest {
   std::vector<std::string> Refusals() const {
     std::vector<std::string> texts;
     for (const ConsoleMessage& message : frame_->window()->console_messages()) {
-      if (message.text.rfind("Refused to load the style sheet", 0) == 0) {
+      if (message.text.rfind("The style sheet '", 0) == 0) {
         texts.push_back(message.text);
       }
     }
@@ -70,12 +70,12 @@ TEST_F(StyleImportsFrameTest, EndlessImportsStopAtTheDepthAndTheDocumentsTotal) 
   } cases[] = {
       // Breadth first, the total is reached with f1024, which f102 imports.
       {"f0.css", kMaxImportRequestsPerDocument,
-       "Refused to load the style sheet 'https://a.example/f1024.css' imported after the "
+       "The style sheet 'https://a.example/f1024.css' was not loaded: it is imported after the "
        "document's 1024 imported style sheets; further imports past this bound are refused "
        "without a message."},
       {"c0.css", kMaxImportDepth,
-       "Refused to load the style sheet 'https://a.example/c16.css' imported more than 16 levels "
-       "deep; further imports past this bound are refused without a message."},
+       "The style sheet 'https://a.example/c16.css' was not loaded: it is imported more than 16 "
+       "levels deep; further imports past this bound are refused without a message."},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.first);

@@ -133,6 +133,11 @@ class View {
   // chose another (a page's view): the keys of a window just activated go to the innermost such
   // view under its focused view.
   virtual bool TakesKeyMessages() const { return false; }
+  // True for a view that has its window's key presses before the window's accelerators and hands
+  // back, later, the keys it did not use (a page's view: its page's unused keys reach the window's
+  // key handler, which runs the accelerators then). Other views' presses meet the accelerators
+  // first.
+  virtual bool HandsBackUnusedKeys() const { return false; }
   // A wheel turn at `point` (DIP, relative to this view): `delta` in 120ths of a notch, positive
   // away from the user, with the widget's key state bits (kWheelKey...); true when the view took
   // it. The default takes nothing, so the turn goes on to the parent.

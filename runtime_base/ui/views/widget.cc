@@ -648,6 +648,12 @@ win::LRESULT Widget::HandleMessage(win::HWND window, win::UINT message, win::WPA
       return 0;
     case win::kWmKeyDown:
     case win::kWmSysKeyDown:
+      // A page has the press before the window's accelerators; the accelerators run on what it
+      // hands back unused.
+      if (KeysGoFirstToAViewThatHandsThemBack()) {
+        if (DeliverKeyMessage(message, wparam)) return 0;
+        break;
+      }
       if (HandleKeyDown(wparam)) return 0;
       if (DeliverKeyMessage(message, wparam)) return 0;
       break;
@@ -762,10 +768,20 @@ View* Widget::LiveView(View* view) const {
                                                                                       : nullptr;
 }
 
-bool Widget::DeliverKeyMessage(win::UINT message, win::WPARAM key) {
+View* Widget::KeyMessageTarget() const {
   View* target = LiveView(key_view_);
   // Before any press chose a view, the keys go to the view under the focus that takes them.
   if (target == nullptr) target = KeyViewAtOrBelow(LiveView(window_focus_keeper_.GetFocusedView()));
+  return target;
+}
+
+bool Widget::KeysGoFirstToAViewThatHandsThemBack() const {
+  const View* target = KeyMessageTarget();
+  return target != nullptr && target->HandsBackUnusedKeys();
+}
+
+bool Widget::DeliverKeyMessage(win::UINT message, win::WPARAM key) {
+  View* target = KeyMessageTarget();
   return target != nullptr && target->OnKeyMessage(message, static_cast<uint64_t>(key));
 }
 

@@ -181,6 +181,12 @@ class Widget {
   NativeWindowPort* native_window_port() { return native_window_port_.get(); }
   NativeWindowHost* native_window_host() { return native_window_host_.get(); }
   WindowFocusKeeper* GetWindowFocusKeeper() { return &window_focus_keeper_; }
+  // The view the window's key messages go to: the one that took the last press, else the innermost
+  // view under the focus that takes keys; null for none.
+  View* KeyMessageTarget() const;
+  // Whether the window's key presses go first to a view that hands back what it does not use
+  // (View::HandsBackUnusedKeys), before any accelerator of the window.
+  bool KeysGoFirstToAViewThatHandsThemBack() const;
   // The window handle (null before Init and once closed).
   win::HWND GetNativeView() const { return hwnd_; }
   win::HWND GetNativeWindow() const { return hwnd_; }

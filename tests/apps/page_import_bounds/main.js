@@ -41,7 +41,7 @@ function show(base, path) {
     kept.push(view);
     const refusals = [];
     view.on('page-log-report', (event, level, text) => {
-      if (text.startsWith('Refused to load the style sheet')) refusals.push(text.split(base).join('BASE/'));
+      if (text.startsWith('The style sheet ')) refusals.push(text.split(base).join('BASE/'));
     });
     view.once('loaded', (event, colour) => resolve({ colour, refusals }));
     view.navigate(base + path);

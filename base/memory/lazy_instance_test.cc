@@ -1,4 +1,4 @@
-#include "base/memory/lazy_singleton_word.h"
+#include "base/memory/lazy_instance.h"
 
 #include <latch>
 #include <thread>

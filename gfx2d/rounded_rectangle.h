@@ -1,16 +1,16 @@
-// RRect: a rectangle with four elliptical corners, classified by kind, as the 2D library lays it
-// out: four float edges, four (x, y) corner radii (upper-left, upper-right, lower-right,
+// RoundedRectangle: a rectangle with four elliptical corners, classified by kind, as the 2D library
+// lays it out: four float edges, four (x, y) corner radii (upper-left, upper-right, lower-right,
 // lower-left) and the 32-bit kind; 52 bytes.
 //
-//   gfx2d::RRect r = gfx2d::RRect::MakeRectXY(gfx2d::Rect::MakeWH(20, 10), 4, 4);
-//   r.kind();        // RRect::Kind::kSimple
+//   auto r = gfx2d::RoundedRectangle::MakeRectXY(gfx2d::Rect::MakeWH(20, 10), 4, 4);
+//   r.kind();        // RoundedRectangle::Kind::kSimple
 //   r.Contains(0.2f, 0.2f);  // false: outside the corner's ellipse
 //
 // Radii are scaled down together when adjacent corners would overlap, negative radii become 0,
 // and a corner with one zero radius is square. Plain values.
 
-#ifndef GFX2D_RRECT_H_
-#define GFX2D_RRECT_H_
+#ifndef GFX2D_ROUNDED_RECTANGLE_H_
+#define GFX2D_ROUNDED_RECTANGLE_H_
 
 #include <stdint.h>
 
@@ -18,7 +18,7 @@
 
 namespace gfx2d {
 
-class RRect {
+class RoundedRectangle {
  public:
   enum class Kind : int32_t {
     kEmpty = 0,
@@ -30,12 +30,12 @@ class RRect {
   };
   enum Corner { kUpperLeft = 0, kUpperRight = 1, kLowerRight = 2, kLowerLeft = 3 };
 
-  RRect() = default;
-  static RRect MakeRect(const Rect& r);
-  static RRect MakeOval(const Rect& r);
-  static RRect MakeRectXY(const Rect& r, float rx, float ry);
+  RoundedRectangle() = default;
+  static RoundedRectangle MakeRect(const Rect& r);
+  static RoundedRectangle MakeOval(const Rect& r);
+  static RoundedRectangle MakeRectXY(const Rect& r, float rx, float ry);
   // Radii per corner in Corner order.
-  static RRect MakeRectRadii(const Rect& r, const Point radii[4]);
+  static RoundedRectangle MakeRectRadii(const Rect& r, const Point radii[4]);
 
   Kind kind() const { return kind_; }
   const Rect& rect() const { return rect_; }
@@ -45,10 +45,10 @@ class RRect {
   // Inside the shape (edges of the bounding rectangle count as inside on the left and top).
   bool Contains(float x, float y) const;
   // Moves every edge inwards by d (and shrinks the radii by d); negative d grows.
-  RRect MakeInset(float d) const;
-  RRect MakeOffset(float dx, float dy) const;
+  RoundedRectangle MakeInset(float d) const;
+  RoundedRectangle MakeOffset(float dx, float dy) const;
 
-  friend bool operator==(const RRect& a, const RRect& b);
+  friend bool operator==(const RoundedRectangle& a, const RoundedRectangle& b);
 
  private:
   void Classify();
@@ -58,8 +58,8 @@ class RRect {
   Kind kind_ = Kind::kEmpty;
 };
 
-static_assert(sizeof(RRect) == 52, "rounded rectangles are stored in 52 bytes");
+static_assert(sizeof(RoundedRectangle) == 52, "rounded rectangles are stored in 52 bytes");
 
 }  // namespace gfx2d
 
-#endif  // GFX2D_RRECT_H_
+#endif  // GFX2D_ROUNDED_RECTANGLE_H_

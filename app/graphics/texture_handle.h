@@ -7,8 +7,8 @@
 //
 // Any thread.
 
-#ifndef APP_GRAPHICS_TEXTURE_MAILBOX_H_
-#define APP_GRAPHICS_TEXTURE_MAILBOX_H_
+#ifndef APP_GRAPHICS_TEXTURE_HANDLE_H_
+#define APP_GRAPHICS_TEXTURE_HANDLE_H_
 
 #include <stdint.h>
 
@@ -42,4 +42,4 @@ struct TextureHandle {
 
 }  // namespace app
 
-#endif  // APP_GRAPHICS_TEXTURE_MAILBOX_H_
+#endif  // APP_GRAPHICS_TEXTURE_HANDLE_H_

@@ -1,4 +1,4 @@
-#include "engine/frame/frame_selection_source.h"
+#include "engine/frame/frame_selection_hooks.h"
 
 namespace engine {
 namespace {

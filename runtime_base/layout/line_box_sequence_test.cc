@@ -1,4 +1,4 @@
-#include "runtime_base/layout/line_boxes.h"
+#include "runtime_base/layout/line_box_sequence.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 // further synchronisation. An object published with an exit function is destroyed when the
 // current ExitCallbackStack (base/memory/exit_callback_stack.h) runs its callbacks.
 
-#ifndef BASE_MEMORY_LAZY_SINGLETON_WORD_H_
-#define BASE_MEMORY_LAZY_SINGLETON_WORD_H_
+#ifndef BASE_MEMORY_LAZY_INSTANCE_H_
+#define BASE_MEMORY_LAZY_INSTANCE_H_
 
 #include <stdint.h>
 
@@ -98,4 +98,4 @@ class LazyInstance {
 
 }  // namespace base
 
-#endif  // BASE_MEMORY_LAZY_SINGLETON_WORD_H_
+#endif  // BASE_MEMORY_LAZY_INSTANCE_H_

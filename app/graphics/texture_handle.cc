@@ -1,4 +1,4 @@
-#include "app/graphics/texture_mailbox.h"
+#include "app/graphics/texture_handle.h"
 
 #include "base/process/random_bytes.h"
 

@@ -1,6 +1,8 @@
-// FrameSelectionSource: what the frame layer reads of a frame's selection (whether it is a caret or
-// a range, its document and its bounds), declared here and answered by the editing layer, which
-// sits above the frame layer and installs its source at start-up.
+// The frame layer's hooks into the selection: FrameSelectionSource, what the frame layer reads of
+// a frame's selection (whether it is a caret or a range, its document and its bounds), and
+// FrameSelectionHooks, the selection object each frame holds and tells of its documents, layouts,
+// presses and focus. Both are declared here and answered by the editing layer, which sits above
+// the frame layer and installs its source at start-up.
 //
 //   FrameSelectionState state = FrameSelectionSource::Current().SelectionOf(*frame);
 //   if (state.kind == FrameSelectionKind::kRange) PaintBounds(state.bounds);
@@ -8,8 +10,8 @@
 // Until the editing layer's selection owner installs one, the stand-in answers that nothing is
 // selected. Main thread only; whoever installs a source keeps it alive while installed.
 
-#ifndef ENGINE_FRAME_FRAME_SELECTION_SOURCE_H_
-#define ENGINE_FRAME_FRAME_SELECTION_SOURCE_H_
+#ifndef ENGINE_FRAME_FRAME_SELECTION_HOOKS_H_
+#define ENGINE_FRAME_FRAME_SELECTION_HOOKS_H_
 
 #include "engine/dom/names/geometry_conversions.h"
 #include "runtime_base/heap/gc_tracer.h"
@@ -31,9 +33,9 @@ struct FrameSelectionState {
 
 // A frame's selection as the frame layer holds it: a collected object the installed source makes
 // with the frame, told when the frame shows a new document and after its view's layouts.
-class FrameSelection {
+class FrameSelectionHooks {
  public:
-  virtual ~FrameSelection() = default;
+  virtual ~FrameSelectionHooks() = default;
   virtual void Trace(runtime_base::GcTracer* tracer) const = 0;
   // The frame shows `document` now.
   virtual void DidAttachDocument(Document* document) = 0;
@@ -59,9 +61,9 @@ class FrameSelectionSource {
   // and the selection refreshed from them.
   virtual FrameSelectionState SelectionOf(InProcessFrame& frame) = 0;
   // The selection of a new frame (null: the frame has none).
-  virtual FrameSelection* CreateSelection(InProcessFrame& frame) { return nullptr; }
+  virtual FrameSelectionHooks* CreateSelection(InProcessFrame& frame) { return nullptr; }
 };
 
 }  // namespace engine
 
-#endif  // ENGINE_FRAME_FRAME_SELECTION_SOURCE_H_
+#endif  // ENGINE_FRAME_FRAME_SELECTION_HOOKS_H_

@@ -19,8 +19,8 @@
 // The storage context may be used from any thread (a lock guards the table); handles keep their
 // blob's data alive after it is unregistered. A reader belongs to the thread that made it.
 
-#ifndef RUNTIME_BASE_LOADER_BLOB_STORAGE_H_
-#define RUNTIME_BASE_LOADER_BLOB_STORAGE_H_
+#ifndef RUNTIME_BASE_LOADER_BLOB_STORE_H_
+#define RUNTIME_BASE_LOADER_BLOB_STORE_H_
 
 #include <stdint.h>
 
@@ -150,4 +150,4 @@ class BlobReader {
 
 }  // namespace runtime_base
 
-#endif  // RUNTIME_BASE_LOADER_BLOB_STORAGE_H_
+#endif  // RUNTIME_BASE_LOADER_BLOB_STORE_H_

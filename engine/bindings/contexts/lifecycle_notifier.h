@@ -18,8 +18,8 @@
 // its empty slots, keeping the order of the rest, once it is idle and at least half empty.
 // Notifier and observers belong to the execution context's thread.
 
-#ifndef ENGINE_BINDINGS_CONTEXTS_CONTEXT_LIFECYCLE_H_
-#define ENGINE_BINDINGS_CONTEXTS_CONTEXT_LIFECYCLE_H_
+#ifndef ENGINE_BINDINGS_CONTEXTS_LIFECYCLE_NOTIFIER_H_
+#define ENGINE_BINDINGS_CONTEXTS_LIFECYCLE_NOTIFIER_H_
 
 #include <stdint.h>
 
@@ -122,4 +122,4 @@ class LifecycleNotifier {
 
 }  // namespace engine
 
-#endif  // ENGINE_BINDINGS_CONTEXTS_CONTEXT_LIFECYCLE_H_
+#endif  // ENGINE_BINDINGS_CONTEXTS_LIFECYCLE_NOTIFIER_H_

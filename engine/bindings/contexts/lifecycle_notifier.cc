@@ -1,4 +1,4 @@
-#include "engine/bindings/contexts/context_lifecycle.h"
+#include "engine/bindings/contexts/lifecycle_notifier.h"
 
 #include "base/check/check.h"
 #include "base/tasks/task_runner_handle.h"

@@ -1,32 +1,32 @@
-#include "gfx2d/rrect.h"
+#include "gfx2d/rounded_rectangle.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace gfx2d {
 
-RRect RRect::MakeRect(const Rect& r) {
-  RRect out;
+RoundedRectangle RoundedRectangle::MakeRect(const Rect& r) {
+  RoundedRectangle out;
   out.rect_ = r.MakeSorted();
   out.Classify();
   return out;
 }
 
-RRect RRect::MakeOval(const Rect& r) {
+RoundedRectangle RoundedRectangle::MakeOval(const Rect& r) {
   Rect sorted = r.MakeSorted();
   Point radii[4];
   for (Point& p : radii) p = {sorted.width() / 2, sorted.height() / 2};
   return MakeRectRadii(sorted, radii);
 }
 
-RRect RRect::MakeRectXY(const Rect& r, float rx, float ry) {
+RoundedRectangle RoundedRectangle::MakeRectXY(const Rect& r, float rx, float ry) {
   Point radii[4];
   for (Point& p : radii) p = {rx, ry};
   return MakeRectRadii(r, radii);
 }
 
-RRect RRect::MakeRectRadii(const Rect& r, const Point radii[4]) {
-  RRect out;
+RoundedRectangle RoundedRectangle::MakeRectRadii(const Rect& r, const Point radii[4]) {
+  RoundedRectangle out;
   out.rect_ = r.MakeSorted();
   if (!out.rect_.IsFinite()) {
     out.rect_ = {};
@@ -58,7 +58,7 @@ RRect RRect::MakeRectRadii(const Rect& r, const Point radii[4]) {
   return out;
 }
 
-void RRect::Classify() {
+void RoundedRectangle::Classify() {
   if (rect_.IsEmpty()) {
     rect_ = rect_.MakeSorted();
     for (Point& p : radii_) p = {0, 0};
@@ -90,7 +90,7 @@ void RRect::Classify() {
   kind_ = nine_patch ? Kind::kNinePatch : Kind::kComplex;
 }
 
-bool RRect::Contains(float x, float y) const {
+bool RoundedRectangle::Contains(float x, float y) const {
   if (kind_ == Kind::kEmpty || !rect_.Contains(x, y)) return false;
   // Find the corner the point lies in, if any, and test against its ellipse.
   struct {
@@ -114,10 +114,10 @@ bool RRect::Contains(float x, float y) const {
   return true;
 }
 
-RRect RRect::MakeInset(float d) const {
+RoundedRectangle RoundedRectangle::MakeInset(float d) const {
   Rect r = rect_;
   r.Inset(d, d);
-  if (r.IsEmpty()) return RRect();
+  if (r.IsEmpty()) return RoundedRectangle();
   Point radii[4];
   for (int i = 0; i < 4; ++i) {
     radii[i] = radii_[i];
@@ -126,13 +126,13 @@ RRect RRect::MakeInset(float d) const {
   return MakeRectRadii(r, radii);
 }
 
-RRect RRect::MakeOffset(float dx, float dy) const {
-  RRect out = *this;
+RoundedRectangle RoundedRectangle::MakeOffset(float dx, float dy) const {
+  RoundedRectangle out = *this;
   out.rect_.Offset(dx, dy);
   return out;
 }
 
-bool operator==(const RRect& a, const RRect& b) {
+bool operator==(const RoundedRectangle& a, const RoundedRectangle& b) {
   if (a.kind_ != b.kind_ || !(a.rect_ == b.rect_)) return false;
   for (int i = 0; i < 4; ++i) {
     if (!(a.radii_[i] == b.radii_[i])) return false;

@@ -10,8 +10,8 @@
 // Every position is in the block's own space (its border box's top-left at 0, 0), in 1/64 px.
 // Main thread.
 
-#ifndef RUNTIME_BASE_LAYOUT_LINE_BOXES_H_
-#define RUNTIME_BASE_LAYOUT_LINE_BOXES_H_
+#ifndef RUNTIME_BASE_LAYOUT_LINE_BOX_SEQUENCE_H_
+#define RUNTIME_BASE_LAYOUT_LINE_BOX_SEQUENCE_H_
 
 #include <stdint.h>
 
@@ -236,4 +236,4 @@ int32_t TextBoxOffsetForX(const TextBox& box, SubpixelLength x);
 
 }  // namespace runtime_base
 
-#endif  // RUNTIME_BASE_LAYOUT_LINE_BOXES_H_
+#endif  // RUNTIME_BASE_LAYOUT_LINE_BOX_SEQUENCE_H_

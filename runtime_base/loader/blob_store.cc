@@ -1,4 +1,4 @@
-#include "runtime_base/loader/blob_storage.h"
+#include "runtime_base/loader/blob_store.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-// UserDataHost: the base of host objects that other layers tag with records of their own, each
+// AttachedRecords: the base of host objects that other layers tag with records of their own, each
 // under a key only its owner knows (the address of a static of the owner's).
 //
 //   static const char kTagKey = 0;
@@ -8,8 +8,8 @@
 // The host owns its records, keeps them in an ordered map by key and deletes them with itself.
 // Used on the host's own thread only.
 
-#ifndef RUNTIME_BASE_PAGE_USER_DATA_HOST_H_
-#define RUNTIME_BASE_PAGE_USER_DATA_HOST_H_
+#ifndef RUNTIME_BASE_PAGE_ATTACHED_RECORDS_H_
+#define RUNTIME_BASE_PAGE_ATTACHED_RECORDS_H_
 
 #include <map>
 #include <memory>
@@ -21,12 +21,12 @@ class UserDataRecord {
   virtual ~UserDataRecord() = default;
 };
 
-class UserDataHost {
+class AttachedRecords {
  public:
-  UserDataHost() = default;
-  UserDataHost(const UserDataHost&) = delete;
-  UserDataHost& operator=(const UserDataHost&) = delete;
-  virtual ~UserDataHost() = default;
+  AttachedRecords() = default;
+  AttachedRecords(const AttachedRecords&) = delete;
+  AttachedRecords& operator=(const AttachedRecords&) = delete;
+  virtual ~AttachedRecords() = default;
 
   // The record under `key`, or null.
   UserDataRecord* GetUserData(const void* key) const {
@@ -52,4 +52,4 @@ class UserDataHost {
 
 }  // namespace runtime_base
 
-#endif  // RUNTIME_BASE_PAGE_USER_DATA_HOST_H_
+#endif  // RUNTIME_BASE_PAGE_ATTACHED_RECORDS_H_
