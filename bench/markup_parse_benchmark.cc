@@ -33,7 +33,7 @@
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
-#include "engine/html/html_element_classes.h"
+#include "engine/html/elements/html_element_classes.h"
 #include "runtime_base/heap/gc_thread_data.h"
 #include "runtime_base/markup/markup_text_tree.h"
 

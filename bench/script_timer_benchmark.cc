@@ -27,7 +27,7 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/window_proxy.h"
 #include "engine/heap/gc_root_handle.h"
-#include "engine/html/script_timer.h"
+#include "engine/html/timers/script_timer.h"
 #include "engine/html/window_object.h"
 
 namespace {

@@ -288,9 +288,16 @@ class CheckLayersTest(unittest.TestCase):
              'engine/bindings/core/test/binding_test_fixture.h', 0, 'layer order holds'),
             ('engine/dom/shadow/flat_tree_test.cc', 'engine/dom/nodes/test/dom_test_support.h', 0,
              'layer order holds'),
-            ('engine/testing/full_screen_frame_test.cc', 'engine/frame/frame_view.h', 0,
+            ('engine/testing/frame/full_screen_frame_test.cc', 'engine/frame/frame_view.h', 0,
              'layer order holds'),
             ('engine/frame/frame.cc', 'engine/html/window_object.h', 0, 'layer order holds'),
+            # The HTML classes' sub-folders: the timers' entry checks read the security policy
+            # below them; the element classes sit below the window's script interfaces.
+            ('engine/html/timers/timer_entry_checks.cc', 'engine/html/csp/csp_directive_list.h', 0,
+             'layer order holds'),
+            ('engine/html/elements/image_element.cc',
+             'engine/html/window/window_style_bindings.h', 1,
+             "reaches up its layer's order (engine/html/elements includes engine/html/window"),
             ('engine/css/resolver.cc', 'engine/dom/hooks/dom_style_hooks.h', 0, 'layer order holds'),
             # The style engine's sub-folders: property tables, selectors, values, media queries, the
             # declaration parser and the rules below the rest of engine/css, which covers the
@@ -321,6 +328,13 @@ class CheckLayersTest(unittest.TestCase):
             ('engine/css/values/gradient_image_test.cc',
              'engine/css/parser/test/gradient_test_support.h', 1,
              "reaches up its layer's order (engine/css/values includes engine/css/parser"),
+            # Frames sit below their input handling, which sits below the engine's page.
+            ('engine/frame/frame_view.cc', 'engine/frame/input/frame_event_handler.h', 1,
+             "reaches up its layer's order (engine/frame includes engine/frame/input"),
+            ('engine/frame/input/key_input_handler.cc', 'engine/frame/page/engine_page.h', 1,
+             "reaches up its layer's order (engine/frame/input includes engine/frame/page"),
+            ('engine/frame/page/engine_page.cc', 'engine/frame/input/frame_event_handler.h', 0,
+             'layer order holds'),
             # The operating-system layer's own sub-folders: error-report and console leaves below
             # it, the certificate store and the diagnostics (stack walks, symbols) above it.
             ('win/exceptions/unhandled_exception_filter.cc', 'win/handles.h', 1,

@@ -5,7 +5,7 @@
 #include "app/messages/host_message_kinds.h"
 #include "base/process/logging.h"
 #include "engine/editing/page_commands.h"
-#include "engine/frame/engine_page.h"
+#include "engine/frame/page/engine_page.h"
 #include "runtime_base/ipc/message_dispatch.h"
 #include "runtime_base/page/recorded_page_commands.h"
 

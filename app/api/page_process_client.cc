@@ -14,7 +14,7 @@
 #include "base/text/split_text.h"
 #include "base/text/utf_conversion.h"
 #include "engine/editing/editing_layer.h"
-#include "engine/frame/page_document_engine.h"
+#include "engine/frame/page/page_document_engine.h"
 #include "runtime_base/page/page_script_engine.h"
 #include "runtime_base/threads/host_threads.h"
 #include "runtime_base/url/scheme_registry.h"

@@ -30,7 +30,7 @@
 #include "base/process/logging.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/frame.h"
-#include "engine/frame/page_script_error_hooks.h"
+#include "engine/frame/page/page_script_error_hooks.h"
 #include "engine/heap/gc_allocation.h"
 #include "runtime_base/heap/gc_collector.h"
 #include "runtime_base/page/page_console.h"

@@ -15,7 +15,7 @@
 
 #include <stdint.h>
 
-#include "engine/frame/feature_use_recorder.h"
+#include "engine/frame/settings/feature_use_recorder.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {

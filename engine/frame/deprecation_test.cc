@@ -11,7 +11,7 @@
 #include "engine/frame/page.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
-#include "engine/html/console_message_client.h"
+#include "engine/html/console/console_message_client.h"
 
 namespace engine {
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/frame.h"
 #include "engine/frame/in_process_frame.h"
-#include "engine/frame/input/user_activation_scope.h"
+#include "engine/frame/user_activation_scope.h"
 #include "engine/frame/page.h"
 #include "engine/html/window_object.h"
 

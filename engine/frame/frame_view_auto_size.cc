@@ -10,7 +10,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/auto_size_record.h"
 #include "engine/frame/frame_view.h"
-#include "engine/frame/scrollbar.h"
+#include "engine/frame/scrolling/scrollbar.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_view.h"
 

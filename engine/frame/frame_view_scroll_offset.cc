@@ -15,8 +15,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
-#include "engine/frame/input/frame_event_handler.h"
-#include "engine/frame/page_settings.h"
+#include "engine/frame/settings/page_settings.h"
 #include "engine/layout/layout_geometry.h"
 #include "engine/layout/layout_view.h"
 #include "runtime_base/style/computed_style.h"
@@ -104,7 +103,9 @@ void FrameView::HandleScrollOffsetChange(float x, float y, ViewScrollType type) 
   // The document's scroll event goes out with its next animation frame.
   if (DocumentActive()) document_->EnqueueScrollEventForNode(document_);
   // The contents moved under a still mouse: a synthetic move brings hover up to date.
-  if (frame_ != nullptr) frame_->event_handler().mouse().ScheduleSyntheticMove();
+  if (frame_ != nullptr && frame_->input() != nullptr) {
+    frame_->input()->ScheduleSyntheticMouseMove();
+  }
   if (TellsPageClient(type) && page_client_ != nullptr) page_client_->ScrollOffsetChanged(frame_);
   scroll_end_timer_.Start(KILN_FROM_HERE);
   if (frame_->IsMainFrame() && page_client_ != nullptr) page_client_->MainFrameScrolled();

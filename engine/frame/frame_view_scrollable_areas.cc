@@ -18,7 +18,7 @@
 #include "engine/frame/frame_view_services.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
-#include "engine/frame/page_settings.h"
+#include "engine/frame/settings/page_settings.h"
 #include "engine/frame/root_frame_viewport.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/layout_view.h"

@@ -10,7 +10,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
-#include "engine/frame/page_settings.h"
+#include "engine/frame/settings/page_settings.h"
 #include "engine/layout/layout_geometry.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/layout_view.h"

@@ -2,7 +2,6 @@
 
 #include "engine/frame/frame_view_services_stand_in.h"
 #include "engine/frame/in_process_frame.h"
-#include "engine/frame/input/frame_event_handler.h"
 
 namespace engine {
 namespace {
@@ -17,7 +16,7 @@ FrameViewServices& FrameViewServices::Current() {
 }
 
 void FrameViewServicesStandIn::ScheduleCursorRefresh(InProcessFrame& local_root) {
-  local_root.event_handler().ScheduleCursorRefresh();
+  if (FrameInput* input = local_root.input()) input->ScheduleCursorRefresh();
 }
 
 void FrameViewServices::Install(FrameViewServices* services) { g_installed = services; }

@@ -13,7 +13,7 @@
 #include "engine/frame/frame_view_layer_hooks.h"
 #include "engine/frame/frame_view_services.h"
 #include "engine/frame/in_process_frame.h"
-#include "engine/frame/page_settings.h"
+#include "engine/frame/settings/page_settings.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/layout/layout_node.h"

@@ -23,7 +23,6 @@
 #include "engine/frame/frame_selection_hooks.h"
 #include "engine/frame/frame_text_input_source.h"
 #include "engine/frame/frame_view.h"
-#include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/page.h"
 #include "engine/frame/page_popup_controller.h"
 #include "engine/frame/window_proxy.h"
@@ -71,7 +70,7 @@ void InProcessFrame::InitMembers() {
     text_zoom_factor_ = local_parent->text_zoom_factor_;
   }
   script_ = std::make_unique<FrameScriptController>(this);
-  event_handler_ = std::make_unique<FrameEventHandler>(this);
+  event_handler_ = MakeFrameInput(*this);
   // One monitor watches a local frame tree's thread for slow work.
   if (IsLocalRoot()) {
     own_violation_monitor_ = MakeGarbageCollected<ViolationMonitor>(this);
@@ -136,7 +135,7 @@ void InProcessFrame::Trace(GcTracer* tracer) const {
   tracer->TraceMember(selection_);
   tracer->TraceMember(text_input_);
   tracer->TraceMember(editing_);
-  event_handler_->Trace(tracer);
+  if (event_handler_ != nullptr) event_handler_->Trace(tracer);
 }
 
 SecurityContext InProcessFrame::GetSecurityContext() const {
@@ -232,7 +231,7 @@ void InProcessFrame::LeaveDocument() {
 
 void InProcessFrame::Navigate(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin) {
   // Nothing of the old document's input state reaches the new one.
-  event_handler_->Clear();
+  if (event_handler_ != nullptr) event_handler_->Clear();
   bool first = document_ == nullptr;
   if (!first) script_->ClearForNavigation();
   if (window_ != nullptr) window_->DetachFrame();
@@ -375,7 +374,7 @@ void InProcessFrame::DetachScriptSide(FrameDetachType type) {
   if (window_ != nullptr) window_->StopTimers();
   script_->ClearForClose();
   ScriptForbiddenSection forbid;
-  event_handler_->Clear();
+  if (event_handler_ != nullptr) event_handler_->Clear();
   view_ = nullptr;
   // The page stops counting the frame's listening targets.
   if (EventHandlerClassRegistry* registry = EventHandlerClassRegistry::ForFrame(this)) {
@@ -474,7 +473,7 @@ std::unique_ptr<FrameView> InProcessFrame::CreateView(int32_t width, int32_t hei
                                                       int32_t vertical_mode, bool vertical_lock) {
   bool local_root = IsLocalRoot();
   if (local_root && view_ != nullptr) view_->Hide();
-  event_handler_->Clear();
+  if (event_handler_ != nullptr) event_handler_->Clear();
   view_ = nullptr;
   std::unique_ptr<FrameView> view;
   if (local_root) {
@@ -486,7 +485,7 @@ std::unique_ptr<FrameView> InProcessFrame::CreateView(int32_t width, int32_t hei
   }
   view->SetScrollbarModes(horizontal_mode, vertical_mode, horizontal_lock, vertical_lock);
   view_ = view.get();
-  event_handler_->Clear();
+  if (event_handler_ != nullptr) event_handler_->Clear();
   view->set_base_background_color(background_color);
   if (local_root) view->Show();
   if (FrameOwner* frame_owner = owner()) {

@@ -30,6 +30,7 @@
 #include "base/tasks/task_runner.h"
 #include "engine/dom/names/geometry_conversions.h"
 #include "engine/frame/frame.h"
+#include "engine/frame/frame_input.h"
 #include "engine/frame/frame_scheduler.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/html_frame_hooks.h"
@@ -227,8 +228,12 @@ class InProcessFrame : public Frame {
   std::unique_ptr<DragImage> SelectionImage(float opacity);
   Document* DocumentAtPoint(IntPoint point);
   FrameScriptController& script() const { return *script_; }
-  // Where the frame's mouse input enters the engine (made with the frame, cleared at detach).
-  FrameEventHandler& event_handler() const { return *event_handler_; }
+  // Where the frame's mouse input enters the engine (made with the frame, cleared at detach;
+  // defined with the handler, in engine/frame/input/frame_event_handler.h).
+  FrameEventHandler& event_handler() const;
+  // The frame's input side as the frame itself uses it; null when the program has no input
+  // handling installed.
+  FrameInput* input() const { return event_handler_.get(); }
   FrameLoaderRecord& loader() { return loader_; }
   FrameClientRecord& client() { return client_; }
   // The popup controller when the frame's page is a page popup (the page client's answer), else
@@ -353,7 +358,7 @@ class InProcessFrame : public Frame {
   FrameTextInput* text_input_ = nullptr;
   FrameEditing* editing_ = nullptr;
   std::unique_ptr<FrameScriptController> script_;
-  std::unique_ptr<FrameEventHandler> event_handler_;
+  std::unique_ptr<FrameInput> event_handler_;
   FrameLoaderRecord loader_;
   FrameClientRecord client_;
   WindowEmbedder* window_embedder_ = nullptr;

@@ -12,7 +12,6 @@
 #include "engine/frame/frame_selection_hooks.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
-#include "engine/frame/input/frame_hit_testing.h"
 #include "engine/frame/page.h"
 #include "engine/frame/scaled_viewport.h"
 #include "engine/layout/hit_test_point.h"
@@ -123,8 +122,9 @@ Document* InProcessFrame::DocumentAtPoint(IntPoint point) {
   };
   const SubpixelPair content{LayoutOfPixel(saturate(int64_t{point.x} + scroll.x)),
                              LayoutOfPixel(saturate(int64_t{point.y} + scroll.y))};
+  if (input() == nullptr) return nullptr;
   HitTestResult result =
-      HitTestFrameAtContentPoint(*this, content, kHitTestReadOnly | kHitTestActive);
+      input()->HitTestAtContentPoint(content, kHitTestReadOnly | kHitTestActive);
   Node* inner = result.inner_node();
   return inner != nullptr ? inner->document() : nullptr;
 }

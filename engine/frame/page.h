@@ -19,12 +19,12 @@
 
 #include <memory>
 
-#include "engine/frame/autoscroll_controller.h"
-#include "engine/frame/feature_use_recorder.h"
+#include "engine/frame/scrolling/autoscroll_controller.h"
+#include "engine/frame/settings/feature_use_recorder.h"
 #include "engine/frame/focus_controller.h"
-#include "engine/frame/overscroll_controller.h"
-#include "engine/frame/page_settings.h"
-#include "engine/frame/scale_limit_layers.h"
+#include "engine/frame/scrolling/overscroll_controller.h"
+#include "engine/frame/settings/page_settings.h"
+#include "engine/frame/scrolling/scale_limit_layers.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/frame/scale_limit_set.h"
+#include "engine/frame/scrolling/scale_limit_set.h"
 
 #include <cmath>
 #include <limits>

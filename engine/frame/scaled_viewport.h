@@ -26,8 +26,8 @@
 
 #include "engine/dom/names/geometry_conversions.h"
 #include "engine/frame/frame_view.h"
-#include "engine/frame/scrollbar.h"
-#include "engine/frame/viewport_layer.h"
+#include "engine/frame/scrolling/scrollbar.h"
+#include "engine/frame/scrolling/viewport_layer.h"
 
 namespace engine {
 

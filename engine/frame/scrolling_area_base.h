@@ -28,7 +28,7 @@
 #include "engine/dom/names/geometry_conversions.h"
 #include "engine/dom/names/scroll_to_options.h"
 #include "engine/frame/frame_view.h"
-#include "engine/frame/scrollbar.h"
+#include "engine/frame/scrolling/scrollbar.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 
 #include "engine/bindings/callbacks/script_error_reporting.h"
 #include "engine/heap/ref_string_utf8.h"
-#include "engine/html/console_message_client.h"
+#include "engine/html/console/console_message_client.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/window_object.h"
 

@@ -27,7 +27,7 @@
 #include "engine/html/location.h"
 #include "engine/html/performance.h"
 #include "engine/html/screen.h"
-#include "engine/html/script_timer.h"
+#include "engine/html/timers/script_timer.h"
 #include "engine/html/timers/pausable_context_timer.h"
 #include "engine/html/window_listener_counts.h"
 
@@ -720,5 +720,23 @@ void WindowObject::BroadcastEventToFrameTree() {
 void NotifyUserActivation(Document& document) {
   if (HtmlFrameHooks* frames = GetHtmlFrameHooks()) frames->NotifyUserActivation(document);
 }
+
+namespace {
+
+WindowTemplateMaker g_template_maker = nullptr;
+
+v8::Local<v8::FunctionTemplate> InstalledWindowTemplate(v8::Isolate* isolate,
+                                                        const ScriptWorld& world) {
+  return g_template_maker != nullptr ? g_template_maker(isolate, world)
+                                     : v8::Local<v8::FunctionTemplate>();
+}
+
+}  // namespace
+
+const WrapperTypeRecord WindowObject::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag,   &InstalledWindowTemplate, nullptr, nullptr, nullptr, "Window",
+    kWrapperClassIdOther << 1};
+
+void InstallWindowTemplateMaker(WindowTemplateMaker maker) { g_template_maker = maker; }
 
 }  // namespace engine

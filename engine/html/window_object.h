@@ -44,8 +44,8 @@
 #include "engine/dom/names/scroll_to_options.h"
 #include "engine/html/console/frame_message_console.h"
 #include "engine/html/console/page_console_ring.h"
-#include "engine/html/console_message_client.h"
-#include "engine/html/script_timer.h"
+#include "engine/html/console/console_message_client.h"
+#include "engine/html/timers/script_timer.h"
 #include "runtime_base/ipc/message_channel_endpoint.h"
 
 namespace runtime_base {
@@ -431,6 +431,11 @@ void NotifyUserActivation(Document& document);
 // The interface template of windows for `world`'s class (made and cached on first use).
 v8::Local<v8::FunctionTemplate> WindowInterfaceTemplate(v8::Isolate* isolate,
                                                         const ScriptWorld& world);
+// The window record's template getter asks the maker the window's script interfaces
+// (engine/html/window/) install when the program starts, as they sit above this folder.
+using WindowTemplateMaker = v8::Local<v8::FunctionTemplate> (*)(v8::Isolate* isolate,
+                                                               const ScriptWorld& world);
+void InstallWindowTemplateMaker(WindowTemplateMaker maker);
 
 // The check of script in `accessing` reaching `target` when their contexts' security tokens
 // differ. The frame layer installs its cross-origin check; without one only windows whose

@@ -18,7 +18,7 @@
 #include "engine/dom/nodes/node_id_registry.h"
 #include "engine/dom/shadow/insertion_point.h"
 #include "engine/frame/in_process_frame.h"
-#include "engine/frame/test/engine_page_test_fixture.h"
+#include "engine/frame/page/test/engine_page_test_fixture.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/examined_frames.h"

@@ -5,10 +5,10 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/pseudo_element.h"
-#include "engine/html/area_element.h"
+#include "engine/html/elements/area_element.h"
 #include "engine/html/html_names.h"
-#include "engine/html/image_map_registry.h"
-#include "engine/html/map_element.h"
+#include "engine/html/elements/image_map_registry.h"
+#include "engine/html/elements/map_element.h"
 #include "engine/layout/box_layout_node.h"
 #include "runtime_base/style/computed_style.h"
 

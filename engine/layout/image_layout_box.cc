@@ -6,7 +6,7 @@
 #include "engine/css/computed/content_replacement.h"
 #include "engine/css/resolver/style_flags.h"
 #include "engine/dom/nodes/document.h"
-#include "engine/html/image_element.h"
+#include "engine/html/elements/image_element.h"
 #include "engine/layout/layout_invalidation.h"
 #include "runtime_base/style/computed_style.h"
 #include "runtime_base/style/style_difference.h"

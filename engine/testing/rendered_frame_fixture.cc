@@ -6,8 +6,8 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/tree_traversal.h"
-#include "engine/frame/frame_html_hooks.h"
-#include "engine/html/html_element_classes.h"
+#include "engine/frame/page/frame_html_hooks.h"
+#include "engine/html/elements/html_element_classes.h"
 #include "runtime_base/url/security_origin.h"
 
 namespace engine {

@@ -6,7 +6,7 @@
 #include "base/values/json_reader.h"
 #include "base/values/json_writer.h"
 #include "base/values/value_dictionary.h"
-#include "engine/frame/engine_page.h"
+#include "engine/frame/page/engine_page.h"
 #include "runtime_base/page/inspection_agent_host.h"
 
 namespace app {

@@ -33,7 +33,7 @@ class UserGestureToken final : public base::RefCountedObject {
 };
 
 // Makes a gesture's token the current one while open. It holds the token only: the frame's input
-// handling opens one through UserActivationScope (engine/frame/input/user_activation_scope.h),
+// handling opens one through UserActivationScope (engine/frame/user_activation_scope.h),
 // which also marks the frame as activated by the user.
 class GestureTokenScope {
  public:

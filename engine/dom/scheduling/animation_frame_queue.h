@@ -17,7 +17,7 @@
 // (0x200) and sends it through its target's dispatch.
 //
 // Scripts' frame callbacks (requestAnimationFrame) run as one frame callback run of it per frame
-// and window (engine/html/window_animation_frames.h).
+// and window (engine/html/window/window_animation_frames.h).
 // Collected heap; main thread only.
 
 #ifndef ENGINE_DOM_SCHEDULING_ANIMATION_FRAME_QUEUE_H_

@@ -2,7 +2,7 @@
 
 #include "engine/dom/nodes/document.h"
 #include "engine/editing/editor/frame_editor.h"
-#include "engine/html/html_element_classes.h"
+#include "engine/html/elements/html_element_classes.h"
 
 namespace engine {
 

@@ -17,7 +17,7 @@
 #include "engine/frame/input/box_resizing.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/page.h"
-#include "engine/html/anchor_element.h"
+#include "engine/html/elements/anchor_element.h"
 #include "engine/html/forms/input_element.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_node.h"

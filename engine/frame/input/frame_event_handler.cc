@@ -15,7 +15,7 @@
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/box_resizing.h"
-#include "engine/frame/input/user_activation_scope.h"
+#include "engine/frame/user_activation_scope.h"
 #include "engine/html/window_object.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_hit_testing.h"
@@ -64,6 +64,17 @@ bool OverChildFrame(const HitTestResult& result) {
   return result.over_embedded_content() ||
          FrameEventHandler::ChildFrameOfTarget(result.inner_node()) != nullptr;
 }
+
+std::unique_ptr<FrameInput> MakeEventHandler(InProcessFrame& frame) {
+  return std::make_unique<FrameEventHandler>(&frame);
+}
+
+// Frames sit below their input handling, so the handler's maker is installed for them when the
+// program starts, before any frame is made.
+[[maybe_unused]] const bool g_maker_installed = [] {
+  InstallFrameInputMaker(&MakeEventHandler);
+  return true;
+}();
 
 }  // namespace
 

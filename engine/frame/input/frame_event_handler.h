@@ -35,6 +35,8 @@
 #include "engine/frame/input/frame_hit_testing.h"
 #include "engine/frame/input/key_input_handler.h"
 #include "engine/frame/cursor_choice.h"
+#include "engine/frame/frame_input.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/gesture_input_handler.h"
 #include "engine/frame/input/mouse_input_handler.h"
 #include "engine/frame/input/pointer_input_handler.h"
@@ -47,13 +49,20 @@ class InProcessFrame;
 class Node;
 class Scrollbar;
 
-class FrameEventHandler {
+class FrameEventHandler final : public FrameInput {
  public:
   explicit FrameEventHandler(InProcessFrame* frame);
 
-  void Trace(runtime_base::GcTracer* tracer) const;
+  void Trace(runtime_base::GcTracer* tracer) const override;
   // Back to the state of a new frame (before and after a view is replaced, and at detach).
-  void Clear();
+  void Clear() override;
+  void ScheduleSyntheticMouseMove() override { mouse_.ScheduleSyntheticMove(); }
+  bool KnowsMousePosition() const override {
+    return (mouse_.flags() & kMouseNoKnownPosition) == 0;
+  }
+  HitTestResult HitTestAtContentPoint(const SubpixelPair& point, uint32_t request_flags) override {
+    return HitTestFrameAtContentPoint(*frame_, point, request_flags);
+  }
 
   // One mouse record: a button down is a press, a button up a release, a move only updates the
   // known position (0); other kinds are not handled (0).
@@ -107,7 +116,7 @@ class FrameEventHandler {
   void ScheduleHoverRefresh();
   // Chooses the cursor again after a short delay (after a layout under a still mouse), unless
   // that is already pending.
-  void ScheduleCursorRefresh();
+  void ScheduleCursorRefresh() override;
   bool hover_refresh_pending() const { return hover_timer_.IsActive(); }
   bool cursor_refresh_pending() const { return cursor_timer_.IsActive(); }
   // The hover timer's work: a move hit test at the last known position that updates the hover
@@ -298,6 +307,12 @@ class FrameEventHandler {
 
   base::WeakLink<Scrollbar> last_scrollbar_under_mouse_;
 };
+
+// Every in-process frame's input side is its event handler (the maker frame_event_handler.cc
+// installs).
+inline FrameEventHandler& InProcessFrame::event_handler() const {
+  return static_cast<FrameEventHandler&>(*event_handler_);
+}
 
 }  // namespace engine
 

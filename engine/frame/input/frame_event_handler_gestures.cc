@@ -14,7 +14,7 @@
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
-#include "engine/frame/page_settings.h"
+#include "engine/frame/settings/page_settings.h"
 #include "engine/html/window_object.h"
 #include "engine/layout/layout_geometry.h"
 #include "engine/layout/layout_node.h"

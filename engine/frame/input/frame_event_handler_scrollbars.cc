@@ -12,7 +12,7 @@
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
-#include "engine/frame/scrollbar.h"
+#include "engine/frame/scrolling/scrollbar.h"
 
 namespace engine {
 namespace {

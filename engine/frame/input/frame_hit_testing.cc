@@ -9,7 +9,7 @@
 #include "engine/dom/shadow/flat_tree.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
-#include "engine/html/canvas_hit_regions.h"
+#include "engine/html/canvas/canvas_hit_regions.h"
 #include "engine/layout/layout_hit_testing.h"
 #include "engine/layout/layout_view.h"
 

@@ -11,8 +11,8 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/input/frame_hit_testing.h"
-#include "engine/frame/input/user_activation_scope.h"
-#include "engine/frame/page_settings.h"
+#include "engine/frame/user_activation_scope.h"
+#include "engine/frame/settings/page_settings.h"
 #include "engine/html/window_object.h"
 
 namespace engine {

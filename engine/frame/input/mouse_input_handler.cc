@@ -18,7 +18,7 @@
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
-#include "engine/frame/scrollbar.h"
+#include "engine/frame/scrolling/scrollbar.h"
 #include "engine/heap/heap_write_barrier.h"
 
 namespace engine {

@@ -11,7 +11,7 @@
 #include "engine/dom/shadow/flat_tree.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_hit_testing.h"
-#include "engine/frame/input/user_activation_scope.h"
+#include "engine/frame/user_activation_scope.h"
 #include "engine/layout/hit_test_result.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/html/window_object.h"

@@ -5,7 +5,7 @@
 #include "engine/bindings/contexts/script_source_location.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/heap/ref_string_utf8.h"
-#include "engine/html/console_message_client.h"
+#include "engine/html/console/console_message_client.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/window_object.h"
 

@@ -19,7 +19,7 @@
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/fileapi/blob_file.h"
-#include "engine/html/form_controller.h"
+#include "engine/html/forms/form_controller.h"
 #include "engine/html/forms/form_data.h"
 #include "engine/html/forms/form_element_classes.h"
 #include "engine/html/forms/test/form_test_support.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "engine/dom/nodes/element.h"
-#include "engine/html/form_controller.h"
+#include "engine/html/forms/form_controller.h"
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/dom/nodes/document.h"
-#include "engine/html/dialog_element.h"
-#include "engine/html/form_controller.h"
+#include "engine/html/elements/dialog_element.h"
+#include "engine/html/forms/form_controller.h"
 #include "engine/html/forms/button_element.h"
 #include "engine/html/forms/field_set_element.h"
 #include "engine/html/forms/file_input_behavior.h"

@@ -15,7 +15,7 @@
 #include "engine/dom/nodes/node_inertness.h"
 #include "engine/dom/nodes/node_observer_cache.h"
 #include "engine/heap/ref_string_utf8.h"
-#include "engine/html/form_controller.h"
+#include "engine/html/forms/form_controller.h"
 #include "engine/html/forms/form_data.h"
 #include "engine/html/forms/form_element.h"
 #include "engine/html/forms/form_names.h"

@@ -12,7 +12,7 @@
 #include "engine/html/forms/option_element.h"
 #include "engine/html/forms/select_element.h"
 #include "engine/html/forms/select_names.h"
-#include "engine/html/html_element_classes.h"
+#include "engine/html/elements/html_element_classes.h"
 
 namespace engine {
 namespace {

@@ -19,8 +19,8 @@
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/forms/radio_node_list.h"
 #include "engine/html/forms/test/form_test_support.h"
-#include "engine/html/html_element_classes.h"
-#include "engine/html/image_element.h"
+#include "engine/html/elements/html_element_classes.h"
+#include "engine/html/elements/image_element.h"
 #include "runtime_base/heap/gc_thread_data.h"
 
 namespace engine {

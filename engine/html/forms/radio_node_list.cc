@@ -5,7 +5,7 @@
 #include "engine/html/forms/form_element.h"
 #include "engine/html/forms/form_names.h"
 #include "engine/html/forms/input_element.h"
-#include "engine/html/image_element.h"
+#include "engine/html/elements/image_element.h"
 
 namespace engine {
 namespace {

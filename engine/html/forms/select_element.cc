@@ -27,7 +27,7 @@
 #include "engine/html/forms/select_names.h"
 #include "engine/html/forms/select_popup.h"
 #include "engine/html/forms/select_popup_updater.h"
-#include "engine/html/html_element_classes.h"
+#include "engine/html/elements/html_element_classes.h"
 
 namespace engine {
 namespace {

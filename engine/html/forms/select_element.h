@@ -23,7 +23,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/html/form_controller.h"
+#include "engine/html/forms/form_controller.h"
 #include "engine/html/forms/list_type_search.h"
 #include "engine/html/forms/stateful_form_control_element.h"
 

@@ -10,7 +10,7 @@
 #include "engine/dom/collections/element_collection.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document_fragment.h"
-#include "engine/html/form_controller.h"
+#include "engine/html/forms/form_controller.h"
 #include "engine/html/forms/form_data.h"
 #include "engine/html/forms/form_element.h"
 #include "engine/html/forms/form_element_classes.h"

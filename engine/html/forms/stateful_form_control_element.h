@@ -15,7 +15,7 @@
 #ifndef ENGINE_HTML_FORMS_STATEFUL_FORM_CONTROL_ELEMENT_H_
 #define ENGINE_HTML_FORMS_STATEFUL_FORM_CONTROL_ELEMENT_H_
 
-#include "engine/html/form_controller.h"
+#include "engine/html/forms/form_controller.h"
 #include "engine/html/forms/form_control_element.h"
 
 namespace engine {

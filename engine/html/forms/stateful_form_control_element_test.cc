@@ -7,7 +7,7 @@
 
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/heap/gc_allocation.h"
-#include "engine/html/form_controller.h"
+#include "engine/html/forms/form_controller.h"
 #include "engine/html/forms/test/form_test_support.h"
 
 namespace engine {

@@ -22,7 +22,7 @@
 #include "engine/html/directionality.h"
 #include "engine/html/forms/form_names.h"
 #include "engine/html/forms/shadow_part_names.h"
-#include "engine/html/html_element_classes.h"
+#include "engine/html/elements/html_element_classes.h"
 #include "engine/html/html_names.h"
 
 namespace engine {

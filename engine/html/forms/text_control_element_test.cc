@@ -15,7 +15,7 @@
 #include "engine/html/forms/test/form_test_support.h"
 #include "engine/html/forms/test/test_text_control.h"
 #include "engine/html/forms/text_field_parts.h"
-#include "engine/html/html_element_classes.h"
+#include "engine/html/elements/html_element_classes.h"
 
 namespace engine {
 namespace {

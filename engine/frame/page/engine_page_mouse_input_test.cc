@@ -1,0 +1,192 @@
+// The mouse in a running page: moves hover elements (their :hover style follows) with boundary
+// events, a press focuses what it lands on, and presses, moves and releases over an iframe go on
+// in the iframe's document.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
+#include "engine/frame/page/engine_page.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/frame_event_handler.h"
+#include "engine/frame/page/test/engine_page_test_fixture.h"
+
+namespace engine {
+namespace {
+
+class EnginePageMouseInputTest : public EnginePageTest {
+ protected:
+  int32_t Mouse(int32_t kind, float x, float y) {
+    const bool button = kind != runtime_base::kInputPointerMove;
+    return view_->HandleMouseInput(runtime_base::MakeNativeMouseInput(
+        kind, x, y, x, y, button ? runtime_base::kMouseButtonLeft : runtime_base::kMouseButtonNone,
+        button ? 1 : 0, button ? runtime_base::kModifierLeftButton : 0, 1000.0));
+  }
+  int32_t Move(float x, float y) { return Mouse(runtime_base::kInputPointerMove, x, y); }
+  std::string Run(const std::string& script) { return RunInFrame(MainInProcessFrame(), script); }
+  // The in-process frame of the main frame's child `index`.
+  InProcessFrame* Child(int index) {
+    Frame* child = MainInProcessFrame()->FirstChild();
+    for (int i = 0; i < index && child != nullptr; ++i) child = child->NextSibling();
+    return InProcessFrame::InProcessOrNull(child);
+  }
+};
+
+// Each document logs the events it hears (type and target id or name) into its own `log`.
+constexpr char kLogger[] =
+    "<script>var log = []; for (const t of ['mouseover', 'mouseenter', 'mouseout', 'mouseleave',"
+    " 'mousedown', 'mouseup', 'click']) document.addEventListener(t, e =>"
+    " log.push(e.type + ' ' + (e.target.id || e.target.nodeName)), true);</script>";
+
+TEST_F(EnginePageMouseInputTest, HoveringAnElementRestylesItAndSendsBoundaryEvents) {
+  Commit(std::string("<!doctype html><style>body { margin: 0 } #box { width: 100px; height: 100px;"
+                     " color: rgb(0, 0, 255) } #box:hover { color: rgb(255, 0, 0) }</style>"
+                     "<div id=box></div>") +
+         kLogger);
+  const std::string kColour = "getComputedStyle(document.getElementById('box')).color";
+  ASSERT_EQ(Run(kColour), "rgb(0, 0, 255)");
+  EXPECT_EQ(Move(50, 50), kInputNotHandled);
+  EXPECT_EQ(Run(kColour), "rgb(255, 0, 0)");
+  EXPECT_EQ(Run("log.splice(0).join(' | ')"),
+            "mouseover box | mouseenter HTML | mouseenter BODY | mouseenter box");
+  Move(300, 300);
+  EXPECT_EQ(Run(kColour), "rgb(0, 0, 255)");
+  EXPECT_EQ(Run("log.splice(0).join(' | ')"),
+            "mouseout box | mouseleave box | mouseleave BODY | mouseover HTML");
+}
+
+TEST_F(EnginePageMouseInputTest, APressOnAnInputFocusesIt) {
+  Commit(
+      "<style>body { margin: 0 } input { display: block; width: 100px; height: 20px;"
+      " border: 0 } input:focus { color: rgb(0, 128, 0) }</style><input id=a><input id=b>");
+  Mouse(runtime_base::kInputButtonDown, 10, 30);
+  Mouse(runtime_base::kInputButtonUp, 10, 30);
+  EXPECT_EQ(Run("document.activeElement.id"), "b");
+  EXPECT_EQ(Run("getComputedStyle(document.getElementById('b')).color"), "rgb(0, 128, 0)");
+  Mouse(runtime_base::kInputButtonDown, 10, 5);
+  EXPECT_EQ(Run("document.activeElement.id"), "a");
+}
+
+// Two iframes side by side, each 100 x 100 at the top; each child document logs its events.
+std::string TwoFrames() {
+  std::string child = std::string("<body style=margin:0><div id=inside style=height:100px></div>") +
+                      kLogger;
+  std::string quoted;
+  for (char c : child) quoted += c == '"' ? std::string("&quot;") : std::string(1, c);
+  const std::string frame = "<iframe srcdoc=\"" + quoted + "\"></iframe>";
+  return "<style>body { margin: 0 } iframe { display: block; float: left; width: 100px;"
+         " height: 100px; border: 0 }</style>" +
+         frame + frame + kLogger;
+}
+
+TEST_F(EnginePageMouseInputTest, APressInAnIframeReachesItsDocumentAndItsReleaseFollows) {
+  Commit(TwoFrames());
+  InProcessFrame* first = Child(0);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->document(), nullptr);
+  // The child handled nothing itself; the parent answers that the engine did.
+  EXPECT_EQ(Mouse(runtime_base::kInputButtonDown, 50, 50), kInputHandledByEngine);
+  EXPECT_EQ(RunInFrame(first, "log.join(' | ')"),
+            "mouseover inside | mouseenter HTML | mouseenter BODY | mouseenter inside | "
+            "mousedown inside");
+  // The child still captures dragging, so the parent sends what follows to the iframe.
+  FrameEventHandler& parent = MainInProcessFrame()->event_handler();
+  ASSERT_NE(parent.capture_node(), nullptr);
+  EXPECT_EQ(Utf8(parent.capture_node()->nodeName()), "IFRAME");
+  // The parent's own document hears only the boundary events at the iframe; no click.
+  EXPECT_EQ(Mouse(runtime_base::kInputButtonUp, 50, 50), kInputHandledByEngine);
+  EXPECT_EQ(RunInFrame(first, "log.slice(5).join(' | ')"), "mouseup inside | click inside");
+  EXPECT_EQ(Run("log.join(' | ')"), "");
+  // The next press clears the capture the child's press made.
+  Mouse(runtime_base::kInputButtonDown, 300, 300);
+  EXPECT_EQ(parent.capture_node(), nullptr);
+}
+
+TEST_F(EnginePageMouseInputTest, MovingIntoASiblingIframeLeavesTheFirstOne) {
+  Commit(TwoFrames());
+  InProcessFrame* first = Child(0);
+  InProcessFrame* second = Child(1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  Move(50, 50);
+  EXPECT_EQ(Run("log.splice(0).join(' | ')"),
+            "mouseover IFRAME | mouseenter HTML | mouseenter BODY | mouseenter IFRAME");
+  RunInFrame(first, "log.length = 0");
+  Move(150, 50);
+  EXPECT_EQ(RunInFrame(first, "log.join(' | ')"),
+            "mouseout inside | mouseleave inside | mouseleave BODY | mouseleave HTML");
+  EXPECT_EQ(RunInFrame(second, "log.join(' | ')"),
+            "mouseover inside | mouseenter HTML | mouseenter BODY | mouseenter inside");
+  EXPECT_EQ(MainInProcessFrame()->event_handler().last_subframe_under_mouse(), second);
+  // A hit test asked of the child is answered from the local root at the same place.
+  HitTestResult in_child = second->event_handler().HitTestAtPoint(SubpixelPair::FromInt(10, 10),
+                                                                   kHitTestReadOnly, {});
+  HitTestResult in_root = MainInProcessFrame()->event_handler().HitTestAtPoint(
+      SubpixelPair::FromInt(110, 10), kHitTestReadOnly, {});
+  EXPECT_EQ(in_child.inner_node(), in_root.inner_node());
+  EXPECT_NE(in_root.inner_node(), nullptr);
+}
+
+TEST_F(EnginePageMouseInputTest, AFocusedElementThatCanNoLongerTakeFocusIsBlurred) {
+  Commit("<style>body { margin: 0 } input { display: block; width: 100px; height: 20px;"
+         " border: 0 }</style><input id=a><script>var blurs = 0;"
+         " document.getElementById('a').addEventListener('blur', () => ++blurs)</script>");
+  Mouse(runtime_base::kInputButtonDown, 10, 10);
+  Mouse(runtime_base::kInputButtonUp, 10, 10);
+  ASSERT_EQ(Run("document.activeElement.id"), "a");
+  // The style update that hides it starts the timer; the blur comes in a task of its own.
+  EXPECT_EQ(Run("const a = document.getElementById('a'); a.style.display = 'none';"
+                " getComputedStyle(a).display + ' ' + document.activeElement.id"),
+            "none a");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("document.activeElement.nodeName"), "BODY");
+}
+
+TEST_F(EnginePageMouseInputTest, AHoveredElementThatLosesItsBoxHandsTheHoverOn) {
+  Commit(
+      "<!doctype html><style>body { margin: 0 } div { height: 50px }</style>"
+      "<div id=top></div><div id=next></div>");
+  Move(10, 10);
+  ASSERT_EQ(Run("document.querySelector('#top').matches(':hover')"), "true");
+  Run("document.getElementById('top').style.display = 'none'; document.body.offsetTop");
+  runner_->RunUntilIdle();
+  // The element below moved up under the still mouse.
+  EXPECT_EQ(Run("document.querySelector('#next').matches(':hover')"), "true");
+  EXPECT_EQ(Run("document.querySelector('#top').matches(':hover')"), "false");
+}
+
+TEST_F(EnginePageMouseInputTest, ScrollingUnderAStillMouseMovesTheHoverWithASyntheticMove) {
+  Commit(
+      "<!doctype html><style>body { margin: 0 } div { height: 100px }</style>"
+      "<div id=first></div><div id=second></div><div style='height: 2000px'></div>"
+      "<script>var moves = 0; document.addEventListener('mousemove', () => ++moves)</script>");
+  Move(10, 50);
+  ASSERT_EQ(Run("document.querySelector('#first').matches(':hover') + ' ' + moves"), "true 1");
+  Run("window.scrollTo(0, 100)");
+  runner_->AdvanceBy(base::Duration::FromMilliseconds(500));
+  EXPECT_EQ(Run("document.querySelector('#second').matches(':hover') + ' ' + moves"), "true 2");
+}
+
+TEST_F(EnginePageMouseInputTest, ListenersThatRemoveTheIframeUnderTheMouseEndTheInputSafely) {
+  // The parent removes the first iframe when the mouse comes over it; the second iframe's
+  // document removes its own iframe on mousedown.
+  Commit(TwoFrames() +
+         "<script>const frames = document.querySelectorAll('iframe');"
+         " frames[0].addEventListener('mouseover', () => frames[0].remove());"
+         " frames[1].contentDocument.addEventListener('mousedown', () => frames[1].remove())"
+         "</script>");
+  EXPECT_EQ(Move(50, 50), kInputNotHandled);
+  EXPECT_EQ(Run("document.querySelectorAll('iframe').length"), "1");
+  // The second iframe moved to the left edge.
+  Mouse(runtime_base::kInputButtonDown, 50, 50);
+  Mouse(runtime_base::kInputButtonUp, 50, 50);
+  Move(60, 60);
+  EXPECT_EQ(Run("document.querySelectorAll('iframe').length"), "0");
+  EXPECT_EQ(MainInProcessFrame()->event_handler().last_subframe_under_mouse(), nullptr);
+}
+
+}  // namespace
+}  // namespace engine

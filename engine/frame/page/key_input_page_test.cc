@@ -1,0 +1,320 @@
+// Keys in a running page: Tab moves the focus through a link and two inputs in order (with
+// :focus styles and document.activeElement following), Alt access keys activate their element
+// with keydown already prevented, the arrow, page and space keys scroll the page, keypress only
+// follows a key down carrying text, and the key scroll table.
+
+#include "engine/frame/input/key_input_handler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/dom/events/ui_event.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/frame/scrolling/autoscroll_controller.h"
+#include "engine/frame/focus_controller.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/frame_event_handler.h"
+#include "engine/frame/input/scroll_input_handler.h"
+#include "engine/frame/page.h"
+#include "engine/frame/page/test/engine_page_test_fixture.h"
+#include "engine/layout/box_layout_node.h"
+#include "runtime_base/ui/key_codes.h"
+
+namespace engine {
+namespace {
+
+// The page autoscroll state of a running middle-button autoscroll.
+constexpr int32_t kMiddleButtonAutoscrollRunning = 4;
+
+HostKeyEvent Key(int32_t kind, const char* name, int32_t modifiers = 0) {
+  HostKeyEvent key = runtime_base::MakeKeyEventRecord();
+  key.header.kind = kind;
+  key.header.modifiers = modifiers;
+  runtime_base::FillKeyFromName(name, &key);
+  return key;
+}
+
+// A key down carrying the text `text` (one unit), as a platform sends a character key.
+HostKeyEvent TextKey(char16_t text, int32_t modifiers = 0) {
+  HostKeyEvent key = Key(runtime_base::kInputKeyDownWithText, "a", modifiers);
+  key.text[0] = text;
+  key.unmodified_text[0] = text;
+  return key;
+}
+
+class KeyInputPageTest : public EnginePageTest {
+ protected:
+  std::string Run(const char* source) { return RunInFrame(MainInProcessFrame(), source); }
+  int32_t Press(const HostKeyEvent& key) { return view_->HandleKeyInput(key); }
+};
+
+TEST_F(KeyInputPageTest, TabMovesTheFocusThroughALinkAndTwoInputsInOrder) {
+  Commit(
+      "<style>:focus { color: rgb(255, 0, 0) } input, a { color: rgb(0, 0, 255) }</style>"
+      "<a id=link href='#here'>link</a><input id=one><span>text</span><input id=two>");
+  ASSERT_NE(view_->PaintContents(nullptr), nullptr);
+  Run("var moves = [];"
+      "document.addEventListener('focusin', (e) => moves.push(e.target.id));");
+  const char* expected_after[] = {"link", "one", "two", "link"};
+  for (const char* id : expected_after) {
+    EXPECT_EQ(Press(Key(runtime_base::kInputRawKeyDown, "tab")), kInputHandledByEngine);
+    EXPECT_EQ(Run("document.activeElement.id"), id);
+    EXPECT_EQ(Run("getComputedStyle(document.activeElement).color"), "rgb(255, 0, 0)") << id;
+  }
+  EXPECT_EQ(Run("getComputedStyle(document.getElementById('one')).color"), "rgb(0, 0, 255)");
+  // Shift+Tab goes back; a Tab whose keydown a listener cancelled moves nothing.
+  EXPECT_EQ(Press(Key(runtime_base::kInputRawKeyDown, "tab", runtime_base::kModifierShift)),
+            kInputHandledByEngine);
+  EXPECT_EQ(Run("document.activeElement.id"), "two");
+  Run("document.addEventListener('keydown', (e) => e.preventDefault())");
+  EXPECT_EQ(Press(Key(runtime_base::kInputRawKeyDown, "tab")), kInputHandledByScript);
+  EXPECT_EQ(Run("document.activeElement.id"), "two");
+  EXPECT_EQ(Run("moves.join()"), "link,one,two,link,two");
+}
+
+TEST_F(KeyInputPageTest, TheInputMethodProcessingKeyHasNoDefaultAction) {
+  Commit("<input id=one><input id=two>");
+  ASSERT_NE(view_->PaintContents(nullptr), nullptr);
+  // A Tab the input method reports as its processing key (229) moves nothing.
+  HostKeyEvent composing = Key(runtime_base::kInputRawKeyDown, "tab");
+  composing.key_code = 229;
+  EXPECT_EQ(Press(composing), kInputNotHandled);
+  EXPECT_EQ(Run("document.activeElement.nodeName"), "BODY");
+}
+
+TEST_F(KeyInputPageTest, TabSkipsWhatCannotTakeTheFocusAndHonoursPositiveTabIndexes) {
+  Commit(
+      "<input id=a><input id=b disabled><div id=c tabindex=-1>c</div><input id=d tabindex=2>"
+      "<input id=e tabindex=1><button id=f>f</button>");
+  ASSERT_NE(view_->PaintContents(nullptr), nullptr);
+  std::string order;
+  for (int i = 0; i < 5; ++i) {
+    Press(Key(runtime_base::kInputRawKeyDown, "tab"));
+    order += Run("document.activeElement.id");
+  }
+  EXPECT_EQ(order, "edafe");
+}
+
+TEST_F(KeyInputPageTest, AnAltAccessKeyActivatesItsElementWithKeydownAlreadyPrevented) {
+  Commit(
+      "<button accesskey=K onclick='window.clicked = (window.clicked || 0) + 1'>go</button>"
+      "<input id=field accesskey=f>");
+  ASSERT_NE(view_->PaintContents(nullptr), nullptr);
+  Run("var downs = [];"
+      "document.addEventListener('keydown', (e) => downs.push(e.defaultPrevented));");
+  struct Case {
+    const char* name;
+    int32_t modifiers;
+    bool activates;
+  };
+  const Case cases[] = {
+      {"alt", runtime_base::kModifierAlt, true},
+      {"alt+shift", runtime_base::kModifierAlt | runtime_base::kModifierShift, true},
+      {"alt+ctrl", runtime_base::kModifierAlt | runtime_base::kModifierControl, false},
+      {"none", 0, false},
+  };
+  int clicks = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t result = Press(TextKey(u'k', c.modifiers));
+    if (c.activates) ++clicks;
+    EXPECT_EQ(Run("String(window.clicked || 0)"), std::to_string(clicks));
+    EXPECT_EQ(Run("String(downs[downs.length - 1])"), c.activates ? "true" : "false");
+    EXPECT_EQ(result, c.activates ? kInputHandledByScript : 0);
+  }
+  // An input's access key focuses it.
+  Press(TextKey(u'f', runtime_base::kModifierAlt));
+  EXPECT_EQ(Run("document.activeElement.id"), "field");
+}
+
+TEST_F(KeyInputPageTest, KeypressFollowsOnlyAKeyDownCarryingText) {
+  Commit("<body></body>");
+  Run("var heard = [];"
+      "for (const t of ['keydown', 'keypress', 'keyup'])"
+      "  document.addEventListener(t, (e) => heard.push(e.type + ':' + e.isTrusted));");
+  Press(TextKey(u'x'));
+  Press(Key(runtime_base::kInputRawKeyDown, "a"));
+  HostKeyEvent empty = TextKey(u'x');
+  empty.text[0] = 0;
+  Press(empty);
+  Press(Key(runtime_base::kInputKeyRelease, "a"));
+  EXPECT_EQ(Run("heard.join()"),
+            "keydown:true,keypress:true,keydown:true,keydown:true,keyup:true");
+}
+
+// A platform sends a character key as a raw key down and then its character: the character
+// gives the keypress unless the key down was cancelled or acted on (Tab moving the focus), in
+// which case it dispatches nothing.
+TEST_F(KeyInputPageTest, AHandledRawKeyDownTakesItsCharacterWithIt) {
+  Commit("<body><input id=first><input id=second></body>");
+  ASSERT_NE(view_->PaintContents(nullptr), nullptr);
+  Run("var heard = [];"
+      "for (const t of ['keydown', 'keypress'])"
+      "  document.addEventListener(t, (e) => heard.push(e.type + ':' + e.key + '@' +"
+      "      document.activeElement.id));"
+      "document.getElementById('first').focus();");
+  auto character = [](const char* name, char16_t text) {
+    HostKeyEvent key = Key(runtime_base::kInputCharacter, name);
+    key.text[0] = text;
+    key.unmodified_text[0] = text;
+    return key;
+  };
+  // Not handled: the character follows as keypress.
+  EXPECT_EQ(Press(Key(runtime_base::kInputRawKeyDown, "a")), kInputNotHandled);
+  Press(character("a", u'a'));
+  // Cancelled by script: its character dispatches nothing.
+  Run("document.addEventListener('keydown', (e) => { if (e.key == 'b') e.preventDefault(); });");
+  EXPECT_EQ(Press(Key(runtime_base::kInputRawKeyDown, "b")), kInputHandledByScript);
+  EXPECT_EQ(Press(character("b", u'b')), kInputHandledSuppressed);
+  // Tab moves the focus; its character is not heard at the next field.
+  EXPECT_EQ(Press(Key(runtime_base::kInputRawKeyDown, "tab")), kInputHandledByEngine);
+  EXPECT_EQ(Press(character("tab", u'\t')), kInputHandledSuppressed);
+  // Only the character right after the key down is taken.
+  Press(character("c", u'c'));
+  EXPECT_EQ(Run("heard.join()"),
+            "keydown:a@first,keypress:a@first,keydown:b@first,keydown:Tab@first,"
+            "keypress:c@second");
+}
+
+TEST_F(KeyInputPageTest, ArrowPageAndSpaceKeysScrollThePage) {
+  Commit("<style>body { margin: 0 } div { height: 5000px }</style><div></div>");
+  ASSERT_NE(view_->PaintContents(nullptr), nullptr);
+  auto scroll_y = [this] { return std::stoi(Run("String(Math.round(scrollY))")); };
+  EXPECT_EQ(Press(Key(runtime_base::kInputRawKeyDown, "down")), kInputHandledByEngine);
+  int after_arrow = scroll_y();
+  EXPECT_GT(after_arrow, 0);
+  Press(Key(runtime_base::kInputRawKeyDown, "pagedown"));
+  int after_page = scroll_y();
+  EXPECT_GT(after_page, after_arrow + 100);
+  // Shift+Down does not scroll; Ctrl+Up does not either; Alt+Up pages up.
+  Press(Key(runtime_base::kInputRawKeyDown, "down", runtime_base::kModifierShift));
+  Press(Key(runtime_base::kInputRawKeyDown, "up", runtime_base::kModifierControl));
+  EXPECT_EQ(scroll_y(), after_page);
+  Press(Key(runtime_base::kInputRawKeyDown, "up", runtime_base::kModifierAlt));
+  EXPECT_LT(scroll_y(), after_page);
+  // Space pages forward, Shift+Space back, Ctrl+Space not at all.
+  int before_space = scroll_y();
+  Press(TextKey(u' '));
+  int after_space = scroll_y();
+  EXPECT_GT(after_space, before_space);
+  Press(TextKey(u' ', runtime_base::kModifierControl));
+  EXPECT_EQ(scroll_y(), after_space);
+  Press(TextKey(u' ', runtime_base::kModifierShift));
+  EXPECT_LT(scroll_y(), after_space);
+  // Ctrl+End goes to the end, Ctrl+Home back to the top.
+  Press(Key(runtime_base::kInputRawKeyDown, "end", runtime_base::kModifierControl));
+  EXPECT_GT(scroll_y(), 4000);
+  Press(Key(runtime_base::kInputRawKeyDown, "home", runtime_base::kModifierControl));
+  EXPECT_EQ(scroll_y(), 0);
+  // A listener that cancels the key down keeps the page where it is.
+  Run("document.addEventListener('keydown', (e) => e.preventDefault())");
+  EXPECT_EQ(Press(Key(runtime_base::kInputRawKeyDown, "pagedown")), kInputHandledByScript);
+  EXPECT_EQ(scroll_y(), 0);
+}
+
+TEST_F(KeyInputPageTest, EscapeSendsCancelToTheActiveModalElement) {
+  Commit("<div id=modal></div>");
+  Run("var cancels = [];"
+      "document.getElementById('modal').addEventListener('cancel',"
+      "  (e) => cancels.push([e.isTrusted, e.bubbles, e.cancelable].join('/')));");
+  Press(Key(runtime_base::kInputRawKeyDown, "escape"));
+  EXPECT_EQ(Run("cancels.length"), "0");
+  Document* document = MainInProcessFrame()->document();
+  Element* modal = document->GetElementById(InternedString("modal"));
+  document->AddToTopLayer(modal);
+  Press(Key(runtime_base::kInputRawKeyDown, "escape"));
+  EXPECT_EQ(Run("cancels.join()"), "true/false/true");
+}
+
+TEST_F(KeyInputPageTest, EveryKeyDuringAMiddleButtonAutoscrollIsSwallowed) {
+  Commit("<body></body>");
+  Run("var heard = 0; document.addEventListener('keyup', () => ++heard);");
+  AutoscrollController& autoscroll = MainInProcessFrame()->page()->autoscroll_controller();
+  autoscroll.SetStateForTesting(kMiddleButtonAutoscrollRunning);
+  EXPECT_EQ(Press(Key(runtime_base::kInputKeyRelease, "a")), kInputHandledSuppressed);
+  EXPECT_EQ(autoscroll.state(), kMiddleButtonAutoscrollRunning);
+  EXPECT_EQ(Press(Key(runtime_base::kInputRawKeyDown, "a")), kInputHandledSuppressed);
+  EXPECT_EQ(autoscroll.state(), AutoscrollController::kNotRunning);
+  EXPECT_EQ(Run("heard"), "0");
+}
+
+TEST_F(KeyInputPageTest, AKeydownThatMovesTheFocusIntoAChildFrameSendsNoKeypress) {
+  Commit("<input id=outer><iframe srcdoc='<input id=inner>'></iframe>");
+  InProcessFrame* child = MainInProcessFrame()->first_child();
+  ASSERT_NE(child, nullptr);
+  Run("var heard = [];"
+      "document.addEventListener('keypress', () => heard.push('keypress'));"
+      "document.addEventListener('keydown', () => {"
+      "  heard.push('keydown');"
+      "  document.querySelector('iframe').contentDocument.getElementById('inner').focus();"
+      "});");
+  Run("document.getElementById('outer').focus()");
+  EXPECT_EQ(Press(TextKey(u'x')), kInputHandledByEngine);
+  EXPECT_EQ(Run("heard.join()"), "keydown");
+  EXPECT_EQ(MainInProcessFrame()->page()->focus_controller().FocusedOrMainFrame(), child);
+  // The next key goes to the child frame's focused element.
+  EXPECT_EQ(RunInFrame(child, "var got = '';"
+                              "document.addEventListener('keypress', (e) => got = e.target.id);"
+                              "'ok'"),
+            "ok");
+  Press(TextKey(u'y'));
+  EXPECT_EQ(RunInFrame(child, "got"), "inner");
+}
+
+TEST_F(KeyInputPageTest, BeforeInputGoesToTheKeyboardTargetAndReportsCancellation) {
+  Commit("<input id=field>");
+  Run("var seen = [];"
+      "document.addEventListener('beforeinput', (e) => {"
+      "  seen.push(e.target.nodeName + ':' + e.data + ':' + e.isTrusted);"
+      "  if (e.data === 'no') e.preventDefault();"
+      "});");
+  InProcessFrame* frame = MainInProcessFrame();
+  EXPECT_FALSE(DispatchBeforeInputEvent(frame, InternedString("ok").string(), nullptr, 1));
+  Run("document.getElementById('field').focus()");
+  EXPECT_TRUE(DispatchBeforeInputEvent(frame, InternedString("no").string(), nullptr, 1));
+  EXPECT_FALSE(DispatchBeforeInputEvent(nullptr, InternedString("x").string(), nullptr, 1));
+  EXPECT_EQ(Run("seen.join()"), "BODY:ok:true,INPUT:no:true");
+}
+
+TEST(MapKeyToScrollActionTest, TheTable) {
+  struct Case {
+    int32_t key_code;
+    uint32_t modifiers;
+    bool scrolls;
+    int32_t direction;
+    int32_t granularity;
+    uint32_t feature;
+  };
+  const Case cases[] = {
+      {33, 0, true, kScrollUp, kScrollByPage, 1844},
+      {34, 0, true, kScrollDown, kScrollByPage, 1844},
+      {35, 0, true, kScrollDown, kScrollByDocument, 1845},
+      {36, 0, true, kScrollUp, kScrollByDocument, 1845},
+      {37, 0, true, kScrollLeft, kScrollByLine, 1843},
+      {38, 0, true, kScrollUp, kScrollByLine, 1843},
+      {39, 0, true, kScrollRight, kScrollByLine, 1843},
+      {40, 0, true, kScrollDown, kScrollByLine, 1843},
+      {41, 0, false, 0, 0, 0},
+      {40, kModifierMeta, false, 0, 0, 0},
+      {40, kModifierAlt, true, kScrollDown, kScrollByPage, 1844},
+      {38, kModifierAlt, true, kScrollUp, kScrollByPage, 1844},
+      {37, kModifierAlt, false, 0, 0, 0},
+      {36, kModifierControl, true, kScrollUp, kScrollByDocument, 1845},
+      {35, kModifierControl, true, kScrollDown, kScrollByDocument, 1845},
+      {38, kModifierControl, false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key_code << " modifiers " << c.modifiers);
+    KeyScrollAction action;
+    ASSERT_EQ(MapKeyToScrollAction(c.key_code, c.modifiers, &action), c.scrolls);
+    if (!c.scrolls) continue;
+    EXPECT_EQ(action.direction, c.direction);
+    EXPECT_EQ(action.granularity, c.granularity);
+    EXPECT_EQ(action.feature, c.feature);
+  }
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,84 @@
+// The script interface of the page's frame elements, HTMLIFrameElement: contentWindow (the
+// content frame's window, null once the element let its frame go) and contentDocument (that
+// window's document, null as well when the caller's origin may not reach it). The rest is the
+// shared interface of every HTML element. Main thread only.
+
+#include <v8.h>
+
+#include <iterator>
+
+#include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/window_proxy_lookups.h"
+#include "engine/bindings/core/wrappable_object.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/page/page_frame_element.h"
+#include "engine/frame/window_proxy.h"
+#include "engine/html/element_binding_helpers.h"
+#include "engine/html/window_object.h"
+
+namespace engine {
+namespace {
+
+using element_bindings::HolderOf;
+using element_bindings::TraceNodeWrappersOf;
+
+constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
+
+void ContentWindowGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().SetNull();
+  PageFrameElement* element = HolderOf<PageFrameElement>(info);
+  InProcessFrame* frame =
+      element != nullptr ? InProcessFrame::InProcessOrNull(element->ContentFrame()) : nullptr;
+  if (frame == nullptr) return;
+  v8::Local<v8::Value> proxy = FrameGlobalProxyForWorld(frame, info.GetIsolate());
+  if (!proxy.IsEmpty()) info.GetReturnValue().Set(proxy);
+}
+
+void ContentDocumentGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().SetNull();
+  PageFrameElement* element = HolderOf<PageFrameElement>(info);
+  Document* content = element != nullptr ? element->ContentDocument() : nullptr;
+  if (content == nullptr) return;
+  v8::Isolate* isolate = info.GetIsolate();
+  WrappableObject* caller_object = WindowObjectOfContext(isolate->GetCurrentContext());
+  if (!IsWindowObject(caller_object)) return;
+  Document* caller = static_cast<WindowObject*>(caller_object)->document();
+  if (caller == nullptr || !caller->origin().CanAccess(content->origin())) return;
+  v8::Local<v8::Value> wrapper = WrapNative(content, info.Holder(), isolate);
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+const MemberEntry kFrameElementAccessors[] = {
+    {"contentWindow", &ContentWindowGetter, nullptr, nullptr, nullptr, kReader},
+    {"contentDocument", &ContentDocumentGetter, nullptr, nullptr, nullptr, kReader},
+};
+
+void InstallFrameElement(v8::Isolate* isolate, const ScriptWorld& world,
+                         v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, "HTMLIFrameElement",
+                         HtmlElement::kWrapperTypeRecord.template_getter(isolate, world), 2);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kFrameElementAccessors, std::size(kFrameElementAccessors));
+}
+
+v8::Local<v8::FunctionTemplate> FrameElementTemplate(v8::Isolate* isolate,
+                                                     const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &PageFrameElement::kWrapperTypeRecord,
+                                       &InstallFrameElement);
+}
+
+}  // namespace
+
+// FIXME: frame elements share the iframe element's interface until they have one of their own.
+const WrapperTypeRecord PageFrameElement::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
+                                                                &FrameElementTemplate,
+                                                                nullptr,
+                                                                &TraceNodeWrappersOf,
+                                                                nullptr,
+                                                                "HTMLIFrameElement",
+                                                                kWrapperClassIdNode << 1,
+                                                                &HtmlElement::kWrapperTypeRecord};
+
+}  // namespace engine

@@ -1,0 +1,171 @@
+// Scrollbar: one scrollbar of a scrollable area (a frame view, or a box that scrolls its
+// overflow): which way it scrolls, how thick it is drawn, and where it sits, as a rectangle in
+// the coordinates of the view that shows it.
+//
+//   std::unique_ptr<engine::Scrollbar> bar = engine::CreateRegularScrollbar(
+//       area, engine::ScrollbarOrientation::kVertical, engine::ScrollbarThickness::kRegular,
+//       page_client);
+//   bar->SetFrameRect({785, 0, 15, 600});
+//
+// The mouse works it: a press on the thumb drags it (each move scrolls the area to where the
+// thumb is taken), a press on the track beside the thumb pages towards the press, and the
+// scrollbar keeps whether the mouse is over it and which part is pressed for its drawing:
+//
+//   if (bar->AcceptsMousePress(button)) bar->MouseDown(point);   // point in the bar's space
+//   bar->MouseMoved(point);                                      // drags the thumb
+//   bar->MouseUp();
+//
+// The area and the page client are not owned and must outlive the scrollbar; whoever made the
+// scrollbar owns it (a frame view owns its own two) and input state holds it through weak links
+// (GetWeakLink). Drawing and themes belong to the view's scrollbar handling. Main thread.
+
+#ifndef ENGINE_FRAME_SCROLLING_SCROLLBAR_H_
+#define ENGINE_FRAME_SCROLLING_SCROLLBAR_H_
+
+#include <stdint.h>
+
+#include <memory>
+
+#include "base/memory/weak_link.h"
+#include "engine/dom/names/geometry_conversions.h"
+
+namespace engine {
+
+class PageClient;
+
+enum class ScrollbarOrientation : uint8_t { kHorizontal = 0, kVertical = 1 };
+enum class ScrollbarThickness : uint8_t { kRegular = 0, kSmall = 1 };
+
+// How wide a scrollbar of each thickness is drawn, in pixels; an overlay scrollbar floats over
+// the contents and takes no room from them.
+inline constexpr int32_t kRegularScrollbarThickness = 15;
+inline constexpr int32_t kSmallScrollbarThickness = 11;
+
+// The parts of a scrollbar the mouse can be over or press.
+enum class ScrollbarPart : uint8_t { kNone = 0, kBackTrack = 1, kThumb = 2, kForwardTrack = 3 };
+
+// What a scrollbar scrolls.
+class ScrollableArea {
+ public:
+  virtual ~ScrollableArea() = default;
+  // The user moved the scrollbar of `orientation` to `position` (pixels of the contents along
+  // it): the area scrolls there, kept within its range. Nothing by default.
+  virtual void ScrollFromScrollbar(ScrollbarOrientation orientation, float position) {}
+  // The mouse moved over the area's contents (not over its scrollbars): counted, so the
+  // scrollbar theme can show scrollbars that only appear while the mouse works the contents.
+  void MouseMovedInContentArea() { ++content_area_mouse_moves_; }
+  int32_t content_area_mouse_moves() const { return content_area_mouse_moves_; }
+  // Whether the node under the mouse lies in the area's contents, as the mouse's hover changes
+  // tell it.
+  void SetMouseOverContents(bool over) { mouse_over_contents_ = over; }
+  bool mouse_over_contents() const { return mouse_over_contents_; }
+
+ private:
+  int32_t content_area_mouse_moves_ = 0;
+  bool mouse_over_contents_ = false;
+};
+
+class Scrollbar {
+ public:
+  Scrollbar(ScrollableArea* area, ScrollbarOrientation orientation, ScrollbarThickness thickness,
+            PageClient* page_client);
+  Scrollbar(const Scrollbar&) = delete;
+  Scrollbar& operator=(const Scrollbar&) = delete;
+
+  ScrollableArea* scrollable_area() const { return area_; }
+  ScrollbarOrientation orientation() const { return orientation_; }
+  ScrollbarThickness thickness() const { return thickness_; }
+  PageClient* page_client() const { return page_client_; }
+
+  // Where the scrollbar sits in its view, in whole pixels (empty at first).
+  const IntRect& frame_rect() const { return frame_rect_; }
+  void SetFrameRect(const IntRect& rect) { frame_rect_ = rect; }
+  IntPoint Location() const { return {frame_rect_.x, frame_rect_.y}; }
+
+  // How wide the scrollbar is drawn across its direction, in pixels.
+  int32_t Thickness() const {
+    return thickness_ == ScrollbarThickness::kSmall ? kSmallScrollbarThickness
+                                                    : kRegularScrollbarThickness;
+  }
+  // An overlay scrollbar is drawn over the contents and leaves them their room; it takes part in
+  // hit testing like any other.
+  bool IsOverlayScrollbar() const { return overlay_; }
+  void set_overlay(bool overlay) { overlay_ = overlay; }
+  // Whether the scrollbar answers the pointer (false while there is nothing to scroll).
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled) { enabled_ = enabled; }
+  // The part of the contents shown and their whole length along the scrollbar, in pixels; the
+  // thumb's length is their ratio.
+  int32_t visible_size() const { return visible_size_; }
+  int32_t total_size() const { return total_size_; }
+  void SetProportion(int32_t visible, int32_t total) {
+    visible_size_ = visible;
+    total_size_ = total;
+  }
+  // The scroll position it shows along its direction, told by its area after each scroll.
+  float current_position() const { return current_position_; }
+  void OffsetDidChange(float position) { current_position_ = position; }
+  // The thumb, in the scrollbar's frame coordinates: a band proportional to the visible part,
+  // placed by the position (empty when everything is visible).
+  IntRect ThumbRect() const;
+
+  // --- The mouse ---
+  // Points are in the scrollbar's own space (its frame rectangle's origin at 0, 0).
+  // The part under `point` (none outside the scrollbar; no thumb while everything is visible).
+  ScrollbarPart PartAt(IntPoint point) const;
+  // The mouse came over the scrollbar, or left it (which ends the hover look, not a drag).
+  void MouseEntered() { mouse_over_ = true; }
+  void MouseExited();
+  bool mouse_over() const { return mouse_over_; }
+  ScrollbarPart hovered_part() const { return hovered_part_; }
+  ScrollbarPart pressed_part() const { return pressed_part_; }
+  // Whether a press of `button` (0 left, 1 middle, 2 right) works the scrollbar: the left button
+  // on an enabled one.
+  bool AcceptsMousePress(int32_t button) const { return enabled_ && button == 0; }
+  // A press the scrollbar took: on the thumb it starts a drag from `point`; on the track it
+  // pages once towards the press (FIXME: holding the press does not page again).
+  void MouseDown(IntPoint point);
+  // A move: drags the thumb while it is pressed (the area scrolls to the thumb's new place),
+  // else the part under the mouse follows.
+  void MouseMoved(IntPoint point);
+  // The press ends: the thumb is let go.
+  void MouseUp();
+  // The scrollbar hands out weak links; those read as null once it is destroyed.
+  base::WeakLink<Scrollbar> GetWeakLink() { return weak_links_.GetWeakLink(); }
+
+ private:
+  // The coordinate of `point` along the scrollbar, and the track length the thumb moves in.
+  int32_t AlongTrack(IntPoint point) const;
+  int32_t ThumbTravel() const;
+  // Asks the area to scroll to `position` (nothing without an area).
+  void ScrollTo(float position);
+
+  ScrollableArea* area_;
+  ScrollbarOrientation orientation_;
+  ScrollbarThickness thickness_;
+  PageClient* page_client_;
+  IntRect frame_rect_;
+  bool overlay_ = false;
+  bool enabled_ = true;
+  int32_t visible_size_ = 0;
+  int32_t total_size_ = 0;
+  float current_position_ = 0;
+  bool mouse_over_ = false;
+  ScrollbarPart hovered_part_ = ScrollbarPart::kNone;
+  ScrollbarPart pressed_part_ = ScrollbarPart::kNone;
+  // Where a thumb drag took hold (along the track) and the position it started from.
+  int32_t drag_origin_ = 0;
+  float drag_start_position_ = 0;
+  // Last member: links are invalidated first.
+  base::WeakLinkIssuerFor<Scrollbar> weak_links_{this};
+};
+
+// A scrollbar drawn the ordinary way (not an overlay, not styled by the page).
+std::unique_ptr<Scrollbar> CreateRegularScrollbar(ScrollableArea* area,
+                                                  ScrollbarOrientation orientation,
+                                                  ScrollbarThickness thickness,
+                                                  PageClient* page_client);
+
+}  // namespace engine
+
+#endif  // ENGINE_FRAME_SCROLLING_SCROLLBAR_H_

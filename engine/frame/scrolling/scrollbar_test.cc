@@ -1,0 +1,118 @@
+#include "engine/frame/scrolling/scrollbar.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/layout/hit_test_result.h"
+
+namespace engine {
+namespace {
+
+// An area that takes every scroll its scrollbar asks for and tells the scrollbar back, as a view
+// does after clamping.
+class RecordingArea final : public ScrollableArea {
+ public:
+  void ScrollFromScrollbar(ScrollbarOrientation orientation, float position) override {
+    positions.push_back(position);
+    if (bar != nullptr) bar->OffsetDidChange(position);
+  }
+  Scrollbar* bar = nullptr;
+  std::vector<float> positions;
+};
+
+// A vertical scrollbar 15 x 600 showing 600 of 2400 pixels: the thumb is 150 long and travels
+// 450 pixels for a range of 1800.
+class ScrollbarTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    bar_ = CreateRegularScrollbar(&area_, ScrollbarOrientation::kVertical,
+                                  ScrollbarThickness::kRegular, nullptr);
+    bar_->SetFrameRect({785, 0, 15, 600});
+    bar_->SetProportion(600, 2400);
+    area_.bar = bar_.get();
+  }
+  RecordingArea area_;
+  std::unique_ptr<Scrollbar> bar_;
+};
+
+TEST_F(ScrollbarTest, PartsFollowTheThumb) {
+  ASSERT_EQ(bar_->ThumbRect(), (IntRect{0, 0, 15, 150}));
+  bar_->OffsetDidChange(900);
+  ASSERT_EQ(bar_->ThumbRect(), (IntRect{0, 225, 15, 150}));
+  const struct {
+    IntPoint point;
+    ScrollbarPart part;
+  } kCases[] = {
+      {{7, 224}, ScrollbarPart::kBackTrack}, {{7, 225}, ScrollbarPart::kThumb},
+      {{7, 374}, ScrollbarPart::kThumb},     {{7, 375}, ScrollbarPart::kForwardTrack},
+      {{15, 300}, ScrollbarPart::kNone},     {{-1, 300}, ScrollbarPart::kNone},
+      {{7, 600}, ScrollbarPart::kNone},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.point.x << ", " << c.point.y);
+    EXPECT_EQ(bar_->PartAt(c.point), c.part);
+  }
+  // Everything visible: no thumb, nothing to press.
+  bar_->SetProportion(600, 600);
+  EXPECT_EQ(bar_->PartAt({7, 10}), ScrollbarPart::kNone);
+}
+
+TEST_F(ScrollbarTest, DraggingTheThumbScrollsByTheRangeOverTheTravel) {
+  bar_->MouseDown({7, 50});
+  ASSERT_EQ(bar_->pressed_part(), ScrollbarPart::kThumb);
+  EXPECT_TRUE(area_.positions.empty()) << "taking hold of the thumb does not scroll";
+  bar_->MouseMoved({7, 80});    // 30 px of thumb: 120 px of contents
+  bar_->MouseMoved({300, 20});  // off the bar, above the start: back to 0 and below
+  ASSERT_EQ(area_.positions.size(), 2u);
+  EXPECT_FLOAT_EQ(area_.positions[0], 120);
+  EXPECT_FLOAT_EQ(area_.positions[1], -120) << "the area clamps, not the scrollbar";
+  bar_->MouseUp();
+  bar_->MouseMoved({7, 400});
+  EXPECT_EQ(area_.positions.size(), 2u) << "a move after the release drags nothing";
+  EXPECT_EQ(bar_->hovered_part(), ScrollbarPart::kForwardTrack);
+}
+
+TEST_F(ScrollbarTest, TrackPressesPageAndOnlyTheLeftButtonOfAnEnabledBarIsTaken) {
+  bar_->MouseDown({7, 500});
+  bar_->MouseUp();
+  bar_->MouseDown({7, 10});
+  ASSERT_EQ(area_.positions.size(), 2u);
+  EXPECT_FLOAT_EQ(area_.positions[0], 525);  // seven eighths of the visible 600
+  EXPECT_FLOAT_EQ(area_.positions[1], 0);
+  EXPECT_TRUE(bar_->AcceptsMousePress(0));
+  EXPECT_FALSE(bar_->AcceptsMousePress(1));
+  EXPECT_FALSE(bar_->AcceptsMousePress(2));
+  bar_->SetEnabled(false);
+  EXPECT_FALSE(bar_->AcceptsMousePress(0));
+}
+
+TEST_F(ScrollbarTest, WeakLinksReadAsNullOnceTheScrollbarIsGone) {
+  base::WeakLink<Scrollbar> link = bar_->GetWeakLink();
+  EXPECT_EQ(link.get(), bar_.get());
+  bar_.reset();
+  EXPECT_EQ(link.get(), nullptr);
+}
+
+TEST_F(ScrollbarTest, HitTestResultsCarryTheScrollbarThroughCopiesAndAppends) {
+  HitTestResult result(HitTestPoint::FromLayoutPoint({}), kHitTestActive);
+  result.SetScrollbar(bar_->GetWeakLink());
+  HitTestResult copy(result);
+  EXPECT_EQ(copy.scrollbar(), bar_.get());
+  // Append takes the other's scrollbar only where it has none.
+  std::unique_ptr<Scrollbar> other = CreateRegularScrollbar(
+      &area_, ScrollbarOrientation::kHorizontal, ScrollbarThickness::kRegular, nullptr);
+  HitTestResult with_other(HitTestPoint::FromLayoutPoint({}), kHitTestActive);
+  with_other.SetScrollbar(other->GetWeakLink());
+  copy.Append(with_other);
+  EXPECT_EQ(copy.scrollbar(), bar_.get());
+  HitTestResult empty(HitTestPoint::FromLayoutPoint({}), kHitTestActive);
+  empty.Append(with_other);
+  EXPECT_EQ(empty.scrollbar(), other.get());
+  // A result outliving its scrollbar names none.
+  other.reset();
+  EXPECT_EQ(empty.scrollbar(), nullptr);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,161 @@
+// The small HTML element classes that add little to HtmlElement: span, div, p, br, li, head and
+// the unknown element (every HTML-namespace tag the HTML Standard does not define), with the
+// presentation attributes they own (align on div and p, clear on br), and the factory hooks that
+// make them for the document's element creation.
+//
+//   engine::HtmlElementFactoryHooks hooks;
+//   engine::ScopedDomServices scope({.html = &hooks});
+//   engine::Element* p = document->CreateElement(engine::GetHtmlNames().p_tag);  // a
+//   ParagraphElement engine::MutablePropertySet* style =
+//   engine::PresentationAttributeStyle(*element);
+//
+// Known tags without a class of their own (table, ...) are made as plain HtmlElement
+// until their classes exist; the script, style, root, body, link, map, image and anchor elements
+// have their own headers. Elements live in the node arena of their thread; main thread only.
+
+#ifndef ENGINE_HTML_ELEMENTS_HTML_ELEMENT_CLASSES_H_
+#define ENGINE_HTML_ELEMENTS_HTML_ELEMENT_CLASSES_H_
+
+#include <stdint.h>
+
+#include "engine/dom/hooks/dom_html_hooks.h"
+#include "engine/dom/nodes/element.h"
+
+namespace engine {
+
+class MutablePropertySet;
+class Node;
+class ParsedMediaQueryList;
+class ParsedStyleSheet;
+class StyleSheet;
+
+// Features the unknown element counts (for a document with a frame).
+inline constexpr uint16_t kBlinkElementFeature = 1099;
+inline constexpr uint16_t kMulticolElementFeature = 1100;
+inline constexpr uint16_t kNextIdElementFeature = 1104;
+inline constexpr uint16_t kBgSoundSourceFeature = 1911;
+// The language pseudo-class, invalidated when an element's lang attribute changes.
+inline constexpr int32_t kLanguagePseudoClassId = 41;
+// Features the shared presentation attributes count (for a document with a frame, when the
+// presentation style is built).
+inline constexpr uint16_t kLanguageAttributeFeature = 587;
+inline constexpr uint16_t kLanguageAttributeOnRootFeature = 588;
+inline constexpr uint16_t kLanguageAttributeOnBodyFeature = 589;
+inline constexpr uint16_t kLanguageDiffersFromLocaleFeature = 590;
+inline constexpr uint16_t kContentEditableFeature = 1130;
+inline constexpr uint16_t kContentEditableOnRootFeature = 1131;
+inline constexpr uint16_t kContentEditablePlaintextOnlyFeature = 1132;
+inline constexpr uint16_t kDraggableAttributeFeature = 1539;
+
+class SpanElement final : public HtmlElement {
+ public:
+  static SpanElement* Create(Document& document);
+  explicit SpanElement(Document* document);
+};
+
+// The align presentation of div and p: middle and center centre, left and right align, any other
+// text goes to the style parser.
+void ApplyAlignPresentation(const RefString& value, MutablePropertySet* style);
+
+class DivElement final : public HtmlElement {
+ public:
+  static DivElement* Create(Document& document);
+  explicit DivElement(Document* document);
+  bool IsPresentationAttribute(const QualifiedName* name) const override;
+  void ApplyPresentationAttributeStyle(const QualifiedName* name, const RefString& value,
+                                       MutablePropertySet* style) override;
+};
+
+class ParagraphElement final : public HtmlElement {
+ public:
+  static ParagraphElement* Create(Document& document);
+  explicit ParagraphElement(Document* document);
+  bool IsPresentationAttribute(const QualifiedName* name) const override;
+  void ApplyPresentationAttributeStyle(const QualifiedName* name, const RefString& value,
+                                       MutablePropertySet* style) override;
+};
+
+class LineBreakElement final : public HtmlElement {
+ public:
+  static LineBreakElement* Create(Document& document);
+  explicit LineBreakElement(Document* document);
+  bool IsPresentationAttribute(const QualifiedName* name) const override;
+  void ApplyPresentationAttributeStyle(const QualifiedName* name, const RefString& value,
+                                       MutablePropertySet* style) override;
+};
+
+class ListItemElement final : public HtmlElement {
+ public:
+  static ListItemElement* Create(Document& document);
+  explicit ListItemElement(Document* document);
+};
+
+class HeadElement final : public HtmlElement {
+ public:
+  static HeadElement* Create(Document& document);
+  explicit HeadElement(Document* document);
+};
+
+class UnknownElement final : public HtmlElement {
+ public:
+  // Counts the feature of the tag, when it has one and the document a frame.
+  UnknownElement(QualifiedName* tag, Document* document);
+  void OnAttributeChanged(const AttributeChange& change) override;
+};
+
+// Whether the HTML Standard defines `local_name` (an element of its own, or a custom element
+// name, which is an HtmlElement until defined).
+bool IsKnownHtmlTag(const RefString& local_name);
+
+// The style of the element's presentation attributes, in attribute order; null when none maps
+// to style.
+MutablePropertySet* PresentationAttributeStyle(HtmlElement& element);
+
+// The HTML layer's element creation and shared attribute handling, installed as the thread's
+// DomServices::html at start-up (and in tests, for a scope).
+class HtmlElementFactoryHooks : public DomHtmlHooks {
+ public:
+  Element* CreateHtmlElement(QualifiedName* tag, Document& document, int32_t flags) override;
+  Element* CreateSvgElement(QualifiedName* tag, Document& document, int32_t flags) override;
+  void HtmlAttributeChanged(HtmlElement& element, const AttributeChange& change) override;
+  void HtmlChildrenChanged(HtmlElement& element) override;
+  bool IsSharedPresentationAttribute(const HtmlElement& element,
+                                     const QualifiedName* name) override;
+  void ApplySharedPresentationAttributeStyle(HtmlElement& element, const QualifiedName* name,
+                                             const RefString& value,
+                                             MutablePropertySet* style) override;
+  const PropertySet* BuildPresentationStyle(Element& element) override;
+  bool HasDirAuto(const Element& element) override;
+  bool IsEditingHost(const Element& element) override;
+  int32_t AutoDirectionality(const Element& element) override;
+  void DocumentFinishedParsing(Document& document) override;
+  void LoadEventDelayTimerFired(Document& document) override;
+  void AddConsoleMessage(Document& document, const ConsoleMessage& message) override;
+  base::RefPtr<base::TaskRunner> TaskRunnerFor(Document& document, int32_t type) override;
+  CustomElementRegistry* CustomElementRegistryOf(Document& document) override;
+  void SetScriptRunnerPaused(Document& document, bool paused) override;
+  void PreloadResource(Document& document, const std::string& url, int32_t kind) override;
+  void ClearPreloads(Document& document) override;
+  EventTarget* WindowOf(Document& document) override;
+  ScriptTimerRegistry* TimersOf(Document& document) override;
+  bool WindowClockNow(Document& document, double* now) override;
+  void ReportCallbackException(Document& document, v8::Isolate* isolate,
+                               const v8::TryCatch& try_catch) override;
+  // What a link element declares (link_element.h); nothing for any other element.
+  LinkDeclaration DescribeLink(Element& link) override;
+};
+
+// The hooks above, one per thread.
+HtmlElementFactoryHooks* GetHtmlElementFactoryHooks();
+// Registers the element classes and installs the hooks for the calling thread (start-up).
+// The style engine's queries over the elements that own sheets (style and link elements): the
+// rules with their media list, and the sheet object scripts see. InstallHtmlElementClasses
+// installs both.
+ParsedStyleSheet* StyleSheetOfOwnerElement(Node* node, const ParsedMediaQueryList** media);
+StyleSheet* StyleSheetObjectOfOwnerElement(Node* node);
+
+void InstallHtmlElementClasses();
+
+}  // namespace engine
+
+#endif  // ENGINE_HTML_ELEMENTS_HTML_ELEMENT_CLASSES_H_

@@ -1,0 +1,151 @@
+// The body and style elements in a page shown in a frame: the body's legacy attributes colour and
+// space the page, its window-event attributes are the window's handlers and onselectionchange
+// the document's, its link colours are the document's and its links'; a style element's media
+// attribute, changed later, applies its sheet under the new queries, and the element fires load
+// once.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/css/style_engine_state.h"
+#include "engine/dom/names/node_flags.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/html/elements/body_element.h"
+#include "engine/html/elements/html_style_element.h"
+#include "engine/testing/rendered_frame_fixture.h"
+
+namespace engine {
+namespace {
+
+class BodyAndStyleElementsFrameTest : public RenderedFrameTest {
+ protected:
+  void Show(const std::string& html) {
+    ShowPage(html);
+    view_->RunFullLifecycle();
+  }
+  // Brings style and layout up to date, then runs `script`.
+  std::string Eval(const std::string& script) {
+    view_->RunFullLifecycle();
+    return Run(script);
+  }
+};
+
+TEST_F(BodyAndStyleElementsFrameTest, TheBodysLegacyAttributesColourAndSpaceThePage) {
+  Show(
+      "<!doctype html><script>var log = [];</script>"
+      "<body bgcolor=yellow text=navy leftmargin=20 marginheight=6 "
+      "onload=\"log.push('body-onload:' + (this === window))\"><p id=p>x</p>");
+  EXPECT_EQ(Eval("getComputedStyle(document.body).backgroundColor"), "rgb(255, 255, 0)");
+  EXPECT_EQ(Eval("getComputedStyle(p).color"), "rgb(0, 0, 128)");
+  EXPECT_EQ(Eval("[document.body.getBoundingClientRect().left, getComputedStyle(document.body)"
+                 ".marginRight, getComputedStyle(document.body).marginTop].join()"),
+            "20,20px,6px");
+  // The handler ran at the window's load, as the window's own.
+  EXPECT_EQ(Run("log.join()"), "body-onload:true");
+  EXPECT_EQ(Run("[document.documentElement instanceof HTMLHtmlElement,"
+                " typeof window.onload, document.body instanceof HTMLBodyElement,"
+                " document.body.bgColor, document.body.text].join()"),
+            "true,function,true,yellow,navy");
+  // Script sets them through the reflected members too.
+  Run("document.body.bgColor = '#00ff00'");
+  EXPECT_EQ(Eval("getComputedStyle(document.body).backgroundColor"), "rgb(0, 255, 0)");
+}
+
+TEST_F(BodyAndStyleElementsFrameTest, SelectionChangeHandlersOfTheBodyAreTheDocuments) {
+  Show("<!doctype html><body onselectionchange='return 1' onpopstate='return 2'>");
+  EXPECT_EQ(Run("[typeof document.onselectionchange, document.body.onselectionchange,"
+                " window.onpopstate()].join()"),
+            "function,,2");
+  EXPECT_EQ(frame_->document()->FeatureUseCount(kBodySelectionChangeHandlerFeature), 1);
+  Run("document.body.setAttribute('onselectionchange', 'return 3')");
+  EXPECT_EQ(Run("document.onselectionchange()"), "3");
+  EXPECT_EQ(frame_->document()->FeatureUseCount(kBodySelectionChangeHandlerFeature), 2);
+}
+
+TEST_F(BodyAndStyleElementsFrameTest, LinkColoursAreTheDocumentsAndRemovalRestoresThem) {
+  Show("<!doctype html><body link=red vlink='#00ff00' alink=blue>");
+  Document* document = frame_->document();
+  EXPECT_EQ(document->link_color(), 0xFFFF0000u);
+  EXPECT_EQ(document->visited_link_color(), 0xFF00FF00u);
+  EXPECT_EQ(document->active_link_color(), 0xFF0000FFu);
+  // A value that is no colour ("transparent") leaves the colour and restyles nothing.
+  Run("document.body.vLink = 'transparent'");
+  EXPECT_EQ(document->visited_link_color(), 0xFF00FF00u);
+  EXPECT_EQ(document->Body()->StyleChangeType(), 0u);
+  Run("document.body.removeAttribute('link'); document.body.removeAttribute('vlink');"
+      "document.body.removeAttribute('alink')");
+  EXPECT_EQ(document->link_color(), kDefaultLinkColor);
+  EXPECT_EQ(document->visited_link_color(), kDefaultVisitedLinkColor);
+  EXPECT_EQ(document->active_link_color(), kDefaultActiveLinkColor);
+  EXPECT_EQ(document->Body()->StyleChangeType(), kNodeSubtreeStyleChange);
+}
+
+TEST_F(BodyAndStyleElementsFrameTest, LinksTakeTheBodysLinkColour) {
+  Show("<!doctype html><body link=red><a id=a href=x>one</a> <a id=b href=y>two</a>");
+  const std::string colors = "[getComputedStyle(a).color, getComputedStyle(b).color].join(' ')";
+  EXPECT_EQ(Eval(colors), "rgb(255, 0, 0) rgb(255, 0, 0)");
+  // Restyled with the new colour, not a style kept from before.
+  Run("document.body.link = 'blue'");
+  EXPECT_EQ(Eval(colors), "rgb(0, 0, 255) rgb(0, 0, 255)");
+  Run("document.body.removeAttribute('link')");
+  EXPECT_EQ(Eval(colors), "rgb(0, 0, 238) rgb(0, 0, 238)");
+}
+
+TEST_F(BodyAndStyleElementsFrameTest, TheBodyTakesTheFocusInsideEditableContent) {
+  Show("<!doctype html><body>x");
+  Element* body = frame_->document()->Body();
+  EXPECT_FALSE(body->SupportsFocus());
+  Run("document.documentElement.contentEditable = 'true'");
+  view_->RunFullLifecycle();
+  EXPECT_TRUE(body->SupportsFocus());
+}
+
+TEST_F(BodyAndStyleElementsFrameTest, ALaterMediaChangeAppliesTheSheetUnderTheNewQueries) {
+  Show(
+      "<!doctype html><style id=s media=print title=first>#p { color: rgb(255, 0, 0) }</style>"
+      "<p id=p>x</p>");
+  const std::string color = "getComputedStyle(p).color";
+  EXPECT_EQ(Eval(color), "rgb(0, 0, 0)");
+  StyleEngineState* state = frame_->document()->style_engine();
+  ASSERT_FALSE(state->document_scope_dirty());
+  Run("s.media = 'screen'");
+  // The sheet has the new queries at once; its scope recomputes its sheets at the next update.
+  EXPECT_TRUE(state->document_scope_dirty());
+  EXPECT_EQ(Run("s.sheet.media.mediaText"), "screen");
+  EXPECT_EQ(Eval(color), "rgb(255, 0, 0)");
+  Run("s.media = 'print'");
+  EXPECT_EQ(Eval(color), "rgb(0, 0, 0)");
+  // An empty list applies the sheet to every medium.
+  Run("s.media = ''");
+  EXPECT_EQ(Eval(color), "rgb(255, 0, 0)");
+  // The title follows as well; the sheet object stays the same throughout.
+  Run("var sheet = s.sheet; s.setAttribute('title', 'second')");
+  EXPECT_EQ(Run("[s.sheet === sheet, s.sheet.title, s instanceof HTMLStyleElement].join()"),
+            "true,second,true");
+}
+
+TEST_F(BodyAndStyleElementsFrameTest, AStyleOfAnotherLanguageMakesNoSheet) {
+  Show(
+      "<!doctype html><style id=a type=text/plain>#p { color: rgb(255, 0, 0) }</style>"
+      "<style id=b type=TEXT/CSS>#q { color: rgb(0, 0, 255) }</style><p id=p>x</p><p id=q>y</p>");
+  EXPECT_EQ(Eval("[a.sheet, b.sheet !== null, getComputedStyle(p).color,"
+                 " getComputedStyle(q).color].join()"),
+            ",true,rgb(0, 0, 0),rgb(0, 0, 255)");
+}
+
+TEST_F(BodyAndStyleElementsFrameTest, AStyleElementFiresLoadOnceBeforeTheWindowsLoad) {
+  Show(
+      "<!doctype html><script>var log = [];"
+      "addEventListener('load', () => log.push('window-load'));</script>"
+      "<style id=s onload=\"log.push('style-' + event.type)\">p { color: red }</style>");
+  // A later text is processed again, but its success fires nothing more.
+  Run("s.textContent = 'p { color: blue }'");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("log.join()"), "style-load,window-load");
+  EXPECT_EQ(Run("s.disabled = true; [s.disabled, s.sheet.disabled].join()"), "true,true");
+}
+
+}  // namespace
+}  // namespace engine
