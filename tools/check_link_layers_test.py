@@ -30,6 +30,7 @@ class Case:
     exit_code: int
     expected: list  # substrings of the output
     absent: tuple = ()  # substrings the output must not hold
+    known: str = None  # the text of a --known list, when the run is given one
     removed: tuple = ()  # sources deleted once compiled, as a moved file leaves its old object
 
 
@@ -86,6 +87,26 @@ CASES = [
         exit_code=0,
         expected=['link layer order holds across 2 compiled units'],
     ),
+    Case(
+        name='a use the known list holds does not fail the check',
+        units={
+            'engine/nodes/node.h': ('struct Node { int Depth() const; int Size() const; };\n'),
+            'engine/nodes/node.cc': ('#include "engine/nodes/node.h"\n'
+                                     'int Node::Size() const { return Depth() + 1; }\n'),
+            'engine/documents/node_depth.cc': ('#include "engine/nodes/node.h"\n'
+                                               'int Node::Depth() const { return 1; }\n'),
+        },
+        known='# still to mend\nengine/nodes/node.cc: Node::Depth() const\n',
+        exit_code=0,
+        expected=['(1 listed uses still to be mended)'],
+    ),
+    Case(
+        name='a listed use that is no longer found fails the check, so the list only shrinks',
+        units={'engine/nodes/node.cc': 'int Size() { return 1; }\n'},
+        known='engine/nodes/node.cc: Node::Depth() const\n',
+        exit_code=1,
+        expected=['engine/nodes/node.cc: Node::Depth() const: listed in'],
+    ),
 ]
 
 
@@ -109,8 +130,11 @@ class LinkLayerCheckTest(unittest.TestCase):
                                 str(root / path), '-o', str(target)], check=True)
             for path in case.removed:
                 (root / path).unlink()
-            result = subprocess.run([sys.executable, str(CHECK), '--build', str(build),
-                                     '--root', str(root)], capture_output=True, text=True)
+            command = [sys.executable, str(CHECK), '--build', str(build), '--root', str(root)]
+            if case.known is not None:
+                (root / 'known').write_text(case.known)
+                command += ['--known', str(root / 'known')]
+            result = subprocess.run(command, capture_output=True, text=True)
             output = result.stdout + result.stderr
             self.assertEqual(result.returncode, case.exit_code, output)
             for text in case.expected:

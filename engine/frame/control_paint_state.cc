@@ -13,7 +13,7 @@
 #include "engine/html/forms/form_element.h"
 #include "engine/html/forms/input_element.h"
 #include "engine/html/forms/text_control_element.h"
-#include "engine/html/meter_and_progress_elements.h"
+#include "engine/html/elements/meter_and_progress_elements.h"
 #include "engine/layout/layout_node.h"
 
 namespace engine {
