@@ -46,7 +46,7 @@ void BM_RuntimeSerializerWrite(benchmark::State& state) {
   v8::Local<v8::Value> value = NestedValue();
   for (auto _ : state) {
     engine::SilentBindingErrorState errors(instance.isolate());
-    engine::PlainCountedPtr<engine::ClonedValueData> data =
+    engine::PlainRefPointer<engine::ClonedValueData> data =
         engine::SerializeScriptValue(instance.state.get(), value, nullptr, errors);
     g_sink += data->data_size();
   }
@@ -76,7 +76,7 @@ void BM_RuntimeSerializerClone(benchmark::State& state) {
   for (auto _ : state) {
     v8::HandleScope inner(instance.isolate());
     engine::SilentBindingErrorState errors(instance.isolate());
-    engine::PlainCountedPtr<engine::ClonedValueData> data =
+    engine::PlainRefPointer<engine::ClonedValueData> data =
         engine::SerializeScriptValue(instance.state.get(), value, nullptr, errors);
     v8::Local<v8::Value> copy = engine::DeserializeScriptValue(instance.state.get(), data.get());
     g_sink += copy->IsObject() ? data->data_size() : 0;

@@ -38,7 +38,7 @@ struct EngineBenchInstance {
   std::optional<v8::Isolate::Scope> isolate_scope;
   std::optional<v8::HandleScope> handle_scope;
   v8::Global<v8::Context> context;
-  engine::PlainCountedPtr<engine::ScriptContextState> state;
+  engine::PlainRefPointer<engine::ScriptContextState> state;
   std::optional<v8::Context::Scope> context_scope;
 };
 

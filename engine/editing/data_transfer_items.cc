@@ -196,7 +196,7 @@ DataTransferItem* DataTransferItemList::AddString(const std::u16string& data,
                                                   const std::u16string& type,
                                                   BindingErrorState& errors) {
   if (!transfer_->CanWriteData() || data_ == nullptr) return nullptr;
-  PlainCountedPtr<NativeDataObjectItem> item = NativeDataObjectItem::CreateFromString(type, data);
+  PlainRefPointer<NativeDataObjectItem> item = NativeDataObjectItem::CreateFromString(type, data);
   if (!data_->AddStringItem(item)) {
     std::u16string text = u"An item already exists for type '" + type + u"'.";
     errors.ThrowDomException(kNotSupportedErrorCode,
@@ -208,7 +208,7 @@ DataTransferItem* DataTransferItemList::AddString(const std::u16string& data,
 
 DataTransferItem* DataTransferItemList::AddFile(File* file) {
   if (!transfer_->CanWriteData() || file == nullptr || data_ == nullptr) return nullptr;
-  PlainCountedPtr<NativeDataObjectItem> item = NativeDataObjectItem::CreateFromFile(file);
+  PlainRefPointer<NativeDataObjectItem> item = NativeDataObjectItem::CreateFromFile(file);
   data_->AddItem(item);
   return MakeGarbageCollected<DataTransferItem>(transfer_, std::move(item));
 }
@@ -219,7 +219,7 @@ void DataTransferItemList::Clear() {
 }
 
 DataTransferItem::DataTransferItem(DataTransfer* transfer,
-                                   PlainCountedPtr<NativeDataObjectItem> item)
+                                   PlainRefPointer<NativeDataObjectItem> item)
     : transfer_(transfer), item_(std::move(item)) {}
 
 void DataTransferItem::Trace(GcTracer* tracer) const { tracer->TraceMember(transfer_); }

@@ -59,7 +59,7 @@ class DataTransferItem final : public WrappableObject {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;
 
-  DataTransferItem(DataTransfer* transfer, PlainCountedPtr<NativeDataObjectItem> item);
+  DataTransferItem(DataTransfer* transfer, PlainRefPointer<NativeDataObjectItem> item);
 
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   void Trace(GcTracer* tracer) const override;
@@ -80,7 +80,7 @@ class DataTransferItem final : public WrappableObject {
 
  private:
   DataTransfer* transfer_;
-  PlainCountedPtr<NativeDataObjectItem> item_;
+  PlainRefPointer<NativeDataObjectItem> item_;
 };
 
 v8::Local<v8::FunctionTemplate> DataTransferItemListTemplate(v8::Isolate* isolate,

@@ -47,35 +47,35 @@ double NowInMilliseconds() {
 int32_t CurrentClipboardBuffer() { return g_clipboard_buffer; }
 void SetCurrentClipboardBuffer(int32_t buffer) { g_clipboard_buffer = buffer; }
 
-PlainCountedPtr<Item> Item::CreateFromString(const std::u16string& type,
+PlainRefPointer<Item> Item::CreateFromString(const std::u16string& type,
                                              const std::u16string& data) {
-  auto item = PlainCountedPtr<Item>::Adopt(new Item(kInternalSource, kStringKind, type));
+  auto item = PlainRefPointer<Item>::Adopt(new Item(kInternalSource, kStringKind, type));
   item->data_ = data;
   return item;
 }
 
-PlainCountedPtr<Item> Item::CreateFromUriList(const std::u16string& url,
+PlainRefPointer<Item> Item::CreateFromUriList(const std::u16string& url,
                                               const std::u16string& title) {
-  PlainCountedPtr<Item> item = CreateFromString(kMimeTypeTextUriList, url);
+  PlainRefPointer<Item> item = CreateFromString(kMimeTypeTextUriList, url);
   item->title_ = title;
   return item;
 }
 
-PlainCountedPtr<Item> Item::CreateFromHtml(const std::u16string& markup,
+PlainRefPointer<Item> Item::CreateFromHtml(const std::u16string& markup,
                                            const std::string& base_url) {
-  PlainCountedPtr<Item> item = CreateFromString(kMimeTypeTextHtml, markup);
+  PlainRefPointer<Item> item = CreateFromString(kMimeTypeTextHtml, markup);
   item->base_url_ = base_url;
   return item;
 }
 
-PlainCountedPtr<Item> Item::CreateFromFile(File* file, const std::u16string& file_system_id) {
-  auto item = PlainCountedPtr<Item>::Adopt(new Item(kInternalSource, kFileKind, u""));
+PlainRefPointer<Item> Item::CreateFromFile(File* file, const std::u16string& file_system_id) {
+  auto item = PlainRefPointer<Item>::Adopt(new Item(kInternalSource, kFileKind, u""));
   item->file_ = file;
   item->file_system_id_ = file_system_id;
   return item;
 }
 
-PlainCountedPtr<Item> Item::CreateFromSharedBuffer(std::shared_ptr<const std::string> bytes,
+PlainRefPointer<Item> Item::CreateFromSharedBuffer(std::shared_ptr<const std::string> bytes,
                                                    const std::string& source_url,
                                                    const std::u16string& extension,
                                                    const std::u16string& content_disposition) {
@@ -84,7 +84,7 @@ PlainCountedPtr<Item> Item::CreateFromSharedBuffer(std::shared_ptr<const std::st
   std::string bare =
       ToUtf8(extension.size() > 0 && extension[0] == u'.' ? extension.substr(1) : extension);
   if (!bare.empty()) runtime_base::GetMimeTypeFromExtension(bare, &type);
-  auto item = PlainCountedPtr<Item>::Adopt(new Item(kInternalSource, kFileKind, ToWide(type)));
+  auto item = PlainRefPointer<Item>::Adopt(new Item(kInternalSource, kFileKind, ToWide(type)));
   item->shared_buffer_ = std::move(bytes);
   item->source_url_ = source_url;
   item->extension_ = extension;
@@ -92,10 +92,10 @@ PlainCountedPtr<Item> Item::CreateFromSharedBuffer(std::shared_ptr<const std::st
   return item;
 }
 
-PlainCountedPtr<Item> Item::CreateFromClipboard(const std::u16string& type,
+PlainRefPointer<Item> Item::CreateFromClipboard(const std::u16string& type,
                                                 uint64_t sequence_number) {
   Kind kind = type == kMimeTypeImagePng ? kFileKind : kStringKind;
-  auto item = PlainCountedPtr<Item>::Adopt(new Item(kClipboardSource, kind, type));
+  auto item = PlainRefPointer<Item>::Adopt(new Item(kClipboardSource, kind, type));
   item->sequence_number_ = sequence_number;
   return item;
 }

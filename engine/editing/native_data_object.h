@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/editing/transfer_file_list.h"
 #include "engine/heap/gc_root_handle.h"
 #include "win/drag_drop.h"
@@ -56,20 +56,20 @@ class NativeDataObjectItem {
   enum Kind : int32_t { kStringKind = 0, kFileKind = 1 };
 
   // An internal string item.
-  static PlainCountedPtr<NativeDataObjectItem> CreateFromString(const std::u16string& type,
+  static PlainRefPointer<NativeDataObjectItem> CreateFromString(const std::u16string& type,
                                                                 const std::u16string& data);
-  static PlainCountedPtr<NativeDataObjectItem> CreateFromUriList(const std::u16string& url,
+  static PlainRefPointer<NativeDataObjectItem> CreateFromUriList(const std::u16string& url,
                                                                  const std::u16string& title);
-  static PlainCountedPtr<NativeDataObjectItem> CreateFromHtml(const std::u16string& markup,
+  static PlainRefPointer<NativeDataObjectItem> CreateFromHtml(const std::u16string& markup,
                                                               const std::string& base_url);
-  static PlainCountedPtr<NativeDataObjectItem> CreateFromFile(
+  static PlainRefPointer<NativeDataObjectItem> CreateFromFile(
       File* file, const std::u16string& file_system_id = u"");
   // A file item over bytes; its type is the one the file-name extension (".png") names.
-  static PlainCountedPtr<NativeDataObjectItem> CreateFromSharedBuffer(
+  static PlainRefPointer<NativeDataObjectItem> CreateFromSharedBuffer(
       std::shared_ptr<const std::string> bytes, const std::string& source_url,
       const std::u16string& extension, const std::u16string& content_disposition);
   // An item of `type` whose data stays on the clipboard (a file item for the image type).
-  static PlainCountedPtr<NativeDataObjectItem> CreateFromClipboard(const std::u16string& type,
+  static PlainRefPointer<NativeDataObjectItem> CreateFromClipboard(const std::u16string& type,
                                                                    uint64_t sequence_number);
 
   Source source() const { return source_; }
@@ -126,7 +126,7 @@ class NativeDataObjectItem {
 
 class NativeDataObject {
  public:
-  using ItemPtr = PlainCountedPtr<NativeDataObjectItem>;
+  using ItemPtr = PlainRefPointer<NativeDataObjectItem>;
 
   // Every data object starts here; the created hook (when set) hears of each.
   static NativeDataObject* Create();

@@ -29,7 +29,7 @@ class CrossOriginAccessTest : public FrameTest {
 
   v8::Local<v8::Context> IsolatedContextOf(InProcessFrame* frame, int32_t world_id) {
     frame->script().ExecuteScriptInIsolatedWorld(world_id, {}, nullptr);
-    PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), world_id);
+    PlainRefPointer<ScriptWorld> world = EnsureIsolatedWorld(isolate(), world_id);
     return frame->script().window_proxies().ForWorld(*world)->script_context()->GetContext();
   }
 };

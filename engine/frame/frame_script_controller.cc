@@ -222,7 +222,7 @@ void FrameScriptController::ExecuteScriptInIsolatedWorld(
     int32_t world_id, const std::vector<ScriptSourceText>& sources,
     std::vector<v8::Local<v8::Value>>* results) {
   v8::Isolate* isolate = frame_->isolate();
-  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate, world_id);
+  PlainRefPointer<ScriptWorld> world = EnsureIsolatedWorld(isolate, world_id);
   WindowProxy* proxy = window_proxies_.ForWorld(*world);
   if (!proxy->InitializeIfNeeded()) return;
 

@@ -101,7 +101,7 @@ base::Histogram* InitializeTimeHistogram(bool main_frame) {
 }  // namespace
 
 WindowProxy::WindowProxy(v8::Isolate* isolate, InProcessFrame* frame,
-                         PlainCountedPtr<ScriptWorld> world)
+                         PlainRefPointer<ScriptWorld> world)
     : isolate_(isolate), frame_(frame), world_(std::move(world)) {}
 
 WindowProxy::~WindowProxy() { Destroy(); }
@@ -361,9 +361,9 @@ void WindowProxy::NamedItemRemoved(Document* document, const std::string& name) 
 }
 
 void WindowProxy::Destroy() {
-  script_context_ = PlainCountedPtr<ScriptContextState>();
+  script_context_ = PlainRefPointer<ScriptContextState>();
   global_proxy_.Reset();
-  world_ = PlainCountedPtr<ScriptWorld>();
+  world_ = PlainRefPointer<ScriptWorld>();
 }
 
 v8::Local<v8::Object> WindowProxy::ReleaseGlobalProxy() {
@@ -386,12 +386,12 @@ FrameWindowProxies::~FrameWindowProxies() = default;
 WindowProxy* FrameWindowProxies::ForWorld(ScriptWorld& world) {
   if (world.IsMainWorld()) {
     if (!main_world_) {
-      main_world_ = std::make_unique<WindowProxy>(isolate_, frame_, PlainCountedPtr(&world));
+      main_world_ = std::make_unique<WindowProxy>(isolate_, frame_, PlainRefPointer(&world));
     }
     return main_world_.get();
   }
   std::unique_ptr<WindowProxy>& proxy = isolated_worlds_[world.id()];
-  if (!proxy) proxy = std::make_unique<WindowProxy>(isolate_, frame_, PlainCountedPtr(&world));
+  if (!proxy) proxy = std::make_unique<WindowProxy>(isolate_, frame_, PlainRefPointer(&world));
   return proxy.get();
 }
 
@@ -423,9 +423,9 @@ void FrameWindowProxies::NamedItemRemoved(Document* document, const std::string&
 void FrameWindowProxies::ReleaseGlobalProxies(std::vector<WorldGlobalProxy>* out) {
   out->reserve(out->size() + isolated_worlds_.size() + 1);
   WindowProxy* main = ForWorld(MainScriptWorld());
-  out->push_back({PlainCountedPtr<ScriptWorld>(&main->world()), main->ReleaseGlobalProxy()});
+  out->push_back({PlainRefPointer<ScriptWorld>(&main->world()), main->ReleaseGlobalProxy()});
   for (auto& [id, proxy] : isolated_worlds_) {
-    out->push_back({PlainCountedPtr<ScriptWorld>(&proxy->world()), proxy->ReleaseGlobalProxy()});
+    out->push_back({PlainRefPointer<ScriptWorld>(&proxy->world()), proxy->ReleaseGlobalProxy()});
   }
 }
 

@@ -47,7 +47,7 @@
 
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/script_world.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "runtime_base/url/security_origin.h"
 
 namespace engine {
@@ -71,7 +71,7 @@ inline constexpr char kSubframeInitializeHistogram[] =
 
 class WindowProxy {
  public:
-  WindowProxy(v8::Isolate* isolate, InProcessFrame* frame, PlainCountedPtr<ScriptWorld> world);
+  WindowProxy(v8::Isolate* isolate, InProcessFrame* frame, PlainRefPointer<ScriptWorld> world);
   ~WindowProxy();
   WindowProxy(const WindowProxy&) = delete;
   WindowProxy& operator=(const WindowProxy&) = delete;
@@ -128,15 +128,15 @@ class WindowProxy {
 
   v8::Isolate* isolate_;
   InProcessFrame* frame_;
-  PlainCountedPtr<ScriptWorld> world_;
+  PlainRefPointer<ScriptWorld> world_;
   v8::Global<v8::Object> global_proxy_;
   int32_t lifecycle_ = kContextUninitialized;
-  PlainCountedPtr<ScriptContextState> script_context_;
+  PlainRefPointer<ScriptContextState> script_context_;
 };
 
 // One world's global proxy, handed from a frame to the frame that replaces it.
 struct WorldGlobalProxy {
-  PlainCountedPtr<ScriptWorld> world;
+  PlainRefPointer<ScriptWorld> world;
   v8::Local<v8::Object> global_proxy;
 };
 

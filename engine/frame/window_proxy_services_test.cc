@@ -51,7 +51,7 @@ class WindowProxyServicesTest : public FrameTest {
  protected:
   v8::Local<v8::Context> IsolatedContextOf(InProcessFrame* frame, int32_t world_id) {
     frame->script().ExecuteScriptInIsolatedWorld(world_id, {}, nullptr);
-    PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), world_id);
+    PlainRefPointer<ScriptWorld> world = EnsureIsolatedWorld(isolate(), world_id);
     return frame->script().window_proxies().ForWorld(*world)->script_context()->GetContext();
   }
   ScriptContextData* DataOf(v8::Local<v8::Context> context) {

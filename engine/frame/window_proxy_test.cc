@@ -56,7 +56,7 @@ TEST_F(WindowProxyTest, NavigationKeepsTheGlobalProxyAndClosingDropsIt) {
   InProcessFrame* frame = NewFrame("https", "a.example");
   RunInFrame(frame, "var before = 1");
   v8::Local<v8::Object> first = MainContextOf(frame)->Global();
-  PlainCountedPtr<ScriptContextState> old_state(
+  PlainRefPointer<ScriptContextState> old_state(
       frame->script().window_proxies().MainWorldProxy()->script_context());
 
   frame->Navigate("https://a.example/next",
@@ -88,7 +88,7 @@ using WindowProxyDeathTest = WindowProxyTest;
 
 TEST_F(WindowProxyDeathTest, GlobalProxiesMoveToTheFrameThatTakesThePlace) {
   InProcessFrame* old_frame = NewFrame("https", "a.example");
-  PlainCountedPtr<ScriptWorld> isolated = EnsureIsolatedWorld(isolate(), 12);
+  PlainRefPointer<ScriptWorld> isolated = EnsureIsolatedWorld(isolate(), 12);
   FrameWindowProxies& old_proxies = old_frame->script().window_proxies();
   v8::Local<v8::Object> main_global = MainContextOf(old_frame)->Global();
   ASSERT_TRUE(old_proxies.ForWorld(*isolated)->InitializeIfNeeded());
@@ -155,7 +155,7 @@ TEST_F(WindowProxyTest, SecurityTokens) {
                                runtime_base::SecurityOrigin::Create("https", c.world_host, 0));
       }
       frame->script().ExecuteScriptInIsolatedWorld(c.world_id, {}, nullptr);
-      PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), c.world_id);
+      PlainRefPointer<ScriptWorld> world = EnsureIsolatedWorld(isolate(), c.world_id);
       context = frame->script().window_proxies().ForWorld(*world)->script_context()->GetContext();
       SetIsolatedWorldOrigin(c.world_id, nullptr);
     }

@@ -551,7 +551,7 @@ void WindowObject::DispatchLoadEvent() {
 
 // What a posted message carries until its delivery.
 struct WindowObject::PostedMessage {
-  PlainCountedPtr<ClonedValueData> data;
+  PlainRefPointer<ClonedValueData> data;
   MessageChannelEndpointVector ports;
   std::string target_origin;
   std::string source_origin;
@@ -592,7 +592,7 @@ void WindowObject::TracePostedMessages(GcTracer* tracer) const {
     tracer->TraceMember(posted->message().source);
 }
 
-void WindowObject::PostMessage(PlainCountedPtr<ClonedValueData> data,
+void WindowObject::PostMessage(PlainRefPointer<ClonedValueData> data,
                                MessageChannelEndpointVector ports, std::string target_origin,
                                std::string source_origin, std::string url, int32_t line,
                                WindowObject* source) {
@@ -670,14 +670,14 @@ void WindowObject::DispatchMessageWithOriginCheck(PostedMessage& message) {
 // History-state events.
 // ----------------------------------------------------------------------------
 
-void WindowObject::DispatchHistoryStateEvent(PlainCountedPtr<ClonedValueData> state) {
+void WindowObject::DispatchHistoryStateEvent(PlainRefPointer<ClonedValueData> state) {
   PopStateEvent* event = PopStateEvent::Create(std::move(state));
   event->set_history(history());
   event->SetTrusted();
   (void)DispatchTrustedEvent(event);
 }
 
-void WindowObject::EnqueueHistoryStateEvent(PlainCountedPtr<ClonedValueData> state) {
+void WindowObject::EnqueueHistoryStateEvent(PlainRefPointer<ClonedValueData> state) {
   if (frame_ == nullptr) return;
   if (document_ != nullptr && document_->ready_state() == kReadyStateComplete) {
     DispatchHistoryStateEvent(std::move(state));

@@ -38,7 +38,7 @@
 #include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
 #include "engine/bindings/serialization/cloned_value_data.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/events/input_device_capabilities.h"
 #include "engine/dom/names/scroll_to_options.h"
@@ -320,7 +320,7 @@ class WindowObject : public EventTargetWithStore {
   // context is paused the timer is suspended, and a context paused already suspends it at once.
   // The user's gesture current at posting goes with the message: its delivery marks the frame
   // activated and runs inside that gesture.
-  void PostMessage(PlainCountedPtr<ClonedValueData> data,
+  void PostMessage(PlainRefPointer<ClonedValueData> data,
                    runtime_base::MessageChannelEndpointVector ports, std::string target_origin,
                    std::string source_origin, std::string url, int32_t line,
                    WindowObject* source = nullptr);
@@ -331,8 +331,8 @@ class WindowObject : public EventTargetWithStore {
   // window, carrying the window's history. Enqueued before the document is complete, the state
   // waits (a later one replaces it) and is dispatched once the load event has been; without a
   // frame it is dropped.
-  void DispatchHistoryStateEvent(PlainCountedPtr<ClonedValueData> state);
-  void EnqueueHistoryStateEvent(PlainCountedPtr<ClonedValueData> state);
+  void DispatchHistoryStateEvent(PlainRefPointer<ClonedValueData> state);
+  void EnqueueHistoryStateEvent(PlainRefPointer<ClonedValueData> state);
   bool has_pending_history_state() const { return has_pending_state_; }
 
   // The screen turned: a trusted orientationchange (neither bubbling nor cancelable) at the
@@ -409,7 +409,7 @@ class WindowObject : public EventTargetWithStore {
   // Messages waiting for delivery, in posting order.
   std::vector<std::unique_ptr<PostedMessageTimer>> posted_messages_;
   // The history state waiting for the document to complete.
-  PlainCountedPtr<ClonedValueData> pending_state_;
+  PlainRefPointer<ClonedValueData> pending_state_;
   bool has_pending_state_ = false;
   // Tasks hold the window through this: they do nothing once it is gone.
   std::shared_ptr<WindowObject*> alive_;

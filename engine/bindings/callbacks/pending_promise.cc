@@ -41,7 +41,7 @@ bool HasContextAndData(ScriptContextState* state) {
 }
 
 // The posted task of RunReactionsAfterCurrentTask.
-void RunPendingMicrotasks(PlainCountedPtr<ScriptContextState> state) {
+void RunPendingMicrotasks(PlainRefPointer<ScriptContextState> state) {
   if (!HasContextAndData(state.get())) return;
   if (runtime_base::IsMainThread() && ScriptForbiddenCount() != 0) return;
   v8::Isolate* isolate = state->isolate();
@@ -56,7 +56,7 @@ void RunReactionsAfterCurrentTask(ScriptContextState* state,
                                   base::RefPtr<base::TaskRunner> runner) {
   if (state == nullptr || runner == nullptr || ScriptCallDepth() != 0) return;
   runner->PostTask(KILN_FROM_HERE, base::BindOnce(&RunPendingMicrotasks,
-                                                  PlainCountedPtr<ScriptContextState>(state)));
+                                                  PlainRefPointer<ScriptContextState>(state)));
 }
 
 PendingPromise::PendingPromise(ScriptContextState* state)

@@ -26,7 +26,7 @@
 #include "engine/bindings/callbacks/promise_handle.h"
 #include "engine/bindings/contexts/lifecycle_notifier.h"
 #include "engine/bindings/core/script_context_state.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/heap/gc_root_handle.h"
 
 namespace engine {
@@ -80,7 +80,7 @@ class PendingPromise final : public LifecycleObserver {
   bool ContextGoneOrDestroyed() const;
 
   State state_ = kPending;
-  PlainCountedPtr<ScriptContextState> script_state_;
+  PlainRefPointer<ScriptContextState> script_state_;
   PromiseResolverHandle resolver_;
   v8::Global<v8::Value> value_;
   GcRootHandle<PendingPromise> keep_alive_;

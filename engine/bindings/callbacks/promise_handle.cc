@@ -127,7 +127,7 @@ class PromiseAllAggregator final {
     resolver_.Set(isolate, {});
   }
 
-  PlainCountedPtr<ScriptContextState> state_;
+  PlainRefPointer<ScriptContextState> state_;
   int64_t pending_;
   size_t count_;
   bool settled_ = false;

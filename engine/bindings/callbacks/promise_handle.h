@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "engine/bindings/core/script_context_state.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 
 namespace engine {
 
@@ -68,7 +68,7 @@ class PromiseHandle {
   static int64_t LiveCount();
 
  private:
-  PlainCountedPtr<ScriptContextState> state_;
+  PlainRefPointer<ScriptContextState> state_;
   ContextualScriptValue value_;
 };
 

@@ -100,7 +100,7 @@ class RejectedPromiseTracker::Record {
 
   // Note: the count keeps the state itself alive; whether its context still lives is tested
   // before every use.
-  PlainCountedPtr<ScriptContextState> state_;
+  PlainRefPointer<ScriptContextState> state_;
   v8::Global<v8::Promise> promise_;
   v8::Global<v8::Value> reason_;
   RefString message_;
@@ -154,8 +154,8 @@ void RejectedPromiseTracker::Record::Revoke() {
   }
 }
 
-PlainCountedPtr<RejectedPromiseTracker> RejectedPromiseTracker::Create() {
-  return PlainCountedPtr<RejectedPromiseTracker>::Adopt(new RejectedPromiseTracker());
+PlainRefPointer<RejectedPromiseTracker> RejectedPromiseTracker::Create() {
+  return PlainRefPointer<RejectedPromiseTracker>::Adopt(new RejectedPromiseTracker());
 }
 
 RejectedPromiseTracker* RejectedPromiseTracker::ForProcess() {
@@ -191,9 +191,9 @@ void RejectedPromiseTracker::HandlerAdded(v8::Local<v8::Promise> promise) {
     record->MakeStrong();
     base::GetCurrentTaskRunner()->PostTask(
         KILN_FROM_HERE,
-        base::BindOnce([](PlainCountedPtr<RejectedPromiseTracker>,
+        base::BindOnce([](PlainRefPointer<RejectedPromiseTracker>,
                           std::unique_ptr<Record> revoked) { revoked->Revoke(); },
-                       PlainCountedPtr<RejectedPromiseTracker>(this), std::move(record)));
+                       PlainRefPointer<RejectedPromiseTracker>(this), std::move(record)));
     return;
   }
 }
@@ -209,11 +209,11 @@ void RejectedPromiseTracker::ProcessQueue() {
   queue_.clear();
   base::GetCurrentTaskRunner()->PostTask(
       KILN_FROM_HERE, base::BindOnce(
-                          [](PlainCountedPtr<RejectedPromiseTracker> tracker,
+                          [](PlainRefPointer<RejectedPromiseTracker> tracker,
                              std::deque<std::unique_ptr<Record>> taken) {
                             tracker->ProcessQueueNow(std::move(taken));
                           },
-                          PlainCountedPtr<RejectedPromiseTracker>(this), std::move(queue)));
+                          PlainRefPointer<RejectedPromiseTracker>(this), std::move(queue)));
 }
 
 void RejectedPromiseTracker::ProcessQueueAtOnce() {

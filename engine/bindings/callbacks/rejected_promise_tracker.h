@@ -30,7 +30,7 @@
 
 #include "engine/bindings/contexts/script_source_location.h"
 #include "engine/bindings/core/script_context_state.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {
@@ -67,7 +67,7 @@ void SetRejectionEventHooks(const RejectionEventHooks* hooks);
 
 class RejectedPromiseTracker {
  public:
-  static PlainCountedPtr<RejectedPromiseTracker> Create();
+  static PlainRefPointer<RejectedPromiseTracker> Create();
   // The main thread's tracker, made on first use and never destroyed.
   static RejectedPromiseTracker* ForProcess();
 

@@ -215,7 +215,7 @@ TEST_F(RejectedPromiseTrackerTest, ARecordOfADeadContextIsDroppedSafely) {
 TEST_F(RejectedPromiseTrackerTest, ARecordKeepsItsContextStateAlive) {
   v8::Local<v8::Context> fresh = v8::Context::New(isolate());
   {
-    PlainCountedPtr<ScriptContextState> state =
+    PlainRefPointer<ScriptContextState> state =
         ScriptContextState::Create(fresh, &MainScriptWorld());
     v8::Context::Scope in_fresh(fresh);
     v8::Local<v8::Promise::Resolver> resolver = v8::Promise::Resolver::New(fresh).ToLocalChecked();

@@ -23,7 +23,7 @@
 
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/traced_script_handle.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {
@@ -59,7 +59,7 @@ class ScriptCallbackFunction {
   bool Call(v8::Local<v8::Context> context, v8::Local<v8::Value> receiver, int argc,
             v8::Local<v8::Value>* argv, v8::Local<v8::Value>* result);
 
-  PlainCountedPtr<ScriptContextState> state_;
+  PlainRefPointer<ScriptContextState> state_;
   TracedScriptHandle function_;
 };
 

@@ -37,7 +37,7 @@
 #include "engine/bindings/callbacks/current_event_scope.h"
 #include "engine/bindings/callbacks/event_listener.h"
 #include "engine/bindings/core/script_world.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 
@@ -92,7 +92,7 @@ class ScriptEventListener : public EventListener {
                     v8::Local<v8::Function>* function, bool* method);
 
   bool is_attribute_;
-  PlainCountedPtr<ScriptWorld> world_;
+  PlainRefPointer<ScriptWorld> world_;
   v8::Isolate* isolate_;
   ExecutionContext* worker_global_ = nullptr;
   // Note: the script object's weak handle lives in the link, which the script engine's weak

@@ -22,7 +22,7 @@
 #include <v8.h>
 
 #include "engine/bindings/core/script_context_state.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "runtime_base/heap/gc_tracer.h"
 
 namespace engine {
@@ -41,7 +41,7 @@ class ScriptFunctionObject {
   ScriptContextState* state() const { return state_.get(); }
 
  private:
-  PlainCountedPtr<ScriptContextState> state_;
+  PlainRefPointer<ScriptContextState> state_;
 };
 
 // The engine function of `object` (see above); `object` must have been made with

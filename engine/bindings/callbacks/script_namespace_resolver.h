@@ -16,7 +16,7 @@
 
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/traced_script_handle.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
 
@@ -33,7 +33,7 @@ class ScriptNamespaceResolver final {
   void Trace(runtime_base::GcTracer* tracer) const { object_.Trace(tracer); }
 
  private:
-  PlainCountedPtr<ScriptContextState> state_;
+  PlainRefPointer<ScriptContextState> state_;
   v8::Isolate* isolate_;
   TracedScriptHandle object_{this};
 };

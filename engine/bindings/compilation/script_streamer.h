@@ -45,7 +45,7 @@
 #include "base/threads/condition_variable.h"
 #include "engine/bindings/compilation/streamed_script.h"
 #include "engine/bindings/core/script_context_state.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/heap/gc_root_handle.h"
 #include "runtime_base/loader/resource_data_buffer.h"
 #include "runtime_base/loader/script_resource.h"
@@ -261,7 +261,7 @@ class ScriptStreamer final : public StreamedScript {
   bool told_ = false;
   bool compiled_ = false;
   int32_t compile_option_;
-  PlainCountedPtr<ScriptContextState> context_state_;
+  PlainRefPointer<ScriptContextState> context_state_;
   int32_t script_kind_;
   v8::ScriptCompiler::StreamedSource::Encoding source_encoding_ =
       v8::ScriptCompiler::StreamedSource::TWO_BYTE;

@@ -257,7 +257,7 @@ TEST_F(ScriptStreamerTest, AStreamerOutlivesCollectionsWhileItsParseRuns) {
 TEST_F(ScriptStreamerTest, FirstDataChecksSuppressStreaming) {
   std::string text(kMinimumStreamingBytes, ' ');
   // A context state whose context is gone.
-  PlainCountedPtr<ScriptContextState> gone;
+  PlainRefPointer<ScriptContextState> gone;
   {
     v8::HandleScope handles(isolate());
     v8::Local<v8::Context> other = v8::Context::New(isolate());

@@ -140,9 +140,9 @@ void ArrayBufferObject::CollectWrappers(v8::Isolate* isolate,
   if (!main_world_wrapper().IsEmpty()) {
     out->push_back(main_world_wrapper().Get(isolate).As<v8::ArrayBuffer>());
   }
-  std::vector<PlainCountedPtr<ScriptWorld>> worlds;
+  std::vector<PlainRefPointer<ScriptWorld>> worlds;
   AllWorldsInCurrentThread(&worlds);
-  for (const PlainCountedPtr<ScriptWorld>& world : worlds) {
+  for (const PlainRefPointer<ScriptWorld>& world : worlds) {
     if (world->IsMainWorld() || world->wrapper_store() == nullptr) continue;
     WorldWrapperMap* map = world->wrapper_store()->map();
     if (map == nullptr) continue;

@@ -23,7 +23,7 @@ class ArrayBufferObjectTest : public BindingTest {
     return WrapNative(object, {}, isolate());
   }
 
-  PlainCountedPtr<ScriptWorld> isolated_;
+  PlainRefPointer<ScriptWorld> isolated_;
 };
 
 TEST_F(ArrayBufferObjectTest, WrappersShareTheBytes) {
@@ -68,7 +68,7 @@ TEST_F(ArrayBufferObjectTest, AnObjectThatCannotBeDetachedMovesACopy) {
   object->buffer()->contents->data[1] = 9;
   SetGlobal("main", WrapNative(object, {}, isolate()));
   // A wrapper that the script engine will not detach, bound in another world.
-  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 22);
+  PlainRefPointer<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 22);
   v8::Local<v8::Context> other = NewContext(world.get());
   {
     v8::Context::Scope enter(other);

@@ -47,7 +47,7 @@ void EngineInstanceData::Dispose() {
   }
   end_of_script_tasks_.clear();
   if (private_context_) private_context_->DisposePerContextData();
-  private_context_ = PlainCountedPtr<ScriptContextState>();
+  private_context_ = PlainRefPointer<ScriptContextState>();
   // States held past this point (by collected objects) must not reach the instance again.
   ScriptContextState::DetachAllOfInstance(isolate_);
   string_cache_.Dispose();
@@ -80,7 +80,7 @@ v8::Local<v8::Context> EngineInstanceData::PrivateContext() {
   if (!private_context_) {
     v8::Local<v8::Context> context = v8::Context::New(isolate_);
     // Note: a world of kind 3, as the engine's own scripts get.
-    PlainCountedPtr<ScriptWorld> world = ScriptWorld::Create(isolate_, 3);
+    PlainRefPointer<ScriptWorld> world = ScriptWorld::Create(isolate_, 3);
     private_context_ = ScriptContextState::Create(context, world.get());
   }
   return private_context_->GetContext();

@@ -37,7 +37,7 @@
 
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/tracked_object_set.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/bindings/support/wrapper_type_record.h"
 
 namespace engine {
@@ -190,7 +190,7 @@ class EngineInstanceData {
   bool reporting_exception_ = false;
   bool callbacks_registered_ = false;
   std::vector<std::unique_ptr<EndOfScriptTask>> end_of_script_tasks_;
-  PlainCountedPtr<ScriptContextState> private_context_;
+  PlainRefPointer<ScriptContextState> private_context_;
 };
 
 // Call handler of every interface template: returns the receiver unless the constructor-mode byte

@@ -81,7 +81,7 @@ TEST_F(DataPropertyTest, NativeDataPropertiesFollowPlacementAndWorld) {
   EXPECT_TRUE(RunBool("o.stored = 5; o.hasOwnProperty('stored') && o.stored === 5"));
   EXPECT_EQ(g_stored, 5);
 
-  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 61);
+  PlainRefPointer<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 61);
   v8::Context::Scope in_other(NewContext(world.get()));
   SetGlobal("o", WrapNative(object, {}, isolate()));
   EXPECT_TRUE(RunBool("!('version' in o) && o.otherVersion === 7 && o.stored === 5"));
@@ -95,7 +95,7 @@ TEST_F(DataPropertyTest, LazyDataPropertiesRunTheirGetterOnceInEveryWorld) {
   EXPECT_TRUE(RunBool("!Object.keys(o).includes('lazy')"));  // not enumerable
   EXPECT_EQ(g_lazy_calls, 1);
 
-  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 62);
+  PlainRefPointer<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 62);
   v8::Context::Scope in_other(NewContext(world.get()));
   SetGlobal("o", WrapNative(object, {}, isolate()));
   EXPECT_TRUE(RunBool("o.lazy === 2"));  // the other world's wrapper runs it once more

@@ -40,7 +40,7 @@ TEST_F(InterfaceObjectTest, OneInterfaceObjectPerContextWithItsParentAsPrototype
   EXPECT_NE(other, first);
   EXPECT_EQ(other->GetPrototype(), InterfaceObjectIn(second, parent));
 
-  PlainCountedPtr<ScriptWorld> isolated = EnsureIsolatedWorld(isolate(), 11);
+  PlainRefPointer<ScriptWorld> isolated = EnsureIsolatedWorld(isolate(), 11);
   v8::Local<v8::Context> isolated_context = NewContext(isolated.get());
   EXPECT_NE(InterfaceObjectIn(isolated_context, child), first);
 }
@@ -48,7 +48,7 @@ TEST_F(InterfaceObjectTest, OneInterfaceObjectPerContextWithItsParentAsPrototype
 TEST_F(InterfaceObjectTest, InstanceTestsRecogniseWrappersOfOtherWorlds) {
   EngineInstanceData* data = EngineInstanceData::From(isolate());
   const WrapperTypeRecord* record = &TestWrappable::kWrapperTypeRecord;
-  PlainCountedPtr<ScriptWorld> isolated = EnsureIsolatedWorld(isolate(), 12);
+  PlainRefPointer<ScriptWorld> isolated = EnsureIsolatedWorld(isolate(), 12);
   v8::Local<v8::Context> isolated_context = NewContext(isolated.get());
   auto* object = MakeGarbageCollected<TestWrappable>();
   v8::Local<v8::Value> wrapper;

@@ -58,7 +58,7 @@ TEST_F(InterfaceTemplateTest, MembersFollowTheirWorldBits) {
   EXPECT_TRUE(RunBool(R"(
     'mainOnly' in o && !('otherOnly' in o) && o.mainMethod() === 13 &&
         !('otherMethod' in o) && !('nowhere' in o) && !('nowhere' in TestInterface.prototype))"));
-  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 21);
+  PlainRefPointer<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 21);
   v8::Local<v8::Context> other = NewContext(world.get());
   v8::Context::Scope in_other(other);
   Expose("o");
@@ -79,7 +79,7 @@ TEST_F(InterfaceTemplateTest, CacheKeyIsIgnoredOutsideTheMainWorld) {
     return RunString("[o.cached, o.cached].join()");
   };
   EXPECT_EQ(read_twice(), "99,99");
-  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 22);
+  PlainRefPointer<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 22);
   v8::Local<v8::Context> other = NewContext(world.get());
   v8::Context::Scope in_other(other);
   std::string seen = read_twice();

@@ -49,7 +49,7 @@ TEST_F(PrivateScriptPropertyTest, AWorldScopedValueIsOnlyForTheWorldThatStoredIt
     v8::Context::Scope enter(sibling);
     EXPECT_TRUE(RunBool("readStored() !== null && readStored().mine === true"));
   }
-  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 31);
+  PlainRefPointer<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 31);
   v8::Local<v8::Context> isolated = NewContext(world.get());
   {
     v8::Context::Scope enter(isolated);

@@ -232,9 +232,9 @@ ContextualScriptValue ScriptContextState::GetGlobalProperty(const char* name) {
   return ContextualScriptValue(this, value);
 }
 
-PlainCountedPtr<ScriptContextState> ScriptContextState::Create(v8::Local<v8::Context> context,
+PlainRefPointer<ScriptContextState> ScriptContextState::Create(v8::Local<v8::Context> context,
                                                                ScriptWorld* world) {
-  return PlainCountedPtr<ScriptContextState>::Adopt(new ScriptContextState(context, world));
+  return PlainRefPointer<ScriptContextState>::Adopt(new ScriptContextState(context, world));
 }
 
 ScriptContextState* ScriptContextState::FromContextIfAny(v8::Local<v8::Context> context) {
@@ -262,7 +262,7 @@ v8::Local<v8::Context> ScriptContextState::GetContext() const {
 ContextualScriptValue::ContextualScriptValue(ScriptContextState* state, v8::Local<v8::Value> value)
     : state_(state) {
   if (!value.IsEmpty()) {
-    holder_ = PlainCountedPtr<SharedScriptValueHolder>::Adopt(
+    holder_ = PlainRefPointer<SharedScriptValueHolder>::Adopt(
         new SharedScriptValueHolder(state->isolate(), value));
   }
 }

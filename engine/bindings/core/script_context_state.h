@@ -27,7 +27,7 @@
 #include <unordered_map>
 
 #include "engine/bindings/core/script_world.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/bindings/support/wrapper_type_record.h"
 
 namespace engine {
@@ -106,7 +106,7 @@ class ScriptContextState {
   // by the result). The context holds a reference of its own until it is collected or its
   // instance goes, so that script still running in it (a function a page kept from a removed
   // frame) finds its state and world after the frame let them go.
-  static PlainCountedPtr<ScriptContextState> Create(v8::Local<v8::Context> context,
+  static PlainRefPointer<ScriptContextState> Create(v8::Local<v8::Context> context,
                                                     ScriptWorld* world);
   // The state of `context`; a context without one, or whose state names another context, traps.
   static ScriptContextState* FromContext(v8::Local<v8::Context> context);
@@ -155,7 +155,7 @@ class ScriptContextState {
   int32_t count_ = 1;
   v8::Isolate* isolate_;
   v8::Global<v8::Context> context_;
-  PlainCountedPtr<ScriptWorld> world_;
+  PlainRefPointer<ScriptWorld> world_;
   std::unique_ptr<ScriptContextData> per_context_data_;
   const void* owner_ = nullptr;
   bool held_by_context_ = false;
@@ -196,8 +196,8 @@ class ContextualScriptValue {
   ScriptContextState* state() const { return state_.get(); }
 
  private:
-  PlainCountedPtr<ScriptContextState> state_;
-  PlainCountedPtr<SharedScriptValueHolder> holder_;
+  PlainRefPointer<ScriptContextState> state_;
+  PlainRefPointer<SharedScriptValueHolder> holder_;
 };
 
 }  // namespace engine

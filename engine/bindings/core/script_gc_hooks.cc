@@ -266,9 +266,9 @@ bool HasPendingActivityInContext(v8::Isolate* isolate, const void* context_owner
 void CollectGarbageThroughScript(v8::Isolate* isolate, bool minor_only) {
   if (!HasPrivateCollectorEntryPoint()) return;
   v8::HandleScope scope(isolate);
-  PlainCountedPtr<ScriptWorld> world = ScriptWorld::Create(isolate, kScriptWorldKindFurther);
+  PlainRefPointer<ScriptWorld> world = ScriptWorld::Create(isolate, kScriptWorldKindFurther);
   v8::Local<v8::Context> context = v8::Context::New(isolate);
-  PlainCountedPtr<ScriptContextState> state = ScriptContextState::Create(context, world.get());
+  PlainRefPointer<ScriptContextState> state = ScriptContextState::Create(context, world.get());
   {
     v8::Context::Scope in_context(context);
     std::string text =

@@ -134,7 +134,7 @@ TEST_F(StringConversionTest, GlobalPropertiesAreReadThroughTheState) {
 }
 
 TEST_F(StringConversionTest, ACollectedContextEmptiesItsStateInTwoPasses) {
-  PlainCountedPtr<ScriptContextState> kept;
+  PlainRefPointer<ScriptContextState> kept;
   {
     v8::HandleScope scope(isolate());
     v8::Local<v8::Context> context = v8::Context::New(isolate());

@@ -67,9 +67,9 @@ WorldObjectHolderSet* ScriptWorld::ObjectHolders() {
   return object_holders_.get();
 }
 
-PlainCountedPtr<ScriptWorld> ScriptWorld::Create(v8::Isolate* isolate, int32_t kind) {
+PlainRefPointer<ScriptWorld> ScriptWorld::Create(v8::Isolate* isolate, int32_t kind) {
   KILN_CHECK(kind != kScriptWorldKindMain, "there is one main world");
-  return PlainCountedPtr<ScriptWorld>::Adopt(new ScriptWorld(isolate, kind, GenerateWorldId(kind)));
+  return PlainRefPointer<ScriptWorld>::Adopt(new ScriptWorld(isolate, kind, GenerateWorldId(kind)));
 }
 
 ScriptWorld& MainScriptWorld() {
@@ -77,7 +77,7 @@ ScriptWorld& MainScriptWorld() {
   return *main_world;
 }
 
-PlainCountedPtr<ScriptWorld> EnsureIsolatedWorld(v8::Isolate* isolate, int32_t world_id) {
+PlainRefPointer<ScriptWorld> EnsureIsolatedWorld(v8::Isolate* isolate, int32_t world_id) {
   auto& worlds = g_world_registry.worlds;
   auto found = worlds.find(world_id);
   if (found != worlds.end()) {
@@ -89,13 +89,13 @@ PlainCountedPtr<ScriptWorld> EnsureIsolatedWorld(v8::Isolate* isolate, int32_t w
       world->object_holders_.reset();
       world->wrapper_store_ = std::make_unique<WorldWrapperStore>(isolate, world->IsMainWorld());
     }
-    return PlainCountedPtr<ScriptWorld>(world);
+    return PlainRefPointer<ScriptWorld>(world);
   }
-  return PlainCountedPtr<ScriptWorld>::Adopt(
+  return PlainRefPointer<ScriptWorld>::Adopt(
       new ScriptWorld(isolate, kScriptWorldKindIsolated, world_id));
 }
 
-void AllWorldsInCurrentThread(std::vector<PlainCountedPtr<ScriptWorld>>* out) {
+void AllWorldsInCurrentThread(std::vector<PlainRefPointer<ScriptWorld>>* out) {
   if (runtime_base::IsMainThread()) out->emplace_back(&MainScriptWorld());
   for (auto& [id, world] : g_world_registry.worlds) out->emplace_back(world);
 }

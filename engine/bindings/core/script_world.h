@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/bindings/support/script_forbidden_counter.h"
 #include "engine/bindings/support/world_wrapper_store.h"
 
@@ -45,7 +45,7 @@ inline constexpr int32_t kFirstGeneratedWorldId = (1 << 29) + 3;
 class ScriptWorld {
  public:
   // A new world of `kind` with a generated id (count 1, adopted by the result).
-  static PlainCountedPtr<ScriptWorld> Create(v8::Isolate* isolate, int32_t kind);
+  static PlainRefPointer<ScriptWorld> Create(v8::Isolate* isolate, int32_t kind);
 
   int32_t kind() const { return kind_; }
   int32_t id() const { return id_; }
@@ -68,7 +68,7 @@ class ScriptWorld {
 
  private:
   friend ScriptWorld& MainScriptWorld();
-  friend PlainCountedPtr<ScriptWorld> EnsureIsolatedWorld(v8::Isolate*, int32_t);
+  friend PlainRefPointer<ScriptWorld> EnsureIsolatedWorld(v8::Isolate*, int32_t);
   ScriptWorld(v8::Isolate* isolate, int32_t kind, int32_t id);
   ~ScriptWorld();
 
@@ -85,11 +85,11 @@ class ScriptWorld {
 ScriptWorld& MainScriptWorld();
 
 // The registered world of `world_id` with one more count, or a new isolated world with that id.
-PlainCountedPtr<ScriptWorld> EnsureIsolatedWorld(v8::Isolate* isolate, int32_t world_id);
+PlainRefPointer<ScriptWorld> EnsureIsolatedWorld(v8::Isolate* isolate, int32_t world_id);
 
 // Counted references to every world of the calling thread: on the main thread the main world
 // first, then the registered worlds.
-void AllWorldsInCurrentThread(std::vector<PlainCountedPtr<ScriptWorld>>* out);
+void AllWorldsInCurrentThread(std::vector<PlainRefPointer<ScriptWorld>>* out);
 
 // The number of worlds other than the main world alive on the main thread.
 int32_t NonMainWorldCount();

@@ -16,8 +16,8 @@ namespace {
 TEST(ScriptWorldIdTest, GeneratedIdsStartAboveTwoToThe29) {
   int32_t first = 0, second = 0, isolated = 0;
   std::thread thread([&] {
-    PlainCountedPtr<ScriptWorld> a = ScriptWorld::Create(nullptr, kScriptWorldKindFurther);
-    PlainCountedPtr<ScriptWorld> b = ScriptWorld::Create(nullptr, kScriptWorldKindFurther);
+    PlainRefPointer<ScriptWorld> a = ScriptWorld::Create(nullptr, kScriptWorldKindFurther);
+    PlainRefPointer<ScriptWorld> b = ScriptWorld::Create(nullptr, kScriptWorldKindFurther);
     first = a->id();
     second = b->id();
     isolated = ScriptWorld::Create(nullptr, 9)->id();
@@ -35,15 +35,15 @@ TEST_F(ScriptWorldTest, EnsureIsolatedWorldGivesOneWorldPerId) {
   constexpr int32_t kWorldId = 4711;
   int32_t before = NonMainWorldCount();
   {
-    PlainCountedPtr<ScriptWorld> first = EnsureIsolatedWorld(isolate(), kWorldId);
-    PlainCountedPtr<ScriptWorld> second = EnsureIsolatedWorld(isolate(), kWorldId);
+    PlainRefPointer<ScriptWorld> first = EnsureIsolatedWorld(isolate(), kWorldId);
+    PlainRefPointer<ScriptWorld> second = EnsureIsolatedWorld(isolate(), kWorldId);
     EXPECT_EQ(first.get(), second.get());
     EXPECT_EQ(first->count(), 2);
     EXPECT_EQ(first->kind(), kScriptWorldKindIsolated);
     EXPECT_EQ(first->id(), kWorldId);
     EXPECT_EQ(NonMainWorldCount(), before + 1);
 
-    std::vector<PlainCountedPtr<ScriptWorld>> all;
+    std::vector<PlainRefPointer<ScriptWorld>> all;
     AllWorldsInCurrentThread(&all);
     ASSERT_GE(all.size(), 2u);
     EXPECT_EQ(all[0].get(), &MainScriptWorld());
@@ -51,7 +51,7 @@ TEST_F(ScriptWorldTest, EnsureIsolatedWorldGivesOneWorldPerId) {
   }
   EXPECT_EQ(NonMainWorldCount(), before);
   // The world went with its last count: the id now makes a new one.
-  PlainCountedPtr<ScriptWorld> again = EnsureIsolatedWorld(isolate(), kWorldId);
+  PlainRefPointer<ScriptWorld> again = EnsureIsolatedWorld(isolate(), kWorldId);
   EXPECT_EQ(again->count(), 1);
 }
 
@@ -61,9 +61,9 @@ TEST_F(ScriptWorldTest, AWorldKeptPastItsInstanceBindsWrappersThroughTheNextOne)
   constexpr int32_t kWorldId = 4712;
   // As if made by an instance gone since: only its address is kept, never used.
   alignas(8) static char gone_instance[8];
-  PlainCountedPtr<ScriptWorld> kept =
+  PlainRefPointer<ScriptWorld> kept =
       EnsureIsolatedWorld(reinterpret_cast<v8::Isolate*>(gone_instance), kWorldId);
-  PlainCountedPtr<ScriptWorld> again = EnsureIsolatedWorld(isolate(), kWorldId);
+  PlainRefPointer<ScriptWorld> again = EnsureIsolatedWorld(isolate(), kWorldId);
   ASSERT_EQ(again.get(), kept.get());
   v8::Local<v8::Context> world_context = NewContext(again.get());
   auto* object = MakeGarbageCollected<TestWrappable>();
@@ -79,10 +79,10 @@ TEST_F(ScriptWorldTest, AWorldKeptPastItsInstanceBindsWrappersThroughTheNextOne)
 }
 
 TEST_F(ScriptWorldTest, OwnerDisposedWorldStaysRegisteredUntilDisposed) {
-  PlainCountedPtr<ScriptWorld> world =
+  PlainRefPointer<ScriptWorld> world =
       ScriptWorld::Create(isolate(), kScriptWorldKindOwnerDisposed);
   auto registered = [&] {
-    std::vector<PlainCountedPtr<ScriptWorld>> all;
+    std::vector<PlainRefPointer<ScriptWorld>> all;
     AllWorldsInCurrentThread(&all);
     return std::find(all.begin(), all.end(), world) != all.end();
   };
@@ -99,7 +99,7 @@ TEST_F(ScriptWorldTest, ContextStateBelongsToItsContext) {
 }
 
 TEST_F(ScriptWorldTest, ContextualValueInAnotherWorldIsACopy) {
-  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 11);
+  PlainRefPointer<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 11);
   v8::Local<v8::Context> other = NewContext(world.get());
   ContextualScriptValue kept(state(), Run("({list: [1, 2], text: 'x'})"));
   EXPECT_TRUE(kept.IsSet(isolate()));
@@ -144,7 +144,7 @@ TEST_F(ScriptWorldTest, PermitScopeLiftsTheBanOnTheMainThreadOnly) {
 
 TEST_F(ScriptWorldTest, IsolatedWorldOriginsAreKeptByIdUntilNullRemovesThem) {
   using runtime_base::SecurityOrigin;
-  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 51);
+  PlainRefPointer<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 51);
   EXPECT_FALSE(IsolatedWorldOrigin(*world));
   base::RefPtr<SecurityOrigin> first = SecurityOrigin::Create("https", "first.test", 0);
   base::RefPtr<SecurityOrigin> second = SecurityOrigin::Create("https", "second.test", 0);
@@ -162,7 +162,7 @@ TEST_F(ScriptWorldTest, IsolatedWorldOriginsAreKeptByIdUntilNullRemovesThem) {
 using ScriptWorldDeathTest = BindingTest;
 
 TEST_F(ScriptWorldDeathTest, ReadingAValueInAnotherWorldsContextTraps) {
-  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 12);
+  PlainRefPointer<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 12);
   v8::Local<v8::Context> other = NewContext(world.get());
   ContextualScriptValue kept(state(), v8::Integer::New(isolate(), 3));
   v8::Context::Scope in_other(other);

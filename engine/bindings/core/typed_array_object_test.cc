@@ -51,7 +51,7 @@ TEST_F(TypedArrayObjectTest, EachWorldHasItsOwnArrayOverTheSameBytes) {
   const int32_t values[] = {5, 6};
   auto* object = MakeGarbageCollected<TypedArrayObject>(CreateInt32ArrayFromData(values, 2));
   SetGlobal("main", WrapNative(object, {}, isolate()));
-  PlainCountedPtr<ScriptWorld> isolated = EnsureIsolatedWorld(isolate(), 23);
+  PlainRefPointer<ScriptWorld> isolated = EnsureIsolatedWorld(isolate(), 23);
   v8::Local<v8::Context> other = NewContext(isolated.get());
   v8::Local<v8::Value> there;
   {

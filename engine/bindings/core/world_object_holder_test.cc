@@ -31,7 +31,7 @@ class WorldObjectHolderTest : public BindingTest {
 };
 
 TEST_F(WorldObjectHolderTest, TheObjectLivesExactlyAsLongAsItsScriptObject) {
-  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 41);
+  PlainRefPointer<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 41);
   HoldNewNode(world.get(), 1, "first");
   HoldNewNode(world.get(), 2, "second");
   EXPECT_EQ(world->ObjectHolders()->size(), 2u);
@@ -49,7 +49,7 @@ TEST_F(WorldObjectHolderTest, TheObjectLivesExactlyAsLongAsItsScriptObject) {
 }
 
 TEST_F(WorldObjectHolderTest, DisposingTheWorldReleasesEveryHolder) {
-  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 42);
+  PlainRefPointer<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 42);
   HoldNewNode(world.get(), 3, "third");
   world->Dispose();
   EXPECT_EQ(world->ObjectHolders()->size(), 0u);
@@ -70,7 +70,7 @@ v8::Global<v8::Object> Watch(v8::Isolate* isolate, v8::Local<v8::Value> wrapper)
 TEST_F(WorldObjectHolderTest, MarkingKeepsTheObjectsWrappersInEveryWorld) {
   auto* marked = MakeGarbageCollected<TestWrappable>();
   auto* unmarked = MakeGarbageCollected<TestWrappable>();
-  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 43);
+  PlainRefPointer<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 43);
   v8::Local<v8::Context> other = NewContext(world.get());
   v8::Global<v8::Object> marked_main, marked_other, unmarked_main;
   {

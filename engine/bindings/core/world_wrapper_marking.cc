@@ -17,9 +17,9 @@ void Report(v8::EmbedderHeapTracer* tracer, const v8::TracedReference<v8::Object
 }  // namespace
 
 void MarkWrappersInAllWorlds(const WrappableObject* object, v8::EmbedderHeapTracer* tracer) {
-  std::vector<PlainCountedPtr<ScriptWorld>> worlds;
+  std::vector<PlainRefPointer<ScriptWorld>> worlds;
   AllWorldsInCurrentThread(&worlds);
-  for (const PlainCountedPtr<ScriptWorld>& world : worlds) {
+  for (const PlainRefPointer<ScriptWorld>& world : worlds) {
     // The main world's handle is reported once, below.
     if (world->IsMainWorld()) continue;
     const WorldWrapperStore* store = world->wrapper_store();

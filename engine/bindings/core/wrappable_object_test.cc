@@ -34,7 +34,7 @@ TEST_F(WrapperTest, NoWrapperGivesTheDefaultValueInTheMainWorldAndLeavesItElsewh
   EXPECT_TRUE(RunBool("probe() === undefined"));
   EXPECT_FALSE(answer);
 
-  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 31);
+  PlainRefPointer<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 31);
   v8::Local<v8::Context> other = NewContext(world.get());
   {
     v8::Context::Scope in_other(other);
@@ -59,7 +59,7 @@ TEST_F(WrapperTest, TheHolderProvesTheMainWorldWhenOtherWorldsExist) {
     answer = SetReturnValueToExistingWrapperForHolder(info.GetReturnValue(), child, holder,
                                                       NativeOfWrapper(holder));
   });
-  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 33);
+  PlainRefPointer<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 33);
   v8::Local<v8::Context> other = NewContext(world.get());
   SetGlobal("parent", WrapNative(parent, {}, isolate()));
   SetGlobal("child", WrapNative(child, {}, isolate()));
@@ -86,7 +86,7 @@ TEST_F(WrapperTest, OneWrapperPerWorld) {
   EXPECT_FALSE(IsWrapperObject(isolate(), Run("({})")));
   EXPECT_EQ(object->main_world_wrapper().WrapperClassId(), kWrapperClassIdOther);
 
-  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 32);
+  PlainRefPointer<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 32);
   v8::Local<v8::Context> other = NewContext(world.get());
   v8::Local<v8::Value> other_wrapper;
   {

@@ -337,9 +337,9 @@ void WrapperMarkingVisitor::TraceWrappersOf(const WrappableObject* object) {
   if (!object->main_world_wrapper().IsEmpty()) {
     handles_to_report_.push_back(AsData(object->main_world_wrapper()));
   }
-  std::vector<PlainCountedPtr<ScriptWorld>> worlds;
+  std::vector<PlainRefPointer<ScriptWorld>> worlds;
   AllWorldsInCurrentThread(&worlds);
-  for (const PlainCountedPtr<ScriptWorld>& world : worlds) {
+  for (const PlainRefPointer<ScriptWorld>& world : worlds) {
     WorldWrapperMap* map = world->wrapper_store()->map();
     if (map == nullptr) continue;
     if (const v8::TracedReference<v8::Object>* handle = map->Find(object)) {
@@ -367,9 +367,9 @@ void WrapperMarkingVisitor::ReportMarkedWrappers() {
   }
   unreported_natives_.resize(kept);
   // Other worlds' entries of marked natives; an entry reported twice costs one mark test.
-  std::vector<PlainCountedPtr<ScriptWorld>> worlds;
+  std::vector<PlainRefPointer<ScriptWorld>> worlds;
   AllWorldsInCurrentThread(&worlds);
-  for (const PlainCountedPtr<ScriptWorld>& world : worlds) {
+  for (const PlainRefPointer<ScriptWorld>& world : worlds) {
     WorldWrapperMap* map = world->wrapper_store()->map();
     if (map == nullptr) continue;
     map->ForEachEntry(
@@ -425,9 +425,9 @@ void WrapperMarkingVisitor::ProcessWeakRecords() {
                                   return true;
                                 }),
                  natives->end());
-  std::vector<PlainCountedPtr<ScriptWorld>> worlds;
+  std::vector<PlainRefPointer<ScriptWorld>> worlds;
   AllWorldsInCurrentThread(&worlds);
-  for (const PlainCountedPtr<ScriptWorld>& world : worlds) {
+  for (const PlainRefPointer<ScriptWorld>& world : worlds) {
     if (WorldWrapperMap* map = world->wrapper_store()->map()) {
       dropped += static_cast<int64_t>(map->DropEntriesOf(
           [&](const WrappableObject* native) { return !IsAliveNative(native, heap_data_); }));
@@ -445,9 +445,9 @@ void WrapperMarkingVisitor::ForgetWorldMapEntries() {
   // no weak processing left its map would keep the addresses of natives collected later: another
   // object made at one of them would be handed the old entry.
   int64_t dropped = 0;
-  std::vector<PlainCountedPtr<ScriptWorld>> worlds;
+  std::vector<PlainRefPointer<ScriptWorld>> worlds;
   AllWorldsInCurrentThread(&worlds);
-  for (const PlainCountedPtr<ScriptWorld>& world : worlds) {
+  for (const PlainRefPointer<ScriptWorld>& world : worlds) {
     if (WorldWrapperMap* map = world->wrapper_store()->map()) {
       dropped +=
           static_cast<int64_t>(map->DropEntriesOf([](const WrappableObject*) { return true; }));

@@ -72,7 +72,7 @@ class WrapperCollectionTest : public BindingTest {
 TEST_F(WrapperCollectionTest, AnExpandoOnAWrapperHeldOnlyByNativesSurvives) {
   GcRootHandle<GcTestNode> holder(MakeGarbageCollected<GcTestNode>());
   holder.Get()->next = MakeGarbageCollected<GcTestNode>();
-  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 41);
+  PlainRefPointer<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 41);
   v8::Local<v8::Context> other = NewContext(world.get());
   {
     v8::HandleScope scope(isolate());
@@ -140,7 +140,7 @@ TEST_F(WrapperCollectionTest, ANativeWrapperCycleReachedFromNeitherSideIsCollect
 }
 
 TEST_F(WrapperCollectionTest, AnIsolatedWorldsEntryGoesWithItsNative) {
-  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 42);
+  PlainRefPointer<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 42);
   v8::Local<v8::Context> other = NewContext(world.get());
   WorldWrapperMap* map = world->wrapper_store()->map();
   {
@@ -170,7 +170,7 @@ TEST_F(WrapperCollectionTest, AnIsolatedWorldsEntryGoesWithItsNative) {
 TEST_F(WrapperCollectionTest, AWorldThatOutlivesTheInstanceForgetsItsEntries) {
   // A native that outlives the instance, wrapped in a world something else still holds.
   GcRootHandle<GcTestNode> native(MakeGarbageCollected<GcTestNode>());
-  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 44);
+  PlainRefPointer<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 44);
   {
     v8::Local<v8::Context> other = NewContext(world.get());
     v8::HandleScope scope(isolate());

@@ -60,18 +60,18 @@ void SwapUnits(const uint8_t* source, uint8_t* destination, size_t units) {
 
 }  // namespace
 
-PlainCountedPtr<ClonedValueData> ClonedValueData::CreateEmpty() {
-  return PlainCountedPtr<ClonedValueData>::Adopt(new ClonedValueData());
+PlainRefPointer<ClonedValueData> ClonedValueData::CreateEmpty() {
+  return PlainRefPointer<ClonedValueData>::Adopt(new ClonedValueData());
 }
 
-PlainCountedPtr<ClonedValueData> ClonedValueData::Adopt(uint8_t* bytes, size_t size) {
-  PlainCountedPtr<ClonedValueData> data = CreateEmpty();
+PlainRefPointer<ClonedValueData> ClonedValueData::Adopt(uint8_t* bytes, size_t size) {
+  PlainRefPointer<ClonedValueData> data = CreateEmpty();
   data->SetData(bytes, size);
   return data;
 }
 
-PlainCountedPtr<ClonedValueData> ClonedValueData::CreateFromWireString(const RefString& wire) {
-  PlainCountedPtr<ClonedValueData> data = CreateEmpty();
+PlainRefPointer<ClonedValueData> ClonedValueData::CreateFromWireString(const RefString& wire) {
+  PlainRefPointer<ClonedValueData> data = CreateEmpty();
   size_t size = 2 * static_cast<size_t>(wire.Length());
   if (size == 0) return data;
   uint8_t* bytes = AllocateWireBlock(size);
@@ -89,7 +89,7 @@ PlainCountedPtr<ClonedValueData> ClonedValueData::CreateFromWireString(const Ref
   return data;
 }
 
-PlainCountedPtr<ClonedValueData> ClonedValueData::CreateFromBytes(const uint8_t* bytes,
+PlainRefPointer<ClonedValueData> ClonedValueData::CreateFromBytes(const uint8_t* bytes,
                                                                   size_t length) {
   if (bytes == nullptr || length < 2) return CreateEmpty();
   size_t units = length / 2;

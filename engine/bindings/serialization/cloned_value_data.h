@@ -2,7 +2,7 @@
 // contexts, documents and threads: the wire bytes the serializer wrote, the contents of the array
 // buffers transferred with the value, and the compiled wasm modules it names.
 //
-//   engine::PlainCountedPtr<engine::ClonedValueData> data =
+//   engine::PlainRefPointer<engine::ClonedValueData> data =
 //       engine::ClonedValueData::CreateFromBytes(bytes, length);   // count 1
 //   std::vector<uint8_t> wire;
 //   data->ToWireBytes(&wire);                                      // big-endian 16-bit units
@@ -30,7 +30,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {
@@ -41,14 +41,14 @@ using ArrayBufferContentsVector = std::vector<std::shared_ptr<v8::BackingStore>>
 class ClonedValueData {
  public:
   // A new record with count 1 and no data.
-  static PlainCountedPtr<ClonedValueData> CreateEmpty();
+  static PlainRefPointer<ClonedValueData> CreateEmpty();
   // A record holding the string's 16-bit units (2 x length bytes).
-  static PlainCountedPtr<ClonedValueData> CreateFromWireString(const RefString& wire);
+  static PlainRefPointer<ClonedValueData> CreateFromWireString(const RefString& wire);
   // A record from wire bytes: every big-endian unit swapped into the record; an odd last byte is
   // dropped; no bytes give an empty record.
-  static PlainCountedPtr<ClonedValueData> CreateFromBytes(const uint8_t* bytes, size_t length);
+  static PlainRefPointer<ClonedValueData> CreateFromBytes(const uint8_t* bytes, size_t length);
   // A record taking over `bytes` (a block of the buffer partition, or null for none).
-  static PlainCountedPtr<ClonedValueData> Adopt(uint8_t* bytes, size_t size);
+  static PlainRefPointer<ClonedValueData> Adopt(uint8_t* bytes, size_t size);
 
   ClonedValueData(const ClonedValueData&) = delete;
   ClonedValueData& operator=(const ClonedValueData&) = delete;

@@ -18,7 +18,7 @@ std::vector<uint8_t> DataOf(const ClonedValueData& data) {
 }
 
 // A record holding exactly `bytes`, as the serializer leaves it.
-PlainCountedPtr<ClonedValueData> RecordOf(const std::vector<uint8_t>& bytes) {
+PlainRefPointer<ClonedValueData> RecordOf(const std::vector<uint8_t>& bytes) {
   auto* block =
       static_cast<uint8_t*>(runtime_base::PartitionedAllocator::AllocateBuffer(bytes.size()));
   memcpy(block, bytes.data(), bytes.size());
@@ -27,10 +27,10 @@ PlainCountedPtr<ClonedValueData> RecordOf(const std::vector<uint8_t>& bytes) {
 
 TEST(ClonedValueDataTest, OddByteCountsLoseOrGainTheirLastByte) {
   const uint8_t five[] = {1, 2, 3, 4, 5};
-  PlainCountedPtr<ClonedValueData> from_bytes = ClonedValueData::CreateFromBytes(five, 5);
+  PlainRefPointer<ClonedValueData> from_bytes = ClonedValueData::CreateFromBytes(five, 5);
   EXPECT_EQ(DataOf(*from_bytes), (std::vector<uint8_t>{2, 1, 4, 3}));
 
-  PlainCountedPtr<ClonedValueData> record = RecordOf({1, 2, 3, 4, 5});
+  PlainRefPointer<ClonedValueData> record = RecordOf({1, 2, 3, 4, 5});
   std::vector<uint8_t> wire;
   record->ToWireBytes(&wire);
   EXPECT_EQ(wire, (std::vector<uint8_t>{2, 1, 4, 3, 0, 5}));
@@ -50,7 +50,7 @@ TEST(ClonedValueDataTest, WireBytesRoundTripAtEveryLength) {
     SCOPED_TRACE(length);
     std::vector<uint8_t> bytes(length);
     for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
-    PlainCountedPtr<ClonedValueData> data = ClonedValueData::CreateFromBytes(bytes.data(), length);
+    PlainRefPointer<ClonedValueData> data = ClonedValueData::CreateFromBytes(bytes.data(), length);
     ASSERT_EQ(data->data_size(), length & ~size_t{1});
     for (size_t i = 0; i + 1 < length; i += 2) {
       ASSERT_EQ(data->data()[i], bytes[i + 1]);
@@ -61,7 +61,7 @@ TEST(ClonedValueDataTest, WireBytesRoundTripAtEveryLength) {
     bytes.resize(length & ~size_t{1});
     EXPECT_EQ(wire, bytes);
     // The wire string holds the record's units as they are.
-    PlainCountedPtr<ClonedValueData> again =
+    PlainRefPointer<ClonedValueData> again =
         ClonedValueData::CreateFromWireString(data->ToWireString());
     EXPECT_EQ(DataOf(*again), DataOf(*data));
   }
@@ -71,7 +71,7 @@ TEST(ClonedValueDataTest, EmptyInputsGiveEmptyRecords) {
   const uint8_t one[] = {9};
   EXPECT_EQ(ClonedValueData::CreateFromBytes(nullptr, 0)->data_size(), 0u);
   EXPECT_EQ(ClonedValueData::CreateFromBytes(one, 1)->data_size(), 0u);
-  PlainCountedPtr<ClonedValueData> empty = ClonedValueData::CreateEmpty();
+  PlainRefPointer<ClonedValueData> empty = ClonedValueData::CreateEmpty();
   std::vector<uint8_t> wire = {1, 2};
   empty->ToWireBytes(&wire);
   EXPECT_TRUE(wire.empty());
@@ -80,11 +80,11 @@ TEST(ClonedValueDataTest, EmptyInputsGiveEmptyRecords) {
 }
 
 TEST(ClonedValueDataTest, TheLastReleaseOnAnotherThreadDestroysTheRecord) {
-  PlainCountedPtr<ClonedValueData> data = RecordOf({1, 2, 3});
+  PlainRefPointer<ClonedValueData> data = RecordOf({1, 2, 3});
   ClonedValueData* raw = data.get();
   raw->AddRef();
   EXPECT_EQ(raw->count(), 2);
-  data = PlainCountedPtr<ClonedValueData>();
+  data = PlainRefPointer<ClonedValueData>();
   EXPECT_EQ(raw->count(), 1);
   std::thread releaser([raw] { raw->Release(); });
   releaser.join();
@@ -93,7 +93,7 @@ TEST(ClonedValueDataTest, TheLastReleaseOnAnotherThreadDestroysTheRecord) {
 using ClonedValueMemoryTest = BindingTest;
 
 TEST_F(ClonedValueMemoryTest, ExternalMemoryIsCountedOnce) {
-  PlainCountedPtr<ClonedValueData> data = RecordOf(std::vector<uint8_t>(1000, 1));
+  PlainRefPointer<ClonedValueData> data = RecordOf(std::vector<uint8_t>(1000, 1));
   int64_t before = isolate()->AdjustAmountOfExternalAllocatedMemory(0);
   data->UnregisterExternalMemory();  // not counted: nothing changes
   EXPECT_EQ(isolate()->AdjustAmountOfExternalAllocatedMemory(0), before);
@@ -107,7 +107,7 @@ TEST_F(ClonedValueMemoryTest, ExternalMemoryIsCountedOnce) {
 
   // A record destroyed while counted gives its amount back.
   data->RegisterExternalMemory(isolate());
-  data = PlainCountedPtr<ClonedValueData>();
+  data = PlainRefPointer<ClonedValueData>();
   EXPECT_EQ(isolate()->AdjustAmountOfExternalAllocatedMemory(0), before);
 }
 

@@ -176,7 +176,7 @@ TEST_F(HostObjectTest, WritersAreChosenByTheExactInterface) {
   child->value = 41;
   SetGlobal("child", WrapNative(child, {}, isolate()));
   BindingErrorState errors(isolate(), kNoContext, nullptr, nullptr);
-  PlainCountedPtr<ClonedValueData> data =
+  PlainRefPointer<ClonedValueData> data =
       SerializeScriptValue(state(), Run("[child]"), nullptr, errors);
   ASSERT_TRUE(data);
   EXPECT_EQ(g_child_writes, 1);

@@ -110,11 +110,11 @@ class ScriptValueSerializer final : public v8::ValueSerializer::Delegate {
         data_(ClonedValueData::CreateEmpty()),
         writer_(isolate_, this) {}
 
-  PlainCountedPtr<ClonedValueData> Serialize(v8::Local<v8::Value> value,
+  PlainRefPointer<ClonedValueData> Serialize(v8::Local<v8::Value> value,
                                              BindingErrorState& errors) {
     BindingErrorState* previous = errors_;
     errors_ = &errors;
-    PlainCountedPtr<ClonedValueData> result = SerializeWith(value);
+    PlainRefPointer<ClonedValueData> result = SerializeWith(value);
     errors_ = previous;
     return result;
   }
@@ -182,7 +182,7 @@ class ScriptValueSerializer final : public v8::ValueSerializer::Delegate {
   void FreeBufferMemory(void* buffer) override { PartitionedAllocator::FreeBuffer(buffer); }
 
  private:
-  PlainCountedPtr<ClonedValueData> SerializeWith(v8::Local<v8::Value> value) {
+  PlainRefPointer<ClonedValueData> SerializeWith(v8::Local<v8::Value> value) {
     PrepareTransfer();
     if (errors_->HadError()) return {};
 
@@ -223,7 +223,7 @@ class ScriptValueSerializer final : public v8::ValueSerializer::Delegate {
 
   // Moves the transferred contents into the record (the listed buffers, then the shared ones in
   // id order) and hands the finished bytes over.
-  PlainCountedPtr<ClonedValueData> Finish() {
+  PlainRefPointer<ClonedValueData> Finish() {
     std::vector<v8::Local<v8::Object>> buffers;
     if (transfer_ != nullptr) buffers = transfer_->array_buffers;
     for (v8::Local<v8::SharedArrayBuffer> shared : shared_buffers_) buffers.push_back(shared);
@@ -243,7 +243,7 @@ class ScriptValueSerializer final : public v8::ValueSerializer::Delegate {
   v8::Isolate* isolate_;
   const TransferableLists* transfer_;
   BindingErrorState* errors_ = nullptr;
-  PlainCountedPtr<ClonedValueData> data_;
+  PlainRefPointer<ClonedValueData> data_;
   std::vector<v8::Local<v8::SharedArrayBuffer>> shared_buffers_;
   v8::ValueSerializer writer_;
 };
@@ -373,7 +373,7 @@ uint32_t ReadEnvelopeVersion(const uint8_t* bytes, size_t size, size_t* envelope
   return 0;  // the data ended inside the varint: no envelope
 }
 
-PlainCountedPtr<ClonedValueData> SerializeScriptValue(ScriptContextState* state,
+PlainRefPointer<ClonedValueData> SerializeScriptValue(ScriptContextState* state,
                                                       v8::Local<v8::Value> value,
                                                       const TransferableLists* transfer,
                                                       BindingErrorState& errors) {
@@ -389,11 +389,11 @@ v8::Local<v8::Value> DeserializeScriptValue(ScriptContextState* state, ClonedVal
   return scope.Escape(deserializer.Deserialize());
 }
 
-PlainCountedPtr<ClonedValueData> SerializeSwallowingErrors(v8::Isolate* isolate,
+PlainRefPointer<ClonedValueData> SerializeSwallowingErrors(v8::Isolate* isolate,
                                                            v8::Local<v8::Value> value) {
   ScriptContextState* state = ScriptContextState::FromContext(isolate->GetCurrentContext());
   SilentBindingErrorState errors(isolate);
-  PlainCountedPtr<ClonedValueData> data = SerializeScriptValue(state, value, nullptr, errors);
+  PlainRefPointer<ClonedValueData> data = SerializeScriptValue(state, value, nullptr, errors);
   if (!errors.HadError() && data) return data;
   return ClonedValueData::CreateFromBytes(kUndefinedWireBytes, sizeof(kUndefinedWireBytes));
 }
@@ -405,11 +405,11 @@ v8::Local<v8::Value> DeserializeIntoContext(ClonedValueData* data, v8::Isolate* 
   return DeserializeScriptValue(ScriptContextState::FromContext(context), data, message_ports);
 }
 
-void SerializeScriptValueTraced(const void*, PlainCountedPtr<ClonedValueData>* out,
+void SerializeScriptValueTraced(const void*, PlainRefPointer<ClonedValueData>* out,
                                 v8::Isolate* isolate, v8::Local<v8::Value> value,
                                 const TransferableLists* transfer, BindingErrorState& errors) {
   KILN_TRACE_SCOPE(kSerializationTraceCategory, kSerializeEventName);
-  PlainCountedPtr<ScriptContextState> state(
+  PlainRefPointer<ScriptContextState> state(
       ScriptContextState::FromContext(isolate->GetCurrentContext()));
   *out = SerializeScriptValue(state.get(), value, transfer, errors);
 }
@@ -417,8 +417,8 @@ void SerializeScriptValueTraced(const void*, PlainCountedPtr<ClonedValueData>* o
 void DeserializeScriptValueTraced(const void*, v8::Local<v8::Value>* out, ClonedValueData* data,
                                   v8::Isolate* isolate) {
   KILN_TRACE_SCOPE(kSerializationTraceCategory, kDeserializeEventName);
-  PlainCountedPtr<ClonedValueData> held(data);
-  PlainCountedPtr<ScriptContextState> state(
+  PlainRefPointer<ClonedValueData> held(data);
+  PlainRefPointer<ScriptContextState> state(
       ScriptContextState::FromContext(isolate->GetCurrentContext()));
   *out = DeserializeScriptValue(state.get(), held.get());
 }

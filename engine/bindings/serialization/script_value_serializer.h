@@ -4,7 +4,7 @@
 // context, accepting data without the envelope too (written by the engine alone).
 //
 //   engine::BindingErrorState errors(isolate, engine::kOperationContext, "Window", "postMessage");
-//   engine::PlainCountedPtr<engine::ClonedValueData> data =
+//   engine::PlainRefPointer<engine::ClonedValueData> data =
 //       engine::SerializeScriptValue(state, value, &lists, errors);
 //   if (!data) return;                                  // errors holds the failure
 //   v8::Local<v8::Value> copy = engine::DeserializeScriptValue(other_state, data.get());
@@ -34,7 +34,7 @@
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/serialization/cloned_value_data.h"
 #include "engine/bindings/serialization/transfer_list.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 
 namespace engine {
 
@@ -45,7 +45,7 @@ inline constexpr uint32_t kEnvelopeVersion = 16;
 
 // `value` of `state`'s context serialised, the buffers of `transfer` (may be null) moved into it;
 // null with the error recorded in `errors` on failure.
-PlainCountedPtr<ClonedValueData> SerializeScriptValue(ScriptContextState* state,
+PlainRefPointer<ClonedValueData> SerializeScriptValue(ScriptContextState* state,
                                                       v8::Local<v8::Value> value,
                                                       const TransferableLists* transfer,
                                                       BindingErrorState& errors);
@@ -58,7 +58,7 @@ v8::Local<v8::Value> DeserializeScriptValue(
 
 // `value` of the current context serialised with no transfer list; a value that cannot be
 // serialised gives a fixed record that reads back as undefined. Never fails.
-PlainCountedPtr<ClonedValueData> SerializeSwallowingErrors(v8::Isolate* isolate,
+PlainRefPointer<ClonedValueData> SerializeSwallowingErrors(v8::Isolate* isolate,
                                                            v8::Local<v8::Value> value);
 
 // `data` read into the current context, or empty when it cannot be read.
@@ -75,7 +75,7 @@ inline constexpr char kSerializeEventName[] = "ScriptValue::Serialize";
 inline constexpr char kDeserializeEventName[] = "ScriptValue::Deserialize";
 
 // `*out` becomes the serialised value, or null with the error in `errors`.
-void SerializeScriptValueTraced(const void* receiver, PlainCountedPtr<ClonedValueData>* out,
+void SerializeScriptValueTraced(const void* receiver, PlainRefPointer<ClonedValueData>* out,
                                 v8::Isolate* isolate, v8::Local<v8::Value> value,
                                 const TransferableLists* transfer, BindingErrorState& errors);
 // `*out` becomes the value read back (the null value on any failure). `data` is held for the call.

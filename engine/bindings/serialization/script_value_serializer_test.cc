@@ -21,7 +21,7 @@ class SerializerTest : public BindingTest {
  protected:
   // Serialises the value of `script` with the transfer list of `transfer_script` (none when
   // null); null with the error in `errors` on failure.
-  PlainCountedPtr<ClonedValueData> Serialize(const char* script, BindingErrorState& errors,
+  PlainRefPointer<ClonedValueData> Serialize(const char* script, BindingErrorState& errors,
                                              const char* transfer_script = nullptr) {
     TransferableLists lists;
     if (transfer_script != nullptr &&
@@ -66,7 +66,7 @@ TEST_F(SerializerTest, ValuesRoundTripThroughWireBytes) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.value);
     SilentBindingErrorState errors(isolate());
-    PlainCountedPtr<ClonedValueData> data = Serialize(c.value, errors);
+    PlainRefPointer<ClonedValueData> data = Serialize(c.value, errors);
     ASSERT_TRUE(data) << TextOf(errors.message());
     // Every value starts with the envelope and then the engine's own header.
     ASSERT_GE(data->data_size(), 3u);
@@ -76,7 +76,7 @@ TEST_F(SerializerTest, ValuesRoundTripThroughWireBytes) {
 
     std::vector<uint8_t> wire;
     data->ToWireBytes(&wire);
-    PlainCountedPtr<ClonedValueData> read =
+    PlainRefPointer<ClonedValueData> read =
         ClonedValueData::CreateFromBytes(wire.data(), wire.size());
     ReadAsCopy(read.get());
     EXPECT_TRUE(RunBool(c.check));
@@ -85,7 +85,7 @@ TEST_F(SerializerTest, ValuesRoundTripThroughWireBytes) {
 
 TEST_F(SerializerTest, EnvelopesAreReadInEveryForm) {
   SilentBindingErrorState errors(isolate());
-  PlainCountedPtr<ClonedValueData> data = Serialize("({n: 41})", errors);
+  PlainRefPointer<ClonedValueData> data = Serialize("({n: 41})", errors);
   ASSERT_TRUE(data);
   std::vector<uint8_t> bytes = Bytes(*data);
   // The envelope (0xFF, version 16), then the engine's own header.
@@ -143,7 +143,7 @@ TEST_F(SerializerTest, BadDataReadsAsNullWithoutThrowing) {
   const size_t natives = EngineInstanceData::From(isolate())->wrapped_native_count();
   for (const std::vector<uint8_t>& input : kInputs) {
     SCOPED_TRACE(testing::PrintToString(input));
-    PlainCountedPtr<ClonedValueData> data =
+    PlainRefPointer<ClonedValueData> data =
         ClonedValueData::CreateFromBytes(input.data(), input.size());
     v8::Local<v8::Value> value = DeserializeScriptValue(state(), data.get());
     ASSERT_FALSE(value.IsEmpty());
@@ -185,7 +185,7 @@ TEST_F(SerializerTest, FailedReadsKeepNothingOnceCollected) {
   for (const std::vector<uint8_t>& input : kInputs) {
     SCOPED_TRACE(testing::PrintToString(input));
     v8::HandleScope handles(isolate());
-    PlainCountedPtr<ClonedValueData> data =
+    PlainRefPointer<ClonedValueData> data =
         ClonedValueData::CreateFromBytes(input.data(), input.size());
     v8::Local<v8::Value> value = DeserializeScriptValue(state(), data.get());
     ASSERT_FALSE(value.IsEmpty());
@@ -242,7 +242,7 @@ TEST_F(SerializerTest, TransferredBuffersMoveIntoTheCopy) {
   Run("var a = new ArrayBuffer(8); new Uint8Array(a)[3] = 7;"
       "var b = new ArrayBuffer(2); var view = new Uint8Array(a, 2, 4);");
   SilentBindingErrorState errors(isolate());
-  PlainCountedPtr<ClonedValueData> data = Serialize("({a, view, again: a, b})", errors, "[b, a]");
+  PlainRefPointer<ClonedValueData> data = Serialize("({a, view, again: a, b})", errors, "[b, a]");
   ASSERT_TRUE(data) << TextOf(errors.message());
   EXPECT_TRUE(RunBool("a.byteLength == 0 && b.byteLength == 0 && view.length == 0"));
   ASSERT_NE(data->array_buffer_contents(), nullptr);
@@ -281,7 +281,7 @@ TEST_F(SerializerTest, SharedBuffersShareTheirMemory) {
   Run("var s = new SharedArrayBuffer(4), t = new SharedArrayBuffer(4);"
       "var a1 = new ArrayBuffer(1), a2 = new ArrayBuffer(1);");
   SilentBindingErrorState errors(isolate());
-  PlainCountedPtr<ClonedValueData> data = Serialize("({x: s, y: t, z: s, a1})", errors, "[a1, a2]");
+  PlainRefPointer<ClonedValueData> data = Serialize("({x: s, y: t, z: s, a1})", errors, "[a1, a2]");
   ASSERT_TRUE(data) << TextOf(errors.message());
   // The listed buffers come first; each shared buffer gets one id after them.
   ArrayBufferContentsVector* contents = data->array_buffer_contents();
@@ -310,7 +310,7 @@ TEST_F(SerializerTest, SharedBuffersShareTheirMemory) {
 TEST_F(SerializerTest, WasmMemoriesOnlyOverBuffersWrittenAsOne) {
   Run("var memory = new WebAssembly.Memory({initial: 1, maximum: 2, shared: true});");
   SilentBindingErrorState errors(isolate());
-  PlainCountedPtr<ClonedValueData> data = Serialize("({memory})", errors);
+  PlainRefPointer<ClonedValueData> data = Serialize("({memory})", errors);
   ASSERT_TRUE(data) << TextOf(errors.message());
   EXPECT_EQ(data->wasm_memory_ids(), std::vector<uint32_t>{0});
   ReadAsCopy(data.get());
@@ -324,7 +324,7 @@ TEST_F(SerializerTest, WasmMemoriesOnlyOverBuffersWrittenAsOne) {
   const uint8_t forged[] = {0x10, 0xFF, 0x0F, 0xFF, 0x02, 0x6D, 0x00, 0x75};
   for (bool written_as_memory : {false, true}) {
     SCOPED_TRACE(written_as_memory);
-    PlainCountedPtr<ClonedValueData> record =
+    PlainRefPointer<ClonedValueData> record =
         ClonedValueData::CreateFromBytes(forged, sizeof(forged));
     auto contents = std::make_unique<ArrayBufferContentsVector>();
     contents->push_back(written_as_memory ? (*data->array_buffer_contents())[0]
@@ -382,7 +382,7 @@ TEST_F(SerializerTest, SwallowedErrorsGiveUndefined) {
 
 TEST_F(SerializerTest, WasmModulesTravelInTheRecord) {
   SilentBindingErrorState errors(isolate());
-  PlainCountedPtr<ClonedValueData> data =
+  PlainRefPointer<ClonedValueData> data =
       Serialize("new WebAssembly.Module(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]))", errors);
   ASSERT_TRUE(data) << TextOf(errors.message());
   EXPECT_EQ(data->wasm_modules().size(), 1u);
@@ -391,10 +391,10 @@ TEST_F(SerializerTest, WasmModulesTravelInTheRecord) {
 }
 
 TEST_F(SerializerTest, ValuesCrossWorlds) {
-  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 71);
+  PlainRefPointer<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 71);
   v8::Local<v8::Context> other = NewContext(world.get());
   SilentBindingErrorState errors(isolate());
-  PlainCountedPtr<ClonedValueData> data = Serialize("({list: [1, 2]})", errors);
+  PlainRefPointer<ClonedValueData> data = Serialize("({list: [1, 2]})", errors);
   ASSERT_TRUE(data);
   v8::Context::Scope in_other(other);
   v8::Local<v8::Value> copy = DeserializeIntoContext(data.get(), isolate());
@@ -407,7 +407,7 @@ TEST_F(SerializerTest, TheTracedEntriesRoundTripInTheCurrentContextUnderTraceEve
   trace.Start(kSerializationTraceCategory);
   const ScriptValueSerializationTable& table = TracedScriptValueSerialization();
   SilentBindingErrorState errors(isolate());
-  PlainCountedPtr<ClonedValueData> data;
+  PlainRefPointer<ClonedValueData> data;
   table.serialize(nullptr, &data, isolate(), Run("({a: [1, 'two']})"), nullptr, errors);
   ASSERT_TRUE(data);
   v8::Local<v8::Value> copy;
@@ -415,7 +415,7 @@ TEST_F(SerializerTest, TheTracedEntriesRoundTripInTheCurrentContextUnderTraceEve
   SetGlobal("copy", copy);
   EXPECT_EQ(RunString("copy.a.join()"), "1,two");
 
-  PlainCountedPtr<ClonedValueData> refused;
+  PlainRefPointer<ClonedValueData> refused;
   table.serialize(nullptr, &refused, isolate(), Run("(function () {})"), nullptr, errors);
   EXPECT_FALSE(refused);
   EXPECT_NE(errors.code(), kNoError);  // the engine's own data-clone exception

@@ -38,7 +38,7 @@ struct FuzzEngine {
   std::unique_ptr<base::TaskLoop> loop;
   std::unique_ptr<engine::EngineInstanceStarter> starter;
   v8::Global<v8::Context> context;
-  engine::PlainCountedPtr<engine::ScriptContextState> state;
+  engine::PlainRefPointer<engine::ScriptContextState> state;
 };
 
 // Made once, before the first input, so that leak checking counts none of it against an input.
@@ -63,7 +63,7 @@ void ReadAndWriteAgain(const uint8_t* data, size_t size) {
   v8::Context::Scope enter(context);
   v8::TryCatch try_catch(isolate);
 
-  engine::PlainCountedPtr<engine::ClonedValueData> record =
+  engine::PlainRefPointer<engine::ClonedValueData> record =
       engine::ClonedValueData::CreateFromBytes(data + 1, size - 1);
   uint8_t transfers = data[0];
   if ((transfers & 7) != 0) {
@@ -81,7 +81,7 @@ void ReadAndWriteAgain(const uint8_t* data, size_t size) {
   if (value.IsEmpty() || try_catch.HasCaught()) std::abort();  // reading never throws
 
   engine::SilentBindingErrorState errors(isolate);
-  engine::PlainCountedPtr<engine::ClonedValueData> again =
+  engine::PlainRefPointer<engine::ClonedValueData> again =
       engine::SerializeScriptValue(fuzz.state.get(), value, nullptr, errors);
   if (!again) {
     if (!errors.HadError()) std::abort();  // a failure always says why

@@ -103,8 +103,8 @@ void ReturnSeven(const v8::FunctionCallbackInfo<v8::Value>& info) { info.GetRetu
 TEST_F(EngineInstanceTest, OperationTemplatesAreKeptPerWorldClass) {
   static const char kOperationKey = 0;
   static const char kOtherKey = 0;
-  PlainCountedPtr<ScriptWorld> isolated = EnsureIsolatedWorld(isolate(), 41);
-  PlainCountedPtr<ScriptWorld> further = ScriptWorld::Create(isolate(), kScriptWorldKindFurther);
+  PlainRefPointer<ScriptWorld> isolated = EnsureIsolatedWorld(isolate(), 41);
+  PlainRefPointer<ScriptWorld> further = ScriptWorld::Create(isolate(), kScriptWorldKindFurther);
   EngineInstanceData* data = EngineInstanceData::From(isolate());
   EXPECT_TRUE(data->FindOperationTemplate(MainScriptWorld(), &kOperationKey).IsEmpty());
 
@@ -189,7 +189,7 @@ TEST_F(EngineInstanceTest, WindowLookupsAnswerEmptyUntilTheirHookIsInstalled) {
   EXPECT_EQ(CurrentWindowObject(isolate()), window);
   EXPECT_EQ(ToWindowObject(isolate(), Run("5")), nullptr);
 
-  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 41);
+  PlainRefPointer<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 41);
   v8::Local<v8::Context> other = NewContext(world.get());
   RefString policy;
   MakeRefString(&policy, "script-src 'self'");

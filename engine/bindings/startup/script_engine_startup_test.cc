@@ -74,7 +74,7 @@ class ScriptEngineStartupTest : public testing::Test {
     SetScriptContextOwnerHooks(nullptr);
     SetWindowProxyHooks(nullptr);
     context_scope_.reset();
-    state_ = PlainCountedPtr<ScriptContextState>();
+    state_ = PlainRefPointer<ScriptContextState>();
     context_.Reset();
     handle_scope_.reset();
     isolate_scope_.reset();
@@ -115,7 +115,7 @@ class ScriptEngineStartupTest : public testing::Test {
   std::optional<v8::Isolate::Scope> isolate_scope_;
   std::optional<v8::HandleScope> handle_scope_;
   v8::Global<v8::Context> context_;
-  PlainCountedPtr<ScriptContextState> state_;
+  PlainRefPointer<ScriptContextState> state_;
   std::optional<v8::Context::Scope> context_scope_;
   WindowProxyHooks window_hooks_;
   ScriptContextOwnerHooks owner_hooks_;

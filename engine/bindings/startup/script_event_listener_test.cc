@@ -151,7 +151,7 @@ TEST_F(ListenerTest, WorkerListenersAreRegisteredWithTheirGlobal) {
   bool rooted_itself = true;
   RunOnAnotherThreadsInstance([&](v8::Isolate* isolate) {
     v8::Local<v8::Context> context = v8::Context::New(isolate);
-    PlainCountedPtr<ScriptContextState> state =
+    PlainRefPointer<ScriptContextState> state =
         ScriptContextState::Create(context, &MainScriptWorld());
     v8::Context::Scope in_context(context);
     // The global inherits from the worker global's interface.

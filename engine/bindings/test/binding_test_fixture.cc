@@ -131,7 +131,7 @@ void BindingTest::SetUp() {
   handle_scope_.emplace(isolate());
   v8::Local<v8::Context> main = NewContext(&MainScriptWorld());
   context_.Reset(isolate(), main);
-  state_ = PlainCountedPtr<ScriptContextState>(ScriptContextState::FromContext(main));
+  state_ = PlainRefPointer<ScriptContextState>(ScriptContextState::FromContext(main));
   context_scope_.emplace(main);
   try_catch_.emplace(isolate());
 }
@@ -139,7 +139,7 @@ void BindingTest::SetUp() {
 void BindingTest::TearDown() {
   try_catch_.reset();
   context_scope_.reset();
-  state_ = PlainCountedPtr<ScriptContextState>();
+  state_ = PlainRefPointer<ScriptContextState>();
   states_.clear();
   context_.Reset();
   handle_scope_.reset();

@@ -13,7 +13,7 @@
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/script_string_cache.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/css/cssom/font_face.h"
 #include "engine/dom/nodes/execution_context.h"
 #include "engine/heap/gc_allocation.h"
@@ -74,7 +74,7 @@ class ScriptLoadedSettlement final : public FontFaceLoadedSettlement {
     RunReactionsAfterCurrentTask(state_.get(), base::GetCurrentTaskRunner());
   }
 
-  PlainCountedPtr<ScriptContextState> state_;
+  PlainRefPointer<ScriptContextState> state_;
   FontFace* face_ = nullptr;
   bool pending_ = true;
 };

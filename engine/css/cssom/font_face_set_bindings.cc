@@ -15,7 +15,7 @@
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/script_string_cache.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/css/cssom/font_face_set.h"
 #include "engine/dom/nodes/execution_context.h"
 #include "engine/heap/gc_allocation.h"
@@ -92,7 +92,7 @@ class ScriptReadySettlement final : public FontFaceSetReadySettlement {
     return true;
   }
 
-  PlainCountedPtr<ScriptContextState> state_;
+  PlainRefPointer<ScriptContextState> state_;
   FontFaceSet* set_ = nullptr;
 };
 

@@ -23,7 +23,7 @@
 
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/traced_script_handle.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/dom/collections/node_filter.h"
 
 namespace engine {
@@ -48,7 +48,7 @@ class NodeFilterCondition final : public NodeFilter {
   bool HasFilter() const { return has_filter_; }
 
  private:
-  PlainCountedPtr<ScriptContextState> state_;
+  PlainRefPointer<ScriptContextState> state_;
   TracedScriptHandle filter_;
   bool has_filter_ = false;
 };

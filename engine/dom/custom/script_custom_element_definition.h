@@ -34,7 +34,7 @@
 
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/wrappable_object.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {
@@ -199,7 +199,7 @@ class ScriptCustomElementDefinition final : public CustomElementDefinition {
   Element* CallConstructor(bool* threw, v8::Local<v8::Value>* exception);
   void RunCallback(int slot, Element* element, int argc, v8::Local<v8::Value>* argv);
 
-  PlainCountedPtr<ScriptContextState> state_;
+  PlainRefPointer<ScriptContextState> state_;
   CustomElementRegistry* registry_;
   bool has_connected_ = false;
   bool has_disconnected_ = false;

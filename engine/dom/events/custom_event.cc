@@ -113,7 +113,7 @@ v8::Local<v8::FunctionTemplate> CustomEventTemplate(v8::Isolate* isolate,
 }
 
 void CustomEvent::SetDetailForCreatorWorld(ScriptContextState* state, v8::Local<v8::Value> detail) {
-  creator_state_ = PlainCountedPtr<ScriptContextState>(state);
+  creator_state_ = PlainRefPointer<ScriptContextState>(state);
   creator_detail_.Set(state->isolate(), detail);
 }
 

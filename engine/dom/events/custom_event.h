@@ -22,7 +22,7 @@
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/traced_script_handle.h"
 #include "engine/bindings/serialization/cloned_value_data.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/dom/events/event.h"
 
 namespace engine {
@@ -38,7 +38,7 @@ class CustomEvent final : public Event {
   void Trace(GcTracer* tracer) const override { creator_detail_.Trace(tracer); }
 
   // Replaces the serialised detail (null clears it), releasing the old one.
-  void SetSerializedDetail(PlainCountedPtr<ClonedValueData> data) {
+  void SetSerializedDetail(PlainRefPointer<ClonedValueData> data) {
     serialized_detail_ = std::move(data);
   }
   ClonedValueData* serialized_detail() const { return serialized_detail_.get(); }
@@ -50,8 +50,8 @@ class CustomEvent final : public Event {
   ScriptContextState* creator_state() const { return creator_state_.get(); }
 
  private:
-  PlainCountedPtr<ClonedValueData> serialized_detail_;
-  PlainCountedPtr<ScriptContextState> creator_state_;
+  PlainRefPointer<ClonedValueData> serialized_detail_;
+  PlainRefPointer<ScriptContextState> creator_state_;
   TracedScriptHandle creator_detail_{this};
 };
 

@@ -24,7 +24,7 @@ class CustomEventTest : public BindingTest {
   }
   void TearDown() override {
     isolated_.Reset();
-    world_ = PlainCountedPtr<ScriptWorld>();
+    world_ = PlainRefPointer<ScriptWorld>();
     BindingTest::TearDown();
     // Events the contexts' wrappers kept, and what they own, go once the contexts are gone.
     CollectGarbageNow();
@@ -46,7 +46,7 @@ class CustomEventTest : public BindingTest {
     SetGlobal(name, WrapNative(event, isolate()->GetCurrentContext()->Global(), isolate()));
   }
 
-  PlainCountedPtr<ScriptWorld> world_;
+  PlainRefPointer<ScriptWorld> world_;
   v8::Global<v8::Context> isolated_;
 };
 

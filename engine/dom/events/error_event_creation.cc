@@ -11,7 +11,7 @@
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/script_world.h"
 #include "engine/bindings/core/wrappable_object.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {
@@ -31,7 +31,7 @@ const RefString& ErrorEventType() {
 ErrorEvent* MakeErrorEvent(ScriptWorld* world, const RefString& message,
                            const ErrorEvent::SourcePosition& position) {
   auto* event =
-      MakeGarbageCollected<ErrorEvent>(PlainCountedPtr<ScriptWorld>(world), message, position);
+      MakeGarbageCollected<ErrorEvent>(PlainRefPointer<ScriptWorld>(world), message, position);
   event->InitEvent(ErrorEventType(), false, true);
   return event;
 }
@@ -107,7 +107,7 @@ void ErrorEventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   position.column = init.colno;
   ScriptContextState* state = ScriptContextState::FromContext(isolate->GetCurrentContext());
   auto* event = MakeGarbageCollected<ErrorEvent>(
-      PlainCountedPtr<ScriptWorld>(state != nullptr ? &state->world() : nullptr), type, init,
+      PlainRefPointer<ScriptWorld>(state != nullptr ? &state->world() : nullptr), type, init,
       base::MonotonicTime::Now().ToMicroseconds(), init.message, position);
   v8::Local<v8::Object> wrapper =
       AssociateWrapperWithNative(isolate, event, &ErrorEvent::kWrapperTypeRecord, info.This());

@@ -7,7 +7,7 @@
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/script_world.h"
 #include "engine/bindings/startup/script_engine_startup.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/dom/events/custom_event.h"
 #include "engine/dom/events/event_stand_ins.h"
 #include "engine/dom/events/page_transition_event.h"
@@ -29,10 +29,10 @@ Event* MakeEmpty() {
 
 // The error event records the world of the calling script context (none outside script).
 Event* MakeErrorEvent() {
-  PlainCountedPtr<ScriptWorld> world;
+  PlainRefPointer<ScriptWorld> world;
   v8::Isolate* isolate = runtime_base::CurrentScriptIsolateIfAny();
   if (isolate != nullptr && isolate->InContext()) {
-    world = PlainCountedPtr<ScriptWorld>(
+    world = PlainRefPointer<ScriptWorld>(
         &ScriptContextState::FromContext(isolate->GetCurrentContext())->world());
   }
   return MakeGarbageCollected<ErrorEvent>(std::move(world));

@@ -23,7 +23,7 @@
 #include <memory>
 
 #include "engine/bindings/core/script_world.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/dom/events/animation_event.h"
 #include "engine/dom/events/composition_event.h"
 #include "engine/dom/events/event.h"
@@ -66,10 +66,10 @@ class ErrorEvent final : public Event {
   };
 
   // Records `world` (the calling context's, or null outside script).
-  explicit ErrorEvent(PlainCountedPtr<ScriptWorld> world)
+  explicit ErrorEvent(PlainRefPointer<ScriptWorld> world)
       : world_(std::move(world)), position_(std::make_unique<SourcePosition>()) {}
   // The event of one error: its message and where it arose, recording `world`.
-  ErrorEvent(PlainCountedPtr<ScriptWorld> world, const RefString& message,
+  ErrorEvent(PlainRefPointer<ScriptWorld> world, const RefString& message,
              const SourcePosition& position)
       : world_(std::move(world)),
         position_(std::make_unique<SourcePosition>(position)),
@@ -77,7 +77,7 @@ class ErrorEvent final : public Event {
 
   // The event a script makes from a type and an init record: `message` and `position` from its
   // members, recording the script's `world`.
-  ErrorEvent(PlainCountedPtr<ScriptWorld> world, const RefString& type, const EventInit& init,
+  ErrorEvent(PlainRefPointer<ScriptWorld> world, const RefString& type, const EventInit& init,
              int64_t time_stamp, const RefString& message, const SourcePosition& position)
       : Event(type, init.bubbles, init.cancelable, init.composed, time_stamp),
         world_(std::move(world)),
@@ -94,7 +94,7 @@ class ErrorEvent final : public Event {
   void set_message(const RefString& message) { message_ = message; }
 
  private:
-  PlainCountedPtr<ScriptWorld> world_;
+  PlainRefPointer<ScriptWorld> world_;
   std::unique_ptr<SourcePosition> position_;
   RefString message_;
 };

@@ -246,8 +246,8 @@ void MessageEvent::Trace(GcTracer* tracer) const {
 void MessageEvent::InitMessage(ScriptContextState* state, v8::Local<v8::Value> data,
                                std::string origin, std::string last_event_id, EventTarget* source,
                                std::vector<MessagePort*> ports) {
-  data_ = PlainCountedPtr<ClonedValueData>();
-  giver_state_ = PlainCountedPtr<ScriptContextState>(state);
+  data_ = PlainRefPointer<ClonedValueData>();
+  giver_state_ = PlainRefPointer<ScriptContextState>(state);
   given_data_.Set(state->isolate(), data);
   origin_ = std::move(origin);
   last_event_id_ = std::move(last_event_id);
@@ -262,7 +262,7 @@ v8::Local<v8::Value> MessageEvent::GivenDataFor(ScriptContextState* reader) cons
   // Another world reads a structured copy, made in the giver's context.
   v8::Local<v8::Context> giver = giver_state_->GetContext();
   if (giver.IsEmpty()) return {};
-  PlainCountedPtr<ClonedValueData> copy;
+  PlainRefPointer<ClonedValueData> copy;
   {
     v8::Context::Scope enter(giver);
     copy = SerializeSwallowingErrors(isolate, given_data_.Get(isolate));
@@ -271,7 +271,7 @@ v8::Local<v8::Value> MessageEvent::GivenDataFor(ScriptContextState* reader) cons
   return DeserializeIntoContext(copy.get(), isolate);
 }
 
-MessageEvent* MessageEvent::Create(PlainCountedPtr<ClonedValueData> data, std::string origin,
+MessageEvent* MessageEvent::Create(PlainRefPointer<ClonedValueData> data, std::string origin,
                                    std::vector<MessagePort*> ports, EventTarget* source) {
   auto* event = MakeGarbageCollected<MessageEvent>(InternedString("message").string(), false, false,
                                                    false, EventTimeNow());

@@ -24,7 +24,7 @@
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/traced_script_handle.h"
 #include "engine/bindings/serialization/cloned_value_data.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/dom/events/event.h"
 #include "engine/heap/gc_declared_member.h"
 
@@ -44,7 +44,7 @@ class MessageEvent final : public Event {
   // A trusted-to-be message event (type "message", not bubbling, not cancelable, stamped with
   // the current time) carrying `ports` (the ports transferred with the message) and `source`
   // (the window that posted it; may be null).
-  static MessageEvent* Create(PlainCountedPtr<ClonedValueData> data, std::string origin,
+  static MessageEvent* Create(PlainRefPointer<ClonedValueData> data, std::string origin,
                               std::vector<MessagePort*> ports = {}, EventTarget* source = nullptr);
   using Event::Event;
 
@@ -71,12 +71,12 @@ class MessageEvent final : public Event {
   v8::Local<v8::Value> GivenDataFor(ScriptContextState* reader) const;
 
  private:
-  PlainCountedPtr<ClonedValueData> data_;
+  PlainRefPointer<ClonedValueData> data_;
   std::string origin_;
   std::string last_event_id_;
   EventTarget* source_ = nullptr;
   std::vector<MessagePort*> ports_;
-  PlainCountedPtr<ScriptContextState> giver_state_;
+  PlainRefPointer<ScriptContextState> giver_state_;
   TracedScriptHandle given_data_{this};
 };
 

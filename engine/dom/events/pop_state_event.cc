@@ -134,7 +134,7 @@ v8::Local<v8::FunctionTemplate> PopStateEventTemplate(v8::Isolate* isolate,
 }
 
 void PopStateEvent::SetGivenState(ScriptContextState* state, v8::Local<v8::Value> value) {
-  giver_state_ = PlainCountedPtr<ScriptContextState>(state);
+  giver_state_ = PlainRefPointer<ScriptContextState>(state);
   given_state_.Set(state->isolate(), value);
 }
 
@@ -145,7 +145,7 @@ v8::Local<v8::Value> PopStateEvent::GivenStateFor(ScriptContextState* reader) co
   // Another world reads a structured copy, made in the giver's context.
   v8::Local<v8::Context> giver = giver_state_->GetContext();
   if (giver.IsEmpty()) return {};
-  PlainCountedPtr<ClonedValueData> copy;
+  PlainRefPointer<ClonedValueData> copy;
   {
     v8::Context::Scope enter(giver);
     copy = SerializeSwallowingErrors(isolate, given_state_.Get(isolate));
@@ -154,7 +154,7 @@ v8::Local<v8::Value> PopStateEvent::GivenStateFor(ScriptContextState* reader) co
   return DeserializeIntoContext(copy.get(), isolate);
 }
 
-PopStateEvent* PopStateEvent::Create(PlainCountedPtr<ClonedValueData> state) {
+PopStateEvent* PopStateEvent::Create(PlainRefPointer<ClonedValueData> state) {
   RefString type;
   MakeRefString(&type, "popstate");
   auto* event = MakeGarbageCollected<PopStateEvent>(type, false, true, false, EventTimeNow());

@@ -21,7 +21,7 @@
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/traced_script_handle.h"
 #include "engine/bindings/serialization/cloned_value_data.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/dom/events/event.h"
 
 namespace engine {
@@ -35,7 +35,7 @@ class PopStateEvent final : public Event {
 
   // A "popstate" event (cancelable, neither bubbling nor composed) with a serialized state (may
   // be null).
-  static PopStateEvent* Create(PlainCountedPtr<ClonedValueData> state);
+  static PopStateEvent* Create(PlainRefPointer<ClonedValueData> state);
   using Event::Event;
 
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
@@ -54,8 +54,8 @@ class PopStateEvent final : public Event {
   v8::Local<v8::Value> GivenStateFor(ScriptContextState* reader) const;
 
  private:
-  PlainCountedPtr<ClonedValueData> serialized_state_;
-  PlainCountedPtr<ScriptContextState> giver_state_;
+  PlainRefPointer<ClonedValueData> serialized_state_;
+  PlainRefPointer<ScriptContextState> giver_state_;
   History* history_ = nullptr;
   TracedScriptHandle given_state_{this};
 };

@@ -18,7 +18,7 @@
 
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/bindings/serialization/cloned_value_data.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 
 namespace engine {
 
@@ -33,7 +33,7 @@ class History final : public WrappableObject {
 
   // The serialized state of the current entry (null: none).
   ClonedValueData* current_entry_state() const { return current_entry_state_.get(); }
-  void SetCurrentEntryState(PlainCountedPtr<ClonedValueData> state) {
+  void SetCurrentEntryState(PlainRefPointer<ClonedValueData> state) {
     current_entry_state_ = std::move(state);
   }
   // True when the current entry's state is not the one script was last given.
@@ -41,7 +41,7 @@ class History final : public WrappableObject {
   void MarkStateHandedOut() { last_handed_out_ = current_entry_state_.get(); }
 
  private:
-  PlainCountedPtr<ClonedValueData> current_entry_state_;
+  PlainRefPointer<ClonedValueData> current_entry_state_;
   // Compared only, never followed: the current state keeps its own data alive.
   const ClonedValueData* last_handed_out_ = nullptr;
 };

@@ -30,7 +30,7 @@ ScriptDataView* ScriptDataView::Create(ArrayBufferObject* buffer_object, uint32_
   DataViewContents* contents =
       DataViewContents::Create(buffer_object->buffer(), byte_offset, byte_length);
   if (contents == nullptr) return nullptr;
-  return MakeGarbageCollected<ScriptDataView>(PlainCountedPtr<DataViewContents>::Adopt(contents),
+  return MakeGarbageCollected<ScriptDataView>(PlainRefPointer<DataViewContents>::Adopt(contents),
                                               buffer_object);
 }
 

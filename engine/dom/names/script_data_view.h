@@ -18,7 +18,7 @@
 
 #include "engine/bindings/core/array_buffer_object.h"
 #include "engine/bindings/core/wrappable_object.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/heap/typed_array_view.h"
 
 namespace engine {
@@ -59,7 +59,7 @@ class ScriptDataView final : public WrappableObject {
   // A view of `buffer_object`'s bytes; null when the contents cannot be allocated.
   static ScriptDataView* Create(ArrayBufferObject* buffer_object, uint32_t byte_offset,
                                 uint32_t byte_length);
-  ScriptDataView(PlainCountedPtr<DataViewContents> contents, ArrayBufferObject* buffer_object)
+  ScriptDataView(PlainRefPointer<DataViewContents> contents, ArrayBufferObject* buffer_object)
       : contents_(std::move(contents)), buffer_object_(buffer_object) {}
 
   void Trace(GcTracer* tracer) const override { tracer->TraceMember(buffer_object_); }
@@ -71,7 +71,7 @@ class ScriptDataView final : public WrappableObject {
   ArrayBufferObject* buffer_object() const { return buffer_object_; }
 
  private:
-  PlainCountedPtr<DataViewContents> contents_;
+  PlainRefPointer<DataViewContents> contents_;
   ArrayBufferObject* buffer_object_;
 };
 

@@ -154,7 +154,7 @@ TEST_F(EventFactoryTest, TheErrorEventRecordsTheCallingWorld) {
   EXPECT_EQ(main->position().line, 0u);
   EXPECT_TRUE(main->position().file_name.IsNull());
 
-  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 81);
+  PlainRefPointer<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 81);
   v8::Context::Scope in_other(NewContext(world.get()));
   auto* isolated = static_cast<ErrorEvent*>(Create("ErrorEvent"));
   EXPECT_EQ(isolated->world(), world.get());

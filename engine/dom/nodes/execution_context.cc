@@ -83,7 +83,7 @@ bool ExecutionContext::FireErrorEventAtTarget(ErrorEvent* event, int32_t access_
   if (target == nullptr) return false;
   if (MustHideScriptErrorDetails(event->position().file_name, access_kind)) {
     // The sanitised event carries no message or place of the error, only the world.
-    event = MakeGarbageCollected<ErrorEvent>(PlainCountedPtr<ScriptWorld>(event->world()));
+    event = MakeGarbageCollected<ErrorEvent>(PlainRefPointer<ScriptWorld>(event->world()));
     event->InitEvent(InternedString("error").string(), false, true);
   }
   in_error_dispatch_ = true;

@@ -37,7 +37,7 @@ class TestContext final : public ExecutionContext {
 class ExecutionContextTest : public DomTest {
  protected:
   ErrorEvent* NewError(const char* file) {
-    auto* event = MakeGarbageCollected<ErrorEvent>(PlainCountedPtr<ScriptWorld>());
+    auto* event = MakeGarbageCollected<ErrorEvent>(PlainRefPointer<ScriptWorld>());
     event->InitEvent(InternedString("error").string(), false, true);
     const_cast<ErrorEvent::SourcePosition&>(event->position()).file_name = Str(file);
     return event;

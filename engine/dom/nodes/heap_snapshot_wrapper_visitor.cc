@@ -40,7 +40,7 @@ void HeapSnapshotWrapperVisitor::VisitPersistentHandle(const v8::TracedReference
 
 bool HeapSnapshotWrapperVisitor::FindMember(const v8::TracedReference<v8::Value>& handle,
                                             Node* node, RootMember* out) {
-  for (const PlainCountedPtr<ScriptWorld>& world : worlds_) {
+  for (const PlainRefPointer<ScriptWorld>& world : worlds_) {
     WrapperHandleLocation location = WrapperHandleOfNativeInWorld(*world, node);
     if (location == nullptr || !(*location == handle)) continue;
     *out = {node, world.get(), location};
@@ -79,7 +79,7 @@ void HeapSnapshotWrapperVisitor::TracePendingActivities() {
   current_parent_ = nullptr;
   std::vector<WrapperHandleLocation> wrappers;
   // Each world's wrappers of what the active objects reach, traced in that world.
-  for (const PlainCountedPtr<ScriptWorld>& world : worlds_) {
+  for (const PlainRefPointer<ScriptWorld>& world : worlds_) {
     TracePrologue(world.get());
     EngineInstanceData::From(isolate_)->tracked_objects()->ForEach([&](TrackedObjectMixin* object) {
       if (KeepsWrapperAlive(object)) VisitTraceable(object->TrackedWrappable());

@@ -24,7 +24,7 @@
 
 #include "engine/bindings/core/retainer_infos.h"
 #include "engine/bindings/core/wrapper_edge_visitor.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 
 namespace engine {
 
@@ -83,7 +83,7 @@ class HeapSnapshotWrapperVisitor final : public WrapperEdgeVisitor,
   bool FindMember(const v8::TracedReference<v8::Value>& handle, Node* node, RootMember* out);
 
   v8::Isolate* isolate_;
-  std::vector<PlainCountedPtr<ScriptWorld>> worlds_;
+  std::vector<PlainRefPointer<ScriptWorld>> worlds_;
   std::unordered_map<Node*, std::vector<RootMember>> root_lists_;
   ScriptWorld* world_ = nullptr;
   WrapperHandleLocation current_parent_ = nullptr;

@@ -261,7 +261,7 @@ TEST_F(NodeHeapSnapshotTest, WrappersReachWhatTheirNodeReachesInOneStepInTheirOw
     label(context(), node, text);
   }
   // An isolated world wraps two of the first tree's nodes.
-  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 21);
+  PlainRefPointer<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 21);
   v8::Local<v8::Context> isolated = NewContext(world.get());
   label(isolated, e, "iE");
   label(isolated, t1, "iT1");

@@ -46,7 +46,7 @@ class ElementPropertyProxyTest : public BindingTest {
   // The value cloned into the same context; null when it could not be written or read.
   v8::Local<v8::Value> Clone(v8::Local<v8::Value> value) {
     BindingErrorState errors(isolate(), kNoContext, nullptr, nullptr);
-    PlainCountedPtr<ClonedValueData> data = SerializeScriptValue(state(), value, nullptr, errors);
+    PlainRefPointer<ClonedValueData> data = SerializeScriptValue(state(), value, nullptr, errors);
     // What writing threw (the data-clone error reaches the caller rethrown), by name.
     written_error_.clear();
     if (errors.HasException()) {

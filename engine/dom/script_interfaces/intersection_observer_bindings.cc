@@ -18,7 +18,7 @@
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/traced_script_handle.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
@@ -84,7 +84,7 @@ class ScriptIntersectionCallback final : public IntersectionObserverCallbackHold
   }
 
  private:
-  PlainCountedPtr<ScriptContextState> state_;
+  PlainRefPointer<ScriptContextState> state_;
   TracedScriptHandle callback_;
 };
 

@@ -16,7 +16,7 @@
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/dom/custom/legacy_custom_element_callbacks.h"
 #include "engine/dom/custom/legacy_custom_element_registration.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
@@ -133,7 +133,7 @@ class ScriptLegacyLifecycleCallbacks final : public LegacyCustomElementLifecycle
     ReportDocumentCallbackException(owner, isolate, try_catch);
   }
 
-  PlainCountedPtr<ScriptContextState> state_;
+  PlainRefPointer<ScriptContextState> state_;
   RefString type_;
   bool has_attached_;
   bool has_detached_;

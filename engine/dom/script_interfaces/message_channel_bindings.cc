@@ -182,7 +182,7 @@ void PostMessageMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   // copies.
   TransferableLists lists;
   lists.message_ports.assign(ports.begin(), ports.end());
-  PlainCountedPtr<ClonedValueData> data = SerializeScriptValue(state, info[0], &lists, errors);
+  PlainRefPointer<ClonedValueData> data = SerializeScriptValue(state, info[0], &lists, errors);
   if (!data) return;
   Holder<MessagePort>(info)->PostMessage(state, std::move(data), ports, errors);
   // Transferred buffers leave the poster only when nothing refused the message.

@@ -18,7 +18,7 @@
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/traced_script_handle.h"
 #include "engine/bindings/core/wrappable_object.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node.h"
@@ -81,7 +81,7 @@ class ScriptMutationCallback final : public MutationObserverDelegate {
   }
 
  private:
-  PlainCountedPtr<ScriptContextState> state_;
+  PlainRefPointer<ScriptContextState> state_;
   TracedScriptHandle callback_;
 };
 

@@ -17,7 +17,7 @@
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/traced_script_handle.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_rect_read_only.h"
@@ -78,7 +78,7 @@ class ScriptResizeObserverCallback final : public ResizeObserverCallback {
   }
 
  private:
-  PlainCountedPtr<ScriptContextState> state_;
+  PlainRefPointer<ScriptContextState> state_;
   TracedScriptHandle callback_;
 };
 

@@ -16,7 +16,7 @@
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/traced_script_handle.h"
 #include "engine/bindings/core/wrappable_object.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
@@ -69,7 +69,7 @@ class ScriptScrollStateCallback final : public ScrollStateCallback {
   }
 
  private:
-  PlainCountedPtr<ScriptContextState> state_;
+  PlainRefPointer<ScriptContextState> state_;
   TracedScriptHandle callback_;
 };
 

@@ -83,7 +83,7 @@ void MessagePort::Entangle(MessagePort* a, MessagePort* b) {
   }
 }
 
-void MessagePort::PostMessage(ScriptContextState* state, PlainCountedPtr<ClonedValueData> data,
+void MessagePort::PostMessage(ScriptContextState* state, PlainRefPointer<ClonedValueData> data,
                               const std::vector<MessagePort*>& ports, BindingErrorState& errors) {
   if (closed_ || !IsEntangled() || !data) return;
   for (size_t i = 0; i < ports.size(); ++i) {
@@ -226,7 +226,7 @@ void MessagePort::PostDeliveryTask() {
                      std::function<void(ExecutionContext*)>(std::move(deliver))));
 }
 
-bool MessagePort::TakeNextMessage(PlainCountedPtr<ClonedValueData>* value,
+bool MessagePort::TakeNextMessage(PlainRefPointer<ClonedValueData>* value,
                                   MessageChannelEndpointVector* endpoints) {
   if (channel_ == nullptr) return false;
   std::u16string text;
@@ -247,7 +247,7 @@ void MessagePort::DeliverMessages() {
   for (;;) {
     ExecutionContext* context = this->context();
     if (context != nullptr && context->IsClosingWorkerScope()) return;
-    PlainCountedPtr<ClonedValueData> value;
+    PlainRefPointer<ClonedValueData> value;
     MessageChannelEndpointVector endpoints;
     if (!TakeNextMessage(&value, &endpoints)) return;
     std::vector<MessagePort*> ports = EntanglePorts(context, std::move(endpoints));

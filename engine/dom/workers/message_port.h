@@ -30,7 +30,7 @@
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/core/tracked_object_set.h"
 #include "engine/bindings/serialization/cloned_value_data.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/dom/events/event_target.h"
 #include "runtime_base/ipc/message_channel_endpoint.h"
 
@@ -74,7 +74,7 @@ class MessagePort final : public EventTargetWithStore,
   // fails with code 22 in `errors` and posts nothing; so does a value whose record holds array
   // buffer contents or compiled modules (only its wire bytes can travel). `state` is the poster's
   // script context (null: the port's own context counts the transfer).
-  void PostMessage(ScriptContextState* state, PlainCountedPtr<ClonedValueData> data,
+  void PostMessage(ScriptContextState* state, PlainRefPointer<ClonedValueData> data,
                    const std::vector<MessagePort*>& ports, BindingErrorState& errors);
   // Lets messages flow: nothing when closed, neutered or started already.
   void Start();
@@ -101,7 +101,7 @@ class MessagePort final : public EventTargetWithStore,
   // open (a listener that closes the port ends the loop).
   void DeliverMessages();
   // The next waiting message: its value and endpoints; false when none waits.
-  [[nodiscard]] bool TakeNextMessage(PlainCountedPtr<ClonedValueData>* value,
+  [[nodiscard]] bool TakeNextMessage(PlainRefPointer<ClonedValueData>* value,
                                      MessageChannelEndpointVector* endpoints);
 
   void OnContextDestroyed() override;

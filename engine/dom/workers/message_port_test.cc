@@ -66,8 +66,8 @@ void RunUntilIdle() {
   run.Run();
 }
 
-PlainCountedPtr<ClonedValueData> Bytes(const std::string& bytes) {
-  PlainCountedPtr<ClonedValueData> data = ClonedValueData::CreateEmpty();
+PlainRefPointer<ClonedValueData> Bytes(const std::string& bytes) {
+  PlainRefPointer<ClonedValueData> data = ClonedValueData::CreateEmpty();
   auto* block = static_cast<uint8_t*>(runtime_base::PartitionedAllocator::AllocateBuffer(
       bytes.size() == 0 ? 1 : bytes.size(), "test"));
   std::copy(bytes.begin(), bytes.end(), block);

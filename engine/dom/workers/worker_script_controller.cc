@@ -256,7 +256,7 @@ void WorkerScriptController::Dispose() {
   RemoveRejectionHooks();
   if (pending_reports_.get() != nullptr) {
     pending_reports_->ProcessQueueAtOnce();
-    pending_reports_ = PlainCountedPtr<RejectedPromiseTracker>();
+    pending_reports_ = PlainRefPointer<RejectedPromiseTracker>();
   }
   world_->Dispose();
   if (script_context_.get() != nullptr) {

@@ -37,7 +37,7 @@
 #include "engine/bindings/contexts/script_source_location.h"
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/script_world.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string.h"
 
@@ -131,11 +131,11 @@ class WorkerScriptController {
 
   WorkerGlobalScope* global_scope_;
   v8::Isolate* isolate_;
-  PlainCountedPtr<ScriptContextState> script_context_;
-  PlainCountedPtr<ScriptWorld> world_;
+  PlainRefPointer<ScriptContextState> script_context_;
+  PlainRefPointer<ScriptWorld> world_;
   RefString code_generation_message_;
   bool execution_forbidden_ = false;
-  PlainCountedPtr<RejectedPromiseTracker> pending_reports_;
+  PlainRefPointer<RejectedPromiseTracker> pending_reports_;
   WorkerExecutionState* execution_state_ = nullptr;
   bool rejection_hooks_installed_ = false;
 };

@@ -66,7 +66,7 @@ std::string FrameTest::RunInFrame(InProcessFrame* frame, std::string_view source
 std::string FrameTest::RunInIsolatedWorld(InProcessFrame* frame, int32_t world_id,
                                           std::string_view source) {
   frame->script().ExecuteScriptInIsolatedWorld(world_id, {}, nullptr);
-  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), world_id);
+  PlainRefPointer<ScriptWorld> world = EnsureIsolatedWorld(isolate(), world_id);
   v8::HandleScope handles(isolate());
   v8::Local<v8::Context> context =
       frame->script().window_proxies().ForWorld(*world)->script_context()->GetContext();

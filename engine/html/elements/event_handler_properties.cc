@@ -8,7 +8,7 @@
 #include "engine/bindings/core/traced_script_handle.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/bindings/core/wrappable_object.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/nodes/document.h"
@@ -52,7 +52,7 @@ class ScriptEventHandler final : public EventHandlerListener {
   }
 
  private:
-  PlainCountedPtr<ScriptContextState> state_;
+  PlainRefPointer<ScriptContextState> state_;
   TracedScriptHandle function_;
   EventHandlerForm form_;
 };

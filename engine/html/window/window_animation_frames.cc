@@ -10,7 +10,7 @@
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
-#include "engine/bindings/support/plain_counted.h"
+#include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/dom/hooks/user_callback_probe.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/scheduling/animation_frame_queue.h"
@@ -106,7 +106,7 @@ void RequestAnimationFrameMethod(const v8::FunctionCallbackInfo<v8::Value>& info
   // The first callback of a frame queues the frame's run.
   if (first) {
     window->document()->EnsureAnimationFrameQueue()->QueueFrameCallbackRun(
-        [kept = PlainCountedPtr<ScriptContextState>(state)] { RunFrameCallbacks(kept.get()); });
+        [kept = PlainRefPointer<ScriptContextState>(state)] { RunFrameCallbacks(kept.get()); });
   }
   info.GetReturnValue().Set(key);
 }

@@ -631,7 +631,7 @@ void PostMessageMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
     ports.push_back(static_cast<MessagePort*>(port));
   // A neutered port refuses the list before the buffers are detached by serialising.
   if (!MessagePort::CheckTransferable(ports, errors)) return;
-  PlainCountedPtr<ClonedValueData> data = SerializeScriptValue(
+  PlainRefPointer<ClonedValueData> data = SerializeScriptValue(
       ScriptContextState::FromContext(isolate->GetCurrentContext()), info[0], &lists, errors);
   if (!data) return;
   MessageChannelEndpointVector endpoints = MessagePort::DisentanglePorts(

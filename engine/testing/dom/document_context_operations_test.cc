@@ -87,7 +87,7 @@ TEST_F(DocumentContextOperationsTest, AnUnhandledErrorEventIsAScriptErrorOnTheCo
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     size_t before = frame->window()->console_messages().size();
-    auto* event = MakeGarbageCollected<ErrorEvent>(PlainCountedPtr<ScriptWorld>());
+    auto* event = MakeGarbageCollected<ErrorEvent>(PlainRefPointer<ScriptWorld>());
     event->set_message(Str(c.message));
     auto& position = const_cast<ErrorEvent::SourcePosition&>(event->position());
     position.file_name = Str(c.file);

@@ -223,7 +223,7 @@ TEST_F(MessageChannelTest, APortReferenceReadsBackOnlyAsAGivenPort) {
   TransferableLists lists;
   lists.message_ports.push_back(NativeOfWrapper(port.As<v8::Object>()));
   BindingErrorState errors(isolate(), kOperationContext, "MessagePort", "postMessage");
-  PlainCountedPtr<ClonedValueData> data =
+  PlainRefPointer<ClonedValueData> data =
       SerializeScriptValue(state, global("value"), &lists, errors);
   ASSERT_TRUE(data);
   ASSERT_FALSE(errors.HadError());

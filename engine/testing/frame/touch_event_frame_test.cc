@@ -242,7 +242,7 @@ TEST_F(TouchEventFrameTest, ADispatchedTouchEventRetargetsItsTouchesForEachTree)
 }
 
 TEST_F(TouchEventFrameTest, APopStateEventOfHistoryIsCancelableOnly) {
-  PopStateEvent* event = PopStateEvent::Create(PlainCountedPtr<ClonedValueData>());
+  PopStateEvent* event = PopStateEvent::Create(PlainRefPointer<ClonedValueData>());
   EXPECT_TRUE(event->cancelable());
   EXPECT_FALSE(event->bubbles());
   EXPECT_FALSE(event->composed());

@@ -1400,7 +1400,7 @@ TEST_F(HistoryStateTest, APopStateOfTheCurrentEntrySharesItsStateWithTheHistory)
   DefineInFrame(frame, "moveTo", [frame](const v8::FunctionCallbackInfo<v8::Value>& info) {
     v8::Isolate* isolate = info.GetIsolate();
     BindingErrorState errors(isolate, kOperationContext, "test", "moveTo");
-    PlainCountedPtr<ClonedValueData> data = SerializeScriptValue(
+    PlainRefPointer<ClonedValueData> data = SerializeScriptValue(
         ScriptContextState::FromContext(isolate->GetCurrentContext()), info[0], nullptr, errors);
     ASSERT_TRUE(data);
     History* history = frame->window()->history();

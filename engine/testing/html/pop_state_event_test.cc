@@ -26,7 +26,7 @@ class PopStateEventTest : public FrameTest {
   }
 
   InProcessFrame* frame_ = nullptr;
-  PlainCountedPtr<ScriptWorld> world_;
+  PlainRefPointer<ScriptWorld> world_;
 };
 
 TEST_F(PopStateEventTest, AGivenStateIsItselfInItsWorldAndACopyElsewhere) {
@@ -54,7 +54,7 @@ TEST_F(PopStateEventTest, AGivenStateIsItselfInItsWorldAndACopyElsewhere) {
 }
 
 TEST_F(PopStateEventTest, ASerializedStateIsReadOncePerScriptObject) {
-  PlainCountedPtr<ClonedValueData> data;
+  PlainRefPointer<ClonedValueData> data;
   {
     v8::Context::Scope enter(MainContextOf(frame_));
     BindingErrorState errors(isolate(), kOperationContext, "History", "pushState");

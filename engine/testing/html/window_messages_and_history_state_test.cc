@@ -24,7 +24,7 @@ class WindowMessagesTest : public RenderedFrameTest {
   std::string Log() { return Run("log.join(' ')"); }
 
   // `source` evaluated in the page and serialized, as a history entry keeps its state.
-  PlainCountedPtr<ClonedValueData> State(const char* source) {
+  PlainRefPointer<ClonedValueData> State(const char* source) {
     v8::HandleScope handles(isolate());
     v8::Local<v8::Context> context = MainContextOf(frame_);
     v8::Context::Scope enter(context);
@@ -114,7 +114,7 @@ TEST_F(WindowMessagesTest, AnEarlyHistoryStateWaitsForTheLoadAndTheNewestWins) {
 
 TEST_F(WindowMessagesTest, AHistoryStateForAWindowWithoutFrameIsDropped) {
   ShowPage("<p>page");
-  PlainCountedPtr<ClonedValueData> state = State("1");
+  PlainRefPointer<ClonedValueData> state = State("1");
   auto* window = MakeGarbageCollected<WindowObject>(nullptr, nullptr);
   window->EnqueueHistoryStateEvent(std::move(state));
   EXPECT_FALSE(window->has_pending_history_state());

@@ -83,8 +83,8 @@ class BindingTest : public testing::Test {
   std::optional<v8::Isolate::Scope> isolate_scope_;
   std::optional<v8::HandleScope> handle_scope_;
   v8::Global<v8::Context> context_;
-  std::vector<PlainCountedPtr<ScriptContextState>> states_;
-  PlainCountedPtr<ScriptContextState> state_;
+  std::vector<PlainRefPointer<ScriptContextState>> states_;
+  PlainRefPointer<ScriptContextState> state_;
   std::optional<v8::Context::Scope> context_scope_;
   std::optional<v8::TryCatch> try_catch_;
   std::vector<std::pair<std::string, std::unique_ptr<NativeFunction>>> functions_;
