@@ -479,10 +479,10 @@ TEST_F(PageViewPrintingTest, ArgumentsThatDoNotConvertThrowAndOutputNothing) {
     const char* error;
   };
   const Case kCases[] = {
-      {"view.print({}, 5)", "threw TypeError: Argument 1 has the wrong type: 5"},
-      {"view.print({}, {})", "threw TypeError: Argument 1 has the wrong type: #<Object>"},
-      {"view.print(5)", "threw TypeError: Argument 0 has the wrong type: 5"},
-      {"view.print(() => {})", "threw TypeError: Argument 0 has the wrong type: () => {}"},
+      {"view.print({}, 5)", "threw TypeError: Argument 1 is not of a kind this call takes: 5"},
+      {"view.print({}, {})", "threw TypeError: Argument 1 is not of a kind this call takes: #<Object>"},
+      {"view.print(5)", "threw TypeError: Argument 0 is not of a kind this call takes: 5"},
+      {"view.print(() => {})", "threw TypeError: Argument 0 is not of a kind this call takes: () => {}"},
   };
   Text("view.print({direct: true}, hear('kept'))");
   EXPECT_EQ(Heard(), R"([["kept",true]])");

@@ -26,7 +26,7 @@
 namespace app {
 
 inline constexpr char kOpenAddressReplyOk[] = "";
-inline constexpr char kOpenAddressReplyFailed[] = "Failed to open the address";
+inline constexpr char kOpenAddressReplyFailed[] = "The address could not be opened";
 
 bool RevealItemInFolder(const std::u16string& path);
 // A directory opens as a folder window; anything else (a missing path too) with its default

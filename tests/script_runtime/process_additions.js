@@ -19,19 +19,19 @@ assert.strictEqual(process.dumpReporting.start({}), undefined);
 
 // Wrong argument types are refused with a TypeError before the native function runs.
 const refusals = [
-  [() => process.put(), /^Not enough arguments were passed\.$/],
-  [() => process.put(5), /^Argument 0 has the wrong type: 5$/],
-  [() => process.put(new String("boxed")), /^Argument 0 has the wrong type: \[object String\]$/],
-  [() => process.put({}), /^Argument 0 has the wrong type: #<Object>$/],
-  [() => process.dumpReporting.start(), /^Not enough arguments were passed\.$/],
-  [() => process.dumpReporting.start(() => 1), /^Argument 0 has the wrong type: \(\) => 1$/],
-  [() => process.dumpReporting.start('options'), /^Argument 0 has the wrong type: options$/],
-  [() => process.dumpReporting.start(null), /^Argument 0 has the wrong type: null$/],
+  [() => process.put(), /^This call is missing an argument\.$/],
+  [() => process.put(5), /^Argument 0 is not of a kind this call takes: 5$/],
+  [() => process.put(new String("boxed")), /^Argument 0 is not of a kind this call takes: \[object String\]$/],
+  [() => process.put({}), /^Argument 0 is not of a kind this call takes: #<Object>$/],
+  [() => process.dumpReporting.start(), /^This call is missing an argument\.$/],
+  [() => process.dumpReporting.start(() => 1), /^Argument 0 is not of a kind this call takes: \(\) => 1$/],
+  [() => process.dumpReporting.start('options'), /^Argument 0 is not of a kind this call takes: options$/],
+  [() => process.dumpReporting.start(null), /^Argument 0 is not of a kind this call takes: null$/],
 ];
 for (const [call, message] of refusals) {
   assert.throws(call, (e) => e instanceof TypeError && message.test(e.message));
 }
-assert.strictEqual('Not enough arguments were passed.'.length, 33);
+assert.strictEqual('This call is missing an argument.'.length, 33);
 // An array is an object and no function, so it is accepted as options; so are extra arguments.
 process.dumpReporting.start([]);
 process.dumpReporting.start({programName: 1, notes: {a: 'b', c: 2}}, 'extra');

@@ -73,9 +73,9 @@ constexpr char kDrawingProcessEvent[] = "gpu-process-crashed";
 
 // Texts of the members.
 constexpr char kRelativePathMessage[] = "Path must be absolute";
-constexpr char kUnknownOverrideMessage[] = "Failed to set path";
-constexpr char kUnknownPathPrefix[] = "Failed to get '";
-constexpr char kUnknownPathSuffix[] = "' path";
+constexpr char kUnknownOverrideMessage[] = "No path of that name can be set";
+constexpr char kUnknownPathPrefix[] = "The application has no path named '";
+constexpr char kUnknownPathSuffix[] = "'";
 constexpr char kIconCallbackMessage[] = "getFileIcon needs a callback last.";
 constexpr char kHardwareAfterReadyMessage[] =
     "app.disableHardwareAcceleration() must be called before the ready event.";
@@ -93,7 +93,7 @@ constexpr char16_t kNoSandboxArgument[] = u"--no-sandbox";
 constexpr char kMixedSandboxSwitch[] = "enable-mixed-sandbox";
 static_assert(sizeof(kNoSandboxArgument) / sizeof(char16_t) - 1 == 12 &&
               sizeof(kMixedSandboxSwitch) - 1 == 20);
-constexpr char kIconFailedMessage[] = "Failed to get file icon.";
+constexpr char kIconFailedMessage[] = "The file's icon could not be read.";
 constexpr char kIconSizeKey[] = "size";
 constexpr char kSmallIconText[] = "small";
 constexpr char kLargeIconText[] = "large";

@@ -81,9 +81,9 @@ TEST_F(OneShotFunctionTest, AChoiceFunctionTakesOneBooleanAndIsKeptThroughBadArg
     const char* error;  // null: runs
   };
   const Case kCases[] = {
-      {"choose()", "Not enough arguments were passed."},
-      {"choose('yes')", "Argument 0 has the wrong type: yes"},
-      {"choose(0)", "Argument 0 has the wrong type: 0"},
+      {"choose()", "This call is missing an argument."},
+      {"choose('yes')", "Argument 0 is not of a kind this call takes: yes"},
+      {"choose(0)", "Argument 0 is not of a kind this call takes: 0"},
       {"choose(false, 'extra')", nullptr},
       {"choose(true)", "The callback may only be called once"},
   };

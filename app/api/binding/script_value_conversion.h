@@ -80,10 +80,10 @@ v8::Local<v8::Value> ThrowErrorKindB(v8::Isolate* isolate, std::string_view mess
 
 // The fixed texts of the argument errors.
 inline constexpr std::string_view kInsufficientArgumentsMessage =
-    "Not enough arguments were passed.";
+    "This call is missing an argument.";
 inline constexpr std::string_view kEmptyHandleDescription = "<empty handle>";
 // printf-style, with the argument index first and its description second.
-inline constexpr char kArgumentErrorFormat[] = "Argument %d has the wrong type: %s";
+inline constexpr char kArgumentErrorFormat[] = "Argument %d is not of a kind this call takes: %s";
 
 }  // namespace app
 

@@ -239,10 +239,10 @@ TEST_F(ShellRecordsTest, MembersTakeAndAnswerTheRecords) {
   };
   const Case kCases[] = {
       {"write({runAtSignIn: true, path: 'k'})", nullptr},
-      {"write(3)", "Argument 0 has the wrong type: 3"},
+      {"write(3)", "Argument 0 is not of a kind this call takes: 3"},
       {"tasks([{program: 'p', title: 'T'}])", "true"},
       {"tasks([])", "false"},
-      {"tasks([{program: 'p'}])", "Argument 0 has the wrong type: [object Array]"},
+      {"tasks([{program: 'p'}])", "Argument 0 is not of a kind this call takes: [object Array]"},
       {"query()",
        "{\"runAtSignIn\":false,\"launchHidden\":false,\"resumeWindow\":false,"
        "\"launchedAtSignIn\":false,\"wasLaunchedHidden\":false}"},

@@ -31,7 +31,7 @@ namespace app {
 
 inline constexpr char kShellModuleName[] = "desktop_shell";
 // The error readShortcut throws for a file that is no readable link.
-inline constexpr char kReadShortcutFailedMessage[] = "Failed to read the shortcut link";
+inline constexpr char kReadShortcutFailedMessage[] = "The shortcut could not be read";
 
 // Registers the module with the script runtime; once, at start-up.
 void RegisterShellModule();

@@ -82,15 +82,15 @@ TEST_F(EmbeddedContentsModuleTest, ArgumentsThatAreNoLivePageViewsThrowAndRunNot
     const char* message;
   };
   const Case kCases[] = {
-      {"guests.addGuest(1, 2, {}, {}, {})", "Argument 2 has the wrong type: #<Object>"},
+      {"guests.addGuest(1, 2, {}, {}, {})", "Argument 2 is not of a kind this call takes: #<Object>"},
       {"guests.addGuest(1, 2, new PageContent(), new PageContent(), {})",
-       "Argument 2 has the wrong type: #<PageContent>"},
-      {"guests.addGuest(1.5, 2)", "Argument 0 has the wrong type: 1.5"},
-      {"guests.addGuest('1', 2)", "Argument 0 has the wrong type: 1"},
-      {"guests.addGuest(1, 2, null)", "Argument 2 has the wrong type: null"},
-      {"guests.addGuest(1, 2)", "Not enough arguments were passed."},
-      {"guests.removeGuest({}, 1)", "Argument 0 has the wrong type: #<Object>"},
-      {"guests.removeGuest()", "Not enough arguments were passed."},
+       "Argument 2 is not of a kind this call takes: #<PageContent>"},
+      {"guests.addGuest(1.5, 2)", "Argument 0 is not of a kind this call takes: 1.5"},
+      {"guests.addGuest('1', 2)", "Argument 0 is not of a kind this call takes: 1"},
+      {"guests.addGuest(1, 2, null)", "Argument 2 is not of a kind this call takes: null"},
+      {"guests.addGuest(1, 2)", "This call is missing an argument."},
+      {"guests.removeGuest({}, 1)", "Argument 0 is not of a kind this call takes: #<Object>"},
+      {"guests.removeGuest()", "This call is missing an argument."},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.call);

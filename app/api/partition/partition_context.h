@@ -100,8 +100,8 @@ class PartitionContext final : public RegisteredScriptObject<PartitionContext>,
   static constexpr char kSetAuthSettingsTextName[] = "setIntegratedLoginServerFilter";
   static constexpr char kSetClientTextName[] = "setUserAgent";
   static constexpr char kReadBlobBytesName[] = "getBlobData";
-  static constexpr char kVerifyHandlerMessage[] = "Must pass null or function";
-  static constexpr char kRemovalOptionsMessage[] = "Must pass an options object";
+  static constexpr char kVerifyHandlerMessage[] = "The handler must be a function or null";
+  static constexpr char kRemovalOptionsMessage[] = "The options must be an object";
   static constexpr char kDefaultLanguages[] = "en-US";
   static void InstallRequestThreadMembers(v8::Isolate* isolate,
                                           v8::Local<v8::ObjectTemplate> prototype);

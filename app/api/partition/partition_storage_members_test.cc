@@ -119,7 +119,7 @@ TEST_F(PartitionStorageMembersTest, ThePermissionHandlerAnswersForThePage) {
 
   Run("partition.setPermissionHandler(null);");
   EXPECT_FALSE(session_->GetPermissionManager()->has_request_handler());
-  EXPECT_EQ(RunText("partition.setPermissionHandler({})"), "threw: Must pass null or function");
+  EXPECT_EQ(RunText("partition.setPermissionHandler({})"), "threw: The handler must be a function or null");
 }
 
 // The item is made in a task of the main thread, not during the call; the task holds the item

@@ -59,15 +59,15 @@ TEST_F(FunctionTemplateTest, RefusedArgumentsThrowAndRunNothing) {
     const char* message;
   };
   const Case cases[] = {
-      {"text()", "TypeError", "Not enough arguments were passed."},
-      {"text(5)", "TypeError", "Argument 0 has the wrong type: 5"},
-      {"text(new String('x'))", "TypeError", "Argument 0 has the wrong type: [object String]"},
-      {"text(null)", "TypeError", "Argument 0 has the wrong type: null"},
-      {"text(undefined)", "TypeError", "Argument 0 has the wrong type: undefined"},
-      {"options()", "TypeError", "Not enough arguments were passed."},
-      {"options(() => 1)", "TypeError", "Argument 0 has the wrong type: () => 1"},
-      {"options('x')", "TypeError", "Argument 0 has the wrong type: x"},
-      {"options(7)", "TypeError", "Argument 0 has the wrong type: 7"},
+      {"text()", "TypeError", "This call is missing an argument."},
+      {"text(5)", "TypeError", "Argument 0 is not of a kind this call takes: 5"},
+      {"text(new String('x'))", "TypeError", "Argument 0 is not of a kind this call takes: [object String]"},
+      {"text(null)", "TypeError", "Argument 0 is not of a kind this call takes: null"},
+      {"text(undefined)", "TypeError", "Argument 0 is not of a kind this call takes: undefined"},
+      {"options()", "TypeError", "This call is missing an argument."},
+      {"options(() => 1)", "TypeError", "Argument 0 is not of a kind this call takes: () => 1"},
+      {"options('x')", "TypeError", "Argument 0 is not of a kind this call takes: x"},
+      {"options(7)", "TypeError", "Argument 0 is not of a kind this call takes: 7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);

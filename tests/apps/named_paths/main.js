@@ -44,12 +44,12 @@ check('application folders under HOME', () => {
   expect(app.getPath('exe'), process.execPath, 'exe');
 });
 check('unknown and case-changed names', () => {
-  refused(() => app.getPath('nowhere'), "Failed to get 'nowhere' path", 'unknown');
-  refused(() => app.getPath('Home'), "Failed to get 'Home' path", 'case changed');
-  refused(() => app.setPath('nowhere', '/tmp'), 'Failed to set path', 'unknown override');
+  refused(() => app.getPath('nowhere'), "The application has no path named 'nowhere'", 'unknown');
+  refused(() => app.getPath('Home'), "The application has no path named 'Home'", 'case changed');
+  refused(() => app.setPath('nowhere', '/tmp'), 'No path of that name can be set', 'unknown override');
   // A known name whose key does not resolve (no machine registry entry here) reads the same.
   refused(() => app.getPath('machinePluginFolderPath'),
-          "Failed to get 'machinePluginFolderPath' path", 'unresolved key');
+          "The application has no path named 'machinePluginFolderPath'", 'unresolved key');
 });
 check('relative overrides', () => {
   refused(() => app.setPath('temp', 'relative/dir'), 'Path must be absolute', 'relative');
