@@ -5,8 +5,9 @@
 //   if (EditorHandlesKeyEvent(*frame, *keydown)) keydown->SetFlag(kEventDefaultHandled);
 //
 // Stand-in until the editor and its client come with the editing commands: no editor takes any
-// key, so every key goes on to its default action. Text controls handle their own keys in their
-// default event handlers meanwhile. Main thread only.
+// key down, so every key goes on to its default action. Typed characters are inserted by the key
+// press's default action (a text-input event, KeyInputHandler::DefaultKeyAction). Main thread
+// only.
 
 #ifndef ENGINE_FRAME_INPUT_EDITOR_KEY_HANDLING_H_
 #define ENGINE_FRAME_INPUT_EDITOR_KEY_HANDLING_H_

@@ -15,6 +15,7 @@
 #include "engine/frame/frame_text_input_source.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/editor_key_handling.h"
+#include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/input/scroll_input_handler.h"
 #include "engine/frame/user_activation_scope.h"
 #include "engine/frame/page.h"
@@ -239,6 +240,22 @@ void KeyInputHandler::DefaultKeyAction(KeyboardEvent* event, Node* start_node) {
       DefaultEscapeAction(event, start_node);
     } else {
       DefaultArrowAction(event, start_node);
+    }
+  }
+  // A typed character goes into editable content at the selection: the text-input event it
+  // becomes inserts it through its default action (the frame editor's), which takes it only where
+  // the selection is editable. Characters with a command key held and control characters are no
+  // text. Before the space action, so that a space typed into a field does not scroll the page.
+  if (IsKeyPress(*event) && !event->HasFlag(kEventDefaultHandled) && native != nullptr &&
+      native->text[0] >= 0x20 && native->text[0] != 0x7F &&
+      !HeldAny(*event, kModifierControl | kModifierAlt | kModifierMeta)) {
+    uint32_t length = 0;
+    while (length < 4 && native->text[length] != 0) ++length;
+    constexpr int32_t kTypedTextInput = 0;
+    if (frame_->event_handler().HandleTextInput(MakeRefString16(native->text, length), event,
+                                                kTypedTextInput, false)) {
+      event->SetFlag(kEventDefaultHandled);
+      return;
     }
   }
   // 4. Space on keypress pages.
