@@ -57,7 +57,7 @@ bool ParseFrontEndMessage(std::string_view text, FrontEndMessage* out, std::stri
   return true;
 }
 
-size_t FrontEndPieceEnd(std::string_view text, size_t start, size_t limit) {
+size_t FrontEndChunkEnd(std::string_view text, size_t start, size_t limit) {
   if (text.size() - start <= limit) return text.size();
   size_t end = start + limit;
   // Back over continuation bytes (10xxxxxx): the cut goes before the sequence's lead byte.
@@ -128,7 +128,7 @@ void FrontEndMessageRouter::SendMessageAck(int32_t id, const base::Value* value)
 
 void FrontEndMessageRouter::DispatchProtocolMessage(std::string_view text) {
   if (!loaded_) return;
-  if (text.size() < kProtocolPieceSize) {
+  if (text.size() < kProtocolChunkSize) {
     // The agent's messages are JSON themselves: they go in as the argument unchanged.
     std::string script(kProtocolFunction);
     script += '(';
@@ -139,9 +139,9 @@ void FrontEndMessageRouter::DispatchProtocolMessage(std::string_view text) {
   }
   base::Value total(static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX)));
   for (size_t start = 0; start < text.size();) {
-    const size_t end = FrontEndPieceEnd(text, start, kProtocolPieceSize);
-    base::Value piece(base::StringSpan(text.data() + start, end - start));
-    CallClientFunction(kProtocolPieceFunction, &piece, start == 0 ? &total : nullptr);
+    const size_t end = FrontEndChunkEnd(text, start, kProtocolChunkSize);
+    base::Value chunk(base::StringSpan(text.data() + start, end - start));
+    CallClientFunction(kProtocolChunkFunction, &chunk, start == 0 ? &total : nullptr);
     start = end;
   }
 }

@@ -12,7 +12,7 @@
 // Every value that goes into script text is written as JSON, strings included, so text from a
 // page or a setting cannot end the literal it sits in. Messages come from a page: a malformed one
 // is logged and dropped, nothing in it is trusted for a size. Protocol messages of 32 MiB or
-// more go out in pieces of at most 32 MiB, each ending on a UTF-8 character boundary.
+// more go out in chunks of at most 32 MiB, each ending on a UTF-8 character boundary.
 // Responses that run after the router is gone are dropped. Main thread only.
 
 #ifndef APP_SERVICES_INSPECTION_FRONT_END_CHANNEL_H_
@@ -44,19 +44,19 @@ struct FrontEndMessage {
 // "method", an optional list "params" and an optional integer "id".
 bool ParseFrontEndMessage(std::string_view text, FrontEndMessage* out, std::string* error);
 
-// Where `text` may be cut so that the first piece holds at most `limit` bytes and ends on a
-// character boundary. A piece is never empty: when no boundary lies within the limit (bytes that
+// Where `text` may be cut so that the first chunk holds at most `limit` bytes and ends on a
+// character boundary. A chunk is never empty: when no boundary lies within the limit (bytes that
 // are no UTF-8), the cut falls at the limit.
-size_t FrontEndPieceEnd(std::string_view text, size_t start, size_t limit);
+size_t FrontEndChunkEnd(std::string_view text, size_t start, size_t limit);
 
 class FrontEndMessageRouter {
  public:
   // Runs UTF-8 script text in the front end's main frame.
   using ScriptRunner = std::function<void(const std::string& script)>;
 
-  static constexpr size_t kProtocolPieceSize = 33554432;
+  static constexpr size_t kProtocolChunkSize = 33554432;
   static constexpr char kAckFunction[] = "kilnFrontEnd.answerRequestById";
-  static constexpr char kProtocolPieceFunction[] = "kilnFrontEnd.receiveProtocolPart";
+  static constexpr char kProtocolChunkFunction[] = "kilnFrontEnd.receiveProtocolChunk";
   static constexpr char kStreamFunction[] = "kilnFrontEnd.receiveStreamData";
   static constexpr char kProtocolFunction[] = "kilnFrontEnd.receiveProtocol";
   static constexpr char kDockSideFunction[] = "kilnFrontEnd.setDockSide";

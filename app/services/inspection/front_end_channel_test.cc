@@ -102,7 +102,7 @@ TEST_F(FrontEndMessageRouterTest, ProtocolMessagesWaitForTheLoadAndAreCutAtTheLi
   ASSERT_EQ(scripts_.size(), 1u);
   EXPECT_EQ(scripts_[0], R"(kilnFrontEnd.receiveProtocol({"id":1});)");
 
-  const size_t limit = FrontEndMessageRouter::kProtocolPieceSize;
+  const size_t limit = FrontEndMessageRouter::kProtocolChunkSize;
   scripts_.clear();
   router_.DispatchProtocolMessage(std::string(limit - 1, 'a'));
   ASSERT_EQ(scripts_.size(), 1u);
@@ -111,13 +111,13 @@ TEST_F(FrontEndMessageRouterTest, ProtocolMessagesWaitForTheLoadAndAreCutAtTheLi
   scripts_.clear();
   router_.DispatchProtocolMessage(std::string(limit, 'a'));
   ASSERT_EQ(scripts_.size(), 1u);
-  const std::string prefix = "kilnFrontEnd.receiveProtocolPart(\"";
+  const std::string prefix = "kilnFrontEnd.receiveProtocolChunk(\"";
   EXPECT_EQ(scripts_[0].rfind(prefix, 0), 0u);
   EXPECT_EQ(scripts_[0].size(), prefix.size() + limit + std::string("\", 33554432);").size());
   EXPECT_EQ(scripts_[0].substr(scripts_[0].size() - 13), "\", 33554432);");
 }
 
-TEST(FrontEndPieceEndTest, CutsOnlyBetweenCharacters) {
+TEST(FrontEndChunkEndTest, CutsOnlyBetweenCharacters) {
   // "é" is C3 A9, "€" E2 82 AC.
   struct Case {
     std::string text;
@@ -135,21 +135,21 @@ TEST(FrontEndPieceEndTest, CutsOnlyBetweenCharacters) {
       {"abc", 8, 3},
       {"\x80\x80\x80\x80\x80\x80", 2, 2},  // no boundary at all: cut at the limit
   };
-  for (const Case& c : cases) EXPECT_EQ(FrontEndPieceEnd(c.text, 0, c.limit), c.end) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(FrontEndChunkEnd(c.text, 0, c.limit), c.end) << c.text;
 }
 
-TEST_F(FrontEndMessageRouterTest, LargeMessagePiecesKeepCharactersWhole) {
+TEST_F(FrontEndMessageRouterTest, LargeMessageChunksKeepCharactersWhole) {
   router_.set_loaded(true);
-  const size_t limit = FrontEndMessageRouter::kProtocolPieceSize;
+  const size_t limit = FrontEndMessageRouter::kProtocolChunkSize;
   std::string text(limit - 1, 'a');
   text += "\xE2\x82\xAC";  // € across the 32 MiB mark
   text += "tail";
   router_.DispatchProtocolMessage(text);
   ASSERT_EQ(scripts_.size(), 2u);
   EXPECT_EQ(scripts_[1],
-            "kilnFrontEnd.receiveProtocolPart(\"\xE2\x82\xAC"
+            "kilnFrontEnd.receiveProtocolChunk(\"\xE2\x82\xAC"
             "tail\");");
-  EXPECT_EQ(scripts_[0].size(), std::string("kilnFrontEnd.receiveProtocolPart(\"").size() + limit -
+  EXPECT_EQ(scripts_[0].size(), std::string("kilnFrontEnd.receiveProtocolChunk(\"").size() + limit -
                                     1 + std::string("\", 33554438);").size());
 }
 

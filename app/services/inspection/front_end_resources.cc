@@ -45,7 +45,7 @@ constexpr char kToolsCss[] = R"(body { font: 12px sans-serif; margin: 0; }
 // targets the agent lists and the protocol messages it relays.
 constexpr char kToolsJs[] = R"((function () {
   var root = typeof globalThis === 'object' ? globalThis : this;
-  var nextId = 1, nextCommand = 1, pending = {}, parts = null, partsTotal = 0;
+  var nextId = 1, nextCommand = 1, pending = {}, heldChunks = null, chunksTotal = 0;
   var state = {dockSide: '', targets: [], received: 0, fileCalls: []}, size = null;
   function send(method, params, done) {
     var id = done ? nextId++ : 0;
@@ -83,12 +83,12 @@ constexpr char kToolsJs[] = R"((function () {
       if (done) done(value);
     },
     receiveProtocol: function (message) { received(JSON.stringify(message)); },
-    receiveProtocolPart: function (piece, total) {
-      if (total !== undefined) { parts = []; partsTotal = total; }
-      if (!parts) return;
-      parts.push(piece);
-      var text = parts.join('');
-      if (new TextEncoder().encode(text).length >= partsTotal) { parts = null; received(text); }
+    receiveProtocolChunk: function (chunk, total) {
+      if (total !== undefined) { heldChunks = []; chunksTotal = total; }
+      if (!heldChunks) return;
+      heldChunks.push(chunk);
+      var text = heldChunks.join('');
+      if (new TextEncoder().encode(text).length >= chunksTotal) { heldChunks = null; received(text); }
     },
     receiveStreamData: function (id, data) {},
     setDockSide: function (side) { state.dockSide = side; placePage(); },
