@@ -88,7 +88,9 @@ constexpr char kToolsJs[] = R"((function () {
       if (!heldChunks) return;
       heldChunks.push(chunk);
       var text = heldChunks.join('');
-      if (new TextEncoder().encode(text).length >= chunksTotal) { heldChunks = null; received(text); }
+      if (new TextEncoder().encode(text).length < chunksTotal) return;
+      heldChunks = null;
+      received(text);
     },
     receiveStreamData: function (id, data) {},
     setDockSide: function (side) { state.dockSide = side; placePage(); },
