@@ -754,10 +754,15 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
   }
   std::string bytes = commit.bytes;
   // A markup document whose encoding was not given may declare another one too late for the
-  // decoder to switch; its bytes are kept to decode it again then.
+  // decoder to switch; its bytes are kept to decode it again then (moved in once the parser has
+  // had them, below: no copy of them is made unless it is decoded again).
   decodable_commit_.reset();
   if (markup && commit.charset.empty()) {
-    decodable_commit_ = std::make_unique<runtime_base::EngineDocumentCommit>(commit);
+    decodable_commit_ = std::make_unique<runtime_base::EngineDocumentCommit>();
+    decodable_commit_->url = commit.url;
+    decodable_commit_->mime_type = commit.mime_type;
+    decodable_commit_->request_headers = commit.request_headers;
+    decodable_commit_->response_headers = commit.response_headers;
   }
   if (!markup) {
     // Text of another type is shown as it stands: decoded here, then parsed as a pre element.
@@ -792,6 +797,8 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
   request_headers_ = commit.request_headers;
   response_headers_ = commit.response_headers;
   headers_document_ = GcRootHandle<Document>();
+  const std::string* outer_bytes = bytes_being_parsed_;
+  bytes_being_parsed_ = &bytes;
   frame_->LoadHtmlBytes(commit.url, origin_, std::move(decoder), bytes, nullptr,
                         [this, &show](Document* document) {
                           headers_document_ = GcRootHandle<Document>(document);
@@ -800,6 +807,9 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
                           origin_ = document->origin_ref();
                           show(document);
                         });
+  bytes_being_parsed_ = outer_bytes;
+  // The parser may go on after this (it waits for scripts) and still meet a late declaration.
+  if (decodable_commit_ != nullptr) decodable_commit_->bytes = std::move(bytes);
   // A script the parser ran may have replaced the document: the view shows the one that stays.
   if (frame_->document() != nullptr &&
       (frame_view_ == nullptr || frame_view_->document() != frame_->document())) {
@@ -1098,6 +1108,8 @@ void EnginePageFrame::AddMessageToConsole(int32_t source, int32_t level, const s
 bool EnginePageFrame::DecodeDocumentAgain(runtime_base::TextEncoding encoding) {
   if (decodable_commit_ == nullptr || !encoding.IsValid()) return false;
   std::unique_ptr<runtime_base::EngineDocumentCommit> commit = std::move(decodable_commit_);
+  // Asked while the commit's own parsing runs, the bytes are still the commit's local copy.
+  if (bytes_being_parsed_ != nullptr) commit->bytes = *bytes_being_parsed_;
   // Given as the commit's charset, the encoding is certain: no declaration changes it again.
   commit->charset = encoding.name();
   base::GetCurrentTaskRunner()->PostTask(

@@ -379,6 +379,8 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   // The markup document's commit, kept while its parser may still find a late encoding
   // declaration (until its load event): what it is decoded again from.
   std::unique_ptr<runtime_base::EngineDocumentCommit> decodable_commit_;
+  // The bytes CommitDocument is handing to the parser, while it does.
+  const std::string* bytes_being_parsed_ = nullptr;
   // Bumped by every commit: fetch answers of an earlier document are dropped.
   uint64_t commit_serial_ = 0;
   // Whether a task to tell the title again is waiting.

@@ -1,8 +1,9 @@
-// Two documents served without a charset, each declaring ISO-8859-2 after 1,100 bytes of a
+// Three documents served without a charset, each declaring ISO-8859-2 after 1,100 bytes of a
 // comment, too late for the prescan. The first has the byte 0xFE before the declaration (a
 // broken sequence in the default UTF-8, t with cedilla in ISO-8859-2): it is decoded again, so
 // its early script runs twice. The second is ASCII throughout: the decoder switches in place and
-// the early script runs once. Each document's last script puts in its title the encoding it was
+// the early script runs once. A third, like the first without its early script, is decoded
+// again as well. Each document's last script puts in its title the encoding it was
 // read in and the code points of its paragraphs before and after the declaration.
 'use strict';
 const http = require('http');
@@ -19,7 +20,10 @@ const page = (name, early, late) => Buffer.concat([
               'late.textContent.codePointAt(0).toString(16);</script>', 'latin1'),
 ]);
 const pages = { reread: page('reread', Buffer.from([0xFE]), '\xA3'),
-                ascii: page('ascii', Buffer.from('a'), 'b') };
+                ascii: page('ascii', Buffer.from('a'), 'b'),
+                // No script to wait for: the declaration is met while the commit's parsing runs.
+                inline: Buffer.from(page('inline', Buffer.from([0xFE]), '\xA3').toString('latin1')
+                  .replace(/<script src="[^"]*"><\/script>/, ''), 'latin1') };
 
 const server = http.createServer((request, response) => {
   const url = new URL(request.url, 'http://127.0.0.1');
@@ -48,6 +52,7 @@ app.on('ready', () => {
     const base = `http://127.0.0.1:${server.address().port}/`;
     print(await load('reread', base));
     print(await load('ascii', base));
+    print(await load('inline', base));
     server.close();
     app.quit();
   });
