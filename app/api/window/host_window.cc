@@ -933,9 +933,14 @@ bool HostWindow::HandleKeyboardEvent(runtime_base::PageContents* source,
   const bool press = kind == runtime_base::kInputRawKeyDown;
   const bool release = kind == runtime_base::kInputKeyRelease;
   const auto key = static_cast<uint16_t>(event.key_code);
+  // A page's keys are this window's key messages first: the bar had them then, in the order they
+  // were typed (HandleKeyMessage). The record the page hands back comes later, behind keys typed
+  // since, and runs only the accelerators and the access keys' underlines: fed to the bar again,
+  // a late Alt press would make the next Alt release look like a lone Alt.
+  const bool bar_had_key = source != nullptr;
   // In the menu bar's keyboard mode the bar has the keys before anything else.
-  if (menu_bar_ != nullptr && menu_bar_->in_keyboard_mode() && (press || release) &&
-      key != kAltKeyCode) {
+  if (!bar_had_key && menu_bar_ != nullptr && menu_bar_->in_keyboard_mode() &&
+      (press || release) && key != kAltKeyCode) {
     return HandleMenuBarKey(press, key, RecordMenuEventFlags(event));
   }
   const bool handled = key_handler_->HandleKeyboardEvent(event, widget_->GetWindowFocusKeeper());
@@ -950,7 +955,9 @@ bool HostWindow::HandleKeyboardEvent(runtime_base::PageContents* source,
   if (menu_bar_visible_ && is_alt && !menu_bar_->in_keyboard_mode()) {
     menu_bar_->ShowAccessKeys(press);
   }
-  if (press || release) HandleMenuBarKey(press, key, RecordMenuEventFlags(event));
+  if (!bar_had_key && (press || release)) {
+    HandleMenuBarKey(press, key, RecordMenuEventFlags(event));
+  }
   return handled;
 }
 

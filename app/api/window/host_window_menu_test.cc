@@ -13,6 +13,7 @@
 
 #include "app/api/window/host_window.h"
 #include "app/api/window/test/host_window_fixture.h"
+#include "app/host/test/test_windows.h"
 #include "runtime_base/ui/keyboard_accelerator.h"
 #include "runtime_base/ui/menu_items_model.h"
 #include "runtime_base/ui/menu_runner.h"
@@ -446,6 +447,38 @@ TEST_F(HostWindowTest, AltAloneTogglesAnAutoHidingBar) {
   fixed->HandleKeyboardEvent(nullptr, Key(kInputRawKeyDown, kAlt, kAltBit));
   fixed->HandleKeyboardEvent(nullptr, Key(kInputKeyRelease, kAlt, 0));
   EXPECT_TRUE(fixed->IsMenuBarVisible()) << "Alt alone toggles only an auto-hiding bar";
+}
+
+// A page hands its unused keys back after the window's messages of later keys: the bar took them
+// from those messages already, and the records only run the accelerators.
+TEST_F(HostWindowTest, KeysAPageHandsBackLateDoNotDriveTheBarAgain) {
+  using runtime_base::kInputKeyRelease;
+  using runtime_base::kInputRawKeyDown;
+  MenuFixture menu;
+  std::unique_ptr<HostWindow> window = Make("{}");
+  window->SetMenu(&menu.top);
+  test::TestPageContents page;
+  const win::HWND native = window->GetNativeWindowHandle();
+  // Alt, then a key that is no access key, typed; the page's answer to the Alt press comes after
+  // the second key. The Alt release is then no lone Alt.
+  win::SendMessageW(native, win::kWmSysKeyDown, win::kVkMenu, 0);
+  win::SendMessageW(native, win::kWmSysKeyDown, 'X', 0);
+  window->HandleKeyboardEvent(&page, Key(kInputRawKeyDown, win::kVkMenu,
+                                         runtime_base::kModifierAlt));
+  win::SendMessageW(native, win::kWmSysKeyUp, win::kVkMenu, 0);
+  window->HandleKeyboardEvent(&page, Key(kInputKeyRelease, 'X', runtime_base::kModifierAlt));
+  EXPECT_FALSE(window->menu_bar()->in_keyboard_mode());
+
+  // In the bar's keyboard mode a record handed back late (typed before the mode began) leaves the
+  // bar as it is; the page's unused Ctrl+O still runs its item.
+  win::SendMessageW(native, win::kWmKeyDown, 0x79, 0);  // F10
+  ASSERT_TRUE(window->menu_bar()->in_keyboard_mode());
+  window->HandleKeyboardEvent(&page, Key(kInputRawKeyDown, 0x27, 0));  // Right
+  EXPECT_EQ(window->menu_bar()->highlighted_index(), 0);
+  EXPECT_TRUE(window->HandleKeyboardEvent(
+      &page, Key(kInputRawKeyDown, 'O', runtime_base::kModifierControl)));
+  EXPECT_EQ(menu.file_delegate.executed.size(), 1u);
+  runtime_base::ResetMenuPopups();
 }
 
 TEST_F(HostWindowTest, TheSuggestionPopupMovesWithTheMenuBar) {
