@@ -1,6 +1,6 @@
 // The hook through which a higher layer adds members to the Document interface's template (the
 // HTML layer's event handler properties), installed once at start-up and called by the
-// interface's own installation (node_bindings.cc) each time a world makes the template.
+// interface's own installation (document_bindings.cc) each time a world makes the template.
 //
 //   engine::SetDocumentMembersInstaller(&InstallHtmlDocumentMembers);
 //

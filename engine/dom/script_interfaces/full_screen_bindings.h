@@ -1,5 +1,5 @@
 // The full-screen members of the Element and Document interfaces, added to their templates by
-// the interfaces' own installation (node_bindings.cc):
+// the interfaces' own installation (element_bindings.cc, document_bindings.cc):
 //
 //   element.requestFullscreen();      // and the prefixed vendorRequestFullscreen()
 //   document.fullscreenElement;       // seen from the document's scope

@@ -1,5 +1,5 @@
 // The scroll-customisation members of the Element interface, added to its template by the
-// interface's own installation (node_bindings.cc):
+// interface's own installation (element_bindings.cc):
 //
 //   element.setDistributeScroll(state => { ... }, "perform-after-native-scroll");
 //   element.setApplyScroll(state => state.consumeDelta(state.deltaX, 0), "disable-native-scroll");
