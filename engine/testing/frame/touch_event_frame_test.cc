@@ -13,12 +13,12 @@
 #include "base/metrics/histogram.h"
 #include "base/metrics/histogram_registry.h"
 #include "engine/dom/events/input_device_capabilities.h"
-#include "engine/dom/events/pop_state_event.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/page.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/console/console_message_client.h"
+#include "engine/html/pop_state_event.h"
 #include "engine/html/window_object.h"
 #include "engine/testing/rendered_frame_fixture.h"
 

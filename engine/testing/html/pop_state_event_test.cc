@@ -1,4 +1,4 @@
-#include "engine/dom/events/pop_state_event.h"
+#include "engine/html/pop_state_event.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/dom/events/pop_state_event.h"
+#include "engine/html/pop_state_event.h"
 
 #include <utility>
 
@@ -10,9 +10,9 @@
 #include "engine/bindings/core/private_script_property.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/serialization/script_value_serializer.h"
-#include "engine/dom/names/history.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
+#include "engine/html/history.h"
 
 namespace engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/dom/names/history.h"
+#include "engine/html/history.h"
 
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/private_script_property.h"

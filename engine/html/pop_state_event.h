@@ -13,8 +13,8 @@
 // event's state is the current entry's and the history has handed out no newer one. Collected;
 // main thread only.
 
-#ifndef ENGINE_DOM_EVENTS_POP_STATE_EVENT_H_
-#define ENGINE_DOM_EVENTS_POP_STATE_EVENT_H_
+#ifndef ENGINE_HTML_POP_STATE_EVENT_H_
+#define ENGINE_HTML_POP_STATE_EVENT_H_
 
 #include <v8.h>
 
@@ -65,4 +65,4 @@ v8::Local<v8::FunctionTemplate> PopStateEventTemplate(v8::Isolate* isolate,
 
 }  // namespace engine
 
-#endif  // ENGINE_DOM_EVENTS_POP_STATE_EVENT_H_
+#endif  // ENGINE_HTML_POP_STATE_EVENT_H_

@@ -9,8 +9,8 @@
 // The entry list itself (back, forward, go, pushState, replaceState, length) is not here yet:
 // the history holds only the current entry's state. Collected; main thread only.
 
-#ifndef ENGINE_DOM_NAMES_HISTORY_H_
-#define ENGINE_DOM_NAMES_HISTORY_H_
+#ifndef ENGINE_HTML_HISTORY_H_
+#define ENGINE_HTML_HISTORY_H_
 
 #include <v8.h>
 
@@ -51,4 +51,4 @@ v8::Local<v8::Private> HistoryStateKey(v8::Isolate* isolate);
 
 }  // namespace engine
 
-#endif  // ENGINE_DOM_NAMES_HISTORY_H_
+#endif  // ENGINE_HTML_HISTORY_H_
