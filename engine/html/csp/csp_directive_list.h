@@ -25,12 +25,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/dom/names/subresource_integrity.h"
 #include "engine/heap/buffer_vector.h"
 #include "engine/heap/ref_string.h"
 #include "engine/html/csp/csp_media_type_list.h"
 #include "engine/html/csp/csp_policy_hooks.h"
 #include "engine/html/csp/csp_source_list.h"
+#include "engine/html/csp/subresource_integrity.h"
 #include "runtime_base/heap/gc_tracer.h"
 #include "runtime_base/url/parsed_url.h"
 

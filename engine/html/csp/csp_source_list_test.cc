@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "base/text/base64.h"
-#include "engine/dom/names/subresource_integrity.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/csp/csp_directive_type.h"
+#include "engine/html/csp/subresource_integrity.h"
 #include "engine/html/csp/test/recording_csp_policy.h"
 
 namespace engine {

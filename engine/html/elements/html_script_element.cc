@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "base/callback/bind.h"
-#include "engine/dom/documents/document_integrity.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
 #include "engine/dom/names/document_mime_types.h"
@@ -16,6 +15,7 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/html/console/console_message_client.h"
+#include "engine/html/csp/document_integrity.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
 #include "engine/html/elements/script_execution_queue.h"

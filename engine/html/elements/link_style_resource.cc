@@ -7,12 +7,12 @@
 #include "engine/css/parser/style_parser_context.h"
 #include "engine/css/rules/parsed_style_sheet.h"
 #include "engine/css/style_engine_state.h"
-#include "engine/dom/documents/document_integrity.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/heap_write_barrier.h"
+#include "engine/html/csp/document_integrity.h"
 #include "engine/html/html_names.h"
 #include "engine/html/elements/link_element.h"
 

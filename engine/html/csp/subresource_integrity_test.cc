@@ -1,4 +1,4 @@
-#include "engine/dom/names/subresource_integrity.h"
+#include "engine/html/csp/subresource_integrity.h"
 
 #include <gtest/gtest.h>
 

@@ -7,14 +7,14 @@
 //
 // Main thread (the document's).
 
-#ifndef ENGINE_DOM_DOCUMENTS_DOCUMENT_INTEGRITY_H_
-#define ENGINE_DOM_DOCUMENTS_DOCUMENT_INTEGRITY_H_
+#ifndef ENGINE_HTML_CSP_DOCUMENT_INTEGRITY_H_
+#define ENGINE_HTML_CSP_DOCUMENT_INTEGRITY_H_
 
 #include <stddef.h>
 
 #include <string_view>
 
-#include "engine/dom/names/subresource_integrity.h"
+#include "engine/html/csp/subresource_integrity.h"
 
 namespace engine {
 
@@ -34,4 +34,4 @@ bool CheckIntegrityAttribute(std::string_view integrity, Document* document,
 
 }  // namespace engine
 
-#endif  // ENGINE_DOM_DOCUMENTS_DOCUMENT_INTEGRITY_H_
+#endif  // ENGINE_HTML_CSP_DOCUMENT_INTEGRITY_H_

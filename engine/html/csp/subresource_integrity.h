@@ -15,8 +15,8 @@
 // read them: a page cannot vouch for bytes it cannot see), blocks. Pure functions of their
 // arguments; a parsed set holds engine strings and stays on the thread that parsed it.
 
-#ifndef ENGINE_DOM_NAMES_SUBRESOURCE_INTEGRITY_H_
-#define ENGINE_DOM_NAMES_SUBRESOURCE_INTEGRITY_H_
+#ifndef ENGINE_HTML_CSP_SUBRESOURCE_INTEGRITY_H_
+#define ENGINE_HTML_CSP_SUBRESOURCE_INTEGRITY_H_
 
 #include <stddef.h>
 #include <stdint.h>
@@ -172,4 +172,4 @@ bool CheckIntegrityWithReporter(std::string_view integrity, const void* data, si
 
 }  // namespace engine
 
-#endif  // ENGINE_DOM_NAMES_SUBRESOURCE_INTEGRITY_H_
+#endif  // ENGINE_HTML_CSP_SUBRESOURCE_INTEGRITY_H_

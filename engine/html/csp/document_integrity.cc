@@ -1,4 +1,4 @@
-#include "engine/dom/documents/document_integrity.h"
+#include "engine/html/csp/document_integrity.h"
 
 #include <string>
 #include <utility>
