@@ -1,4 +1,4 @@
-#include "engine/dom/names/script_data_view.h"
+#include "engine/bindings/core/script_data_view.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 // Creating contents over a range that overflows or passes the buffer's end is a fatal trap:
 // callers pass the range the script engine reports for an existing DataView. Main thread only.
 
-#ifndef ENGINE_DOM_NAMES_SCRIPT_DATA_VIEW_H_
-#define ENGINE_DOM_NAMES_SCRIPT_DATA_VIEW_H_
+#ifndef ENGINE_BINDINGS_CORE_SCRIPT_DATA_VIEW_H_
+#define ENGINE_BINDINGS_CORE_SCRIPT_DATA_VIEW_H_
 
 #include <stdint.h>
 
@@ -77,4 +77,4 @@ class ScriptDataView final : public WrappableObject {
 
 }  // namespace engine
 
-#endif  // ENGINE_DOM_NAMES_SCRIPT_DATA_VIEW_H_
+#endif  // ENGINE_BINDINGS_CORE_SCRIPT_DATA_VIEW_H_
