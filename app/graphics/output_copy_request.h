@@ -98,8 +98,8 @@ class OutputCopyRequest {
   bool HasResultCallback() const { return static_cast<bool>(result_callback_.handle()); }
   std::optional<SharedPixelBufferId> source;
   std::optional<gfx2d::IntRect> area;
-  const std::optional<TextureHandoff>& texture_mailbox() const { return texture_mailbox_; }
-  void SetTextureMailbox(const TextureHandoff& mailbox) { texture_mailbox_ = mailbox; }
+  const std::optional<TextureHandoff>& texture_handoff() const { return texture_handoff_; }
+  void SetTextureHandoff(const TextureHandoff& handoff) { texture_handoff_ = handoff; }
 
   // Answers once: the callback is taken and runs with the result. Later calls are ignored.
   void SendResult(std::unique_ptr<OutputCopyResult> result);
@@ -107,7 +107,7 @@ class OutputCopyRequest {
 
  private:
   uint8_t result_format_;
-  std::optional<TextureHandoff> texture_mailbox_;
+  std::optional<TextureHandoff> texture_handoff_;
   CopyOutputCallback result_callback_;
 };
 
