@@ -5,12 +5,12 @@
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/computed/computed_style_values.h"
+#include "engine/css/computed/font_assembler.h"
 #include "engine/css/parser/property_registry.h"
 #include "engine/css/parser/style_parser_context.h"
 #include "engine/css/properties/property_predicates.h"
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/properties/style_tables.h"
-#include "engine/css/resolver/font_assembler.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/values/property_set.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/css/computed/computed_style_values.h"
+#include "engine/css/computed/style_flags.h"
 #include "engine/css/matched_rule_recorder.h"
 #include "engine/css/parser/style_parser_context.h"
 #include "engine/css/properties/keyword_fields.h"
@@ -11,7 +12,6 @@
 #include "engine/css/resolver/keyframes_use_counting.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/rule_collection.h"
-#include "engine/css/resolver/style_flags.h"
 #include "engine/css/resolver/style_resolution_state.h"
 #include "engine/css/style_adjuster.h"
 #include "engine/css/style_engine_state.h"
