@@ -31,10 +31,11 @@
 
 #include "engine/css/media/media_query_evaluator.h"
 #include "engine/css/pending_style_invalidations.h"
+#include "engine/css/resolver/document_resolution_state.h"
+#include "engine/css/resolver/scoped_rule_data.h"
 #include "engine/css/rules/document_rules_state.h"
 #include "engine/css/rules/invalidation_features.h"
 #include "engine/css/rules/style_timing_record.h"
-#include "engine/css/scoped_rule_data.h"
 #include "engine/heap/buffer_vector.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
@@ -115,7 +116,7 @@ class ScopeStyleRecord {
   ShadowStyleSheetCollection* shadow_sheets_ = nullptr;
 };
 
-class StyleEngineState final : public DocumentRulesState {
+class StyleEngineState final : public DocumentRulesState, public DocumentResolutionState {
  public:
   static StyleEngineState* Construct(Document& document);
   explicit StyleEngineState(Document& document);
@@ -179,11 +180,11 @@ class StyleEngineState final : public DocumentRulesState {
   // of the scopes that use it builds a new one.
   void SheetRulesChanged(const ParsedStyleSheet* sheet) override;
   // The rule data of a scope (null without active sheets).
-  ScopedRuleData* RuleDataForScope(NodeScope* scope) const;
+  ScopedRuleData* RuleDataForScope(NodeScope* scope) const override;
   // The scopes whose active sheets have rules that cross into the shadow trees below them, in
   // tree order: a scope before the scopes of the trees inside it, trees of one level in the
   // order of their hosts.
-  std::vector<NodeScope*> BoundaryCrossingScopeList() const;
+  std::vector<NodeScope*> BoundaryCrossingScopeList() const override;
   // Whether a rule of an active sheet (injected ones among the document's) is keyed by `id`.
   bool ActiveRulesUseId(const InternedString& id) const;
   bool global_rules_dirty() const { return global_rules_dirty_; }
@@ -285,7 +286,7 @@ class StyleEngineState final : public DocumentRulesState {
   // skipped): their rules become the watched rule set (none when no text parses) and the
   // document's selector watch's watched rules.
   void WatchSelectors(const std::vector<std::string>& texts);
-  RuleIndex* watched_selector_rules() const { return watched_selector_rules_; }
+  RuleIndex* watched_selector_rules() const override { return watched_selector_rules_; }
 
   // The document's script-facing sheet list, once made.
   StyleSheetList* style_sheet_list() const { return style_sheet_list_; }
@@ -293,7 +294,7 @@ class StyleEngineState final : public DocumentRulesState {
 
   // --- Resolution and media ---
   // Updates the active style, then makes the resolution engine when there is none.
-  StyleResolutionEngine* EnsureStyleResolutionEngine();
+  StyleResolutionEngine* EnsureStyleResolutionEngine() override;
   StyleResolutionEngine* resolution_engine() const { return resolution_engine_; }
   // The recorder the resolution engine reports matched rules to while rule use is measured
   // (null: none). Setting it hands it to the current engine as well; a new engine gets it when
@@ -329,7 +330,7 @@ class StyleEngineState final : public DocumentRulesState {
   DocumentMediaMatcher* EnsureMediaMatcher();
   DocumentMediaMatcher* media_matcher() const { return media_matcher_; }
   PropertyRegistry* EnsurePropertyRegistry();
-  PropertyRegistry* property_registry() const { return property_registry_; }
+  PropertyRegistry* property_registry() const override { return property_registry_; }
   // The document's font selector and font set (document.fonts), made on first use. The faces
   // of the font-face rules of the document's active sheets join the selector's registry each
   // time the active sheets are updated (one face per rule, kept while the rule stays active).

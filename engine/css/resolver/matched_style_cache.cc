@@ -1,4 +1,4 @@
-#include "engine/css/matched_style_cache.h"
+#include "engine/css/resolver/matched_style_cache.h"
 
 #include "engine/css/computed/style_flags.h"
 #include "engine/css/resolver/style_resolution_state.h"

@@ -1,4 +1,4 @@
-#include "engine/css/style_adjuster.h"
+#include "engine/css/resolver/style_adjuster.h"
 
 #include "engine/css/computed/style_flags.h"
 #include "engine/dom/nodes/document.h"

@@ -1,4 +1,4 @@
-#include "engine/css/matched_rule_recorder.h"
+#include "engine/css/rules/matched_rule_recorder.h"
 
 #include <string>
 #include <utility>
