@@ -113,6 +113,8 @@ StyleEngineState::StyleEngineState(Document& document)
       [](const Document& of) -> DocumentRulesState* { return of.style_engine(); });
   DocumentResolutionState::InstallLookup(
       [](const Document& of) -> DocumentResolutionState* { return of.style_engine(); });
+  DocumentStyleObjectsState::InstallLookup(
+      [](const Document& of) -> DocumentStyleObjectsState* { return of.style_engine(); });
 }
 
 StyleEngineState::~StyleEngineState() {
@@ -183,6 +185,11 @@ ScopeStyleRecord* StyleEngineState::FindScopeStyleRecord(NodeScope* scope) const
   if (IsDocumentScope(scope)) return document_record_.get();
   auto found = scope_records_.find(scope);
   return found == scope_records_.end() ? nullptr : found->second.get();
+}
+
+const std::vector<Node*>* StyleEngineState::StyleSheetOwnersOf(NodeScope* scope) const {
+  ScopeStyleRecord* record = FindScopeStyleRecord(scope);
+  return record != nullptr ? &record->candidates() : nullptr;
 }
 
 void StyleEngineState::AddCandidateNode(Node* node) {

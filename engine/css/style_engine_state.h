@@ -29,6 +29,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/css/cssom/document_style_objects_state.h"
 #include "engine/css/media/media_query_evaluator.h"
 #include "engine/css/pending_style_invalidations.h"
 #include "engine/css/resolver/document_resolution_state.h"
@@ -116,7 +117,9 @@ class ScopeStyleRecord {
   ShadowStyleSheetCollection* shadow_sheets_ = nullptr;
 };
 
-class StyleEngineState final : public DocumentRulesState, public DocumentResolutionState {
+class StyleEngineState final : public DocumentRulesState,
+                               public DocumentResolutionState,
+                               public DocumentStyleObjectsState {
  public:
   static StyleEngineState* Construct(Document& document);
   explicit StyleEngineState(Document& document);
@@ -148,10 +151,12 @@ class StyleEngineState final : public DocumentRulesState, public DocumentResolut
   // --- Owners and dirty scopes ---
   ScopeStyleRecord* EnsureScopeStyleRecord(NodeScope* scope);
   ScopeStyleRecord* FindScopeStyleRecord(NodeScope* scope) const;
+  // The candidates of the scope's record, or null without one.
+  const std::vector<Node*>* StyleSheetOwnersOf(NodeScope* scope) const override;
   // Nothing for a disconnected node or while the document stops (state 19 or later).
   void AddCandidateNode(Node* node);
   void RemoveCandidateNode(Node* node, NodeScope* former_scope);
-  void MarkNodeScopeDirty(NodeScope* scope);
+  void MarkNodeScopeDirty(NodeScope* scope) override;
   void MarkDocumentScopeDirty();
   void MarkAllScopesDirty() override;
   bool document_scope_dirty() const { return document_scope_dirty_; }
@@ -173,7 +178,7 @@ class StyleEngineState final : public DocumentRulesState, public DocumentResolut
   // --- Active sheets ---
   // Recomputes the active sheets of the dirty scopes.
   void UpdateActiveStyle();
-  void UpdateActiveStyleSheets();
+  void UpdateActiveStyleSheets() override;
   // The rule set of an owner's sheet, or null when its media do not match.
   RuleIndex* RuleSetForSheet(ParsedStyleSheet* sheet, const ParsedMediaQueryList* media);
   // A sheet's rules changed in place (script edits): its rule set is dropped, so the next update
@@ -307,7 +312,7 @@ class StyleEngineState final : public DocumentRulesState, public DocumentResolut
   // Leaves an empty state at the document's teardown: no engine, no evaluator, no scope sets,
   // global rules dirty.
   void Detach();
-  const MediaEvaluator& EnsureMediaQueryEvaluator();
+  const MediaEvaluator& EnsureMediaQueryEvaluator() override;
 
   // --- Media-dependent rule sets ---
   // Whether a media expression recorded while the active sheets were found (their owners' media
@@ -327,17 +332,17 @@ class StyleEngineState final : public DocumentRulesState, public DocumentResolut
   // --- What scripts reach of the document's style ---
   // The document's media query lists (matchMedia) and its registered custom properties, each
   // made on first use and kept for the document's life.
-  DocumentMediaMatcher* EnsureMediaMatcher();
+  DocumentMediaMatcher* EnsureMediaMatcher() override;
   DocumentMediaMatcher* media_matcher() const { return media_matcher_; }
-  PropertyRegistry* EnsurePropertyRegistry();
+  PropertyRegistry* EnsurePropertyRegistry() override;
   PropertyRegistry* property_registry() const override { return property_registry_; }
   // The document's font selector and font set (document.fonts), made on first use. The faces
   // of the font-face rules of the document's active sheets join the selector's registry each
   // time the active sheets are updated (one face per rule, kept while the rule stays active).
-  DocumentFontSelector* EnsureFontSelector();
-  DocumentFontSelector* font_selector() const { return font_selector_; }
-  FontFaceSet* EnsureFontFaceSet();
-  FontFaceSet* font_face_set() const { return font_face_set_; }
+  DocumentFontSelector* EnsureFontSelector() override;
+  DocumentFontSelector* font_selector() const override { return font_selector_; }
+  FontFaceSet* EnsureFontFaceSet() override;
+  FontFaceSet* font_face_set() const override { return font_face_set_; }
   // The document's paint timing and its style timing record (StyleTimingRecord::From), made on
   // first use and kept for the document's life.
   PaintTimingRecord* EnsurePaintTiming() override;

@@ -12,7 +12,6 @@
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/properties/style_tables.h"
 #include "engine/css/resolver/property_appliers.h"
-#include "engine/css/style_engine_state.h"
 #include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value.h"
 #include "engine/dom/hooks/dom_layout_hooks.h"
@@ -225,8 +224,7 @@ RefString ComputedStyleDeclaration::GetVariableValue(const RefString& name) cons
     return out;
   }
   // A registered property that no declaration sets has its initial value.
-  StyleEngineState* state = document->style_engine();
-  const PropertyRegistry* registry = state != nullptr ? state->property_registry() : nullptr;
+  const PropertyRegistry* registry = PropertyRegistry::OfDocument(document);
   const PropertyRegistration* registration =
       registry != nullptr ? registry->Find(InternedString(name)) : nullptr;
   if (registration == nullptr || registration->initial_value() == nullptr) return RefString();
