@@ -39,7 +39,6 @@
 namespace engine {
 namespace {
 
-SheetOwnerQuery g_sheet_owner_query = nullptr;
 const StyleResolutionEngineHooks* g_resolution_hooks = nullptr;
 
 // The document's body: the first body child of its html element.
@@ -89,13 +88,6 @@ void DecrementPending(int32_t* counter, const char* name) {
 }
 
 }  // namespace
-
-void SetSheetOwnerQuery(SheetOwnerQuery query) { g_sheet_owner_query = query; }
-
-ParsedStyleSheet* QuerySheetOwner(Node* node, const ParsedMediaQueryList** media) {
-  *media = nullptr;
-  return g_sheet_owner_query != nullptr ? g_sheet_owner_query(node, media) : nullptr;
-}
 
 void SetStyleResolutionEngineHooks(const StyleResolutionEngineHooks* hooks) {
   g_resolution_hooks = hooks;
@@ -333,9 +325,9 @@ void StyleEngineState::UpdateScopeActiveSheets(ScopeStyleRecord* record) {
   std::vector<ParsedStyleSheet*> sheets;
   std::vector<ActiveSheetEntry> active;
   for (Node* node : record->candidates_) {
-    if (g_sheet_owner_query == nullptr) break;
+    if (!HasSheetOwnerQuery()) break;
     const ParsedMediaQueryList* media = nullptr;
-    ParsedStyleSheet* sheet = g_sheet_owner_query(node, &media);
+    ParsedStyleSheet* sheet = QuerySheetOwner(node, &media);
     if (sheet == nullptr) {
       // An owner whose sheet cannot take part in style (a disabled one) still lists it.
       StyleSheet* object = StyleSheetObjectOf(node);

@@ -14,8 +14,8 @@
 // update only while the document is in lifecycle states 4 to 18 other than 7 (never while an
 // update is pending, in state 2, or while style is being recalculated, in state 3).
 //
-// Owner nodes give their sheets through the hook an owner's layer installs (SetSheetOwnerQuery):
-// the HTML style element is above this layer. Collected, traced with its document; main thread.
+// Owner nodes give their sheets through the hook an owner's layer installs (SetSheetOwnerQuery,
+// engine/css/cssom/style_sheet_candidate.h): the HTML style element is above this layer. Collected, traced with its document; main thread.
 
 #ifndef ENGINE_CSS_STYLE_ENGINE_STATE_H_
 #define ENGINE_CSS_STYLE_ENGINE_STATE_H_
@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "engine/css/cssom/document_style_objects_state.h"
+#include "engine/css/cssom/style_sheet_candidate.h"
 #include "engine/css/media/media_query_evaluator.h"
 #include "engine/css/pending_style_invalidations.h"
 #include "engine/css/resolver/document_resolution_state.h"
@@ -72,13 +73,6 @@ inline constexpr uint8_t kPendingSheetRenderBlocking = 0x01;
 // Counted on the page (which keeps its first use) when a sheet starts loading once the document
 // has a body.
 inline constexpr uint16_t kFeatureInBodyStyleSheet = 1542;
-
-// The sheet a candidate node owns, or null; `media` receives its media list (null: every medium).
-using SheetOwnerQuery = ParsedStyleSheet* (*)(Node* node, const ParsedMediaQueryList** media);
-// Installed once at start-up by the layer of the sheet-owning elements.
-void SetSheetOwnerQuery(SheetOwnerQuery query);
-// The installed query's answer for `node` (`*media` is set to null first); null without a query.
-ParsedStyleSheet* QuerySheetOwner(Node* node, const ParsedMediaQueryList** media);
 
 // What the state needs of the resolution engine, installed by the resolver at start-up. Without
 // it, EnsureStyleResolutionEngine answers null.
