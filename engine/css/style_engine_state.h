@@ -15,7 +15,10 @@
 // update is pending, in state 2, or while style is being recalculated, in state 3).
 //
 // Owner nodes give their sheets through the hook an owner's layer installs (SetSheetOwnerQuery,
-// engine/css/cssom/style_sheet_candidate.h): the HTML style element is above this layer. Collected, traced with its document; main thread.
+// engine/css/cssom/style_sheet_candidate.h): the HTML style element is above this layer. The
+// rules, the resolver and the object model below reach the state through the contracts it
+// implements (DocumentRulesState, DocumentResolutionState, DocumentStyleObjectsState). Collected,
+// traced with its document; main thread.
 
 #ifndef ENGINE_CSS_STYLE_ENGINE_STATE_H_
 #define ENGINE_CSS_STYLE_ENGINE_STATE_H_
