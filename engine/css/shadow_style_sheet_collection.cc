@@ -4,10 +4,10 @@
 
 #include "engine/bindings/core/wrapper_edge_visitor.h"
 #include "engine/css/cssom/style_sheet.h"
+#include "engine/css/cssom/style_sheet_candidate.h"
 #include "engine/css/rules/parsed_style_sheet.h"
 #include "engine/css/rules/rule_index.h"
 #include "engine/css/style_engine_state.h"
-#include "engine/css/style_sheet_candidate.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_tracing.h"
 #include "engine/heap/heap_write_barrier.h"

@@ -16,7 +16,7 @@
 #ifndef ENGINE_CSS_SHADOW_STYLE_SHEET_COLLECTION_H_
 #define ENGINE_CSS_SHADOW_STYLE_SHEET_COLLECTION_H_
 
-#include "engine/css/scoped_rule_data.h"
+#include "engine/css/resolver/scoped_rule_data.h"
 #include "engine/heap/gc_heap_vector.h"
 #include "runtime_base/heap/gc_tracer.h"
 

@@ -10,17 +10,17 @@
 #include "engine/css/cssom/font_face_set.h"
 #include "engine/css/cssom/style_sheet.h"
 #include "engine/css/cssom/style_sheet_list.h"
-#include "engine/css/matched_rule_recorder.h"
 #include "engine/css/media/cached_media_values.h"
 #include "engine/css/media/media_query_evaluator.h"
 #include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/parser/property_registry.h"
 #include "engine/css/parser/selector_parser.h"
 #include "engine/css/parser/style_parser_context.h"
+#include "engine/css/resolver/scoped_rule_data.h"
+#include "engine/css/rules/matched_rule_recorder.h"
 #include "engine/css/rules/parsed_style_sheet.h"
 #include "engine/css/rules/rule_index.h"
 #include "engine/css/rules/style_rule.h"
-#include "engine/css/scoped_rule_data.h"
 #include "engine/css/shadow_style_sheet_collection.h"
 #include "engine/css/values/property_set.h"
 #include "engine/dom/names/dom_names.h"
@@ -39,7 +39,6 @@
 namespace engine {
 namespace {
 
-SheetOwnerQuery g_sheet_owner_query = nullptr;
 const StyleResolutionEngineHooks* g_resolution_hooks = nullptr;
 
 // The document's body: the first body child of its html element.
@@ -90,13 +89,6 @@ void DecrementPending(int32_t* counter, const char* name) {
 
 }  // namespace
 
-void SetSheetOwnerQuery(SheetOwnerQuery query) { g_sheet_owner_query = query; }
-
-ParsedStyleSheet* QuerySheetOwner(Node* node, const ParsedMediaQueryList** media) {
-  *media = nullptr;
-  return g_sheet_owner_query != nullptr ? g_sheet_owner_query(node, media) : nullptr;
-}
-
 void SetStyleResolutionEngineHooks(const StyleResolutionEngineHooks* hooks) {
   g_resolution_hooks = hooks;
 }
@@ -107,8 +99,14 @@ StyleEngineState* StyleEngineState::Construct(Document& document) {
 
 StyleEngineState::StyleEngineState(Document& document)
     : document_(&document), document_record_(std::make_unique<ScopeStyleRecord>(&document)) {
-  // The sheet and rule code below finds a document's state through this lookup.
-  InstallLookup([](const Document& of) -> DocumentRulesState* { return of.style_engine(); });
+  // The code below (the rules, the resolver, the object model) finds a document's state through
+  // these lookups.
+  DocumentRulesState::InstallLookup(
+      [](const Document& of) -> DocumentRulesState* { return of.style_engine(); });
+  DocumentResolutionState::InstallLookup(
+      [](const Document& of) -> DocumentResolutionState* { return of.style_engine(); });
+  DocumentStyleObjectsState::InstallLookup(
+      [](const Document& of) -> DocumentStyleObjectsState* { return of.style_engine(); });
 }
 
 StyleEngineState::~StyleEngineState() {
@@ -179,6 +177,11 @@ ScopeStyleRecord* StyleEngineState::FindScopeStyleRecord(NodeScope* scope) const
   if (IsDocumentScope(scope)) return document_record_.get();
   auto found = scope_records_.find(scope);
   return found == scope_records_.end() ? nullptr : found->second.get();
+}
+
+const std::vector<Node*>* StyleEngineState::StyleSheetOwnersOf(NodeScope* scope) const {
+  ScopeStyleRecord* record = FindScopeStyleRecord(scope);
+  return record != nullptr ? &record->candidates() : nullptr;
 }
 
 void StyleEngineState::AddCandidateNode(Node* node) {
@@ -322,9 +325,9 @@ void StyleEngineState::UpdateScopeActiveSheets(ScopeStyleRecord* record) {
   std::vector<ParsedStyleSheet*> sheets;
   std::vector<ActiveSheetEntry> active;
   for (Node* node : record->candidates_) {
-    if (g_sheet_owner_query == nullptr) break;
+    if (!HasSheetOwnerQuery()) break;
     const ParsedMediaQueryList* media = nullptr;
-    ParsedStyleSheet* sheet = g_sheet_owner_query(node, &media);
+    ParsedStyleSheet* sheet = QuerySheetOwner(node, &media);
     if (sheet == nullptr) {
       // An owner whose sheet cannot take part in style (a disabled one) still lists it.
       StyleSheet* object = StyleSheetObjectOf(node);
@@ -849,12 +852,6 @@ void StyleEngineState::Trace(GcTracer* tracer) const {
   if (resolution_engine_ != nullptr && g_resolution_hooks != nullptr) {
     g_resolution_hooks->trace(resolution_engine_, tracer);
   }
-}
-
-// Declared with the registry (parser/property_registry.h); the state holds the registry.
-const PropertyRegistry* PropertyRegistry::OfDocument(const Document* document) {
-  const StyleEngineState* state = document != nullptr ? document->style_engine() : nullptr;
-  return state != nullptr ? state->property_registry() : nullptr;
 }
 
 }  // namespace engine

@@ -14,8 +14,11 @@
 // update only while the document is in lifecycle states 4 to 18 other than 7 (never while an
 // update is pending, in state 2, or while style is being recalculated, in state 3).
 //
-// Owner nodes give their sheets through the hook an owner's layer installs (SetSheetOwnerQuery):
-// the HTML style element is above this layer. Collected, traced with its document; main thread.
+// Owner nodes give their sheets through the hook an owner's layer installs (SetSheetOwnerQuery,
+// engine/css/cssom/style_sheet_candidate.h): the HTML style element is above this layer. The
+// rules, the resolver and the object model below reach the state through the contracts it
+// implements (DocumentRulesState, DocumentResolutionState, DocumentStyleObjectsState). Collected,
+// traced with its document; main thread.
 
 #ifndef ENGINE_CSS_STYLE_ENGINE_STATE_H_
 #define ENGINE_CSS_STYLE_ENGINE_STATE_H_
@@ -29,12 +32,15 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/css/cssom/document_style_objects_state.h"
+#include "engine/css/cssom/style_sheet_candidate.h"
 #include "engine/css/media/media_query_evaluator.h"
 #include "engine/css/pending_style_invalidations.h"
+#include "engine/css/resolver/document_resolution_state.h"
+#include "engine/css/resolver/scoped_rule_data.h"
 #include "engine/css/rules/document_rules_state.h"
 #include "engine/css/rules/invalidation_features.h"
 #include "engine/css/rules/style_timing_record.h"
-#include "engine/css/scoped_rule_data.h"
 #include "engine/heap/buffer_vector.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
@@ -70,13 +76,6 @@ inline constexpr uint8_t kPendingSheetRenderBlocking = 0x01;
 // Counted on the page (which keeps its first use) when a sheet starts loading once the document
 // has a body.
 inline constexpr uint16_t kFeatureInBodyStyleSheet = 1542;
-
-// The sheet a candidate node owns, or null; `media` receives its media list (null: every medium).
-using SheetOwnerQuery = ParsedStyleSheet* (*)(Node* node, const ParsedMediaQueryList** media);
-// Installed once at start-up by the layer of the sheet-owning elements.
-void SetSheetOwnerQuery(SheetOwnerQuery query);
-// The installed query's answer for `node` (`*media` is set to null first); null without a query.
-ParsedStyleSheet* QuerySheetOwner(Node* node, const ParsedMediaQueryList** media);
 
 // What the state needs of the resolution engine, installed by the resolver at start-up. Without
 // it, EnsureStyleResolutionEngine answers null.
@@ -115,7 +114,9 @@ class ScopeStyleRecord {
   ShadowStyleSheetCollection* shadow_sheets_ = nullptr;
 };
 
-class StyleEngineState final : public DocumentRulesState {
+class StyleEngineState final : public DocumentRulesState,
+                               public DocumentResolutionState,
+                               public DocumentStyleObjectsState {
  public:
   static StyleEngineState* Construct(Document& document);
   explicit StyleEngineState(Document& document);
@@ -147,10 +148,12 @@ class StyleEngineState final : public DocumentRulesState {
   // --- Owners and dirty scopes ---
   ScopeStyleRecord* EnsureScopeStyleRecord(NodeScope* scope);
   ScopeStyleRecord* FindScopeStyleRecord(NodeScope* scope) const;
+  // The candidates of the scope's record, or null without one.
+  const std::vector<Node*>* StyleSheetOwnersOf(NodeScope* scope) const override;
   // Nothing for a disconnected node or while the document stops (state 19 or later).
   void AddCandidateNode(Node* node);
   void RemoveCandidateNode(Node* node, NodeScope* former_scope);
-  void MarkNodeScopeDirty(NodeScope* scope);
+  void MarkNodeScopeDirty(NodeScope* scope) override;
   void MarkDocumentScopeDirty();
   void MarkAllScopesDirty() override;
   bool document_scope_dirty() const { return document_scope_dirty_; }
@@ -172,18 +175,18 @@ class StyleEngineState final : public DocumentRulesState {
   // --- Active sheets ---
   // Recomputes the active sheets of the dirty scopes.
   void UpdateActiveStyle();
-  void UpdateActiveStyleSheets();
+  void UpdateActiveStyleSheets() override;
   // The rule set of an owner's sheet, or null when its media do not match.
   RuleIndex* RuleSetForSheet(ParsedStyleSheet* sheet, const ParsedMediaQueryList* media);
   // A sheet's rules changed in place (script edits): its rule set is dropped, so the next update
   // of the scopes that use it builds a new one.
   void SheetRulesChanged(const ParsedStyleSheet* sheet) override;
   // The rule data of a scope (null without active sheets).
-  ScopedRuleData* RuleDataForScope(NodeScope* scope) const;
+  ScopedRuleData* RuleDataForScope(NodeScope* scope) const override;
   // The scopes whose active sheets have rules that cross into the shadow trees below them, in
   // tree order: a scope before the scopes of the trees inside it, trees of one level in the
   // order of their hosts.
-  std::vector<NodeScope*> BoundaryCrossingScopeList() const;
+  std::vector<NodeScope*> BoundaryCrossingScopeList() const override;
   // Whether a rule of an active sheet (injected ones among the document's) is keyed by `id`.
   bool ActiveRulesUseId(const InternedString& id) const;
   bool global_rules_dirty() const { return global_rules_dirty_; }
@@ -285,7 +288,7 @@ class StyleEngineState final : public DocumentRulesState {
   // skipped): their rules become the watched rule set (none when no text parses) and the
   // document's selector watch's watched rules.
   void WatchSelectors(const std::vector<std::string>& texts);
-  RuleIndex* watched_selector_rules() const { return watched_selector_rules_; }
+  RuleIndex* watched_selector_rules() const override { return watched_selector_rules_; }
 
   // The document's script-facing sheet list, once made.
   StyleSheetList* style_sheet_list() const { return style_sheet_list_; }
@@ -293,7 +296,7 @@ class StyleEngineState final : public DocumentRulesState {
 
   // --- Resolution and media ---
   // Updates the active style, then makes the resolution engine when there is none.
-  StyleResolutionEngine* EnsureStyleResolutionEngine();
+  StyleResolutionEngine* EnsureStyleResolutionEngine() override;
   StyleResolutionEngine* resolution_engine() const { return resolution_engine_; }
   // The recorder the resolution engine reports matched rules to while rule use is measured
   // (null: none). Setting it hands it to the current engine as well; a new engine gets it when
@@ -306,7 +309,7 @@ class StyleEngineState final : public DocumentRulesState {
   // Leaves an empty state at the document's teardown: no engine, no evaluator, no scope sets,
   // global rules dirty.
   void Detach();
-  const MediaEvaluator& EnsureMediaQueryEvaluator();
+  const MediaEvaluator& EnsureMediaQueryEvaluator() override;
 
   // --- Media-dependent rule sets ---
   // Whether a media expression recorded while the active sheets were found (their owners' media
@@ -326,17 +329,17 @@ class StyleEngineState final : public DocumentRulesState {
   // --- What scripts reach of the document's style ---
   // The document's media query lists (matchMedia) and its registered custom properties, each
   // made on first use and kept for the document's life.
-  DocumentMediaMatcher* EnsureMediaMatcher();
+  DocumentMediaMatcher* EnsureMediaMatcher() override;
   DocumentMediaMatcher* media_matcher() const { return media_matcher_; }
-  PropertyRegistry* EnsurePropertyRegistry();
-  PropertyRegistry* property_registry() const { return property_registry_; }
+  PropertyRegistry* EnsurePropertyRegistry() override;
+  PropertyRegistry* property_registry() const override { return property_registry_; }
   // The document's font selector and font set (document.fonts), made on first use. The faces
   // of the font-face rules of the document's active sheets join the selector's registry each
   // time the active sheets are updated (one face per rule, kept while the rule stays active).
-  DocumentFontSelector* EnsureFontSelector();
-  DocumentFontSelector* font_selector() const { return font_selector_; }
-  FontFaceSet* EnsureFontFaceSet();
-  FontFaceSet* font_face_set() const { return font_face_set_; }
+  DocumentFontSelector* EnsureFontSelector() override;
+  DocumentFontSelector* font_selector() const override { return font_selector_; }
+  FontFaceSet* EnsureFontFaceSet() override;
+  FontFaceSet* font_face_set() const override { return font_face_set_; }
   // The document's paint timing and its style timing record (StyleTimingRecord::From), made on
   // first use and kept for the document's life.
   PaintTimingRecord* EnsurePaintTiming() override;

@@ -24,6 +24,7 @@
 #include "engine/css/rules/style_rule.h"
 #include "engine/css/selectors/selector.h"
 #include "engine/css/selectors/selector_matcher.h"
+#include "engine/css/style_engine_state.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_allocation.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "base/check/check.h"
+#include "engine/css/computed/style_flags.h"
 #include "engine/css/resolver/property_appliers.h"
-#include "engine/css/resolver/style_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/html/html_editability.h"

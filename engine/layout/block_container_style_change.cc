@@ -4,7 +4,7 @@
 // the viewport takes never does.
 
 #include "base/check/check.h"
-#include "engine/css/resolver/style_flags.h"
+#include "engine/css/computed/style_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/layout/block_container_box.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "engine/css/computed/style_flags.h"
 #include "engine/css/resolver/property_appliers.h"
-#include "engine/css/resolver/style_flags.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/layout_block_flow.h"
 #include "runtime_base/style/style_difference.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "engine/css/resolver/style_flags.h"
+#include "engine/css/computed/style_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/layout/fragmentation_breaks.h"
 #include "engine/layout/layout_block_flow.h"

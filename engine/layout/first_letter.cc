@@ -2,7 +2,7 @@
 
 #include <unicode/uchar.h>
 
-#include "engine/css/resolver/style_flags.h"
+#include "engine/css/computed/style_flags.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/text_layout_node.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/check/check.h"
-#include "engine/css/resolver/style_flags.h"
+#include "engine/css/computed/style_flags.h"
 #include "engine/layout/layout_block_flow.h"
 #include "runtime_base/layout/layout_lengths.h"
 

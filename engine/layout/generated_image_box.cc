@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "engine/css/computed/style_flags.h"
 #include "engine/css/resolver/property_appliers.h"
-#include "engine/css/resolver/style_flags.h"
 #include "engine/css/values/gradient_image.h"
 #include "engine/css/values/image_style_values.h"
 #include "engine/dom/nodes/document.h"

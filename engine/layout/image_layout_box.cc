@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "engine/css/computed/content_replacement.h"
-#include "engine/css/resolver/style_flags.h"
+#include "engine/css/computed/style_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/html/elements/image_element.h"
 #include "engine/layout/layout_invalidation.h"

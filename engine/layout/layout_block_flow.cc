@@ -1,7 +1,7 @@
 #include "engine/layout/layout_block_flow.h"
 
 #include "base/check/check.h"
-#include "engine/css/resolver/style_flags.h"
+#include "engine/css/computed/style_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "runtime_base/layout/subpixel_geometry.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "base/check/check.h"
-#include "engine/css/resolver/style_flags.h"
+#include "engine/css/computed/style_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/layout/fragmentation_breaks.h"

@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "engine/css/computed/style_flags.h"
 #include "engine/css/resolver/property_appliers.h"
-#include "engine/css/resolver/style_flags.h"
 #include "engine/layout/inline_layout_box.h"
 #include "engine/layout/layout_tree_dump.h"
 #include "engine/layout/text_layout_node.h"

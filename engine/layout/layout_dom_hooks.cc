@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/css/computed/content_replacement.h"
-#include "engine/css/resolver/style_flags.h"
+#include "engine/css/computed/style_flags.h"
 #include "engine/css/values/computed_image.h"
 #include "engine/css/values/gradient_image.h"
 #include "engine/css/values/style_image.h"
@@ -17,12 +17,12 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/pseudo_element.h"
 #include "engine/dom/rendering/layout_tree_walks.h"
+#include "engine/html/elements/image_element.h"
+#include "engine/html/elements/meter_and_progress_elements.h"
 #include "engine/html/forms/file_input_behavior.h"
 #include "engine/html/forms/input_element.h"
 #include "engine/html/forms/text_field_parts.h"
 #include "engine/html/html_names.h"
-#include "engine/html/elements/image_element.h"
-#include "engine/html/elements/meter_and_progress_elements.h"
 #include "engine/layout/first_letter.h"
 #include "engine/layout/generated_content_allowance.h"
 #include "engine/layout/generated_counters.h"

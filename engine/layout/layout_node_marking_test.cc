@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/css/computed/style_flags.h"
 #include "engine/css/resolver/property_appliers.h"
-#include "engine/css/resolver/style_flags.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/subpixel_division.h"
 #include "engine/layout/text_layout_node.h"

@@ -2,9 +2,9 @@
 // The style difference decides what the change costs: a full layout, only a positioned move, or
 // only a repaint.
 
+#include "engine/css/computed/style_flags.h"
 #include "engine/css/properties/keyword_fields.h"
 #include "engine/css/properties/style_ids.h"
-#include "engine/css/resolver/style_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"

@@ -5,7 +5,7 @@
 // from the root, rebuilds each marked block's overflow from what its children and lines hold now,
 // and tells the parent whether it must rebuild its own too.
 
-#include "engine/css/resolver/style_flags.h"
+#include "engine/css/computed/style_flags.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/layout_block_flow.h"
 

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "engine/css/resolver/style_flags.h"
+#include "engine/css/computed/style_flags.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/layout/block_container_box.h"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/css/computed/style_flags.h"
 #include "engine/css/resolver/property_appliers.h"
-#include "engine/css/resolver/style_flags.h"
 #include "engine/layout/layout_block_flow.h"
 #include "runtime_base/layout/layout_node_side_table.h"
 

@@ -3,10 +3,10 @@
 #include <string.h>
 
 #include "engine/css/computed/content_replacement.h"
+#include "engine/css/computed/style_flags.h"
 #include "engine/css/properties/keyword_fields.h"
 #include "engine/css/properties/style_ids.h"
-#include "engine/css/resolver/property_appliers.h"
-#include "engine/css/resolver/style_flags.h"
+#include "engine/css/properties/style_tables.h"
 #include "runtime_base/layout/native_theme.h"
 
 namespace engine {
@@ -542,6 +542,25 @@ bool IsIndependentlyInheritedProperty(int32_t property) {
     default:
       return false;
   }
+}
+
+const uint32_t* InheritedWordBits() {
+  static const uint32_t* const bits = [] {
+    static uint32_t words[4] = {};
+    uint32_t count = 0;
+    const KeywordField* fields = KeywordFields(&count);
+    for (uint32_t i = 0; i < count; ++i) {
+      const KeywordField& f = fields[i];
+      if (static_cast<int>(f.home) > 3 || !IsInheritedProperty(f.property)) continue;
+      words[static_cast<int>(f.home)] |= ((1u << f.width) - 1) << f.shift;
+    }
+    // The link state, the text alignment and the visual ordering travel with the inherited words.
+    words[2] |= 3u << 17;
+    words[1] |= 0xFu << 17;
+    words[3] |= kVisualOrderFlag;
+    return words;
+  }();
+  return bits;
 }
 
 const uint32_t* IndependentInheritedWordBits() {

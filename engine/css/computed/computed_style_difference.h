@@ -47,6 +47,9 @@ bool ComputedStylesEqual(const ComputedStyle& a, const ComputedStyle& b);
 // the table and list keywords kept in the words): a change of only these reaches descendants by
 // copying the values, without resolving them again.
 bool IsIndependentlyInheritedProperty(int32_t property);
+// The bits of the four style words that hold inherited properties, with the link state, the text
+// alignment and the visual ordering, which travel with them.
+const uint32_t* InheritedWordBits();
 // The word bits those properties occupy (four words).
 const uint32_t* IndependentInheritedWordBits();
 // Copies the independently inherited values of `parent` into `style`.

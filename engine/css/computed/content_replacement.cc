@@ -1,6 +1,6 @@
 #include "engine/css/computed/content_replacement.h"
 
-#include "engine/css/resolver/style_flags.h"
+#include "engine/css/computed/style_flags.h"
 #include "engine/css/values/computed_image.h"
 #include "engine/css/values/gradient_image.h"
 #include "runtime_base/style/style_content_data.h"

@@ -5,14 +5,13 @@
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/computed/computed_style_values.h"
+#include "engine/css/computed/font_assembler.h"
 #include "engine/css/parser/property_registry.h"
 #include "engine/css/parser/style_parser_context.h"
 #include "engine/css/properties/property_predicates.h"
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/properties/style_tables.h"
-#include "engine/css/resolver/font_assembler.h"
 #include "engine/css/resolver/property_appliers.h"
-#include "engine/css/style_engine_state.h"
 #include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value.h"
 #include "engine/dom/hooks/dom_layout_hooks.h"
@@ -225,8 +224,7 @@ RefString ComputedStyleDeclaration::GetVariableValue(const RefString& name) cons
     return out;
   }
   // A registered property that no declaration sets has its initial value.
-  StyleEngineState* state = document->style_engine();
-  const PropertyRegistry* registry = state != nullptr ? state->property_registry() : nullptr;
+  const PropertyRegistry* registry = PropertyRegistry::OfDocument(document);
   const PropertyRegistration* registration =
       registry != nullptr ? registry->Find(InternedString(name)) : nullptr;
   if (registration == nullptr || registration->initial_value() == nullptr) return RefString();

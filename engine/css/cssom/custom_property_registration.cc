@@ -7,7 +7,7 @@
 #include "engine/css/parser/style_parser_context.h"
 #include "engine/css/properties/style_token.h"
 #include "engine/css/properties/style_tokenizer.h"
-#include "engine/css/style_engine_state.h"
+#include "engine/css/cssom/document_style_objects_state.h"
 #include "engine/css/values/calc_value.h"
 #include "engine/css/values/length_conversion.h"
 #include "engine/css/values/numeric_style_value.h"
@@ -100,7 +100,7 @@ bool RegisterCustomProperty(Document& document, const CustomPropertyDescriptor& 
     return Fail(errors, kSyntaxErrorCode,
                 "The name is not a custom property name (one starting with '--').");
   }
-  StyleEngineState* state = document.style_engine();
+  DocumentStyleObjectsState* state = DocumentStyleObjectsState::Of(document);
   if (state == nullptr) {
     return Fail(errors, kInvalidStateErrorCode, "The document has no style to register with.");
   }

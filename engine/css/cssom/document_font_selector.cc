@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/css/cssom/font_face.h"
-#include "engine/css/style_engine_state.h"
+#include "engine/css/cssom/document_style_objects_state.h"
 #include "engine/dom/nodes/document.h"
 #include "win/font_service.h"
 
@@ -32,7 +32,7 @@ constexpr struct {
 uint32_t FontInvalidationCounter() { return g_font_invalidation_counter; }
 
 DocumentFontSelector* DocumentFontSelector::For(Document& document) {
-  StyleEngineState* state = document.style_engine();
+  DocumentStyleObjectsState* state = DocumentStyleObjectsState::Of(document);
   return state != nullptr ? state->EnsureFontSelector() : nullptr;
 }
 

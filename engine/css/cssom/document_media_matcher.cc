@@ -6,7 +6,7 @@
 #include "engine/css/cssom/media_query_list_event.h"
 #include "engine/css/media/media_query_evaluator.h"
 #include "engine/css/media/parsed_media_query_list.h"
-#include "engine/css/style_engine_state.h"
+#include "engine/css/cssom/document_style_objects_state.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/scheduling/animation_frame_queue.h"
@@ -16,7 +16,7 @@
 namespace engine {
 
 DocumentMediaMatcher* DocumentMediaMatcher::For(Document& document) {
-  StyleEngineState* state = document.style_engine();
+  DocumentStyleObjectsState* state = DocumentStyleObjectsState::Of(document);
   return state != nullptr ? state->EnsureMediaMatcher() : nullptr;
 }
 
@@ -26,9 +26,9 @@ DocumentMediaMatcher::~DocumentMediaMatcher() = default;
 
 const MediaEvaluator& DocumentMediaMatcher::Evaluator() {
   if (test_evaluator_ != nullptr) return *test_evaluator_;
-  if (document_ != nullptr && document_->style_engine() != nullptr) {
-    return document_->style_engine()->EnsureMediaQueryEvaluator();
-  }
+  DocumentStyleObjectsState* state =
+      document_ != nullptr ? DocumentStyleObjectsState::Of(*document_) : nullptr;
+  if (state != nullptr) return state->EnsureMediaQueryEvaluator();
   // Without a document: the screen medium and no feature values (every expression matches).
   RefString screen;
   MakeRefString(&screen, "screen");

@@ -19,7 +19,7 @@
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/properties/style_tokenizer.h"
-#include "engine/css/style_engine_state.h"
+#include "engine/css/cssom/document_style_objects_state.h"
 #include "engine/css/values/font_face_source_value.h"
 #include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value.h"
@@ -364,7 +364,7 @@ void FontFace::PostTask(void (*run)(FontFace* face)) {
 CompositeFontFace* FontFace::DocumentFamily(DocumentFontSelector** selector_out) const {
   Document* document = DocumentOf(context());
   if (document == nullptr || core_ == nullptr) return nullptr;
-  StyleEngineState* state = document->style_engine();
+  DocumentStyleObjectsState* state = DocumentStyleObjectsState::Of(*document);
   DocumentFontSelector* selector = state != nullptr ? state->font_selector() : nullptr;
   CompositeFontFace* family =
       selector != nullptr ? selector->registry().Get(RefStringToUtf8(family_)) : nullptr;

@@ -10,10 +10,11 @@
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/dom_exception.h"
 #include "engine/css/cssom/document_font_selector.h"
+#include "engine/css/cssom/document_style_objects_state.h"
 #include "engine/css/parser/style_parser_context.h"
 #include "engine/css/properties/style_ids.h"
+#include "engine/css/resolver/document_resolution_state.h"
 #include "engine/css/resolver/style_resolution_engine.h"
-#include "engine/css/style_engine_state.h"
 #include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value.h"
 #include "engine/dom/nodes/document.h"
@@ -151,10 +152,10 @@ bool ResolveFontString(Document* document, const RefString& font,
   // Size, weight and style as style resolution computes them onto a style of the default font:
   // em and percentage sizes measure its 10px, keywords (medium, larger) follow the settings, and
   // bolder and lighter step from its weight.
+  DocumentResolutionState* resolution =
+      document != nullptr ? DocumentResolutionState::Of(*document) : nullptr;
   StyleResolutionEngine* engine =
-      document != nullptr && document->style_engine() != nullptr
-          ? document->style_engine()->EnsureStyleResolutionEngine()
-          : nullptr;
+      resolution != nullptr ? resolution->EnsureStyleResolutionEngine() : nullptr;
   if (engine != nullptr) {
     MutablePropertySet* defaults = MutablePropertySet::Create(kStandardParserMode);
     (void)defaults->ParseAndSetProperty(
@@ -200,12 +201,12 @@ void FontFaceSetLoadEvent::Trace(GcTracer* tracer) const {
 // --- FontFaceSet ---
 
 FontFaceSet* FontFaceSet::From(Document& document) {
-  StyleEngineState* state = document.style_engine();
+  DocumentStyleObjectsState* state = DocumentStyleObjectsState::Of(document);
   return state != nullptr ? state->EnsureFontFaceSet() : nullptr;
 }
 
 FontFaceSet* FontFaceSet::FromIfExists(Document& document) {
-  StyleEngineState* state = document.style_engine();
+  DocumentStyleObjectsState* state = DocumentStyleObjectsState::Of(document);
   return state != nullptr ? state->font_face_set() : nullptr;
 }
 
@@ -266,7 +267,7 @@ bool FontFaceSet::Has(FontFace* face) {
 }
 
 bool FontFaceSet::IsCssConnectedFace(FontFace* face) {
-  StyleEngineState* state = document_->style_engine();
+  DocumentStyleObjectsState* state = DocumentStyleObjectsState::Of(*document_);
   if (state == nullptr) return false;
   state->UpdateActiveStyleSheets();
   return state->EnsureFontSelector()->registry().IsCssConnected(face);
@@ -277,14 +278,16 @@ bool FontFaceSet::Contains(const FontFace* face) const {
   if (std::find(script_faces_.begin(), script_faces_.end(), face) != script_faces_.end()) {
     return true;
   }
-  StyleEngineState* state = document_->style_engine();
+  DocumentStyleObjectsState* state = DocumentStyleObjectsState::Of(*document_);
   return state != nullptr && state->font_selector() != nullptr &&
          state->font_selector()->registry().IsCssConnected(face);
 }
 
 std::vector<FontFace*> FontFaceSet::Faces() {
-  if (!IsContextActive() || document_->style_engine() == nullptr) return {};
-  document_->style_engine()->UpdateActiveStyleSheets();
+  DocumentStyleObjectsState* state =
+      IsContextActive() ? DocumentStyleObjectsState::Of(*document_) : nullptr;
+  if (state == nullptr) return {};
+  state->UpdateActiveStyleSheets();
   std::vector<FontFace*> faces =
       DocumentFontSelector::For(*document_)->registry().css_connected_faces();
   faces.insert(faces.end(), script_faces_.begin(), script_faces_.end());
@@ -441,7 +444,7 @@ PromiseHandle FontFaceSet::Load(ScriptContextState* state, const RefString& font
                      PendingPromise::kToBeRejected);
     return promise;
   }
-  StyleEngineState* style = document_->style_engine();
+  DocumentStyleObjectsState* style = DocumentStyleObjectsState::Of(*document_);
   style->UpdateActiveStyleSheets();
   FontFaceRegistry& registry = style->EnsureFontSelector()->registry();
   const std::u16string characters = TextOf(text);
@@ -464,7 +467,7 @@ bool FontFaceSet::Check(const RefString& font, const RefString& text, BindingErr
     if (errors != nullptr) errors->ThrowDomException(kSyntaxErrorCode, FontStringError(font));
     return false;
   }
-  StyleEngineState* style = document_->style_engine();
+  DocumentStyleObjectsState* style = DocumentStyleObjectsState::Of(*document_);
   style->UpdateActiveStyleSheets();
   DocumentFontSelector* selector = style->EnsureFontSelector();
   const std::u16string characters = TextOf(text);

@@ -4,14 +4,15 @@
 #include <vector>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/css/cssom/document_style_objects_state.h"
 #include "engine/css/cssom/media_list.h"
 #include "engine/css/cssom/rule_wrapper.h"
 #include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/parser/style_parser_context.h"
 #include "engine/css/properties/style_ids.h"
+#include "engine/css/rules/document_rules_state.h"
 #include "engine/css/rules/parsed_style_sheet.h"
 #include "engine/css/rules/style_sheet_parser.h"
-#include "engine/css/style_engine_state.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/heap/gc_allocation.h"
@@ -272,10 +273,11 @@ void StyleSheet::WillMutateRules() {
     for (uint32_t i = 0; i < rule_cache_.size(); ++i) {
       if (rule_cache_[i] != nullptr) rule_cache_[i]->Reattach(copy->RuleAt(i));
     }
-  } else if (Document* document = OwnerDocument();
-             document != nullptr && document->style_engine() != nullptr) {
+  } else if (Document* document = OwnerDocument(); document != nullptr) {
     // The rules change in place: the rule set built from them goes stale.
-    document->style_engine()->SheetRulesChanged(contents_);
+    if (DocumentRulesState* state = DocumentRulesState::Of(*document)) {
+      state->SheetRulesChanged(contents_);
+    }
   }
   contents_->SetFlag(ParsedStyleSheet::kMutable, true);
 }
@@ -285,8 +287,8 @@ void StyleSheet::DidMutateRules() { DidMutate(); }
 void StyleSheet::DidMutate() {
   Document* document = OwnerDocument();
   if (document == nullptr || owner_node_ == nullptr || !owner_node_->IsConnected()) return;
-  if (document->style_engine() != nullptr) {
-    document->style_engine()->MarkNodeScopeDirty(owner_node_->scope());
+  if (DocumentStyleObjectsState* state = DocumentStyleObjectsState::Of(*document)) {
+    state->MarkNodeScopeDirty(owner_node_->scope());
   }
 }
 

@@ -1,6 +1,6 @@
 #include "engine/css/cssom/style_sheet_list.h"
 
-#include "engine/css/style_engine_state.h"
+#include "engine/css/cssom/document_style_objects_state.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
@@ -41,12 +41,12 @@ NodeScope* StyleSheetList::Scope() const {
 
 std::vector<StyleSheet*> StyleSheetList::Sheets() const {
   std::vector<StyleSheet*> sheets;
-  StyleEngineState* state = OwnerDocument()->style_engine();
+  DocumentStyleObjectsState* state = DocumentStyleObjectsState::Of(*OwnerDocument());
   if (state == nullptr || g_sheet_object_query == nullptr) return sheets;
-  ScopeStyleRecord* record = state->FindScopeStyleRecord(Scope());
-  if (record == nullptr) return sheets;
+  const std::vector<Node*>* owners = state->StyleSheetOwnersOf(Scope());
+  if (owners == nullptr) return sheets;
   // The owners are kept in tree order; those without a sheet are left out.
-  for (Node* node : record->candidates()) {
+  for (Node* node : *owners) {
     if (StyleSheet* sheet = g_sheet_object_query(node)) sheets.push_back(sheet);
   }
   return sheets;

@@ -9,7 +9,6 @@
 #include "engine/css/properties/style_tokenizer.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/style_resolution_state.h"
-#include "engine/css/style_engine_state.h"
 #include "engine/css/values/style_value.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/css/values/token_sequence.h"
@@ -117,9 +116,7 @@ const StyleValue* CssWideValueOf(const std::vector<StyleToken>& tokens) {
 }
 
 const PropertyRegistry* RegistryOf(const StyleResolutionState& state) {
-  Document* document = state.document();
-  if (document == nullptr || document->style_engine() == nullptr) return nullptr;
-  return document->style_engine()->property_registry();
+  return PropertyRegistry::OfDocument(state.document());
 }
 
 const PropertyRegistration* FindRegistration(const PropertyRegistry* registry,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/css/properties/style_ids.h"
+#include "engine/css/resolver/document_resolution_state.h"
 #include "engine/css/resolver/rule_collection.h"
 #include "engine/css/rules/style_rule.h"
 #include "engine/css/values/property_set.h"
@@ -38,7 +39,7 @@ std::vector<uint32_t> PropertiesAnimatedByNames(const Element& element, const St
     const StyleValue* name = list.item(n);
     // "none" (a keyword) and CSS-wide keywords name no keyframes.
     if (name == nullptr || !name->IsA(StyleValueClass::kCustomIdent)) continue;
-    StyleRule* rule = LookupKeyframesRule(document->style_engine(), element,
+    StyleRule* rule = LookupKeyframesRule(DocumentResolutionState::Of(*document), element,
                                           To<CustomIdentStyleValue>(*name).text());
     if (rule == nullptr || rule->type() != kRuleTypeKeyframes) continue;
     for (StyleRule* keyframe : static_cast<StyleRuleKeyframes*>(rule)->keyframes()) {

@@ -1207,27 +1207,10 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
   }
 }
 
-uint32_t g_inherited_bits[4];
-
-void ComputeInheritedBits() {
-  uint32_t count = 0;
-  const KeywordField* fields = KeywordFields(&count);
-  for (uint32_t i = 0; i < count; ++i) {
-    const KeywordField& f = fields[i];
-    if (static_cast<int>(f.home) > 3 || !IsInheritedProperty(f.property)) continue;
-    g_inherited_bits[static_cast<int>(f.home)] |= ((1u << f.width) - 1) << f.shift;
-  }
-  // The link state, the text alignment and the visual ordering travel with the inherited words.
-  g_inherited_bits[2] |= 3u << 17;
-  g_inherited_bits[1] |= 0xFu << 17;
-  g_inherited_bits[3] |= kVisualOrderFlag;
-}
-
 ComputedStyle* g_initial_style = nullptr;
 
 const ComputedStyle& InitialStyle() {
   if (g_initial_style == nullptr) {
-    ComputeInheritedBits();
     ComputedStyle* style = ComputedStyle::Create();
     uint32_t count = 0;
     const KeywordField* fields = KeywordFields(&count);
@@ -1259,13 +1242,8 @@ ComputedStyle* CreateInitialStyle() { return ComputedStyle::CreateCopy(InitialSt
 
 ComputedStyle* CreateInheritingStyle(const ComputedStyle& parent) {
   ComputedStyle* style = CreateInitialStyle();
-  style->InheritFrom(parent, g_inherited_bits);
+  style->InheritFrom(parent, InheritedWordBits());
   return style;
-}
-
-const uint32_t* InheritedWordBits() {
-  InitialStyle();
-  return g_inherited_bits;
 }
 
 bool HasPropertyApplier(int32_t property) {

@@ -37,8 +37,6 @@ bool IsVisitedLinkProperty(int32_t property);
 // inherits the inherited properties of `parent`.
 ComputedStyle* CreateInitialStyle();
 ComputedStyle* CreateInheritingStyle(const ComputedStyle& parent);
-// The bits of the four style words that hold inherited properties.
-const uint32_t* InheritedWordBits();
 
 // The filter operations of `value` (a filter property's value) for a surface drawn away from any
 // element: lengths against a fixed context (the initial font, a view of kOffscreenFilterView,

@@ -3,10 +3,10 @@
 #include "engine/css/parser/style_parser_context.h"
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/resolver/declaration_collector.h"
+#include "engine/css/resolver/document_resolution_state.h"
+#include "engine/css/resolver/scoped_rule_data.h"
 #include "engine/css/rules/default_style_sheets.h"
 #include "engine/css/rules/rule_index.h"
-#include "engine/css/scoped_rule_data.h"
-#include "engine/css/style_engine_state.h"
 #include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/dom/nodes/document.h"
@@ -58,7 +58,7 @@ void CollectElementScopeDeclarations(const ScopedRuleData* data, const PropertyS
   collector->list()->AddOriginBoundary();
 }
 
-void CollectHostDeclarations(StyleEngineState* state, const Element& element,
+void CollectHostDeclarations(DocumentResolutionState* state, const Element& element,
                              DeclarationCollector* collector) {
   // A host's legacy roots are walked from the first, younger ones after it; the first root of
   // another kind is the last.
@@ -74,7 +74,7 @@ void CollectHostDeclarations(StyleEngineState* state, const Element& element,
   }
 }
 
-void CollectSlotDeclarations(StyleEngineState* state, const Element& element,
+void CollectSlotDeclarations(DocumentResolutionState* state, const Element& element,
                              DeclarationCollector* collector) {
   // The slots the element is shown through, innermost first: its own slot, then the slot that
   // slot is assigned to in the next shadow tree out, and so on.
@@ -105,13 +105,13 @@ bool IsInclusiveAncestorScope(const NodeScope* ancestor, const NodeScope* scope)
   return false;
 }
 
-const ScopedRuleData* ScopedDataForElement(StyleEngineState* state, const Element& element) {
+const ScopedRuleData* ScopedDataForElement(DocumentResolutionState* state, const Element& element) {
   // FIXME: an element of a scope without rules of its own takes its parent scope's rules when
   // it has a part name; part names do not exist yet.
   return state != nullptr ? state->RuleDataForScope(element.scope()) : nullptr;
 }
 
-bool ScopeRuleAppliesTo(StyleEngineState* state, const Element& element, NodeScope* scoping,
+bool ScopeRuleAppliesTo(DocumentResolutionState* state, const Element& element, NodeScope* scoping,
                         bool inner) {
   NodeScope* own = element.scope();
   if (scoping == nullptr || own == nullptr) return false;
@@ -141,7 +141,7 @@ bool ScopeRuleAppliesTo(StyleEngineState* state, const Element& element, NodeSco
   return data != nullptr && data->HasCrossingRules();
 }
 
-std::vector<const ScopedRuleData*> CollectHostScopedData(StyleEngineState* state,
+std::vector<const ScopedRuleData*> CollectHostScopedData(DocumentResolutionState* state,
                                                          const Element& element) {
   std::vector<const ScopedRuleData*> found;
   found.reserve(8);
@@ -159,7 +159,8 @@ std::vector<const ScopedRuleData*> CollectHostScopedData(StyleEngineState* state
   return found;
 }
 
-void CollectBoundaryCrossingDeclarationsLegacy(StyleEngineState* state, const Element& element,
+void CollectBoundaryCrossingDeclarationsLegacy(DocumentResolutionState* state,
+                                               const Element& element,
                                                DeclarationCollector* collector) {
   if (state == nullptr) return;
   std::vector<NodeScope*> scopes = state->BoundaryCrossingScopeList();
@@ -180,7 +181,8 @@ void CollectBoundaryCrossingDeclarationsLegacy(StyleEngineState* state, const El
   }
 }
 
-void CollectAuthorDeclarationsLegacy(StyleEngineState* state, DeclarationCollector* collector) {
+void CollectAuthorDeclarationsLegacy(DocumentResolutionState* state,
+                                     DeclarationCollector* collector) {
   const Element& element = collector->element();
   collector->ClearBatch();
   // Host rules of the oldest tree first, so that a younger tree's win.
@@ -196,7 +198,7 @@ void CollectAuthorDeclarationsLegacy(StyleEngineState* state, DeclarationCollect
   collector->SortAndTransfer();
 }
 
-void CollectScopedDeclarations(StyleEngineState* state, const PropertySet* inline_style,
+void CollectScopedDeclarations(DocumentResolutionState* state, const PropertySet* inline_style,
                                DeclarationCollector* collector) {
   const Element& element = collector->element();
   const ScopedRuleData* data = ScopedDataForElement(state, element);
@@ -229,7 +231,7 @@ void CollectScopedDeclarations(StyleEngineState* state, const PropertySet* inlin
   if (!element_scope_done) CollectElementScopeDeclarations(data, inline_style, collector);
 }
 
-void CollectAuthorDeclarations(StyleEngineState* state, const PropertySet* inline_style,
+void CollectAuthorDeclarations(DocumentResolutionState* state, const PropertySet* inline_style,
                                DeclarationCollector* collector) {
   const Element& element = collector->element();
   Document* document = element.document();
@@ -290,7 +292,7 @@ void CollectPresentationalDeclarations(DeclarationCollector* collector) {
   }
 }
 
-void CollectAllDeclarations(StyleEngineState* state, const PropertySet* inline_style,
+void CollectAllDeclarations(DocumentResolutionState* state, const PropertySet* inline_style,
                             DeclarationCollector* collector) {
   CollectDefaultDeclarations(collector);
   CollectPresentationalDeclarations(collector);
@@ -299,7 +301,7 @@ void CollectAllDeclarations(StyleEngineState* state, const PropertySet* inline_s
   CollectAuthorDeclarations(state, inline_style, collector);
 }
 
-StyleRule* LookupKeyframesRule(StyleEngineState* state, const Element& element,
+StyleRule* LookupKeyframesRule(DocumentResolutionState* state, const Element& element,
                                const InternedString& name) {
   if (state == nullptr) return nullptr;
   // The element's shadow trees (a host's animations may name their keyframes), then its own
@@ -319,7 +321,8 @@ StyleRule* LookupKeyframesRule(StyleEngineState* state, const Element& element,
   return nullptr;
 }
 
-std::vector<std::string> MatchWatchedSelectors(StyleEngineState* state, const Element& element) {
+std::vector<std::string> MatchWatchedSelectors(DocumentResolutionState* state,
+                                               const Element& element) {
   RuleIndex* rules = state->watched_selector_rules();
   if (rules == nullptr) return {};
   if (rules->HasPendingRules()) rules->CompactRules();

@@ -24,19 +24,19 @@
 namespace engine {
 
 class DeclarationCollector;
+class DocumentResolutionState;
 class Element;
 class NodeScope;
 class PropertySet;
 class RuleIndex;
 class ScopedRuleData;
-class StyleEngineState;
 class StyleRule;
 
 // Every set that applies to the collector's element: the default declarations, the author
 // declarations of its scope (`state` may be null: none), the inline style (may be null; a mutable
 // one makes the list uncacheable; only HTML and vector-graphics elements take it), then the author
 // scope is closed.
-void CollectAllDeclarations(StyleEngineState* state, const PropertySet* inline_style,
+void CollectAllDeclarations(DocumentResolutionState* state, const PropertySet* inline_style,
                             DeclarationCollector* collector);
 // The presentational hints of a styled element (see above); sets the collector's
 // auto_direction for dir=auto.
@@ -55,37 +55,39 @@ void CollectFromRuleSet(DeclarationCollector* collector, const RuleIndex& rules)
 // each slot it is shown through (outermost first), then the rules of its own scope with the
 // inline style (may be null). Otherwise the legacy order below, one scope with the inline style
 // last. An empty scope leaves no boundary. `state` may be null (no author rules).
-void CollectAuthorDeclarations(StyleEngineState* state, const PropertySet* inline_style,
+void CollectAuthorDeclarations(DocumentResolutionState* state, const PropertySet* inline_style,
                                DeclarationCollector* collector);
-void CollectHostDeclarations(StyleEngineState* state, const Element& element,
+void CollectHostDeclarations(DocumentResolutionState* state, const Element& element,
                              DeclarationCollector* collector);
-void CollectSlotDeclarations(StyleEngineState* state, const Element& element,
+void CollectSlotDeclarations(DocumentResolutionState* state, const Element& element,
                              DeclarationCollector* collector);
 // Whether `ancestor` is `scope` or a scope `scope` is nested in.
 bool IsInclusiveAncestorScope(const NodeScope* ancestor, const NodeScope* scope);
 // The rule data of the element's scope, or null (also for a null `state`).
-const ScopedRuleData* ScopedDataForElement(StyleEngineState* state, const Element& element);
+const ScopedRuleData* ScopedDataForElement(DocumentResolutionState* state, const Element& element);
 // Whether the crossing rules of `scoping` reach `element`. `inner`: `scoping` lies within the
 // element's scope; its rules then reach only the light children of the host of that tree. A
 // tree of the same host reaches the element; otherwise a scope around the element reaches it
 // when it has crossing rules at all.
-bool ScopeRuleAppliesTo(StyleEngineState* state, const Element& element, NodeScope* scoping,
+bool ScopeRuleAppliesTo(DocumentResolutionState* state, const Element& element, NodeScope* scoping,
                         bool inner);
 // The rule data of the element's own shadow trees: from the youngest legacy tree to the oldest
 // (a tree of another kind ends the list).
-std::vector<const ScopedRuleData*> CollectHostScopedData(StyleEngineState* state,
+std::vector<const ScopedRuleData*> CollectHostScopedData(DocumentResolutionState* state,
                                                          const Element& element);
 // Documents without standard shadow trees cascade host, own and crossing rules in one author
 // scope, by cascade order: host rules 1..n (oldest tree first), own rules n+1, then crossing
 // rules of the trees within the element's scope from k (the number of crossing scopes) upward
 // and of the trees around it from 2k downward, in tree order. Sorted once, no scope closed.
-void CollectAuthorDeclarationsLegacy(StyleEngineState* state, DeclarationCollector* collector);
-void CollectBoundaryCrossingDeclarationsLegacy(StyleEngineState* state, const Element& element,
+void CollectAuthorDeclarationsLegacy(DocumentResolutionState* state,
+                                     DeclarationCollector* collector);
+void CollectBoundaryCrossingDeclarationsLegacy(DocumentResolutionState* state,
+                                               const Element& element,
                                                DeclarationCollector* collector);
 // After the host rules: the slot rules and own scope, or, once the document has had legacy
 // trees, the crossing rules of each scope that reaches the element as its own author scope,
 // innermost first, with the element's own scope (and inline style) where the walk leaves it.
-void CollectScopedDeclarations(StyleEngineState* state, const PropertySet* inline_style,
+void CollectScopedDeclarations(DocumentResolutionState* state, const PropertySet* inline_style,
                                DeclarationCollector* collector);
 // The rules of one scope (its crossing rules among them), then the inline style (may be null),
 // closing the scope.
@@ -93,10 +95,11 @@ void CollectElementScopeDeclarations(const ScopedRuleData* data, const PropertyS
                                      DeclarationCollector* collector);
 // The selector-list texts of the watched-selector rules of `state` that match `element`, in
 // cascade order, each rule once; none without watched selectors.
-std::vector<std::string> MatchWatchedSelectors(StyleEngineState* state, const Element& element);
+std::vector<std::string> MatchWatchedSelectors(DocumentResolutionState* state,
+                                               const Element& element);
 // The keyframes rule of that name in the element's shadow trees, else in its own scope; a miss
 // marks every searched scope's data so that a rule added later restyles it.
-StyleRule* LookupKeyframesRule(StyleEngineState* state, const Element& element,
+StyleRule* LookupKeyframesRule(DocumentResolutionState* state, const Element& element,
                                const InternedString& name);
 
 }  // namespace engine

@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/css/computed/computed_style_difference.h"
+#include "engine/css/computed/style_flags.h"
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/properties/style_tables.h"
 #include "engine/css/resolver/custom_property_resolver.h"
 #include "engine/css/resolver/property_appliers.h"
-#include "engine/css/resolver/style_flags.h"
 
 namespace engine {
 

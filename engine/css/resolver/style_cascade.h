@@ -20,8 +20,8 @@
 
 #include <stdint.h>
 
-#include "engine/css/matched_style_cache.h"
 #include "engine/css/resolver/matched_declaration_list.h"
+#include "engine/css/resolver/matched_style_cache.h"
 #include "engine/css/resolver/style_resolution_state.h"
 
 namespace engine {

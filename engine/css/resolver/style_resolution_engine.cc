@@ -3,18 +3,18 @@
 #include <algorithm>
 
 #include "engine/css/computed/computed_style_values.h"
-#include "engine/css/matched_rule_recorder.h"
+#include "engine/css/computed/style_flags.h"
 #include "engine/css/parser/style_parser_context.h"
 #include "engine/css/properties/keyword_fields.h"
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/resolver/custom_property_resolver.h"
+#include "engine/css/resolver/document_resolution_state.h"
 #include "engine/css/resolver/keyframes_use_counting.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/rule_collection.h"
-#include "engine/css/resolver/style_flags.h"
+#include "engine/css/resolver/style_adjuster.h"
 #include "engine/css/resolver/style_resolution_state.h"
-#include "engine/css/style_adjuster.h"
-#include "engine/css/style_engine_state.h"
+#include "engine/css/rules/matched_rule_recorder.h"
 #include "engine/dom/hooks/dom_frame_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_names.h"
@@ -340,7 +340,8 @@ void StyleResolutionEngine::ReportMatchedRules(const std::vector<MatchedRuleReco
 }
 
 void StyleResolutionEngine::ApplyWatchedSelectorRules(Element* element, ComputedStyle* style) {
-  StyleEngineState* state = document_ != nullptr ? document_->style_engine() : nullptr;
+  DocumentResolutionState* state =
+      document_ != nullptr ? DocumentResolutionState::Of(*document_) : nullptr;
   std::vector<std::string> texts;
   if (state != nullptr && element != nullptr) texts = MatchWatchedSelectors(state, *element);
   // The list is replaced, never extended: a style taken from the matched style cache carries

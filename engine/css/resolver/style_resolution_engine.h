@@ -25,11 +25,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/css/matched_style_cache.h"
 #include "engine/css/resolver/declaration_collector.h"
 #include "engine/css/resolver/matched_declaration_list.h"
+#include "engine/css/resolver/matched_style_cache.h"
 #include "engine/css/resolver/style_cascade.h"
-#include "engine/css/style_statistics.h"
+#include "engine/css/resolver/style_statistics.h"
 #include "engine/css/values/length_conversion.h"
 #include "engine/css/values/property_set.h"
 #include "runtime_base/style/computed_style.h"

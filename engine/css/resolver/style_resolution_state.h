@@ -20,8 +20,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/css/computed/font_assembler.h"
 #include "engine/css/resolver/animation_update.h"
-#include "engine/css/resolver/font_assembler.h"
 #include "engine/css/resolver/pending_style_resources.h"
 #include "engine/css/values/length_conversion.h"
 #include "engine/css/values/property_set.h"

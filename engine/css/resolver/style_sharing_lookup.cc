@@ -1,6 +1,6 @@
 #include "engine/css/resolver/style_sharing_lookup.h"
 
-#include "engine/css/resolver/style_flags.h"
+#include "engine/css/computed/style_flags.h"
 #include "engine/css/resolver/style_resolution_engine.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/names/qualified_name.h"

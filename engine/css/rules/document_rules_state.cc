@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "engine/css/parser/property_registry.h"
+
 namespace engine {
 
 namespace {
@@ -17,6 +19,14 @@ DocumentRulesState* DocumentRulesState::Of(const Document& document) {
 
 void DocumentRulesState::InstallLookup(Lookup lookup) {
   g_lookup.store(lookup, std::memory_order_relaxed);
+}
+
+// Declared with the registry (parser/property_registry.h); the document's state holds the
+// registry.
+const PropertyRegistry* PropertyRegistry::OfDocument(const Document* document) {
+  const DocumentRulesState* state =
+      document != nullptr ? DocumentRulesState::Of(*document) : nullptr;
+  return state != nullptr ? state->property_registry() : nullptr;
 }
 
 }  // namespace engine

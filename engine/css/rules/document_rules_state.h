@@ -14,6 +14,7 @@ namespace engine {
 class Document;
 class PaintTimingRecord;
 class ParsedStyleSheet;
+class PropertyRegistry;
 class StyleTimingRecord;
 
 class DocumentRulesState {
@@ -36,6 +37,9 @@ class DocumentRulesState {
   // The document's paint timing and style timing records, made on first use.
   virtual PaintTimingRecord* EnsurePaintTiming() = 0;
   virtual StyleTimingRecord* EnsureStyleTiming() = 0;
+  // The document's registered custom properties (null until a script registers one);
+  // PropertyRegistry::OfDocument answers through it.
+  virtual PropertyRegistry* property_registry() const = 0;
 
  protected:
   ~DocumentRulesState() = default;

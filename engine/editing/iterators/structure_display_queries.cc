@@ -1,6 +1,6 @@
 #include "engine/editing/iterators/structure_display_queries.h"
 
-#include "engine/css/resolver/style_flags.h"
+#include "engine/css/computed/style_flags.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/iterators/caret_candidate_searches.h"

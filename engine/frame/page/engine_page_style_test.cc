@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/text/utf_conversion.h"
-#include "engine/css/resolver/style_flags.h"
+#include "engine/css/computed/style_flags.h"
 #include "engine/dom/hooks/dom_layout_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"

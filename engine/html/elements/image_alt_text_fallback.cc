@@ -1,8 +1,8 @@
 #include "engine/html/elements/image_alt_text_fallback.h"
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/css/computed/style_flags.h"
 #include "engine/css/properties/style_ids.h"
-#include "engine/css/resolver/style_flags.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value_pool.h"
@@ -13,8 +13,8 @@
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/shadow/element_shadow.h"
 #include "engine/html/elements/html_element_classes.h"
-#include "engine/html/html_names.h"
 #include "engine/html/elements/image_element.h"
+#include "engine/html/html_names.h"
 #include "runtime_base/style/computed_style.h"
 
 namespace engine {

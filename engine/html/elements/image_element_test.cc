@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/bindings/contexts/lifecycle_notifier.h"
+#include "engine/css/computed/style_flags.h"
 #include "engine/css/properties/style_ids.h"
-#include "engine/css/resolver/style_flags.h"
 #include "engine/css/values/property_set.h"
 #include "engine/css/values/style_image.h"
 #include "engine/css/values/style_value.h"
@@ -22,8 +22,8 @@
 #include "engine/heap/gc_collection.h"
 #include "engine/html/elements/element_image_loader.h"
 #include "engine/html/elements/html_element_classes.h"
-#include "engine/html/html_names.h"
 #include "engine/html/elements/image_alt_text_fallback.h"
+#include "engine/html/html_names.h"
 #include "gfx2d/bitmap.h"
 #include "runtime_base/style/computed_style.h"
 

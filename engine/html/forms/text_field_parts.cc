@@ -1,8 +1,8 @@
 #include "engine/html/forms/text_field_parts.h"
 
+#include "engine/css/computed/style_flags.h"
 #include "engine/css/properties/keyword_fields.h"
 #include "engine/css/properties/style_ids.h"
-#include "engine/css/resolver/style_flags.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/mouse_event.h"
 #include "engine/dom/hooks/dom_services.h"

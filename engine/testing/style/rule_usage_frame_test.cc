@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/css/matched_rule_recorder.h"
+#include "engine/css/rules/matched_rule_recorder.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/test/file_style_sheet_fetcher.h"
 #include "engine/dom/nodes/document.h"

@@ -12,7 +12,7 @@
 #include "engine/css/resolver/declaration_collector.h"
 #include "engine/css/resolver/matched_declaration_list.h"
 #include "engine/css/resolver/rule_collection.h"
-#include "engine/css/scoped_rule_data.h"
+#include "engine/css/resolver/scoped_rule_data.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/values/property_set.h"
 #include "engine/dom/names/node_flags.h"

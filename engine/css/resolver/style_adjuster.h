@@ -10,8 +10,8 @@
 //
 // `element` may be null (a style built for no element). Main thread only.
 
-#ifndef ENGINE_CSS_STYLE_ADJUSTER_H_
-#define ENGINE_CSS_STYLE_ADJUSTER_H_
+#ifndef ENGINE_CSS_RESOLVER_STYLE_ADJUSTER_H_
+#define ENGINE_CSS_RESOLVER_STYLE_ADJUSTER_H_
 
 #include <stdint.h>
 
@@ -48,4 +48,4 @@ uint32_t BlockifiedDisplayKind(uint32_t display);
 
 }  // namespace engine
 
-#endif  // ENGINE_CSS_STYLE_ADJUSTER_H_
+#endif  // ENGINE_CSS_RESOLVER_STYLE_ADJUSTER_H_

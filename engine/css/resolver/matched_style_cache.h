@@ -10,8 +10,8 @@
 // Entries hold references to clones of both styles, and the property sets of their lists; the
 // owner traces them (Trace) so the sets stay alive while an entry names them. Main thread only.
 
-#ifndef ENGINE_CSS_MATCHED_STYLE_CACHE_H_
-#define ENGINE_CSS_MATCHED_STYLE_CACHE_H_
+#ifndef ENGINE_CSS_RESOLVER_MATCHED_STYLE_CACHE_H_
+#define ENGINE_CSS_RESOLVER_MATCHED_STYLE_CACHE_H_
 
 #include <stdint.h>
 
@@ -68,4 +68,4 @@ class MatchedStyleCache {
 
 }  // namespace engine
 
-#endif  // ENGINE_CSS_MATCHED_STYLE_CACHE_H_
+#endif  // ENGINE_CSS_RESOLVER_MATCHED_STYLE_CACHE_H_

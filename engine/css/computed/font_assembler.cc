@@ -1,4 +1,4 @@
-#include "engine/css/resolver/font_assembler.h"
+#include "engine/css/computed/font_assembler.h"
 
 #include <math.h>
 

@@ -22,7 +22,7 @@ namespace {
 std::string SourcePath(const std::string& name) {
   std::string here = __FILE__;
   std::string root =
-      here.substr(0, here.size() - strlen("engine/css/default_style_sheets_test.cc"));
+      here.substr(0, here.size() - strlen("engine/css/test/default_style_sheets_test.cc"));
   if (root.empty() || root[0] != '/') {
     char executable[4096];
     ssize_t length = readlink("/proc/self/exe", executable, sizeof(executable) - 1);

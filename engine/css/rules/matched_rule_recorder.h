@@ -11,10 +11,12 @@
 //   for (auto& [sheet, rules] : recorder->TakeNewRules()) ...
 //
 // Rules reported without a sheet (the default sheet's, the presentation hints') are not kept.
-// Collected; the recorder keeps both its sheets and its rules alive. Main thread only.
+// Collected; the recorder keeps both its sheets and its rules alive (the sheet objects' class lies
+// above the rules: their pointers are traced through the trace their allocation registered). Main
+// thread only.
 
-#ifndef ENGINE_CSS_MATCHED_RULE_RECORDER_H_
-#define ENGINE_CSS_MATCHED_RULE_RECORDER_H_
+#ifndef ENGINE_CSS_RULES_MATCHED_RULE_RECORDER_H_
+#define ENGINE_CSS_RULES_MATCHED_RULE_RECORDER_H_
 
 #include <stdint.h>
 
@@ -54,6 +56,23 @@ struct MatchedSheetRulePairTraits {
   static void Release(const Key&) {}
 };
 
+// The per-sheet table's key: the sheet alone, hashed as its address.
+struct MatchedSheetKey {
+  StyleSheet* sheet = nullptr;
+  bool operator==(const MatchedSheetKey& other) const { return sheet == other.sheet; }
+  void Trace(GcTracer* tracer) const;
+};
+
+struct MatchedSheetKeyTraits {
+  using Key = MatchedSheetKey;
+  static inline const Key kEmpty = {};
+  static inline const Key kDeleted = {reinterpret_cast<StyleSheet*>(~uintptr_t{0})};
+  static uint32_t Hash(const Key& key);
+  static bool Equal(const Key& stored, const Key& key) { return stored == key; }
+  static void Acquire(const Key&) {}
+  static void Release(const Key&) {}
+};
+
 class MatchedRuleRecorder {
  public:
   // The rules of one sheet in the order of their first report.
@@ -86,9 +105,9 @@ class MatchedRuleRecorder {
 
  private:
   GcOpenHashTable<MatchedSheetRulePairTraits> seen_;
-  GcOpenHashTable<PointerKeyTraits<StyleSheet>, RuleList> rules_by_sheet_;
+  GcOpenHashTable<MatchedSheetKeyTraits, RuleList> rules_by_sheet_;
 };
 
 }  // namespace engine
 
-#endif  // ENGINE_CSS_MATCHED_RULE_RECORDER_H_
+#endif  // ENGINE_CSS_RULES_MATCHED_RULE_RECORDER_H_

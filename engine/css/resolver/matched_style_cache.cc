@@ -1,6 +1,6 @@
-#include "engine/css/matched_style_cache.h"
+#include "engine/css/resolver/matched_style_cache.h"
 
-#include "engine/css/resolver/style_flags.h"
+#include "engine/css/computed/style_flags.h"
 #include "engine/css/resolver/style_resolution_state.h"
 
 namespace engine {

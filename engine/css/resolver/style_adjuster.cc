@@ -1,6 +1,6 @@
-#include "engine/css/style_adjuster.h"
+#include "engine/css/resolver/style_adjuster.h"
 
-#include "engine/css/resolver/style_flags.h"
+#include "engine/css/computed/style_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/rendering/layout_tree_walks.h"

@@ -1,5 +1,6 @@
-#include "engine/css/matched_rule_recorder.h"
+#include "engine/css/rules/matched_rule_recorder.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "engine/css/rules/parsed_style_sheet.h"
 #include "engine/css/rules/style_rule.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_collection.h"
+#include "engine/heap/gc_root_handle.h"
 #include "gtest/gtest.h"
 
 namespace engine {
@@ -75,8 +78,12 @@ TEST_F(MatchedRuleRecorderTest, KeepsEachPairOncePerSheetInFirstReportOrder) {
 }
 
 // Taking hands out each sheet's new rules once; the pairs stay seen, so a rule matched again is
-// not new again, while a rule never seen is.
+// not new again, while a rule never seen is. The seen pairs alone keep their sheets alive: the
+// recorder traces the sheet objects, whose class it knows only by name, through the trace their
+// allocation registered (the watching handles live off the stack, so that only the recorder
+// refers to the sheets).
 TEST_F(MatchedRuleRecorderTest, TakingEmptiesTheNewRulesButRemembersThePairs) {
+  GcRootHandle<MatchedRuleRecorder> rooted(recorder_);
   recorder_->Track(sheets_[0], rules_[0]);
   recorder_->Track(sheets_[1], rules_[4]);
   recorder_->Track(sheets_[0], rules_[2]);
@@ -91,6 +98,11 @@ TEST_F(MatchedRuleRecorderTest, TakingEmptiesTheNewRulesButRemembersThePairs) {
     }
   }
   EXPECT_TRUE(recorder_->TakeNewRules().empty());
+  auto first = std::make_unique<GcWeakRootHandle<StyleSheet>>(sheets_[0]);
+  auto second = std::make_unique<GcWeakRootHandle<StyleSheet>>(sheets_[1]);
+  CollectGarbageNow();
+  EXPECT_NE(first->Get(), nullptr);
+  EXPECT_NE(second->Get(), nullptr);
 
   recorder_->Track(sheets_[0], rules_[0]);
   recorder_->Track(sheets_[0], rules_[1]);

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "engine/css/computed/computed_style_values.h"
+#include "engine/css/computed/style_flags.h"
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/properties/test/style_dump.h"
 #include "engine/css/resolver/property_appliers.h"
-#include "engine/css/resolver/style_flags.h"
 #include "engine/css/resolver/style_resolution_engine.h"
 #include "engine/css/style_dom_hooks.h"
 #include "engine/dom/nodes/document.h"

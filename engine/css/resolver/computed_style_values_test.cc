@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/css/computed/test/fake_layout_node.h"
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/properties/style_tables.h"
 #include "engine/css/properties/test/style_dump.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/style_resolution_engine.h"
-#include "engine/css/test/fake_layout_node.h"
 #include "gtest/gtest.h"
 
 namespace engine {

@@ -1,4 +1,4 @@
-#include "engine/css/style_statistics.h"
+#include "engine/css/resolver/style_statistics.h"
 
 #include <iterator>
 #include <limits>

@@ -7,8 +7,8 @@
 //   node.percent_base_width = 200;
 //   StyleValueForProperty(kPropertyTop, *style, ComputedValueContext{&node, nullptr});
 
-#ifndef ENGINE_CSS_TEST_FAKE_LAYOUT_NODE_H_
-#define ENGINE_CSS_TEST_FAKE_LAYOUT_NODE_H_
+#ifndef ENGINE_CSS_COMPUTED_TEST_FAKE_LAYOUT_NODE_H_
+#define ENGINE_CSS_COMPUTED_TEST_FAKE_LAYOUT_NODE_H_
 
 #include <vector>
 
@@ -88,4 +88,4 @@ class FakeLayoutNode : public ComputedValueLayout {
 
 }  // namespace engine
 
-#endif  // ENGINE_CSS_TEST_FAKE_LAYOUT_NODE_H_
+#endif  // ENGINE_CSS_COMPUTED_TEST_FAKE_LAYOUT_NODE_H_

@@ -1,6 +1,5 @@
-#include "engine/css/scoped_rule_data.h"
+#include "engine/css/resolver/scoped_rule_data.h"
 
-#include "engine/css/cssom/style_sheet.h"
 #include "engine/css/resolver/declaration_collector.h"
 #include "engine/css/rules/parsed_style_sheet.h"
 #include "engine/css/rules/rule_index.h"
@@ -11,13 +10,18 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_declared_member.h"
 
 namespace engine {
+
+// The sheet objects' class lies above the resolver: their pointers are traced through the trace
+// their allocation registered.
+KILN_DECLARE_DECLARED_MEMBER_TRACE(StyleSheet);
 
 void ActiveSheetEntry::Trace(GcTracer* tracer) const {
   tracer->TraceMember(sheet);
   tracer->TraceMember(rules);
-  tracer->TraceMember(object);
+  TraceDeclaredMember(tracer, object);
 }
 
 ScopedRuleData* ScopedRuleData::Create(NodeScope* scope) {

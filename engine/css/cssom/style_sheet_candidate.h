@@ -8,9 +8,10 @@
 //
 // Which node classes own sheets is the business of the layer of those classes, which installs
 // the queries (SetStyleSheetObjectQuery, SetSheetOwnerQuery). A value for one call; main thread.
+// The style engine state finds each scope's active sheets through the owner query.
 
-#ifndef ENGINE_CSS_STYLE_SHEET_CANDIDATE_H_
-#define ENGINE_CSS_STYLE_SHEET_CANDIDATE_H_
+#ifndef ENGINE_CSS_CSSOM_STYLE_SHEET_CANDIDATE_H_
+#define ENGINE_CSS_CSSOM_STYLE_SHEET_CANDIDATE_H_
 
 namespace engine {
 
@@ -18,6 +19,15 @@ class Node;
 class ParsedMediaQueryList;
 class ParsedStyleSheet;
 class StyleSheet;
+
+// The sheet a candidate node owns, or null; `media` receives its media list (null: every medium).
+using SheetOwnerQuery = ParsedStyleSheet* (*)(Node* node, const ParsedMediaQueryList** media);
+// Installed once at start-up by the layer of the sheet-owning elements.
+void SetSheetOwnerQuery(SheetOwnerQuery query);
+// Whether a query is installed.
+bool HasSheetOwnerQuery();
+// The installed query's answer for `node` (`*media` is set to null first); null without a query.
+ParsedStyleSheet* QuerySheetOwner(Node* node, const ParsedMediaQueryList** media);
 
 class StyleSheetCandidate {
  public:
@@ -38,4 +48,4 @@ class StyleSheetCandidate {
 
 }  // namespace engine
 
-#endif  // ENGINE_CSS_STYLE_SHEET_CANDIDATE_H_
+#endif  // ENGINE_CSS_CSSOM_STYLE_SHEET_CANDIDATE_H_

@@ -11,8 +11,8 @@
 // A plain record kept by the document's style resolution engine (which the style state owns) and
 // written to the trace at the end of each recalculation walk; main thread only.
 
-#ifndef ENGINE_CSS_STYLE_STATISTICS_H_
-#define ENGINE_CSS_STYLE_STATISTICS_H_
+#ifndef ENGINE_CSS_RESOLVER_STYLE_STATISTICS_H_
+#define ENGINE_CSS_RESOLVER_STYLE_STATISTICS_H_
 
 #include <stdint.h>
 
@@ -74,4 +74,4 @@ class StyleStatistics {
 
 }  // namespace engine
 
-#endif  // ENGINE_CSS_STYLE_STATISTICS_H_
+#endif  // ENGINE_CSS_RESOLVER_STYLE_STATISTICS_H_

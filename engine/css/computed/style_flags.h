@@ -8,8 +8,8 @@
 // Word 3 holds the resolver's flags (bits 5, 10 and 13 belong to the direction, the root-font and
 // the viewport-unit flags kept by the style itself).
 
-#ifndef ENGINE_CSS_RESOLVER_STYLE_FLAGS_H_
-#define ENGINE_CSS_RESOLVER_STYLE_FLAGS_H_
+#ifndef ENGINE_CSS_COMPUTED_STYLE_FLAGS_H_
+#define ENGINE_CSS_COMPUTED_STYLE_FLAGS_H_
 
 #include <stdint.h>
 
@@ -109,4 +109,4 @@ inline bool ZIndexIsAuto(const ComputedStyle& s) { return (s.size().flags & 1) !
 
 }  // namespace engine
 
-#endif  // ENGINE_CSS_RESOLVER_STYLE_FLAGS_H_
+#endif  // ENGINE_CSS_COMPUTED_STYLE_FLAGS_H_

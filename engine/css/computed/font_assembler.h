@@ -15,8 +15,8 @@
 // description's first setting list, variation settings its second, the locale the text of its
 // auxiliary record. Main thread only.
 
-#ifndef ENGINE_CSS_RESOLVER_FONT_ASSEMBLER_H_
-#define ENGINE_CSS_RESOLVER_FONT_ASSEMBLER_H_
+#ifndef ENGINE_CSS_COMPUTED_FONT_ASSEMBLER_H_
+#define ENGINE_CSS_COMPUTED_FONT_ASSEMBLER_H_
 
 #include <stdint.h>
 
@@ -130,4 +130,4 @@ class FontAssembler {
 
 }  // namespace engine
 
-#endif  // ENGINE_CSS_RESOLVER_FONT_ASSEMBLER_H_
+#endif  // ENGINE_CSS_COMPUTED_FONT_ASSEMBLER_H_

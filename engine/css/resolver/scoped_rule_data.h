@@ -11,8 +11,8 @@
 //
 // Collected; main thread.
 
-#ifndef ENGINE_CSS_SCOPED_RULE_DATA_H_
-#define ENGINE_CSS_SCOPED_RULE_DATA_H_
+#ifndef ENGINE_CSS_RESOLVER_SCOPED_RULE_DATA_H_
+#define ENGINE_CSS_RESOLVER_SCOPED_RULE_DATA_H_
 
 #include <stdint.h>
 
@@ -108,4 +108,4 @@ class ScopedRuleData {
 
 }  // namespace engine
 
-#endif  // ENGINE_CSS_SCOPED_RULE_DATA_H_
+#endif  // ENGINE_CSS_RESOLVER_SCOPED_RULE_DATA_H_
