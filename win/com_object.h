@@ -12,7 +12,8 @@
 // Interfaces are C++ classes whose virtual operations follow the system's order, IUnknown first.
 // Objects count their references atomically and destroy themselves at the last Release. The
 // classes this layer implements (the shell link, the taskbar list, ...) are known from the start;
-// others can be registered. Any thread may create objects.
+// others can be registered. The class table and the two calls below are defined above the folders
+// of those classes (win/shell/com_class_table.cc). Any thread may create objects.
 
 #ifndef WIN_COM_OBJECT_H_
 #define WIN_COM_OBJECT_H_

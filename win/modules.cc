@@ -8,81 +8,22 @@
 #include <string>
 
 #include "base/text/utf_conversion.h"
-#include "win/dpi_awareness.h"
-#include "win/event_tracing.h"
-#include "win/monitors.h"
-#include "win/process_mitigation.h"
-#include "win/processes.h"
-#include "win/registry.h"
-#include "win/shell/known_folders.h"
-#include "win/shell/shell_opener.h"
-#include "win/system_colors.h"
-#include "win/system_metrics.h"
+#include "win/internal/module_table.h"
 
 namespace win {
 
 struct ModuleTable {
-  struct Export {
-    const char* name;
-    FARPROC function;
-  };
   const char16_t* name;
-  const Export* exports;
-  std::size_t export_count;
   mutable std::atomic<bool> missing{false};
 };
 
 namespace {
 
-template <typename Function>
-FARPROC AsProc(Function function) {
-  return reinterpret_cast<FARPROC>(function);
-}
-
-const ModuleTable::Export kKernelExports[] = {
-    {"DeleteProcThreadAttributeList", AsProc(&DeleteProcThreadAttributeList)},
-    {"InitializeProcThreadAttributeList", AsProc(&InitializeProcThreadAttributeList)},
-    {"UpdateProcThreadAttribute", AsProc(&UpdateProcThreadAttribute)},
-    {"GetProcessMitigationPolicy", AsProc(&GetProcessMitigationPolicy)},
-};
-
-const ModuleTable::Export kShellCoreExports[] = {
-    {"GetDpiForMonitor", AsProc(&GetDpiForMonitor)},
-    {"GetProcessDpiAwareness", AsProc(&GetProcessDpiAwareness)},
-    {"SetProcessDpiAwareness", AsProc(&SetProcessDpiAwareness)},
-};
-
-const ModuleTable::Export kUserExports[] = {
-    {"GetAutoRotationState", AsProc(&GetAutoRotationState)},
-};
-
-const ModuleTable::Export kShellExports[] = {
-    {"SHGetKnownFolderPath", AsProc(&SHGetKnownFolderPath)},
-    {"SHOpenFolderAndSelectItems", AsProc(&SHOpenFolderAndSelectItems)},
-};
-
-const ModuleTable::Export kDesktopComposerExports[] = {
-    {"DwmGetColorizationColor", AsProc(&DwmGetColorizationColor)},
-};
-
-const ModuleTable::Export kRegistryServicesExports[] = {
-    {"EventRegister", AsProc(&EventRegister)},
-    {"EventUnregister", AsProc(&EventUnregister)},
-    {"EventWrite", AsProc(&EventWrite)},
-    {"RegDeleteKeyExW", AsProc(&RegDeleteKeyExW)},
-};
-
-// The first entry stands for the executable's own image.
+// The first entry stands for the executable's own image. The functions each system module
+// exports are listed by name in win/shell/module_export_table.cc.
 const ModuleTable kModules[] = {
-    {nullptr, nullptr, 0},
-    {u"kernel32.dll", kKernelExports, sizeof(kKernelExports) / sizeof(kKernelExports[0])},
-    {u"advapi32.dll", kRegistryServicesExports,
-     sizeof(kRegistryServicesExports) / sizeof(kRegistryServicesExports[0])},
-    {u"shell32.dll", kShellExports, sizeof(kShellExports) / sizeof(kShellExports[0])},
-    {u"shcore.dll", kShellCoreExports, sizeof(kShellCoreExports) / sizeof(kShellCoreExports[0])},
-    {u"user32.dll", kUserExports, sizeof(kUserExports) / sizeof(kUserExports[0])},
-    {u"dwmapi.dll", kDesktopComposerExports,
-     sizeof(kDesktopComposerExports) / sizeof(kDesktopComposerExports[0])},
+    {nullptr},         {u"kernel32.dll"}, {u"advapi32.dll"}, {u"shell32.dll"},
+    {u"shcore.dll"},   {u"user32.dll"},   {u"dwmapi.dll"},
 };
 
 HMODULE AsHandle(const ModuleTable& module) {
@@ -142,6 +83,15 @@ const ModuleTable* FindTable(const char16_t* module_name) {
 
 }  // namespace
 
+namespace internal {
+
+const char16_t* SystemModuleName(HMODULE module) {
+  if (module == ExecutableModule() || !IsTable(module)) return nullptr;
+  return AsTable(module)->name;
+}
+
+}  // namespace internal
+
 HMODULE GetModuleHandleW(const char16_t* module_name) {
   if (module_name == nullptr) return AsHandle(kModules[0]);
   const ModuleTable* module = FindTable(module_name);
@@ -149,19 +99,6 @@ HMODULE GetModuleHandleW(const char16_t* module_name) {
     return AsHandle(*module);
   }
   SetLastError(kErrorModNotFound);
-  return nullptr;
-}
-
-FARPROC GetProcAddress(HMODULE handle, const char* function_name) {
-  const ModuleTable* module = IsTable(handle) ? AsTable(handle) : nullptr;
-  if (module != nullptr && function_name != nullptr) {
-    for (std::size_t i = 0; i < module->export_count; ++i) {
-      if (std::strcmp(module->exports[i].name, function_name) == 0) {
-        return module->exports[i].function;
-      }
-    }
-  }
-  SetLastError(kErrorProcNotFound);
   return nullptr;
 }
 

@@ -7,7 +7,6 @@
 #include "win/internal/notification_area.h"
 #include "win/message_queue.h"
 #include "win/monitors.h"
-#include "win/shell/notify_icon.h"
 #include "win/window_attributes.h"
 #include "win/window_state.h"
 

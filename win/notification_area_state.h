@@ -42,6 +42,15 @@ inline constexpr int kNotificationSlotSide = 16;
 inline constexpr int kNotificationSlotGap = 4;
 inline constexpr int kNotificationAreaMargin = 8;
 
+// The name of the message the shell broadcasts (RegisterWindowMessageW) when the taskbar is
+// created again: every icon must then be added again.
+inline constexpr char16_t kTaskbarCreatedMessageName[] = u"TaskbarCreated";
+
+// What the shell posts as the callback message's lparam beside the mouse messages.
+inline constexpr UINT kNinBalloonShow = 0x0402;       // NIN_BALLOONSHOW
+inline constexpr UINT kNinBalloonTimeout = 0x0404;    // NIN_BALLOONTIMEOUT
+inline constexpr UINT kNinBalloonUserClick = 0x0405;  // NIN_BALLOONUSERCLICK
+
 // The balloon as the shell was last told of it; `state` follows the user's answer.
 struct NotificationBalloonRecord {
   std::u16string title;

@@ -4,7 +4,6 @@
 
 #include "win/internal/window_table.h"
 #include "win/message_queue.h"
-#include "win/shell/taskbar_list.h"
 
 namespace win {
 

@@ -36,6 +36,14 @@ inline constexpr DWORD kTbpfNormal = 0x2;         // TBPF_NORMAL
 inline constexpr DWORD kTbpfError = 0x4;          // TBPF_ERROR
 inline constexpr DWORD kTbpfPaused = 0x8;         // TBPF_PAUSED
 
+// THUMBBUTTONFLAGS
+inline constexpr DWORD kThbfEnabled = 0x0;          // THBF_ENABLED
+inline constexpr DWORD kThbfDisabled = 0x1;         // THBF_DISABLED
+inline constexpr DWORD kThbfDismissOnClick = 0x2;   // THBF_DISMISSONCLICK
+inline constexpr DWORD kThbfNoBackground = 0x4;     // THBF_NOBACKGROUND
+inline constexpr DWORD kThbfHidden = 0x8;           // THBF_HIDDEN
+inline constexpr DWORD kThbfNonInteractive = 0x10;  // THBF_NONINTERACTIVE
+
 // The notification code of a thumbnail button click, in the high word of WM_COMMAND's wparam.
 inline constexpr UINT kThbnClicked = 0x1800;  // THBN_CLICKED
 

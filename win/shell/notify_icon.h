@@ -35,6 +35,7 @@
 #include "win/com.h"
 #include "win/geometry.h"
 #include "win/guid.h"
+#include "win/notification_area_state.h"
 #include "win/window.h"
 
 namespace win {
@@ -58,19 +59,10 @@ inline constexpr UINT kNifGuid = 0x20;     // NIF_GUID
 inline constexpr DWORD kNiifUser = 0x04;       // NIIF_USER
 inline constexpr DWORD kNiifLargeIcon = 0x20;  // NIIF_LARGE_ICON
 
-// What the shell posts as the callback message's lparam beside the mouse messages.
-inline constexpr UINT kNinBalloonShow = 0x0402;       // NIN_BALLOONSHOW
-inline constexpr UINT kNinBalloonTimeout = 0x0404;    // NIN_BALLOONTIMEOUT
-inline constexpr UINT kNinBalloonUserClick = 0x0405;  // NIN_BALLOONUSERCLICK
-
 // The buffer sizes of the texts, terminator included.
 inline constexpr std::size_t kNotifyTipUnits = 128;
 inline constexpr std::size_t kNotifyInfoUnits = 256;
 inline constexpr std::size_t kNotifyInfoTitleUnits = 64;
-
-// The name of the message the shell broadcasts (RegisterWindowMessageW) when the taskbar is
-// created again: every icon must then be added again.
-inline constexpr char16_t kTaskbarCreatedMessageName[] = u"TaskbarCreated";
 
 struct NOTIFYICONDATAW {
   DWORD cbSize;

@@ -67,14 +67,6 @@ inline constexpr DWORD kThbIcon = 0x2;     // THB_ICON
 inline constexpr DWORD kThbTooltip = 0x4;  // THB_TOOLTIP
 inline constexpr DWORD kThbFlags = 0x8;    // THB_FLAGS
 
-// THUMBBUTTONFLAGS
-inline constexpr DWORD kThbfEnabled = 0x0;          // THBF_ENABLED
-inline constexpr DWORD kThbfDisabled = 0x1;         // THBF_DISABLED
-inline constexpr DWORD kThbfDismissOnClick = 0x2;   // THBF_DISMISSONCLICK
-inline constexpr DWORD kThbfNoBackground = 0x4;     // THBF_NOBACKGROUND
-inline constexpr DWORD kThbfHidden = 0x8;           // THBF_HIDDEN
-inline constexpr DWORD kThbfNonInteractive = 0x10;  // THBF_NONINTERACTIVE
-
 // The most buttons a thumbnail toolbar has, and the units of a button's tip.
 inline constexpr UINT kMaxThumbButtons = 7;
 inline constexpr int kThumbButtonTipUnits = 260;
